@@ -1,0 +1,48 @@
+// Numbered units: the run-time's table of open files. Units 5 and 6 are
+// preconnected to standard input and output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "library/runtime/format.h"
+
+namespace lkrn_runtime {
+
+enum class Status { Old, New, Replace, Unknown, Scratch };
+enum class Action { Read, Write, ReadWrite };
+enum class Position { Rewind, Append, AsIs };
+enum class Form { Formatted, UnformattedStream };
+
+struct Open_Options {
+    Status status = Status::Unknown;
+    Action action = Action::ReadWrite;
+    Position position = Position::Rewind;
+    Form form = Form::Formatted;
+};
+
+// Returns an iostat: 0 on success, positive when the file cannot be opened.
+int open_unit(int unit, std::string_view file, const Open_Options &opt = {});
+// keep = false deletes the file (status "delete").
+int close_unit(int unit, bool keep = true);
+bool unit_opened(int unit);
+std::optional<std::string> unit_file(int unit);
+bool file_exists(std::string_view file);
+// A unit number from lo to hi that no file holds; -1 when none is free.
+int free_unit(int lo = 1, int hi = 499);
+
+int rewind_unit(int unit);
+int backspace_unit(int unit);
+
+// Reads one record (without its line end); 0, IOSTAT_END or a positive error.
+int read_record(int unit, std::string &record);
+// Writes one record; the file ends after the last record written.
+int write_record(int unit, std::string_view record);
+
+// Formatted write of items to a unit: every record the format produces.
+int write_unit(int unit, std::string_view fmt, const OutList &items);
+// List-directed read from a unit, continuing onto further records when items are missing.
+int read_list_unit(int unit, InList targets);
+
+} // namespace lkrn_runtime
