@@ -208,11 +208,22 @@ void prepare(Mixed_Radix_Work &w, int n, int s, const std::vector<int> &fac, flo
     int maxf = 0;
     for (int f : fac)
         maxf = std::max(maxf, f);
+    // roots as products of a coarse and a fine table, in double: few sines
+    // and cosines, and single-precision accuracy still
+    constexpr int fine = 64;
+    const double step = 2.0 * 3.14159265358979323846 / n;
+    std::complex<double> fine_roots[fine];
+    for (int r = 0; r < fine; ++r)
+        fine_roots[r] = std::polar(1.0, sign * step * r);
     w.roots.resize(n);
-    for (int e = 0; e < n; ++e) {
-        const double ang = 2.0 * 3.14159265358979323846 * e / n;
-        w.roots[e] =
-            Complex(static_cast<float>(std::cos(ang)), static_cast<float>(sign * std::sin(ang)));
+    for (int e0 = 0; e0 < n; e0 += fine) {
+        const std::complex<double> coarse = std::polar(1.0, sign * step * e0);
+        for (int r = 0; r < fine && e0 + r < n; ++r) {
+            const std::complex<double> z(
+                coarse.real() * fine_roots[r].real() - coarse.imag() * fine_roots[r].imag(),
+                coarse.real() * fine_roots[r].imag() + coarse.imag() * fine_roots[r].real());
+            w.roots[e0 + r] = Complex(static_cast<float>(z.real()), static_cast<float>(z.imag()));
+        }
     }
     w.v.resize(maxf);
     w.sp.resize(maxf / 2 + 1);
@@ -223,15 +234,21 @@ void prepare(Mixed_Radix_Work &w, int n, int s, const std::vector<int> &fac, flo
 
     // position p holds frequency d1 + f1 d2 + f1 f2 d3 ..., p = d1 n/f1 + d2 n/(f1 f2) + ...
     w.from.resize(n);
-    for (int p = 0; p < n; ++p) {
-        int rest = p, span = n, k = 0, weight = 1;
-        for (int f : fac) {
-            span /= f;
-            k += (rest / span) * weight;
-            rest %= span;
-            weight *= f;
-        }
+    const int q = static_cast<int>(fac.size());
+    std::vector<int> digit(q, 0), weight(q, 1);
+    for (int i = 1; i < q; ++i)
+        weight[i] = weight[i - 1] * fac[i - 1];
+    // p counts with its last digit fastest; k follows with the digits reversed
+    for (int p = 0, k = 0; p < n; ++p) {
         w.from[k] = p;
+        for (int i = q - 1; i >= 0; --i) {
+            if (++digit[i] < fac[i]) {
+                k += weight[i];
+                break;
+            }
+            digit[i] = 0;
+            k -= (fac[i] - 1) * weight[i];
+        }
     }
     std::vector<bool> seen(n, false);
     w.cycles.clear();
