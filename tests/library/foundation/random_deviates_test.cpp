@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 namespace rd = lkrn_random_deviates;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -465,4 +468,36 @@ TEST(DiscreteDeviates, RandomOrderIsAPermutation) {
     seed(4, 4);
     rd::Random_Order(order, 30);
     EXPECT_EQ(order, a);
+}
+
+TEST(SetRandomSeeds, ReadsEchoesAndSeeds) {
+    const std::string in = testing::TempDir() + "lkrn_seeds_in.txt";
+    const std::string out = testing::TempDir() + "lkrn_seeds_out.txt";
+    ASSERT_EQ(rt::open_unit(31, in, {rt::Status::Replace, rt::Action::Write}), 0);
+    rt::write_record(31, "  12345, -678");
+    rt::close_unit(31);
+    ASSERT_EQ(rt::open_unit(31, in, {rt::Status::Old, rt::Action::Read}), 0);
+    ASSERT_EQ(rt::open_unit(32, out, {rt::Status::Replace, rt::Action::Write}), 0);
+    rd::random_seed(rd::Random_Default_Seed);
+    rd::init_err_random();
+    testing::internal::CaptureStdout();
+    rd::Set_Random_Seeds(31, 32);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " Enter  2 integers for random no. seeds: \n");
+    EXPECT_FALSE(rd::ERR_Random);
+    EXPECT_EQ(rd::random_number(), std::ldexp(14103381.0f, -24)); // as seed (12345, -678)
+    rt::close_unit(32);
+    ASSERT_EQ(rt::open_unit(32, out, {rt::Status::Old, rt::Action::Read}), 0);
+    std::string rec;
+    ASSERT_EQ(rt::read_record(32, rec), 0);
+    EXPECT_EQ(rec, " Random no. seeds:        12345        -678");
+    rt::close_unit(32, false);
+
+    // nothing left to read: the sequence goes on from where it was
+    rd::random_seed(rd::Random_Default_Seed);
+    ASSERT_EQ(rt::read_record(31, rec), rt::IOSTAT_END);
+    rd::Set_Random_Seeds(31, 6);
+    EXPECT_TRUE(rd::ERR_Random);
+    EXPECT_EQ(rd::random_number(), std::ldexp(3569393.0f, -24));
+    rt::close_unit(31, false);
 }
