@@ -209,7 +209,7 @@ TEST(FftMixedRadix, RefusesBadDimensionListsAndExtents) {
 }
 
 TEST(Fft3DPow2, MatchesNumpyBothDirections) {
-    for (auto [n1, n2, n3] : {std::array{8, 8, 8}, {16, 8, 8}, {8, 16, 32}}) {
+    for (auto [n1, n2, n3] : {std::array{8, 8, 8}, {16, 8, 8}, {8, 16, 32}, {32, 8, 64}}) {
         const std::string tag =
             std::to_string(n1) + "x" + std::to_string(n2) + "x" + std::to_string(n3);
         const int n = n1 * n2 * n3;
