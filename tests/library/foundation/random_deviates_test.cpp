@@ -77,6 +77,7 @@ std::pair<double, double> rounded_normal_moments(const std::function<double(doub
 TEST(UniformSource, SeedGivesTheSameSequenceEverywhere) {
     seed();
     // PCG32 of seed (12345, -678): top 24 bits of the first outputs
+    // (scripts/fixtures/pcg32_reference.py)
     for (int k : {14103381, 16258620, 5373986, 9813161, 12983573})
         EXPECT_EQ(rd::random_number(), std::ldexp(float(k), -24));
     rd::random_seed(rd::Random_Default_Seed);
