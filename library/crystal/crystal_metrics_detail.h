@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/vec3.h"
 
@@ -31,33 +32,17 @@ inline float atand(float x) {
 }
 
 inline int determ_i(const Mat3i &m) {
-    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
-           m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
-           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    return lkrn_math_3d::determ_a_i(m);
 }
 inline int determ_v(const Vec3i &a, const Vec3i &b, const Vec3i &c) {
-    return determ_i(Mat3i::from_cols(a, b, c));
+    return lkrn_math_3d::determ_v_i(a, b, c);
 }
 
-// false when singular; b then holds what the foundation leaves there.
+// false when singular; b then holds the adjugate.
 inline bool invert(const Mat3 &a, Mat3 &b) {
-    Mat3 c;
-    c(0, 0) = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
-    c(0, 1) = a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2);
-    c(0, 2) = a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1);
-    c(1, 0) = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
-    c(1, 1) = a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0);
-    c(1, 2) = a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2);
-    c(2, 0) = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
-    c(2, 1) = a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1);
-    c(2, 2) = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
-    const float d = a(0, 0) * c(0, 0) + a(0, 1) * c(1, 0) + a(0, 2) * c(2, 0);
-    if (std::abs(d) < 1.0E-20f) {
-        b = c;
-        return false;
-    }
-    b = c * (1.0f / d);
-    return true;
+    int ifail = 0;
+    lkrn_math_3d::matrix_inverse(a, b, ifail);
+    return ifail == 0;
 }
 
 inline bool co_prime(const Vec3i &v, int p) {

@@ -10,7 +10,7 @@
 namespace lkrn_crystal_metrics {
 
 using namespace detail;
-using lkrn_vec3::cross;
+using lkrn_math_3d::cross_product_sp;
 using lkrn_vec3::dot;
 
 namespace {
@@ -33,7 +33,8 @@ void get_twofold_axes(const Cell_Type &pcell, float tol, Twofold_Set_Type &twofo
     twofold.ang_tol = tol;
     const Vec3 &a = twofold.a_cart, &b = twofold.b_cart, &c = twofold.c_cart;
     const float v = pcell.CellVol;
-    const Vec3 as = cross(b, c) / v, bs = cross(c, a) / v, cs = cross(a, b) / v;
+    const Vec3 as = cross_product_sp(b, c) / v, bs = cross_product_sp(c, a) / v,
+               cs = cross_product_sp(a, b) / v;
     const Vec3i fixed{17, 41, 71};
 
     Twofold_Set_Type found = twofold; // axes in the order met
@@ -56,7 +57,7 @@ void get_twofold_axes(const Cell_Type &pcell, float tol, Twofold_Set_Type &twofo
                 continue;
             const Vec3 t = float(u) * a + float(vv) * b + float(w) * c;
             const Vec3 tau = float(h) * as + float(k) * bs + float(l) * cs;
-            const float delta = atand(norm(cross(t, tau)) / float(std::abs(d)));
+            const float delta = atand(norm(cross_product_sp(t, tau)) / float(std::abs(d)));
             if (std::abs(delta) > tol)
                 continue;
             bool present = false;

@@ -187,7 +187,7 @@ void niggli_cell_type(Cell_Type &cell, Niggli_Point *npoint, Cell_Type *celln, M
 void niggli_cell_vect(const Vec3 &a, const Vec3 &b, const Vec3 &c, Niggli_Point *npoint,
                       Cell_Type *celln, Mat3 *trans) {
     using lkrn_vec3::dot;
-    if (std::abs(dot(a, lkrn_vec3::cross(b, c))) < 1.0E-4f) {
+    if (std::abs(lkrn_math_3d::determ_v_r(a, b, c)) < 1.0E-4f) {
         set_error(" The three input vectors are nor linearly independent!");
         return;
     }
