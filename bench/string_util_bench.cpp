@@ -55,9 +55,9 @@ const std::string &control_file() {
             if (k % 10 == 0)
                 rt::write_record(lun, "!Atom   Typ       X        Y        Z     B      Occ");
             const float x = 0.0001f * static_cast<float>(k);
-            rt::write_record(lun, rt::write_fmt("(a,f10.5,f9.5,f9.5,f7.3,f9.4,i4,i4)",
-                                                {"Fe1   FE  ", x, 0.25f, 0.5f - x, 0.52f, 1.0f,
-                                                 0, 0}));
+            rt::write_record(lun,
+                             rt::write_fmt("(a,f10.5,f9.5,f9.5,f7.3,f9.4,i4,i4)",
+                                           {"Fe1   FE  ", x, 0.25f, 0.5f - x, 0.52f, 1.0f, 0, 0}));
         }
         rt::close_unit(lun);
         return p;
@@ -109,7 +109,8 @@ void BM_getnum_file(benchmark::State &state) {
         }
         rt::close_unit(lun);
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_getnum_file)->Unit(benchmark::kMillisecond);
 
@@ -133,7 +134,8 @@ void BM_findfmt_read(benchmark::State &state) {
         }
         rt::close_unit(lun);
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_findfmt_read)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -293,4 +297,57 @@ TEST(FindFMT, NumColFromNumFmt) {
         EXPECT_EQ(ERR_String_Mess,
                   "Illegal format string passed to subroutine:  NumCol_from_NumFmt");
     }
+}
+
+// gfortran's reading of free-format lines through the format texts FindFMT
+// builds for them (scripts/fixtures/findfmt_readback.sh).
+TEST(FindFMT, ReadBackMatchesGfortran) {
+    std::ifstream in(Data + "findfmt_readback.txt");
+    ASSERT_TRUE(in.good());
+    std::string rec;
+    int cases = 0;
+    while (std::getline(in, rec)) {
+        std::size_t p1 = rec.find('|'), p2 = rec.find('|', p1 + 1), p3 = rec.find('|', p2 + 1);
+        const std::string templ = rec.substr(0, p1);
+        std::string line = rec.substr(p1 + 1, p2 - p1 - 1);
+        const std::string want_fmt = rec.substr(p2 + 1, p3 - p2 - 1);
+        std::istringstream values(rec.substr(p3 + 1));
+        std::vector<std::string> want;
+        for (std::string v; values >> v;)
+            want.push_back(v);
+
+        init_findfmt();
+        std::string fmt;
+        FindFMT(0, line, templ, fmt);
+        ASSERT_EQ(FindFMT_State.error_code, 0) << rec;
+        EXPECT_EQ(fmt, want_fmt) << rec;
+
+        std::vector<int> ints(want.size(), -1);
+        std::vector<float> reals(want.size(), -1.0f);
+        std::vector<std::string> texts(want.size());
+        std::vector<rt::In> targets;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (want[k][0] == 'I')
+                targets.emplace_back(ints[k]);
+            else if (want[k][0] == 'R')
+                targets.emplace_back(reals[k]);
+            else
+                targets.emplace_back(texts[k]);
+        }
+        ASSERT_EQ(rt::read_fmt(line, fmt, std::span<const rt::In>(targets)), 0) << rec;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            const std::string v = want[k].substr(2);
+            if (want[k][0] == 'I') {
+                EXPECT_EQ(ints[k], std::stoi(v)) << rec << " item " << k;
+            } else if (want[k][0] == 'R') {
+                std::int32_t bits;
+                std::memcpy(&bits, &reals[k], sizeof bits);
+                EXPECT_EQ(bits, std::stol(v)) << rec << " item " << k << " = " << reals[k];
+            } else {
+                EXPECT_EQ(texts[k], v) << rec << " item " << k;
+            }
+        }
+        ++cases;
+    }
+    EXPECT_GT(cases, 0);
 }
