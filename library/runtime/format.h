@@ -2,10 +2,11 @@
 // Everything above library/runtime/ writes its columns through this layer.
 #pragma once
 
-#include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,10 +15,11 @@
 namespace lkrn_runtime {
 
 // One value handed to a formatted write. float and double stay distinct:
-// list-directed and G output depend on the kind.
+// list-directed output depends on the kind.
 class Out {
 public:
     using Value = std::variant<int, std::int64_t, float, double, bool, std::string_view>;
+    Out() : v_(0) {}
     Out(int v) : v_(v) {}
     Out(long v) : v_(static_cast<std::int64_t>(v)) {}
     Out(long long v) : v_(static_cast<std::int64_t>(v)) {}
@@ -33,34 +35,76 @@ private:
     Value v_;
 };
 
-// A list of output items; arrays expand element by element in order.
+// A list of output items; arrays expand element by element in order. Short
+// lists live inline so that a write of a few values does not allocate.
 class OutList {
 public:
     OutList() = default;
-    OutList(std::initializer_list<Out> items) : items_(items) {}
+    OutList(std::initializer_list<Out> items) {
+        for (const Out &o : items)
+            add(o);
+    }
+    OutList(const OutList &o) {
+        for (const Out &x : o.items())
+            add(x);
+    }
+    OutList &operator=(const OutList &o) {
+        if (this != &o) {
+            n_ = 0;
+            more_.clear();
+            for (const Out &x : o.items())
+                add(x);
+        }
+        return *this;
+    }
     OutList &add(Out o) {
-        items_.push_back(o);
+        if (more_.empty() && n_ < inline_cap) {
+            inline_[n_++] = o;
+        } else {
+            if (more_.empty())
+                more_.assign(inline_, inline_ + n_);
+            more_.push_back(o);
+        }
         return *this;
     }
     template <class T> OutList &add_all(std::span<const T> a) {
         for (const T &x : a)
-            items_.push_back(Out(x));
+            add(Out(x));
         return *this;
     }
-    const std::vector<Out> &items() const { return items_; }
+    template <class T> OutList &add_all(const std::vector<T> &a) {
+        return add_all(std::span<const T>(a));
+    }
+    std::span<const Out> items() const {
+        if (!more_.empty())
+            return more_;
+        return {inline_, n_};
+    }
+    std::size_t size() const { return items().size(); }
 
 private:
-    std::vector<Out> items_;
+    static constexpr std::size_t inline_cap = 24;
+    Out inline_[inline_cap];
+    std::size_t n_ = 0;
+    std::vector<Out> more_;
+};
+
+// A malformed format text, or an item whose type its edit descriptor cannot write.
+struct Format_Error : std::runtime_error {
+    std::string message;
+    explicit Format_Error(const std::string &m) : std::runtime_error(m), message(m) {}
 };
 
 // Formatted write of items under a format text such as "(1x,a,i5,2f10.4)".
 // Returns the records produced (format reversion and "/" start new ones).
-// Throws Format_Error for a malformed format text.
+// Throws Format_Error for a malformed format text or a mismatched item.
 std::vector<std::string> write_records(std::string_view fmt, const OutList &items);
 
 // Internal write into one record: the records of write_records joined by
 // nothing; a caller that expects one line gets one line.
 std::string write_fmt(std::string_view fmt, const OutList &items);
+// The same, appended to out (no allocation once out has grown).
+void write_fmt_append(std::string &out, std::string_view fmt, const OutList &items);
 
 // List-directed output of one value, as the GNU run-time prints it (leading blank included).
 std::string list_directed(float v);
@@ -84,16 +128,25 @@ private:
 
 using InList = std::initializer_list<In>;
 
-// I/O status numbers as the Fortran run-time reports them: 0 success,
-// IOSTAT_END at end of input, a positive number for an error.
+// I/O status numbers as the GNU run-time reports them: 0 success,
+// negative at end of input, positive for an error.
 inline constexpr int IOSTAT_END = -1;
 inline constexpr int IOSTAT_EOR = -2;
-inline constexpr int IOSTAT_BAD_INTEGER = 5010; // bad integer / real for item (list read)
-inline constexpr int IOSTAT_BAD_VALUE = 5010;
-inline constexpr int IOSTAT_FORMAT = 5006;
+inline constexpr int IOSTAT_OS_NOT_FOUND = 2;   // open of a missing file (the system's ENOENT)
+inline constexpr int IOSTAT_FORMAT = 5006;      // malformed format text
+inline constexpr int IOSTAT_BAD_VALUE = 5010;   // bad character in a number, "1.0" for an integer
+inline constexpr int IOSTAT_BAD_INTEGER = 5010; // same number, kept for call sites
+inline constexpr int IOSTAT_OVERFLOW = 5011;    // integer read beyond its range
+inline constexpr int IOSTAT_BAD_OPTION = 5002;  // negative unit number, bad combination
+inline constexpr int IOSTAT_BAD_UNIT = 5005;    // transfer on a unit that is not open
+inline constexpr int IOSTAT_BAD_ACTION = 5007;  // write on a read-only unit and the like
+
+// A short English text for an iostat value.
+std::string iostat_message(int iostat);
 
 // Formatted read of one record under a format text. Blanks in numeric fields are
-// ignored (BN); a real field without a point takes the implied decimals.
+// ignored (BN); a real field without a point takes the implied decimals; a
+// field past the end of the record reads as blanks. A malformed format gives IOSTAT_FORMAT.
 int read_fmt(std::string_view record, std::string_view fmt, InList targets);
 int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> targets);
 
@@ -101,9 +154,5 @@ int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> 
 // "/" ends the read leaving later targets unchanged. Missing items give IOSTAT_END.
 int read_list(std::string_view text, InList targets);
 int read_list(std::string_view text, std::span<const In> targets);
-
-struct Format_Error {
-    std::string message;
-};
 
 } // namespace lkrn_runtime

@@ -1,0 +1,59 @@
+// Private to library/runtime/: the edit routines of numeric output fields,
+// shared by the format engine and the list-directed writer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/runtime/format.h"
+#include "library/runtime/format_engine.h"
+
+namespace lkrn_runtime::detail {
+
+// Receives finished fields: the text of n characters that must fit in w
+// columns (w = 0: its own width); ok = false or n > w writes w asterisks.
+class Core_Out {
+public:
+    virtual void field(const char *s, int n, int w, bool ok) = 0;
+    virtual void blanks(int n) = 0;
+
+protected:
+    ~Core_Out() = default;
+};
+
+// Appends fields to a string.
+class Core_Sink final : public Core_Out {
+public:
+    explicit Core_Sink(std::string &s) : s_(s) {}
+    void field(const char *s, int n, int w, bool ok) override {
+        if (!ok || (w > 0 && n > w)) {
+            s_.append(w > 0 ? w : 1, '*');
+            return;
+        }
+        if (w > n)
+            s_.append(w - n, ' ');
+        s_.append(s, n);
+    }
+    void blanks(int n) override { s_.append(n, ' '); }
+
+private:
+    std::string &s_;
+};
+
+// Digits of |a| rounded to nsig significant digits and the decimal exponent
+// (a = d.ddd * 10^x10); returns the digit count.
+int sci_digits(double a, int nsig, char *dig, int &x10);
+
+// Runs a formatted write; records are appended to out one after the other,
+// with the end offset of each in ends when given.
+void format_write(const Parsed_Format &pf, std::span<const Out> items, std::string &out,
+                  std::vector<std::size_t> *ends);
+
+void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp);
+void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp);
+void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp);
+void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp);
+
+} // namespace lkrn_runtime::detail

@@ -1,0 +1,341 @@
+#include "library/runtime/format_engine.h"
+
+#include <array>
+#include <cctype>
+#include <memory>
+
+#include "library/runtime/format.h"
+
+namespace lkrn_runtime::detail {
+namespace {
+
+constexpr int max_depth = 15;
+
+class Parser {
+public:
+    Parser(std::string_view t, Parsed_Format &pf) : s_(t), pf_(pf) {}
+
+    void run() {
+        skip();
+        if (!eat('('))
+            fail("format text must start with '('");
+        list(1);
+        skip();
+        if (i_ != s_.size())
+            fail("text after the closing ')'");
+        Desc end;
+        end.op = Op::End;
+        pf_.items.push_back(end);
+        if (last_top_open_ >= 0) {
+            pf_.revert = last_top_open_;
+            pf_.revert_group = true;
+        }
+    }
+
+private:
+    std::string_view s_;
+    Parsed_Format &pf_;
+    std::size_t i_ = 0;
+    int last_top_open_ = -1;
+
+    [[noreturn]] void fail(const std::string &why) {
+        throw Format_Error("Bad format text \"" + std::string(s_) + "\": " + why + " at column " +
+                           std::to_string(i_ + 1));
+    }
+    void skip() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t'))
+            ++i_;
+    }
+    char peek() {
+        skip();
+        return i_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_])))
+                              : '\0';
+    }
+    bool eat(char c) {
+        if (peek() == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    bool digit_next() { return std::isdigit(static_cast<unsigned char>(peek())) != 0; }
+    int number() {
+        if (!digit_next())
+            fail("number expected");
+        long v = 0;
+        while (digit_next()) {
+            v = v * 10 + (s_[i_++] - '0');
+            if (v > 100000000)
+                fail("number too large");
+        }
+        return static_cast<int>(v);
+    }
+    int opt_number(int dflt) { return digit_next() ? number() : dflt; }
+
+    void push(const Desc &d) { pf_.items.push_back(d); }
+
+    void literal(char q) {
+        ++i_; // opening quote
+        Desc d;
+        d.op = Op::Lit;
+        d.n = static_cast<int>(pf_.lits.size());
+        for (;;) {
+            if (i_ >= s_.size())
+                fail("unterminated literal");
+            char c = s_[i_++];
+            if (c == q) {
+                if (i_ < s_.size() && s_[i_] == q) {
+                    pf_.lits.push_back(q);
+                    ++i_;
+                    continue;
+                }
+                break;
+            }
+            pf_.lits.push_back(c);
+        }
+        d.len = static_cast<int>(pf_.lits.size()) - d.n;
+        push(d);
+    }
+
+    void list(int depth) {
+        bool need_sep = false;
+        for (;;) {
+            char c = peek();
+            if (c == '\0')
+                fail("missing ')'");
+            if (c == ')') {
+                ++i_;
+                return;
+            }
+            if (c == ',') {
+                ++i_;
+                need_sep = false;
+                continue;
+            }
+            (void)need_sep;
+            item(depth);
+            need_sep = true;
+        }
+    }
+
+    void item(int depth) {
+        char c = peek();
+        bool have_num = false, neg = false;
+        int num = 1;
+        if (c == '-' || c == '+') {
+            neg = c == '-';
+            ++i_;
+            if (!digit_next())
+                fail("number expected after sign");
+        }
+        if (digit_next()) {
+            num = number();
+            have_num = true;
+        }
+        c = peek();
+        if (neg && c != 'P')
+            fail("a signed number must precede P");
+        Desc d;
+        if (c == 'P' && have_num) {
+            ++i_;
+            d.op = Op::P;
+            d.n = neg ? -num : num;
+            push(d);
+            return;
+        }
+        if (have_num && num == 0 && c != 'X')
+            fail("repeat count of zero");
+        if (c == '(') {
+            if (depth > max_depth)
+                fail("groups nested too deeply");
+            ++i_;
+            d.op = Op::Open;
+            d.repeat = num;
+            int at = static_cast<int>(pf_.items.size());
+            if (depth == 1)
+                last_top_open_ = at;
+            push(d);
+            list(depth + 1);
+            Desc cl;
+            cl.op = Op::Close;
+            cl.match = at;
+            pf_.items[at].match = static_cast<int>(pf_.items.size());
+            push(cl);
+            return;
+        }
+        if (c == '\'' || c == '"') {
+            if (have_num)
+                fail("repeat count before a literal");
+            literal(s_[i_]);
+            return;
+        }
+        if (c == '/') {
+            ++i_;
+            d.op = Op::Slash;
+            d.repeat = num;
+            push(d);
+            return;
+        }
+        if (c == ':') {
+            ++i_;
+            d.op = Op::Colon;
+            push(d);
+            return;
+        }
+        if (c == 'H' && have_num) {
+            ++i_;
+            if (i_ + num > s_.size())
+                fail("Hollerith text runs past the end");
+            d.op = Op::Lit;
+            d.n = static_cast<int>(pf_.lits.size());
+            d.len = num;
+            pf_.lits.append(s_.substr(i_, num));
+            i_ += num;
+            push(d);
+            return;
+        }
+        if (c == 'X') {
+            ++i_;
+            d.op = Op::X;
+            d.n = num;
+            push(d);
+            return;
+        }
+        if (c == '\0')
+            fail("descriptor expected");
+        ++i_;
+        switch (c) {
+        case 'T': {
+            char n2 = peek();
+            if (n2 == 'L' || n2 == 'R') {
+                ++i_;
+                d.op = n2 == 'L' ? Op::TL : Op::TR;
+            } else {
+                d.op = Op::T;
+            }
+            d.n = number();
+            if (d.op == Op::T && d.n < 1)
+                fail("T position must be at least 1");
+            no_repeat(have_num);
+            push(d);
+            return;
+        }
+        case 'S': {
+            char n2 = peek();
+            d.op = Op::S;
+            if (n2 == 'P' || n2 == 'S') {
+                ++i_;
+                d.op = n2 == 'P' ? Op::SP : Op::SS;
+            }
+            no_repeat(have_num);
+            push(d);
+            return;
+        }
+        case 'B': {
+            char n2 = peek();
+            if (n2 != 'N' && n2 != 'Z')
+                fail("BN or BZ expected");
+            ++i_;
+            d.op = n2 == 'N' ? Op::BN : Op::BZ;
+            no_repeat(have_num);
+            push(d);
+            return;
+        }
+        case 'I':
+            d.op = Op::I;
+            d.w = number();
+            if (eat('.'))
+                d.d = number();
+            break;
+        case 'F':
+            d.op = Op::F;
+            d.w = number();
+            if (!eat('.'))
+                fail("F needs w.d");
+            d.d = number();
+            break;
+        case 'E':
+        case 'D':
+        case 'G': {
+            d.op = c == 'D' ? Op::D : c == 'G' ? Op::G : Op::E;
+            if (c == 'E') {
+                char n2 = peek();
+                if (n2 == 'N' || n2 == 'S') {
+                    ++i_;
+                    d.op = n2 == 'N' ? Op::EN : Op::ES;
+                }
+            }
+            d.w = number();
+            if (eat('.')) {
+                d.d = number();
+                if (d.op != Op::D && peek() == 'E') {
+                    std::size_t save = i_;
+                    ++i_;
+                    if (digit_next())
+                        d.e = number();
+                    else
+                        i_ = save;
+                }
+            } else if (!(d.op == Op::G && d.w == 0)) {
+                fail("descriptor needs w.d");
+            }
+            if (d.w == 0 && d.op != Op::G)
+                fail("zero width");
+            break;
+        }
+        case 'L':
+            d.op = Op::L;
+            d.w = number();
+            break;
+        case 'A':
+            d.op = Op::A;
+            d.w = opt_number(-1);
+            if (d.w == 0)
+                fail("zero width");
+            break;
+        default:
+            --i_;
+            fail(std::string("unknown descriptor '") + s_[i_] + "'");
+        }
+        d.repeat = num;
+        pf_.has_data = true;
+        push(d);
+    }
+
+    void no_repeat(bool have_num) {
+        if (have_num)
+            fail("repeat count before a control descriptor");
+    }
+};
+
+struct Cache_Entry {
+    std::string key;
+    std::unique_ptr<Parsed_Format> pf;
+};
+
+} // namespace
+
+const Parsed_Format &parsed_format(std::string_view fmt) {
+    // Call sites use a handful of format texts over and over: a small
+    // round-robin cache keeps the parse off the hot path.
+    static std::array<Cache_Entry, 64> cache;
+    static std::size_t last = 0, next_slot = 0;
+    if (cache[last].pf && cache[last].key == fmt)
+        return *cache[last].pf;
+    for (std::size_t k = 0; k < cache.size(); ++k) {
+        if (cache[k].pf && cache[k].key == fmt) {
+            last = k;
+            return *cache[k].pf;
+        }
+    }
+    auto pf = std::make_unique<Parsed_Format>();
+    Parser(fmt, *pf).run();
+    Cache_Entry &slot = cache[next_slot];
+    slot.key.assign(fmt);
+    slot.pf = std::move(pf);
+    last = next_slot;
+    next_slot = (next_slot + 1) % cache.size();
+    return *slot.pf;
+}
+
+} // namespace lkrn_runtime::detail

@@ -1,0 +1,551 @@
+#include "library/runtime/format_read.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "library/runtime/format_engine.h"
+
+namespace lkrn_runtime::detail {
+namespace {
+
+inline char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+inline bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Integer text: optional sign, digits only. Empty (all blank) reads 0.
+int parse_int(std::string_view t, int &out) {
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        neg = t[i] == '-';
+        ++i;
+    }
+    std::int64_t v = 0;
+    bool any = false;
+    for (; i < t.size(); ++i) {
+        if (!is_digit(t[i]))
+            return IOSTAT_BAD_VALUE;
+        v = v * 10 + (t[i] - '0');
+        any = true;
+        if (v > static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1)
+            return IOSTAT_OVERFLOW;
+    }
+    if (!any && i > 0)
+        return IOSTAT_BAD_VALUE; // a lone sign
+    if (neg)
+        v = -v;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return IOSTAT_OVERFLOW;
+    out = static_cast<int>(v);
+    return 0;
+}
+
+// Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
+// Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
+// without an exponent it is divided by 10^scale. Empty reads 0.
+template <class T> int parse_real(std::string_view t, int implied, int scale, T &out) {
+    if (t.empty()) {
+        out = T(0);
+        return 0;
+    }
+    char buf[128];
+    int n = 0;
+    std::size_t i = 0;
+    bool neg = false;
+    if (t[i] == '+' || t[i] == '-') {
+        neg = t[i] == '-';
+        ++i;
+    }
+    std::string_view rest = t.substr(i);
+    auto is_word = [&](std::string_view w) {
+        if (rest.size() != w.size())
+            return false;
+        for (std::size_t k = 0; k < w.size(); ++k)
+            if (upper(rest[k]) != w[k])
+                return false;
+        return true;
+    };
+    if (is_word("INF") || is_word("INFINITY")) {
+        out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+        return 0;
+    }
+    if (is_word("NAN")) {
+        out = std::numeric_limits<T>::quiet_NaN();
+        return 0;
+    }
+    if (neg)
+        buf[n++] = '-';
+    int digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (is_digit(c)) {
+            if (n >= 100)
+                return IOSTAT_BAD_VALUE;
+            buf[n++] = c;
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+            buf[n++] = '.';
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return IOSTAT_BAD_VALUE;
+    long expo = 0;
+    bool has_exp = false;
+    if (i < t.size()) {
+        char c = upper(t[i]);
+        if (c == 'E' || c == 'D' || c == 'Q') {
+            ++i;
+        } else if (c != '+' && c != '-') {
+            return IOSTAT_BAD_VALUE;
+        }
+        bool eneg = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            eneg = t[i] == '-';
+            ++i;
+        }
+        if (i >= t.size())
+            return IOSTAT_BAD_VALUE;
+        for (; i < t.size(); ++i) {
+            if (!is_digit(t[i]))
+                return IOSTAT_BAD_VALUE;
+            if (expo < 100000)
+                expo = expo * 10 + (t[i] - '0');
+        }
+        if (eneg)
+            expo = -expo;
+        has_exp = true;
+    }
+    if (!point)
+        expo -= implied;
+    if (!has_exp)
+        expo -= scale;
+    if (expo != 0) {
+        buf[n++] = 'e';
+        auto r = std::to_chars(buf + n, buf + sizeof buf, expo);
+        n = static_cast<int>(r.ptr - buf);
+    }
+    T v{};
+    auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero, overflow as infinity, as strtod gives them.
+        bool big = expo > 0;
+        v = big ? std::numeric_limits<T>::infinity() : T(0);
+        if (neg)
+            v = -v;
+    } else if (r.ec != std::errc() || r.ptr != buf + n) {
+        return IOSTAT_BAD_VALUE;
+    }
+    out = v;
+    return 0;
+}
+
+int parse_logical(std::string_view t, bool &out) {
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '.')
+        ++i;
+    if (i >= t.size())
+        return IOSTAT_BAD_VALUE;
+    char c = upper(t[i]);
+    if (c == 'T')
+        out = true;
+    else if (c == 'F')
+        out = false;
+    else
+        return IOSTAT_BAD_VALUE;
+    return 0;
+}
+
+// The characters of a numeric input field: blanks dropped (BN) or taken as
+// zeros after the first non-blank (BZ).
+std::string_view squeeze(std::string_view f, bool bz, char *buf, std::size_t cap, bool &too_long) {
+    std::size_t n = 0;
+    bool started = false;
+    too_long = false;
+    for (char c : f) {
+        if (c == ' ') {
+            if (!bz || !started)
+                continue;
+            c = '0';
+        }
+        started = true;
+        if (n == cap) {
+            too_long = true;
+            break;
+        }
+        buf[n++] = c;
+    }
+    return {buf, n};
+}
+
+class Field_Reader {
+public:
+    Field_Reader(std::string_view rec, Record_Source *more) : rec_(rec), more_(more) {}
+
+    std::string_view take(int w) {
+        std::size_t from = pos_;
+        pos_ += static_cast<std::size_t>(w);
+        if (from >= rec_.size())
+            return {};
+        return rec_.substr(from, std::min<std::size_t>(w, rec_.size() - from));
+    }
+    // Text of Aw padded with blanks to w where the record is short.
+    void take_text(int w, std::string &s) {
+        std::string_view f = take(w);
+        s.assign(f);
+        s.append(static_cast<std::size_t>(w) - f.size(), ' ');
+    }
+    void rest(std::string &s) {
+        s.assign(pos_ < rec_.size() ? rec_.substr(pos_) : std::string_view());
+        pos_ = rec_.size();
+    }
+    void skip(int n) { pos_ += static_cast<std::size_t>(n); }
+    void back(int n) { pos_ = static_cast<std::size_t>(n) > pos_ ? 0 : pos_ - n; }
+    void tab(int col) { pos_ = static_cast<std::size_t>(col - 1); }
+    int next_record() {
+        if (!more_)
+            return IOSTAT_END;
+        int st = more_->next(rec_);
+        pos_ = 0;
+        return st;
+    }
+
+private:
+    std::string_view rec_;
+    Record_Source *more_;
+    std::size_t pos_ = 0;
+};
+
+int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool bz) {
+    const In::Target &t = target.target();
+    if (d.op == Op::A || (d.op == Op::G && std::holds_alternative<std::string *>(t))) {
+        auto *s = std::get_if<std::string *>(&t);
+        if (!s)
+            return IOSTAT_FORMAT;
+        if (d.w < 0)
+            fr.rest(**s);
+        else
+            fr.take_text(d.w, **s);
+        return 0;
+    }
+    std::string_view raw = fr.take(d.w);
+    if (d.op == Op::L || (d.op == Op::G && std::holds_alternative<bool *>(t))) {
+        auto *b = std::get_if<bool *>(&t);
+        if (!b)
+            return IOSTAT_FORMAT;
+        std::size_t k = raw.find_first_not_of(' ');
+        return parse_logical(k == std::string_view::npos ? std::string_view() : raw.substr(k), **b);
+    }
+    char buf[160];
+    bool too_long = false;
+    std::string_view f = squeeze(raw, bz, buf, sizeof buf, too_long);
+    if (too_long)
+        return IOSTAT_BAD_VALUE;
+    if (d.op == Op::I || (d.op == Op::G && std::holds_alternative<int *>(t))) {
+        auto *i = std::get_if<int *>(&t);
+        if (!i)
+            return IOSTAT_FORMAT;
+        return parse_int(f, **i);
+    }
+    int implied = d.d < 0 ? 0 : d.d;
+    if (auto *x = std::get_if<float *>(&t))
+        return parse_real(f, implied, scale, **x);
+    if (auto *x = std::get_if<double *>(&t))
+        return parse_real(f, implied, scale, **x);
+    return IOSTAT_FORMAT;
+}
+
+} // namespace
+
+int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
+                std::span<const In> targets) {
+    const Parsed_Format *pf;
+    try {
+        pf = &parsed_format(fmt);
+    } catch (const Format_Error &) {
+        return IOSTAT_FORMAT;
+    }
+    Field_Reader fr(first, more);
+    Cursor cur(*pf);
+    std::size_t i = 0;
+    int scale = 0;
+    bool bz = false;
+    for (;;) {
+        const Desc *d = nullptr;
+        switch (cur.next(i < targets.size(), d)) {
+        case Cursor::Done:
+            return 0;
+        case Cursor::NoData:
+            return IOSTAT_FORMAT;
+        case Cursor::NewRecord:
+            if (int st = fr.next_record())
+                return st;
+            continue;
+        case Cursor::Data:
+            if (int st = read_item(fr, *d, targets[i], scale, bz))
+                return st;
+            ++i;
+            continue;
+        case Cursor::Control:
+            break;
+        }
+        switch (d->op) {
+        case Op::X:
+        case Op::TR:
+            fr.skip(d->n);
+            break;
+        case Op::TL:
+            fr.back(d->n);
+            break;
+        case Op::T:
+            fr.tab(d->n);
+            break;
+        case Op::Slash:
+            if (int st = fr.next_record())
+                return st;
+            break;
+        case Op::P:
+            scale = d->n;
+            break;
+        case Op::BN:
+            bz = false;
+            break;
+        case Op::BZ:
+            bz = true;
+            break;
+        case Op::Lit:
+            return IOSTAT_FORMAT; // a literal cannot be read into
+        default:
+            break;
+        }
+    }
+}
+
+namespace {
+
+// Tokens of list-directed input over one or more records.
+class List_Scanner {
+public:
+    List_Scanner(std::string_view rec, Record_Source *more) : rec_(rec), more_(more) {}
+
+    enum Kind { Value, Null, Slash, End, Error };
+
+    // Next item: a value (its text in tok, quotes removed for a string), a null, or the end.
+    Kind next(std::string_view &tok, int &err) {
+        if (rep_left_ > 0) {
+            --rep_left_;
+            tok = rep_tok_;
+            return rep_null_ ? Null : Value;
+        }
+        if (int st = skip_blanks()) {
+            err = st;
+            return st < 0 ? End : Error;
+        }
+        if (need_sep_) {
+            need_sep_ = false;
+            if (rec_[pos_] == ',') {
+                ++pos_;
+                if (int st = skip_blanks()) {
+                    err = st;
+                    return st < 0 ? End : Error;
+                }
+            }
+        }
+        char c = rec_[pos_];
+        if (c == ',') {
+            need_sep_ = true;
+            return Null;
+        }
+        if (c == '/')
+            return Slash;
+        need_sep_ = true;
+        if (c == '\'' || c == '"')
+            return quoted(c, tok, err);
+        std::size_t from = pos_;
+        while (pos_ < rec_.size() && !sep(rec_[pos_]))
+            ++pos_;
+        tok = rec_.substr(from, pos_ - from);
+        // r*value and r*
+        std::size_t k = 0;
+        while (k < tok.size() && is_digit(tok[k]))
+            ++k;
+        if (k > 0 && k < tok.size() && tok[k] == '*') {
+            int r = 0;
+            for (std::size_t q = 0; q < k; ++q)
+                r = r * 10 + (tok[q] - '0');
+            if (r <= 0 || k > 9) {
+                err = IOSTAT_BAD_VALUE;
+                return Error;
+            }
+            rep_tok_ = tok.substr(k + 1);
+            rep_null_ = rep_tok_.empty();
+            rep_left_ = r - 1;
+            tok = rep_tok_;
+            return rep_null_ ? Null : Value;
+        }
+        return Value;
+    }
+
+    std::string quoted_text;
+
+private:
+    std::string_view rec_;
+    Record_Source *more_;
+    std::size_t pos_ = 0;
+    bool need_sep_ = false;
+    int rep_left_ = 0;
+    bool rep_null_ = false;
+    std::string_view rep_tok_;
+
+    static bool sep(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
+
+    // Skips blanks; a record end counts as a blank when more records follow.
+    int skip_blanks() {
+        for (;;) {
+            while (pos_ < rec_.size() && (rec_[pos_] == ' ' || rec_[pos_] == '\t'))
+                ++pos_;
+            if (pos_ < rec_.size())
+                return 0;
+            if (!more_)
+                return IOSTAT_END;
+            if (int st = more_->next(rec_))
+                return st;
+            pos_ = 0;
+        }
+    }
+
+    Kind quoted(char q, std::string_view &tok, int &err) {
+        quoted_text.clear();
+        ++pos_;
+        for (;;) {
+            if (pos_ >= rec_.size()) {
+                // A string may run over a record end.
+                if (!more_) {
+                    err = IOSTAT_END;
+                    return End;
+                }
+                if (int st = more_->next(rec_)) {
+                    err = st;
+                    return st < 0 ? End : Error;
+                }
+                pos_ = 0;
+                continue;
+            }
+            char c = rec_[pos_++];
+            if (c == q) {
+                if (pos_ < rec_.size() && rec_[pos_] == q) {
+                    quoted_text.push_back(q);
+                    ++pos_;
+                    continue;
+                }
+                break;
+            }
+            quoted_text.push_back(c);
+        }
+        tok = quoted_text;
+        return Value;
+    }
+};
+
+int store(std::string_view tok, const In &target) {
+    const In::Target &t = target.target();
+    switch (t.index()) {
+    case 0:
+        return parse_int(tok, *std::get<int *>(t));
+    case 1:
+        return parse_real(tok, 0, 0, *std::get<float *>(t));
+    case 2:
+        return parse_real(tok, 0, 0, *std::get<double *>(t));
+    case 3:
+        return parse_logical(tok, *std::get<bool *>(t));
+    default:
+        std::get<std::string *>(t)->assign(tok);
+        return 0;
+    }
+}
+
+} // namespace
+
+int list_read(std::string_view first, Record_Source *more, std::span<const In> targets) {
+    List_Scanner sc(first, more);
+    for (const In &target : targets) {
+        std::string_view tok;
+        int err = 0;
+        switch (sc.next(tok, err)) {
+        case List_Scanner::Value:
+            if (int st = store(tok, target))
+                return st;
+            break;
+        case List_Scanner::Null:
+            break;
+        case List_Scanner::Slash:
+            return 0;
+        case List_Scanner::End:
+        case List_Scanner::Error:
+            return err;
+        }
+    }
+    return 0;
+}
+
+} // namespace lkrn_runtime::detail
+
+namespace lkrn_runtime {
+
+int read_fmt(std::string_view record, std::string_view fmt, InList targets) {
+    return detail::format_read(record, nullptr, fmt,
+                               std::span<const In>(targets.begin(), targets.size()));
+}
+int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> targets) {
+    return detail::format_read(record, nullptr, fmt, targets);
+}
+int read_list(std::string_view text, InList targets) {
+    return detail::list_read(text, nullptr, std::span<const In>(targets.begin(), targets.size()));
+}
+int read_list(std::string_view text, std::span<const In> targets) {
+    return detail::list_read(text, nullptr, targets);
+}
+
+} // namespace lkrn_runtime
+
+namespace lkrn_runtime {
+
+std::string iostat_message(int iostat) {
+    switch (iostat) {
+    case 0:
+        return "";
+    case IOSTAT_END:
+        return "End of file";
+    case IOSTAT_EOR:
+        return "End of record";
+    case IOSTAT_BAD_OPTION:
+        return "Bad unit number or option in OPEN statement";
+    case IOSTAT_BAD_UNIT:
+        return "Unit is not connected";
+    case IOSTAT_FORMAT:
+        return "Error in format";
+    case IOSTAT_BAD_ACTION:
+        return "Incorrect ACTION for the operation";
+    case IOSTAT_BAD_VALUE:
+        return "Bad value during read";
+    case IOSTAT_OVERFLOW:
+        return "Value overflowed during integer read";
+    default:
+        break;
+    }
+    if (iostat > 0 && iostat < 5000)
+        return std::strerror(iostat);
+    return "Input/output error " + std::to_string(iostat);
+}
+
+} // namespace lkrn_runtime

@@ -1,0 +1,26 @@
+// Private to library/runtime/: the formatted and list-directed readers over a
+// source of records, shared by internal reads and reads from units.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "library/runtime/format.h"
+
+namespace lkrn_runtime::detail {
+
+// Supplies the records of a read one after the other.
+class Record_Source {
+public:
+    // The next record; returns 0, IOSTAT_END or a positive error.
+    virtual int next(std::string_view &rec) = 0;
+
+protected:
+    ~Record_Source() = default;
+};
+
+int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
+                std::span<const In> targets);
+int list_read(std::string_view first, Record_Source *more, std::span<const In> targets);
+
+} // namespace lkrn_runtime::detail

@@ -1,0 +1,557 @@
+#include "library/runtime/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/runtime/format_engine.h"
+#include "library/runtime/format_io.h"
+
+namespace lkrn_runtime {
+namespace detail {
+namespace {
+
+// A field under construction: the text without its leading blanks.
+struct Core {
+    char b[512];
+    int n = 0;
+    bool ok = true;
+    void put(char c) {
+        if (n < static_cast<int>(sizeof b))
+            b[n++] = c;
+        else
+            ok = false;
+    }
+    void put(const char *s, int len) {
+        for (int k = 0; k < len; ++k)
+            put(s[k]);
+    }
+};
+
+} // namespace
+
+// Ties round to even on the exact binary value, as the GNU run-time rounds.
+int sci_digits(double a, int nsig, char *dig, int &x10) {
+    if (a == 0.0) {
+        std::memset(dig, '0', nsig);
+        x10 = 0;
+        return nsig;
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, nsig - 1);
+    int n = 0;
+    const char *p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            dig[n++] = *p;
+    // The exponent text is not terminated: parse it up to r.ptr only.
+    const char *q = p + 1;
+    if (q < r.ptr && *q == '+')
+        ++q;
+    std::from_chars(q, r.ptr, x10);
+    return n;
+}
+
+namespace {
+
+// The sign that precedes a number.
+void put_sign(Core &c, bool neg, bool sp) {
+    if (neg)
+        c.put('-');
+    else if (sp)
+        c.put('+');
+}
+
+bool special(Core &c, double x, int w, bool sp) {
+    if (std::isnan(x)) {
+        c.put("NaN", 3);
+        return true;
+    }
+    if (std::isinf(x)) {
+        bool neg = x < 0;
+        int room = w - ((neg || sp) ? 1 : 0);
+        put_sign(c, neg, sp);
+        if (w == 0 || room >= 8)
+            c.put("Infinity", 8);
+        else if (room >= 3)
+            c.put("Inf", 3);
+        else
+            c.ok = false;
+        return true;
+    }
+    return false;
+}
+
+// Exponent part of E, D, ES, EN: false when it does not fit.
+bool put_exponent(Core &c, int expo, int e, char letter) {
+    int ax = std::abs(expo);
+    char digs[16];
+    auto r = std::to_chars(digs, digs + sizeof digs, ax);
+    int nd = static_cast<int>(r.ptr - digs);
+    if (e >= 0) {
+        if (nd > e)
+            return false;
+        c.put(letter);
+        c.put(expo < 0 ? '-' : '+');
+        for (int k = nd; k < e; ++k)
+            c.put('0');
+        c.put(digs, nd);
+        return true;
+    }
+    if (ax <= 99) {
+        c.put(letter);
+        c.put(expo < 0 ? '-' : '+');
+        if (nd < 2)
+            c.put('0');
+        c.put(digs, nd);
+        return true;
+    }
+    if (ax <= 999) {
+        c.put(expo < 0 ? '-' : '+');
+        c.put(digs, nd);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp) {
+    Core c;
+    bool neg = v < 0;
+    std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char digs[24];
+    auto r = std::to_chars(digs, digs + sizeof digs, u);
+    int nd = static_cast<int>(r.ptr - digs);
+    if (m == 0 && u == 0)
+        nd = 0; // Iw.0 of zero prints no digit
+    put_sign(c, neg, sp);
+    for (int k = nd; k < m; ++k)
+        c.put('0');
+    c.put(digs, nd);
+    o.field(c.b, c.n, w, c.ok);
+}
+
+// Fw.d with scale factor k (the value is multiplied by 10^k).
+void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp) {
+    Core c;
+    if (special(c, x, w, sp)) {
+        o.field(c.b, c.n, w, c.ok);
+        return;
+    }
+    bool neg = std::signbit(x);
+    double a = std::fabs(x);
+    char buf[400];
+    int prec = d + k;
+    std::to_chars_result r;
+    if (prec >= 0) {
+        r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
+    } else {
+        double scaled = std::nearbyint(a * std::pow(10.0, prec));
+        r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
+        for (int z = 0; z < -prec && r.ptr < buf + sizeof buf; ++z)
+            *r.ptr++ = '0';
+        prec = 0;
+    }
+    if (r.ec != std::errc()) {
+        o.field(nullptr, 0, w, false);
+        return;
+    }
+    // Digits without the point; the point goes after int_len digits.
+    char dig[420];
+    int nd = 0;
+    for (const char *p = buf; p < r.ptr; ++p)
+        if (*p != '.')
+            dig[nd++] = *p;
+    int int_len = nd - prec + k; // point position after the shift by k
+    put_sign(c, neg, sp);
+    // Integer part without leading zeros.
+    int first = 0;
+    while (first < int_len && first < nd && dig[first] == '0')
+        ++first;
+    int int_digits = int_len - first;
+    if (int_digits <= 0) {
+        // Optional zero: written when the field has room (always for F0.d).
+        int need = c.n + 1 + d;
+        if (w == 0 || need + 1 <= w)
+            c.put('0');
+    } else {
+        c.put(dig + first, int_digits);
+    }
+    c.put('.');
+    for (int q = 0; q < d; ++q) {
+        int at = int_len + q;
+        c.put(at >= 0 && at < nd ? dig[at] : '0');
+    }
+    o.field(c.b, c.n, w, c.ok);
+}
+
+// E, D, ES and EN editing.
+void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
+    Core c;
+    if (special(c, x, w, sp)) {
+        o.field(c.b, c.n, w, c.ok);
+        return;
+    }
+    bool neg = std::signbit(x);
+    double a = std::fabs(x);
+    char dig[400];
+    int x10 = 0;
+    int nd = 0;
+    char letter = op == Op::D ? 'D' : 'E';
+    put_sign(c, neg, sp);
+    if (op == Op::ES) {
+        nd = sci_digits(a, d + 1, dig, x10);
+        c.put(dig[0]);
+        c.put('.');
+        c.put(dig + 1, d);
+    } else if (op == Op::EN) {
+        int guess = 0;
+        sci_digits(a, 30, dig, guess);
+        int p = ((guess % 3) + 3) % 3 + 1;
+        nd = sci_digits(a, p + d, dig, x10);
+        if (x10 != guess) { // rounding carried into a new decade
+            p = ((x10 % 3) + 3) % 3 + 1;
+            nd = sci_digits(a, p + d, dig, x10);
+        }
+        if (a == 0.0)
+            p = 1;
+        c.put(dig, p);
+        c.put('.');
+        c.put(dig + p, d);
+        x10 -= p - 1;
+    } else {
+        if (k <= -d || k > d + 1) {
+            o.field(nullptr, 0, w, false);
+            return;
+        }
+        int nsig = k <= 0 ? d + k : d + 1;
+        nd = sci_digits(a, nsig, dig, x10);
+        int expo = a == 0.0 ? 0 : x10 + 1 - k;
+        if (k <= 0) {
+            int len_rest = 1 + d + (e >= 0 ? e + 2 : 4);
+            if (c.n + 1 + len_rest <= w)
+                c.put('0');
+            c.put('.');
+            for (int z = 0; z < -k; ++z)
+                c.put('0');
+            c.put(dig, nsig);
+        } else {
+            c.put(dig, k);
+            c.put('.');
+            c.put(dig + k, nsig - k);
+        }
+        if (!put_exponent(c, expo, e, letter))
+            c.ok = false;
+        o.field(c.b, c.n, w, c.ok);
+        return;
+    }
+    (void)nd;
+    if (!put_exponent(c, a == 0.0 ? 0 : x10, e, letter))
+        c.ok = false;
+    o.field(c.b, c.n, w, c.ok);
+}
+
+// Gw.d of a real: F editing in the range 0.1 <= |x| < 10^d, E editing elsewhere.
+void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp) {
+    if (std::isnan(x) || std::isinf(x)) {
+        edit_f(o, x, w, d, 0, sp);
+        return;
+    }
+    int n = e >= 0 ? e + 2 : 4;
+    double a = std::fabs(x);
+    if (d == 0) {
+        edit_e(o, x, Op::E, w, d, e, k, sp);
+        return;
+    }
+    int s = 0;
+    if (a != 0.0) {
+        char dig[400];
+        int x10;
+        sci_digits(a, d, dig, x10);
+        s = x10 + 1;
+        if (s < 0 || s > d) {
+            edit_e(o, x, Op::E, w, d, e, k, sp);
+            return;
+        }
+    } else {
+        s = 1;
+    }
+    if (w - n <= 0) {
+        o.field(nullptr, 0, w, false);
+        return;
+    }
+    edit_f(o, x, w - n, d - s, 0, sp);
+    o.blanks(n);
+}
+
+namespace {
+
+// Writes fields into the record that the format is building.
+class Writer final : public Core_Out {
+public:
+    Writer(std::string &out, std::vector<std::size_t> *ends)
+        : out_(out), ends_(ends), start_(out.size()) {}
+
+    void field(const char *s, int n, int w, bool ok) override {
+        if (!ok || (w > 0 && n > w)) {
+            put_fill('*', w > 0 ? w : 1);
+            return;
+        }
+        if (w > n)
+            put_fill(' ', w - n);
+        put(s, n);
+    }
+    void blanks(int n) override { put_fill(' ', n); }
+
+    void put(const char *s, std::size_t n) {
+        std::size_t at = start_ + pos_;
+        if (at > out_.size())
+            out_.resize(at, ' ');
+        std::size_t over = std::min(n, out_.size() - at);
+        std::memcpy(&out_[at], s, over);
+        out_.append(s + over, n - over);
+        pos_ += n;
+    }
+    void put_fill(char ch, std::size_t n) {
+        std::size_t at = start_ + pos_;
+        if (at > out_.size())
+            out_.resize(at, ' ');
+        std::size_t over = std::min(n, out_.size() - at);
+        std::memset(&out_[at], ch, over);
+        out_.append(n - over, ch);
+        pos_ += n;
+    }
+    void skip(std::size_t n) { pos_ += n; }
+    void back(std::size_t n) { pos_ = n > pos_ ? 0 : pos_ - n; }
+    void tab(std::size_t col) { pos_ = col - 1; }
+    void end_record() {
+        if (ends_)
+            ends_->push_back(out_.size());
+        start_ = out_.size();
+        pos_ = 0;
+    }
+
+private:
+    std::string &out_;
+    std::vector<std::size_t> *ends_;
+    std::size_t start_;
+    std::size_t pos_ = 0;
+};
+
+[[noreturn]] void mismatch(const char *want, std::size_t item) {
+    throw Format_Error(std::string("Expected ") + want + " for item " + std::to_string(item + 1) +
+                       " in formatted transfer");
+}
+
+void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int scale, bool sp) {
+    const Out::Value &v = item.value();
+    const bool is_int = std::holds_alternative<int>(v) || std::holds_alternative<std::int64_t>(v);
+    const bool is_real = std::holds_alternative<float>(v) || std::holds_alternative<double>(v);
+    auto ival = [&] {
+        return std::holds_alternative<int>(v) ? static_cast<std::int64_t>(std::get<int>(v))
+                                              : std::get<std::int64_t>(v);
+    };
+    auto rval = [&] {
+        return std::holds_alternative<float>(v) ? static_cast<double>(std::get<float>(v))
+                                                : std::get<double>(v);
+    };
+    switch (d.op) {
+    case Op::I:
+        if (!is_int)
+            mismatch("INTEGER", idx);
+        edit_int(wr, ival(), d.w, d.d, sp);
+        return;
+    case Op::F:
+    case Op::E:
+    case Op::EN:
+    case Op::ES:
+    case Op::D:
+        if (!is_real)
+            mismatch("REAL", idx);
+        if (d.op == Op::F)
+            edit_f(wr, rval(), d.w, d.d, scale, sp);
+        else
+            edit_e(wr, rval(), d.op, d.w, d.d, d.e, scale, sp);
+        return;
+    case Op::G:
+        if (is_int) {
+            edit_int(wr, ival(), d.w, -1, sp);
+        } else if (is_real) {
+            if (d.w == 0) {
+                std::string t = std::holds_alternative<float>(v)
+                                    ? list_directed(std::get<float>(v))
+                                    : list_directed(std::get<double>(v));
+                std::size_t b = t.find_first_not_of(' ');
+                std::size_t e = t.find_last_not_of(' ');
+                wr.put(t.data() + b, e - b + 1);
+            } else {
+                edit_g(wr, rval(), d.w, d.d, d.e, scale, sp);
+            }
+        } else if (std::holds_alternative<bool>(v)) {
+            int w = d.w == 0 ? 1 : d.w;
+            wr.blanks(w - 1);
+            wr.put(std::get<bool>(v) ? "T" : "F", 1);
+        } else {
+            std::string_view s = std::get<std::string_view>(v);
+            int w = d.w == 0 ? static_cast<int>(s.size()) : d.w;
+            if (static_cast<std::size_t>(w) > s.size())
+                wr.blanks(static_cast<int>(w - s.size()));
+            wr.put(s.data(), std::min<std::size_t>(w, s.size()));
+        }
+        return;
+    case Op::L:
+        if (!std::holds_alternative<bool>(v))
+            mismatch("LOGICAL", idx);
+        wr.blanks(d.w - 1);
+        wr.put(std::get<bool>(v) ? "T" : "F", 1);
+        return;
+    case Op::A: {
+        if (!std::holds_alternative<std::string_view>(v))
+            mismatch("CHARACTER", idx);
+        std::string_view s = std::get<std::string_view>(v);
+        if (d.w < 0) {
+            wr.put(s.data(), s.size());
+        } else {
+            std::size_t w = static_cast<std::size_t>(d.w);
+            if (w > s.size())
+                wr.blanks(static_cast<int>(w - s.size()));
+            wr.put(s.data(), std::min(w, s.size()));
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+void format_write(const Parsed_Format &pf, std::span<const Out> items, std::string &out,
+                  std::vector<std::size_t> *ends) {
+    Writer wr(out, ends);
+    Cursor cur(pf);
+    std::size_t i = 0;
+    int scale = 0;
+    bool sp = false;
+    for (;;) {
+        const Desc *d = nullptr;
+        switch (cur.next(i < items.size(), d)) {
+        case Cursor::Done:
+            wr.end_record();
+            return;
+        case Cursor::NoData:
+            throw Format_Error("Insufficient data descriptors in format after reversion");
+        case Cursor::NewRecord:
+            wr.end_record();
+            continue;
+        case Cursor::Data:
+            write_item(wr, *d, items[i], i, scale, sp);
+            ++i;
+            continue;
+        case Cursor::Control:
+            break;
+        }
+        switch (d->op) {
+        case Op::Lit:
+            wr.put(pf.lits.data() + d->n, d->len);
+            break;
+        case Op::X:
+        case Op::TR:
+            wr.skip(d->n);
+            break;
+        case Op::TL:
+            wr.back(d->n);
+            break;
+        case Op::T:
+            wr.tab(d->n);
+            break;
+        case Op::Slash:
+            wr.end_record();
+            break;
+        case Op::P:
+            scale = d->n;
+            break;
+        case Op::SP:
+            sp = true;
+            break;
+        case Op::SS:
+        case Op::S:
+            sp = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace detail
+
+std::vector<std::string> write_records(std::string_view fmt, const OutList &items) {
+    const detail::Parsed_Format &pf = detail::parsed_format(fmt);
+    std::string all;
+    std::vector<std::size_t> ends;
+    detail::format_write(pf, items.items(), all, &ends);
+    std::vector<std::string> recs;
+    recs.reserve(ends.size());
+    std::size_t from = 0;
+    for (std::size_t e : ends) {
+        recs.emplace_back(all, from, e - from);
+        from = e;
+    }
+    return recs;
+}
+
+std::string write_fmt(std::string_view fmt, const OutList &items) {
+    std::string out;
+    write_fmt_append(out, fmt, items);
+    return out;
+}
+
+void write_fmt_append(std::string &out, std::string_view fmt, const OutList &items) {
+    detail::format_write(detail::parsed_format(fmt), items.items(), out, nullptr);
+}
+
+namespace {
+
+// List-directed real: 1PGw.d-like form with the GNU run-time's widths
+// (d = 9 for single, 17 for double precision).
+std::string list_real(double x, int d, int e) {
+    std::string out = " ";
+    detail::Core_Sink sink(out);
+    int n = e + 2;
+    int w = d + 5 + e;
+    double a = std::fabs(x);
+    int s = 1;
+    if (std::isfinite(x) && a != 0.0) {
+        char dig[64];
+        int x10;
+        detail::sci_digits(a, d, dig, x10);
+        s = x10 + 1;
+    }
+    if (!std::isfinite(x) || (s >= 0 && s <= d)) {
+        detail::edit_f(sink, x, w - n, d - s, 0, false);
+        sink.blanks(n);
+    } else {
+        detail::edit_e(sink, x, detail::Op::ES, w, d - 1, e, 0, false);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string list_directed(float v) {
+    return list_real(v, 9, 2);
+}
+std::string list_directed(double v) {
+    return list_real(v, 17, 3);
+}
+std::string list_directed(int v) {
+    std::string out = " ";
+    detail::Core_Sink sink(out);
+    detail::edit_int(sink, v, 11, -1, false);
+    return out;
+}
+
+} // namespace lkrn_runtime

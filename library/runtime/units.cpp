@@ -1,0 +1,378 @@
+#include "library/runtime/units.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "library/runtime/format_io.h"
+#include "library/runtime/format_read.h"
+#include "library/runtime/units_detail.h"
+
+namespace lkrn_runtime {
+namespace detail {
+
+namespace {
+
+std::map<int, Unit> &table() {
+    static std::map<int, Unit> t = [] {
+        std::map<int, Unit> m;
+        Unit in;
+        in.f = stdin;
+        in.is_std = true;
+        in.name = "stdin";
+        in.opt.action = Action::Read;
+        m.emplace(5, std::move(in));
+        Unit out;
+        out.f = stdout;
+        out.is_std = true;
+        out.name = "stdout";
+        out.opt.action = Action::Write;
+        m.emplace(6, std::move(out));
+        return m;
+    }();
+    return t;
+}
+
+std::string trimmed(std::string_view s) {
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1));
+}
+
+} // namespace
+
+Unit *find_unit(int unit) {
+    auto &t = table();
+    auto it = t.find(unit);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+// A sequential file ends after the last record written: the tail is cut when
+// the unit next moves or closes.
+int finish_write(Unit &u) {
+    if (!u.last_write)
+        return 0;
+    u.last_write = false;
+    if (std::fflush(u.f) != 0)
+        return errno ? errno : IOSTAT_BAD_ACTION;
+    if (!u.is_std && u.opt.form == Form::Formatted) {
+        if (::ftruncate(fileno(u.f), u.pos) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+int seek_to(Unit &u, long pos) {
+    if (std::fseek(u.f, pos, SEEK_SET) != 0)
+        return errno ? errno : IOSTAT_BAD_ACTION;
+    u.pos = pos;
+    u.need_seek = false;
+    return 0;
+}
+
+int prepare(Unit &u, bool writing) {
+    if (writing && u.opt.action == Action::Read)
+        return IOSTAT_BAD_ACTION;
+    if (!writing && u.opt.action == Action::Write)
+        return IOSTAT_BAD_ACTION;
+    if (u.is_std)
+        return 0;
+    if (!writing && u.last_write) {
+        if (int st = finish_write(u))
+            return st;
+        u.at_endfile = true; // nothing follows the record just written
+    }
+    // C streams need a seek between a read and a write.
+    if (writing != u.last_dir_write || u.need_seek) {
+        if (int st = seek_to(u, u.pos))
+            return st;
+    }
+    u.last_dir_write = writing;
+    return 0;
+}
+
+int read_line(Unit &u, std::string &rec) {
+    if (int st = prepare(u, false))
+        return st;
+    if (u.at_endfile)
+        return IOSTAT_END;
+    rec.clear();
+    long n = 0;
+    bool any = false;
+    for (;;) {
+        int c = getc_unlocked(u.f);
+        if (c == EOF) {
+            if (std::ferror(u.f)) {
+                std::clearerr(u.f);
+                return EIO;
+            }
+            std::clearerr(u.f);
+            if (!any) {
+                u.at_endfile = true;
+                return IOSTAT_END;
+            }
+            break;
+        }
+        any = true;
+        ++n;
+        if (c == '\n')
+            break;
+        rec.push_back(static_cast<char>(c));
+    }
+    if (!rec.empty() && rec.back() == '\r')
+        rec.pop_back();
+    u.pos += n;
+    return 0;
+}
+
+int write_line(Unit &u, std::string_view rec) {
+    if (int st = prepare(u, true))
+        return st;
+    if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
+        return errno ? errno : EIO;
+    u.pos += static_cast<long>(rec.size()) + 1;
+    u.last_write = !u.is_std;
+    u.at_endfile = false;
+    return 0;
+}
+
+class Unit_Source final : public Record_Source {
+public:
+    explicit Unit_Source(Unit &u) : u_(u) {}
+    int next(std::string_view &rec) override {
+        std::string &buf = bufs_[flip_ ^= 1];
+        int st = read_line(u_, buf);
+        rec = buf;
+        return st;
+    }
+    std::string &first() { return bufs_[0]; }
+
+private:
+    Unit &u_;
+    std::string bufs_[2];
+    int flip_ = 0;
+};
+
+} // namespace detail
+
+using detail::Unit;
+
+int open_unit(int unit, std::string_view file, const Open_Options &opt) {
+    if (unit < 0)
+        return IOSTAT_BAD_OPTION;
+    if (detail::find_unit(unit))
+        close_unit(unit);
+    Unit u;
+    u.opt = opt;
+    std::FILE *f = nullptr;
+    if (opt.status == Status::Scratch) {
+        f = std::tmpfile();
+        if (!f)
+            return errno ? errno : IOSTAT_BAD_ACTION;
+    } else {
+        std::string name = detail::trimmed(file);
+        if (name.empty())
+            return IOSTAT_BAD_OPTION;
+        int flags = opt.action == Action::Read    ? O_RDONLY
+                    : opt.action == Action::Write ? O_WRONLY
+                                                  : O_RDWR;
+        switch (opt.status) {
+        case Status::Old:
+            break;
+        case Status::New:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case Status::Replace:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        default:
+            flags |= O_CREAT;
+            break;
+        }
+        if ((flags & O_CREAT) && opt.action == Action::Read)
+            flags = (flags & ~O_ACCMODE) | O_RDWR;
+        int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno;
+        struct stat sb;
+        if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+        const char *mode = opt.action == Action::Read    ? "r"
+                           : opt.action == Action::Write ? "w"
+                                                         : "r+";
+        f = ::fdopen(fd, mode);
+        if (!f) {
+            int e = errno;
+            ::close(fd);
+            return e;
+        }
+        u.name = name;
+    }
+    u.f = f;
+    if (opt.position == Position::Append) {
+        std::fseek(f, 0, SEEK_END);
+        u.pos = std::ftell(f);
+        u.at_endfile = false;
+    }
+    detail::table()[unit] = std::move(u);
+    return 0;
+}
+
+int close_unit(int unit, bool keep) {
+    auto &t = detail::table();
+    auto it = t.find(unit);
+    if (it == t.end())
+        return 0;
+    Unit &u = it->second;
+    int st = detail::finish_write(u);
+    if (u.is_std) {
+        std::fflush(u.f);
+    } else {
+        if (std::fclose(u.f) != 0 && st == 0)
+            st = errno;
+        if (!keep && u.opt.status != Status::Scratch && !u.name.empty())
+            std::remove(u.name.c_str());
+    }
+    t.erase(it);
+    return st;
+}
+
+bool unit_opened(int unit) {
+    return detail::find_unit(unit) != nullptr;
+}
+
+std::optional<std::string> unit_file(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u || u->opt.status == Status::Scratch)
+        return std::nullopt;
+    return u->name;
+}
+
+bool file_exists(std::string_view file) {
+    std::string name = detail::trimmed(file);
+    return !name.empty() && ::access(name.c_str(), F_OK) == 0;
+}
+
+int free_unit(int lo, int hi) {
+    for (int k = lo; k <= hi; ++k)
+        if (!unit_opened(k))
+            return k;
+    return -1;
+}
+
+int rewind_unit(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    if (u->is_std)
+        return 0;
+    int st = detail::finish_write(*u);
+    u->at_endfile = false;
+    if (int s2 = detail::seek_to(*u, 0); st == 0)
+        st = s2;
+    return st;
+}
+
+int backspace_unit(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    if (u->is_std)
+        return IOSTAT_BAD_OPTION;
+    bool wrote = u->last_write;
+    if (int st = detail::finish_write(*u))
+        return st;
+    if (u->at_endfile && !wrote) {
+        // Back over the end of file: the next read meets it again.
+        u->at_endfile = false;
+        return 0;
+    }
+    u->at_endfile = false;
+    if (u->pos == 0)
+        return 0;
+    // The record just passed ends at pos - 1; its start follows the line end before it.
+    long end = u->pos - 1;
+    long start = 0;
+    char buf[4096];
+    for (long hi = end; hi > 0;) {
+        long lo = hi > static_cast<long>(sizeof buf) ? hi - static_cast<long>(sizeof buf) : 0;
+        std::fseek(u->f, lo, SEEK_SET);
+        std::size_t got = std::fread(buf, 1, static_cast<std::size_t>(hi - lo), u->f);
+        bool found = false;
+        for (long k = static_cast<long>(got) - 1; k >= 0; --k) {
+            if (buf[k] == '\n') {
+                start = lo + k + 1;
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+        hi = lo;
+    }
+    std::clearerr(u->f);
+    return detail::seek_to(*u, start);
+}
+
+int read_record(int unit, std::string &record) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    return detail::read_line(*u, record);
+}
+
+int write_record(int unit, std::string_view record) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    return detail::write_line(*u, record);
+}
+
+int write_unit(int unit, std::string_view fmt, const OutList &items) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    std::string &buf = u->scratch;
+    std::vector<std::size_t> &ends = u->ends;
+    buf.clear();
+    ends.clear();
+    detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
+    std::size_t from = 0;
+    for (std::size_t e : ends) {
+        if (int st = detail::write_line(*u, std::string_view(buf).substr(from, e - from)))
+            return st;
+        from = e;
+    }
+    return 0;
+}
+
+int read_fmt_unit(int unit, std::string_view fmt, InList targets) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    detail::Unit_Source src(*u);
+    if (int st = detail::read_line(*u, src.first()))
+        return st;
+    return detail::format_read(src.first(), &src, fmt,
+                               std::span<const In>(targets.begin(), targets.size()));
+}
+
+int read_list_unit(int unit, InList targets) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    detail::Unit_Source src(*u);
+    if (int st = detail::read_line(*u, src.first()))
+        return st;
+    return detail::list_read(src.first(), &src,
+                             std::span<const In>(targets.begin(), targets.size()));
+}
+
+} // namespace lkrn_runtime

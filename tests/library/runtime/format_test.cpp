@@ -1,0 +1,83 @@
+#include "library/runtime/format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rt = lkrn_runtime;
+
+// Outputs observed from gfortran on this machine.
+TEST(WriteFmt, RoundsTiesToEvenAndKeepsNegativeZero) {
+    EXPECT_EQ(rt::write_fmt("(f5.2)", {0.125f}), " 0.12");
+    EXPECT_EQ(rt::write_fmt("(f5.2)", {0.375f}), " 0.38");
+    EXPECT_EQ(rt::write_fmt("(f3.0)", {2.5f}), " 2.");
+    EXPECT_EQ(rt::write_fmt("(f3.0)", {3.5f}), " 4.");
+    EXPECT_EQ(rt::write_fmt("(f5.2)", {-0.0f}), "-0.00");
+    EXPECT_EQ(rt::write_fmt("(f5.2)", {-0.001f}), "-0.00");
+    EXPECT_EQ(rt::write_fmt("(f4.2)", {-0.001f}), "-.00");
+    EXPECT_EQ(rt::write_fmt("(e10.2)", {0.125f}), "  0.12E+00");
+}
+
+TEST(WriteFmt, OverflowFillsTheFieldWithAsterisks) {
+    EXPECT_EQ(rt::write_fmt("(i2)", {123}), "**");
+    EXPECT_EQ(rt::write_fmt("(f4.3)", {-0.5f}), "****");
+    EXPECT_EQ(rt::write_fmt("(f4.3)", {0.5f}), ".500");
+}
+
+TEST(WriteFmt, MixedListingLineAndReversion) {
+    EXPECT_EQ(rt::write_fmt("(1x,a,i5,2f10.4,3x,1pe12.4)", {"ab", 42, 3.14159f, -2.5f, 0.000123f}),
+              " ab   42    3.1416   -2.5000     1.2300E-04");
+    auto recs = rt::write_records("(2(i3,1x),\"x\")", {1, 2, 3, 4, 5});
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0], "  1   2 x");
+    EXPECT_EQ(recs[1], "  3   4 x");
+    EXPECT_EQ(recs[2], "  5");
+    EXPECT_EQ(rt::write_fmt("(a,5x)", {"ab"}), "ab");
+    EXPECT_EQ(rt::write_fmt("(a,5x,a)", {"ab", "c"}), "ab     c");
+}
+
+TEST(ReadFmt, ImpliedDecimalsBlankFieldsAndShortRecords) {
+    float x = -1, y = -1;
+    int i = -1;
+    std::string s;
+    EXPECT_EQ(rt::read_fmt("  3", "(f7.0)", {x}), 0);
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(rt::read_fmt("314", "(f5.2)", {x}), 0);
+    EXPECT_EQ(x, 3.14f);
+    EXPECT_EQ(rt::read_fmt("Fe1  0.125 0.25   3", "(a3,f7.0,f5.0,i4)", {s, x, y, i}), 0);
+    EXPECT_EQ(s, "Fe1");
+    EXPECT_EQ(x, 0.125f);
+    EXPECT_EQ(y, 0.25f);
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(rt::read_fmt("abc", "(a3,i5)", {s, i}), 0);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(rt::read_fmt("abc", "(i10)", {i}), rt::IOSTAT_BAD_VALUE);
+    EXPECT_EQ(rt::read_fmt("12", "(i5", {i}), rt::IOSTAT_FORMAT);
+}
+
+TEST(ReadList, SeparatorsRepeatsSlashAndErrors) {
+    float x = -1, y = -1;
+    int i = -1;
+    EXPECT_EQ(rt::read_list("1 2 / 3", {x, y, i}), 0);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 2.0f);
+    EXPECT_EQ(i, -1);
+    EXPECT_EQ(rt::read_list("2*0.5,7", {x, y, i}), 0);
+    EXPECT_EQ(x, 0.5f);
+    EXPECT_EQ(y, 0.5f);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(rt::read_list("1.0", {i}), 5010);
+    EXPECT_EQ(rt::read_list("1x", {x}), 5010);
+    EXPECT_EQ(rt::read_list("12a", {i}), 5010);
+    EXPECT_EQ(rt::read_list("1 2", {i, i, x}), rt::IOSTAT_END);
+}
+
+TEST(ListDirected, GnuForms) {
+    EXPECT_EQ(rt::list_directed(1.0f), "   1.00000000    ");
+    EXPECT_EQ(rt::list_directed(0.1f), "  0.100000001    ");
+    EXPECT_EQ(rt::list_directed(1.0e10f), "   1.00000000E+10");
+    EXPECT_EQ(rt::list_directed(1.0), "   1.0000000000000000     ");
+    EXPECT_EQ(rt::list_directed(123456789.0f), "   123456792.    ");
+    EXPECT_EQ(rt::list_directed(1e-5f), "   9.99999975E-06");
+    EXPECT_EQ(rt::list_directed(1), "           1");
+}
