@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "library/symmetry/foundation_shim.h"
+#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {

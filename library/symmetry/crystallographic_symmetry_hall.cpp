@@ -2,6 +2,7 @@
 // Translations are held in twelfths of a period until the operators are handed back.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "library/symmetry/symmetry_support.h"
@@ -326,6 +327,16 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         return;
     }
     Lattice_Number = static_cast<int>(li) + 1;
+    // "-1ac" on a B lattice is the inversion at the origin shifted by a centring vector.
+    if (Centre_Kind == 0) {
+        std::array<int, 3> twice{};
+        for (int c = 0; c < 3; ++c)
+            twice[c] = mod12(static_cast<int>(std::lround(Centre_Coords[c] * 24.0f)));
+        if (centring_pattern(lat, twice)) {
+            Centre_Kind = 2;
+            Centre_Coords = {0, 0, 0};
+        }
+    }
 
     std::array<Op12, 4> gen{};
     std::array<int, 4> gen_order{};

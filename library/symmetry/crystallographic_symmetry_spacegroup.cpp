@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "library/symmetry/foundation_shim.h"
+#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -17,26 +17,13 @@ namespace {
 
 constexpr int Max_Ops = 384;
 
-// Number of leading blank-separated numeric fields and the value of the first.
+// Number of leading numeric fields of the text and the integer form of the first.
 int count_numbers(std::string_view text, int &first) {
+    std::array<float, 20> vals{};
+    std::array<int, 20> ints{};
     int count = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            ++i;
-        if (i >= text.size())
-            break;
-        std::size_t j = text.find(' ', i);
-        std::string tok(text.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
-        char *endp = nullptr;
-        double v = std::strtod(tok.c_str(), &endp);
-        if (tok.empty() || !endp || *endp != '\0')
-            break;
-        if (count == 0)
-            first = static_cast<int>(v);
-        ++count;
-        i = j == std::string_view::npos ? text.size() : j;
-    }
+    lkrn_string_utilities::getnum(text, vals, ints, count);
+    first = ints[0];
     return count;
 }
 
@@ -66,21 +53,38 @@ int find_number(int n) {
 // Entries (1-based) whose HM symbols the HM decoder reads in another setting.
 bool built_from_hall(int idx) {
     switch (idx + 1) {
-    case 211: case 213: case 215: case 375: case 429: case 457: case 463: return true;
-    default: return false;
+    case 211:
+    case 213:
+    case 215:
+    case 375:
+    case 429:
+    case 457:
+    case 463:
+        return true;
+    default:
+        return false;
     }
 }
 
 int generators_of_number(int n) {
-    if (n <= 2) return 0;
-    if (n <= 15) return 1;
-    if (n <= 74) return 2;
-    if (n <= 88) return 1;
-    if (n <= 142) return 2;
-    if (n <= 148) return 1;
-    if (n <= 167) return 2;
-    if (n <= 176) return 1;
-    if (n <= 194) return 2;
+    if (n <= 2)
+        return 0;
+    if (n <= 15)
+        return 1;
+    if (n <= 74)
+        return 2;
+    if (n <= 88)
+        return 1;
+    if (n <= 142)
+        return 2;
+    if (n <= 148)
+        return 1;
+    if (n <= 167)
+        return 2;
+    if (n <= 176)
+        return 1;
+    if (n <= 194)
+        return 2;
     return 3;
 }
 
@@ -110,8 +114,8 @@ void lattice_and_centre(Space_Group_Type &sg, const Decoded &d) {
     sg.Bravais_Symbol = d.bravais;
     sg.Num_Centring = Lat_Count;
     sg.Latt_trans.assign(Lat_Vectors.begin(), Lat_Vectors.begin() + std::max(Lat_Count, 0));
-    sg.Bravais_Text = d.lattice >= 1 && d.lattice <= 8 ? std::string(Lattice_Texts[d.lattice - 1])
-                                                       : "";
+    sg.Bravais_Text =
+        d.lattice >= 1 && d.lattice <= 8 ? std::string(Lattice_Texts[d.lattice - 1]) : "";
     sg.Centre_Text = d.centre >= 0 && d.centre <= 2 ? std::string(Centre_Texts[d.centre]) : "";
     sg.Centre_Kind = d.centre;
     sg.Centre_Coords = d.coords;
@@ -161,8 +165,8 @@ void fill_wyckoff(Space_Group_Type &sg) {
 
 } // namespace
 
-void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text,
-                   int &Point_Count, std::span<std::string> Orbit_Texts) {
+void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text, int &Point_Count,
+                   std::span<std::string> Orbit_Texts) {
     for (auto &t : Orbit_Texts)
         t.clear();
     Point_Count = 0;
@@ -215,7 +219,7 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     for (auto &a : SpaceGroup.Asym_Unit)
         a[1] = 1.0f;
     tab::set_spgr_info();
-    tab::set_wyckoff_info();
+    // tab::set_wyckoff_info(); -- WYCKOFF
     std::string mode;
     std::string ws(rtrim(upper(ltrim(Spg_Text).substr(0, 20))));
     int idx = -1;
@@ -271,8 +275,8 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     std::array<Vec3f, Max_Ops> trs{};
     Decoded d;
     auto decode_hall = [&](std::string_view sym) {
-        get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords,
-                         d.ngen, sym);
+        get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
+                         sym);
     };
     auto decode_hm = [&](std::string_view sym) {
         get_so_from_hms(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, sym);
@@ -387,10 +391,9 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     if (idx < 0)
         get_laue_pg(SpaceGroup, SpaceGroup.Laue_Class, SpaceGroup.Point_Group);
     if (SpaceGroup.Centre_Kind == 0)
-        SpaceGroup.Centre_Text =
-            rtrim((std::string(rtrim(SpaceGroup.Centre_Text)) + "  Gen(-1):" +
-                   fixed(SpaceGroup.SymopSymb[n], 50))
-                      .substr(0, 80));
+        SpaceGroup.Centre_Text = rtrim((std::string(rtrim(SpaceGroup.Centre_Text)) +
+                                        "  Gen(-1):" + fixed(SpaceGroup.SymopSymb[n], 50))
+                                           .substr(0, 80));
     if (rtrim(SpaceGroup.HM_Symbol).empty())
         return;
     fill_wyckoff(SpaceGroup);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "library/symmetry/foundation_shim.h"
+#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {

@@ -39,8 +39,7 @@ Decoded hall(const std::string &s) {
     Decoded d;
     std::array<sym::Rot3, 24> r{};
     std::array<sym::Vec3f, 24> t{};
-    sym::get_so_from_hall(d.system, d.centre, d.lattice, d.n, r, t, d.bravais, d.coords, d.ngen,
-                          s);
+    sym::get_so_from_hall(d.system, d.centre, d.lattice, d.n, r, t, d.bravais, d.coords, d.ngen, s);
     d.ops = texts(d.n, r, t);
     return d;
 }
@@ -88,8 +87,7 @@ const HM_Case HM_Cases[] = {
      "-y+1/2,-x+1/2,z"},
     {"P 31 2 1", 5, "hP", 1,
      "x,y,z; -y,x-y,z+1/3; -x+y,-x,z+2/3; y,x,-z; x-y,-y,-z+2/3; -x,-x+y,-z+1/3"},
-    {"R -3 c", 5, "hR", 2,
-     "x,y,z; -y,x-y,z; -x+y,-x,z; -y,-x,z+1/2; -x+y,y,z+1/2; x,x-y,z+1/2"},
+    {"R -3 c", 5, "hR", 2, "x,y,z; -y,x-y,z; -x+y,-x,z; -y,-x,z+1/2; -x+y,y,z+1/2; x,x-y,z+1/2"},
     {"P -6 2 c", 6, "hP", 1,
      "x,y,z; -y,x-y,z; -x+y,-x,z; x,y,-z+1/2; -y,x-y,-z+1/2; -x+y,-x,-z+1/2; y,x,-z; "
      "x-y,-y,-z; -x,-x+y,-z; y,x,z+1/2; x-y,-y,z+1/2; -x,-x+y,z+1/2"},
@@ -139,8 +137,8 @@ TEST(HermannMauguinDecoder, SystemAndReadingOfFields) {
     EXPECT_EQ(hm("P2/m").ops, hm("P 2/m").ops);
     EXPECT_EQ(hm("P 2 1 1").ops[1], "x,-y,-z");
     const std::pair<const char *, const char *> brav[] = {
-        {"P 4 3 2", "cP"}, {"P 63/m m c", "hP"}, {"R -3 m", "hR"}, {"C m c m", "oC"},
-        {"P 1 21/c 1", "mP"}, {"P -1", "aP"}, {"P 1", "aP"}};
+        {"P 4 3 2", "cP"},    {"P 63/m m c", "hP"}, {"R -3 m", "hR"}, {"C m c m", "oC"},
+        {"P 1 21/c 1", "mP"}, {"P -1", "aP"},       {"P 1", "aP"}};
     for (auto [s, b] : brav)
         EXPECT_EQ(hm(s).bravais, b) << s;
     EXPECT_EQ(hm("P -1").centre, 2);
@@ -251,8 +249,7 @@ TEST(HallDecoder, Faults) {
     // Text beyond the 16-character field is an error, not silently dropped.
     hall("P 61 2 (0 0 -1) 2");
     EXPECT_TRUE(sym::ERR_Symm);
-    EXPECT_EQ(sym::ERR_Symm_Mess,
-              " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2");
 }
 
 TEST(HallDecoder, OriginShiftReadsSignedIntegers) {
