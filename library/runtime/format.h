@@ -137,11 +137,15 @@ inline constexpr int IOSTAT_FORMAT = 5006;      // malformed format text
 inline constexpr int IOSTAT_BAD_VALUE = 5010;   // bad character in a number, "1.0" for an integer
 inline constexpr int IOSTAT_BAD_INTEGER = 5010; // same number, kept for call sites
 inline constexpr int IOSTAT_OVERFLOW = 5011;    // integer read beyond its range
-inline constexpr int IOSTAT_BAD_OPTION = 5002;  // negative unit number, bad combination
-inline constexpr int IOSTAT_BAD_UNIT = 5005;    // transfer on a unit that is not open
-inline constexpr int IOSTAT_BAD_ACTION = 5007;  // write on a read-only unit and the like
+inline constexpr int IOSTAT_OPEN = 2;           // a file that cannot be opened
+inline constexpr int IOSTAT_OPTION_CONFLICT =
+    5001; // formatted transfer on a stream unit and the reverse
+inline constexpr int IOSTAT_BAD_OPTION = 5002; // negative unit number, bad combination
+inline constexpr int IOSTAT_BAD_UNIT = 5005;   // transfer on a unit that is not open
+inline constexpr int IOSTAT_BAD_ACTION = 5007; // write on a read-only unit and the like
 
-// A short English text for an iostat value.
+// A short English text for an iostat value; for IOSTAT_OPEN the reason of the
+// last failed open, with the file name.
 std::string iostat_message(int iostat);
 
 // Formatted read of one record under a format text. Blanks in numeric fields are

@@ -538,6 +538,10 @@ std::string iostat_message(int iostat) {
         return "End of file";
     case IOSTAT_EOR:
         return "End of record";
+    case IOSTAT_OPEN:
+        return detail::last_open_failure.empty() ? "Cannot open file" : detail::last_open_failure;
+    case IOSTAT_OPTION_CONFLICT:
+        return "Formatted transfer on an unformatted unit or the reverse";
     case IOSTAT_BAD_OPTION:
         return "Bad unit number or option in OPEN statement";
     case IOSTAT_BAD_UNIT:

@@ -1,0 +1,406 @@
+// Space-group construction from an IT number, a Hermann-Mauguin or a Hall symbol,
+// and the Wyckoff orbits of the group.
+#include "library/symmetry/crystallographic_symmetry.h"
+
+#include <cstdlib>
+
+#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_support.h"
+#include "library/symmetry_tables/sym_table.h"
+
+namespace lkrn_crystallographic_symmetry {
+
+using namespace detail;
+namespace tab = lkrn_symmetry_tables;
+
+namespace {
+
+constexpr int Max_Ops = 384;
+
+// Number of leading numeric fields of the text and the integer form of the first.
+int count_numbers(std::string_view text, int &first) {
+    std::array<float, 20> vals{};
+    std::array<int, 20> ints{};
+    int count = 0;
+    lkrn_string_utilities::getnum(text, vals, ints, count);
+    first = ints[0];
+    return count;
+}
+
+int find_hm(std::string_view ws) {
+    const std::string key = fixed(ws, 12);
+    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
+        if (fixed(tab::Spgr_Info[k].HM_Symbol, 12) == key)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int find_hall(std::string_view ws) {
+    const std::string key = fixed(ws, 16);
+    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
+        if (fixed(upper(tab::Spgr_Info[k].Hall_Symbol), 16) == key)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int find_number(int n) {
+    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
+        if (tab::Spgr_Info[k].IT_Num == n)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Entries (1-based) whose HM symbols the HM decoder reads in another setting.
+bool built_from_hall(int idx) {
+    switch (idx + 1) {
+    case 211:
+    case 213:
+    case 215:
+    case 375:
+    case 429:
+    case 457:
+    case 463:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int generators_of_number(int n) {
+    if (n <= 2)
+        return 0;
+    if (n <= 15)
+        return 1;
+    if (n <= 74)
+        return 2;
+    if (n <= 88)
+        return 1;
+    if (n <= 142)
+        return 2;
+    if (n <= 148)
+        return 1;
+    if (n <= 167)
+        return 2;
+    if (n <= 176)
+        return 1;
+    if (n <= 194)
+        return 2;
+    return 3;
+}
+
+void table_fields(Space_Group_Type &sg, int idx) {
+    const tab::Spgr_Info_Type &e = tab::Spgr_Info[idx];
+    sg.Number = e.IT_Num;
+    sg.HM_Symbol = rtrim(e.HM_Symbol.substr(0, 12));
+    sg.Hall_Symbol = rtrim(e.Hall_Symbol.substr(0, 16));
+    get_laue_str(e.Laue_Num, sg.Laue_Class);
+    get_pointgroup_str(e.PG_Num, sg.Point_Group);
+    sg.Setting_Choice = rtrim(e.Setting_Info.substr(0, 5));
+    for (int i = 0; i < 3; ++i) {
+        sg.Asym_Unit[i][0] = static_cast<float>(e.Asu_Box[i]) / 24.0f;
+        sg.Asym_Unit[i][1] = static_cast<float>(e.Asu_Box[i + 3]) / 24.0f;
+    }
+}
+
+struct Decoded {
+    int system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
+    std::string bravais;
+    Vec3f coords{};
+};
+
+void lattice_and_centre(Space_Group_Type &sg, const Decoded &d) {
+    sg.Crystal_System = d.system >= 1 && d.system <= 7 ? std::string(Sys_Cry[d.system - 1]) : "";
+    sg.Lattice_Letter = Lat_Symbol;
+    sg.Bravais_Symbol = d.bravais;
+    sg.Num_Centring = Lat_Count;
+    sg.Latt_trans.assign(Lat_Vectors.begin(), Lat_Vectors.begin() + std::max(Lat_Count, 0));
+    sg.Bravais_Text =
+        d.lattice >= 1 && d.lattice <= 8 ? std::string(Lattice_Texts[d.lattice - 1]) : "";
+    sg.Centre_Text = d.centre >= 0 && d.centre <= 2 ? std::string(Centre_Texts[d.centre]) : "";
+    sg.Centre_Kind = d.centre;
+    sg.Centre_Coords = d.coords;
+}
+
+// The Hall decoder keeps a bare "-1" (no translation letters) as an operator; the
+// completion adds the inversion partners itself, so keep one operator of each pair.
+void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs) {
+    bool has_inversion = false;
+    for (int i = 0; i < n && !has_inversion; ++i)
+        has_inversion = rots[i] == negate(identity_rot()) && zbelongv(trs[i]);
+    if (!has_inversion)
+        return;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        Symmetry_Operator_Type partner{negate(rots[i]), modulo_lat(-trs[i])};
+        bool twin = false;
+        for (int k = 0; k < kept && !twin; ++k)
+            twin = equal_symop(partner, Symmetry_Operator_Type{rots[k], modulo_lat(trs[k])});
+        if (!twin) {
+            rots[kept] = rots[i];
+            trs[kept] = trs[i];
+            ++kept;
+        }
+    }
+    n = kept;
+}
+
+void fill_wyckoff(Space_Group_Type &sg) {
+    const std::string key = fixed(sg.HM_Symbol, 12);
+    for (const tab::Wyckoff_Info_Type &w : tab::Wyckoff_Info) {
+        if (fixed(w.HM_Symbol, 12) != key)
+            continue;
+        sg.Wyckoff.Orbit_Count = std::min(w.Num_Orbits, 26);
+        for (int k = 0; k < sg.Wyckoff.Orbit_Count; ++k) {
+            Wyckoff_Position_Type &o = sg.Wyckoff.Orbits[k];
+            for (auto &t : o.Orbit_Points)
+                t.clear();
+            o.Point_Count = 0;
+            if (!trim(w.Orbit_Rep[k]).empty())
+                wyckoff_orbit(sg, w.Orbit_Rep[k], o.Point_Count, o.Orbit_Points);
+            o.Orbit_Mult = sg.Num_Centring * o.Point_Count;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text, int &Point_Count,
+                   std::span<std::string> Orbit_Texts) {
+    for (auto &t : Orbit_Texts)
+        t.clear();
+    Point_Count = 0;
+    if (rtrim(Pos_Text).empty() || Orbit_Texts.empty())
+        return;
+    Point_Count = 1;
+    Orbit_Texts[0] = trim(Pos_Text);
+    Rot3 P{};
+    Vec3f p{};
+    read_xsym(Pos_Text, 1, P, &p);
+    ERR_Symm = false; // a special position has a singular matrix by nature
+    const int L = std::max(SpaceGroup.Num_Centring, 1);
+    const int n = SpaceGroup.Multiplicity / L;
+    const int count = static_cast<int>(Orbit_Texts.size());
+    for (int j = 1; j < n && j < static_cast<int>(SpaceGroup.SymOp.size()); ++j) {
+        const Symmetry_Operator_Type &op = SpaceGroup.SymOp[j];
+        Mat3f S{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    S[r][c] += static_cast<float>(op.Rot[r][k]) * static_cast<float>(P[k][c]);
+        Vec3f s = mat_vec(op.Rot, p);
+        for (int i = 0; i < 3; ++i)
+            s[i] = frac_part10(s[i] + op.Tr[i]);
+        std::string T = get_symsymbr(S, s).substr(0, 40);
+        auto known = [&](const std::string &t) {
+            for (int q = 0; q < Point_Count; ++q)
+                if (Orbit_Texts[q] == t)
+                    return true;
+            return false;
+        };
+        bool old = known(T);
+        for (int c = 1; c < L && !old && c < static_cast<int>(SpaceGroup.Latt_trans.size()); ++c) {
+            Vec3f s2{};
+            for (int i = 0; i < 3; ++i)
+                s2[i] = frac_part10(s[i] + SpaceGroup.Latt_trans[c][i]);
+            old = known(get_symsymbr(S, s2).substr(0, 40));
+        }
+        if (!old && Point_Count < count)
+            Orbit_Texts[Point_Count++] = T;
+    }
+}
+
+void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
+                    const std::vector<std::string> *Gen, std::optional<int> N_Gen,
+                    std::optional<std::string_view> Mode,
+                    std::optional<std::string_view> Prefer_Hall) {
+    SpaceGroup = Space_Group_Type{};
+    init_err_symm();
+    for (auto &a : SpaceGroup.Asym_Unit)
+        a[1] = 1.0f;
+    tab::set_spgr_info();
+    // tab::set_wyckoff_info(); -- WYCKOFF
+    std::string mode;
+    std::string ws(rtrim(upper(ltrim(Spg_Text).substr(0, 20))));
+    int idx = -1;
+    bool fallback_hm = false;
+
+    if (!Mode) {
+        int n = 0;
+        if (count_numbers(ws, n) == 1) {
+            if (n < 1 || n > 230) {
+                set_error(" Number of Space Group out of limits");
+                return;
+            }
+            idx = find_number(n);
+            if (idx >= 0)
+                ws = rtrim(tab::Spgr_Info[idx].Hall_Symbol);
+            mode = "HAL";
+        } else {
+            idx = find_hm(ws);
+            if (idx >= 0) {
+                mode = "HMS";
+                if (Prefer_Hall || built_from_hall(idx)) {
+                    mode = "HAL";
+                    ws = rtrim(tab::Spgr_Info[idx].Hall_Symbol);
+                }
+            } else {
+                idx = find_hall(ws);
+                if (idx >= 0) {
+                    mode = "HAL";
+                } else if (!Gen) {
+                    mode = "HAL";
+                    fallback_hm = true;
+                } else {
+                    mode = "GEN";
+                }
+            }
+        }
+    } else {
+        mode = upper(ltrim(*Mode).substr(0, 3));
+        if (mode == "HMS") {
+            idx = find_hm(ws);
+        } else if (mode == "ITC") {
+            int n = 0;
+            if (count_numbers(ws, n) >= 1)
+                idx = find_number(n);
+            else
+                idx = find_hm(ws);
+        } else if (mode == "HAL") {
+            idx = find_hall(ws);
+        }
+    }
+
+    std::array<Rot3, Max_Ops> rots{};
+    std::array<Vec3f, Max_Ops> trs{};
+    Decoded d;
+    auto decode_hall = [&](std::string_view sym) {
+        get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
+                         sym);
+    };
+    auto decode_hm = [&](std::string_view sym) {
+        get_so_from_hms(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, sym);
+        d.coords = {0, 0, 0};
+        d.ngen = 0;
+    };
+
+    if (mode == "FIX") {
+        if (!Gen || !N_Gen)
+            set_error(" Generators should be provided if FIX option is Used");
+        else
+            set_error(" Problems in SpaceGroup: groups from fixed operators (FIX) are not "
+                      "available yet");
+        return;
+    }
+    if (mode == "GEN") {
+        if (!Gen || !N_Gen)
+            set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
+        else
+            set_error(" Problems in SpaceGroup: groups from user generators (GEN) are not "
+                      "available yet");
+        return;
+    }
+    if (mode == "ITC") {
+        set_error(" Problems in SpaceGroup: " + ws +
+                  " => groups from IT generators (ITC) are not available yet");
+        return;
+    }
+    if (mode == "HAL") {
+        if (idx >= 0)
+            table_fields(SpaceGroup, idx);
+        decode_hall(ws);
+        if (ERR_Symm && fallback_hm) {
+            // A full HM symbol outside the table reads as no Hall symbol.
+            const std::string hall_mess = ERR_Symm_Mess;
+            decode_hm(Spg_Text.substr(0, std::min<std::size_t>(Spg_Text.size(), 20)));
+            if (ERR_Symm) {
+                if (ERR_Symm_Mess.empty())
+                    ERR_Symm_Mess = hall_mess;
+            } else {
+                mode = "HMS";
+                SpaceGroup.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+                SpaceGroup.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+                SpaceGroup.Num_Generators = 0;
+            }
+        }
+        if (mode == "HAL") {
+            if (idx < 0)
+                SpaceGroup.Hall_Symbol = rtrim(std::string_view(ws).substr(0, 16));
+            SpaceGroup.Setting_Type = "Generated from Hall symbol";
+            SpaceGroup.Num_Generators = std::max(d.ngen, 0);
+        }
+    } else if (mode == "HMS") {
+        const std::size_t colon = Spg_Text.find(':');
+        if (idx >= 0)
+            table_fields(SpaceGroup, idx);
+        else
+            SpaceGroup.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+        if (colon == std::string_view::npos) {
+            decode_hm(Spg_Text.substr(0, 20));
+        } else if (idx >= 0) {
+            decode_hall(rtrim(tab::Spgr_Info[idx].Hall_Symbol));
+        } else {
+            decode_hm(Spg_Text.substr(0, colon));
+        }
+        if (colon == std::string_view::npos || idx < 0) {
+            SpaceGroup.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+            SpaceGroup.Num_Generators = idx >= 0 ? generators_of_number(SpaceGroup.Number) : 0;
+        } else {
+            SpaceGroup.Setting_Type = "Generated from Hall symbol";
+            SpaceGroup.Num_Generators = std::max(d.ngen, 0);
+        }
+    } else {
+        set_error(" Problems in SpaceGroup");
+        return;
+    }
+    if (ERR_Symm)
+        return;
+    lattice_and_centre(SpaceGroup, d);
+
+    // Completion
+    int n = d.n;
+    if (d.centre == 2)
+        drop_inversion_partners(n, rots, trs);
+    SpaceGroup.Num_Reduced_Ops = n;
+    const int L = std::max(Lat_Count, 1);
+    SpaceGroup.Hexagonal = is_hexa(n, rots);
+    Hexa_Mode = SpaceGroup.Hexagonal;
+    SpaceGroup.Multiplicity = d.centre == 1 ? n * L : 2 * n * L;
+    SpaceGroup.SymOp.resize(SpaceGroup.Multiplicity);
+    for (int i = 0; i < n; ++i)
+        SpaceGroup.SymOp[i] = Symmetry_Operator_Type{rots[i], trs[i]};
+    int m = n;
+    if (d.centre == 0 || d.centre == 2) {
+        for (int i = 0; i < n; ++i) {
+            Vec3f t = d.centre == 0 ? 2.0f * SpaceGroup.Centre_Coords - trs[i] : -trs[i];
+            SpaceGroup.SymOp[n + i] = Symmetry_Operator_Type{negate(rots[i]), modulo_lat(t)};
+        }
+        m = 2 * n;
+    }
+    int next = m;
+    for (int c = 1; c < L; ++c)
+        for (int i = 0; i < m; ++i) {
+            const Symmetry_Operator_Type &op = SpaceGroup.SymOp[i];
+            SpaceGroup.SymOp[next++] =
+                Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + SpaceGroup.Latt_trans[c])};
+        }
+    SpaceGroup.SymopSymb.resize(SpaceGroup.Multiplicity);
+    for (int i = 0; i < SpaceGroup.Multiplicity; ++i)
+        SpaceGroup.SymopSymb[i] =
+            get_symsymbi(SpaceGroup.SymOp[i].Rot, SpaceGroup.SymOp[i].Tr).substr(0, 50);
+    if (idx < 0)
+        get_laue_pg(SpaceGroup, SpaceGroup.Laue_Class, SpaceGroup.Point_Group);
+    if (SpaceGroup.Centre_Kind == 0)
+        SpaceGroup.Centre_Text = rtrim((std::string(rtrim(SpaceGroup.Centre_Text)) +
+                                        "  Gen(-1):" + fixed(SpaceGroup.SymopSymb[n], 50))
+                                           .substr(0, 80));
+    if (rtrim(SpaceGroup.HM_Symbol).empty())
+        return;
+    fill_wyckoff(SpaceGroup);
+    std::string &hm = SpaceGroup.HM_Symbol;
+    for (std::size_t i = 1; i < hm.size() && i < 20; ++i)
+        if (hm[i] >= 'A' && hm[i] <= 'Z')
+            hm[i] = static_cast<char>(hm[i] - 'A' + 'a');
+}
+
+} // namespace lkrn_crystallographic_symmetry
