@@ -11,7 +11,7 @@ namespace lkrn_spherical_harmonics {
 
 void init_err_spher_harm() {
     ERR_Spher_Harm = false;
-    ERR_Spher_Harm_Mess = " ";
+    ERR_Spher_Harm_Mess.assign(1, ' '); // not = " ": GCC 12 -Wrestrict false alarm at -O2
 }
 
 namespace {

@@ -312,6 +312,9 @@ TEST(Math3DSystems, ExactEliminationAndConsistency) {
     // ... and of rows found equal to another
     m3::resolv_sist_3x3({1, -1, 0, 1, -1, 0, 0, 0, -2}, {0.5f, 0, 0}, base, mult, par);
     EXPECT_TRUE(m3::ERR_Math3D);
+    // nor is a third row that contradicts two independent ones
+    m3::resolv_sist_3x3({1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 0, 1}, base, mult, par);
+    EXPECT_TRUE(m3::ERR_Math3D);
     // a third row independent of the first two is not ignored
     m3::resolv_sist_3x3({1, 1, 0, 2, 2, 0, 0, 1, 1}, {1, 2, 3}, base, mult, par);
     EXPECT_FALSE(m3::ERR_Math3D);
