@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #include "library/runtime/format.h"
@@ -190,8 +191,9 @@ TEST(FindFMT, LongLineReportIsCutToTheMessageWidth) {
 }
 
 TEST(FindFMT, ReadsUnitSkippingCommentsAndEchoing) {
-    const std::string echo_file =
-        (std::filesystem::temp_directory_path() / "lkrn_findfmt_echo.txt").string();
+    const std::string echo_file = (std::filesystem::temp_directory_path() /
+                                   (std::to_string(getpid()) + "_lkrn_findfmt_echo.txt"))
+                                      .string();
     int lun = open_read(Data + "findfmt_comments.txt");
     int echo = rt::free_unit(100, 199);
     rt::Open_Options wo;
