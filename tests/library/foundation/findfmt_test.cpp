@@ -353,3 +353,16 @@ TEST(FindFMT, ReadBackMatchesGfortran) {
     }
     EXPECT_GT(cases, 0);
 }
+
+TEST(FindFMT, RecordReadFailureReportsTheIoNumber) {
+    init_findfmt();
+    std::string line = "keep", fmt;
+    const int lun = rt::free_unit(300, 399); // not open: the read fails
+    FindFMT(lun, line, "ii", fmt);
+    const int ios = rt::IOSTAT_BAD_UNIT;
+    EXPECT_EQ(FindFMT_State.error_code, -100 - ios);
+    ASSERT_EQ(FindFMT_State.message_lines.line_count, 3);
+    EXPECT_EQ(msg(1),
+              " FindFMT: data line FORTRAN read error nber:" + rt::write_fmt("(i4)", {ios}));
+    EXPECT_EQ(msg(3), " => Please check your input file at line:      1 !");
+}
