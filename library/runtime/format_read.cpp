@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -138,11 +139,16 @@ template <class T> int parse_real(std::string_view t, int implied, int scale, T 
     T v{};
     auto r = std::from_chars(buf, buf + n, v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero, overflow as infinity, as strtod gives them.
-        bool big = expo > 0;
-        v = big ? std::numeric_limits<T>::infinity() : T(0);
-        if (neg)
-            v = -v;
+        // Outside the kind's normal range: read wider, then round once more
+        // (only subnormal results see that second rounding); huge values
+        // become infinities and tiny ones zeros, as the GNU run-time gives them.
+        long double wide = 0;
+        auto r2 = std::from_chars(buf, buf + n, wide);
+        if (r2.ec == std::errc::result_out_of_range)
+            wide = expo > 0 ? (neg ? -HUGE_VALL : HUGE_VALL) : (neg ? -0.0L : 0.0L);
+        else if (r2.ec != std::errc() || r2.ptr != buf + n)
+            return IOSTAT_BAD_VALUE;
+        v = static_cast<T>(wide);
     } else if (r.ec != std::errc() || r.ptr != buf + n) {
         return IOSTAT_BAD_VALUE;
     }
@@ -353,7 +359,7 @@ public:
         }
         if (need_sep_) {
             need_sep_ = false;
-            if (rec_[pos_] == ',') {
+            if (rec_[pos_] == ',' || rec_[pos_] == ';') {
                 ++pos_;
                 if (int st = skip_blanks()) {
                     err = st;
@@ -362,7 +368,7 @@ public:
             }
         }
         char c = rec_[pos_];
-        if (c == ',') {
+        if (c == ',' || c == ';') {
             need_sep_ = true;
             return Null;
         }
@@ -407,7 +413,8 @@ private:
     bool rep_null_ = false;
     std::string_view rep_tok_;
 
-    static bool sep(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
+    // The GNU run-time takes a semicolon as a comma even with decimal points.
+    static bool sep(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t' || c == ';'; }
 
     // Skips blanks; a record end counts as a blank when more records follow.
     int skip_blanks() {
@@ -460,8 +467,11 @@ private:
 int store(std::string_view tok, const In &target) {
     const In::Target &t = target.target();
     switch (t.index()) {
-    case 0:
-        return parse_int(tok, *std::get<int *>(t));
+    case 0: {
+        // The GNU run-time reports an integer overflow in list input as a bad value.
+        int st = parse_int(tok, *std::get<int *>(t));
+        return st == IOSTAT_OVERFLOW ? IOSTAT_BAD_VALUE : st;
+    }
     case 1:
         return parse_real(tok, 0, 0, *std::get<float *>(t));
     case 2:
