@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -59,10 +61,11 @@ public:
     }
     OutList &add(Out o) {
         if (more_.empty() && n_ < inline_cap) {
-            inline_[n_++] = o;
+            ::new (static_cast<void *>(inline_ + n_ * sizeof(Out))) Out(o);
+            ++n_;
         } else {
             if (more_.empty())
-                more_.assign(inline_, inline_ + n_);
+                more_.assign(first(), first() + n_);
             more_.push_back(o);
         }
         return *this;
@@ -78,13 +81,16 @@ public:
     std::span<const Out> items() const {
         if (!more_.empty())
             return more_;
-        return {inline_, n_};
+        return {first(), n_};
     }
     std::size_t size() const { return items().size(); }
 
 private:
     static constexpr std::size_t inline_cap = 24;
-    Out inline_[inline_cap];
+    static_assert(std::is_trivially_copyable_v<Out> && std::is_trivially_destructible_v<Out>);
+    // Raw storage: constructing 24 unused items would cost more than the write.
+    alignas(Out) unsigned char inline_[inline_cap * sizeof(Out)];
+    const Out *first() const { return std::launder(reinterpret_cast<const Out *>(inline_)); }
     std::size_t n_ = 0;
     std::vector<Out> more_;
 };

@@ -198,7 +198,11 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
             flags |= O_CREAT;
             break;
         }
-        if ((flags & O_CREAT) && opt.action == Action::Read)
+        // A file that is only read is never created by "unknown" (as gfortran);
+        // "new" and "replace" create it, which needs write access to the descriptor.
+        if (opt.status == Status::Unknown && opt.action == Action::Read)
+            flags &= ~O_CREAT;
+        else if ((flags & O_CREAT) && opt.action == Action::Read)
             flags = (flags & ~O_ACCMODE) | O_RDWR;
         int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
         if (fd < 0) {

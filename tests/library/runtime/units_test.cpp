@@ -1,5 +1,6 @@
 #include "library/runtime/units.h"
 
+#include "library/runtime/format.h"
 #include "library/runtime/stream_io.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +216,47 @@ TEST(Units, GfortranScenario) {
     EXPECT_EQ(rt::write_fmt("(a,2i3,1x,i0,1x,i0,2l2,1x,a,1x,i0)", st), want[2]);
     EXPECT_EQ(rt::write_fmt("(a,i0)", {"stream end ", rt::stream_read(32, c)}), want[3]);
     rt::close_unit(32);
+}
+
+// Behaviour observed with gfortran on the same steps.
+TEST(Units, OpenModesAsGfortran) {
+    Temp_File miss("units_unknown.txt"), app("units_app.txt"), w("units_wonly.txt");
+    EXPECT_EQ(rt::open_unit(40, miss.path, {rt::Status::Unknown, rt::Action::Read}),
+              rt::IOSTAT_OPEN);
+    EXPECT_FALSE(rt::file_exists(miss.path));
+    EXPECT_NE(rt::iostat_message(rt::IOSTAT_OPEN).find(miss.path), std::string::npos);
+
+    ASSERT_EQ(rt::open_unit(41, "", {rt::Status::Scratch}), 0);
+    EXPECT_EQ(rt::unit_file(41), std::nullopt);
+    rt::write_record(41, "hello");
+    rt::rewind_unit(41);
+    std::string rec;
+    ASSERT_EQ(rt::read_record(41, rec), 0);
+    EXPECT_EQ(rec, "hello");
+    rt::close_unit(41);
+
+    ASSERT_EQ(rt::open_unit(42, w.path, {rt::Status::Replace, rt::Action::Write}), 0);
+    rt::write_record(42, "x");
+    rt::rewind_unit(42);
+    EXPECT_EQ(rt::read_record(42, rec), rt::IOSTAT_BAD_ACTION);
+    rt::close_unit(42, false);
+    EXPECT_FALSE(rt::file_exists(w.path));
+
+    ASSERT_EQ(rt::open_unit(43, app.path, {rt::Status::Replace}), 0);
+    rt::write_record(43, "a");
+    rt::write_record(43, "b");
+    rt::close_unit(43);
+    ASSERT_EQ(
+        rt::open_unit(43, app.path, {rt::Status::Old, rt::Action::ReadWrite, rt::Position::Append}),
+        0);
+    ASSERT_EQ(rt::backspace_unit(43), 0);
+    ASSERT_EQ(rt::read_record(43, rec), 0);
+    EXPECT_EQ(rec, "b");
+    rt::close_unit(43);
+    ASSERT_EQ(rt::open_unit(43, app.path, {rt::Status::Old}), 0);
+    rt::read_record(43, rec);
+    rt::write_record(43, "Z");
+    EXPECT_EQ(rt::read_record(43, rec), rt::IOSTAT_END);
+    rt::close_unit(43);
+    EXPECT_EQ(slurp(app.path), "a\nZ\n");
 }
