@@ -1,0 +1,44 @@
+// Private helpers of the atom module.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/crystal/atoms.h"
+
+namespace lkrn_atoms::detail {
+
+// Difference a - b brought to the nearest lattice image, each component in [-1/2, 1/2].
+inline Vec3 min_image(const Vec3 &a, const Vec3 &b) {
+    Vec3 d{};
+    for (int i = 0; i < 3; ++i) {
+        const float x = a[i] - b[i];
+        d[i] = x - std::round(x);
+    }
+    return d;
+}
+
+inline std::string trimmed(const std::string &s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+// Operator numbers (1-based, at most 48) that map x onto itself up to a lattice
+// translation; returns their count.
+int site_stabilizer(const Vec3 &x, const Space_Group_Type &Spg, std::vector<int> &ops);
+// Number of distinct positions of x in the conventional cell.
+int site_multiplicity(const Vec3 &x, const Space_Group_Type &Spg);
+
+inline int op_count(const Space_Group_Type &Spg, int n) {
+    return std::min<int>(n, static_cast<int>(Spg.SymOp.size()));
+}
+
+// Operators of the primitive (false) or conventional (true) cell.
+inline int cell_ops(const Space_Group_Type &Spg, bool conventional) {
+    const int nt = conventional ? Spg.Multiplicity
+                   : Spg.Centre_Kind == 2 ? 2 * Spg.Num_Reduced_Ops
+                                          : Spg.Num_Reduced_Ops;
+    return op_count(Spg, nt);
+}
+
+} // namespace lkrn_atoms::detail

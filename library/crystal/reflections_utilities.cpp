@@ -1,0 +1,269 @@
+#include "library/crystal/reflections_utilities.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "library/crystal/reflections_utilities_detail.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_reflections_utilities {
+
+namespace detail {
+
+void set_error(std::string_view message) {
+    ERR_Refl = true;
+    ERR_Refl_Mess = std::string(message.substr(0, 150));
+}
+
+std::string first_chars_left(std::string_view text, std::size_t n) {
+    const auto p = text.find_first_not_of(' ');
+    std::string s = p == std::string_view::npos ? std::string() : std::string(text.substr(p));
+    s.resize(n, ' ');
+    return s;
+}
+
+// Friedel representative of h with the components examined in the order o.
+Vec3i friedel(const Vec3i &h, int o1, int o2, int o3) {
+    const int f = h[o1] != 0 ? h[o1] : (h[o2] != 0 ? h[o2] : h[o3]);
+    if (f < 0)
+        return Vec3i{-h[0], -h[1], -h[2]};
+    return h;
+}
+
+char monoclinic_letter(std::string_view setting) {
+    const std::string s = first_chars_left(setting, 2);
+    return s[0] == '-' ? s[1] : s[0];
+}
+
+} // namespace detail
+
+void init_err_refl() {
+    ERR_Refl = false;
+    ERR_Refl_Mess.clear();
+}
+
+// ------------------------------------------------------------ records, lists
+
+void init_reflist(Reflection_List_Type &Reflex, std::optional<int> N) {
+    Reflex.Ref.clear();
+    Reflex.Ref.shrink_to_fit();
+    if (!N) {
+        Reflex.NRef = 0;
+        return;
+    }
+    Reflex.NRef = *N;
+    if (*N <= 0)
+        return;
+    Reflex.Ref.assign(static_cast<std::size_t>(*N), Reflection_Type{});
+}
+
+void write_reflist_info(const Reflection_List_Type &Rfl, std::optional<int> lun,
+                        std::optional<std::string_view> mode) {
+    using lkrn_runtime::write_unit;
+    const int u = lun.value_or(6);
+    if (mode) {
+        write_unit(u, "(a)", {""});
+        write_unit(u, "(a)", {""});
+        const std::string_view m = mode->substr(0, 3);
+        if (m == "NUC" || m == "nuc") {
+            write_unit(u, "(a)", {"    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"});
+            write_unit(u, "(a)", {"    ==================================================="});
+        } else {
+            write_unit(u, "(a)", {"    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)"});
+            write_unit(u, "(a)", {"    ================================================="});
+        }
+    } else {
+        write_unit(u, "(a)", {"    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)"});
+        write_unit(u, "(a)", {"    ================================================="});
+    }
+    write_unit(u, "(a)", {""});
+    write_unit(u, "(a)",
+               {"   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta"});
+    write_unit(u, "(a)", {""});
+    const int n = std::min<int>(Rfl.NRef, static_cast<int>(Rfl.Ref.size()));
+    for (int i = 0; i < n; ++i) {
+        const Reflection_Type &r = Rfl.Ref[static_cast<std::size_t>(i)];
+        write_unit(u, "(3i4,i5,5f12.5)",
+                   {r.H[0], r.H[1], r.H[2], r.Mult, r.S, r.Fo, r.SFo, r.Fc, r.Fo - r.Fc});
+    }
+    write_unit(u, "(a)", {" "});
+    write_unit(u, "(a)", {" "});
+    write_unit(u, "(a,i6)", {" => Number of Reflections: ", Rfl.NRef});
+    Vec3i hmax{INT_MIN, INT_MIN, INT_MIN};
+    Vec3i hmin{INT_MAX, INT_MAX, INT_MAX};
+    for (const Reflection_Type &r : Rfl.Ref)
+        for (int j = 0; j < 3; ++j) {
+            hmax[j] = std::max(hmax[j], r.H[j]);
+            hmin[j] = std::min(hmin[j], r.H[j]);
+        }
+    write_unit(u, "(a,i4,3x,a,i4,3x,a,i4)",
+               {" => H_max: ", hmax[0], " K_max: ", hmax[1], " L_max: ", hmax[2]});
+    write_unit(u, "(a,i4,3x,a,i4,3x,a,i4)",
+               {" => H_min: ", hmin[0], " K_min: ", hmin[1], " L_min: ", hmin[2]});
+    write_unit(u, "(a)", {" "});
+}
+
+// ------------------------------------------------ reciprocal asymmetric units
+
+Vec3i asu_hkl_triclinic(const Vec3i &h) { return detail::friedel(h, 2, 0, 1); }
+
+Vec3i asu_hkl_monoclinic(const Vec3i &h, std::optional<std::string_view> axis) {
+    char a = 'b';
+    if (axis) {
+        const std::string s = lkrn_string_utilities::l_case(detail::first_chars_left(*axis, 1));
+        if (s[0] != ' ')
+            a = s[0];
+    }
+    const Vec3i zero{};
+    switch (a) {
+    case 'b': {
+        const Vec3i r = detail::friedel(h, 2, 1, 0);
+        return r[1] >= 0 && (r[2] > 0 || (r[2] == 0 && r[0] >= 0)) ? r : zero;
+    }
+    case 'c': {
+        const Vec3i r = detail::friedel(h, 2, 1, 0);
+        return r[2] >= 0 && (r[1] > 0 || (r[1] == 0 && r[0] >= 0)) ? r : zero;
+    }
+    case 'a': {
+        const Vec3i r = detail::friedel(h, 0, 2, 1);
+        return r[0] >= 0 && (r[2] > 0 || (r[2] == 0 && r[1] >= 0)) ? r : zero;
+    }
+    default:
+        return zero;
+    }
+}
+
+Vec3i asu_hkl_orthorhombic(const Vec3i &h) {
+    const Vec3i r = detail::friedel(h, 0, 1, 2);
+    return r[0] >= 0 && r[1] >= 0 && r[2] >= 0 ? r : Vec3i{};
+}
+
+namespace {
+
+std::string laue_key(std::string_view laue, std::size_t n) {
+    return lkrn_string_utilities::l_case(detail::first_chars_left(laue, n));
+}
+
+} // namespace
+
+Vec3i asu_hkl_tetragonal(const Vec3i &h, std::string_view laue) {
+    const std::string s = laue_key(laue, 5);
+    const Vec3i r = detail::friedel(h, 0, 1, 2);
+    const int H = r[0], K = r[1], L = r[2];
+    if (s == "4/m  ")
+        return L >= 0 && ((H > 0 && K > 0) || (H == 0 && K >= 0)) ? r : Vec3i{};
+    if (s == "4/mmm")
+        return H >= K && K >= 0 && L >= 0 ? r : Vec3i{};
+    return Vec3i{};
+}
+
+Vec3i asu_hkl_trigonal(const Vec3i &h, std::string_view laue) {
+    const std::string s = laue_key(laue, 4);
+    const Vec3i r = detail::friedel(h, 0, 1, 2);
+    const int H = r[0], K = r[1], L = r[2];
+    if (s == "-3  ")
+        return (H == 0 && K == 0 && L > 0) || (H + K > 0 && L > 0) || (H > 0 && K >= 0 && L == 0)
+                   ? r
+                   : Vec3i{};
+    if (s == "-3m ")
+        return (H >= K && K >= 0) || (K > 0 && L > 0) ? r : Vec3i{};
+    if (s == "-31m")
+        return (H >= K && K > 0) || (K == 0 && L >= 0) ? r : Vec3i{};
+    return Vec3i{};
+}
+
+Vec3i asu_hkl_hexagonal(const Vec3i &h, std::string_view laue) {
+    const std::string s = laue_key(laue, 5);
+    const Vec3i r = detail::friedel(h, 0, 1, 2);
+    const int H = r[0], K = r[1], L = r[2];
+    if (s == "6/m  ")
+        return L >= 0 && ((H > 0 && K > 0) || (H == 0 && K >= 0)) ? r : Vec3i{};
+    if (s == "6/mmm")
+        return H >= K && K >= 0 && L >= 0 ? r : Vec3i{};
+    return Vec3i{};
+}
+
+Vec3i asu_hkl_cubic(const Vec3i &h, std::string_view laue) {
+    const std::string s = laue_key(laue, 4);
+    const Vec3i r = detail::friedel(h, 0, 1, 2);
+    const int H = r[0], K = r[1], L = r[2];
+    if (s == "m-3 ")
+        return L >= 0 && ((H >= L && K == L) || (H > L && K > L)) ? r : Vec3i{};
+    if (s == "m-3m")
+        return H >= K && K >= L && L >= 0 ? r : Vec3i{};
+    return Vec3i{};
+}
+
+namespace detail {
+
+bool is_in(int n, std::initializer_list<int> list) {
+    return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+bool trigonal_31m(int n) { return is_in(n, {149, 151, 153, 157, 159, 162, 163}); }
+
+} // namespace detail
+
+Vec3i asu_hkl(const Vec3i &h, const Space_Group_Type &SpG) {
+    const int n = SpG.Number;
+    if (n >= 1 && n <= 230) {
+        if (n <= 2)
+            return asu_hkl_triclinic(h);
+        if (n <= 15) {
+            char a = detail::monoclinic_letter(SpG.Setting_Choice);
+            if (a != 'a' && a != 'b' && a != 'c')
+                a = 'b';
+            return asu_hkl_monoclinic(h, std::string_view(&a, 1));
+        }
+        if (n <= 74)
+            return asu_hkl_orthorhombic(h);
+        if (n <= 88)
+            return asu_hkl_tetragonal(h, "4/m");
+        if (n <= 142)
+            return asu_hkl_tetragonal(h, "4/mmm");
+        if (n <= 148)
+            return asu_hkl_trigonal(h, "-3");
+        if (n <= 167)
+            return asu_hkl_trigonal(h, detail::trigonal_31m(n) ? "-31m" : "-3m");
+        if (n <= 176)
+            return asu_hkl_hexagonal(h, "6/m");
+        if (n <= 194)
+            return asu_hkl_hexagonal(h, "6/mmm");
+        if (n <= 206)
+            return asu_hkl_cubic(h, "m-3");
+        return asu_hkl_cubic(h, "m-3m");
+    }
+    const std::string &L = SpG.Laue_Class;
+    if (L == "-1")
+        return asu_hkl_triclinic(h);
+    if (L == "2/m")
+        return asu_hkl_monoclinic(h, "b");
+    if (L == "mmm")
+        return asu_hkl_orthorhombic(h);
+    if (L == "4/m" || L == "4/mmm")
+        return asu_hkl_tetragonal(h, L);
+    if (L == "-3" || L == "-3m")
+        return asu_hkl_trigonal(h, L);
+    if (L == "6/m" || L == "6/mmm")
+        return asu_hkl_hexagonal(h, L);
+    if (L == "m-3" || L == "m-3m")
+        return asu_hkl_cubic(h, L);
+    return Vec3i{};
+}
+
+Vec3i get_hequiv_asu(const Vec3i &h, const Space_Group_Type &SpG) {
+    Vec3i k = h;
+    const int n = std::min<int>(SpG.Num_Reduced_Ops, static_cast<int>(SpG.SymOp.size()));
+    for (int j = 0; j < n; ++j) {
+        k = hr_i(h, SpG.SymOp[static_cast<std::size_t>(j)].Rot);
+        const Vec3i a = asu_hkl(k, SpG);
+        if (a != Vec3i{})
+            return a;
+    }
+    return k;
+}
+
+} // namespace lkrn_reflections_utilities

@@ -1,0 +1,312 @@
+#include "library/crystal/reflections_utilities.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "library/crystal/reflections_utilities_detail.h"
+#include "library/foundation/math_gen.h"
+
+namespace lkrn_reflections_utilities {
+
+namespace {
+
+struct Box {
+    Vec3i lo{};
+    Vec3i hi{};
+};
+
+Vec3i index_maxima(const Cell_Type &Cell, float smax) {
+    Vec3i m{};
+    for (int i = 0; i < 3; ++i)
+        m[i] = static_cast<int>(detail::nint(2.0f * Cell.cell[i] * smax + 1.0f));
+    return m;
+}
+
+// Lower loop bounds cut the search to the part of the box that holds the
+// asymmetric unit of the group's Laue class.
+Box search_box(const Cell_Type &Cell, const Space_Group_Type &SpG, float smax, bool unique,
+               bool Friedel) {
+    Box b;
+    b.hi = index_maxima(Cell, smax);
+    const Vec3i m = b.hi;
+    const int n = SpG.Number;
+    if (n == 1) {
+        b.lo = {-m[0], -m[1], unique && !Friedel ? -m[2] : 0};
+    } else if (n == 2) {
+        b.lo = {-m[0], -m[1], 0};
+    } else if (n >= 3 && n <= 15) {
+        std::string s = unique ? SpG.Setting_Choice : detail::first_chars_left(SpG.Setting_Choice, 2);
+        s.resize(2, ' ');
+        const char c = s[0] == '-' ? s[1] : s[0];
+        if (c == 'b' || c == 'c')
+            b.lo = {-m[0], 0, 0};
+        else if (c == 'a')
+            b.lo = {0, -m[1], 0};
+        else
+            b.lo = {unique ? 0 : -m[0], 0, 0};
+    } else if (n >= 16 && n <= 142) {
+        b.lo = {0, 0, 0};
+    } else if (n >= 143 && n <= 148) {
+        b.lo = {0, -m[1], 0};
+    } else if (detail::trigonal_31m(n)) {
+        b.lo = {0, 0, -m[2]};
+    } else if (n >= 149 && n <= 230) {
+        b.lo = {0, 0, 0};
+    } else {
+        b.lo = {-m[0], -m[1], 0};
+    }
+    return b;
+}
+
+void overflow(int capacity) {
+    detail::set_error(" Reflection array full: generation stopped at its capacity of " +
+                      std::to_string(capacity) + " reflections");
+}
+
+// Walks the box in loop order h, k, l ascending and hands every triple that
+// passes the sin(theta)/lambda window, the absence test and the asymmetric-unit
+// test to keep(t, s); keep returns false to stop.
+template <class Keep>
+void unique_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float smin,
+                 float smax, bool unique, Keep &&keep) {
+    const Box b = search_box(Cell, SpG, smax, unique, Friedel);
+    for (int h = b.lo[0]; h <= b.hi[0]; ++h)
+        for (int k = b.lo[1]; k <= b.hi[1]; ++k)
+            for (int l = b.lo[2]; l <= b.hi[2]; ++l) {
+                const Vec3i t{h, k, l};
+                if (h == 0 && k == 0 && l == 0)
+                    continue;
+                const float s = hs_i(t, Cell);
+                if (s > smax || s < smin)
+                    continue;
+                if (hkl_absenti(t, SpG))
+                    continue;
+                const Vec3i m = asu_hkl(t, SpG);
+                if (m == Vec3i{})
+                    continue;
+                if (m != t && (!unique || Friedel))
+                    continue;
+                if (!keep(t, s))
+                    return;
+            }
+}
+
+// The window of the unique generators in sin(theta)/lambda; false for a
+// d-spacing window that reaches zero.
+bool uni_window(float Value1, float Value2, std::string_view Code, float &smin, float &smax) {
+    const float vmin = std::min(Value1, Value2);
+    const float vmax = std::max(Value1, Value2);
+    if (!Code.empty() && (Code[0] == 'r' || Code[0] == 'R')) {
+        if (vmin <= 0.0f) {
+            detail::set_error(" The d-spacing limits must be positive");
+            return false;
+        }
+        smin = 1.0f / (2.0f * vmax);
+        smax = 1.0f / (2.0f * vmin);
+    } else {
+        smin = vmin;
+        smax = vmax;
+    }
+    return true;
+}
+
+// One algorithm for the three unique generators: fills hkl, mult and s with at
+// most capacity reflections, ordered by s unless asked not to.
+int uni_generate(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float Value1,
+                 float Value2, std::string_view Code, int capacity, std::optional<bool> No_Order,
+                 std::vector<Vec3i> &hkl, std::vector<int> &mult, std::vector<float> &s) {
+    hkl.clear();
+    mult.clear();
+    s.clear();
+    float smin = 0.0f, smax = 0.0f;
+    if (!uni_window(Value1, Value2, Code, smin, smax))
+        return 0;
+    const int cap = std::max(capacity, 0);
+    hkl.reserve(static_cast<std::size_t>(cap));
+    mult.reserve(static_cast<std::size_t>(cap));
+    s.reserve(static_cast<std::size_t>(cap));
+    unique_walk(Cell, SpG, Friedel, smin, smax, true, [&](const Vec3i &t, float st) {
+        if (static_cast<int>(hkl.size()) >= cap) {
+            overflow(cap);
+            return false;
+        }
+        // With Friedel false both mates of a pair are kept, each as generated.
+        hkl.push_back(t);
+        mult.push_back(hkl_multi(t, SpG, Friedel));
+        s.push_back(st);
+        return true;
+    });
+    const int n = static_cast<int>(hkl.size());
+    if (No_Order.value_or(false) || n < 2)
+        return n;
+    std::vector<int> ind(static_cast<std::size_t>(n));
+    lkrn_math_general::sort_r(s, n, ind);
+    std::vector<Vec3i> h2(hkl.size());
+    std::vector<int> m2(mult.size());
+    std::vector<float> s2(s.size());
+    for (int i = 0; i < n; ++i) {
+        const std::size_t j = static_cast<std::size_t>(ind[static_cast<std::size_t>(i)] - 1);
+        h2[static_cast<std::size_t>(i)] = hkl[j];
+        m2[static_cast<std::size_t>(i)] = mult[j];
+        s2[static_cast<std::size_t>(i)] = s[j];
+    }
+    hkl.swap(h2);
+    mult.swap(m2);
+    s.swap(s2);
+    return n;
+}
+
+template <class Store>
+void sxtal_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin, float Stlmax,
+                std::optional<std::array<int, 3>> Ord, std::optional<Index_Limits> Hlim,
+                Store &&store) {
+    Vec3i lo{}, hi{};
+    if (Hlim) {
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = (*Hlim)[static_cast<std::size_t>(i)][0];
+            hi[i] = (*Hlim)[static_cast<std::size_t>(i)][1];
+        }
+    } else {
+        hi = index_maxima(Cell, Stlmax);
+        lo = Vec3i{-hi[0], -hi[1], -hi[2]};
+    }
+    std::array<int, 3> ord = Ord.value_or(std::array<int, 3>{3, 2, 1});
+    for (int &o : ord)
+        o = std::clamp(o, 1, 3) - 1;
+    const int io = ord[2], im = ord[1], ii = ord[0];
+    Vec3i t{};
+    for (t[io] = lo[io]; t[io] <= hi[io]; ++t[io])
+        for (t[im] = lo[im]; t[im] <= hi[im]; ++t[im])
+            for (t[ii] = lo[ii]; t[ii] <= hi[ii]; ++t[ii]) {
+                if (t[0] == 0 && t[1] == 0 && t[2] == 0)
+                    continue;
+                const float s = hs_i(t, Cell);
+                if (s > Stlmax || s < Stlmin)
+                    continue;
+                if (hkl_absenti(t, SpG))
+                    continue;
+                if (!store(t, s))
+                    return;
+            }
+}
+
+} // namespace
+
+void hkl_gen(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float Value1,
+             float Value2, int &Num_Ref, std::span<Hkl_Reflection_Type> Reflex) {
+    std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
+    const int cap = static_cast<int>(Reflex.size());
+    const float smin = std::min(Value1, Value2);
+    const float smax = std::max(Value1, Value2);
+    Num_Ref = 0;
+    unique_walk(Cell, SpG, Friedel, smin, smax, false, [&](const Vec3i &t, float s) {
+        if (Num_Ref + 1 > cap) {
+            overflow(cap);
+            return false;
+        }
+        Hkl_Reflection_Type &r = Reflex[static_cast<std::size_t>(Num_Ref++)];
+        r.H = t;
+        r.Mult = hkl_multi(t, SpG, Friedel);
+        r.S = s;
+        return true;
+    });
+}
+
+void hkl_gen_sxtal_reflection(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin,
+                              float Stlmax, int &Num_Ref, std::span<Hkl_Reflection_Type> Reflex,
+                              std::optional<std::array<int, 3>> Ord,
+                              std::optional<Index_Limits> Hlim) {
+    std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
+    const int cap = static_cast<int>(Reflex.size());
+    Num_Ref = 0;
+    sxtal_walk(Cell, SpG, Stlmin, Stlmax, Ord, Hlim, [&](const Vec3i &t, float s) {
+        if (Num_Ref + 1 > cap) {
+            overflow(cap);
+            return false;
+        }
+        Hkl_Reflection_Type &r = Reflex[static_cast<std::size_t>(Num_Ref++)];
+        r.H = t;
+        r.Mult = hkl_multi(t, SpG, false);
+        r.S = s;
+        return true;
+    });
+}
+
+void hkl_gen_sxtal_list(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin,
+                        float Stlmax, int &Num_Ref, Reflection_List_Type &Reflex,
+                        std::optional<std::array<int, 3>> Ord, std::optional<Index_Limits> Hlim) {
+    init_reflist(Reflex);
+    const Vec3i m = index_maxima(Cell, Stlmax);
+    const long long box = (2LL * m[0] + 1) * (2LL * m[1] + 1) * (2LL * m[2] + 1);
+    const int cap = static_cast<int>(std::min<long long>(std::max(box, 0LL), INT32_MAX));
+    std::vector<Reflection_Type> work;
+    work.reserve(static_cast<std::size_t>(std::min(cap, 1 << 20)));
+    sxtal_walk(Cell, SpG, Stlmin, Stlmax, Ord, Hlim, [&](const Vec3i &t, float s) {
+        if (static_cast<int>(work.size()) >= cap) {
+            overflow(cap);
+            return false;
+        }
+        Reflection_Type r;
+        r.H = t;
+        r.Mult = hkl_multi(t, SpG, false);
+        r.S = s;
+        work.push_back(r);
+        return true;
+    });
+    Num_Ref = static_cast<int>(work.size());
+    Reflex.NRef = Num_Ref;
+    Reflex.Ref = std::move(work);
+}
+
+void hkl_uni_reflect(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel,
+                     float Value1, float Value2, std::string_view Code, int &Num_Ref,
+                     std::span<Hkl_Reflection_Type> Reflex, std::optional<bool> No_Order) {
+    std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
+    std::vector<Vec3i> hkl;
+    std::vector<int> mult;
+    std::vector<float> s;
+    Num_Ref = uni_generate(Cell, SpG, Friedel, Value1, Value2, Code,
+                           static_cast<int>(Reflex.size()), No_Order, hkl, mult, s);
+    for (int i = 0; i < Num_Ref; ++i) {
+        Hkl_Reflection_Type &r = Reflex[static_cast<std::size_t>(i)];
+        r.H = hkl[static_cast<std::size_t>(i)];
+        r.Mult = mult[static_cast<std::size_t>(i)];
+        r.S = s[static_cast<std::size_t>(i)];
+    }
+}
+
+void hkl_uni_reflection(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel,
+                        float Value1, float Value2, std::string_view Code, int &Num_Ref,
+                        std::span<Reflection_Type> Reflex, std::optional<bool> No_Order) {
+    std::vector<Vec3i> hkl;
+    std::vector<int> mult;
+    std::vector<float> s;
+    Num_Ref = uni_generate(Cell, SpG, Friedel, Value1, Value2, Code,
+                           static_cast<int>(Reflex.size()), No_Order, hkl, mult, s);
+    for (int i = 0; i < Num_Ref; ++i) {
+        Reflection_Type &r = Reflex[static_cast<std::size_t>(i)];
+        r.H = hkl[static_cast<std::size_t>(i)];
+        r.Mult = mult[static_cast<std::size_t>(i)];
+        r.S = s[static_cast<std::size_t>(i)];
+    }
+}
+
+void hkl_uni_refllist(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel,
+                      float Value1, float Value2, std::string_view Code, int MaxRef,
+                      Reflection_List_Type &Reflex, std::optional<bool> No_Order) {
+    init_reflist(Reflex);
+    std::vector<Vec3i> hkl;
+    std::vector<int> mult;
+    std::vector<float> s;
+    const int n =
+        uni_generate(Cell, SpG, Friedel, Value1, Value2, Code, MaxRef, No_Order, hkl, mult, s);
+    init_reflist(Reflex, n);
+    for (int i = 0; i < n; ++i) {
+        Reflection_Type &r = Reflex.Ref[static_cast<std::size_t>(i)];
+        r.H = hkl[static_cast<std::size_t>(i)];
+        r.Mult = mult[static_cast<std::size_t>(i)];
+        r.S = s[static_cast<std::size_t>(i)];
+    }
+}
+
+} // namespace lkrn_reflections_utilities
