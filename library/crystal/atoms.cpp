@@ -14,8 +14,12 @@ void Init_Err_Atoms() {
     ERR_Atoms_Mess.clear();
 }
 
-void Init_Atom(Atom_Type &A) { A = Atom_Type{}; }
-void Init_Matom(Matom_Type &A) { A = Matom_Type{}; }
+void Init_Atom(Atom_Type &A) {
+    A = Atom_Type{};
+}
+void Init_Matom(Matom_Type &A) {
+    A = Matom_Type{};
+}
 
 void Allocate_Atom_List(int n, Atom_List_Type &A, int *ier) {
     A.Natoms = n;

@@ -173,8 +173,7 @@ void Read_Bin_Atom_List(Atom_List_Type &A, int lun, bool &ok);
 
 // mode 0 plain, 1 magnetic; other values print no rows.
 void Write_Atom_List(const Atom_List_Type &Ats, std::optional<int> mode = std::nullopt,
-                     std::optional<int> Iunit = std::nullopt,
-                     const Cell_Type *cell = nullptr);
+                     std::optional<int> Iunit = std::nullopt, const Cell_Type *cell = nullptr);
 
 // -------------------------------------------------------------- atoms in cell
 
@@ -186,11 +185,10 @@ struct Atom_Orbit_Type {
     std::array<int, 3> Spare{};
 };
 
-void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A,
-                          Atom_List_Type &Ac, bool Conven);
+void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A, Atom_List_Type &Ac,
+                          bool Conven);
 void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const Atom_List_Type &A,
-                     std::vector<Atom_Orbit_Type> &Orbits,
-                     std::optional<int> lun = std::nullopt);
+                     std::vector<Atom_Orbit_Type> &Orbits, std::optional<int> lun = std::nullopt);
 // Peaks: x, y, z, height of each peak.
 void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A, int Npeaks,
                                  std::span<const std::array<float, 4>> Peaks,

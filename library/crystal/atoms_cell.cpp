@@ -44,8 +44,8 @@ bool same_site(const Vec3 &a, const Vec3 &b) {
 
 } // namespace
 
-void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A,
-                          Atom_List_Type &Ac, bool Conven) {
+void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A, Atom_List_Type &Ac,
+                          bool Conven) {
     Deallocate_Atom_List(Ac);
     Ac.Natoms = 0;
     const int nt = detail::cell_ops(Spg, Conven);

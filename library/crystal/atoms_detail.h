@@ -35,7 +35,7 @@ inline int op_count(const Space_Group_Type &Spg, int n) {
 
 // Operators of the primitive (false) or conventional (true) cell.
 inline int cell_ops(const Space_Group_Type &Spg, bool conventional) {
-    const int nt = conventional ? Spg.Multiplicity
+    const int nt = conventional           ? Spg.Multiplicity
                    : Spg.Centre_Kind == 2 ? 2 * Spg.Num_Reduced_Ops
                                           : Spg.Num_Reduced_Ops;
     return op_count(Spg, nt);

@@ -18,7 +18,9 @@ std::string padded(const std::string &s, std::size_t w) {
     return t;
 }
 
-std::string trimmed(const std::string &s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(const std::string &s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 void tensor_row(int u, const std::string &label, const std::string &kind, const Tensor6 &t) {
     lkrn_runtime::OutList items;
@@ -133,7 +135,8 @@ void Write_Atom_List(const Atom_List_Type &Ats, std::optional<int> mode, std::op
         write_unit(u, "(t5,a)", {std::string(102, '=')});
     }
     bool aniso = false;
-    const std::size_t n = std::min(static_cast<std::size_t>(std::max(Ats.Natoms, 0)), Ats.Atom.size());
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(std::max(Ats.Natoms, 0)), Ats.Atom.size());
     for (std::size_t i = 0; i < n; ++i) {
         const Atom_Type &a = Ats.Atom[i];
         if (a.Thermal_Kind == "aniso")

@@ -122,9 +122,9 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
         if (lst) {
             std::string nm = label.substr(0, 5);
             nm.resize(5, ' ');
-            write_unit(lun, "(a,a,a,3f10.5,2(a,f6.3))",
-                       {"       ", nm, "  ", x[0], x[1], x[2], "   M = ", a.Moment, " Q = ",
-                        a.Charge});
+            write_unit(
+                lun, "(a,a,a,3f10.5,2(a,f6.3))",
+                {"       ", nm, "  ", x[0], x[1], x[2], "   M = ", a.Moment, " Q = ", a.Charge});
         }
     };
     const std::size_t na = std::min(static_cast<std::size_t>(std::max(A.Natoms, 0)), A.Atom.size());
@@ -142,8 +142,8 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
         pos.assign(1, x0);
         store(base + "1", x0, a);
         for (int j = 1; j < nt; ++j) {
-            const Vec3 xj = lkrn_math_general::modulo_lat(
-                applyso(Spg.SymOp[static_cast<std::size_t>(j)], x0));
+            const Vec3 xj =
+                lkrn_math_general::modulo_lat(applyso(Spg.SymOp[static_cast<std::size_t>(j)], x0));
             bool repeat = false;
             for (const Vec3 &pm : pos) {
                 const Vec3 d{pm[0] - xj[0], pm[1] - xj[1], pm[2] - xj[2]};
@@ -167,8 +167,8 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
 }
 
 void Cell_Atoms_Table_To_Atom_List(const Cell_Atoms_Table &Ac, Atom_List_Type &A) {
-    const std::size_t n = static_cast<std::size_t>(
-        std::clamp(Ac.Nat, 0, static_cast<int>(Ac.Labels.size())));
+    const std::size_t n =
+        static_cast<std::size_t>(std::clamp(Ac.Nat, 0, static_cast<int>(Ac.Labels.size())));
     if (A.Atom.size() < n)
         A.Atom.resize(n);
     A.Natoms = static_cast<int>(n);

@@ -23,7 +23,8 @@ struct Constraint {
 
 void Get_Site_Tensor_Constraints(const Vec3 &x, Tensor6 &values, const Space_Group_Type &Spg,
                                  int &count, Codes6 &codes, Tensor6 &multipliers,
-                                 std::optional<int> order, std::optional<std::span<const int>> stabiliser,
+                                 std::optional<int> order,
+                                 std::optional<std::span<const int>> stabiliser,
                                  std::optional<int> lun) {
     // New codes for refined components without one.
     std::array<float, 6> c{};
@@ -36,8 +37,9 @@ void Get_Site_Tensor_Constraints(const Vec3 &x, Tensor6 &values, const Space_Gro
     }
     std::vector<int> ops;
     if (order && stabiliser) {
-        ops.assign(stabiliser->begin(), stabiliser->begin() + std::min<std::size_t>(
-                                                                  std::max(*order, 0), stabiliser->size()));
+        ops.assign(stabiliser->begin(),
+                   stabiliser->begin() +
+                       std::min<std::size_t>(std::max(*order, 0), stabiliser->size()));
     } else {
         detail::site_stabilizer(x, Spg, ops);
     }
@@ -200,8 +202,7 @@ void Get_Site_Tensor_Constraints(const Vec3 &x, Tensor6 &values, const Space_Gro
     write_unit(*lun, "(a,6(a,1x),6f7.3)", items);
     write_unit(*lun, "(a)", {"     Tensor_TOT matrix:  "});
     for (int a = 0; a < 3; ++a)
-        write_unit(*lun, "(a,3f12.4)",
-                   {"                      ", tot[a][0], tot[a][1], tot[a][2]});
+        write_unit(*lun, "(a,3f12.4)", {"                      ", tot[a][0], tot[a][1], tot[a][2]});
 }
 
 } // namespace lkrn_atoms

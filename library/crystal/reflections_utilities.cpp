@@ -108,7 +108,9 @@ void write_reflist_info(const Reflection_List_Type &Rfl, std::optional<int> lun,
 
 // ------------------------------------------------ reciprocal asymmetric units
 
-Vec3i asu_hkl_triclinic(const Vec3i &h) { return detail::friedel(h, 2, 0, 1); }
+Vec3i asu_hkl_triclinic(const Vec3i &h) {
+    return detail::friedel(h, 2, 0, 1);
+}
 
 Vec3i asu_hkl_monoclinic(const Vec3i &h, std::optional<std::string_view> axis) {
     char a = 'b';
@@ -203,13 +205,35 @@ bool is_in(int n, std::initializer_list<int> list) {
     return std::find(list.begin(), list.end(), n) != list.end();
 }
 
-bool trigonal_31m(int n) { return is_in(n, {149, 151, 153, 157, 159, 162, 163}); }
+bool trigonal_31m(int n) {
+    return is_in(n, {149, 151, 153, 157, 159, 162, 163});
+}
+
+bool rhombohedral_axes(const Space_Group_Type &SpG) {
+    return SpG.Lattice_Letter == 'P' && is_in(SpG.Number, {146, 148, 155, 160, 161, 166, 167});
+}
+
+// The trigonal tests are written for hexagonal axes: a group on rhombohedral
+// axes is tested on the obverse hexagonal indices of h, and in the -3m class
+// only inside their octant, where each set has exactly one accepted member.
+Vec3i asu_rhombohedral(const Vec3i &h, int n) {
+    const Vec3i H{h[0] - h[1], h[1] - h[2], h[0] + h[1] + h[2]};
+    const bool laue_3 = n == 146 || n == 148;
+    const Vec3i r = asu_hkl_trigonal(H, laue_3 ? "-3" : "-3m");
+    if (r == Vec3i{})
+        return r;
+    if (!laue_3 && (r[0] < 0 || r[1] < 0 || r[2] < 0))
+        return Vec3i{};
+    return r == H ? h : Vec3i{-h[0], -h[1], -h[2]};
+}
 
 } // namespace detail
 
 Vec3i asu_hkl(const Vec3i &h, const Space_Group_Type &SpG) {
     const int n = SpG.Number;
     if (n >= 1 && n <= 230) {
+        if (detail::rhombohedral_axes(SpG))
+            return detail::asu_rhombohedral(h, n);
         if (n <= 2)
             return asu_hkl_triclinic(h);
         if (n <= 15) {

@@ -120,8 +120,8 @@ bool Hkl_Absent_Mag(const Vec3i &h, const Magnetic_Space_Group_Type &SpG);
 bool Hkl_Equiv_Mag(const Vec3i &h, const Vec3i &k, const Magnetic_Space_Group_Type &SpG);
 // True when the group allows no magnetic intensity at h.
 bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG);
-void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type &SpG,
-                         float SMax, int &Num_Ref, std::vector<Hkl_Reflection_Type> &Reflex);
+void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type &SpG, float SMax,
+                         int &Num_Ref, std::vector<Hkl_Reflection_Type> &Reflex);
 
 // ------------------------------------------------------ reflection generation
 
@@ -140,8 +140,8 @@ void hkl_gen_sxtal_list(const Cell_Type &Cell, const Space_Group_Type &SpG, floa
                         std::optional<std::array<int, 3>> Ord = std::nullopt,
                         std::optional<Index_Limits> Hlim = std::nullopt);
 // Code "r"/"R": the values are d-spacings, which must be positive.
-void hkl_uni_reflect(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel,
-                     float Value1, float Value2, std::string_view Code, int &Num_Ref,
+void hkl_uni_reflect(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float Value1,
+                     float Value2, std::string_view Code, int &Num_Ref,
                      std::span<Hkl_Reflection_Type> Reflex,
                      std::optional<bool> No_Order = std::nullopt);
 void hkl_uni_reflection(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel,
@@ -159,11 +159,9 @@ inline bool Ref_Cond_Ready = false;
 
 void init_ref_cond();
 void integral_conditions(const Space_Group_Type &SpG, std::optional<int> Iunit = std::nullopt);
-void glide_planes_conditions(const Space_Group_Type &SpG,
-                             std::optional<int> Iunit = std::nullopt);
+void glide_planes_conditions(const Space_Group_Type &SpG, std::optional<int> Iunit = std::nullopt);
 void screw_axis_conditions(const Space_Group_Type &SpG, std::optional<int> Iunit = std::nullopt);
-void search_extinctions_iunit(const Space_Group_Type &SpG,
-                              std::optional<int> Iunit = std::nullopt);
+void search_extinctions_iunit(const Space_Group_Type &SpG, std::optional<int> Iunit = std::nullopt);
 // The lines are built in memory; Filevar's size bounds Nlines.
 void search_extinctions_file(const Space_Group_Type &SpG, int &Nlines,
                              std::span<std::string> Filevar);

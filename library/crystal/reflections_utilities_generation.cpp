@@ -30,12 +30,16 @@ Box search_box(const Cell_Type &Cell, const Space_Group_Type &SpG, float smax, b
     b.hi = index_maxima(Cell, smax);
     const Vec3i m = b.hi;
     const int n = SpG.Number;
-    if (n == 1) {
+    if (detail::rhombohedral_axes(SpG)) {
+        // Rhombohedral indices: the hexagonal-axis octant is not an index octant.
+        b.lo = {-m[0], -m[1], -m[2]};
+    } else if (n == 1) {
         b.lo = {-m[0], -m[1], unique && !Friedel ? -m[2] : 0};
     } else if (n == 2) {
         b.lo = {-m[0], -m[1], 0};
     } else if (n >= 3 && n <= 15) {
-        std::string s = unique ? SpG.Setting_Choice : detail::first_chars_left(SpG.Setting_Choice, 2);
+        std::string s =
+            unique ? SpG.Setting_Choice : detail::first_chars_left(SpG.Setting_Choice, 2);
         s.resize(2, ' ');
         const char c = s[0] == '-' ? s[1] : s[0];
         if (c == 'b' || c == 'c')
@@ -258,8 +262,8 @@ void hkl_gen_sxtal_list(const Cell_Type &Cell, const Space_Group_Type &SpG, floa
     Reflex.Ref = std::move(work);
 }
 
-void hkl_uni_reflect(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel,
-                     float Value1, float Value2, std::string_view Code, int &Num_Ref,
+void hkl_uni_reflect(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float Value1,
+                     float Value2, std::string_view Code, int &Num_Ref,
                      std::span<Hkl_Reflection_Type> Reflex, std::optional<bool> No_Order) {
     std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
     std::vector<Vec3i> hkl;

@@ -45,8 +45,8 @@ bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG) {
     switch (SpG.MagType) {
     case 1:
     case 3: {
-        const int n = std::min<int>(
-            op_count(SpG.Numops, SpG.SymOp.size()), static_cast<int>(SpG.MSymOp.size()));
+        const int n = std::min<int>(op_count(SpG.Numops, SpG.SymOp.size()),
+                                    static_cast<int>(SpG.MSymOp.size()));
         long s = 0;
         for (int i = 0; i < n; ++i) {
             const Mat3i &Rm = SpG.MSymOp[static_cast<std::size_t>(i)].Rot;
@@ -73,12 +73,14 @@ bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG) {
 
 namespace {
 
-int positive_count(const Vec3i &h) { return (h[0] > 0) + (h[1] > 0) + (h[2] > 0); }
+int positive_count(const Vec3i &h) {
+    return (h[0] > 0) + (h[1] > 0) + (h[2] > 0);
+}
 
 } // namespace
 
-void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type &SpG,
-                         float SMax, int &Num_Ref, std::vector<Hkl_Reflection_Type> &Reflex) {
+void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type &SpG, float SMax,
+                         int &Num_Ref, std::vector<Hkl_Reflection_Type> &Reflex) {
     Reflex.clear();
     Reflex.shrink_to_fit();
     Num_Ref = 0;
@@ -131,10 +133,12 @@ void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type 
         int mult = 1;
         int best = i;
         for (int j = i + 1; j < n; ++j) {
-            if (std::abs(ss[static_cast<std::size_t>(j)] - ss[static_cast<std::size_t>(i)]) > 1.0e-6f)
+            if (std::abs(ss[static_cast<std::size_t>(j)] - ss[static_cast<std::size_t>(i)]) >
+                1.0e-6f)
                 break;
             if (assigned[static_cast<std::size_t>(j)] ||
-                !Hkl_Equiv_Mag(hs[static_cast<std::size_t>(i)], hs[static_cast<std::size_t>(j)], SpG))
+                !Hkl_Equiv_Mag(hs[static_cast<std::size_t>(i)], hs[static_cast<std::size_t>(j)],
+                               SpG))
                 continue;
             assigned[static_cast<std::size_t>(j)] = 1;
             ++mult;

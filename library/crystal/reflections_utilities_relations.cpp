@@ -19,12 +19,24 @@ bool near(const Vec3 &a, const Vec3 &b) {
     return true;
 }
 
-Vec3 neg(const Vec3 &a) { return Vec3{-a[0], -a[1], -a[2]}; }
-Vec3i neg(const Vec3i &a) { return Vec3i{-a[0], -a[1], -a[2]}; }
-bool same(const Vec3i &a, const Vec3i &b) { return a == b; }
-bool same(const Vec3 &a, const Vec3 &b) { return near(a, b); }
-Vec3i image(const Vec3i &h, const Mat3i &R) { return hr_i(h, R); }
-Vec3 image(const Vec3 &h, const Mat3i &R) { return hr_r(h, R); }
+Vec3 neg(const Vec3 &a) {
+    return Vec3{-a[0], -a[1], -a[2]};
+}
+Vec3i neg(const Vec3i &a) {
+    return Vec3i{-a[0], -a[1], -a[2]};
+}
+bool same(const Vec3i &a, const Vec3i &b) {
+    return a == b;
+}
+bool same(const Vec3 &a, const Vec3 &b) {
+    return near(a, b);
+}
+Vec3i image(const Vec3i &h, const Mat3i &R) {
+    return hr_i(h, R);
+}
+Vec3 image(const Vec3 &h, const Mat3i &R) {
+    return hr_r(h, R);
+}
 
 template <class V>
 bool equiv(const V &h, const V &k, const Space_Group_Type &SpG, std::optional<bool> Friedel) {
@@ -113,8 +125,12 @@ Vec3 unit_cart(const Vec3 &h, const Cell_Type &Cell) {
 
 } // namespace
 
-bool hkl_equali(const Vec3i &h, const Vec3i &k) { return h == k; }
-bool hkl_equalr(const Vec3 &h, const Vec3 &k) { return near(h, k); }
+bool hkl_equali(const Vec3i &h, const Vec3i &k) {
+    return h == k;
+}
+bool hkl_equalr(const Vec3 &h, const Vec3 &k) {
+    return near(h, k);
+}
 
 bool hkl_equivi(const Vec3i &h, const Vec3i &k, const Space_Group_Type &SpG,
                 std::optional<bool> Friedel) {
@@ -141,8 +157,12 @@ void hkl_equiv_listr(const Vec3 &h, const Space_Group_Type &SpG, bool Friedel, i
     equiv_list(h, SpG, Friedel, Mul, hlist);
 }
 
-bool hkl_absenti(const Vec3i &h, const Space_Group_Type &SpG) { return absent(h, SpG); }
-bool hkl_absentr(const Vec3 &h, const Space_Group_Type &SpG) { return absent(h, SpG); }
+bool hkl_absenti(const Vec3i &h, const Space_Group_Type &SpG) {
+    return absent(h, SpG);
+}
+bool hkl_absentr(const Vec3 &h, const Space_Group_Type &SpG) {
+    return absent(h, SpG);
+}
 
 // Every centring vector is tested: an F or R lattice has more than one, and
 // the R vectors are thirds, which a parity test of 2(h.t) would miss.
@@ -168,8 +188,7 @@ Vec3 hr_r(const Vec3 &h, const Mat3i &R) {
     return k;
 }
 
-void hkl_rpi(const Vec3i &h, float phi, const Symmetry_Operator_Type &Op, Vec3i &k,
-             float &phase) {
+void hkl_rpi(const Vec3i &h, float phi, const Symmetry_Operator_Type &Op, Vec3i &k, float &phase) {
     rp(h, phi, Op, k, phase);
 }
 void hkl_rpr(const Vec3 &h, float phi, const Symmetry_Operator_Type &Op, Vec3 &k, float &phase) {
@@ -195,7 +214,9 @@ float hs_r(const Vec3 &h, const Cell_Type &Cell) {
 Vec3 unit_cart_hkli(const Vec3i &h, const Cell_Type &Cell) {
     return unit_cart(Vec3{float(h[0]), float(h[1]), float(h[2])}, Cell);
 }
-Vec3 unit_cart_hklr(const Vec3 &h, const Cell_Type &Cell) { return unit_cart(h, Cell); }
+Vec3 unit_cart_hklr(const Vec3 &h, const Cell_Type &Cell) {
+    return unit_cart(h, Cell);
+}
 
 int get_maxnumref(float SinThLMax, float VolCell, std::optional<float> SinThLMin,
                   std::optional<int> Mult) {
