@@ -23,9 +23,11 @@ std::string trimmed(const std::string &s) {
 }
 
 void tensor_row(int u, const std::string &label, const std::string &kind, const Tensor6 &t) {
+    // The list holds views: the texts must outlive the write.
+    const std::string l20 = padded(label, 20);
     lkrn_runtime::OutList items;
     if (!label.empty()) {
-        items.add(padded(label, 20)).add(kind);
+        items.add(l20).add(kind);
         items.add_all(std::span<const float>(t));
         write_unit(u, "(t5,a,t16,a,6f12.6)", items);
     } else {
