@@ -34,8 +34,12 @@ Vec3i friedel(const Vec3i &h, int o1, int o2, int o3) {
 }
 
 char monoclinic_letter(std::string_view setting) {
-    const std::string s = first_chars_left(setting, 2);
-    return s[0] == '-' ? s[1] : s[0];
+    const auto p = setting.find_first_not_of(' ');
+    if (p == std::string_view::npos)
+        return ' ';
+    const char c0 = setting[p];
+    const char c1 = p + 1 < setting.size() ? setting[p + 1] : ' ';
+    return c0 == '-' ? c1 : c0;
 }
 
 } // namespace detail
@@ -112,13 +116,68 @@ Vec3i asu_hkl_triclinic(const Vec3i &h) {
     return detail::friedel(h, 2, 0, 1);
 }
 
-Vec3i asu_hkl_monoclinic(const Vec3i &h, std::optional<std::string_view> axis) {
-    char a = 'b';
-    if (axis) {
-        const std::string s = lkrn_string_utilities::l_case(detail::first_chars_left(*axis, 1));
-        if (s[0] != ' ')
-            a = s[0];
+namespace {
+
+// The symbol moved left past its blanks, lower-cased and blank-filled to n
+// characters, in a fixed buffer: the generators call these tests per triple.
+struct Key {
+    std::array<char, 6> c{};
+    std::size_t n = 0;
+    Key(std::string_view text, std::size_t len) : n(len) {
+        c.fill(' ');
+        const auto p = text.find_first_not_of(' ');
+        if (p == std::string_view::npos)
+            return;
+        for (std::size_t i = 0; i < len && p + i < text.size(); ++i) {
+            const char ch = text[p + i];
+            c[i] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        }
     }
+    bool operator==(std::string_view t) const {
+        for (std::size_t i = 0; i < n; ++i)
+            if (c[i] != (i < t.size() ? t[i] : ' '))
+                return false;
+        return true;
+    }
+};
+
+enum class Laue { none, m4, m4mm, m3, m3m, m31m, m6, m6mm, c3, c3m };
+
+Vec3i by_class(const Vec3i &h, Laue cls) {
+    const Vec3i r = detail::friedel(h, 0, 1, 2);
+    const int H = r[0], K = r[1], L = r[2];
+    bool ok = false;
+    switch (cls) {
+    case Laue::m4:
+    case Laue::m6:
+        ok = L >= 0 && ((H > 0 && K > 0) || (H == 0 && K >= 0));
+        break;
+    case Laue::m4mm:
+    case Laue::m6mm:
+        ok = H >= K && K >= 0 && L >= 0;
+        break;
+    case Laue::m3:
+        ok = (H == 0 && K == 0 && L > 0) || (H + K > 0 && L > 0) || (H > 0 && K >= 0 && L == 0);
+        break;
+    case Laue::m3m:
+        ok = (H >= K && K >= 0) || (K > 0 && L > 0);
+        break;
+    case Laue::m31m:
+        ok = (H >= K && K > 0) || (K == 0 && L >= 0);
+        break;
+    case Laue::c3:
+        ok = L >= 0 && ((H >= L && K == L) || (H > L && K > L));
+        break;
+    case Laue::c3m:
+        ok = H >= K && K >= L && L >= 0;
+        break;
+    case Laue::none:
+        break;
+    }
+    return ok ? r : Vec3i{};
+}
+
+Vec3i monoclinic(const Vec3i &h, char a) {
     const Vec3i zero{};
     switch (a) {
     case 'b': {
@@ -138,65 +197,44 @@ Vec3i asu_hkl_monoclinic(const Vec3i &h, std::optional<std::string_view> axis) {
     }
 }
 
+} // namespace
+
+Vec3i asu_hkl_monoclinic(const Vec3i &h, std::optional<std::string_view> axis) {
+    char a = 'b';
+    if (axis) {
+        const Key k(*axis, 1);
+        if (k.c[0] != ' ')
+            a = k.c[0];
+    }
+    return monoclinic(h, a);
+}
+
 Vec3i asu_hkl_orthorhombic(const Vec3i &h) {
     const Vec3i r = detail::friedel(h, 0, 1, 2);
     return r[0] >= 0 && r[1] >= 0 && r[2] >= 0 ? r : Vec3i{};
 }
 
-namespace {
-
-std::string laue_key(std::string_view laue, std::size_t n) {
-    return lkrn_string_utilities::l_case(detail::first_chars_left(laue, n));
-}
-
-} // namespace
-
 Vec3i asu_hkl_tetragonal(const Vec3i &h, std::string_view laue) {
-    const std::string s = laue_key(laue, 5);
-    const Vec3i r = detail::friedel(h, 0, 1, 2);
-    const int H = r[0], K = r[1], L = r[2];
-    if (s == "4/m  ")
-        return L >= 0 && ((H > 0 && K > 0) || (H == 0 && K >= 0)) ? r : Vec3i{};
-    if (s == "4/mmm")
-        return H >= K && K >= 0 && L >= 0 ? r : Vec3i{};
-    return Vec3i{};
+    const Key k(laue, 5);
+    return by_class(h, k == "4/m" ? Laue::m4 : k == "4/mmm" ? Laue::m4mm : Laue::none);
 }
 
 Vec3i asu_hkl_trigonal(const Vec3i &h, std::string_view laue) {
-    const std::string s = laue_key(laue, 4);
-    const Vec3i r = detail::friedel(h, 0, 1, 2);
-    const int H = r[0], K = r[1], L = r[2];
-    if (s == "-3  ")
-        return (H == 0 && K == 0 && L > 0) || (H + K > 0 && L > 0) || (H > 0 && K >= 0 && L == 0)
-                   ? r
-                   : Vec3i{};
-    if (s == "-3m ")
-        return (H >= K && K >= 0) || (K > 0 && L > 0) ? r : Vec3i{};
-    if (s == "-31m")
-        return (H >= K && K > 0) || (K == 0 && L >= 0) ? r : Vec3i{};
-    return Vec3i{};
+    const Key k(laue, 4);
+    return by_class(h, k == "-3"     ? Laue::m3
+                       : k == "-3m"  ? Laue::m3m
+                       : k == "-31m" ? Laue::m31m
+                                     : Laue::none);
 }
 
 Vec3i asu_hkl_hexagonal(const Vec3i &h, std::string_view laue) {
-    const std::string s = laue_key(laue, 5);
-    const Vec3i r = detail::friedel(h, 0, 1, 2);
-    const int H = r[0], K = r[1], L = r[2];
-    if (s == "6/m  ")
-        return L >= 0 && ((H > 0 && K > 0) || (H == 0 && K >= 0)) ? r : Vec3i{};
-    if (s == "6/mmm")
-        return H >= K && K >= 0 && L >= 0 ? r : Vec3i{};
-    return Vec3i{};
+    const Key k(laue, 5);
+    return by_class(h, k == "6/m" ? Laue::m6 : k == "6/mmm" ? Laue::m6mm : Laue::none);
 }
 
 Vec3i asu_hkl_cubic(const Vec3i &h, std::string_view laue) {
-    const std::string s = laue_key(laue, 4);
-    const Vec3i r = detail::friedel(h, 0, 1, 2);
-    const int H = r[0], K = r[1], L = r[2];
-    if (s == "m-3 ")
-        return L >= 0 && ((H >= L && K == L) || (H > L && K > L)) ? r : Vec3i{};
-    if (s == "m-3m")
-        return H >= K && K >= L && L >= 0 ? r : Vec3i{};
-    return Vec3i{};
+    const Key k(laue, 4);
+    return by_class(h, k == "m-3" ? Laue::c3 : k == "m-3m" ? Laue::c3m : Laue::none);
 }
 
 namespace detail {
@@ -237,28 +275,26 @@ Vec3i asu_hkl(const Vec3i &h, const Space_Group_Type &SpG) {
         if (n <= 2)
             return asu_hkl_triclinic(h);
         if (n <= 15) {
-            char a = detail::monoclinic_letter(SpG.Setting_Choice);
-            if (a != 'a' && a != 'b' && a != 'c')
-                a = 'b';
-            return asu_hkl_monoclinic(h, std::string_view(&a, 1));
+            const char a = detail::monoclinic_letter(SpG.Setting_Choice);
+            return monoclinic(h, a == 'a' || a == 'b' || a == 'c' ? a : 'b');
         }
         if (n <= 74)
             return asu_hkl_orthorhombic(h);
         if (n <= 88)
-            return asu_hkl_tetragonal(h, "4/m");
+            return by_class(h, Laue::m4);
         if (n <= 142)
-            return asu_hkl_tetragonal(h, "4/mmm");
+            return by_class(h, Laue::m4mm);
         if (n <= 148)
-            return asu_hkl_trigonal(h, "-3");
+            return by_class(h, Laue::m3);
         if (n <= 167)
-            return asu_hkl_trigonal(h, detail::trigonal_31m(n) ? "-31m" : "-3m");
+            return by_class(h, detail::trigonal_31m(n) ? Laue::m31m : Laue::m3m);
         if (n <= 176)
-            return asu_hkl_hexagonal(h, "6/m");
+            return by_class(h, Laue::m6);
         if (n <= 194)
-            return asu_hkl_hexagonal(h, "6/mmm");
+            return by_class(h, Laue::m6mm);
         if (n <= 206)
-            return asu_hkl_cubic(h, "m-3");
-        return asu_hkl_cubic(h, "m-3m");
+            return by_class(h, Laue::c3);
+        return by_class(h, Laue::c3m);
     }
     const std::string &L = SpG.Laue_Class;
     if (L == "-1")

@@ -83,12 +83,14 @@ void unique_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friede
                 const float s = hs_i(t, Cell);
                 if (s > smax || s < smin)
                     continue;
-                if (hkl_absenti(t, SpG))
-                    continue;
+                // The cheap asymmetric-unit test first: the absence test runs
+                // over every operator.
                 const Vec3i m = asu_hkl(t, SpG);
                 if (m == Vec3i{})
                     continue;
                 if (m != t && (!unique || Friedel))
+                    continue;
+                if (hkl_absenti(t, SpG))
                     continue;
                 if (!keep(t, s))
                     return;
