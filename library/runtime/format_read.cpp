@@ -50,8 +50,10 @@ int parse_int(std::string_view t, int &out) {
 
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
-// without an exponent it is divided by 10^scale. Empty reads 0.
-template <class T> int parse_real(std::string_view t, int implied, int scale, T &out) {
+// without an exponent it is divided by 10^scale. Empty reads 0, and so does
+// a lone point in a formatted field (as gfortran reads it).
+template <class T>
+int parse_real(std::string_view t, int implied, int scale, T &out, bool formatted) {
     if (t.empty()) {
         out = T(0);
         return 0;
@@ -99,8 +101,13 @@ template <class T> int parse_real(std::string_view t, int implied, int scale, T 
             break;
         }
     }
-    if (digits == 0)
+    if (digits == 0) {
+        if (formatted && point && i == t.size()) {
+            out = neg ? -T(0) : T(0);
+            return 0;
+        }
         return IOSTAT_BAD_VALUE;
+    }
     long expo = 0;
     bool has_exp = false;
     if (i < t.size()) {
@@ -265,9 +272,9 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
     }
     int implied = d.d < 0 ? 0 : d.d;
     if (auto *x = std::get_if<float *>(&t))
-        return parse_real(f, implied, scale, **x);
+        return parse_real(f, implied, scale, **x, true);
     if (auto *x = std::get_if<double *>(&t))
-        return parse_real(f, implied, scale, **x);
+        return parse_real(f, implied, scale, **x, true);
     return IOSTAT_FORMAT;
 }
 
@@ -473,9 +480,9 @@ int store(std::string_view tok, const In &target) {
         return st == IOSTAT_OVERFLOW ? IOSTAT_BAD_VALUE : st;
     }
     case 1:
-        return parse_real(tok, 0, 0, *std::get<float *>(t));
+        return parse_real(tok, 0, 0, *std::get<float *>(t), false);
     case 2:
-        return parse_real(tok, 0, 0, *std::get<double *>(t));
+        return parse_real(tok, 0, 0, *std::get<double *>(t), false);
     case 3:
         return parse_logical(tok, *std::get<bool *>(t));
     default:
@@ -538,6 +545,10 @@ std::string iostat_message(int iostat) {
         return "End of file";
     case IOSTAT_EOR:
         return "End of record";
+    case IOSTAT_OPEN:
+        return detail::last_open_failure.empty() ? "Cannot open file" : detail::last_open_failure;
+    case IOSTAT_OPTION_CONFLICT:
+        return "Formatted transfer on an unformatted unit or the reverse";
     case IOSTAT_BAD_OPTION:
         return "Bad unit number or option in OPEN statement";
     case IOSTAT_BAD_UNIT:

@@ -224,10 +224,9 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         c.put(dig + p, d);
         x10 -= p - 1;
     } else {
-        if (k <= -d || k > d + 1) {
-            o.field(nullptr, 0, w, false);
-            return;
-        }
+        if (k <= -d || k > d + 1)
+            throw Format_Error("Scale factor " + std::to_string(k) + " out of range for E" +
+                               std::to_string(w) + "." + std::to_string(d));
         int nsig = k <= 0 ? d + k : d + 1;
         nd = sci_digits(a, nsig, dig, x10);
         int expo = a == 0.0 ? 0 : x10 + 1 - k;

@@ -82,11 +82,12 @@ int prepare(Unit &u, bool writing) {
         return IOSTAT_BAD_ACTION;
     if (u.is_std)
         return 0;
-    if (!writing && u.last_write) {
+    if (!writing && u.last_write && u.opt.form == Form::Formatted) {
         if (int st = finish_write(u))
             return st;
         u.at_endfile = true; // nothing follows the record just written
     }
+    u.last_write = writing;
     // C streams need a seek between a read and a write.
     if (writing != u.last_dir_write || u.need_seek) {
         if (int st = seek_to(u, u.pos))
@@ -97,6 +98,8 @@ int prepare(Unit &u, bool writing) {
 }
 
 int read_line(Unit &u, std::string &rec) {
+    if (u.opt.form != Form::Formatted)
+        return IOSTAT_OPTION_CONFLICT;
     if (int st = prepare(u, false))
         return st;
     if (u.at_endfile)
@@ -131,12 +134,13 @@ int read_line(Unit &u, std::string &rec) {
 }
 
 int write_line(Unit &u, std::string_view rec) {
+    if (u.opt.form != Form::Formatted)
+        return IOSTAT_OPTION_CONFLICT;
     if (int st = prepare(u, true))
         return st;
     if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
         return errno ? errno : EIO;
     u.pos += static_cast<long>(rec.size()) + 1;
-    u.last_write = !u.is_std;
     u.at_endfile = false;
     return 0;
 }
@@ -194,11 +198,18 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
             flags |= O_CREAT;
             break;
         }
-        if ((flags & O_CREAT) && opt.action == Action::Read)
+        // A file that is only read is never created by "unknown" (as gfortran);
+        // "new" and "replace" create it, which needs write access to the descriptor.
+        if (opt.status == Status::Unknown && opt.action == Action::Read)
+            flags &= ~O_CREAT;
+        else if ((flags & O_CREAT) && opt.action == Action::Read)
             flags = (flags & ~O_ACCMODE) | O_RDWR;
         int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return errno;
+        if (fd < 0) {
+            // The GNU run-time reports every failed open as 2.
+            detail::last_open_failure = "Cannot open file '" + name + "': " + std::strerror(errno);
+            return IOSTAT_OPEN;
+        }
         struct stat sb;
         if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
             ::close(fd);
