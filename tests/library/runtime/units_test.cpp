@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -283,4 +284,17 @@ TEST(Units, FormattedReadOverRecordsAndUnitErrors) {
     EXPECT_EQ(rt::close_unit(44), 0); // closing a unit that is not open does nothing
     EXPECT_EQ(rt::open_unit(-3, t.path), rt::IOSTAT_BAD_OPTION);
     EXPECT_EQ(rt::iostat_message(rt::IOSTAT_END), "End of file");
+}
+
+TEST(UnitsDeathTest, UnitsLeftOpenAreClosedAtTheEndOfTheRun) {
+    Temp_File t("units_atexit.txt");
+    std::ofstream(t.path) << "a\nb\nc\n";
+    EXPECT_EXIT(
+        {
+            rt::open_unit(50, t.path, {rt::Status::Old});
+            rt::write_record(50, "z");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp(t.path), "z\n");
 }
