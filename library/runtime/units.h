@@ -35,6 +35,7 @@ bool file_exists(std::string_view file);
 int free_unit(int lo = 1, int hi = 499);
 
 int rewind_unit(int unit);
+// Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.
 int backspace_unit(int unit);
 
 // Reads one record (without its line end, a carriage return before it dropped);
@@ -44,6 +45,7 @@ int read_record(int unit, std::string &record);
 int write_record(int unit, std::string_view record);
 
 // Formatted write of items to a unit: every record the format produces.
+// Throws Format_Error as write_fmt does.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
 // Formatted read from a unit: "/" and reversion move on to the next record.
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);
