@@ -83,12 +83,16 @@ bool special(Core &c, double x, int w, bool sp) {
     return false;
 }
 
-// Exponent part of E, D, ES, EN: false when it does not fit.
+// Exponent part of E, D, ES, EN: false when it does not fit. e = -1: the
+// standard's two digits (three without the letter); e = -2: as few digits as
+// the exponent needs (G0).
 bool put_exponent(Core &c, int expo, int e, char letter) {
     int ax = std::abs(expo);
     char digs[16];
     auto r = std::to_chars(digs, digs + sizeof digs, ax);
     int nd = static_cast<int>(r.ptr - digs);
+    if (e == -2)
+        e = nd;
     if (e >= 0) {
         if (nd > e)
             return false;
@@ -213,9 +217,11 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         sci_digits(a, 30, dig, guess);
         int p = ((guess % 3) + 3) % 3 + 1;
         nd = sci_digits(a, p + d, dig, x10);
-        if (x10 != guess) { // rounding carried into a new decade
+        if (x10 != guess) {
+            // Rounding carried into the next decade: the value is now 10^x10.
             p = ((x10 % 3) + 3) % 3 + 1;
-            nd = sci_digits(a, p + d, dig, x10);
+            dig[0] = '1';
+            std::memset(dig + 1, '0', static_cast<std::size_t>(p + d - 1));
         }
         if (a == 0.0)
             p = 1;
@@ -295,7 +301,10 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         s = x10 + 1;
         s = single ? g_decade(static_cast<float>(a), d, s) : g_decade(a, d, s);
         if (s < 0 || s > d) {
-            edit_e(o, x, Op::E, w, d, e, k, sp);
+            if (w == 0) // G0 keeps d digits under a scale factor too
+                edit_e(o, x, Op::E, 0, k > 0 ? d - 1 : d, -2, k, sp);
+            else
+                edit_e(o, x, Op::E, w, d, e, k, sp);
             return;
         }
     } else {

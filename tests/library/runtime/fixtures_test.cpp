@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -208,4 +209,59 @@ TEST(GfortranFixtures, FormattedAndListDirectedReads) {
             }
         }
     }
+}
+
+// Random values and number texts of scripts/fixtures/runtime_random_fixtures.py.
+TEST(GfortranFixtures, RandomValuesUnderManyDescriptors) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_writes.txt");
+    std::string line, fmt_f, fmt_d;
+    int rows = 0, bad = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("# f ", 0) == 0)
+            fmt_f = line.substr(4);
+        if (line.rfind("# d ", 0) == 0)
+            fmt_d = line.substr(4);
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        rt::OutList items;
+        const int n = 1 + static_cast<int>(std::count((r[0] == "f" ? fmt_f : fmt_d).begin(),
+                                                      (r[0] == "f" ? fmt_f : fmt_d).end(), ','));
+        for (int k = 0; k < n; ++k) {
+            if (r[0] == "f")
+                items.add(std::bit_cast<float>(static_cast<std::int32_t>(std::stol(r[1]))));
+            else
+                items.add(std::bit_cast<double>(static_cast<std::int64_t>(std::stoll(r[1]))));
+        }
+        std::string got = rt::write_fmt(r[0] == "f" ? fmt_f : fmt_d, items);
+        ++rows;
+        if (got != r[2] && ++bad <= 10)
+            ADD_FAILURE() << r[0] << " " << r[1] << "\n got  [" << got << "]\n want [" << r[2]
+                          << "]";
+    }
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(bad, 0);
+}
+
+TEST(GfortranFixtures, RandomNumberTextsReadListDirected) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_reads.txt");
+    std::string line;
+    int rows = 0, bad = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        float x = -777.0f;
+        double y = -777.0;
+        int sx = rt::read_list(r[0], {x});
+        int sy = rt::read_list(r[0], {y});
+        std::string got = std::to_string(sx) + " " +
+                          std::to_string(std::bit_cast<std::int32_t>(x)) + "\t" +
+                          std::to_string(sy) + " " + std::to_string(std::bit_cast<std::int64_t>(y));
+        ++rows;
+        if (got != r[1] + "\t" + r[2] && ++bad <= 10)
+            ADD_FAILURE() << "[" << r[0] << "] got " << got << " want " << r[1] << "\t" << r[2];
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(bad, 0);
 }
