@@ -265,3 +265,57 @@ TEST(GfortranFixtures, RandomNumberTextsReadListDirected) {
     EXPECT_EQ(rows, 1500);
     EXPECT_EQ(bad, 0);
 }
+
+namespace {
+
+// gfortran reads a real field whose mantissa holds no digit ("-", "E1", "+d6")
+// or starts with two signs as zero; we report them as bad values, since such
+// a field is no number and a silent zero would hide a broken column.
+bool no_number_in_field(const std::string &field) {
+    std::string t;
+    for (char c : field)
+        if (c != ' ')
+            t.push_back(c);
+    std::string m = t.substr(0, t.find_first_of("EeDdQq"));
+    if (m.size() >= 2 && (m[0] == '+' || m[0] == '-') && (m[1] == '+' || m[1] == '-'))
+        return true;
+    return !t.empty() && m.find_first_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+// Random 12-column fields read under F, E, I with BN/BZ and a scale factor.
+TEST(GfortranFixtures, RandomFieldsReadFormatted) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_field_reads.txt");
+    std::string line;
+    int rows = 0, bad = 0, deviations = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        std::string got;
+        if (r[0].find('i') != std::string::npos) {
+            int i = -777;
+            int st = rt::read_fmt(r[1], r[0], {i});
+            got = std::to_string(st) + " " + std::to_string(i);
+        } else {
+            float x = -777.0f;
+            int st = rt::read_fmt(r[1], r[0], {x});
+            got = std::to_string(st) + " " + std::to_string(std::bit_cast<std::int32_t>(x));
+        }
+        ++rows;
+        // Values are compared only where both reads succeed.
+        bool same = got == r[2] || (got[0] != '0' &&
+                                    got.substr(0, got.find(' ')) == r[2].substr(0, r[2].find(' ')));
+        if (!same && got.rfind("5010 ", 0) == 0 && r[0].find('i') == std::string::npos &&
+            (r[2] == "0 0" || r[2] == "0 -2147483648") && no_number_in_field(r[1])) {
+            ++deviations;
+            continue;
+        }
+        if (!same && ++bad <= 10)
+            ADD_FAILURE() << r[0] << " [" << r[1] << "] got " << got << " want " << r[2];
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(bad, 0);
+    EXPECT_LT(deviations, 60);
+}
