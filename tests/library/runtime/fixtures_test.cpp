@@ -319,3 +319,37 @@ TEST(GfortranFixtures, RandomFieldsReadFormatted) {
     EXPECT_EQ(bad, 0);
     EXPECT_LT(deviations, 60);
 }
+
+// Random lines of values, nulls, repeats and slashes read into four reals.
+TEST(GfortranFixtures, RandomLinesReadListDirected) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_list_reads.txt");
+    std::string line;
+    int rows = 0, bad = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        std::string text;
+        for (std::size_t k = 0; k < r[0].size(); ++k) {
+            if (r[0][k] == '\\' && k + 1 < r[0].size() && r[0][k + 1] == 't') {
+                text.push_back('\t');
+                ++k;
+            } else {
+                text.push_back(r[0][k]);
+            }
+        }
+        float x[4] = {-777.0f, -777.0f, -777.0f, -777.0f};
+        int st = rt::read_list(text, {x[0], x[1], x[2], x[3]});
+        // On success compare every value; on failure the status alone.
+        std::string got = std::to_string(st);
+        if (st == 0)
+            for (float v : x)
+                got += " " + std::to_string(std::bit_cast<std::int32_t>(v));
+        std::string want = st == 0 ? r[1] : r[1].substr(0, r[1].find(' '));
+        ++rows;
+        if (got != want && ++bad <= 10)
+            ADD_FAILURE() << "[" << r[0] << "] got " << got << " want " << r[1];
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(bad, 0);
+}
