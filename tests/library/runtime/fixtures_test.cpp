@@ -95,9 +95,12 @@ rt::OutList items(const std::string &spec, std::deque<std::string> &store) {
 
 } // namespace
 
-TEST(GfortranFixtures, FormattedWrites) {
-    auto rows = load("write_cases.txt");
-    ASSERT_GT(rows.size(), 150u);
+namespace {
+
+// Rows of format, items and the records gfortran wrote.
+void check_writes(const char *file, std::size_t min_rows) {
+    auto rows = load(file);
+    ASSERT_GT(rows.size(), min_rows);
     for (const auto &r : rows) {
         std::deque<std::string> store;
         rt::OutList list = items(r[1], store);
@@ -110,6 +113,18 @@ TEST(GfortranFixtures, FormattedWrites) {
         }
         EXPECT_EQ(got, want) << "format " << r[0] << " items " << r[1];
     }
+}
+
+} // namespace
+
+TEST(GfortranFixtures, FormattedWrites) {
+    check_writes("write_cases.txt", 150);
+}
+
+// Random formats of groups, repeats, positioning, literals, "/" and ":" with
+// I or G items, from scripts/fixtures/runtime_random_fixtures.py.
+TEST(GfortranFixtures, RandomFormatTexts) {
+    check_writes("random_format_writes.txt", 500);
 }
 
 TEST(GfortranFixtures, ListDirectedOutput) {
