@@ -59,15 +59,15 @@ template <class T> T number(std::string_view s) {
 }
 
 // Items "f:0.125|i:3|a:text" as an output list; texts stay alive in store.
-rt::OutList items(const std::string &spec, std::deque<std::string> &store) {
+rt::OutList items(const std::string &text, std::deque<std::string> &store) {
     rt::OutList out;
-    if (spec.empty())
+    if (text.empty())
         return out;
     std::size_t from = 0;
     for (;;) {
-        std::size_t bar = spec.find('|', from);
+        std::size_t bar = text.find('|', from);
         std::string it =
-            spec.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+            text.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
         char kind = it[0];
         std::string v = it.substr(2);
         switch (kind) {
