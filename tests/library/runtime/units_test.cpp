@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -259,4 +260,41 @@ TEST(Units, OpenModesAsGfortran) {
     EXPECT_EQ(rt::read_record(43, rec), rt::IOSTAT_END);
     rt::close_unit(43);
     EXPECT_EQ(slurp(app.path), "a\nZ\n");
+}
+
+TEST(Units, FormattedReadOverRecordsAndUnitErrors) {
+    Temp_File t("units_fmtread.txt");
+    ASSERT_EQ(rt::open_unit(44, t.path, {rt::Status::Replace}), 0);
+    for (const char *r : {"  1  2", "  3", "xx"})
+        rt::write_record(44, r);
+    rt::rewind_unit(44);
+    int a = 0, b = 0, c = 0;
+    // Reversion moves to the next record; "/" skips one.
+    ASSERT_EQ(rt::read_fmt_unit(44, "(2i3)", {a, b, c}), 0);
+    EXPECT_EQ(a * 100 + b * 10 + c, 123);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_VALUE);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_END);
+    rt::rewind_unit(44);
+    ASSERT_EQ(rt::read_fmt_unit(44, "(i3/i3)", {a, b}), 0);
+    EXPECT_EQ(a * 10 + b, 13);
+    rt::close_unit(44);
+    EXPECT_EQ(rt::write_unit(44, "(i3)", {1}), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::backspace_unit(44), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::close_unit(44), 0); // closing a unit that is not open does nothing
+    EXPECT_EQ(rt::open_unit(-3, t.path), rt::IOSTAT_BAD_OPTION);
+    EXPECT_EQ(rt::iostat_message(rt::IOSTAT_END), "End of file");
+}
+
+TEST(UnitsDeathTest, UnitsLeftOpenAreClosedAtTheEndOfTheRun) {
+    Temp_File t("units_atexit.txt");
+    std::ofstream(t.path) << "a\nb\nc\n";
+    EXPECT_EXIT(
+        {
+            rt::open_unit(50, t.path, {rt::Status::Old});
+            rt::write_record(50, "z");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp(t.path), "z\n");
 }
