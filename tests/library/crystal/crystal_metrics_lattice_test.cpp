@@ -1,6 +1,8 @@
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +235,61 @@ TEST(CrystalFamily, FamiliesAndFallbacks) {
     EXPECT_EQ(fam, "");
     EXPECT_EQ(sym, ' ');
     EXPECT_EQ(sys, "");
+}
+
+// Scrambled primitive cells of the 14 Bravais lattices: after reduction, the
+// twofold axes agree with cctbx's lattice symmetry and the conventional cell
+// has the lattice's family, centring and volume.
+TEST(LatticeSymmetry, BravaisLatticesAgreeWithCctbx) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/cells/lattices.txt");
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        std::string kind;
+        int twofold = 0;
+        std::vector<double> p(6);
+        double conv_vol = 0;
+        s >> kind >> twofold >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] >> p[5] >> conv_vol;
+        SCOPED_TRACE(line);
+        ++rows;
+        Cell_Type cell = cell_test::make_cell(p);
+        cm::niggli_cell_type(cell);
+        ASSERT_FALSE(cm::ERR_Crys);
+        const Conventional r = classify(cell);
+        EXPECT_EQ(r.axes.n_axes, twofold);
+        if (kind == "aP") {
+            EXPECT_FALSE(r.ok);
+            continue;
+        }
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_NEAR(r.cell.CellVol, conv_vol, 1e-3 * conv_vol) << r.message;
+        const char *family = kind[0] == 'm'   ? "Monoclinic"
+                             : kind[0] == 'o' ? "Orthorhombic"
+                             : kind[0] == 't' ? "Tetragonal"
+                             : kind[0] == 'c' ? "Cubic"
+                             : kind == "hR"   ? "Rhombohedral"
+                                              : "Hexagonal";
+        EXPECT_EQ(r.message.rfind(family, 0), 0u) << r.message;
+        const char c = kind[1];
+        if (c == 'P' && kind != "hP") {
+            EXPECT_NE(r.message.find("rimitive cell"), std::string::npos) << r.message;
+        }
+        if (c == 'I' || c == 'F') {
+            EXPECT_NE(r.message.find(std::string(1, c) + "-centred"), std::string::npos)
+                << r.message;
+        }
+        if (c == 'C') {
+            EXPECT_EQ(std::abs(det(r.tr)), 2) << r.message;
+        }
+        Cell_Type back;
+        cm::change_setting_cell(cell, lkrn_vec3::mat3_cast<float>(r.tr), back);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(back.cell[i], r.cell.cell[i], 1e-3f);
+            EXPECT_NEAR(back.ang[i], r.cell.ang[i], 1e-2f);
+        }
+    }
+    EXPECT_EQ(rows, 42);
 }
