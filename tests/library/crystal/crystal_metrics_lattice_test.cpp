@@ -293,3 +293,58 @@ TEST(LatticeSymmetry, BravaisLatticesAgreeWithCctbx) {
     }
     EXPECT_EQ(rows, 42);
 }
+
+// Axis lists that do not fit their count: each branch's message, ok false.
+TEST(LatticeSymmetry, InconsistentAxisLists) {
+    auto run = [](const cm::Twofold_Set_Type &t, float told = 0.2f) {
+        Conventional r;
+        r.message = "untouched";
+        cm::get_conventional_cell(t, r.cell, r.tr, r.message, r.ok, told);
+        return r;
+    };
+    auto axis = [](cm::Twofold_Set_Type &t, int k, const Vec3i &uvw) {
+        const Vec3 v =
+            float(uvw[0]) * t.a_cart + float(uvw[1]) * t.b_cart + float(uvw[2]) * t.c_cart;
+        t.dir_index[k] = uvw;
+        t.cart_axis[k] = v;
+        t.axis_len[k] = std::sqrt(lkrn_vec3::dot(v, v));
+    };
+    const Cell_Type tri = make_cell(5, 6, 7, 80, 85, 95);
+    cm::Twofold_Set_Type t;
+    cm::get_twofold_axes(tri, 3.0f, t);
+    t.n_axes = 3;
+    axis(t, 0, {1, 0, 0});
+    axis(t, 1, {0, 1, 0});
+    axis(t, 2, {0, 0, 1});
+    Conventional r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Trigonal/Rhombohedral test failed! Supply only one two-fold axis");
+
+    const Cell_Type cube = make_cell(4, 4, 4, 90, 90, 90);
+    cm::get_twofold_axes(cube, 3.0f, t);
+    t.n_axes = 5;
+    const Vec3i five[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {1, 1, -1}};
+    for (int k = 0; k < 5; ++k)
+        axis(t, k, five[k]);
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Basis vectors a-b not found!");
+
+    cm::get_twofold_axes(cube, 3.0f, t);
+    r = run(t, 0.0f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Pseudo-cubic but tolerance too small ... ");
+
+    const Cell_Type hex = make_cell(3, 3, 5, 90, 90, 120);
+    cm::get_twofold_axes(hex, 3.0f, t);
+    ASSERT_EQ(t.n_axes, 7);
+    r = run(t, 0.0f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "untouched");
+    for (int k = 0; k < 7; ++k)
+        if (t.dir_index[k] == Vec3i{0, 0, 1})
+            axis(t, k, {1, 0, 1});
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The c-axis of a hexagonal cell was not found!");
+}
