@@ -189,3 +189,128 @@ TEST(MathGenLU, GaussJordanAndItsSingularVerdict) {
     EXPECT_EQ(s, sing);
     mg::init_err_mathgen();
 }
+
+// ------------------------------------------------------------------- eigen
+
+TEST(MathGenEigen, SymmetricAgainstEigvalsh) {
+    const auto cases = fixture("symmetric");
+    ASSERT_EQ(cases.size(), 4u);
+    for (const auto &[in, ref] : cases) {
+        const auto a = in.real<float>();
+        const std::size_t n = a.rows();
+        std::vector<float> w(n), w2(n);
+        Dense_Matrix<float> v;
+        mg::Diagonalize_SYMM(a, static_cast<int>(n), w, &v);
+        EXPECT_FALSE(mg::ERR_MathGen);
+        mg::Diagonalize_SYMM(a, static_cast<int>(n), w2);
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_NEAR(w[j], ref.v[j], 1E-5 * std::abs(ref.v[0])) << j;
+            EXPECT_NEAR(w2[j], ref.v[j], 1E-5 * std::abs(ref.v[0])) << j;
+        }
+        // A v = w v and V orthonormal.
+        for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t i = 0; i < n; ++i) {
+                double av = 0, dot = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    av += a(i, k) * v(k, j);
+                    dot += v(k, i) * v(k, j);
+                }
+                EXPECT_NEAR(av, w[j] * v(i, j), 2E-5 * std::abs(ref.v[0]));
+                EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 2E-6);
+            }
+    }
+}
+
+TEST(MathGenEigen, HermitianAgainstEigvalsh) {
+    const auto cases = fixture("hermitian");
+    ASSERT_EQ(cases.size(), 4u);
+    for (const auto &[in, ref] : cases) {
+        const auto a = in.complex();
+        const std::size_t n = a.rows();
+        std::vector<float> w(n);
+        Dense_Matrix<C> v;
+        mg::Diagonalize_HERM(a, static_cast<int>(n), w, &v);
+        EXPECT_FALSE(mg::ERR_MathGen);
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_NEAR(w[j], ref.v[j], 1E-5 * std::abs(ref.v[0])) << j;
+            double norm = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                std::complex<double> av = 0;
+                for (std::size_t k = 0; k < n; ++k)
+                    av += std::complex<double>(a(i, k)) * std::complex<double>(v(k, j));
+                EXPECT_NEAR(
+                    std::abs(av - static_cast<double>(w[j]) * std::complex<double>(v(i, j))), 0.0,
+                    2E-5 * std::abs(ref.v[0]));
+                norm += std::norm(std::complex<double>(v(i, j)));
+            }
+            EXPECT_NEAR(norm, 1.0, 2E-6);
+        }
+    }
+}
+
+TEST(MathGenEigen, SmallCasesOrderAndTies) {
+    std::vector<float> w(2);
+    Dense_Matrix<float> v;
+    mg::Diagonalize_SYMM(Dense_Matrix<float>{{1, 0}, {0, 3}}, 2, w, &v);
+    EXPECT_EQ(w, (std::vector<float>{3, 1}));
+    EXPECT_EQ(v, (Dense_Matrix<float>{{0, 1}, {1, 0}}));
+    std::vector<float> w1(1);
+    mg::Diagonalize_SYMM(Dense_Matrix<float>{{-2.5f}}, 1, w1, &v);
+    EXPECT_EQ(w1[0], -2.5f);
+    EXPECT_EQ(v(0, 0), 1.0f);
+    // The zero matrix converges at once (no 0/0).
+    std::vector<float> w3(3, 9.0f);
+    Dense_Matrix<float> v3;
+    mg::Diagonalize_SYMM(Dense_Matrix<float>(3, 3), 3, w3, &v3);
+    EXPECT_FALSE(mg::ERR_MathGen);
+    EXPECT_EQ(w3, (std::vector<float>{0, 0, 0}));
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_FALSE(std::isnan(v3(i, j)));
+
+    Dense_Matrix<C> hv;
+    mg::Diagonalize_HERM(Dense_Matrix<C>{{C(2, 0)}}, 1, w1, &hv);
+    EXPECT_EQ(w1[0], 2.0f);
+    EXPECT_EQ(hv(0, 0), C(0, 1));
+    mg::Diagonalize_HERM(Dense_Matrix<C>{{C(2, 0), C(0, -1)}, {C(0, 1), C(2, 0)}}, 2, w);
+    EXPECT_FLOAT_EQ(w[0], 3.0f);
+    EXPECT_FLOAT_EQ(w[1], 1.0f);
+}
+
+TEST(MathGenEigen, DimensionErrorsAndSorting) {
+    std::vector<float> w(3, 5.0f);
+    mg::Diagonalize_SYMM(Dense_Matrix<float>(2, 2, 1.0f), 3, w);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess,
+              " Diagonalize_SYMM: Error in dimension of input matrix: A(m,m) with m < n");
+    EXPECT_EQ(w, (std::vector<float>{0, 0, 0}));
+    mg::Diagonalize_HERM(Dense_Matrix<C>(2, 2), 3, w);
+    EXPECT_EQ(mg::ERR_MathGen_Mess,
+              " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n");
+    mg::Diagonalize_SYMM(Dense_Matrix<float>(2, 2, 1.0f), 0, w);
+    EXPECT_FALSE(mg::ERR_MathGen);
+
+    std::vector<float> d{1, 3, 2};
+    Dense_Matrix<float> v{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    const auto v0 = v;
+    mg::eigsrt(d, v, 3, 0);
+    EXPECT_EQ(d, (std::vector<float>{3, 2, 1}));
+    EXPECT_EQ(v, v0);
+    std::vector<float> tie{1, 1};
+    Dense_Matrix<float> vt{{1, 2}, {3, 4}};
+    mg::eigsrt(tie, vt, 2, 1);
+    EXPECT_EQ(vt, (Dense_Matrix<float>{{2, 1}, {4, 3}}));
+
+    // Tridiagonal input keeps its diagonal; the Householder sign rule turns the
+    // sub-diagonal negative. TQLI1 finds 2 -/+ sqrt(2) and 2.
+    Dense_Matrix<float> t{{2, 1, 0}, {1, 2, 1}, {0, 1, 2}};
+    std::vector<float> dd(3), ee(3);
+    mg::tred1(t, 3, dd, ee);
+    EXPECT_EQ(dd, (std::vector<float>{2, 2, 2}));
+    EXPECT_EQ(ee, (std::vector<float>{0, -1, -1}));
+    mg::TQLI1(dd, ee, 3);
+    std::sort(dd.begin(), dd.end());
+    EXPECT_NEAR(dd[0], 2 - std::sqrt(2.0), 2E-6);
+    EXPECT_NEAR(dd[1], 2.0, 2E-6);
+    EXPECT_NEAR(dd[2], 2 + std::sqrt(2.0), 2E-6);
+}
