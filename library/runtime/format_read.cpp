@@ -50,8 +50,10 @@ int parse_int(std::string_view t, int &out) {
 
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
-// without an exponent it is divided by 10^scale. Empty reads 0.
-template <class T> int parse_real(std::string_view t, int implied, int scale, T &out) {
+// without an exponent it is divided by 10^scale. Empty reads 0, and so does
+// a lone point in a formatted field (as gfortran reads it).
+template <class T>
+int parse_real(std::string_view t, int implied, int scale, T &out, bool formatted) {
     if (t.empty()) {
         out = T(0);
         return 0;
@@ -99,8 +101,13 @@ template <class T> int parse_real(std::string_view t, int implied, int scale, T 
             break;
         }
     }
-    if (digits == 0)
+    if (digits == 0) {
+        if (formatted && point && i == t.size()) {
+            out = neg ? -T(0) : T(0);
+            return 0;
+        }
         return IOSTAT_BAD_VALUE;
+    }
     long expo = 0;
     bool has_exp = false;
     if (i < t.size()) {
@@ -123,6 +130,9 @@ template <class T> int parse_real(std::string_view t, int implied, int scale, T 
             if (expo < 100000)
                 expo = expo * 10 + (t[i] - '0');
         }
+        // gfortran refuses exponents of five digits in formatted fields only.
+        if (formatted && expo > 9999)
+            return IOSTAT_BAD_VALUE;
         if (eneg)
             expo = -expo;
         has_exp = true;
@@ -180,7 +190,12 @@ std::string_view squeeze(std::string_view f, bool bz, char *buf, std::size_t cap
     too_long = false;
     for (char c : f) {
         if (c == ' ') {
+            // Under BZ a blank is a zero, but not before the first character
+            // nor right after an exponent letter (as gfortran reads "1.D +5").
             if (!bz || !started)
+                continue;
+            char prev = upper(buf[n - 1]);
+            if (prev == 'E' || prev == 'D' || prev == 'Q')
                 continue;
             c = '0';
         }
@@ -265,9 +280,9 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
     }
     int implied = d.d < 0 ? 0 : d.d;
     if (auto *x = std::get_if<float *>(&t))
-        return parse_real(f, implied, scale, **x);
+        return parse_real(f, implied, scale, **x, true);
     if (auto *x = std::get_if<double *>(&t))
-        return parse_real(f, implied, scale, **x);
+        return parse_real(f, implied, scale, **x, true);
     return IOSTAT_FORMAT;
 }
 
@@ -378,27 +393,13 @@ public:
         if (c == '\'' || c == '"')
             return quoted(c, tok, err);
         std::size_t from = pos_;
+        while (pos_ < rec_.size() && is_digit(rec_[pos_]))
+            ++pos_;
+        if (pos_ > from && pos_ < rec_.size() && rec_[pos_] == '*')
+            return repeat(from, tok, err);
         while (pos_ < rec_.size() && !sep(rec_[pos_]))
             ++pos_;
         tok = rec_.substr(from, pos_ - from);
-        // r*value and r*
-        std::size_t k = 0;
-        while (k < tok.size() && is_digit(tok[k]))
-            ++k;
-        if (k > 0 && k < tok.size() && tok[k] == '*') {
-            int r = 0;
-            for (std::size_t q = 0; q < k; ++q)
-                r = r * 10 + (tok[q] - '0');
-            if (r <= 0 || k > 9) {
-                err = IOSTAT_BAD_VALUE;
-                return Error;
-            }
-            rep_tok_ = tok.substr(k + 1);
-            rep_null_ = rep_tok_.empty();
-            rep_left_ = r - 1;
-            tok = rep_tok_;
-            return rep_null_ ? Null : Value;
-        }
         return Value;
     }
 
@@ -431,16 +432,41 @@ private:
         }
     }
 
+    // r*value, r*'text' and r* (r nulls).
+    Kind repeat(std::size_t from, std::string_view &tok, int &err) {
+        std::size_t k = pos_ - from;
+        int r = 0;
+        for (std::size_t q = from; q < pos_; ++q)
+            r = r * 10 + (rec_[q] - '0');
+        if (r <= 0 || k > 9) {
+            err = IOSTAT_BAD_VALUE;
+            return Error;
+        }
+        ++pos_; // the '*'
+        if (pos_ < rec_.size() && (rec_[pos_] == '\'' || rec_[pos_] == '"')) {
+            if (Kind kd = quoted(rec_[pos_], tok, err); kd != Value)
+                return kd;
+        } else {
+            std::size_t v = pos_;
+            while (pos_ < rec_.size() && !sep(rec_[pos_]))
+                ++pos_;
+            tok = rec_.substr(v, pos_ - v);
+        }
+        rep_tok_ = tok;
+        rep_null_ = rep_tok_.empty();
+        rep_left_ = r - 1;
+        return rep_null_ ? Null : Value;
+    }
+
     Kind quoted(char q, std::string_view &tok, int &err) {
         quoted_text.clear();
         ++pos_;
         for (;;) {
             if (pos_ >= rec_.size()) {
-                // A string may run over a record end.
-                if (!more_) {
-                    err = IOSTAT_END;
-                    return End;
-                }
+                // A string may run over a record end; an internal record's
+                // end closes it (as gfortran reads an unterminated string).
+                if (!more_)
+                    break;
                 if (int st = more_->next(rec_)) {
                     err = st;
                     return st < 0 ? End : Error;
@@ -473,9 +499,9 @@ int store(std::string_view tok, const In &target) {
         return st == IOSTAT_OVERFLOW ? IOSTAT_BAD_VALUE : st;
     }
     case 1:
-        return parse_real(tok, 0, 0, *std::get<float *>(t));
+        return parse_real(tok, 0, 0, *std::get<float *>(t), false);
     case 2:
-        return parse_real(tok, 0, 0, *std::get<double *>(t));
+        return parse_real(tok, 0, 0, *std::get<double *>(t), false);
     case 3:
         return parse_logical(tok, *std::get<bool *>(t));
     default:

@@ -1,5 +1,6 @@
 #include "library/runtime/units.h"
 
+#include "library/runtime/format.h"
 #include "library/runtime/stream_io.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -215,4 +217,84 @@ TEST(Units, GfortranScenario) {
     EXPECT_EQ(rt::write_fmt("(a,2i3,1x,i0,1x,i0,2l2,1x,a,1x,i0)", st), want[2]);
     EXPECT_EQ(rt::write_fmt("(a,i0)", {"stream end ", rt::stream_read(32, c)}), want[3]);
     rt::close_unit(32);
+}
+
+// Behaviour observed with gfortran on the same steps.
+TEST(Units, OpenModesAsGfortran) {
+    Temp_File miss("units_unknown.txt"), app("units_app.txt"), w("units_wonly.txt");
+    EXPECT_EQ(rt::open_unit(40, miss.path, {rt::Status::Unknown, rt::Action::Read}),
+              rt::IOSTAT_OPEN);
+    EXPECT_FALSE(rt::file_exists(miss.path));
+    EXPECT_NE(rt::iostat_message(rt::IOSTAT_OPEN).find(miss.path), std::string::npos);
+
+    ASSERT_EQ(rt::open_unit(41, "", {rt::Status::Scratch}), 0);
+    EXPECT_EQ(rt::unit_file(41), std::nullopt);
+    rt::write_record(41, "hello");
+    rt::rewind_unit(41);
+    std::string rec;
+    ASSERT_EQ(rt::read_record(41, rec), 0);
+    EXPECT_EQ(rec, "hello");
+    rt::close_unit(41);
+
+    ASSERT_EQ(rt::open_unit(42, w.path, {rt::Status::Replace, rt::Action::Write}), 0);
+    rt::write_record(42, "x");
+    rt::rewind_unit(42);
+    EXPECT_EQ(rt::read_record(42, rec), rt::IOSTAT_BAD_ACTION);
+    rt::close_unit(42, false);
+    EXPECT_FALSE(rt::file_exists(w.path));
+
+    ASSERT_EQ(rt::open_unit(43, app.path, {rt::Status::Replace}), 0);
+    rt::write_record(43, "a");
+    rt::write_record(43, "b");
+    rt::close_unit(43);
+    ASSERT_EQ(
+        rt::open_unit(43, app.path, {rt::Status::Old, rt::Action::ReadWrite, rt::Position::Append}),
+        0);
+    ASSERT_EQ(rt::backspace_unit(43), 0);
+    ASSERT_EQ(rt::read_record(43, rec), 0);
+    EXPECT_EQ(rec, "b");
+    rt::close_unit(43);
+    ASSERT_EQ(rt::open_unit(43, app.path, {rt::Status::Old}), 0);
+    rt::read_record(43, rec);
+    rt::write_record(43, "Z");
+    EXPECT_EQ(rt::read_record(43, rec), rt::IOSTAT_END);
+    rt::close_unit(43);
+    EXPECT_EQ(slurp(app.path), "a\nZ\n");
+}
+
+TEST(Units, FormattedReadOverRecordsAndUnitErrors) {
+    Temp_File t("units_fmtread.txt");
+    ASSERT_EQ(rt::open_unit(44, t.path, {rt::Status::Replace}), 0);
+    for (const char *r : {"  1  2", "  3", "xx"})
+        rt::write_record(44, r);
+    rt::rewind_unit(44);
+    int a = 0, b = 0, c = 0;
+    // Reversion moves to the next record; "/" skips one.
+    ASSERT_EQ(rt::read_fmt_unit(44, "(2i3)", {a, b, c}), 0);
+    EXPECT_EQ(a * 100 + b * 10 + c, 123);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_VALUE);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_END);
+    rt::rewind_unit(44);
+    ASSERT_EQ(rt::read_fmt_unit(44, "(i3/i3)", {a, b}), 0);
+    EXPECT_EQ(a * 10 + b, 13);
+    rt::close_unit(44);
+    EXPECT_EQ(rt::write_unit(44, "(i3)", {1}), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::backspace_unit(44), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::close_unit(44), 0); // closing a unit that is not open does nothing
+    EXPECT_EQ(rt::open_unit(-3, t.path), rt::IOSTAT_BAD_OPTION);
+    EXPECT_EQ(rt::iostat_message(rt::IOSTAT_END), "End of file");
+}
+
+TEST(UnitsDeathTest, UnitsLeftOpenAreClosedAtTheEndOfTheRun) {
+    Temp_File t("units_atexit.txt");
+    std::ofstream(t.path) << "a\nb\nc\n";
+    EXPECT_EXIT(
+        {
+            rt::open_unit(50, t.path, {rt::Status::Old});
+            rt::write_record(50, "z");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp(t.path), "z\n");
 }
