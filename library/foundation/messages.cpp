@@ -1,0 +1,87 @@
+#include "library/foundation/messages.h"
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_console_messages {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return s.substr(0, n);
+}
+
+// Standard output itself, whatever unit 6 is connected to. The run-time's
+// preconnected units share the same C streams, so the order of lines holds.
+void to_stdout(std::string_view text, bool end_line = true) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (end_line)
+        std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void read_and_discard_line() {
+    int c;
+    do
+        c = std::getc(stdin);
+    while (c != '\n' && c != EOF);
+}
+
+} // namespace
+
+void Info_Message(std::string_view mess, int iunit) {
+    std::string line(" => ");
+    line.append(mess);
+    lkrn_runtime::write_record(iunit, line);
+}
+
+void Write_Info_Text(std::string_view mess) {
+    std::string_view t = trimmed(mess);
+    if (t.empty()) {
+        to_stdout("  ");
+    } else if (t[0] == '=' || (t.size() > 1 && t[1] == '=')) {
+        to_stdout(t);
+    } else {
+        std::string line(" =>");
+        line.append(t);
+        to_stdout(line);
+    }
+}
+
+void Wait_Message(std::optional<std::string_view> mess) {
+    to_stdout(" ");
+    if (mess)
+        to_stdout(*mess, false);
+    read_and_discard_line();
+}
+
+void Write_Text_Line(std::string_view mess) {
+    to_stdout(trimmed(mess));
+}
+
+void Error_Message(std::string_view mess, int iunit, std::optional<std::string_view> routine,
+                   bool fatal) {
+    if (routine)
+        lkrn_runtime::write_record(iunit,
+                                   " => Error in Subroutine: " + std::string(trimmed(*routine)));
+    lkrn_runtime::write_record(iunit, " => Message Error: " + std::string(trimmed(mess)));
+    if (!fatal)
+        return;
+    lkrn_runtime::write_record(iunit, " => Fatal error: the program stops here.");
+    to_stdout("");
+    to_stdout(" => Press <enter> to finish ");
+    // Nobody can press Enter on a pipe or a file: do not hang a batch run.
+    if (isatty(fileno(stdin)))
+        read_and_discard_line();
+    throw lkrn_runtime::Program_Stop("", 1);
+}
+
+} // namespace lkrn_console_messages

@@ -1,0 +1,182 @@
+#include "library/symmetry_tables/sym_table.h"
+
+#include "library/symmetry_tables/sym_table_data.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace lkrn_symmetry_tables {
+
+namespace detail {
+
+namespace {
+
+// Sizes the table once and rewrites every row: readers call the fill before every use, so a
+// filled table must keep its storage.
+template <typename Row, std::size_t N>
+void fill_table(std::vector<Row> &table, const std::array<Row, N> &rows) {
+    if (table.empty())
+        table.resize(N);
+    std::copy(rows.begin(), rows.end(), table.begin());
+}
+
+template <typename Row> void release_table(std::vector<Row> &table) {
+    std::vector<Row>().swap(table);
+}
+
+std::string_view rtrim(std::string_view s) {
+    const auto last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+// Text assignment of fixed-length texts: cut or blank-pad to the receiving length.
+std::string fit(std::string_view s, std::size_t length) {
+    std::string out(s.substr(0, std::min(s.size(), length)));
+    out.resize(length, ' ');
+    return out;
+}
+
+// A free-format read of one integer: leading blanks skipped, the item ends at a blank, a comma,
+// a slash or the end of the text; anything but an optionally signed run of digits is no number.
+std::optional<long long> read_integer(std::string_view text) {
+    const auto start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::string_view item = text.substr(start);
+    item = item.substr(0, std::min(item.size(), item.find_first_of(" ,/")));
+    std::string_view digits = item;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    // Beyond the range of a long long the number is still a number, and out of 1..230.
+    long long value = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || ptr != digits.data() + digits.size())
+        value = 1000;
+    return item.front() == '-' ? -value : value;
+}
+
+constexpr std::size_t gen_text_length = 120;
+constexpr std::size_t gen_result_length = 109; // positions 12-120
+
+} // namespace
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+const Spgr_Info_Type *find_spgr_info_hm(std::string_view symbol) {
+    const std::string key(rtrim(fit(upper_ascii(symbol), 12)));
+    for (const auto &row : Spgr_Info)
+        if (row.HM_Symbol == key)
+            return &row;
+    return nullptr;
+}
+
+const Spgr_Info_Type *find_spgr_info_hall(std::string_view symbol) {
+    const std::string key(rtrim(fit(upper_ascii(symbol), 16)));
+    for (const auto &row : Spgr_Info)
+        if (upper_ascii(row.Hall_Symbol) == key)
+            return &row;
+    return nullptr;
+}
+
+const Spgr_Info_Type *find_spgr_info_num(int it_num) {
+    for (const auto &row : Spgr_Info)
+        if (row.IT_Num == it_num)
+            return &row;
+    return nullptr;
+}
+
+const Wyckoff_Info_Type *find_wyckoff_info(std::string_view symbol) {
+    const std::string key(rtrim(fit(symbol, 12)));
+    if (key.empty())
+        return nullptr;
+    for (const auto &row : Wyckoff_Info)
+        if (row.HM_Symbol == key)
+            return &row;
+    return nullptr;
+}
+
+const System_Equiv_Type *find_system_equiv(int it_num) {
+    if (it_num < 1 || static_cast<std::size_t>(it_num) > System_Equiv.size())
+        return nullptr;
+    return &System_Equiv[static_cast<std::size_t>(it_num) - 1];
+}
+
+std::optional<it_generator_hit> find_it_generators(std::string_view symbol) {
+    if (const auto number = read_integer(symbol)) {
+        const long long n = std::clamp(*number, -1000LL, 1000LL);
+        return it_generator_hit{static_cast<int>(n), true};
+    }
+    if (symbol.empty())
+        return std::nullopt;
+    // The stored symbol is brought to the length of the given text before comparing, so a
+    // short text matches the first symbol that starts with it.
+    const std::string key = upper_ascii(symbol);
+    const auto &rows = it_generator_table();
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        if (upper_ascii(fit(fit(rows[n].symbol, 10), key.size())) == key)
+            return it_generator_hit{static_cast<int>(n) + 1, false};
+    return std::nullopt;
+}
+
+} // namespace detail
+
+void set_spgr_info() {
+    detail::fill_table(Spgr_Info, detail::spgr_info_table());
+}
+void remove_spgr_info() {
+    detail::release_table(Spgr_Info);
+}
+
+void set_system_equiv() {
+    detail::fill_table(System_Equiv, detail::system_equiv_table());
+}
+void remove_system_equiv() {
+    detail::release_table(System_Equiv);
+}
+
+void set_wyckoff_info() {
+    detail::fill_table(Wyckoff_Info, detail::wyckoff_info_table());
+}
+void remove_wyckoff_info() {
+    detail::release_table(Wyckoff_Info);
+}
+
+void set_it_gen() {
+    const auto &rows = detail::it_generator_table();
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        std::string text = detail::fit(rows[n].symbol, 10);
+        text += ": ";
+        text += rows[n].generators;
+        IT_Generators[n] = detail::fit(text, detail::gen_text_length);
+    }
+    detail::it_gen_filled = true;
+}
+
+void get_generators(std::string_view Symbol, std::string &Gen_Text) {
+    ERR_SymTables = false;
+    if (!detail::it_gen_filled)
+        set_it_gen();
+    const std::size_t length = Gen_Text.empty() ? detail::gen_result_length : Gen_Text.size();
+    const auto hit = detail::find_it_generators(Symbol);
+    if (hit && hit->by_number && (hit->number < 1 || hit->number > 230))
+        Gen_Text = detail::fit(std::string_view(IT_Generators[0]).substr(11), length);
+    if (!hit || hit->number < 1 || hit->number > 230) {
+        ERR_SymTables = true;
+        ERR_SymTables_Mess = " Error in the symbol or number of the space group";
+        return;
+    }
+    Gen_Text = detail::fit(
+        std::string_view(IT_Generators[static_cast<std::size_t>(hit->number) - 1]).substr(11),
+        length);
+}
+
+} // namespace lkrn_symmetry_tables
