@@ -252,12 +252,21 @@ TEST(LatticeSymmetry, BravaisLatticesAgreeWithCctbx) {
         int twofold = 0;
         std::vector<double> p(6);
         double conv_vol = 0;
+        std::array<double, 6> niggli;
         s >> kind >> twofold >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] >> p[5] >> conv_vol;
+        for (double &x : niggli)
+            s >> x;
         SCOPED_TRACE(line);
         ++rows;
         Cell_Type cell = cell_test::make_cell(p);
         cm::niggli_cell_type(cell);
         ASSERT_FALSE(cm::ERR_Crys);
+        // Reduced cells on the boundaries of the Niggli conditions (equal
+        // lengths, right angles) are unique too.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(cell.cell[i], niggli[i], 2e-5 * niggli[i]);
+            EXPECT_NEAR(cell.ang[i], niggli[3 + i], 5e-3);
+        }
         const Conventional r = classify(cell);
         EXPECT_EQ(r.axes.n_axes, twofold);
         if (kind == "aP") {
