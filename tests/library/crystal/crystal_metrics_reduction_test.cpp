@@ -191,6 +191,9 @@ TEST(ZoneBasis, ShortestVectorsOfAZone) {
             EXPECT_TRUE(n == uvw || n == -uvw) << n[0] << n[1] << n[2];
         }
     }
+    // The zero row has no zone.
+    cm::get_basis_from_uvw(1.0f, {0, 0, 0}, cube, z, ok);
+    EXPECT_FALSE(ok);
     // Nothing short enough: not ok.
     cm::get_basis_from_uvw(0.01f, {0, 0, 1}, cube, z, ok, 1);
     EXPECT_FALSE(ok);
