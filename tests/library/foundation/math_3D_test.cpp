@@ -338,8 +338,12 @@ TEST(Math3DEigen, SpecialMatrices) {
     // equal diagonal entries rotate by 45 degrees even with nothing to remove
     m3::matrix_diageigen(Mat3::identity() * 2.0f, values, vectors);
     expect_near(values, {2, 2, 2}, 1e-6f);
-    EXPECT_NE(vectors, Mat3::identity());
-    expect_near(lkrn_vec3::transpose(vectors) * vectors, Mat3::identity(), 1e-6f);
+    // After the turn of (1, 2) the first two diagonal entries are 2 - 1.2E-7 in
+    // single precision (c = 0.70710677), beyond 1E-7 from the third: the pairs
+    // (1, 3) and (2, 3) then have nothing to remove, so one turn is all.
+    const float c = 0.70710677f;
+    EXPECT_EQ(vectors, (Mat3{c, c, 0, c, -c, 0, 0, 0, 1}));
+    EXPECT_EQ(values[0], 1.99999988f);
     EXPECT_FALSE(m3::ERR_Math3D);
 
     m3::matrix_diageigen(Mat3{}, values, vectors);

@@ -302,6 +302,10 @@ TEST(SpherHarmBessel, ZeroArgumentAndHighOrders) {
     EXPECT_EQ(big[nm + 1], -7.0);
     EXPECT_EQ(dbig[200], -7.0);
     EXPECT_NEAR(big[3], 0.00900658, 1e-8);
+    // the orders kept are right all the way up (scipy spherical_jn)
+    EXPECT_NEAR(big[50], 3.615274717489774e-81, 1e-9 * 3.615274717489774e-81);
+    EXPECT_NEAR(dbig[50], 1.8072863287389616e-79, 1e-9 * 1.8072863287389616e-79);
+    EXPECT_NEAR(big[100], 7.444727741661447e-190, 1e-9 * 7.444727741661447e-190);
 
     // spans shorter than the order asked for: only what they hold
     std::vector<double> s2(2), d2(2);
@@ -310,6 +314,8 @@ TEST(SpherHarmBessel, ZeroArgumentAndHighOrders) {
     EXPECT_NEAR(s2[1], 0.43539777497999166, 1e-14);
     sh::Spherical_Bessel(-1, 2.0, nm, s2, d2);
     EXPECT_EQ(nm, -1);
+    sh::Spherical_Bessel(-3, 2.0, nm, s2, d2); // nothing to compute: nm is n
+    EXPECT_EQ(nm, -3);
 }
 
 TEST(SpherHarmBessel, StartingOrders) {
