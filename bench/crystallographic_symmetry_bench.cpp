@@ -35,8 +35,12 @@ void sweep(benchmark::State &state, bool hall) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(syms.size()));
 }
 
-void BM_SetSpaceGroup_AllSettings_HM(benchmark::State &state) { sweep(state, false); }
-void BM_SetSpaceGroup_AllSettings_Hall(benchmark::State &state) { sweep(state, true); }
+void BM_SetSpaceGroup_AllSettings_HM(benchmark::State &state) {
+    sweep(state, false);
+}
+void BM_SetSpaceGroup_AllSettings_Hall(benchmark::State &state) {
+    sweep(state, true);
+}
 
 } // namespace
 
