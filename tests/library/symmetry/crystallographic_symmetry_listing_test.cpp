@@ -26,7 +26,9 @@ std::vector<std::string> read_lines(const std::string &path) {
 }
 
 template <class F> std::vector<std::string> capture(F write) {
-    const std::string path = testing::TempDir() + "symmetry_listing.txt";
+    // one file per test: ctest runs the tests of this file in parallel
+    const std::string path = testing::TempDir() + "symmetry_listing_" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     EXPECT_EQ(rt::open_unit(Unit, path, {rt::Status::Replace, rt::Action::Write}), 0);
     write();
     rt::close_unit(Unit);
