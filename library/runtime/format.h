@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -59,10 +61,11 @@ public:
     }
     OutList &add(Out o) {
         if (more_.empty() && n_ < inline_cap) {
-            inline_[n_++] = o;
+            ::new (static_cast<void *>(inline_ + n_ * sizeof(Out))) Out(o);
+            ++n_;
         } else {
             if (more_.empty())
-                more_.assign(inline_, inline_ + n_);
+                more_.assign(first(), first() + n_);
             more_.push_back(o);
         }
         return *this;
@@ -78,13 +81,16 @@ public:
     std::span<const Out> items() const {
         if (!more_.empty())
             return more_;
-        return {inline_, n_};
+        return {first(), n_};
     }
     std::size_t size() const { return items().size(); }
 
 private:
     static constexpr std::size_t inline_cap = 24;
-    Out inline_[inline_cap];
+    static_assert(std::is_trivially_copyable_v<Out> && std::is_trivially_destructible_v<Out>);
+    // Raw storage: constructing 24 unused items would cost more than the write.
+    alignas(Out) unsigned char inline_[inline_cap * sizeof(Out)];
+    const Out *first() const { return std::launder(reinterpret_cast<const Out *>(inline_)); }
     std::size_t n_ = 0;
     std::vector<Out> more_;
 };
@@ -132,16 +138,27 @@ using InList = std::initializer_list<In>;
 // negative at end of input, positive for an error.
 inline constexpr int IOSTAT_END = -1;
 inline constexpr int IOSTAT_EOR = -2;
-inline constexpr int IOSTAT_OS_NOT_FOUND = 2;   // open of a missing file (the system's ENOENT)
-inline constexpr int IOSTAT_FORMAT = 5006;      // malformed format text
-inline constexpr int IOSTAT_BAD_VALUE = 5010;   // bad character in a number, "1.0" for an integer
-inline constexpr int IOSTAT_BAD_INTEGER = 5010; // same number, kept for call sites
-inline constexpr int IOSTAT_OVERFLOW = 5011;    // integer read beyond its range
-inline constexpr int IOSTAT_BAD_OPTION = 5002;  // negative unit number, bad combination
-inline constexpr int IOSTAT_BAD_UNIT = 5005;    // transfer on a unit that is not open
-inline constexpr int IOSTAT_BAD_ACTION = 5007;  // write on a read-only unit and the like
+// A file that cannot be opened (missing, exists under "new", no permission).
+inline constexpr int IOSTAT_OPEN = 2;
+inline constexpr int IOSTAT_OS_NOT_FOUND = IOSTAT_OPEN;
+// Formatted transfer on a stream unit, or the reverse.
+inline constexpr int IOSTAT_OPTION_CONFLICT = 5001;
+// Negative unit number, backspace on a stream unit.
+inline constexpr int IOSTAT_BAD_OPTION = 5002;
+// Transfer on a unit that is not open.
+inline constexpr int IOSTAT_BAD_UNIT = 5005;
+// Malformed format text, or a target its descriptor cannot read.
+inline constexpr int IOSTAT_FORMAT = 5006;
+// Read on a write-only unit, write on a read-only one.
+inline constexpr int IOSTAT_BAD_ACTION = 5007;
+// Bad character in a number, "1.0" for an integer, integer overflow in list input.
+inline constexpr int IOSTAT_BAD_VALUE = 5010;
+inline constexpr int IOSTAT_BAD_INTEGER = IOSTAT_BAD_VALUE;
+// Integer beyond its range in a formatted field.
+inline constexpr int IOSTAT_OVERFLOW = 5011;
 
-// A short English text for an iostat value.
+// A short English text for an iostat value; for IOSTAT_OPEN the reason of the
+// last failed open, with the file name.
 std::string iostat_message(int iostat);
 
 // Formatted read of one record under a format text. Blanks in numeric fields are

@@ -22,11 +22,14 @@ Rules (the International Tables conventions):
   - origin choice 1 and rhombohedral axes: cctbx's transformed triplet, unless another member
     of the orbit with the same variable terms has plainly simpler constants (see simplicity);
   - letters run from the highest site symmetry and multiplicities never decrease; where cctbx
-    and spglib disagree, spglib's letter is taken when it keeps that order, and the decision
-    is reported.
+    and spglib disagree (origin choice 1 of 134, 137, 138, 141, 201, 224 and the 24i/24j pair
+    of P n -3 m), spglib's letter is taken, the order checked and the decision reported; in
+    cell choices 2 and 3 the carried-over letters stand, as the printed rows show.
+  - I 4_1 2 2 e is written "-x,x,0", as the Tables write it (the same line as "x,-x,0").
 
 Needs python3-cctbx and python3-spglib.
-Usage: /usr/bin/python3 make_wyckoff_info.py TABLES.txt > library/symmetry_tables/sym_table_wyckoff.cpp
+Usage: /usr/bin/python3 make_wyckoff_info.py TABLES.txt > library/symmetry_tables/sym_table_wyckoff.cpp \
+           2> scripts/tables/make_wyckoff_info.log   (the report of the choices made)
 """
 import os
 import re
