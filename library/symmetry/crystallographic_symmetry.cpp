@@ -324,21 +324,13 @@ void inverse_symm(const Rot3 &Rot, const Vec3f &Tr, Rot3 &Rot_Inv, Vec3f &Tr_Inv
     init_err_symm();
     Rot_Inv = Rot3{};
     Tr_Inv = {0, 0, 0};
-    Mat3f a{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            a[i][j] = static_cast<float>(Rot[i][j]);
-    float d = determ_r(a);
-    if (std::fabs(d) < 1.0e-20f) {
+    Mat3f a = lkrn_vec3::mat3_cast<float>(Rot), inv{};
+    int ifail = 0;
+    lkrn_math_3d::matrix_inverse(a, inv, ifail);
+    if (ifail != 0) {
         set_error("Inversion Matrix Failed");
         return;
     }
-    Mat3f inv{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            inv[i][j] = (a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1]) / d;
-        }
     for (int i = 0; i < 3; ++i) {
         float s = 0;
         for (int j = 0; j < 3; ++j) {
