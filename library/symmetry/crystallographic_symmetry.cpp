@@ -118,7 +118,11 @@ std::string lattice_letter_of(int n, std::span<const Vec3f> v, bool strict) {
         return "P";
     bool fa = false, fb = false, fc = false, fi = false, fr = false, ff = false;
     for (int k = 0; k < n && k < static_cast<int>(v.size()); ++k) {
-        std::array<int, 3> iv{nint(12.0f * v[k][0]), nint(12.0f * v[k][1]), nint(12.0f * v[k][2])};
+        // (-1/2,1/2,0) is the C translation: reduce before matching
+        const Vec3f r = modulo_lat(v[k]);
+        std::array<int, 3> iv{nint(12.0f * r[0]), nint(12.0f * r[1]), nint(12.0f * r[2])};
+        for (int &c : iv)
+            c = c == 12 ? 0 : c;
         int row = -1;
         for (int r = 0; r < 6; ++r)
             if (iv == Twelfths[r]) {
@@ -185,10 +189,13 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
     Lattice_Symbol = "P";
     if (Num_Vectors == 0)
         return;
-    std::vector<Vec3f> work(Vectors.begin(), Vectors.end());
     int n = Num_Vectors;
-    if (static_cast<int>(work.size()) < n)
-        work.resize(n, Vec3f{0, 0, 0});
+    std::vector<Vec3f> work(static_cast<std::size_t>(std::max(n, 0)), Vec3f{0, 0, 0});
+    for (int k = 0; k < n && k < static_cast<int>(Vectors.size()); ++k) {
+        work[k] = modulo_lat(Vectors[k]); // translations that differ by a lattice vector are one
+        for (float &c : work[k])
+            c = c > 0.9994f ? 0.0f : c;
+    }
     auto abs_sum = [](const Vec3f &a) {
         return std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]);
     };
