@@ -1,5 +1,6 @@
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/symmetry/foundation_adapters.h"
@@ -94,10 +95,11 @@ void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
         }
         Lat_Symbol = 'Z';
         Lat_Number = 8;
-        Lat_Count = *Num_Vectors + 1;
-        for (int i = 0; i < *Num_Vectors && i + 1 < 192 && i < static_cast<int>(Vectors->size());
-             ++i)
-            Lat_Vectors[i + 1] = (*Vectors)[i];
+        // Lat_Vectors holds 191 vectors besides the zero one
+        Lat_Count =
+            1 + std::clamp(*Num_Vectors, 0, std::min(191, static_cast<int>(Vectors->size())));
+        for (int i = 1; i < Lat_Count; ++i)
+            Lat_Vectors[i] = (*Vectors)[i - 1];
         return;
     default:
         Lat_Symbol = letter;

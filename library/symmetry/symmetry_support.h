@@ -35,9 +35,15 @@ inline std::string_view trim(std::string_view s) {
     return rtrim(ltrim(s));
 }
 
-inline std::string upper(std::string_view s) { return lkrn_string_utilities::u_case(s); }
-inline std::string lower(std::string_view s) { return lkrn_string_utilities::l_case(s); }
-inline std::string remove_blanks(std::string_view s) { return lkrn_string_utilities::pack_string(s); }
+inline std::string upper(std::string_view s) {
+    return lkrn_string_utilities::u_case(s);
+}
+inline std::string lower(std::string_view s) {
+    return lkrn_string_utilities::l_case(s);
+}
+inline std::string remove_blanks(std::string_view s) {
+    return lkrn_string_utilities::pack_string(s);
+}
 // A text of exactly n characters: cut or blank-padded.
 inline std::string fixed(std::string_view s, std::size_t n) {
     std::string r(s.substr(0, n));
@@ -50,11 +56,21 @@ inline int nint(float v) {
     return static_cast<int>(std::lround(v));
 }
 
-inline int determ_i(const Rot3 &a) { return lkrn_math_3d::determ_a_i(a); }
-inline int trace_i(const Rot3 &a) { return lkrn_math_general::trace_i(a); }
-inline Rot3 mat_mul(const Rot3 &a, const Rot3 &b) { return a * b; }
-inline Vec3f mat_vec(const Rot3 &a, const Vec3f &v) { return a * v; }
-inline Rot3 negate(const Rot3 &a) { return -a; }
+inline int determ_i(const Rot3 &a) {
+    return lkrn_math_3d::determ_a_i(a);
+}
+inline int trace_i(const Rot3 &a) {
+    return lkrn_math_general::trace_i(a);
+}
+inline Rot3 mat_mul(const Rot3 &a, const Rot3 &b) {
+    return a * b;
+}
+inline Vec3f mat_vec(const Rot3 &a, const Vec3f &v) {
+    return a * v;
+}
+inline Rot3 negate(const Rot3 &a) {
+    return -a;
+}
 inline constexpr Rot3 identity_rot() {
     return Rot3::identity();
 }
