@@ -1,0 +1,515 @@
+// Hall symbols: operators, lattice and centre of a group from its Hall symbol.
+// Translations are held in twelfths of a period until the operators are handed back.
+#include "library/symmetry/crystallographic_symmetry.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "library/symmetry/symmetry_support.h"
+
+namespace lkrn_crystallographic_symmetry {
+
+using namespace detail;
+
+namespace {
+
+struct Op12 {
+    Rot3 R{};
+    std::array<int, 3> t{};
+};
+
+int mod12(int v) {
+    return ((v % 12) + 12) % 12;
+}
+
+Op12 mul12(const Op12 &a, const Op12 &b) {
+    Op12 r;
+    r.R = mat_mul(a.R, b.R);
+    for (int i = 0; i < 3; ++i) {
+        int s = a.t[i];
+        for (int k = 0; k < 3; ++k)
+            s += a.R[i][k] * b.t[k];
+        r.t[i] = mod12(s);
+    }
+    return r;
+}
+
+// Brings a translation (each 0..11) to its representative modulo the centring.
+void reduce_centring(char lat, std::array<int, 3> &t) {
+    auto sub = [&](int i, int j) {
+        t[i] -= 6;
+        t[j] -= 6;
+    };
+    switch (lat) {
+    case 'A':
+        if (t[1] >= 6 && t[2] >= 6)
+            sub(1, 2);
+        break;
+    case 'B':
+        if (t[0] >= 6 && t[2] >= 6)
+            sub(0, 2);
+        break;
+    case 'C':
+        if (t[0] >= 6 && t[1] >= 6)
+            sub(0, 1);
+        break;
+    case 'I':
+        if (t[0] >= 6 && t[1] >= 6 && t[2] >= 6)
+            for (int &c : t)
+                c -= 6;
+        break;
+    case 'R':
+        // Subtract a centring vector only when it leaves every component in range.
+        if (t[0] >= 8 && t[1] >= 4 && t[2] >= 4) {
+            t[0] -= 8;
+            t[1] -= 4;
+            t[2] -= 4;
+        } else if (t[0] >= 4 && t[1] >= 8 && t[2] >= 8) {
+            t[0] -= 4;
+            t[1] -= 8;
+            t[2] -= 8;
+        }
+        break;
+    case 'F':
+        if (t[1] >= 6 && t[2] >= 6)
+            sub(1, 2);
+        else if (t[0] >= 6 && t[1] >= 6)
+            sub(0, 1);
+        else if (t[0] >= 6 && t[2] >= 6)
+            sub(0, 2);
+        break;
+    default:
+        break;
+    }
+}
+
+bool centring_pattern(char lat, const std::array<int, 3> &s) {
+    auto pair = [&](int i, int j) { return (s[i] == 0 && s[j] == 0) || (s[i] == 6 && s[j] == 6); };
+    switch (lat) {
+    case 'A':
+        return pair(1, 2);
+    case 'B':
+        return pair(0, 2);
+    case 'C':
+        return pair(0, 1);
+    case 'I':
+        return s == std::array<int, 3>{0, 0, 0} || s == std::array<int, 3>{6, 6, 6};
+    case 'R':
+        return s == std::array<int, 3>{0, 0, 0} || s == std::array<int, 3>{8, 4, 4} ||
+               s == std::array<int, 3>{4, 8, 8};
+    case 'F':
+        return pair(0, 1) || pair(0, 2) || pair(1, 2);
+    default:
+        return false;
+    }
+}
+
+std::array<int, 3> trans_letter(char c) {
+    switch (c) {
+    case 'A':
+        return {6, 0, 0};
+    case 'B':
+        return {0, 6, 0};
+    case 'C':
+        return {0, 0, 6};
+    case 'N':
+        return {6, 6, 6};
+    case 'U':
+        return {3, 0, 0};
+    case 'V':
+        return {0, 3, 0};
+    case 'W':
+        return {0, 0, 3};
+    case 'D':
+        return {3, 3, 3};
+    default:
+        return {-1, -1, -1};
+    }
+}
+
+Rot3 rot_of(std::string_view triplet) {
+    Rot3 r{};
+    read_xsym(triplet, 1, r, nullptr, false);
+    return r;
+}
+
+// Matrix of a rotation symbol; false for an order and axis that do not combine.
+bool hall_matrix(int order, int axis, int first_axis, Rot3 &m) {
+    static const Rot3 I = identity_rot();
+    static const Rot3 r2x = rot_of("x,-y,-z"), r2y = rot_of("-x,y,-z"), r2z = rot_of("-x,-y,z");
+    static const Rot3 r2px = rot_of("-x,-z,-y"), r2py = rot_of("-z,-y,-x"),
+                      r2pz = rot_of("-y,-x,-z");
+    static const Rot3 r2qx = rot_of("-x,z,y"), r2qy = rot_of("z,-y,x"), r2qz = rot_of("y,x,-z");
+    static const Rot3 r3x = rot_of("x,-z,y-z"), r3y = rot_of("-x+z,y,-x"), r3z = rot_of("-y,x-y,z"),
+                      r3s = rot_of("z,x,y");
+    static const Rot3 r4x = rot_of("x,-z,y"), r4y = rot_of("z,y,-x"), r4z = rot_of("-y,x,z");
+    static const Rot3 r6x = rot_of("x,y-z,y"), r6y = rot_of("z,y,-x+z"), r6z = rot_of("x-y,x,z");
+    switch (order) {
+    case 1:
+        if (axis > 3)
+            return false;
+        m = I;
+        return true;
+    case 2:
+        switch (axis) {
+        case 1:
+            m = r2x;
+            return true;
+        case 2:
+            m = r2y;
+            return true;
+        case 3:
+            m = r2z;
+            return true;
+        case 4:
+            if (first_axis == 1)
+                m = r2px;
+            else if (first_axis == 2)
+                m = r2py;
+            else if (first_axis == 3 || first_axis == 6)
+                m = r2pz;
+            else
+                return false;
+            return true;
+        case 5:
+            if (first_axis == 1)
+                m = r2qx;
+            else if (first_axis == 2)
+                m = r2qy;
+            else if (first_axis == 3)
+                m = r2qz;
+            else
+                return false;
+            return true;
+        default:
+            return false;
+        }
+    case 3:
+        switch (axis) {
+        case 1:
+            m = r3x;
+            return true;
+        case 2:
+            m = r3y;
+            return true;
+        case 3:
+            m = r3z;
+            return true;
+        case 6:
+            m = r3s;
+            return true;
+        default:
+            return false;
+        }
+    case 4:
+        switch (axis) {
+        case 1:
+            m = r4x;
+            return true;
+        case 2:
+            m = r4y;
+            return true;
+        case 3:
+            m = r4z;
+            return true;
+        default:
+            return false;
+        }
+    case 6:
+        switch (axis) {
+        case 1:
+            m = r6x;
+            return true;
+        case 2:
+            m = r6y;
+            return true;
+        case 3:
+            m = r6z;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+// The origin shift "(a b c)" in twelfths: signed integers separated by blanks.
+bool read_shift(std::string_view text, std::array<int, 3> &v) {
+    v = {0, 0, 0};
+    int count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        int sign = 1;
+        if (text[i] == '-' || text[i] == '+') {
+            sign = text[i] == '-' ? -1 : 1;
+            ++i;
+        }
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return false;
+        int val = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            val = val * 10 + (text[i++] - '0');
+        if (i < text.size() && text[i] != ' ')
+            return false;
+        if (count == 3)
+            return false;
+        v[count++] = sign * val;
+    }
+    return count == 3;
+}
+
+} // namespace
+
+void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number, int &Num_Ops,
+                      std::span<Rot3> Rotations, std::span<Vec3f> Translations,
+                      std::string &Bravais_Symbol, Vec3f &Centre_Coords, int &Num_Generators,
+                      std::string_view Hall_Symbol) {
+    System_Number = 0;
+    Centre_Kind = 1;
+    Lattice_Number = 0;
+    Num_Ops = 0;
+    Num_Generators = 1;
+    for (auto &r : Rotations)
+        r = Rot3{};
+    for (auto &t : Translations)
+        t = {0, 0, 0};
+    Bravais_Symbol.clear();
+    Centre_Coords = {0, 0, 0};
+    init_err_symm();
+
+    const std::string buf = upper(trim(Hall_Symbol));
+    if (buf.size() > 16) {
+        set_error(" Hall symbol longer than 16 characters: " + buf);
+        return;
+    }
+    int len = static_cast<int>(buf.size());
+    if (len == 0) {
+        set_error(" IBRAVL is Equal Zero");
+        return;
+    }
+    int lat_pos = 0;
+    if (buf[0] == '-') {
+        Centre_Kind = 2;
+        lat_pos = 1;
+    } else {
+        std::size_t paren = buf.find('(');
+        std::string_view head = std::string_view(buf).substr(0, paren);
+        std::size_t p = head.rfind("-1");
+        if (p != std::string_view::npos) {
+            std::array<int, 3> acc{};
+            for (int k = static_cast<int>(p) + 2; k < len; ++k) {
+                auto v = trans_letter(buf[k]);
+                if (v[0] >= 0)
+                    for (int c = 0; c < 3; ++c)
+                        acc[c] += v[c];
+            }
+            for (int c = 0; c < 3; ++c) {
+                acc[c] = acc[c] % 12;
+                Centre_Coords[c] = static_cast<float>(acc[c]) / 12.0f * 0.5f;
+            }
+            if (acc == std::array<int, 3>{0, 0, 0}) {
+                Centre_Kind = 2;
+            } else {
+                Centre_Kind = 0;
+                len = static_cast<int>(p) - 1;
+            }
+        }
+    }
+    const char lat = lat_pos < len ? buf[lat_pos] : ' ';
+    std::size_t li = std::string_view("PABCIRF").find(lat);
+    if (li == std::string_view::npos || lat == ' ') {
+        set_error(" IBRAVL is Equal Zero");
+        return;
+    }
+    Lattice_Number = static_cast<int>(li) + 1;
+    // "-1ac" on a B lattice is the inversion at the origin shifted by a centring vector.
+    if (Centre_Kind == 0) {
+        std::array<int, 3> twice{};
+        for (int c = 0; c < 3; ++c)
+            twice[c] = mod12(static_cast<int>(std::lround(Centre_Coords[c] * 24.0f)));
+        if (centring_pattern(lat, twice)) {
+            Centre_Kind = 2;
+            Centre_Coords = {0, 0, 0};
+        }
+    }
+
+    std::array<Op12, 4> gen{};
+    std::array<int, 4> gen_order{};
+    int ngen = 0, first_order = 0, first_axis = 0;
+    bool shifted = false;
+    std::array<int, 3> shift{};
+    int start = lat_pos + 2;
+    while (start < len) {
+        int end = start;
+        if (buf[start] != ' ') {
+            std::size_t b = buf.find(' ', start);
+            end = (b == std::string::npos || static_cast<int>(b) >= len) ? len - 1
+                                                                         : static_cast<int>(b) - 1;
+        }
+        const int next = end + 2;
+        if (buf[start] == '(') {
+            std::size_t close = buf.rfind(')');
+            std::string_view inner = std::string_view(buf).substr(
+                start + 1, (close == std::string::npos || static_cast<int>(close) < start)
+                               ? std::string::npos
+                               : close - start - 1);
+            if (close == std::string::npos || !read_shift(inner, shift)) {
+                set_error(" Wrong origin shift in the Hall symbol: " + buf);
+                return;
+            }
+            shifted = true;
+            break;
+        }
+        int sign = 1, op = start;
+        if (buf[start] == '-') {
+            sign = -1;
+            op = start + 1;
+        }
+        const char oc = op <= end ? buf[op] : ' ';
+        std::size_t oi = std::string_view("12346").find(oc);
+        if (oc == ' ' || oi == std::string_view::npos || ngen == 4) {
+            ERR_Symm = true;
+            return;
+        }
+        const int order = oc - '0';
+        int axis = ngen == 0 ? 3 : 0;
+        std::array<int, 3> acc{};
+        auto default_axis = [&]() {
+            if (ngen == 1)
+                axis = (order == 2 && (first_order == 3 || first_order == 6)) ? 4 : 1;
+            else if (ngen == 2)
+                axis = order == 3 ? 6 : 1;
+            else
+                axis = 1;
+        };
+        for (int k = op + 1; k <= end; ++k) {
+            const char c = buf[k];
+            std::size_t ai = std::string_view("XYZ'\"*").find(c);
+            if (ai != std::string_view::npos)
+                axis = static_cast<int>(ai) + 1;
+            if (axis == 0)
+                default_axis();
+            auto v = trans_letter(c);
+            if (v[0] >= 0) {
+                for (int q = 0; q < 3; ++q)
+                    acc[q] += v[q];
+            } else if (c >= '1' && c <= '5') {
+                if ((order != 3 && order != 4 && order != 6) || axis < 1 || axis > 3) {
+                    ERR_Symm = true;
+                    return;
+                }
+                acc = {0, 0, 0};
+                acc[axis - 1] = 12 * (c - '0') / order;
+            }
+        }
+        if (axis == 0)
+            default_axis();
+        Rot3 m{};
+        if (!hall_matrix(order, axis, ngen == 0 ? axis : first_axis, m)) {
+            ERR_Symm = true;
+            return;
+        }
+        if (ngen == 0) {
+            first_order = order;
+            first_axis = axis;
+        }
+        gen[ngen].R = sign < 0 ? negate(m) : m;
+        gen[ngen].t = acc;
+        gen_order[ngen] = order;
+        ++ngen;
+        start = next;
+    }
+    Num_Generators = ngen;
+    if (shifted)
+        for (int g = 0; g < ngen; ++g)
+            for (int i = 0; i < 3; ++i) {
+                int rv = 0;
+                for (int k = 0; k < 3; ++k)
+                    rv += gen[g].R[i][k] * shift[k];
+                gen[g].t[i] += shift[i] - rv;
+            }
+
+    std::array<Op12, 24> table{};
+    int count = 1;
+    table[0].R = identity_rot();
+    // Equal to a listed operator, or to one shifted by a centring translation.
+    auto known = [&](const Op12 &p) {
+        for (int k = 0; k < count; ++k) {
+            if (p.R != table[k].R)
+                continue;
+            if (p.t == table[k].t)
+                return true;
+            std::array<int, 3> s{}, d{};
+            for (int c = 0; c < 3; ++c) {
+                s[c] = mod12(p.t[c] + table[k].t[c]);
+                d[c] = mod12(p.t[c] - table[k].t[c]);
+            }
+            if (centring_pattern(lat, s) || centring_pattern(lat, d))
+                return true;
+        }
+        return false;
+    };
+    if (!(ngen == 1 && gen_order[0] == 1)) {
+        for (int g = 0; g < ngen; ++g) {
+            Op12 p = gen[g];
+            for (int &c : p.t)
+                c = mod12(c);
+            // "P 1 1 1" would otherwise list the identity four times
+            if (known(p))
+                continue;
+            if (count == 24) {
+                set_error(" Dimension of Table exceeded (II)");
+                return;
+            }
+            table[count++] = p;
+        }
+    }
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        const int n = count;
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j) {
+                Op12 p = mul12(table[i], table[j]);
+                reduce_centring(lat, p.t);
+                if (known(p))
+                    continue;
+                if (count == 24) {
+                    set_error(" Dimension of Table exceeded (II)");
+                    return;
+                }
+                table[count++] = p;
+                grew = true;
+            }
+    }
+    if (static_cast<int>(Rotations.size()) < count ||
+        static_cast<int>(Translations.size()) < count) {
+        set_error(" Dimension of Table exceeded (II)");
+        return;
+    }
+    Num_Ops = count;
+    std::array<Rot3, 24> rots{};
+    for (int k = 0; k < count; ++k) {
+        Rotations[k] = table[k].R;
+        rots[k] = table[k].R;
+        for (int c = 0; c < 3; ++c)
+            Translations[k][c] = static_cast<float>(table[k].t[c]) / 12.0f;
+    }
+    char family = ' ';
+    get_crystal_system_r_op(count, std::span<const Rot3>(rots.data(), count), System_Number,
+                            family);
+    if (ERR_Symm) {
+        System_Number = 0;
+        Num_Ops = 0;
+        return;
+    }
+    Bravais_Symbol = std::string(1, family) + lat;
+    latsym(std::string(1, lat));
+}
+
+} // namespace lkrn_crystallographic_symmetry

@@ -1,0 +1,418 @@
+// Space-group construction from an IT number, a Hermann-Mauguin or a Hall symbol,
+// and the Wyckoff orbits of the group.
+#include "library/symmetry/crystallographic_symmetry.h"
+
+#include <cstdlib>
+
+#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_support.h"
+#include "library/symmetry_tables/sym_table.h"
+
+namespace lkrn_crystallographic_symmetry {
+
+using namespace detail;
+namespace tab = lkrn_symmetry_tables;
+
+namespace {
+
+constexpr int Max_Ops = 384;
+
+// Number of leading numeric fields of the text and the integer form of the first.
+int count_numbers(std::string_view text, int &first) {
+    std::array<float, 20> vals{};
+    std::array<int, 20> ints{};
+    int count = 0;
+    lkrn_string_utilities::getnum(text, vals, ints, count);
+    first = ints[0];
+    return count;
+}
+
+int find_hm(std::string_view ws) {
+    const std::string key = fixed(ws, 12);
+    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
+        if (fixed(tab::Spgr_Info[k].HM_Symbol, 12) == key)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int find_hall(std::string_view ws) {
+    const std::string key = fixed(ws, 16);
+    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
+        if (fixed(upper(tab::Spgr_Info[k].Hall_Symbol), 16) == key)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int find_number(int n) {
+    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
+        if (tab::Spgr_Info[k].IT_Num == n)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Entries (1-based) whose HM symbols the HM decoder reads in another setting.
+bool built_from_hall(int idx) {
+    switch (idx + 1) {
+    case 211:
+    case 213:
+    case 215:
+    case 375:
+    case 429:
+    case 457:
+    case 463:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int generators_of_number(int n) {
+    if (n <= 2)
+        return 0;
+    if (n <= 15)
+        return 1;
+    if (n <= 74)
+        return 2;
+    if (n <= 88)
+        return 1;
+    if (n <= 142)
+        return 2;
+    if (n <= 148)
+        return 1;
+    if (n <= 167)
+        return 2;
+    if (n <= 176)
+        return 1;
+    if (n <= 194)
+        return 2;
+    return 3;
+}
+
+void table_fields(Space_Group_Type &sg, int idx) {
+    const tab::Spgr_Info_Type &e = tab::Spgr_Info[idx];
+    sg.Number = e.IT_Num;
+    sg.HM_Symbol = rtrim(e.HM_Symbol.substr(0, 12));
+    sg.Hall_Symbol = rtrim(e.Hall_Symbol.substr(0, 16));
+    get_laue_str(e.Laue_Num, sg.Laue_Class);
+    get_pointgroup_str(e.PG_Num, sg.Point_Group);
+    sg.Setting_Choice = rtrim(e.Setting_Info.substr(0, 5));
+    for (int i = 0; i < 3; ++i) {
+        sg.Asym_Unit[i][0] = static_cast<float>(e.Asu_Box[i]) / 24.0f;
+        sg.Asym_Unit[i][1] = static_cast<float>(e.Asu_Box[i + 3]) / 24.0f;
+    }
+}
+
+struct Decoded {
+    int system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
+    std::string bravais;
+    Vec3f coords{};
+};
+
+void lattice_and_centre(Space_Group_Type &sg, const Decoded &d) {
+    sg.Crystal_System = d.system >= 1 && d.system <= 7 ? std::string(Sys_Cry[d.system - 1]) : "";
+    sg.Lattice_Letter = Lat_Symbol;
+    sg.Bravais_Symbol = d.bravais;
+    sg.Num_Centring = Lat_Count;
+    sg.Latt_trans.assign(Lat_Vectors.begin(), Lat_Vectors.begin() + std::max(Lat_Count, 0));
+    sg.Bravais_Text =
+        d.lattice >= 1 && d.lattice <= 8 ? std::string(Lattice_Texts[d.lattice - 1]) : "";
+    sg.Centre_Text = d.centre >= 0 && d.centre <= 2 ? std::string(Centre_Texts[d.centre]) : "";
+    sg.Centre_Kind = d.centre;
+    sg.Centre_Coords = d.coords;
+}
+
+// The Hall decoder keeps a bare "-1" (no translation letters) as an operator; the
+// completion adds the inversion partners itself, so keep one operator of each pair.
+void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs) {
+    bool has_inversion = false;
+    for (int i = 0; i < n && !has_inversion; ++i)
+        has_inversion = rots[i] == negate(identity_rot()) && zbelongv(trs[i]);
+    if (!has_inversion)
+        return;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        Symmetry_Operator_Type partner{negate(rots[i]), modulo_lat(-trs[i])};
+        bool twin = false;
+        for (int k = 0; k < kept && !twin; ++k)
+            twin = equal_symop(partner, Symmetry_Operator_Type{rots[k], modulo_lat(trs[k])});
+        if (!twin) {
+            rots[kept] = rots[i];
+            trs[kept] = trs[i];
+            ++kept;
+        }
+    }
+    n = kept;
+}
+
+void fill_wyckoff(Space_Group_Type &sg) {
+    const std::string key = fixed(sg.HM_Symbol, 12);
+    for (const tab::Wyckoff_Info_Type &w : tab::Wyckoff_Info) {
+        if (fixed(w.HM_Symbol, 12) != key)
+            continue;
+        sg.Wyckoff.Orbit_Count = std::min(w.Num_Orbits, 26);
+        for (int k = 0; k < sg.Wyckoff.Orbit_Count; ++k) {
+            Wyckoff_Position_Type &o = sg.Wyckoff.Orbits[k];
+            for (auto &t : o.Orbit_Points)
+                t.clear();
+            o.Point_Count = 0;
+            if (!trim(w.Orbit_Rep[k]).empty())
+                wyckoff_orbit(sg, w.Orbit_Rep[k], o.Point_Count, o.Orbit_Points);
+            o.Orbit_Mult = sg.Num_Centring * o.Point_Count;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text, int &Point_Count,
+                   std::span<std::string> Orbit_Texts) {
+    for (auto &t : Orbit_Texts)
+        t.clear();
+    Point_Count = 0;
+    if (rtrim(Pos_Text).empty() || Orbit_Texts.empty())
+        return;
+    Point_Count = 1;
+    Orbit_Texts[0] = trim(Pos_Text);
+    Rot3 P{};
+    Vec3f p{};
+    read_xsym(Pos_Text, 1, P, &p);
+    ERR_Symm = false; // a special position has a singular matrix by nature
+    const int L = std::max(SpaceGroup.Num_Centring, 1);
+    const int n = SpaceGroup.Multiplicity / L;
+    const int count = static_cast<int>(Orbit_Texts.size());
+    for (int j = 1; j < n && j < static_cast<int>(SpaceGroup.SymOp.size()); ++j) {
+        const Symmetry_Operator_Type &op = SpaceGroup.SymOp[j];
+        Mat3f S{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    S[r][c] += static_cast<float>(op.Rot[r][k]) * static_cast<float>(P[k][c]);
+        Vec3f s = mat_vec(op.Rot, p);
+        for (int i = 0; i < 3; ++i)
+            s[i] = frac_part10(s[i] + op.Tr[i]);
+        std::string T = get_symsymbr(S, s).substr(0, 40);
+        auto known = [&](const std::string &t) {
+            for (int q = 0; q < Point_Count; ++q)
+                if (Orbit_Texts[q] == t)
+                    return true;
+            return false;
+        };
+        bool old = known(T);
+        for (int c = 1; c < L && !old && c < static_cast<int>(SpaceGroup.Latt_trans.size()); ++c) {
+            Vec3f s2{};
+            for (int i = 0; i < 3; ++i)
+                s2[i] = frac_part10(s[i] + SpaceGroup.Latt_trans[c][i]);
+            old = known(get_symsymbr(S, s2).substr(0, 40));
+        }
+        if (!old && Point_Count < count)
+            Orbit_Texts[Point_Count++] = T;
+    }
+}
+
+namespace {
+
+// Work storage of one construction.
+struct Construction {
+    std::string ws, mode;
+    int idx = -1;
+    bool fallback_hm = false;
+    std::array<Rot3, Max_Ops> rots{};
+    std::array<Vec3f, Max_Ops> trs{};
+    Decoded d;
+
+    void decode_hall(std::string_view sym) {
+        get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
+                         sym);
+    }
+    void decode_hm(std::string_view sym) {
+        get_so_from_hms(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, sym);
+        d.coords = {0, 0, 0};
+        d.ngen = 0;
+    }
+};
+
+// Chooses the mode word and the table entry; false after a failure.
+bool interpret(Construction &w, const std::vector<std::string> *Gen,
+               std::optional<std::string_view> Mode, std::optional<std::string_view> Prefer_Hall) {
+    int n = 0;
+    if (Mode) {
+        w.mode = upper(ltrim(*Mode).substr(0, 3));
+        if (w.mode == "HMS")
+            w.idx = find_hm(w.ws);
+        else if (w.mode == "ITC")
+            w.idx = count_numbers(w.ws, n) >= 1 ? find_number(n) : find_hm(w.ws);
+        else if (w.mode == "HAL")
+            w.idx = find_hall(w.ws);
+        return true;
+    }
+    if (count_numbers(w.ws, n) == 1) {
+        if (n < 1 || n > 230) {
+            set_error(" Number of Space Group out of limits");
+            return false;
+        }
+        w.idx = find_number(n);
+        if (w.idx >= 0)
+            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+        w.mode = "HAL";
+        return true;
+    }
+    w.idx = find_hm(w.ws);
+    if (w.idx >= 0) {
+        w.mode = "HMS";
+        if (Prefer_Hall || built_from_hall(w.idx)) {
+            w.mode = "HAL";
+            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+        }
+        return true;
+    }
+    w.idx = find_hall(w.ws);
+    if (w.idx >= 0 || !Gen) {
+        w.mode = "HAL";
+        w.fallback_hm = w.idx < 0;
+    } else {
+        w.mode = "GEN";
+    }
+    return true;
+}
+
+void route_hall(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) {
+    if (w.idx >= 0)
+        table_fields(sg, w.idx);
+    w.decode_hall(w.ws);
+    if (ERR_Symm && w.fallback_hm) {
+        // A full HM symbol outside the table reads as no Hall symbol.
+        const std::string hall_mess = ERR_Symm_Mess;
+        w.decode_hm(Spg_Text.substr(0, 20));
+        if (!ERR_Symm) {
+            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+            sg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+            sg.Num_Generators = 0;
+            return;
+        }
+        if (ERR_Symm_Mess.empty())
+            ERR_Symm_Mess = hall_mess;
+    }
+    if (w.idx < 0)
+        sg.Hall_Symbol = rtrim(std::string_view(w.ws).substr(0, 16));
+    sg.Setting_Type = "Generated from Hall symbol";
+    sg.Num_Generators = std::max(w.d.ngen, 0);
+}
+
+void route_hm(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) {
+    const std::size_t colon = Spg_Text.find(':');
+    if (w.idx >= 0)
+        table_fields(sg, w.idx);
+    else
+        sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+    if (colon == std::string_view::npos)
+        w.decode_hm(Spg_Text.substr(0, 20));
+    else if (w.idx >= 0)
+        w.decode_hall(rtrim(tab::Spgr_Info[w.idx].Hall_Symbol));
+    else
+        w.decode_hm(Spg_Text.substr(0, colon));
+    if (colon == std::string_view::npos || w.idx < 0) {
+        sg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+        sg.Num_Generators = w.idx >= 0 ? generators_of_number(sg.Number) : 0;
+    } else {
+        sg.Setting_Type = "Generated from Hall symbol";
+        sg.Num_Generators = std::max(w.d.ngen, 0);
+    }
+}
+
+// Routes of the generator closure and of fixed operators are not built yet.
+void route_not_available(const Construction &w, const std::vector<std::string> *Gen,
+                         std::optional<int> N_Gen) {
+    if (w.mode == "FIX")
+        set_error(!Gen || !N_Gen ? " Generators should be provided if FIX option is Used"
+                                 : " Problems in SpaceGroup: groups from fixed operators (FIX) "
+                                   "are not available yet");
+    else if (w.mode == "GEN")
+        set_error(!Gen || !N_Gen ? " Generators should be provided in GEN calling Set_SpaceGroup"
+                                 : " Problems in SpaceGroup: groups from user generators (GEN) "
+                                   "are not available yet");
+    else
+        set_error(" Problems in SpaceGroup: " + w.ws +
+                  " => groups from IT generators (ITC) are not available yet");
+}
+
+// Inversion partners, centring copies, texts, classes and Wyckoff orbits.
+void complete(Construction &w, Space_Group_Type &sg) {
+    int n = w.d.n;
+    if (w.d.centre == 2)
+        drop_inversion_partners(n, w.rots, w.trs);
+    sg.Num_Reduced_Ops = n;
+    const int L = std::max(Lat_Count, 1);
+    sg.Hexagonal = is_hexa(n, w.rots);
+    Hexa_Mode = sg.Hexagonal;
+    sg.Multiplicity = w.d.centre == 1 ? n * L : 2 * n * L;
+    sg.SymOp.resize(sg.Multiplicity);
+    for (int i = 0; i < n; ++i)
+        sg.SymOp[i] = Symmetry_Operator_Type{w.rots[i], w.trs[i]};
+    int m = n;
+    if (w.d.centre == 0 || w.d.centre == 2) {
+        for (int i = 0; i < n; ++i) {
+            Vec3f t = w.d.centre == 0 ? 2.0f * sg.Centre_Coords - w.trs[i] : -w.trs[i];
+            sg.SymOp[n + i] = Symmetry_Operator_Type{negate(w.rots[i]), modulo_lat(t)};
+        }
+        m = 2 * n;
+    }
+    int next = m;
+    for (int c = 1; c < L; ++c)
+        for (int i = 0; i < m; ++i) {
+            const Symmetry_Operator_Type &op = sg.SymOp[i];
+            sg.SymOp[next++] = Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + sg.Latt_trans[c])};
+        }
+    sg.SymopSymb.resize(sg.Multiplicity);
+    for (int i = 0; i < sg.Multiplicity; ++i)
+        sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
+    if (w.idx < 0)
+        get_laue_pg(sg, sg.Laue_Class, sg.Point_Group);
+    if (sg.Centre_Kind == 0)
+        sg.Centre_Text =
+            rtrim((std::string(rtrim(sg.Centre_Text)) + "  Gen(-1):" + fixed(sg.SymopSymb[n], 50))
+                      .substr(0, 80));
+    if (rtrim(sg.HM_Symbol).empty())
+        return;
+    fill_wyckoff(sg);
+    std::string &hm = sg.HM_Symbol;
+    for (std::size_t i = 1; i < hm.size() && i < 20; ++i)
+        if (hm[i] >= 'A' && hm[i] <= 'Z')
+            hm[i] = static_cast<char>(hm[i] - 'A' + 'a');
+}
+
+} // namespace
+
+void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
+                    const std::vector<std::string> *Gen, std::optional<int> N_Gen,
+                    std::optional<std::string_view> Mode,
+                    std::optional<std::string_view> Prefer_Hall) {
+    SpaceGroup = Space_Group_Type{};
+    init_err_symm();
+    for (auto &a : SpaceGroup.Asym_Unit)
+        a[1] = 1.0f;
+    tab::set_spgr_info();
+    tab::set_wyckoff_info();
+    Construction w;
+    w.ws = rtrim(upper(ltrim(Spg_Text).substr(0, 20)));
+    if (!interpret(w, Gen, Mode, Prefer_Hall))
+        return;
+    if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {
+        route_not_available(w, Gen, N_Gen);
+        return;
+    }
+    if (w.mode == "HAL") {
+        route_hall(w, Spg_Text, SpaceGroup);
+    } else if (w.mode == "HMS") {
+        route_hm(w, Spg_Text, SpaceGroup);
+    } else {
+        set_error(" Problems in SpaceGroup");
+        return;
+    }
+    if (ERR_Symm)
+        return;
+    lattice_and_centre(SpaceGroup, w.d);
+    complete(w, SpaceGroup);
+}
+
+} // namespace lkrn_crystallographic_symmetry

@@ -1,0 +1,357 @@
+// Operator texts: coordinate triplets, magnetic triplets, symmetry codes,
+// translation and basis-transformation texts.
+#include "library/symmetry/crystallographic_symmetry.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_support.h"
+
+namespace lkrn_crystallographic_symmetry {
+
+using namespace detail;
+
+namespace {
+
+int letter_column(char c) {
+    switch (c) {
+    case 'x':
+    case 'X':
+        return 0;
+    case 'y':
+    case 'Y':
+        return 1;
+    case 'z':
+    case 'Z':
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+bool is_dec(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
+               std::optional<bool> Check_Det) {
+    init_err_symm();
+    Rot = Rot3{};
+    if (Tr)
+        *Tr = {0, 0, 0};
+    const std::size_t end = rtrim(Symb).size();
+    std::size_t pos = Start_Pos > 0 ? static_cast<std::size_t>(Start_Pos - 1) : 0;
+    for (int field = 0; field < 3; ++field) {
+        int sign = 1, coef = 1, const_sign = 1, den = 0, decimals = 0;
+        float num = 0.0f, constant = 0.0f;
+        bool slash = false, point = false, content = false, digits = false;
+        // A second constant term ("x+1/2+1/4") adds to the first.
+        auto fold = [&]() {
+            if (digits)
+                constant += static_cast<float>(const_sign) *
+                            (den > 0 ? num / static_cast<float>(den) : num);
+            num = 0.0f;
+            den = decimals = 0;
+            slash = point = digits = false;
+        };
+        while (pos < end) {
+            char c = Symb[pos];
+            if (c == ' ') {
+                ++pos;
+                continue;
+            }
+            if (c == ',' || c == '*') {
+                ++pos;
+                break;
+            }
+            content = true;
+            int col = letter_column(c);
+            if (c == '+' || c == '-') {
+                fold();
+                sign = c == '+' ? 1 : -1;
+            } else if (col >= 0) {
+                Rot[field][col] = sign * coef;
+                sign = 1;
+                coef = 1;
+            } else if (is_dec(c)) {
+                int d = c - '0';
+                if (pos + 1 < end && letter_column(Symb[pos + 1]) >= 0) {
+                    coef = d;
+                } else if (slash) {
+                    den = den * 10 + d;
+                } else if (point) {
+                    digits = true;
+                    ++decimals;
+                    num += static_cast<float>(d) / std::pow(10.0f, static_cast<float>(decimals));
+                    const_sign = sign;
+                } else {
+                    digits = true;
+                    num = num * 10.0f + static_cast<float>(d);
+                    const_sign = sign;
+                }
+            } else if (c == '.') {
+                point = true;
+            } else if (c == '/') {
+                slash = true;
+            } else {
+                set_error(std::string(" Invalid character... ") + c + " in operator string");
+                return;
+            }
+            ++pos;
+        }
+        if (!content) {
+            set_error(" Blank operator field");
+            return;
+        }
+        fold();
+        if (Tr)
+            (*Tr)[field] = constant;
+    }
+    if ((!Check_Det || *Check_Det) && determ_i(Rot) == 0)
+        set_error(std::string(" The above operator is wrong: ") + std::string(Symb));
+}
+
+std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
+    static const char letters[3] = {'x', 'y', 'z'};
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        std::string f;
+        for (int j = 0; j < 3; ++j) {
+            int k = Rot[i][j];
+            if (k == 0)
+                continue;
+            if (k == 1)
+                f += '+';
+            else if (k == -1)
+                f += '-';
+            else
+                f += (k > 0 ? "+" : "-") + std::to_string(std::abs(k));
+            f += letters[j];
+        }
+        if (std::fabs(Tr[i]) > 0.0002f)
+            f += get_fraction_2dig(Tr[i]);
+        f = remove_blanks(f.substr(0, 25));
+        if (!f.empty() && f[0] == '+')
+            f.erase(0, 1);
+        if (i > 0)
+            out += ',';
+        out += f;
+    }
+    return out;
+}
+
+std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
+    static const char letters[3] = {'x', 'y', 'z'};
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        bool first = true;
+        float mag = 0.0f;
+        for (int j = 0; j < 3; ++j) {
+            float r = Rot_Real[i][j];
+            mag += std::fabs(r);
+            if (r == 0.0f)
+                continue;
+            std::string f(ltrim(get_fraction_2dig(r)));
+            std::string term;
+            if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
+                term = (r < 0 ? "-" : (first ? "" : "+"));
+                term += letters[j];
+            } else {
+                if (first && !f.empty() && f[0] == '+')
+                    f.erase(0, 1);
+                std::size_t sl = f.find('/');
+                if (sl != std::string::npos) {
+                    std::size_t ns = (!f.empty() && (f[0] == '+' || f[0] == '-')) ? 1 : 0;
+                    std::string numer = f.substr(ns, sl - ns);
+                    if (numer == "1")
+                        term = f.substr(0, ns) + letters[j] + f.substr(sl);
+                    else
+                        term = f.substr(0, sl) + letters[j] + f.substr(sl);
+                } else {
+                    term = f + letters[j];
+                }
+            }
+            out += term;
+            first = false;
+        }
+        if (std::fabs(Tr[i]) > 0.0002f || first) {
+            std::string f(ltrim(get_fraction_2dig(Tr[i])));
+            if (mag <= 0.0006f && !f.empty() && f[0] == '+')
+                f.erase(0, 1);
+            out += f;
+        }
+        if (i < 2)
+            out += ", ";
+    }
+    return remove_blanks(out);
+}
+
+void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<bool> Check_Det) {
+    init_err_symm();
+    Time_Rev = 0;
+    Rot = Rot3{};
+    std::string s = lower(ltrim(Symb));
+    std::size_t comma = s.rfind(',');
+    if (comma == std::string::npos) {
+        set_error(std::string(" Blank operator field ") + std::string(Symb));
+        return;
+    }
+    {
+        std::string_view t = trim(std::string_view(s).substr(comma + 1));
+        char *endp = nullptr;
+        std::string tt(t);
+        long v = std::strtol(tt.c_str(), &endp, 10);
+        Time_Rev = (!tt.empty() && endp && *endp == '\0') ? static_cast<int>(v) : 0;
+    }
+    std::string ops = s.substr(0, comma);
+    std::size_t pos =
+        (ops.size() >= 4 && (ops.compare(0, 4, "msym") == 0 || ops.compare(0, 4, "dsym") == 0)) ? 5
+                                                                                                : 0;
+    const std::size_t end = rtrim(ops).size();
+    for (int field = 0; field < 3; ++field) {
+        int sign = 1;
+        bool content = false;
+        while (pos < end) {
+            char c = ops[pos];
+            if (c == ' ') {
+                ++pos;
+                continue;
+            }
+            if (c == ',' || c == '*') {
+                ++pos;
+                break;
+            }
+            content = true;
+            if (c == '+')
+                sign = 1;
+            else if (c == '-')
+                sign = -1;
+            else if (c == 'u' || c == 'v' || c == 'w') {
+                Rot[field][c - 'u'] = sign;
+                sign = 1;
+            } else {
+                set_error(std::string(" Invalid character... ") + c + " in Sym. Op.");
+                return;
+            }
+            ++pos;
+        }
+        if (!content) {
+            set_error(std::string(" Blank operator field ") + std::string(Symb));
+            return;
+        }
+    }
+    if (Check_Det && *Check_Det && determ_i(Rot) == 0)
+        set_error(std::string(" The above operator is wrong ") + std::string(Symb));
+}
+
+void read_symtrans_code(std::string_view Code, int &Num_Op, Vec3f &Tr) {
+    Num_Op = 1;
+    Tr = {0, 0, 0};
+    std::string_view c = trim(Code);
+    if (c.empty())
+        return;
+    c = c.substr(0, 20);
+    std::size_t us = c.find('_');
+    std::size_t start = us == std::string_view::npos ? 0 : us + 1;
+    std::size_t dot = c.find('.', start);
+    auto read_int = [](std::string_view t, int &out) {
+        std::string s(trim(t));
+        if (s.empty())
+            return false;
+        char *endp = nullptr;
+        long v = std::strtol(s.c_str(), &endp, 10);
+        if (!endp || *endp != '\0')
+            return false;
+        out = static_cast<int>(v);
+        return true;
+    };
+    int n = 1;
+    if (read_int(
+            c.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start),
+            n))
+        Num_Op = n;
+    if (dot != std::string_view::npos) {
+        int v = 0;
+        if (read_int(c.substr(dot + 1), v))
+            Tr = {static_cast<float>(v / 100 - 5), static_cast<float>((v % 100) / 10 - 5),
+                  static_cast<float>(v % 10 - 5)};
+    }
+}
+
+bool write_symtrans_code(int Num_Op, const Vec3f &Tr, std::string &Code) {
+    Code.clear();
+    if (Num_Op < 1)
+        return true;
+    if (Num_Op > 999) {
+        set_error(" Operator number above 999 cannot be written in a symmetry code");
+        return false;
+    }
+    int t[3];
+    bool shifted = false;
+    for (int i = 0; i < 3; ++i) {
+        t[i] = nint(Tr[i]);
+        if (t[i] < -5 || t[i] > 4) {
+            set_error(" Lattice shift outside -5..4 cannot be written in a symmetry code");
+            return false;
+        }
+        shifted = shifted || t[i] != 0;
+    }
+    Code = "_" + std::to_string(Num_Op);
+    if (shifted) {
+        Code += '.';
+        for (int i = 0; i < 3; ++i)
+            Code += static_cast<char>('0' + t[i] + 5);
+    } else if (Code == "_1") {
+        Code.clear();
+    }
+    return true;
+}
+
+std::string get_transl_symbol(const Vec3f &Tr) {
+    std::string t;
+    for (int i = 0; i < 3; ++i) {
+        t += trim(get_fraction_2dig(Tr[i]).substr(0, 6));
+        if (i < 2)
+            t += ',';
+    }
+    for (char &c : t)
+        if (c == '+')
+            c = ' ';
+    return "(" + t + ")";
+}
+
+std::string get_trasfm_symbol(const Rot3 &Mat, const Vec3f &Orig, std::optional<bool> Basis_First) {
+    std::string basis = get_symsymbi(Mat, Vec3f{0, 0, 0});
+    for (char &c : basis)
+        if (c >= 'x' && c <= 'z')
+            c = static_cast<char>(c - 'x' + 'a');
+    std::string orig;
+    for (int i = 0; i < 3; ++i) {
+        orig += trim(get_fraction_2dig(Orig[i]).substr(0, 6));
+        orig += i < 2 ? ',' : ';';
+    }
+    orig = remove_blanks(orig);
+    for (char &c : orig)
+        if (c == '+')
+            c = ' ';
+    orig = remove_blanks(orig);
+    if (!Basis_First)
+        return "(" + orig + " " + basis + ")";
+    return "(" + basis + "; " + orig.substr(0, orig.size() - 1) + ")";
+}
+
+std::string sym_prod_st(std::string_view Op1_Text, std::string_view Op2_Text,
+                        std::optional<bool> Reduce_Tr) {
+    Symmetry_Operator_Type a, b;
+    read_xsym(Op1_Text, 1, a.Rot, &a.Tr);
+    read_xsym(Op2_Text, 1, b.Rot, &b.Tr);
+    Symmetry_Operator_Type p = product_symop(a, b);
+    if (!Reduce_Tr || *Reduce_Tr)
+        p.Tr = modulo_lat(p.Tr);
+    return get_symsymbi(p.Rot, p.Tr);
+}
+
+} // namespace lkrn_crystallographic_symmetry

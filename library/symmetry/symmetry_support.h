@@ -1,0 +1,83 @@
+// Private helpers of the symmetry module: text trimming, single-precision rounding
+// rules and the error setter. Not part of the public interface.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "library/foundation/math_3D.h"
+#include "library/foundation/math_gen.h"
+#include "library/foundation/string_util.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_crystallographic_symmetry::detail {
+
+// The one place that sets the module error pair (message cut at 150 characters).
+inline void set_error(std::string_view mess) {
+    ERR_Symm = true;
+    ERR_Symm_Mess = std::string(mess.substr(0, 150));
+    while (!ERR_Symm_Mess.empty() && ERR_Symm_Mess.back() == ' ')
+        ERR_Symm_Mess.pop_back();
+}
+
+inline std::string_view rtrim(std::string_view s) {
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+inline std::string_view ltrim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
+inline std::string_view trim(std::string_view s) {
+    return rtrim(ltrim(s));
+}
+
+inline std::string upper(std::string_view s) {
+    return lkrn_string_utilities::u_case(s);
+}
+inline std::string lower(std::string_view s) {
+    return lkrn_string_utilities::l_case(s);
+}
+inline std::string remove_blanks(std::string_view s) {
+    return lkrn_string_utilities::pack_string(s);
+}
+// A text of exactly n characters: cut or blank-padded.
+inline std::string fixed(std::string_view s, std::size_t n) {
+    std::string r(s.substr(0, n));
+    r.resize(n, ' ');
+    return r;
+}
+
+// Nearest integer, ties away from zero.
+inline int nint(float v) {
+    return static_cast<int>(std::lround(v));
+}
+
+inline int determ_i(const Rot3 &a) {
+    return lkrn_math_3d::determ_a_i(a);
+}
+inline int trace_i(const Rot3 &a) {
+    return lkrn_math_general::trace_i(a);
+}
+inline Rot3 mat_mul(const Rot3 &a, const Rot3 &b) {
+    return a * b;
+}
+inline Vec3f mat_vec(const Rot3 &a, const Vec3f &v) {
+    return a * v;
+}
+inline Rot3 negate(const Rot3 &a) {
+    return -a;
+}
+inline constexpr Rot3 identity_rot() {
+    return Rot3::identity();
+}
+
+inline float frac_part10(float s) { // (s + 10) - int(s + 10)
+    float t = s + 10.0f;
+    return t - static_cast<float>(static_cast<int>(t));
+}
+
+} // namespace lkrn_crystallographic_symmetry::detail

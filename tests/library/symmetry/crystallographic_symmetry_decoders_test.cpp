@@ -1,0 +1,270 @@
+// Hermann-Mauguin and Hall decoders against the operator lists of the International
+// Tables settings they name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace sym = lkrn_crystallographic_symmetry;
+
+namespace {
+
+struct Decoded {
+    int system = 0, centre = 0, lattice = 0, n = 0, ngen = 0;
+    std::string bravais;
+    sym::Vec3f coords{};
+    std::vector<std::string> ops;
+};
+
+std::vector<std::string> texts(int n, const std::array<sym::Rot3, 24> &r,
+                               const std::array<sym::Vec3f, 24> &t) {
+    std::vector<std::string> v;
+    for (int k = 0; k < n; ++k)
+        v.push_back(sym::get_symsymbi(r[k], t[k]));
+    return v;
+}
+
+Decoded hm(const std::string &s) {
+    Decoded d;
+    std::array<sym::Rot3, 24> r{};
+    std::array<sym::Vec3f, 24> t{};
+    sym::get_so_from_hms(d.system, d.centre, d.lattice, d.n, r, t, d.bravais, s);
+    d.ops = texts(d.n, r, t);
+    return d;
+}
+
+Decoded hall(const std::string &s) {
+    Decoded d;
+    std::array<sym::Rot3, 24> r{};
+    std::array<sym::Vec3f, 24> t{};
+    sym::get_so_from_hall(d.system, d.centre, d.lattice, d.n, r, t, d.bravais, d.coords, d.ngen, s);
+    d.ops = texts(d.n, r, t);
+    return d;
+}
+
+std::vector<std::string> split(const std::string &s) {
+    std::vector<std::string> v;
+    std::size_t a = 0;
+    while (a <= s.size()) {
+        std::size_t b = s.find("; ", a);
+        v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos)
+            break;
+        a = b + 2;
+    }
+    return v;
+}
+
+struct HM_Case {
+    const char *symbol;
+    int system;
+    const char *bravais;
+    int centre;
+    const char *ops; // operators 1..n in order
+};
+
+// Worked results for the Hermann-Mauguin decoder (operators in decoder order).
+const HM_Case HM_Cases[] = {
+    {"P n m a", 3, "oP", 2, "x,y,z; x+1/2,-y+1/2,-z+1/2; -x,y+1/2,-z; -x+1/2,-y,z+1/2"},
+    {"P 21 21 21", 3, "oP", 1, "x,y,z; x+1/2,-y+1/2,-z; -x,y+1/2,-z+1/2; -x+1/2,-y,z+1/2"},
+    {"P c a 21", 3, "oP", 1, "x,y,z; -x+1/2,y,z+1/2; x+1/2,-y,z; -x,-y,z+1/2"},
+    {"P m n 21", 3, "oP", 1, "x,y,z; -x,y,z; x+1/2,-y,z+1/2; -x+1/2,-y,z+1/2"},
+    {"C m c a", 3, "oC", 2, "x,y,z; x+1/2,-y+1/2,-z; -x+1/2,y,-z+1/2; -x,-y+1/2,z+1/2"},
+    {"F d d 2", 3, "oF", 1, "x,y,z; -x+1/4,y+1/4,z+1/4; x+1/4,-y+1/4,z+1/4; -x,-y,z"},
+    {"I m m a", 3, "oI", 2, "x,y,z; x+1/2,-y+1/2,-z+1/2; -x+1/2,y,-z+1/2; -x,-y+1/2,z"},
+    {"P 1 21/c 1", 2, "mP", 2, "x,y,z; -x,y+1/2,-z+1/2"},
+    {"I 41/a", 4, "tI", 2, "x,y,z; -y+3/4,x+1/4,z+1/4; -x+1/2,-y,z+1/2; y+3/4,-x+3/4,z+3/4"},
+    {"I 41/a m d", 4, "tI", 2,
+     "x,y,z; -y+1/4,x+3/4,z+1/4; -x+1/2,-y,z+1/2; y+1/4,-x+1/4,z+3/4; -x,y,z; "
+     "y+3/4,x+3/4,z+1/4; x+1/2,-y,z+1/2; -y+3/4,-x+1/4,z+3/4"},
+    {"P 41 21 2", 4, "tP", 1,
+     "x,y,z; -y+1/2,x+1/2,z+1/4; -x,-y,z+1/2; y+1/2,-x+1/2,z+3/4; y,x,-z; "
+     "x+1/2,-y+1/2,-z+3/4; -y,-x,-z+1/2; -x+1/2,y+1/2,-z+1/4"},
+    {"P 4/n m m", 4, "tP", 2,
+     "x,y,z; -y+1/2,x,z; -x+1/2,-y+1/2,z; y,-x+1/2,z; -x+1/2,y,z; y,x,z; x,-y+1/2,z; "
+     "-y+1/2,-x+1/2,z"},
+    {"P 31 2 1", 5, "hP", 1,
+     "x,y,z; -y,x-y,z+1/3; -x+y,-x,z+2/3; y,x,-z; x-y,-y,-z+2/3; -x,-x+y,-z+1/3"},
+    {"R -3 c", 5, "hR", 2, "x,y,z; -y,x-y,z; -x+y,-x,z; -y,-x,z+1/2; -x+y,y,z+1/2; x,x-y,z+1/2"},
+    {"P -6 2 c", 6, "hP", 1,
+     "x,y,z; -y,x-y,z; -x+y,-x,z; x,y,-z+1/2; -y,x-y,-z+1/2; -x+y,-x,-z+1/2; y,x,-z; "
+     "x-y,-y,-z; -x,-x+y,-z; y,x,z+1/2; x-y,-y,z+1/2; -x,-x+y,z+1/2"},
+};
+
+TEST(HermannMauguinDecoder, WorkedResults) {
+    for (const HM_Case &c : HM_Cases) {
+        SCOPED_TRACE(c.symbol);
+        Decoded d = hm(c.symbol);
+        ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+        EXPECT_EQ(d.system, c.system);
+        EXPECT_EQ(d.bravais, c.bravais);
+        EXPECT_EQ(d.centre, c.centre);
+        EXPECT_EQ(d.ops, split(c.ops));
+    }
+}
+
+TEST(HermannMauguinDecoder, CubicScrewAndSecondaryOperator) {
+    Decoded d = hm("P 41 3 2");
+    ASSERT_FALSE(sym::ERR_Symm);
+    EXPECT_EQ(d.system, 7);
+    EXPECT_EQ(d.bravais, "cP");
+    EXPECT_EQ(d.centre, 1);
+    ASSERT_EQ(d.n, 24);
+    EXPECT_EQ(d.ops[1], "x+1/2,-y+1/2,-z");
+    EXPECT_EQ(d.ops[2], "-x,y+1/2,-z+1/2");
+    EXPECT_EQ(d.ops[3], "-x+1/2,-y,z+1/2");
+    EXPECT_EQ(d.ops[12], "y+3/4,x+1/4,-z+1/4");
+
+    EXPECT_EQ(hm("P 2 3").n, 12);
+    Decoded pm3m = hm("P m -3 m");
+    EXPECT_EQ(pm3m.n, 24);
+    EXPECT_EQ(pm3m.centre, 2);
+    Decoded fddd = hm("F d d d");
+    EXPECT_EQ(fddd.centre, 2);
+    EXPECT_EQ(fddd.ops[1], "x,-y+1/4,-z+1/4");
+    EXPECT_EQ(fddd.ops[2], "-x+1/4,y,-z+1/4");
+    EXPECT_EQ(fddd.ops[3], "-x+1/4,-y+1/4,z");
+    Decoded p6522 = hm("P 65 2 2");
+    EXPECT_EQ(p6522.ops[1], "x-y,x,z+5/6");
+    EXPECT_EQ(p6522.ops[6], "y,x,-z+2/3");
+}
+
+TEST(HermannMauguinDecoder, SystemAndReadingOfFields) {
+    EXPECT_EQ(hm("p 21/c").ops, hm("P 1 21/C 1").ops);
+    EXPECT_EQ(hm("P 21/c").centre, 2);
+    EXPECT_EQ(hm("P2/m").ops, hm("P 2/m").ops);
+    EXPECT_EQ(hm("P 2 1 1").ops[1], "x,-y,-z");
+    const std::pair<const char *, const char *> brav[] = {
+        {"P 4 3 2", "cP"},    {"P 63/m m c", "hP"}, {"R -3 m", "hR"}, {"C m c m", "oC"},
+        {"P 1 21/c 1", "mP"}, {"P -1", "aP"},       {"P 1", "aP"}};
+    for (auto [s, b] : brav)
+        EXPECT_EQ(hm(s).bravais, b) << s;
+    EXPECT_EQ(hm("P -1").centre, 2);
+    EXPECT_EQ(hm("P 1").centre, 1);
+}
+
+TEST(HermannMauguinDecoder, AllOnesSymbolIsTriclinic) {
+    Decoded d = hm("P 1 1 1");
+    ASSERT_FALSE(sym::ERR_Symm);
+    EXPECT_EQ(d.system, 1);
+    EXPECT_EQ(d.bravais, "aP");
+    EXPECT_EQ(d.n, 1);
+}
+
+TEST(HermannMauguinDecoder, Faults) {
+    const std::pair<const char *, std::string> cases[] = {
+        {"X 2/m", " Wrong space-group symbol: X 2/m"},
+        {"   ", " Wrong space-group symbol:"},
+        {"P", " No symmetry directions in the space-group symbol: P"},
+        {"P 2 2 2 2", " More than three symmetry directions in the space-group symbol: P 2 2 2 2"},
+        {"Pnma", " There is more than one plane within the same symmetry direction"},
+        {"P 5", " The fivefold axis is not allowed"},
+        {"P m2", " A mirror plane cannot be immediately followed by a rotation axis\r within "
+                 "the same symmetry direction"},
+        {"P 2m", " A rotation axis cannot be immediately followed by a plane\r within the same "
+                 "symmetry direction"},
+        {"P 2/mm", " The symbol: M has been repeated within the same symmetry direction"},
+        {"P 2/mn", " There is more than one plane within the same symmetry direction"},
+        {"P 23", " Screw axis: 2 3 not allowed"},
+        {"P 2 q", " The symbol: Q is not allowed"},
+    };
+    for (const auto &[s, m] : cases) {
+        hm(s);
+        EXPECT_TRUE(sym::ERR_Symm) << s;
+        EXPECT_EQ(sym::ERR_Symm_Mess, m) << s;
+    }
+    hm("P m/2");
+    EXPECT_FALSE(sym::ERR_Symm);
+    hm("P 65 2 2");
+    EXPECT_FALSE(sym::ERR_Symm);
+}
+
+TEST(HallDecoder, WorkedResults) {
+    Decoded p1 = hall("P 1");
+    EXPECT_EQ(p1.n, 1);
+    EXPECT_EQ(p1.centre, 1);
+    EXPECT_EQ(p1.ngen, 1);
+    EXPECT_EQ(p1.bravais, "aP");
+    for (const char *s : {"-P 1", "P -1"}) {
+        Decoded d = hall(s);
+        EXPECT_EQ(d.n, 1) << s;
+        EXPECT_EQ(d.centre, 2) << s;
+    }
+    Decoded p21c = hall("-P 2ybc");
+    EXPECT_EQ(p21c.centre, 2);
+    EXPECT_EQ(p21c.ops, split("x,y,z; -x,y+1/2,-z+1/2"));
+    EXPECT_EQ(p21c.system, 2);
+    EXPECT_EQ(p21c.bravais, "mP");
+
+    Decoded cc = hall("C -2yc");
+    EXPECT_EQ(cc.ops, split("x,y,z; x,-y,z+1/2"));
+    EXPECT_EQ(cc.lattice, 4);
+    EXPECT_EQ(cc.bravais, "mC");
+
+    Decoded p222 = hall("P 2 2 -1n");
+    EXPECT_EQ(p222.centre, 0);
+    EXPECT_FLOAT_EQ(p222.coords[0], 0.25f);
+    EXPECT_FLOAT_EQ(p222.coords[1], 0.25f);
+    EXPECT_FLOAT_EQ(p222.coords[2], 0.25f);
+    EXPECT_EQ(p222.ops, split("x,y,z; -x,-y,z; x,-y,-z; -x,y,-z"));
+
+    Decoded p6122 = hall("P 61 2 (0 0 -1)");
+    EXPECT_EQ(p6122.ops,
+              split("x,y,z; x-y,x,z+1/6; -y,-x,-z+5/6; -y,x-y,z+1/3; x-y,-y,-z; -x,-y,z+1/2; "
+                    "x,x-y,-z+1/6; -x+y,y,-z+1/2; y,-x+y,z+5/6; -x+y,-x,z+2/3; y,x,-z+1/3; "
+                    "-x,-x+y,-z+2/3"));
+
+    Decoded p2i = hall("P 2 -1");
+    EXPECT_EQ(p2i.centre, 2);
+    EXPECT_EQ(p2i.ops, split("x,y,z; -x,-y,z; -x,-y,-z; x,y,-z"));
+    EXPECT_EQ(hall("-P 2").n, 2);
+    EXPECT_EQ(hall("-P 4 2 3").n, 24);
+
+    Decoded f = hall("F 4d 2 3 -1d");
+    EXPECT_EQ(f.centre, 0);
+    EXPECT_FLOAT_EQ(f.coords[0], 0.125f);
+    EXPECT_EQ(f.n, 24);
+    EXPECT_EQ(f.bravais, "cF");
+
+    Decoded p111 = hall("P 1 1 1"); // generators already listed are not listed again
+    EXPECT_EQ(p111.n, 1);
+    EXPECT_EQ(p111.ngen, 3);
+
+    Decoded r3 = hall("R 3");
+    EXPECT_EQ(r3.n, 3);
+    EXPECT_EQ(r3.bravais, "hR");
+    EXPECT_EQ(sym::Lat_Count, 3);
+}
+
+TEST(HallDecoder, Faults) {
+    hall("P 4 2 3 -1");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Dimension of Table exceeded (II)");
+    hall("Q 2");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " IBRAVL is Equal Zero");
+    for (const char *s : {"P 5", "P 21", "P  2"}) {
+        Decoded d = hall(s);
+        EXPECT_TRUE(sym::ERR_Symm) << s;
+        EXPECT_EQ(sym::ERR_Symm_Mess, "") << s;
+        EXPECT_EQ(d.n, 0) << s;
+    }
+    // Text beyond the 16-character field is an error, not silently dropped.
+    hall("P 61 2 (0 0 -1) 2");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2");
+}
+
+TEST(HallDecoder, OriginShiftReadsSignedIntegers) {
+    // Shifts above 5 twelfths were read as 0: (0 0 7) must differ from (0 0 0).
+    Decoded a = hall("P 61 2 (0 0 7)");
+    Decoded b = hall("P 61 2 (0 0 -5)");
+    ASSERT_FALSE(sym::ERR_Symm);
+    EXPECT_EQ(a.ops, b.ops); // 7 and -5 twelfths are one shift modulo the cell
+    EXPECT_NE(a.ops, hall("P 61 2").ops);
+    hall("P 61 2 (0 0 x)");
+    EXPECT_TRUE(sym::ERR_Symm);
+}
+
+} // namespace
