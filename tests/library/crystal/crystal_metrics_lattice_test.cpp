@@ -214,6 +214,9 @@ TEST(CrystalFamily, FamiliesAndFallbacks) {
         // a-unique monoclinic
         {{5, 6, 7, 104, 90, 90}, "Monoclinic", 'm', "Monoclinic"},
         {{5, 6, 6, 104, 90, 90}, "Monoclinic", 'm', "Monoclinic"},
+        // three right angles are orthorhombic at least, whichever two lengths agree
+        {{5, 6, 6, 90, 90, 90}, "Orthorhombic", 'o', "Orthorhombic"},
+        {{5, 6, 5, 90, 90, 90}, "Orthorhombic", 'o', "Orthorhombic"},
     };
     for (const Case &k : cases) {
         std::string fam = "x", sys = "x";
