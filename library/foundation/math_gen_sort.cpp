@@ -167,7 +167,11 @@ void in_sort(std::span<const int> id, int n, std::span<const int> p, std::span<i
 }
 
 void partition(std::span<std::string> arr, int &marker) {
-    const std::string x = arr.empty() ? std::string() : arr[0];
+    if (arr.empty()) {
+        marker = 1;
+        return;
+    }
+    const std::string x = arr[0];
     const int size = static_cast<int>(arr.size());
     int i = 0, j = size + 1;
     auto at = [&](int k) -> std::string & { return arr[static_cast<std::size_t>(k - 1)]; };
