@@ -33,7 +33,7 @@ template <class T> Dense_Matrix<T> outer_product(std::span<const T> a, std::span
     return r;
 }
 
-// Golub-Reinsch. Kept in one piece: the stages hand g, l and the work vectors
+// Golub-Reinsch. Kept whole: the stages hand g, l and the work vectors
 // on to each other as the method is written. Indices are 1-based.
 template <class T>
 void svd(Dense_Matrix<T> &am, std::span<T> wv, Dense_Matrix<T> &vm, const char *size_message,
