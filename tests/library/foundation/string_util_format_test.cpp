@@ -111,6 +111,11 @@ TEST(StringUtilFormat, RealToString) {
         {-0.0005f, 8, "-0.00050"},
         {99.5f, 5, " 99.5"},
         {-123456789.0f, 10, "-0.123E+09"},
+        // Too narrow for one exponent digit: one digit all the same, as
+        // gfortran prints E6.1 and E7.1 (no decimals would stop its run-time).
+        {123456.0f, 6, ".1E+06"},
+        {-1.0e10f, 7, "-.1E+11"},
+        {1.0e6f, 5, "*****"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(real_to_string(c.v, c.w), c.out) << c.v << " w=" << c.w;
