@@ -43,8 +43,11 @@ int key_search(std::span<const std::string> filevar, int nline_ini, int nline_en
         std::string_view work = trim_left(filevar[static_cast<std::size_t>(i - 1)]);
         if (detail::is_blank(work) || work[0] == '!' || work[0] == Key_Comment)
             continue;
+        // A line is blank beyond its text, so a key ending in blanks matches
+        // where the line ends.
         lower.assign(work);
         lcase(lower);
+        lower.append(key.size(), ' ');
         std::size_t p = lower.find(key);
         if (p == std::string::npos)
             continue;

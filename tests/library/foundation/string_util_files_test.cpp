@@ -129,6 +129,24 @@ TEST(StringUtilFiles, KeywordReaders) {
     EXPECT_EQ(ini, 1);
 }
 
+TEST(StringUtilFiles, TrailingBlanksOfTheKeywordTakePartInTheMatch) {
+    // The lines are blank beyond their text, so "cell " is found where the
+    // line ends with the keyword, never inside "cellx".
+    const std::vector<std::string> lines = {"cellx 9", "Cell", "cell 1 2"};
+    std::string s = "x";
+    int ini = 1;
+    read_key_str(lines, ini, 3, "cell ", s);
+    EXPECT_EQ(ini, 2);
+    EXPECT_EQ(s, "");
+    std::vector<float> v(4);
+    std::vector<int> iv(4);
+    int n = -1;
+    ini = 1;
+    read_key_value(lines, ini, 3, "cell ", v, iv, n);
+    EXPECT_EQ(ini, 2);
+    EXPECT_EQ(n, 0);
+}
+
 TEST(StringUtilFiles, KeywordSearchRange) {
     std::vector<float> v(8, -1.0f);
     std::vector<int> iv(8, -1);
