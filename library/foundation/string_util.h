@@ -44,9 +44,7 @@ int string_count(std::string_view string, std::string_view substr);
 std::string strip_string(std::string_view string, std::string_view to_strip);
 
 // True when the first count1 texts of text1 all occur among the first count2
-// texts of text2 (trailing blanks ignored). The texts of one array share one
-// declared length, taken from its first element; arrays of different element
-// lengths never compare equal.
+// texts of text2 (trailing blanks ignored; multiplicity is not counted).
 bool equal_sets_text(std::span<const std::string> text1, int count1,
                      std::span<const std::string> text2, int count2);
 

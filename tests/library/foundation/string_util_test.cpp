@@ -211,6 +211,8 @@ TEST(StringUtilText, EqualSetsTextIsOneDirectional) {
     EXPECT_FALSE(equal_sets_text(V{"A", "B"}, 2, V{"A", "A"}, 2));
     EXPECT_TRUE(equal_sets_text(V{"x,y,z  ", "-x,-y,z"}, 2, V{"-x,-y,z", "x,y,z  "}, 2));
     EXPECT_FALSE(equal_sets_text(V{"A"}, 1, V{"A", "B"}, 2));
-    // Different element lengths differ even with equal contents.
-    EXPECT_FALSE(equal_sets_text(V{"A "}, 1, V{"A"}, 1));
+    // Texts are kept trimmed: their sizes are no declared length, so trimmed
+    // operator symbols of unequal lengths still compare as sets.
+    EXPECT_TRUE(equal_sets_text(V{"x,y,z", "-x,-y,z"}, 2, V{"-x,-y,z", "x,y,z"}, 2));
+    EXPECT_TRUE(equal_sets_text(V{"A "}, 1, V{"A"}, 1));
 }
