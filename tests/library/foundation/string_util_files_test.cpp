@@ -65,6 +65,7 @@ TEST(StringUtilFiles, ReadingLines) {
     lines.assign(7, "old");
     reading_lines(Five, 7, lines);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "The file" + Five + " holds only 5 lines ");
     EXPECT_EQ(lines[4], "after end");
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], "");
@@ -73,7 +74,24 @@ TEST(StringUtilFiles, ReadingLines) {
     std::vector<std::string> two(2);
     reading_lines(Five, 5, two);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of FILEVAR exceeded in READING_LINES");
     EXPECT_EQ(two[1], "line two");
+}
+
+TEST(StringUtilFiles, FileThatExistsButCannotBeRead) {
+    // A directory exists but holds no lines.
+    const std::string dir = LATKERN_TEST_DATA "/strings";
+    init_err_string();
+    int n = -1;
+    number_lines(dir, n);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened ");
+    std::vector<std::string> lines(2, "old");
+    reading_lines(dir, 2, lines);
+    EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened ");
+    EXPECT_EQ(lines[0], "old");
 }
 
 TEST(StringUtilFiles, KeywordReaders) {

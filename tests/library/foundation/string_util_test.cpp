@@ -150,10 +150,13 @@ TEST(StringUtilText, PositionRoutinesStopAtCapacity) {
     get_separator_pos("a,b,c,d", ',', pos, n);
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of POS exceeded in GET_SEPARATOR_POS");
+    EXPECT_EQ(pos[1], 4);
     init_err_string();
     get_substring_positions("xxxx", "x", pos, n);
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of POS exceeded in GET_SUBSTRING_POSITIONS");
     init_err_string();
     get_separator_pos("a,b", ',', pos, n);
     EXPECT_FALSE(ERR_String);
