@@ -126,7 +126,7 @@ void reading_lines(std::string_view filename, int nlines, std::span<std::string>
 // or the comment character), and take what follows the keyword's word.
 void read_key_str(std::span<const std::string> filevar, int &nline_ini, int nline_end,
                   std::string_view keyword, std::string &string, char comment = ' ');
-// The numbers are read when iv is given.
+// The numbers are read when iv is given with non-empty vet and ivet.
 void read_key_strval(std::span<const std::string> filevar, int &nline_ini, int nline_end,
                      std::string_view keyword, std::string &string, std::span<float> vet = {},
                      std::span<int> ivet = {}, int *iv = nullptr, char comment = ' ');

@@ -156,7 +156,9 @@ void read_key_strval(std::span<const std::string> filevar, int &nline_ini, int n
                      std::string_view keyword, std::string &string, std::span<float> vet,
                      std::span<int> ivet, int *iv, char comment) {
     string.clear();
-    if (iv) {
+    // An empty array stands for one not given: the numbers need all three.
+    const bool numbers = iv && !vet.empty() && !ivet.empty();
+    if (numbers) {
         std::fill(vet.begin(), vet.end(), 0.0f);
         std::fill(ivet.begin(), ivet.end(), 0);
         *iv = 0;
@@ -166,7 +168,7 @@ void read_key_strval(std::span<const std::string> filevar, int &nline_ini, int n
     if (i == 0)
         return;
     nline_ini = i;
-    if (iv && !detail::is_blank(string)) {
+    if (numbers && !detail::is_blank(string)) {
         getnum(string, vet, ivet, *iv);
         if (*iv == 0) {
             std::fill(vet.begin(), vet.end(), 0.0f);

@@ -132,6 +132,15 @@ TEST(StringUtilFiles, KeywordReaders) {
     EXPECT_TRUE(ERR_String);
     EXPECT_EQ(ERR_String_Mess, "The variable cannot be computed as a number in GETNUM ");
 
+    // Without arrays for them the numbers are not read.
+    init_err_string();
+    n = -7;
+    ini = 1;
+    read_key_strval(Cell_Lines, ini, 3, "cell", s, {}, {}, &n);
+    EXPECT_EQ(s, "5.0 6.0 7.0 90 90 120");
+    EXPECT_EQ(n, -7);
+    EXPECT_FALSE(ERR_String);
+
     // The key is found inside a longer word; the case of the rest is kept.
     std::vector<std::string> title = {"Subtitle My Phase"};
     ini = 1;
