@@ -33,6 +33,22 @@ TEST(StringUtilFiles, GetLogunitSkipsOpenUnits) {
     EXPECT_EQ(lun, first);
 }
 
+TEST(StringUtilFiles, GetLogunitWithUnitsOneToNineOpen) {
+    std::vector<int> opened;
+    rt::Open_Options o;
+    o.status = rt::Status::Scratch;
+    for (int u = 1; u <= 9; ++u)
+        if (!rt::unit_opened(u)) {
+            ASSERT_EQ(rt::open_unit(u, "", o), 0);
+            opened.push_back(u);
+        }
+    int lun = 0;
+    get_logunit(lun);
+    EXPECT_EQ(lun, 10);
+    for (int u : opened)
+        rt::close_unit(u);
+}
+
 TEST(StringUtilFiles, NumberLines) {
     int n = -1;
     number_lines(Five, n);
