@@ -48,6 +48,34 @@ int parse_int(std::string_view t, int &out) {
     return 0;
 }
 
+// "Inf", "Infinity", "NaN" or "NaN(alphanumerics)" after the sign, any case.
+template <class T> bool parse_special(std::string_view rest, bool neg, T &out) {
+    auto is_word = [&](std::string_view t, std::string_view w) {
+        if (t.size() != w.size())
+            return false;
+        for (std::size_t k = 0; k < w.size(); ++k)
+            if (upper(t[k]) != w[k])
+                return false;
+        return true;
+    };
+    if (is_word(rest, "INF") || is_word(rest, "INFINITY")) {
+        out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+        return true;
+    }
+    if (rest.size() < 3 || !is_word(rest.substr(0, 3), "NAN"))
+        return false;
+    rest.remove_prefix(3);
+    if (!rest.empty()) {
+        if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')')
+            return false;
+        for (char c : rest.substr(1, rest.size() - 2))
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                return false;
+    }
+    out = std::numeric_limits<T>::quiet_NaN();
+    return true;
+}
+
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
 // without an exponent it is divided by 10^scale. Empty reads 0, and so does
@@ -58,7 +86,15 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         out = T(0);
         return 0;
     }
-    char buf[128];
+    // The text handed to from_chars: on the stack unless the field is very long.
+    char small[256];
+    std::string big;
+    char *buf = small;
+    const std::size_t cap = t.size() + 24;
+    if (cap > sizeof small) {
+        big.resize(cap);
+        buf = big.data();
+    }
     int n = 0;
     std::size_t i = 0;
     bool neg = false;
@@ -66,23 +102,8 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         neg = t[i] == '-';
         ++i;
     }
-    std::string_view rest = t.substr(i);
-    auto is_word = [&](std::string_view w) {
-        if (rest.size() != w.size())
-            return false;
-        for (std::size_t k = 0; k < w.size(); ++k)
-            if (upper(rest[k]) != w[k])
-                return false;
-        return true;
-    };
-    if (is_word("INF") || is_word("INFINITY")) {
-        out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-        return 0;
-    }
-    if (is_word("NAN")) {
-        out = std::numeric_limits<T>::quiet_NaN();
-        return 0;
-    }
+    if (i < t.size() && !is_digit(t[i]) && t[i] != '.')
+        return parse_special(t.substr(i), neg, out) ? 0 : IOSTAT_BAD_VALUE;
     if (neg)
         buf[n++] = '-';
     int digits = 0;
@@ -90,8 +111,6 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
     for (; i < t.size(); ++i) {
         char c = t[i];
         if (is_digit(c)) {
-            if (n >= 100)
-                return IOSTAT_BAD_VALUE;
             buf[n++] = c;
             ++digits;
         } else if (c == '.' && !point) {
@@ -143,7 +162,7 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         expo -= scale;
     if (expo != 0) {
         buf[n++] = 'e';
-        auto r = std::to_chars(buf + n, buf + sizeof buf, expo);
+        auto r = std::to_chars(buf + n, buf + cap, expo);
         n = static_cast<int>(r.ptr - buf);
     }
     T v{};
@@ -183,11 +202,10 @@ int parse_logical(std::string_view t, bool &out) {
 }
 
 // The characters of a numeric input field: blanks dropped (BN) or taken as
-// zeros after the first non-blank (BZ).
-std::string_view squeeze(std::string_view f, bool bz, char *buf, std::size_t cap, bool &too_long) {
+// zeros after the first non-blank (BZ). buf holds f.size() characters.
+std::string_view squeeze(std::string_view f, bool bz, char *buf) {
     std::size_t n = 0;
     bool started = false;
-    too_long = false;
     for (char c : f) {
         if (c == ' ') {
             // Under BZ a blank is a zero, but not before the first character
@@ -200,10 +218,6 @@ std::string_view squeeze(std::string_view f, bool bz, char *buf, std::size_t cap
             c = '0';
         }
         started = true;
-        if (n == cap) {
-            too_long = true;
-            break;
-        }
         buf[n++] = c;
     }
     return {buf, n};
@@ -267,11 +281,27 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
         std::size_t k = raw.find_first_not_of(' ');
         return parse_logical(k == std::string_view::npos ? std::string_view() : raw.substr(k), **b);
     }
-    char buf[160];
-    bool too_long = false;
-    std::string_view f = squeeze(raw, bz, buf, sizeof buf, too_long);
-    if (too_long)
-        return IOSTAT_BAD_VALUE;
+    const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
+    if (real) {
+        // Inf and NaN are words: blanks inside them are not squeezed out.
+        std::size_t a = raw.find_first_not_of(' ');
+        if (a != std::string_view::npos) {
+            std::string_view w = raw.substr(a, raw.find_last_not_of(' ') + 1 - a);
+            std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+            if (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k])))
+                return std::holds_alternative<float *>(t)
+                           ? parse_real(w, 0, 0, *std::get<float *>(t), true)
+                           : parse_real(w, 0, 0, *std::get<double *>(t), true);
+        }
+    }
+    char small[256];
+    std::string big;
+    char *buf = small;
+    if (raw.size() > sizeof small) {
+        big.resize(raw.size());
+        buf = big.data();
+    }
+    std::string_view f = squeeze(raw, bz, buf);
     if (d.op == Op::I || (d.op == Op::G && std::holds_alternative<int *>(t))) {
         auto *i = std::get_if<int *>(&t);
         if (!i)
@@ -368,6 +398,7 @@ public:
             tok = rep_tok_;
             return rep_null_ ? Null : Value;
         }
+        quoted_value = false;
         if (int st = skip_blanks()) {
             err = st;
             return st < 0 ? End : Error;
@@ -403,9 +434,11 @@ public:
         return Value;
     }
 
-    std::string quoted_text;
+    // The last value was a quoted text (only a character target takes one).
+    bool quoted_value = false;
 
 private:
+    std::string quoted_text; // a quoted value with doubled quotes or over records
     std::string_view rec_;
     Record_Source *more_;
     std::size_t pos_ = 0;
@@ -459,8 +492,16 @@ private:
     }
 
     Kind quoted(char q, std::string_view &tok, int &err) {
-        quoted_text.clear();
+        quoted_value = true;
         ++pos_;
+        // Most texts lie inside the record with no doubled quote: a view will do.
+        std::size_t close = rec_.find(q, pos_);
+        if (close != std::string_view::npos && (close + 1 >= rec_.size() || rec_[close + 1] != q)) {
+            tok = rec_.substr(pos_, close - pos_);
+            pos_ = close + 1;
+            return after_quote(err);
+        }
+        quoted_text.clear();
         for (;;) {
             if (pos_ >= rec_.size()) {
                 // A string may run over a record end; an internal record's
@@ -486,6 +527,15 @@ private:
             quoted_text.push_back(c);
         }
         tok = quoted_text;
+        return after_quote(err);
+    }
+
+    // A closing quote must be followed by a separator or the end of the record.
+    Kind after_quote(int &err) {
+        if (pos_ < rec_.size() && !sep(rec_[pos_])) {
+            err = IOSTAT_BAD_VALUE;
+            return Error;
+        }
         return Value;
     }
 };
@@ -519,6 +569,8 @@ int list_read(std::string_view first, Record_Source *more, std::span<const In> t
         int err = 0;
         switch (sc.next(tok, err)) {
         case List_Scanner::Value:
+            if (sc.quoted_value && !std::holds_alternative<std::string *>(target.target()))
+                return IOSTAT_BAD_VALUE;
             if (int st = store(tok, target))
                 return st;
             break;

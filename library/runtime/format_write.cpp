@@ -14,7 +14,7 @@ namespace {
 
 // A field under construction: the text without its leading blanks.
 struct Core {
-    char b[512];
+    char b[max_digits];
     int n = 0;
     bool ok = true;
     void put(char c) {
@@ -38,7 +38,9 @@ int sci_digits(double a, int nsig, char *dig, int &x10) {
         x10 = 0;
         return nsig;
     }
-    char buf[64];
+    char buf[max_digits + 16];
+    if (nsig > max_digits)
+        nsig = max_digits;
     auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, nsig - 1);
     int n = 0;
     const char *p = buf;
@@ -63,24 +65,33 @@ void put_sign(Core &c, bool neg, bool sp) {
         c.put('+');
 }
 
+// Inf and NaN as the GNU run-time writes them: "Infinity" where the field has
+// room, else "Inf"; a minimal-width field (w = 0) takes "Inf". A plus sign is
+// dropped when only "Inf" fits, a minus sign never is.
 bool special(Core &c, double x, int w, bool sp) {
     if (std::isnan(x)) {
-        c.put("NaN", 3);
-        return true;
-    }
-    if (std::isinf(x)) {
-        bool neg = x < 0;
-        int room = w - ((neg || sp) ? 1 : 0);
-        put_sign(c, neg, sp);
-        if (w == 0 || room >= 8)
-            c.put("Infinity", 8);
-        else if (room >= 3)
-            c.put("Inf", 3);
-        else
+        if (w != 0 && w < 3)
             c.ok = false;
+        else
+            c.put("NaN", 3);
         return true;
     }
-    return false;
+    if (!std::isinf(x))
+        return false;
+    const bool neg = x < 0;
+    const bool sign = neg || sp;
+    const int nb = w == 0 ? (sign ? 4 : 3) : w;
+    if (nb < 3 || (nb == 3 && neg)) {
+        c.ok = false;
+        return true;
+    }
+    if (sign && nb > 3)
+        c.put(neg ? '-' : '+');
+    if (nb > (sign ? 8 : 7))
+        c.put("Infinity", 8);
+    else
+        c.put("Inf", 3);
+    return true;
 }
 
 // Exponent part of E, D, ES, EN: false when it does not fit. e = -1: the
@@ -146,7 +157,7 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
     }
     bool neg = std::signbit(x);
     double a = std::fabs(x);
-    char buf[400];
+    char buf[2 * max_digits];
     int prec = d + k;
     std::to_chars_result r;
     if (prec >= 0) {
@@ -165,7 +176,7 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
         return;
     }
     // Digits without the point; the point goes after int_len digits.
-    char dig[420];
+    char dig[2 * max_digits];
     int nd = 0;
     for (const char *p = buf; p < r.ptr; ++p)
         if (*p != '.')
@@ -202,9 +213,13 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         o.field(c.b, c.n, w, c.ok);
         return;
     }
+    if (d + 3 > max_digits) { // more digits than any field holds
+        o.field(nullptr, 0, w, false);
+        return;
+    }
     bool neg = std::signbit(x);
     double a = std::fabs(x);
-    char dig[400];
+    char dig[max_digits];
     int x10 = 0;
     char letter = op == Op::D ? 'D' : 'E';
     put_sign(c, neg, sp);
@@ -294,8 +309,12 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         return;
     }
     int s = 0;
+    if (d > max_digits) {
+        o.field(nullptr, 0, w, false);
+        return;
+    }
     if (a != 0.0) {
-        char dig[400];
+        char dig[max_digits];
         int x10;
         sci_digits(a, d, dig, x10);
         s = x10 + 1;
