@@ -142,7 +142,8 @@ inline constexpr int IOSTAT_EOR = -2;
 // A file that cannot be opened (missing, exists under "new", no permission).
 inline constexpr int IOSTAT_OPEN = 2;
 inline constexpr int IOSTAT_OS_NOT_FOUND = IOSTAT_OPEN;
-// Formatted transfer on a stream unit, or the reverse.
+// Formatted transfer on a stream unit, or the reverse; a write after the
+// end of file was reported.
 inline constexpr int IOSTAT_OPTION_CONFLICT = 5001;
 // Negative unit number, backspace on a stream unit.
 inline constexpr int IOSTAT_BAD_OPTION = 5002;

@@ -619,7 +619,8 @@ std::string iostat_message(int iostat) {
     case IOSTAT_OPEN:
         return detail::last_open_failure.empty() ? "Cannot open file" : detail::last_open_failure;
     case IOSTAT_OPTION_CONFLICT:
-        return "Formatted transfer on an unformatted unit or the reverse";
+        return "Formatted transfer on an unformatted unit or the reverse, or a write after "
+               "the end of file without a rewind or backspace";
     case IOSTAT_BAD_OPTION:
         return "Bad unit number or option in OPEN statement";
     case IOSTAT_BAD_UNIT:

@@ -88,6 +88,7 @@ Unit_Table::~Unit_Table() {
 int seek_to(Unit &u, long pos) {
     if (std::fseek(u.f, pos, SEEK_SET) != 0)
         return errno ? errno : IOSTAT_BAD_ACTION;
+    u.open_record = u.open_record && pos == u.pos;
     u.pos = pos;
     return 0;
 }
@@ -99,10 +100,10 @@ int prepare(Unit &u, bool writing) {
         return IOSTAT_BAD_ACTION;
     if (u.is_std)
         return 0;
+    // The file now ends after the record just written: a read meets its end.
     if (!writing && u.last_write && u.opt.form == Form::Formatted) {
         if (int st = finish_write(u))
             return st;
-        u.at_endfile = true; // nothing follows the record just written
     }
     u.last_write = writing;
     // C streams need a seek between a read and a write.
@@ -117,10 +118,12 @@ int prepare(Unit &u, bool writing) {
 int read_line(Unit &u, std::string &rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
+    // The GNU run-time refuses a read once the end was reported; the readers
+    // of control files ask again at the end and must hear "end" again.
+    if (u.past_endfile)
+        return IOSTAT_END;
     if (int st = prepare(u, false))
         return st;
-    if (u.at_endfile)
-        return IOSTAT_END;
     rec.clear();
     long n = 0;
     bool any = false;
@@ -133,9 +136,10 @@ int read_line(Unit &u, std::string &rec) {
             }
             std::clearerr(u.f);
             if (!any) {
-                u.at_endfile = true;
+                u.past_endfile = true;
                 return IOSTAT_END;
             }
+            u.open_record = true;
             break;
         }
         any = true;
@@ -153,12 +157,24 @@ int read_line(Unit &u, std::string &rec) {
 int write_line(Unit &u, std::string_view rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
+    // Refused, but the unit is left at the end of file as a backspace would
+    // leave it (the GNU run-time does the same).
+    if (u.past_endfile) {
+        u.past_endfile = false;
+        return IOSTAT_OPTION_CONFLICT;
+    }
     if (int st = prepare(u, true))
         return st;
+    // A last line without its line end keeps its text: end it before the new record.
+    if (u.open_record) {
+        if (std::fputc('\n', u.f) == EOF)
+            return errno ? errno : EIO;
+        ++u.pos;
+        u.open_record = false;
+    }
     if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
         return errno ? errno : EIO;
     u.pos += static_cast<long>(rec.size()) + 1;
-    u.at_endfile = false;
     return 0;
 }
 
@@ -252,7 +268,6 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
     if (opt.position == Position::Append) {
         std::fseek(f, 0, SEEK_END);
         u.pos = std::ftell(f);
-        u.at_endfile = false;
     }
     detail::table()[unit] = std::move(u);
     return 0;
@@ -307,7 +322,7 @@ int rewind_unit(int unit) {
     if (u->is_std)
         return 0;
     int st = detail::finish_write(*u);
-    u->at_endfile = false;
+    u->past_endfile = false;
     if (int s2 = detail::seek_to(*u, 0); st == 0)
         st = s2;
     return st;
@@ -320,15 +335,13 @@ int backspace_unit(int unit) {
     // Stream files have no records to step back over.
     if (u->is_std || u->opt.form != Form::Formatted)
         return IOSTAT_BAD_OPTION;
-    bool wrote = u->last_write;
     if (int st = detail::finish_write(*u))
         return st;
-    if (u->at_endfile && !wrote) {
+    if (u->past_endfile) {
         // Back over the end of file: the next read meets it again.
-        u->at_endfile = false;
+        u->past_endfile = false;
         return 0;
     }
-    u->at_endfile = false;
     if (u->pos == 0)
         return 0;
     // The record just passed ends at pos - 1; its start follows the line end before it.

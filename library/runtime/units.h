@@ -40,7 +40,9 @@ int backspace_unit(int unit);
 
 // Reads one record (without its line end, a carriage return before it dropped);
 // 0, IOSTAT_END or a positive error. Transfers on a unit that is not open give
-// IOSTAT_BAD_UNIT: no file is opened behind the caller's back.
+// IOSTAT_BAD_UNIT: no file is opened behind the caller's back. Once the end of
+// file was reported, reads give IOSTAT_END again and a write is refused with
+// IOSTAT_OPTION_CONFLICT (it then leaves the unit at the end, as a backspace).
 int read_record(int unit, std::string &record);
 // Writes one record; the file ends after the last record written.
 int write_record(int unit, std::string_view record);
