@@ -76,6 +76,58 @@ template <class T> bool parse_special(std::string_view rest, bool neg, T &out) {
     return true;
 }
 
+// The exponent of a real text from t[i] on: (E|D|Q)[sign]digits or sign digits.
+int parse_exponent(std::string_view t, std::size_t i, bool formatted, long &expo) {
+    char c = upper(t[i]);
+    if (c == 'E' || c == 'D' || c == 'Q')
+        ++i;
+    else if (c != '+' && c != '-')
+        return IOSTAT_BAD_VALUE;
+    bool eneg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        eneg = t[i] == '-';
+        ++i;
+    }
+    if (i >= t.size())
+        return IOSTAT_BAD_VALUE;
+    expo = 0;
+    for (; i < t.size(); ++i) {
+        if (!is_digit(t[i]))
+            return IOSTAT_BAD_VALUE;
+        if (expo < 100000)
+            expo = expo * 10 + (t[i] - '0');
+    }
+    // gfortran refuses exponents of five digits in formatted fields only.
+    if (formatted && expo > 9999)
+        return IOSTAT_BAD_VALUE;
+    if (eneg)
+        expo = -expo;
+    return 0;
+}
+
+// Converts the plain decimal text buf[0, n) once; `huge` tells which way a
+// value beyond even long double lies.
+template <class T> int convert(const char *buf, int n, bool huge, bool neg, T &out) {
+    T v{};
+    auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Outside the kind's normal range: read wider, then round once more
+        // (only subnormal results see that second rounding); huge values
+        // become infinities and tiny ones zeros, as the GNU run-time gives them.
+        long double wide = 0;
+        auto r2 = std::from_chars(buf, buf + n, wide);
+        if (r2.ec == std::errc::result_out_of_range)
+            wide = huge ? (neg ? -HUGE_VALL : HUGE_VALL) : (neg ? -0.0L : 0.0L);
+        else if (r2.ec != std::errc() || r2.ptr != buf + n)
+            return IOSTAT_BAD_VALUE;
+        v = static_cast<T>(wide);
+    } else if (r.ec != std::errc() || r.ptr != buf + n) {
+        return IOSTAT_BAD_VALUE;
+    }
+    out = v;
+    return 0;
+}
+
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
 // without an exponent it is divided by 10^scale. Empty reads 0, and so does
@@ -86,6 +138,14 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         out = T(0);
         return 0;
     }
+    std::size_t i = 0;
+    bool neg = false;
+    if (t[i] == '+' || t[i] == '-') {
+        neg = t[i] == '-';
+        ++i;
+    }
+    if (i < t.size() && !is_digit(t[i]) && t[i] != '.')
+        return parse_special(t.substr(i), neg, out) ? 0 : IOSTAT_BAD_VALUE;
     // The text handed to from_chars: on the stack unless the field is very long.
     char small[256];
     std::string big;
@@ -96,30 +156,26 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         buf = big.data();
     }
     int n = 0;
-    std::size_t i = 0;
-    bool neg = false;
-    if (t[i] == '+' || t[i] == '-') {
-        neg = t[i] == '-';
-        ++i;
-    }
-    if (i < t.size() && !is_digit(t[i]) && t[i] != '.')
-        return parse_special(t.substr(i), neg, out) ? 0 : IOSTAT_BAD_VALUE;
     if (neg)
         buf[n++] = '-';
     int digits = 0;
-    bool point = false;
+    long int_digits = -1; // digits before the point, -1 while no point was seen
+    long first_nz = -1;   // digits before the first non-zero one
     for (; i < t.size(); ++i) {
         char c = t[i];
         if (is_digit(c)) {
+            if (c != '0' && first_nz < 0)
+                first_nz = digits;
             buf[n++] = c;
             ++digits;
-        } else if (c == '.' && !point) {
-            point = true;
+        } else if (c == '.' && int_digits < 0) {
+            int_digits = digits;
             buf[n++] = '.';
         } else {
             break;
         }
     }
+    const bool point = int_digits >= 0;
     if (digits == 0) {
         if (formatted && point && i == t.size()) {
             out = neg ? -T(0) : T(0);
@@ -128,34 +184,10 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         return IOSTAT_BAD_VALUE;
     }
     long expo = 0;
-    bool has_exp = false;
-    if (i < t.size()) {
-        char c = upper(t[i]);
-        if (c == 'E' || c == 'D' || c == 'Q') {
-            ++i;
-        } else if (c != '+' && c != '-') {
-            return IOSTAT_BAD_VALUE;
-        }
-        bool eneg = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            eneg = t[i] == '-';
-            ++i;
-        }
-        if (i >= t.size())
-            return IOSTAT_BAD_VALUE;
-        for (; i < t.size(); ++i) {
-            if (!is_digit(t[i]))
-                return IOSTAT_BAD_VALUE;
-            if (expo < 100000)
-                expo = expo * 10 + (t[i] - '0');
-        }
-        // gfortran refuses exponents of five digits in formatted fields only.
-        if (formatted && expo > 9999)
-            return IOSTAT_BAD_VALUE;
-        if (eneg)
-            expo = -expo;
-        has_exp = true;
-    }
+    const bool has_exp = i < t.size();
+    if (has_exp)
+        if (int st = parse_exponent(t, i, formatted, expo))
+            return st;
     if (!point)
         expo -= implied;
     if (!has_exp)
@@ -165,24 +197,9 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         auto r = std::to_chars(buf + n, buf + cap, expo);
         n = static_cast<int>(r.ptr - buf);
     }
-    T v{};
-    auto r = std::from_chars(buf, buf + n, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Outside the kind's normal range: read wider, then round once more
-        // (only subnormal results see that second rounding); huge values
-        // become infinities and tiny ones zeros, as the GNU run-time gives them.
-        long double wide = 0;
-        auto r2 = std::from_chars(buf, buf + n, wide);
-        if (r2.ec == std::errc::result_out_of_range)
-            wide = expo > 0 ? (neg ? -HUGE_VALL : HUGE_VALL) : (neg ? -0.0L : 0.0L);
-        else if (r2.ec != std::errc() || r2.ptr != buf + n)
-            return IOSTAT_BAD_VALUE;
-        v = static_cast<T>(wide);
-    } else if (r.ec != std::errc() || r.ptr != buf + n) {
-        return IOSTAT_BAD_VALUE;
-    }
-    out = v;
-    return 0;
+    // The decimal exponent of the leading digit, for values beyond long double.
+    const long magnitude = (point ? int_digits : digits) - first_nz + expo;
+    return convert(buf, n, magnitude > 0, neg, out);
 }
 
 int parse_logical(std::string_view t, bool &out) {

@@ -178,20 +178,21 @@ int write_line(Unit &u, std::string_view rec) {
     return 0;
 }
 
+// The records of one read, in the unit's own buffers so that repeated reads
+// do not allocate; the record before the current one stays intact.
 class Unit_Source final : public Record_Source {
 public:
     explicit Unit_Source(Unit &u) : u_(u) {}
     int next(std::string_view &rec) override {
-        std::string &buf = bufs_[flip_ ^= 1];
+        std::string &buf = u_.records[flip_ ^= 1];
         int st = read_line(u_, buf);
         rec = buf;
         return st;
     }
-    std::string &first() { return bufs_[0]; }
+    std::string &first() { return u_.records[0]; }
 
 private:
     Unit &u_;
-    std::string bufs_[2];
     int flip_ = 0;
 };
 

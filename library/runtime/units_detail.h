@@ -21,6 +21,7 @@ struct Unit {
     bool open_record = false;  // the last record read had no line end
     std::string scratch;       // reused buffers of formatted writes
     std::vector<std::size_t> ends;
+    std::string records[2]; // reused record buffers of formatted and list-directed reads
 };
 
 Unit *find_unit(int unit);
