@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/format_read.h"
 #include "library/runtime/units_detail.h"
@@ -405,6 +406,12 @@ int read_fmt_unit(int unit, std::string_view fmt, InList targets) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
+    // A malformed format text must not cost the caller a record.
+    try {
+        detail::parsed_format(fmt);
+    } catch (const Format_Error &) {
+        return IOSTAT_FORMAT;
+    }
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;

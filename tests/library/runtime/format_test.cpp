@@ -124,3 +124,23 @@ TEST(WriteFmt, ConsecutivePositionEditsEndAtTheLastColumnNamed) {
     EXPECT_EQ(rt::write_fmt("(a,t3,t8,a)", {"abcdef", "X"}), "abcdef X");
     EXPECT_EQ(rt::write_fmt("(a,tl2,tr1,a)", {"abcdef", "X"}), "abcdeX");
 }
+
+// Callers build format texts in one buffer and rewrite it in place: the
+// parse cache must follow the text, not where it lives.
+TEST(FormatText, CacheFollowsTheTextNotItsStorage) {
+    std::string fmt = "(i3)";
+    EXPECT_EQ(rt::write_fmt(fmt, {7}), "  7");
+    fmt[2] = '5';
+    EXPECT_EQ(rt::write_fmt(fmt, {7}), "    7");
+    int i = 0;
+    fmt = "(i2)";
+    ASSERT_EQ(rt::read_fmt("1234", fmt, {i}), 0);
+    EXPECT_EQ(i, 12);
+    fmt[2] = '3';
+    ASSERT_EQ(rt::read_fmt("1234", fmt, {i}), 0);
+    EXPECT_EQ(i, 123);
+    char buf[8] = "(f6.2)";
+    EXPECT_EQ(rt::write_fmt(buf, {1.5f}), "  1.50");
+    buf[4] = '1';
+    EXPECT_EQ(rt::write_fmt(buf, {1.5f}), "   1.5");
+}

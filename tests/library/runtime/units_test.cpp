@@ -276,6 +276,8 @@ TEST(Units, FormattedReadOverRecordsAndUnitErrors) {
     EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_VALUE);
     EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_END);
     rt::rewind_unit(44);
+    // A malformed format text leaves the unit where it was.
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3", {a}), rt::IOSTAT_FORMAT);
     ASSERT_EQ(rt::read_fmt_unit(44, "(i3/i3)", {a, b}), 0);
     EXPECT_EQ(a * 10 + b, 13);
     rt::close_unit(44);
