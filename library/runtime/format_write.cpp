@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
@@ -395,9 +396,12 @@ private:
     std::size_t pos_ = 0;
 };
 
-[[noreturn]] void mismatch(const char *want, std::size_t item) {
+[[noreturn]] void mismatch(const char *want, std::size_t item, const Out::Value &v) {
+    static constexpr const char *kinds[] = {"INTEGER", "INTEGER", "REAL",
+                                            "REAL",    "LOGICAL", "CHARACTER"};
+    static_assert(std::variant_size_v<Out::Value> == std::size(kinds));
     throw Format_Error(std::string("Expected ") + want + " for item " + std::to_string(item + 1) +
-                       " in formatted transfer");
+                       " in formatted transfer, got " + kinds[v.index()]);
 }
 
 void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int scale, bool sp) {
@@ -415,7 +419,7 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     switch (d.op) {
     case Op::I:
         if (!is_int)
-            mismatch("INTEGER", idx);
+            mismatch("INTEGER", idx, v);
         edit_int(wr, ival(), d.w, d.d, sp);
         return;
     case Op::F:
@@ -424,7 +428,7 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     case Op::ES:
     case Op::D:
         if (!is_real)
-            mismatch("REAL", idx);
+            mismatch("REAL", idx, v);
         if (d.op == Op::F)
             edit_f(wr, rval(), d.w, d.d, scale, sp);
         else
@@ -452,13 +456,13 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
         return;
     case Op::L:
         if (!std::holds_alternative<bool>(v))
-            mismatch("LOGICAL", idx);
+            mismatch("LOGICAL", idx, v);
         wr.blanks(d.w - 1);
         wr.put(std::get<bool>(v) ? "T" : "F", 1);
         return;
     case Op::A: {
         if (!std::holds_alternative<std::string_view>(v))
-            mismatch("CHARACTER", idx);
+            mismatch("CHARACTER", idx, v);
         std::string_view s = std::get<std::string_view>(v);
         if (d.w < 0) {
             wr.put(s.data(), s.size());

@@ -91,6 +91,12 @@ TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
         EXPECT_EQ(rt::read_fmt("1", bad, {i}), rt::IOSTAT_FORMAT) << bad;
     }
     EXPECT_THROW(rt::write_fmt("(i3)", {1.5f}), rt::Format_Error);
+    try {
+        rt::write_fmt("(i3,1x,i3)", {1, "ab"});
+        ADD_FAILURE();
+    } catch (const rt::Format_Error &e) {
+        EXPECT_EQ(e.message, "Expected INTEGER for item 2 in formatted transfer, got CHARACTER");
+    }
     EXPECT_THROW(rt::write_fmt("(f6.2)", {3}), rt::Format_Error);
     EXPECT_THROW(rt::write_fmt("(a)", {true}), rt::Format_Error);
     // Items left over but no data descriptor to take them.
