@@ -1,7 +1,7 @@
 #include "library/crystal/crystal_metrics.h"
 
-#include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "library/crystal/crystal_metrics_detail.h"
@@ -18,9 +18,9 @@ void set_error(std::string_view message) {
 }
 
 void sort_index(const float *x, int n, int *idx) {
+    lkrn_math_general::sort_r(std::span<const float>(x, n), n, std::span<int>(idx, n));
     for (int i = 0; i < n; ++i)
-        idx[i] = i;
-    std::stable_sort(idx, idx + n, [&](int a, int b) { return x[a] < x[b]; });
+        --idx[i];
 }
 
 } // namespace detail

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string_view>
 
+#include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/vec3.h"
@@ -51,6 +53,14 @@ inline bool co_prime(const Vec3i &v, int p) {
 inline bool co_linear(const Vec3i &a, const Vec3i &b) {
     return lkrn_math_general::co_linear_i(a, b, 3);
 }
+
+// Items of the binary cell record, in order: six triples, six matrices, the
+// two volumes and the frame letter.
+inline constexpr int cell_item_count = 15;
+inline constexpr std::size_t cell_record_size = 297;
+std::size_t cell_item_size(int k);
+void encode_cell_item(const Cell_Type &c, int k, unsigned char *b);
+void decode_cell_item(Cell_Type &c, int k, const unsigned char *b);
 
 // Ascending permutation (0-based) of x[0..n).
 void sort_index(const float *x, int n, int *idx);

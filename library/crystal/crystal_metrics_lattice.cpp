@@ -138,275 +138,320 @@ template <class F> void for_each_candidate(const Twofold_Set_Type &tw, F &&f) {
             }
 }
 
+// One search of get_conventional_cell: each branch fills the rows and vectors
+// and says whether the cell is to be built.
+class Conventional_Search {
+public:
+    Conventional_Search(const Twofold_Set_Type &tw, float told, std::string &message, bool &ok)
+        : twofold(tw), n(tw.n_axes), tol(tw.ang_tol), sigma(cosd(90.0f - tw.ang_tol)), told(told),
+          message(message), ok(ok) {}
+
+    bool monoclinic();
+    bool three_axes();
+    bool tetragonal();
+    bool hexagonal();
+    bool cubic();
+
+    Conventional cv;
+
+private:
+    bool perpendicular(const Vec3 &u, const Vec3 &v) const {
+        return std::abs(dot(u, v)) / (norm(u) * norm(v)) < sigma;
+    }
+    bool near(float angle, float target) const { return std::abs(angle - target) <= tol; }
+    void set_axis(int slot, int axis, int sign = 1) {
+        cv.r[slot] = sign * twofold.dir_index[axis];
+        cv.v[slot] = float(sign) * twofold.cart_axis[axis];
+    }
+
+    const Twofold_Set_Type &twofold;
+    const int n;
+    const float tol, sigma, told;
+    std::string &message;
+    bool &ok;
+};
+
+bool Conventional_Search::monoclinic() {
+    set_axis(1, 0);
+    const Vec3 &bp = cv.v[1];
+    Vec3i ind[48];
+    Vec3 vec[48];
+    int nc = 0;
+    for_each_candidate(twofold, [&](const Vec3i &i, const Vec3 &v) {
+        if (!perpendicular(v, bp))
+            return false;
+        for (int m = 0; m < nc; ++m)
+            if (co_linear(i, ind[m]))
+                return false;
+        ind[nc] = i;
+        vec[nc] = v;
+        return ++nc == 48;
+    });
+    if (nc < 2) {
+        ok = false;
+        return false;
+    }
+    int s1 = 0;
+    for (int m = 1; m < nc; ++m)
+        if (norm(vec[m]) < norm(vec[s1]))
+            s1 = m;
+    int s3 = s1 == 0 ? 1 : 0;
+    for (int m = 0; m < nc; ++m)
+        if (m != s1 && norm(vec[m]) < norm(vec[s3]))
+            s3 = m;
+    cv.r[0] = ind[s1];
+    cv.v[0] = vec[s1];
+    cv.r[2] = ind[s3];
+    cv.v[2] = vec[s3];
+    if (det_rows(cv) < 0)
+        negate_row(cv, 1);
+    if (dot(cv.v[0], cv.v[2]) > 0.0f) {
+        negate_row(cv, 1);
+        negate_row(cv, 2);
+    }
+    const int det = det_rows(cv);
+    if (det == 1) {
+        message = "Monoclinic, primitive cell";
+    } else if (det == 2) {
+        if (const char *t =
+                centring_of(cv, "Monoclinic, A-centred cell", "Monoclinic, I-centred cell",
+                            "Monoclinic, C-centred cell", nullptr))
+            message = t;
+    } else if (det > 2) {
+        message = "Error in monoclinic cell";
+        ok = false;
+    }
+    return true;
+}
+
+bool Conventional_Search::three_axes() {
+    const float *len = twofold.axis_len.data();
+    int shrt = 0;
+    if (len[1] < len[0])
+        shrt = 1;
+    if (len[2] < len[0] && len[2] < len[1])
+        shrt = 2;
+    int lng = len[0] < len[1] ? 1 : 0;
+    if (len[2] > len[0] && len[2] > len[1])
+        lng = 2;
+    int mid = 3 - shrt - lng;
+    if (shrt == lng) {
+        shrt = 0;
+        mid = 1;
+        lng = 2;
+    }
+    set_axis(0, shrt);
+    set_axis(1, mid);
+    set_axis(2, lng);
+    if (perpendicular(cv.v[0], cv.v[1]) && perpendicular(cv.v[1], cv.v[2]) &&
+        perpendicular(cv.v[0], cv.v[2])) {
+        if (det_rows(cv) < 0)
+            negate_row(cv, 2);
+        const int det = det_rows(cv);
+        if (det == 1) {
+            message = "Orthorhombic, Primitive cell";
+        } else if (det == 2) {
+            if (const char *t =
+                    centring_of(cv, "Orthorhombic, A-centred cell", "Orthorhombic, I-centred cell",
+                                "Orthorhombic, C-centred cell", "Orthorhombic, B-centred cell"))
+                message = t;
+        } else if (det > 2) {
+            message = "Orthorhombic, F-centred cell";
+        }
+        return true;
+    }
+    const float angs[3] = {angle_between(cv.v[1], cv.v[2]), angle_between(cv.v[2], cv.v[0]),
+                           angle_between(cv.v[0], cv.v[1])};
+    int pick = -1, s = 1;
+    for (int m = 0; m < 3 && pick < 0; ++m)
+        if (near(angs[m], 120.0f))
+            pick = m;
+    for (int m = 0; m < 3 && pick < 0; ++m)
+        if (near(angs[m], 60.0f)) {
+            pick = m;
+            s = -1;
+        }
+    const char *failed = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
+    if (pick < 0) {
+        message = failed;
+        ok = false;
+        return false;
+    }
+    const int first[3] = {mid, shrt, shrt}, second[3] = {lng, lng, mid};
+    set_axis(0, first[pick]);
+    set_axis(1, second[pick], s);
+    bool got = false;
+    for_each_candidate(twofold, [&](const Vec3i &i, const Vec3 &v) {
+        if (!perpendicular(v, cv.v[0]) || !perpendicular(v, cv.v[1]))
+            return false;
+        cv.r[2] = i;
+        cv.v[2] = v;
+        return got = true;
+    });
+    if (!got) {
+        message = failed;
+        ok = false;
+        return false;
+    }
+    if (det_rows(cv) < 0)
+        negate_row(cv, 2);
+    const int det = det_rows(cv);
+    if (det == 1)
+        message = "Primitive hexagonal cell";
+    else if (det == 3)
+        message = has_common_factor(2 * cv.r[0] + cv.r[1] + cv.r[2])
+                      ? "Rhombohedral, obverse setting cell"
+                      : "Rhombohedral, reverse setting cell";
+    return true;
+}
+
+bool Conventional_Search::tetragonal() {
+    bool marked[12] = {};
+    int ia = -1, ib = -1;
+    for (int p = 0; p < n; ++p)
+        for (int q = p + 1; q < n; ++q) {
+            const float g = angle_between(twofold.cart_axis[p], twofold.cart_axis[q]);
+            if (!near(g, 45.0f) && !near(g, 135.0f))
+                continue;
+            marked[p] = marked[q] = true;
+            const int shorter = twofold.axis_len[q] < twofold.axis_len[p] ? q : p;
+            (ia < 0 ? ia : ib) = shorter;
+        }
+    int ic = -1;
+    for (int p = 0; p < n && ic < 0; ++p)
+        if (!marked[p])
+            ic = p;
+    if (ia < 0 || ib < 0 || ic < 0) {
+        message = "Basis vectors a-b not found!";
+        ok = false;
+        return false;
+    }
+    set_axis(0, ia);
+    set_axis(1, ib);
+    set_axis(2, ic);
+    if (det_rows(cv) < 0)
+        negate_row(cv, 2);
+    const int det = det_rows(cv);
+    if (det == 1) {
+        message = "Tetragonal, Primitive cell";
+    } else if (det == 2) {
+        message = "Tetragonal, I-centred cell";
+    } else if (det > 2) {
+        message = "Error in tetragonal cell";
+        ok = false;
+        return false;
+    }
+    return true;
+}
+
+bool Conventional_Search::hexagonal() {
+    int ia = -1, ib = -1;
+    for (int p = 0; p < n && ia < 0; ++p)
+        for (int q = p + 1; q < n && ia < 0; ++q)
+            if (near(angle_between(twofold.cart_axis[p], twofold.cart_axis[q]), 120.0f) &&
+                std::abs(twofold.axis_len[p] - twofold.axis_len[q]) < told) {
+                ia = p;
+                ib = q;
+            }
+    if (ia < 0) {
+        ok = false;
+        return false;
+    }
+    int ic = -1;
+    for (int p = 0; p < n && ic < 0; ++p)
+        if (near(angle_between(twofold.cart_axis[p], twofold.cart_axis[ia]), 90.0f) &&
+            near(angle_between(twofold.cart_axis[p], twofold.cart_axis[ib]), 90.0f))
+            ic = p;
+    if (ic < 0) {
+        message = "The c-axis of a hexagonal cell was not found!";
+        ok = false;
+        return false;
+    }
+    set_axis(0, ia);
+    set_axis(1, ib);
+    set_axis(2, ic);
+    if (det_rows(cv) < 0)
+        negate_row(cv, 2);
+    const int det = det_rows(cv);
+    if (det == 1)
+        message = "Hexagonal, Primitive cell";
+    else if (det > 1)
+        message = "Hexagonal, centred cell? possible mistake";
+    return true;
+}
+
+bool Conventional_Search::cubic() {
+    auto right = [&](int p, int q) {
+        return near(angle_between(twofold.cart_axis[p], twofold.cart_axis[q]), 90.0f) &&
+               std::abs(twofold.axis_len[p] - twofold.axis_len[q]) < told;
+    };
+    int ia = -1, ib = -1, ic = -1;
+    for (int p = 0; p < n && ia < 0; ++p)
+        for (int q = p + 1; q < n && ia < 0; ++q)
+            for (int r = q + 1; r < n && ia < 0; ++r)
+                if (right(p, q) && right(q, r) && right(p, r)) {
+                    ia = p;
+                    ib = q;
+                    ic = r;
+                }
+    if (ia >= 0) {
+        set_axis(0, ia);
+        set_axis(1, ib);
+        set_axis(2, ic);
+    }
+    if (ia < 0 || det_rows(cv) == 0) {
+        message = "Pseudo-cubic but tolerance too small ... ";
+        ok = false;
+        return false;
+    }
+    if (det_rows(cv) < 0)
+        negate_row(cv, 2);
+    const int det = det_rows(cv);
+    if (det == 1) {
+        message = "Cubic, Primitive cell";
+    } else if (det == 2) {
+        if (const char *t = centring_of(cv, "Cubic, A-centred cell", "Cubic, I-centred cell",
+                                        "Cubic, C-centred cell", "Cubic, B-centred cell"))
+            message = t;
+    } else if (det > 2) {
+        message = "Cubic, F-centred cell";
+    }
+    return true;
+}
+
 } // namespace
 
 void get_conventional_cell(const Twofold_Set_Type &twofold, Cell_Type &Cell, Mat3i &tr,
                            std::string &message, bool &ok, float told) {
     ok = true;
     tr = Mat3i::identity();
-    const float tol = twofold.ang_tol;
-    const float sigma = cosd(90.0f - tol);
-    auto perpendicular = [&](const Vec3 &u, const Vec3 &v) {
-        return std::abs(dot(u, v)) / (norm(u) * norm(v)) < sigma;
-    };
-    auto near = [&](float angle, float target) { return std::abs(angle - target) <= tol; };
-    const int n = twofold.n_axes;
-    Conventional cv;
-    auto set_axis = [&](int slot, int axis, int sign = 1) {
-        cv.r[slot] = sign * twofold.dir_index[axis];
-        cv.v[slot] = float(sign) * twofold.cart_axis[axis];
-    };
-
-    switch (n) {
-    case 1: {
-        set_axis(1, 0);
-        const Vec3 &bp = cv.v[1];
-        Vec3i ind[48];
-        Vec3 vec[48];
-        int nc = 0;
-        for_each_candidate(twofold, [&](const Vec3i &i, const Vec3 &v) {
-            if (!perpendicular(v, bp))
-                return false;
-            for (int m = 0; m < nc; ++m)
-                if (co_linear(i, ind[m]))
-                    return false;
-            ind[nc] = i;
-            vec[nc] = v;
-            return ++nc == 48;
-        });
-        if (nc < 2) {
-            ok = false;
-            return;
-        }
-        int s1 = 0;
-        for (int m = 1; m < nc; ++m)
-            if (norm(vec[m]) < norm(vec[s1]))
-                s1 = m;
-        int s3 = s1 == 0 ? 1 : 0;
-        for (int m = 0; m < nc; ++m)
-            if (m != s1 && norm(vec[m]) < norm(vec[s3]))
-                s3 = m;
-        cv.r[0] = ind[s1];
-        cv.v[0] = vec[s1];
-        cv.r[2] = ind[s3];
-        cv.v[2] = vec[s3];
-        if (det_rows(cv) < 0)
-            negate_row(cv, 1);
-        if (dot(cv.v[0], cv.v[2]) > 0.0f) {
-            negate_row(cv, 1);
-            negate_row(cv, 2);
-        }
-        const int det = det_rows(cv);
-        if (det == 1) {
-            message = "Monoclinic, primitive cell";
-        } else if (det == 2) {
-            if (const char *t =
-                    centring_of(cv, "Monoclinic, A-centred cell", "Monoclinic, I-centred cell",
-                                "Monoclinic, C-centred cell", nullptr))
-                message = t;
-        } else if (det > 2) {
-            message = "Error in monoclinic cell";
-            ok = false;
-        }
+    Conventional_Search search(twofold, told, message, ok);
+    bool build = false;
+    switch (twofold.n_axes) {
+    case 1:
+        build = search.monoclinic();
         break;
-    }
-    case 3: {
-        const float *len = twofold.axis_len.data();
-        int shrt = 0;
-        if (len[1] < len[0])
-            shrt = 1;
-        if (len[2] < len[0] && len[2] < len[1])
-            shrt = 2;
-        int lng = len[0] < len[1] ? 1 : 0;
-        if (len[2] > len[0] && len[2] > len[1])
-            lng = 2;
-        int mid = 3 - shrt - lng;
-        if (shrt == lng) {
-            shrt = 0;
-            mid = 1;
-            lng = 2;
-        }
-        set_axis(0, shrt);
-        set_axis(1, mid);
-        set_axis(2, lng);
-        if (perpendicular(cv.v[0], cv.v[1]) && perpendicular(cv.v[1], cv.v[2]) &&
-            perpendicular(cv.v[0], cv.v[2])) {
-            if (det_rows(cv) < 0)
-                negate_row(cv, 2);
-            const int det = det_rows(cv);
-            if (det == 1) {
-                message = "Orthorhombic, Primitive cell";
-            } else if (det == 2) {
-                if (const char *t = centring_of(
-                        cv, "Orthorhombic, A-centred cell", "Orthorhombic, I-centred cell",
-                        "Orthorhombic, C-centred cell", "Orthorhombic, B-centred cell"))
-                    message = t;
-            } else if (det > 2) {
-                message = "Orthorhombic, F-centred cell";
-            }
-            break;
-        }
-        const float angs[3] = {angle_between(cv.v[1], cv.v[2]), angle_between(cv.v[2], cv.v[0]),
-                               angle_between(cv.v[0], cv.v[1])};
-        int pick = -1, s = 1;
-        for (int m = 0; m < 3 && pick < 0; ++m)
-            if (near(angs[m], 120.0f))
-                pick = m;
-        for (int m = 0; m < 3 && pick < 0; ++m)
-            if (near(angs[m], 60.0f)) {
-                pick = m;
-                s = -1;
-            }
-        const char *failed = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
-        if (pick < 0) {
-            message = failed;
-            ok = false;
-            return;
-        }
-        const int first[3] = {mid, shrt, shrt}, second[3] = {lng, lng, mid};
-        set_axis(0, first[pick]);
-        set_axis(1, second[pick], s);
-        bool got = false;
-        for_each_candidate(twofold, [&](const Vec3i &i, const Vec3 &v) {
-            if (!perpendicular(v, cv.v[0]) || !perpendicular(v, cv.v[1]))
-                return false;
-            cv.r[2] = i;
-            cv.v[2] = v;
-            return got = true;
-        });
-        if (!got) {
-            message = failed;
-            ok = false;
-            return;
-        }
-        if (det_rows(cv) < 0)
-            negate_row(cv, 2);
-        const int det = det_rows(cv);
-        if (det == 1)
-            message = "Primitive hexagonal cell";
-        else if (det == 3)
-            message = has_common_factor(2 * cv.r[0] + cv.r[1] + cv.r[2])
-                          ? "Rhombohedral, obverse setting cell"
-                          : "Rhombohedral, reverse setting cell";
+    case 3:
+        build = search.three_axes();
         break;
-    }
-    case 5: {
-        bool marked[12] = {};
-        int ia = -1, ib = -1;
-        for (int p = 0; p < n; ++p)
-            for (int q = p + 1; q < n; ++q) {
-                const float g = angle_between(twofold.cart_axis[p], twofold.cart_axis[q]);
-                if (!near(g, 45.0f) && !near(g, 135.0f))
-                    continue;
-                marked[p] = marked[q] = true;
-                const int shorter = twofold.axis_len[q] < twofold.axis_len[p] ? q : p;
-                (ia < 0 ? ia : ib) = shorter;
-            }
-        int ic = -1;
-        for (int p = 0; p < n && ic < 0; ++p)
-            if (!marked[p])
-                ic = p;
-        if (ia < 0 || ib < 0 || ic < 0) {
-            message = "Basis vectors a-b not found!";
-            ok = false;
-            return;
-        }
-        set_axis(0, ia);
-        set_axis(1, ib);
-        set_axis(2, ic);
-        if (det_rows(cv) < 0)
-            negate_row(cv, 2);
-        const int det = det_rows(cv);
-        if (det == 1) {
-            message = "Tetragonal, Primitive cell";
-        } else if (det == 2) {
-            message = "Tetragonal, I-centred cell";
-        } else if (det > 2) {
-            message = "Error in tetragonal cell";
-            ok = false;
-            return;
-        }
+    case 5:
+        build = search.tetragonal();
         break;
-    }
-    case 7: {
-        int ia = -1, ib = -1;
-        for (int p = 0; p < n && ia < 0; ++p)
-            for (int q = p + 1; q < n && ia < 0; ++q)
-                if (near(angle_between(twofold.cart_axis[p], twofold.cart_axis[q]), 120.0f) &&
-                    std::abs(twofold.axis_len[p] - twofold.axis_len[q]) < told) {
-                    ia = p;
-                    ib = q;
-                }
-        if (ia < 0) {
-            ok = false;
-            return;
-        }
-        int ic = -1;
-        for (int p = 0; p < n && ic < 0; ++p)
-            if (near(angle_between(twofold.cart_axis[p], twofold.cart_axis[ia]), 90.0f) &&
-                near(angle_between(twofold.cart_axis[p], twofold.cart_axis[ib]), 90.0f))
-                ic = p;
-        if (ic < 0) {
-            message = "The c-axis of a hexagonal cell was not found!";
-            ok = false;
-            return;
-        }
-        set_axis(0, ia);
-        set_axis(1, ib);
-        set_axis(2, ic);
-        if (det_rows(cv) < 0)
-            negate_row(cv, 2);
-        const int det = det_rows(cv);
-        if (det == 1)
-            message = "Hexagonal, Primitive cell";
-        else if (det > 1)
-            message = "Hexagonal, centred cell? possible mistake";
+    case 7:
+        build = search.hexagonal();
         break;
-    }
-    case 9: {
-        auto right = [&](int p, int q) {
-            return near(angle_between(twofold.cart_axis[p], twofold.cart_axis[q]), 90.0f) &&
-                   std::abs(twofold.axis_len[p] - twofold.axis_len[q]) < told;
-        };
-        int ia = -1, ib = -1, ic = -1;
-        for (int p = 0; p < n && ia < 0; ++p)
-            for (int q = p + 1; q < n && ia < 0; ++q)
-                for (int r = q + 1; r < n && ia < 0; ++r)
-                    if (right(p, q) && right(q, r) && right(p, r)) {
-                        ia = p;
-                        ib = q;
-                        ic = r;
-                    }
-        if (ia >= 0) {
-            set_axis(0, ia);
-            set_axis(1, ib);
-            set_axis(2, ic);
-        }
-        if (ia < 0 || det_rows(cv) == 0) {
-            message = "Pseudo-cubic but tolerance too small ... ";
-            ok = false;
-            return;
-        }
-        if (det_rows(cv) < 0)
-            negate_row(cv, 2);
-        const int det = det_rows(cv);
-        if (det == 1) {
-            message = "Cubic, Primitive cell";
-        } else if (det == 2) {
-            if (const char *t = centring_of(cv, "Cubic, A-centred cell", "Cubic, I-centred cell",
-                                            "Cubic, C-centred cell", "Cubic, B-centred cell"))
-                message = t;
-        } else if (det > 2) {
-            message = "Cubic, F-centred cell";
-        }
+    case 9:
+        build = search.cubic();
         break;
-    }
     default:
-        message = "Wrong number of two-fold axes! " + lkrn_runtime::write_fmt("(i3)", {n});
+        message =
+            "Wrong number of two-fold axes! " + lkrn_runtime::write_fmt("(i3)", {twofold.n_axes});
         ok = false;
-        return;
     }
+    if (!build)
+        return;
 
+    const Conventional &cv = search.cv;
     const Vec3 len{norm(cv.v[0]), norm(cv.v[1]), norm(cv.v[2])};
     const Vec3 ang{acosd(dot(cv.v[1], cv.v[2]) / (len[1] * len[2])),
                    acosd(dot(cv.v[2], cv.v[0]) / (len[2] * len[0])),
@@ -450,12 +495,12 @@ void get_cryst_family(const Cell_Type &Cell, std::string &car_family, char &car_
         if (nL == 3)
             return set("Hexagonal", 'h', "Trigonal");
     } else if (nA == 3) {
-        if (nL == 1)
-            return set("Orthorhombic", 'o', "Orthorhombic");
         if (nL == 3)
             return set("Cubic", 'c', "Cubic");
-        if (ab)
+        if (nL == 2 && ab)
             return set("Tetragonal", 't', "Tetragonal");
+        // c = a with b apart has no fourfold axis along c: orthorhombic, as b = c is.
+        return set("Orthorhombic", 'o', "Orthorhombic");
     }
     // Every other valid cell: monoclinic when two angles are right (any axis
     // unique), triclinic otherwise.

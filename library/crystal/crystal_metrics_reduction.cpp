@@ -264,6 +264,8 @@ void get_basis_from_uvw(float dmin, const Vec3i &uvw, const Cell_Type &cell, Zon
         p = 2;
     const Vec3i row = uvw[p] < 0 ? -uvw : uvw;
     const int D = row[p];
+    if (D == 0) // the zero row has no zone
+        return;
     const int q = p == 0 ? 1 : 0;
     const int r = p == 2 ? 1 : 2;
 

@@ -33,8 +33,8 @@ double factorial_ratio(int l, int m) {
 
 // Density normalisation D(c, m, l): c = 0 the cosine part, 1 the sine part.
 // (2 - delta_l0) over the integral of |y(l, m, c)| on the sphere, to 8 digits
-// (scripts/fixtures/spher_harm_density_table.py); the entries of l = m <= 4,
-// m = 0 with l = 1, 2, 4 and l = m = 10 are the published constants.
+// (scripts/fixtures/spher_harm_density_table.py); the entries of l = m <= 3,
+// D(1, 4, 4), m = 0 with l = 0, 1, 2, 4 and l = m = 10 are the published constants.
 // clang-format off
 constexpr double density_norm[2][11][11] = {{
     {0.28209481, 0.65147001, 0.65552908, 0.65613421, 0.65620995, 0.65617182, 0.65611044, 0.65604923, 0.65599424, 0.65594642, 0.65590523}, // 0: c = 1, m = 0
@@ -354,10 +354,8 @@ void Spherical_Bessel(int n, double x, int &nm, std::span<double> sj, std::span<
     const auto held = static_cast<std::int64_t>(std::min(sj.size(), dj.size())) - 1;
     n = static_cast<int>(std::min<std::int64_t>(n, held));
     nm = n;
-    if (n < 0) {
-        nm = -1;
+    if (n < 0)
         return;
-    }
     if (std::abs(x) <= 1.0E-30) {
         std::fill(sj.begin(), sj.begin() + n + 1, 0.0);
         std::fill(dj.begin(), dj.begin() + n + 1, 0.0);

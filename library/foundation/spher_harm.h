@@ -51,7 +51,7 @@ float Slater_Bessel_Integral(int n, int l, float alpha, float k);
 // j_0 .. j_nm of x and their derivatives into sj and dj (nm <= n, smaller
 // when the higher orders fall below about 1E-200; entries above nm are left
 // alone). The spans must hold orders 0..n; an order they cannot hold is not
-// computed (nm never exceeds their size - 1, and is -1 for n < 0).
+// computed (nm never exceeds their size - 1; for n < 0 nm is n and nothing is written).
 void Spherical_Bessel(int n, double x, int &nm, std::span<double> sj, std::span<double> dj);
 
 // Starting orders of the backward recurrence.

@@ -42,8 +42,11 @@ private:
     std::string &s_;
 };
 
+// Most significant digits a field may ask for: no field text is longer.
+inline constexpr int max_digits = 512;
+
 // Digits of |a| rounded to nsig significant digits and the decimal exponent
-// (a = d.ddd * 10^x10); returns the digit count.
+// (a = d.ddd * 10^x10); returns the digit count. dig holds max_digits.
 int sci_digits(double a, int nsig, char *dig, int &x10);
 
 // Runs a formatted write; records are appended to out one after the other,

@@ -48,6 +48,86 @@ int parse_int(std::string_view t, int &out) {
     return 0;
 }
 
+// "Inf", "Infinity", "NaN" or "NaN(alphanumerics)" after the sign, any case.
+template <class T> bool parse_special(std::string_view rest, bool neg, T &out) {
+    auto is_word = [&](std::string_view t, std::string_view w) {
+        if (t.size() != w.size())
+            return false;
+        for (std::size_t k = 0; k < w.size(); ++k)
+            if (upper(t[k]) != w[k])
+                return false;
+        return true;
+    };
+    if (is_word(rest, "INF") || is_word(rest, "INFINITY")) {
+        out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+        return true;
+    }
+    if (rest.size() < 3 || !is_word(rest.substr(0, 3), "NAN"))
+        return false;
+    rest.remove_prefix(3);
+    if (!rest.empty()) {
+        if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')')
+            return false;
+        for (char c : rest.substr(1, rest.size() - 2))
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                return false;
+    }
+    out = std::numeric_limits<T>::quiet_NaN();
+    return true;
+}
+
+// The exponent of a real text from t[i] on: (E|D|Q)[sign]digits or sign digits.
+int parse_exponent(std::string_view t, std::size_t i, bool formatted, long &expo) {
+    char c = upper(t[i]);
+    if (c == 'E' || c == 'D' || c == 'Q')
+        ++i;
+    else if (c != '+' && c != '-')
+        return IOSTAT_BAD_VALUE;
+    bool eneg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        eneg = t[i] == '-';
+        ++i;
+    }
+    if (i >= t.size())
+        return IOSTAT_BAD_VALUE;
+    expo = 0;
+    for (; i < t.size(); ++i) {
+        if (!is_digit(t[i]))
+            return IOSTAT_BAD_VALUE;
+        if (expo < 100000)
+            expo = expo * 10 + (t[i] - '0');
+    }
+    // gfortran refuses exponents of five digits in formatted fields only.
+    if (formatted && expo > 9999)
+        return IOSTAT_BAD_VALUE;
+    if (eneg)
+        expo = -expo;
+    return 0;
+}
+
+// Converts the plain decimal text buf[0, n) once; `huge` tells which way a
+// value beyond even long double lies.
+template <class T> int convert(const char *buf, int n, bool huge, bool neg, T &out) {
+    T v{};
+    auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Outside the kind's normal range: read wider, then round once more
+        // (only subnormal results see that second rounding); huge values
+        // become infinities and tiny ones zeros, as the GNU run-time gives them.
+        long double wide = 0;
+        auto r2 = std::from_chars(buf, buf + n, wide);
+        if (r2.ec == std::errc::result_out_of_range)
+            wide = huge ? (neg ? -HUGE_VALL : HUGE_VALL) : (neg ? -0.0L : 0.0L);
+        else if (r2.ec != std::errc() || r2.ptr != buf + n)
+            return IOSTAT_BAD_VALUE;
+        v = static_cast<T>(wide);
+    } else if (r.ec != std::errc() || r.ptr != buf + n) {
+        return IOSTAT_BAD_VALUE;
+    }
+    out = v;
+    return 0;
+}
+
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
 // without an exponent it is divided by 10^scale. Empty reads 0, and so does
@@ -58,49 +138,44 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         out = T(0);
         return 0;
     }
-    char buf[128];
-    int n = 0;
     std::size_t i = 0;
     bool neg = false;
     if (t[i] == '+' || t[i] == '-') {
         neg = t[i] == '-';
         ++i;
     }
-    std::string_view rest = t.substr(i);
-    auto is_word = [&](std::string_view w) {
-        if (rest.size() != w.size())
-            return false;
-        for (std::size_t k = 0; k < w.size(); ++k)
-            if (upper(rest[k]) != w[k])
-                return false;
-        return true;
-    };
-    if (is_word("INF") || is_word("INFINITY")) {
-        out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-        return 0;
+    if (i < t.size() && !is_digit(t[i]) && t[i] != '.')
+        return parse_special(t.substr(i), neg, out) ? 0 : IOSTAT_BAD_VALUE;
+    // The text handed to from_chars: on the stack unless the field is very long.
+    char small[256];
+    std::string big;
+    char *buf = small;
+    const std::size_t cap = t.size() + 24;
+    if (cap > sizeof small) {
+        big.resize(cap);
+        buf = big.data();
     }
-    if (is_word("NAN")) {
-        out = std::numeric_limits<T>::quiet_NaN();
-        return 0;
-    }
+    int n = 0;
     if (neg)
         buf[n++] = '-';
     int digits = 0;
-    bool point = false;
+    long int_digits = -1; // digits before the point, -1 while no point was seen
+    long first_nz = -1;   // digits before the first non-zero one
     for (; i < t.size(); ++i) {
         char c = t[i];
         if (is_digit(c)) {
-            if (n >= 100)
-                return IOSTAT_BAD_VALUE;
+            if (c != '0' && first_nz < 0)
+                first_nz = digits;
             buf[n++] = c;
             ++digits;
-        } else if (c == '.' && !point) {
-            point = true;
+        } else if (c == '.' && int_digits < 0) {
+            int_digits = digits;
             buf[n++] = '.';
         } else {
             break;
         }
     }
+    const bool point = int_digits >= 0;
     if (digits == 0) {
         if (formatted && point && i == t.size()) {
             out = neg ? -T(0) : T(0);
@@ -109,58 +184,22 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         return IOSTAT_BAD_VALUE;
     }
     long expo = 0;
-    bool has_exp = false;
-    if (i < t.size()) {
-        char c = upper(t[i]);
-        if (c == 'E' || c == 'D' || c == 'Q') {
-            ++i;
-        } else if (c != '+' && c != '-') {
-            return IOSTAT_BAD_VALUE;
-        }
-        bool eneg = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            eneg = t[i] == '-';
-            ++i;
-        }
-        if (i >= t.size())
-            return IOSTAT_BAD_VALUE;
-        for (; i < t.size(); ++i) {
-            if (!is_digit(t[i]))
-                return IOSTAT_BAD_VALUE;
-            if (expo < 100000)
-                expo = expo * 10 + (t[i] - '0');
-        }
-        if (eneg)
-            expo = -expo;
-        has_exp = true;
-    }
+    const bool has_exp = i < t.size();
+    if (has_exp)
+        if (int st = parse_exponent(t, i, formatted, expo))
+            return st;
     if (!point)
         expo -= implied;
     if (!has_exp)
         expo -= scale;
     if (expo != 0) {
         buf[n++] = 'e';
-        auto r = std::to_chars(buf + n, buf + sizeof buf, expo);
+        auto r = std::to_chars(buf + n, buf + cap, expo);
         n = static_cast<int>(r.ptr - buf);
     }
-    T v{};
-    auto r = std::from_chars(buf, buf + n, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Outside the kind's normal range: read wider, then round once more
-        // (only subnormal results see that second rounding); huge values
-        // become infinities and tiny ones zeros, as the GNU run-time gives them.
-        long double wide = 0;
-        auto r2 = std::from_chars(buf, buf + n, wide);
-        if (r2.ec == std::errc::result_out_of_range)
-            wide = expo > 0 ? (neg ? -HUGE_VALL : HUGE_VALL) : (neg ? -0.0L : 0.0L);
-        else if (r2.ec != std::errc() || r2.ptr != buf + n)
-            return IOSTAT_BAD_VALUE;
-        v = static_cast<T>(wide);
-    } else if (r.ec != std::errc() || r.ptr != buf + n) {
-        return IOSTAT_BAD_VALUE;
-    }
-    out = v;
-    return 0;
+    // The decimal exponent of the leading digit, for values beyond long double.
+    const long magnitude = (point ? int_digits : digits) - first_nz + expo;
+    return convert(buf, n, magnitude > 0, neg, out);
 }
 
 int parse_logical(std::string_view t, bool &out) {
@@ -180,22 +219,22 @@ int parse_logical(std::string_view t, bool &out) {
 }
 
 // The characters of a numeric input field: blanks dropped (BN) or taken as
-// zeros after the first non-blank (BZ).
-std::string_view squeeze(std::string_view f, bool bz, char *buf, std::size_t cap, bool &too_long) {
+// zeros after the first non-blank (BZ). buf holds f.size() characters.
+std::string_view squeeze(std::string_view f, bool bz, char *buf) {
     std::size_t n = 0;
     bool started = false;
-    too_long = false;
     for (char c : f) {
         if (c == ' ') {
+            // Under BZ a blank is a zero, but not before the first character
+            // nor right after an exponent letter (as gfortran reads "1.D +5").
             if (!bz || !started)
+                continue;
+            char prev = upper(buf[n - 1]);
+            if (prev == 'E' || prev == 'D' || prev == 'Q')
                 continue;
             c = '0';
         }
         started = true;
-        if (n == cap) {
-            too_long = true;
-            break;
-        }
         buf[n++] = c;
     }
     return {buf, n};
@@ -259,11 +298,27 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
         std::size_t k = raw.find_first_not_of(' ');
         return parse_logical(k == std::string_view::npos ? std::string_view() : raw.substr(k), **b);
     }
-    char buf[160];
-    bool too_long = false;
-    std::string_view f = squeeze(raw, bz, buf, sizeof buf, too_long);
-    if (too_long)
-        return IOSTAT_BAD_VALUE;
+    const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
+    if (real) {
+        // Inf and NaN are words: blanks inside them are not squeezed out.
+        std::size_t a = raw.find_first_not_of(' ');
+        if (a != std::string_view::npos) {
+            std::string_view w = raw.substr(a, raw.find_last_not_of(' ') + 1 - a);
+            std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+            if (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k])))
+                return std::holds_alternative<float *>(t)
+                           ? parse_real(w, 0, 0, *std::get<float *>(t), true)
+                           : parse_real(w, 0, 0, *std::get<double *>(t), true);
+        }
+    }
+    char small[256];
+    std::string big;
+    char *buf = small;
+    if (raw.size() > sizeof small) {
+        big.resize(raw.size());
+        buf = big.data();
+    }
+    std::string_view f = squeeze(raw, bz, buf);
     if (d.op == Op::I || (d.op == Op::G && std::holds_alternative<int *>(t))) {
         auto *i = std::get_if<int *>(&t);
         if (!i)
@@ -360,6 +415,7 @@ public:
             tok = rep_tok_;
             return rep_null_ ? Null : Value;
         }
+        quoted_value = false;
         if (int st = skip_blanks()) {
             err = st;
             return st < 0 ? End : Error;
@@ -385,33 +441,21 @@ public:
         if (c == '\'' || c == '"')
             return quoted(c, tok, err);
         std::size_t from = pos_;
+        while (pos_ < rec_.size() && is_digit(rec_[pos_]))
+            ++pos_;
+        if (pos_ > from && pos_ < rec_.size() && rec_[pos_] == '*')
+            return repeat(from, tok, err);
         while (pos_ < rec_.size() && !sep(rec_[pos_]))
             ++pos_;
         tok = rec_.substr(from, pos_ - from);
-        // r*value and r*
-        std::size_t k = 0;
-        while (k < tok.size() && is_digit(tok[k]))
-            ++k;
-        if (k > 0 && k < tok.size() && tok[k] == '*') {
-            int r = 0;
-            for (std::size_t q = 0; q < k; ++q)
-                r = r * 10 + (tok[q] - '0');
-            if (r <= 0 || k > 9) {
-                err = IOSTAT_BAD_VALUE;
-                return Error;
-            }
-            rep_tok_ = tok.substr(k + 1);
-            rep_null_ = rep_tok_.empty();
-            rep_left_ = r - 1;
-            tok = rep_tok_;
-            return rep_null_ ? Null : Value;
-        }
         return Value;
     }
 
-    std::string quoted_text;
+    // The last value was a quoted text (only a character target takes one).
+    bool quoted_value = false;
 
 private:
+    std::string quoted_text; // a quoted value with doubled quotes or over records
     std::string_view rec_;
     Record_Source *more_;
     std::size_t pos_ = 0;
@@ -438,16 +482,49 @@ private:
         }
     }
 
+    // r*value, r*'text' and r* (r nulls).
+    Kind repeat(std::size_t from, std::string_view &tok, int &err) {
+        std::size_t k = pos_ - from;
+        int r = 0;
+        for (std::size_t q = from; q < pos_; ++q)
+            r = r * 10 + (rec_[q] - '0');
+        if (r <= 0 || k > 9) {
+            err = IOSTAT_BAD_VALUE;
+            return Error;
+        }
+        ++pos_; // the '*'
+        if (pos_ < rec_.size() && (rec_[pos_] == '\'' || rec_[pos_] == '"')) {
+            if (Kind kd = quoted(rec_[pos_], tok, err); kd != Value)
+                return kd;
+        } else {
+            std::size_t v = pos_;
+            while (pos_ < rec_.size() && !sep(rec_[pos_]))
+                ++pos_;
+            tok = rec_.substr(v, pos_ - v);
+        }
+        rep_tok_ = tok;
+        rep_null_ = rep_tok_.empty();
+        rep_left_ = r - 1;
+        return rep_null_ ? Null : Value;
+    }
+
     Kind quoted(char q, std::string_view &tok, int &err) {
-        quoted_text.clear();
+        quoted_value = true;
         ++pos_;
+        // Most texts lie inside the record with no doubled quote: a view will do.
+        std::size_t close = rec_.find(q, pos_);
+        if (close != std::string_view::npos && (close + 1 >= rec_.size() || rec_[close + 1] != q)) {
+            tok = rec_.substr(pos_, close - pos_);
+            pos_ = close + 1;
+            return after_quote(err);
+        }
+        quoted_text.clear();
         for (;;) {
             if (pos_ >= rec_.size()) {
-                // A string may run over a record end.
-                if (!more_) {
-                    err = IOSTAT_END;
-                    return End;
-                }
+                // A string may run over a record end; an internal record's
+                // end closes it (as gfortran reads an unterminated string).
+                if (!more_)
+                    break;
                 if (int st = more_->next(rec_)) {
                     err = st;
                     return st < 0 ? End : Error;
@@ -467,6 +544,15 @@ private:
             quoted_text.push_back(c);
         }
         tok = quoted_text;
+        return after_quote(err);
+    }
+
+    // A closing quote must be followed by a separator or the end of the record.
+    Kind after_quote(int &err) {
+        if (pos_ < rec_.size() && !sep(rec_[pos_])) {
+            err = IOSTAT_BAD_VALUE;
+            return Error;
+        }
         return Value;
     }
 };
@@ -500,6 +586,8 @@ int list_read(std::string_view first, Record_Source *more, std::span<const In> t
         int err = 0;
         switch (sc.next(tok, err)) {
         case List_Scanner::Value:
+            if (sc.quoted_value && !std::holds_alternative<std::string *>(target.target()))
+                return IOSTAT_BAD_VALUE;
             if (int st = store(tok, target))
                 return st;
             break;
@@ -548,7 +636,8 @@ std::string iostat_message(int iostat) {
     case IOSTAT_OPEN:
         return detail::last_open_failure.empty() ? "Cannot open file" : detail::last_open_failure;
     case IOSTAT_OPTION_CONFLICT:
-        return "Formatted transfer on an unformatted unit or the reverse";
+        return "Formatted transfer on an unformatted unit or the reverse, or a write after "
+               "the end of file without a rewind or backspace";
     case IOSTAT_BAD_OPTION:
         return "Bad unit number or option in OPEN statement";
     case IOSTAT_BAD_UNIT:

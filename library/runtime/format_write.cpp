@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
@@ -14,7 +15,7 @@ namespace {
 
 // A field under construction: the text without its leading blanks.
 struct Core {
-    char b[512];
+    char b[max_digits];
     int n = 0;
     bool ok = true;
     void put(char c) {
@@ -38,7 +39,9 @@ int sci_digits(double a, int nsig, char *dig, int &x10) {
         x10 = 0;
         return nsig;
     }
-    char buf[64];
+    char buf[max_digits + 16];
+    if (nsig > max_digits)
+        nsig = max_digits;
     auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, nsig - 1);
     int n = 0;
     const char *p = buf;
@@ -63,32 +66,45 @@ void put_sign(Core &c, bool neg, bool sp) {
         c.put('+');
 }
 
+// Inf and NaN as the GNU run-time writes them: "Infinity" where the field has
+// room, else "Inf"; a minimal-width field (w = 0) takes "Inf". A plus sign is
+// dropped when only "Inf" fits, a minus sign never is.
 bool special(Core &c, double x, int w, bool sp) {
     if (std::isnan(x)) {
-        c.put("NaN", 3);
-        return true;
-    }
-    if (std::isinf(x)) {
-        bool neg = x < 0;
-        int room = w - ((neg || sp) ? 1 : 0);
-        put_sign(c, neg, sp);
-        if (w == 0 || room >= 8)
-            c.put("Infinity", 8);
-        else if (room >= 3)
-            c.put("Inf", 3);
-        else
+        if (w != 0 && w < 3)
             c.ok = false;
+        else
+            c.put("NaN", 3);
         return true;
     }
-    return false;
+    if (!std::isinf(x))
+        return false;
+    const bool neg = x < 0;
+    const bool sign = neg || sp;
+    const int nb = w == 0 ? (sign ? 4 : 3) : w;
+    if (nb < 3 || (nb == 3 && neg)) {
+        c.ok = false;
+        return true;
+    }
+    if (sign && nb > 3)
+        c.put(neg ? '-' : '+');
+    if (nb > (sign ? 8 : 7))
+        c.put("Infinity", 8);
+    else
+        c.put("Inf", 3);
+    return true;
 }
 
-// Exponent part of E, D, ES, EN: false when it does not fit.
+// Exponent part of E, D, ES, EN: false when it does not fit. e = -1: the
+// standard's two digits (three without the letter); e = -2: as few digits as
+// the exponent needs (G0).
 bool put_exponent(Core &c, int expo, int e, char letter) {
     int ax = std::abs(expo);
     char digs[16];
     auto r = std::to_chars(digs, digs + sizeof digs, ax);
     int nd = static_cast<int>(r.ptr - digs);
+    if (e == -2)
+        e = nd;
     if (e >= 0) {
         if (nd > e)
             return false;
@@ -142,12 +158,14 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
     }
     bool neg = std::signbit(x);
     double a = std::fabs(x);
-    char buf[400];
+    char buf[2 * max_digits];
     int prec = d + k;
     std::to_chars_result r;
     if (prec >= 0) {
         r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
     } else {
+        // A scale factor beyond the decimals (kP with k < -d): rare enough to
+        // round through a product.
         double scaled = std::nearbyint(a * std::pow(10.0, prec));
         r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
         for (int z = 0; z < -prec && r.ptr < buf + sizeof buf; ++z)
@@ -159,7 +177,7 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
         return;
     }
     // Digits without the point; the point goes after int_len digits.
-    char dig[420];
+    char dig[2 * max_digits];
     int nd = 0;
     for (const char *p = buf; p < r.ptr; ++p)
         if (*p != '.')
@@ -196,15 +214,18 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         o.field(c.b, c.n, w, c.ok);
         return;
     }
+    if (d + 3 > max_digits) { // more digits than any field holds
+        o.field(nullptr, 0, w, false);
+        return;
+    }
     bool neg = std::signbit(x);
     double a = std::fabs(x);
-    char dig[400];
+    char dig[max_digits];
     int x10 = 0;
-    int nd = 0;
     char letter = op == Op::D ? 'D' : 'E';
     put_sign(c, neg, sp);
     if (op == Op::ES) {
-        nd = sci_digits(a, d + 1, dig, x10);
+        sci_digits(a, d + 1, dig, x10);
         c.put(dig[0]);
         c.put('.');
         c.put(dig + 1, d);
@@ -212,10 +233,12 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         int guess = 0;
         sci_digits(a, 30, dig, guess);
         int p = ((guess % 3) + 3) % 3 + 1;
-        nd = sci_digits(a, p + d, dig, x10);
-        if (x10 != guess) { // rounding carried into a new decade
+        sci_digits(a, p + d, dig, x10);
+        if (x10 != guess) {
+            // Rounding carried into the next decade: the value is now 10^x10.
             p = ((x10 % 3) + 3) % 3 + 1;
-            nd = sci_digits(a, p + d, dig, x10);
+            dig[0] = '1';
+            std::memset(dig + 1, '0', static_cast<std::size_t>(p + d - 1));
         }
         if (a == 0.0)
             p = 1;
@@ -228,7 +251,7 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
             throw Format_Error("Scale factor " + std::to_string(k) + " out of range for E" +
                                std::to_string(w) + "." + std::to_string(d));
         int nsig = k <= 0 ? d + k : d + 1;
-        nd = sci_digits(a, nsig, dig, x10);
+        sci_digits(a, nsig, dig, x10);
         int expo = a == 0.0 ? 0 : x10 + 1 - k;
         if (k <= 0) {
             int len_rest = 1 + d + (e >= 0 ? e + 2 : 4);
@@ -248,7 +271,6 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         o.field(c.b, c.n, w, c.ok);
         return;
     }
-    (void)nd;
     if (!put_exponent(c, a == 0.0 ? 0 : x10, e, letter))
         c.ok = false;
     o.field(c.b, c.n, w, c.ok);
@@ -288,14 +310,21 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         return;
     }
     int s = 0;
+    if (d > max_digits) {
+        o.field(nullptr, 0, w, false);
+        return;
+    }
     if (a != 0.0) {
-        char dig[400];
+        char dig[max_digits];
         int x10;
         sci_digits(a, d, dig, x10);
         s = x10 + 1;
         s = single ? g_decade(static_cast<float>(a), d, s) : g_decade(a, d, s);
         if (s < 0 || s > d) {
-            edit_e(o, x, Op::E, w, d, e, k, sp);
+            if (w == 0) // G0 keeps d digits under a scale factor too
+                edit_e(o, x, Op::E, 0, k > 0 ? d - 1 : d, -2, k, sp);
+            else
+                edit_e(o, x, Op::E, w, d, e, k, sp);
             return;
         }
     } else {
@@ -367,9 +396,12 @@ private:
     std::size_t pos_ = 0;
 };
 
-[[noreturn]] void mismatch(const char *want, std::size_t item) {
+[[noreturn]] void mismatch(const char *want, std::size_t item, const Out::Value &v) {
+    static constexpr const char *kinds[] = {"INTEGER", "INTEGER", "REAL",
+                                            "REAL",    "LOGICAL", "CHARACTER"};
+    static_assert(std::variant_size_v<Out::Value> == std::size(kinds));
     throw Format_Error(std::string("Expected ") + want + " for item " + std::to_string(item + 1) +
-                       " in formatted transfer");
+                       " in formatted transfer, got " + kinds[v.index()]);
 }
 
 void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int scale, bool sp) {
@@ -387,7 +419,7 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     switch (d.op) {
     case Op::I:
         if (!is_int)
-            mismatch("INTEGER", idx);
+            mismatch("INTEGER", idx, v);
         edit_int(wr, ival(), d.w, d.d, sp);
         return;
     case Op::F:
@@ -396,7 +428,7 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     case Op::ES:
     case Op::D:
         if (!is_real)
-            mismatch("REAL", idx);
+            mismatch("REAL", idx, v);
         if (d.op == Op::F)
             edit_f(wr, rval(), d.w, d.d, scale, sp);
         else
@@ -424,13 +456,13 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
         return;
     case Op::L:
         if (!std::holds_alternative<bool>(v))
-            mismatch("LOGICAL", idx);
+            mismatch("LOGICAL", idx, v);
         wr.blanks(d.w - 1);
         wr.put(std::get<bool>(v) ? "T" : "F", 1);
         return;
     case Op::A: {
         if (!std::holds_alternative<std::string_view>(v))
-            mismatch("CHARACTER", idx);
+            mismatch("CHARACTER", idx, v);
         std::string_view s = std::get<std::string_view>(v);
         if (d.w < 0) {
             wr.put(s.data(), s.size());

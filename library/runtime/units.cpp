@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/format_read.h"
 #include "library/runtime/units_detail.h"
@@ -19,9 +20,11 @@ namespace detail {
 
 namespace {
 
-std::map<int, Unit> &table() {
-    static std::map<int, Unit> t = [] {
-        std::map<int, Unit> m;
+// The unit table. Units still open at the end of the run are closed then, so
+// a rewritten file still ends after its last record.
+struct Unit_Table {
+    std::map<int, Unit> m;
+    Unit_Table() {
         Unit in;
         in.f = stdin;
         in.is_std = true;
@@ -34,9 +37,13 @@ std::map<int, Unit> &table() {
         out.name = "stdout";
         out.opt.action = Action::Write;
         m.emplace(6, std::move(out));
-        return m;
-    }();
-    return t;
+    }
+    ~Unit_Table();
+};
+
+std::map<int, Unit> &table() {
+    static Unit_Table t;
+    return t.m;
 }
 
 std::string trimmed(std::string_view s) {
@@ -67,11 +74,23 @@ int finish_write(Unit &u) {
     return 0;
 }
 
+namespace {
+Unit_Table::~Unit_Table() {
+    for (auto &[n, u] : m) {
+        finish_write(u);
+        if (u.is_std)
+            std::fflush(u.f);
+        else
+            std::fclose(u.f);
+    }
+}
+} // namespace
+
 int seek_to(Unit &u, long pos) {
     if (std::fseek(u.f, pos, SEEK_SET) != 0)
         return errno ? errno : IOSTAT_BAD_ACTION;
+    u.open_record = u.open_record && pos == u.pos;
     u.pos = pos;
-    u.need_seek = false;
     return 0;
 }
 
@@ -82,14 +101,14 @@ int prepare(Unit &u, bool writing) {
         return IOSTAT_BAD_ACTION;
     if (u.is_std)
         return 0;
+    // The file now ends after the record just written: a read meets its end.
     if (!writing && u.last_write && u.opt.form == Form::Formatted) {
         if (int st = finish_write(u))
             return st;
-        u.at_endfile = true; // nothing follows the record just written
     }
     u.last_write = writing;
     // C streams need a seek between a read and a write.
-    if (writing != u.last_dir_write || u.need_seek) {
+    if (writing != u.last_dir_write) {
         if (int st = seek_to(u, u.pos))
             return st;
     }
@@ -100,10 +119,12 @@ int prepare(Unit &u, bool writing) {
 int read_line(Unit &u, std::string &rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
+    // The GNU run-time refuses a read once the end was reported; the readers
+    // of control files ask again at the end and must hear "end" again.
+    if (u.past_endfile)
+        return IOSTAT_END;
     if (int st = prepare(u, false))
         return st;
-    if (u.at_endfile)
-        return IOSTAT_END;
     rec.clear();
     long n = 0;
     bool any = false;
@@ -116,9 +137,10 @@ int read_line(Unit &u, std::string &rec) {
             }
             std::clearerr(u.f);
             if (!any) {
-                u.at_endfile = true;
+                u.past_endfile = true;
                 return IOSTAT_END;
             }
+            u.open_record = true;
             break;
         }
         any = true;
@@ -136,31 +158,89 @@ int read_line(Unit &u, std::string &rec) {
 int write_line(Unit &u, std::string_view rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
+    // Refused, but the unit is left at the end of file as a backspace would
+    // leave it (the GNU run-time does the same).
+    if (u.past_endfile) {
+        u.past_endfile = false;
+        return IOSTAT_OPTION_CONFLICT;
+    }
     if (int st = prepare(u, true))
         return st;
+    // A last line without its line end keeps its text: end it before the new record.
+    if (u.open_record) {
+        if (std::fputc('\n', u.f) == EOF)
+            return errno ? errno : EIO;
+        ++u.pos;
+        u.open_record = false;
+    }
     if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
         return errno ? errno : EIO;
     u.pos += static_cast<long>(rec.size()) + 1;
-    u.at_endfile = false;
     return 0;
 }
 
+// The records of one read, in the unit's own buffers so that repeated reads
+// do not allocate; the record before the current one stays intact.
 class Unit_Source final : public Record_Source {
 public:
     explicit Unit_Source(Unit &u) : u_(u) {}
     int next(std::string_view &rec) override {
-        std::string &buf = bufs_[flip_ ^= 1];
+        std::string &buf = u_.records[flip_ ^= 1];
         int st = read_line(u_, buf);
         rec = buf;
         return st;
     }
-    std::string &first() { return bufs_[0]; }
+    std::string &first() { return u_.records[0]; }
 
 private:
     Unit &u_;
-    std::string bufs_[2];
     int flip_ = 0;
 };
+
+// Opens a named file as the status and action ask; 0 or an iostat.
+int open_file(const std::string &name, const Open_Options &opt, std::FILE *&f) {
+    int flags = opt.action == Action::Read    ? O_RDONLY
+                : opt.action == Action::Write ? O_WRONLY
+                                              : O_RDWR;
+    switch (opt.status) {
+    case Status::Old:
+        break;
+    case Status::New:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case Status::Replace:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    default:
+        flags |= O_CREAT;
+        break;
+    }
+    // A file that is only read is never created by "unknown" (as gfortran);
+    // "new" and "replace" create it, which needs write access to the descriptor.
+    if (opt.status == Status::Unknown && opt.action == Action::Read)
+        flags &= ~O_CREAT;
+    else if ((flags & O_CREAT) && opt.action == Action::Read)
+        flags = (flags & ~O_ACCMODE) | O_RDWR;
+    int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // The GNU run-time reports every failed open as 2.
+        detail::last_open_failure = "Cannot open file '" + name + "': " + std::strerror(errno);
+        return IOSTAT_OPEN;
+    }
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    const char *mode = opt.action == Action::Read ? "r" : opt.action == Action::Write ? "w" : "r+";
+    f = ::fdopen(fd, mode);
+    if (!f) {
+        int e = errno;
+        ::close(fd);
+        return e;
+    }
+    return 0;
+}
 
 } // namespace detail
 
@@ -182,55 +262,14 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         std::string name = detail::trimmed(file);
         if (name.empty())
             return IOSTAT_BAD_OPTION;
-        int flags = opt.action == Action::Read    ? O_RDONLY
-                    : opt.action == Action::Write ? O_WRONLY
-                                                  : O_RDWR;
-        switch (opt.status) {
-        case Status::Old:
-            break;
-        case Status::New:
-            flags |= O_CREAT | O_EXCL;
-            break;
-        case Status::Replace:
-            flags |= O_CREAT | O_TRUNC;
-            break;
-        default:
-            flags |= O_CREAT;
-            break;
-        }
-        // A file that is only read is never created by "unknown" (as gfortran);
-        // "new" and "replace" create it, which needs write access to the descriptor.
-        if (opt.status == Status::Unknown && opt.action == Action::Read)
-            flags &= ~O_CREAT;
-        else if ((flags & O_CREAT) && opt.action == Action::Read)
-            flags = (flags & ~O_ACCMODE) | O_RDWR;
-        int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            // The GNU run-time reports every failed open as 2.
-            detail::last_open_failure = "Cannot open file '" + name + "': " + std::strerror(errno);
-            return IOSTAT_OPEN;
-        }
-        struct stat sb;
-        if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
-            ::close(fd);
-            return EISDIR;
-        }
-        const char *mode = opt.action == Action::Read    ? "r"
-                           : opt.action == Action::Write ? "w"
-                                                         : "r+";
-        f = ::fdopen(fd, mode);
-        if (!f) {
-            int e = errno;
-            ::close(fd);
-            return e;
-        }
+        if (int st = detail::open_file(name, opt, f))
+            return st;
         u.name = name;
     }
     u.f = f;
     if (opt.position == Position::Append) {
         std::fseek(f, 0, SEEK_END);
         u.pos = std::ftell(f);
-        u.at_endfile = false;
     }
     detail::table()[unit] = std::move(u);
     return 0;
@@ -285,7 +324,7 @@ int rewind_unit(int unit) {
     if (u->is_std)
         return 0;
     int st = detail::finish_write(*u);
-    u->at_endfile = false;
+    u->past_endfile = false;
     if (int s2 = detail::seek_to(*u, 0); st == 0)
         st = s2;
     return st;
@@ -295,17 +334,16 @@ int backspace_unit(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
-    if (u->is_std)
+    // Stream files have no records to step back over.
+    if (u->is_std || u->opt.form != Form::Formatted)
         return IOSTAT_BAD_OPTION;
-    bool wrote = u->last_write;
     if (int st = detail::finish_write(*u))
         return st;
-    if (u->at_endfile && !wrote) {
+    if (u->past_endfile) {
         // Back over the end of file: the next read meets it again.
-        u->at_endfile = false;
+        u->past_endfile = false;
         return 0;
     }
-    u->at_endfile = false;
     if (u->pos == 0)
         return 0;
     // The record just passed ends at pos - 1; its start follows the line end before it.
@@ -368,6 +406,12 @@ int read_fmt_unit(int unit, std::string_view fmt, InList targets) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
+    // A malformed format text must not cost the caller a record.
+    try {
+        detail::parsed_format(fmt);
+    } catch (const Format_Error &) {
+        return IOSTAT_FORMAT;
+    }
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;

@@ -1,6 +1,8 @@
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,9 @@ TEST(CrystalFamily, FamiliesAndFallbacks) {
         // a-unique monoclinic
         {{5, 6, 7, 104, 90, 90}, "Monoclinic", 'm', "Monoclinic"},
         {{5, 6, 6, 104, 90, 90}, "Monoclinic", 'm', "Monoclinic"},
+        // three right angles are orthorhombic at least, whichever two lengths agree
+        {{5, 6, 6, 90, 90, 90}, "Orthorhombic", 'o', "Orthorhombic"},
+        {{5, 6, 5, 90, 90, 90}, "Orthorhombic", 'o', "Orthorhombic"},
     };
     for (const Case &k : cases) {
         std::string fam = "x", sys = "x";
@@ -233,4 +238,157 @@ TEST(CrystalFamily, FamiliesAndFallbacks) {
     EXPECT_EQ(fam, "");
     EXPECT_EQ(sym, ' ');
     EXPECT_EQ(sys, "");
+}
+
+// Scrambled primitive cells of the 14 Bravais lattices: after reduction, the
+// twofold axes agree with cctbx's lattice symmetry and the conventional cell
+// has the lattice's family, centring and volume.
+TEST(LatticeSymmetry, BravaisLatticesAgreeWithCctbx) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/cells/lattices.txt");
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        std::string kind;
+        int twofold = 0;
+        std::vector<double> p(6);
+        double conv_vol = 0;
+        std::array<double, 6> niggli;
+        s >> kind >> twofold >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] >> p[5] >> conv_vol;
+        for (double &x : niggli)
+            s >> x;
+        SCOPED_TRACE(line);
+        ++rows;
+        Cell_Type cell = cell_test::make_cell(p);
+        cm::niggli_cell_type(cell);
+        ASSERT_FALSE(cm::ERR_Crys);
+        // Reduced cells on the boundaries of the Niggli conditions (equal
+        // lengths, right angles) are unique too.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(cell.cell[i], niggli[i], 2e-5 * niggli[i]);
+            EXPECT_NEAR(cell.ang[i], niggli[3 + i], 5e-3);
+        }
+        const Conventional r = classify(cell);
+        EXPECT_EQ(r.axes.n_axes, twofold);
+        if (kind == "aP") {
+            EXPECT_FALSE(r.ok);
+            continue;
+        }
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_NEAR(r.cell.CellVol, conv_vol, 1e-3 * conv_vol) << r.message;
+        const char *family = kind[0] == 'm'   ? "Monoclinic"
+                             : kind[0] == 'o' ? "Orthorhombic"
+                             : kind[0] == 't' ? "Tetragonal"
+                             : kind[0] == 'c' ? "Cubic"
+                             : kind == "hR"   ? "Rhombohedral"
+                                              : "Hexagonal";
+        EXPECT_EQ(r.message.rfind(family, 0), 0u) << r.message;
+        const char c = kind[1];
+        if (c == 'P' && kind != "hP") {
+            EXPECT_NE(r.message.find("rimitive cell"), std::string::npos) << r.message;
+        }
+        if (c == 'I' || c == 'F') {
+            EXPECT_NE(r.message.find(std::string(1, c) + "-centred"), std::string::npos)
+                << r.message;
+        }
+        if (c == 'C') {
+            EXPECT_EQ(std::abs(det(r.tr)), 2) << r.message;
+        }
+        Cell_Type back;
+        cm::change_setting_cell(cell, lkrn_vec3::mat3_cast<float>(r.tr), back);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(back.cell[i], r.cell.cell[i], 1e-3f);
+            EXPECT_NEAR(back.ang[i], r.cell.ang[i], 1e-2f);
+        }
+    }
+    EXPECT_EQ(rows, 42);
+}
+
+// Axis lists that do not fit their count: each branch's message, ok false.
+TEST(LatticeSymmetry, InconsistentAxisLists) {
+    auto run = [](const cm::Twofold_Set_Type &t, float told = 0.2f) {
+        Conventional r;
+        r.message = "untouched";
+        cm::get_conventional_cell(t, r.cell, r.tr, r.message, r.ok, told);
+        return r;
+    };
+    auto axis = [](cm::Twofold_Set_Type &t, int k, const Vec3i &uvw) {
+        const Vec3 v =
+            float(uvw[0]) * t.a_cart + float(uvw[1]) * t.b_cart + float(uvw[2]) * t.c_cart;
+        t.dir_index[k] = uvw;
+        t.cart_axis[k] = v;
+        t.axis_len[k] = std::sqrt(lkrn_vec3::dot(v, v));
+    };
+    const Cell_Type tri = make_cell(5, 6, 7, 80, 85, 95);
+    cm::Twofold_Set_Type t;
+    cm::get_twofold_axes(tri, 3.0f, t);
+    t.n_axes = 3;
+    axis(t, 0, {1, 0, 0});
+    axis(t, 1, {0, 1, 0});
+    axis(t, 2, {0, 0, 1});
+    Conventional r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Trigonal/Rhombohedral test failed! Supply only one two-fold axis");
+
+    const Cell_Type cube = make_cell(4, 4, 4, 90, 90, 90);
+    cm::get_twofold_axes(cube, 3.0f, t);
+    t.n_axes = 5;
+    const Vec3i five[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {1, 1, -1}};
+    for (int k = 0; k < 5; ++k)
+        axis(t, k, five[k]);
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Basis vectors a-b not found!");
+
+    cm::get_twofold_axes(cube, 3.0f, t);
+    r = run(t, 0.0f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Pseudo-cubic but tolerance too small ... ");
+
+    const Cell_Type hex = make_cell(3, 3, 5, 90, 90, 120);
+    cm::get_twofold_axes(hex, 3.0f, t);
+    ASSERT_EQ(t.n_axes, 7);
+    r = run(t, 0.0f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "untouched");
+    for (int k = 0; k < 7; ++k)
+        if (t.dir_index[k] == Vec3i{0, 0, 1})
+            axis(t, k, {1, 0, 1});
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The c-axis of a hexagonal cell was not found!");
+
+    // Axis rows that are multiples of lattice rows: determinants above the
+    // centrings each count allows.
+    cm::get_twofold_axes(hex, 3.0f, t);
+    for (int k = 0; k < 7; ++k)
+        if (t.dir_index[k] == Vec3i{0, 0, 1})
+            axis(t, k, {0, 0, 2});
+    r = run(t);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "Hexagonal, centred cell? possible mistake");
+    EXPECT_NEAR(r.cell.cell[2], 10.0f, 1e-4f);
+
+    const Cell_Type tet = make_cell(4, 4, 6, 90, 90, 90);
+    cm::get_twofold_axes(tet, 3.0f, t);
+    ASSERT_EQ(t.n_axes, 5);
+    ASSERT_EQ(t.dir_index[4], (Vec3i{0, 0, 1}));
+    axis(t, 4, {0, 0, 3});
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error in tetragonal cell");
+    EXPECT_EQ(r.tr, Mat3i::identity()) << "no cell is built";
+
+    // The monoclinic branch still builds its cell.
+    const Cell_Type mono = make_cell(5, 6, 7, 90, 100, 90);
+    cm::get_twofold_axes(mono, 3.0f, t);
+    ASSERT_EQ(t.n_axes, 1);
+    axis(t, 0, {0, 3, 0});
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error in monoclinic cell");
+    EXPECT_EQ(std::abs(det(r.tr)), 3);
+    expect_params(r.cell, {5, 18, 7, 90, 100, 90});
 }

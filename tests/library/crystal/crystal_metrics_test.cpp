@@ -1,10 +1,13 @@
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "cell_test_util.h"
+#include "library/runtime/stream_io.h"
 #include "library/runtime/units.h"
 
 namespace cm = lkrn_crystal_metrics;
@@ -182,19 +185,38 @@ TEST(CellSetting, ChangeOfBasis) {
     // A C-centred setting of a tetragonal cell, given by rows or ("IT") by columns.
     const Cell_Type t = make_cell(4, 4, 6, 90, 90, 90);
     const Mat3 m{1, 1, 0, -1, 1, 0, 0, 0, 1};
-    Cell_Type byrows, bycols, lower;
+    Cell_Type byrows, bycols;
     cm::change_setting_cell(t, m, byrows);
     cm::change_setting_cell(t, transpose(m), bycols, "IT-matrix");
-    cm::change_setting_cell(t, transpose(m), lower, "It");
     for (Cell_Type *x : {&byrows, &bycols}) {
         EXPECT_NEAR(x->cell[0], 4 * std::sqrt(2.0f), 1e-5f);
         EXPECT_NEAR(x->cell[1], 4 * std::sqrt(2.0f), 1e-5f);
         EXPECT_NEAR(x->ang[2], 90.0f, 1e-3f);
         EXPECT_NEAR(x->CellVol, 192.0f, 1e-3f);
     }
-    // Only "it" or "IT" transposes: "It" takes the matrix as rows.
-    EXPECT_NEAR(lower.ang[2], 90.0f, 1e-3f);
-    EXPECT_NEAR(lower.cell[0], 4 * std::sqrt(2.0f), 1e-5f);
+
+    // Only "it" or "IT" transposes. With a' = a + b on 3, 4, 5 the two readings
+    // differ: rows give 5, 4, 5 and gamma' = acos(16/20), columns 3, 5, 5 and
+    // gamma' = acos(9/15).
+    const Cell_Type o = make_cell(3, 4, 5, 90, 90, 90);
+    const Mat3 ab{1, 1, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        const char *kind;
+        Mat3 m;
+        float a, b, gamma;
+    } kinds[] = {{"it", transpose(ab), 5, 4, 36.869898f},
+                 {"IT", transpose(ab), 5, 4, 36.869898f},
+                 {"It", ab, 5, 4, 36.869898f},
+                 {"iT", transpose(ab), 3, 5, 53.130102f},
+                 {"i", transpose(ab), 3, 5, 53.130102f},
+                 {"", ab, 5, 4, 36.869898f}};
+    for (const auto &k : kinds) {
+        cm::change_setting_cell(o, k.m, n, k.kind);
+        EXPECT_NEAR(n.cell[0], k.a, 1e-5f) << k.kind;
+        EXPECT_NEAR(n.cell[1], k.b, 1e-5f) << k.kind;
+        EXPECT_NEAR(n.cell[2], 5.0f, 1e-5f) << k.kind;
+        EXPECT_NEAR(n.ang[2], k.gamma, 1e-3f) << k.kind;
+    }
 }
 
 TEST(CellSetting, TransformationSearch) {
@@ -354,4 +376,86 @@ TEST(CellListing, FrameLineAndChannel) {
     EXPECT_EQ(l[7], "     alpha =       80.000   beta =       85.000  gamma =       95.000");
     EXPECT_EQ(l[8], "                        Direct Cell Volume =     204.8997");
     EXPECT_EQ(l[27].substr(0, 36), "      5.0000     -0.5229      0.6101");
+}
+
+namespace {
+
+const lkrn_runtime::Open_Options stream_new{.status = lkrn_runtime::Status::Replace,
+                                            .form = lkrn_runtime::Form::UnformattedStream};
+const lkrn_runtime::Open_Options stream_old{.status = lkrn_runtime::Status::Old,
+                                            .form = lkrn_runtime::Form::UnformattedStream};
+
+float float_at(const std::string &b, std::size_t off) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= std::uint32_t(static_cast<unsigned char>(b[off + i])) << (8 * i);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+} // namespace
+
+TEST(CellBinary, RecordLayoutAndRoundTrip) {
+    const std::string path = testing::TempDir() + "cell_record.bin";
+    Cell_Type c;
+    cm::set_crystal_cell({5, 6, 7}, {80, 85, 95}, c, 'A', Vec3{0.01f, 0.02f, 0.03f},
+                         Vec3{0.1f, 0.2f, 0.3f});
+    ASSERT_EQ(lkrn_runtime::open_unit(31, path, stream_new), 0);
+    cm::write_bin_crystal_cell(c, 31);
+    lkrn_runtime::close_unit(31);
+
+    // 297 bytes: lengths first, Cr_Orth_cel by columns at 144, the frame letter last.
+    ASSERT_EQ(lkrn_runtime::open_unit(31, path, stream_old), 0);
+    std::string bytes(297, '\0');
+    ASSERT_EQ(lkrn_runtime::stream_read(31, bytes), 0);
+    std::string more(1, '\0');
+    EXPECT_EQ(lkrn_runtime::stream_read(31, more), lkrn_runtime::IOSTAT_END);
+    lkrn_runtime::close_unit(31);
+    EXPECT_EQ(float_at(bytes, 0), 5.0f);
+    EXPECT_EQ(float_at(bytes, 24), 0.01f);
+    EXPECT_EQ(float_at(bytes, 36), 0.1f);
+    EXPECT_EQ(float_at(bytes, 144 + 4 * 3), c.Cr_Orth_cel(0, 1)); // b cos(gamma)
+    EXPECT_EQ(float_at(bytes, 144 + 4 * 1), 0.0f);                // (2,1) below the diagonal
+    EXPECT_EQ(float_at(bytes, 288), c.CellVol);
+    EXPECT_EQ(float_at(bytes, 292), c.RCellVol);
+    EXPECT_EQ(bytes[296], 'A');
+
+    Cell_Type r = make_cell(9, 9, 9, 90, 90, 90);
+    r.cell_aux = {7, 7, 7};
+    bool ok = false;
+    ASSERT_EQ(lkrn_runtime::open_unit(31, path, stream_old), 0);
+    cm::read_bin_crystal_cell(r, 31, ok);
+    lkrn_runtime::close_unit(31);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.cell, c.cell);
+    EXPECT_EQ(r.ang, c.ang);
+    EXPECT_EQ(r.cell_std, c.cell_std);
+    EXPECT_EQ(r.ang_std, c.ang_std);
+    EXPECT_EQ(r.rcell, c.rcell);
+    EXPECT_EQ(r.rang, c.rang);
+    EXPECT_EQ(r.GD, c.GD);
+    EXPECT_EQ(r.GR, c.GR);
+    EXPECT_EQ(r.Cr_Orth_cel, c.Cr_Orth_cel);
+    EXPECT_EQ(r.Orth_Cr_cel, c.Orth_Cr_cel);
+    EXPECT_EQ(r.BL_M, c.BL_M);
+    EXPECT_EQ(r.BL_Minv, c.BL_Minv);
+    EXPECT_EQ(r.CellVol, c.CellVol);
+    EXPECT_EQ(r.RCellVol, c.RCellVol);
+    EXPECT_EQ(r.CartType, 'A');
+    EXPECT_EQ(r.cell_aux, (std::array<std::int32_t, 3>{7, 7, 7}));
+
+    // A record cut inside GD: the six triples are read, the rest stays.
+    ASSERT_EQ(lkrn_runtime::open_unit(31, path, stream_new), 0);
+    lkrn_runtime::stream_write(31, std::string_view(bytes).substr(0, 100));
+    lkrn_runtime::close_unit(31);
+    Cell_Type cut = make_cell(9, 9, 9, 90, 90, 90);
+    const Mat3 gd = cut.GD;
+    ASSERT_EQ(lkrn_runtime::open_unit(31, path, stream_old), 0);
+    cm::read_bin_crystal_cell(cut, 31, ok);
+    lkrn_runtime::close_unit(31, false);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(cut.rang, c.rang);
+    EXPECT_EQ(cut.GD, gd);
+    EXPECT_EQ(cut.CartType, 'C');
 }

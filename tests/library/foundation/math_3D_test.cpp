@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "math_3D_fixture.h"
@@ -102,6 +103,13 @@ TEST(Math3DProducts, Inverses) {
     // tiny but normal determinants still invert
     Mat3 s = Mat3::identity() * 1.0e-12f;
     EXPECT_FLOAT_EQ(m3::invert_sp(s)(0, 0), 1.0e12f);
+    // |det| must be strictly above the smallest normal number of the kind
+    const float fmin = std::numeric_limits<float>::min();
+    const double dmin = std::numeric_limits<double>::min();
+    EXPECT_EQ(m3::invert_sp({1, 0, 0, 0, 1, 0, 0, 0, fmin}), Mat3{});
+    EXPECT_EQ(m3::invert_sp({1, 0, 0, 0, 1, 0, 0, 0, 2 * fmin})(2, 2), 0.5f / fmin);
+    EXPECT_EQ(m3::invert_dp({1, 0, 0, 0, 1, 0, 0, 0, dmin}), Mat3d{});
+    EXPECT_EQ(m3::invert_dp({1, 0, 0, 0, 1, 0, 0, 0, 2 * dmin})(2, 2), 0.5 / dmin);
 }
 
 TEST(Math3DRotations, AxesRotationsFollowTheRightHandRule) {
@@ -338,8 +346,12 @@ TEST(Math3DEigen, SpecialMatrices) {
     // equal diagonal entries rotate by 45 degrees even with nothing to remove
     m3::matrix_diageigen(Mat3::identity() * 2.0f, values, vectors);
     expect_near(values, {2, 2, 2}, 1e-6f);
-    EXPECT_NE(vectors, Mat3::identity());
-    expect_near(lkrn_vec3::transpose(vectors) * vectors, Mat3::identity(), 1e-6f);
+    // After the turn of (1, 2) the first two diagonal entries are 2 - 1.2E-7 in
+    // single precision (c = 0.70710677), beyond 1E-7 from the third: the pairs
+    // (1, 3) and (2, 3) then have nothing to remove, so one turn is all.
+    const float c = 0.70710677f;
+    EXPECT_EQ(vectors, (Mat3{c, c, 0, c, -c, 0, 0, 0, 1}));
+    EXPECT_EQ(values[0], 1.99999988f);
     EXPECT_FALSE(m3::ERR_Math3D);
 
     m3::matrix_diageigen(Mat3{}, values, vectors);

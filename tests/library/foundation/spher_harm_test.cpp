@@ -118,6 +118,8 @@ TEST(SpherHarmDensity, OutOfRangeAndParity) {
     // every p >= 1 is the cosine part
     EXPECT_NE(sh::Density_Ylm(4, 3, 1, u), 0.0f);
     EXPECT_EQ(sh::Density_Ylm(4, 3, 3, u), sh::Density_Ylm(4, 3, 1, u));
+    // p = 2 as well, where the sine constant differs: D(2,3,3) is not D(1,3,3)
+    EXPECT_EQ(sh::Density_Ylm(3, 3, 2, u), float(double(sh::Real_Ylm(3, 3, 1, u)) * 0.71929145));
     EXPECT_EQ(sh::Density_Ylm(4, 3, 7, u), sh::Density_Ylm(4, 3, 1, u));
     EXPECT_EQ(sh::Density_Ylm(4, 3, -2, u), sh::Density_Ylm(4, 3, 0, u));
 }
@@ -302,6 +304,10 @@ TEST(SpherHarmBessel, ZeroArgumentAndHighOrders) {
     EXPECT_EQ(big[nm + 1], -7.0);
     EXPECT_EQ(dbig[200], -7.0);
     EXPECT_NEAR(big[3], 0.00900658, 1e-8);
+    // the orders kept are right all the way up (scipy spherical_jn)
+    EXPECT_NEAR(big[50], 3.615274717489774e-81, 1e-9 * 3.615274717489774e-81);
+    EXPECT_NEAR(dbig[50], 1.8072863287389616e-79, 1e-9 * 1.8072863287389616e-79);
+    EXPECT_NEAR(big[100], 7.444727741661447e-190, 1e-9 * 7.444727741661447e-190);
 
     // spans shorter than the order asked for: only what they hold
     std::vector<double> s2(2), d2(2);
@@ -310,6 +316,8 @@ TEST(SpherHarmBessel, ZeroArgumentAndHighOrders) {
     EXPECT_NEAR(s2[1], 0.43539777497999166, 1e-14);
     sh::Spherical_Bessel(-1, 2.0, nm, s2, d2);
     EXPECT_EQ(nm, -1);
+    sh::Spherical_Bessel(-3, 2.0, nm, s2, d2); // nothing to compute: nm is n
+    EXPECT_EQ(nm, -3);
 }
 
 TEST(SpherHarmBessel, StartingOrders) {

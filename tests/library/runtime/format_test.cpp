@@ -81,3 +81,72 @@ TEST(ListDirected, GnuForms) {
     EXPECT_EQ(rt::list_directed(1e-5f), "   9.99999975E-06");
     EXPECT_EQ(rt::list_directed(1), "           1");
 }
+
+TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
+    for (const char *bad :
+         {"(i5", "i5)", "(q5)", "(f10)", "(e12)", "('abc)", "(0i3)", "(i3))", "(3'x')", "(t0)",
+          "(i)", "(-2i3)", "(a0)", "(5hab)", "(((((((((((((((((i1)))))))))))))))))"}) {
+        EXPECT_THROW(rt::write_fmt(bad, {1}), rt::Format_Error) << bad;
+        int i = 0;
+        EXPECT_EQ(rt::read_fmt("1", bad, {i}), rt::IOSTAT_FORMAT) << bad;
+    }
+    EXPECT_THROW(rt::write_fmt("(i3)", {1.5f}), rt::Format_Error);
+    try {
+        rt::write_fmt("(i3,1x,i3)", {1, "ab"});
+        ADD_FAILURE();
+    } catch (const rt::Format_Error &e) {
+        EXPECT_EQ(e.message, "Expected INTEGER for item 2 in formatted transfer, got CHARACTER");
+    }
+    EXPECT_THROW(rt::write_fmt("(f6.2)", {3}), rt::Format_Error);
+    EXPECT_THROW(rt::write_fmt("(a)", {true}), rt::Format_Error);
+    // Items left over but no data descriptor to take them.
+    EXPECT_THROW(rt::write_fmt("('x')", {1}), rt::Format_Error);
+    float x = 0;
+    EXPECT_EQ(rt::read_fmt("1.5", "(i3)", {x}), rt::IOSTAT_FORMAT);
+}
+
+TEST(FormatText, LongListsAndRepeatedUseOfManyFormats) {
+    // More items than fit inline, and more formats than the parse cache holds.
+    rt::OutList many;
+    for (int k = 0; k < 40; ++k)
+        many.add(k);
+    auto recs = rt::write_records("(10i3)", many);
+    ASSERT_EQ(recs.size(), 4u);
+    EXPECT_EQ(recs[3], " 30 31 32 33 34 35 36 37 38 39");
+    for (int round = 0; round < 2; ++round)
+        for (int w = 1; w <= 100; ++w)
+            ASSERT_EQ(rt::write_fmt("(i" + std::to_string(w) + ")", {7}).size(),
+                      static_cast<std::size_t>(w));
+    EXPECT_EQ(rt::write_fmt("(a120)", {"x"}), std::string(119, ' ') + "x");
+}
+
+// Two position edits in a row: the last one names the column, as the
+// standard says. gfortran 12 misplaces these ("(t12,t1,a)" writes X at
+// column 12, "(5x,t1,a)" at column 6); we do not follow it there.
+TEST(WriteFmt, ConsecutivePositionEditsEndAtTheLastColumnNamed) {
+    EXPECT_EQ(rt::write_fmt("(t12,t1,a)", {"X"}), "X");
+    EXPECT_EQ(rt::write_fmt("(5x,t1,a)", {"X"}), "X");
+    EXPECT_EQ(rt::write_fmt("(a,tl2,t12,a)", {"abcdef", "X"}), "abcdef     X");
+    EXPECT_EQ(rt::write_fmt("(a,t3,t8,a)", {"abcdef", "X"}), "abcdef X");
+    EXPECT_EQ(rt::write_fmt("(a,tl2,tr1,a)", {"abcdef", "X"}), "abcdeX");
+}
+
+// Callers build format texts in one buffer and rewrite it in place: the
+// parse cache must follow the text, not where it lives.
+TEST(FormatText, CacheFollowsTheTextNotItsStorage) {
+    std::string fmt = "(i3)";
+    EXPECT_EQ(rt::write_fmt(fmt, {7}), "  7");
+    fmt[2] = '5';
+    EXPECT_EQ(rt::write_fmt(fmt, {7}), "    7");
+    int i = 0;
+    fmt = "(i2)";
+    ASSERT_EQ(rt::read_fmt("1234", fmt, {i}), 0);
+    EXPECT_EQ(i, 12);
+    fmt[2] = '3';
+    ASSERT_EQ(rt::read_fmt("1234", fmt, {i}), 0);
+    EXPECT_EQ(i, 123);
+    char buf[8] = "(f6.2)";
+    EXPECT_EQ(rt::write_fmt(buf, {1.5f}), "  1.50");
+    buf[4] = '1';
+    EXPECT_EQ(rt::write_fmt(buf, {1.5f}), "   1.5");
+}

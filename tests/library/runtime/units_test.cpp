@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -259,4 +261,235 @@ TEST(Units, OpenModesAsGfortran) {
     EXPECT_EQ(rt::read_record(43, rec), rt::IOSTAT_END);
     rt::close_unit(43);
     EXPECT_EQ(slurp(app.path), "a\nZ\n");
+}
+
+TEST(Units, FormattedReadOverRecordsAndUnitErrors) {
+    Temp_File t("units_fmtread.txt");
+    ASSERT_EQ(rt::open_unit(44, t.path, {rt::Status::Replace}), 0);
+    for (const char *r : {"  1  2", "  3", "xx"})
+        rt::write_record(44, r);
+    rt::rewind_unit(44);
+    int a = 0, b = 0, c = 0;
+    // Reversion moves to the next record; "/" skips one.
+    ASSERT_EQ(rt::read_fmt_unit(44, "(2i3)", {a, b, c}), 0);
+    EXPECT_EQ(a * 100 + b * 10 + c, 123);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_VALUE);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_END);
+    rt::rewind_unit(44);
+    // A malformed format text leaves the unit where it was.
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3", {a}), rt::IOSTAT_FORMAT);
+    ASSERT_EQ(rt::read_fmt_unit(44, "(i3/i3)", {a, b}), 0);
+    EXPECT_EQ(a * 10 + b, 13);
+    rt::close_unit(44);
+    EXPECT_EQ(rt::write_unit(44, "(i3)", {1}), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::read_fmt_unit(44, "(i3)", {a}), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::backspace_unit(44), rt::IOSTAT_BAD_UNIT);
+    EXPECT_EQ(rt::close_unit(44), 0); // closing a unit that is not open does nothing
+    EXPECT_EQ(rt::open_unit(-3, t.path), rt::IOSTAT_BAD_OPTION);
+    EXPECT_EQ(rt::iostat_message(rt::IOSTAT_END), "End of file");
+}
+
+TEST(UnitsDeathTest, UnitsLeftOpenAreClosedAtTheEndOfTheRun) {
+    Temp_File t("units_atexit.txt");
+    std::ofstream(t.path) << "a\nb\nc\n";
+    EXPECT_EXIT(
+        {
+            rt::open_unit(50, t.path, {rt::Status::Old});
+            rt::write_record(50, "z");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp(t.path), "z\n");
+}
+
+// The positioning steps of scripts/fixtures/runtime_fixtures.py, replayed
+// with the same tags; each result must match what gfortran printed.
+TEST(Units, GfortranPositioningScenario) {
+    std::ifstream cases(std::string(LATKERN_TEST_DATA) + "/runtime/units_positioning.txt");
+    std::string line;
+    std::getline(cases, line); // header
+    std::vector<std::string> want;
+    while (std::getline(cases, line))
+        want.push_back(line);
+
+    std::vector<std::string> got;
+    auto res = [&](const char *tag, int n, std::string text) {
+        text.erase(text.find_last_not_of(' ') + 1);
+        got.push_back(rt::write_fmt("(a,1x,i0,1x,a)", {tag, n, "[" + text + "]"}));
+    };
+    auto dump = [&](const char *tag, const std::string &path) {
+        std::string b = slurp(path);
+        std::replace(b.begin(), b.end(), '\n', '|');
+        res(tag, static_cast<int>(b.size()), b);
+    };
+    auto raw = [](const std::string &path, const std::string &bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    Temp_File pa("pos_a.txt"), pb("pos_b.txt"), pc("pos_c.txt"), pd("pos_d.txt"), pe("pos_e.txt"),
+        pf("pos_f.txt"), pg("pos_g.txt"), ph("pos_h.txt"), pi("pos_i.txt"), pj("pos_j.txt"),
+        pk("pos_k.txt"), pl("pos_l.txt");
+    const int u = 40;
+    int ia = 0, ib = 0, ic = 0, id = 0, ios = 0;
+    std::string rec;
+
+    rt::open_unit(u, pa.path, {rt::Status::Replace});
+    rt::write_record(u, "1 2 3");
+    rt::write_record(u, "4 5 6");
+    rt::rewind_unit(u);
+    rt::read_fmt_unit(u, "(i2)", {ia});
+    rt::backspace_unit(u);
+    rt::read_record(u, rec);
+    res("partial-read", ia, rec);
+    rt::rewind_unit(u);
+    rt::read_list_unit(u, {ia, ib, ic, id});
+    rt::backspace_unit(u);
+    rt::read_record(u, rec);
+    res("list-over-records", ia * 1000 + ib * 100 + ic * 10 + id, rec);
+    rt::close_unit(u);
+
+    rt::open_unit(u, pb.path, {rt::Status::Replace});
+    for (const char *r : {"a", "b", "c"})
+        rt::write_record(u, r);
+    rt::backspace_unit(u);
+    ios = rt::read_record(u, rec);
+    res("after-writes", ios, rec);
+    res("after-writes-end", rt::read_record(u, rec), "");
+    rt::backspace_unit(u);
+    rt::backspace_unit(u);
+    rt::write_record(u, "X");
+    rt::close_unit(u);
+    dump("file-pb", pb.path);
+
+    raw(pc.path, "a\nb\n");
+    rt::open_unit(u, pc.path, {rt::Status::Old, rt::Action::ReadWrite, rt::Position::Append});
+    res("append-read", rt::read_record(u, rec), "");
+    rt::backspace_unit(u);
+    res("append-read-again", rt::read_record(u, rec), "");
+    res("append-write-after-end", rt::write_record(u, "c"), "");
+    rt::backspace_unit(u);
+    res("append-write", rt::write_record(u, "c"), "");
+    rt::close_unit(u);
+    dump("file-pc", pc.path);
+
+    raw(pd.path, "1\n2\n3\n4\n5\n");
+    rt::open_unit(u, pd.path, {rt::Status::Old});
+    rt::write_record(u, "x");
+    rt::rewind_unit(u);
+    ios = rt::read_record(u, rec);
+    res("rewind-written", ios, rec);
+    res("rewind-written-end", rt::read_record(u, rec), "");
+    rt::close_unit(u);
+    dump("file-pd", pd.path);
+
+    rt::open_unit(u, pe.path, {rt::Status::Replace});
+    for (int k = 1; k <= 5; ++k)
+        rt::write_unit(u, "(i0)", {k});
+    rt::rewind_unit(u);
+    rt::read_list_unit(u, {ia});
+    rt::read_list_unit(u, {ia});
+    rt::write_record(u, "Z");
+    rt::close_unit(u);
+    dump("file-pe", pe.path);
+
+    rt::open_unit(u, pf.path, {rt::Status::Replace});
+    rt::write_record(u, "a");
+    res("read-after-write", rt::read_record(u, rec), "");
+    res("read-past-end", rt::read_record(u, rec), "");
+    res("write-past-end", rt::write_record(u, "w"), "");
+    res("list-past-end", rt::read_list_unit(u, {ia}), "");
+    res("formatted-past-end", rt::read_fmt_unit(u, "(i3)", {ia}), "");
+    rt::rewind_unit(u);
+    ios = rt::read_record(u, rec);
+    res("rewound", ios, rec);
+    res("write-after-rewind-read", rt::write_record(u, "w"), "");
+    rt::close_unit(u);
+    dump("file-pf", pf.path);
+
+    raw(pg.path, "ab\r\ncd\r\n1 2\r\n");
+    rt::open_unit(u, pg.path, {rt::Status::Old});
+    rt::read_record(u, rec);
+    res("crlf", static_cast<int>(rec.size()), rec);
+    rt::read_record(u, rec);
+    res("crlf-2", static_cast<int>(rec.size()), rec);
+    rt::read_list_unit(u, {ia, ib});
+    res("crlf-list", ia * 10 + ib, "");
+    rt::backspace_unit(u);
+    rt::read_fmt_unit(u, "(2i2)", {ia, ib});
+    res("crlf-formatted", ia * 10 + ib, "");
+    rt::close_unit(u);
+
+    raw(ph.path, "ab\ncd");
+    rt::open_unit(u, ph.path, {rt::Status::Old});
+    rt::read_record(u, rec);
+    ios = rt::read_record(u, rec);
+    res("no-final-newline", ios, rec);
+    res("no-final-newline-end", rt::read_record(u, rec), "");
+    rt::backspace_unit(u);
+    rt::backspace_unit(u);
+    ios = rt::read_record(u, rec);
+    res("no-final-newline-back", ios, rec);
+    rt::write_record(u, "X");
+    rt::close_unit(u);
+    dump("file-ph", ph.path);
+
+    raw(pi.path, "3 4\n5");
+    rt::open_unit(u, pi.path, {rt::Status::Old});
+    rt::read_list_unit(u, {ia, ib, ic});
+    res("list-no-final-newline", ia * 100 + ib * 10 + ic, "");
+    rt::close_unit(u);
+
+    const std::string big = std::string(4999, 'x') + "y";
+    rt::open_unit(u, pj.path, {rt::Status::Replace});
+    rt::write_unit(u, "(a)", {big});
+    rt::write_unit(u, "(a,a,a)", {big, big, "z"});
+    rt::write_record(u, "end");
+    rt::rewind_unit(u);
+    rt::read_record(u, rec);
+    res("long-5000", static_cast<int>(rec.size()), rec.substr(4997, 3));
+    rt::read_record(u, rec);
+    res("long-10001", static_cast<int>(rec.size()), rec.substr(9997, 4));
+    rt::backspace_unit(u);
+    rt::read_record(u, rec);
+    res("long-back", static_cast<int>(rec.size()), "");
+    rt::backspace_unit(u);
+    rt::backspace_unit(u);
+    rt::read_record(u, rec);
+    res("long-back-2", static_cast<int>(rec.size()), "");
+    rt::rewind_unit(u);
+    rt::read_fmt_unit(u, "(4997x,a3)", {rec});
+    res("long-field", 0, rec);
+    rt::close_unit(u);
+
+    raw(pk.path, "1 2*\n5 6\n'ab\ncd' 7\n");
+    rt::open_unit(u, pk.path, {rt::Status::Old});
+    ia = ib = ic = id = -1;
+    rt::read_list_unit(u, {ia, ib, ic, id});
+    res("nulls-at-record-end", ia * 1000 + ib * 100 + ic * 10 + id, "");
+    rt::read_list_unit(u, {rec, ia});
+    res("quoted-over-records", ia, rec);
+    rt::close_unit(u);
+
+    raw(pl.path, " 1\n");
+    rt::open_unit(u, pl.path, {rt::Status::Old});
+    res("slash-past-end", rt::read_fmt_unit(u, "(i2/i2)", {ia, ib}), "");
+    rt::rewind_unit(u);
+    res("reversion-past-end", rt::read_fmt_unit(u, "(i2)", {ia, ib}), "");
+    rt::close_unit(u);
+
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        // gfortran joins a record written after a last line without its line
+        // end to that line ("cdX"); we end the line first and lose nothing.
+        if (want[k] == "file-ph 7 [ab|cdX|]") {
+            EXPECT_EQ(got[k], "file-ph 8 [ab|cd|X|]");
+            continue;
+        }
+        // A read once the end was reported: gfortran refuses it (5001), we
+        // report the end again, as the control-file readers expect.
+        if (want[k] == "read-past-end 5001 []" || want[k] == "formatted-past-end 5001 []") {
+            EXPECT_EQ(got[k], want[k].substr(0, want[k].find(' ')) + " -1 []");
+            continue;
+        }
+        EXPECT_EQ(got[k], want[k]);
+    }
 }

@@ -1,0 +1,196 @@
+// Space-group construction: routes through the settings table, completion of the record,
+// failures, and the module state that persists between constructions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace sym = lkrn_crystallographic_symmetry;
+
+namespace {
+
+sym::Space_Group_Type build(const std::string &s, std::optional<std::string_view> mode = {},
+                            std::optional<std::string_view> prefer_hall = {}) {
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup(s, g, nullptr, std::nullopt, mode, prefer_hall);
+    return g;
+}
+
+TEST(SetSpaceGroup, NumberHmAndHallGiveTheSameGroup) {
+    sym::Space_Group_Type n = build("14"), hm = build("P 21/c"), hall = build("-P 2ybc");
+    for (const auto *g : {&n, &hm, &hall}) {
+        EXPECT_FALSE(sym::ERR_Symm);
+        EXPECT_EQ(g->Number, 14);
+        EXPECT_TRUE(sym::spgr_equal(*g, n));
+    }
+    EXPECT_EQ(n.Setting_Type, "Generated from Hall symbol");
+    EXPECT_EQ(hall.Setting_Type, "Generated from Hall symbol");
+    EXPECT_EQ(hm.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+    EXPECT_EQ(hm.HM_Symbol, "P 21/c");
+    EXPECT_EQ(n.HM_Symbol, "P 1 21/c 1");
+    EXPECT_EQ(hm.Num_Generators, 1);
+    EXPECT_EQ(hm.Crystal_System, "Monoclinic");
+    EXPECT_EQ(hm.Bravais_Symbol, "mP");
+    EXPECT_EQ(hm.Asym_Unit[1][1], 0.25f);
+}
+
+TEST(SetSpaceGroup, NumbersOutOfLimits) {
+    for (const char *s : {"231", "0"}) {
+        sym::Space_Group_Type g = build(s);
+        EXPECT_TRUE(sym::ERR_Symm);
+        EXPECT_EQ(sym::ERR_Symm_Mess, " Number of Space Group out of limits");
+        EXPECT_EQ(g.Multiplicity, 0);
+        EXPECT_EQ(g.Asym_Unit[0][1], 1.0f);
+    }
+}
+
+TEST(SetSpaceGroup, TableEntriesReadThroughTheirHallSymbols) {
+    sym::Space_Group_Type g = build("P N M 21");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+    EXPECT_EQ(g.Number, 31);
+    g = build("P 21/c", std::nullopt, "");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol"); // presence alone counts
+    g = build("P N N N:1");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+    EXPECT_EQ(g.Centre_Kind, 0);
+    ASSERT_FALSE(g.SymopSymb.empty());
+    EXPECT_EQ(g.Centre_Text,
+              "Centric (-1 not at origin)  Gen(-1):" + g.SymopSymb[g.Num_Reduced_Ops]);
+    EXPECT_EQ(g.SymopSymb[g.Num_Reduced_Ops], "-x+1/2,-y+1/2,-z+1/2");
+    EXPECT_FLOAT_EQ(g.Centre_Coords[0], 0.25f);
+}
+
+TEST(SetSpaceGroup, SuffixOutsideTheTable) {
+    sym::Space_Group_Type g = build("P n n n:3", "HMS");
+    ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(g.HM_Symbol, "P n n n:3");
+    EXPECT_EQ(g.Number, 0);
+    EXPECT_EQ(g.Multiplicity, 8);
+    EXPECT_EQ(g.Laue_Class, "mmm");
+}
+
+TEST(SetSpaceGroup, CompletionOrder) {
+    sym::Space_Group_Type g = build("F m -3 m");
+    EXPECT_EQ(g.Multiplicity, 192);
+    EXPECT_EQ(g.Num_Reduced_Ops, 24);
+    EXPECT_EQ(g.Num_Centring, 4);
+    EXPECT_EQ(g.HM_Symbol, "F m -3 m");
+    EXPECT_EQ(g.Laue_Class, "m-3m");
+
+    g = build("C m c m");
+    ASSERT_EQ(g.Multiplicity, 16);
+    ASSERT_EQ(g.Num_Reduced_Ops, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.SymOp[4 + i].Rot, -g.SymOp[i].Rot);
+        for (int k = 0; k < 8; ++k) {
+            sym::Vec3f t = g.SymOp[k].Tr + sym::Vec3f{0.5f, 0.5f, 0};
+            for (float &c : t)
+                c -= c >= 1.0f ? 1.0f : 0.0f;
+            EXPECT_EQ(g.SymOp[8 + k].Rot, g.SymOp[k].Rot);
+            EXPECT_EQ(g.SymOp[8 + k].Tr, t);
+        }
+    }
+    EXPECT_EQ(g.SymopSymb[0], "x,y,z");
+    EXPECT_EQ(g.Lattice_Letter, 'C');
+    EXPECT_EQ(g.Bravais_Text, "  C: { 000; 1/2 1/2  0  }+");
+}
+
+TEST(SetSpaceGroup, HallSymbolOutsideTheTable) {
+    sym::Space_Group_Type g = build("P 4 2 -1");
+    ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(g.Number, 0);
+    EXPECT_EQ(g.Hall_Symbol, "P 4 2 -1");
+    EXPECT_TRUE(g.HM_Symbol.empty());
+    EXPECT_EQ(g.Wyckoff.Orbit_Count, 0);
+    // The decoder keeps "-1" as an operator; the record holds each operator once.
+    EXPECT_EQ(g.Num_Reduced_Ops, 8);
+    EXPECT_EQ(g.Multiplicity, 16);
+    EXPECT_TRUE(sym::spgr_equal(g, build("-P 4 2")));
+    EXPECT_EQ(g.Laue_Class, "4/mmm");
+    EXPECT_EQ(g.Point_Group, "4/mmm");
+
+    g = build("P 1 1 1");
+    EXPECT_EQ(g.Multiplicity, 1);
+    EXPECT_EQ(g.Crystal_System, "Triclinic");
+
+    g = build("P 2 -1");
+    EXPECT_EQ(g.Multiplicity, 4);
+    EXPECT_TRUE(sym::spgr_equal(g, build("-P 2")));
+}
+
+TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
+    sym::Space_Group_Type g = build("P 21/n 21/m 21/a");
+    ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(g.Number, 0);
+    EXPECT_EQ(g.HM_Symbol, "P 21/n 21/m 21/a");
+    EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+    EXPECT_TRUE(sym::spgr_equal(g, build("P n m a")));
+    EXPECT_EQ(g.Laue_Class, "mmm");
+    EXPECT_EQ(g.Crystal_System, "Orthorhombic");
+
+    build("Q 2 2 2");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong space-group symbol: Q 2 2 2");
+}
+
+TEST(SetSpaceGroup, RoutesOfLaterIssuesFailCleanly) {
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup("", g, nullptr, std::nullopt, "gen");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Generators should be provided in GEN calling Set_SpaceGroup");
+    EXPECT_EQ(g.Multiplicity, 0);
+    sym::Set_SpaceGroup("", g, nullptr, std::nullopt, "FIX");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Generators should be provided if FIX option is Used");
+    std::vector<std::string> gen{"x,y,z", "-x,-y,-z"};
+    sym::Set_SpaceGroup("P", g, &gen, 2, "FIX");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(g.Multiplicity, 0);
+    sym::Set_SpaceGroup("14", g, nullptr, std::nullopt, "ITC");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(g.Multiplicity, 0);
+    sym::Set_SpaceGroup("P 1", g, nullptr, std::nullopt, "XYZ");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Problems in SpaceGroup");
+}
+
+TEST(SetSpaceGroup, ModuleStatePersistsBetweenConstructions) {
+    sym::Space_Group_Type hex = build("P 6/m m m");
+    EXPECT_TRUE(hex.Hexagonal);
+    EXPECT_TRUE(sym::Hexa_Mode);
+    sym::Space_Group_Type cub = build("I a -3 d");
+    EXPECT_FALSE(cub.Hexagonal);
+    EXPECT_FALSE(sym::Hexa_Mode);
+    EXPECT_EQ(sym::Lat_Symbol, 'I');
+    EXPECT_EQ(sym::Lat_Count, 2);
+    // A failed construction leaves Hexa_Mode as it was.
+    build("P 6/m m m");
+    build("231");
+    EXPECT_TRUE(sym::Hexa_Mode);
+    // The first record is untouched by the later ones.
+    EXPECT_EQ(hex.Multiplicity, 24);
+    EXPECT_EQ(hex.Point_Group, "6/mmm");
+}
+
+TEST(SetSpaceGroup, WyckoffOrbitsOfARepresentative) {
+    sym::Space_Group_Type g = build("P -1");
+    std::array<std::string, 48> pts;
+    int n = 0;
+    sym::wyckoff_orbit(g, "0,0,0", n, pts);
+    EXPECT_EQ(n, 1);
+    sym::wyckoff_orbit(g, "x,y,z", n, pts);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(pts[1], "-x,-y,-z");
+    g = build("P 2/m");
+    sym::wyckoff_orbit(g, "x,1/2,z", n, pts);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(pts[0], "x,1/2,z");
+    EXPECT_EQ(pts[1], "-x,1/2,-z");
+    EXPECT_FALSE(sym::ERR_Symm);
+    g = build("C 2/m");
+    sym::wyckoff_orbit(g, "x,y,z", n, pts);
+    EXPECT_EQ(n, 4); // centring copies are not listed
+    sym::wyckoff_orbit(g, "", n, pts);
+    EXPECT_EQ(n, 0);
+}
+
+} // namespace
