@@ -496,6 +496,17 @@ TEST(SiteTensor, PatternsOfSiteSymmetries) {
     EXPECT_FLOAT_EQ(r.mult[3], 0.5f);
 }
 
+TEST(SiteTensor, OppositeComponentsShareTheirPartnersCode) {
+    // Threefold axis along [1 -1 -1].
+    const auto r = constrain("P 2 3", {0.2f, -0.2f, -0.2f}, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(r.listing_letters, "aaaddd");
+    EXPECT_EQ(r.codes[4], r.codes[3]);
+    EXPECT_EQ(r.codes[5], r.codes[3]);
+    for (int k = 3; k < 6; ++k)
+        EXPECT_FLOAT_EQ(r.values[k], r.mult[k] * r.values[3]);
+    EXPECT_TRUE(r.mult[4] < 0 || r.mult[5] < 0);
+}
+
 TEST(SiteTensor, NewCodesAndListing) {
     const auto g = group("P 1");
     at::Tensor6 v{1, 2, 3, 4, 5, 6};

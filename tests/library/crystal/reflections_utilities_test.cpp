@@ -385,6 +385,27 @@ TEST(Generation, FriedelFalseKeepsBothMatesInP1) {
     }
 }
 
+TEST(Generation, ReflectionRecordsKeepTheirOtherFields) {
+    const auto g = group("P m -3 m");
+    const auto c = cell(4, 4, 4);
+    std::vector<ru::Reflection_Type> out(50);
+    for (auto &r : out)
+        r.Fo = 7.0f;
+    int n = 0;
+    ru::hkl_uni_reflection(c, g, true, 0.0f, 0.3f, "s", n, out);
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(out[0].H, (Vec3i{1, 0, 0}));
+    EXPECT_EQ(out[0].Mult, 6);
+    EXPECT_FLOAT_EQ(out[0].S, 0.125f);
+    EXPECT_FLOAT_EQ(out[0].Fo, 7.0f);
+    EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(n)].S, 0.0f);
+    ru::Reflection_List_Type list;
+    ru::hkl_uni_refllist(c, g, true, 0.0f, 0.3f, "s", 50, list);
+    ASSERT_EQ(list.NRef, n);
+    EXPECT_FLOAT_EQ(list.Ref[0].Fo, 0.0f);
+    EXPECT_EQ(list.Ref[static_cast<std::size_t>(n - 1)].H, out[static_cast<std::size_t>(n - 1)].H);
+}
+
 TEST(Generation, SingleCrystalSphereOrderAndLimits) {
     const auto g = group("P 1");
     const auto c = cell(5, 5, 5);
@@ -512,6 +533,30 @@ TEST(MagneticReflections, TypeTwoAndTypeOneContributions) {
     ru::Gen_Mag_Reflections(c, m, 0.01f, n, out);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(out.empty());
+}
+
+TEST(MagneticReflections, AntiCentringMarksMagneticOnlyReflections) {
+    const auto g = group("P 1");
+    const auto c = cell(4, 5, 6);
+    auto m = magnetic_from(g, 4);
+    ru::Symmetry_Operator_Type anti = g.SymOp[0];
+    anti.Tr = {0, 0, 0.5f};
+    m.SymOp.push_back(anti);
+    m.MSymOp.push_back(m.MSymOp[0]);
+    m.Multip = 2;
+    m.Num_aLat = 1;
+    m.aLatt_trans = {{0, 0, 0.5f}};
+    std::vector<Hkl_Reflection_Type> out;
+    int n = 0;
+    ru::Gen_Mag_Reflections(c, m, 0.3f, n, out);
+    ASSERT_GT(n, 0);
+    int odd = 0;
+    for (const auto &r : out) {
+        EXPECT_EQ(r.Contribution, r.H[2] % 2 != 0 ? 1 : 0) << r.H[0] << r.H[1] << r.H[2];
+        EXPECT_EQ(r.Mult, 2); // h and -h
+        odd += r.H[2] % 2 != 0;
+    }
+    EXPECT_GT(odd, 0);
 }
 
 TEST(MagneticReflections, FCentredGroupNeverMarksLatticeForbiddenReflections) {
