@@ -34,9 +34,14 @@ inline Cell_Type cell(float a, float b, float c, float al = 90, float be = 90, f
     return cl;
 }
 
-// Runs f(unit) with the unit writing to a scratch file and returns its lines.
-template <class F>
-std::vector<std::string> capture(F &&f, const std::string &name = "capture.txt") {
+// Runs f(unit) with the unit writing to a scratch file of the running test
+// (ctest runs the tests in parallel processes) and returns its lines.
+template <class F> std::vector<std::string> capture(F &&f) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".out";
+    for (char &ch : name)
+        if (ch == '/' || ch == '"')
+            ch = '_';
     const int u = 77;
     EXPECT_EQ(lkrn_runtime::open_unit(u, name, {.status = lkrn_runtime::Status::Replace}), 0);
     f(u);

@@ -115,7 +115,7 @@ TEST(AtomRecords, BinaryListRoundTripAndLayout) {
     a.Ind[4] = 11;
     a.Info = "iron site";
     l.Atom[1].Active = false;
-    const std::string file = "atoms_bin_test.bin";
+    const std::string file = "atoms_bin_round_trip.bin";
     const lkrn_runtime::Open_Options wr{.status = lkrn_runtime::Status::Replace,
                                         .form = lkrn_runtime::Form::UnformattedStream};
     ASSERT_EQ(lkrn_runtime::open_unit(31, file, wr), 0);
