@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "math_3D_fixture.h"
@@ -102,6 +103,13 @@ TEST(Math3DProducts, Inverses) {
     // tiny but normal determinants still invert
     Mat3 s = Mat3::identity() * 1.0e-12f;
     EXPECT_FLOAT_EQ(m3::invert_sp(s)(0, 0), 1.0e12f);
+    // |det| must be strictly above the smallest normal number of the kind
+    const float fmin = std::numeric_limits<float>::min();
+    const double dmin = std::numeric_limits<double>::min();
+    EXPECT_EQ(m3::invert_sp({1, 0, 0, 0, 1, 0, 0, 0, fmin}), Mat3{});
+    EXPECT_EQ(m3::invert_sp({1, 0, 0, 0, 1, 0, 0, 0, 2 * fmin})(2, 2), 0.5f / fmin);
+    EXPECT_EQ(m3::invert_dp({1, 0, 0, 0, 1, 0, 0, 0, dmin}), Mat3d{});
+    EXPECT_EQ(m3::invert_dp({1, 0, 0, 0, 1, 0, 0, 0, 2 * dmin})(2, 2), 0.5 / dmin);
 }
 
 TEST(Math3DRotations, AxesRotationsFollowTheRightHandRule) {

@@ -118,6 +118,8 @@ TEST(SpherHarmDensity, OutOfRangeAndParity) {
     // every p >= 1 is the cosine part
     EXPECT_NE(sh::Density_Ylm(4, 3, 1, u), 0.0f);
     EXPECT_EQ(sh::Density_Ylm(4, 3, 3, u), sh::Density_Ylm(4, 3, 1, u));
+    // p = 2 as well, where the sine constant differs: D(2,3,3) is not D(1,3,3)
+    EXPECT_EQ(sh::Density_Ylm(3, 3, 2, u), float(double(sh::Real_Ylm(3, 3, 1, u)) * 0.71929145));
     EXPECT_EQ(sh::Density_Ylm(4, 3, 7, u), sh::Density_Ylm(4, 3, 1, u));
     EXPECT_EQ(sh::Density_Ylm(4, 3, -2, u), sh::Density_Ylm(4, 3, 0, u));
 }
