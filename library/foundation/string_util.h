@@ -44,9 +44,7 @@ int string_count(std::string_view string, std::string_view substr);
 std::string strip_string(std::string_view string, std::string_view to_strip);
 
 // True when the first count1 texts of text1 all occur among the first count2
-// texts of text2 (trailing blanks ignored). The texts of one array share one
-// declared length, taken from its first element; arrays of different element
-// lengths never compare equal.
+// texts of text2 (trailing blanks ignored; multiplicity is not counted).
 bool equal_sets_text(std::span<const std::string> text1, int count1,
                      std::span<const std::string> text2, int count2);
 
@@ -128,7 +126,7 @@ void reading_lines(std::string_view filename, int nlines, std::span<std::string>
 // or the comment character), and take what follows the keyword's word.
 void read_key_str(std::span<const std::string> filevar, int &nline_ini, int nline_end,
                   std::string_view keyword, std::string &string, char comment = ' ');
-// The numbers are read when iv is given.
+// The numbers are read when iv is given with non-empty vet and ivet.
 void read_key_strval(std::span<const std::string> filevar, int &nline_ini, int nline_end,
                      std::string_view keyword, std::string &string, std::span<float> vet = {},
                      std::span<int> ivet = {}, int *iv = nullptr, char comment = ' ');

@@ -43,8 +43,11 @@ int key_search(std::span<const std::string> filevar, int nline_ini, int nline_en
         std::string_view work = trim_left(filevar[static_cast<std::size_t>(i - 1)]);
         if (detail::is_blank(work) || work[0] == '!' || work[0] == Key_Comment)
             continue;
+        // A line is blank beyond its text, so a key ending in blanks matches
+        // where the line ends.
         lower.assign(work);
         lcase(lower);
+        lower.append(key.size(), ' ');
         std::size_t p = lower.find(key);
         if (p == std::string::npos)
             continue;
@@ -153,7 +156,9 @@ void read_key_strval(std::span<const std::string> filevar, int &nline_ini, int n
                      std::string_view keyword, std::string &string, std::span<float> vet,
                      std::span<int> ivet, int *iv, char comment) {
     string.clear();
-    if (iv) {
+    // An empty array stands for one not given: the numbers need all three.
+    const bool numbers = iv && !vet.empty() && !ivet.empty();
+    if (numbers) {
         std::fill(vet.begin(), vet.end(), 0.0f);
         std::fill(ivet.begin(), ivet.end(), 0);
         *iv = 0;
@@ -163,7 +168,7 @@ void read_key_strval(std::span<const std::string> filevar, int &nline_ini, int n
     if (i == 0)
         return;
     nline_ini = i;
-    if (iv && !detail::is_blank(string)) {
+    if (numbers && !detail::is_blank(string)) {
         getnum(string, vet, ivet, *iv);
         if (*iv == 0) {
             std::fill(vet.begin(), vet.end(), 0.0f);

@@ -133,8 +133,10 @@ std::string real_to_string(float value, int w) {
     }
     std::string f;
     if (d > limit) {
+        // No digit after the point is no E field at all (the run-time refuses
+        // it): narrow fields keep one digit and overflow into asterisks.
         int p = c > 0.0f ? w - 6 : w - 7;
-        if (p < 0)
+        if (p < 1)
             p = 1;
         f = field_format('e', w, p);
     } else {

@@ -96,11 +96,8 @@ std::string strip_string(std::string_view string, std::string_view to_strip) {
 
 bool equal_sets_text(std::span<const std::string> text1, int count1,
                      std::span<const std::string> text2, int count2) {
+    // Texts are stored trimmed, so no declared length is left to compare.
     if (count1 != count2)
-        return false;
-    const std::size_t len1 = text1.empty() ? 0 : text1.front().size();
-    const std::size_t len2 = text2.empty() ? 0 : text2.front().size();
-    if (len1 != len2)
         return false;
     if (count1 <= 0)
         return true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -119,11 +120,24 @@ TEST(FindFMT, ScanErrorsAndCaretColumn) {
         {"f", "1e+-2", 4, 4},     {"f", "1e+e", 11, 4}, {"f", "1ee", 4, 3}, {"i?", "1 2", 6, 1},
         {"22", "ab\t\tcd", 8, 3},
     };
+    // The first message line of each code, as the table of texts gives it.
+    const std::map<int, std::string> texts = {
+        {3, " FindFMT: integer field found real !"},
+        {4, " FindFMT: begged dot, sign or 'e' character !"},
+        {5, " FindFMT: invalid character in an integer field !"},
+        {6, " FindFMT: invalid field in format descriptor !"},
+        {7, " FindFMT: invalid character in a numeric field !"},
+        {8, " FindFMT: 0 character in current field !"},
+        {10, " FindFMT: separator missing !"},
+        {11, " FindFMT: incomplete E or D format !"},
+        {12, " FindFMT: incomplete number !"},
+    };
     for (const Case &c : cases) {
         init_findfmt(11);
         decode(c.line, c.templ);
         EXPECT_EQ(FindFMT_State.error_code, c.code) << c.templ << " on '" << c.line << "'";
         ASSERT_EQ(FindFMT_State.message_lines.line_count, 4) << c.templ;
+        EXPECT_EQ(msg(1), texts.at(c.code)) << c.templ << " on '" << c.line << "'";
         std::string caret = c.column == 1
                                 ? "  ^----"
                                 : " " + std::string(static_cast<std::size_t>(c.column), '-') + "^";

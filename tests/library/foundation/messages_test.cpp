@@ -78,6 +78,14 @@ TEST(ConsoleMessages, WaitMessageReadsOneLine) {
     char buf[32] = {};
     ASSERT_NE(std::fgets(buf, sizeof buf, stdin), nullptr);
     EXPECT_STREQ(buf, "second\n");
+
+    // Without a prompt: the blank line alone, and one line consumed.
+    stdin_from("one\ntwo\n");
+    testing::internal::CaptureStdout();
+    Wait_Message();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " \n");
+    ASSERT_NE(std::fgets(buf, sizeof buf, stdin), nullptr);
+    EXPECT_STREQ(buf, "two\n");
 }
 
 TEST(ConsoleMessages, ErrorMessageLines) {

@@ -33,6 +33,22 @@ TEST(StringUtilFiles, GetLogunitSkipsOpenUnits) {
     EXPECT_EQ(lun, first);
 }
 
+TEST(StringUtilFiles, GetLogunitWithUnitsOneToNineOpen) {
+    std::vector<int> opened;
+    rt::Open_Options o;
+    o.status = rt::Status::Scratch;
+    for (int u = 1; u <= 9; ++u)
+        if (!rt::unit_opened(u)) {
+            ASSERT_EQ(rt::open_unit(u, "", o), 0);
+            opened.push_back(u);
+        }
+    int lun = 0;
+    get_logunit(lun);
+    EXPECT_EQ(lun, 10);
+    for (int u : opened)
+        rt::close_unit(u);
+}
+
 TEST(StringUtilFiles, NumberLines) {
     int n = -1;
     number_lines(Five, n);
@@ -65,6 +81,7 @@ TEST(StringUtilFiles, ReadingLines) {
     lines.assign(7, "old");
     reading_lines(Five, 7, lines);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "The file" + Five + " holds only 5 lines ");
     EXPECT_EQ(lines[4], "after end");
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], "");
@@ -73,7 +90,24 @@ TEST(StringUtilFiles, ReadingLines) {
     std::vector<std::string> two(2);
     reading_lines(Five, 5, two);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of FILEVAR exceeded in READING_LINES");
     EXPECT_EQ(two[1], "line two");
+}
+
+TEST(StringUtilFiles, FileThatExistsButCannotBeRead) {
+    // A directory exists but holds no lines.
+    const std::string dir = LATKERN_TEST_DATA "/strings";
+    init_err_string();
+    int n = -1;
+    number_lines(dir, n);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened ");
+    std::vector<std::string> lines(2, "old");
+    reading_lines(dir, 2, lines);
+    EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened ");
+    EXPECT_EQ(lines[0], "old");
 }
 
 TEST(StringUtilFiles, KeywordReaders) {
@@ -114,6 +148,15 @@ TEST(StringUtilFiles, KeywordReaders) {
     EXPECT_TRUE(ERR_String);
     EXPECT_EQ(ERR_String_Mess, "The variable cannot be computed as a number in GETNUM ");
 
+    // Without arrays for them the numbers are not read.
+    init_err_string();
+    n = -7;
+    ini = 1;
+    read_key_strval(Cell_Lines, ini, 3, "cell", s, {}, {}, &n);
+    EXPECT_EQ(s, "5.0 6.0 7.0 90 90 120");
+    EXPECT_EQ(n, -7);
+    EXPECT_FALSE(ERR_String);
+
     // The key is found inside a longer word; the case of the rest is kept.
     std::vector<std::string> title = {"Subtitle My Phase"};
     ini = 1;
@@ -127,6 +170,24 @@ TEST(StringUtilFiles, KeywordReaders) {
     EXPECT_TRUE(ERR_String);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(ini, 1);
+}
+
+TEST(StringUtilFiles, TrailingBlanksOfTheKeywordTakePartInTheMatch) {
+    // The lines are blank beyond their text, so "cell " is found where the
+    // line ends with the keyword, never inside "cellx".
+    const std::vector<std::string> lines = {"cellx 9", "Cell", "cell 1 2"};
+    std::string s = "x";
+    int ini = 1;
+    read_key_str(lines, ini, 3, "cell ", s);
+    EXPECT_EQ(ini, 2);
+    EXPECT_EQ(s, "");
+    std::vector<float> v(4);
+    std::vector<int> iv(4);
+    int n = -1;
+    ini = 1;
+    read_key_value(lines, ini, 3, "cell ", v, iv, n);
+    EXPECT_EQ(ini, 2);
+    EXPECT_EQ(n, 0);
 }
 
 TEST(StringUtilFiles, KeywordSearchRange) {

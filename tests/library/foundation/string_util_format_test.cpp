@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "library/foundation/math_gen.h"
 
@@ -111,9 +117,67 @@ TEST(StringUtilFormat, RealToString) {
         {-0.0005f, 8, "-0.00050"},
         {99.5f, 5, " 99.5"},
         {-123456789.0f, 10, "-0.123E+09"},
+        // Too narrow for one exponent digit: one digit all the same, as
+        // gfortran prints E6.1 and E7.1 (no decimals would stop its run-time).
+        {123456.0f, 6, ".1E+06"},
+        {-1.0e10f, 7, "-.1E+11"},
+        {1.0e6f, 5, "*****"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(real_to_string(c.v, c.w), c.out) << c.v << " w=" << c.w;
     EXPECT_EQ(real_to_string(std::numeric_limits<float>::quiet_NaN(), 6), "   NaN");
     EXPECT_EQ(real_to_string(-std::numeric_limits<float>::infinity(), 5), "  INF");
+}
+
+namespace {
+
+float from_bits(const std::string &text) {
+    const std::int32_t bits = static_cast<std::int32_t>(std::stol(text));
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+std::vector<std::string> split(const std::string &s, char sep) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t i; (i = s.find(sep, from)) != std::string::npos; from = i + 1)
+        parts.push_back(s.substr(from, i - from));
+    parts.push_back(s.substr(from));
+    return parts;
+}
+
+} // namespace
+
+// The writers' texts as gfortran's own editing produces them, field by field
+// (scripts/fixtures/string_number_writers.sh).
+TEST(StringUtilFormat, WritersMatchGfortran) {
+    std::ifstream in(LATKERN_TEST_DATA "/strings/number_writers.txt");
+    ASSERT_TRUE(in.good());
+    int cases = 0;
+    for (std::string rec; std::getline(in, rec); ++cases) {
+        const std::vector<std::string> f = split(rec, '|');
+        ASSERT_GE(f.size(), 3u) << rec;
+        const std::string &want = f.back();
+        std::string got;
+        if (f[0] == "R2S") {
+            got = real_to_string(from_bits(f[1]), std::stoi(f[2]));
+        } else if (f[0] == "STD") {
+            setnum_std(from_bits(f[1]), from_bits(f[2]), got);
+        } else if (f[0] == "F1") {
+            get_fraction_1dig(from_bits(f[1]), got);
+        } else if (f[0] == "F2") {
+            get_fraction_2dig(from_bits(f[1]), got);
+        } else {
+            const std::vector<std::string> v = split(f[1], ',');
+            ASSERT_EQ(v.size(), 3u) << rec;
+            const std::array<float, 3> t{from_bits(v[0]), from_bits(v[1]), from_bits(v[2])};
+            if (f[0] == "T1")
+                frac_trans_1dig(t, got);
+            else
+                frac_trans_2dig(t, got);
+        }
+        EXPECT_EQ(got, want) << rec;
+    }
+    EXPECT_GT(cases, 0);
 }

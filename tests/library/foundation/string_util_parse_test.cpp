@@ -100,6 +100,7 @@ TEST(StringUtilParse, GetnumStopsAtCapacity) {
     EXPECT_EQ(n, 2);
     getnum("1 2 3", v, iv, n);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of VET exceeded in GETNUM");
     EXPECT_EQ(n, 2);
     EXPECT_EQ(iv[2], 0);
     EXPECT_FLOAT_EQ(v[1], 2.0f);
@@ -133,10 +134,23 @@ TEST(StringUtilParse, GetnumStd) {
     getnum_std("5 q", v, s, n);
     EXPECT_EQ(ERR_String_Mess, "Bad format");
     EXPECT_EQ(n, 1);
+    // A value part that is not one clean number stores nothing.
+    for (const char *bad : {"2 (5)", "2 x(5)", "2 1-2(5)"}) {
+        getnum_std(bad, v, s, n);
+        EXPECT_TRUE(ERR_String) << bad;
+        EXPECT_EQ(ERR_String_Mess, "Bad format") << bad;
+        EXPECT_EQ(n, 1) << bad;
+    }
+    // An exponent before the parenthesis counts among the decimals.
+    getnum_std("1.5E1(3)", v, s, n);
+    EXPECT_FALSE(ERR_String);
+    EXPECT_FLOAT_EQ(v[0], 15.0f);
+    EXPECT_FLOAT_EQ(s[0], 0.003f); // "5E1": three places
 
     std::array<float, 1> v1{}, s1{};
     getnum_std("1(2) 3(4)", v1, s1, n);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of VALUE exceeded in GETNUM_STD");
     EXPECT_EQ(n, 1);
     EXPECT_FLOAT_EQ(s1[0], 2.0f);
 }

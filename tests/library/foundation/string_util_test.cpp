@@ -150,10 +150,13 @@ TEST(StringUtilText, PositionRoutinesStopAtCapacity) {
     get_separator_pos("a,b,c,d", ',', pos, n);
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of POS exceeded in GET_SEPARATOR_POS");
+    EXPECT_EQ(pos[1], 4);
     init_err_string();
     get_substring_positions("xxxx", "x", pos, n);
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(ERR_String);
+    EXPECT_EQ(ERR_String_Mess, "Dimension of POS exceeded in GET_SUBSTRING_POSITIONS");
     init_err_string();
     get_separator_pos("a,b", ',', pos, n);
     EXPECT_FALSE(ERR_String);
@@ -211,6 +214,8 @@ TEST(StringUtilText, EqualSetsTextIsOneDirectional) {
     EXPECT_FALSE(equal_sets_text(V{"A", "B"}, 2, V{"A", "A"}, 2));
     EXPECT_TRUE(equal_sets_text(V{"x,y,z  ", "-x,-y,z"}, 2, V{"-x,-y,z", "x,y,z  "}, 2));
     EXPECT_FALSE(equal_sets_text(V{"A"}, 1, V{"A", "B"}, 2));
-    // Different element lengths differ even with equal contents.
-    EXPECT_FALSE(equal_sets_text(V{"A "}, 1, V{"A"}, 1));
+    // Texts are kept trimmed: their sizes are no declared length, so trimmed
+    // operator symbols of unequal lengths still compare as sets.
+    EXPECT_TRUE(equal_sets_text(V{"x,y,z", "-x,-y,z"}, 2, V{"-x,-y,z", "x,y,z"}, 2));
+    EXPECT_TRUE(equal_sets_text(V{"A "}, 1, V{"A"}, 1));
 }
