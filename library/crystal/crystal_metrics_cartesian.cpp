@@ -55,11 +55,10 @@ Mat3 rot_matrix(const Vec3 &U, float phi, const std::optional<Cell_Type> &celda)
 
 void get_deriv_orth_cell(const Cell_Type &cellp, Orth_Derivatives &de_Orthcell,
                          std::optional<char> cartype) {
-    constexpr float dtor = 0.017453292519943295f;
     const float a = cellp.cell[0], b = cellp.cell[1], c = cellp.cell[2];
-    const float al = cellp.ang[0] * dtor, be = cellp.ang[1] * dtor, ga = cellp.ang[2] * dtor;
-    const float ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
-    const float sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
+    const Vec3 &ang = cellp.ang;
+    const float ca = cosd(ang[0]), cb = cosd(ang[1]), cg = cosd(ang[2]);
+    const float sa = sind(ang[0]), sb = sind(ang[1]), sg = sind(ang[2]);
     for (Mat3 &m : de_Orthcell)
         m = Mat3{};
     // d[k](i, j): k = a, b, c, alpha, beta, gamma

@@ -495,12 +495,12 @@ void get_cryst_family(const Cell_Type &Cell, std::string &car_family, char &car_
         if (nL == 3)
             return set("Hexagonal", 'h', "Trigonal");
     } else if (nA == 3) {
-        if (nL == 1)
-            return set("Orthorhombic", 'o', "Orthorhombic");
         if (nL == 3)
             return set("Cubic", 'c', "Cubic");
-        if (ab)
+        if (nL == 2 && ab)
             return set("Tetragonal", 't', "Tetragonal");
+        // c = a with b apart has no fourfold axis along c: orthorhombic, as b = c is.
+        return set("Orthorhombic", 'o', "Orthorhombic");
     }
     // Every other valid cell: monoclinic when two angles are right (any axis
     // unique), triclinic otherwise.

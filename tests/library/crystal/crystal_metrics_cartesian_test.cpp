@@ -85,7 +85,8 @@ TEST(CartesianVectors, OrthogonalisationDerivatives) {
             for (int j = 0; j < 3; ++j)
                 if (!(k == 4 && i == 2 && j == 0) && !(k == 3 && i == 2 && j == 1) &&
                     !(k == 5 && i == 1 && j == 0)) {
-                    EXPECT_NEAR(d[k](i, j), 0.0f, 1e-6f) << k << i << j;
+                    // cosd of a right angle, not the float cosine of pi/2
+                    EXPECT_NEAR(d[k](i, j), 0.0f, 1e-12f) << k << i << j;
                 }
 
     // Central differences of the orthogonalisation matrix, in double steps of

@@ -214,6 +214,9 @@ TEST(CrystalFamily, FamiliesAndFallbacks) {
         // a-unique monoclinic
         {{5, 6, 7, 104, 90, 90}, "Monoclinic", 'm', "Monoclinic"},
         {{5, 6, 6, 104, 90, 90}, "Monoclinic", 'm', "Monoclinic"},
+        // three right angles are orthorhombic at least, whichever two lengths agree
+        {{5, 6, 6, 90, 90, 90}, "Orthorhombic", 'o', "Orthorhombic"},
+        {{5, 6, 5, 90, 90, 90}, "Orthorhombic", 'o', "Orthorhombic"},
     };
     for (const Case &k : cases) {
         std::string fam = "x", sys = "x";
@@ -356,4 +359,36 @@ TEST(LatticeSymmetry, InconsistentAxisLists) {
     r = run(t);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "The c-axis of a hexagonal cell was not found!");
+
+    // Axis rows that are multiples of lattice rows: determinants above the
+    // centrings each count allows.
+    cm::get_twofold_axes(hex, 3.0f, t);
+    for (int k = 0; k < 7; ++k)
+        if (t.dir_index[k] == Vec3i{0, 0, 1})
+            axis(t, k, {0, 0, 2});
+    r = run(t);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "Hexagonal, centred cell? possible mistake");
+    EXPECT_NEAR(r.cell.cell[2], 10.0f, 1e-4f);
+
+    const Cell_Type tet = make_cell(4, 4, 6, 90, 90, 90);
+    cm::get_twofold_axes(tet, 3.0f, t);
+    ASSERT_EQ(t.n_axes, 5);
+    ASSERT_EQ(t.dir_index[4], (Vec3i{0, 0, 1}));
+    axis(t, 4, {0, 0, 3});
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error in tetragonal cell");
+    EXPECT_EQ(r.tr, Mat3i::identity()) << "no cell is built";
+
+    // The monoclinic branch still builds its cell.
+    const Cell_Type mono = make_cell(5, 6, 7, 90, 100, 90);
+    cm::get_twofold_axes(mono, 3.0f, t);
+    ASSERT_EQ(t.n_axes, 1);
+    axis(t, 0, {0, 3, 0});
+    r = run(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error in monoclinic cell");
+    EXPECT_EQ(std::abs(det(r.tr)), 3);
+    expect_params(r.cell, {5, 18, 7, 90, 100, 90});
 }

@@ -119,6 +119,13 @@ TEST(NiggliReduction, Failures) {
     EXPECT_EQ(cm::ERR_Crys_Mess, " The provided angles cannot set a unit cell!");
     EXPECT_EQ(ga, 120.0f);
 
+    // A cell that cannot be built stops before the reduction.
+    a = 0, b = 5, c = 5, al = 90, be = 90, ga = 90;
+    cm::niggli_cell_params(a, b, c, al, be, ga);
+    EXPECT_TRUE(cm::ERR_Crys);
+    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters ");
+    EXPECT_EQ(b, 5.0f);
+
     Cell_Type nc = make_cell(1, 1, 1, 90, 90, 90);
     cm::niggli_cell_vect({4, 0, 0}, {0, 4, 0}, {4, 4, 0}, nullptr, &nc);
     EXPECT_TRUE(cm::ERR_Crys);
@@ -159,6 +166,26 @@ TEST(PrimitiveCell, CentredLattices) {
         cm::get_primitive_cell(s, mono, p, t);
         EXPECT_NEAR(p.CellVol, mono.CellVol / 2, 1e-3f) << s;
     }
+    // The centring vectors of each lattice, row by row (either case of the letter).
+    const float h = 0.5f, t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
+    const std::pair<const char *, Mat3> rows[] = {
+        {"a", {1, 0, 0, 0, h, h, 0, -h, h}},
+        {"B", {h, 0, h, 0, 1, 0, -h, 0, h}},
+        {"c", {h, h, 0, -h, h, 0, 0, 0, 1}},
+        {"i", {1, 0, 0, 0, 1, 0, h, h, h}},
+        {"R", {t2, t1, t1, -t1, t1, t1, -t1, -t2, t1}},
+        {"f", {h, 0, h, h, h, 0, 0, h, h}},
+    };
+    for (const auto &[s, m] : rows) {
+        cm::get_primitive_cell(s, mono, p, t);
+        EXPECT_EQ(t, m) << s;
+    }
+    // B-centred monoclinic by hand: a' = |a + c|/2, b' = b, c' = |c - a|/2.
+    cm::get_primitive_cell("B", mono, p, t);
+    const float ac = 2 * 6 * 8 * std::cos(105.0f * float(M_PI) / 180);
+    EXPECT_NEAR(p.cell[0], std::sqrt(36 + 64 + ac) / 2, 1e-5f);
+    EXPECT_NEAR(p.cell[1], 7.0f, 1e-5f);
+    EXPECT_NEAR(p.cell[2], std::sqrt(36 + 64 - ac) / 2, 1e-5f);
     cm::get_primitive_cell("P", mono, p, t);
     EXPECT_EQ(p.cell, mono.cell);
     EXPECT_EQ(p.GD, mono.GD);

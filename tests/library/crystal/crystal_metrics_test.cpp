@@ -185,19 +185,38 @@ TEST(CellSetting, ChangeOfBasis) {
     // A C-centred setting of a tetragonal cell, given by rows or ("IT") by columns.
     const Cell_Type t = make_cell(4, 4, 6, 90, 90, 90);
     const Mat3 m{1, 1, 0, -1, 1, 0, 0, 0, 1};
-    Cell_Type byrows, bycols, lower;
+    Cell_Type byrows, bycols;
     cm::change_setting_cell(t, m, byrows);
     cm::change_setting_cell(t, transpose(m), bycols, "IT-matrix");
-    cm::change_setting_cell(t, transpose(m), lower, "It");
     for (Cell_Type *x : {&byrows, &bycols}) {
         EXPECT_NEAR(x->cell[0], 4 * std::sqrt(2.0f), 1e-5f);
         EXPECT_NEAR(x->cell[1], 4 * std::sqrt(2.0f), 1e-5f);
         EXPECT_NEAR(x->ang[2], 90.0f, 1e-3f);
         EXPECT_NEAR(x->CellVol, 192.0f, 1e-3f);
     }
-    // Only "it" or "IT" transposes: "It" takes the matrix as rows.
-    EXPECT_NEAR(lower.ang[2], 90.0f, 1e-3f);
-    EXPECT_NEAR(lower.cell[0], 4 * std::sqrt(2.0f), 1e-5f);
+
+    // Only "it" or "IT" transposes. With a' = a + b on 3, 4, 5 the two readings
+    // differ: rows give 5, 4, 5 and gamma' = acos(16/20), columns 3, 5, 5 and
+    // gamma' = acos(9/15).
+    const Cell_Type o = make_cell(3, 4, 5, 90, 90, 90);
+    const Mat3 ab{1, 1, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        const char *kind;
+        Mat3 m;
+        float a, b, gamma;
+    } kinds[] = {{"it", transpose(ab), 5, 4, 36.869898f},
+                 {"IT", transpose(ab), 5, 4, 36.869898f},
+                 {"It", ab, 5, 4, 36.869898f},
+                 {"iT", transpose(ab), 3, 5, 53.130102f},
+                 {"i", transpose(ab), 3, 5, 53.130102f},
+                 {"", ab, 5, 4, 36.869898f}};
+    for (const auto &k : kinds) {
+        cm::change_setting_cell(o, k.m, n, k.kind);
+        EXPECT_NEAR(n.cell[0], k.a, 1e-5f) << k.kind;
+        EXPECT_NEAR(n.cell[1], k.b, 1e-5f) << k.kind;
+        EXPECT_NEAR(n.cell[2], 5.0f, 1e-5f) << k.kind;
+        EXPECT_NEAR(n.ang[2], k.gamma, 1e-3f) << k.kind;
+    }
 }
 
 TEST(CellSetting, TransformationSearch) {
