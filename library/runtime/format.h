@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -59,10 +61,11 @@ public:
     }
     OutList &add(Out o) {
         if (more_.empty() && n_ < inline_cap) {
-            inline_[n_++] = o;
+            ::new (static_cast<void *>(inline_ + n_ * sizeof(Out))) Out(o);
+            ++n_;
         } else {
             if (more_.empty())
-                more_.assign(inline_, inline_ + n_);
+                more_.assign(first(), first() + n_);
             more_.push_back(o);
         }
         return *this;
@@ -78,13 +81,16 @@ public:
     std::span<const Out> items() const {
         if (!more_.empty())
             return more_;
-        return {inline_, n_};
+        return {first(), n_};
     }
     std::size_t size() const { return items().size(); }
 
 private:
     static constexpr std::size_t inline_cap = 24;
-    Out inline_[inline_cap];
+    static_assert(std::is_trivially_copyable_v<Out> && std::is_trivially_destructible_v<Out>);
+    // Raw storage: constructing 24 unused items would cost more than the write.
+    alignas(Out) unsigned char inline_[inline_cap * sizeof(Out)];
+    const Out *first() const { return std::launder(reinterpret_cast<const Out *>(inline_)); }
     std::size_t n_ = 0;
     std::vector<Out> more_;
 };
@@ -137,11 +143,15 @@ inline constexpr int IOSTAT_FORMAT = 5006;      // malformed format text
 inline constexpr int IOSTAT_BAD_VALUE = 5010;   // bad character in a number, "1.0" for an integer
 inline constexpr int IOSTAT_BAD_INTEGER = 5010; // same number, kept for call sites
 inline constexpr int IOSTAT_OVERFLOW = 5011;    // integer read beyond its range
-inline constexpr int IOSTAT_BAD_OPTION = 5002;  // negative unit number, bad combination
-inline constexpr int IOSTAT_BAD_UNIT = 5005;    // transfer on a unit that is not open
-inline constexpr int IOSTAT_BAD_ACTION = 5007;  // write on a read-only unit and the like
+inline constexpr int IOSTAT_OPEN = 2;           // a file that cannot be opened
+inline constexpr int IOSTAT_OPTION_CONFLICT =
+    5001; // formatted transfer on a stream unit and the reverse
+inline constexpr int IOSTAT_BAD_OPTION = 5002; // negative unit number, bad combination
+inline constexpr int IOSTAT_BAD_UNIT = 5005;   // transfer on a unit that is not open
+inline constexpr int IOSTAT_BAD_ACTION = 5007; // write on a read-only unit and the like
 
-// A short English text for an iostat value.
+// A short English text for an iostat value; for IOSTAT_OPEN the reason of the
+// last failed open, with the file name.
 std::string iostat_message(int iostat);
 
 // Formatted read of one record under a format text. Blanks in numeric fields are

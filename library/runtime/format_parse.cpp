@@ -203,6 +203,12 @@ private:
         }
         if (c == '\0')
             fail("descriptor expected");
+        descriptor(c, have_num, num);
+    }
+
+    // A descriptor named by a letter: T, TL, TR, S, SP, SS, BN, BZ or a data edit.
+    void descriptor(char c, bool have_num, int num) {
+        Desc d;
         ++i_;
         switch (c) {
         case 'T': {

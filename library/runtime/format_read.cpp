@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -49,8 +50,10 @@ int parse_int(std::string_view t, int &out) {
 
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
-// without an exponent it is divided by 10^scale. Empty reads 0.
-template <class T> int parse_real(std::string_view t, int implied, int scale, T &out) {
+// without an exponent it is divided by 10^scale. Empty reads 0, and so does
+// a lone point in a formatted field (as gfortran reads it).
+template <class T>
+int parse_real(std::string_view t, int implied, int scale, T &out, bool formatted) {
     if (t.empty()) {
         out = T(0);
         return 0;
@@ -98,8 +101,13 @@ template <class T> int parse_real(std::string_view t, int implied, int scale, T 
             break;
         }
     }
-    if (digits == 0)
+    if (digits == 0) {
+        if (formatted && point && i == t.size()) {
+            out = neg ? -T(0) : T(0);
+            return 0;
+        }
         return IOSTAT_BAD_VALUE;
+    }
     long expo = 0;
     bool has_exp = false;
     if (i < t.size()) {
@@ -138,11 +146,16 @@ template <class T> int parse_real(std::string_view t, int implied, int scale, T 
     T v{};
     auto r = std::from_chars(buf, buf + n, v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero, overflow as infinity, as strtod gives them.
-        bool big = expo > 0;
-        v = big ? std::numeric_limits<T>::infinity() : T(0);
-        if (neg)
-            v = -v;
+        // Outside the kind's normal range: read wider, then round once more
+        // (only subnormal results see that second rounding); huge values
+        // become infinities and tiny ones zeros, as the GNU run-time gives them.
+        long double wide = 0;
+        auto r2 = std::from_chars(buf, buf + n, wide);
+        if (r2.ec == std::errc::result_out_of_range)
+            wide = expo > 0 ? (neg ? -HUGE_VALL : HUGE_VALL) : (neg ? -0.0L : 0.0L);
+        else if (r2.ec != std::errc() || r2.ptr != buf + n)
+            return IOSTAT_BAD_VALUE;
+        v = static_cast<T>(wide);
     } else if (r.ec != std::errc() || r.ptr != buf + n) {
         return IOSTAT_BAD_VALUE;
     }
@@ -259,9 +272,9 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
     }
     int implied = d.d < 0 ? 0 : d.d;
     if (auto *x = std::get_if<float *>(&t))
-        return parse_real(f, implied, scale, **x);
+        return parse_real(f, implied, scale, **x, true);
     if (auto *x = std::get_if<double *>(&t))
-        return parse_real(f, implied, scale, **x);
+        return parse_real(f, implied, scale, **x, true);
     return IOSTAT_FORMAT;
 }
 
@@ -353,7 +366,7 @@ public:
         }
         if (need_sep_) {
             need_sep_ = false;
-            if (rec_[pos_] == ',') {
+            if (rec_[pos_] == ',' || rec_[pos_] == ';') {
                 ++pos_;
                 if (int st = skip_blanks()) {
                     err = st;
@@ -362,7 +375,7 @@ public:
             }
         }
         char c = rec_[pos_];
-        if (c == ',') {
+        if (c == ',' || c == ';') {
             need_sep_ = true;
             return Null;
         }
@@ -407,7 +420,8 @@ private:
     bool rep_null_ = false;
     std::string_view rep_tok_;
 
-    static bool sep(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
+    // The GNU run-time takes a semicolon as a comma even with decimal points.
+    static bool sep(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t' || c == ';'; }
 
     // Skips blanks; a record end counts as a blank when more records follow.
     int skip_blanks() {
@@ -460,12 +474,15 @@ private:
 int store(std::string_view tok, const In &target) {
     const In::Target &t = target.target();
     switch (t.index()) {
-    case 0:
-        return parse_int(tok, *std::get<int *>(t));
+    case 0: {
+        // The GNU run-time reports an integer overflow in list input as a bad value.
+        int st = parse_int(tok, *std::get<int *>(t));
+        return st == IOSTAT_OVERFLOW ? IOSTAT_BAD_VALUE : st;
+    }
     case 1:
-        return parse_real(tok, 0, 0, *std::get<float *>(t));
+        return parse_real(tok, 0, 0, *std::get<float *>(t), false);
     case 2:
-        return parse_real(tok, 0, 0, *std::get<double *>(t));
+        return parse_real(tok, 0, 0, *std::get<double *>(t), false);
     case 3:
         return parse_logical(tok, *std::get<bool *>(t));
     default:
@@ -528,6 +545,10 @@ std::string iostat_message(int iostat) {
         return "End of file";
     case IOSTAT_EOR:
         return "End of record";
+    case IOSTAT_OPEN:
+        return detail::last_open_failure.empty() ? "Cannot open file" : detail::last_open_failure;
+    case IOSTAT_OPTION_CONFLICT:
+        return "Formatted transfer on an unformatted unit or the reverse";
     case IOSTAT_BAD_OPTION:
         return "Bad unit number or option in OPEN statement";
     case IOSTAT_BAD_UNIT:

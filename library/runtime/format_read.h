@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "library/runtime/format.h"
@@ -18,6 +19,9 @@ public:
 protected:
     ~Record_Source() = default;
 };
+
+// Why the last open failed, for iostat_message.
+inline std::string last_open_failure;
 
 int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
                 std::span<const In> targets);

@@ -134,7 +134,7 @@ void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp) {
 }
 
 // Fw.d with scale factor k (the value is multiplied by 10^k).
-void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp) {
+void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero) {
     Core c;
     if (special(c, x, w, sp)) {
         o.field(c.b, c.n, w, c.ok);
@@ -172,9 +172,11 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp) {
         ++first;
     int int_digits = int_len - first;
     if (int_digits <= 0) {
-        // Optional zero: written when the field has room (always for F0.d).
+        // The zero before the point is optional unless no decimal follows;
+        // it is written when the field has room, in a minimal-width field
+        // only under G0.
         int need = c.n + 1 + d;
-        if (w == 0 || need + 1 <= w)
+        if (d == 0 || (w > 0 && need + 1 <= w) || (w == 0 && lead_zero))
             c.put('0');
     } else {
         c.put(dig + first, int_digits);
@@ -222,16 +224,15 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         c.put(dig + p, d);
         x10 -= p - 1;
     } else {
-        if (k <= -d || k > d + 1) {
-            o.field(nullptr, 0, w, false);
-            return;
-        }
+        if (k <= -d || k > d + 1)
+            throw Format_Error("Scale factor " + std::to_string(k) + " out of range for E" +
+                               std::to_string(w) + "." + std::to_string(d));
         int nsig = k <= 0 ? d + k : d + 1;
         nd = sci_digits(a, nsig, dig, x10);
         int expo = a == 0.0 ? 0 : x10 + 1 - k;
         if (k <= 0) {
             int len_rest = 1 + d + (e >= 0 ? e + 2 : 4);
-            if (c.n + 1 + len_rest <= w)
+            if (w == 0 || c.n + 1 + len_rest <= w)
                 c.put('0');
             c.put('.');
             for (int z = 0; z < -k; ++z)
@@ -253,8 +254,29 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
     o.field(c.b, c.n, w, c.ok);
 }
 
+namespace {
+
+// The decade s of |x| for G editing (10^(s-1) <= |x| < 10^s once rounded to
+// d digits). The GNU run-time compares |x| with the rounding bounds
+// 10^s - 0.5*10^(s-d) computed in the value's own precision, so a value that
+// equals a bound in that precision moves up a decade (0.95 under G8.1 prints
+// as "1."). The exactly rounded decade is corrected against those bounds.
+template <class T> int g_decade(T a, int d, int s) {
+    auto bound = [&](int p) {
+        return static_cast<T>(std::pow(10.0, p)) -
+               static_cast<T>(0.5) * static_cast<T>(std::pow(10.0, p - d));
+    };
+    if (a >= bound(s))
+        return s + 1;
+    if (a < bound(s - 1))
+        return s - 1;
+    return s;
+}
+
+} // namespace
+
 // Gw.d of a real: F editing in the range 0.1 <= |x| < 10^d, E editing elsewhere.
-void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp) {
+void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single) {
     if (std::isnan(x) || std::isinf(x)) {
         edit_f(o, x, w, d, 0, sp);
         return;
@@ -271,12 +293,17 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp) {
         int x10;
         sci_digits(a, d, dig, x10);
         s = x10 + 1;
+        s = single ? g_decade(static_cast<float>(a), d, s) : g_decade(a, d, s);
         if (s < 0 || s > d) {
             edit_e(o, x, Op::E, w, d, e, k, sp);
             return;
         }
     } else {
         s = 1;
+    }
+    if (w == 0) { // G0.d: no field, no trailing blanks
+        edit_f(o, x, 0, d - s, 0, sp, true);
+        return;
     }
     if (w - n <= 0) {
         o.field(nullptr, 0, w, false);
@@ -379,16 +406,10 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
         if (is_int) {
             edit_int(wr, ival(), d.w, -1, sp);
         } else if (is_real) {
-            if (d.w == 0) {
-                std::string t = std::holds_alternative<float>(v)
-                                    ? list_directed(std::get<float>(v))
-                                    : list_directed(std::get<double>(v));
-                std::size_t b = t.find_first_not_of(' ');
-                std::size_t e = t.find_last_not_of(' ');
-                wr.put(t.data() + b, e - b + 1);
-            } else {
-                edit_g(wr, rval(), d.w, d.d, d.e, scale, sp);
-            }
+            const bool single = std::holds_alternative<float>(v);
+            // G0 takes the digits of list-directed output.
+            int digits = d.w == 0 && d.d < 0 ? (single ? 9 : 17) : d.d;
+            edit_g(wr, rval(), d.w, digits, d.e, scale, sp, single);
         } else if (std::holds_alternative<bool>(v)) {
             int w = d.w == 0 ? 1 : d.w;
             wr.blanks(w - 1);
@@ -530,7 +551,9 @@ std::string list_real(double x, int d, int e) {
         detail::sci_digits(a, d, dig, x10);
         s = x10 + 1;
     }
-    if (!std::isfinite(x) || (s >= 0 && s <= d)) {
+    if (!std::isfinite(x)) {
+        detail::edit_f(sink, x, w, d, 0, false);
+    } else if (s >= 0 && s <= d) {
         detail::edit_f(sink, x, w - n, d - s, 0, false);
         sink.blanks(n);
     } else {

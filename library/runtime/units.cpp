@@ -19,9 +19,11 @@ namespace detail {
 
 namespace {
 
-std::map<int, Unit> &table() {
-    static std::map<int, Unit> t = [] {
-        std::map<int, Unit> m;
+// The unit table. Units still open at the end of the run are closed then, so
+// a rewritten file still ends after its last record.
+struct Unit_Table {
+    std::map<int, Unit> m;
+    Unit_Table() {
         Unit in;
         in.f = stdin;
         in.is_std = true;
@@ -34,9 +36,13 @@ std::map<int, Unit> &table() {
         out.name = "stdout";
         out.opt.action = Action::Write;
         m.emplace(6, std::move(out));
-        return m;
-    }();
-    return t;
+    }
+    ~Unit_Table();
+};
+
+std::map<int, Unit> &table() {
+    static Unit_Table t;
+    return t.m;
 }
 
 std::string trimmed(std::string_view s) {
@@ -67,11 +73,22 @@ int finish_write(Unit &u) {
     return 0;
 }
 
+namespace {
+Unit_Table::~Unit_Table() {
+    for (auto &[n, u] : m) {
+        finish_write(u);
+        if (u.is_std)
+            std::fflush(u.f);
+        else
+            std::fclose(u.f);
+    }
+}
+} // namespace
+
 int seek_to(Unit &u, long pos) {
     if (std::fseek(u.f, pos, SEEK_SET) != 0)
         return errno ? errno : IOSTAT_BAD_ACTION;
     u.pos = pos;
-    u.need_seek = false;
     return 0;
 }
 
@@ -82,13 +99,14 @@ int prepare(Unit &u, bool writing) {
         return IOSTAT_BAD_ACTION;
     if (u.is_std)
         return 0;
-    if (!writing && u.last_write) {
+    if (!writing && u.last_write && u.opt.form == Form::Formatted) {
         if (int st = finish_write(u))
             return st;
         u.at_endfile = true; // nothing follows the record just written
     }
+    u.last_write = writing;
     // C streams need a seek between a read and a write.
-    if (writing != u.last_dir_write || u.need_seek) {
+    if (writing != u.last_dir_write) {
         if (int st = seek_to(u, u.pos))
             return st;
     }
@@ -97,6 +115,8 @@ int prepare(Unit &u, bool writing) {
 }
 
 int read_line(Unit &u, std::string &rec) {
+    if (u.opt.form != Form::Formatted)
+        return IOSTAT_OPTION_CONFLICT;
     if (int st = prepare(u, false))
         return st;
     if (u.at_endfile)
@@ -131,12 +151,13 @@ int read_line(Unit &u, std::string &rec) {
 }
 
 int write_line(Unit &u, std::string_view rec) {
+    if (u.opt.form != Form::Formatted)
+        return IOSTAT_OPTION_CONFLICT;
     if (int st = prepare(u, true))
         return st;
     if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
         return errno ? errno : EIO;
     u.pos += static_cast<long>(rec.size()) + 1;
-    u.last_write = !u.is_std;
     u.at_endfile = false;
     return 0;
 }
@@ -158,6 +179,51 @@ private:
     int flip_ = 0;
 };
 
+// Opens a named file as the status and action ask; 0 or an iostat.
+int open_file(const std::string &name, const Open_Options &opt, std::FILE *&f) {
+    int flags = opt.action == Action::Read    ? O_RDONLY
+                : opt.action == Action::Write ? O_WRONLY
+                                              : O_RDWR;
+    switch (opt.status) {
+    case Status::Old:
+        break;
+    case Status::New:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case Status::Replace:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    default:
+        flags |= O_CREAT;
+        break;
+    }
+    // A file that is only read is never created by "unknown" (as gfortran);
+    // "new" and "replace" create it, which needs write access to the descriptor.
+    if (opt.status == Status::Unknown && opt.action == Action::Read)
+        flags &= ~O_CREAT;
+    else if ((flags & O_CREAT) && opt.action == Action::Read)
+        flags = (flags & ~O_ACCMODE) | O_RDWR;
+    int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // The GNU run-time reports every failed open as 2.
+        detail::last_open_failure = "Cannot open file '" + name + "': " + std::strerror(errno);
+        return IOSTAT_OPEN;
+    }
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    const char *mode = opt.action == Action::Read ? "r" : opt.action == Action::Write ? "w" : "r+";
+    f = ::fdopen(fd, mode);
+    if (!f) {
+        int e = errno;
+        ::close(fd);
+        return e;
+    }
+    return 0;
+}
+
 } // namespace detail
 
 using detail::Unit;
@@ -178,41 +244,8 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         std::string name = detail::trimmed(file);
         if (name.empty())
             return IOSTAT_BAD_OPTION;
-        int flags = opt.action == Action::Read    ? O_RDONLY
-                    : opt.action == Action::Write ? O_WRONLY
-                                                  : O_RDWR;
-        switch (opt.status) {
-        case Status::Old:
-            break;
-        case Status::New:
-            flags |= O_CREAT | O_EXCL;
-            break;
-        case Status::Replace:
-            flags |= O_CREAT | O_TRUNC;
-            break;
-        default:
-            flags |= O_CREAT;
-            break;
-        }
-        if ((flags & O_CREAT) && opt.action == Action::Read)
-            flags = (flags & ~O_ACCMODE) | O_RDWR;
-        int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return errno;
-        struct stat sb;
-        if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
-            ::close(fd);
-            return EISDIR;
-        }
-        const char *mode = opt.action == Action::Read    ? "r"
-                           : opt.action == Action::Write ? "w"
-                                                         : "r+";
-        f = ::fdopen(fd, mode);
-        if (!f) {
-            int e = errno;
-            ::close(fd);
-            return e;
-        }
+        if (int st = detail::open_file(name, opt, f))
+            return st;
         u.name = name;
     }
     u.f = f;

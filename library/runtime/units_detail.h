@@ -17,7 +17,6 @@ struct Unit {
     long pos = 0;            // byte offset of the next transfer
     bool last_write = false; // a record was written since the unit last moved
     bool last_dir_write = false;
-    bool need_seek = false;
     bool at_endfile = false; // an end of file was met and not backed over
     std::string scratch;     // reused buffers of formatted writes
     std::vector<std::size_t> ends;

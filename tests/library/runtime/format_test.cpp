@@ -81,3 +81,35 @@ TEST(ListDirected, GnuForms) {
     EXPECT_EQ(rt::list_directed(1e-5f), "   9.99999975E-06");
     EXPECT_EQ(rt::list_directed(1), "           1");
 }
+
+TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
+    for (const char *bad :
+         {"(i5", "i5)", "(q5)", "(f10)", "(e12)", "('abc)", "(0i3)", "(i3))", "(3'x')", "(t0)",
+          "(i)", "(-2i3)", "(a0)", "(5hab)", "(((((((((((((((((i1)))))))))))))))))"}) {
+        EXPECT_THROW(rt::write_fmt(bad, {1}), rt::Format_Error) << bad;
+        int i = 0;
+        EXPECT_EQ(rt::read_fmt("1", bad, {i}), rt::IOSTAT_FORMAT) << bad;
+    }
+    EXPECT_THROW(rt::write_fmt("(i3)", {1.5f}), rt::Format_Error);
+    EXPECT_THROW(rt::write_fmt("(f6.2)", {3}), rt::Format_Error);
+    EXPECT_THROW(rt::write_fmt("(a)", {true}), rt::Format_Error);
+    // Items left over but no data descriptor to take them.
+    EXPECT_THROW(rt::write_fmt("('x')", {1}), rt::Format_Error);
+    float x = 0;
+    EXPECT_EQ(rt::read_fmt("1.5", "(i3)", {x}), rt::IOSTAT_FORMAT);
+}
+
+TEST(FormatText, LongListsAndRepeatedUseOfManyFormats) {
+    // More items than fit inline, and more formats than the parse cache holds.
+    rt::OutList many;
+    for (int k = 0; k < 40; ++k)
+        many.add(k);
+    auto recs = rt::write_records("(10i3)", many);
+    ASSERT_EQ(recs.size(), 4u);
+    EXPECT_EQ(recs[3], " 30 31 32 33 34 35 36 37 38 39");
+    for (int round = 0; round < 2; ++round)
+        for (int w = 1; w <= 100; ++w)
+            ASSERT_EQ(rt::write_fmt("(i" + std::to_string(w) + ")", {7}).size(),
+                      static_cast<std::size_t>(w));
+    EXPECT_EQ(rt::write_fmt("(a120)", {"x"}), std::string(119, ' ') + "x");
+}
