@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace rt = lkrn_runtime;
 
@@ -68,3 +70,24 @@ static void BM_ReadFmtControlLine(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadFmtControlLine);
+
+static void BM_ReadRecordsFromFile(benchmark::State &state) {
+    const std::string path = "/tmp/latkern_runtime_bench.txt";
+    {
+        rt::open_unit(90, path, {rt::Status::Replace, rt::Action::Write});
+        for (int k = 0; k < 100000; ++k)
+            rt::write_unit(90, "(i8,3f12.4,2x,a)", {k, 0.5f * k, -1.25f, 3.0f, "Fe1 atom line"});
+        rt::close_unit(90);
+    }
+    std::string rec;
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        rt::open_unit(90, path, {rt::Status::Old, rt::Action::Read});
+        while (rt::read_record(90, rec) == 0)
+            ++lines;
+        rt::close_unit(90);
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(lines);
+}
+BENCHMARK(BM_ReadRecordsFromFile)->Unit(benchmark::kMillisecond);

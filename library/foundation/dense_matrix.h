@@ -9,11 +9,15 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace lkrn_dense_matrix {
 
 template <class T> class Dense_Matrix {
+    // std::vector<bool> hands out no references; logical matrices hold char.
+    static_assert(!std::is_same_v<T, bool>, "use Dense_Matrix<char> for logicals");
+
 public:
     Dense_Matrix() = default;
     Dense_Matrix(std::size_t rows, std::size_t cols, const T &value = T{})

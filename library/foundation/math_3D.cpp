@@ -16,7 +16,7 @@ void set_eps_default() {
 }
 void init_err_math3d() {
     ERR_Math3D = false;
-    ERR_Math3D_Mess = " ";
+    ERR_Math3D_Mess.assign(1, ' '); // not = " ": GCC 12 -Wrestrict false alarm at -O2
 }
 
 namespace detail {

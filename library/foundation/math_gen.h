@@ -262,4 +262,95 @@ int locate_ib(std::span<const int> xx, int x);
 int locate_r(std::span<const float> xx, int n, float x);
 int locate_rb(std::span<const float> xx, float x);
 
+// ---------------------------------------------------------------------------
+// Index sorting, text sorting, median selection, exchanges
+
+// indx(1..n) becomes the ascending permutation of arr (1-based positions);
+// NaN keys go last. Clears the error pair; sets it on a range-stack overflow
+// or when n exceeds arr or indx.
+void sort_r(std::span<const float> arr, int n, std::span<int> indx);
+void sort_i(std::span<const int> arr, int n, std::span<int> indx);
+// q(1..n) = p(1..n) ordered by ascending key id(p(k)) (1-based), stable.
+// Clears the error pair; sets it when n or an index of p is out of range.
+void in_sort(std::span<const int> id, int n, std::span<const int> p, std::span<int> q);
+// Texts compare as if blank-padded to a common length.
+void sort_strings(std::span<std::string> arr);
+void partition(std::span<std::string> arr, int &marker);
+// Median of x(1..n); x is left partly reordered.
+float median_quickselect(std::span<float> x, int n);
+
+namespace detail {
+template <class A, class B> void swap_through_copy(A &&a, B &&b) {
+    using T = std::remove_cvref_t<decltype(a[0])>;
+    const std::vector<T> ta(a.begin(), a.end()), tb(b.begin(), b.end());
+    std::copy(tb.begin(), tb.begin() + static_cast<std::ptrdiff_t>(std::min(ta.size(), tb.size())),
+              a.begin());
+    std::copy(ta.begin(), ta.begin() + static_cast<std::ptrdiff_t>(std::min(ta.size(), tb.size())),
+              b.begin());
+}
+template <class M> void swap_matrix(M &a, M &b) {
+    using T = std::remove_cvref_t<decltype(a(0, 0))>;
+    const std::size_t r = std::min(a.rows(), b.rows()), c = std::min(a.cols(), b.cols());
+    std::vector<T> t(r * c);
+    for (std::size_t j = 0; j < c; ++j)
+        for (std::size_t i = 0; i < r; ++i)
+            t[i + j * r] = a(i, j);
+    for (std::size_t j = 0; j < c; ++j)
+        for (std::size_t i = 0; i < r; ++i) {
+            a(i, j) = b(i, j);
+            b(i, j) = t[i + j * r];
+        }
+}
+} // namespace detail
+
+inline void swap_i(int &a, int &b) {
+    std::swap(a, b);
+}
+inline void swap_r(float &a, float &b) {
+    std::swap(a, b);
+}
+inline void swap_c(std::complex<float> &a, std::complex<float> &b) {
+    std::swap(a, b);
+}
+inline void swap_iv(std::span<int> a, std::span<int> b) {
+    detail::swap_through_copy(a, b);
+}
+inline void swap_rv(std::span<float> a, std::span<float> b) {
+    detail::swap_through_copy(a, b);
+}
+inline void swap_cv(std::span<std::complex<float>> a, std::span<std::complex<float>> b) {
+    detail::swap_through_copy(a, b);
+}
+template <detail::matrix_like M> void swap_im(M &a, M &b) {
+    detail::swap_matrix(a, b);
+}
+template <detail::matrix_like M> void swap_rm(M &a, M &b) {
+    detail::swap_matrix(a, b);
+}
+template <detail::matrix_like M> void swap_cm(M &a, M &b) {
+    detail::swap_matrix(a, b);
+}
+
+inline void masked_swap_r(float &a, float &b, bool mask) {
+    if (mask)
+        std::swap(a, b);
+}
+// mask: any container of logicals of the same length (std::vector<bool> too).
+template <class Mask>
+void masked_swap_rv(std::span<float> a, std::span<float> b, const Mask &mask) {
+    const std::size_t n = std::min({a.size(), b.size(), static_cast<std::size_t>(mask.size())});
+    for (std::size_t i = 0; i < n; ++i)
+        if (mask[i])
+            std::swap(a[i], b[i]);
+}
+template <detail::matrix_like M, detail::matrix_like Mask>
+void masked_swap_rm(M &a, M &b, const Mask &mask) {
+    const std::size_t r = std::min({a.rows(), b.rows(), mask.rows()});
+    const std::size_t c = std::min({a.cols(), b.cols(), mask.cols()});
+    for (std::size_t j = 0; j < c; ++j)
+        for (std::size_t i = 0; i < r; ++i)
+            if (mask(i, j))
+                std::swap(a(i, j), b(i, j));
+}
+
 } // namespace lkrn_math_general

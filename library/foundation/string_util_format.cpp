@@ -32,7 +32,9 @@ std::string fraction(float v, int maxden, std::string_view whole_pos, std::strin
     using namespace lkrn_math_general;
     std::string f;
     if (zbelongn(v)) {
-        const int k = static_cast<int>(std::lround(v));
+        // Whole numbers past the integer range still overflow into asterisks.
+        const int k = std::abs(v) < 2.0e9f ? static_cast<int>(std::lround(v))
+                                           : (v > 0.0f ? 2147483647 : -2147483647);
         f = v > 0.0f ? write_fmt(whole_pos, {"+", k}) : write_fmt(whole_neg, {k});
         return pack_string(f);
     }

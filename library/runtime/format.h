@@ -138,17 +138,24 @@ using InList = std::initializer_list<In>;
 // negative at end of input, positive for an error.
 inline constexpr int IOSTAT_END = -1;
 inline constexpr int IOSTAT_EOR = -2;
-inline constexpr int IOSTAT_OS_NOT_FOUND = 2;   // open of a missing file (the system's ENOENT)
-inline constexpr int IOSTAT_FORMAT = 5006;      // malformed format text
-inline constexpr int IOSTAT_BAD_VALUE = 5010;   // bad character in a number, "1.0" for an integer
-inline constexpr int IOSTAT_BAD_INTEGER = 5010; // same number, kept for call sites
-inline constexpr int IOSTAT_OVERFLOW = 5011;    // integer read beyond its range
-inline constexpr int IOSTAT_OPEN = 2;           // a file that cannot be opened
-inline constexpr int IOSTAT_OPTION_CONFLICT =
-    5001; // formatted transfer on a stream unit and the reverse
-inline constexpr int IOSTAT_BAD_OPTION = 5002; // negative unit number, bad combination
-inline constexpr int IOSTAT_BAD_UNIT = 5005;   // transfer on a unit that is not open
-inline constexpr int IOSTAT_BAD_ACTION = 5007; // write on a read-only unit and the like
+// A file that cannot be opened (missing, exists under "new", no permission).
+inline constexpr int IOSTAT_OPEN = 2;
+inline constexpr int IOSTAT_OS_NOT_FOUND = IOSTAT_OPEN;
+// Formatted transfer on a stream unit, or the reverse.
+inline constexpr int IOSTAT_OPTION_CONFLICT = 5001;
+// Negative unit number, backspace on a stream unit.
+inline constexpr int IOSTAT_BAD_OPTION = 5002;
+// Transfer on a unit that is not open.
+inline constexpr int IOSTAT_BAD_UNIT = 5005;
+// Malformed format text, or a target its descriptor cannot read.
+inline constexpr int IOSTAT_FORMAT = 5006;
+// Read on a write-only unit, write on a read-only one.
+inline constexpr int IOSTAT_BAD_ACTION = 5007;
+// Bad character in a number, "1.0" for an integer, integer overflow in list input.
+inline constexpr int IOSTAT_BAD_VALUE = 5010;
+inline constexpr int IOSTAT_BAD_INTEGER = IOSTAT_BAD_VALUE;
+// Integer beyond its range in a formatted field.
+inline constexpr int IOSTAT_OVERFLOW = 5011;
 
 // A short English text for an iostat value; for IOSTAT_OPEN the reason of the
 // last failed open, with the file name.

@@ -385,27 +385,13 @@ public:
         if (c == '\'' || c == '"')
             return quoted(c, tok, err);
         std::size_t from = pos_;
+        while (pos_ < rec_.size() && is_digit(rec_[pos_]))
+            ++pos_;
+        if (pos_ > from && pos_ < rec_.size() && rec_[pos_] == '*')
+            return repeat(from, tok, err);
         while (pos_ < rec_.size() && !sep(rec_[pos_]))
             ++pos_;
         tok = rec_.substr(from, pos_ - from);
-        // r*value and r*
-        std::size_t k = 0;
-        while (k < tok.size() && is_digit(tok[k]))
-            ++k;
-        if (k > 0 && k < tok.size() && tok[k] == '*') {
-            int r = 0;
-            for (std::size_t q = 0; q < k; ++q)
-                r = r * 10 + (tok[q] - '0');
-            if (r <= 0 || k > 9) {
-                err = IOSTAT_BAD_VALUE;
-                return Error;
-            }
-            rep_tok_ = tok.substr(k + 1);
-            rep_null_ = rep_tok_.empty();
-            rep_left_ = r - 1;
-            tok = rep_tok_;
-            return rep_null_ ? Null : Value;
-        }
         return Value;
     }
 
@@ -438,16 +424,41 @@ private:
         }
     }
 
+    // r*value, r*'text' and r* (r nulls).
+    Kind repeat(std::size_t from, std::string_view &tok, int &err) {
+        std::size_t k = pos_ - from;
+        int r = 0;
+        for (std::size_t q = from; q < pos_; ++q)
+            r = r * 10 + (rec_[q] - '0');
+        if (r <= 0 || k > 9) {
+            err = IOSTAT_BAD_VALUE;
+            return Error;
+        }
+        ++pos_; // the '*'
+        if (pos_ < rec_.size() && (rec_[pos_] == '\'' || rec_[pos_] == '"')) {
+            if (Kind kd = quoted(rec_[pos_], tok, err); kd != Value)
+                return kd;
+        } else {
+            std::size_t v = pos_;
+            while (pos_ < rec_.size() && !sep(rec_[pos_]))
+                ++pos_;
+            tok = rec_.substr(v, pos_ - v);
+        }
+        rep_tok_ = tok;
+        rep_null_ = rep_tok_.empty();
+        rep_left_ = r - 1;
+        return rep_null_ ? Null : Value;
+    }
+
     Kind quoted(char q, std::string_view &tok, int &err) {
         quoted_text.clear();
         ++pos_;
         for (;;) {
             if (pos_ >= rec_.size()) {
-                // A string may run over a record end.
-                if (!more_) {
-                    err = IOSTAT_END;
-                    return End;
-                }
+                // A string may run over a record end; an internal record's
+                // end closes it (as gfortran reads an unterminated string).
+                if (!more_)
+                    break;
                 if (int st = more_->next(rec_)) {
                     err = st;
                     return st < 0 ? End : Error;

@@ -317,7 +317,8 @@ int backspace_unit(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
-    if (u->is_std)
+    // Stream files have no records to step back over.
+    if (u->is_std || u->opt.form != Form::Formatted)
         return IOSTAT_BAD_OPTION;
     bool wrote = u->last_write;
     if (int st = detail::finish_write(*u))

@@ -22,9 +22,9 @@ struct Open_Options {
     Form form = Form::Formatted;
 };
 
-// Returns an iostat: 0 on success, positive when the file cannot be opened (the
-// system's error number, 2 for a missing file). A unit already open is closed
-// first. Trailing blanks of the file name are dropped.
+// Returns an iostat: 0 on success, IOSTAT_OPEN when the file cannot be opened
+// (iostat_message tells why), EISDIR for a directory. A unit already open is
+// closed first. Trailing blanks of the file name are dropped.
 int open_unit(int unit, std::string_view file, const Open_Options &opt = {});
 // keep = false deletes the file (status "delete").
 int close_unit(int unit, bool keep = true);
@@ -35,15 +35,18 @@ bool file_exists(std::string_view file);
 int free_unit(int lo = 1, int hi = 499);
 
 int rewind_unit(int unit);
+// Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.
 int backspace_unit(int unit);
 
 // Reads one record (without its line end, a carriage return before it dropped);
-// 0, IOSTAT_END or a positive error. Transfers on a unit that is not open give IOSTAT_BAD_UNIT.
+// 0, IOSTAT_END or a positive error. Transfers on a unit that is not open give
+// IOSTAT_BAD_UNIT: no file is opened behind the caller's back.
 int read_record(int unit, std::string &record);
 // Writes one record; the file ends after the last record written.
 int write_record(int unit, std::string_view record);
 
 // Formatted write of items to a unit: every record the format produces.
+// Throws Format_Error as write_fmt does.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
 // Formatted read from a unit: "/" and reversion move on to the next record.
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);

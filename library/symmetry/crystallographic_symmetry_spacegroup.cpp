@@ -219,7 +219,7 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     for (auto &a : SpaceGroup.Asym_Unit)
         a[1] = 1.0f;
     tab::set_spgr_info();
-    // tab::set_wyckoff_info(); -- WYCKOFF
+    tab::set_wyckoff_info();
     std::string mode;
     std::string ws(rtrim(upper(ltrim(Spg_Text).substr(0, 20))));
     int idx = -1;

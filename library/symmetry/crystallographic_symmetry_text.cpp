@@ -46,8 +46,17 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
     std::size_t pos = Start_Pos > 0 ? static_cast<std::size_t>(Start_Pos - 1) : 0;
     for (int field = 0; field < 3; ++field) {
         int sign = 1, coef = 1, const_sign = 1, den = 0, decimals = 0;
-        float num = 0.0f;
-        bool slash = false, point = false, content = false;
+        float num = 0.0f, constant = 0.0f;
+        bool slash = false, point = false, content = false, digits = false;
+        // A second constant term ("x+1/2+1/4") adds to the first.
+        auto fold = [&]() {
+            if (digits)
+                constant += static_cast<float>(const_sign) *
+                            (den > 0 ? num / static_cast<float>(den) : num);
+            num = 0.0f;
+            den = decimals = 0;
+            slash = point = digits = false;
+        };
         while (pos < end) {
             char c = Symb[pos];
             if (c == ' ') {
@@ -60,10 +69,9 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
             }
             content = true;
             int col = letter_column(c);
-            if (c == '+') {
-                sign = 1;
-            } else if (c == '-') {
-                sign = -1;
+            if (c == '+' || c == '-') {
+                fold();
+                sign = c == '+' ? 1 : -1;
             } else if (col >= 0) {
                 Rot[field][col] = sign * coef;
                 sign = 1;
@@ -75,10 +83,12 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
                 } else if (slash) {
                     den = den * 10 + d;
                 } else if (point) {
+                    digits = true;
                     ++decimals;
                     num += static_cast<float>(d) / std::pow(10.0f, static_cast<float>(decimals));
                     const_sign = sign;
                 } else {
+                    digits = true;
                     num = num * 10.0f + static_cast<float>(d);
                     const_sign = sign;
                 }
@@ -96,10 +106,9 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
             set_error(" Blank operator field");
             return;
         }
-        if (Tr) {
-            float v = den > 0 ? num / static_cast<float>(den) : num;
-            (*Tr)[field] = static_cast<float>(const_sign) * v;
-        }
+        fold();
+        if (Tr)
+            (*Tr)[field] = constant;
     }
     if ((!Check_Det || *Check_Det) && determ_i(Rot) == 0)
         set_error(std::string(" The above operator is wrong: ") + std::string(Symb));

@@ -94,6 +94,16 @@ const Spgr_Info_Type *find_spgr_info_num(int it_num) {
     return nullptr;
 }
 
+const Wyckoff_Info_Type *find_wyckoff_info(std::string_view symbol) {
+    const std::string key(rtrim(fit(symbol, 12)));
+    if (key.empty())
+        return nullptr;
+    for (const auto &row : Wyckoff_Info)
+        if (row.HM_Symbol == key)
+            return &row;
+    return nullptr;
+}
+
 const System_Equiv_Type *find_system_equiv(int it_num) {
     if (it_num < 1 || static_cast<std::size_t>(it_num) > System_Equiv.size())
         return nullptr;
@@ -131,6 +141,13 @@ void set_system_equiv() {
 }
 void remove_system_equiv() {
     detail::release_table(System_Equiv);
+}
+
+void set_wyckoff_info() {
+    detail::fill_table(Wyckoff_Info, detail::wyckoff_info_table());
+}
+void remove_wyckoff_info() {
+    detail::release_table(Wyckoff_Info);
 }
 
 void set_it_gen() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #include "library/runtime/format.h"
@@ -190,8 +191,9 @@ TEST(FindFMT, LongLineReportIsCutToTheMessageWidth) {
 }
 
 TEST(FindFMT, ReadsUnitSkippingCommentsAndEchoing) {
-    const std::string echo_file =
-        (std::filesystem::temp_directory_path() / "lkrn_findfmt_echo.txt").string();
+    const std::string echo_file = (std::filesystem::temp_directory_path() /
+                                   (std::to_string(getpid()) + "_lkrn_findfmt_echo.txt"))
+                                      .string();
     int lun = open_read(Data + "findfmt_comments.txt");
     int echo = rt::free_unit(100, 199);
     rt::Open_Options wo;
@@ -350,4 +352,17 @@ TEST(FindFMT, ReadBackMatchesGfortran) {
         ++cases;
     }
     EXPECT_GT(cases, 0);
+}
+
+TEST(FindFMT, RecordReadFailureReportsTheIoNumber) {
+    init_findfmt();
+    std::string line = "keep", fmt;
+    const int lun = rt::free_unit(300, 399); // not open: the read fails
+    FindFMT(lun, line, "ii", fmt);
+    const int ios = rt::IOSTAT_BAD_UNIT;
+    EXPECT_EQ(FindFMT_State.error_code, -100 - ios);
+    ASSERT_EQ(FindFMT_State.message_lines.line_count, 3);
+    EXPECT_EQ(msg(1),
+              " FindFMT: data line FORTRAN read error nber:" + rt::write_fmt("(i4)", {ios}));
+    EXPECT_EQ(msg(3), " => Please check your input file at line:      1 !");
 }

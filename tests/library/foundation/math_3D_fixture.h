@@ -1,4 +1,4 @@
-// Reading of the numeric fixture tables under tests/data/math_3D/.
+// Reading of the numeric fixture tables under tests/data/.
 #pragma once
 
 #include <charconv>
@@ -12,7 +12,7 @@ namespace math_3d_test {
 // Every line of the file as its numbers (blank-separated, locale-free parse).
 inline std::vector<std::vector<double>> read_table(const std::string &name) {
     std::vector<std::vector<double>> rows;
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/math_3D/" + name);
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/" + name);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<double> row;

@@ -109,7 +109,7 @@ std::string describe(const std::vector<double> &row) {
 // Fixed points x = R x + t - L of every operator of every tabulated setting,
 // decided by cctbx (a solution exists exactly when the screw or glide part is zero).
 TEST(Math3DSystems, FixedPointsOfAllSpaceGroupOperators) {
-    const auto rows = math_3d_test::read_table("fixed_points.txt");
+    const auto rows = math_3d_test::read_table("math_3D/fixed_points.txt");
     ASSERT_EQ(rows.size(), 3817u);
     int consistent_cases = 0;
     for (const auto &r : rows) {
@@ -142,7 +142,7 @@ TEST(Math3DSystems, FixedPointsOfAllSpaceGroupOperators) {
 
 // Random singular systems of every shape, ranks and consistency by numpy.
 TEST(Math3DSystems, RandomSystemsOfEveryShape) {
-    const auto rows = math_3d_test::read_table("random_systems.txt");
+    const auto rows = math_3d_test::read_table("math_3D/random_systems.txt");
     ASSERT_EQ(rows.size(), 600u);
     int planes = 0, inconsistent = 0;
     for (const auto &r : rows) {
@@ -311,6 +311,9 @@ TEST(Math3DSystems, ExactEliminationAndConsistency) {
     EXPECT_TRUE(m3::ERR_Math3D);
     // ... and of rows found equal to another
     m3::resolv_sist_3x3({1, -1, 0, 1, -1, 0, 0, 0, -2}, {0.5f, 0, 0}, base, mult, par);
+    EXPECT_TRUE(m3::ERR_Math3D);
+    // nor is a third row that contradicts two independent ones
+    m3::resolv_sist_3x3({1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 0, 1}, base, mult, par);
     EXPECT_TRUE(m3::ERR_Math3D);
     // a third row independent of the first two is not ignored
     m3::resolv_sist_3x3({1, 1, 0, 2, 2, 0, 0, 1, 1}, {1, 2, 3}, base, mult, par);

@@ -297,7 +297,7 @@ TEST(Math3DGeometry, CentroidFailures) {
 // Eigen-decomposition and inverse -------------------------------------------------
 
 TEST(Math3DEigen, AgreesWithNumpyEigh) {
-    auto rows = math_3d_test::read_table("eigen_sym3.txt");
+    auto rows = math_3d_test::read_table("math_3D/eigen_sym3.txt");
     ASSERT_EQ(rows.size(), 60u);
     for (const auto &r : rows) {
         Mat3 a{

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 
@@ -15,13 +17,17 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
+// Tests run as parallel processes: every file name carries the process id.
+std::string temp_path(const std::string &name) {
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name))
+        .string();
+}
+
 // A unit on a fresh file; lines() reads back what was written, "|" after each.
 struct Unit_File {
     std::string path;
     int lun;
-    explicit Unit_File(const char *name)
-        : path((std::filesystem::temp_directory_path() / name).string()),
-          lun(rt::free_unit(200, 299)) {
+    explicit Unit_File(const char *name) : path(temp_path(name)), lun(rt::free_unit(200, 299)) {
         rt::Open_Options o;
         o.status = rt::Status::Replace;
         o.action = rt::Action::Write;
@@ -40,7 +46,7 @@ struct Unit_File {
 
 // Standard input that is not a terminal, holding the given text.
 void stdin_from(const std::string &text) {
-    const std::string path = (std::filesystem::temp_directory_path() / "lkrn_msg_in.txt").string();
+    const std::string path = temp_path("lkrn_msg_in.txt");
     std::ofstream(path) << text;
     ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
 }

@@ -67,8 +67,12 @@ TEST(StringUtilFormat, Fractions) {
         get_fraction_2dig(c.v, f);
         EXPECT_EQ(f, c.two) << c.v;
     }
-    // Whole within the shared tolerance.
     std::string f;
+    get_fraction_1dig(4294967296.0f, f);
+    EXPECT_EQ(f, "+**");
+    get_fraction_2dig(-4294967296.0f, f);
+    EXPECT_EQ(f, "****");
+    // Whole within the shared tolerance.
     get_fraction_1dig(2.000009f, f);
     EXPECT_EQ(f, "+2");
     lkrn_math_general::set_epsg(1.0e-3f);

@@ -170,7 +170,8 @@ TEST(OperatorText, Reading) {
                  {"x,y,z,-1", "x,y,z"},
                  {"2x,y,z", "2x,y,z"},
                  {"X-Y,X,Z+1/3", "x-y,x,z+1/3"},
-                 {"x,y,z+13/24", "x,y,z+13/24"}};
+                 {"x,y,z+13/24", "x,y,z+13/24"},
+                 {"x+1/2+1/4,y-1/3+1,z", "x+3/4,y+2/3,z"}};
     for (const Case &c : cases) {
         Symmetry_Operator_Type o = op(c.text);
         EXPECT_FALSE(sym::ERR_Symm) << c.text;

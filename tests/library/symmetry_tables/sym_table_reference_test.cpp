@@ -87,3 +87,43 @@ TEST(ItGeneratorsReference, GeneratorsGenerateTheirType) {
         EXPECT_EQ(f[5], "yes") << "not the table's setting";
     }
 }
+
+// Every transformation of the equivalent-settings table keeps the space-group type in cctbx and
+// has the determinant its column allows: ML 1; KO 1, -1 where x and y are exchanged, 3 for the
+// rhombohedral groups; BC to a primitive cell (1 for P, 2 for A, C, I, 4 for F, 3 for R);
+// ZA 1, 3 for the rhombohedral groups. The KO and ZA texts of the rhombohedral groups are cell
+// changes of determinant 3 that cctbx reads as leading to the primitive subgroup type.
+TEST(SystemEquivReference, TransformationsKeepTheType) {
+    st::set_system_equiv();
+    const auto ref = read_tsv("system_equiv_reference.tsv");
+    ASSERT_EQ(ref.size(), 4u * 230u);
+    const std::set<int> rhombohedral{146, 148, 155, 160, 161, 166, 167};
+    const std::set<int> ko_swapped{26, 30, 62, 63, 64};
+    for (const auto &f : ref) {
+        ASSERT_EQ(f.size(), 6u);
+        const int n = std::stoi(f[0]);
+        const std::string &code = f[1];
+        SCOPED_TRACE(f[0] + " " + code);
+        const auto &row = st::System_Equiv.at(static_cast<std::size_t>(n) - 1);
+        const std::string_view text = code == "ML"   ? row.ML_Transf
+                                      : code == "KO" ? row.KO_Transf
+                                      : code == "BC" ? row.BC_Transf
+                                                     : row.ZA_Transf;
+        ASSERT_EQ(text, f[2]) << "fixture out of date";
+        const int det = std::stoi(f[3]);
+        const bool r_group = rhombohedral.count(n) > 0;
+        int want = 1;
+        if (code == "KO")
+            want = r_group ? 3 : ko_swapped.count(n) ? -1 : 1;
+        else if (code == "BC")
+            want = f[5] == "P" ? 1 : f[5] == "F" ? 4 : f[5] == "R" ? 3 : 2;
+        else if (code == "ZA")
+            want = r_group ? 3 : 1;
+        EXPECT_EQ(det, want);
+        if (r_group && (code == "KO" || code == "ZA"))
+            EXPECT_NE(std::stoi(f[4]), n);
+        else
+            EXPECT_EQ(std::stoi(f[4]), n);
+    }
+    st::remove_system_equiv();
+}
