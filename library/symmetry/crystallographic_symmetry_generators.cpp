@@ -175,10 +175,10 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
     // write the cleaned generators back, as callers see them changed in place
     for (int i = 0; i < n_in; ++i) {
         Rotations[i] = i < static_cast<int>(proper.size()) ? proper[i].R : zero;
-        Translations[i] = i < static_cast<int>(proper.size())
-                              ? Vec3f{proper[i].t[0] / 12.0f, proper[i].t[1] / 12.0f,
-                                      proper[i].t[2] / 12.0f}
-                              : Vec3f{0, 0, 0};
+        Translations[i] =
+            i < static_cast<int>(proper.size())
+                ? Vec3f{proper[i].t[0] / 12.0f, proper[i].t[1] / 12.0f, proper[i].t[2] / 12.0f}
+                : Vec3f{0, 0, 0};
     }
     Num_Generators = static_cast<int>(proper.size());
 
@@ -374,9 +374,8 @@ void check_generator(std::string_view Generator, bool &Valid, std::string *Eleme
             if (tr >= -3 && tr <= 1)
                 kind = k[tr + 3];
         } else if (d == 1) {
-            constexpr std::array<std::string_view, 5> k = {"2 or 21", "3 or 31/32",
-                                                           "4 or 41,42...", "6 or 61,62,...",
-                                                           "1"};
+            constexpr std::array<std::string_view, 5> k = {"2 or 21", "3 or 31/32", "4 or 41,42...",
+                                                           "6 or 61,62,...", "1"};
             if (tr >= -1 && tr <= 3)
                 kind = k[tr + 1];
         }
@@ -535,7 +534,8 @@ void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
                std::span<const Vec3f>(vecs));
     }
     // An inversion counts as at the origin when a centring translation takes it there.
-    const std::vector<Vec3f> cvecs(Lat_Vectors.begin(), Lat_Vectors.begin() + std::max(Lat_Count, 1));
+    const std::vector<Vec3f> cvecs(Lat_Vectors.begin(),
+                                   Lat_Vectors.begin() + std::max(Lat_Count, 1));
     for (int i = 0; i < n; ++i)
         if (Rotations[i] == mI && Centre_Kind != 2) {
             const T12 t = twelfths(Translations[i]);
@@ -553,10 +553,9 @@ void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
     const std::vector<Rot3> red = reduced_rotations(n, Rotations);
     char family = ' ';
     get_crystal_system_r_op(static_cast<int>(red.size()), red, System_Number, family);
-    Bravais_Symbol = std::string(1, family) +
-                     (Lattice_Number >= 1 && Lattice_Number <= 8
-                          ? std::string(1, "PABCIRFZ"[Lattice_Number - 1])
-                          : std::string(" "));
+    Bravais_Symbol = std::string(1, family) + (Lattice_Number >= 1 && Lattice_Number <= 8
+                                                   ? std::string(1, "PABCIRFZ"[Lattice_Number - 1])
+                                                   : std::string(" "));
 }
 
 // Distinct rotations, without the partner of one already kept when the list holds the
@@ -574,6 +573,75 @@ std::vector<Rot3> detail::reduced_rotations(int n, std::span<const Rot3> rots) {
         out.push_back(r);
     }
     return out;
+}
+
+namespace {
+
+std::vector<unsigned long long> closed_keys(std::vector<Op12> gens) {
+    std::vector<Op12> group;
+    std::vector<unsigned long long> keys;
+    if (!close_group(gens, group))
+        return keys;
+    for (const Op12 &o : group) {
+        unsigned long long k = 0;
+        key_of(o, k);
+        keys.push_back(k);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<Op12> generators_of(int n, std::span<const Rot3> rots, std::span<const Vec3f> trs,
+                                std::span<const Vec3f> centring, int centre, const Vec3f &c) {
+    std::vector<Op12> g;
+    for (int i = 0; i < n; ++i)
+        g.push_back({rots[i], twelfths(trs[i])});
+    for (const Vec3f &v : centring)
+        g.push_back({Rot3::identity(), twelfths(v)});
+    if (centre == 0 || centre == 2)
+        g.push_back({negate(Rot3::identity()), twelfths(centre == 0 ? 2.0f * c : Vec3f{0, 0, 0})});
+    return g;
+}
+
+} // namespace
+
+bool detail::hall_symbol_gives(std::string_view Hall_Text, const Space_Group_Type &sg) {
+    const char sym = Lat_Symbol;
+    const int num = Lat_Number, count = Lat_Count;
+    const auto vecs = Lat_Vectors;
+    const bool err = ERR_Symm;
+    const std::string mess = ERR_Symm_Mess;
+    std::array<Rot3, 384> rots{};
+    std::array<Vec3f, 384> trs{};
+    int system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
+    std::string bravais;
+    Vec3f coords{};
+    get_so_from_hall(system, centre, lattice, n, rots, trs, bravais, coords, ngen, Hall_Text);
+    const bool ok = !ERR_Symm;
+    const std::vector<Vec3f> cen(Lat_Vectors.begin() + 1,
+                                 Lat_Vectors.begin() + std::max(Lat_Count, 1));
+    bool same = false;
+    if (ok) {
+        const int m = std::min<int>(sg.Num_Reduced_Ops, sg.SymOp.size());
+        std::vector<Rot3> r0;
+        std::vector<Vec3f> t0;
+        for (int i = 0; i < m; ++i) {
+            r0.push_back(sg.SymOp[i].Rot);
+            t0.push_back(sg.SymOp[i].Tr);
+        }
+        const std::vector<Vec3f> cen0(sg.Latt_trans.begin() +
+                                          std::min<std::size_t>(1, sg.Latt_trans.size()),
+                                      sg.Latt_trans.end());
+        same = closed_keys(generators_of(n, rots, trs, cen, centre, coords)) ==
+               closed_keys(generators_of(m, r0, t0, cen0, sg.Centre_Kind, sg.Centre_Coords));
+    }
+    Lat_Symbol = sym;
+    Lat_Number = num;
+    Lat_Count = count;
+    Lat_Vectors = vecs;
+    ERR_Symm = err;
+    ERR_Symm_Mess = mess;
+    return same;
 }
 
 } // namespace lkrn_crystallographic_symmetry

@@ -2,8 +2,10 @@
 #include "library/symmetry/crystallographic_symmetry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -28,24 +30,15 @@ struct Basis {
 
 // Rows as x', y', z'.
 const std::array<Basis, 19> Hall_Basis_Rotations = {{
-    {2, "x", {1, 0, 0, 0, -1, 0, 0, 0, -1}},
-    {2, "y", {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {2, "z", {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
-    {2, "'x", {-1, 0, 0, 0, 0, -1, 0, -1, 0}},
-    {2, "'y", {0, 0, -1, 0, -1, 0, -1, 0, 0}},
-    {2, "'z", {0, -1, 0, -1, 0, 0, 0, 0, -1}},
-    {2, "\"x", {-1, 0, 0, 0, 0, 1, 0, 1, 0}},
-    {2, "\"y", {0, 0, 1, 0, -1, 0, 1, 0, 0}},
-    {2, "\"z", {0, 1, 0, 1, 0, 0, 0, 0, -1}},
-    {3, "x", {1, 0, 0, 0, 0, -1, 0, 1, -1}},
-    {3, "y", {-1, 0, 1, 0, 1, 0, -1, 0, 0}},
-    {3, "z", {0, -1, 0, 1, -1, 0, 0, 0, 1}},
-    {3, "*", {0, 0, 1, 1, 0, 0, 0, 1, 0}},
-    {4, "x", {1, 0, 0, 0, 0, -1, 0, 1, 0}},
-    {4, "y", {0, 0, 1, 0, 1, 0, -1, 0, 0}},
-    {4, "z", {0, -1, 0, 1, 0, 0, 0, 0, 1}},
-    {6, "x", {1, 0, 0, 0, 1, -1, 0, 1, 0}},
-    {6, "y", {0, 0, 1, 0, 1, 0, -1, 0, 1}},
+    {2, "x", {1, 0, 0, 0, -1, 0, 0, 0, -1}},   {2, "y", {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {2, "z", {-1, 0, 0, 0, -1, 0, 0, 0, 1}},   {2, "'x", {-1, 0, 0, 0, 0, -1, 0, -1, 0}},
+    {2, "'y", {0, 0, -1, 0, -1, 0, -1, 0, 0}}, {2, "'z", {0, -1, 0, -1, 0, 0, 0, 0, -1}},
+    {2, "\"x", {-1, 0, 0, 0, 0, 1, 0, 1, 0}},  {2, "\"y", {0, 0, 1, 0, -1, 0, 1, 0, 0}},
+    {2, "\"z", {0, 1, 0, 1, 0, 0, 0, 0, -1}},  {3, "x", {1, 0, 0, 0, 0, -1, 0, 1, -1}},
+    {3, "y", {-1, 0, 1, 0, 1, 0, -1, 0, 0}},   {3, "z", {0, -1, 0, 1, -1, 0, 0, 0, 1}},
+    {3, "*", {0, 0, 1, 1, 0, 0, 0, 1, 0}},     {4, "x", {1, 0, 0, 0, 0, -1, 0, 1, 0}},
+    {4, "y", {0, 0, 1, 0, 1, 0, -1, 0, 0}},    {4, "z", {0, -1, 0, 1, 0, 0, 0, 0, 1}},
+    {6, "x", {1, 0, 0, 0, 1, -1, 0, 1, 0}},    {6, "y", {0, 0, 1, 0, 1, 0, -1, 0, 1}},
     {6, "z", {1, -1, 0, 1, 0, 0, 0, 0, 1}},
 }};
 
@@ -105,9 +98,11 @@ int iabs(int v) {
     return v < 0 ? -v : v;
 }
 
-} // namespace
-
-void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Text) {
+// The symbol of the group seen from an origin shifted by v (twelfths); leftover tells a
+// translation that no letter could write, overflow a fifth entry.
+std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, bool &leftover,
+                           bool &overflow) {
+    leftover = overflow = false;
     const char letter = SpaceGroup.Lattice_Letter;
     std::string lattice_part;
     if (SpaceGroup.Centre_Kind == 0 || SpaceGroup.Centre_Kind == 1)
@@ -120,9 +115,12 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         // the inversion's translation is 2c brought into the cell before it is written
         for (int i = 0; i < 3; ++i)
             tinv[i] = mod12(nint(24.0f * SpaceGroup.Centre_Coords[i]));
+        for (int i = 0; i < 3; ++i)
+            tinv[i] = mod12(tinv[i] - 2 * v[i]);
         T12 s = shorten(tinv, letter);
         Entry e{-1, "z", ""};
         add_letters(s, e.trans);
+        leftover = leftover || s != T12{0, 0, 0};
         list.push_back(e);
     }
 
@@ -138,7 +136,8 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         Rot3 R = SpaceGroup.SymOp[i].Rot;
         T12 t{};
         for (int k = 0; k < 3; ++k)
-            t[k] = mod12(nint(12.0f * SpaceGroup.SymOp[i].Tr[k]));
+            t[k] = mod12(nint(12.0f * SpaceGroup.SymOp[i].Tr[k]) + R[k][0] * v[0] + R[k][1] * v[1] +
+                         R[k][2] * v[2] - v[k]);
         if (SpaceGroup.Centre_Kind != 1 && determ_i(R) < 0) {
             R = negate(R);
             for (int k = 0; k < 3; ++k)
@@ -212,6 +211,7 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
             }
         }
         add_letters(s, text);
+        const bool rest = s != T12{0, 0, 0};
         bool take = false, both = false;
         if (N == 1) {
             take = true;
@@ -242,9 +242,10 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         if (!take || code.empty())
             continue;
         if (N != 1 && list.size() >= 4) {
-            set_error(" Error in generators");
-            return;
+            overflow = true;
+            return "";
         }
+        leftover = leftover || rest;
         list.push_back({o, both ? code : code.substr(0, 1), text});
     }
 
@@ -281,8 +282,7 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
             std::swap(list[1], list[2]);
     }
     if (m >= 2 && m <= 4 &&
-        (ord(0) < ord(1) ||
-         (ord(0) == ord(1) && !list[1].code.empty() && list[1].code[0] == 'z')))
+        (ord(0) < ord(1) || (ord(0) == ord(1) && !list[1].code.empty() && list[1].code[0] == 'z')))
         std::swap(list[0], list[1]);
 
     std::string text(rtrim(lattice_part));
@@ -310,8 +310,38 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
             text += ax;
         text += rtrim(e.trans);
     }
-    text = text.substr(0, 20);
+    return text;
+}
 
+} // namespace
+
+void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Text) {
+    bool leftover = false, overflow = false;
+    std::string text = compose_symbol(SpaceGroup, {0, 0, 0}, leftover, overflow);
+    if (overflow) {
+        set_error(" Error in generators");
+        return;
+    }
+    // Translations that no letter writes (screws and glides off the origin of the
+    // symbol) need the change of basis that moves the origin.
+    for (int r = 1; leftover && r <= 18; ++r)
+        for (int a = -6; a <= 6 && leftover; ++a)
+            for (int b = -6; b <= 6 && leftover; ++b)
+                for (int c = -6; c <= 6 && leftover; ++c) {
+                    if (std::abs(a) + std::abs(b) + std::abs(c) != r)
+                        continue;
+                    bool left = false, over = false;
+                    const std::string t = compose_symbol(SpaceGroup, {a, b, c}, left, over);
+                    if (left || over)
+                        continue;
+                    const std::string cand = t + " (" + std::to_string(a) + " " +
+                                             std::to_string(b) + " " + std::to_string(c) + ")";
+                    if (hall_symbol_gives(cand, SpaceGroup)) {
+                        text = cand;
+                        leftover = false;
+                    }
+                }
+    text = text.substr(0, 20);
     int match = -1;
     const std::string key = fixed(text, 16);
     for (std::size_t k = 0; k < tab::Spgr_Info.size() && match < 0; ++k)

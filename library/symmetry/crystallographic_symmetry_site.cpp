@@ -168,7 +168,8 @@ using Relation_Matrix = std::array<std::array<int, 6>, 6>;
 Relation_Matrix relation_matrix(const Rot3 &R) {
     auto a = [&](int i, int j) { return R[i - 1][j - 1]; };
     // (p, q) index pairs of the terms 11, 22, 33, 12, 13, 23
-    constexpr std::array<std::array<int, 2>, 6> t = {{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
+    constexpr std::array<std::array<int, 2>, 6> t = {
+        {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
     Relation_Matrix m{};
     for (int row = 0; row < 6; ++row) {
         const int p = t[row][0], q = t[row][1];

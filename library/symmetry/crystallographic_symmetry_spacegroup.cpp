@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -284,28 +285,31 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
         d.ngen = 0;
     };
 
-    if (mode == "FIX") {
-        if (!Gen || !N_Gen)
-            set_error(" Generators should be provided if FIX option is Used");
+    Route_Result rr;
+    if (mode == "FIX" || mode == "GEN") {
+        if (!Gen || !N_Gen) {
+            set_error(mode == "FIX"
+                          ? " Generators should be provided if FIX option is Used"
+                          : " Generators should be provided in GEN calling Set_SpaceGroup");
+            return;
+        }
+        if (mode == "FIX")
+            route_fix(Spg_Text, *Gen, *N_Gen, SpaceGroup, rots, trs, rr);
         else
-            set_error(" Problems in SpaceGroup: groups from fixed operators (FIX) are not "
-                      "available yet");
-        return;
+            route_gen(*Gen, *N_Gen, SpaceGroup, rots, trs, rr);
+    } else if (mode == "ITC") {
+        route_itc(Spg_Text, ws, idx, SpaceGroup, rots, trs, rr);
+        if (!ERR_Symm && idx >= 0) {
+            table_fields(SpaceGroup, idx);
+            SpaceGroup.Setting_Type = "Generated from explicit IT generators";
+        } else if (!ERR_Symm) {
+            SpaceGroup.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+        }
     }
-    if (mode == "GEN") {
-        if (!Gen || !N_Gen)
-            set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
-        else
-            set_error(" Problems in SpaceGroup: groups from user generators (GEN) are not "
-                      "available yet");
-        return;
-    }
-    if (mode == "ITC") {
-        set_error(" Problems in SpaceGroup: " + ws +
-                  " => groups from IT generators (ITC) are not available yet");
-        return;
-    }
-    if (mode == "HAL") {
+    const bool fix = mode == "FIX";
+    if (fix || mode == "GEN" || mode == "ITC") {
+        d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
+    } else if (mode == "HAL") {
         if (idx >= 0)
             table_fields(SpaceGroup, idx);
         decode_hall(ws);
@@ -359,18 +363,18 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
 
     // Completion
     int n = d.n;
-    if (d.centre == 2)
+    if (d.centre == 2 && !fix)
         drop_inversion_partners(n, rots, trs);
     SpaceGroup.Num_Reduced_Ops = n;
     const int L = std::max(Lat_Count, 1);
     SpaceGroup.Hexagonal = is_hexa(n, rots);
     Hexa_Mode = SpaceGroup.Hexagonal;
-    SpaceGroup.Multiplicity = d.centre == 1 ? n * L : 2 * n * L;
+    SpaceGroup.Multiplicity = fix ? n : d.centre == 1 ? n * L : 2 * n * L;
     SpaceGroup.SymOp.resize(SpaceGroup.Multiplicity);
     for (int i = 0; i < n; ++i)
         SpaceGroup.SymOp[i] = Symmetry_Operator_Type{rots[i], trs[i]};
     int m = n;
-    if (d.centre == 0 || d.centre == 2) {
+    if (!fix && (d.centre == 0 || d.centre == 2)) {
         for (int i = 0; i < n; ++i) {
             Vec3f t = d.centre == 0 ? 2.0f * SpaceGroup.Centre_Coords - trs[i] : -trs[i];
             SpaceGroup.SymOp[n + i] = Symmetry_Operator_Type{negate(rots[i]), modulo_lat(t)};
@@ -378,7 +382,7 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
         m = 2 * n;
     }
     int next = m;
-    for (int c = 1; c < L; ++c)
+    for (int c = 1; c < (fix ? 1 : L); ++c)
         for (int i = 0; i < m; ++i) {
             const Symmetry_Operator_Type &op = SpaceGroup.SymOp[i];
             SpaceGroup.SymOp[next++] =
@@ -388,12 +392,19 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     for (int i = 0; i < SpaceGroup.Multiplicity; ++i)
         SpaceGroup.SymopSymb[i] =
             get_symsymbi(SpaceGroup.SymOp[i].Rot, SpaceGroup.SymOp[i].Tr).substr(0, 50);
-    if (idx < 0)
+    if (idx < 0 && fix)
+        fix_laue_pg(SpaceGroup);
+    else if (idx < 0)
         get_laue_pg(SpaceGroup, SpaceGroup.Laue_Class, SpaceGroup.Point_Group);
-    if (SpaceGroup.Centre_Kind == 0)
+    const int inv_at = fix ? inversion_index(SpaceGroup) : n;
+    if (SpaceGroup.Centre_Kind == 0 && inv_at >= 0 && inv_at < SpaceGroup.Multiplicity)
         SpaceGroup.Centre_Text = rtrim((std::string(rtrim(SpaceGroup.Centre_Text)) +
-                                        "  Gen(-1):" + fixed(SpaceGroup.SymopSymb[n], 50))
+                                        "  Gen(-1):" + fixed(SpaceGroup.SymopSymb[inv_at], 50))
                                            .substr(0, 80));
+    if (mode == "GEN")
+        get_hallsymb_from_gener(SpaceGroup);
+    else if (mode == "ITC")
+        adopt_matching_setting(SpaceGroup);
     if (rtrim(SpaceGroup.HM_Symbol).empty())
         return;
     fill_wyckoff(SpaceGroup);
