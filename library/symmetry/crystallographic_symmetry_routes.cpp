@@ -27,7 +27,6 @@ void route_itc(std::string_view Spg_Text, std::string_view ws, int idx, Space_Gr
                std::span<Rot3> rots, std::span<Vec3f> trs, Route_Result &r) {
     (void)Spg_Text;
     (void)idx;
-    (void)sg;
     std::string text(130, ' ');
     tab::ERR_SymTables = false;
     tab::get_generators(fixed(ws, 20), text);
@@ -56,6 +55,7 @@ void route_itc(std::string_view Spg_Text, std::string_view ws, int idx, Space_Gr
         start = semi + 1;
     }
     close_generators(n, rots, trs, r);
+    sg.Num_Generators = std::max(r.ngen, 0);
 }
 
 void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type &sg,
@@ -78,6 +78,7 @@ void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type 
             return;
     }
     close_generators(n, rots, trs, r);
+    sg.Num_Generators = std::max(r.ngen, 0);
     sg.Setting_Type = "Non-Conventional (user-given operators)";
 }
 
@@ -101,6 +102,7 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
         return;
     r.n = n;
     r.ngen = std::max(n - 1, 0);
+    sg.Num_Generators = r.ngen;
     sg.HM_Symbol = "unknown";
     sg.Hall_Symbol = "unknown";
     sg.Laue_Class.clear();
