@@ -202,7 +202,9 @@ void matrix_inverse(const Mat3 &a, Mat3 &b, int &ifail);
 // parameters (par(k) = 0: the constant base(k)). A plane with no axis-parallel
 // direction needs two parameters for one variable: the optional coef then holds
 // the full form x = base + coef * X, while base/mult/par keep the X_1 term only.
-// coef is filled for every consistent system.
+// coef is filled for every consistent system. Without coef such a plane is
+// refused through the error pair ("Inconsistent case ax+by+cz=t (1x3)") and the
+// outputs keep their initial values.
 
 void resolv_sist_1x2(const std::array<int, 2> &w, float t, std::array<float, 2> &base,
                      std::array<float, 2> &mult, std::array<int, 2> &par);

@@ -139,10 +139,13 @@ std::optional<Solution> eliminate(const int *w, const float *t, int m, int n, bo
     return s;
 }
 
-// Solves and writes the outputs; false for an inconsistent system (outputs
-// keep the values they had on entry).
-bool solve(const int *w, const float *t, int m, int n, bool strict, float *base, float *mult,
-           int *par, Mat3 *coef, int *rank_out = nullptr) {
+enum class Outcome { solved, inconsistent, needs_coef };
+
+// Solves and writes the outputs. Nothing is written for an inconsistent system,
+// nor for one whose variables need two parameters when coef is absent: base,
+// mult and par cannot say that, and half of it would pass for the answer.
+Outcome solve(const int *w, const float *t, int m, int n, bool strict, float *base, float *mult,
+              int *par, Mat3 *coef, int *rank_out = nullptr) {
     bool consistent = true;
     int rank = 0;
     auto s = eliminate<std::int64_t>(w, t, m, n, strict, consistent, rank);
@@ -151,7 +154,15 @@ bool solve(const int *w, const float *t, int m, int n, bool strict, float *base,
     if (rank_out)
         *rank_out = rank;
     if (!consistent)
-        return false;
+        return Outcome::inconsistent;
+    if (!coef)
+        for (int k = 0; k < n; ++k) {
+            int terms = 0;
+            for (int f = 0; f < n; ++f)
+                terms += s->coef[k][f] != 0;
+            if (terms > 1)
+                return Outcome::needs_coef;
+        }
     for (int k = 0; k < n; ++k) {
         base[k] = static_cast<float>(s->base[k]);
         mult[k] = 0;
@@ -166,8 +177,11 @@ bool solve(const int *w, const float *t, int m, int n, bool strict, float *base,
             for (int f = 0; f < n; ++f)
                 (*coef)(k, f) = static_cast<float>(s->coef[k][f]);
     }
-    return true;
+    return Outcome::solved;
 }
+
+// A plane with no axis-parallel direction, asked for without coef.
+constexpr const char *general_plane = "Inconsistent case ax+by+cz=t (1x3)";
 
 template <std::size_t N> void initial(float *base, float *mult, int *par) {
     for (std::size_t k = 0; k < N; ++k) {
@@ -183,7 +197,8 @@ void resolv_sist_1x2(const std::array<int, 2> &w, float t, std::array<float, 2> 
                      std::array<float, 2> &mult, std::array<int, 2> &par) {
     detail::clear_error();
     initial<2>(base.data(), mult.data(), par.data());
-    if (!solve(w.data(), &t, 1, 2, true, base.data(), mult.data(), par.data(), nullptr))
+    if (solve(w.data(), &t, 1, 2, true, base.data(), mult.data(), par.data(), nullptr) !=
+        Outcome::solved)
         detail::set_error("Inconsistent solution (1x2)");
 }
 
@@ -192,8 +207,16 @@ void resolv_sist_1x3(const Vec3i &w, float t, Vec3 &base, Vec3 &mult, Vec3i &par
     initial<3>(base.data(), mult.data(), par.data());
     if (coef)
         *coef = Mat3{};
-    if (!solve(w.data(), &t, 1, 3, true, base.data(), mult.data(), par.data(), coef))
+    switch (solve(w.data(), &t, 1, 3, true, base.data(), mult.data(), par.data(), coef)) {
+    case Outcome::solved:
+        break;
+    case Outcome::inconsistent:
         detail::set_error("Inconsistent solution (1 x 3)");
+        break;
+    case Outcome::needs_coef:
+        detail::set_error(general_plane);
+        break;
+    }
 }
 
 void resolv_sist_2x2(const std::array<std::array<int, 2>, 2> &w, const std::array<float, 2> &t,
@@ -212,7 +235,8 @@ void resolv_sist_2x2(const std::array<std::array<int, 2>, 2> &w, const std::arra
         return;
     }
     const int flat[4] = {w[0][0], w[0][1], w[1][0], w[1][1]};
-    if (!solve(flat, t.data(), 2, 2, false, base.data(), mult.data(), par.data(), nullptr))
+    if (solve(flat, t.data(), 2, 2, false, base.data(), mult.data(), par.data(), nullptr) !=
+        Outcome::solved)
         detail::set_error("Inconsistent solution (2x2)");
 }
 
@@ -223,8 +247,16 @@ void resolv_sist_2x3(const std::array<Vec3i, 2> &w, const std::array<float, 2> &
     if (coef)
         *coef = Mat3{};
     const int flat[6] = {w[0][0], w[0][1], w[0][2], w[1][0], w[1][1], w[1][2]};
-    if (!solve(flat, t.data(), 2, 3, false, base.data(), mult.data(), par.data(), coef))
+    switch (solve(flat, t.data(), 2, 3, false, base.data(), mult.data(), par.data(), coef)) {
+    case Outcome::solved:
+        break;
+    case Outcome::inconsistent:
         detail::set_error("Inconsistent solution in (2x3)");
+        break;
+    case Outcome::needs_coef:
+        detail::set_error(general_plane);
+        break;
+    }
 }
 
 void resolv_sist_3x3(const Mat3i &w, const Vec3 &t, Vec3 &base, Vec3 &mult, Vec3i &par,
@@ -238,8 +270,14 @@ void resolv_sist_3x3(const Mat3i &w, const Vec3 &t, Vec3 &base, Vec3 &mult, Vec3
     Vec3 b, m;
     Vec3i p;
     int rank = 0;
-    if (!solve(flat, t.data(), 3, 3, true, b.data(), m.data(), p.data(), coef, &rank)) {
+    switch (solve(flat, t.data(), 3, 3, true, b.data(), m.data(), p.data(), coef, &rank)) {
+    case Outcome::solved:
+        break;
+    case Outcome::inconsistent:
         detail::set_error("Inconsistent system (3 x 3)");
+        return;
+    case Outcome::needs_coef:
+        detail::set_error(general_plane);
         return;
     }
     if (rank < 3) {

@@ -353,4 +353,80 @@ void masked_swap_rm(M &a, M &b, const Mask &mask) {
                 std::swap(a(i, j), b(i, j));
 }
 
+// ---------------------------------------------------------------------------
+// Determinants, LU decomposition, inversion (single precision)
+//
+// Interchange records hold 1-based row numbers: entry j is the row exchanged
+// with row j at step j.
+
+// a (n x n, n = rows) is replaced by its L and U factors. indx, when given, is
+// resized to n; entries of steps not reached on a singular verdict are 0.
+void lu_decomp(Dense_Matrix<float> &a, float &d, bool &singular, std::vector<int> *indx = nullptr);
+void lu_backsub(const Dense_Matrix<float> &a, std::span<const int> indx, std::span<float> b);
+// Determinant of the leading n x n block.
+float determinant_r(const Dense_Matrix<float> &a, int n);
+// Determinant of the real form of order 2n, that is |det A|^2.
+float determinant_c(const Dense_Matrix<std::complex<float>> &a, int n);
+void invert_matrix(const Dense_Matrix<float> &a, Dense_Matrix<float> &b, bool &singular,
+                   std::vector<int> *perm = nullptr);
+// In-place Gauss-Jordan inverse of the leading n x n block. Clears the error
+// pair; on a zero pivot sets it and leaves a unchanged.
+void matinv(Dense_Matrix<float> &a, int n);
+
+// ---------------------------------------------------------------------------
+// Eigenvalues and eigenvectors of symmetric and Hermitian matrices
+
+void Diagonalize_SYMM(const Dense_Matrix<float> &a, int n, std::span<float> e_val,
+                      Dense_Matrix<float> *e_vect = nullptr);
+void Diagonalize_HERM(const Dense_Matrix<std::complex<float>> &a, int n, std::span<float> e_val,
+                      Dense_Matrix<std::complex<float>> *e_vect = nullptr);
+void tred1(Dense_Matrix<float> &a, int n, std::span<float> d, std::span<float> e);
+void tred2(Dense_Matrix<float> &a, int n, std::span<float> d, std::span<float> e);
+void TQLI1(std::span<float> d, std::span<float> e, int n);
+void TQLI2(std::span<float> d, std::span<float> e, int n, Dense_Matrix<float> &z);
+void eigsrt(std::span<float> d, Dense_Matrix<float> &v, int n, int io);
+
+// ---------------------------------------------------------------------------
+// Singular-value decomposition and rank
+
+// a (m x n) becomes U; w (n) the singular values, unsorted; v (n x n) V itself.
+void SVDcmp_sp(Dense_Matrix<float> &a, std::span<float> w, Dense_Matrix<float> &v);
+void SVDcmp_dp(Dense_Matrix<double> &a, std::span<double> w, Dense_Matrix<double> &v);
+// Number of singular values strictly above tol; 0 when the decomposition fails.
+int rank_sp(const Dense_Matrix<float> &a, float tol);
+int rank_dp(const Dense_Matrix<double> &a, double tol);
+float pythag_sp(float a, float b);
+double pythag_dp(double a, double b);
+Dense_Matrix<float> outerprod_sp(std::span<const float> a, std::span<const float> b);
+Dense_Matrix<double> outerprod_dp(std::span<const double> a, std::span<const double> b);
+
+// ---------------------------------------------------------------------------
+// Linear dependence of a vector on the rows or columns of a matrix
+
+void Linear_DependentC(std::span<const std::complex<float>> a, int na,
+                       const Dense_Matrix<std::complex<float>> &b, int nrow, int ncol, bool &info);
+void Linear_DependentI(std::span<const int> a, int na, const Dense_Matrix<int> &b, int nrow,
+                       int ncol, bool &info);
+void Linear_DependentR(std::span<const float> a, int na, const Dense_Matrix<float> &b, int nrow,
+                       int ncol, bool &info);
+
+// ---------------------------------------------------------------------------
+// Cubic splines, derivatives, smoothing, points on a segment
+
+void spline(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn,
+            std::span<float> y2);
+float splint(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a,
+             int n, float x);
+void second_derivative(std::span<const float> x, std::span<const float> y, int n,
+                       std::span<float> d2y);
+// With one point or repeated abscissae returns y unchanged in d1y and sets the
+// error pair.
+void first_derivative(std::span<const float> x, std::span<const float> y,
+                      std::span<const float> d2y, int n, std::span<float> d1y);
+// Needs n >= 6: a shorter vector is left unchanged and sets the error pair.
+void smoothingvec(std::span<float> y, int n, int niter, std::span<float> *ys = nullptr);
+// xp is 2 x n, column k holding point k.
+void points_in_line2d(std::span<const float> x1, std::span<const float> xn, int n,
+                      Dense_Matrix<float> &xp);
+
 } // namespace lkrn_math_general

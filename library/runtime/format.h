@@ -17,7 +17,8 @@
 namespace lkrn_runtime {
 
 // One value handed to a formatted write. float and double stay distinct:
-// list-directed output depends on the kind.
+// list-directed output depends on the kind. A text is kept as a view, so it
+// must outlive the write (a temporary in the call's own list does).
 class Out {
 public:
     using Value = std::variant<int, std::int64_t, float, double, bool, std::string_view>;

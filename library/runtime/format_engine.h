@@ -59,6 +59,7 @@ struct Parsed_Format {
     int revert = 0;          // where reversion resumes
     bool revert_group = false;
     bool has_data = false;
+    bool revert_has_data = false; // a data descriptor follows the reversion point
 };
 
 // Parses or returns the cached parse. Throws Format_Error on a malformed text.
@@ -102,7 +103,7 @@ struct Cursor {
             case Op::End:
                 if (!more_items)
                     return Done;
-                if (!pf->has_data)
+                if (!pf->revert_has_data)
                     return NoData;
                 pc = pf->revert;
                 depth = 0;

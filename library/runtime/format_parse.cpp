@@ -30,6 +30,10 @@ public:
             pf_.revert = last_top_open_;
             pf_.revert_group = true;
         }
+        // Reversion with nothing to take an item would loop for ever.
+        for (std::size_t k = static_cast<std::size_t>(pf_.revert); k < pf_.items.size(); ++k)
+            if (is_data(pf_.items[k].op))
+                pf_.revert_has_data = true;
     }
 
 private:

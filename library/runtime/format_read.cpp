@@ -130,6 +130,9 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
             if (expo < 100000)
                 expo = expo * 10 + (t[i] - '0');
         }
+        // gfortran refuses exponents of five digits in formatted fields only.
+        if (formatted && expo > 9999)
+            return IOSTAT_BAD_VALUE;
         if (eneg)
             expo = -expo;
         has_exp = true;
@@ -187,7 +190,12 @@ std::string_view squeeze(std::string_view f, bool bz, char *buf, std::size_t cap
     too_long = false;
     for (char c : f) {
         if (c == ' ') {
+            // Under BZ a blank is a zero, but not before the first character
+            // nor right after an exponent letter (as gfortran reads "1.D +5").
             if (!bz || !started)
+                continue;
+            char prev = upper(buf[n - 1]);
+            if (prev == 'E' || prev == 'D' || prev == 'Q')
                 continue;
             c = '0';
         }

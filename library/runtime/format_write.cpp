@@ -83,12 +83,16 @@ bool special(Core &c, double x, int w, bool sp) {
     return false;
 }
 
-// Exponent part of E, D, ES, EN: false when it does not fit.
+// Exponent part of E, D, ES, EN: false when it does not fit. e = -1: the
+// standard's two digits (three without the letter); e = -2: as few digits as
+// the exponent needs (G0).
 bool put_exponent(Core &c, int expo, int e, char letter) {
     int ax = std::abs(expo);
     char digs[16];
     auto r = std::to_chars(digs, digs + sizeof digs, ax);
     int nd = static_cast<int>(r.ptr - digs);
+    if (e == -2)
+        e = nd;
     if (e >= 0) {
         if (nd > e)
             return false;
@@ -148,6 +152,8 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
     if (prec >= 0) {
         r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
     } else {
+        // A scale factor beyond the decimals (kP with k < -d): rare enough to
+        // round through a product.
         double scaled = std::nearbyint(a * std::pow(10.0, prec));
         r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
         for (int z = 0; z < -prec && r.ptr < buf + sizeof buf; ++z)
@@ -200,11 +206,10 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
     double a = std::fabs(x);
     char dig[400];
     int x10 = 0;
-    int nd = 0;
     char letter = op == Op::D ? 'D' : 'E';
     put_sign(c, neg, sp);
     if (op == Op::ES) {
-        nd = sci_digits(a, d + 1, dig, x10);
+        sci_digits(a, d + 1, dig, x10);
         c.put(dig[0]);
         c.put('.');
         c.put(dig + 1, d);
@@ -212,10 +217,12 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         int guess = 0;
         sci_digits(a, 30, dig, guess);
         int p = ((guess % 3) + 3) % 3 + 1;
-        nd = sci_digits(a, p + d, dig, x10);
-        if (x10 != guess) { // rounding carried into a new decade
+        sci_digits(a, p + d, dig, x10);
+        if (x10 != guess) {
+            // Rounding carried into the next decade: the value is now 10^x10.
             p = ((x10 % 3) + 3) % 3 + 1;
-            nd = sci_digits(a, p + d, dig, x10);
+            dig[0] = '1';
+            std::memset(dig + 1, '0', static_cast<std::size_t>(p + d - 1));
         }
         if (a == 0.0)
             p = 1;
@@ -228,7 +235,7 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
             throw Format_Error("Scale factor " + std::to_string(k) + " out of range for E" +
                                std::to_string(w) + "." + std::to_string(d));
         int nsig = k <= 0 ? d + k : d + 1;
-        nd = sci_digits(a, nsig, dig, x10);
+        sci_digits(a, nsig, dig, x10);
         int expo = a == 0.0 ? 0 : x10 + 1 - k;
         if (k <= 0) {
             int len_rest = 1 + d + (e >= 0 ? e + 2 : 4);
@@ -248,7 +255,6 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         o.field(c.b, c.n, w, c.ok);
         return;
     }
-    (void)nd;
     if (!put_exponent(c, a == 0.0 ? 0 : x10, e, letter))
         c.ok = false;
     o.field(c.b, c.n, w, c.ok);
@@ -295,7 +301,10 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         s = x10 + 1;
         s = single ? g_decade(static_cast<float>(a), d, s) : g_decade(a, d, s);
         if (s < 0 || s > d) {
-            edit_e(o, x, Op::E, w, d, e, k, sp);
+            if (w == 0) // G0 keeps d digits under a scale factor too
+                edit_e(o, x, Op::E, 0, k > 0 ? d - 1 : d, -2, k, sp);
+            else
+                edit_e(o, x, Op::E, w, d, e, k, sp);
             return;
         }
     } else {

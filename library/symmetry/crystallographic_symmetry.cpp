@@ -1,5 +1,6 @@
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/symmetry/foundation_adapters.h"
@@ -94,10 +95,11 @@ void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
         }
         Lat_Symbol = 'Z';
         Lat_Number = 8;
-        Lat_Count = *Num_Vectors + 1;
-        for (int i = 0; i < *Num_Vectors && i + 1 < 192 && i < static_cast<int>(Vectors->size());
-             ++i)
-            Lat_Vectors[i + 1] = (*Vectors)[i];
+        // Lat_Vectors holds 191 vectors besides the zero one
+        Lat_Count =
+            1 + std::clamp(*Num_Vectors, 0, std::min(191, static_cast<int>(Vectors->size())));
+        for (int i = 1; i < Lat_Count; ++i)
+            Lat_Vectors[i] = (*Vectors)[i - 1];
         return;
     default:
         Lat_Symbol = letter;
@@ -118,7 +120,11 @@ std::string lattice_letter_of(int n, std::span<const Vec3f> v, bool strict) {
         return "P";
     bool fa = false, fb = false, fc = false, fi = false, fr = false, ff = false;
     for (int k = 0; k < n && k < static_cast<int>(v.size()); ++k) {
-        std::array<int, 3> iv{nint(12.0f * v[k][0]), nint(12.0f * v[k][1]), nint(12.0f * v[k][2])};
+        // (-1/2,1/2,0) is the C translation: reduce before matching
+        const Vec3f r = modulo_lat(v[k]);
+        std::array<int, 3> iv{nint(12.0f * r[0]), nint(12.0f * r[1]), nint(12.0f * r[2])};
+        for (int &c : iv)
+            c = c == 12 ? 0 : c;
         int row = -1;
         for (int r = 0; r < 6; ++r)
             if (iv == Twelfths[r]) {
@@ -185,10 +191,13 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
     Lattice_Symbol = "P";
     if (Num_Vectors == 0)
         return;
-    std::vector<Vec3f> work(Vectors.begin(), Vectors.end());
     int n = Num_Vectors;
-    if (static_cast<int>(work.size()) < n)
-        work.resize(n, Vec3f{0, 0, 0});
+    std::vector<Vec3f> work(static_cast<std::size_t>(std::max(n, 0)), Vec3f{0, 0, 0});
+    for (int k = 0; k < n && k < static_cast<int>(Vectors.size()); ++k) {
+        work[k] = modulo_lat(Vectors[k]); // translations that differ by a lattice vector are one
+        for (float &c : work[k])
+            c = c > 0.9994f ? 0.0f : c;
+    }
     auto abs_sum = [](const Vec3f &a) {
         return std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]);
     };
@@ -324,21 +333,13 @@ void inverse_symm(const Rot3 &Rot, const Vec3f &Tr, Rot3 &Rot_Inv, Vec3f &Tr_Inv
     init_err_symm();
     Rot_Inv = Rot3{};
     Tr_Inv = {0, 0, 0};
-    Mat3f a{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            a[i][j] = static_cast<float>(Rot[i][j]);
-    float d = determ_r(a);
-    if (std::fabs(d) < 1.0e-20f) {
+    Mat3f a = lkrn_vec3::mat3_cast<float>(Rot), inv{};
+    int ifail = 0;
+    lkrn_math_3d::matrix_inverse(a, inv, ifail);
+    if (ifail != 0) {
         set_error("Inversion Matrix Failed");
         return;
     }
-    Mat3f inv{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            inv[i][j] = (a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1]) / d;
-        }
     for (int i = 0; i < 3; ++i) {
         float s = 0;
         for (int j = 0; j < 3; ++j) {

@@ -87,18 +87,8 @@ inline bool Hexa_Mode = false;
 inline bool ERR_Symm = false;
 inline std::string ERR_Symm_Mess;
 
-inline constexpr std::array<std::string_view, 7> Sys_Cry = {
-    "Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal", "Hexagonal", "Cubic"};
-
-inline constexpr std::array<std::string_view, 8> Lattice_Texts = {
-    "  P: { 000 }",
-    "  A: { 000;  0  1/2 1/2 }+",
-    "  B: { 000; 1/2  0  1/2 }+",
-    "  C: { 000; 1/2 1/2  0  }+",
-    "  I: { 000; 1/2 1/2 1/2 }+",
-    "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+",
-    "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+",
-    "  Z: { 000;  Unconventional Z-centering vectors  }+"};
+inline const auto &Sys_Cry = lkrn_symmetry_tables::Crystal_System_Names;
+inline const auto &Lattice_Texts = lkrn_symmetry_tables::Centring_Texts; // Bravais texts
 
 inline constexpr std::array<std::string_view, 3> Centre_Texts = {
     "Centric (-1 not at origin)", "Acentric", "Centric (-1 at origin)"};
@@ -231,7 +221,8 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
 
 // ---------------------------------------------------------- construction
 
-// Gen, N_Gen, Mode and Prefer_Hall act by their presence as in the callers' files.
+// Builds the group named by a number, an HM or a Hall symbol. Gen and N_Gen (generators or
+// all operators) serve the GEN and FIX modes; Prefer_Hall acts by its presence alone.
 void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
                     const std::vector<std::string> *Gen = nullptr,
                     std::optional<int> N_Gen = std::nullopt,

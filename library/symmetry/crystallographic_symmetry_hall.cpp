@@ -437,16 +437,36 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
     std::array<Op12, 24> table{};
     int count = 1;
     table[0].R = identity_rot();
+    // Equal to a listed operator, or to one shifted by a centring translation.
+    auto known = [&](const Op12 &p) {
+        for (int k = 0; k < count; ++k) {
+            if (p.R != table[k].R)
+                continue;
+            if (p.t == table[k].t)
+                return true;
+            std::array<int, 3> s{}, d{};
+            for (int c = 0; c < 3; ++c) {
+                s[c] = mod12(p.t[c] + table[k].t[c]);
+                d[c] = mod12(p.t[c] - table[k].t[c]);
+            }
+            if (centring_pattern(lat, s) || centring_pattern(lat, d))
+                return true;
+        }
+        return false;
+    };
     if (!(ngen == 1 && gen_order[0] == 1)) {
         for (int g = 0; g < ngen; ++g) {
+            Op12 p = gen[g];
+            for (int &c : p.t)
+                c = mod12(c);
+            // "P 1 1 1" would otherwise list the identity four times
+            if (known(p))
+                continue;
             if (count == 24) {
                 set_error(" Dimension of Table exceeded (II)");
                 return;
             }
-            table[count] = gen[g];
-            for (int &c : table[count].t)
-                c = mod12(c);
-            ++count;
+            table[count++] = p;
         }
     }
     bool grew = true;
@@ -457,22 +477,7 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
             for (int j = i; j < n; ++j) {
                 Op12 p = mul12(table[i], table[j]);
                 reduce_centring(lat, p.t);
-                bool known = false;
-                for (int k = 0; k < count && !known; ++k) {
-                    if (p.R != table[k].R)
-                        continue;
-                    if (p.t == table[k].t) {
-                        known = true;
-                        break;
-                    }
-                    std::array<int, 3> s{}, d{};
-                    for (int c = 0; c < 3; ++c) {
-                        s[c] = mod12(p.t[c] + table[k].t[c]);
-                        d[c] = mod12(p.t[c] - table[k].t[c]);
-                    }
-                    known = centring_pattern(lat, s) || centring_pattern(lat, d);
-                }
-                if (known)
+                if (known(p))
                     continue;
                 if (count == 24) {
                     set_error(" Dimension of Table exceeded (II)");

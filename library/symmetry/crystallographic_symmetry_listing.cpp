@@ -251,13 +251,17 @@ void write_wyckoff(const Wyckoff_Type &Wyckoff, std::string_view Group_Symbol,
     if (N <= 0)
         return;
     const int unit = Out_Unit.value_or(6);
-    std::array<int, 26> order{};
-    for (int i = 0; i < N; ++i)
+    std::array<int, 26> order{}, key{};
+    for (int i = 0; i < N; ++i) {
         order[i] = i;
-    if (Sort_Orbits && *Sort_Orbits)
-        std::stable_sort(order.begin(), order.begin() + N, [&](int a, int b) {
-            return Wyckoff.Orbits[a].Point_Count < Wyckoff.Orbits[b].Point_Count;
-        });
+        key[i] = Wyckoff.Orbits[i].Point_Count;
+    }
+    if (Sort_Orbits && *Sort_Orbits) {
+        std::array<int, 26> indx{};
+        lkrn_math_general::sort_i(key, N, indx);
+        for (int i = 0; i < N; ++i)
+            order[i] = indx[i] - 1;
+    }
     put(unit, "");
     put(unit, " => Special Wyckoff Positions for " + std::string(trim(Group_Symbol)));
     put(unit, " ");

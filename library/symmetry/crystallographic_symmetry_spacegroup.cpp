@@ -211,6 +211,199 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
     }
 }
 
+namespace {
+
+// Work storage of one construction.
+struct Construction {
+    std::string ws, mode;
+    int idx = -1;
+    bool fallback_hm = false;
+    std::array<Rot3, Max_Ops> rots{};
+    std::array<Vec3f, Max_Ops> trs{};
+    Decoded d;
+
+    void decode_hall(std::string_view sym) {
+        get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
+                         sym);
+    }
+    void decode_hm(std::string_view sym) {
+        get_so_from_hms(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, sym);
+        d.coords = {0, 0, 0};
+        d.ngen = 0;
+    }
+};
+
+// Chooses the mode word and the table entry; false after a failure.
+bool interpret(Construction &w, const std::vector<std::string> *Gen,
+               std::optional<std::string_view> Mode, std::optional<std::string_view> Prefer_Hall) {
+    int n = 0;
+    if (Mode) {
+        w.mode = upper(ltrim(*Mode).substr(0, 3));
+        if (w.mode == "HMS")
+            w.idx = find_hm(w.ws);
+        else if (w.mode == "ITC")
+            w.idx = count_numbers(w.ws, n) >= 1 ? find_number(n) : find_hm(w.ws);
+        else if (w.mode == "HAL")
+            w.idx = find_hall(w.ws);
+        return true;
+    }
+    if (count_numbers(w.ws, n) == 1) {
+        if (n < 1 || n > 230) {
+            set_error(" Number of Space Group out of limits");
+            return false;
+        }
+        w.idx = find_number(n);
+        if (w.idx >= 0)
+            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+        w.mode = "HAL";
+        return true;
+    }
+    w.idx = find_hm(w.ws);
+    if (w.idx >= 0) {
+        w.mode = "HMS";
+        if (Prefer_Hall || built_from_hall(w.idx)) {
+            w.mode = "HAL";
+            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+        }
+        return true;
+    }
+    w.idx = find_hall(w.ws);
+    if (w.idx >= 0 || !Gen) {
+        w.mode = "HAL";
+        w.fallback_hm = w.idx < 0;
+    } else {
+        w.mode = "GEN";
+    }
+    return true;
+}
+
+void route_hall(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) {
+    if (w.idx >= 0)
+        table_fields(sg, w.idx);
+    w.decode_hall(w.ws);
+    if (ERR_Symm && w.fallback_hm) {
+        // A full HM symbol outside the table reads as no Hall symbol.
+        const std::string hall_mess = ERR_Symm_Mess;
+        w.decode_hm(Spg_Text.substr(0, 20));
+        if (!ERR_Symm) {
+            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+            sg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+            sg.Num_Generators = 0;
+            return;
+        }
+        if (ERR_Symm_Mess.empty())
+            ERR_Symm_Mess = hall_mess;
+    }
+    if (w.idx < 0)
+        sg.Hall_Symbol = rtrim(std::string_view(w.ws).substr(0, 16));
+    sg.Setting_Type = "Generated from Hall symbol";
+    sg.Num_Generators = std::max(w.d.ngen, 0);
+}
+
+void route_hm(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) {
+    const std::size_t colon = Spg_Text.find(':');
+    if (w.idx >= 0)
+        table_fields(sg, w.idx);
+    else
+        sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+    if (colon == std::string_view::npos)
+        w.decode_hm(Spg_Text.substr(0, 20));
+    else if (w.idx >= 0)
+        w.decode_hall(rtrim(tab::Spgr_Info[w.idx].Hall_Symbol));
+    else
+        w.decode_hm(Spg_Text.substr(0, colon));
+    if (colon == std::string_view::npos || w.idx < 0) {
+        sg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+        sg.Num_Generators = w.idx >= 0 ? generators_of_number(sg.Number) : 0;
+    } else {
+        sg.Setting_Type = "Generated from Hall symbol";
+        sg.Num_Generators = std::max(w.d.ngen, 0);
+    }
+}
+
+// Routes that start from operators; the work is in the route functions of their own file.
+void route_operators(Construction &w, std::string_view Spg_Text,
+                     const std::vector<std::string> *Gen, std::optional<int> N_Gen,
+                     Space_Group_Type &sg) {
+    Route_Result rr;
+    if (w.mode == "FIX" || w.mode == "GEN") {
+        if (!Gen || !N_Gen) {
+            set_error(w.mode == "FIX"
+                          ? " Generators should be provided if FIX option is Used"
+                          : " Generators should be provided in GEN calling Set_SpaceGroup");
+            return;
+        }
+        if (w.mode == "FIX")
+            route_fix(Spg_Text, *Gen, *N_Gen, sg, w.rots, w.trs, rr);
+        else
+            route_gen(*Gen, *N_Gen, sg, w.rots, w.trs, rr);
+    } else {
+        route_itc(Spg_Text, w.ws, w.idx, sg, w.rots, w.trs, rr);
+        if (!ERR_Symm && w.idx >= 0) {
+            table_fields(sg, w.idx);
+            sg.Setting_Type = "Generated from explicit IT generators";
+        } else if (!ERR_Symm) {
+            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+        }
+    }
+    w.d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
+}
+
+// Inversion partners, centring copies, texts, classes and Wyckoff orbits.
+void complete(Construction &w, Space_Group_Type &sg) {
+    int n = w.d.n;
+    const bool fix = w.mode == "FIX"; // the caller's operators, unchanged
+    if (w.d.centre == 2 && !fix)
+        drop_inversion_partners(n, w.rots, w.trs);
+    sg.Num_Reduced_Ops = n;
+    const int L = std::max(Lat_Count, 1);
+    sg.Hexagonal = is_hexa(n, w.rots);
+    Hexa_Mode = sg.Hexagonal;
+    sg.Multiplicity = fix ? n : w.d.centre == 1 ? n * L : 2 * n * L;
+    sg.SymOp.resize(sg.Multiplicity);
+    for (int i = 0; i < n; ++i)
+        sg.SymOp[i] = Symmetry_Operator_Type{w.rots[i], w.trs[i]};
+    int m = n;
+    if (!fix && (w.d.centre == 0 || w.d.centre == 2)) {
+        for (int i = 0; i < n; ++i) {
+            Vec3f t = w.d.centre == 0 ? 2.0f * sg.Centre_Coords - w.trs[i] : -w.trs[i];
+            sg.SymOp[n + i] = Symmetry_Operator_Type{negate(w.rots[i]), modulo_lat(t)};
+        }
+        m = 2 * n;
+    }
+    int next = m;
+    for (int c = 1; c < (fix ? 1 : L); ++c)
+        for (int i = 0; i < m; ++i) {
+            const Symmetry_Operator_Type &op = sg.SymOp[i];
+            sg.SymOp[next++] = Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + sg.Latt_trans[c])};
+        }
+    sg.SymopSymb.resize(sg.Multiplicity);
+    for (int i = 0; i < sg.Multiplicity; ++i)
+        sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
+    if (w.idx < 0 && fix)
+        fix_laue_pg(sg);
+    else if (w.idx < 0)
+        get_laue_pg(sg, sg.Laue_Class, sg.Point_Group);
+    const int inv_at = fix ? inversion_index(sg) : n;
+    if (sg.Centre_Kind == 0 && inv_at >= 0 && inv_at < sg.Multiplicity)
+        sg.Centre_Text = rtrim(
+            (std::string(rtrim(sg.Centre_Text)) + "  Gen(-1):" + fixed(sg.SymopSymb[inv_at], 50))
+                .substr(0, 80));
+    if (w.mode == "GEN")
+        get_hallsymb_from_gener(sg);
+    else if (w.mode == "ITC")
+        adopt_matching_setting(sg);
+    if (rtrim(sg.HM_Symbol).empty())
+        return;
+    fill_wyckoff(sg);
+    std::string &hm = sg.HM_Symbol;
+    for (std::size_t i = 1; i < hm.size() && i < 20; ++i)
+        if (hm[i] >= 'A' && hm[i] <= 'Z')
+            hm[i] = static_cast<char>(hm[i] - 'A' + 'a');
+}
+
+} // namespace
+
 void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
                     const std::vector<std::string> *Gen, std::optional<int> N_Gen,
                     std::optional<std::string_view> Mode,
@@ -221,197 +414,24 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
         a[1] = 1.0f;
     tab::set_spgr_info();
     tab::set_wyckoff_info();
-    std::string mode;
-    std::string ws(rtrim(upper(ltrim(Spg_Text).substr(0, 20))));
-    int idx = -1;
-    bool fallback_hm = false;
-
-    if (!Mode) {
-        int n = 0;
-        if (count_numbers(ws, n) == 1) {
-            if (n < 1 || n > 230) {
-                set_error(" Number of Space Group out of limits");
-                return;
-            }
-            idx = find_number(n);
-            if (idx >= 0)
-                ws = rtrim(tab::Spgr_Info[idx].Hall_Symbol);
-            mode = "HAL";
-        } else {
-            idx = find_hm(ws);
-            if (idx >= 0) {
-                mode = "HMS";
-                if (Prefer_Hall || built_from_hall(idx)) {
-                    mode = "HAL";
-                    ws = rtrim(tab::Spgr_Info[idx].Hall_Symbol);
-                }
-            } else {
-                idx = find_hall(ws);
-                if (idx >= 0) {
-                    mode = "HAL";
-                } else if (!Gen) {
-                    mode = "HAL";
-                    fallback_hm = true;
-                } else {
-                    mode = "GEN";
-                }
-            }
-        }
-    } else {
-        mode = upper(ltrim(*Mode).substr(0, 3));
-        if (mode == "HMS") {
-            idx = find_hm(ws);
-        } else if (mode == "ITC") {
-            int n = 0;
-            if (count_numbers(ws, n) >= 1)
-                idx = find_number(n);
-            else
-                idx = find_hm(ws);
-        } else if (mode == "HAL") {
-            idx = find_hall(ws);
-        }
-    }
-
-    std::array<Rot3, Max_Ops> rots{};
-    std::array<Vec3f, Max_Ops> trs{};
-    Decoded d;
-    auto decode_hall = [&](std::string_view sym) {
-        get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
-                         sym);
-    };
-    auto decode_hm = [&](std::string_view sym) {
-        get_so_from_hms(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, sym);
-        d.coords = {0, 0, 0};
-        d.ngen = 0;
-    };
-
-    Route_Result rr;
-    if (mode == "FIX" || mode == "GEN") {
-        if (!Gen || !N_Gen) {
-            set_error(mode == "FIX"
-                          ? " Generators should be provided if FIX option is Used"
-                          : " Generators should be provided in GEN calling Set_SpaceGroup");
-            return;
-        }
-        if (mode == "FIX")
-            route_fix(Spg_Text, *Gen, *N_Gen, SpaceGroup, rots, trs, rr);
-        else
-            route_gen(*Gen, *N_Gen, SpaceGroup, rots, trs, rr);
-    } else if (mode == "ITC") {
-        route_itc(Spg_Text, ws, idx, SpaceGroup, rots, trs, rr);
-        if (!ERR_Symm && idx >= 0) {
-            table_fields(SpaceGroup, idx);
-            SpaceGroup.Setting_Type = "Generated from explicit IT generators";
-        } else if (!ERR_Symm) {
-            SpaceGroup.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
-        }
-    }
-    const bool fix = mode == "FIX";
-    if (fix || mode == "GEN" || mode == "ITC") {
-        d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
-    } else if (mode == "HAL") {
-        if (idx >= 0)
-            table_fields(SpaceGroup, idx);
-        decode_hall(ws);
-        if (ERR_Symm && fallback_hm) {
-            // A full HM symbol outside the table reads as no Hall symbol.
-            const std::string hall_mess = ERR_Symm_Mess;
-            decode_hm(Spg_Text.substr(0, std::min<std::size_t>(Spg_Text.size(), 20)));
-            if (ERR_Symm) {
-                if (ERR_Symm_Mess.empty())
-                    ERR_Symm_Mess = hall_mess;
-            } else {
-                mode = "HMS";
-                SpaceGroup.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
-                SpaceGroup.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
-                SpaceGroup.Num_Generators = 0;
-            }
-        }
-        if (mode == "HAL") {
-            if (idx < 0)
-                SpaceGroup.Hall_Symbol = rtrim(std::string_view(ws).substr(0, 16));
-            SpaceGroup.Setting_Type = "Generated from Hall symbol";
-            SpaceGroup.Num_Generators = std::max(d.ngen, 0);
-        }
-    } else if (mode == "HMS") {
-        const std::size_t colon = Spg_Text.find(':');
-        if (idx >= 0)
-            table_fields(SpaceGroup, idx);
-        else
-            SpaceGroup.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
-        if (colon == std::string_view::npos) {
-            decode_hm(Spg_Text.substr(0, 20));
-        } else if (idx >= 0) {
-            decode_hall(rtrim(tab::Spgr_Info[idx].Hall_Symbol));
-        } else {
-            decode_hm(Spg_Text.substr(0, colon));
-        }
-        if (colon == std::string_view::npos || idx < 0) {
-            SpaceGroup.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
-            SpaceGroup.Num_Generators = idx >= 0 ? generators_of_number(SpaceGroup.Number) : 0;
-        } else {
-            SpaceGroup.Setting_Type = "Generated from Hall symbol";
-            SpaceGroup.Num_Generators = std::max(d.ngen, 0);
-        }
+    Construction w;
+    w.ws = rtrim(upper(ltrim(Spg_Text).substr(0, 20)));
+    if (!interpret(w, Gen, Mode, Prefer_Hall))
+        return;
+    if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {
+        route_operators(w, Spg_Text, Gen, N_Gen, SpaceGroup);
+    } else if (w.mode == "HAL") {
+        route_hall(w, Spg_Text, SpaceGroup);
+    } else if (w.mode == "HMS") {
+        route_hm(w, Spg_Text, SpaceGroup);
     } else {
         set_error(" Problems in SpaceGroup");
         return;
     }
     if (ERR_Symm)
         return;
-    lattice_and_centre(SpaceGroup, d);
-
-    // Completion
-    int n = d.n;
-    if (d.centre == 2 && !fix)
-        drop_inversion_partners(n, rots, trs);
-    SpaceGroup.Num_Reduced_Ops = n;
-    const int L = std::max(Lat_Count, 1);
-    SpaceGroup.Hexagonal = is_hexa(n, rots);
-    Hexa_Mode = SpaceGroup.Hexagonal;
-    SpaceGroup.Multiplicity = fix ? n : d.centre == 1 ? n * L : 2 * n * L;
-    SpaceGroup.SymOp.resize(SpaceGroup.Multiplicity);
-    for (int i = 0; i < n; ++i)
-        SpaceGroup.SymOp[i] = Symmetry_Operator_Type{rots[i], trs[i]};
-    int m = n;
-    if (!fix && (d.centre == 0 || d.centre == 2)) {
-        for (int i = 0; i < n; ++i) {
-            Vec3f t = d.centre == 0 ? 2.0f * SpaceGroup.Centre_Coords - trs[i] : -trs[i];
-            SpaceGroup.SymOp[n + i] = Symmetry_Operator_Type{negate(rots[i]), modulo_lat(t)};
-        }
-        m = 2 * n;
-    }
-    int next = m;
-    for (int c = 1; c < (fix ? 1 : L); ++c)
-        for (int i = 0; i < m; ++i) {
-            const Symmetry_Operator_Type &op = SpaceGroup.SymOp[i];
-            SpaceGroup.SymOp[next++] =
-                Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + SpaceGroup.Latt_trans[c])};
-        }
-    SpaceGroup.SymopSymb.resize(SpaceGroup.Multiplicity);
-    for (int i = 0; i < SpaceGroup.Multiplicity; ++i)
-        SpaceGroup.SymopSymb[i] =
-            get_symsymbi(SpaceGroup.SymOp[i].Rot, SpaceGroup.SymOp[i].Tr).substr(0, 50);
-    if (idx < 0 && fix)
-        fix_laue_pg(SpaceGroup);
-    else if (idx < 0)
-        get_laue_pg(SpaceGroup, SpaceGroup.Laue_Class, SpaceGroup.Point_Group);
-    const int inv_at = fix ? inversion_index(SpaceGroup) : n;
-    if (SpaceGroup.Centre_Kind == 0 && inv_at >= 0 && inv_at < SpaceGroup.Multiplicity)
-        SpaceGroup.Centre_Text = rtrim((std::string(rtrim(SpaceGroup.Centre_Text)) +
-                                        "  Gen(-1):" + fixed(SpaceGroup.SymopSymb[inv_at], 50))
-                                           .substr(0, 80));
-    if (mode == "GEN")
-        get_hallsymb_from_gener(SpaceGroup);
-    else if (mode == "ITC")
-        adopt_matching_setting(SpaceGroup);
-    if (rtrim(SpaceGroup.HM_Symbol).empty())
-        return;
-    fill_wyckoff(SpaceGroup);
-    std::string &hm = SpaceGroup.HM_Symbol;
-    for (std::size_t i = 1; i < hm.size() && i < 20; ++i)
-        if (hm[i] >= 'A' && hm[i] <= 'Z')
-            hm[i] = static_cast<char>(hm[i] - 'A' + 'a');
+    lattice_and_centre(SpaceGroup, w.d);
+    complete(w, SpaceGroup);
 }
 
 } // namespace lkrn_crystallographic_symmetry

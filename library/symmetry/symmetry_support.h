@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/foundation/math_3D.h"
+#include "library/foundation/math_gen.h"
+#include "library/foundation/string_util.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_crystallographic_symmetry::detail {
@@ -33,25 +36,13 @@ inline std::string_view trim(std::string_view s) {
 }
 
 inline std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char &c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return r;
+    return lkrn_string_utilities::u_case(s);
 }
 inline std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char &c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
+    return lkrn_string_utilities::l_case(s);
 }
 inline std::string remove_blanks(std::string_view s) {
-    std::string r;
-    for (char c : s)
-        if (c != ' ')
-            r += c;
-    return r;
+    return lkrn_string_utilities::pack_string(s);
 }
 // A text of exactly n characters: cut or blank-padded.
 inline std::string fixed(std::string_view s, std::size_t n) {
@@ -66,35 +57,19 @@ inline int nint(float v) {
 }
 
 inline int determ_i(const Rot3 &a) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    return lkrn_math_3d::determ_a_i(a);
 }
 inline int trace_i(const Rot3 &a) {
-    return a[0][0] + a[1][1] + a[2][2];
+    return lkrn_math_general::trace_i(a);
 }
-
 inline Rot3 mat_mul(const Rot3 &a, const Rot3 &b) {
-    Rot3 c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                c[i][j] += a[i][k] * b[k][j];
-    return c;
+    return a * b;
 }
 inline Vec3f mat_vec(const Rot3 &a, const Vec3f &v) {
-    Vec3f r{};
-    for (int i = 0; i < 3; ++i)
-        r[i] = static_cast<float>(a[i][0]) * v[0] + static_cast<float>(a[i][1]) * v[1] +
-               static_cast<float>(a[i][2]) * v[2];
-    return r;
+    return a * v;
 }
 inline Rot3 negate(const Rot3 &a) {
-    Rot3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = -a[i][j];
-    return r;
+    return -a;
 }
 inline constexpr Rot3 identity_rot() {
     return Rot3::identity();

@@ -131,10 +131,18 @@ TEST(Math3DSystems, FixedPointsOfAllSpaceGroupOperators) {
             continue;
         }
         ++consistent_cases;
-        // no general planes among symmetry elements: base/mult/par say it all
+        // no general planes among symmetry elements: base/mult/par say it all,
+        // and a caller without coef gets the same answer
         Set s = from_par(base, mult, par, 3);
         Set full = from_coef(base, coef);
         EXPECT_EQ(s.coef, full.coef) << what;
+        Vec3 base2, mult2;
+        Vec3i par2;
+        m3::resolv_sist_3x3(w, t, base2, mult2, par2);
+        EXPECT_FALSE(m3::ERR_Math3D) << what;
+        EXPECT_EQ(base2, base) << what;
+        EXPECT_EQ(mult2, mult) << what;
+        EXPECT_EQ(par2, par) << what;
         check_set(s, wf, {r[9], r[10], r[11]}, {r[14], r[15], r[16]}, rank, what);
     }
     EXPECT_GT(consistent_cases, 1000);
@@ -156,7 +164,8 @@ TEST(Math3DSystems, RandomSystemsOfEveryShape) {
         std::vector<double> x0(r.begin() + 4 + m * n + m, r.end());
         const std::string what = describe(r);
         Set s;
-        std::string message;
+        std::string message, mess;
+        bool err = false;
         if (n == 2) {
             std::array<float, 2> base, mult;
             std::array<int, 2> par;
@@ -169,6 +178,8 @@ TEST(Math3DSystems, RandomSystemsOfEveryShape) {
                 message = "Inconsistent solution (2x2)";
             }
             s = from_par(base, mult, par, 2);
+            err = m3::ERR_Math3D;
+            mess = m3::ERR_Math3D_Mess;
         } else {
             Vec3 base, mult;
             Vec3i par;
@@ -189,6 +200,38 @@ TEST(Math3DSystems, RandomSystemsOfEveryShape) {
                 message = "Inconsistent system (3 x 3)";
             }
             s = from_coef(base, coef);
+            err = m3::ERR_Math3D;
+            mess = m3::ERR_Math3D_Mess;
+            // without coef: the same answer, or a refusal where a variable needs
+            // two parameters
+            bool two_parameters = false;
+            for (int k = 0; k < 3; ++k)
+                two_parameters =
+                    two_parameters || (coef(k, 0) != 0) + (coef(k, 1) != 0) + (coef(k, 2) != 0) > 1;
+            Vec3 base2, mult2;
+            Vec3i par2;
+            if (m == 1)
+                m3::resolv_sist_1x3({w[0], w[1], w[2]}, float(t[0]), base2, mult2, par2);
+            else if (m == 2)
+                m3::resolv_sist_2x3({Vec3i{w[0], w[1], w[2]}, Vec3i{w[3], w[4], w[5]}},
+                                    {float(t[0]), float(t[1])}, base2, mult2, par2);
+            else
+                m3::resolv_sist_3x3(Mat3i{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]},
+                                    {float(t[0]), float(t[1]), float(t[2])}, base2, mult2, par2);
+            if (consistent && two_parameters) {
+                EXPECT_TRUE(m3::ERR_Math3D) << what;
+                EXPECT_EQ(m3::ERR_Math3D_Mess, "Inconsistent case ax+by+cz=t (1x3)") << what;
+                EXPECT_EQ(base2, Vec3{}) << what;
+                EXPECT_EQ(mult2, (Vec3{1, 1, 1})) << what;
+                EXPECT_EQ(par2, Vec3i{}) << what;
+            } else {
+                EXPECT_EQ(m3::ERR_Math3D, !consistent) << what;
+                if (consistent) {
+                    EXPECT_EQ(base2, base) << what;
+                    EXPECT_EQ(mult2, mult) << what;
+                    EXPECT_EQ(par2, par) << what;
+                }
+            }
             // base/mult/par agree with coef on the lowest parameter of each variable
             for (int k = 0; k < 3; ++k) {
                 int first = 0;
@@ -203,10 +246,10 @@ TEST(Math3DSystems, RandomSystemsOfEveryShape) {
                 planes += terms == 3 || (terms == 2 && coef(k, k) == 0);
             }
         }
-        ASSERT_EQ(m3::ERR_Math3D, !consistent) << what;
+        ASSERT_EQ(err, !consistent) << what;
         if (!consistent) {
             ++inconsistent;
-            EXPECT_EQ(m3::ERR_Math3D_Mess, message) << what;
+            EXPECT_EQ(mess, message) << what;
             continue;
         }
         check_set(s, w, t, x0, rank, what);
@@ -293,6 +336,37 @@ TEST(Math3DSystems, ExactEliminationAndConsistency) {
     EXPECT_EQ(base, (Vec3{0, 0, 1.0f / 6}));
     EXPECT_EQ(coef(2, 0), -2.0f / 6);
     EXPECT_EQ(coef(2, 1), -4.0f / 6);
+
+    // such planes need coef: without it they are refused, not half answered
+    struct General {
+        int m;
+        std::array<Vec3i, 3> w;
+        Vec3 t;
+    };
+    const General general[] = {
+        {1, {Vec3i{1, 1, 1}}, {1, 0, 0}},
+        {1, {Vec3i{-2, 3, 5}}, {0.5f, 0, 0}},
+        {2, {Vec3i{1, 2, 3}, Vec3i{-2, -4, -6}}, {0.25f, -0.5f, 0}},
+        {2, {Vec3i{}, Vec3i{1, -1, 1}}, {0, 0.5f, 0}},
+        {3, {Vec3i{2, 4, 6}, Vec3i{3, 6, 9}, Vec3i{2, 4, 6}}, {1, 1.5f, 1}},
+        {3, {Vec3i{}, Vec3i{1, 1, 1}, Vec3i{}}, {0, 0.5f, 0}},
+    };
+    for (const auto &g : general) {
+        base = {7, 7, 7};
+        mult = {7, 7, 7};
+        par = {7, 7, 7};
+        if (g.m == 1)
+            m3::resolv_sist_1x3(g.w[0], g.t[0], base, mult, par);
+        else if (g.m == 2)
+            m3::resolv_sist_2x3({g.w[0], g.w[1]}, {g.t[0], g.t[1]}, base, mult, par);
+        else
+            m3::resolv_sist_3x3(Mat3i::from_rows(g.w[0], g.w[1], g.w[2]), g.t, base, mult, par);
+        EXPECT_TRUE(m3::ERR_Math3D) << g.m << " rows";
+        EXPECT_EQ(m3::ERR_Math3D_Mess, "Inconsistent case ax+by+cz=t (1x3)") << g.m << " rows";
+        EXPECT_EQ(base, Vec3{});
+        EXPECT_EQ(mult, (Vec3{1, 1, 1}));
+        EXPECT_EQ(par, Vec3i{});
+    }
     m3::resolv_sist_3x3(prop, {1, 1.5f, 1.25f}, base, mult, par, &coef);
     EXPECT_TRUE(m3::ERR_Math3D);
     EXPECT_EQ(m3::ERR_Math3D_Mess, "Inconsistent system (3 x 3)");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -58,15 +59,15 @@ template <class T> T number(std::string_view s) {
 }
 
 // Items "f:0.125|i:3|a:text" as an output list; texts stay alive in store.
-rt::OutList items(const std::string &spec, std::deque<std::string> &store) {
+rt::OutList items(const std::string &text, std::deque<std::string> &store) {
     rt::OutList out;
-    if (spec.empty())
+    if (text.empty())
         return out;
     std::size_t from = 0;
     for (;;) {
-        std::size_t bar = spec.find('|', from);
+        std::size_t bar = text.find('|', from);
         std::string it =
-            spec.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+            text.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
         char kind = it[0];
         std::string v = it.substr(2);
         switch (kind) {
@@ -94,9 +95,12 @@ rt::OutList items(const std::string &spec, std::deque<std::string> &store) {
 
 } // namespace
 
-TEST(GfortranFixtures, FormattedWrites) {
-    auto rows = load("write_cases.txt");
-    ASSERT_GT(rows.size(), 150u);
+namespace {
+
+// Rows of format, items and the records gfortran wrote.
+void check_writes(const char *file, std::size_t min_rows) {
+    auto rows = load(file);
+    ASSERT_GT(rows.size(), min_rows);
     for (const auto &r : rows) {
         std::deque<std::string> store;
         rt::OutList list = items(r[1], store);
@@ -109,6 +113,18 @@ TEST(GfortranFixtures, FormattedWrites) {
         }
         EXPECT_EQ(got, want) << "format " << r[0] << " items " << r[1];
     }
+}
+
+} // namespace
+
+TEST(GfortranFixtures, FormattedWrites) {
+    check_writes("write_cases.txt", 150);
+}
+
+// Random formats of groups, repeats, positioning, literals, "/" and ":" with
+// I or G items, from scripts/fixtures/runtime_random_fixtures.py.
+TEST(GfortranFixtures, RandomFormatTexts) {
+    check_writes("random_format_writes.txt", 500);
 }
 
 TEST(GfortranFixtures, ListDirectedOutput) {
@@ -208,4 +224,147 @@ TEST(GfortranFixtures, FormattedAndListDirectedReads) {
             }
         }
     }
+}
+
+// Random values and number texts of scripts/fixtures/runtime_random_fixtures.py.
+TEST(GfortranFixtures, RandomValuesUnderManyDescriptors) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_writes.txt");
+    std::string line, fmt_f, fmt_d;
+    int rows = 0, bad = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("# f ", 0) == 0)
+            fmt_f = line.substr(4);
+        if (line.rfind("# d ", 0) == 0)
+            fmt_d = line.substr(4);
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        rt::OutList items;
+        const int n = 1 + static_cast<int>(std::count((r[0] == "f" ? fmt_f : fmt_d).begin(),
+                                                      (r[0] == "f" ? fmt_f : fmt_d).end(), ','));
+        for (int k = 0; k < n; ++k) {
+            if (r[0] == "f")
+                items.add(std::bit_cast<float>(static_cast<std::int32_t>(std::stol(r[1]))));
+            else
+                items.add(std::bit_cast<double>(static_cast<std::int64_t>(std::stoll(r[1]))));
+        }
+        std::string got = rt::write_fmt(r[0] == "f" ? fmt_f : fmt_d, items);
+        ++rows;
+        if (got != r[2] && ++bad <= 10)
+            ADD_FAILURE() << r[0] << " " << r[1] << "\n got  [" << got << "]\n want [" << r[2]
+                          << "]";
+    }
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(bad, 0);
+}
+
+TEST(GfortranFixtures, RandomNumberTextsReadListDirected) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_reads.txt");
+    std::string line;
+    int rows = 0, bad = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        float x = -777.0f;
+        double y = -777.0;
+        int sx = rt::read_list(r[0], {x});
+        int sy = rt::read_list(r[0], {y});
+        std::string got = std::to_string(sx) + " " +
+                          std::to_string(std::bit_cast<std::int32_t>(x)) + "\t" +
+                          std::to_string(sy) + " " + std::to_string(std::bit_cast<std::int64_t>(y));
+        ++rows;
+        if (got != r[1] + "\t" + r[2] && ++bad <= 10)
+            ADD_FAILURE() << "[" << r[0] << "] got " << got << " want " << r[1] << "\t" << r[2];
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(bad, 0);
+}
+
+namespace {
+
+// gfortran reads a real field whose mantissa holds no digit ("-", "E1", "+d6")
+// or starts with two signs as zero; we report them as bad values, since such
+// a field is no number and a silent zero would hide a broken column.
+bool no_number_in_field(const std::string &field) {
+    std::string t;
+    for (char c : field)
+        if (c != ' ')
+            t.push_back(c);
+    std::string m = t.substr(0, t.find_first_of("EeDdQq"));
+    if (m.size() >= 2 && (m[0] == '+' || m[0] == '-') && (m[1] == '+' || m[1] == '-'))
+        return true;
+    return !t.empty() && m.find_first_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+// Random 12-column fields read under F, E, I with BN/BZ and a scale factor.
+TEST(GfortranFixtures, RandomFieldsReadFormatted) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_field_reads.txt");
+    std::string line;
+    int rows = 0, bad = 0, deviations = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        std::string got;
+        if (r[0].find('i') != std::string::npos) {
+            int i = -777;
+            int st = rt::read_fmt(r[1], r[0], {i});
+            got = std::to_string(st) + " " + std::to_string(i);
+        } else {
+            float x = -777.0f;
+            int st = rt::read_fmt(r[1], r[0], {x});
+            got = std::to_string(st) + " " + std::to_string(std::bit_cast<std::int32_t>(x));
+        }
+        ++rows;
+        // Values are compared only where both reads succeed.
+        bool same = got == r[2] || (got[0] != '0' &&
+                                    got.substr(0, got.find(' ')) == r[2].substr(0, r[2].find(' ')));
+        if (!same && got.rfind("5010 ", 0) == 0 && r[0].find('i') == std::string::npos &&
+            (r[2] == "0 0" || r[2] == "0 -2147483648") && no_number_in_field(r[1])) {
+            ++deviations;
+            continue;
+        }
+        if (!same && ++bad <= 10)
+            ADD_FAILURE() << r[0] << " [" << r[1] << "] got " << got << " want " << r[2];
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(bad, 0);
+    EXPECT_LT(deviations, 60);
+}
+
+// Random lines of values, nulls, repeats and slashes read into four reals.
+TEST(GfortranFixtures, RandomLinesReadListDirected) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/runtime/random_list_reads.txt");
+    std::string line;
+    int rows = 0, bad = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '#')
+            continue;
+        auto r = split_tabs(line);
+        std::string text;
+        for (std::size_t k = 0; k < r[0].size(); ++k) {
+            if (r[0][k] == '\\' && k + 1 < r[0].size() && r[0][k + 1] == 't') {
+                text.push_back('\t');
+                ++k;
+            } else {
+                text.push_back(r[0][k]);
+            }
+        }
+        float x[4] = {-777.0f, -777.0f, -777.0f, -777.0f};
+        int st = rt::read_list(text, {x[0], x[1], x[2], x[3]});
+        // On success compare every value; on failure the status alone.
+        std::string got = std::to_string(st);
+        if (st == 0)
+            for (float v : x)
+                got += " " + std::to_string(std::bit_cast<std::int32_t>(v));
+        std::string want = st == 0 ? r[1] : r[1].substr(0, r[1].find(' '));
+        ++rows;
+        if (got != want && ++bad <= 10)
+            ADD_FAILURE() << "[" << r[0] << "] got " << got << " want " << r[1];
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(bad, 0);
 }

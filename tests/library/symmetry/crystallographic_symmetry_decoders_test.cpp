@@ -228,6 +228,10 @@ TEST(HallDecoder, WorkedResults) {
     EXPECT_EQ(f.n, 24);
     EXPECT_EQ(f.bravais, "cF");
 
+    Decoded p111 = hall("P 1 1 1"); // generators already listed are not listed again
+    EXPECT_EQ(p111.n, 1);
+    EXPECT_EQ(p111.ngen, 3);
+
     Decoded r3 = hall("R 3");
     EXPECT_EQ(r3.n, 3);
     EXPECT_EQ(r3.bravais, "hR");

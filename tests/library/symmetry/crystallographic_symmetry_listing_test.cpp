@@ -1,6 +1,7 @@
 // Listings of a space group and of Wyckoff positions, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,6 +91,25 @@ TEST(SpaceGroupListing, Columns) {
     for (const auto &line : c)
         centre = centre || line == " =>               Centre at: (1/4,1/4,1/4)";
     EXPECT_TRUE(centre);
+}
+
+TEST(SpaceGroupListing, UnconventionalCentringAndShortList) {
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup("P 2 2 2", g);
+    g.Lattice_Letter = 'Z';
+    g.Num_Centring = 3;
+    g.Latt_trans = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}};
+    const auto l = capture([&] { sym::write_spacegroup(g, Unit); });
+    const auto at = std::find(l.begin(), l.end(), " => Non-conventional Centring vectors:  3");
+    ASSERT_NE(at, l.end());
+    EXPECT_EQ(at[1].substr(0, 24), " => Latt( 1): (1/2,0,0) ");
+    EXPECT_EQ(at[1].substr(50, 23), " => Latt( 2): (0,1/2,0)");
+    EXPECT_EQ(at[2], std::string(100, ' '));
+    // four reduced operators: two lines of two and an empty line
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[l.size() - 3].substr(50), " => SYMM(  2): x,-y,-z");
+    EXPECT_EQ(l[l.size() - 2].substr(0, 19), " => SYMM(  3): -x,y");
+    EXPECT_EQ(l.back(), "");
 }
 
 TEST(WyckoffListing, OrderLettersAndColumns) {

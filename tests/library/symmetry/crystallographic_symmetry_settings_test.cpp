@@ -148,6 +148,10 @@ TEST_F(Settings, ByHallSymbol) {
         sym::Set_SpaceGroup(r.hall, g, nullptr, std::nullopt, "HAL");
         compare(g, r, "Hall symbol");
         EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+        // Without a mode a Hall symbol is found after the HM symbols: "P 2" is P 1 2 1.
+        sym::Set_SpaceGroup(r.hall, g);
+        if (g.Setting_Type == "Generated from Hall symbol" && g.Hall_Symbol == r.hall)
+            compare(g, r, "Hall symbol without mode");
     }
 }
 

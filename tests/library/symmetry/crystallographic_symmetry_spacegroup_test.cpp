@@ -111,6 +111,10 @@ TEST(SetSpaceGroup, HallSymbolOutsideTheTable) {
     EXPECT_EQ(g.Laue_Class, "4/mmm");
     EXPECT_EQ(g.Point_Group, "4/mmm");
 
+    g = build("P 1 1 1");
+    EXPECT_EQ(g.Multiplicity, 1);
+    EXPECT_EQ(g.Crystal_System, "Triclinic");
+
     g = build("P 2 -1");
     EXPECT_EQ(g.Multiplicity, 4);
     EXPECT_TRUE(sym::spgr_equal(g, build("-P 2")));

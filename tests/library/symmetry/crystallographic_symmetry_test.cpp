@@ -83,7 +83,12 @@ TEST(LatticeCentring, LetterOfVectors) {
     EXPECT_EQ(l, "I");
     sym::get_lattice_type(4, std::vector<Vec3f>{c, c, c, c}, l);
     EXPECT_EQ(l, "Z");
+    // Translations are matched modulo the cell: (-1/2,1/2,0) is the C translation.
     sym::get_lattice_type(1, std::vector<Vec3f>{{-0.5f, 0.5f, 0}}, l);
+    EXPECT_EQ(l, "C");
+    sym::get_lattice_type(1, std::vector<Vec3f>{{0.5f, 1.5f, 1.0f}}, l);
+    EXPECT_EQ(l, "C");
+    sym::get_lattice_type(1, std::vector<Vec3f>{{0.25f, 0.5f, 0}}, l);
     EXPECT_EQ(l, "Z");
     sym::max_conv_lattice_type(2, std::vector<Vec3f>{c, {0.25f, 0.25f, 0}}, l);
     EXPECT_EQ(l, "C");
@@ -98,6 +103,11 @@ TEST(LatticeCentring, LetterOfVectors) {
     sym::get_centring_vectors(n, v, l);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(l, "I");
+    v = {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}};
+    n = 2;
+    sym::get_centring_vectors(n, v, l);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(l, "C");
     v = {{1.0f / 3, 1.0f / 3, 1.0f / 3}};
     n = 1;
     sym::get_centring_vectors(n, v, l);

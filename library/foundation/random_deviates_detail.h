@@ -1,0 +1,22 @@
+// Helpers shared by the source files of the random-deviates module.
+#pragma once
+
+#include <string_view>
+
+namespace lkrn_random_deviates::detail {
+
+inline constexpr float tiny = 1.1754944e-38f; // smallest normal single
+
+// Sets the error pair, the message cut at 150 characters.
+void set_error(std::string_view message);
+
+// Standard normal deviate by method 2 or 3 without touching the error pair;
+// 0 for any other method.
+float normal_by_method(int method);
+
+// Nearest integer, halves away from zero, held within the int range (0 for NaN).
+int nint(double x);
+// Integer part, truncated toward zero, held within the int range (0 for NaN).
+int int_part(double x);
+
+} // namespace lkrn_random_deviates::detail
