@@ -8,6 +8,7 @@
 
 #include "library/foundation/math_gen.h"
 #include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -36,7 +37,7 @@ int orbit_points(const Vec3f &x, const Space_Group_Type &g, std::string_view lat
         const Vec3f img = modulo_lat(applyso(g.SymOp[j], x));
         bool old = false;
         for (int k = 0; k < mult && !old; ++k)
-            old = lattice_trans(orbit[k] - img, lat);
+            old = group_lattice_trans(orbit[k] - img, g, lat);
         if (!old) {
             orbit[mult] = img;
             if (ptr)
@@ -100,7 +101,7 @@ void get_suborbits(const Vec3f &Point, const Space_Group_Type &SpaceGroup,
                 continue;
             const Vec3f img = modulo_lat(applyso(SpaceGroup.SymOp[op - 1], Orbit[i]));
             for (int m = 0; m < Mult; ++m)
-                if (Sub_Index[m] == 0 && lattice_trans(Orbit[m] - img, lat)) {
+                if (Sub_Index[m] == 0 && group_lattice_trans(Orbit[m] - img, SpaceGroup, lat)) {
                     Sub_Index[m] = c;
                     break;
                 }
@@ -256,6 +257,17 @@ void sym_b_relations_st(std::string_view Symb, std::array<int, 6> &Aniso_Codes,
     Symmetry_Operator_Type op;
     read_xsym(Symb, 1, op.Rot, &op.Tr);
     sym_b_relations_op(op, Aniso_Codes, Aniso_Mult);
+}
+
+bool detail::group_lattice_trans(const Vec3f &v, const Space_Group_Type &g, std::string_view lat) {
+    if (rtrim(lat) != "Z")
+        return lattice_trans(v, lat);
+    if (zbelongv(v))
+        return true;
+    for (std::size_t c = 1; c < g.Latt_trans.size() && static_cast<int>(c) < g.Num_Centring; ++c)
+        if (zbelongv(g.Latt_trans[c] - v))
+            return true;
+    return false;
 }
 
 } // namespace lkrn_crystallographic_symmetry

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -90,7 +91,7 @@ void set_spg_mult_table(const Space_Group_Type &SpaceGroup,
             const Symmetry_Operator_Type p = product_symop(g.SymOp[i], g.SymOp[j]);
             int found = 0;
             for (int k = 0; k < n && !found; ++k)
-                if (lattice_trans(p.Tr - g.SymOp[k].Tr, lat) && p.Rot == g.SymOp[k].Rot)
+                if (p.Rot == g.SymOp[k].Rot && group_lattice_trans(p.Tr - g.SymOp[k].Tr, g, lat))
                     found = k + 1;
             if (!found) {
                 set_error(" Problems constructing the multiplication Table of the space group: " +

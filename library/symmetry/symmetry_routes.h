@@ -12,6 +12,9 @@
 namespace lkrn_crystallographic_symmetry::detail {
 
 std::vector<Rot3> reduced_rotations(int n, std::span<const Rot3> rots);
+// lattice_trans for a given group: the letter Z takes that group's own centring, not the
+// centring of the group built last.
+bool group_lattice_trans(const Vec3f &v, const Space_Group_Type &g, std::string_view lat);
 // Whether the Hall symbol generates the same operators as the group (compared as closed
 // sets modulo whole cells); the module state is left as it was.
 bool hall_symbol_gives(std::string_view Hall_Text, const Space_Group_Type &sg);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -178,6 +179,49 @@ TEST(MagneticListing, LabelsTranslationsAndOperators) {
         }
     EXPECT_TRUE(found);
     EXPECT_FALSE(has(" =>                     Centre at: "));
+}
+
+} // namespace
+
+namespace {
+
+// Orbits, multiplicities and products of a Z-centred group use that group's centring even
+// when another group was built after it.
+TEST(ZLattice, OwnCentringNotTheLastGroupBuilt) {
+    std::vector<std::string> gens{"x+1/2,y,z", "-x,-y,-z"};
+    sym::Space_Group_Type z;
+    sym::Set_SpaceGroup(" ", z, &gens, 2, "GEN");
+    ASSERT_EQ(z.Lattice_Letter, 'Z');
+    ASSERT_EQ(z.Multiplicity, 4);
+    build("F m -3 m"); // the module lattice state is now F
+    EXPECT_EQ(sym::get_multip_pos({0.1f, 0.2f, 0.3f}, z), 4);
+    EXPECT_EQ(sym::get_multip_pos({0, 0, 0}, z), 2);
+    int m = 0;
+    std::vector<sym::Vec3f> orbit;
+    sym::get_orbit({0.1f, 0.2f, 0.3f}, z, m, orbit, nullptr, true);
+    EXPECT_EQ(m, 2);
+    std::vector<std::vector<int>> t;
+    sym::init_err_symm();
+    sym::set_spg_mult_table(z, t);
+    EXPECT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+}
+
+// Each Wyckoff position keeps its own letter when the listing is sorted.
+TEST(WyckoffListing, SortedPositionsKeepTheirLetters) {
+    sym::Space_Group_Type g = build("F m -3 m");
+    ASSERT_GT(g.Wyckoff.Orbit_Count, 2);
+    auto letters_of = [&](bool sorted) {
+        std::map<std::string, std::string> by_letter;
+        auto lines = listing(sorted ? "wys" : "wyu",
+                             [&](int u) { sym::write_wyckoff(g.Wyckoff, g.HM_Symbol, u, sorted); });
+        for (const auto &l : lines)
+            if (l.size() > 30 && l[14] != ' ' && l[6] >= '0' && l[6] <= '9')
+                by_letter[l.substr(14, 1)] = l.substr(29);
+        return by_letter;
+    };
+    const auto plain = letters_of(false), sorted = letters_of(true);
+    EXPECT_EQ(plain.size(), static_cast<std::size_t>(g.Wyckoff.Orbit_Count));
+    EXPECT_EQ(sorted, plain);
 }
 
 } // namespace
