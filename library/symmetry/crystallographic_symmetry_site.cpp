@@ -50,7 +50,7 @@ int orbit_points(const Vec3f &x, const Space_Group_Type &g, std::string_view lat
 
 int multiplicity_at(const Vec3f &x, const Space_Group_Type &g) {
     lkrn_math_general::set_epsg(0.001f);
-    std::vector<Vec3f> orbit;
+    static std::vector<Vec3f> orbit; // module work storage, reused from call to call
     const int n = orbit_points(x, g, letter_of(g.Lattice_Letter), orbit, nullptr);
     lkrn_math_general::set_epsg_default();
     return n * std::max(g.Num_Centring, 1);

@@ -229,12 +229,40 @@ TEST(HallFromOperators, WorkedSets) {
         EXPECT_EQ(text, c.hall) << c.symbol;
         EXPECT_EQ(g.Number, number) << c.symbol;
     }
+    // an inversion centre given with negative coordinates
+    sym::Space_Group_Type nnn;
+    sym::Set_SpaceGroup("P n n n:1", nnn);
+    nnn.Centre_Coords = {-0.25f, -0.25f, -0.25f};
+    std::string t;
+    sym::get_hallsymb_from_gener(nnn, &t);
+    EXPECT_EQ(t, " P 2 2 -1n");
+    EXPECT_EQ(nnn.Number, 48);
     // user generators that match no table entry
     std::vector<std::string> gens{"z,x,y", "-y,-x,-z"};
     sym::Space_Group_Type g;
     sym::Set_SpaceGroup(" ", g, &gens, 2, "GEN");
     EXPECT_EQ(g.Hall_Symbol, " P 3* 2");
     EXPECT_EQ(g.Number, 155);
+}
+
+TEST(OperatorRoutes, FailuresKeepTheirMessages) {
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup("Q 9", g, nullptr, std::nullopt, "ITC");
+    EXPECT_EQ(sym::ERR_Symm_Mess,
+              " Problems in SpaceGroup: Q 9 => the HM symbol or the number is incorrect");
+    EXPECT_EQ(g.Multiplicity, 0);
+    std::vector<std::string> gens{"-x,-y,z", "x+y,x-y,z"};
+    sym::Set_SpaceGroup(" ", g, &gens, 2, "GEN");
+    EXPECT_EQ(sym::ERR_Symm_Mess, "The matrix corresponding to a generator has a determinant "
+                                  "with absolute value different of 1.0");
+    EXPECT_TRUE(g.SymOp.empty());
+    // without a mode, generators make a GEN construction
+    gens = {"-x,-y,z", "x,y,-z"};
+    sym::Set_SpaceGroup("", g, &gens, 2);
+    ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(g.Number, 10);
+    EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+    EXPECT_FALSE(g.Gen_Hall_Symbol.empty());
 }
 
 } // namespace
