@@ -154,6 +154,12 @@ TEST(Zazizad, IdentityCentringAndReductions) {
     sym::zazizad_transf_sg(sym::Mat3f{}, {0, 0, 0}, g, n);
     EXPECT_EQ(sym::ERR_Symm_Mess, "Inversion Matrix Failed on: zazizad_SG");
 
+    // a cell of twice the volume finds its centring vector
+    sym::zazizad_transf_sg(sym::Mat3f{1, 1, 0, -1, 1, 0, 0, 0, 1}, {0, 0, 0}, build("P 4/m m m"),
+                           n);
+    EXPECT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(n.Lattice_Letter, 'C');
+    EXPECT_EQ(n.Multiplicity, 32);
     // a lower-case lattice letter is taken as the letter
     sym::zazizad_transf_sg(I, {0, 0, 0}, build("P 1 2/m 1"), n, std::nullopt, 'c');
     EXPECT_EQ(n.Lattice_Letter, 'C');
