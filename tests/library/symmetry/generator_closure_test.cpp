@@ -139,6 +139,10 @@ TEST(GeneratorChecks, KindsAndFailures) {
         EXPECT_EQ(kind, c.kind) << c.gen;
     }
     bool valid = true;
+    sym::check_generator("x/2,y,z", valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(sym::ERR_Symm_Mess,
+              "The matrix corresponding to a generator has non-integer values!");
     sym::check_generator("x+y,x-y,z", valid);
     EXPECT_EQ(sym::ERR_Symm_Mess, "The matrix corresponding to a generator has a determinant "
                                   "with absolute value different of 1.0");
