@@ -505,7 +505,9 @@ void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
     const int n = std::min<int>(std::max(Num_Ops, 0),
                                 static_cast<int>(std::min(Rotations.size(), Translations.size())));
     const Rot3 I = Rot3::identity(), mI = negate(I);
-    if (Hint && !Hint->empty() && (*Hint)[0] != 'P' && (*Hint)[0] != 'p' && (*Hint)[0] != ' ') {
+    const char hint = Hint && !Hint->empty() ? (*Hint)[0] : ' ';
+    // Z names translations that only the operators can give
+    if (hint != 'P' && hint != 'p' && hint != ' ' && hint != 'Z' && hint != 'z') {
         Lattice_Symbol = static_cast<char>(std::toupper(static_cast<unsigned char>((*Hint)[0])));
         const std::size_t p = std::string_view("PABCIRFZ").find(Lattice_Symbol);
         Lattice_Number = p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
@@ -525,7 +527,7 @@ void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
             if (o.t != T12{0, 0, 0})
                 centring.push_back(o.t);
         std::sort(centring.begin(), centring.end());
-        Lattice_Number = lattice_number_of(centring);
+        Lattice_Number = hint == 'Z' || hint == 'z' ? 8 : lattice_number_of(centring);
         Lattice_Symbol = Lattice_Letters[Lattice_Number];
         std::vector<Vec3f> vecs;
         for (const T12 &t : centring)

@@ -198,6 +198,10 @@ TEST(FixedOperators, LatticeCentreAndClasses) {
     sym::Set_SpaceGroup("C", g, &ops, 2, "FIX"); // the letter given is taken as it is
     EXPECT_EQ(g.Lattice_Letter, 'C');
     EXPECT_EQ(g.Num_Centring, 2);
+    sym::Set_SpaceGroup("Z", g, &ops, 2, "FIX"); // Z takes the translations given
+    EXPECT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(g.Lattice_Letter, 'Z');
+    EXPECT_EQ(g.Num_Centring, 2);
 }
 
 TEST(HallFromOperators, WorkedSets) {
