@@ -120,6 +120,106 @@ constexpr std::string_view Lattice_Letters = "ZPABCIRFZ";
 
 } // namespace
 
+namespace {
+
+const Rot3 Zero_Rot{};
+
+bool is_special(const Rot3 &r) {
+    return r == Zero_Rot || r == Rot3::identity() || r == negate(Rot3::identity());
+}
+
+// Two generators with the same rotation leave a pure translation (their difference); with
+// opposite rotations they leave an inversion (their translations summed).
+void clean_pairs(std::vector<Op12> &g) {
+    const Rot3 I = Rot3::identity(), mI = negate(I);
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+        if (is_special(g[i].R))
+            continue;
+        for (std::size_t j = i + 1; j < g.size(); ++j) {
+            if (is_special(g[j].R))
+                continue;
+            const int sign = g[i].R == g[j].R ? -1 : g[i].R == negate(g[j].R) ? 1 : 0;
+            if (sign == 0)
+                continue;
+            T12 d{};
+            for (int k = 0; k < 3; ++k)
+                d[k] = mod12(g[j].t[k] + sign * g[i].t[k]);
+            if (sign < 0)
+                g[j] = d == T12{0, 0, 0} ? Op12{Zero_Rot, {0, 0, 0}} : Op12{I, d};
+            else
+                g[j] = Op12{mI, d};
+        }
+    }
+}
+
+// The vectors written for a named lattice: the standard lists; Z keeps those found.
+std::vector<Vec3f> lattice_vectors(int lattice, const std::vector<T12> &centring) {
+    switch (lattice) {
+    case 2:
+        return {Centring_Table_A.begin() + 1, Centring_Table_A.end()};
+    case 3:
+        return {Centring_Table_B.begin() + 1, Centring_Table_B.end()};
+    case 4:
+        return {Centring_Table_C.begin() + 1, Centring_Table_C.end()};
+    case 5:
+        return {Centring_Table_I.begin() + 1, Centring_Table_I.end()};
+    case 6:
+        return {Centring_Table_R.begin() + 1, Centring_Table_R.end()};
+    case 7:
+        return {{0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}};
+    default: {
+        std::vector<Vec3f> v;
+        for (const T12 &t : centring)
+            v.push_back({t[0] / 12.0f, t[1] / 12.0f, t[2] / 12.0f});
+        return v;
+    }
+    }
+}
+
+// The rotations in the order of generation: identity, generators, their powers, then
+// products pass by pass.
+std::vector<Rot3> generation_order(const std::vector<Op12> &proper) {
+    const Rot3 I = Rot3::identity();
+    std::vector<Rot3> rl{I};
+    auto add_rot = [&](const Rot3 &r) {
+        if (std::find(rl.begin(), rl.end(), r) == rl.end())
+            rl.push_back(r);
+    };
+    for (const Op12 &o : proper)
+        add_rot(o.R);
+    for (const Op12 &o : proper) {
+        Rot3 q = o.R;
+        for (int k = 0; k < 6 && q != I; ++k, q = mat_mul(q, o.R))
+            add_rot(q);
+    }
+    for (std::size_t c0 = 0; c0 != rl.size() && rl.size() <= 48;) {
+        c0 = rl.size();
+        for (std::size_t i = 0; i < c0; ++i)
+            for (std::size_t j = i; j < c0; ++j)
+                add_rot(mat_mul(rl[i], rl[j]));
+    }
+    return rl;
+}
+
+// Coset representative of a rotation: its smallest translation in the closed group.
+T12 coset_rep(const std::vector<Op12> &group, const Rot3 &r, bool &found) {
+    T12 best{12, 12, 12};
+    found = false;
+    for (const Op12 &o : group)
+        if (o.R == r && (!found || smaller(o.t, best))) {
+            best = o.t;
+            found = true;
+        }
+    return best;
+}
+
+void table_exceeded(std::size_t count) {
+    set_error(" Dimension of Table exceeded (II): " +
+              lkrn_runtime::write_fmt("(i5)", {static_cast<int>(count)}));
+}
+
+} // namespace
+
 // The group is closed exactly (twelfths, modulo whole cells) before anything is named:
 // the centring is the closed set of pure translations, the centre comes from the closed
 // set of inversions, and the reduced list holds one operator of each coset of the
@@ -137,102 +237,46 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
     Lat_Count = 0;
     Lat_Vectors.fill(Vec3f{0, 0, 0});
     const int n_in = std::max(Num_Ops, 0);
-    const Rot3 I = Rot3::identity(), mI = negate(Rot3::identity());
-    const Rot3 zero{};
+    const Rot3 I = Rot3::identity(), mI = negate(I);
     if (static_cast<int>(Rotations.size()) < std::max(n_in, 24) ||
         static_cast<int>(Translations.size()) < std::max(n_in, 24)) {
         set_error(" Dimension of Table exceeded (I)");
         return;
     }
-    std::vector<Op12> all;
+    std::vector<Op12> g;
     for (int i = 0; i < n_in; ++i)
-        all.push_back({Rotations[i], twelfths(Translations[i])});
-
-    // Two generators with the same rotation leave a pure translation (their difference);
-    // with opposite rotations they leave an inversion (translations summed).
-    std::vector<Op12> g = all;
-    for (int i = 0; i + 1 < n_in; ++i) {
-        if (g[i].R == zero || g[i].R == I || g[i].R == mI)
-            continue;
-        for (int j = i + 1; j < n_in; ++j) {
-            if (g[j].R == zero || g[j].R == I || g[j].R == mI)
-                continue;
-            if (g[i].R == g[j].R) {
-                T12 d{mod12(g[j].t[0] - g[i].t[0]), mod12(g[j].t[1] - g[i].t[1]),
-                      mod12(g[j].t[2] - g[i].t[2])};
-                g[j] = d == T12{0, 0, 0} ? Op12{zero, {0, 0, 0}} : Op12{I, d};
-            } else if (g[i].R == negate(g[j].R)) {
-                T12 s{mod12(g[j].t[0] + g[i].t[0]), mod12(g[j].t[1] + g[i].t[1]),
-                      mod12(g[j].t[2] + g[i].t[2])};
-                g[j] = Op12{mI, s};
-            }
-        }
-    }
-    std::vector<Op12> proper; // generators that are neither translations nor inversions
-    for (const Op12 &o : g)
-        if (o.R != zero && o.R != I && o.R != mI)
+        g.push_back({Rotations[i], twelfths(Translations[i])});
+    clean_pairs(g);
+    std::vector<Op12> proper, gens; // neither translations nor inversions; all non-empty
+    for (const Op12 &o : g) {
+        if (!is_special(o.R))
             proper.push_back(o);
-    // write the cleaned generators back, as callers see them changed in place
+        if (o.R != Zero_Rot)
+            gens.push_back(o);
+    }
+    // the cleaned generators are written back, as callers see them changed in place
     for (int i = 0; i < n_in; ++i) {
-        Rotations[i] = i < static_cast<int>(proper.size()) ? proper[i].R : zero;
+        const bool p = i < static_cast<int>(proper.size());
+        Rotations[i] = p ? proper[i].R : Zero_Rot;
         Translations[i] =
-            i < static_cast<int>(proper.size())
-                ? Vec3f{proper[i].t[0] / 12.0f, proper[i].t[1] / 12.0f, proper[i].t[2] / 12.0f}
-                : Vec3f{0, 0, 0};
+            p ? Vec3f{proper[i].t[0] / 12.0f, proper[i].t[1] / 12.0f, proper[i].t[2] / 12.0f}
+              : Vec3f{0, 0, 0};
     }
     Num_Generators = static_cast<int>(proper.size());
 
     std::vector<Op12> group;
-    std::vector<Op12> gens;
-    for (const Op12 &o : g)
-        if (o.R != zero)
-            gens.push_back(o);
-    if (!close_group(gens, group)) {
-        set_error(" Dimension of Table exceeded (II): " +
-                  lkrn_runtime::write_fmt("(i5)", {static_cast<int>(group.size())}));
-        return;
-    }
-
-    // Centring: the closed set of pure translations.
+    if (!close_group(gens, group))
+        return table_exceeded(group.size());
     std::vector<T12> centring;
     for (const Op12 &o : group)
         if (o.R == I && o.t != T12{0, 0, 0})
             centring.push_back(o.t);
     std::sort(centring.begin(), centring.end());
-    if (centring.size() > 191) {
-        set_error(" Dimension of Table exceeded (II): " +
-                  lkrn_runtime::write_fmt("(i5)", {static_cast<int>(centring.size())}));
-        return;
-    }
+    if (centring.size() > 191)
+        return table_exceeded(centring.size());
     Lattice_Number = lattice_number_of(centring);
-    std::vector<Vec3f> vecs;
-    for (const T12 &t : centring)
-        vecs.push_back({t[0] / 12.0f, t[1] / 12.0f, t[2] / 12.0f});
-    switch (Lattice_Number) {
-    case 2:
-        vecs.assign(Centring_Table_A.begin() + 1, Centring_Table_A.end());
-        break;
-    case 3:
-        vecs.assign(Centring_Table_B.begin() + 1, Centring_Table_B.end());
-        break;
-    case 4:
-        vecs.assign(Centring_Table_C.begin() + 1, Centring_Table_C.end());
-        break;
-    case 5:
-        vecs.assign(Centring_Table_I.begin() + 1, Centring_Table_I.end());
-        break;
-    case 6:
-        vecs.assign(Centring_Table_R.begin() + 1, Centring_Table_R.end());
-        break;
-    case 7:
-        vecs = {{0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}};
-        break;
-    default:
-        break;
-    }
-    Lattice_Symbol = std::string(1, Lattice_Letters[Lattice_Number] == 'Z' && Lattice_Number == 1
-                                        ? 'P'
-                                        : Lattice_Letters[Lattice_Number]);
+    const std::vector<Vec3f> vecs = lattice_vectors(Lattice_Number, centring);
+    Lattice_Symbol = std::string(1, Lattice_Letters[Lattice_Number]);
     const int L = static_cast<int>(vecs.size());
     if (Num_Vectors && Vectors) {
         *Num_Vectors = L;
@@ -240,69 +284,24 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
     }
     latsym(Lattice_Symbol, L, std::span<const Vec3f>(vecs));
 
-    // The rotations in the order of generation: identity, generators, their powers, then
-    // products pass by pass.
-    std::vector<Rot3> rl{I};
-    auto add_rot = [&](const Rot3 &r) {
-        if (std::find(rl.begin(), rl.end(), r) == rl.end())
-            rl.push_back(r);
-    };
-    for (const Op12 &o : proper)
-        add_rot(o.R);
-    for (const Op12 &o : proper) {
-        Rot3 q = o.R;
-        for (int k = 0; k < 6 && q != I; ++k, q = mat_mul(q, o.R))
-            add_rot(q);
-    }
-    for (std::size_t c0 = 0; c0 != rl.size();) {
-        c0 = rl.size();
-        for (std::size_t i = 0; i < c0; ++i)
-            for (std::size_t j = i; j < c0; ++j)
-                add_rot(mat_mul(rl[i], rl[j]));
-    }
-
-    // Coset representative of each rotation: the smallest translation.
-    auto rep = [&](const Rot3 &r, bool &found) {
-        T12 best{12, 12, 12};
-        found = false;
-        for (const Op12 &o : group)
-            if (o.R == r && (!found || smaller(o.t, best))) {
-                best = o.t;
-                found = true;
-            }
-        return best;
-    };
     bool has_inv = false;
-    const T12 tinv = rep(mI, has_inv);
-    if (has_inv) {
-        bool at_origin = false;
-        for (const Op12 &o : group)
-            if (o.R == mI && o.t == T12{0, 0, 0})
-                at_origin = true;
-        if (at_origin) {
-            Centre_Kind = 2;
-        } else {
-            Centre_Kind = 0;
-            Centre_Coords = {tinv[0] / 24.0f, tinv[1] / 24.0f, tinv[2] / 24.0f};
-        }
+    const T12 tinv = coset_rep(group, mI, has_inv);
+    if (has_inv && tinv == T12{0, 0, 0}) {
+        Centre_Kind = 2;
+    } else if (has_inv) {
+        Centre_Kind = 0;
+        Centre_Coords = {tinv[0] / 24.0f, tinv[1] / 24.0f, tinv[2] / 24.0f};
     }
     std::vector<Rot3> kept;
-    for (const Rot3 &r : rl) {
-        if (has_inv && std::find(kept.begin(), kept.end(), negate(r)) != kept.end())
-            continue;
-        kept.push_back(r);
-    }
-    // rotations of the group that the proper generators alone do not reach (their
-    // inversion partners are kept when the closure holds no inversion)
-    if (kept.size() > 24) {
-        set_error(" Dimension of Table exceeded (II): " +
-                  lkrn_runtime::write_fmt("(i5)", {static_cast<int>(kept.size())}));
-        return;
-    }
+    for (const Rot3 &r : generation_order(proper))
+        if (!has_inv || std::find(kept.begin(), kept.end(), negate(r)) == kept.end())
+            kept.push_back(r);
+    if (kept.size() > 24)
+        return table_exceeded(kept.size());
     Num_Ops = static_cast<int>(kept.size());
     for (int k = 0; k < Num_Ops; ++k) {
         bool f = false;
-        const T12 t = rep(kept[k], f);
+        const T12 t = coset_rep(group, kept[k], f);
         Rotations[k] = kept[k];
         Translations[k] = {t[0] / 12.0f, t[1] / 12.0f, t[2] / 12.0f};
     }
