@@ -98,6 +98,104 @@ int iabs(int v) {
     return v < 0 ? -v : v;
 }
 
+// The selection rules by crystal family: whether the operator's entry goes into the list.
+bool rule_takes(int N, const std::array<int, 7> &cnt, int ao, const std::string &code, bool star,
+                const std::string &diag_choice, bool &both) {
+    bool take = false;
+    both = false;
+    if (N == 1) {
+        take = true;
+    } else {
+        if (cnt[6] > 0) {
+            if (ao == 6 && code == "z")
+                take = true;
+            else if (ao == 2 && (code == "'z" || code == "\"z"))
+                take = both = true;
+        }
+        if (!take && cnt[4] > 0)
+            take = (ao == 4 && code == "z") || (ao == 3 && code == "*") || (ao == 2 && code == "x");
+        if (!take && cnt[3] > 0 && cnt[4] == 0) {
+            if (ao == 3 && (code == "z" || code == "*")) {
+                take = true;
+            } else if (ao == 2 && !code.empty() &&
+                       (code[0] == 'z' || code[0] == 'x' || code[0] == '\'' || code[0] == '"')) {
+                const bool diagonal = code[0] == '\'' || code[0] == '"';
+                take = !star || !diagonal || code == diag_choice;
+                both = true;
+            }
+        }
+        if (!take && cnt[2] > 0 && cnt[3] == 0 && cnt[4] == 0 && cnt[6] == 0)
+            take = ao == 2 && (code == "z" || code == "x");
+    }
+    return take;
+}
+
+// Face-diagonal pair, order of the entries and the text of the symbol.
+std::string compose_text(const std::string &lattice_part, std::vector<Entry> list) {
+    // face-diagonal pair
+    if (list.size() >= 2) {
+        int ip = -1, id = -1;
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (!list[i].code.empty() && list[i].code[0] == '\'')
+                ip = i;
+            if (!list[i].code.empty() && list[i].code[0] == '"')
+                id = i;
+        }
+        if (ip >= 0 && id >= 0)
+            list.erase(list.begin() + (list[ip].code == "'z" ? id : ip));
+    }
+
+    const std::size_t m = list.size();
+    auto ord = [&](std::size_t i) { return iabs(list[i].order); };
+    if (m == 3) {
+        if (ord(0) == 1 || ord(0) == 3)
+            std::rotate(list.begin(), list.begin() + 1, list.end());
+        if (ord(1) == 1 || ord(1) == 3)
+            std::swap(list[1], list[2]);
+    } else if (m == 4) {
+        if (ord(0) == 1)
+            std::rotate(list.begin(), list.begin() + 1, list.end());
+        if (ord(1) == 1)
+            std::rotate(list.begin() + 1, list.begin() + 2, list.end());
+        if (ord(2) == 1)
+            std::swap(list[2], list[3]);
+        if (ord(0) == 3)
+            std::rotate(list.begin(), list.begin() + 1, list.begin() + 3);
+        if (ord(1) == 3)
+            std::swap(list[1], list[2]);
+    }
+    if (m >= 2 && m <= 4 &&
+        (ord(0) < ord(1) || (ord(0) == ord(1) && !list[1].code.empty() && list[1].code[0] == 'z')))
+        std::swap(list[0], list[1]);
+
+    std::string text(rtrim(lattice_part));
+    for (std::size_t i = 0; i < m; ++i) {
+        const Entry &e = list[i];
+        text += ' ';
+        text += std::to_string(e.order);
+        const char ax = e.code.empty() ? ' ' : e.code[0];
+        const int a = iabs(e.order);
+        bool write = false;
+        if (i == 0) {
+            write = ax != 'z';
+        } else if (i == 1) {
+            if (a == 2) {
+                const int a0 = iabs(list[0].order);
+                write = a0 != 1 && !(ax == 'x' && (a0 == 2 || a0 == 4)) &&
+                        !(ax == '\'' && (a0 == 3 || a0 == 6));
+            } else {
+                write = a != 1;
+            }
+        } else if (i == 2) {
+            write = a != 1 && a != 3;
+        }
+        if (write && ax != ' ')
+            text += ax;
+        text += rtrim(e.trans);
+    }
+    return text;
+}
+
 // The symbol of the group seen from an origin shifted by v (twelfths); leftover tells a
 // translation that no letter could write, overflow a fifth entry.
 std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, bool &leftover,
@@ -212,33 +310,8 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
         }
         add_letters(s, text);
         const bool rest = s != T12{0, 0, 0};
-        bool take = false, both = false;
-        if (N == 1) {
-            take = true;
-        } else {
-            if (cnt[6] > 0) {
-                if (ao == 6 && code == "z")
-                    take = true;
-                else if (ao == 2 && (code == "'z" || code == "\"z"))
-                    take = both = true;
-            }
-            if (!take && cnt[4] > 0)
-                take = (ao == 4 && code == "z") || (ao == 3 && code == "*") ||
-                       (ao == 2 && code == "x");
-            if (!take && cnt[3] > 0 && cnt[4] == 0) {
-                if (ao == 3 && (code == "z" || code == "*")) {
-                    take = true;
-                } else if (ao == 2 && !code.empty() &&
-                           (code[0] == 'z' || code[0] == 'x' || code[0] == '\'' ||
-                            code[0] == '"')) {
-                    const bool diagonal = code[0] == '\'' || code[0] == '"';
-                    take = !star || !diagonal || code == diag_choice;
-                    both = true;
-                }
-            }
-            if (!take && cnt[2] > 0 && cnt[3] == 0 && cnt[4] == 0 && cnt[6] == 0)
-                take = ao == 2 && (code == "z" || code == "x");
-        }
+        bool both = false;
+        const bool take = rule_takes(N, cnt, ao, code, star, diag_choice, both);
         if (!take || code.empty())
             continue;
         if (N != 1 && list.size() >= 4) {
@@ -249,68 +322,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
         list.push_back({o, both ? code : code.substr(0, 1), text});
     }
 
-    // face-diagonal pair
-    if (list.size() >= 2) {
-        int ip = -1, id = -1;
-        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-            if (!list[i].code.empty() && list[i].code[0] == '\'')
-                ip = i;
-            if (!list[i].code.empty() && list[i].code[0] == '"')
-                id = i;
-        }
-        if (ip >= 0 && id >= 0)
-            list.erase(list.begin() + (list[ip].code == "'z" ? id : ip));
-    }
-
-    const std::size_t m = list.size();
-    auto ord = [&](std::size_t i) { return iabs(list[i].order); };
-    if (m == 3) {
-        if (ord(0) == 1 || ord(0) == 3)
-            std::rotate(list.begin(), list.begin() + 1, list.end());
-        if (ord(1) == 1 || ord(1) == 3)
-            std::swap(list[1], list[2]);
-    } else if (m == 4) {
-        if (ord(0) == 1)
-            std::rotate(list.begin(), list.begin() + 1, list.end());
-        if (ord(1) == 1)
-            std::rotate(list.begin() + 1, list.begin() + 2, list.end());
-        if (ord(2) == 1)
-            std::swap(list[2], list[3]);
-        if (ord(0) == 3)
-            std::rotate(list.begin(), list.begin() + 1, list.begin() + 3);
-        if (ord(1) == 3)
-            std::swap(list[1], list[2]);
-    }
-    if (m >= 2 && m <= 4 &&
-        (ord(0) < ord(1) || (ord(0) == ord(1) && !list[1].code.empty() && list[1].code[0] == 'z')))
-        std::swap(list[0], list[1]);
-
-    std::string text(rtrim(lattice_part));
-    for (std::size_t i = 0; i < m; ++i) {
-        const Entry &e = list[i];
-        text += ' ';
-        text += std::to_string(e.order);
-        const char ax = e.code.empty() ? ' ' : e.code[0];
-        const int a = iabs(e.order);
-        bool write = false;
-        if (i == 0) {
-            write = ax != 'z';
-        } else if (i == 1) {
-            if (a == 2) {
-                const int a0 = iabs(list[0].order);
-                write = a0 != 1 && !(ax == 'x' && (a0 == 2 || a0 == 4)) &&
-                        !(ax == '\'' && (a0 == 3 || a0 == 6));
-            } else {
-                write = a != 1;
-            }
-        } else if (i == 2) {
-            write = a != 1 && a != 3;
-        }
-        if (write && ax != ' ')
-            text += ax;
-        text += rtrim(e.trans);
-    }
-    return text;
+    return compose_text(lattice_part, list);
 }
 
 } // namespace
