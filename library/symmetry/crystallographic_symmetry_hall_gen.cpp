@@ -359,6 +359,30 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
     for (std::size_t k = 0; k < tab::Spgr_Info.size() && match < 0; ++k)
         if (fixed(tab::Spgr_Info[k].Hall_Symbol, 16) == key)
             match = static_cast<int>(k);
+    // The same operators can be written by more than one symbol (translations equal modulo
+    // the centring, an inversion written apart): a table symbol of the same lattice that
+    // gives the same operators names the same setting.
+    const auto tokens = [](std::string_view h) {
+        std::vector<std::string> t;
+        std::size_t p = 0;
+        h = trim(h);
+        while (p < h.size()) {
+            const std::size_t q = std::min(h.find(' ', p), h.size());
+            if (q > p)
+                t.emplace_back(h.substr(p, q - p));
+            p = q + 1;
+        }
+        return t;
+    };
+    const std::vector<std::string> mine = tokens(text);
+    for (std::size_t k = 0; k < tab::Spgr_Info.size() && match < 0 && !mine.empty(); ++k) {
+        const std::vector<std::string> theirs = tokens(tab::Spgr_Info[k].Hall_Symbol);
+        if (theirs[0].back() == mine[0].back() &&
+            hall_symbol_gives(tab::Spgr_Info[k].Hall_Symbol, SpaceGroup)) {
+            match = static_cast<int>(k);
+            text = rtrim(tab::Spgr_Info[k].Hall_Symbol);
+        }
+    }
     if (text.empty() || text[0] != '-')
         text = (" " + text).substr(0, 20);
     SpaceGroup.Hall_Symbol = rtrim(std::string_view(text).substr(0, 16));

@@ -114,12 +114,29 @@ void same_group(const sym::Space_Group_Type &g, const sym::Space_Group_Type &ref
     EXPECT_TRUE(g.Point_Group == ref.Point_Group || g.Point_Group == pg_ref) << g.Point_Group;
 }
 
+std::map<int, std::string> load_accepted() {
+    std::map<int, std::string> accepted;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/derived_hall.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') {
+            auto f = split(line, '|');
+            accepted[std::stoi(f.at(0))] = f.at(1);
+        }
+    return accepted;
+}
+
 class Rebuild : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { refs = load(); }
+    static void SetUpTestSuite() {
+        refs = load();
+        accepted = load_accepted();
+    }
     static std::vector<Reference> refs;
+    static std::map<int, std::string> accepted;
 };
 std::vector<Reference> Rebuild::refs;
+std::map<int, std::string> Rebuild::accepted;
 
 TEST_F(Rebuild, FromUserGenerators) {
     ASSERT_EQ(refs.size(), 612u);
@@ -131,6 +148,11 @@ TEST_F(Rebuild, FromUserGenerators) {
         sym::Set_SpaceGroup(" ", g, &gens, static_cast<int>(gens.size()), "GEN");
         same_group(g, ref, r, "GEN");
         EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+        // the Hall symbol given to the closure's operators is the one cctbx accepted
+        if (!accepted.empty()) {
+            EXPECT_EQ(g.Hall_Symbol, accepted.at(r.row).substr(0, 16)) << r.row;
+            EXPECT_EQ(g.Number, r.number) << r.row;
+        }
     }
 }
 
@@ -172,16 +194,7 @@ TEST_F(Rebuild, FromTableGeneratorsByNumber) {
 }
 
 TEST_F(Rebuild, HallSymbolOfTheOperatorsNamesTheSameGroup) {
-    std::map<int, std::string> accepted;
-    {
-        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/derived_hall.txt");
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] != '#') {
-                auto f = split(line, '|');
-                accepted[std::stoi(f.at(0))] = f.at(1);
-            }
-    }
+    ASSERT_EQ(accepted.size(), 612u);
     const char *dump = std::getenv("LATKERN_DUMP_DERIVED_HALL");
     std::ofstream out;
     if (dump)
