@@ -176,10 +176,13 @@ Relation_Matrix relation_matrix(const Rot3 &R) {
         const int p = t[row][0], q = t[row][1];
         for (int col = 0; col < 6; ++col) {
             const int i = t[col][0], j = t[col][1];
-            // term (p,q) of R^T b R picks b_ij with a_ip a_jq (+ a_jp a_iq off the diagonal)
-            int v = a(i, p) * a(j, q);
+            // b transforms as R b R^T when x' = R x + t (reflections go with R^T), so
+            // term (p,q) picks b_ij with a_pi a_qj (+ a_pj a_qi off the diagonal).
+            // The transposed product R^T b R agrees only for orthogonal R and gives the
+            // wrong sign of b12 on hexagonal three-folds.
+            int v = a(p, i) * a(q, j);
             if (i != j)
-                v += a(j, p) * a(i, q);
+                v += a(p, j) * a(q, i);
             if (row == col)
                 v -= 1;
             m[row][col] = v;
