@@ -413,19 +413,21 @@ void Linear_DependentR(std::span<const float> a, int na, const Dense_Matrix<floa
 // ---------------------------------------------------------------------------
 // Cubic splines, derivatives, smoothing, points on a segment
 
+// An end slope above 1.0E30 means a free (natural) end.
 void spline(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn,
             std::span<float> y2);
 float splint(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a,
              int n, float x);
 void second_derivative(std::span<const float> x, std::span<const float> y, int n,
                        std::span<float> d2y);
-// With one point or repeated abscissae returns y unchanged in d1y and sets the
-// error pair.
+// Clears the error pair; with fewer than two points or a repeated abscissa
+// sets it and writes nothing.
 void first_derivative(std::span<const float> x, std::span<const float> y,
                       std::span<const float> d2y, int n, std::span<float> d1y);
-// Needs n >= 6: a shorter vector is left unchanged and sets the error pair.
-void smoothingvec(std::span<float> y, int n, int niter, std::span<float> *ys = nullptr);
-// xp is 2 x n, column k holding point k.
+// ys, when given, is resized to n and receives one pass; y is then kept.
+// Clears the error pair; needs 6 <= n: a shorter table sets it and is kept.
+void smoothingvec(std::span<float> y, int n, int niter, std::vector<float> *ys = nullptr);
+// xp becomes 2 x n, column k holding point k.
 void points_in_line2d(std::span<const float> x1, std::span<const float> xn, int n,
                       Dense_Matrix<float> &xp);
 

@@ -38,6 +38,18 @@ template <class T> void sort_index(std::span<const T> arr, int n, std::span<int>
     // 1-based views, as the positions stored in indx are.
     auto ix = [&](int k) -> int & { return indx[static_cast<std::size_t>(k - 1)]; };
     auto key = [&](int k) { return arr[static_cast<std::size_t>(ix(k) - 1)]; };
+    // The median-of-three partition degrades to quadratic time on a strictly
+    // descending list; its order is then the only possible one, so give it
+    // at once. Lists with ties still take the partition path, whose tie
+    // order callers rely on.
+    bool descending = true;
+    for (std::size_t k = 1; descending && k < static_cast<std::size_t>(n); ++k)
+        descending = key_less(arr[k], arr[k - 1]);
+    if (descending) {
+        for (int k = 1; k <= n; ++k)
+            ix(k) = n - k + 1;
+        return;
+    }
     for (int k = 1; k <= n; ++k)
         ix(k) = k;
     int l = 1, ir = n;
@@ -155,7 +167,11 @@ void in_sort(std::span<const int> id, int n, std::span<const int> p, std::span<i
 }
 
 void partition(std::span<std::string> arr, int &marker) {
-    const std::string x = arr.empty() ? std::string() : arr[0];
+    if (arr.empty()) {
+        marker = 1;
+        return;
+    }
+    const std::string x = arr[0];
     const int size = static_cast<int>(arr.size());
     int i = 0, j = size + 1;
     auto at = [&](int k) -> std::string & { return arr[static_cast<std::size_t>(k - 1)]; };

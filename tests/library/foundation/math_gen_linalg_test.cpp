@@ -5,6 +5,7 @@
 #include <complex>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,4 +314,219 @@ TEST(MathGenEigen, DimensionErrorsAndSorting) {
     EXPECT_NEAR(dd[0], 2 - std::sqrt(2.0), 2E-6);
     EXPECT_NEAR(dd[1], 2.0, 2E-6);
     EXPECT_NEAR(dd[2], 2 + std::sqrt(2.0), 2E-6);
+}
+
+// --------------------------------------------------------------------- SVD
+
+namespace {
+
+template <class T>
+void expect_reconstructs(const Dense_Matrix<T> &a, const Dense_Matrix<T> &u, std::span<const T> w,
+                         const Dense_Matrix<T> &v, double tol) {
+    for (std::size_t i = 0; i < a.rows(); ++i)
+        for (std::size_t j = 0; j < a.cols(); ++j) {
+            double s = 0;
+            for (std::size_t k = 0; k < w.size(); ++k)
+                s += static_cast<double>(u(i, k)) * w[k] * v(j, k);
+            EXPECT_NEAR(s, a(i, j), tol) << i << "," << j;
+        }
+}
+
+} // namespace
+
+TEST(MathGenSVD, SingularValuesAgainstNumpy) {
+    const auto cases = fixture("rect");
+    ASSERT_EQ(cases.size(), 4u);
+    for (const auto &[in, ref] : cases) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const auto a = in.real<double>();
+            const std::size_t n = a.cols();
+            std::vector<double> w(n), sorted;
+            if (kind == 0) {
+                auto u = a;
+                Dense_Matrix<double> v(n, n);
+                mg::SVDcmp_dp(u, w, v);
+                EXPECT_FALSE(mg::ERR_MathGen);
+                expect_reconstructs<double>(a, u, w, v, 1E-12);
+                // V is orthogonal.
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = 0; j < n; ++j) {
+                        double d = 0;
+                        for (std::size_t k = 0; k < n; ++k)
+                            d += v(k, i) * v(k, j);
+                        EXPECT_NEAR(d, i == j ? 1.0 : 0.0, 1E-12);
+                    }
+                sorted = w;
+            } else {
+                auto af = in.real<float>();
+                const auto a0 = af;
+                std::vector<float> wf(n);
+                Dense_Matrix<float> v(n, n);
+                mg::SVDcmp_sp(af, wf, v);
+                EXPECT_FALSE(mg::ERR_MathGen);
+                expect_reconstructs<float>(a0, af, wf, v, 1E-5);
+                sorted.assign(wf.begin(), wf.end());
+            }
+            for (double x : sorted)
+                EXPECT_GE(x, 0.0);
+            std::sort(sorted.rbegin(), sorted.rend());
+            // Beyond min(m, n) the values are zeros.
+            for (std::size_t k = 0; k < n; ++k)
+                EXPECT_NEAR(sorted[k], k < ref.v.size() ? ref.v[k] : 0.0, kind ? 1E-5 : 1E-12)
+                    << kind << " " << k;
+        }
+    }
+}
+
+TEST(MathGenSVD, SmallCasesAndSignRule) {
+    Dense_Matrix<double> z(2, 2), v(2, 2);
+    std::vector<double> w(2, 9.0);
+    mg::SVDcmp_dp(z, w, v);
+    EXPECT_EQ(w, (std::vector<double>{0, 0}));
+    EXPECT_EQ(z, Dense_Matrix<double>::identity(2));
+    EXPECT_EQ(v, Dense_Matrix<double>::identity(2));
+
+    Dense_Matrix<double> d{{-2, 0}, {0, 3}};
+    mg::SVDcmp_dp(d, w, v);
+    EXPECT_EQ(w, (std::vector<double>{2, 3}));
+    EXPECT_EQ(d, (Dense_Matrix<double>{{-1, 0}, {0, -1}}));
+    EXPECT_EQ(v, (Dense_Matrix<double>{{1, 0}, {0, -1}}));
+
+    Dense_Matrix<double> row{{3, 4, 0}}, v3(3, 3);
+    std::vector<double> w3(3);
+    mg::SVDcmp_dp(row, w3, v3);
+    EXPECT_NEAR(w3[1], 5.0, 1E-14);
+    EXPECT_NEAR(w3[0], 0.0, 1E-14);
+    EXPECT_NEAR(w3[2], 0.0, 1E-14);
+
+    Dense_Matrix<double> col{{3}, {4}, {0}}, v1(1, 1);
+    std::vector<double> w1(1);
+    mg::SVDcmp_dp(col, w1, v1);
+    EXPECT_NEAR(w1[0], 5.0, 1E-14);
+    EXPECT_NEAR(col(0, 0), -0.6, 1E-14);
+    EXPECT_NEAR(col(1, 0), -0.8, 1E-14);
+    EXPECT_NEAR(v1(0, 0), -1.0, 1E-14);
+
+    Dense_Matrix<double> none(0, 2), v2(2, 2);
+    mg::SVDcmp_dp(none, w, v2);
+    EXPECT_FALSE(mg::ERR_MathGen);
+    EXPECT_EQ(w, (std::vector<double>{0, 0}));
+    EXPECT_EQ(v2, Dense_Matrix<double>::identity(2));
+    EXPECT_EQ(mg::rank_dp(none, 0.0), 0);
+    EXPECT_EQ(mg::rank_dp(Dense_Matrix<double>(2, 0), 0.0), 0);
+}
+
+TEST(MathGenSVD, SizeMismatchAndRank) {
+    Dense_Matrix<float> a{{1, 2}, {3, 4}}, v(2, 2, 7.0f);
+    const auto a0 = a, v0 = v;
+    std::vector<float> w(3, 5.0f);
+    mg::SVDcmp_sp(a, w, v);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess,
+              " => Physical dimensions of arguments in SVDcmp_sp are not compatible");
+    EXPECT_EQ(a, a0);
+    EXPECT_EQ(v, v0);
+    EXPECT_EQ(w, (std::vector<float>(3, 5.0f)));
+    std::vector<float> w2(2);
+    mg::SVDcmp_sp(a, w2, v);
+    EXPECT_FALSE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, "");
+
+    EXPECT_EQ(mg::rank_dp(Dense_Matrix<double>{{1, 2}, {2, 4}}, 1.0E-6), 1);
+    EXPECT_EQ(mg::rank_dp(Dense_Matrix<double>::identity(3), 1.0), 0);
+    EXPECT_EQ(mg::rank_dp(Dense_Matrix<double>::identity(3), 0.999), 3);
+    EXPECT_EQ(mg::rank_sp(Dense_Matrix<float>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 1.0E-4f), 2);
+
+    // A NaN never passes the negligibility test: the decomposition gives up.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(mg::rank_sp(Dense_Matrix<float>{{1, nan}, {0, 1}}, 0.5f), 0);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " => SVDcmp_sp: convergence not reached !");
+    mg::init_err_mathgen();
+}
+
+TEST(MathGenSVD, HypotenuseAndOuterProduct) {
+    EXPECT_EQ(mg::pythag_sp(3, 4), 5.0f);
+    EXPECT_EQ(mg::pythag_dp(0, 0), 0.0);
+    EXPECT_EQ(mg::pythag_dp(-7.5, 0), 7.5);
+    EXPECT_EQ(mg::pythag_sp(0, 1.0E-39f), 0.0f);
+    EXPECT_EQ(mg::pythag_sp(1.0E-39f, 0), 1.0E-39f);
+    EXPECT_FLOAT_EQ(mg::pythag_sp(3E30f, 4E30f), 5E30f);
+    EXPECT_EQ(mg::outerprod_sp(std::vector<float>{1, 2}, std::vector<float>{3, 4, 5}),
+              (Dense_Matrix<float>{{3, 4, 5}, {6, 8, 10}}));
+    EXPECT_EQ(mg::outerprod_dp(std::vector<double>{}, std::vector<double>{1}).size(), 0u);
+}
+
+// -------------------------------------------------------- linear dependence
+
+TEST(MathGenLinearDependence, RowAndColumnCases) {
+    bool info = false;
+    // Square block, row case: dependent without computation.
+    mg::Linear_DependentR(std::vector<float>{1, 0}, 2, Dense_Matrix<float>{{1, 0}, {0, 1}}, 2, 2,
+                          info);
+    EXPECT_TRUE(info);
+    EXPECT_FALSE(mg::ERR_MathGen);
+    const Dense_Matrix<float> b{{1, 0}, {0, 1}, {1, 1}}; // 3 x 2, independent columns
+    mg::Linear_DependentR(std::vector<float>{0, 0, 1}, 3, b, 3, 2, info);
+    EXPECT_FALSE(info);
+    mg::Linear_DependentR(std::vector<float>{1, 0, 1}, 3, b, 3, 2, info);
+    EXPECT_TRUE(info);
+    mg::Linear_DependentR(std::vector<float>{2, 3, 5}, 3, b, 3, 2, info);
+    EXPECT_TRUE(info);
+    // No columns: only a itself counts.
+    mg::Linear_DependentR(std::vector<float>{0, 2E-6f}, 2, Dense_Matrix<float>(2, 0), 2, 0, info);
+    EXPECT_FALSE(info);
+    mg::Linear_DependentR(std::vector<float>{0, 0}, 2, Dense_Matrix<float>(2, 0), 2, 0, info);
+    EXPECT_TRUE(info);
+    // Row case with two equal rows: dependent whatever a is.
+    mg::Linear_DependentI(std::vector<int>{0, 0, 1}, 3, Dense_Matrix<int>{{1, 2, 3}, {1, 2, 3}}, 2,
+                          3, info);
+    EXPECT_TRUE(info);
+    mg::Linear_DependentI(std::vector<int>{0, 1, 0}, 3, Dense_Matrix<int>{{1, 2, 3}, {1, 2, 4}}, 2,
+                          3, info);
+    EXPECT_FALSE(info);
+    mg::Linear_DependentI(std::vector<int>{2, 4, 7}, 3, Dense_Matrix<int>{{1, 2, 3}, {1, 2, 4}}, 2,
+                          3, info);
+    EXPECT_TRUE(info);
+}
+
+TEST(MathGenLinearDependence, ComplexSpan) {
+    using V = std::vector<C>;
+    const Dense_Matrix<C> b{{C(1, 0)}, {C(0, 1)}};
+    bool info = false;
+    mg::Linear_DependentC(V{C(0, 1), C(-1, 0)}, 2, b, 2, 1, info);
+    EXPECT_TRUE(info);
+    mg::Linear_DependentC(V{C(1, 0), C(0, -1)}, 2, b, 2, 1, info);
+    EXPECT_FALSE(info);
+    EXPECT_FALSE(mg::ERR_MathGen);
+}
+
+TEST(MathGenLinearDependence, ErrorsAndFailedDecomposition) {
+    bool info = false;
+    const Dense_Matrix<float> b(3, 2, 1.0f);
+    mg::Linear_DependentR(std::vector<float>(4), 4, b, 3, 2, info);
+    EXPECT_TRUE(info);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess,
+              " Linear_DependentR: input dimension of vector incompatible with matrix");
+    mg::Linear_DependentC(std::vector<C>(2), 2, Dense_Matrix<C>(2, 2), 3, 2, info);
+    EXPECT_TRUE(info);
+    EXPECT_EQ(mg::ERR_MathGen_Mess,
+              " Linear_DependentC: Error in dimension of input matrix or vector");
+    mg::Linear_DependentI(std::vector<int>(2), 3, Dense_Matrix<int>(3, 2), 3, 2, info);
+    EXPECT_EQ(mg::ERR_MathGen_Mess,
+              " Linear_DependentI: Error in dimension of input matrix or vector");
+    // The next call starts clean.
+    mg::Linear_DependentR(std::vector<float>{0, 0, 1}, 3,
+                          Dense_Matrix<float>{{1, 0}, {0, 1}, {1, 1}}, 3, 2, info);
+    EXPECT_FALSE(mg::ERR_MathGen);
+    EXPECT_FALSE(info);
+    // A failed decomposition is told apart from a verdict by the error pair.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    mg::Linear_DependentR(std::vector<float>{0, 0, 1}, 3,
+                          Dense_Matrix<float>{{1, 0}, {0, nan}, {1, 1}}, 3, 2, info);
+    EXPECT_TRUE(info);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " => SVDcmp_dp: convergence not reached !");
+    mg::init_err_mathgen();
 }
