@@ -112,11 +112,13 @@ private:
                 return;
             }
             if (c == ',') {
+                // A comma follows an item; one before the closing ')' is allowed.
+                if (!need_sep)
+                    fail("comma without an item before it");
                 ++i_;
                 need_sep = false;
                 continue;
             }
-            (void)need_sep;
             item(depth);
             need_sep = true;
         }
@@ -139,6 +141,8 @@ private:
         c = peek();
         if (neg && c != 'P')
             fail("a signed number must precede P");
+        if (have_num && (c == ',' || c == ')' || c == '\0'))
+            fail("descriptor expected after the number");
         Desc d;
         if (c == 'P' && have_num) {
             ++i_;

@@ -247,4 +247,114 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup,
                       std::optional<int> Out_Unit = std::nullopt,
                       std::optional<bool> Full = std::nullopt);
 
+// ------------- generators, orbits, site symmetry, settings, subgroups, records on file
+
+// Orbits and multiplicities. Orbit, Op_Ptr and Sub_Index are sized to the group's
+// Multiplicity; Conv_Lattice, Centre_Box and Primitive_Lattice act as given or absent.
+int get_multip_pos(const Vec3f &Point, const Space_Group_Type &SpaceGroup);
+float get_occ_site(const Vec3f &Point, const Space_Group_Type &SpaceGroup);
+void get_orbit(const Vec3f &Point, const Space_Group_Type &SpaceGroup, int &Mult,
+               std::vector<Vec3f> &Orbit, std::vector<int> *Op_Ptr = nullptr,
+               bool Conv_Lattice = false, bool Centre_Box = false);
+void get_suborbits(const Vec3f &Point, const Space_Group_Type &SpaceGroup,
+                   std::span<const int> Sub_Ops, int &Mult, std::vector<Vec3f> &Orbit,
+                   std::vector<int> &Sub_Index, bool Primitive_Lattice = false);
+
+// Site symmetry. Anisotropic terms in the order 11, 22, 33, 12, 13, 23: term k equals
+// Aniso_Mult(k) times term Aniso_Codes(k) (1-based codes).
+void get_stabilizer(const Vec3f &Point, const Space_Group_Type &SpaceGroup, int &Order,
+                    std::vector<int> &Op_Ptr, std::vector<Vec3f> &Lat_Shift);
+void sym_b_relations_op(const Symmetry_Operator_Type &Op, std::array<int, 6> &Aniso_Codes,
+                        std::array<float, 6> &Aniso_Mult);
+void sym_b_relations_st(std::string_view Symb, std::array<int, 6> &Aniso_Codes,
+                        std::array<float, 6> &Aniso_Mult);
+
+// Closing generators. Rotations and Translations need room for the larger of the input
+// count and 24. Num_Vectors and Vectors are written only when both are given.
+void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number, int &Num_Ops,
+                       std::span<Rot3> Rotations, std::span<Vec3f> Translations,
+                       std::string &Bravais_Symbol, Vec3f &Centre_Coords, int &Num_Generators,
+                       std::string &Lattice_Symbol, int *Num_Vectors = nullptr,
+                       std::vector<Vec3f> *Vectors = nullptr);
+void check_generator(std::string_view Generator, bool &Valid,
+                     std::string *Element_Text = nullptr);
+void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen,
+                            std::string &Gen_Symbol);
+void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Text = nullptr);
+void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, int Num_Ops,
+                     std::span<const Rot3> Rotations, std::span<const Vec3f> Translations,
+                     std::string &Bravais_Symbol, Vec3f &Centre_Coords, char &Lattice_Symbol,
+                     std::optional<std::string_view> Hint = std::nullopt);
+
+// Non-standard groups (real rotations) and the unformatted record of a group.
+struct Real_Operator_Type {
+    Mat3f Rot{};
+    Vec3f Tr{};
+};
+
+struct NS_Space_Group_Type {
+    int Number = 0;
+    std::string HM_Symbol;
+    std::string Hall_Symbol;
+    std::string Gen_Hall_Symbol;
+    std::string Crystal_System;
+    std::string Laue_Class;
+    std::string Point_Group;
+    std::string Setting_Choice;
+    std::string Setting_Type;
+    char Lattice_Letter = ' ';
+    std::string Bravais_Symbol;
+    int Num_Centring = 0;
+    std::vector<Vec3f> Latt_trans;
+    std::string Bravais_Text;
+    std::string Centre_Text;
+    int Centre_Kind = 0;
+    Vec3f Centre_Coords{};
+    int Num_Reduced_Ops = 0;
+    int Multiplicity = 0;
+    int Num_Generators = 0;
+    std::vector<Real_Operator_Type> SymOp;
+    std::vector<std::string> SymopSymb;
+};
+
+void copy_ns_spg_to_spg(const NS_Space_Group_Type &SpgN, Space_Group_Type &Spg);
+void write_bin_spacegroup(const Space_Group_Type &SpaceGroup, int Unit);
+void read_bin_spacegroup(Space_Group_Type &SpaceGroup, int Unit, bool &Ok);
+
+// Setting changes.
+void setting_change_conv(std::string_view From_Setting, std::string_view To_Setting,
+                         Space_Group_Type &SpaceGroup, std::string &Transf_Text,
+                         std::string &Inverse_Text);
+void get_setting_info(const Mat3f &Mat, const Vec3f &Orig, std::string &Setting_Text,
+                      std::optional<std::string_view> Mat_Kind = std::nullopt);
+void Setting_Change_NonConv(const Mat3f &Mat, const Vec3f &Orig,
+                            const Space_Group_Type &SpaceGroup, NS_Space_Group_Type &New_Group,
+                            std::optional<std::string_view> Mat_Kind = std::nullopt);
+void zazizad_transf_sg(const Mat3f &Mat, const Vec3f &Orig, const Space_Group_Type &SpaceGroup,
+                       Space_Group_Type &New_Group,
+                       std::optional<std::string_view> Mat_Kind = std::nullopt,
+                       std::optional<char> New_Lattice = std::nullopt);
+
+// Subgroups, multiplication table and operator lines. Membership(m)(k): parent operator
+// m+1 belongs to subgroup k+1.
+void get_t_subgroups(const Space_Group_Type &SpaceGroup, std::vector<Space_Group_Type> &SubGroups,
+                     int &Num_SubGroups, std::vector<std::vector<bool>> *Membership = nullptr);
+void set_spg_mult_table(const Space_Group_Type &SpaceGroup,
+                        std::vector<std::vector<int>> &Mult_Table,
+                        std::optional<bool> Complete = std::nullopt);
+void write_sym(int Lun, int Op_Number, const Rot3 &Rot, const Vec3f &Tr, float Mag_Phase,
+               bool Mag_Flag);
+
+} // namespace lkrn_crystallographic_symmetry
+
+namespace lkrn_magnetic_symmetry {
+struct Magnetic_Space_Group_Type;
+}
+
+namespace lkrn_crystallographic_symmetry {
+
+void Write_Magnetic_Space_Group(const lkrn_magnetic_symmetry::Magnetic_Space_Group_Type &MGroup,
+                                std::optional<int> Lun = std::nullopt,
+                                std::optional<bool> Full = std::nullopt);
+
 } // namespace lkrn_crystallographic_symmetry

@@ -271,7 +271,7 @@ void write_wyckoff(const Wyckoff_Type &Wyckoff, std::string_view Group_Symbol,
     for (int j = 1; j <= N; ++j) {
         const Wyckoff_Position_Type &o = Wyckoff.Orbits[order[N - j]];
         const std::string mult = lkrn_runtime::write_fmt("(i3)", {o.Orbit_Mult});
-        const std::string letter = std::string(1, letters[N - j]) + std::string(11, ' ');
+        const std::string letter = std::string(1, letters[order[N - j]]) + std::string(11, ' ');
         const int lines = (o.Point_Count + 2) / 3;
         for (int l = 0; l < lines; ++l) {
             std::string line(4, ' ');

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -320,37 +321,50 @@ void route_hm(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) 
     }
 }
 
-// Routes of the generator closure and of fixed operators are not built yet.
-void route_not_available(const Construction &w, const std::vector<std::string> *Gen,
-                         std::optional<int> N_Gen) {
-    if (w.mode == "FIX")
-        set_error(!Gen || !N_Gen ? " Generators should be provided if FIX option is Used"
-                                 : " Problems in SpaceGroup: groups from fixed operators (FIX) "
-                                   "are not available yet");
-    else if (w.mode == "GEN")
-        set_error(!Gen || !N_Gen ? " Generators should be provided in GEN calling Set_SpaceGroup"
-                                 : " Problems in SpaceGroup: groups from user generators (GEN) "
-                                   "are not available yet");
-    else
-        set_error(" Problems in SpaceGroup: " + w.ws +
-                  " => groups from IT generators (ITC) are not available yet");
+// Routes that start from operators; the work is in the route functions of their own file.
+void route_operators(Construction &w, std::string_view Spg_Text,
+                     const std::vector<std::string> *Gen, std::optional<int> N_Gen,
+                     Space_Group_Type &sg) {
+    Route_Result rr;
+    if (w.mode == "FIX" || w.mode == "GEN") {
+        if (!Gen || !N_Gen) {
+            set_error(w.mode == "FIX"
+                          ? " Generators should be provided if FIX option is Used"
+                          : " Generators should be provided in GEN calling Set_SpaceGroup");
+            return;
+        }
+        if (w.mode == "FIX")
+            route_fix(Spg_Text, *Gen, *N_Gen, sg, w.rots, w.trs, rr);
+        else
+            route_gen(*Gen, *N_Gen, sg, w.rots, w.trs, rr);
+    } else {
+        route_itc(Spg_Text, w.ws, w.idx, sg, w.rots, w.trs, rr);
+        if (!ERR_Symm && w.idx >= 0) {
+            table_fields(sg, w.idx);
+            sg.Setting_Type = "Generated from explicit IT generators";
+        } else if (!ERR_Symm) {
+            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+        }
+    }
+    w.d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
 }
 
 // Inversion partners, centring copies, texts, classes and Wyckoff orbits.
 void complete(Construction &w, Space_Group_Type &sg) {
     int n = w.d.n;
-    if (w.d.centre == 2)
+    const bool fix = w.mode == "FIX"; // the caller's operators, unchanged
+    if (w.d.centre == 2 && !fix)
         drop_inversion_partners(n, w.rots, w.trs);
     sg.Num_Reduced_Ops = n;
     const int L = std::max(Lat_Count, 1);
     sg.Hexagonal = is_hexa(n, w.rots);
     Hexa_Mode = sg.Hexagonal;
-    sg.Multiplicity = w.d.centre == 1 ? n * L : 2 * n * L;
+    sg.Multiplicity = fix ? n : w.d.centre == 1 ? n * L : 2 * n * L;
     sg.SymOp.resize(sg.Multiplicity);
     for (int i = 0; i < n; ++i)
         sg.SymOp[i] = Symmetry_Operator_Type{w.rots[i], w.trs[i]};
     int m = n;
-    if (w.d.centre == 0 || w.d.centre == 2) {
+    if (!fix && (w.d.centre == 0 || w.d.centre == 2)) {
         for (int i = 0; i < n; ++i) {
             Vec3f t = w.d.centre == 0 ? 2.0f * sg.Centre_Coords - w.trs[i] : -w.trs[i];
             sg.SymOp[n + i] = Symmetry_Operator_Type{negate(w.rots[i]), modulo_lat(t)};
@@ -358,7 +372,7 @@ void complete(Construction &w, Space_Group_Type &sg) {
         m = 2 * n;
     }
     int next = m;
-    for (int c = 1; c < L; ++c)
+    for (int c = 1; c < (fix ? 1 : L); ++c)
         for (int i = 0; i < m; ++i) {
             const Symmetry_Operator_Type &op = sg.SymOp[i];
             sg.SymOp[next++] = Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + sg.Latt_trans[c])};
@@ -366,12 +380,19 @@ void complete(Construction &w, Space_Group_Type &sg) {
     sg.SymopSymb.resize(sg.Multiplicity);
     for (int i = 0; i < sg.Multiplicity; ++i)
         sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
-    if (w.idx < 0)
+    if (w.idx < 0 && fix)
+        fix_laue_pg(sg);
+    else if (w.idx < 0)
         get_laue_pg(sg, sg.Laue_Class, sg.Point_Group);
-    if (sg.Centre_Kind == 0)
-        sg.Centre_Text =
-            rtrim((std::string(rtrim(sg.Centre_Text)) + "  Gen(-1):" + fixed(sg.SymopSymb[n], 50))
-                      .substr(0, 80));
+    const int inv_at = fix ? inversion_index(sg) : n;
+    if (sg.Centre_Kind == 0 && inv_at >= 0 && inv_at < sg.Multiplicity)
+        sg.Centre_Text = rtrim(
+            (std::string(rtrim(sg.Centre_Text)) + "  Gen(-1):" + fixed(sg.SymopSymb[inv_at], 50))
+                .substr(0, 80));
+    if (w.mode == "GEN")
+        get_hallsymb_from_gener(sg);
+    else if (w.mode == "ITC")
+        adopt_matching_setting(sg);
     if (rtrim(sg.HM_Symbol).empty())
         return;
     fill_wyckoff(sg);
@@ -398,10 +419,8 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     if (!interpret(w, Gen, Mode, Prefer_Hall))
         return;
     if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {
-        route_not_available(w, Gen, N_Gen);
-        return;
-    }
-    if (w.mode == "HAL") {
+        route_operators(w, Spg_Text, Gen, N_Gen, SpaceGroup);
+    } else if (w.mode == "HAL") {
         route_hall(w, Spg_Text, SpaceGroup);
     } else if (w.mode == "HMS") {
         route_hm(w, Spg_Text, SpaceGroup);

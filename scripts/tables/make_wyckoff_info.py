@@ -7,7 +7,9 @@ Sources:
     cctbx's reference setting of each group (unique axis b cell choice 1, origin choice 2,
     hexagonal axes), and their transformation into origin choice 1 and rhombohedral axes;
   - spglib: the Wyckoff letters of every setting (its database holds one table per Hall
-    setting), against which every letter is checked by placing an atom on the position;
+    setting), against which every letter is checked by placing an atom on the position, and
+    the first triplet of each position of that database, read through the library's exported
+    site-symmetry database routines;
   - the keys with their counts and the rows printed in full in the table text (first argument),
     which the result must reproduce.
 The Hall symbol of each setting comes from library/symmetry_tables/sym_table_spgr.cpp.
@@ -19,18 +21,21 @@ Rules (the International Tables conventions):
   - monoclinic cell choices 2 and 3 keep the letters of cell choice 1 and their triplets are
     those of cell choice 1 carried over by the coordinate change of the Tables, reduced into
     the cell: (x, y, z) -> (-z, y, x - z) for choice 2, (-x + z, y, -x) for choice 3;
-  - origin choice 1 and rhombohedral axes: cctbx's transformed triplet, unless another member
-    of the orbit with the same variable terms has plainly simpler constants (see simplicity);
+  - origin choice 1 and rhombohedral axes: the first triplet of spglib's database for that Hall
+    setting (cctbx only carries the origin-choice-2 or hexagonal triplet over, which is another
+    member of the orbit); cctbx confirms that it lies on the position;
   - letters run from the highest site symmetry and multiplicities never decrease; where cctbx
     and spglib disagree (origin choice 1 of 134, 137, 138, 141, 201, 224 and the 24i/24j pair
     of P n -3 m), spglib's letter is taken, the order checked and the decision reported; in
     cell choices 2 and 3 the carried-over letters stand, as the printed rows show.
-  - I 4_1 2 2 e is written "-x,x,0", as the Tables write it (the same line as "x,-x,0").
+  - I 4_1 2 2 e is written "-x,x,0", as the Tables write it (the same line as "x,-x,0", which
+    spglib and cctbx give: both fix the sign of the first free variable).
 
 Needs python3-cctbx and python3-spglib.
 Usage: /usr/bin/python3 make_wyckoff_info.py TABLES.txt > library/symmetry_tables/sym_table_wyckoff.cpp \
            2> scripts/tables/make_wyckoff_info.log   (the report of the choices made)
 """
+import ctypes
 import os
 import re
 import sys
@@ -240,79 +245,37 @@ def grammar_ok(t):
     return True
 
 
-def pattern(sub):
-    return tuple(sub.free), tuple(tuple(c) for c in sub.coef)
-
-
-def complexity(c):
-    return {1: 0, 2: 1, 3: 2, 4: 2, 6: 3, 8: 3}[c.denominator]
-
-
-def simplicity(sub):
-    """Simpler constants (0, then halves, then thirds and quarters, then sixths and eighths),
-    then fewer distinct ones, then smaller ones, over the components that are not free
-    variables."""
-    consts = [c for i, c in enumerate(sub.const) if i not in sub.free]
-    return (sum(complexity(c) for c in consts), len(set(consts)), sum(consts))
-
-
 # ---- per setting -------------------------------------------------------------------------------
 
 def group_ops(group):
     return [rt_to_frac(op) for op in group.all_ops()]
 
 
-def simplest_member(s, op, ops, centrings):
-    """The member of the orbit with the same variable terms as cctbx's member and plainly
-    simpler constants. Members that differ by a centring translation form one class, scored
-    by its simplest member; within the chosen class the member with the fewest distinct
-    constants is taken (the Tables print "1/2,1/2,1/2" rather than its F-centring partner
-    "0,0,1/2")."""
-    def members(sub):
-        out = []
-        for c in centrings:
-            R, T = compose(([[Fr(int(i == j)) for j in range(3)] for i in range(3)], c), sub.op)
-            m = Subspace(R, T)
-            m.op = (R, T)
-            if grammar_ok(m.text()) and pattern(m) == pattern(s):
-                out.append(m)
-        return out
-
-    def class_score(sub):
-        ms = members(sub)
-        return min(simplicity(m) for m in ms) if ms else None
-
-    # Only a plainly simpler class replaces cctbx's member; among those, smaller constants first.
-    own = class_score(s)
-    best, best_key = s, None
-    for cand in orbit_members(op, ops):
-        sc = class_score(cand)
-        if sc is None or (own is not None and sc >= own):
-            continue
-        consts = min(([c for i, c in enumerate(m.const) if i not in m.free] for m in members(cand)))
-        if best_key is None or (sc, consts) < best_key:
-            best, best_key = cand, (sc, consts)
-    ms = members(best)
-    if not ms:
-        return s
-
-    def within(m):
-        consts = [c for i, c in enumerate(m.const) if i not in m.free]
-        return (len(set(consts)), simplicity(m)[0], m.text() != s.text(), consts)
-    return min(ms, key=within)
-
-
-def orbit_members(sub_op, ops):
-    seen, out = set(), []
-    for g in ops:
-        R, T = compose(g, sub_op)
+def spglib_first_triplets(hall_number):
+    """[(multiplicity, Subspace)] of spglib's database for a Hall setting, letter a first,
+    without the general position."""
+    lib = ctypes.CDLL(spglib._spglib.__file__)
+    span = (ctypes.c_int * 2)()
+    lib.ssmdb_get_wyckoff_indices(span, hall_number)
+    out = []
+    for k in range(span[0], span[0] + span[1]):
+        rot = ((ctypes.c_int * 3) * 3)()
+        trans = (ctypes.c_double * 3)()
+        mult = lib.ssmdb_get_coordinate(rot, trans, k)
+        R = [[Fr(rot[i][j]) for j in range(3)] for i in range(3)]
+        T = [Fr(trans[i]).limit_denominator(24) for i in range(3)]
         s = Subspace(R, T)
         s.op = (R, T)
-        t = s.text()
-        if t not in seen:
-            seen.add(t)
-            out.append(s)
-    return out
+        out.append((mult, s))
+    return list(reversed(out))[:-1]  # the database runs from the general position to a
+
+
+def cctbx_letter(group, sub):
+    """cctbx's Wyckoff letter of a general point of the triplet."""
+    sgi = sgtbx.space_group_info(group=group)
+    cell = sgi.any_compatible_unit_cell(volume=1000)
+    site = sgtbx.site_symmetry(cell, group, [float(v) for v in sub.point()], 0.01, True)
+    return sgi.wyckoff_table().mapping(site).position().letter()
 
 
 def cctbx_positions(group):
@@ -405,8 +368,6 @@ def main():
         group = sgtbx.space_group(hall[key])
         number = group.type().number()
         ref = sgtbx.space_group_info(number=number).group()
-        ops = group_ops(group)
-        centrings = [[Fr(v, t.den()) for v in t.num()] for t in group.ltr()]
         positions = cctbx_positions(group)
         if len(positions) != count:
             raise SystemExit(f"{key}: cctbx has {len(positions)} special positions, expected {count}")
@@ -427,11 +388,6 @@ def main():
             for letter, mult, op in positions:
                 s = Subspace(*op)
                 s.op = op
-                if kind != "reference":
-                    s = simplest_member(s, op, ops, centrings)
-                    if s.text() != Subspace(*op).text():
-                        report(f"{key} {letter}: cctbx gives {Subspace(*op).text()}, "
-                               f"the simpler member {s.text()} is taken")
                 rows.append((letter, mult, s))
         # letters against spglib
         h = hall_numbers.get(op_key(group))
@@ -451,6 +407,17 @@ def main():
         rows.sort(key=lambda r: r[0])
         if [r[0] for r in rows] != letters:
             raise SystemExit(f"{key}: letters {[r[0] for r in rows]}")
+        if kind in ("origin 1", "rhombohedral axes"):
+            first = spglib_first_triplets(h)
+            if len(first) != count:
+                raise SystemExit(f"{key}: spglib has {len(first)} special positions")
+            for idx, ((letter, mult, s), (fmult, f)) in enumerate(zip(rows, first)):
+                if fmult != mult or cctbx_letter(group, f) != cctbx_letter(group, s):
+                    raise SystemExit(f"{key} {letter}: spglib's {f.text()} is not on {s.text()}")
+                if f.text() != s.text():
+                    report(f"{key} {letter}: cctbx gives {s.text()}, spglib's first triplet "
+                           f"{f.text()} is taken")
+                    rows[idx] = (letter, mult, f)
         mults = [r[1] for r in rows]
         if mults != sorted(mults):
             raise SystemExit(f"{key}: multiplicities decrease: {mults}")
@@ -481,8 +448,9 @@ namespace lkrn_symmetry_tables::detail {
 // Special Wyckoff positions of 273 settings (International Tables for Crystallography Vol. A):
 // the standard setting of each type, monoclinic cell choices 2 and 3, origin choice 1 and
 // rhombohedral axes. Each position by the first coordinate triplet the Tables print, in
-// Wyckoff-letter order; the general position is not listed. Generated from cctbx, letters
-// checked against spglib. Fields: HM symbol, number of positions, triplets a, b, ...
+// Wyckoff-letter order; the general position is not listed. Generated from cctbx and, for
+// origin choice 1 and rhombohedral axes, spglib's database; letters checked against spglib.
+// Fields: HM symbol, number of positions, triplets a, b, ...
 // clang-format off
 constexpr std::array<Wyckoff_Info_Type, 273> wyckoff_info_rows{{
 """)

@@ -141,8 +141,8 @@ TEST(WyckoffListing, OrderLettersAndColumns) {
     EXPECT_EQ(plain[9].substr(29, 3), "p14");
 
     const auto sorted = capture([&] { sym::write_wyckoff(w, "P 1", Unit, true); });
-    EXPECT_EQ(sorted[4].substr(4, 3), "  8"); // 4 points first, as c
-    EXPECT_EQ(sorted[4].substr(14, 1), "c");
+    EXPECT_EQ(sorted[4].substr(4, 3), "  8"); // 4 points first, with its own letter a
+    EXPECT_EQ(sorted[4].substr(14, 1), "a");
     EXPECT_TRUE(capture([&] { sym::write_wyckoff(sym::Wyckoff_Type{}, "P 1", Unit); }).empty());
 }
 

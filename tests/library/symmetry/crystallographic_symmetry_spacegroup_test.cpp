@@ -142,13 +142,6 @@ TEST(SetSpaceGroup, RoutesOfLaterIssuesFailCleanly) {
     EXPECT_EQ(g.Multiplicity, 0);
     sym::Set_SpaceGroup("", g, nullptr, std::nullopt, "FIX");
     EXPECT_EQ(sym::ERR_Symm_Mess, " Generators should be provided if FIX option is Used");
-    std::vector<std::string> gen{"x,y,z", "-x,-y,-z"};
-    sym::Set_SpaceGroup("P", g, &gen, 2, "FIX");
-    EXPECT_TRUE(sym::ERR_Symm);
-    EXPECT_EQ(g.Multiplicity, 0);
-    sym::Set_SpaceGroup("14", g, nullptr, std::nullopt, "ITC");
-    EXPECT_TRUE(sym::ERR_Symm);
-    EXPECT_EQ(g.Multiplicity, 0);
     sym::Set_SpaceGroup("P 1", g, nullptr, std::nullopt, "XYZ");
     EXPECT_EQ(sym::ERR_Symm_Mess, " Problems in SpaceGroup");
 }

@@ -132,7 +132,7 @@ TEST_F(SpgrInfo, BoxesAndSymbolFields) {
         EXPECT_LE(r.HM_Symbol.size(), 12u);
         EXPECT_LE(r.Hall_Symbol.size(), 16u);
         EXPECT_LE(r.Setting_Info.size(), 5u);
-        EXPECT_EQ(r.HM_Symbol, sd::upper_ascii(r.HM_Symbol));
+        EXPECT_EQ(r.HM_Symbol.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos);
         EXPECT_EQ(r.HM_Symbol.find("  "), std::string_view::npos);
         for (int k = 0; k < 3; ++k) {
             EXPECT_LT(r.Asu_Box[k], r.Asu_Box[k + 3]) << r.HM_Symbol;
@@ -260,8 +260,10 @@ TEST(SystemEquiv, LifecycleAndContents) {
     st::set_system_equiv();
     ASSERT_EQ(st::System_Equiv.size(), 230u);
     const auto *storage = st::System_Equiv.data();
+    st::System_Equiv[13].BC_Transf = "x,y,z"; // a stray write is undone by the next fill
     st::set_system_equiv();
     EXPECT_EQ(st::System_Equiv.data(), storage);
+    EXPECT_EQ(st::System_Equiv[13].BC_Transf, " z-1/4,-x,-y+1/4");
 
     const auto &e = st::System_Equiv;
     EXPECT_EQ(e[0].Schoenflies_Symbol, "C1_1");

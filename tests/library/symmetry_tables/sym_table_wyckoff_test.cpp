@@ -290,3 +290,35 @@ TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
         ++k;
     }
 }
+
+// The representative of each position is the first triplet the Tables print, which spglib's
+// database keeps for every setting of its own listing (origin choices and rhombohedral axes
+// included). Two departures: spglib makes the first free variable positive, where the Tables
+// write I 41 2 2 e as "-x,x,0"; and the monoclinic cell choices 2 and 3, which the Tables derive
+// from cell choice 1 and spglib does not, are checked by the printed rows instead.
+TEST_F(WyckoffInfo, FirstTripletsAsSpglib) {
+    const auto ref = read_tsv("wyckoff_first_triplets.tsv");
+    ASSERT_EQ(ref.size(), 1783u);
+    const std::set<std::string> cell_choices{"A 2",    "I 2",    "A M",   "I M",
+                                             "A 2/M",  "I 2/M",  "P 2/N", "P 2/A",
+                                             "P 21/N", "P 21/A", "A 2/N", "I 2/A"};
+    int compared = 0;
+    for (const auto &f : ref) {
+        ASSERT_EQ(f.size(), 5u);
+        SCOPED_TRACE(f[0] + " " + f[2]);
+        const auto *w = sd::find_wyckoff_info(f[0]);
+        ASSERT_NE(w, nullptr);
+        const auto k = static_cast<std::size_t>(f[2][0] - 'a');
+        ASSERT_LT(static_cast<int>(k), w->Num_Orbits);
+        if (cell_choices.count(f[0]))
+            continue;
+        if (f[0] == "I 41 2 2" && f[2] == "e") {
+            EXPECT_EQ(f[4], "x,-x,0");
+            EXPECT_EQ(w->Orbit_Rep[k], "-x,x,0");
+        } else {
+            EXPECT_EQ(w->Orbit_Rep[k], f[4]);
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 1700);
+}

@@ -1,0 +1,161 @@
+// The routes of the construction that start from operators: the International Tables
+// generators of a group, generators given by the caller, and complete operator lists.
+#include "library/symmetry/crystallographic_symmetry.h"
+
+#include <algorithm>
+
+#include "library/symmetry/symmetry_routes.h"
+#include "library/symmetry/symmetry_support.h"
+#include "library/symmetry_tables/sym_table.h"
+
+namespace lkrn_crystallographic_symmetry::detail {
+
+namespace tab = lkrn_symmetry_tables;
+
+namespace {
+
+void close_generators(int n, std::span<Rot3> rots, std::span<Vec3f> trs, Route_Result &r) {
+    std::string lattice_symbol;
+    r.n = n;
+    get_so_from_gener(r.system, r.centre, r.lattice, r.n, rots, trs, r.bravais, r.coords, r.ngen,
+                      lattice_symbol);
+}
+
+} // namespace
+
+void route_itc(std::string_view Spg_Text, std::string_view ws, int idx, Space_Group_Type &sg,
+               std::span<Rot3> rots, std::span<Vec3f> trs, Route_Result &r) {
+    (void)Spg_Text;
+    (void)idx;
+    std::string text(130, ' ');
+    tab::ERR_SymTables = false;
+    tab::get_generators(fixed(ws, 20), text);
+    if (tab::ERR_SymTables) {
+        set_error(" Problems in SpaceGroup: " + std::string(rtrim(ws)) +
+                  " => the HM symbol or the number is incorrect ");
+        return;
+    }
+    const std::string_view t = rtrim(text);
+    int n = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t semi = t.find(';', start);
+        const std::string_view piece =
+            t.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+        if (n >= static_cast<int>(rots.size())) {
+            set_error(" Problems in SpaceGroup: too many generators");
+            return;
+        }
+        read_xsym(piece.substr(0, 20), 1, rots[n], &trs[n]);
+        if (ERR_Symm)
+            return;
+        ++n;
+        if (semi == std::string_view::npos)
+            break;
+        start = semi + 1;
+    }
+    close_generators(n, rots, trs, r);
+    sg.Num_Generators = std::max(r.ngen, 0);
+}
+
+void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type &sg,
+               std::span<Rot3> rots, std::span<Vec3f> trs, Route_Result &r) {
+    const int n = std::min<int>(std::max(N_Gen, 0), static_cast<int>(Gen.size()));
+    if (n > static_cast<int>(rots.size())) {
+        set_error(" Problems in SpaceGroup: too many generators");
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        bool valid = false;
+        check_generator(Gen[i], valid);
+        if (!valid)
+            return;
+    }
+    get_gensymb_from_gener(std::span<const std::string>(Gen.data(), n), n, sg.Gen_Hall_Symbol);
+    for (int i = 0; i < n; ++i) {
+        read_xsym(Gen[i], 1, rots[i], &trs[i]);
+        if (ERR_Symm)
+            return;
+    }
+    close_generators(n, rots, trs, r);
+    sg.Num_Generators = std::max(r.ngen, 0);
+    sg.Setting_Type = "Non-Conventional (user-given operators)";
+}
+
+void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, int N_Gen,
+               Space_Group_Type &sg, std::span<Rot3> rots, std::span<Vec3f> trs, Route_Result &r) {
+    const int n = std::min<int>(std::max(N_Gen, 0), static_cast<int>(Gen.size()));
+    if (n > static_cast<int>(rots.size())) {
+        set_error(" Problems in SpaceGroup: too many operators for the FIX option");
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        read_xsym(Gen[i], 1, rots[i], &trs[i]);
+        if (ERR_Symm)
+            return;
+    }
+    char letter = ' ';
+    get_so_from_fix(r.system, r.centre, r.lattice, n, rots.first(n), trs.first(n), r.bravais,
+                    r.coords, letter,
+                    Spg_Text.substr(0, std::min<std::size_t>(1, Spg_Text.size())));
+    if (ERR_Symm)
+        return;
+    r.n = n;
+    r.ngen = std::max(n - 1, 0);
+    sg.Num_Generators = r.ngen;
+    sg.HM_Symbol = "unknown";
+    sg.Hall_Symbol = "unknown";
+    sg.Laue_Class.clear();
+    sg.Setting_Choice = "Fixed";
+    sg.Setting_Type = "Non-Conventional (user-given operators)";
+}
+
+} // namespace lkrn_crystallographic_symmetry::detail
+
+namespace lkrn_crystallographic_symmetry::detail {
+
+void fix_laue_pg(Space_Group_Type &sg) {
+    std::vector<Rot3> rots;
+    for (const auto &o : sg.SymOp)
+        rots.push_back(o.Rot);
+    const std::vector<Rot3> red = reduced_rotations(static_cast<int>(rots.size()), rots);
+    Space_Group_Type t;
+    t.Centre_Kind = sg.Centre_Kind;
+    t.Hexagonal = sg.Hexagonal;
+    t.Num_Reduced_Ops = static_cast<int>(red.size());
+    for (const Rot3 &r : red)
+        t.SymOp.push_back({r, {0, 0, 0}});
+    get_laue_pg(t, sg.Laue_Class, sg.Point_Group);
+}
+
+int inversion_index(const Space_Group_Type &sg) {
+    for (std::size_t i = 0; i < sg.SymOp.size(); ++i)
+        if (sg.SymOp[i].Rot == negate(Rot3::identity()))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void adopt_matching_setting(Space_Group_Type &sg) {
+    Space_Group_Type t;
+    t.Lattice_Letter = sg.Lattice_Letter;
+    t.Centre_Kind = sg.Centre_Kind;
+    t.Centre_Coords = sg.Centre_Coords;
+    t.Num_Reduced_Ops = sg.Num_Reduced_Ops;
+    t.SymOp.assign(sg.SymOp.begin(),
+                   sg.SymOp.begin() + std::min<std::size_t>(sg.Num_Reduced_Ops, sg.SymOp.size()));
+    const bool err = ERR_Symm;
+    const std::string mess = ERR_Symm_Mess;
+    get_hallsymb_from_gener(t);
+    ERR_Symm = err;
+    ERR_Symm_Mess = mess;
+    if (t.Number != sg.Number || t.Number == 0)
+        return;
+    sg.HM_Symbol = t.HM_Symbol;
+    sg.Hall_Symbol = std::string(trim(t.Hall_Symbol));
+    sg.Laue_Class = t.Laue_Class;
+    sg.Point_Group = t.Point_Group;
+    sg.Setting_Choice = t.Setting_Choice;
+    sg.Asym_Unit = t.Asym_Unit;
+}
+
+} // namespace lkrn_crystallographic_symmetry::detail

@@ -1,0 +1,205 @@
+// Multiplicities, orbits and stabilisers of the Wyckoff representatives of all 230 groups
+// against cctbx's site symmetry, and the relations of anisotropic displacement terms
+// against numerical null spaces (fixtures from scripts/fixtures/symmetry_sites.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/foundation/math_gen.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace sym = lkrn_crystallographic_symmetry;
+
+namespace {
+
+std::vector<std::string> split(const std::string &s, char sep) {
+    std::vector<std::string> v;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, sep))
+        v.push_back(item);
+    return v;
+}
+
+sym::Space_Group_Type build(const std::string &text, const char *mode = nullptr) {
+    sym::Space_Group_Type g;
+    if (mode)
+        sym::Set_SpaceGroup(text, g, nullptr, std::nullopt, mode);
+    else
+        sym::Set_SpaceGroup(text, g);
+    EXPECT_FALSE(sym::ERR_Symm) << text << ": " << sym::ERR_Symm_Mess;
+    return g;
+}
+
+TEST(Orbits, WyckoffRepresentativesOfAllGroupsMatchCctbx) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/wyckoff_sites.txt");
+    std::string line, last;
+    sym::Space_Group_Type g;
+    int count = 0;
+    while (std::getline(in, line)) {
+        auto f = split(line, '|');
+        if (f.at(1) != last) {
+            last = f.at(1);
+            g = build(last, "HAL");
+        }
+        std::istringstream xs(f.at(5));
+        sym::Vec3f x{};
+        xs >> x[0] >> x[1] >> x[2];
+        const int mult = std::stoi(f.at(3)), order = std::stoi(f.at(4));
+        SCOPED_TRACE(f.at(0) + " " + last + " " + f.at(2));
+        EXPECT_EQ(sym::get_multip_pos(x, g), mult);
+        EXPECT_FLOAT_EQ(sym::get_occ_site(x, g), static_cast<float>(mult) / g.Multiplicity);
+        int m = 0;
+        std::vector<sym::Vec3f> orbit;
+        sym::get_orbit(x, g, m, orbit);
+        EXPECT_EQ(m, mult);
+        int n = 0;
+        sym::get_orbit(x, g, n, orbit, nullptr, true);
+        EXPECT_EQ(n * g.Num_Centring, mult);
+        int k = 0;
+        std::vector<int> ptr;
+        std::vector<sym::Vec3f> shift;
+        sym::get_stabilizer(x, g, k, ptr, shift);
+        EXPECT_EQ(k, order);
+        for (int i = 0; i < k; ++i) { // every operator listed fixes the point
+            const sym::Vec3f y = sym::applyso(g.SymOp[ptr[i] - 1], x) + shift[i];
+            EXPECT_NEAR(std::fabs(y[0] - x[0]) + std::fabs(y[1] - x[1]) + std::fabs(y[2] - x[2]),
+                        0.0f, 4e-4f);
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, 1731);
+}
+
+TEST(Orbits, TolerancesAndOptionsOfTheOrbitRoutines) {
+    sym::Space_Group_Type p1 = build("P -1");
+    lkrn_math_general::set_epsg(0.01f);
+    EXPECT_EQ(sym::get_multip_pos({0.0002f, 0, 0}, p1), 1); // tolerance 0.001 inside
+    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);      // and the default afterwards
+    int m = 0;
+    std::vector<sym::Vec3f> orbit;
+    std::vector<int> ptr;
+    sym::get_orbit({0.0002f, 0, 0}, p1, m, orbit, &ptr);
+    EXPECT_EQ(m, 2); // default tolerance
+    EXPECT_EQ(ptr[1], 2);
+    sym::get_orbit({1.25f, 0, 0}, p1, m, orbit, nullptr, false, true);
+    EXPECT_FLOAT_EQ(orbit[0][0], 0.25f);
+    EXPECT_FLOAT_EQ(orbit[1][0], -0.25f);
+
+    sym::Space_Group_Type c2 = build("C 1 2/m 1");
+    std::vector<int> sub{1, 2, 0};
+    std::vector<int> idx;
+    sym::get_suborbits({0.1f, 0.2f, 0.3f}, c2, sub, m, orbit, idx);
+    ASSERT_EQ(m, 4); // centring-related images count as one point
+    EXPECT_EQ((std::vector<int>(idx.begin(), idx.begin() + 4)), (std::vector<int>{1, 1, 2, 2}));
+    std::vector<int> all;
+    for (int i = 1; i <= c2.Multiplicity; ++i)
+        all.push_back(i);
+    sym::get_suborbits({0.1f, 0.2f, 0.3f}, c2, all, m, orbit, idx, true);
+    ASSERT_EQ(m, 8);
+    for (int i = 0; i < m; ++i)
+        EXPECT_EQ(idx[i], 1);
+}
+
+TEST(SiteSymmetry, StabiliserFindsShiftsBeyondOneCell) {
+    sym::Space_Group_Type g = build("P -1");
+    int order = 0;
+    std::vector<int> ptr;
+    std::vector<sym::Vec3f> shift;
+    sym::get_stabilizer({1.5f, 0, -2.0f}, g, order, ptr, shift);
+    ASSERT_EQ(order, 2);
+    EXPECT_EQ(ptr[1], 2);
+    EXPECT_EQ(shift[1], (sym::Vec3f{3, 0, -4}));
+    sym::get_stabilizer({0.5003f, 0, 0}, g, order, ptr, shift);
+    EXPECT_EQ(order, 1); // 0.0006 off
+    sym::get_stabilizer({0.5f, 0, 0}, g, order, ptr, shift);
+    EXPECT_EQ(order, 2);
+    EXPECT_EQ(shift[1], (sym::Vec3f{1, 0, 0}));
+}
+
+// The codes and multipliers span the same space as the numerical null space.
+TEST(SiteSymmetry, DisplacementRelationsMatchNullSpacesOfAllRotations) {
+    std::map<std::string, std::pair<int, std::vector<double>>> ref;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/b_null_spaces.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        auto f = split(line, '|');
+        std::vector<double> p;
+        std::istringstream ps(f.at(2));
+        double v;
+        while (ps >> v)
+            p.push_back(v);
+        ref[f.at(0)] = {std::stoi(f.at(1)), p};
+    }
+    ASSERT_EQ(ref.size(), 64u);
+    int checked = 0;
+    for (int k = 0; k < 36; ++k)
+        for (int sign : {1, -1}) {
+            sym::Symmetry_Operator_Type op;
+            std::string key;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    op.Rot[i][j] = sign * sym::Rot_Table[k][i][j];
+                    key += (key.empty() ? "" : " ") + std::to_string(op.Rot[i][j]);
+                }
+            SCOPED_TRACE(key);
+            std::array<int, 6> codes{};
+            std::array<float, 6> mult{};
+            sym::sym_b_relations_op(op, codes, mult);
+            ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+            // basis: one vector per free term
+            std::vector<std::array<double, 6>> basis;
+            for (int f = 0; f < 6; ++f) {
+                if (codes[f] != f + 1 || mult[f] != 1.0f)
+                    continue;
+                std::array<double, 6> b{};
+                for (int t = 0; t < 6; ++t)
+                    if (codes[t] == f + 1)
+                        b[t] = mult[t];
+                basis.push_back(b);
+            }
+            const auto &[nullity, proj] = ref.at(key);
+            ASSERT_EQ(static_cast<int>(basis.size()), nullity);
+            // each basis vector lies in the null space: P b = b
+            for (const auto &b : basis)
+                for (int r = 0; r < 6; ++r) {
+                    double pb = 0;
+                    for (int c = 0; c < 6; ++c)
+                        pb += proj[r * 6 + c] * b[c];
+                    EXPECT_NEAR(pb, b[r], 1e-5);
+                }
+            ++checked;
+        }
+    EXPECT_EQ(checked, 72);
+}
+
+TEST(SiteSymmetry, DisplacementRelationsOfWorkedOperators) {
+    struct Case {
+        const char *op;
+        std::array<int, 6> codes;
+        std::array<float, 6> mult;
+    };
+    const Case cases[] = {
+        {"x,y,z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1}},
+        {"-x,-y,z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 0, 0}},
+        {"-x,y,-z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 0, 1, 0}},
+        {"-y,x,z", {1, 1, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}}, // b13 = b23 = 0
+        {"-y,x-y,z", {1, 1, 3, 1, 5, 6}, {1, 1, 1, 0.5f, 0, 0}}, // b11 = b22 = 2 b12
+        {"z,x,y", {1, 1, 1, 4, 4, 4}, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        std::array<int, 6> codes{};
+        std::array<float, 6> mult{};
+        sym::sym_b_relations_st(c.op, codes, mult);
+        EXPECT_FALSE(sym::ERR_Symm) << c.op;
+        EXPECT_EQ(codes, c.codes) << c.op;
+        EXPECT_EQ(mult, c.mult) << c.op;
+    }
+}
+
+} // namespace
