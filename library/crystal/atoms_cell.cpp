@@ -13,27 +13,6 @@ namespace lkrn_atoms {
 using lkrn_crystallographic_symmetry::applyso;
 using lkrn_math_general::modulo_lat;
 
-namespace detail {
-
-int site_stabilizer(const Vec3 &x, const Space_Group_Type &Spg, std::vector<int> &ops) {
-    ops.clear();
-    const int n = op_count(Spg, Spg.Multiplicity);
-    for (int j = 0; j < n && ops.size() < 48; ++j) {
-        const Vec3 d = min_image(applyso(Spg.SymOp[static_cast<std::size_t>(j)], x), x);
-        if (std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2]) <= 0.0004f)
-            ops.push_back(j + 1);
-    }
-    return static_cast<int>(ops.size());
-}
-
-int site_multiplicity(const Vec3 &x, const Space_Group_Type &Spg) {
-    std::vector<int> ops;
-    const int order = site_stabilizer(x, Spg, ops);
-    return order > 0 ? std::max(Spg.Multiplicity, 1) / order : 0;
-}
-
-} // namespace detail
-
 namespace {
 
 bool same_site(const Vec3 &a, const Vec3 &b) {
@@ -208,7 +187,7 @@ void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A,
         b.X = Vec3{Peaks[q][0], Peaks[q][1], Peaks[q][2]};
         b.Occ = Peaks[q][3];
         b.Active = true;
-        b.Mult = detail::site_multiplicity(b.X, Spg);
+        b.Mult = lkrn_crystallographic_symmetry::get_multip_pos(b.X, Spg);
         out.push_back(b);
     }
     Ac.Natoms = static_cast<int>(out.size());

@@ -23,12 +23,6 @@ inline std::string trimmed(const std::string &s) {
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-// Operator numbers (1-based, at most 48) that map x onto itself up to a lattice
-// translation; returns their count.
-int site_stabilizer(const Vec3 &x, const Space_Group_Type &Spg, std::vector<int> &ops);
-// Number of distinct positions of x in the conventional cell.
-int site_multiplicity(const Vec3 &x, const Space_Group_Type &Spg);
-
 inline int op_count(const Space_Group_Type &Spg, int n) {
     return std::min<int>(n, static_cast<int>(Spg.SymOp.size()));
 }

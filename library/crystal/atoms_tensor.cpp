@@ -1,5 +1,6 @@
 #include "library/crystal/atoms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/crystal/atoms_detail.h"
@@ -41,7 +42,10 @@ void Get_Site_Tensor_Constraints(const Vec3 &x, Tensor6 &values, const Space_Gro
                    stabiliser->begin() +
                        std::min<std::size_t>(std::max(*order, 0), stabiliser->size()));
     } else {
-        detail::site_stabilizer(x, Spg, ops);
+        int n = 0;
+        std::vector<lkrn_vec3::Vec3> shifts;
+        lkrn_crystallographic_symmetry::get_stabilizer(x, Spg, n, ops, shifts);
+        ops.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(ops.size()))));
     }
     // Test tensor summed over the stabiliser.
     const Mat3d P{{{17, 7, 3}, {7, 13, 5}, {3, 5, 11}}};
