@@ -668,6 +668,19 @@ TEST(ReflectionConditions, OtherGroups) {
     EXPECT_EQ(n, 3);
 }
 
+TEST(ReflectionConditions, HoldingConditionsMatchCctbxAbsences) {
+    const auto lines = ar_test::fixture_lines("reflections/conditions.txt");
+    ASSERT_GE(lines.size(), 20u);
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        std::vector<int> want;
+        std::istringstream s(lines[i + 1]);
+        int n;
+        while (s >> n)
+            want.push_back(n);
+        EXPECT_EQ(condition_numbers(search_lines(group(lines[i], true))), want) << lines[i];
+    }
+}
+
 TEST(ReflectionConditions, ReciprocalAsymmetricUnitLine) {
     auto lines = capture([](int u) { ru::write_asu(group("F m -3 m"), u); });
     ASSERT_EQ(lines.size(), 2u);
