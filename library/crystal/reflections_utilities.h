@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/crystal/crystal_metrics.h"
-#include "library/crystal/magnetic_space_group.h"
+#include "library/symmetry/magnetic_space_group_type.h"
 #include "library/foundation/vec3.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -22,7 +22,7 @@ namespace lkrn_reflections_utilities {
 using lkrn_crystal_metrics::Cell_Type;
 using lkrn_crystallographic_symmetry::Space_Group_Type;
 using lkrn_crystallographic_symmetry::Symmetry_Operator_Type;
-using lkrn_magnetic_space_group::Magnetic_Space_Group_Type;
+using lkrn_magnetic_symmetry::Magnetic_Space_Group_Type;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
 using lkrn_vec3::Vec3i;

@@ -22,7 +22,7 @@ bool Hkl_Absent_Mag(const Vec3i &h, const Magnetic_Space_Group_Type &SpG) {
 }
 
 bool Hkl_Equiv_Mag(const Vec3i &h, const Vec3i &k, const Magnetic_Space_Group_Type &SpG) {
-    const int n = op_count(SpG.Numops, SpG.SymOp.size());
+    const int n = op_count(SpG.NumOps, SpG.SymOp.size());
     const Vec3i mk{-k[0], -k[1], -k[2]};
     for (int j = 0; j < n; ++j) {
         const Vec3i hr = hr_i(h, SpG.SymOp[static_cast<std::size_t>(j)].Rot);
@@ -45,7 +45,7 @@ bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG) {
     switch (SpG.MagType) {
     case 1:
     case 3: {
-        const int n = std::min<int>(op_count(SpG.Numops, SpG.SymOp.size()),
+        const int n = std::min<int>(op_count(SpG.NumOps, SpG.SymOp.size()),
                                     static_cast<int>(SpG.MSymOp.size()));
         long s = 0;
         for (int i = 0; i < n; ++i) {

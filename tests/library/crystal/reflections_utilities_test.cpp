@@ -484,11 +484,12 @@ ru::Magnetic_Space_Group_Type magnetic_from(const ru::Space_Group_Type &g, int t
     m.MagType = type;
     m.Num_Lat = static_cast<int>(g.Latt_trans.size());
     m.Latt_trans = g.Latt_trans;
-    m.Numops = g.Num_Reduced_Ops;
+    m.NumOps = g.Num_Reduced_Ops;
     m.Multip = g.Multiplicity;
     m.SymOp = g.SymOp;
     for (const auto &op : g.SymOp) {
-        lkrn_magnetic_space_group::MSym_Operator_Type mo;
+        lkrn_magnetic_symmetry::Magnetic_Rotation_Type mo;
+        mo.Phase = 1.0f;
         const auto &R = op.Rot;
         const int det = R(0, 0) * (R(1, 1) * R(2, 2) - R(1, 2) * R(2, 1)) -
                         R(0, 1) * (R(1, 0) * R(2, 2) - R(1, 2) * R(2, 0)) +
