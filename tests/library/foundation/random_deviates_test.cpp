@@ -293,6 +293,11 @@ TEST(ContinuousDeviates, RefusedCallsSetTheFlagAndReturnZero) {
          "The Ratio H:B Is Too Small"},
         {[] { return rd::Random_Inverse_Gaussian(0.0f, 1e-5f, true); },
          "The Value Of B Is Too Small"},
+        // the bound of the ratio-of-uniforms box overflows: refused, not an endless loop
+        {[] { return rd::Random_Inverse_Gaussian(1e18f, 1e15f, true); },
+         "The Value Of H Is Too Large"},
+        {[] { return rd::Random_Inverse_Gaussian(5.0f, 1e25f, true); },
+         "The Value Of H Is Too Large"},
         {[] { return rd::random_von_Mises(-1.0f, true); },
          "Error in argument k for random_von_Mises"},
         {[] { return rd::random_von_Mises(10.0f, true); },
