@@ -551,7 +551,7 @@ TEST(SetRandomSeeds, ReadsEchoesAndSeeds) {
     ASSERT_EQ(rt::open_unit(31, in, {rt::Status::Old, rt::Action::Read}), 0);
     ASSERT_EQ(rt::open_unit(32, out, {rt::Status::Replace, rt::Action::Write}), 0);
     rd::random_seed(rd::Random_Default_Seed);
-    rd::init_err_random();
+    rd::Random_Gamma(-1.0f, true); // a stale refusal is cleared by the next good read
     testing::internal::CaptureStdout();
     rd::Set_Random_Seeds(31, 32);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
