@@ -19,4 +19,8 @@ int nint(double x);
 // Integer part, truncated toward zero, held within the int range (0 for NaN).
 int int_part(double x);
 
+// Stirling-series value of ln(f(ix)/f(m)) for the binomial (n, p) pmf f, with
+// q = 1 - p and xm = m + 0.5: the final acceptance bound of BTPE.
+float btpe_log_ratio(int n, int m, int ix, float p, float q, float xm);
+
 } // namespace lkrn_random_deviates::detail

@@ -44,6 +44,25 @@ int poisson_product(float mean) {
     return count;
 }
 
+} // namespace
+
+namespace detail {
+
+float btpe_log_ratio(int n, int m, int ix, float p, float q, float xm) {
+    // ln m! + ln (n-m)! - ln ix! - ln (n-ix)! by Stirling's series: the
+    // corrections of the numerator's factorials add, those of the
+    // denominator's subtract (adding all four widens the acceptance)
+    const float x1 = static_cast<float>(ix + 1), f1 = static_cast<float>(m + 1);
+    const float z = static_cast<float>(n + 1 - m), w = static_cast<float>(n - ix + 1);
+    return xm * std::log(f1 / x1) + (static_cast<float>(n - m) + 0.5f) * std::log(z / w) +
+           static_cast<float>(ix - m) * std::log(w * p / (x1 * q)) + stirling(f1) + stirling(z) -
+           stirling(x1) - stirling(w);
+}
+
+} // namespace detail
+
+namespace {
+
 int binomial_btpe(const Binomial_Setup &s) {
     for (;;) {
         const float u = s.p4 * random_number();
@@ -91,12 +110,7 @@ int binomial_btpe(const Binomial_Setup &s) {
             return ix;
         if (alv > ynorm + amaxp)
             continue;
-        const float x1 = static_cast<float>(ix + 1), f1 = static_cast<float>(s.m + 1);
-        const float z = static_cast<float>(s.n + 1 - s.m), w = static_cast<float>(s.n - ix + 1);
-        const float bound = s.xm * std::log(f1 / x1) +
-                            (static_cast<float>(s.n - s.m) + 0.5f) * std::log(z / w) +
-                            static_cast<float>(ix - s.m) * std::log(w * s.pp / (x1 * s.q)) +
-                            stirling(f1) + stirling(z) + stirling(x1) + stirling(w);
+        const float bound = detail::btpe_log_ratio(s.n, s.m, ix, s.pp, s.q, s.xm);
         if (alv <= bound)
             return ix;
     }

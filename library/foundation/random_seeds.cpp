@@ -10,6 +10,7 @@ namespace lkrn_random_deviates {
 
 void Set_Random_Seeds(int lun_in, int lun_out) {
     static_assert(Random_Seed_Size == 2, "the prompt, the read and the echo take two integers");
+    init_err_random(); // a failed read reports through the pair
     lkrn_runtime::write_unit(6, "(a,i2,a)",
                              {" Enter ", Random_Seed_Size, " integers for random no. seeds: "});
     int seed[Random_Seed_Size] = {0, 0};

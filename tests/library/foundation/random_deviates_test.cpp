@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/foundation/random_deviates_detail.h"
 #include "library/runtime/units.h"
 
 #include <algorithm>
@@ -292,6 +293,11 @@ TEST(ContinuousDeviates, RefusedCallsSetTheFlagAndReturnZero) {
          "The Ratio H:B Is Too Small"},
         {[] { return rd::Random_Inverse_Gaussian(0.0f, 1e-5f, true); },
          "The Value Of B Is Too Small"},
+        // the bound of the ratio-of-uniforms box overflows: refused, not an endless loop
+        {[] { return rd::Random_Inverse_Gaussian(1e18f, 1e15f, true); },
+         "The Value Of H Is Too Large"},
+        {[] { return rd::Random_Inverse_Gaussian(5.0f, 1e25f, true); },
+         "The Value Of H Is Too Large"},
         {[] { return rd::random_von_Mises(-1.0f, true); },
          "Error in argument k for random_von_Mises"},
         {[] { return rd::random_von_Mises(10.0f, true); },
@@ -395,6 +401,71 @@ TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
     }
 }
 
+// ln of the exact binomial pmf, in double.
+double log_binomial_pmf(int n, double p, int r) {
+    return std::lgamma(n + 1.0) - std::lgamma(r + 1.0) - std::lgamma(n - r + 1.0) +
+           r * std::log(p) + (n - r) * std::log1p(-p);
+}
+
+TEST(DiscreteDeviates, BtpeFinalBoundIsTheLogRatioOfThePmf) {
+    // the band far from the mode, where the squeeze leaves the decision to this bound
+    struct Case {
+        int n;
+        float p;
+        int m, ix;
+    };
+    for (const Case &c : {Case{200, 0.5f, 100, 125},
+                          {200, 0.5f, 100, 72},
+                          {1000, 0.35f, 350, 400},
+                          {1000, 0.35f, 350, 290},
+                          {5000, 0.1f, 500, 560},
+                          {400, 0.25f, 100, 65}}) {
+        const float q = 1.0f - c.p;
+        const double want = log_binomial_pmf(c.n, c.p, c.ix) - log_binomial_pmf(c.n, c.p, c.m);
+        EXPECT_NEAR(rd::detail::btpe_log_ratio(c.n, c.m, c.ix, c.p, q, c.m + 0.5f), want, 1e-4)
+            << c.n << " " << c.p << " " << c.ix;
+    }
+}
+
+TEST(DiscreteDeviates, BinomialCountsFollowTheExactPmf) {
+    // chi-square of the histogram against the exact probabilities, tails pooled
+    // into the end classes; inversion and BTPE (with its far band) both covered
+    seed(31, 41);
+    constexpr int nd = 400000;
+    for (auto [n, p] : {std::pair{1000, 0.35f}, {5000, 0.6f}, {60, 0.3f}}) {
+        std::vector<double> count(n + 1, 0.0);
+        bool first = true;
+        for (int i = 0; i < nd; ++i) {
+            const int k = rd::Random_Binomial(n, p, std::exchange(first, false));
+            ASSERT_TRUE(k >= 0 && k <= n);
+            count[k] += 1;
+        }
+        std::vector<double> pmf(n + 1);
+        for (int k = 0; k <= n; ++k)
+            pmf[k] = std::exp(log_binomial_pmf(n, p, k));
+        int lo = 0, hi = n;
+        double plo = 0, phi_ = 0, clo = 0, chi = 0;
+        while (nd * (plo + pmf[lo]) < 20) {
+            plo += pmf[lo];
+            clo += count[lo++];
+        }
+        while (nd * (phi_ + pmf[hi]) < 20) {
+            phi_ += pmf[hi];
+            chi += count[hi--];
+        }
+        plo += pmf[lo];
+        clo += count[lo];
+        phi_ += pmf[hi];
+        chi += count[hi];
+        double x2 =
+            std::pow(clo - nd * plo, 2) / (nd * plo) + std::pow(chi - nd * phi_, 2) / (nd * phi_);
+        for (int k = lo + 1; k < hi; ++k)
+            x2 += std::pow(count[k] - nd * pmf[k], 2) / (nd * pmf[k]);
+        const double dof = hi - lo;
+        EXPECT_LT(x2, dof + 5 * std::sqrt(2 * dof)) << n << " " << p << " classes " << dof + 1;
+    }
+}
+
 TEST(DiscreteDeviates, MethodsChosenByTheMean) {
     for (int i = 0; i < 200; ++i) {
         seed(i, 1);
@@ -480,7 +551,7 @@ TEST(SetRandomSeeds, ReadsEchoesAndSeeds) {
     ASSERT_EQ(rt::open_unit(31, in, {rt::Status::Old, rt::Action::Read}), 0);
     ASSERT_EQ(rt::open_unit(32, out, {rt::Status::Replace, rt::Action::Write}), 0);
     rd::random_seed(rd::Random_Default_Seed);
-    rd::init_err_random();
+    rd::Random_Gamma(-1.0f, true); // a stale refusal is cleared by the next good read
     testing::internal::CaptureStdout();
     rd::Set_Random_Seeds(31, 32);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
