@@ -458,6 +458,9 @@ void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen
     if (inv_found && std::fabs(tinv[0]) + std::fabs(tinv[1]) + std::fabs(tinv[2]) < 0.0002f) {
         Gen_Symbol = std::string("-") + letter;
     } else if (inv_found) {
+        // the lattice leads here too, as in every other symbol
+        if (start == 0)
+            Gen_Symbol = std::string(1, letter);
         std::string t;
         lkrn_string_utilities::frac_trans_2dig({tinv[0] / 2, tinv[1] / 2, tinv[2] / 2}, t);
         inv_text = "-1" + std::string(rtrim(t));

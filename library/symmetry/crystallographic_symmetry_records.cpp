@@ -2,6 +2,7 @@
 // record of a space group.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -118,9 +119,10 @@ void write_bin_spacegroup(const Space_Group_Type &SpaceGroup, int Unit) {
     rt::stream_write(Unit, g.Hexagonal);
     put(Unit, std::string(1, g.Lattice_Letter), 1);
     put(Unit, g.Bravais_Symbol, 2);
+    // exactly as many items as the counts before them say, so that the reader stays in step
     put(Unit, g.Num_Centring);
-    for (const Vec3f &v : g.Latt_trans)
-        put(Unit, v);
+    for (int i = 0; i < g.Num_Centring; ++i)
+        put(Unit, i < static_cast<int>(g.Latt_trans.size()) ? g.Latt_trans[i] : Vec3f{0, 0, 0});
     put(Unit, g.Bravais_Text, 51);
     put(Unit, g.Centre_Text, 80);
     put(Unit, g.Centre_Kind);
@@ -140,12 +142,14 @@ void write_bin_spacegroup(const Space_Group_Type &SpaceGroup, int Unit) {
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 3; ++i)
             put(Unit, g.Asym_Unit[i][k]);
-    put(Unit, g.Wyckoff.Orbit_Count);
-    for (int j = 0; j < g.Wyckoff.Orbit_Count && j < 26; ++j) {
+    const int orbits = std::clamp(g.Wyckoff.Orbit_Count, 0, 26);
+    put(Unit, orbits);
+    for (int j = 0; j < orbits; ++j) {
         const Wyckoff_Position_Type &o = g.Wyckoff.Orbits[j];
-        put(Unit, o.Point_Count);
+        const int points = std::clamp(o.Point_Count, 0, 48);
+        put(Unit, points);
         put(Unit, o.Representative, 40);
-        for (int p = 0; p < o.Point_Count && p < 48; ++p)
+        for (int p = 0; p < points; ++p)
             put(Unit, o.Orbit_Points[p], 40);
     }
 }

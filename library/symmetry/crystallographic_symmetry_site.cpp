@@ -2,6 +2,7 @@
 // displacement terms.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -133,6 +134,19 @@ void get_stabilizer(const Vec3f &Point, const Space_Group_Type &SpaceGroup, int 
             Lat_Shift[Order] = s + Vec3f{0, 0, 0}; // no negative zeros
             ++Order;
         }
+    }
+    // Listed by shift (last component fastest), then by operator number; the identity first.
+    std::vector<int> idx(Order > 1 ? Order - 1 : 0);
+    std::iota(idx.begin(), idx.end(), 1);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+        const Vec3f &sa = Lat_Shift[a], &sb = Lat_Shift[b];
+        return std::lexicographical_compare(sa.begin(), sa.end(), sb.begin(), sb.end());
+    });
+    std::vector<int> ptr(Op_Ptr.begin(), Op_Ptr.end());
+    std::vector<Vec3f> shift(Lat_Shift.begin(), Lat_Shift.end());
+    for (std::size_t m = 0; m < idx.size(); ++m) {
+        Op_Ptr[m + 1] = ptr[idx[m]];
+        Lat_Shift[m + 1] = shift[idx[m]];
     }
 }
 

@@ -159,6 +159,9 @@ TEST(GeneratorSymbols, LatticeInversionAndElements) {
     g = {"P", "-x+1/2,-y,-z"};
     sym::get_gensymb_from_gener(g, 2, s);
     EXPECT_EQ(s, "P -1(1/4,0,0)");
+    g = {"-x+1/2,-y,-z", "-x,-y,z"}; // no prefix: the lattice still leads
+    sym::get_gensymb_from_gener(g, 2, s);
+    EXPECT_EQ(s, "P 2 -1(1/4,0,0)");
     // capitals in the first operator are no lattice prefix
     g = {"X,Y,-Z", "-X,-Y,Z"};
     sym::get_gensymb_from_gener(g, 2, s);

@@ -1,8 +1,11 @@
 // Non-standard groups turned into records, and the unformatted record of a group.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -103,6 +106,61 @@ TEST(BinaryRecord, SizeOfTheSmallestRecord) {
     rt::close_unit(u);
     EXPECT_EQ(std::filesystem::file_size(path), 465u);
     std::filesystem::remove(path);
+}
+
+// Bytes written by hand from the layout: a true logical is all bits set, rotations go
+// column by column, texts are blank-padded to their widths.
+TEST(BinaryRecord, ByteLayoutOfTheItems) {
+    const std::string path = temp_file("layout");
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup("P 4", g);
+    g.Hexagonal = true;
+    g.Wyckoff.Orbit_Count = 0;
+    ASSERT_EQ(g.SymopSymb[1], "-y,x,z");
+    int u = open_stream(path, rt::Status::Replace);
+    sym::write_bin_spacegroup(g, u);
+    rt::close_unit(u);
+    std::ifstream f(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 465u + 3 * 98u);
+    auto i32 = [&](std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(i32(0), 75);
+    EXPECT_EQ(bytes.substr(4, 20), "P 4                 ");
+    EXPECT_EQ(i32(157), -1); // Hexagonal
+    EXPECT_EQ(bytes[161], 'P');
+    EXPECT_EQ(i32(164), 1); // Num_Centring, then one zero vector
+    EXPECT_EQ(i32(331), 4); // Multiplicity
+    const std::size_t op2 = 339 + 98;
+    const std::int32_t column_order[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(i32(op2 + 4 * k), column_order[k]) << k;
+    EXPECT_EQ(bytes.substr(op2 + 48, 50), "-y,x,z" + std::string(44, ' '));
+}
+
+// Counts and arrays that disagree in memory still give a record the reader can follow.
+TEST(BinaryRecord, WriterKeepsItemsInStepWithTheirCounts) {
+    const std::string path = temp_file("step");
+    sym::Space_Group_Type g, r;
+    sym::Set_SpaceGroup("C 1 2/c 1", g);
+    g.Latt_trans.pop_back();
+    g.Wyckoff.Orbit_Count = 30;
+    int u = open_stream(path, rt::Status::Replace);
+    sym::write_bin_spacegroup(g, u);
+    sym::write_bin_spacegroup(g, u);
+    rt::rewind_unit(u);
+    bool ok = false;
+    sym::read_bin_spacegroup(r, u, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.Latt_trans.size(), 2u);
+    EXPECT_EQ(r.Wyckoff.Orbit_Count, 26);
+    sym::read_bin_spacegroup(r, u, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.SymopSymb, g.SymopSymb);
+    rt::close_unit(u, false);
 }
 
 TEST(BinaryRecord, DamagedFilesFailCleanly) {

@@ -188,7 +188,7 @@ TEST(SiteSymmetry, DisplacementRelationsOfWorkedOperators) {
         {"x,y,z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1}},
         {"-x,-y,z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 0, 0}},
         {"-x,y,-z", {1, 2, 3, 4, 5, 6}, {1, 1, 1, 0, 1, 0}},
-        {"-y,x,z", {1, 1, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}}, // b13 = b23 = 0
+        {"-y,x,z", {1, 1, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}},      // b13 = b23 = 0
         {"-y,x-y,z", {1, 1, 3, 1, 5, 6}, {1, 1, 1, 0.5f, 0, 0}}, // b11 = b22 = 2 b12
         {"z,x,y", {1, 1, 1, 4, 4, 4}, {1, 1, 1, 1, 1, 1}},
     };
@@ -203,3 +203,26 @@ TEST(SiteSymmetry, DisplacementRelationsOfWorkedOperators) {
 }
 
 } // namespace
+
+// The site group of (1/2,0,1/2) in P 1 2/m 1: the mirror needs no shift, the two-fold and
+// the inversion need (1,0,1); the list runs by shift, then by operator number.
+TEST(SiteSymmetry, StabiliserListsOperatorsByShiftThenNumber) {
+    sym::Space_Group_Type g = build("P 1 2/m 1");
+    ASSERT_EQ(g.Multiplicity, 4);
+    std::map<std::string, int> number;
+    for (int i = 0; i < g.Multiplicity; ++i)
+        number[g.SymopSymb[i]] = i + 1;
+    const int two = number.at("-x,y,-z"), inv = number.at("-x,-y,-z"), mirror = number.at("x,-y,z");
+    int order = 0;
+    std::vector<int> ptr;
+    std::vector<sym::Vec3f> shift;
+    sym::get_stabilizer({0.5f, 0, 0.5f}, g, order, ptr, shift);
+    ASSERT_EQ(order, 4);
+    EXPECT_EQ(ptr[0], 1);
+    EXPECT_EQ(ptr[1], mirror);
+    EXPECT_EQ(shift[1], (sym::Vec3f{0, 0, 0}));
+    EXPECT_EQ(ptr[2], std::min(two, inv));
+    EXPECT_EQ(ptr[3], std::max(two, inv));
+    EXPECT_EQ(shift[2], (sym::Vec3f{1, 0, 1}));
+    EXPECT_EQ(shift[3], (sym::Vec3f{1, 0, 1}));
+}

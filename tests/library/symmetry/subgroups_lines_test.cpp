@@ -130,6 +130,15 @@ TEST(OperatorLines, ElementKovalevTextAndBrace) {
     EXPECT_NE(lines[4].find(" 3+ ( 0, 0, z) ::  h3 :: -y,x-y,z :: {  -y, x-y, z|  0   0   0 }"),
               std::string::npos)
         << lines[4];
+    // a rotation outside the family in use is reported, its line still written
+    sym::Hexa_Mode = false;
+    sym::Rot3 h{0, -1, 0, 1, -1, 0, 0, 0, 1};
+    lines = listing("symerr", [&](int u) { sym::write_sym(u, 3, h, {0, 0, 0}, 0.0f, false); });
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess.rfind(" Try to re-write your S.O. using a rotational part", 0),
+              0u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 4), "   3");
 }
 
 TEST(MagneticListing, LabelsTranslationsAndOperators) {
