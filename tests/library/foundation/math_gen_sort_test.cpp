@@ -53,6 +53,8 @@ TEST(MathGenSort, SmallCasesAndErrorState) {
     // n beyond the vectors is refused instead of read.
     mg::sort_r(std::vector{1.0f, 2.0f}, 3, ix);
     EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " SORT: n is larger than the key or the index vector");
+    EXPECT_EQ(ix, (std::vector{2, 3, 1})); // untouched on refusal
     mg::init_err_mathgen();
 }
 
