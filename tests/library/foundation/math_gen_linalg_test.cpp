@@ -289,6 +289,26 @@ TEST(MathGenEigen, SmallCasesOrderAndTies) {
     EXPECT_FLOAT_EQ(w[1], 1.0f);
 }
 
+TEST(MathGenEigen, OnlyTheLowerTriangleIsRead) {
+    // Symmetric: eigenvalues 3, 1, -1 (numpy eigvalsh of the full matrix).
+    const Dense_Matrix<float> full{{1, 2, 0}, {2, 1, 0}, {0, 0, 1}};
+    const Dense_Matrix<float> junk{{1, 99, -7}, {2, 1, 55}, {0, 0, 1}};
+    std::vector<float> w(3), wj(3);
+    mg::Diagonalize_SYMM(full, 3, w);
+    mg::Diagonalize_SYMM(junk, 3, wj);
+    EXPECT_EQ(w, wj);
+    EXPECT_NEAR(w[0], 3.0f, 2E-6);
+    EXPECT_NEAR(w[1], 1.0f, 2E-6);
+    EXPECT_NEAR(w[2], -1.0f, 2E-6);
+    // Hermitian: real parts below the diagonal, imaginary parts everywhere.
+    const Dense_Matrix<C> h{{C(2, 0), C(0, -1)}, {C(0, 1), C(2, 0)}};
+    const Dense_Matrix<C> hj{{C(2, 0), C(40, -1)}, {C(0, 1), C(2, 0)}};
+    std::vector<float> e(2), ej(2);
+    mg::Diagonalize_HERM(h, 2, e);
+    mg::Diagonalize_HERM(hj, 2, ej);
+    EXPECT_EQ(e, ej);
+}
+
 TEST(MathGenEigen, IterationLimitIsReportedAndTheResultStillSorted) {
     // A NaN never passes the splitting test, so the QL loop runs to its limit.
     const float nan = std::numeric_limits<float>::quiet_NaN();
