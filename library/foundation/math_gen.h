@@ -182,11 +182,13 @@ std::optional<float> metric_product(const V &x, const V &y, const M &g) {
 }
 template <class M> auto trace(const M &a) {
     using T = std::remove_cvref_t<decltype(a(0, 0))>;
-    T s{};
+    // Integer sums wrap as 32-bit arithmetic does: accumulate wide, narrow once.
+    using Acc = std::conditional_t<std::is_integral_v<T>, std::int64_t, T>;
+    Acc s{};
     const std::size_t m = std::min(a.rows(), a.cols());
     for (std::size_t i = 0; i < m; ++i)
         s += a(i, i);
-    return s;
+    return static_cast<T>(s);
 }
 template <class T, class M> Dense_Matrix<T> triangular(const M &a, int n, bool lower) {
     const std::size_t un = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -360,7 +362,8 @@ void masked_swap_rm(M &a, M &b, const Mask &mask) {
 // with row j at step j.
 
 // a (n x n, n = rows) is replaced by its L and U factors. indx, when given, is
-// resized to n; entries of steps not reached on a singular verdict are 0.
+// resized to n (new entries 0); entries of steps not reached on a singular
+// verdict are not written.
 void lu_decomp(Dense_Matrix<float> &a, float &d, bool &singular, std::vector<int> *indx = nullptr);
 void lu_backsub(const Dense_Matrix<float> &a, std::span<const int> indx, std::span<float> b);
 // Determinant of the leading n x n block.

@@ -31,8 +31,9 @@ void decompose(Dense_Matrix<float> &a, float &d, bool &singular, std::vector<int
     d = 1.0f;
     singular = false;
     const std::size_t n = a.rows();
-    if (indx)
-        indx->assign(n, 0);
+    // Entries of steps not reached on a singular verdict keep what they held.
+    if (indx && indx->size() != n)
+        indx->resize(n, 0);
     if (a.cols() < n) {
         singular = true;
         return;

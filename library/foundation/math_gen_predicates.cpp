@@ -200,8 +200,20 @@ void co_prime_vector(std::span<const int> v, std::span<int> cop, int *f) {
     std::size_t last = 0;
     while (last < primes.size() && primes[last] <= m)
         ++last;
-    if (last == primes.size())
+    if (last == primes.size()) {
+        // Components beyond the prime table: divide by the common divisor
+        // itself rather than hand the vector back unreduced.
+        std::int64_t g = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            g = std::gcd(g, static_cast<std::int64_t>(v[i]));
+        if (g <= 1 || g > INT32_MAX)
+            return;
+        for (std::size_t i = 0; i < n; ++i)
+            cop[i] = static_cast<int>(v[i] / g);
+        if (f)
+            *f = static_cast<int>(g);
         return;
+    }
     for (std::size_t k = 0; k <= last; ++k) {
         const int p = primes[k];
         for (;;) {

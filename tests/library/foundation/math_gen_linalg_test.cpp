@@ -148,9 +148,20 @@ TEST(MathGenLU, PivotsAndSingularVerdicts) {
 
     const Dense_Matrix<float> zero_row{{1, 2}, {0, 0}};
     Dense_Matrix<float> z = zero_row;
-    mg::lu_decomp(z, d, singular);
+    d = 5.0f;
+    std::vector<int> kept{7, 7};
+    mg::lu_decomp(z, d, singular, &kept);
     EXPECT_TRUE(singular);
     EXPECT_EQ(z, zero_row);
+    EXPECT_EQ(d, 1.0f);
+    EXPECT_EQ(kept, (std::vector{7, 7})); // the row test writes no record
+    // A pivot failure at step 2 writes the record up to that step only.
+    Dense_Matrix<float> r1{{1, 1, 0}, {1, 1, 0}, {0, 0, 1}};
+    std::vector<int> part{7, 7, 7};
+    mg::lu_decomp(r1, d, singular, &part);
+    EXPECT_TRUE(singular);
+    EXPECT_EQ(part, (std::vector{1, 2, 7}));
+    EXPECT_EQ(r1(1, 1), 1.0E-20f);
     Dense_Matrix<float> b;
     mg::invert_matrix(zero_row, b, singular);
     EXPECT_TRUE(singular);
@@ -276,6 +287,49 @@ TEST(MathGenEigen, SmallCasesOrderAndTies) {
     mg::Diagonalize_HERM(Dense_Matrix<C>{{C(2, 0), C(0, -1)}, {C(0, 1), C(2, 0)}}, 2, w);
     EXPECT_FLOAT_EQ(w[0], 3.0f);
     EXPECT_FLOAT_EQ(w[1], 1.0f);
+}
+
+TEST(MathGenEigen, OnlyTheLowerTriangleIsRead) {
+    // Symmetric: eigenvalues 3, 1, -1 (numpy eigvalsh of the full matrix).
+    const Dense_Matrix<float> full{{1, 2, 0}, {2, 1, 0}, {0, 0, 1}};
+    const Dense_Matrix<float> junk{{1, 99, -7}, {2, 1, 55}, {0, 0, 1}};
+    std::vector<float> w(3), wj(3);
+    mg::Diagonalize_SYMM(full, 3, w);
+    mg::Diagonalize_SYMM(junk, 3, wj);
+    EXPECT_EQ(w, wj);
+    EXPECT_NEAR(w[0], 3.0f, 2E-6);
+    EXPECT_NEAR(w[1], 1.0f, 2E-6);
+    EXPECT_NEAR(w[2], -1.0f, 2E-6);
+    // Hermitian: real parts below the diagonal, imaginary parts everywhere.
+    const Dense_Matrix<C> h{{C(2, 0), C(0, -1)}, {C(0, 1), C(2, 0)}};
+    const Dense_Matrix<C> hj{{C(2, 0), C(40, -1)}, {C(0, 1), C(2, 0)}};
+    std::vector<float> e(2), ej(2);
+    mg::Diagonalize_HERM(h, 2, e);
+    mg::Diagonalize_HERM(hj, 2, ej);
+    EXPECT_EQ(e, ej);
+}
+
+TEST(MathGenEigen, IterationLimitIsReportedAndTheResultStillSorted) {
+    // A NaN never passes the splitting test, so the QL loop runs to its limit.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> d{nan, 1.0f}, e{0.0f, 1.0f};
+    mg::TQLI1(d, e, 2);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " Too many iterations in TQLI1");
+    std::vector<float> d2{nan, 1.0f}, e2{0.0f, 1.0f};
+    Dense_Matrix<float> z = Dense_Matrix<float>::identity(2);
+    mg::TQLI2(d2, e2, 2, z);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " Too many iterations in TQLI2");
+    std::vector<float> w(3, 5.0f);
+    Dense_Matrix<float> v;
+    mg::Diagonalize_SYMM(Dense_Matrix<float>{{nan, 1, 0}, {1, 1, 0}, {0, 0, 2}}, 3, w, &v);
+    EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " Too many iterations in TQLI2");
+    EXPECT_EQ(v.rows(), 3u);
+    // A clean call afterwards starts with a clear state.
+    mg::TQLI1(d, e, 0);
+    EXPECT_FALSE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, "");
 }
 
 TEST(MathGenEigen, DimensionErrorsAndSorting) {

@@ -38,6 +38,8 @@ TEST(MathGenNorms, EuclideanNormScales) {
 TEST(MathGenNorms, TracesAndTriangles) {
     EXPECT_EQ(mg::trace_r(Dense_Matrix<float>{{1, 2, 3}, {4, 5, 6}}), 6.0f);
     EXPECT_EQ(mg::trace_i(Dense_Matrix<int>{}), 0);
+    // Integer traces wrap as 32-bit sums, without undefined behaviour.
+    EXPECT_EQ(mg::trace_i(Dense_Matrix<int>{{2147483647, 0}, {0, 1}}), -2147483647 - 1);
     EXPECT_EQ(mg::trace_c(Dense_Matrix<std::complex<float>>{{{1, 2}, {0, 0}}, {{0, 0}, {3, -1}}}),
               std::complex<float>(4, 1));
     const Dense_Matrix<float> a{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numeric>
@@ -53,6 +54,8 @@ TEST(MathGenSort, SmallCasesAndErrorState) {
     // n beyond the vectors is refused instead of read.
     mg::sort_r(std::vector{1.0f, 2.0f}, 3, ix);
     EXPECT_TRUE(mg::ERR_MathGen);
+    EXPECT_EQ(mg::ERR_MathGen_Mess, " SORT: n is larger than the key or the index vector");
+    EXPECT_EQ(ix, (std::vector{2, 3, 1})); // untouched on refusal
     mg::init_err_mathgen();
 }
 
@@ -62,6 +65,25 @@ TEST(MathGenSort, TieOrderOfThePartitionPath) {
     std::vector<int> ix(8);
     mg::sort_r(a, 8, ix);
     EXPECT_EQ(ix, (std::vector{6, 4, 8, 2, 5, 3, 7, 1}));
+}
+
+TEST(MathGenSort, TieOrdersOfTheReferenceSteps) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/math_gen/sort_ties.txt");
+    int n = 0, cases = 0;
+    while (in >> n) {
+        std::vector<int> keys(static_cast<std::size_t>(n)), ref(keys.size()), ix(keys.size());
+        for (auto &k : keys)
+            in >> k;
+        for (auto &r : ref)
+            in >> r;
+        const std::vector<float> fkeys(keys.begin(), keys.end());
+        mg::sort_r(fkeys, n, ix);
+        EXPECT_EQ(ix, ref) << "case " << cases;
+        mg::sort_i(keys, n, ix);
+        EXPECT_EQ(ix, ref) << "case " << cases;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 60);
 }
 
 TEST(MathGenSort, DescendingListsWithAndWithoutTies) {
