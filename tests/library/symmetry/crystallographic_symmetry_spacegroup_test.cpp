@@ -135,7 +135,7 @@ TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong space-group symbol: Q 2 2 2");
 }
 
-TEST(SetSpaceGroup, RoutesOfLaterIssuesFailCleanly) {
+TEST(SetSpaceGroup, OperatorRoutesWithoutOperatorsFailCleanly) {
     sym::Space_Group_Type g;
     sym::Set_SpaceGroup("", g, nullptr, std::nullopt, "gen");
     EXPECT_EQ(sym::ERR_Symm_Mess, " Generators should be provided in GEN calling Set_SpaceGroup");
