@@ -104,6 +104,30 @@ bool centring_pattern(char lat, const std::array<int, 3> &s) {
     }
 }
 
+// True when t (twelfths, each 0..11) is the zero vector or one of the lattice's own
+// centring vectors; unlike the pattern above, every component counts.
+bool is_centring_vector(char lat, const std::array<int, 3> &t) {
+    using V = std::array<int, 3>;
+    if (t == V{0, 0, 0})
+        return true;
+    switch (lat) {
+    case 'A':
+        return t == V{0, 6, 6};
+    case 'B':
+        return t == V{6, 0, 6};
+    case 'C':
+        return t == V{6, 6, 0};
+    case 'I':
+        return t == V{6, 6, 6};
+    case 'R':
+        return t == V{8, 4, 4} || t == V{4, 8, 8};
+    case 'F':
+        return t == V{0, 6, 6} || t == V{6, 0, 6} || t == V{6, 6, 0};
+    default:
+        return false;
+    }
+}
+
 std::array<int, 3> trans_letter(char c) {
     switch (c) {
     case 'A':
@@ -332,7 +356,7 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         std::array<int, 3> twice{};
         for (int c = 0; c < 3; ++c)
             twice[c] = mod12(static_cast<int>(std::lround(Centre_Coords[c] * 24.0f)));
-        if (centring_pattern(lat, twice)) {
+        if (is_centring_vector(lat, twice)) {
             Centre_Kind = 2;
             Centre_Coords = {0, 0, 0};
         }

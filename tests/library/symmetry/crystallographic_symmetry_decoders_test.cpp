@@ -2,6 +2,9 @@
 // Tables settings they name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,50 @@ TEST(HallDecoder, Faults) {
     hall("P 61 2 (0 0 -1) 2");
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess, " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2");
+}
+
+// A "-1" whose translation is a centring vector puts the inversion at the origin; one
+// that only shares two components with a centring vector does not (fixture from cctbx,
+// scripts/fixtures/symmetry_hall_centres.py).
+TEST(HallDecoder, InversionTranslationsAgainstCentringVectors) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/hall_centres.txt");
+    ASSERT_TRUE(in) << "missing fixture";
+    auto in24 = [](float t) {
+        const int v = static_cast<int>(std::lround(t * 24.0f)) % 24;
+        return v < 0 ? v + 24 : v;
+    };
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t a = line.find('|'), b = line.find('|', a + 1);
+        const std::string symbol = line.substr(0, a);
+        const bool at_origin = line.substr(a + 1, b - a - 1) == "1";
+        std::vector<std::string> want;
+        for (std::size_t p = b + 1, q; p <= line.size(); p = q + 1) {
+            q = std::min(line.find(';', p), line.size());
+            want.push_back(line.substr(p, q - p));
+        }
+        sym::Space_Group_Type g;
+        sym::Set_SpaceGroup(symbol, g, nullptr, std::nullopt, "HAL");
+        ASSERT_FALSE(sym::ERR_Symm) << symbol << ": " << sym::ERR_Symm_Mess;
+        EXPECT_EQ(g.Centre_Kind == 2, at_origin) << symbol;
+        EXPECT_NE(g.Centre_Kind, 1) << symbol;
+        std::vector<std::string> got;
+        for (const auto &op : g.SymOp) {
+            std::string k;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    k += std::to_string(op.Rot[i][j]) + " ";
+            got.push_back(k + std::to_string(in24(op.Tr[0])) + " " +
+                          std::to_string(in24(op.Tr[1])) + " " + std::to_string(in24(op.Tr[2])));
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << symbol;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
 }
 
 TEST(HallDecoder, OriginShiftReadsSignedIntegers) {

@@ -135,7 +135,7 @@ TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong space-group symbol: Q 2 2 2");
 }
 
-TEST(SetSpaceGroup, RoutesOfLaterIssuesFailCleanly) {
+TEST(SetSpaceGroup, OperatorRoutesWithoutOperatorsFailCleanly) {
     sym::Space_Group_Type g;
     sym::Set_SpaceGroup("", g, nullptr, std::nullopt, "gen");
     EXPECT_EQ(sym::ERR_Symm_Mess, " Generators should be provided in GEN calling Set_SpaceGroup");
@@ -144,6 +144,34 @@ TEST(SetSpaceGroup, RoutesOfLaterIssuesFailCleanly) {
     EXPECT_EQ(sym::ERR_Symm_Mess, " Generators should be provided if FIX option is Used");
     sym::Set_SpaceGroup("P 1", g, nullptr, std::nullopt, "XYZ");
     EXPECT_EQ(sym::ERR_Symm_Mess, " Problems in SpaceGroup");
+}
+
+// A decoder's failure reaches the caller with the decoder's own message and a record
+// without operators, whichever mode led to the decoder.
+TEST(SetSpaceGroup, DecoderFailuresKeepTheirMessages) {
+    struct Case {
+        const char *text, *mode, *mess;
+    };
+    const Case cases[] = {
+        {"P 2/mm", "HMS", " The symbol: M has been repeated within the same symmetry direction"},
+        {"X 2/m", "hms", " Wrong space-group symbol: X 2/m"},
+        {"Q 2", "HAL", " IBRAVL is Equal Zero"},
+        {"P 4 2 3 -1", "HAL", " Dimension of Table exceeded (II)"},
+        {"P 61 2 (0 0 -1) 2", "HAL", " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2"},
+    };
+    for (const Case &c : cases) {
+        sym::Space_Group_Type g = build("P 6/m m m");
+        ASSERT_TRUE(sym::Hexa_Mode);
+        g = build(c.text, c.mode);
+        EXPECT_TRUE(sym::ERR_Symm) << c.text;
+        EXPECT_EQ(sym::ERR_Symm_Mess, c.mess) << c.text;
+        EXPECT_EQ(g.Multiplicity, 0) << c.text;
+        EXPECT_TRUE(g.SymOp.empty()) << c.text;
+        EXPECT_TRUE(sym::Hexa_Mode) << c.text;
+    }
+    // The mode word is read case-blind.
+    EXPECT_EQ(build("P 21/c", "hms").Number, 14);
+    EXPECT_FALSE(sym::ERR_Symm);
 }
 
 TEST(SetSpaceGroup, ModuleStatePersistsBetweenConstructions) {
