@@ -50,10 +50,12 @@ int orbit_points(const Vec3f &x, const Space_Group_Type &g, std::string_view lat
 }
 
 int multiplicity_at(const Vec3f &x, const Space_Group_Type &g) {
+    // The caller's tolerance is put back afterwards, not the default.
+    const float caller_epsg = lkrn_math_general::epsg;
     lkrn_math_general::set_epsg(0.001f);
     static std::vector<Vec3f> orbit; // module work storage, reused from call to call
     const int n = orbit_points(x, g, letter_of(g.Lattice_Letter), orbit, nullptr);
-    lkrn_math_general::set_epsg_default();
+    lkrn_math_general::set_epsg(caller_epsg);
     return n * std::max(g.Num_Centring, 1);
 }
 

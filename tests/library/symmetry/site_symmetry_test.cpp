@@ -80,7 +80,8 @@ TEST(Orbits, TolerancesAndOptionsOfTheOrbitRoutines) {
     sym::Space_Group_Type p1 = build("P -1");
     lkrn_math_general::set_epsg(0.01f);
     EXPECT_EQ(sym::get_multip_pos({0.0002f, 0, 0}, p1), 1); // tolerance 0.001 inside
-    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);      // and the default afterwards
+    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 0.01f);        // the caller's value afterwards
+    lkrn_math_general::set_epsg_default();
     int m = 0;
     std::vector<sym::Vec3f> orbit;
     std::vector<int> ptr;
