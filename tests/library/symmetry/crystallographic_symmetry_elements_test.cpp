@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/library/symmetry/symmetry_test_support.h"
 
 namespace sym = lkrn_crystallographic_symmetry;
 using sym::Rot3;
 using sym::Vec3f;
 
-namespace {
+using symmetry_test::split;
 
-std::vector<std::string> split(const std::string &s, char sep) {
-    std::vector<std::string> v;
-    std::stringstream ss(s);
-    std::string item;
-    while (std::getline(ss, item, sep))
-        v.push_back(item);
-    return v;
-}
+namespace {
 
 std::vector<double> numbers(const std::string &s) {
     std::vector<double> v;

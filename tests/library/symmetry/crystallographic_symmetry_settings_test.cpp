@@ -11,54 +11,15 @@
 #include <vector>
 
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/library/symmetry/symmetry_test_support.h"
 
 namespace sym = lkrn_crystallographic_symmetry;
 
+using symmetry_test::load_settings;
+using symmetry_test::Reference;
+using symmetry_test::split;
+
 namespace {
-
-struct Reference {
-    int row = 0, number = 0, order = 0;
-    bool centric = false, inversion_at_origin = false;
-    std::string hm, hall, laue, pg;
-    std::set<std::string> centring;
-    std::vector<std::string> ops; // sorted
-};
-
-std::vector<std::string> split(const std::string &s, char sep) {
-    std::vector<std::string> v;
-    std::stringstream ss(s);
-    std::string item;
-    while (std::getline(ss, item, sep))
-        v.push_back(item);
-    return v;
-}
-
-std::vector<Reference> load() {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/spacegroup_settings.txt");
-    std::vector<Reference> refs;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        auto f = split(line, '|');
-        Reference r;
-        r.row = std::stoi(f.at(0));
-        r.number = std::stoi(f.at(1));
-        r.hm = f.at(2);
-        r.hall = f.at(3);
-        r.order = std::stoi(f.at(4));
-        r.centric = f.at(5) == "1";
-        r.inversion_at_origin = f.at(6) == "1";
-        r.laue = f.at(7);
-        r.pg = f.at(8);
-        for (auto &c : split(f.at(9), ';'))
-            r.centring.insert(c);
-        r.ops = split(f.at(10), ';');
-        std::sort(r.ops.begin(), r.ops.end());
-        refs.push_back(r);
-    }
-    return refs;
-}
 
 int in24(float t) {
     int v = static_cast<int>(std::lround(t * 24.0f)) % 24;
@@ -122,7 +83,7 @@ void compare(const sym::Space_Group_Type &g, const Reference &r, const std::stri
 
 class Settings : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { refs = load(); }
+    static void SetUpTestSuite() { refs = load_settings(); }
     static std::vector<Reference> refs;
 };
 std::vector<Reference> Settings::refs;

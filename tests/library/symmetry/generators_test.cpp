@@ -15,51 +15,15 @@
 #include <vector>
 
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/library/symmetry/symmetry_test_support.h"
 
 namespace sym = lkrn_crystallographic_symmetry;
 
+using symmetry_test::load_settings;
+using symmetry_test::Reference;
+using symmetry_test::split;
+
 namespace {
-
-struct Reference {
-    int row = 0, number = 0, order = 0;
-    bool centric = false, at_origin = false;
-    std::string hm, hall, laue, pg;
-    std::vector<std::string> ops; // sorted
-};
-
-std::vector<std::string> split(const std::string &s, char sep) {
-    std::vector<std::string> v;
-    std::stringstream ss(s);
-    std::string item;
-    while (std::getline(ss, item, sep))
-        v.push_back(item);
-    return v;
-}
-
-std::vector<Reference> load() {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/spacegroup_settings.txt");
-    std::vector<Reference> refs;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        auto f = split(line, '|');
-        Reference r;
-        r.row = std::stoi(f.at(0));
-        r.number = std::stoi(f.at(1));
-        r.hm = f.at(2);
-        r.hall = f.at(3);
-        r.order = std::stoi(f.at(4));
-        r.centric = f.at(5) == "1";
-        r.at_origin = f.at(6) == "1";
-        r.laue = f.at(7);
-        r.pg = f.at(8);
-        r.ops = split(f.at(10), ';');
-        std::sort(r.ops.begin(), r.ops.end());
-        refs.push_back(r);
-    }
-    return refs;
-}
 
 int in24(float t) {
     int v = static_cast<int>(std::lround(t * 24.0f)) % 24;
@@ -104,7 +68,7 @@ void same_group(const sym::Space_Group_Type &g, const sym::Space_Group_Type &ref
     EXPECT_EQ(g.Num_Centring, ref.Num_Centring);
     EXPECT_EQ(g.Lattice_Letter, ref.Lattice_Letter);
     EXPECT_EQ(g.Centre_Kind != 1, r.centric);
-    EXPECT_EQ(g.Centre_Kind == 2, r.at_origin);
+    EXPECT_EQ(g.Centre_Kind == 2, r.inversion_at_origin);
     EXPECT_EQ(g.Crystal_System, ref.Crystal_System);
     EXPECT_EQ(g.Bravais_Symbol, ref.Bravais_Symbol);
     // the table's names, or the names derived from the operators when no entry matched
@@ -129,7 +93,7 @@ std::map<int, std::string> load_accepted() {
 class Rebuild : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        refs = load();
+        refs = load_settings();
         accepted = load_accepted();
     }
     static std::vector<Reference> refs;

@@ -12,19 +12,13 @@
 
 #include "library/foundation/math_gen.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/library/symmetry/symmetry_test_support.h"
 
 namespace sym = lkrn_crystallographic_symmetry;
 
-namespace {
+using symmetry_test::split;
 
-std::vector<std::string> split(const std::string &s, char sep) {
-    std::vector<std::string> v;
-    std::stringstream ss(s);
-    std::string item;
-    while (std::getline(ss, item, sep))
-        v.push_back(item);
-    return v;
-}
+namespace {
 
 sym::Space_Group_Type build(const std::string &text, const char *mode = nullptr) {
     sym::Space_Group_Type g;
