@@ -8,6 +8,8 @@
 
 #include "library/crystal/crystal_metrics.h"
 
+#include "tests/support/number_table.h"
+
 namespace cell_test {
 
 using lkrn_crystal_metrics::Cell_Type;
@@ -16,20 +18,7 @@ using lkrn_crystal_metrics::Vec3;
 
 // Rows of numbers of a fixture under tests/data/cells; '#' lines are comments.
 inline std::vector<std::vector<double>> read_table(const std::string &name) {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/cells/" + name);
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
-        std::vector<double> r;
-        double v;
-        while (s >> v)
-            r.push_back(v);
-        rows.push_back(r);
-    }
-    return rows;
+    return test_support::read_number_table("cells/" + name);
 }
 
 inline Cell_Type make_cell(float a, float b, float c, float al, float be, float ga,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "math_3D_fixture.h"
+#include "tests/support/number_table.h"
 
 namespace m3 = lkrn_math_3d;
 using lkrn_vec3::Mat3;
@@ -109,7 +109,7 @@ std::string describe(const std::vector<double> &row) {
 // Fixed points x = R x + t - L of every operator of every tabulated setting,
 // decided by cctbx (a solution exists exactly when the screw or glide part is zero).
 TEST(Math3DSystems, FixedPointsOfAllSpaceGroupOperators) {
-    const auto rows = math_3d_test::read_table("math_3D/fixed_points.txt");
+    const auto rows = test_support::read_number_table("math_3D/fixed_points.txt");
     ASSERT_EQ(rows.size(), 3817u);
     int consistent_cases = 0;
     for (const auto &r : rows) {
@@ -150,7 +150,7 @@ TEST(Math3DSystems, FixedPointsOfAllSpaceGroupOperators) {
 
 // Random singular systems of every shape, ranks and consistency by numpy.
 TEST(Math3DSystems, RandomSystemsOfEveryShape) {
-    const auto rows = math_3d_test::read_table("math_3D/random_systems.txt");
+    const auto rows = test_support::read_number_table("math_3D/random_systems.txt");
     ASSERT_EQ(rows.size(), 600u);
     int planes = 0, inconsistent = 0;
     for (const auto &r : rows) {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "math_3D_fixture.h"
+#include "tests/support/number_table.h"
 
 namespace m3 = lkrn_math_3d;
 using lkrn_vec3::Mat3;
@@ -305,7 +305,7 @@ TEST(Math3DGeometry, CentroidFailures) {
 // Eigen-decomposition and inverse -------------------------------------------------
 
 TEST(Math3DEigen, AgreesWithNumpyEigh) {
-    auto rows = math_3d_test::read_table("math_3D/eigen_sym3.txt");
+    auto rows = test_support::read_number_table("math_3D/eigen_sym3.txt");
     ASSERT_EQ(rows.size(), 60u);
     for (const auto &r : rows) {
         Mat3 a{

@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/number_table.h"
+
 namespace mg = lkrn_math_general;
 
 namespace {
 
 std::vector<std::vector<double>> read_table(const std::string &name) {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/math_gen/" + name);
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
-        std::vector<double> r;
-        double v;
-        while (s >> v)
-            r.push_back(v);
-        rows.push_back(r);
-    }
-    return rows;
+    return test_support::read_number_table("math_gen/" + name);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/runtime/units.h"
-#include "math_3D_fixture.h"
+#include "tests/support/number_table.h"
 
 namespace sh = lkrn_spherical_harmonics;
 using lkrn_vec3::Vec3;
@@ -26,7 +26,7 @@ TEST(SpherHarmLegendre, EdgesAndPhase) {
 
 // Against scipy's sph_harm: sqrt(2) Re / Im of Y_l^m for m > 0, Y_l^0 for m = 0.
 TEST(SpherHarmReal, AgreesWithScipy) {
-    const auto rows = math_3d_test::read_table("math_3D/spher_harm_ylm.txt");
+    const auto rows = test_support::read_number_table("math_3D/spher_harm_ylm.txt");
     ASSERT_GT(rows.size(), 1000u);
     for (const auto &r : rows) {
         const int l = int(r[0]), m = int(r[1]), p = int(r[2]);
@@ -245,7 +245,7 @@ TEST(SpherHarmCubic, ListingOnAUnit) {
 }
 
 TEST(SpherHarmSlater, AgreesWithQuadrature) {
-    const auto rows = math_3d_test::read_table("math_3D/spher_harm_slater.txt");
+    const auto rows = test_support::read_number_table("math_3D/spher_harm_slater.txt");
     ASSERT_EQ(rows.size(), 12u);
     for (const auto &r : rows) {
         const float v = sh::Slater_Bessel_Integral(int(r[0]), int(r[1]), float(r[2]), float(r[3]));
@@ -266,7 +266,7 @@ TEST(SpherHarmSlater, AgreesWithQuadrature) {
 }
 
 TEST(SpherHarmBessel, AgreesWithScipy) {
-    const auto rows = math_3d_test::read_table("math_3D/spher_harm_bessel.txt");
+    const auto rows = test_support::read_number_table("math_3D/spher_harm_bessel.txt");
     ASSERT_EQ(rows.size(), 104u);
     std::vector<double> sj(13), dj(13);
     for (const auto &r : rows) {

@@ -1,24 +1,25 @@
-// Reading of the numeric fixture tables under tests/data/.
+// Reader of the numeric fixtures under tests/data: one row of blank-separated numbers
+// a line; blank lines and lines starting with '#' are skipped.
 #pragma once
 
 #include <charconv>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace math_3d_test {
+namespace test_support {
 
-// Every line of the file as its numbers (blank-separated, locale-free parse).
-inline std::vector<std::vector<double>> read_table(const std::string &name) {
+inline std::vector<std::vector<double>> read_number_table(const std::string &path_in_data) {
     std::vector<std::vector<double>> rows;
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/" + name);
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/" + path_in_data);
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '#')
+            continue;
         std::vector<double> row;
         const char *p = line.data(), *end = line.data() + line.size();
         while (p < end) {
-            while (p < end && *p == ' ')
+            while (p < end && (*p == ' ' || *p == '\t'))
                 ++p;
             if (p == end)
                 break;
@@ -35,4 +36,4 @@ inline std::vector<std::vector<double>> read_table(const std::string &name) {
     return rows;
 }
 
-} // namespace math_3d_test
+} // namespace test_support
