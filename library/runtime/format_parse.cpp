@@ -325,31 +325,40 @@ private:
 struct Cache_Entry {
     std::string key;
     std::unique_ptr<Parsed_Format> pf;
+    bool valid = false;
 };
 
 } // namespace
 
 const Parsed_Format &parsed_format(std::string_view fmt) {
     // Call sites use a handful of format texts over and over: a small
-    // round-robin cache keeps the parse off the hot path.
+    // round-robin cache keeps the parse off the hot path. Texts built line by
+    // line (FindFMT) re-parse into an evicted entry's storage, without allocating.
     static std::array<Cache_Entry, 64> cache;
     static std::size_t last = 0, next_slot = 0;
-    if (cache[last].pf && cache[last].key == fmt)
+    if (cache[last].valid && cache[last].key == fmt)
         return *cache[last].pf;
     for (std::size_t k = 0; k < cache.size(); ++k) {
-        if (cache[k].pf && cache[k].key == fmt) {
+        if (cache[k].valid && cache[k].key == fmt) {
             last = k;
             return *cache[k].pf;
         }
     }
-    auto pf = std::make_unique<Parsed_Format>();
-    Parser(fmt, *pf).run();
     Cache_Entry &slot = cache[next_slot];
+    if (!slot.pf)
+        slot.pf = std::make_unique<Parsed_Format>();
+    Parsed_Format &pf = *slot.pf;
+    slot.valid = false; // until the parse succeeds
+    pf.items.clear();
+    pf.lits.clear();
+    pf.revert = 0;
+    pf.revert_group = pf.has_data = pf.revert_has_data = false;
+    Parser(fmt, pf).run();
     slot.key.assign(fmt);
-    slot.pf = std::move(pf);
+    slot.valid = true;
     last = next_slot;
     next_slot = (next_slot + 1) % cache.size();
-    return *slot.pf;
+    return pf;
 }
 
 } // namespace lkrn_runtime::detail

@@ -338,8 +338,23 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         o.field(nullptr, 0, w, false);
         return;
     }
-    edit_f(o, x, w - n, d - s, 0, sp);
-    o.blanks(n);
+    // F editing in w - n columns and n blanks; a value that does not fit
+    // fills all w columns with asterisks, blanks included (as gfortran).
+    struct Fit final : Core_Out {
+        Core_Out &o;
+        int w, n;
+        Fit(Core_Out &o_, int w_, int n_) : o(o_), w(w_), n(n_) {}
+        void field(const char *t, int len, int fw, bool ok) override {
+            if (!ok || len > fw) {
+                o.field(nullptr, 0, w, false);
+                return;
+            }
+            o.field(t, len, fw, true);
+            o.blanks(n);
+        }
+        void blanks(int k) override { o.blanks(k); }
+    } fit(o, w, n);
+    edit_f(fit, x, w - n, d - s, 0, sp);
 }
 
 namespace {

@@ -270,6 +270,12 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
     if (opt.position == Position::Append) {
         std::fseek(f, 0, SEEK_END);
         u.pos = std::ftell(f);
+        // A file whose last line has no line end: the next record starts a new
+        // line rather than joining that one (where the unit may read to tell).
+        char last = '\n';
+        if (opt.form == Form::Formatted && u.pos > 0 && opt.action != Action::Write &&
+            ::pread(fileno(f), &last, 1, u.pos - 1) == 1)
+            u.open_record = last != '\n';
     }
     detail::table()[unit] = std::move(u);
     return 0;

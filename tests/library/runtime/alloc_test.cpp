@@ -56,6 +56,24 @@ TEST(Allocations, NoneInWarmReadsAndWrites) {
     EXPECT_EQ(allocations, before);
     EXPECT_EQ(out, " abc   12    3.5000  -32.5000  0.1235E+05     1.0000E-04");
 
+    // More distinct texts than the parse cache holds, as FindFMT builds them
+    // line by line: the evicted entries' storage is reused.
+    std::string fmt;
+    fmt.reserve(64);
+    auto churn = [&] {
+        for (int w = 1; w <= 99; ++w) {
+            fmt = "(a3,f7.0,f5.0,i";
+            fmt += static_cast<char>('0' + w / 10);
+            fmt += static_cast<char>('0' + w % 10);
+            fmt += ')';
+            ASSERT_EQ(rt::read_fmt("Fe1  0.125 0.25   3", fmt, {s, a, b, i}), 0);
+        }
+    };
+    churn();
+    const long churned = allocations;
+    churn();
+    EXPECT_EQ(allocations, churned);
+
     const std::string path = testing::TempDir() + "alloc_unit.txt";
     ASSERT_EQ(rt::open_unit(60, path, {rt::Status::Replace}), 0);
     for (int k = 0; k < 300; ++k)

@@ -141,10 +141,36 @@ TEST(GfortranFixtures, ListDirectedOutput) {
 
 namespace {
 
-// Where we hold to the standard against the GNU run-time; see the report of
-// read_fmt: "--1" is no number.
+// gfortran reads a real field whose mantissa holds no digit ("-", "E1", "+d6")
+// or starts with two signs as zero; we report them as bad values, since such
+// a field is no number and a silent zero would hide a broken column.
+bool no_number_in_field(const std::string &field) {
+    std::string t;
+    for (char c : field)
+        if (c != ' ')
+            t.push_back(c);
+    std::string m = t.substr(0, t.find_first_of("EeDdQq"));
+    if (m.size() >= 2 && (m[0] == '+' || m[0] == '-') && (m[1] == '+' || m[1] == '-'))
+        return true;
+    return !t.empty() && m.find_first_of("0123456789") == std::string::npos;
+}
+
+// Where we hold to the standard against the GNU run-time: a formatted real
+// field that starts with two signs ("--1"), or whose mantissa has no digit and
+// is no lone point ("-", ".e5"; a lone point reads as zero on both sides).
 bool known_deviation(const std::vector<std::string> &r) {
-    return r[2] == "--1" && r[0] == "F";
+    if (r[0] != "F" || r[3] != "f" || r[4] != "0")
+        return false;
+    std::string t;
+    for (char c : r[2])
+        if (c != ' ')
+            t.push_back(c);
+    const std::size_t e = t.find_first_of("EeDdQq");
+    const std::string m = t.substr(0, e);
+    if (m.size() >= 2 && (m[0] == '+' || m[0] == '-') && (m[1] == '+' || m[1] == '-'))
+        return true;
+    return !t.empty() && m.find_first_not_of("+-.") == std::string::npos &&
+           (e != std::string::npos || m.find('.') == std::string::npos);
 }
 
 } // namespace
@@ -280,24 +306,6 @@ TEST(GfortranFixtures, RandomNumberTextsReadListDirected) {
     EXPECT_EQ(rows, 1500);
     EXPECT_EQ(bad, 0);
 }
-
-namespace {
-
-// gfortran reads a real field whose mantissa holds no digit ("-", "E1", "+d6")
-// or starts with two signs as zero; we report them as bad values, since such
-// a field is no number and a silent zero would hide a broken column.
-bool no_number_in_field(const std::string &field) {
-    std::string t;
-    for (char c : field)
-        if (c != ' ')
-            t.push_back(c);
-    std::string m = t.substr(0, t.find_first_of("EeDdQq"));
-    if (m.size() >= 2 && (m[0] == '+' || m[0] == '-') && (m[1] == '+' || m[1] == '-'))
-        return true;
-    return !t.empty() && m.find_first_of("0123456789") == std::string::npos;
-}
-
-} // namespace
 
 // Random 12-column fields read under F, E, I with BN/BZ and a scale factor.
 TEST(GfortranFixtures, RandomFieldsReadFormatted) {

@@ -432,6 +432,13 @@ TEST(Units, GfortranPositioningScenario) {
     rt::close_unit(u);
     dump("file-ph", ph.path);
 
+    // Appending to such a file starts a new line too (gfortran writes "cdY").
+    raw(ph.path, "ab\ncd");
+    rt::open_unit(u, ph.path, {rt::Status::Old, rt::Action::ReadWrite, rt::Position::Append});
+    EXPECT_EQ(rt::write_record(u, "Y"), 0);
+    rt::close_unit(u);
+    EXPECT_EQ(slurp(ph.path), "ab\ncd\nY\n");
+
     raw(pi.path, "3 4\n5");
     rt::open_unit(u, pi.path, {rt::Status::Old});
     rt::read_list_unit(u, {ia, ib, ic});
