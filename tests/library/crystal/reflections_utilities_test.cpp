@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "atoms_refl_test_util.h"
+#include "library/crystal/reflections_utilities_detail.h"
 
 namespace {
 
@@ -320,6 +321,28 @@ TEST(Generation, PowderListInPm3mKeepsTheAsymmetricUnitMembers) {
     ru::hkl_gen(c, g, true, 0.125f, 0.125f, n, out);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(out[1].Mult, 0); // the rest of the array is reset
+}
+
+// The generators test absences on operators grouped by rotation; the answer
+// must be hkl_absenti's for every group and every triple.
+TEST(Generation, GroupedAbsenceTestAgreesWithHklAbsentiInEveryGroup) {
+    for (int n = 1; n <= 230; ++n) {
+        const auto g = group(std::to_string(n));
+        const ru::detail::Absence_Table table(g);
+        int absent = 0;
+        for (int h = -4; h <= 4; ++h)
+            for (int k = -4; k <= 4; ++k)
+                for (int l = -6; l <= 6; ++l) {
+                    const Vec3i t{h, k, l};
+                    const bool a = ru::hkl_absenti(t, g);
+                    absent += a;
+                    ASSERT_EQ(table.absent(t), a)
+                        << "group " << n << ": " << h << " " << k << " " << l;
+                }
+        if (n == 225) {
+            EXPECT_GT(absent, 0);
+        }
+    }
 }
 
 TEST(Generation, FullArrayStopsWithTheOverflowFlag) {
