@@ -654,7 +654,10 @@ TEST(ReflectionConditions, P21cListing) {
     // The unit form writes the same lines, the texts blank-filled to 80 characters.
     const auto unit = capture([](int u) { ru::search_extinctions_iunit(group("P 1 21/c 1"), u); });
     ASSERT_EQ(unit.size(), want.size());
-    EXPECT_EQ(unit[0], " ");
+    // A blank text in list form is a blank ahead of the blank (as gfortran writes it).
+    EXPECT_EQ(unit[0], "  ");
+    EXPECT_EQ(unit[3], "  ");
+    EXPECT_EQ(unit[4], "      =====>>> no general reflection condition");
     EXPECT_EQ(unit[9].size(), 90u);
     EXPECT_EQ(unit[9].substr(0, want[9].size()), want[9]);
 }
