@@ -354,6 +354,8 @@ TEST(Generation, FullArrayStopsWithTheOverflowFlag) {
     ru::hkl_gen(c, g, true, 0.0f, 0.5f, n, out);
     EXPECT_EQ(n, 10);
     EXPECT_TRUE(ru::ERR_Refl);
+    EXPECT_EQ(ru::ERR_Refl_Mess,
+              " Reflection array full: generation stopped at its capacity of 10 reflections");
     // The first ten of the loop order, before the sort of the unique generator.
     std::vector<Hkl_Reflection_Type> big(5000);
     int nb = 0;
@@ -375,6 +377,12 @@ TEST(Generation, RejectsAZeroDSpacingAndNeverCountsBelowZero) {
     ru::hkl_uni_reflect(c, g, true, 0.0f, 2.0f, "r", n, out);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(ru::ERR_Refl);
+    EXPECT_EQ(ru::ERR_Refl_Mess, " The d-spacing limits must be positive");
+    // Code "d" is not a d-spacing code: the same values are sin(theta)/lambda.
+    ru::init_err_refl();
+    ru::hkl_uni_reflect(c, g, true, 0.0f, 0.2f, "d", n, out);
+    EXPECT_FALSE(ru::ERR_Refl);
+    EXPECT_GT(n, 0);
     ru::Reflection_List_Type list;
     for (int maxref : {0, -5}) {
         ru::init_err_refl();
