@@ -452,7 +452,8 @@ TEST(Generation, SingleCrystalSphereOrderAndLimits) {
     EXPECT_EQ(out[1].H, (Vec3i{0, -1, 0}));
     ru::hkl_gen_sxtal_reflection(c, g, 0.2f, 0.1f, n, out);
     EXPECT_EQ(n, 0);
-    // A limit box wider than the sphere's stops when the smaller work array is full.
+    // A limit box wider than the sphere's: the work array is sized by the sphere's
+    // box, which holds every reflection of the sphere, so nothing is cut.
     ru::Reflection_List_Type list;
     ru::init_err_refl();
     ru::hkl_gen_sxtal_list(c, g, 0.0f, 0.1f, n, list, std::nullopt,
