@@ -189,9 +189,21 @@ Absence_Table::Absence_Table(const Space_Group_Type &SpG) {
     }
 }
 
+namespace {
+
+// h.R == h, component by component, leaving at the first that differs.
+bool leaves_invariant(const Vec3i &h, const Mat3i &R) {
+    for (int j = 0; j < 3; ++j)
+        if (h[0] * R(0, j) + h[1] * R(1, j) + h[2] * R(2, j) != h[j])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool Absence_Table::absent(const Vec3i &h) const {
     for (std::size_t r = 0; r < rot_.size(); ++r) {
-        if (first_[r] == first_[r + 1] || (r > 0 && hr_i(h, rot_[r]) != h))
+        if (first_[r] == first_[r + 1] || (r > 0 && !leaves_invariant(h, rot_[r])))
             continue;
         for (std::size_t i = first_[r]; i < first_[r + 1]; ++i)
             if (shifts_phase(dot(h, tr_[i])))
