@@ -130,11 +130,12 @@ Gates gates(const Space_Group_Type &SpG) {
                  starts(SpG.Laue_Class, "6/m")};
 }
 
+// List-form lines: one blank ahead of each text, so a blank text gives two.
 void heading(const Line_Sink &out, std::string_view title, int rule) {
-    out.put(" ");
+    out.put("  ");
     out.put(" " + std::string(title));
     out.put(" " + std::string(static_cast<std::size_t>(rule), '-'));
-    out.put(" ");
+    out.put("  ");
 }
 
 void condition_line(const Line_Sink &out, int number) {

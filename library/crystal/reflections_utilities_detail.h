@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/crystal/reflections_utilities.h"
 
@@ -40,5 +41,21 @@ inline bool shifts_phase(float p) {
 inline int op_count(int n, std::size_t stored) {
     return n < static_cast<int>(stored) ? n : static_cast<int>(stored);
 }
+
+// The operators of a group grouped by their rotation, the identity first, for
+// the generators' absence test: h.R is formed once per distinct rotation (48
+// at most in place of 192), and the translations of a rotation are tested only
+// when it leaves h invariant. The answer is that of hkl_absenti, since the
+// same pairs (R, t) are tested, only in another order.
+class Absence_Table {
+public:
+    explicit Absence_Table(const Space_Group_Type &SpG);
+    bool absent(const Vec3i &h) const;
+
+private:
+    std::vector<Mat3i> rot_;
+    std::vector<std::size_t> first_; // translations of rot_[i]: first_[i] .. first_[i + 1] - 1
+    std::vector<Vec3> tr_;
+};
 
 } // namespace lkrn_reflections_utilities::detail

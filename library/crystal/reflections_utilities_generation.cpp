@@ -74,6 +74,7 @@ template <class Keep>
 void unique_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float smin,
                  float smax, bool unique, Keep &&keep) {
     const Box b = search_box(Cell, SpG, smax, unique, Friedel);
+    const detail::Absence_Table absences(SpG);
     for (int h = b.lo[0]; h <= b.hi[0]; ++h)
         for (int k = b.lo[1]; k <= b.hi[1]; ++k)
             for (int l = b.lo[2]; l <= b.hi[2]; ++l) {
@@ -83,14 +84,13 @@ void unique_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friede
                 const float s = hs_i(t, Cell);
                 if (s > smax || s < smin)
                     continue;
-                // The cheap asymmetric-unit test first: the absence test runs
-                // over every operator.
+                // The cheap asymmetric-unit test first.
                 const Vec3i m = asu_hkl(t, SpG);
                 if (m == Vec3i{})
                     continue;
                 if (m != t && (!unique || Friedel))
                     continue;
-                if (hkl_absenti(t, SpG))
+                if (absences.absent(t))
                     continue;
                 if (!keep(t, s))
                     return;
@@ -180,6 +180,7 @@ void sxtal_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin
     for (int &o : ord)
         o = std::clamp(o, 1, 3) - 1;
     const int io = ord[2], im = ord[1], ii = ord[0];
+    const detail::Absence_Table absences(SpG);
     Vec3i t{};
     for (t[io] = lo[io]; t[io] <= hi[io]; ++t[io])
         for (t[im] = lo[im]; t[im] <= hi[im]; ++t[im])
@@ -189,7 +190,7 @@ void sxtal_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin
                 const float s = hs_i(t, Cell);
                 if (s > Stlmax || s < Stlmin)
                     continue;
-                if (hkl_absenti(t, SpG))
+                if (absences.absent(t))
                     continue;
                 if (!store(t, s))
                     return;

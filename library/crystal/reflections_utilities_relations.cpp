@@ -164,6 +164,56 @@ bool hkl_absentr(const Vec3 &h, const Space_Group_Type &SpG) {
     return absent(h, SpG);
 }
 
+namespace detail {
+
+Absence_Table::Absence_Table(const Space_Group_Type &SpG) {
+    const int n = op_count(SpG.Multiplicity, SpG.SymOp.size());
+    std::vector<int> group(static_cast<std::size_t>(std::max(n, 0)), -1);
+    Mat3i identity{};
+    for (int i = 0; i < 3; ++i)
+        identity(i, i) = 1;
+    rot_.push_back(identity);
+    for (int j = 0; j < n; ++j) {
+        const Mat3i &R = SpG.SymOp[static_cast<std::size_t>(j)].Rot;
+        const auto it = std::find(rot_.begin(), rot_.end(), R);
+        group[static_cast<std::size_t>(j)] = static_cast<int>(it - rot_.begin());
+        if (it == rot_.end())
+            rot_.push_back(R);
+    }
+    first_.push_back(0);
+    for (std::size_t r = 0; r < rot_.size(); ++r) {
+        for (int j = 0; j < n; ++j)
+            if (group[static_cast<std::size_t>(j)] == static_cast<int>(r))
+                tr_.push_back(SpG.SymOp[static_cast<std::size_t>(j)].Tr);
+        first_.push_back(tr_.size());
+    }
+}
+
+namespace {
+
+// h.R == h, component by component, leaving at the first that differs.
+bool leaves_invariant(const Vec3i &h, const Mat3i &R) {
+    for (int j = 0; j < 3; ++j)
+        if (h[0] * R(0, j) + h[1] * R(1, j) + h[2] * R(2, j) != h[j])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Absence_Table::absent(const Vec3i &h) const {
+    for (std::size_t r = 0; r < rot_.size(); ++r) {
+        if (first_[r] == first_[r + 1] || (r > 0 && !leaves_invariant(h, rot_[r])))
+            continue;
+        for (std::size_t i = first_[r]; i < first_[r + 1]; ++i)
+            if (shifts_phase(dot(h, tr_[i])))
+                return true;
+    }
+    return false;
+}
+
+} // namespace detail
+
 // Every centring vector is tested: an F or R lattice has more than one, and
 // the R vectors are thirds, which a parity test of 2(h.t) would miss.
 bool hkl_lat_absent(const Vec3i &h, std::span<const Vec3> latt, int n) {

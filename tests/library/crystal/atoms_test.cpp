@@ -216,6 +216,13 @@ TEST(AtomListing, EmptyPlainAndMagneticRows) {
     EXPECT_EQ(lines[6].substr(96), "        8  None");
     lines = capture([&](int u) { at::Write_Atom_List(l, 2, u); });
     EXPECT_EQ(lines.size(), 4u); // headings only
+    // A 20-character label: the symbol at column 16 and the numbers from column
+    // 21 overwrite its characters 12-13 and 17-20.
+    l.Atom[0].Label = "O_long_label_20chars";
+    l.Atom[0].Chem_Symbol = "O";
+    lines = capture([&](int u) { at::Write_Atom_List(l, 0, u); });
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[6].substr(0, 30), "    O_long_labeO 20c    0.1250");
 }
 
 TEST(AtomListing, AnisotropicBlockWithAndWithoutCell) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "atoms_refl_test_util.h"
+#include "library/crystal/reflections_utilities_detail.h"
 
 namespace {
 
@@ -322,6 +323,28 @@ TEST(Generation, PowderListInPm3mKeepsTheAsymmetricUnitMembers) {
     EXPECT_EQ(out[1].Mult, 0); // the rest of the array is reset
 }
 
+// The generators test absences on operators grouped by rotation; the answer
+// must be hkl_absenti's for every group and every triple.
+TEST(Generation, GroupedAbsenceTestAgreesWithHklAbsentiInEveryGroup) {
+    for (int n = 1; n <= 230; ++n) {
+        const auto g = group(std::to_string(n));
+        const ru::detail::Absence_Table table(g);
+        int absent = 0;
+        for (int h = -4; h <= 4; ++h)
+            for (int k = -4; k <= 4; ++k)
+                for (int l = -6; l <= 6; ++l) {
+                    const Vec3i t{h, k, l};
+                    const bool a = ru::hkl_absenti(t, g);
+                    absent += a;
+                    ASSERT_EQ(table.absent(t), a)
+                        << "group " << n << ": " << h << " " << k << " " << l;
+                }
+        if (n == 225) {
+            EXPECT_GT(absent, 0);
+        }
+    }
+}
+
 TEST(Generation, FullArrayStopsWithTheOverflowFlag) {
     const auto g = group("P 1");
     const auto c = cell(5, 6, 7, 80, 85, 95);
@@ -331,6 +354,8 @@ TEST(Generation, FullArrayStopsWithTheOverflowFlag) {
     ru::hkl_gen(c, g, true, 0.0f, 0.5f, n, out);
     EXPECT_EQ(n, 10);
     EXPECT_TRUE(ru::ERR_Refl);
+    EXPECT_EQ(ru::ERR_Refl_Mess,
+              " Reflection array full: generation stopped at its capacity of 10 reflections");
     // The first ten of the loop order, before the sort of the unique generator.
     std::vector<Hkl_Reflection_Type> big(5000);
     int nb = 0;
@@ -352,6 +377,12 @@ TEST(Generation, RejectsAZeroDSpacingAndNeverCountsBelowZero) {
     ru::hkl_uni_reflect(c, g, true, 0.0f, 2.0f, "r", n, out);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(ru::ERR_Refl);
+    EXPECT_EQ(ru::ERR_Refl_Mess, " The d-spacing limits must be positive");
+    // Code "d" is not a d-spacing code: the same values are sin(theta)/lambda.
+    ru::init_err_refl();
+    ru::hkl_uni_reflect(c, g, true, 0.0f, 0.2f, "d", n, out);
+    EXPECT_FALSE(ru::ERR_Refl);
+    EXPECT_GT(n, 0);
     ru::Reflection_List_Type list;
     for (int maxref : {0, -5}) {
         ru::init_err_refl();
@@ -421,7 +452,8 @@ TEST(Generation, SingleCrystalSphereOrderAndLimits) {
     EXPECT_EQ(out[1].H, (Vec3i{0, -1, 0}));
     ru::hkl_gen_sxtal_reflection(c, g, 0.2f, 0.1f, n, out);
     EXPECT_EQ(n, 0);
-    // A limit box wider than the sphere's stops when the smaller work array is full.
+    // A limit box wider than the sphere's: the work array is sized by the sphere's
+    // box, which holds every reflection of the sphere, so nothing is cut.
     ru::Reflection_List_Type list;
     ru::init_err_refl();
     ru::hkl_gen_sxtal_list(c, g, 0.0f, 0.1f, n, list, std::nullopt,
@@ -631,7 +663,10 @@ TEST(ReflectionConditions, P21cListing) {
     // The unit form writes the same lines, the texts blank-filled to 80 characters.
     const auto unit = capture([](int u) { ru::search_extinctions_iunit(group("P 1 21/c 1"), u); });
     ASSERT_EQ(unit.size(), want.size());
-    EXPECT_EQ(unit[0], " ");
+    // A blank text in list form is a blank ahead of the blank (as gfortran writes it).
+    EXPECT_EQ(unit[0], "  ");
+    EXPECT_EQ(unit[3], "  ");
+    EXPECT_EQ(unit[4], "      =====>>> no general reflection condition");
     EXPECT_EQ(unit[9].size(), 90u);
     EXPECT_EQ(unit[9].substr(0, want[9].size()), want[9]);
 }
