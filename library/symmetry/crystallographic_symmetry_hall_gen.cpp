@@ -346,8 +346,8 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
                     const std::string t = compose_symbol(SpaceGroup, {a, b, c}, left, over);
                     if (left || over)
                         continue;
-                    const std::string cand = t + " (" + int_text(a) + " " +
-                                             int_text(b) + " " + int_text(c) + ")";
+                    const std::string cand =
+                        t + " (" + int_text(a) + " " + int_text(b) + " " + int_text(c) + ")";
                     if (hall_symbol_gives(cand, SpaceGroup)) {
                         text = cand;
                         leftover = false;
