@@ -2,6 +2,7 @@
 // shared by the format engine and the list-directed writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>

@@ -1,6 +1,7 @@
 // Private to library/runtime/: one entry of the unit table.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>

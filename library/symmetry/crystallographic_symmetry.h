@@ -276,8 +276,7 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
                        std::string &Bravais_Symbol, Vec3f &Centre_Coords, int &Num_Generators,
                        std::string &Lattice_Symbol, int *Num_Vectors = nullptr,
                        std::vector<Vec3f> *Vectors = nullptr);
-void check_generator(std::string_view Generator, bool &Valid,
-                     std::string *Element_Text = nullptr);
+void check_generator(std::string_view Generator, bool &Valid, std::string *Element_Text = nullptr);
 void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen,
                             std::string &Gen_Symbol);
 void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Text = nullptr);
@@ -327,8 +326,8 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
                          std::string &Inverse_Text);
 void get_setting_info(const Mat3f &Mat, const Vec3f &Orig, std::string &Setting_Text,
                       std::optional<std::string_view> Mat_Kind = std::nullopt);
-void Setting_Change_NonConv(const Mat3f &Mat, const Vec3f &Orig,
-                            const Space_Group_Type &SpaceGroup, NS_Space_Group_Type &New_Group,
+void Setting_Change_NonConv(const Mat3f &Mat, const Vec3f &Orig, const Space_Group_Type &SpaceGroup,
+                            NS_Space_Group_Type &New_Group,
                             std::optional<std::string_view> Mat_Kind = std::nullopt);
 void zazizad_transf_sg(const Mat3f &Mat, const Vec3f &Orig, const Space_Group_Type &SpaceGroup,
                        Space_Group_Type &New_Group,

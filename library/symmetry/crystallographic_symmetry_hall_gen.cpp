@@ -172,7 +172,7 @@ std::string compose_text(const std::string &lattice_part, std::vector<Entry> lis
     for (std::size_t i = 0; i < m; ++i) {
         const Entry &e = list[i];
         text += ' ';
-        text += std::to_string(e.order);
+        text += int_text(e.order);
         const char ax = e.code.empty() ? ' ' : e.code[0];
         const int a = iabs(e.order);
         bool write = false;
@@ -303,7 +303,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
                 else
                     digit = s[ax] == 2 ? 1 : s[ax] == 4 ? 2 : s[ax] == 8 ? 4 : s[ax] == 10 ? 5 : 0;
                 if (digit) {
-                    text = std::to_string(digit);
+                    text = int_text(digit);
                     s[ax] = 0;
                 }
             }
@@ -346,8 +346,8 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
                     const std::string t = compose_symbol(SpaceGroup, {a, b, c}, left, over);
                     if (left || over)
                         continue;
-                    const std::string cand = t + " (" + std::to_string(a) + " " +
-                                             std::to_string(b) + " " + std::to_string(c) + ")";
+                    const std::string cand =
+                        t + " (" + int_text(a) + " " + int_text(b) + " " + int_text(c) + ")";
                     if (hall_symbol_gives(cand, SpaceGroup)) {
                         text = cand;
                         leftover = false;

@@ -80,7 +80,7 @@ void Write_Magnetic_Space_Group(const lkrn_magnetic_symmetry::Magnetic_Space_Gro
     const int u = Lun.value_or(6);
     auto line = [&](std::string_view s) { rt::write_unit(u, "(a)", {std::string(s)}); };
     auto labelled_i = [&](std::string_view label, int v, int w) {
-        rt::write_unit(u, "(a,i" + std::to_string(w) + ")", {std::string(label), v});
+        rt::write_unit(u, "(a,i" + int_text(w) + ")", {std::string(label), v});
     };
     auto labelled = [&](std::string_view label, std::string_view v) {
         line(std::string(label) + std::string(v));

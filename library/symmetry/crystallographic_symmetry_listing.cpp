@@ -176,7 +176,7 @@ std::string symmetry_symbol_str(const Rot3 &Rot, const Vec3f &Tr) {
     init_err_symm();
     const int n = axes_rotation(Rot);
     const Vec3f minus_t = -Tr;
-    auto order_text = [](int k) { return std::to_string(k); };
+    auto order_text = [](int k) { return int_text(k); };
     switch (n) {
     case 1: {
         if (std::fabs(Tr[0]) + std::fabs(Tr[1]) + std::fabs(Tr[2]) <= 0.0006f)

@@ -618,7 +618,7 @@ void zazizad_transf_sg(const Mat3f &Mat, const Vec3f &Orig, const Space_Group_Ty
     get_hallsymb_from_gener(New_Group);
     New_Group.Setting_Type = desc;
     if (!failed && !ERR_Symm && left_out > 0)
-        set_error(" zazizad_SG: " + std::to_string(left_out) +
+        set_error(" zazizad_SG: " + int_text(left_out) +
                   " operators left out; the group built is a subgroup of the transformed group");
 }
 

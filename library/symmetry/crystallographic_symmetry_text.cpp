@@ -128,7 +128,7 @@ std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
             else if (k == -1)
                 f += '-';
             else
-                f += (k > 0 ? "+" : "-") + std::to_string(std::abs(k));
+                f += (k > 0 ? "+" : "-") + int_text(std::abs(k));
             f += letters[j];
         }
         if (std::fabs(Tr[i]) > 0.0002f)
@@ -299,7 +299,7 @@ bool write_symtrans_code(int Num_Op, const Vec3f &Tr, std::string &Code) {
         }
         shifted = shifted || t[i] != 0;
     }
-    Code = "_" + std::to_string(Num_Op);
+    Code = "_" + int_text(Num_Op);
     if (shifted) {
         Code += '.';
         for (int i = 0; i < 3; ++i)

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_crystallographic_symmetry::detail {
@@ -19,6 +21,12 @@ inline void set_error(std::string_view mess) {
     ERR_Symm_Mess = std::string(mess.substr(0, 150));
     while (!ERR_Symm_Mess.empty() && ERR_Symm_Mess.back() == ' ')
         ERR_Symm_Mess.pop_back();
+}
+
+// Decimal text of an integer through the run-time's I editing, like every other number we write.
+inline std::string int_text(int n) {
+    std::string s = lkrn_runtime::write_fmt("(i12)", {n});
+    return s.substr(s.find_first_not_of(' '));
 }
 
 inline std::string_view rtrim(std::string_view s) {

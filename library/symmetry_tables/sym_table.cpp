@@ -29,6 +29,12 @@ std::string_view rtrim(std::string_view s) {
     return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
+// The one place that sets the module error pair (message cut at 150 characters).
+void set_error(std::string_view message) {
+    ERR_SymTables = true;
+    ERR_SymTables_Mess = std::string(message.substr(0, 150));
+}
+
 // Text assignment of fixed-length texts: cut or blank-pad to the receiving length.
 std::string fit(std::string_view s, std::size_t length) {
     std::string out(s.substr(0, std::min(s.size(), length)));
@@ -170,8 +176,7 @@ void get_generators(std::string_view Symbol, std::string &Gen_Text) {
     if (hit && hit->by_number && (hit->number < 1 || hit->number > 230))
         Gen_Text = detail::fit(std::string_view(IT_Generators[0]).substr(11), length);
     if (!hit || hit->number < 1 || hit->number > 230) {
-        ERR_SymTables = true;
-        ERR_SymTables_Mess = " Error in the symbol or number of the space group";
+        detail::set_error(" Error in the symbol or number of the space group");
         return;
     }
     Gen_Text = detail::fit(
