@@ -1,6 +1,7 @@
 // Private helpers of the atom module.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "library/crystal/crystal_metrics.h"
-#include "library/symmetry/magnetic_space_group_type.h"
 #include "library/foundation/vec3.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "library/symmetry/magnetic_space_group_type.h"
 
 namespace lkrn_reflections_utilities {
 
