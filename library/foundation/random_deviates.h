@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "library/runtime/random_source.h"
+
 namespace lkrn_random_deviates {
 
 inline bool ERR_Random = false;
@@ -15,15 +17,11 @@ inline std::string ERR_Random_Mess;
 
 void init_err_random();
 
-// The uniform source (the run time's random_number / random_seed pair): PCG32
-// (O'Neill's permuted congruential generator, XSH-RR output, 64-bit state)
-// returning the top 24 bits of each output as a float in [0, 1). A seed is
-// two 32-bit integers; the same seed gives the same sequence on every machine.
-inline constexpr int Random_Seed_Size = 2;
-inline constexpr std::array<int, Random_Seed_Size> Random_Default_Seed{20061789, 1021};
-// Restarts the source from the first two integers of seed (missing ones are 0).
-void random_seed(std::span<const int> seed);
-float random_number();
+// The uniform source is the platform's (library/runtime/random_source.h).
+using lkrn_runtime::Random_Default_Seed;
+using lkrn_runtime::Random_Seed_Size;
+using lkrn_runtime::random_number;
+using lkrn_runtime::random_seed;
 
 // Continuous distributions. A refused call sets ERR_Random and returns 0.
 float Random_Normal();
