@@ -2,7 +2,7 @@
 // and from complete operator lists (FIX), for every setting of the settings table,
 // against gemmi's operator sets (tests/data/symmetry/spacegroup_settings.txt); the Hall
 // symbols derived from the operators against the ones cctbx accepted for the same group
-// (tests/data/symmetry2/derived_hall.txt, scripts/fixtures/symmetry_derived_hall.py).
+// (tests/data/symmetry/derived_hall.txt, scripts/fixtures/symmetry_derived_hall.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void same_group(const sym::Space_Group_Type &g, const sym::Space_Group_Type &ref
 
 std::map<int, std::string> load_accepted() {
     std::map<int, std::string> accepted;
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/derived_hall.txt");
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/derived_hall.txt");
     std::string line;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#') {

@@ -31,7 +31,7 @@ sym::Space_Group_Type build(const std::string &text, const char *mode = nullptr)
 }
 
 TEST(Orbits, WyckoffRepresentativesOfAllGroupsMatchCctbx) {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/wyckoff_sites.txt");
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/wyckoff_sites.txt");
     std::string line, last;
     sym::Space_Group_Type g;
     int count = 0;
@@ -120,7 +120,7 @@ TEST(SiteSymmetry, StabiliserFindsShiftsBeyondOneCell) {
 // The codes and multipliers span the same space as the numerical null space.
 TEST(SiteSymmetry, DisplacementRelationsMatchNullSpacesOfAllRotations) {
     std::map<std::string, std::pair<int, std::vector<double>>> ref;
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry2/b_null_spaces.txt");
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/b_null_spaces.txt");
     std::string line;
     while (std::getline(in, line)) {
         auto f = split(line, '|');
