@@ -87,11 +87,14 @@ TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
          {"(i5",    "i5)",      "(q5)",  "(f10)",    "(e12)",
           "('abc)", "(0i3)",    "(i3))", "(3'x')",   "(t0)",
           "(i)",    "(-2i3)",   "(a0)",  "(5hab)",   "(((((((((((((((((i1)))))))))))))))))",
-          "(,i3)",  "(i3,,i3)", "(2x3)", "(2(i3)3)", "(i3.)"}) {
+          "(,i3)",  "(i3,,i3)", "(2x3)", "(2(i3)3)", "(i3.)",
+          "(i3.4)", "(2(i1.2))"}) {
         EXPECT_THROW(rt::write_fmt(bad, {1}), rt::Format_Error) << bad;
         int i = 0;
         EXPECT_EQ(rt::read_fmt("1", bad, {i}), rt::IOSTAT_FORMAT) << bad;
     }
+    // m may reach w, and has no bound under I0.
+    EXPECT_EQ(rt::write_fmt("(i3.3,i0.4)", {7, -7}), "007-0007");
     EXPECT_THROW(rt::write_fmt("(i3)", {1.5f}), rt::Format_Error);
     try {
         rt::write_fmt("(i3,1x,i3)", {1, "ab"});
