@@ -140,8 +140,13 @@ void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp) {
     char digs[24];
     auto r = std::to_chars(digs, digs + sizeof digs, u);
     int nd = static_cast<int>(r.ptr - digs);
-    if (m == 0 && u == 0)
-        nd = 0; // Iw.0 of zero prints no digit
+    if (m == 0 && u == 0) {
+        // Iw.0 of zero is all blanks, sign control or not; I0.0 one blank.
+        if (w == 0)
+            c.put(' ');
+        o.field(c.b, c.n, w, c.ok);
+        return;
+    }
     put_sign(c, neg, sp);
     for (int k = nd; k < m; ++k)
         c.put('0');

@@ -95,6 +95,10 @@ TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
     }
     // m may reach w, and has no bound under I0.
     EXPECT_EQ(rt::write_fmt("(i3.3,i0.4)", {7, -7}), "007-0007");
+    // Iw.0 of zero is blank even under SP (gfortran: "[ ][ ][   ][ +5]").
+    EXPECT_EQ(rt::write_fmt("(a,i0.0,a,sp,i0.0,a,i3.0,a,i3.0,a)",
+                            {"[", 0, "][", 0, "][", 0, "][", 5, "]"}),
+              "[ ][ ][   ][ +5]");
     EXPECT_THROW(rt::write_fmt("(i3)", {1.5f}), rt::Format_Error);
     try {
         rt::write_fmt("(i3,1x,i3)", {1, "ab"});
