@@ -103,8 +103,11 @@ bool put_exponent(Core &c, int expo, int e, char letter) {
     char digs[16];
     auto r = std::to_chars(digs, digs + sizeof digs, ax);
     int nd = static_cast<int>(r.ptr - digs);
-    if (e == -2)
+    if (e == -2) {
+        if (expo == 0) // gfortran's G0 leaves a zero exponent out
+            return true;
         e = nd;
+    }
     if (e >= 0) {
         if (nd > e)
             return false;
@@ -303,7 +306,8 @@ template <class T> int g_decade(T a, int d, int s) {
 } // namespace
 
 // Gw.d of a real: F editing in the range 0.1 <= |x| < 10^d, E editing elsewhere.
-void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single) {
+void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single,
+            bool list_digits) {
     if (std::isnan(x) || std::isinf(x)) {
         edit_f(o, x, w, d, 0, sp);
         return;
@@ -326,8 +330,8 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         s = x10 + 1;
         s = single ? g_decade(static_cast<float>(a), d, s) : g_decade(a, d, s);
         if (s < 0 || s > d) {
-            if (w == 0) // G0 keeps d digits under a scale factor too
-                edit_e(o, x, Op::E, 0, k > 0 ? d - 1 : d, -2, k, sp);
+            if (w == 0) // G0 keeps its list digits under a scale factor too; G0.d does not
+                edit_e(o, x, Op::E, 0, k > 0 && list_digits ? d - 1 : d, -2, k, sp);
             else
                 edit_e(o, x, Op::E, w, d, e, k, sp);
             return;
@@ -460,8 +464,9 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
         } else if (is_real) {
             const bool single = std::holds_alternative<float>(v);
             // G0 takes the digits of list-directed output.
-            int digits = d.w == 0 && d.d < 0 ? (single ? 9 : 17) : d.d;
-            edit_g(wr, rval(), d.w, digits, d.e, scale, sp, single);
+            const bool list_digits = d.w == 0 && d.d < 0;
+            int digits = list_digits ? (single ? 9 : 17) : d.d;
+            edit_g(wr, rval(), d.w, digits, d.e, scale, sp, single, list_digits);
         } else if (std::holds_alternative<bool>(v)) {
             int w = d.w == 0 ? 1 : d.w;
             wr.blanks(w - 1);

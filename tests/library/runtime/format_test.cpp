@@ -140,6 +140,20 @@ TEST(WriteFmt, ConsecutivePositionEditsEndAtTheLastColumnNamed) {
     EXPECT_EQ(rt::write_fmt("(a,tl2,tr1,a)", {"abcdef", "X"}), "abcdeX");
 }
 
+// G0 in its E form under a scale factor, as gfortran writes 0.05: G0 keeps
+// the list digits, G0.d takes d+1 under a positive factor, a zero exponent is left out.
+TEST(WriteFmt, G0UnderAScaleFactor) {
+    const struct {
+        const char *fmt, *out;
+    } cases[] = {{"(1p,g0)", "5.00000007E-2"}, {"(2p,g0)", "50.0000007E-3"},
+                 {"(-1p,g0)", "0.050000001"},  {"(-2p,g0)", "0.005000000E+1"},
+                 {"(1p,g0.3)", "5.000E-2"},    {"(-1p,g0.3)", "0.050"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(rt::write_fmt(c.fmt, {0.05f}), c.out) << c.fmt;
+    EXPECT_EQ(rt::write_fmt("(1p,g0.3)", {1234.5f}), "1.234E+3");
+    EXPECT_EQ(rt::write_fmt("(-1p,g0.3)", {1e-5f}), "0.010E-3");
+}
+
 // Callers build format texts in one buffer and rewrite it in place: the
 // parse cache must follow the text, not where it lives.
 TEST(FormatText, CacheFollowsTheTextNotItsStorage) {
