@@ -1,5 +1,6 @@
 #include "library/runtime/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -172,12 +173,40 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
     if (prec >= 0) {
         r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
     } else {
-        // A scale factor beyond the decimals (kP with k < -d): rare enough to
-        // round through a product.
-        double scaled = std::nearbyint(a * std::pow(10.0, prec));
-        r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
-        for (int z = 0; z < -prec && r.ptr < buf + sizeof buf; ++z)
-            *r.ptr++ = '0';
+        // A scale factor beyond the decimals (kP with k < -d): round the
+        // decimal digits of a at 10^-prec, ties to even. Twenty decimals
+        // decide every tie: a value of 1 or more lies at least 2^-52 from one.
+        char ex[2 * max_digits];
+        auto e = std::to_chars(ex, ex + sizeof ex, a, std::chars_format::fixed, 20);
+        const int n_int = static_cast<int>(std::find(ex, e.ptr, '.') - ex);
+        const int drop = -prec;
+        const int keep = n_int - drop; // integer digits kept (may be <= 0)
+        int up = 0;
+        if (keep >= 0) {
+            const char first = ex[keep] == '.' ? '0' : ex[keep];
+            bool rest_zero = true;
+            for (const char *p = ex + keep + 1; p < e.ptr; ++p)
+                if (*p != '0' && *p != '.')
+                    rest_zero = false;
+            const bool odd = keep > 0 && (ex[keep - 1] - '0') % 2 == 1;
+            up = first > '5' || (first == '5' && (!rest_zero || odd)) ? 1 : 0;
+        }
+        int n = 0;
+        buf[n++] = '0'; // room for a carry
+        for (int q = 0; q < keep; ++q)
+            buf[n++] = ex[q];
+        for (int q = n - 1; up && q >= 0; --q) {
+            if (buf[q] == '9') {
+                buf[q] = '0';
+            } else {
+                ++buf[q];
+                up = 0;
+            }
+        }
+        for (int z = 0; z < drop && n < static_cast<int>(sizeof buf); ++z)
+            buf[n++] = '0';
+        r.ptr = buf + n;
+        r.ec = e.ec;
         prec = 0;
     }
     if (r.ec != std::errc()) {

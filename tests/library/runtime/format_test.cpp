@@ -154,6 +154,18 @@ TEST(WriteFmt, G0UnderAScaleFactor) {
     EXPECT_EQ(rt::write_fmt("(-1p,g0.3)", {1e-5f}), "0.010E-3");
 }
 
+// A scale factor below -d rounds the exact value, ties to even (gfortran's texts).
+TEST(WriteFmt, ScaleFactorBeyondTheDecimalsRoundsTheExactValue) {
+    const float in[] = {1245.4f, 1250.0f, 1350.0f, 60.0f, 49.0f, 150.0f, 99999.0f};
+    const char *out[] = {"     1.2", "     1.2", "     1.4", "     0.1",
+                         "     0.0", "     0.2", "   100.0"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(rt::write_fmt("(-3p,f8.1)", {in[i]}), out[i]) << in[i];
+    EXPECT_EQ(rt::write_fmt("(-5p,f0.2)", {123456789.0}), "1234.57");
+    EXPECT_EQ(rt::write_fmt("(-2p,f0.0)", {1.0000000150474662e30f}),
+              "10000000150474662198766888550.");
+}
+
 // Callers build format texts in one buffer and rewrite it in place: the
 // parse cache must follow the text, not where it lives.
 TEST(FormatText, CacheFollowsTheTextNotItsStorage) {
