@@ -315,16 +315,23 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
 
 namespace {
 
+// 10^n by repeated products in T, as the GNU run-time forms its bounds.
+template <class T> T g_power(int n) {
+    T r = 1;
+    for (int i = 0; i < (n >= 0 ? n : -n); ++i)
+        r *= 10;
+    return n >= 0 ? r : T(1) / r;
+}
+
 // The decade s of |x| for G editing (10^(s-1) <= |x| < 10^s once rounded to
 // d digits). The GNU run-time compares |x| with the rounding bounds
-// 10^s - 0.5*10^(s-d) computed in the value's own precision, so a value that
+// 10^s * (1 - 0.5*10^-d) computed in the value's own precision, so a value that
 // equals a bound in that precision moves up a decade (0.95 under G8.1 prints
-// as "1."). The exactly rounded decade is corrected against those bounds.
+// as "1.", while 9.995d0 under G8.3 stays "9.99"). The exactly rounded decade
+// is corrected against those bounds.
 template <class T> int g_decade(T a, int d, int s) {
-    auto bound = [&](int p) {
-        return static_cast<T>(std::pow(10.0, p)) -
-               static_cast<T>(0.5) * static_cast<T>(std::pow(10.0, p - d));
-    };
+    const T factor = T(1) - T(0.5) * (T(1) / g_power<T>(d));
+    auto bound = [&](int p) { return g_power<T>(p) * factor; };
     if (a >= bound(s))
         return s + 1;
     if (a < bound(s - 1))

@@ -140,6 +140,13 @@ TEST(WriteFmt, ConsecutivePositionEditsEndAtTheLastColumnNamed) {
     EXPECT_EQ(rt::write_fmt("(a,tl2,tr1,a)", {"abcdef", "X"}), "abcdeX");
 }
 
+// The G decade bound 10^s*(1-0.5*10^-d) in the value's own precision: the
+// double 9.995 lies below it, the float 9.995 and both 0.95 on it (gfortran).
+TEST(WriteFmt, GDecadeBoundsInTheValuesPrecision) {
+    EXPECT_EQ(rt::write_fmt("(g8.3,g8.3,g8.1,g8.1)", {9.995, 9.995f, 0.95, 0.95f}),
+              "9.99    10.0      1.      1.    ");
+}
+
 // G0 in its E form under a scale factor, as gfortran writes 0.05: G0 keeps
 // the list digits, G0.d takes d+1 under a positive factor, a zero exponent is left out.
 TEST(WriteFmt, G0UnderAScaleFactor) {
