@@ -167,16 +167,15 @@ void treatnumerfield(int code, std::string &line, int line_length, int &position
         ++w;
         c = at(q);
         if (c == Tab) {
-            if (w == 1 && q > 1) {
+            // Any tab before the number separates like a blank: ending the
+            // field at a tab that follows blanks would read a zero there and
+            // shift every later value one field on.
+            if (q > 1) {
                 line[static_cast<std::size_t>(q - 1)] = ' ';
                 c = ' ';
             } else {
-                if (sign) {
-                    err = 12;
-                } else {
-                    --q;
-                    --w;
-                }
+                --q;
+                --w;
                 return;
             }
         }

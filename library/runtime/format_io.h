@@ -58,6 +58,8 @@ void format_write(const Parsed_Format &pf, std::span<const Out> items, std::stri
 void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp);
 void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero = false);
 void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp);
-void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single);
+// list_digits: G0 without d, which takes the digits of list-directed output.
+void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single,
+            bool list_digits = false);
 
 } // namespace lkrn_runtime::detail

@@ -258,8 +258,12 @@ private:
         case 'I':
             d.op = Op::I;
             d.w = number();
-            if (eat('.'))
+            if (eat('.')) {
                 d.d = number();
+                // I0.m is fine: the field grows to hold the m digits.
+                if (d.w > 0 && d.d > d.w)
+                    fail("minimum digits exceed the field width");
+            }
             break;
         case 'F':
             d.op = Op::F;

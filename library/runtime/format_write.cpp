@@ -1,5 +1,6 @@
 #include "library/runtime/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -103,8 +104,11 @@ bool put_exponent(Core &c, int expo, int e, char letter) {
     char digs[16];
     auto r = std::to_chars(digs, digs + sizeof digs, ax);
     int nd = static_cast<int>(r.ptr - digs);
-    if (e == -2)
+    if (e == -2) {
+        if (expo == 0) // gfortran's G0 leaves a zero exponent out
+            return true;
         e = nd;
+    }
     if (e >= 0) {
         if (nd > e)
             return false;
@@ -140,8 +144,13 @@ void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp) {
     char digs[24];
     auto r = std::to_chars(digs, digs + sizeof digs, u);
     int nd = static_cast<int>(r.ptr - digs);
-    if (m == 0 && u == 0)
-        nd = 0; // Iw.0 of zero prints no digit
+    if (m == 0 && u == 0) {
+        // Iw.0 of zero is all blanks, sign control or not; I0.0 one blank.
+        if (w == 0)
+            c.put(' ');
+        o.field(c.b, c.n, w, c.ok);
+        return;
+    }
     put_sign(c, neg, sp);
     for (int k = nd; k < m; ++k)
         c.put('0');
@@ -164,12 +173,40 @@ void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero)
     if (prec >= 0) {
         r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec);
     } else {
-        // A scale factor beyond the decimals (kP with k < -d): rare enough to
-        // round through a product.
-        double scaled = std::nearbyint(a * std::pow(10.0, prec));
-        r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
-        for (int z = 0; z < -prec && r.ptr < buf + sizeof buf; ++z)
-            *r.ptr++ = '0';
+        // A scale factor beyond the decimals (kP with k < -d): round the
+        // decimal digits of a at 10^-prec, ties to even. Twenty decimals
+        // decide every tie: a value of 1 or more lies at least 2^-52 from one.
+        char ex[2 * max_digits];
+        auto e = std::to_chars(ex, ex + sizeof ex, a, std::chars_format::fixed, 20);
+        const int n_int = static_cast<int>(std::find(ex, e.ptr, '.') - ex);
+        const int drop = -prec;
+        const int keep = n_int - drop; // integer digits kept (may be <= 0)
+        int up = 0;
+        if (keep >= 0) {
+            const char first = ex[keep] == '.' ? '0' : ex[keep];
+            bool rest_zero = true;
+            for (const char *p = ex + keep + 1; p < e.ptr; ++p)
+                if (*p != '0' && *p != '.')
+                    rest_zero = false;
+            const bool odd = keep > 0 && (ex[keep - 1] - '0') % 2 == 1;
+            up = first > '5' || (first == '5' && (!rest_zero || odd)) ? 1 : 0;
+        }
+        int n = 0;
+        buf[n++] = '0'; // room for a carry
+        for (int q = 0; q < keep; ++q)
+            buf[n++] = ex[q];
+        for (int q = n - 1; up && q >= 0; --q) {
+            if (buf[q] == '9') {
+                buf[q] = '0';
+            } else {
+                ++buf[q];
+                up = 0;
+            }
+        }
+        for (int z = 0; z < drop && n < static_cast<int>(sizeof buf); ++z)
+            buf[n++] = '0';
+        r.ptr = buf + n;
+        r.ec = e.ec;
         prec = 0;
     }
     if (r.ec != std::errc()) {
@@ -278,16 +315,23 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
 
 namespace {
 
+// 10^n by repeated products in T, as the GNU run-time forms its bounds.
+template <class T> T g_power(int n) {
+    T r = 1;
+    for (int i = 0; i < (n >= 0 ? n : -n); ++i)
+        r *= 10;
+    return n >= 0 ? r : T(1) / r;
+}
+
 // The decade s of |x| for G editing (10^(s-1) <= |x| < 10^s once rounded to
 // d digits). The GNU run-time compares |x| with the rounding bounds
-// 10^s - 0.5*10^(s-d) computed in the value's own precision, so a value that
+// 10^s * (1 - 0.5*10^-d) computed in the value's own precision, so a value that
 // equals a bound in that precision moves up a decade (0.95 under G8.1 prints
-// as "1."). The exactly rounded decade is corrected against those bounds.
+// as "1.", while 9.995d0 under G8.3 stays "9.99"). The exactly rounded decade
+// is corrected against those bounds.
 template <class T> int g_decade(T a, int d, int s) {
-    auto bound = [&](int p) {
-        return static_cast<T>(std::pow(10.0, p)) -
-               static_cast<T>(0.5) * static_cast<T>(std::pow(10.0, p - d));
-    };
+    const T factor = T(1) - T(0.5) * (T(1) / g_power<T>(d));
+    auto bound = [&](int p) { return g_power<T>(p) * factor; };
     if (a >= bound(s))
         return s + 1;
     if (a < bound(s - 1))
@@ -298,7 +342,8 @@ template <class T> int g_decade(T a, int d, int s) {
 } // namespace
 
 // Gw.d of a real: F editing in the range 0.1 <= |x| < 10^d, E editing elsewhere.
-void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single) {
+void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single,
+            bool list_digits) {
     if (std::isnan(x) || std::isinf(x)) {
         edit_f(o, x, w, d, 0, sp);
         return;
@@ -321,8 +366,8 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         s = x10 + 1;
         s = single ? g_decade(static_cast<float>(a), d, s) : g_decade(a, d, s);
         if (s < 0 || s > d) {
-            if (w == 0) // G0 keeps d digits under a scale factor too
-                edit_e(o, x, Op::E, 0, k > 0 ? d - 1 : d, -2, k, sp);
+            if (w == 0) // G0 keeps its list digits under a scale factor too; G0.d does not
+                edit_e(o, x, Op::E, 0, k > 0 && list_digits ? d - 1 : d, -2, k, sp);
             else
                 edit_e(o, x, Op::E, w, d, e, k, sp);
             return;
@@ -455,8 +500,9 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
         } else if (is_real) {
             const bool single = std::holds_alternative<float>(v);
             // G0 takes the digits of list-directed output.
-            int digits = d.w == 0 && d.d < 0 ? (single ? 9 : 17) : d.d;
-            edit_g(wr, rval(), d.w, digits, d.e, scale, sp, single);
+            const bool list_digits = d.w == 0 && d.d < 0;
+            int digits = list_digits ? (single ? 9 : 17) : d.d;
+            edit_g(wr, rval(), d.w, digits, d.e, scale, sp, single, list_digits);
         } else if (std::holds_alternative<bool>(v)) {
             int w = d.w == 0 ? 1 : d.w;
             wr.blanks(w - 1);

@@ -98,6 +98,17 @@ TEST(FindFMT, ValuesReadBackThroughTheFormat) {
     EXPECT_EQ(b, -7);
     EXPECT_FLOAT_EQ(c, 4.5f);
 
+    // Tabs after blanks separate too: no zero field between the values.
+    line = "1 \t2\t \t-3";
+    FindFMT(0, line, "iii", fmt);
+    ASSERT_EQ(FindFMT_State.error_code, 0);
+    EXPECT_EQ(fmt, "(i1,i3,i5)");
+    EXPECT_EQ(line, "1  2   -3");
+    ASSERT_EQ(rt::read_fmt(line, fmt, {a, b, n}), 0);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(n, -3);
+
     // Missing trailing values read as blank columns, that is zero.
     line = "1 2";
     FindFMT(0, line, "iiii", fmt);

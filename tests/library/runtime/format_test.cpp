@@ -87,11 +87,18 @@ TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
          {"(i5",    "i5)",      "(q5)",  "(f10)",    "(e12)",
           "('abc)", "(0i3)",    "(i3))", "(3'x')",   "(t0)",
           "(i)",    "(-2i3)",   "(a0)",  "(5hab)",   "(((((((((((((((((i1)))))))))))))))))",
-          "(,i3)",  "(i3,,i3)", "(2x3)", "(2(i3)3)", "(i3.)"}) {
+          "(,i3)",  "(i3,,i3)", "(2x3)", "(2(i3)3)", "(i3.)",
+          "(i3.4)", "(2(i1.2))"}) {
         EXPECT_THROW(rt::write_fmt(bad, {1}), rt::Format_Error) << bad;
         int i = 0;
         EXPECT_EQ(rt::read_fmt("1", bad, {i}), rt::IOSTAT_FORMAT) << bad;
     }
+    // m may reach w, and has no bound under I0.
+    EXPECT_EQ(rt::write_fmt("(i3.3,i0.4)", {7, -7}), "007-0007");
+    // Iw.0 of zero is blank even under SP (gfortran: "[ ][ ][   ][ +5]").
+    EXPECT_EQ(rt::write_fmt("(a,i0.0,a,sp,i0.0,a,i3.0,a,i3.0,a)",
+                            {"[", 0, "][", 0, "][", 0, "][", 5, "]"}),
+              "[ ][ ][   ][ +5]");
     EXPECT_THROW(rt::write_fmt("(i3)", {1.5f}), rt::Format_Error);
     try {
         rt::write_fmt("(i3,1x,i3)", {1, "ab"});
@@ -131,6 +138,39 @@ TEST(WriteFmt, ConsecutivePositionEditsEndAtTheLastColumnNamed) {
     EXPECT_EQ(rt::write_fmt("(a,tl2,t12,a)", {"abcdef", "X"}), "abcdef     X");
     EXPECT_EQ(rt::write_fmt("(a,t3,t8,a)", {"abcdef", "X"}), "abcdef X");
     EXPECT_EQ(rt::write_fmt("(a,tl2,tr1,a)", {"abcdef", "X"}), "abcdeX");
+}
+
+// The G decade bound 10^s*(1-0.5*10^-d) in the value's own precision: the
+// double 9.995 lies below it, the float 9.995 and both 0.95 on it (gfortran).
+TEST(WriteFmt, GDecadeBoundsInTheValuesPrecision) {
+    EXPECT_EQ(rt::write_fmt("(g8.3,g8.3,g8.1,g8.1)", {9.995, 9.995f, 0.95, 0.95f}),
+              "9.99    10.0      1.      1.    ");
+}
+
+// G0 in its E form under a scale factor, as gfortran writes 0.05: G0 keeps
+// the list digits, G0.d takes d+1 under a positive factor, a zero exponent is left out.
+TEST(WriteFmt, G0UnderAScaleFactor) {
+    const struct {
+        const char *fmt, *out;
+    } cases[] = {{"(1p,g0)", "5.00000007E-2"}, {"(2p,g0)", "50.0000007E-3"},
+                 {"(-1p,g0)", "0.050000001"},  {"(-2p,g0)", "0.005000000E+1"},
+                 {"(1p,g0.3)", "5.000E-2"},    {"(-1p,g0.3)", "0.050"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(rt::write_fmt(c.fmt, {0.05f}), c.out) << c.fmt;
+    EXPECT_EQ(rt::write_fmt("(1p,g0.3)", {1234.5f}), "1.234E+3");
+    EXPECT_EQ(rt::write_fmt("(-1p,g0.3)", {1e-5f}), "0.010E-3");
+}
+
+// A scale factor below -d rounds the exact value, ties to even (gfortran's texts).
+TEST(WriteFmt, ScaleFactorBeyondTheDecimalsRoundsTheExactValue) {
+    const float in[] = {1245.4f, 1250.0f, 1350.0f, 60.0f, 49.0f, 150.0f, 99999.0f};
+    const char *out[] = {"     1.2", "     1.2", "     1.4", "     0.1",
+                         "     0.0", "     0.2", "   100.0"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(rt::write_fmt("(-3p,f8.1)", {in[i]}), out[i]) << in[i];
+    EXPECT_EQ(rt::write_fmt("(-5p,f0.2)", {123456789.0}), "1234.57");
+    EXPECT_EQ(rt::write_fmt("(-2p,f0.0)", {1.0000000150474662e30f}),
+              "10000000150474662198766888550.");
 }
 
 // Callers build format texts in one buffer and rewrite it in place: the
