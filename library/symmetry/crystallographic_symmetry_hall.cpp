@@ -2,6 +2,8 @@
 // Translations are held in twelfths of a period until the operators are handed back.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -317,6 +319,8 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         return;
     }
     int lat_pos = 0;
+    bool cut_shifted = false;
+    std::array<int, 3> cut_shift{};
     if (buf[0] == '-') {
         Centre_Kind = 2;
         lat_pos = 1;
@@ -341,6 +345,17 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
             } else {
                 Centre_Kind = 0;
                 len = static_cast<int>(p) - 1;
+            }
+            // the cut must not lose an origin shift written after the "-1"
+            if (Centre_Kind == 0 && paren != std::string::npos) {
+                std::size_t close = buf.rfind(')');
+                if (close == std::string::npos || close < paren ||
+                    !read_shift(std::string_view(buf).substr(paren + 1, close - paren - 1),
+                                cut_shift)) {
+                    set_error(" Wrong origin shift in the Hall symbol: " + buf);
+                    return;
+                }
+                cut_shifted = true;
             }
         }
     }
@@ -449,6 +464,26 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         start = next;
     }
     Num_Generators = ngen;
+    if (cut_shifted) {
+        shifted = true;
+        shift = cut_shift;
+    }
+    // The shift moves the centre of a leading "-" or of a "-1" with letters as well: the
+    // inversion (-1, 2c) becomes (-1, 2c + 2v).
+    if (shifted && Centre_Kind != 1) {
+        std::array<int, 3> twice{};
+        for (int c = 0; c < 3; ++c)
+            twice[c] =
+                mod12(static_cast<int>(std::lround(Centre_Coords[c] * 24.0f)) + 2 * shift[c]);
+        if (is_centring_vector(lat, twice)) {
+            Centre_Kind = 2;
+            Centre_Coords = {0, 0, 0};
+        } else {
+            Centre_Kind = 0;
+            for (int c = 0; c < 3; ++c)
+                Centre_Coords[c] = static_cast<float>(twice[c]) / 24.0f;
+        }
+    }
     if (shifted)
         for (int g = 0; g < ngen; ++g)
             for (int i = 0; i < 3; ++i) {
@@ -517,15 +552,20 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         return;
     }
     Num_Ops = count;
+    // The system counts axes of a list with one rotation of each +/- pair; a kept "-1"
+    // would list both.
     std::array<Rot3, 24> rots{};
+    int nrots = 0;
     for (int k = 0; k < count; ++k) {
         Rotations[k] = table[k].R;
-        rots[k] = table[k].R;
+        const Rot3 minus = negate(table[k].R);
+        if (std::find(rots.begin(), rots.begin() + nrots, minus) == rots.begin() + nrots)
+            rots[nrots++] = table[k].R;
         for (int c = 0; c < 3; ++c)
             Translations[k][c] = static_cast<float>(table[k].t[c]) / 12.0f;
     }
     char family = ' ';
-    get_crystal_system_r_op(count, std::span<const Rot3>(rots.data(), count), System_Number,
+    get_crystal_system_r_op(nrots, std::span<const Rot3>(rots.data(), nrots), System_Number,
                             family);
     if (ERR_Symm) {
         System_Number = 0;

@@ -123,16 +123,19 @@ void lattice_and_centre(Space_Group_Type &sg, const Decoded &d) {
 }
 
 // The Hall decoder keeps a bare "-1" (no translation letters) as an operator; the
-// completion adds the inversion partners itself, so keep one operator of each pair.
-void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs) {
+// completion adds the inversion partners itself, so keep one operator of each pair. An
+// origin shift puts that inversion at (-1, 2c).
+void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs,
+                             const Vec3f &centre) {
+    const Vec3f twice = 2.0f * centre;
     bool has_inversion = false;
     for (int i = 0; i < n && !has_inversion; ++i)
-        has_inversion = rots[i] == negate(identity_rot()) && zbelongv(trs[i]);
+        has_inversion = rots[i] == negate(identity_rot()) && zbelongv(trs[i] - twice);
     if (!has_inversion)
         return;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        Symmetry_Operator_Type partner{negate(rots[i]), modulo_lat(-trs[i])};
+        Symmetry_Operator_Type partner{negate(rots[i]), modulo_lat(twice - trs[i])};
         bool twin = false;
         for (int k = 0; k < kept && !twin; ++k)
             twin = equal_symop(partner, Symmetry_Operator_Type{rots[k], modulo_lat(trs[k])});
@@ -353,8 +356,8 @@ void route_operators(Construction &w, std::string_view Spg_Text,
 void complete(Construction &w, Space_Group_Type &sg) {
     int n = w.d.n;
     const bool fix = w.mode == "FIX"; // the caller's operators, unchanged
-    if (w.d.centre == 2 && !fix)
-        drop_inversion_partners(n, w.rots, w.trs);
+    if ((w.d.centre == 2 || w.d.centre == 0) && !fix)
+        drop_inversion_partners(n, w.rots, w.trs, w.d.coords);
     sg.Num_Reduced_Ops = n;
     const int L = std::max(Lat_Count, 1);
     sg.Hexagonal = is_hexa(n, w.rots);

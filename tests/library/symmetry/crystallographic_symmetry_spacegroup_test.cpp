@@ -2,6 +2,7 @@
 // failures, and the module state that persists between constructions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,43 @@ TEST(SetSpaceGroup, HallSymbolOutsideTheTable) {
     g = build("P 2 -1");
     EXPECT_EQ(g.Multiplicity, 4);
     EXPECT_TRUE(sym::spgr_equal(g, build("-P 2")));
+}
+
+// An origin shift moves the centre of symmetry with the other operators: the inversion
+// (-1, 0) becomes (-1, 2v). Operator sets checked with cctbx.
+TEST(SetSpaceGroup, OriginShiftMovesTheCentreOfSymmetry) {
+    struct Case {
+        const char *hall, *system;
+        std::vector<std::string> ops;
+    };
+    const std::vector<Case> cases = {
+        {"-P 2ybc (0 0 1)",
+         "Monoclinic",
+         {"x,y,z", "-x,y+1/2,-z+2/3", "-x,-y,-z+1/6", "x,-y+1/2,z+1/2"}},
+        {"P 2 -1 (0 0 1)", "Monoclinic", {"x,y,z", "-x,-y,z", "-x,-y,-z+1/6", "x,y,-z+1/6"}},
+        {"P 2 -1n (0 0 1)",
+         "Monoclinic",
+         {"x,y,z", "-x,-y,z", "-x+1/2,-y+1/2,-z+2/3", "x+1/2,y+1/2,-z+2/3"}},
+        {"-I 4 (3 3 3)", "Tetragonal", {}}, // -1 lands on a centring vector: at the origin
+    };
+    for (const Case &c : cases) {
+        sym::Space_Group_Type g = build(c.hall, "HAL");
+        ASSERT_FALSE(sym::ERR_Symm) << c.hall << sym::ERR_Symm_Mess;
+        EXPECT_EQ(g.Crystal_System, c.system) << c.hall;
+        if (c.ops.empty()) {
+            EXPECT_EQ(g.Centre_Kind, 2) << c.hall;
+            EXPECT_EQ(g.Multiplicity, 16) << c.hall;
+            continue;
+        }
+        EXPECT_EQ(g.Centre_Kind, 0) << c.hall;
+        std::vector<std::string> got;
+        for (const std::string &t : g.SymopSymb)
+            got.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+        std::vector<std::string> want = c.ops;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.hall;
+    }
 }
 
 TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
