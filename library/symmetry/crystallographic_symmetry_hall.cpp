@@ -366,6 +366,12 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         return;
     }
     Lattice_Number = static_cast<int>(li) + 1;
+    // The first symbol is read two places after the letter: "P21/c" or "Fm3m" would lose
+    // their first character and pass as another group.
+    if (lat_pos + 1 < len && buf[lat_pos + 1] != ' ') {
+        set_error(" A blank must follow the lattice letter of a Hall symbol: " + buf);
+        return;
+    }
     // "-1ac" on a B lattice is the inversion at the origin shifted by a centring vector.
     if (Centre_Kind == 0) {
         std::array<int, 3> twice{};

@@ -171,6 +171,17 @@ TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     build("Q 2 2 2");
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong space-group symbol: Q 2 2 2");
+
+    // Without a blank after the letter the text is no Hall symbol: "P21/c" read as one
+    // gave P 1, "Fm3m" gave F 3.
+    EXPECT_TRUE(sym::spgr_equal(build("P21/c"), build("P 1 21/c 1")));
+    EXPECT_TRUE(sym::spgr_equal(build("P21 2 2"), build("P 21 2 2", "HMS")));
+    build("Fm3m");
+    EXPECT_TRUE(sym::ERR_Symm);
+    build("P21/c", "HAL");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess,
+              " A blank must follow the lattice letter of a Hall symbol: P21/C");
 }
 
 TEST(SetSpaceGroup, OperatorRoutesWithoutOperatorsFailCleanly) {
