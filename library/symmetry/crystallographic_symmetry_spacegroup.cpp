@@ -2,6 +2,9 @@
 // and the Wyckoff orbits of the group.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "library/symmetry/foundation_adapters.h"
@@ -352,6 +355,44 @@ void route_operators(Construction &w, std::string_view Spg_Text,
     w.d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
 }
 
+// A decoded symbol outside the table can be no group at all ("C -2xvc" puts a quarter
+// translation on a two-fold): the list must be closed, and its only pure translations
+// the centring vectors. Operators are compared in 24ths.
+bool forms_space_group(const Space_Group_Type &sg) {
+    using Key = std::array<int, 12>;
+    auto key = [](const Rot3 &r, const Vec3f &t) {
+        Key k{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                k[3 * i + j] = r(i, j);
+            long v = std::lround(static_cast<double>(t[i]) * 24.0) % 24;
+            k[9 + i] = static_cast<int>(v < 0 ? v + 24 : v);
+        }
+        return k;
+    };
+    std::vector<Key> keys;
+    keys.reserve(sg.SymOp.size());
+    int pure = 0;
+    for (const Symmetry_Operator_Type &op : sg.SymOp) {
+        keys.push_back(key(op.Rot, op.Tr));
+        if (op.Rot == identity_rot())
+            ++pure;
+    }
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || pure != sg.Num_Centring)
+        return false;
+    for (const Symmetry_Operator_Type &a : sg.SymOp)
+        for (const Symmetry_Operator_Type &b : sg.SymOp) {
+            Vec3f t = a.Tr;
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k)
+                    t[i] += static_cast<float>(a.Rot(i, k)) * b.Tr[k];
+            if (!std::binary_search(keys.begin(), keys.end(), key(a.Rot * b.Rot, t)))
+                return false;
+        }
+    return true;
+}
+
 // Inversion partners, centring copies, texts, classes and Wyckoff orbits.
 void complete(Construction &w, Space_Group_Type &sg) {
     int n = w.d.n;
@@ -383,6 +424,10 @@ void complete(Construction &w, Space_Group_Type &sg) {
     sg.SymopSymb.resize(sg.Multiplicity);
     for (int i = 0; i < sg.Multiplicity; ++i)
         sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
+    if (w.idx < 0 && (w.mode == "HAL" || w.mode == "HMS") && !forms_space_group(sg)) {
+        set_error(" The symbol does not give a space group: " + w.ws);
+        return;
+    }
     if (w.idx < 0 && fix)
         fix_laue_pg(sg);
     else if (w.idx < 0)

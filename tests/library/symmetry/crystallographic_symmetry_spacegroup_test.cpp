@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,22 @@ TEST(SetSpaceGroup, OriginShiftMovesTheCentreOfSymmetry) {
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want) << c.hall;
+    }
+}
+
+// Symbols outside the table that decode to no group: a quarter translation on a two-fold
+// ("C -2xvc", 6 operators not closed), a half translation that is no centring of P
+// ("-P 2yav", x,y+1/2,z among the operators), an R lattice with a d glide ("Rd").
+TEST(SetSpaceGroup, SymbolsThatGiveNoGroupFail) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C -2xvc", "HAL"}, {"-P 2yav", "HAL"}, {"Rd", ""}, {"B 41 1 2/b", "HMS"}};
+    for (const auto &[symbol, mode] : cases) {
+        build(symbol, mode.empty() ? std::nullopt : std::optional<std::string_view>(mode));
+        EXPECT_TRUE(sym::ERR_Symm) << symbol;
+        std::string upper = symbol;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(sym::ERR_Symm_Mess, " The symbol does not give a space group: " + upper);
     }
 }
 
