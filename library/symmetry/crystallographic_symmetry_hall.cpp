@@ -552,6 +552,18 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
                 grew = true;
             }
     }
+    // An inversion reached only by the closure ("A -2a 2a") makes the group centric too.
+    if (Centre_Kind == 1)
+        for (int k = 0; k < count; ++k)
+            if (table[k].R == negate(identity_rot())) {
+                std::array<int, 3> t{};
+                for (int c = 0; c < 3; ++c)
+                    t[c] = mod12(table[k].t[c]);
+                Centre_Kind = is_centring_vector(lat, t) ? 2 : 0;
+                for (int c = 0; c < 3; ++c)
+                    Centre_Coords[c] = Centre_Kind == 2 ? 0.0f : static_cast<float>(t[c]) / 24.0f;
+                break;
+            }
     if (static_cast<int>(Rotations.size()) < count ||
         static_cast<int>(Translations.size()) < count) {
         set_error(" Dimension of Table exceeded (II)");

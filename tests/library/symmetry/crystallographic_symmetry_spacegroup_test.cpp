@@ -123,7 +123,8 @@ TEST(SetSpaceGroup, HallSymbolOutsideTheTable) {
 }
 
 // An origin shift moves the centre of symmetry with the other operators: the inversion
-// (-1, 0) becomes (-1, 2v). Operator sets checked with cctbx.
+// (-1, 0) becomes (-1, 2v); an inversion the closure reaches counts as well. Operator sets
+// checked with cctbx.
 TEST(SetSpaceGroup, OriginShiftMovesTheCentreOfSymmetry) {
     struct Case {
         const char *hall, *system;
@@ -138,6 +139,8 @@ TEST(SetSpaceGroup, OriginShiftMovesTheCentreOfSymmetry) {
          "Monoclinic",
          {"x,y,z", "-x,-y,z", "-x+1/2,-y+1/2,-z+2/3", "x+1/2,y+1/2,-z+2/3"}},
         {"-I 4 (3 3 3)", "Tetragonal", {}}, // -1 lands on a centring vector: at the origin
+        // no "-" written: the inversion comes out of the closure, -x+1/2,-y,-z
+        {"P -2a 2z", "Monoclinic", {"x,y,z", "x+1/2,y,-z", "-x,-y,z", "-x+1/2,-y,-z"}},
     };
     for (const Case &c : cases) {
         sym::Space_Group_Type g = build(c.hall, "HAL");
