@@ -278,8 +278,9 @@ bool read_shift(std::string_view text, std::array<int, 3> &v) {
         if (i >= text.size() || text[i] < '0' || text[i] > '9')
             return false;
         int val = 0;
+        // twelfths count modulo the cell, which also keeps a long digit string in range
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            val = val * 10 + (text[i++] - '0');
+            val = (val * 10 + (text[i++] - '0')) % 12;
         if (i < text.size() && text[i] != ' ')
             return false;
         if (count == 3)
