@@ -113,6 +113,13 @@ TEST(LatticeCentring, LetterOfVectors) {
     sym::get_centring_vectors(n, v, l);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(l, "Z");
+    // no simple fraction: the closure never ended
+    v = {{0.2147483648f, 0, 0}};
+    n = 1;
+    sym::get_centring_vectors(n, v, l);
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess,
+              " More than 191 centring vectors: a translation is no fraction of the cell");
 }
 
 TEST(OperatorAlgebra, ComparisonsAndProducts) {
