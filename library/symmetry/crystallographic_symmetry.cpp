@@ -223,8 +223,11 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
         }
         return b;
     };
+    // A translation that is no simple fraction ("x+0.2147") never closes: the list stops
+    // at the room of the module's lattice state.
+    bool too_many = false;
     auto append = [&](const Vec3f &v) {
-        if (abs_sum(v) < 0.0006f)
+        if (too_many || abs_sum(v) < 0.0006f)
             return false;
         for (float c : v)
             if (c > 0.9994f)
@@ -232,6 +235,10 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
         for (int q = 0; q < Num_Vectors; ++q)
             if (close_vec(Vectors[q], v))
                 return false;
+        if (Num_Vectors + 1 >= static_cast<int>(Lat_Vectors.size())) {
+            too_many = true;
+            return false;
+        }
         if (static_cast<int>(Vectors.size()) <= Num_Vectors)
             Vectors.resize(Num_Vectors + 1);
         Vectors[Num_Vectors++] = v;
@@ -258,6 +265,11 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
                     }
             }
         }
+    }
+    if (too_many) {
+        set_error(" More than 191 centring vectors: a translation is no fraction of the cell");
+        Lattice_Symbol = "Z";
+        return;
     }
     const Vec3f h{0.5f, 0.5f, 0.5f}, a{0, 0.5f, 0.5f}, b{0.5f, 0, 0.5f}, c{0.5f, 0.5f, 0};
     const Vec3f r1 = Centring_Table_R[1], r2 = Centring_Table_R[2];

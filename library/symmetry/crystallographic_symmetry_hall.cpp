@@ -2,6 +2,8 @@
 // Translations are held in twelfths of a period until the operators are handed back.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -276,8 +278,9 @@ bool read_shift(std::string_view text, std::array<int, 3> &v) {
         if (i >= text.size() || text[i] < '0' || text[i] > '9')
             return false;
         int val = 0;
+        // twelfths count modulo the cell, which also keeps a long digit string in range
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            val = val * 10 + (text[i++] - '0');
+            val = (val * 10 + (text[i++] - '0')) % 12;
         if (i < text.size() && text[i] != ' ')
             return false;
         if (count == 3)
@@ -317,6 +320,8 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         return;
     }
     int lat_pos = 0;
+    bool cut_shifted = false;
+    std::array<int, 3> cut_shift{};
     if (buf[0] == '-') {
         Centre_Kind = 2;
         lat_pos = 1;
@@ -342,6 +347,17 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
                 Centre_Kind = 0;
                 len = static_cast<int>(p) - 1;
             }
+            // the cut must not lose an origin shift written after the "-1"
+            if (Centre_Kind == 0 && paren != std::string::npos) {
+                std::size_t close = buf.rfind(')');
+                if (close == std::string::npos || close < paren ||
+                    !read_shift(std::string_view(buf).substr(paren + 1, close - paren - 1),
+                                cut_shift)) {
+                    set_error(" Wrong origin shift in the Hall symbol: " + buf);
+                    return;
+                }
+                cut_shifted = true;
+            }
         }
     }
     const char lat = lat_pos < len ? buf[lat_pos] : ' ';
@@ -351,6 +367,12 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         return;
     }
     Lattice_Number = static_cast<int>(li) + 1;
+    // The first symbol is read two places after the letter: "P21/c" or "Fm3m" would lose
+    // their first character and pass as another group.
+    if (lat_pos + 1 < len && buf[lat_pos + 1] != ' ') {
+        set_error(" A blank must follow the lattice letter of a Hall symbol: " + buf);
+        return;
+    }
     // "-1ac" on a B lattice is the inversion at the origin shifted by a centring vector.
     if (Centre_Kind == 0) {
         std::array<int, 3> twice{};
@@ -449,6 +471,26 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         start = next;
     }
     Num_Generators = ngen;
+    if (cut_shifted) {
+        shifted = true;
+        shift = cut_shift;
+    }
+    // The shift moves the centre of a leading "-" or of a "-1" with letters as well: the
+    // inversion (-1, 2c) becomes (-1, 2c + 2v).
+    if (shifted && Centre_Kind != 1) {
+        std::array<int, 3> twice{};
+        for (int c = 0; c < 3; ++c)
+            twice[c] =
+                mod12(static_cast<int>(std::lround(Centre_Coords[c] * 24.0f)) + 2 * shift[c]);
+        if (is_centring_vector(lat, twice)) {
+            Centre_Kind = 2;
+            Centre_Coords = {0, 0, 0};
+        } else {
+            Centre_Kind = 0;
+            for (int c = 0; c < 3; ++c)
+                Centre_Coords[c] = static_cast<float>(twice[c]) / 24.0f;
+        }
+    }
     if (shifted)
         for (int g = 0; g < ngen; ++g)
             for (int i = 0; i < 3; ++i) {
@@ -511,21 +553,38 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
                 grew = true;
             }
     }
+    // An inversion reached only by the closure ("A -2a 2a") makes the group centric too.
+    if (Centre_Kind == 1)
+        for (int k = 0; k < count; ++k)
+            if (table[k].R == negate(identity_rot())) {
+                std::array<int, 3> t{};
+                for (int c = 0; c < 3; ++c)
+                    t[c] = mod12(table[k].t[c]);
+                Centre_Kind = is_centring_vector(lat, t) ? 2 : 0;
+                for (int c = 0; c < 3; ++c)
+                    Centre_Coords[c] = Centre_Kind == 2 ? 0.0f : static_cast<float>(t[c]) / 24.0f;
+                break;
+            }
     if (static_cast<int>(Rotations.size()) < count ||
         static_cast<int>(Translations.size()) < count) {
         set_error(" Dimension of Table exceeded (II)");
         return;
     }
     Num_Ops = count;
+    // The system counts axes of a list with one rotation of each +/- pair; a kept "-1"
+    // would list both.
     std::array<Rot3, 24> rots{};
+    int nrots = 0;
     for (int k = 0; k < count; ++k) {
         Rotations[k] = table[k].R;
-        rots[k] = table[k].R;
+        const Rot3 minus = negate(table[k].R);
+        if (std::find(rots.begin(), rots.begin() + nrots, minus) == rots.begin() + nrots)
+            rots[nrots++] = table[k].R;
         for (int c = 0; c < 3; ++c)
             Translations[k][c] = static_cast<float>(table[k].t[c]) / 12.0f;
     }
     char family = ' ';
-    get_crystal_system_r_op(count, std::span<const Rot3>(rots.data(), count), System_Number,
+    get_crystal_system_r_op(nrots, std::span<const Rot3>(rots.data(), nrots), System_Number,
                             family);
     if (ERR_Symm) {
         System_Number = 0;

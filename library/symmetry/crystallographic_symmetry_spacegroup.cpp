@@ -2,6 +2,9 @@
 // and the Wyckoff orbits of the group.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "library/symmetry/foundation_adapters.h"
@@ -123,16 +126,19 @@ void lattice_and_centre(Space_Group_Type &sg, const Decoded &d) {
 }
 
 // The Hall decoder keeps a bare "-1" (no translation letters) as an operator; the
-// completion adds the inversion partners itself, so keep one operator of each pair.
-void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs) {
+// completion adds the inversion partners itself, so keep one operator of each pair. An
+// origin shift puts that inversion at (-1, 2c).
+void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs,
+                             const Vec3f &centre) {
+    const Vec3f twice = 2.0f * centre;
     bool has_inversion = false;
     for (int i = 0; i < n && !has_inversion; ++i)
-        has_inversion = rots[i] == negate(identity_rot()) && zbelongv(trs[i]);
+        has_inversion = rots[i] == negate(identity_rot()) && zbelongv(trs[i] - twice);
     if (!has_inversion)
         return;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        Symmetry_Operator_Type partner{negate(rots[i]), modulo_lat(-trs[i])};
+        Symmetry_Operator_Type partner{negate(rots[i]), modulo_lat(twice - trs[i])};
         bool twin = false;
         for (int k = 0; k < kept && !twin; ++k)
             twin = equal_symop(partner, Symmetry_Operator_Type{rots[k], modulo_lat(trs[k])});
@@ -349,12 +355,50 @@ void route_operators(Construction &w, std::string_view Spg_Text,
     w.d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
 }
 
+// A decoded symbol outside the table can be no group at all ("C -2xvc" puts a quarter
+// translation on a two-fold): the list must be closed, and its only pure translations
+// the centring vectors. Operators are compared in 24ths.
+bool forms_space_group(const Space_Group_Type &sg) {
+    using Key = std::array<int, 12>;
+    auto key = [](const Rot3 &r, const Vec3f &t) {
+        Key k{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                k[3 * i + j] = r(i, j);
+            long v = std::lround(static_cast<double>(t[i]) * 24.0) % 24;
+            k[9 + i] = static_cast<int>(v < 0 ? v + 24 : v);
+        }
+        return k;
+    };
+    std::vector<Key> keys;
+    keys.reserve(sg.SymOp.size());
+    int pure = 0;
+    for (const Symmetry_Operator_Type &op : sg.SymOp) {
+        keys.push_back(key(op.Rot, op.Tr));
+        if (op.Rot == identity_rot())
+            ++pure;
+    }
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || pure != sg.Num_Centring)
+        return false;
+    for (const Symmetry_Operator_Type &a : sg.SymOp)
+        for (const Symmetry_Operator_Type &b : sg.SymOp) {
+            Vec3f t = a.Tr;
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k)
+                    t[i] += static_cast<float>(a.Rot(i, k)) * b.Tr[k];
+            if (!std::binary_search(keys.begin(), keys.end(), key(a.Rot * b.Rot, t)))
+                return false;
+        }
+    return true;
+}
+
 // Inversion partners, centring copies, texts, classes and Wyckoff orbits.
 void complete(Construction &w, Space_Group_Type &sg) {
     int n = w.d.n;
     const bool fix = w.mode == "FIX"; // the caller's operators, unchanged
-    if (w.d.centre == 2 && !fix)
-        drop_inversion_partners(n, w.rots, w.trs);
+    if ((w.d.centre == 2 || w.d.centre == 0) && !fix)
+        drop_inversion_partners(n, w.rots, w.trs, w.d.coords);
     sg.Num_Reduced_Ops = n;
     const int L = std::max(Lat_Count, 1);
     sg.Hexagonal = is_hexa(n, w.rots);
@@ -380,6 +424,10 @@ void complete(Construction &w, Space_Group_Type &sg) {
     sg.SymopSymb.resize(sg.Multiplicity);
     for (int i = 0; i < sg.Multiplicity; ++i)
         sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
+    if (w.idx < 0 && (w.mode == "HAL" || w.mode == "HMS") && !forms_space_group(sg)) {
+        set_error(" The symbol does not give a space group: " + w.ws);
+        return;
+    }
     if (w.idx < 0 && fix)
         fix_laue_pg(sg);
     else if (w.idx < 0)

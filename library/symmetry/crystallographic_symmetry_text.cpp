@@ -81,7 +81,9 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
                 if (pos + 1 < end && letter_column(Symb[pos + 1]) >= 0) {
                     coef = d;
                 } else if (slash) {
-                    den = den * 10 + d;
+                    // beyond nine digits the fraction is zero in single precision anyway
+                    if (den < 100000000)
+                        den = den * 10 + d;
                 } else if (point) {
                     digits = true;
                     ++decimals;

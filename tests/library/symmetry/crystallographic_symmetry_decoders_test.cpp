@@ -312,6 +312,10 @@ TEST(HallDecoder, OriginShiftReadsSignedIntegers) {
     EXPECT_NE(a.ops, hall("P 61 2").ops);
     hall("P 61 2 (0 0 x)");
     EXPECT_TRUE(sym::ERR_Symm);
+    // eleven digits overflowed the reader before the component count was checked
+    hall("P (99999999999)");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong origin shift in the Hall symbol: P (99999999999)");
 }
 
 } // namespace

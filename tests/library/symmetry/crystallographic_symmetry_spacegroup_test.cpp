@@ -2,6 +2,8 @@
 // failures, and the module state that persists between constructions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,62 @@ TEST(SetSpaceGroup, HallSymbolOutsideTheTable) {
     EXPECT_TRUE(sym::spgr_equal(g, build("-P 2")));
 }
 
+// An origin shift moves the centre of symmetry with the other operators: the inversion
+// (-1, 0) becomes (-1, 2v); an inversion the closure reaches counts as well. Operator sets
+// checked with cctbx.
+TEST(SetSpaceGroup, OriginShiftMovesTheCentreOfSymmetry) {
+    struct Case {
+        const char *hall, *system;
+        std::vector<std::string> ops;
+    };
+    const std::vector<Case> cases = {
+        {"-P 2ybc (0 0 1)",
+         "Monoclinic",
+         {"x,y,z", "-x,y+1/2,-z+2/3", "-x,-y,-z+1/6", "x,-y+1/2,z+1/2"}},
+        {"P 2 -1 (0 0 1)", "Monoclinic", {"x,y,z", "-x,-y,z", "-x,-y,-z+1/6", "x,y,-z+1/6"}},
+        {"P 2 -1n (0 0 1)",
+         "Monoclinic",
+         {"x,y,z", "-x,-y,z", "-x+1/2,-y+1/2,-z+2/3", "x+1/2,y+1/2,-z+2/3"}},
+        {"-I 4 (3 3 3)", "Tetragonal", {}}, // -1 lands on a centring vector: at the origin
+        // no "-" written: the inversion comes out of the closure, -x+1/2,-y,-z
+        {"P -2a 2z", "Monoclinic", {"x,y,z", "x+1/2,y,-z", "-x,-y,z", "-x+1/2,-y,-z"}},
+    };
+    for (const Case &c : cases) {
+        sym::Space_Group_Type g = build(c.hall, "HAL");
+        ASSERT_FALSE(sym::ERR_Symm) << c.hall << sym::ERR_Symm_Mess;
+        EXPECT_EQ(g.Crystal_System, c.system) << c.hall;
+        if (c.ops.empty()) {
+            EXPECT_EQ(g.Centre_Kind, 2) << c.hall;
+            EXPECT_EQ(g.Multiplicity, 16) << c.hall;
+            continue;
+        }
+        EXPECT_EQ(g.Centre_Kind, 0) << c.hall;
+        std::vector<std::string> got;
+        for (const std::string &t : g.SymopSymb)
+            got.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+        std::vector<std::string> want = c.ops;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.hall;
+    }
+}
+
+// Symbols outside the table that decode to no group: a quarter translation on a two-fold
+// ("C -2xvc", 6 operators not closed), a half translation that is no centring of P
+// ("-P 2yav", x,y+1/2,z among the operators), an R lattice with a d glide ("Rd").
+TEST(SetSpaceGroup, SymbolsThatGiveNoGroupFail) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C -2xvc", "HAL"}, {"-P 2yav", "HAL"}, {"Rd", ""}, {"B 41 1 2/b", "HMS"}};
+    for (const auto &[symbol, mode] : cases) {
+        build(symbol, mode.empty() ? std::nullopt : std::optional<std::string_view>(mode));
+        EXPECT_TRUE(sym::ERR_Symm) << symbol;
+        std::string upper = symbol;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(sym::ERR_Symm_Mess, " The symbol does not give a space group: " + upper);
+    }
+}
+
 TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     sym::Space_Group_Type g = build("P 21/n 21/m 21/a");
     ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
@@ -133,6 +191,17 @@ TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     build("Q 2 2 2");
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong space-group symbol: Q 2 2 2");
+
+    // Without a blank after the letter the text is no Hall symbol: "P21/c" read as one
+    // gave P 1, "Fm3m" gave F 3.
+    EXPECT_TRUE(sym::spgr_equal(build("P21/c"), build("P 1 21/c 1")));
+    EXPECT_TRUE(sym::spgr_equal(build("P21 2 2"), build("P 21 2 2", "HMS")));
+    build("Fm3m");
+    EXPECT_TRUE(sym::ERR_Symm);
+    build("P21/c", "HAL");
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess,
+              " A blank must follow the lattice letter of a Hall symbol: P21/C");
 }
 
 TEST(SetSpaceGroup, OperatorRoutesWithoutOperatorsFailCleanly) {

@@ -113,6 +113,13 @@ TEST(LatticeCentring, LetterOfVectors) {
     sym::get_centring_vectors(n, v, l);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(l, "Z");
+    // no simple fraction: the closure never ended
+    v = {{0.2147483648f, 0, 0}};
+    n = 1;
+    sym::get_centring_vectors(n, v, l);
+    EXPECT_TRUE(sym::ERR_Symm);
+    EXPECT_EQ(sym::ERR_Symm_Mess,
+              " More than 191 centring vectors: a translation is no fraction of the cell");
 }
 
 TEST(OperatorAlgebra, ComparisonsAndProducts) {
@@ -181,7 +188,9 @@ TEST(OperatorText, Reading) {
                  {"2x,y,z", "2x,y,z"},
                  {"X-Y,X,Z+1/3", "x-y,x,z+1/3"},
                  {"x,y,z+13/24", "x,y,z+13/24"},
-                 {"x+1/2+1/4,y-1/3+1,z", "x+3/4,y+2/3,z"}};
+                 {"x+1/2+1/4,y-1/3+1,z", "x+3/4,y+2/3,z"},
+                 // a denominator of eleven digits overflowed the reader
+                 {"x,y,z+1/99999999999", "x,y,z"}};
     for (const Case &c : cases) {
         Symmetry_Operator_Type o = op(c.text);
         EXPECT_FALSE(sym::ERR_Symm) << c.text;
