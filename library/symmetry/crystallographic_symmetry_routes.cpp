@@ -3,6 +3,8 @@
 #include "library/symmetry/crystallographic_symmetry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
@@ -19,6 +21,88 @@ void close_generators(int n, std::span<Rot3> rots, std::span<Vec3f> trs, Route_R
     r.n = n;
     get_so_from_gener(r.system, r.centre, r.lattice, r.n, rots, trs, r.bravais, r.coords, r.ngen,
                       lattice_symbol);
+}
+
+// What makes a text that reads without error still no operator: a fourth component (the
+// reader stops after three) or a zero denominator (the reader would take the numerator).
+std::string text_fault(std::string_view s) {
+    const std::string_view t = rtrim(s);
+    int separators = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == ',' || t[i] == '*') {
+            ++separators;
+        } else if (t[i] == '/') {
+            bool nonzero = false;
+            for (std::size_t j = i + 1;
+                 j < t.size() && (t[j] == ' ' || (t[j] >= '0' && t[j] <= '9')); ++j)
+                nonzero = nonzero || (t[j] >= '1' && t[j] <= '9');
+            if (!nonzero)
+                return "zero denominator";
+        }
+    }
+    return separators > 2 ? "more than three components" : "";
+}
+
+bool same_translation(const Vec3f &a, const Vec3f &b) {
+    for (int k = 0; k < 3; ++k) {
+        const float d = a[k] - b[k];
+        if (std::fabs(d - std::round(d)) > 1.0e-3f)
+            return false;
+    }
+    return true;
+}
+
+std::int64_t rotation_key(const Rot3 &r) {
+    std::int64_t key = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            key = key * 64 + (r[i][j] + 32);
+    return key;
+}
+
+std::string op_ref(int i, const std::vector<std::string> &texts) {
+    return "operator " + int_text(i + 1) + " (" + std::string(trim(texts[i])) + ")";
+}
+
+// The record keeps the caller's list as it stands, so it must already be a whole group:
+// the identity, no operator twice, closed under products modulo lattice translations.
+bool fix_list_is_group(int n, std::span<const Rot3> rots, std::span<const Vec3f> trs,
+                       const std::vector<std::string> &texts) {
+    const std::string head = " The operators given do not form a group: ";
+    std::vector<std::pair<std::int64_t, int>> by_rot(n);
+    for (int i = 0; i < n; ++i)
+        by_rot[i] = {rotation_key(rots[i]), i};
+    std::sort(by_rot.begin(), by_rot.end());
+    // index of the operator equal to (r, t), or -1
+    auto find = [&](const Rot3 &r, const Vec3f &t, int skip) {
+        const std::int64_t key = rotation_key(r);
+        auto it = std::lower_bound(by_rot.begin(), by_rot.end(), std::pair{key, -1});
+        for (; it != by_rot.end() && it->first == key; ++it)
+            if (it->second != skip && same_translation(trs[it->second], t))
+                return it->second;
+        return -1;
+    };
+    if (find(Rot3::identity(), Vec3f{0, 0, 0}, -1) < 0) {
+        set_error(head + "no identity operator (x,y,z)");
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = find(rots[i], trs[i], i);
+        if (j >= 0 && j < i) {
+            set_error(head + op_ref(i, texts) + " repeats " + op_ref(j, texts));
+            return false;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const Symmetry_Operator_Type p = product_symop({rots[i], trs[i]}, {rots[j], trs[j]});
+            if (find(p.Rot, p.Tr, -1) < 0) {
+                set_error(head + "the product of operators " + int_text(i + 1) + " and " +
+                          int_text(j + 1) + " is not in the list");
+                return false;
+            }
+        }
+    return true;
 }
 
 } // namespace
@@ -93,7 +177,16 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
         read_xsym(Gen[i], 1, rots[i], &trs[i]);
         if (ERR_Symm)
             return;
+        std::string fault = text_fault(Gen[i]);
+        if (fault.empty() && std::abs(determ_i(rots[i])) != 1)
+            fault = "determinant not +1 or -1";
+        if (!fault.empty()) {
+            set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
+            return;
+        }
     }
+    if (!fix_list_is_group(n, rots.first(n), trs.first(n), Gen))
+        return;
     char letter = ' ';
     get_so_from_fix(r.system, r.centre, r.lattice, n, rots.first(n), trs.first(n), r.bravais,
                     r.coords, letter,

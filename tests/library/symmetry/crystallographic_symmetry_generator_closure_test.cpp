@@ -187,11 +187,17 @@ TEST(FixedOperators, LatticeCentreAndClasses) {
     EXPECT_EQ(g.Centre_Coords, (sym::Vec3f{0.25f, 0, 0}));
     EXPECT_NE(g.Centre_Text.find("Gen(-1):-x+1/2,-y,-z"), std::string::npos) << g.Centre_Text;
 
-    ops = {"x,y,z", "x+1/2,y+1/2,z+1/2", "x,y+1/2,z+1/2"}; // I and A close to a Z lattice
-    sym::Set_SpaceGroup(" ", g, &ops, 3, "FIX");
-    EXPECT_EQ(g.Lattice_Letter, 'Z');
-    EXPECT_EQ(g.Num_Centring, 4);
-    EXPECT_EQ(g.Multiplicity, 3);
+    // I and A marked (no whole group): the letter comes from the translations alone
+    const std::vector<sym::Rot3> rots(3, sym::Rot3::identity());
+    const std::vector<sym::Vec3f> trs{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0.5f, 0.5f}};
+    int system = 0, centre = 1, lattice = 0;
+    std::string bravais;
+    sym::Vec3f coords{};
+    char letter = ' ';
+    sym::get_so_from_fix(system, centre, lattice, 3, rots, trs, bravais, coords, letter);
+    EXPECT_EQ(letter, 'Z');
+    EXPECT_EQ(lattice, 8);
+    EXPECT_EQ(sym::Lat_Count, 4);
 
     ops = {"x,y,z", "x+1/2,y+1/2,z+1"};
     sym::Set_SpaceGroup(" ", g, &ops, 2, "FIX");
@@ -277,3 +283,49 @@ TEST(OperatorRoutes, FailuresKeepTheirMessages) {
 }
 
 } // namespace
+
+// A complete list that is no proper group is refused by name, never built as a wrong group.
+TEST(FixedOperators, RefusedLists) {
+    struct Case {
+        std::vector<std::string> ops;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"x,y,z", "-x,-y,z", "x,-y,-z"},
+         " The operators given do not form a group: the product of operators 2 and 3 is not in "
+         "the list"},
+        {{"-x,-y,-z", "-x,-y,z"},
+         " The operators given do not form a group: no identity operator "
+         "(x,y,z)"},
+        {{"x,y,z", "x+1,y,z"},
+         " The operators given do not form a group: operator 2 (x+1,y,z) "
+         "repeats operator 1 (x,y,z)"},
+        {{"x,y,z", "-x,-y,-z", "-x+1,-y,-z"},
+         " The operators given do not form a group: operator 3 (-x+1,-y,-z) repeats operator 2 "
+         "(-x,-y,-z)"},
+        {{"x,y,z", "-x,-y,z+1/3"},
+         " The operators given do not form a group: the product of "
+         "operators 2 and 2 is not in the list"},
+        {{"x,y,z,w"}, " Wrong operator (more than three components): x,y,z,w"},
+        {{"x,y,z", "-x,-y,-z,"}, " Wrong operator (more than three components): -x,-y,-z,"},
+        {{"x,y,z+1/0"}, " Wrong operator (zero denominator): x,y,z+1/0"},
+        {{"x,y,z", "x+1/,y,z"}, " Wrong operator (zero denominator): x+1/,y,z"},
+        {{"x,y,z", "2x,y,z"}, " Wrong operator (determinant not +1 or -1): 2x,y,z"},
+        {{"x,y,z", "x,x,z"}, " The above operator is wrong: x,x,z"}, // the reader's own message
+    };
+    for (const Case &c : cases) {
+        sym::Space_Group_Type g;
+        sym::Set_SpaceGroup(" ", g, &c.ops, static_cast<int>(c.ops.size()), "FIX");
+        EXPECT_TRUE(sym::ERR_Symm) << c.message;
+        EXPECT_EQ(sym::ERR_Symm_Mess, c.message);
+        EXPECT_TRUE(g.SymOp.empty()) << c.message;
+    }
+    // translations equal modulo the lattice and products leaving the cell still close
+    const std::vector<std::string> ops{"x,y,z", "-x,-y+1,z+1/2", "x+1/2,y+1/2,z",
+                                       "-x+1/2,-y-1/2,z-1/2"};
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup(" ", g, &ops, 4, "FIX");
+    EXPECT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(g.Multiplicity, 4);
+    EXPECT_EQ(g.SymopSymb, ops);
+}
