@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text_table.h"
+
 namespace st = lkrn_symmetry_tables;
 
 namespace {
 
 std::vector<std::vector<std::string>> read_tsv(const std::string &name) {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry_tables/" + name);
-    EXPECT_TRUE(in) << name;
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::stringstream s(line);
-        std::string f;
-        while (std::getline(s, f, '\t'))
-            fields.push_back(f);
-        rows.push_back(fields);
-    }
-    return rows;
+    return test_support::read_text_table("symmetry_tables/" + name, '\t');
 }
 
 } // namespace
