@@ -197,16 +197,12 @@ void sxtal_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin
             }
 }
 
-} // namespace
-
-void hkl_gen(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float Value1,
-             float Value2, int &Num_Ref, std::span<Hkl_Reflection_Type> Reflex) {
-    std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
+// The walkers' callback that fills a caller's array of Hkl_Reflection_Type, stopping with
+// the overflow error when it is full.
+auto fill_hkl_array(std::span<Hkl_Reflection_Type> Reflex, int &Num_Ref,
+                    const Space_Group_Type &SpG, bool Friedel) {
     const int cap = static_cast<int>(Reflex.size());
-    const float smin = std::min(Value1, Value2);
-    const float smax = std::max(Value1, Value2);
-    Num_Ref = 0;
-    unique_walk(Cell, SpG, Friedel, smin, smax, false, [&](const Vec3i &t, float s) {
+    return [Reflex, &Num_Ref, &SpG, Friedel, cap](const Vec3i &t, float s) {
         if (Num_Ref + 1 > cap) {
             overflow(cap);
             return false;
@@ -216,7 +212,19 @@ void hkl_gen(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, f
         r.Mult = hkl_multi(t, SpG, Friedel);
         r.S = s;
         return true;
-    });
+    };
+}
+
+} // namespace
+
+void hkl_gen(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friedel, float Value1,
+             float Value2, int &Num_Ref, std::span<Hkl_Reflection_Type> Reflex) {
+    std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
+    const float smin = std::min(Value1, Value2);
+    const float smax = std::max(Value1, Value2);
+    Num_Ref = 0;
+    unique_walk(Cell, SpG, Friedel, smin, smax, false,
+                fill_hkl_array(Reflex, Num_Ref, SpG, Friedel));
 }
 
 void hkl_gen_sxtal_reflection(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin,
@@ -224,19 +232,8 @@ void hkl_gen_sxtal_reflection(const Cell_Type &Cell, const Space_Group_Type &SpG
                               std::optional<std::array<int, 3>> Ord,
                               std::optional<Index_Limits> Hlim) {
     std::fill(Reflex.begin(), Reflex.end(), Hkl_Reflection_Type{});
-    const int cap = static_cast<int>(Reflex.size());
     Num_Ref = 0;
-    sxtal_walk(Cell, SpG, Stlmin, Stlmax, Ord, Hlim, [&](const Vec3i &t, float s) {
-        if (Num_Ref + 1 > cap) {
-            overflow(cap);
-            return false;
-        }
-        Hkl_Reflection_Type &r = Reflex[static_cast<std::size_t>(Num_Ref++)];
-        r.H = t;
-        r.Mult = hkl_multi(t, SpG, false);
-        r.S = s;
-        return true;
-    });
+    sxtal_walk(Cell, SpG, Stlmin, Stlmax, Ord, Hlim, fill_hkl_array(Reflex, Num_Ref, SpG, false));
 }
 
 void hkl_gen_sxtal_list(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin,
