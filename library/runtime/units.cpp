@@ -53,10 +53,36 @@ std::string trimmed(std::string_view s) {
 
 } // namespace
 
+// The records of a file (lines, a last one without its line end included), so that
+// record numbers continue after an append.
+long count_records(const std::string &name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buf[8192];
+    long n = 0;
+    char last = '\n';
+    for (off_t at = 0;;) {
+        ssize_t got = ::pread(fd, buf, sizeof buf, at);
+        if (got <= 0)
+            break;
+        for (ssize_t k = 0; k < got; ++k)
+            n += buf[k] == '\n';
+        last = buf[got - 1];
+        at += got;
+    }
+    ::close(fd);
+    return n + (last != '\n');
+}
+
 Unit *find_unit(int unit) {
     auto &t = table();
     auto it = t.find(unit);
     return it == t.end() ? nullptr : &it->second;
+}
+
+void install_unit(int unit, Unit &&u) {
+    table()[unit] = std::move(u);
 }
 
 // A sequential file ends after the last record written: the tail is cut when
@@ -66,23 +92,38 @@ int finish_write(Unit &u) {
         return 0;
     u.last_write = false;
     if (std::fflush(u.f) != 0)
-        return errno ? errno : IOSTAT_BAD_ACTION;
+        return keep_error(u, errno ? errno : IOSTAT_BAD_ACTION);
     if (!u.is_std && u.opt.form == Form::Formatted) {
         if (::ftruncate(fileno(u.f), u.pos) != 0)
-            return errno;
+            return keep_error(u, errno);
     }
     return 0;
 }
 
+int close_file(Unit &u, bool keep, int st) {
+    if (u.is_std) {
+        if (std::fflush(u.f) != 0 && st == 0)
+            st = keep_error(u, errno ? errno : EIO);
+        return u.first_error ? u.first_error : st;
+    }
+    if (!u.replace_target.empty())
+        return replace_on_close(u, keep, st);
+    if (std::fclose(u.f) != 0)
+        keep_error(u, errno ? errno : EIO);
+    u.f = nullptr;
+    if (pending_close_failure) {
+        keep_error(u, pending_close_failure);
+        pending_close_failure = 0;
+    }
+    if (!keep && u.opt.status != Status::Scratch && !u.name.empty())
+        std::remove(u.name.c_str());
+    return u.first_error ? u.first_error : st;
+}
+
 namespace {
 Unit_Table::~Unit_Table() {
-    for (auto &[n, u] : m) {
-        finish_write(u);
-        if (u.is_std)
-            std::fflush(u.f);
-        else
-            std::fclose(u.f);
-    }
+    for (auto &[n, u] : m)
+        close_file(u, true, finish_write(u));
 }
 } // namespace
 
@@ -133,7 +174,7 @@ int read_line(Unit &u, std::string &rec) {
         if (c == EOF) {
             if (std::ferror(u.f)) {
                 std::clearerr(u.f);
-                return EIO;
+                return keep_error(u, EIO);
             }
             std::clearerr(u.f);
             if (!any) {
@@ -152,6 +193,7 @@ int read_line(Unit &u, std::string &rec) {
     if (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
     u.pos += n;
+    ++u.record;
     return 0;
 }
 
@@ -165,17 +207,23 @@ int write_line(Unit &u, std::string_view rec) {
         return IOSTAT_OPTION_CONFLICT;
     }
     if (int st = prepare(u, true))
-        return st;
+        return keep_error(u, st);
+    if (pending_write_failure) {
+        const int st = pending_write_failure;
+        pending_write_failure = 0;
+        return keep_error(u, st);
+    }
     // A last line without its line end keeps its text: end it before the new record.
     if (u.open_record) {
         if (std::fputc('\n', u.f) == EOF)
-            return errno ? errno : EIO;
+            return keep_error(u, errno ? errno : EIO);
         ++u.pos;
         u.open_record = false;
     }
     if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
-        return errno ? errno : EIO;
+        return keep_error(u, errno ? errno : EIO);
     u.pos += static_cast<long>(rec.size()) + 1;
+    ++u.record;
     return 0;
 }
 
@@ -276,6 +324,7 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         if (opt.form == Form::Formatted && u.pos > 0 && opt.action != Action::Write &&
             ::pread(fileno(f), &last, 1, u.pos - 1) == 1)
             u.open_record = last != '\n';
+        u.record = u.name.empty() ? 0 : detail::count_records(u.name);
     }
     detail::table()[unit] = std::move(u);
     return 0;
@@ -287,15 +336,7 @@ int close_unit(int unit, bool keep) {
     if (it == t.end())
         return 0;
     Unit &u = it->second;
-    int st = detail::finish_write(u);
-    if (u.is_std) {
-        std::fflush(u.f);
-    } else {
-        if (std::fclose(u.f) != 0 && st == 0)
-            st = errno;
-        if (!keep && u.opt.status != Status::Scratch && !u.name.empty())
-            std::remove(u.name.c_str());
-    }
+    int st = detail::close_file(u, keep, detail::finish_write(u));
     t.erase(it);
     return st;
 }
@@ -331,6 +372,7 @@ int rewind_unit(int unit) {
         return 0;
     int st = detail::finish_write(*u);
     u->past_endfile = false;
+    u->record = 0;
     if (int s2 = detail::seek_to(*u, 0); st == 0)
         st = s2;
     return st;
@@ -373,6 +415,8 @@ int backspace_unit(int unit) {
         hi = lo;
     }
     std::clearerr(u->f);
+    if (u->record > 0)
+        --u->record;
     return detail::seek_to(*u, start);
 }
 
