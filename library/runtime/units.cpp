@@ -88,6 +88,13 @@ void install_unit(int unit, Unit &&u) {
 // A sequential file ends after the last record written: the tail is cut when
 // the unit next moves or closes.
 int finish_write(Unit &u) {
+    // A record left open by a write that did not end it ends here.
+    if (u.partial) {
+        u.partial = false;
+        if (std::fputc('\n', u.f) == EOF)
+            return keep_error(u, errno ? errno : EIO);
+        ++u.pos;
+    }
     if (!u.last_write)
         return 0;
     u.last_write = false;
@@ -140,8 +147,16 @@ int prepare(Unit &u, bool writing) {
         return IOSTAT_BAD_ACTION;
     if (!writing && u.opt.action == Action::Write)
         return IOSTAT_BAD_ACTION;
-    if (u.is_std)
+    if (u.is_std) {
+        // A prompt on standard output shows before its reply is read.
+        if (!writing)
+            if (Unit *out = find_unit(6); out && out->is_std && out->partial)
+                std::fflush(out->f);
         return 0;
+    }
+    if (!writing && u.partial)
+        if (int st = finish_write(u))
+            return st;
     // The file now ends after the record just written: a read meets its end.
     if (!writing && u.last_write && u.opt.form == Form::Formatted) {
         if (int st = finish_write(u))
@@ -197,7 +212,7 @@ int read_line(Unit &u, std::string &rec) {
     return 0;
 }
 
-int write_line(Unit &u, std::string_view rec) {
+int write_line(Unit &u, std::string_view rec, bool advance) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
     // Refused, but the unit is left at the end of file as a backspace would
@@ -220,10 +235,16 @@ int write_line(Unit &u, std::string_view rec) {
         ++u.pos;
         u.open_record = false;
     }
-    if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
+    if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() ||
+        (advance && std::fputc('\n', u.f) == EOF))
         return keep_error(u, errno ? errno : EIO);
-    u.pos += static_cast<long>(rec.size()) + 1;
-    ++u.record;
+    u.pos += static_cast<long>(rec.size()) + (advance ? 1 : 0);
+    if (!u.partial)
+        ++u.record;
+    u.partial = !advance;
+    // What a console is asked shows at once.
+    if (!advance && u.is_std && std::fflush(u.f) != 0)
+        return keep_error(u, errno ? errno : EIO);
     return 0;
 }
 
@@ -431,10 +452,28 @@ int write_record(int unit, std::string_view record) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
-    return detail::write_line(*u, record);
+    return detail::write_line(*u, record, true);
 }
 
-int write_unit(int unit, std::string_view fmt, const OutList &items) {
+int write_no_advance(int unit, std::string_view text) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    return detail::write_line(*u, text, false);
+}
+
+int flush_unit(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    if (std::fflush(u->f) != 0)
+        detail::keep_error(*u, errno ? errno : EIO);
+    return u->first_error;
+}
+
+namespace {
+
+int write_formatted(int unit, std::string_view fmt, const OutList &items, bool advance) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
@@ -444,12 +483,24 @@ int write_unit(int unit, std::string_view fmt, const OutList &items) {
     ends.clear();
     detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
     std::size_t from = 0;
-    for (std::size_t e : ends) {
-        if (int st = detail::write_line(*u, std::string_view(buf).substr(from, e - from)))
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const bool last = k + 1 == ends.size();
+        if (int st = detail::write_line(*u, std::string_view(buf).substr(from, ends[k] - from),
+                                        advance || !last))
             return st;
-        from = e;
+        from = ends[k];
     }
     return 0;
+}
+
+} // namespace
+
+int write_unit(int unit, std::string_view fmt, const OutList &items) {
+    return write_formatted(unit, fmt, items, true);
+}
+
+int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items) {
+    return write_formatted(unit, fmt, items, false);
 }
 
 int read_fmt_unit(int unit, std::string_view fmt, InList targets) {

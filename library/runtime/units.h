@@ -50,6 +50,17 @@ int write_record(int unit, std::string_view record);
 // Formatted write of items to a unit: every record the format produces.
 // Throws Format_Error as write_fmt does.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
+
+// Writes that do not end the record, for prompts answered on the same line: the next
+// write on the unit continues the record; a read, rewind, backspace or close of the
+// unit ends it first (a read on another unit does not, so a prompt on unit 6 and its
+// reply from unit 5 leave the console line open). On standard output the text shows
+// at once, and a read from standard input shows a pending prompt first.
+int write_no_advance(int unit, std::string_view text);
+// The formatted form: the last record that the format produces is left open.
+int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items);
+// Sends what the unit holds to its file; returns the unit's first error, if any.
+int flush_unit(int unit);
 // Formatted read from a unit: "/" and reversion move on to the next record.
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);
 // List-directed read from a unit, continuing onto further records when items are missing.

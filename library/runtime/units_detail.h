@@ -27,7 +27,8 @@ struct Unit {
     // The first failed transfer: kept until the unit closes, which reports it.
     int first_error = 0;
     long error_record = 0;
-    long record = 0; // number of the last record read or written
+    long record = 0;      // number of the last record read or written
+    bool partial = false; // a record was begun by a write that did not end it
     // Write-then-replace: the file that this unit's new file replaces on a clean close.
     std::string replace_target;
 };
