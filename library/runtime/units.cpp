@@ -100,7 +100,10 @@ int finish_write(Unit &u) {
     u.last_write = false;
     if (std::fflush(u.f) != 0)
         return keep_error(u, errno ? errno : IOSTAT_BAD_ACTION);
-    if (!u.is_std && u.opt.form == Form::Formatted) {
+    if (u.text) {
+        if (u.text->size() > static_cast<std::size_t>(u.pos))
+            u.text->resize(static_cast<std::size_t>(u.pos));
+    } else if (!u.is_std && u.opt.form == Form::Formatted) {
         if (::ftruncate(fileno(u.f), u.pos) != 0)
             return keep_error(u, errno);
     }

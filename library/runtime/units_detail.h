@@ -29,6 +29,8 @@ struct Unit {
     long error_record = 0;
     long record = 0;      // number of the last record read or written
     bool partial = false; // a record was begun by a write that did not end it
+    // An in-memory unit's text (owned by its stream, text_units.cpp).
+    std::string *text = nullptr;
     // Write-then-replace: the file that this unit's new file replaces on a clean close.
     std::string replace_target;
 };
