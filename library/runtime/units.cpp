@@ -388,6 +388,13 @@ int free_unit(int lo, int hi) {
     return -1;
 }
 
+std::optional<long> unit_record(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return std::nullopt;
+    return u->record;
+}
+
 int rewind_unit(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u)

@@ -34,6 +34,12 @@ bool file_exists(std::string_view file);
 // A unit number from lo to hi that no file holds; -1 when none is free.
 int free_unit(int lo = 1, int hi = 499);
 
+// The number of the last record read or written on the unit (the record a write left
+// open counts), so that messages can name the file and the line: 0 after an open or a
+// rewind, one less after a backspace, the file's record count after an open to append;
+// an end of file leaves it. std::nullopt for a unit that is not open.
+std::optional<long> unit_record(int unit);
+
 int rewind_unit(int unit);
 // Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.
 int backspace_unit(int unit);
