@@ -1,5 +1,6 @@
 #include "library/runtime/format_read.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -278,8 +279,41 @@ private:
     std::size_t pos_ = 0;
 };
 
-int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool bz) {
-    const In::Target &t = target.target();
+// The targets of a read one by one, runs and implied loops expanded.
+class Target_Walk {
+public:
+    explicit Target_Walk(std::span<const In> ins) : ins_(ins) { settle(); }
+    bool more() const { return p_ < ins_.size(); }
+    In::Target next() {
+        const std::size_t e = e_;
+        In::Target t =
+            std::visit([e](auto *ptr) -> In::Target { return ptr + e; }, ins_[p_ + m_].target());
+        if (++m_ == width()) {
+            m_ = 0;
+            if (++e_ >= ins_[p_].count()) {
+                e_ = 0;
+                p_ += width();
+                settle();
+            }
+        }
+        return t;
+    }
+
+private:
+    std::span<const In> ins_;
+    std::size_t p_ = 0; // first entry of the current run or loop
+    std::size_t m_ = 0; // member of the loop
+    std::size_t e_ = 0; // element
+    std::size_t width() const {
+        return std::max<std::size_t>(1, std::min(ins_[p_].group(), ins_.size() - p_));
+    }
+    void settle() {
+        while (p_ < ins_.size() && ins_[p_].count() == 0)
+            p_ += width();
+    }
+};
+
+int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, bool bz) {
     if (d.op == Op::A || (d.op == Op::G && std::holds_alternative<std::string *>(t))) {
         auto *s = std::get_if<std::string *>(&t);
         if (!s)
@@ -345,12 +379,12 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
     }
     Field_Reader fr(first, more);
     Cursor cur(*pf);
-    std::size_t i = 0;
+    Target_Walk walk(targets);
     int scale = 0;
     bool bz = false;
     for (;;) {
         const Desc *d = nullptr;
-        switch (cur.next(i < targets.size(), d)) {
+        switch (cur.next(walk.more(), d)) {
         case Cursor::Done:
             return 0;
         case Cursor::NoData:
@@ -360,9 +394,8 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
                 return st;
             continue;
         case Cursor::Data:
-            if (int st = read_item(fr, *d, targets[i], scale, bz))
+            if (int st = read_item(fr, *d, walk.next(), scale, bz))
                 return st;
-            ++i;
             continue;
         case Cursor::Control:
             break;
@@ -557,8 +590,7 @@ private:
     }
 };
 
-int store(std::string_view tok, const In &target) {
-    const In::Target &t = target.target();
+int store(std::string_view tok, const In::Target &t) {
     switch (t.index()) {
     case 0: {
         // The GNU run-time reports an integer overflow in list input as a bad value.
@@ -581,12 +613,13 @@ int store(std::string_view tok, const In &target) {
 
 int list_read(std::string_view first, Record_Source *more, std::span<const In> targets) {
     List_Scanner sc(first, more);
-    for (const In &target : targets) {
+    for (Target_Walk walk(targets); walk.more();) {
+        const In::Target target = walk.next();
         std::string_view tok;
         int err = 0;
         switch (sc.next(tok, err)) {
         case List_Scanner::Value:
-            if (sc.quoted_value && !std::holds_alternative<std::string *>(target.target()))
+            if (sc.quoted_value && !std::holds_alternative<std::string *>(target))
                 return IOSTAT_BAD_VALUE;
             if (int st = store(tok, target))
                 return st;

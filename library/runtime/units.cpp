@@ -514,6 +514,10 @@ int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items) 
 }
 
 int read_fmt_unit(int unit, std::string_view fmt, InList targets) {
+    return read_fmt_unit(unit, fmt, std::span<const In>(targets.begin(), targets.size()));
+}
+
+int read_fmt_unit(int unit, std::string_view fmt, std::span<const In> targets) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
@@ -526,19 +530,21 @@ int read_fmt_unit(int unit, std::string_view fmt, InList targets) {
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;
-    return detail::format_read(src.first(), &src, fmt,
-                               std::span<const In>(targets.begin(), targets.size()));
+    return detail::format_read(src.first(), &src, fmt, targets);
 }
 
 int read_list_unit(int unit, InList targets) {
+    return read_list_unit(unit, std::span<const In>(targets.begin(), targets.size()));
+}
+
+int read_list_unit(int unit, std::span<const In> targets) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;
-    return detail::list_read(src.first(), &src,
-                             std::span<const In>(targets.begin(), targets.size()));
+    return detail::list_read(src.first(), &src, targets);
 }
 
 } // namespace lkrn_runtime

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,7 +70,11 @@ int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items);
 int flush_unit(int unit);
 // Formatted read from a unit: "/" and reversion move on to the next record.
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);
+int read_fmt_unit(int unit, std::string_view fmt, std::span<const In> targets);
 // List-directed read from a unit, continuing onto further records when items are missing.
+// A slash ends the read, leaving the later targets as they were; the rest of the
+// record is skipped either way.
 int read_list_unit(int unit, InList targets);
+int read_list_unit(int unit, std::span<const In> targets);
 
 } // namespace lkrn_runtime
