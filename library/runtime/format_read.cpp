@@ -73,7 +73,8 @@ template <class T> bool parse_special(std::string_view rest, bool neg, T &out) {
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 return false;
     }
-    out = std::numeric_limits<T>::quiet_NaN();
+    // A sign is kept (the GNU run-time reads "-NaN" as a negative NaN).
+    out = std::copysign(std::numeric_limits<T>::quiet_NaN(), neg ? T(-1) : T(1));
     return true;
 }
 
@@ -243,7 +244,8 @@ std::string_view squeeze(std::string_view f, bool bz, char *buf) {
 
 class Field_Reader {
 public:
-    Field_Reader(std::string_view rec, Record_Source *more) : rec_(rec), more_(more) {}
+    Field_Reader(std::string_view rec, Record_Source *more, bool commas_end_fields)
+        : rec_(rec), more_(more), commas_(commas_end_fields) {}
 
     std::string_view take(int w) {
         std::size_t from = pos_;
@@ -251,6 +253,19 @@ public:
         if (from >= rec_.size())
             return {};
         return rec_.substr(from, std::min<std::size_t>(w, rec_.size() - from));
+    }
+    // A numeric or logical field: in a file a comma ends it early and is passed over,
+    // as the Fortran run-time reads hand-written data.
+    std::string_view take_field(int w) {
+        if (!commas_ || pos_ >= rec_.size())
+            return take(w);
+        const std::size_t from = pos_;
+        std::string_view f = rec_.substr(from, std::min<std::size_t>(w, rec_.size() - from));
+        const std::size_t c = f.find(',');
+        if (c == std::string_view::npos)
+            return take(w);
+        pos_ = from + c + 1;
+        return f.substr(0, c);
     }
     // Text of Aw padded with blanks to w where the record is short.
     void take_text(int w, std::string &s) {
@@ -265,6 +280,7 @@ public:
     void skip(int n) { pos_ += static_cast<std::size_t>(n); }
     void back(int n) { pos_ = static_cast<std::size_t>(n) > pos_ ? 0 : pos_ - n; }
     void tab(int col) { pos_ = static_cast<std::size_t>(col - 1); }
+    void move(const Desc &g) { pos_ = moved(g, pos_); }
     int next_record() {
         if (!more_)
             return IOSTAT_END;
@@ -276,6 +292,7 @@ public:
 private:
     std::string_view rec_;
     Record_Source *more_;
+    bool commas_;
     std::size_t pos_ = 0;
 };
 
@@ -324,7 +341,7 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
             fr.take_text(d.w, **s);
         return 0;
     }
-    std::string_view raw = fr.take(d.w);
+    std::string_view raw = fr.take_field(d.w);
     if (d.op == Op::L || (d.op == Op::G && std::holds_alternative<bool *>(t))) {
         auto *b = std::get_if<bool *>(&t);
         if (!b)
@@ -369,15 +386,25 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
 
 } // namespace
 
+namespace {
+
+int format_fault(std::string why) {
+    last_format_failure = std::move(why);
+    return IOSTAT_FORMAT;
+}
+
+} // namespace
+
 int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
-                std::span<const In> targets) {
+                std::span<const In> targets, bool from_file) {
     const Parsed_Format *pf;
     try {
         pf = &parsed_format(fmt);
-    } catch (const Format_Error &) {
-        return IOSTAT_FORMAT;
+    } catch (const Format_Error &e) {
+        return format_fault(e.message);
     }
-    Field_Reader fr(first, more);
+    Field_Reader fr(first, more, from_file);
+    std::size_t item = 0;
     Cursor cur(*pf);
     Target_Walk walk(targets);
     int scale = 0;
@@ -388,14 +415,23 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
         case Cursor::Done:
             return 0;
         case Cursor::NoData:
-            return IOSTAT_FORMAT;
+            return format_fault("Insufficient data descriptors in format after reversion");
         case Cursor::NewRecord:
             if (int st = fr.next_record())
                 return st;
             continue;
         case Cursor::Data:
-            if (int st = read_item(fr, *d, walk.next(), scale, bz))
+            ++item;
+            // I0, F0.d, G0 and the like only write: a read needs the width of its field.
+            if (d->w == 0)
+                return format_fault("Positive width required in format for item " +
+                                    std::to_string(item) + " of the read");
+            if (int st = read_item(fr, *d, walk.next(), scale, bz)) {
+                if (st == IOSTAT_FORMAT)
+                    return format_fault("Format descriptor does not suit item " +
+                                        std::to_string(item) + " of the read");
                 return st;
+            }
             continue;
         case Cursor::Control:
             break;
@@ -424,8 +460,15 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
         case Op::BZ:
             bz = true;
             break;
+        case Op::Open: // a group of moves, all its repeats at once
+            fr.move(*d);
+            if (d->set_scale != Desc::no_setting)
+                scale = d->set_scale;
+            if (d->set_bz != Desc::no_setting)
+                bz = d->set_bz != 0;
+            break;
         case Op::Lit:
-            return IOSTAT_FORMAT; // a literal cannot be read into
+            return format_fault("Literal text in the format of a read");
         default:
             break;
         }
@@ -519,7 +562,8 @@ private:
     Kind repeat(std::size_t from, std::string_view &tok, int &err) {
         std::size_t k = pos_ - from;
         int r = 0;
-        for (std::size_t q = from; q < pos_; ++q)
+        // Counts of more than nine digits are refused below: never accumulate them.
+        for (std::size_t q = from; q < pos_ && k <= 9; ++q)
             r = r * 10 + (rec_[q] - '0');
         if (r <= 0 || k > 9) {
             err = IOSTAT_BAD_VALUE;
@@ -642,10 +686,10 @@ namespace lkrn_runtime {
 
 int read_fmt(std::string_view record, std::string_view fmt, InList targets) {
     return detail::format_read(record, nullptr, fmt,
-                               std::span<const In>(targets.begin(), targets.size()));
+                               std::span<const In>(targets.begin(), targets.size()), false);
 }
 int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> targets) {
-    return detail::format_read(record, nullptr, fmt, targets);
+    return detail::format_read(record, nullptr, fmt, targets, false);
 }
 int read_list(std::string_view text, InList targets) {
     return detail::list_read(text, nullptr, std::span<const In>(targets.begin(), targets.size()));
@@ -676,7 +720,8 @@ std::string iostat_message(int iostat) {
     case IOSTAT_BAD_UNIT:
         return "Unit is not connected";
     case IOSTAT_FORMAT:
-        return "Error in format";
+        return detail::last_format_failure.empty() ? "Error in format"
+                                                   : detail::last_format_failure;
     case IOSTAT_BAD_ACTION:
         return "Incorrect ACTION for the operation";
     case IOSTAT_BAD_VALUE:

@@ -54,8 +54,8 @@ int read_record(int unit, std::string &record);
 // Writes one record; the file ends after the last record written.
 int write_record(int unit, std::string_view record);
 
-// Formatted write of items to a unit: every record the format produces.
-// Throws Format_Error as write_fmt does.
+// Formatted write of items to a unit: every record the format produces. A format
+// that fails (format.h) writes nothing and gives IOSTAT_FORMAT.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
 
 // Writes that do not end the record, for prompts answered on the same line: the next
@@ -68,7 +68,18 @@ int write_no_advance(int unit, std::string_view text);
 int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items);
 // Sends what the unit holds to its file; returns the unit's first error, if any.
 int flush_unit(int unit);
-// Formatted read from a unit: "/" and reversion move on to the next record.
+
+// A unit keeps the first failed transfer (a full disk, a write refused, a format that
+// failed) with the number of the record it was to be; close_unit and flush_unit
+// return it, so that no lost record goes unreported.
+struct Unit_Error {
+    int iostat = 0;
+    long record = 0;
+};
+// The unit's first error; std::nullopt when it has none or is not open.
+std::optional<Unit_Error> unit_error(int unit);
+// Formatted read from a unit: "/" and reversion move on to the next record; a comma
+// ends a numeric or logical field (reads of texts keep it as a character of the field).
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);
 int read_fmt_unit(int unit, std::string_view fmt, std::span<const In> targets);
 // List-directed read from a unit, continuing onto further records when items are missing.
