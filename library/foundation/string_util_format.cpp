@@ -106,6 +106,14 @@ void get_fraction_2dig(float v, std::string &fracc) {
     fracc = frac_2dig(v);
 }
 
+std::string get_fraction_1dig(float v) {
+    return frac_1dig(v);
+}
+
+std::string get_fraction_2dig(float v) {
+    return frac_2dig(v);
+}
+
 void frac_trans_1dig(const std::array<float, 3> &v, std::string &text) {
     text = triple(v, frac_1dig);
 }
