@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/stream_io.h"
 
 namespace lkrn_atoms {
@@ -128,7 +129,7 @@ public:
     std::string text(std::size_t w) {
         std::string s(reinterpret_cast<const char *>(p_), w);
         p_ += w;
-        s.erase(s.find_last_not_of(' ') + 1);
+        s.resize(lkrn_text::len_trim(s));
         return s;
     }
     std::int32_t i32() {

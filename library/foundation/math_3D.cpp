@@ -5,6 +5,7 @@
 
 #include "library/foundation/math_3D_detail.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/error_pair.h"
 
 namespace lkrn_math_3d {
 
@@ -22,8 +23,7 @@ void init_err_math3d() {
 namespace detail {
 
 void set_error(std::string_view message) {
-    ERR_Math3D = true;
-    ERR_Math3D_Mess = std::string(message.substr(0, 150));
+    lkrn_error::set_error_pair(ERR_Math3D, ERR_Math3D_Mess, message);
 }
 
 void clear_error() {

@@ -9,8 +9,8 @@
 
 namespace lkrn_string_utilities {
 
-using detail::trim;
 using lkrn_runtime::write_fmt;
+using lkrn_text::trim;
 
 namespace {
 

@@ -313,7 +313,7 @@ TEST(Math3DGeometry, CentroidFailures) {
     const std::vector<Case> cases{
         {{{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertives as minimum"},
         {{{0, 0, 0}, {1, 1, 1}, {3, 3, 3}},
-         "Imposible to define a Plane with the three given points "},
+         "Imposible to define a Plane with the three given points"},
         {{{0, 0, 0}, {5e-5f, 0, 0}, {0, 1000, 0}},
          "Check your points! Seems that two of them are equal"},
         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}},
@@ -384,7 +384,7 @@ TEST(Math3DEigen, SpecialMatrices) {
     m3::matrix_diageigen(Mat3{}, values, vectors);
     EXPECT_EQ(values, Vec3{});
     EXPECT_TRUE(m3::ERR_Math3D);
-    EXPECT_EQ(m3::ERR_Math3D_Mess, " Convergence not reached in diagonalization ");
+    EXPECT_EQ(m3::ERR_Math3D_Mess, " Convergence not reached in diagonalization");
 }
 
 TEST(Math3DInverse, MatrixInverse) {

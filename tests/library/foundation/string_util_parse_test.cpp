@@ -10,7 +10,7 @@ using namespace lkrn_string_utilities;
 
 namespace {
 
-const std::string Not_Number = "The variable cannot be computed as a number in GETNUM ";
+const std::string Not_Number = "The variable cannot be computed as a number in GETNUM";
 const std::string Limits = "Limits of digit variable exceeded in GETNUM";
 
 struct Numbers {
