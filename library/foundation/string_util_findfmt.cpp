@@ -1,6 +1,7 @@
 #include "library/foundation/string_util.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "library/foundation/string_util_detail.h"
 #include "library/runtime/format.h"
@@ -447,6 +448,8 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
 void NumCol_from_NumFmt(std::string_view fmt, int &columns) {
     std::string s = pack_string(u_case(lkrn_text::trim_left(fmt)));
     columns = 0;
+    // Summed wide: three fields of 99999 x 9999 columns already pass the int range.
+    long long total = 0;
     auto fail = [&] {
         columns = 0;
         detail::set_err("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
@@ -471,23 +474,26 @@ void NumCol_from_NumFmt(std::string_view fmt, int &columns) {
         if (p == 0) {
             int wd = 0;
             if (lkrn_runtime::read_list(item, {lkrn_runtime::In(wd)}) == 0)
-                columns += wd;
+                total += wd;
         } else if (letter == 'X') {
             int count = 0;
             if (lkrn_runtime::read_list(std::string_view(item).substr(0, p),
                                         {lkrn_runtime::In(count)}) == 0)
-                columns += count;
+                total += count;
         } else {
             int r = 0, wd = 0;
             if (lkrn_runtime::read_list(item, {lkrn_runtime::In(r), lkrn_runtime::In(wd)}) == 0)
-                columns += r * wd;
+                total += static_cast<long long>(r) * wd;
         }
+        if (total > std::numeric_limits<int>::max())
+            return fail();
         if (comma == std::string_view::npos)
             break;
         from = comma + 1;
     }
-    if (columns <= 0)
-        fail();
+    if (total <= 0 || total > std::numeric_limits<int>::max())
+        return fail();
+    columns = static_cast<int>(total);
 }
 
 } // namespace lkrn_string_utilities

@@ -89,7 +89,8 @@ bool numeric_word(std::string_view word, float &value, int &ival) {
     }
     float p = detail::powi(10.0f, k);
     value = negexp ? sign * v * (1.0f / p) : sign * v * p;
-    ival = static_cast<int>(sign) * static_cast<int>(b);
+    // Negated as the unsigned 32-bit value: -2147483648 has no positive partner.
+    ival = static_cast<int>(sign < 0.0f ? 0u - b : b);
     return true;
 }
 
@@ -236,6 +237,9 @@ void read_fract(std::string_view str, float &valor) {
         m.append(trim_right(what));
         detail::set_err(m);
     };
+    // A repeat count ("r*c") is no number here, whatever the list-directed reader makes of it.
+    if (str.find('*') != std::string_view::npos)
+        return fail(str);
     std::size_t i = str.find('/');
     if (i == std::string_view::npos) {
         float x = 0.0f;
