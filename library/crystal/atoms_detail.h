@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/crystal/atoms.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_atoms::detail {
 
@@ -18,6 +19,14 @@ inline Vec3 min_image(const Vec3 &a, const Vec3 &b) {
         d[i] = x - std::round(x);
     }
     return d;
+}
+
+// Decimal text of a count for labels, through the run-time's I editing.
+inline std::string int_text(int n) {
+    return lkrn_runtime::write_fmt("(i0)", {n});
+}
+inline std::string int_text(std::size_t n) {
+    return int_text(static_cast<int>(n));
 }
 
 inline int op_count(const Space_Group_Type &Spg, int n) {

@@ -6,6 +6,7 @@
 #include "library/crystal/reflections_utilities_detail.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_reflections_utilities {
 
@@ -65,7 +66,7 @@ Box search_box(const Cell_Type &Cell, const Space_Group_Type &SpG, float smax, b
 
 void overflow(int capacity) {
     detail::set_error(" Reflection array full: generation stopped at its capacity of " +
-                      std::to_string(capacity) + " reflections");
+                      lkrn_runtime::write_fmt("(i0)", {capacity}) + " reflections");
 }
 
 // Walks the box in loop order h, k, l ascending and hands every triple that
