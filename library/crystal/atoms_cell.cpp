@@ -5,6 +5,7 @@
 
 #include "library/crystal/atoms_detail.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -54,7 +55,8 @@ void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A, 
             }
             pos.push_back(xj);
             Atom_Type b = a;
-            b.Label = detail::trimmed(a.Label) + "_" + std::to_string(pos.size());
+            b.Label =
+                std::string(lkrn_text::trim_right(a.Label)) + "_" + std::to_string(pos.size());
             b.X = xj;
             b.Active = true;
             b.Mult = 1;
@@ -83,8 +85,7 @@ void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const A
         Vec3 c{};
         for (int i = 0; i < 3; ++i)
             c[i] = C(i, 0) * x[0] + C(i, 1) * x[1] + C(i, 2) * x[2];
-        std::string nm = name.substr(0, 20);
-        nm.resize(20, ' ');
+        const std::string nm = lkrn_text::fit(name, 20);
         write_unit(*lun, "(3a,3f10.5,a,3f10.5)",
                    {"       ", nm, "  ", x[0], x[1], x[2], "  ", c[0], c[1], c[2]});
     };
@@ -92,12 +93,11 @@ void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const A
     for (std::size_t i = 0; i < na; ++i) {
         const Atom_Type &a = A.Atom[i];
         const Vec3 x0 = modulo_lat(a.X);
-        const std::string base = detail::trimmed(a.Label) + "_";
+        const std::string base = std::string(lkrn_text::trim_right(a.Label)) + "_";
         std::vector<Vec3> xyz{x0};
         std::vector<std::string> names{base + "1"};
         if (lun) {
-            std::string l20 = a.Label.substr(0, 20);
-            l20.resize(20, ' ');
+            const std::string l20 = lkrn_text::fit(a.Label, 20);
             write_unit(*lun, "(a)", {""});
             write_unit(*lun, "(a,a)", {" => Equivalent positions of atom: ", l20});
             write_unit(*lun, "(a)",

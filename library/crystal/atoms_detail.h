@@ -20,10 +20,6 @@ inline Vec3 min_image(const Vec3 &a, const Vec3 &b) {
     return d;
 }
 
-inline std::string trimmed(const std::string &s) {
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 inline int op_count(const Space_Group_Type &Spg, int n) {
     return std::min<int>(n, static_cast<int>(Spg.SymOp.size()));
 }

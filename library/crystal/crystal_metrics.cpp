@@ -4,28 +4,37 @@
 #include <span>
 #include <utility>
 
-#include "library/crystal/crystal_metrics_detail.h"
+#include "library/foundation/math_3D.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_crystal_metrics {
 
-namespace detail {
+using lkrn_math_general::acosd;
+using lkrn_math_general::atand;
+using lkrn_math_general::cosd;
+using lkrn_math_general::sind;
+using lkrn_vec3::Mat3;
+using lkrn_vec3::Mat3i;
+using lkrn_vec3::Vec3;
+using lkrn_vec3::Vec3i;
+
+namespace {
 
 void set_error(std::string_view message) {
-    ERR_Crys = true;
-    ERR_Crys_Mess = std::string(message.substr(0, 150));
+    lkrn_error::set_error_pair(ERR_Crys, ERR_Crys_Mess, message);
 }
 
-void sort_index(const float *x, int n, int *idx) {
-    lkrn_math_general::sort_r(std::span<const float>(x, n), n, std::span<int>(idx, n));
-    for (int i = 0; i < n; ++i)
-        --idx[i];
+// false when singular; b then holds the adjugate, as matrix_inverse leaves it.
+bool invert(const Mat3 &a, Mat3 &b) {
+    int ifail = 0;
+    lkrn_math_3d::matrix_inverse(a, b, ifail);
+    return ifail == 0;
 }
 
-} // namespace detail
-
-using namespace detail;
+} // namespace
 
 void init_err_crys() {
     ERR_Crys = false;
@@ -219,7 +228,7 @@ bool search_transformation(const Cell_Type &cella, const Cell_Type &cellb, float
     for (m(0, 2) = -2; m(0, 2) <= 2; ++m(0, 2))
     for (m(1, 2) = -2; m(1, 2) <= 2; ++m(1, 2))
     for (m(2, 2) = -2; m(2, 2) <= 2; ++m(2, 2)) {
-        if (determ_i(m) != 1)
+        if (lkrn_math_3d::determ(m) != 1)
             continue;
         trm = lkrn_vec3::mat3_cast<float>(m);
         change_setting_cell(cella, trm, cellt);
@@ -239,11 +248,8 @@ void get_transfm_matrix(const Cell_Type &cella, const Cell_Type &cellb, Mat3 &tr
                         float tol) {
     // The trial cells are built through set_crystal_cell; the caller's error
     // state is not ours to change here.
-    const bool err = ERR_Crys;
-    const std::string mess = ERR_Crys_Mess;
-    ok = search_transformation(cella, cellb, tol, trm);
-    ERR_Crys = err;
-    ERR_Crys_Mess = mess;
+    const lkrn_error::State_Guard keep(ERR_Crys, ERR_Crys_Mess);
+    ok = detail::search_transformation(cella, cellb, tol, trm);
 }
 
 void write_crystal_cell(const Cell_Type &Celda, int Iunit) {

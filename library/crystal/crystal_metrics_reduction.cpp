@@ -5,17 +5,34 @@
 #include <cmath>
 #include <utility>
 
-#include "library/crystal/crystal_metrics_detail.h"
+#include "library/foundation/math_3D.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/error_pair.h"
 
 namespace lkrn_crystal_metrics {
 
-using namespace detail;
+using lkrn_math_general::acosd;
+using lkrn_math_general::atand;
+using lkrn_math_general::cosd;
+using lkrn_math_general::sind;
+using lkrn_vec3::Mat3;
+using lkrn_vec3::Mat3i;
+using lkrn_vec3::Vec3;
+using lkrn_vec3::Vec3i;
 
 namespace detail {
-
 bool search_transformation(const Cell_Type &cella, const Cell_Type &cellb, float tol, Mat3 &trm);
+} // namespace detail
 
 namespace {
+
+void set_error(std::string_view message) {
+    lkrn_error::set_error_pair(ERR_Crys, ERR_Crys_Mess, message);
+}
+
+bool co_linear(const Vec3i &a, const Vec3i &b) {
+    return lkrn_math_general::co_linear_i(a, b, 3);
+}
 
 Cell_Type cell_from_niggli(float A, float B, float C, float xi, float eta, float zeta) {
     const Vec3 l{std::sqrt(A), std::sqrt(B), std::sqrt(C)};
@@ -36,8 +53,6 @@ int sign_eps(float x, float eps) {
         return 0;
     return x < -eps ? -1 : 1;
 }
-
-} // namespace
 
 // The reduction itself; true when it completed within the pass limit.
 bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln, Mat3 *trans) {
@@ -113,18 +128,15 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
     if (celln) {
         *celln = cell_from_niggli(A, B, C, xi, eta, zeta);
         if (trans) {
-            const bool err = ERR_Crys;
-            const std::string mess = ERR_Crys_Mess;
-            if (!search_transformation(start, *celln, 0.3f, *trans))
+            const lkrn_error::State_Guard keep(ERR_Crys, ERR_Crys_Mess);
+            if (!detail::search_transformation(start, *celln, 0.3f, *trans))
                 *trans = Mat3::identity();
-            ERR_Crys = err;
-            ERR_Crys_Mess = mess;
         }
     }
     return true;
 }
 
-} // namespace detail
+} // namespace
 
 void Niggli_Cell_NiggliMat(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
                            Mat3 *trans) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "library/crystal/reflections_utilities_detail.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -362,7 +363,7 @@ void search_extinctions_file(const Space_Group_Type &SpG, int &Nlines,
         if (static_cast<std::size_t>(Nlines) >= Filevar.size())
             break;
         std::string t = l.substr(0, 132);
-        t.erase(t.find_last_not_of(' ') + 1);
+        t.resize(lkrn_text::len_trim(t));
         Filevar[static_cast<std::size_t>(Nlines++)] = t;
     }
 }

@@ -123,7 +123,7 @@ TEST(NiggliReduction, Failures) {
     a = 0, b = 5, c = 5, al = 90, be = 90, ga = 90;
     cm::niggli_cell_params(a, b, c, al, be, ga);
     EXPECT_TRUE(cm::ERR_Crys);
-    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters ");
+    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters");
     EXPECT_EQ(b, 5.0f);
 
     Cell_Type nc = make_cell(1, 1, 1, 90, 90, 90);

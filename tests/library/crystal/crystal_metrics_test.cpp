@@ -130,7 +130,7 @@ TEST(CellMetrics, SingularCellKeepsLaterMatrices) {
     const Mat3 gd = c.GD, gr = c.GR, bl = c.BL_M;
     cm::set_crystal_cell({0, 6, 7}, {90, 90, 90}, c);
     EXPECT_TRUE(cm::ERR_Crys);
-    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters ");
+    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters");
     EXPECT_EQ(c.GD, gd);
     EXPECT_EQ(c.GR, gr);
     EXPECT_EQ(c.BL_M, bl);
