@@ -245,17 +245,18 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
         return true;
     };
     bool added = true;
-    while (added) {
+    // Every loop stops once the list is full.
+    while (added && !too_many) {
         added = false;
         int start = Num_Vectors;
-        for (int i = 0; i < start; ++i) {
+        for (int i = 0; i < start && !too_many; ++i) {
             int upto = Num_Vectors;
-            for (int j = i; j < upto; ++j) {
+            for (int j = i; j < upto && !too_many; ++j) {
                 int ni = bound(Vectors[i]), nj = bound(Vectors[j]);
                 if (ni < 0 || nj < 0)
                     continue;
-                for (int l = 0; l <= ni; ++l)
-                    for (int mm = 0; mm <= nj; ++mm) {
+                for (int l = 0; l <= ni && !too_many; ++l)
+                    for (int mm = 0; mm <= nj && !too_many; ++mm) {
                         Vec3f w{};
                         for (int c = 0; c < 3; ++c)
                             w[c] = static_cast<float>(l) * Vectors[i][c] +

@@ -427,6 +427,11 @@ void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen
     for (int i = start; i < n; ++i) {
         Symmetry_Operator_Type o;
         read_xsym(Generators[i], 1, o.Rot, &o.Tr, true);
+        if (!in_24ths(o.Tr)) {
+            set_error(not_in_24ths_message(Generators[i]));
+            Gen_Symbol.clear();
+            return;
+        }
         ops.push_back(o);
     }
     const Rot3 zero{};

@@ -373,6 +373,12 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         set_error(" A blank must follow the lattice letter of a Hall symbol: " + buf);
         return;
     }
+    // The reader would pass over any other character ("/" and "M" of an HM symbol).
+    const std::size_t odd = buf.find_first_not_of(" -+()0123456789PABCIRFXYZNUVWD'\"*");
+    if (odd != std::string::npos) {
+        set_error(std::string(" Character ") + buf[odd] + " not allowed in a Hall symbol: " + buf);
+        return;
+    }
     // "-1ac" on a B lattice is the inversion at the origin shifted by a centring vector.
     if (Centre_Kind == 0) {
         std::array<int, 3> twice{};

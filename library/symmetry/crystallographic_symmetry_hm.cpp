@@ -20,6 +20,37 @@ bool in(std::string_view set, char c) {
     return set.find(c) != std::string_view::npos;
 }
 
+// Whether every direction of the symbol is one the rules read in full: a plane letter, a
+// rotoinversion "-n", or an axis with its screw digit and its plane ("42/n"). Anything else
+// ("42/mnm" read as one direction) would be partly dropped and name another group.
+bool directions_read_in_full(std::string_view body) {
+    auto plane = [](char c) { return in(Plane_Letters, c); };
+    std::size_t i = 1;
+    while (i < body.size()) {
+        if (body[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::size_t end = body.find(' ', i);
+        std::string_view f = body.substr(i, end == std::string_view::npos ? end : end - i);
+        i += f.size();
+        if (f.size() == 1 && plane(f[0]))
+            continue;
+        if (f.size() == 2 && f[0] == '-' && in(Axis_Digits, f[1]))
+            continue;
+        if (f.empty() || !in(Axis_Digits, f[0]))
+            return false;
+        std::size_t k = 1;
+        if (k < f.size() && f[k] >= '1' && f[k] <= '5')
+            ++k;
+        if (k < f.size() && f[k] == '/' && k + 1 < f.size() && plane(f[k + 1]))
+            k += 2;
+        if (k != f.size())
+            return false;
+    }
+    return true;
+}
+
 constexpr float Half = 0.5f, Quarter = 0.25f, Tol = 2.0e-4f;
 
 // Work of one decoding: directions, flags and the operator lists.
@@ -549,7 +580,7 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
     w.lat = body[0];
     Lattice_Number = Renumber[std::string_view("PABCFIR").find(w.lat)];
     int fields = 0, pos = 0;
-    bool too_many = false;
+    bool too_many = false, long_direction = false;
     for (std::size_t i = 1; i < body.size(); ++i) {
         char ch = body[i];
         if (ch == ' ')
@@ -560,6 +591,7 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
             fields = std::min(fields + 1, 3);
             pos = 1;
         } else {
+            long_direction = long_direction || pos == 4;
             pos = std::min(pos + 1, 4);
         }
         w.dir[fields - 1][pos - 1] = ch;
@@ -626,7 +658,12 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
     }
     System_Number = sys;
     Bravais_Symbol = sys == 6 ? std::string("hP") : family + w.lat;
-    check_symbol_hm(w.dir);
+    // A direction of more than four characters has lost some of them already.
+    if (!long_direction)
+        check_symbol_hm(w.dir);
+    if (!ERR_Symm && !directions_read_in_full(body))
+        set_error(" The space-group symbol cannot be read in full: " +
+                  std::string(trim(HM_Symbol)));
     if (ERR_Symm) {
         hand_back();
         return;

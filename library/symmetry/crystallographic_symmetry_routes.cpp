@@ -154,6 +154,13 @@ void route_gen(const std::vector<std::string> &Gen, int N_Gen, Space_Group_Type 
         check_generator(Gen[i], valid);
         if (!valid)
             return;
+        read_xsym(Gen[i], 1, rots[i], &trs[i]);
+        if (ERR_Symm)
+            return;
+        if (!in_24ths(trs[i])) {
+            set_error(not_in_24ths_message(Gen[i]));
+            return;
+        }
     }
     get_gensymb_from_gener(std::span<const std::string>(Gen.data(), n), n, sg.Gen_Hall_Symbol);
     for (int i = 0; i < n; ++i) {

@@ -39,6 +39,13 @@ int find_hm(std::string_view ws) {
     return -1;
 }
 
+// A symbol as users write it ("Pnma", "P 21/c :1", "C m c e"), read as the one table row it
+// names; -1 when it names none or several.
+int find_spelling(std::string_view text) {
+    const tab::Spgr_Info_Type *row = tab::find_spgr_info_spelling(text);
+    return row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
+}
+
 int find_hall(std::string_view ws) {
     const std::string key = fixed(ws, 16);
     for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
@@ -222,6 +229,7 @@ namespace {
 // Work storage of one construction.
 struct Construction {
     std::string ws, mode;
+    std::string text; // the symbol given, or the table's symbol of the row its spelling names
     int idx = -1;
     bool fallback_hm = false;
     std::array<Rot3, Max_Ops> rots{};
@@ -239,6 +247,15 @@ struct Construction {
     }
 };
 
+// The table row of an HM symbol: as written, else as users spell it; a row found by its
+// spelling replaces the text given, so that the decoders read the table's symbol.
+int find_hm_symbol(Construction &w) {
+    int idx = find_hm(w.ws);
+    if (idx < 0 && (idx = find_spelling(w.text)) >= 0)
+        w.text = std::string(tab::Spgr_Info[idx].HM_Symbol);
+    return idx;
+}
+
 // Chooses the mode word and the table entry; false after a failure.
 bool interpret(Construction &w, const std::vector<std::string> *Gen,
                std::optional<std::string_view> Mode, std::optional<std::string_view> Prefer_Hall) {
@@ -246,11 +263,16 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
     if (Mode) {
         w.mode = upper(ltrim(*Mode).substr(0, 3));
         if (w.mode == "HMS")
-            w.idx = find_hm(w.ws);
+            w.idx = find_hm_symbol(w);
         else if (w.mode == "ITC")
             w.idx = count_numbers(w.ws, n) >= 1 ? find_number(n) : find_hm(w.ws);
         else if (w.mode == "HAL")
             w.idx = find_hall(w.ws);
+        // the settings the HM decoder reads in another setting go by their Hall symbol
+        if (w.mode == "HMS" && w.idx >= 0 && built_from_hall(w.idx)) {
+            w.mode = "HAL";
+            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+        }
         return true;
     }
     if (count_numbers(w.ws, n) == 1) {
@@ -264,7 +286,15 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         w.mode = "HAL";
         return true;
     }
+    // A Hall symbol of the table keeps its meaning where its blank-free form spells an HM
+    // symbol of another group ("P 6 2" is P 6 2 2, not P 62).
     w.idx = find_hm(w.ws);
+    if (w.idx < 0 && (w.idx = find_hall(w.ws)) >= 0) {
+        w.mode = "HAL";
+        return true;
+    }
+    if (w.idx < 0)
+        w.idx = find_hm_symbol(w);
     if (w.idx >= 0) {
         w.mode = "HMS";
         if (Prefer_Hall || built_from_hall(w.idx)) {
@@ -273,17 +303,13 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         }
         return true;
     }
-    w.idx = find_hall(w.ws);
-    if (w.idx >= 0 || !Gen) {
-        w.mode = "HAL";
-        w.fallback_hm = w.idx < 0;
-    } else {
-        w.mode = "GEN";
-    }
+    w.mode = Gen ? "GEN" : "HAL";
+    w.fallback_hm = !Gen;
     return true;
 }
 
-void route_hall(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) {
+void route_hall(Construction &w, Space_Group_Type &sg) {
+    const std::string_view Spg_Text = w.text;
     if (w.idx >= 0)
         table_fields(sg, w.idx);
     w.decode_hall(w.ws);
@@ -306,7 +332,8 @@ void route_hall(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg
     sg.Num_Generators = std::max(w.d.ngen, 0);
 }
 
-void route_hm(Construction &w, std::string_view Spg_Text, Space_Group_Type &sg) {
+void route_hm(Construction &w, Space_Group_Type &sg) {
+    const std::string_view Spg_Text = w.text;
     const std::size_t colon = Spg_Text.find(':');
     if (w.idx >= 0)
         table_fields(sg, w.idx);
@@ -463,15 +490,16 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     tab::set_spgr_info();
     tab::set_wyckoff_info();
     Construction w;
+    w.text = Spg_Text;
     w.ws = rtrim(upper(ltrim(Spg_Text).substr(0, 20)));
     if (!interpret(w, Gen, Mode, Prefer_Hall))
         return;
     if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {
         route_operators(w, Spg_Text, Gen, N_Gen, SpaceGroup);
     } else if (w.mode == "HAL") {
-        route_hall(w, Spg_Text, SpaceGroup);
+        route_hall(w, SpaceGroup);
     } else if (w.mode == "HMS") {
-        route_hm(w, Spg_Text, SpaceGroup);
+        route_hm(w, SpaceGroup);
     } else {
         set_error(" Problems in SpaceGroup");
         return;

@@ -3,8 +3,8 @@
 #include "library/symmetry/crystallographic_symmetry.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "library/runtime/format.h"
 #include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
@@ -13,6 +13,22 @@ namespace lkrn_crystallographic_symmetry {
 using namespace detail;
 
 namespace {
+
+// An optionally signed run of digits and nothing else (leading blanks allowed), read by the
+// run-time's list-directed input; false as well for a value beyond the range of int.
+bool read_whole_int(std::string_view t, int &out) {
+    t = ltrim(t);
+    std::string_view digits = t;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    int v = 0;
+    if (lkrn_runtime::read_list(t, {v}) != 0)
+        return false;
+    out = v;
+    return true;
+}
 
 int letter_column(char c) {
     switch (c) {
@@ -203,10 +219,8 @@ void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<b
     }
     {
         std::string_view t = trim(std::string_view(s).substr(comma + 1));
-        char *endp = nullptr;
-        std::string tt(t);
-        long v = std::strtol(tt.c_str(), &endp, 10);
-        Time_Rev = (!tt.empty() && endp && *endp == '\0') ? static_cast<int>(v) : 0;
+        if (!read_whole_int(t, Time_Rev))
+            Time_Rev = 0;
     }
     std::string ops = s.substr(0, comma);
     std::size_t pos =
@@ -259,17 +273,7 @@ void read_symtrans_code(std::string_view Code, int &Num_Op, Vec3f &Tr) {
     std::size_t us = c.find('_');
     std::size_t start = us == std::string_view::npos ? 0 : us + 1;
     std::size_t dot = c.find('.', start);
-    auto read_int = [](std::string_view t, int &out) {
-        std::string s(trim(t));
-        if (s.empty())
-            return false;
-        char *endp = nullptr;
-        long v = std::strtol(s.c_str(), &endp, 10);
-        if (!endp || *endp != '\0')
-            return false;
-        out = static_cast<int>(v);
-        return true;
-    };
+    auto read_int = [](std::string_view t, int &out) { return read_whole_int(trim(t), out); };
     int n = 1;
     if (read_int(
             c.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start),

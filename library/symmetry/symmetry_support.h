@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -59,8 +60,13 @@ inline std::string fixed(std::string_view s, std::size_t n) {
     return r;
 }
 
-// Nearest integer, ties away from zero.
+// Nearest integer, ties away from zero. Values beyond the range of int saturate and NaN
+// gives the lowest int, so that every range check of a caller refuses them.
 inline int nint(float v) {
+    if (!(v > -2147483648.0f))
+        return std::numeric_limits<int>::min();
+    if (!(v < 2147483648.0f))
+        return std::numeric_limits<int>::max();
     return static_cast<int>(std::lround(v));
 }
 
@@ -83,8 +89,26 @@ inline constexpr Rot3 identity_rot() {
     return Rot3::identity();
 }
 
+// Whether every component is a multiple of 1/24 within the operator tolerance; the exact
+// arithmetic of the module holds no other translation, and rounding would change the group.
+inline bool in_24ths(const Vec3f &t) {
+    for (float c : t) {
+        const float x = 24.0f * c;
+        if (!(std::fabs(x - std::round(x)) <= 24.0f * 0.0002f))
+            return false;
+    }
+    return true;
+}
+
+inline std::string not_in_24ths_message(std::string_view op) {
+    return " The translation of the operator is no multiple of 1/24: " + std::string(trim(op));
+}
+
 inline float frac_part10(float s) { // (s + 10) - int(s + 10)
     float t = s + 10.0f;
+    // every float of this size is whole; infinities and NaN have no fractional part
+    if (!(std::fabs(t) < 16777216.0f))
+        return std::isfinite(t) ? 0.0f : std::numeric_limits<float>::quiet_NaN();
     return t - static_cast<float>(static_cast<int>(t));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace lkrn_symmetry_tables {
 
@@ -134,6 +135,81 @@ std::optional<it_generator_hit> find_it_generators(std::string_view symbol) {
 }
 
 } // namespace detail
+
+namespace {
+
+// A symbol as compared by spelling: blanks and underscores dropped, upper case.
+std::string spelling_key(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != ' ' && c != '_')
+            out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return out;
+}
+
+// The 'e' glide names of the current International Tables and the names of the table.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> e_glide_names{
+    {{"CMCE", "CMCA"}, {"AEM2", "ABM2"}, {"CCCE", "CCCA"}, {"CMME", "CMMA"}, {"AEA2", "ABA2"}}};
+
+// Index of the one setting whose key is the given one, -1 for none or several.
+int unique_spelling(const std::string &key) {
+    static const std::array<std::string, 612> keys = [] {
+        std::array<std::string, 612> k;
+        for (std::size_t i = 0; i < k.size(); ++i)
+            k[i] = spelling_key(detail::spgr_info_table()[i].HM_Symbol);
+        return k;
+    }();
+    int found = -1;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] != key)
+            continue;
+        if (found < 0)
+            found = static_cast<int>(i);
+        else if (detail::spgr_info_table()[i].Hall_Symbol !=
+                 detail::spgr_info_table()[static_cast<std::size_t>(found)].Hall_Symbol)
+            return -1;
+    }
+    return found;
+}
+
+// The row of the marked choice ("1" or "R") of the setting the key names; the older names
+// ("P N 3") carry no marked rows of their own and take those of the setting they share.
+int choice_row(const std::string &key, std::string_view choice) {
+    const std::string mark = ":" + std::string(choice);
+    int row = unique_spelling(key + mark);
+    const int plain = unique_spelling(key);
+    if (row >= 0 || plain < 0)
+        return row;
+    const auto &rows = detail::spgr_info_table();
+    for (std::size_t j = 0; j < rows.size() && row < 0; ++j)
+        if (rows[j].Hall_Symbol == rows[static_cast<std::size_t>(plain)].Hall_Symbol &&
+            rows[j].HM_Symbol.find(':') == std::string_view::npos)
+            row = unique_spelling(spelling_key(rows[j].HM_Symbol) + mark);
+    return row;
+}
+
+} // namespace
+
+const Spgr_Info_Type *find_spgr_info_spelling(std::string_view symbol) {
+    if (Spgr_Info.size() != detail::spgr_info_table().size())
+        return nullptr;
+    const std::size_t colon = symbol.find(':');
+    std::string key = spelling_key(symbol.substr(0, colon));
+    const std::string suffix =
+        colon == std::string_view::npos ? std::string() : spelling_key(symbol.substr(colon + 1));
+    for (const auto &[name, older] : e_glide_names)
+        if (key == name)
+            key = older;
+    int row = -1;
+    if (suffix.empty())
+        row = colon == std::string_view::npos ? unique_spelling(key) : -1;
+    else if (suffix == "1" || suffix == "R")
+        row = choice_row(key, suffix);
+    else if (suffix == "2" || suffix == "H")
+        row = choice_row(key, suffix == "2" ? "1" : "R") >= 0 ? unique_spelling(key) : -1;
+    return row < 0 ? nullptr : &Spgr_Info[static_cast<std::size_t>(row)];
+}
 
 void set_spgr_info() {
     detail::fill_table(Spgr_Info, detail::spgr_info_table());

@@ -33,6 +33,13 @@ inline std::vector<Spgr_Info_Type> Spgr_Info; // 612 rows once filled
 void set_spgr_info();
 void remove_spgr_info();
 
+// The row of a symbol as users write it: blanks and "_" dropped, case ignored; a suffix ":1",
+// ":2", ":H" or ":R" (a blank may stand before the colon) selects the row of that choice, and a
+// suffix naming the default choice the unmarked row; the 'e' glide names read as their older
+// names ("C m c e" as "C m c a"). Null when the table is absent or not exactly one setting (one
+// Hall symbol) answers.
+const Spgr_Info_Type *find_spgr_info_spelling(std::string_view symbol);
+
 // ---- Equivalent symbols in the tables of irreducible representations ----------------------
 
 // Transformations from the International Tables setting to the settings of Miller and Love,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -178,8 +179,14 @@ TEST(HermannMauguinDecoder, Faults) {
         EXPECT_TRUE(sym::ERR_Symm) << s;
         EXPECT_EQ(sym::ERR_Symm_Mess, m) << s;
     }
-    hm("P m/2");
-    EXPECT_FALSE(sym::ERR_Symm);
+    // A direction the rules would read only in part names another group: "m/2" was P m,
+    // "42/mnm" P 42/m.
+    for (const char *s : {"P m/2", "P 42/mnm", "P 2 2 2/", "P 4 -", "P 2/1"}) {
+        hm(s);
+        EXPECT_TRUE(sym::ERR_Symm) << s;
+        EXPECT_EQ(sym::ERR_Symm_Mess,
+                  std::string(" The space-group symbol cannot be read in full: ") + s);
+    }
     hm("P 65 2 2");
     EXPECT_FALSE(sym::ERR_Symm);
 }

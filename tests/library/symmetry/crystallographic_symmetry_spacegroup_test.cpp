@@ -193,10 +193,11 @@ TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong space-group symbol: Q 2 2 2");
 
     // Without a blank after the letter the text is no Hall symbol: "P21/c" read as one
-    // gave P 1, "Fm3m" gave F 3.
+    // gave P 1, "Fm3m" gave F 3; both now name their table rows by their spelling.
     EXPECT_TRUE(sym::spgr_equal(build("P21/c"), build("P 1 21/c 1")));
     EXPECT_TRUE(sym::spgr_equal(build("P21 2 2"), build("P 21 2 2", "HMS")));
-    build("Fm3m");
+    EXPECT_TRUE(sym::spgr_equal(build("Fm3m"), build("F m -3 m")));
+    build("Fm3mx");
     EXPECT_TRUE(sym::ERR_Symm);
     build("P21/c", "HAL");
     EXPECT_TRUE(sym::ERR_Symm);
@@ -281,6 +282,63 @@ TEST(SetSpaceGroup, WyckoffOrbitsOfARepresentative) {
     EXPECT_EQ(n, 4); // centring copies are not listed
     sym::wyckoff_orbit(g, "", n, pts);
     EXPECT_EQ(n, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The seven settings the HM decoder would read in another setting go by their Hall
+// symbols with the mode "HMS" as without a mode.
+TEST(SetSpaceGroup, SpecialSettingsTakeTheirHallSymbolsUnderHms) {
+    for (const char *hm :
+         {"P N M 21", "P 21 N M", "P M 21 N", "B A M B", "C 4 2 21", "C -4 B 2", "F -4 D 2"}) {
+        sym::Space_Group_Type plain = build(hm), hms = build(hm, "HMS");
+        ASSERT_FALSE(sym::ERR_Symm) << hm << sym::ERR_Symm_Mess;
+        EXPECT_TRUE(sym::spgr_equal(plain, hms)) << hm;
+        EXPECT_EQ(hms.Setting_Type, "Generated from Hall symbol") << hm;
+        EXPECT_EQ(hms.Hall_Symbol, plain.Hall_Symbol) << hm;
+    }
+}
+
+// A symbol that names no table row and that neither decoder reads in full is refused with
+// a message that names it, never built as the part that could be read.
+TEST(SetSpaceGroup, SymbolsReadOnlyInPartAreRefused) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"P 42/mnmx", " The space-group symbol cannot be read in full: P 42/mnmx"},
+        {"P 4/m m m m", " More than three symmetry directions in the space-group symbol: "
+                        "P 4/m m m m"},
+        {"P 42/mnm/c", " The space-group symbol cannot be read in full: P 42/mnm/c"},
+        {"P n m a:1", " The symbol: : is not allowed"},
+        {"Fm3mx", " The symbol: X is not allowed"},
+    };
+    for (const auto &[text, mess] : cases) {
+        sym::Space_Group_Type g = build(text);
+        EXPECT_TRUE(sym::ERR_Symm) << text;
+        EXPECT_EQ(sym::ERR_Symm_Mess, mess) << text;
+        EXPECT_TRUE(g.SymOp.empty()) << text;
+    }
+    build("P 2/m", "HAL");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Character / not allowed in a Hall symbol: P 2/M");
+    build("P 4 2 m", "HAL");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Character M not allowed in a Hall symbol: P 4 2 M");
+}
+
+// Spellings of users' files read as the row they name; suffixes select the choice.
+TEST(SetSpaceGroup, SpellingsReadAsTheirTableRows) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"Pnma", "P n m a"},       {"F  m  -3m", "F m -3 m"},  {"P 2_1/c", "P 21/c"},
+        {"R-3c", "R -3 c"},        {"R -3 c :R", "R -3 c:r"},  {"R-3c:H", "R -3 c"},
+        {"Pnnn:1", "P n n n:1"},   {"Pnnn :2", "P n n n"},     {"C m c e", "C m c a"},
+        {"A e m 2", "A b m 2"},    {"C c c e:1", "C c c a:1"}, {"C m m e", "C m m a"},
+        {"fd-3m:1", "F d -3 m:1"},
+    };
+    for (const auto &[text, hm] : cases) {
+        sym::Space_Group_Type g = build(text);
+        ASSERT_FALSE(sym::ERR_Symm) << text << sym::ERR_Symm_Mess;
+        EXPECT_EQ(g.HM_Symbol, hm) << text;
+        EXPECT_TRUE(sym::spgr_equal(g, build(hm))) << text;
+    }
 }
 
 } // namespace

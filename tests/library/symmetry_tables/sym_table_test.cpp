@@ -104,6 +104,36 @@ TEST_F(SpgrInfo, LookupsOfTheReaders) {
     EXPECT_EQ(sd::find_spgr_info_num(231), nullptr);
 }
 
+// Spellings: blanks, "_" and case ignored, suffixes select a choice, the older name of an
+// 'e' glide; several settings under one spelling or a choice the setting lacks give none.
+TEST_F(SpgrInfo, RowsBySpelling) {
+    const std::pair<const char *, int> cases[] = {
+        {"pnma", 347},  {"P 2_1/c", 0},       {"P12/c1", 111}, {"Pnnn", 0},      {"Pnnn:1", 0},
+        {"pnnn :2", 0}, {"Cmce", 0},          {"R-3c:r", 0},   {"R -3 c :H", 0}, {"P n m a:1", -1},
+        {"P1:2", -1},   {"P 42/m n m:3", -1}, {"R3:1", -1},    {"PN3:1", 0},     {"", -1},
+    };
+    for (const auto &[text, want] : cases) {
+        const st::Spgr_Info_Type *r = st::find_spgr_info_spelling(text);
+        if (want < 0) {
+            EXPECT_EQ(r, nullptr) << text;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << text;
+        if (want > 0) {
+            EXPECT_EQ(row_number(r), want) << text;
+        }
+    }
+    EXPECT_EQ(st::find_spgr_info_spelling("Pnnn:1")->HM_Symbol, "P N N N:1");
+    EXPECT_EQ(st::find_spgr_info_spelling("pnnn :2")->HM_Symbol, "P N N N");
+    EXPECT_EQ(st::find_spgr_info_spelling("Cmce")->HM_Symbol, "C M C A");
+    EXPECT_EQ(st::find_spgr_info_spelling("R-3c:r")->HM_Symbol, "R -3 C:R");
+    EXPECT_EQ(st::find_spgr_info_spelling("R -3 c :H")->HM_Symbol, "R -3 C");
+    EXPECT_EQ(st::find_spgr_info_spelling("PN3:1")->HM_Symbol, "P N -3:1");
+    EXPECT_EQ(st::find_spgr_info_spelling("P 2_1/c")->IT_Num, 14);
+    st::remove_spgr_info();
+    EXPECT_EQ(st::find_spgr_info_spelling("Pnma"), nullptr);
+}
+
 TEST_F(SpgrInfo, FixedRowsOfTheBuilder) {
     const std::pair<int, std::string_view> fixed[] = {
         {211, "P N M 21"}, {213, "P 21 N M"}, {215, "P M 21 N"}, {375, "B A M B"},
