@@ -1,33 +1,244 @@
-# One static library per folder under library/, named latkern_<folder>.
-# Sources are every .cpp of the folder; DEPS names the folders it uses.
+# One static library per folder under library/ (latkern_<folder>) and engine/
+# (latkern_engine_<folder>). Sources are every .cpp of the folder; DEPS names the folders
+# it uses, as latkern_library(crystal DEPS symmetry foundation runtime) under library/ and
+# latkern_library(codes DEPS model library/runtime) under engine/ (a bare name is a folder of
+# the same tree, library/... or engine/... a path from the project root, a latkern_ name a
+# target; NAME overrides the target name, as for engine/profiles/shapes).
+#
+# Include paths are not set here: latkern_finish_layers() gives every library a root of its
+# own that holds only its folder and the folders it links, so that an include of any other
+# folder fails to compile.
 function(latkern_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" tree ${rel})
+  if(ARG_NAME)
+    set(name ${ARG_NAME})
+  elseif(tree STREQUAL "engine")
+    set(name latkern_engine_${folder})
+  else()
+    set(name latkern_${folder})
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
-    add_library(latkern_${folder} STATIC ${srcs})
+    add_library(${name} STATIC ${srcs})
     set(scope PUBLIC)
   else()
-    add_library(latkern_${folder} INTERFACE)
+    add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(latkern_${folder} ${scope} ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)
-    target_link_libraries(latkern_${folder} ${scope} latkern_${dep})
+    if(TARGET ${dep})
+      target_link_libraries(${name} ${scope} ${dep})
+    elseif(dep MATCHES "^(library|engine)/")
+      set_property(TARGET ${name} APPEND PROPERTY LATKERN_DEP_FOLDERS ${dep})
+    elseif(tree STREQUAL "engine")
+      set_property(TARGET ${name} APPEND PROPERTY LATKERN_DEP_FOLDERS engine/${dep})
+    else()
+      target_link_libraries(${name} ${scope} latkern_${dep})
+    endif()
   endforeach()
-  set_property(GLOBAL APPEND PROPERTY LATKERN_LIBRARIES latkern_${folder})
+  set_property(GLOBAL APPEND PROPERTY LATKERN_LIBRARIES ${name})
 endfunction()
 
-# One test executable per tested folder: every *_test.cpp of the folder.
+# All targets defined in a directory and below.
+function(latkern_targets_below dir out)
+  get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    latkern_targets_below(${sub} below)
+    list(APPEND here ${below})
+  endforeach()
+  set(${out} ${here} PARENT_SCOPE)
+endfunction()
+
+# Folders of the layered libraries a library links, directly.
+function(latkern_direct_layers target out)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  set(deps)
+  foreach(l IN LISTS links)
+    if(TARGET ${l})
+      get_target_property(f ${l} LATKERN_FOLDER)
+      if(f)
+        list(APPEND deps ${l})
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# Called once, at the end of the top-level CMakeLists.txt, when every target exists.
+# Every static or interface library whose sources live in a folder of library/ or engine/ is a
+# layer. For each layer this
+#  - writes its folder and the folders it links into latkern-layers.txt (read by
+#    scripts/check/layers, which compares them with the includes of the sources);
+#  - builds include-roots/<target>/ holding links to the headers of its own folder and of every
+#    folder it links directly or indirectly, and makes that root its only include path from the
+#    project (the project root itself is never an include path);
+#  - writes one translation unit per header that includes only that header, compiled by the
+#    target latkern_check_headers (not part of the default build).
+function(latkern_finish_layers)
+  latkern_targets_below(${PROJECT_SOURCE_DIR} all)
+  set(layers)
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|INTERFACE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(rel MATCHES "^(library|engine)/")
+      set_property(TARGET ${t} PROPERTY LATKERN_FOLDER ${rel})
+      list(APPEND layers ${t})
+    endif()
+  endforeach()
+
+  set(roots ${CMAKE_BINARY_DIR}/include-roots)
+  file(REMOVE_RECURSE ${roots})
+  set(manifest "# target folder dependency-folders...\n")
+  set(header_objects)
+  set(header_list)
+  foreach(t IN LISTS layers)
+    get_target_property(folder ${t} LATKERN_FOLDER)
+    latkern_direct_layers(${t} direct)
+    # Folders named by path (DEPS given as "library/runtime") resolve now that all exist.
+    get_target_property(named ${t} LATKERN_DEP_FOLDERS)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      set(scope INTERFACE)
+    else()
+      set(scope PUBLIC)
+    endif()
+    if(named)
+      foreach(n IN LISTS named)
+        set(found)
+        foreach(o IN LISTS layers)
+          get_target_property(of ${o} LATKERN_FOLDER)
+          if(of STREQUAL n)
+            set(found ${o})
+          endif()
+        endforeach()
+        if(NOT found)
+          message(FATAL_ERROR "${folder}/CMakeLists.txt: DEPS names ${n}, which is no library folder")
+        endif()
+        target_link_libraries(${t} ${scope} ${found})
+        list(APPEND direct ${found})
+      endforeach()
+    endif()
+    set(line "${t} ${folder}")
+    foreach(d IN LISTS direct)
+      get_target_property(df ${d} LATKERN_FOLDER)
+      string(APPEND line " ${df}")
+    endforeach()
+    string(APPEND manifest "${line}\n")
+    set_property(TARGET ${t} PROPERTY LATKERN_DIRECT ${direct})
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/latkern-layers.txt.new "${manifest}")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/latkern-layers.txt.new ${CMAKE_BINARY_DIR}/latkern-layers.txt
+       ONLY_IF_DIFFERENT)
+
+  foreach(t IN LISTS layers)
+    # Closure over the links, cycles tolerated here (the layer check reports them).
+    set(closure ${t})
+    set(todo ${t})
+    while(todo)
+      list(POP_FRONT todo cur)
+      get_property(ds TARGET ${cur} PROPERTY LATKERN_DIRECT)
+      foreach(d IN LISTS ds)
+        if(NOT d IN_LIST closure)
+          list(APPEND closure ${d})
+          list(APPEND todo ${d})
+        endif()
+      endforeach()
+    endwhile()
+    set(root ${roots}/${t})
+    foreach(c IN LISTS closure)
+      get_target_property(cf ${c} LATKERN_FOLDER)
+      file(GLOB files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${cf}/*)
+      file(MAKE_DIRECTORY ${root}/${cf})
+      foreach(f IN LISTS files)
+        if(f MATCHES "(\\.cpp|/CMakeLists\\.txt)$")
+          continue()
+        endif()
+        get_filename_component(base ${f} NAME)
+        file(CREATE_LINK ${f} ${root}/${cf}/${base} SYMBOLIC)
+      endforeach()
+    endforeach()
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      set_property(TARGET ${t} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${root})
+    else()
+      set_property(TARGET ${t} PROPERTY INCLUDE_DIRECTORIES ${root})
+      set_property(TARGET ${t} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${root})
+    endif()
+
+    # One translation unit per header of the folder, including it twice (it must also be
+    # guarded).
+    get_target_property(folder ${t} LATKERN_FOLDER)
+    file(GLOB hdrs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    set(tus)
+    foreach(h IN LISTS hdrs)
+      get_filename_component(base ${h} NAME_WE)
+      set(tu ${CMAKE_BINARY_DIR}/header-check/${folder}/${base}.cpp)
+      set(text "#include \"${folder}/${base}.h\"\n#include \"${folder}/${base}.h\"\n")
+      file(CONFIGURE OUTPUT ${tu} CONTENT "${text}")
+      list(APPEND tus ${tu})
+      string(APPEND header_list "${folder}/${base}.h\n")
+    endforeach()
+    if(tus)
+      add_library(${t}_headers OBJECT EXCLUDE_FROM_ALL ${tus})
+      target_link_libraries(${t}_headers PRIVATE ${t})
+      list(APPEND header_objects ${t}_headers)
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/header-check/headers.txt CONTENT "${header_list}")
+  add_custom_target(latkern_check_headers DEPENDS ${header_objects})
+endfunction()
+
+# Include root of the tests: the tests/ tree, for their shared support headers. The library
+# folders come from the libraries a test links.
+function(latkern_tests_root out)
+  set(root ${CMAKE_BINARY_DIR}/tests-root)
+  if(NOT EXISTS ${root}/tests)
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${root}/tests SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# One test executable per tested folder: every *_test.cpp of the folder. LABELS are given to
+# the tests named in SLOW (the ones scripts/test leaves out with --quick).
 function(latkern_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
+  latkern_tests_root(root)
+  target_include_directories(${name} PRIVATE ${root})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(ARG_SLOW)
+    # The slow tests get a test of their own with the label "slow"; the discovered set
+    # leaves them out.
+    list(JOIN ARG_SLOW ":" slow)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      TEST_FILTER "-${slow}")
+    foreach(s IN LISTS ARG_SLOW)
+      add_test(NAME ${s} COMMAND ${name} --gtest_filter=${s}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${s} PROPERTIES LABELS slow)
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()

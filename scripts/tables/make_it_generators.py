@@ -1,37 +1,25 @@
 #!/usr/bin/env python3
 """Writes library/symmetry_tables/sym_table_gen.cpp, the generators of the 230 space-group types.
 
-Input: a text file (the first argument) holding the generator list,
-one line per IT number in the form
+Input: input/it_generators.tsv, one row per IT number: the short HM symbol with lower-case
+glide letters, then the generators in the setting of the table (unique axis b cell choice 1,
+origin choice 2, hexagonal axes). The generator texts are copied character for character, the
+separators without a blank of groups 227 and 228 included.
 
-  - 14 P 21/c: -x,y+1/2,-z+1/2; -x,-y,-z
-
-(short HM symbol with lower-case glide letters, then the generators in the setting of the table:
-unique axis b cell choice 1, origin choice 2, hexagonal axes). The generator texts are copied
-character for character, the separators without a blank of groups 227 and 228 included.
-
-Usage: make_it_generators.py TABLES.txt > library/symmetry_tables/sym_table_gen.cpp
+Usage: make_it_generators.py > library/symmetry_tables/sym_table_gen.cpp
 """
-import re
 import sys
 
-LINE = re.compile(r"^- (\d+) ([A-Z][^:]*): (.*)$")
+import table_input
 
 
 def main():
     rows = {}
-    with open(sys.argv[1], encoding="utf-8") as f:
-        lines = f.read().splitlines()
-    start = next(i for i, l in enumerate(lines) if l.startswith("The table contents, one line per text"))
-    for line in lines[start + 1:]:
-        if line.startswith("**"):
-            break
-        m = LINE.match(line)
-        if m:
-            n = int(m[1])
-            if n in rows:
-                raise SystemExit(f"group {n} twice")
-            rows[n] = (m[2], m[3].rstrip())
+    for n, sym, gen in table_input.rows("it_generators.tsv", 3):
+        n = int(n)
+        if n in rows:
+            raise SystemExit(f"group {n} twice")
+        rows[n] = (sym, gen)
     if sorted(rows) != list(range(1, 231)):
         raise SystemExit(f"read {len(rows)} groups")
     for n, (sym, gen) in rows.items():

@@ -1,25 +1,19 @@
 #!/usr/bin/env python3
 """Writes library/symmetry_tables/sym_table_spgr.cpp, the table of the 612 space-group settings.
 
-Input: a text file (the first argument) holding the settings list,
-one line per IT number in the form
+Input, in input/:
+  - spgr_settings.tsv: row, IT number, HM symbol, Hall symbol, setting qualifier and
+    asymmetric-unit box of each setting;
+  - spgr_groups.tsv: per IT number its rows, Laue class (and that of the rows on rhombohedral
+    axes, ":R"), and point group; "axis" means the point group of the mm2 groups follows the
+    twofold axis (7: third direction, 9: first, 8: second);
+  - asu_boxes.tsv: the boxes, lower and upper limits in 1/24.
 
-  - 14 (rows 125-138) — Laue 2, PG 5: P 1 21/C 1 = -P 2ybc [b1] #8; P 21/C = -P 2ybc [b1] #8; ...
-
-followed by the legend of the asymmetric-unit boxes ("#1: 0 0 0 / 24 24 24; #2: ...").
-Two apostrophes stand for the double quote of a Hall symbol. "PG by axis rule" means the
-point group of the mm2 groups follows the twofold axis (7: third direction, 9: first, 8: second);
-"Laue 8 (6 for :R)" gives the rhombohedral-axes rows their own Laue class.
-
-Usage: make_spgr_info.py TABLES.txt > library/symmetry_tables/sym_table_spgr.cpp
+Usage: make_spgr_info.py > library/symmetry_tables/sym_table_spgr.cpp
 """
-import re
 import sys
 
-LINE = re.compile(r"^- (\d+) \(rows? (\d+)(?:-(\d+))?\) — Laue (\d+)(?: \((\d+) for :R\))?, "
-                  r"PG (\d+|by axis rule): (.*)\.$")
-ROW = re.compile(r"^(.*?) = (.*?)(?: \[(.*?)\])? #(\d+)$")
-BOX = re.compile(r"#(\d+): (-?\d+) (-?\d+) (-?\d+) / (-?\d+) (-?\d+) (-?\d+)")
+import table_input
 
 
 def axis_rule_pg(hm):
@@ -34,29 +28,20 @@ def axis_rule_pg(hm):
     raise ValueError("no single twofold axis in " + hm)
 
 
-def parse(path):
-    rows, boxes = [], {}
-    with open(path, encoding="utf-8") as f:
-        text = f.read().splitlines()
-    for line in text:
-        m = LINE.match(line)
-        if m:
-            it, first, last = int(m[1]), int(m[2]), int(m[3] or m[2])
-            laue, laue_r, pg = int(m[4]), m[5], m[6]
-            entries = m[7].split("; ")
-            if len(entries) != last - first + 1:
-                raise ValueError(f"group {it}: {len(entries)} rows, expected {last - first + 1}")
-            for k, e in enumerate(entries):
-                r = ROW.match(e)
-                if not r:
-                    raise ValueError(f"group {it}: cannot read row '{e}'")
-                hm, hall, qual, box = r[1], r[2].replace("''", '"'), r[3] or "", int(r[4])
-                row_laue = int(laue_r) if laue_r and hm.endswith(":R") else laue
-                row_pg = axis_rule_pg(hm) if pg == "by axis rule" else int(pg)
-                rows.append((first + k, it, hm, hall, row_laue, row_pg, box, qual))
-        elif line.startswith("Asymmetric-unit boxes"):
-            for b in BOX.finditer(line):
-                boxes[int(b[1])] = tuple(int(b[i]) for i in range(2, 8))
+def parse():
+    groups = {}
+    for it, first, last, laue, laue_r, pg in table_input.rows("spgr_groups.tsv", 6):
+        groups[int(it)] = (int(first), int(last), int(laue), laue_r, pg)
+    boxes = {int(r[0]): tuple(int(v) for v in r[1:]) for r in table_input.rows("asu_boxes.tsv", 7)}
+    rows = []
+    for n, it, hm, hall, qual, box in table_input.rows("spgr_settings.tsv", 6):
+        n, it = int(n), int(it)
+        first, last, laue, laue_r, pg = groups[it]
+        if not first <= n <= last:
+            raise ValueError(f"row {n} outside the rows {first}-{last} of group {it}")
+        row_laue = int(laue_r) if laue_r != "-" and hm.endswith(":R") else laue
+        row_pg = axis_rule_pg(hm) if pg == "axis" else int(pg)
+        rows.append((n, it, hm, hall, row_laue, row_pg, int(box), qual))
     for n, row in enumerate(rows, start=1):
         if row[0] != n:
             raise ValueError(f"row {row[0]} found where row {n} was expected")
@@ -68,7 +53,7 @@ def cxx_str(s):
 
 
 def main():
-    rows, boxes = parse(sys.argv[1])
+    rows, boxes = parse()
     if len(rows) != 612 or len(boxes) != 67:
         raise SystemExit(f"read {len(rows)} rows and {len(boxes)} boxes")
     out = sys.stdout

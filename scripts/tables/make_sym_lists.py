@@ -3,10 +3,9 @@
 crystal-system names, the centring vectors and texts, and the lists of the 48 cubic (m-3m) and
 24 hexagonal (6/mmm) point operations in every notation of the library.
 
-Input: a text file (the first argument) holding the Laue-class
-table, the point-group list ("In order: 1, -1, ..."), the crystal-system sentence, the numbered
-centring texts and the two operation tables ("| No. | Jones form | ..."), whose quoted cells are
-copied with their blanks. Derived lists are built here by rule:
+Input, in input/: laue_classes.tsv, point_groups.tsv, crystal_systems.tsv, centring_texts.tsv
+and the two operation tables cubic_operations.tsv and hexagonal_operations.tsv, whose quoted
+cells are copied with their blanks. Derived lists are built here by rule:
   - magnetic and displacement forms: the Jones form with Mx, My, Mz (Dx, Dy, Dz) for x, y, z,
     blank-padded to 19 characters (the hexagonal displacement forms: D for every M of the
     printed magnetic forms);
@@ -16,25 +15,19 @@ copied with their blanks. Derived lists are built here by rule:
   - Proper_Rotations: the matrices of cubic operations 1-24 and hexagonal operations 1-12 read
     from their Jones forms.
 
-Usage: make_sym_lists.py TABLES.txt > library/symmetry_tables/sym_table_lists.cpp
+Usage: make_sym_lists.py > library/symmetry_tables/sym_table_lists.cpp
 """
 import re
 import sys
 
-
-def quoted_cells(line):
-    cells = [c.strip() for c in line.strip().strip("|").split("|")]
-    return [c[1:-1] if c.startswith('"') and c.endswith('"') else c for c in cells]
+import table_input
 
 
-def op_table(lines, header):
-    start = next(i for i, l in enumerate(lines) if l.startswith(header))
-    rows = []
-    for line in lines[start + 2:]:
-        if not line.startswith("|"):
-            break
-        rows.append(quoted_cells(line))
-    return rows
+def numbered(name, count, cells=2):
+    rows = table_input.rows(name, cells)
+    if [int(r[0]) for r in rows] != list(range(1, count + 1)):
+        raise SystemExit(f"{name}: rows are not numbered 1 to {count}")
+    return [[table_input.unquote(c) for c in r] for r in rows]
 
 
 def matrix(jones):
@@ -65,36 +58,12 @@ def emit_list(out, name, size, items, per_line=1):
 
 
 def main():
-    text = open(sys.argv[1], encoding="utf-8").read()
-    lines = text.splitlines()
-
-    laue = {}
-    start = next(i for i, l in enumerate(lines) if l.startswith("| No. | Symbol | No. | Symbol"))
-    for line in lines[start + 2:start + 6]:
-        cells = quoted_cells(line)
-        for k in range(0, 8, 2):
-            laue[int(cells[k])] = cells[k + 1]
-    laue_names = [laue[k] for k in range(1, 17)]
-
-    m = re.search(r"In order:\n\n(.*?)\.\n", text)
-    pg_names = m[1].split(", ")
-
-    m = re.search(r"`Crystal_System_Names` holds 7 texts.*?: (.*?)\.\n", text)
-    systems = re.findall(r'\d "([^"]*)"', m[1])
-
-    centring_texts = []
-    start = text.index("Centring texts.")
-    for line in text[start:].splitlines()[1:]:
-        mm = re.match(r'^(\d)\. "(.*)"$', line)
-        if mm:
-            centring_texts.append(mm[2])
-        elif centring_texts and line.strip() and not mm:
-            break
-
-    cubic = op_table(lines, "| No. | Jones form | Symbol | Bradley-Cracknell | Kovalev | Symmetry element | Second")
-    hexa = op_table(lines, "| No. | Jones form | Symbol | Bradley-Cracknell | Kovalev | Symmetry element | Magnetic")
-    if len(cubic) != 48 or len(hexa) != 24:
-        raise SystemExit(f"read {len(cubic)} cubic and {len(hexa)} hexagonal operations")
+    laue_names = [r[1] for r in numbered("laue_classes.tsv", 16)]
+    pg_names = [r[1] for r in numbered("point_groups.tsv", 41)]
+    systems = [r[1] for r in numbered("crystal_systems.tsv", 7)]
+    centring_texts = [r[1] for r in numbered("centring_texts.tsv", 8)]
+    cubic = numbered("cubic_operations.tsv", 48, 8)
+    hexa = numbered("hexagonal_operations.tsv", 24, 9)
 
     def second_lists(rows, pos_col, seitz_col, xyz_width):
         pos = [int(r[pos_col]) for r in rows]

@@ -3,18 +3,18 @@
 space-group types in the tables of irreducible representations of Miller and Love (ML),
 Kovalev (KO), Bradley and Cracknell (BC) and Zak (ZA).
 
-Input: a text file (the first argument) holding
-  - the point-group ranges "1 C1, 2 Ci, 3-5 C2, ... 221-230 Oh." from which the Schoenflies
-    symbols are numbered (superscript counted from 1 within each point group);
-  - the sentence "The space groups 1, 2, 75-78, ... have "x,y,z" in all four columns.";
-  - the table "| Space-group numbers | ML | KO | BC | ZA |" of all other rows.
+Input, in input/:
+  - point_group_ranges.tsv: the space-group numbers of each point group, from which the
+    Schoenflies symbols are numbered (superscript counted from 1 within each point group);
+  - system_equiv.tsv: the ML, KO, BC and ZA texts of each list of space-group numbers.
 Placement: ML texts start in the first character; KO, BC and ZA texts start with a blank unless
 they start with a minus sign; the KO texts of 38-41 and 57 keep a blank before their minus.
 
-Usage: make_system_equiv.py TABLES.txt > library/symmetry_tables/sym_table_equiv.cpp
+Usage: make_system_equiv.py > library/symmetry_tables/sym_table_equiv.cpp
 """
-import re
 import sys
+
+import table_input
 
 KEEP_BLANK_KO = {38, 39, 40, 41, 57}
 WIDTHS = (6, 17, 18, 32, 18)
@@ -32,11 +32,9 @@ def numbers(ranges):
     return out
 
 
-def schoenflies(text):
-    m = re.search(r"superscripts counted from 1 within each point group: (.*?)\.", text)
+def schoenflies():
     sym = {}
-    for item in m[1].split(", "):
-        rng, pg = item.split(" ")
+    for rng, pg in table_input.rows("point_group_ranges.tsv", 2):
         letter, sub = pg[0], pg[1:]
         for k, n in enumerate(numbers(rng), start=1):
             sym[n] = f"{letter}{k}_{sub}" if sub else f"{letter}{k}"
@@ -44,18 +42,10 @@ def schoenflies(text):
 
 
 def main():
-    text = open(sys.argv[1], encoding="utf-8").read()
-    sym = schoenflies(text)
+    sym = schoenflies()
     rows = {}
-    m = re.search(r"Table contents\. The space groups (.*?) have \"x,y,z\" in all four columns", text)
-    for n in numbers(m[1]):
-        rows[n] = ["x,y,z"] * 4
-    start = text.index("| Space-group numbers | ML | KO | BC | ZA |")
-    for line in text[start:].splitlines()[2:]:
-        if not line.startswith("|"):
-            break
-        cells = [c.strip() for c in line.strip("|").split("|")]
-        texts = [c.strip('"') for c in cells[1:]]
+    for cells in table_input.rows("system_equiv.tsv", 5):
+        texts = [table_input.unquote(c) for c in cells[1:]]
         for n in numbers(cells[0]):
             if n in rows:
                 raise SystemExit(f"group {n} twice")

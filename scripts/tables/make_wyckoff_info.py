@@ -10,8 +10,8 @@ Sources:
     setting), against which every letter is checked by placing an atom on the position, and
     the first triplet of each position of that database, read through the library's exported
     site-symmetry database routines;
-  - the keys with their counts and the rows printed in full in the table text (first argument),
-    which the result must reproduce.
+  - the keys with their counts (input/wyckoff_keys.tsv) and the rows printed in full
+    (input/wyckoff_rows.tsv), which the result must reproduce.
 The Hall symbol of each setting comes from library/symmetry_tables/sym_table_spgr.cpp.
 
 Rules (the International Tables conventions):
@@ -32,7 +32,7 @@ Rules (the International Tables conventions):
     spglib and cctbx give: both fix the sign of the first free variable).
 
 Needs python3-cctbx and python3-spglib.
-Usage: /usr/bin/python3 make_wyckoff_info.py TABLES.txt > library/symmetry_tables/sym_table_wyckoff.cpp \
+Usage: /usr/bin/python3 make_wyckoff_info.py > library/symmetry_tables/sym_table_wyckoff.cpp \
            2> scripts/tables/make_wyckoff_info.log   (the report of the choices made)
 """
 import ctypes
@@ -43,6 +43,8 @@ from fractions import Fraction as Fr
 
 import spglib
 from cctbx import sgtbx
+
+import table_input
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REPORT = []
@@ -74,25 +76,17 @@ def report(msg):
 
 # ---- input ------------------------------------------------------------------------------------
 
-def parse_text(path):
-    text = open(path, encoding="utf-8").read()
-    keys = []
-    start = text.index("All keys, in table order, each followed by its `Num_Orbits`:")
-    for line in text[start:].splitlines()[1:]:
-        if not line.startswith("- "):
-            break
-        for m in re.finditer(r'"([^"]+)" (\d+)', line):
-            keys.append((m[1], int(m[2])))
+def parse_text():
+    keys = [(k, int(n)) for k, n in table_input.rows("wyckoff_keys.tsv", 2)]
     given = {}
-    for line in text.splitlines():
-        m = re.match(r'^\| (\d+) \| "([^"]+)" \| (\d+) \| (.*) \|$', line)
-        if m and m[4] != "all blank":
-            reps = re.findall(r'([a-z]) "([^"]+)"', m[4])
-            given[m[2]] = [t for _, t in reps]
-            if len(reps) != int(m[3]) or [l for l, _ in reps] != [chr(97 + k) for k in range(len(reps))]:
-                raise SystemExit(f"given row {m[2]} is not complete")
-        elif m:
-            given[m[2]] = []
+    for _, key, count, positions in table_input.rows("wyckoff_rows.tsv", 4):
+        if positions == "all blank":
+            given[key] = []
+            continue
+        reps = re.findall(r'([a-z]) "([^"]+)"', positions)
+        given[key] = [t for _, t in reps]
+        if len(reps) != int(count) or [l for l, _ in reps] != [chr(97 + k) for k in range(len(reps))]:
+            raise SystemExit(f"given row {key} is not complete")
     return keys, given
 
 
@@ -358,7 +352,7 @@ def spglib_letter(group, hm, hall_number, sub):
 
 
 def main():
-    keys, given = parse_text(sys.argv[1])
+    keys, given = parse_text()
     if len(keys) != 273:
         raise SystemExit(f"read {len(keys)} keys")
     hall = hall_symbols()
