@@ -53,36 +53,87 @@ std::string trimmed(std::string_view s) {
 
 } // namespace
 
+// The records of a file (lines, a last one without its line end included), so that
+// record numbers continue after an append.
+long count_records(const std::string &name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buf[8192];
+    long n = 0;
+    char last = '\n';
+    for (off_t at = 0;;) {
+        ssize_t got = ::pread(fd, buf, sizeof buf, at);
+        if (got <= 0)
+            break;
+        for (ssize_t k = 0; k < got; ++k)
+            n += buf[k] == '\n';
+        last = buf[got - 1];
+        at += got;
+    }
+    ::close(fd);
+    return n + (last != '\n');
+}
+
 Unit *find_unit(int unit) {
     auto &t = table();
     auto it = t.find(unit);
     return it == t.end() ? nullptr : &it->second;
 }
 
+void install_unit(int unit, Unit &&u) {
+    table()[unit] = std::move(u);
+}
+
 // A sequential file ends after the last record written: the tail is cut when
 // the unit next moves or closes.
 int finish_write(Unit &u) {
+    // A record left open by a write that did not end it ends here.
+    if (u.partial) {
+        u.partial = false;
+        if (std::fputc('\n', u.f) == EOF)
+            return keep_error(u, errno ? errno : EIO);
+        ++u.pos;
+    }
     if (!u.last_write)
         return 0;
     u.last_write = false;
     if (std::fflush(u.f) != 0)
-        return errno ? errno : IOSTAT_BAD_ACTION;
-    if (!u.is_std && u.opt.form == Form::Formatted) {
+        return keep_error(u, errno ? errno : IOSTAT_BAD_ACTION);
+    if (u.text) {
+        if (u.text->size() > static_cast<std::size_t>(u.pos))
+            u.text->resize(static_cast<std::size_t>(u.pos));
+    } else if (!u.is_std && u.opt.form == Form::Formatted) {
         if (::ftruncate(fileno(u.f), u.pos) != 0)
-            return errno;
+            return keep_error(u, errno);
     }
     return 0;
 }
 
+int close_file(Unit &u, bool keep, int st) {
+    if (u.is_std) {
+        if (std::fflush(u.f) != 0 && st == 0)
+            st = keep_error(u, errno ? errno : EIO);
+        return u.first_error ? u.first_error : st;
+    }
+    if (!u.replace_target.empty())
+        return replace_on_close(u, keep, st);
+    if (std::fclose(u.f) != 0)
+        keep_error(u, errno ? errno : EIO);
+    u.f = nullptr;
+    if (pending_close_failure) {
+        keep_error(u, pending_close_failure);
+        pending_close_failure = 0;
+    }
+    if (!keep && u.opt.status != Status::Scratch && !u.name.empty())
+        std::remove(u.name.c_str());
+    return u.first_error ? u.first_error : st;
+}
+
 namespace {
 Unit_Table::~Unit_Table() {
-    for (auto &[n, u] : m) {
-        finish_write(u);
-        if (u.is_std)
-            std::fflush(u.f);
-        else
-            std::fclose(u.f);
-    }
+    for (auto &[n, u] : m)
+        close_file(u, true, finish_write(u));
 }
 } // namespace
 
@@ -99,8 +150,16 @@ int prepare(Unit &u, bool writing) {
         return IOSTAT_BAD_ACTION;
     if (!writing && u.opt.action == Action::Write)
         return IOSTAT_BAD_ACTION;
-    if (u.is_std)
+    if (u.is_std) {
+        // A prompt on standard output shows before its reply is read.
+        if (!writing)
+            if (Unit *out = find_unit(6); out && out->is_std && out->partial)
+                std::fflush(out->f);
         return 0;
+    }
+    if (!writing && u.partial)
+        if (int st = finish_write(u))
+            return st;
     // The file now ends after the record just written: a read meets its end.
     if (!writing && u.last_write && u.opt.form == Form::Formatted) {
         if (int st = finish_write(u))
@@ -133,7 +192,7 @@ int read_line(Unit &u, std::string &rec) {
         if (c == EOF) {
             if (std::ferror(u.f)) {
                 std::clearerr(u.f);
-                return EIO;
+                return keep_error(u, EIO);
             }
             std::clearerr(u.f);
             if (!any) {
@@ -152,10 +211,11 @@ int read_line(Unit &u, std::string &rec) {
     if (!rec.empty() && rec.back() == '\r')
         rec.pop_back();
     u.pos += n;
+    ++u.record;
     return 0;
 }
 
-int write_line(Unit &u, std::string_view rec) {
+int write_line(Unit &u, std::string_view rec, bool advance) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
     // Refused, but the unit is left at the end of file as a backspace would
@@ -165,17 +225,29 @@ int write_line(Unit &u, std::string_view rec) {
         return IOSTAT_OPTION_CONFLICT;
     }
     if (int st = prepare(u, true))
-        return st;
+        return keep_error(u, st);
+    if (pending_write_failure) {
+        const int st = pending_write_failure;
+        pending_write_failure = 0;
+        return keep_error(u, st);
+    }
     // A last line without its line end keeps its text: end it before the new record.
     if (u.open_record) {
         if (std::fputc('\n', u.f) == EOF)
-            return errno ? errno : EIO;
+            return keep_error(u, errno ? errno : EIO);
         ++u.pos;
         u.open_record = false;
     }
-    if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() || std::fputc('\n', u.f) == EOF)
-        return errno ? errno : EIO;
-    u.pos += static_cast<long>(rec.size()) + 1;
+    if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() ||
+        (advance && std::fputc('\n', u.f) == EOF))
+        return keep_error(u, errno ? errno : EIO);
+    u.pos += static_cast<long>(rec.size()) + (advance ? 1 : 0);
+    if (!u.partial)
+        ++u.record;
+    u.partial = !advance;
+    // What a console is asked shows at once.
+    if (!advance && u.is_std && std::fflush(u.f) != 0)
+        return keep_error(u, errno ? errno : EIO);
     return 0;
 }
 
@@ -276,6 +348,7 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         if (opt.form == Form::Formatted && u.pos > 0 && opt.action != Action::Write &&
             ::pread(fileno(f), &last, 1, u.pos - 1) == 1)
             u.open_record = last != '\n';
+        u.record = u.name.empty() ? 0 : detail::count_records(u.name);
     }
     detail::table()[unit] = std::move(u);
     return 0;
@@ -287,15 +360,7 @@ int close_unit(int unit, bool keep) {
     if (it == t.end())
         return 0;
     Unit &u = it->second;
-    int st = detail::finish_write(u);
-    if (u.is_std) {
-        std::fflush(u.f);
-    } else {
-        if (std::fclose(u.f) != 0 && st == 0)
-            st = errno;
-        if (!keep && u.opt.status != Status::Scratch && !u.name.empty())
-            std::remove(u.name.c_str());
-    }
+    int st = detail::close_file(u, keep, detail::finish_write(u));
     t.erase(it);
     return st;
 }
@@ -323,6 +388,13 @@ int free_unit(int lo, int hi) {
     return -1;
 }
 
+std::optional<long> unit_record(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return std::nullopt;
+    return u->record;
+}
+
 int rewind_unit(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u)
@@ -331,6 +403,7 @@ int rewind_unit(int unit) {
         return 0;
     int st = detail::finish_write(*u);
     u->past_endfile = false;
+    u->record = 0;
     if (int s2 = detail::seek_to(*u, 0); st == 0)
         st = s2;
     return st;
@@ -373,6 +446,8 @@ int backspace_unit(int unit) {
         hi = lo;
     }
     std::clearerr(u->f);
+    if (u->record > 0)
+        --u->record;
     return detail::seek_to(*u, start);
 }
 
@@ -387,10 +462,28 @@ int write_record(int unit, std::string_view record) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
-    return detail::write_line(*u, record);
+    return detail::write_line(*u, record, true);
 }
 
-int write_unit(int unit, std::string_view fmt, const OutList &items) {
+int write_no_advance(int unit, std::string_view text) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    return detail::write_line(*u, text, false);
+}
+
+int flush_unit(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    if (std::fflush(u->f) != 0)
+        detail::keep_error(*u, errno ? errno : EIO);
+    return u->first_error;
+}
+
+namespace {
+
+int write_formatted(int unit, std::string_view fmt, const OutList &items, bool advance) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
@@ -400,12 +493,24 @@ int write_unit(int unit, std::string_view fmt, const OutList &items) {
     ends.clear();
     detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
     std::size_t from = 0;
-    for (std::size_t e : ends) {
-        if (int st = detail::write_line(*u, std::string_view(buf).substr(from, e - from)))
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const bool last = k + 1 == ends.size();
+        if (int st = detail::write_line(*u, std::string_view(buf).substr(from, ends[k] - from),
+                                        advance || !last))
             return st;
-        from = e;
+        from = ends[k];
     }
     return 0;
+}
+
+} // namespace
+
+int write_unit(int unit, std::string_view fmt, const OutList &items) {
+    return write_formatted(unit, fmt, items, true);
+}
+
+int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items) {
+    return write_formatted(unit, fmt, items, false);
 }
 
 int read_fmt_unit(int unit, std::string_view fmt, InList targets) {

@@ -34,6 +34,12 @@ bool file_exists(std::string_view file);
 // A unit number from lo to hi that no file holds; -1 when none is free.
 int free_unit(int lo = 1, int hi = 499);
 
+// The number of the last record read or written on the unit (the record a write left
+// open counts), so that messages can name the file and the line: 0 after an open or a
+// rewind, one less after a backspace, the file's record count after an open to append;
+// an end of file leaves it. std::nullopt for a unit that is not open.
+std::optional<long> unit_record(int unit);
+
 int rewind_unit(int unit);
 // Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.
 int backspace_unit(int unit);
@@ -50,6 +56,17 @@ int write_record(int unit, std::string_view record);
 // Formatted write of items to a unit: every record the format produces.
 // Throws Format_Error as write_fmt does.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
+
+// Writes that do not end the record, for prompts answered on the same line: the next
+// write on the unit continues the record; a read, rewind, backspace or close of the
+// unit ends it first (a read on another unit does not, so a prompt on unit 6 and its
+// reply from unit 5 leave the console line open). On standard output the text shows
+// at once, and a read from standard input shows a pending prompt first.
+int write_no_advance(int unit, std::string_view text);
+// The formatted form: the last record that the format produces is left open.
+int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items);
+// Sends what the unit holds to its file; returns the unit's first error, if any.
+int flush_unit(int unit);
 // Formatted read from a unit: "/" and reversion move on to the next record.
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);
 // List-directed read from a unit, continuing onto further records when items are missing.

@@ -1,0 +1,173 @@
+// Whole-file operations through std::filesystem, and the write-then-replace units.
+#include "library/runtime/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/format_read.h"
+#include "library/runtime/units.h"
+#include "library/runtime/units_detail.h"
+
+namespace fs = std::filesystem;
+
+namespace lkrn_runtime {
+namespace {
+
+fs::path path_of(std::string_view file) {
+    return fs::path(std::string(lkrn_text::trim_right(file)));
+}
+
+int status_of(const std::error_code &ec) {
+    return ec ? (ec.value() > 0 ? ec.value() : EIO) : 0;
+}
+
+} // namespace
+
+std::optional<std::uintmax_t> file_size(std::string_view file) {
+    std::error_code ec;
+    const fs::path p = path_of(file);
+    if (p.empty() || !fs::is_regular_file(p, ec))
+        return std::nullopt;
+    const std::uintmax_t n = fs::file_size(p, ec);
+    if (ec)
+        return std::nullopt;
+    return n;
+}
+
+int copy_file(std::string_view from, std::string_view to) {
+    std::error_code ec;
+    fs::copy_file(path_of(from), path_of(to), fs::copy_options::overwrite_existing, ec);
+    return status_of(ec);
+}
+
+int remove_file(std::string_view file) {
+    std::error_code ec;
+    if (!fs::remove(path_of(file), ec) && !ec)
+        return ENOENT;
+    return status_of(ec);
+}
+
+int rename_file(std::string_view from, std::string_view to) {
+    std::error_code ec;
+    fs::rename(path_of(from), path_of(to), ec);
+    return status_of(ec);
+}
+
+namespace {
+
+// Opens the new file beside `file` on any unit number, the private negative ones included.
+int open_replacing(int unit, std::string_view file) {
+    fs::path target = path_of(file);
+    if (target.empty())
+        return IOSTAT_BAD_OPTION;
+    // A link is kept: its file is the one replaced.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        target = fs::canonical(target, ec);
+        if (ec)
+            return status_of(ec);
+    }
+    if (fs::is_directory(fs::status(target, ec)))
+        return EISDIR;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string tmp = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        detail::last_open_failure = "Cannot open file '" + tmp + "': " + std::strerror(errno);
+        return IOSTAT_OPEN;
+    }
+    // The old file's permissions, or those a new file would get.
+    struct stat sb;
+    mode_t mode;
+    if (::stat(target.c_str(), &sb) == 0) {
+        mode = sb.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::FILE *f = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!f) {
+        const int e = errno ? errno : EIO;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    if (detail::find_unit(unit))
+        close_unit(unit);
+    detail::Unit u;
+    u.f = f;
+    u.name = tmp;
+    u.opt = {Status::New, Action::Write, Position::Rewind, Form::Formatted};
+    u.replace_target = target.string();
+    detail::install_unit(unit, std::move(u));
+    return 0;
+}
+
+} // namespace
+
+int open_unit_replacing(int unit, std::string_view file) {
+    if (unit < 0)
+        return IOSTAT_BAD_OPTION;
+    return open_replacing(unit, file);
+}
+
+int replace_file_text(std::string_view file, std::string_view text) {
+    // Users cannot open negative unit numbers: this one is the layer's own.
+    constexpr int unit = -1;
+    if (int st = open_replacing(unit, file))
+        return st;
+    int st = 0;
+    while (!text.empty() && st == 0) {
+        const std::size_t end = text.find('\n');
+        st = write_record(unit, text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    const int cl = close_unit(unit, st == 0);
+    return st ? st : cl;
+}
+
+namespace detail {
+
+int replace_on_close(Unit &u, bool keep, int st) {
+    if (std::fflush(u.f) != 0)
+        keep_error(u, errno ? errno : EIO);
+    // The data must be on the disk before the rename makes it the file.
+    if (u.first_error == 0 && keep && ::fsync(fileno(u.f)) != 0)
+        keep_error(u, errno ? errno : EIO);
+    if (std::fclose(u.f) != 0)
+        keep_error(u, errno ? errno : EIO);
+    u.f = nullptr;
+    if (pending_close_failure) {
+        keep_error(u, pending_close_failure);
+        pending_close_failure = 0;
+    }
+    if (st == 0)
+        st = u.first_error;
+    if (keep && st == 0 && std::rename(u.name.c_str(), u.replace_target.c_str()) != 0)
+        st = keep_error(u, errno ? errno : EIO);
+    if (!keep || st != 0)
+        ::unlink(u.name.c_str());
+    return st;
+}
+
+} // namespace detail
+
+void fail_next_write(int error) {
+    detail::pending_write_failure = error;
+}
+void fail_next_close(int error) {
+    detail::pending_close_failure = error;
+}
+
+} // namespace lkrn_runtime

@@ -1,0 +1,39 @@
+// Files by name: existence and size, copy, remove, rename, and write-then-replace, so
+// that a failed write never leaves a half-written control file or listing (files.cpp).
+// Every routine returns an iostat: 0, or a system error number (iostat_message tells it).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace lkrn_runtime {
+
+// Also declared in units.h: a name that the system knows (file or folder).
+bool file_exists(std::string_view file);
+// The size in bytes of a regular file; std::nullopt when there is none by that name.
+std::optional<std::uintmax_t> file_size(std::string_view file);
+
+// Copies a regular file, replacing the target when it exists.
+int copy_file(std::string_view from, std::string_view to);
+// ENOENT when no such file exists.
+int remove_file(std::string_view file);
+// Renames a file, replacing the target when it exists.
+int rename_file(std::string_view from, std::string_view to);
+
+// Write-then-replace. Opens unit for formatted writing on a new file in the folder of
+// `file`; the first record written is the first of the file. close_unit(unit) then
+// replaces `file` by it in one rename, keeping the old file's name and permissions,
+// but only when every write, the flush and the close succeeded; otherwise the new file
+// is removed, the old one stays as it was and close_unit returns the first error.
+// close_unit(unit, false) abandons the new file. Trailing blanks of the name are dropped.
+int open_unit_replacing(int unit, std::string_view file);
+// The whole text (records ended by line ends) written to `file` the same way.
+int replace_file_text(std::string_view file, std::string_view text);
+
+// Test hooks, for any unit: the next record written, or the next close, fails with
+// the given system error (an ENOSPC, say), as a full disk would make it fail.
+void fail_next_write(int error);
+void fail_next_close(int error);
+
+} // namespace lkrn_runtime

@@ -1,0 +1,152 @@
+// Files by name and write-then-replace: nothing half-written, nothing lost.
+#include "library/runtime/files.h"
+
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace rt = lkrn_runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const fs::path &p, const std::string &text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A fresh folder per test, so that a left-over file shows in its listing.
+struct Temp_Dir {
+    fs::path dir;
+    explicit Temp_Dir(const std::string &name)
+        : dir(fs::path(testing::TempDir()) / ("lkrn_files_" + name)) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Temp_Dir() { fs::remove_all(dir); }
+    std::string operator/(const std::string &f) const { return (dir / f).string(); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> v;
+        for (const auto &e : fs::directory_iterator(dir))
+            v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+mode_t mode_of(const std::string &p) {
+    struct stat sb;
+    return ::stat(p.c_str(), &sb) == 0 ? (sb.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+TEST(Files, ExistenceSizeCopyRenameRemove) {
+    Temp_Dir d("basic");
+    const std::string a = d / "a.pcr", b = d / "b.pcr", c = d / "c.pcr";
+    EXPECT_FALSE(rt::file_exists(a));
+    EXPECT_EQ(rt::file_size(a), std::nullopt);
+    spit(a, "12345\n");
+    spit(b, "a longer old text\n");
+    EXPECT_TRUE(rt::file_exists(a + "   ")); // trailing blanks of a name are dropped
+    EXPECT_EQ(rt::file_size(a), 6u);
+    EXPECT_EQ(rt::file_size(d.dir.string()), std::nullopt); // a folder has no file size
+    EXPECT_EQ(rt::copy_file(a, b), 0);                      // replaces the target
+    EXPECT_EQ(slurp(b), "12345\n");
+    EXPECT_EQ(rt::rename_file(b, a), 0); // replaces the target too
+    EXPECT_FALSE(rt::file_exists(b));
+    EXPECT_EQ(rt::remove_file(a), 0);
+    EXPECT_EQ(rt::remove_file(a), ENOENT);
+    EXPECT_EQ(rt::copy_file(a, c), ENOENT);
+    EXPECT_EQ(rt::rename_file(a, c), ENOENT);
+    EXPECT_TRUE(d.names().empty());
+}
+
+TEST(Files, ReplaceKeepsNameAndPermissionsAndShowsOnlyWhenClosed) {
+    Temp_Dir d("replace");
+    const std::string pcr = d / "run.pcr";
+    spit(pcr, "old\n");
+    ::chmod(pcr.c_str(), 0640);
+    ASSERT_EQ(rt::open_unit_replacing(31, pcr), 0);
+    ASSERT_EQ(rt::write_record(31, "COMM new"), 0);
+    ASSERT_EQ(rt::write_unit(31, "(a,i5)", {"NPATT", 1}), 0);
+    // Until the close the old file is whole; the new one sits beside it.
+    EXPECT_EQ(slurp(pcr), "old\n");
+    EXPECT_EQ(d.names().size(), 2u);
+    EXPECT_EQ(rt::close_unit(31), 0);
+    EXPECT_EQ(slurp(pcr), "COMM new\nNPATT    1\n");
+    EXPECT_EQ(mode_of(pcr), 0640u);
+    EXPECT_EQ(d.names(), std::vector<std::string>{"run.pcr"});
+
+    // A new file takes the permissions any new file gets.
+    const std::string fresh = d / "fresh.out";
+    ASSERT_EQ(rt::replace_file_text(fresh, "line 1\nline 2\n"), 0);
+    EXPECT_EQ(slurp(fresh), "line 1\nline 2\n");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode_of(fresh), 0666u & ~mask);
+
+    // Through a link the linked file is replaced and the link stays.
+    const std::string link = d / "link.pcr";
+    fs::create_symlink(pcr, link);
+    ASSERT_EQ(rt::replace_file_text(link, "via link\n"), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(slurp(pcr), "via link\n");
+}
+
+TEST(Files, AFailedWriteOrCloseLeavesTheOldFile) {
+    Temp_Dir d("fail");
+    const std::string pcr = d / "run.pcr";
+    spit(pcr, "old 1\nold 2\n");
+    struct Case {
+        const char *what;
+        bool fail_write, fail_close, keep;
+        int want;
+    };
+    for (const Case &c :
+         {Case{"write fails", true, false, true, ENOSPC},
+          Case{"close fails", false, true, true, EIO}, Case{"abandoned", false, false, false, 0}}) {
+        ASSERT_EQ(rt::open_unit_replacing(32, pcr), 0) << c.what;
+        ASSERT_EQ(rt::write_record(32, "new 1"), 0);
+        if (c.fail_write)
+            rt::fail_next_write(ENOSPC);
+        EXPECT_EQ(rt::write_record(32, "new 2"), c.fail_write ? ENOSPC : 0) << c.what;
+        EXPECT_EQ(rt::write_record(32, "new 3"), 0) << c.what;
+        if (c.fail_close)
+            rt::fail_next_close(EIO);
+        EXPECT_EQ(rt::close_unit(32, c.keep), c.want) << c.what;
+        EXPECT_EQ(slurp(pcr), "old 1\nold 2\n") << c.what;
+        EXPECT_EQ(d.names(), std::vector<std::string>{"run.pcr"}) << c.what;
+    }
+    // A folder that cannot be written: the open fails, and says where.
+    EXPECT_EQ(rt::open_unit_replacing(33, d / "no/such/folder.pcr"), rt::IOSTAT_OPEN);
+    EXPECT_NE(rt::iostat_message(rt::IOSTAT_OPEN).find("no/such/.folder.pcr.new-"),
+              std::string::npos);
+    EXPECT_FALSE(rt::unit_opened(33));
+    EXPECT_EQ(rt::replace_file_text(d.dir.string(), "x\n"), EISDIR);
+}
+
+TEST(Files, AFullDiskIsReportedAtTheClose) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(rt::open_unit(34, "/dev/full", {rt::Status::Old, rt::Action::Write}), 0);
+    // The records sit in the buffer until the flush finds the disk full.
+    EXPECT_EQ(rt::write_record(34, "a record"), 0);
+    EXPECT_EQ(rt::close_unit(34), ENOSPC);
+}
