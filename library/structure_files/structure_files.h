@@ -66,6 +66,13 @@ void File_To_FileList(std::string_view filename, File_List_Type &list);
 // a trailing separator is allowed.
 bool Directory_Exists(std::string_view path);
 
+// Writes an empty line and " => Date: dd/mm/yyyy  Time: hh:mm:ss.mmm" to the open
+// unit when one is given, and sets the stamp "#   Date: ...  Time: ..." (40
+// characters, cut to stamp_length) when a stamp text is given. The date is the
+// runtime clock's (fixable in tests).
+void Write_Date_Time(std::optional<int> lun = std::nullopt, std::string *stamp = nullptr,
+                     std::size_t stamp_length = 132);
+
 // Reads "CELL a b c alpha beta gamma" from the line (which keeps the numbers).
 void Read_Cell_Line(std::string &line, std::array<float, 6> &cell);
 

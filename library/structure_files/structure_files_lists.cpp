@@ -4,7 +4,10 @@
 #include <system_error>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "library/structure_files/structure_files_detail.h"
 
 namespace lkrn_structure_files {
@@ -39,6 +42,21 @@ bool Directory_Exists(std::string_view path) {
             c = '/';
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(p), ec);
+}
+
+void Write_Date_Time(std::optional<int> lun, std::string *stamp, std::size_t stamp_length) {
+    const lkrn_runtime::Date_Time t = lkrn_runtime::date_and_time();
+    const std::string date =
+        lkrn_runtime::write_fmt("(i2.2,a,i2.2,a,i4.4)", {t.day, "/", t.month, "/", t.year});
+    const std::string time = lkrn_runtime::write_fmt(
+        "(i2.2,a,i2.2,a,i2.2,a,i3.3)", {t.hour, ":", t.minute, ":", t.second, ".", t.millisecond});
+    if (lun) {
+        lkrn_runtime::write_record(*lun, "");
+        lkrn_runtime::write_record(*lun, " => Date: " + date + "  Time: " + time);
+    }
+    if (stamp)
+        *stamp = std::string(trim_right(lkrn_text::fit(
+            lkrn_text::fit("#   Date: " + date + "  Time: " + time, 40), stamp_length)));
 }
 
 void Read_Cell_Line(std::string &line, std::array<float, 6> &cell) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "library/runtime/clock.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 #include "sfiles_test_util.h"
 
@@ -90,6 +93,40 @@ TEST(ReadCellLine, KeywordAndSixNumbers) {
             EXPECT_EQ(line, c.rest);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+namespace sf = lkrn_structure_files;
+
+TEST(WriteDateTime, LineOnAUnitAndStamp) {
+    namespace rt = lkrn_runtime;
+    rt::Date_Time t;
+    t.year = 2016;
+    t.month = 3;
+    t.day = 7;
+    t.hour = 9;
+    t.minute = 5;
+    t.second = 4;
+    t.millisecond = 71;
+    rt::fix_date_and_time(t);
+    const int unit = 77;
+    ASSERT_EQ(rt::open_text_unit(unit), 0);
+    sf::Write_Date_Time(unit);
+    EXPECT_EQ(rt::unit_text(unit).value_or(""), "\n => Date: 07/03/2016  Time: 09:05:04.071\n");
+
+    std::string stamp = "old";
+    sf::Write_Date_Time(std::nullopt, &stamp);
+    EXPECT_EQ(stamp, "#   Date: 07/03/2016  Time: 09:05:04.071");
+    EXPECT_EQ(stamp.size(), 40u);
+    sf::Write_Date_Time(std::nullopt, &stamp, 20); // cut to the caller's text
+    EXPECT_EQ(stamp, "#   Date: 07/03/2016");
+    // Only the stamp: the unit saw nothing more.
+    EXPECT_EQ(rt::unit_text(unit).value_or(""), "\n => Date: 07/03/2016  Time: 09:05:04.071\n");
+    rt::close_unit(unit);
+    rt::fix_date_and_time(std::nullopt);
 }
 
 } // namespace
