@@ -161,3 +161,48 @@ TEST(ReadLkfStructure, Failures) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadLkfStructure, FileWithTwoPhasesAndAJob) {
+    namespace sf = lkrn_structure_files;
+    sf::File_List_Type list;
+    sf_test::reset();
+    sf::File_To_FileList(sf_test::data_path("pbso4_two_phases.lkf"), list);
+    ASSERT_FALSE(sf::ERR_Form);
+    Read r;
+    sf::Read_LKF_Structure(list.line, list.nlines, r.cell, r.spg, r.atoms, std::nullopt, 1,
+                           &r.info);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Number, 62);
+    ASSERT_EQ(r.atoms.Natoms, 5);
+    EXPECT_EQ(r.atoms.Atom[0].Info, " Wyckoff 4c");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Charge, 2.0f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 0.5f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[4].Occ, 1.0f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[4].X_Std[2], 0.003f);
+    EXPECT_EQ(r.atoms.Atom[4].U_Kind, "beta");
+    // The job lines stand before the first phase line: phase 1 does not see them.
+    EXPECT_EQ(r.info.title, " General Job: Latkern");
+    EXPECT_EQ(r.info.num_phases, 2);
+    EXPECT_EQ(r.info.phase_name[1], " Rutile");
+
+    sf::Read_LKF_Structure(list.line, list.nlines, r.cell, r.spg, r.atoms, std::nullopt, 2);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Number, 136);
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    // B_ij to beta: beta_11 = B_11 a*^2 / 4.
+    EXPECT_NEAR(r.atoms.Atom[0].U[0], 0.0064f / (4.0f * 4.5937f * 4.5937f), 1e-8f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].U[2], 0.0079f);
+    EXPECT_EQ(r.atoms.Atom[1].Mult, 4);
+
+    sf::Job_Info_Type info;
+    sf::Read_Job_Info(list.line, 1, list.nlines, info);
+    EXPECT_EQ(info.title, "PBSO4 AND RUTILE");
+    ASSERT_EQ(info.num_patterns, 2);
+    EXPECT_EQ(info.pattern_kind[1], "NEUT_TOF");
+    EXPECT_FLOAT_EQ(info.dtt2[1], -1.5f);
+    EXPECT_EQ(info.cmd_line[0], "-v");
+}
+
+} // namespace
