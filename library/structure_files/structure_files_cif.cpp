@@ -205,8 +205,10 @@ void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Ty
     }
     if (work.empty())
         return;
-    lkrn_atoms::Allocate_Atom_List(static_cast<int>(work.size()), atoms);
-    std::move(work.begin(), work.end(), atoms.Atom.begin());
+    // The working atoms start from the reset record, so handing them over is the list
+    // that allocating and copying would give, without a second array of them.
+    atoms.Natoms = static_cast<int>(work.size());
+    atoms.Atom = std::move(work);
     natoms = atoms.Natoms;
 }
 
