@@ -53,7 +53,8 @@ void Read_LKF_Cell(Lines lines, int first, int last, Cell_Type &cell, std::optio
     int i = first;
     su::read_key_valuestd(lines, i, last, "cell", v, s, n);
     if (n != 6) {
-        detail::set_error(" Bad Cell Parameters...", i == first ? 0 : i, "cell");
+        const auto item = detail::find_keyword(lines, first, last, "cell");
+        detail::set_error(" Bad Cell Parameters...", item ? item->line : 0, "cell");
         return;
     }
     lkrn_crystal_metrics::init_err_crys();

@@ -229,7 +229,8 @@ void Read_LKF_Cell_Values(Lines lines, int first, int last, std::array<float, 6>
     int i = first;
     su::read_key_value(lines, i, last, "cell", v, iv, n);
     if (n != 6) {
-        detail::set_error(" Bad Cell Parameters...", i == first ? 0 : i, "cell");
+        const auto item = detail::find_keyword(lines, first, last, "cell");
+        detail::set_error(" Bad Cell Parameters...", item ? item->line : 0, "cell");
         return;
     }
     cell = v;

@@ -217,6 +217,8 @@ TEST(LkfItems, TransformationNumbersAndFailures) {
     sf::Read_LKF_Cell_Values(lines_of({"cell 5.1(1) 5 5 90 90 90"}), 1, 1, cell);
     EXPECT_TRUE(sf::ERR_Form);
     EXPECT_EQ(sf::ERR_Form_Mess, " Bad Cell Parameters...");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 1);
+    EXPECT_EQ(sf::ERR_Form_Place.field, "cell");
     EXPECT_EQ(cell[0], 7.0f);
 }
 
