@@ -100,6 +100,9 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
     n = std::min(n, static_cast<int>(lines.size()));
+    n = std::max(n, 0);
+    // Only the first n lines are the file's, also for the look-ahead past a range.
+    lines = lines.first(static_cast<std::size_t>(n));
 
     std::array<int, Max_Phase_Entries> table;
     table.fill(n);

@@ -206,3 +206,18 @@ TEST(ReadLkfStructure, FileWithTwoPhasesAndAJob) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadLkfStructure, OnlyTheGivenNumberOfLinesIsRead) {
+    namespace sf = lkrn_structure_files;
+    const auto lines = sf_test::lines_of(
+        {"cell 5 5 5 90 90 90", "spgr P 1", "Atom C1 C 0 0 0", "BETA 1 2 3 4 5 6"});
+    Read r;
+    sf_test::reset();
+    sf::Read_LKF_Structure(lines, 3, r.cell, r.spg, r.atoms);
+    ASSERT_EQ(r.atoms.Natoms, 1);
+    EXPECT_EQ(r.atoms.Atom[0].Thermal_Kind, "isotr");
+}
+
+} // namespace
