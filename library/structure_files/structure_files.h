@@ -1,0 +1,180 @@
+// Structure files: the file-line list, the module's error state, and the readers
+// that take a cell, a space group and atoms out of the suite's free-format
+// structure file (LKF, with its job information) and out of CIF data blocks.
+//
+// Every reader works on lines already in memory (lines[i - 1] is line i) with a
+// first and a last line number, and fills records that the caller owns. Texts
+// are stored trimmed; the widths that change results (labels, symbols, working
+// lines) are applied where the text is taken from the line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/crystal/atoms.h"
+#include "library/crystal/crystal_metrics.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_structure_files {
+
+using lkrn_atoms::Atom_List_Type;
+using lkrn_atoms::Atom_Type;
+using lkrn_crystal_metrics::Cell_Type;
+using lkrn_crystallographic_symmetry::Space_Group_Type;
+
+// Lines of a file in memory; lines[i - 1] is line i.
+using Lines = std::span<const std::string>;
+
+// ---------------------------------------------------------------------------
+// Module error state
+// ---------------------------------------------------------------------------
+inline bool ERR_Form = false;
+inline std::string ERR_Form_Mess;
+
+// Where the last failure was met: the file (when the failing routine knows it),
+// the 1-based line (0 when no single line is at fault) and the field read.
+// Set together with the error pair, cleared by init_err_form.
+struct Form_Error_Place {
+    std::string file;
+    int line = 0;
+    std::string field;
+};
+inline Form_Error_Place ERR_Form_Place;
+
+void init_err_form();
+
+// ---------------------------------------------------------------------------
+// File-line lists and module services
+// ---------------------------------------------------------------------------
+// Declared length of every line of a list.
+inline constexpr std::size_t File_List_Line_Length = 256;
+
+// line[i - 1] is line i of the file, exactly 256 characters (blank-filled or cut).
+struct File_List_Type {
+    int nlines = 0;
+    std::vector<std::string> line;
+};
+
+// Reads the whole file into the list. Sets the error pair only on failure.
+void File_To_FileList(std::string_view filename, File_List_Type &list);
+
+// True when the path names an existing directory; "/" and "\" both separate and
+// a trailing separator is allowed.
+bool Directory_Exists(std::string_view path);
+
+// Writes an empty line and " => Date: dd/mm/yyyy  Time: hh:mm:ss.mmm" to the open
+// unit when one is given, and sets the stamp "#   Date: ...  Time: ..." (40
+// characters, cut to stamp_length) when a stamp text is given. The date is the
+// runtime clock's (fixable in tests).
+void Write_Date_Time(std::optional<int> lun = std::nullopt, std::string *stamp = nullptr,
+                     std::size_t stamp_length = 132);
+
+// Reads "CELL a b c alpha beta gamma" from the line (which keeps the numbers).
+void Read_Cell_Line(std::string &line, std::array<float, 6> &cell);
+
+// ---------------------------------------------------------------------------
+// LKF keyword and atom lines
+// ---------------------------------------------------------------------------
+struct Atom_Point_List_Type {
+    int npoints = 0;
+    std::vector<std::string> point_name; // 12 characters
+    std::vector<int> point_tag;
+    std::vector<lkrn_vec3::Vec3> xyz;
+};
+
+// One atom line; the line loses the words read from its front.
+void Read_LKF_Atom(std::string &line, Atom_Type &atom);
+// One anisotropic line (U_IJ, B_IJ or BETA) for an atom already read; kind is
+// "u_ij", "b_ij" or "beta".
+void Read_LKF_Aniso(std::string_view line, Atom_Type &atom, std::string_view kind);
+// Every atom line of the range into the list's atoms (room given by the caller:
+// list.Atom.size()); a line past that room stops the reading with an error.
+void Read_LKF_Atoms(Lines lines, int first, int last, Atom_List_Type &list);
+// Every atom line of the range as a labelled point (room: the point arrays' size).
+void Read_LKF_Atom_Points(Lines lines, int first, int last, Atom_Point_List_Type &points);
+void Read_LKF_Cell_Values(Lines lines, int first, int last, std::array<float, 6> &cell);
+void Read_LKF_Wavelength(Lines lines, int first, int last, float &lambda1, float &lambda2,
+                         float &ratio);
+void Read_LKF_Stl_Range(Lines lines, int first, int last, float &stlmin, float &stlmax);
+// "subg" when the flag is given (whatever its value), else "spgr"; then "spaceg".
+// symbol_length is the caller's declared length of the symbol.
+void Read_LKF_Spg_Symbol(Lines lines, int first, int last, std::string &symbol,
+                         std::optional<bool> flag = std::nullopt, std::size_t symbol_length = 20);
+void Read_LKF_Transformation(Lines lines, int first, int last, lkrn_vec3::Mat3 &matrix,
+                             lkrn_vec3::Vec3 &origin);
+
+// ---------------------------------------------------------------------------
+// Job information
+// ---------------------------------------------------------------------------
+using Range = std::array<float, 2>; // lower, upper (first, second for lambda)
+
+struct Job_Info_Type {
+    std::string title; // 120 characters
+    int num_phases = 0;
+    int num_patterns = 0;
+    int num_cmd = 0;
+    std::vector<std::string> pattern_kind; // 16 characters
+    std::vector<std::string> phase_name;   // 128 characters
+    std::vector<std::string> cmd_line;     // 128 characters
+    std::vector<Range> stl_range;
+    std::vector<Range> q_range;
+    std::vector<Range> d_range;
+    std::vector<Range> twotheta_range;
+    std::vector<Range> energy_range;
+    std::vector<Range> tof_range;
+    std::vector<Range> lambda;
+    std::vector<float> lambda_ratio;
+    std::vector<float> dtt1;
+    std::vector<float> dtt2;
+};
+
+void Read_Job_Info(Lines lines, int first, int last, Job_Info_Type &info);
+
+// ---------------------------------------------------------------------------
+// LKF structure reader
+// ---------------------------------------------------------------------------
+void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                        Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
+                        std::optional<int> phase = std::nullopt, Job_Info_Type *info = nullptr);
+void Read_LKF_Cell(Lines lines, int first, int last, Cell_Type &cell,
+                   std::optional<char> frame = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// CIF item readers
+// ---------------------------------------------------------------------------
+// Each reader searches lines first..last (first moves as each reader says) and
+// gives its default when the item is missing. Text results are cut to the
+// caller's declared length given last.
+void Read_Cif_Cell(Lines lines, int &first, int last, std::array<float, 6> &cell,
+                   std::array<float, 6> *cell_std = nullptr);
+void Read_Cif_Chemical_Name(Lines lines, int &first, int last, std::string &name,
+                            std::size_t name_length = 132);
+// symbols and counts have room for as many elements as the caller gives them.
+void Read_Cif_Formula(Lines lines, int &first, int last, int &n_elem,
+                      std::span<std::string> symbols, std::span<float> counts = {},
+                      std::size_t symbol_length = 2);
+void Read_Cif_Hall(Lines lines, int &first, int last, std::string &hall,
+                   std::size_t hall_length = 20);
+void Read_Cif_HM(Lines lines, int &first, int last, std::string &hm, std::size_t hm_length = 20);
+void Read_Cif_Wavelength(Lines lines, int &first, int last, float &lambda);
+// ops has room for as many operators as the caller gives it (at most 192 kept).
+void Read_Cif_Symm(Lines lines, int &first, int last, int &n_oper, std::span<std::string> ops,
+                   std::size_t op_length = 60);
+void Read_Cif_Title(Lines lines, int &first, int last, std::string &title,
+                    std::size_t title_length = 150);
+void Read_Cif_Z(Lines lines, int &first, int last, int &z);
+
+// ---------------------------------------------------------------------------
+// CIF structure reader
+// ---------------------------------------------------------------------------
+void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                        Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
+                        std::optional<int> block = std::nullopt);
+void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms);
+
+} // namespace lkrn_structure_files

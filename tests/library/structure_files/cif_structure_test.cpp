@@ -1,0 +1,251 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "library/structure_files/structure_files.h"
+#include "sfiles_test_util.h"
+#include "tests/support/text_table.h"
+
+namespace {
+
+namespace sf = lkrn_structure_files;
+using sf_test::lines_of;
+
+struct Read {
+    sf::Cell_Type cell;
+    sf::Space_Group_Type spg;
+    sf::Atom_List_Type atoms;
+};
+
+Read read_cif(const std::vector<std::string> &lines, std::optional<int> block = std::nullopt) {
+    Read r;
+    sf_test::reset();
+    sf::Read_Cif_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms,
+                           std::nullopt, block);
+    return r;
+}
+
+std::vector<std::string> cif_file(const std::string &name) {
+    sf::File_List_Type list;
+    sf_test::reset();
+    sf::File_To_FileList(sf_test::data_path("cif/" + name), list);
+    EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    // Readers take the lines as the dispatcher hands them, 132 characters wide.
+    std::vector<std::string> lines;
+    for (const std::string &l : list.line)
+        lines.push_back(l.substr(0, 132));
+    return lines;
+}
+
+void expect_close(float got, const std::string &want, float rel, const std::string &what) {
+    const float w = std::stof(want);
+    EXPECT_NEAR(got, w, rel * std::abs(w) + 1e-7f) << what;
+}
+
+// Every block of the real files against gemmi (cell, group, sites, Ueq, occupancy)
+// and cctbx (betas, site multiplicities).
+TEST(ReadCifStructure, RealFilesAgreeWithGemmiAndCctbx) {
+    const auto ref = test_support::read_text_table("structure_files/cif_references.txt", '|');
+    for (std::size_t r = 0; r < ref.size();) {
+        const auto &b = ref[r];
+        ASSERT_EQ(b[0], "B");
+        SCOPED_TRACE(b[1] + " block " + b[2]);
+        const Read got = read_cif(cif_file(b[1]), std::stoi(b[2]));
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        for (std::size_t k = 0; k < 3; ++k) {
+            expect_close(got.cell.cell[k], b[3 + k], 1e-6f, "cell");
+            expect_close(got.cell.ang[k], b[6 + k], 1e-6f, "angle");
+            expect_close(got.cell.cell_std[k], b[9 + k], 1e-5f, "cell su");
+            expect_close(got.cell.ang_std[k], b[12 + k], 1e-5f, "angle su");
+        }
+        EXPECT_EQ(got.spg.Number, std::stoi(b[15]));
+        EXPECT_EQ(got.spg.Multiplicity, std::stoi(b[16]));
+        std::size_t k = 0;
+        for (++r; r < ref.size() && ref[r][0] == "A"; ++r, ++k) {
+            const auto &a = ref[r];
+            ASSERT_LT(k, static_cast<std::size_t>(got.atoms.Natoms));
+            const sf::Atom_Type &at = got.atoms.Atom[k];
+            SCOPED_TRACE(a[1]);
+            EXPECT_EQ(at.Label, a[1]);
+            for (std::size_t i = 0; i < 3; ++i)
+                expect_close(at.X[i], a[2 + i], 1e-6f, "x");
+            expect_close(at.Ueq, a[5], 1e-6f, "Ueq");
+            expect_close(at.Occ, a[6], 1e-5f, "occupancy");
+            EXPECT_EQ(at.Mult, std::stoi(a[7]));
+            const bool aniso = at.Thermal_Kind == "aniso";
+            EXPECT_EQ(aniso, std::stof(a[8]) != 0.0f);
+            if (aniso) {
+                EXPECT_EQ(at.U_Kind, "beta");
+                for (std::size_t i = 0; i < 6; ++i)
+                    expect_close(at.U[i], a[8 + i], 2e-6f, "beta");
+            } else {
+                EXPECT_FLOAT_EQ(at.Biso, 78.95683f * at.Ueq);
+            }
+        }
+        EXPECT_EQ(k, static_cast<std::size_t>(got.atoms.Natoms));
+    }
+}
+
+TEST(ReadCifStructure, NaClThirdBlockHasNoAtomLoop) {
+    const Read r = read_cif(cif_file("NaCl.cif"), 3);
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " Error reading atoms");
+    EXPECT_EQ(r.atoms.Natoms, 0);
+}
+
+TEST(ReadCifStructure, QuartzSymbolWinsOverItsShiftedOperators) {
+    const Read r = read_cif(cif_file("quartz_AMCSD_0000789.cif"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Number, 154);
+    // Si at x,0,0 is a general position of the tabulated setting: 6 + 6 atoms in the
+    // cell, as gemmi has them (the operators would give 3 + 6).
+    EXPECT_EQ(r.atoms.Atom[0].Mult + r.atoms.Atom[1].Mult, 12);
+}
+
+std::vector<std::string> pm3m(std::initializer_list<const char *> atoms) {
+    std::vector<std::string> l =
+        lines_of({"data_test", "_cell_length_a 4.0", "_cell_length_b 4.0", "_cell_length_c 4.0",
+                  "_symmetry_space_group_name_H-M 'P m -3 m'"});
+    l.insert(l.end(), atoms.begin(), atoms.end());
+    return l;
+}
+
+TEST(ReadCifStructure, OccupancyAndIsotropicTerms) {
+    // cctbx adptbx.u_as_b(0.01) = 0.7895684.
+    Read r =
+        read_cif(pm3m({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                       "_atom_site_fract_z", "_atom_site_occupancy", "_ATOM_SITE_u_iso_or_equiv",
+                       "Fe1 0 0 0 1 0.0100(2)", "O1 0.5 0 0 0 0.02"}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    EXPECT_NEAR(r.atoms.Atom[0].Occ, 0.020833f, 1e-6f);
+    EXPECT_NEAR(r.atoms.Atom[0].Biso, 0.7895684f, 1e-6f);
+    EXPECT_NEAR(r.atoms.Atom[0].Biso_Std, 0.7895684f * 0.02f, 1e-6f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Ueq, 0.01f);
+    // Occupancy 0 counts as a full site: 3 of 48.
+    EXPECT_NEAR(r.atoms.Atom[1].Occ, 3.0f / 48.0f, 1e-6f);
+    EXPECT_EQ(r.atoms.Atom[1].Chem_Symbol, "O");
+
+    r = read_cif(pm3m({"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                       "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_B_iso_or_equiv",
+                       "X1 Fe3+ 0 0 0 1.5", "CL3 0.5 0.5 0.5 1"}));
+    ASSERT_EQ(r.atoms.Natoms, 1) << "a row needs every column of its header";
+    EXPECT_NEAR(r.atoms.Atom[0].Ueq, 0.019f, 1e-5f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Biso, 1.5f);
+    EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "Fe");
+    EXPECT_EQ(r.atoms.Atom[0].Scatt_Symbol, "Fe3+");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 1.0f / 48.0f);
+}
+
+TEST(ReadCifStructure, RowsLabelsAndAnisotropicMatching) {
+    const Read r = read_cif(pm3m({
+        "loop_",
+        "_atom_site_label",
+        "_atom_site_fract_x",
+        "_atom_site_fract_y",
+        "_atom_site_fract_z",
+        "_atom_site_calc_flag",
+        "H11A1 0.1 0.2",
+        "  0.3 d",
+        "# between rows",
+        "H11A2 0.3 0.2 0.1 d",
+        "CL3 0.5 0.5 0.5 d",
+        "",
+        "loop_",
+        "_atom_site_aniso_label",
+        "_atom_site_aniso_U_11",
+        "_atom_site_aniso_U_22",
+        "_atom_site_aniso_U_33",
+        "_atom_site_aniso_U_23",
+        "_atom_site_aniso_U_13",
+        "_atom_site_aniso_U_12",
+        "_atom_site_aniso_type_symbol",
+        "H11A2 0.01 0.01 0.01 0.003 0.002 0.001 H",
+    }));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 3);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].X[2], 0.3f);
+    EXPECT_EQ(r.atoms.Atom[0].Thermal_Kind, "isotr");
+    EXPECT_EQ(r.atoms.Atom[2].Chem_Symbol, "Cl");
+    const sf::Atom_Type &h = r.atoms.Atom[1];
+    EXPECT_EQ(h.Thermal_Kind, "aniso");
+    // U12 = 0.001 in the file's last column; beta12 = 2 pi^2 U12 a*^2.
+    EXPECT_NEAR(h.U[3], 19.739208f * 0.001f / 16.0f, 1e-8f);
+    EXPECT_NEAR(h.U[5], 19.739208f * 0.003f / 16.0f, 1e-8f);
+    EXPECT_FLOAT_EQ(h.U_Std[0], 0.0f);
+}
+
+TEST(ReadCifStructure, LongRowsAreNotCut) {
+    std::vector<std::string> l = pm3m({"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                       "_atom_site_fract_y", "_atom_site_fract_z"});
+    std::string row = "Fe1 0 0 0";
+    for (int k = 0; k < 16; ++k) {
+        l.push_back("_atom_site_extra_" + std::to_string(k));
+        row += " .";
+    }
+    l.push_back(row);
+    const Read r = read_cif(l);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.atoms.Natoms, 1);
+    EXPECT_GT(row.size(), 20u);
+}
+
+TEST(ReadCifStructure, BlocksAndSymmetryFailures) {
+    std::vector<std::string> many;
+    for (int k = 0; k < 21; ++k)
+        many.push_back("data_b" + std::to_string(k));
+    read_cif(many);
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => Too many phases in this file");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 21);
+
+    const std::vector<std::string> atoms = {"loop_",
+                                            "_atom_site_label",
+                                            "_atom_site_fract_x",
+                                            "_atom_site_fract_y",
+                                            "_atom_site_fract_z",
+                                            "Fe1 0.1 0.2 0.3",
+                                            ""};
+    auto with = [&](std::initializer_list<const char *> head) {
+        std::vector<std::string> l = lines_of({"data_x", "_cell_length_a 5"});
+        l.insert(l.end(), head.begin(), head.end());
+        l.insert(l.end(), atoms.begin(), atoms.end());
+        return l;
+    };
+    Read r = read_cif(with({"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z", ""}));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => No Space Group/No Symmetry information in this file");
+    EXPECT_EQ(r.atoms.Natoms, 1);
+
+    r = read_cif(with({"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z'", ""}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Multiplicity, 2);
+    EXPECT_EQ(r.atoms.Atom[0].Mult, 2);
+
+    // A symbol the builder refuses: the Hall symbol, then the operators.
+    r = read_cif(
+        with({"_symmetry_space_group_name_H-M 'Q 42/x'", "_space_group_name_Hall '-P 2ybc'"}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Number, 14);
+    r = read_cif(with({"_symmetry_space_group_name_H-M 'Q 42/x'", "loop_",
+                       "_space_group_symop_operation_xyz", "'x,y,z'", "'-x,-y,-z'", ""}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Multiplicity, 2);
+    r = read_cif(with({"_symmetry_space_group_name_H-M 'Q 42/x'"}));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_FALSE(sf::ERR_Form_Mess.empty());
+    EXPECT_EQ(sf::ERR_Form_Mess, lkrn_crystallographic_symmetry::ERR_Symm_Mess);
+
+    for (int b : {0, 21}) {
+        read_cif(atoms, b);
+        EXPECT_EQ(sf::ERR_Form_Mess,
+                  " => Block number out of range (1 to 20): " + std::to_string(b));
+    }
+    // A block number beyond the blocks: the last line alone.
+    r = read_cif(with({"_symmetry_space_group_name_H-M 'P 1'"}), 2);
+    EXPECT_EQ(sf::ERR_Form_Mess, " Error reading atoms");
+    EXPECT_FLOAT_EQ(r.cell.cell[0], 1.0f);
+}
+
+} // namespace
