@@ -1,0 +1,540 @@
+#include "library/geometry/geometry.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "library/crystal/crystal_metrics.h"
+#include "library/foundation/math_gen.h"
+#include "library/foundation/string_util.h"
+#include "library/geometry/geometry_detail.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_geometry {
+
+using lkrn_crystallographic_symmetry::applyso;
+using lkrn_math_general::acosd_sp;
+using lkrn_runtime::write_fmt;
+using lkrn_text::fit;
+using lkrn_text::trim_right;
+
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd) {
+    const Vec3 dx = x1 - x0;
+    const Vec3 v = Cell.Cr_Orth_cel * dx;
+    d = std::sqrt(lkrn_vec3::dot(v, v));
+    const Vec3 g = lkrn_vec3::transpose(Cell.Cr_Orth_cel) * v;
+    float sum = 0.0f;
+    for (int m = 0; m < 3; ++m) {
+        const float a = g[m] * s1[m], b = g[m] * s0[m];
+        sum += a * a + b * b;
+    }
+    for (int p = 0; p < 3; ++p) {
+        const float c = lkrn_vec3::dot(v, DerM[p] * dx) * Cell.cell_std[p];
+        sum += c * c;
+    }
+    double ang = 0.0;
+    for (int p = 0; p < 3; ++p) {
+        const double c = double(lkrn_vec3::dot(v, DerM[p + 3] * dx)) * Cell.ang_std[p] *
+                         (std::numbers::pi / 180.0);
+        ang += c * c;
+    }
+    sum += static_cast<float>(ang);
+    sd = std::sqrt(sum) / d;
+}
+
+namespace {
+
+using detail::nint;
+using detail::sum_abs_diff;
+
+constexpr std::string_view dash71 =
+    "    -------------------------------------------------------------------";
+constexpr std::string_view dash58 = "   -------------------------------------------------------";
+constexpr std::string_view cif_ruler =
+    "#=============================================================================#";
+constexpr std::string_view lkf_ruler = "   ========================================= ";
+
+std::string value(float x, float s, std::size_t w) {
+    std::string t;
+    lkrn_string_utilities::setnum_std(x, s, t);
+    return fit(t, w);
+}
+
+// Six characters: one leading blank for two to five, two for one character.
+std::string short_label(std::string_view label) {
+    const std::string_view l = trim_right(label);
+    if (l.size() == 1)
+        return fit("  " + std::string(l), 6);
+    if (l.size() <= 5)
+        return fit(" " + std::string(l), 6);
+    return fit(l, 6);
+}
+
+// "_k" and ".ddd" of a lattice shift; false when a digit cannot be written.
+bool symcode(int op, const Vec3 &T, std::string &code) {
+    lkrn_error::State_Guard guard(lkrn_crystallographic_symmetry::ERR_Symm,
+                                  lkrn_crystallographic_symmetry::ERR_Symm_Mess);
+    const bool ok = lkrn_crystallographic_symmetry::write_symtrans_code(op, T, code);
+    code = std::string(trim_right(code));
+    return ok;
+}
+
+// " kkk_ddd" of the CIF loops; false when a digit falls outside 0..9.
+bool site_code(int op, const Vec3 &T, std::string &code) {
+    code = " " + write_fmt("(i3)", {op}) + "_";
+    for (int m = 0; m < 3; ++m) {
+        const int dgt = nint(T[m] + 5.0f);
+        if (dgt < 0 || dgt > 9)
+            return false;
+        code.push_back(static_cast<char>('0' + dgt));
+    }
+    return true;
+}
+
+struct Restraint_Buffers {
+    std::vector<std::string> dist; // control-file form, 132 columns
+    std::vector<std::string> dfix;
+    std::vector<std::string> afix;
+    std::vector<std::string> bonds;
+    std::vector<std::string> angles;
+    int dfix_out = 0, afix_out = 0, bonds_out = 0, angles_out = 0;
+};
+
+void write_header(int u) {
+    detail::put(u, " FILE with lines for soft distance and angle constraints (restraints).");
+    detail::put(u, " It is intended to help editing PCR files with restraints by pasting, ");
+    detail::put(u, " after correcting the values as wished, to the appropriate lines.  ");
+    detail::put(u, " Lines with repeated identical distances have been excluded because symmetry ");
+    detail::put(u, " already force a hard constraint.");
+    detail::put(u, " Accidental coincidences have also been excluded, check that in list of "
+                   "distances! ");
+    detail::put(u, "");
+    detail::put(u, " Warning! ");
+    detail::put(u, " Symmetry constrained angles have not been eliminated,");
+    detail::put(u, " this has to be performed by hand!");
+    detail::put(u, "");
+}
+
+void write_cif_head(int u, const Space_Group_Type &spg) {
+    detail::put(u, " ");
+    detail::put(u, cif_ruler);
+    detail::put(u,
+                "#                      UNIT CELL INFORMATION                                  #");
+    detail::put(u, cif_ruler);
+    detail::put(u, "_symmetry_cell_setting                " +
+                       std::string(trim_right(spg.Crystal_System)));
+    detail::put(u, "_symmetry_space_group_name_H-M       '" +
+                       std::string(trim_right(spg.HM_Symbol)) + "'");
+    detail::put(u, "_symmetry_space_group_name_Hall      '" +
+                       std::string(trim_right(spg.Hall_Symbol)) + "'");
+    detail::put(u, " ");
+    detail::put(u, "loop_");
+    detail::put(u, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
+    for (int k = 0; k < spg.Multiplicity; ++k)
+        detail::put(u, "'" + std::string(trim_right(spg.SymopSymb[k])) + "'");
+    detail::put(u, " ");
+    detail::put(u, cif_ruler);
+    detail::put(u,
+                "#                       MOLECULAR GEOMETRY                                    #");
+    detail::put(u, cif_ruler);
+}
+
+void write_closing(int u, const Restraint_Buffers &B) {
+    const int n = static_cast<int>(B.dist.size());
+    detail::put(u, "");
+    detail::put(u, write_fmt("(a,i5)", {"=> Total number of independent distances: ", n}));
+    detail::put(u, "   List of possible restraints: ");
+    detail::put(u, "");
+    detail::put(u, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
+    for (const auto &l : B.dist)
+        detail::put(u, "  " + std::string(trim_right(l)));
+    detail::put(u, "");
+    detail::put(u, lkf_ruler);
+    detail::put(u, "   List of possible restraints in LKF format ");
+    detail::put(u, lkf_ruler);
+    detail::put(u, "");
+    detail::put(u, "");
+    detail::put(u, write_fmt("(a,i5)", {"=> Total number of independent distance restraints: ",
+                                        static_cast<int>(B.dfix.size())}));
+    for (const auto &l : B.dfix)
+        detail::put(u, trim_right(l));
+    if (B.dfix_out > 0)
+        detail::put(
+            u, write_fmt("(a,i5)",
+                         {"=> Restraints left out (lattice shift outside -5..4): ", B.dfix_out}));
+    detail::put(u, "");
+    detail::put(u, write_fmt("(a,i5)", {"=> Total number of possible angle restraints: ",
+                                        static_cast<int>(B.afix.size())}));
+    for (const auto &l : B.afix)
+        detail::put(u, trim_right(l));
+    if (B.afix_out > 0)
+        detail::put(u, write_fmt("(a,i5)", {"=> Angle restraints left out (lattice shift outside "
+                                            "-5..4): ",
+                                            B.afix_out}));
+}
+
+void write_cif_loops(int u, const Restraint_Buffers &B) {
+    if (!B.bonds.empty()) {
+        detail::put(u, "loop_");
+        detail::put(u, "   _geom_bond_atom_site_label_1");
+        detail::put(u, "   _geom_bond_atom_site_label_2");
+        detail::put(u, "   _geom_bond_distance");
+        detail::put(u, "   _geom_bond_site_symmetry_2");
+        detail::put(u, "   _geom_bond_publ_flag");
+        for (const auto &l : B.bonds)
+            detail::put(u, trim_right(l));
+    }
+    if (B.bonds_out > 0)
+        detail::put(u, write_fmt("(a,i5,a)", {"# ", B.bonds_out,
+                                              " bonds left out: lattice shift outside -5..4"}));
+    if (!B.angles.empty()) {
+        detail::put(u, "");
+        detail::put(u, "loop_");
+        detail::put(u, "   _geom_angle_atom_site_label_1");
+        detail::put(u, "   _geom_angle_atom_site_label_2");
+        detail::put(u, "   _geom_angle_atom_site_label_3");
+        detail::put(u, "   _geom_angle");
+        detail::put(u, "   _geom_angle_site_symmetry_1");
+        detail::put(u, "   _geom_angle_site_symmetry_3");
+        detail::put(u, "   _geom_angle_publ_flag");
+        for (const auto &l : B.angles)
+            detail::put(u, trim_right(l));
+    }
+    if (B.angles_out > 0)
+        detail::put(u, write_fmt("(a,i5,a)", {"# ", B.angles_out,
+                                              " angles left out: lattice shift outside -5..4"}));
+}
+
+// Same restraint: the two labels in either order and the same distance and
+// deviation as written.
+bool same_restraint(const std::string &a, const std::string &b) {
+    const std::string_view a1 = std::string_view(a).substr(0, 4),
+                           a2 = std::string_view(a).substr(6, 4);
+    const std::string_view b1 = std::string_view(b).substr(0, 4),
+                           b2 = std::string_view(b).substr(6, 4);
+    if (!((a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1)))
+        return false;
+    return std::string_view(a).substr(50) == std::string_view(b).substr(50);
+}
+
+std::string afix_key(std::string_view line) {
+    const std::size_t p = line.find('_');
+    if (p == std::string_view::npos)
+        return std::string(trim_right(line));
+    return std::string(line.substr(0, p + 1));
+}
+
+} // namespace
+
+void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
+                                 const Space_Group_Type &spg, const Atom_List_Type &atoms,
+                                 std::optional<int> lun, std::optional<int> lun_restr,
+                                 std::optional<int> lun_cif,
+                                 std::optional<std::string_view> restr_file,
+                                 std::optional<float> rdmax_in, std::optional<float> ramin_in) {
+    init_err_geom();
+    const int natoms = atoms.Natoms;
+    int max_nb = 0;
+    Allocate_Coordination_Info(natoms, spg.Multiplicity, dmax, max_nb);
+    auto &C = Coordination_Info;
+    Orth_Derivatives DerM{};
+    lkrn_crystal_metrics::get_deriv_orth_cell(cell, DerM, 'A');
+    const float rdmax = rdmax_in.value_or(dmax);
+    const float ramin = ramin_in.value_or(45.0f);
+    const bool listing = lun && *lun > 0;
+    const int ul = listing ? *lun : 0;
+    const bool restr = lun_restr.has_value();
+    const int ur = restr ? *lun_restr : 0;
+    const bool cif = lun_cif.has_value();
+    const int uc = cif ? *lun_cif : 0;
+    Restraint_Buffers B;
+    std::vector<int> opcode(spg.Multiplicity, 0);
+    if (restr) {
+        const std::string name =
+            restr_file ? std::string(trim_right(*restr_file)) : "LKRN_Restraints.tpcr";
+        const int ios = lkrn_runtime::open_unit(
+            ur, name,
+            {.status = lkrn_runtime::Status::Replace, .action = lkrn_runtime::Action::Write});
+        if (ios != 0) {
+            detail::set_error("Error opening the file: " + name);
+            return;
+        }
+        write_header(ur);
+        const int first = spg.Hexagonal ? 25 : 1, last = spg.Hexagonal ? 36 : 24;
+        for (int k = 0; k < spg.Multiplicity; ++k)
+            opcode[k] = lkrn_crystallographic_symmetry::searchop(spg.SymOp[k].Rot, first, last);
+    }
+    const int identity = spg.Hexagonal ? 25 : 1;
+    if (cif)
+        write_cif_head(uc, spg);
+    std::array<int, 3> N{};
+    std::array<float, 3> h{};
+    for (int m = 0; m < 3; ++m) {
+        N[m] = nint(dmax / cell.cell[m] + 2.5f);
+        h[m] = 1.0f / cell.rcell[m];
+    }
+    const std::size_t room = static_cast<std::size_t>(std::max(max_nb, 0));
+    std::vector<Vec3> coinc(room + 1), xs(room), ss(room), ts(room);
+
+    auto fail = [&](int i) {
+        detail::set_error(" => Too many distances around atom: " +
+                          short_label(atoms.Atom[i].Label));
+        if (restr) {
+            detail::put(ur, "");
+            detail::put(ur, "=> Incomplete file:" + ERR_Geom_Mess);
+            lkrn_runtime::close_unit(ur);
+        }
+    };
+
+    for (int i = 0; i < natoms; ++i) {
+        const auto &ai = atoms.Atom[i];
+        const Vec3 xi = ai.X, si = ai.X_Std;
+        const std::string shi = short_label(ai.Label);
+        const std::string li6 = fit(ai.Label, 6);
+        if (listing) {
+            detail::blank_lines(ul, 2);
+            detail::put(ul, dash71);
+            detail::put(ul,
+                        write_fmt("(a,f8.4,a,a,3f8.4)", {"    Distances less than", dmax,
+                                                         "  to atom: ", shi, xi[0], xi[1], xi[2]}));
+            detail::put(ul, dash71);
+            detail::blank_lines(ul, 4);
+            detail::put(ul, " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  "
+                            "(tx,ty,tz)     Sym. op.");
+            detail::blank_lines(ul, 2);
+        }
+        int count = 0;
+        for (int j = 0; j < natoms; ++j) {
+            const auto &aj = atoms.Atom[j];
+            const std::string shj = short_label(aj.Label);
+            std::size_t nc = 0;
+            coinc[nc++] = xi;
+            for (int k = 0; k < spg.Multiplicity; ++k) {
+                const Vec3 xx = applyso(spg.SymOp[k], aj.X);
+                for (int t1 = -N[0]; t1 <= N[0]; ++t1)
+                    for (int t2 = -N[1]; t2 <= N[1]; ++t2)
+                        for (int t3 = -N[2]; t3 <= N[2]; ++t3) {
+                            const Vec3 T{float(t1), float(t2), float(t3)};
+                            const Vec3 xp = xx + T;
+                            if (std::abs(xp[0] - xi[0]) * h[0] > dmax ||
+                                std::abs(xp[1] - xi[1]) * h[1] > dmax ||
+                                std::abs(xp[2] - xi[2]) * h[2] > dmax)
+                                continue;
+                            bool repeat = false;
+                            for (std::size_t p = 0; p < nc && !repeat; ++p)
+                                repeat = sum_abs_diff(coinc[p], xp) <= 0.001f;
+                            if (repeat)
+                                continue;
+                            float d = 0, sd = 0;
+                            Distance_Fract_Sigma(cell, DerM, xi, xp, si, aj.X_Std, d, sd);
+                            if (d < 0.001f || d > dmax)
+                                continue;
+                            if (count >= max_nb) {
+                                fail(i);
+                                return;
+                            }
+                            coinc[nc++] = xp;
+                            const std::size_t s_ = count + room * i;
+                            C.Neighbour_Dist[s_] = d;
+                            C.Neighbour_Sigma[s_] = sd;
+                            C.Neighbour_Atom[s_] = j + 1;
+                            C.Neighbour_Op[s_] = k + 1;
+                            C.Neighbour_Trans[s_] = T;
+                            xs[count] = xp;
+                            ss[count] = aj.X_Std;
+                            ts[count] = T;
+                            ++count;
+                            const std::string vd = value(d, sd, 12);
+                            if (listing) {
+                                std::string tr;
+                                lkrn_string_utilities::frac_trans_1dig(T.e, tr);
+                                const std::string tf = "  " + fit(tr, 40);
+                                detail::put(ul, write_fmt("(1x,3i4,a,a,a,a,a,a,3f8.4,a,t85,a)",
+                                                          {i + 1, j + 1, k + 1, "  (", shi, ")-(",
+                                                           shj, "):", vd, xp[0], xp[1], xp[2], tf,
+                                                           trim_right(spg.SymopSymb[k])}));
+                            }
+                            if (restr && d <= rdmax) {
+                                const Vec3 tt = T + spg.SymOp[k].Tr;
+                                const std::string line =
+                                    fit(write_fmt("(a4,2x,a4,i5,3f10.5,5x,2f7.4)",
+                                                  {fit(ai.Label, 4), fit(aj.Label, 4), opcode[k],
+                                                   tt[0], tt[1], tt[2], d, sd}),
+                                        132);
+                                bool dup = false;
+                                for (auto it = B.dist.rbegin(); it != B.dist.rend() && !dup; ++it)
+                                    dup = same_restraint(*it, line);
+                                if (!dup) {
+                                    B.dist.push_back(line);
+                                    std::string code;
+                                    if (symcode(k + 1, T, code))
+                                        B.dfix.push_back(write_fmt("(a,2f9.5)", {"DFIX ", d, sd}) +
+                                                         "  " + std::string(trim_right(ai.Label)) +
+                                                         "  " + std::string(trim_right(aj.Label)) +
+                                                         code);
+                                    else
+                                        ++B.dfix_out;
+                                }
+                            }
+                            if (cif) {
+                                std::string code;
+                                if (site_code(k + 1, T, code))
+                                    B.bonds.push_back(fit(ai.Label, 4) + "  " + fit(aj.Label, 4) +
+                                                      " " + vd + code + " ?");
+                                else
+                                    ++B.bonds_out;
+                            }
+                        }
+            }
+        }
+        C.Neighbour_Count[i] = count;
+        if (dangl <= 0.001f)
+            continue;
+
+        if (restr)
+            detail::put(ur,
+                        "=> Help for possible angle restraints around atom " + fit(ai.Label, 20));
+        if (listing) {
+            detail::blank_lines(ul, 2);
+            detail::put(ul, dash58);
+            detail::put(ul, write_fmt("(a,a,3f8.4)",
+                                      {"   -  Angles around atom: ", shi, xi[0], xi[1], xi[2]}));
+            detail::put(ul, dash58);
+            detail::blank_lines(ul, 1);
+        }
+        for (int o = 0; o < count; ++o) {
+            const std::size_t so = o + room * i;
+            const float d1 = C.Neighbour_Dist[so];
+            if (d1 < 0.001f || d1 > dangl)
+                continue;
+            const float s1 = C.Neighbour_Sigma[so];
+            const std::string sho = short_label(atoms.Atom[C.Neighbour_Atom[so] - 1].Label);
+            const int opo = C.Neighbour_Op[so];
+            for (int t = o + 1; t < count; ++t) {
+                const std::size_t st = t + room * i;
+                const float d2 = C.Neighbour_Dist[st];
+                if (d2 < 0.001f || d2 > dangl)
+                    continue;
+                const float s2 = C.Neighbour_Sigma[st];
+                const std::string sht = short_label(atoms.Atom[C.Neighbour_Atom[st] - 1].Label);
+                const int opt = C.Neighbour_Op[st];
+                float d3 = 0, s3 = 0;
+                Distance_Fract_Sigma(cell, DerM, xs[t], xs[o], ss[t], ss[o], d3, s3);
+                if (d3 < 0.0001f)
+                    continue;
+                const float th1 = acosd_sp((d1 / d2 + d2 / d1 - d3 * d3 / (d1 * d2)) / 2.0f);
+                const float th2 = acosd_sp((d3 / d2 + d2 / d3 - d1 * d1 / (d3 * d2)) / 2.0f);
+                const float th3 = 180.0f - th1 - th2;
+                constexpr float r2d = 57.29577951308232f;
+                auto sq = [](float x) { return x * x; };
+                const float sg1 =
+                    std::sqrt(sq(s2 / d2) + sq(d3 * s3 / (d1 * d2)) + sq(s1 / d1)) * r2d;
+                const float sg2 =
+                    std::sqrt(sq(s2 / d2) + sq(s3 / d3) + sq(d1 * s1 / (d2 * d3))) * r2d;
+                const float sg3 =
+                    std::sqrt(sq(s3 / d3) + sq(s1 / d1) + sq(d2 * s2 / (d1 * d3))) * r2d;
+                if (listing) {
+                    detail::blank_lines(ul, 1);
+                    detail::put(ul, "     Atm-1   Atm-2   Atm-3           " +
+                                        fit(" d12 =" + value(d1, s1, 20), 21) +
+                                        fit("  d23 =" + value(d2, s2, 20), 21) +
+                                        fit("   d13 =" + value(d3, s3, 20), 21));
+                    const char *tri = "(a,a,a,a,a,a,a,a)";
+                    detail::put(ul, write_fmt(tri, {"    (", sho, ")-(", shi, ")-(", sht,
+                                                    "):", value(th1, sg1, 12)}));
+                    detail::put(ul, write_fmt(tri, {"    (", shi, ")-(", sht, ")-(", sho,
+                                                    "):", value(th2, sg2, 12)}));
+                    detail::put(ul, write_fmt(tri, {"    (", shi, ")-(", sho, ")-(", sht,
+                                                    "):", value(th3, sg3, 12)}));
+                    detail::put(ul,
+                                write_fmt("(a,a,a,3f9.5,a,a,a,3f9.5)",
+                                          {"         (", sho, ") :", xs[o][0], xs[o][1], xs[o][2],
+                                           "  (", sht, ") :", xs[t][0], xs[t][1], xs[t][2]}));
+                }
+                if (restr) {
+                    const int co = opcode[opo - 1], ct = opcode[opt - 1];
+                    const Vec3 To = ts[o] + spg.SymOp[opo - 1].Tr;
+                    const Vec3 Tt = ts[t] + spg.SymOp[opt - 1].Tr;
+                    const char *rf = "(a6,1x,a6,1x,a6,1x,i3,i4,1x,3f8.4,1x,3f8.4,f7.2,f7.2)";
+                    const bool id_o = co == identity &&
+                                      std::abs(To[0]) + std::abs(To[1]) + std::abs(To[2]) < 0.001f;
+                    const bool id_t = ct == identity &&
+                                      std::abs(Tt[0]) + std::abs(Tt[1]) + std::abs(Tt[2]) < 0.001f;
+                    const std::string lo = lkrn_text::adjust_left(sho);
+                    const std::string lt = lkrn_text::adjust_left(sht);
+                    const std::string i5 = fit(" " + li6, 6);
+                    if (th3 >= ramin)
+                        detail::put(ur, write_fmt(rf, {li6, sho, sht, co, ct, To[0], To[1], To[2],
+                                                       Tt[0], Tt[1], Tt[2], th3, sg3}));
+                    if (th2 >= ramin)
+                        detail::put(ur, write_fmt(rf, {li6, sht, sho, ct, co, Tt[0], Tt[1], Tt[2],
+                                                       To[0], To[1], To[2], th2, sg2}));
+                    if (th1 >= ramin && id_o)
+                        detail::put(ur, write_fmt(rf, {lo, li6, sht, co, ct, To[0], To[1], To[2],
+                                                       Tt[0], Tt[1], Tt[2], th1, sg1}));
+                    if (th1 >= ramin && id_t)
+                        detail::put(ur, write_fmt(rf, {lt, i5, sho, ct, co, Tt[0], Tt[1], Tt[2],
+                                                       To[0], To[1], To[2], th1, sg1}));
+                    // AFIX candidates, the same four conditions.
+                    std::string cdo, cdt;
+                    const bool ok = symcode(opo, ts[o], cdo) && symcode(opt, ts[t], cdt);
+                    const std::string lab = std::string(trim_right(li6));
+                    const std::string so_ = std::string(trim_right(sho)),
+                                      st_ = std::string(trim_right(sht));
+                    std::vector<std::string> cand;
+                    auto head = [](float a, float s) {
+                        return write_fmt("(a,2f9.3)", {"AFIX ", a, s});
+                    };
+                    if (th3 >= ramin)
+                        cand.push_back(head(th3, sg3) + "  " + lab + " " + so_ + cdo + " " + st_ +
+                                       cdt);
+                    if (th2 >= ramin)
+                        cand.push_back(head(th2, sg2) + "  " + lab + " " + st_ + cdt + " " + so_ +
+                                       cdo);
+                    if (th1 >= ramin && id_o)
+                        cand.push_back(head(th1, sg1) + " " + so_ + "  " + lab + " " + st_ + cdt);
+                    if (th1 >= ramin && id_t)
+                        cand.push_back(head(th1, sg1) + " " + st_ + "  " + lab + " " + so_ + cdo);
+                    if (!ok) {
+                        B.afix_out += static_cast<int>(cand.size());
+                    } else {
+                        const bool test = !B.afix.empty();
+                        for (const auto &c : cand) {
+                            bool dup = false;
+                            if (test) {
+                                const std::string key = afix_key(c);
+                                for (const auto &l : B.afix)
+                                    if (l.compare(0, key.size(), key) == 0) {
+                                        dup = true;
+                                        break;
+                                    }
+                            }
+                            if (!dup)
+                                B.afix.push_back(c);
+                        }
+                    }
+                }
+                if (cif && th1 > 45.0f) {
+                    std::string co, ct;
+                    if (site_code(opo, ts[o], co) && site_code(opt, ts[t], ct))
+                        B.angles.push_back(fit(sho, 4) + " " + fit(shi, 4) + " " + sht +
+                                           value(th1, sg1, 12) + " " + co + " " + ct + " ?");
+                    else
+                        ++B.angles_out;
+                }
+            }
+        }
+    }
+    if (restr) {
+        write_closing(ur, B);
+        lkrn_runtime::close_unit(ur);
+    }
+    if (cif)
+        write_cif_loops(uc, B);
+}
+
+} // namespace lkrn_geometry
