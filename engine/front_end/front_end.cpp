@@ -65,7 +65,8 @@ void Write_Run_Date_Time(std::string &date, std::string &time) {
     const lkrn_runtime::Date_Time d = lkrn_runtime::date_and_time();
     Run_Clock.Date_Values = {d.year, d.month,  d.day,    d.utc_offset_minutes,
                              d.hour, d.minute, d.second, d.millisecond};
-    date = lkrn_runtime::write_fmt("(i4.4,i2.2,i2.2,2x)", {d.year, d.month, d.day});
+    date =
+        lkrn_text::fit(lkrn_runtime::write_fmt("(i4.4,i2.2,i2.2)", {d.year, d.month, d.day}), 10);
     time =
         lkrn_runtime::write_fmt("(3i2.2,a,i3.3)", {d.hour, d.minute, d.second, ".", d.millisecond});
     Run_Date_Line = lkrn_text::fit("    Date: " + date.substr(6, 2) + "/" + date.substr(4, 2) +
