@@ -33,7 +33,10 @@ struct Pattern_Globals_Type {
 };
 
 // Per phase ph (1..16), slot s (1..1800) and pattern p (1..80); the third table
-// has the same shape.
+// has the same shape. The pattern is the slowest index, so one pattern's entries
+// are one block. Entries of patterns above a run's NPATT are never written: the
+// reset clears the blocks of the most patterns any run of the process had, and
+// the rest are still as the program started (zero).
 struct Phase_Param_Table_Type {
     static constexpr std::size_t Entries =
         static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
@@ -47,6 +50,9 @@ struct Phase_Param_Table_Type {
     }
     float &value(int ph, int s, int p) { return values[index(ph, s, p)]; }
     float &code(int ph, int s, int p) { return codes[index(ph, s, p)]; }
+    static constexpr std::size_t Entries_Per_Pattern =
+        static_cast<std::size_t>(Max_Phases) * Phase_Slots;
+    int patterns_used = 0; // most patterns of any run so far
 };
 
 // Per atom a (1..830, all phases in one sequence) and slot s (1..64).

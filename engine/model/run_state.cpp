@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 
@@ -57,9 +58,11 @@ void reset_phase_pattern_tables() {
 void reset_parameter_tables() {
     namespace t = lkrn_engine_tables;
     auto &ph = t::Phase_Param_Table;
-    clear_all(ph.values);
-    clear_all(ph.codes);
-    clear_all(ph.third);
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    ph.patterns_used = std::clamp(std::max(ph.patterns_used, npatt), 1, t::Max_Patterns);
+    const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
+    for (auto *table : {&ph.values, &ph.codes, &ph.third})
+        std::fill(table->begin(), table->begin() + n, 0.0f);
     // Phase 1 of pattern 1 starts as a working profile: scale and Caglioti widths.
     ph.value(1, 1, 1) = 0.001f;
     ph.value(1, 3, 1) = 0.004133f;

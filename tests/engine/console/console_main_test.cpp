@@ -103,3 +103,9 @@ TEST_F(Console_Main_Run, SequentialWordChoosesTheSeries) {
     EXPECT_EQ(g::Sequential_Mode, 1);
     EXPECT_TRUE(g::Sequential_Multi_Pattern);
 }
+
+TEST_F(Console_Main_Run, LogThatCannotBeCreatedStopsTheProgram) {
+    EXPECT_EQ(run({"abc", "xyz", "no_such_folder/run1"}), 1);
+    EXPECT_EQ(g::Message_Unit, g::Screen_Unit);
+    EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+}

@@ -49,7 +49,8 @@ protected:
         p.KR(0, 0) = 77;
         t::Cry = 3;
         t::Nre = 40;
-        t::Phase_Param_Table.value(2, 6, 3) = 5.43f;
+        // Within the run's patterns: the tables hold no entries beyond them.
+        t::Phase_Param_Table.value(2, 6, lkrn_run_dimensions::Run_Dimensions.NPATT) = 5.43f;
         t::Phase_Param_Table.code(1, 1, 1) = 11.0f;
         t::Atom_Param_Table.value(4, 1) = 0.25f;
         t::Atom[3] = "Pb";
@@ -104,7 +105,7 @@ TEST_F(Reset_Test, GivesTheStateOfAnEmptyControlFile) {
 
     EXPECT_EQ(t::Cry, 0);
     EXPECT_EQ(t::Nre, 0);
-    EXPECT_EQ(t::Phase_Param_Table.value(2, 6, 3), 0.0f);
+    EXPECT_EQ(t::Phase_Param_Table.value(2, 6, 2), 0.0f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 1, 1), 0.0f);
     EXPECT_EQ(t::Phase_Param_Table.value(1, 1, 1), 0.001f);
     EXPECT_EQ(t::Phase_Param_Table.value(1, 3, 1), 0.004133f);
@@ -151,4 +152,20 @@ TEST_F(Reset_Test, TwoRunsInOneProcessStartAlike) {
     EXPECT_FALSE(wa::Reflection_Arrays.WGHT(0).refine); // fresh allocation defaults
     EXPECT_FALSE(g::Open_Error_Flag);
     EXPECT_EQ(t::Cry, 0);
+}
+
+// A run of three patterns, then one of a single pattern: the third pattern's
+// phase parameters of the first run are gone.
+TEST_F(Reset_Test, FewerPatternsThanTheRunBeforeStillClearsThem) {
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 3;
+    wa::Allocate_Work_Arrays();
+    lkrn_run_state::Reset_Run_State();
+    t::Phase_Param_Table.value(16, 1800, 3) = 9.0f;
+    t::Phase_Param_Table.code(4, 20, 2) = 31.0f;
+    wa::Deallocate_Work_Arrays();
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
+    wa::Allocate_Work_Arrays();
+    lkrn_run_state::Reset_Run_State();
+    EXPECT_EQ(t::Phase_Param_Table.value(16, 1800, 3), 0.0f);
+    EXPECT_EQ(t::Phase_Param_Table.code(4, 20, 2), 0.0f);
 }
