@@ -32,7 +32,11 @@ function(latkern_engine folder)
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
+  # Where the build gives every layer an include root of its own (latkern_finish_layers),
+  # the project root is no include path.
+  if(NOT COMMAND latkern_finish_layers)
+    target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
+  endif()
   set_property(GLOBAL PROPERTY LATKERN_ENGINE_FLOOR_${folder} ${ARG_FLOOR})
 
   set(allowed_engine ${folder})

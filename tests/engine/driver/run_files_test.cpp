@@ -27,6 +27,7 @@ protected:
         g::Data_File_Extension = {};
         g::Integrated_Intensity_Pattern = {};
         g::Resolution_File_Name = {};
+        g::Resolution_File_Name[1] = "irf2.res";
         g::Open_Error_Flag = false;
         g::Open_Error_Message.clear();
         rf::Pattern_Suffix_Mode = false;
@@ -79,6 +80,7 @@ const std::vector<Case> Cases{
     {11, 1, -3, true, "abc_13.prf", 17, Mode::Replace_Write},
     {11, 1, 2, false, "abc.prf", 17, Mode::Replace_Write},
     {12, 1, 1, false, "abc.bac", 12, Mode::Old_Read},
+    {13, 2, 1, true, "irf2.res", 13, Mode::Old_Read},
     {14, 1, 1, false, "abc.sim", 14, Mode::Replace_Write},
     {15, 1, 2, false, "abc2.sch", 18, Mode::Replace_Write},
     {16, 1, 1, false, "abc.new", 19, Mode::Replace_Write},
