@@ -2,6 +2,7 @@
 // Everything above library/runtime/ writes its columns through this layer.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -96,7 +97,23 @@ private:
     std::vector<Out> more_;
 };
 
-// A malformed format text, or an item whose type its edit descriptor cannot write.
+// Malformed formats, one policy for reads and writes. A format text is malformed when
+// it breaks the rules of the parser (format_parse.cpp): no opening "(", unbalanced
+// groups, a descriptor without its width, zero widths where a width is needed (A0,
+// L0, E0.d), a zero exponent width (Ew.dE0), zero counts (0X, TR0, TL0, T0, a repeat
+// of 0), and so on; what follows the closing ")" is no part of the format and is
+// ignored. A transfer also fails its format when an item does not suit its descriptor
+// (an integer under F, a real under I), when a read meets a descriptor that only
+// writes (I0, F0.d, G0: input needs a positive width) or a literal, or when items are
+// left and the format has no data descriptor to take them.
+// - Every call that returns an iostat (reads from texts and units, write_unit and
+//   write_unit_no_advance) returns IOSTAT_FORMAT and transfers nothing: no record is
+//   consumed, none is written; iostat_message(IOSTAT_FORMAT) says what was wrong, and a
+//   unit keeps the failed write as its first error, which its close reports.
+// - The calls that return text (write_records, write_fmt, write_fmt_append) have no
+//   status to return: they throw Format_Error with the same message.
+// A format that fails is a fault of the calling code or of a format text read from a
+// file; either way it is reported, never written as a partial record.
 struct Format_Error : std::runtime_error {
     std::string message;
     explicit Format_Error(const std::string &m) : std::runtime_error(m), message(m) {}
@@ -118,7 +135,8 @@ std::string list_directed(float v);
 std::string list_directed(double v);
 std::string list_directed(int v);
 
-// Targets of a read.
+// Targets of a read: one variable, or a run of them whose number is known only at run
+// time (the elements of a span or vector, in order). A run of no elements reads nothing.
 class In {
 public:
     using Target = std::variant<int *, float *, double *, bool *, std::string *>;
@@ -127,11 +145,41 @@ public:
     In(double &v) : t_(&v) {}
     In(bool &v) : t_(&v) {}
     In(std::string &v) : t_(&v) {}
+    In(std::span<int> v) : t_(v.data()), count_(v.size()) {}
+    In(std::span<float> v) : t_(v.data()), count_(v.size()) {}
+    In(std::span<double> v) : t_(v.data()), count_(v.size()) {}
+    In(std::span<bool> v) : t_(v.data()), count_(v.size()) {}
+    In(std::span<std::string> v) : t_(v.data()), count_(v.size()) {}
+    template <class T, class = std::enable_if_t<!std::is_same_v<T, bool>>>
+    In(std::vector<T> &v) : In(std::span<T>(v)) {}
+    // The first (or only) target.
     const Target &target() const { return t_; }
+    // Targets in the run: 1 for one variable.
+    std::size_t count() const { return count_; }
+    // Runs read together element by element, as an implied loop reads them (below).
+    std::size_t group() const { return group_; }
 
 private:
+    template <std::size_t K, class... A>
+    friend std::array<In, K> implied_loop_group(std::size_t n, A &...a);
     Target t_;
+    std::size_t count_ = 1;
+    std::size_t group_ = 1;
 };
+
+template <std::size_t K, class... A> std::array<In, K> implied_loop_group(std::size_t n, A &...a) {
+    std::array<In, K> r{In(std::span(a.data(), n))...};
+    r[0].group_ = K;
+    return r;
+}
+
+// The implied loop (x(i), y(i), ..., i = 1, n): element 1 of every array, then
+// element 2 ..., as the Fortran run-time reads it. Each array (a span, vector or
+// std::array) holds at least n elements. The loop can stand among other targets in
+// an array of In: its first entry carries the loop.
+template <class... A> std::array<In, sizeof...(A)> implied_loop(std::size_t n, A &...arrays) {
+    return implied_loop_group<sizeof...(A)>(n, arrays...);
+}
 
 using InList = std::initializer_list<In>;
 

@@ -3,6 +3,8 @@
 // share it so both follow the same termination and reversion rules.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,7 +53,28 @@ struct Desc {
     int n = 0;      // X/T/TL/TR count, P scale, literal offset
     int len = 0;    // literal length
     int match = -1; // Open <-> Close
+    // An Open whose group only moves (X, TR, TL, T, P, BN, BZ, S, SP, SS and groups of
+    // those): its whole effect, repeat count included, is taken at once so that huge
+    // counts cost nothing. A position p becomes max(p + move_a, move_b); the last
+    // settings of the group (none: no_setting) hold after it.
+    bool moves_only = false;
+    std::int64_t move_a = 0;
+    std::int64_t move_b = 0;
+    int set_scale = no_setting;
+    int set_bz = no_setting;
+    int set_sp = no_setting;
+    static constexpr int no_setting = -1000000000;
 };
+
+// Positions beyond this are all alike (past the end of any record).
+inline constexpr std::int64_t far_position = std::int64_t(1) << 62;
+
+// The position after a group of moves, from position p.
+inline std::size_t moved(const Desc &g, std::size_t p) {
+    const std::int64_t q = std::max<std::int64_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(p), far_position) + g.move_a, g.move_b);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(q, 0, far_position));
+}
 
 struct Parsed_Format {
     std::vector<Desc> items; // items.back() is End
@@ -86,6 +109,11 @@ struct Cursor {
             const Desc &d = it[pc];
             switch (d.op) {
             case Op::Open:
+                if (d.moves_only) {
+                    pc = d.match + 1;
+                    out = &d;
+                    return Control;
+                }
                 stack[depth++] = {pc, d.repeat - 1};
                 ++pc;
                 continue;

@@ -20,9 +20,8 @@ public:
         if (!eat('('))
             fail("format text must start with '('");
         list(1);
-        skip();
-        if (i_ != s_.size())
-            fail("text after the closing ')'");
+        // What follows the closing parenthesis is no part of the format (gfortran
+        // ignores it too): format fields of fixed width carry trailing text.
         Desc end;
         end.op = Op::End;
         pf_.items.push_back(end);
@@ -169,6 +168,7 @@ private:
             cl.match = at;
             pf_.items[at].match = static_cast<int>(pf_.items.size());
             push(cl);
+            summarize_moves(at);
             return;
         }
         if (c == '\'' || c == '"') {
@@ -204,6 +204,8 @@ private:
         }
         if (c == 'X') {
             ++i_;
+            if (num < 1)
+                fail("X needs a positive count");
             d.op = Op::X;
             d.n = num;
             push(d);
@@ -230,6 +232,8 @@ private:
             d.n = number();
             if (d.op == Op::T && d.n < 1)
                 fail("T position must be at least 1");
+            if (d.op != Op::T && d.n < 1)
+                fail("TL and TR need a positive count");
             no_repeat(have_num);
             push(d);
             return;
@@ -289,10 +293,13 @@ private:
                 if (d.op != Op::D && peek() == 'E') {
                     std::size_t save = i_;
                     ++i_;
-                    if (digit_next())
+                    if (digit_next()) {
                         d.e = number();
-                    else
+                        if (d.e == 0)
+                            fail("zero exponent width");
+                    } else {
                         i_ = save;
+                    }
                 }
             } else if (!(d.op == Op::G && d.w == 0)) {
                 fail("descriptor needs w.d");
@@ -304,6 +311,8 @@ private:
         case 'L':
             d.op = Op::L;
             d.w = number();
+            if (d.w == 0)
+                fail("zero width");
             break;
         case 'A':
             d.op = Op::A;
@@ -318,6 +327,72 @@ private:
         d.repeat = num;
         pf_.has_data = true;
         push(d);
+    }
+
+    // Marks the group opened at `at` as moves only when it is, with its whole effect.
+    void summarize_moves(int at) {
+        static constexpr std::int64_t big = far_position;
+        auto sat = [](std::int64_t v) { return std::clamp(v, -big, big); };
+        std::int64_t a = 0, b = 0; // the body so far: p -> max(p + a, b)
+        Desc &g = pf_.items[at];
+        int scale = Desc::no_setting, bz = Desc::no_setting, sp = Desc::no_setting;
+        for (int k = at + 1; k < g.match; ++k) {
+            const Desc &d = pf_.items[k];
+            switch (d.op) {
+            case Op::X:
+            case Op::TR:
+                a = sat(a + d.n);
+                b = sat(b + d.n);
+                break;
+            case Op::TL:
+                a = sat(a - d.n);
+                b = std::max<std::int64_t>(b - d.n, 0);
+                break;
+            case Op::T:
+                a = -big;
+                b = d.n - 1;
+                break;
+            case Op::P:
+                scale = d.n;
+                break;
+            case Op::BN:
+            case Op::BZ:
+                bz = d.op == Op::BZ;
+                break;
+            case Op::SP:
+            case Op::SS:
+            case Op::S:
+                sp = d.op == Op::SP;
+                break;
+            case Op::Open:
+                if (!d.moves_only)
+                    return;
+                a = sat(a + d.move_a);
+                b = std::max(sat(b + d.move_a), d.move_b);
+                if (d.set_scale != Desc::no_setting)
+                    scale = d.set_scale;
+                if (d.set_bz != Desc::no_setting)
+                    bz = d.set_bz;
+                if (d.set_sp != Desc::no_setting)
+                    sp = d.set_sp;
+                k = d.match;
+                break;
+            default:
+                return; // data, literals, slashes, colons
+            }
+        }
+        // The body done r times: p -> max(p + r a, b + (r - 1) a) for a >= 0, max(p + r a, b)
+        // for a < 0.
+        const std::int64_t r = g.repeat;
+        auto times = [&](std::int64_t v, std::int64_t n) {
+            return n != 0 && (v > big / n || v < -big / n) ? (v > 0 ? big : -big) : v * n;
+        };
+        g.moves_only = true;
+        g.move_a = times(a, r);
+        g.move_b = a >= 0 ? sat(b + times(a, r - 1)) : b;
+        g.set_scale = scale;
+        g.set_bz = bz;
+        g.set_sp = sp;
     }
 
     void no_repeat(bool have_num) {

@@ -1,5 +1,6 @@
 #include "library/runtime/format_read.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -72,7 +73,8 @@ template <class T> bool parse_special(std::string_view rest, bool neg, T &out) {
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 return false;
     }
-    out = std::numeric_limits<T>::quiet_NaN();
+    // A sign is kept (the GNU run-time reads "-NaN" as a negative NaN).
+    out = std::copysign(std::numeric_limits<T>::quiet_NaN(), neg ? T(-1) : T(1));
     return true;
 }
 
@@ -242,7 +244,8 @@ std::string_view squeeze(std::string_view f, bool bz, char *buf) {
 
 class Field_Reader {
 public:
-    Field_Reader(std::string_view rec, Record_Source *more) : rec_(rec), more_(more) {}
+    Field_Reader(std::string_view rec, Record_Source *more, bool commas_end_fields)
+        : rec_(rec), more_(more), commas_(commas_end_fields) {}
 
     std::string_view take(int w) {
         std::size_t from = pos_;
@@ -250,6 +253,19 @@ public:
         if (from >= rec_.size())
             return {};
         return rec_.substr(from, std::min<std::size_t>(w, rec_.size() - from));
+    }
+    // A numeric or logical field: in a file a comma ends it early and is passed over,
+    // as the Fortran run-time reads hand-written data.
+    std::string_view take_field(int w) {
+        if (!commas_ || pos_ >= rec_.size())
+            return take(w);
+        const std::size_t from = pos_;
+        std::string_view f = rec_.substr(from, std::min<std::size_t>(w, rec_.size() - from));
+        const std::size_t c = f.find(',');
+        if (c == std::string_view::npos)
+            return take(w);
+        pos_ = from + c + 1;
+        return f.substr(0, c);
     }
     // Text of Aw padded with blanks to w where the record is short.
     void take_text(int w, std::string &s) {
@@ -264,6 +280,7 @@ public:
     void skip(int n) { pos_ += static_cast<std::size_t>(n); }
     void back(int n) { pos_ = static_cast<std::size_t>(n) > pos_ ? 0 : pos_ - n; }
     void tab(int col) { pos_ = static_cast<std::size_t>(col - 1); }
+    void move(const Desc &g) { pos_ = moved(g, pos_); }
     int next_record() {
         if (!more_)
             return IOSTAT_END;
@@ -275,11 +292,45 @@ public:
 private:
     std::string_view rec_;
     Record_Source *more_;
+    bool commas_;
     std::size_t pos_ = 0;
 };
 
-int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool bz) {
-    const In::Target &t = target.target();
+// The targets of a read one by one, runs and implied loops expanded.
+class Target_Walk {
+public:
+    explicit Target_Walk(std::span<const In> ins) : ins_(ins) { settle(); }
+    bool more() const { return p_ < ins_.size(); }
+    In::Target next() {
+        const std::size_t e = e_;
+        In::Target t =
+            std::visit([e](auto *ptr) -> In::Target { return ptr + e; }, ins_[p_ + m_].target());
+        if (++m_ == width()) {
+            m_ = 0;
+            if (++e_ >= ins_[p_].count()) {
+                e_ = 0;
+                p_ += width();
+                settle();
+            }
+        }
+        return t;
+    }
+
+private:
+    std::span<const In> ins_;
+    std::size_t p_ = 0; // first entry of the current run or loop
+    std::size_t m_ = 0; // member of the loop
+    std::size_t e_ = 0; // element
+    std::size_t width() const {
+        return std::max<std::size_t>(1, std::min(ins_[p_].group(), ins_.size() - p_));
+    }
+    void settle() {
+        while (p_ < ins_.size() && ins_[p_].count() == 0)
+            p_ += width();
+    }
+};
+
+int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, bool bz) {
     if (d.op == Op::A || (d.op == Op::G && std::holds_alternative<std::string *>(t))) {
         auto *s = std::get_if<std::string *>(&t);
         if (!s)
@@ -290,7 +341,7 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
             fr.take_text(d.w, **s);
         return 0;
     }
-    std::string_view raw = fr.take(d.w);
+    std::string_view raw = fr.take_field(d.w);
     if (d.op == Op::L || (d.op == Op::G && std::holds_alternative<bool *>(t))) {
         auto *b = std::get_if<bool *>(&t);
         if (!b)
@@ -335,34 +386,52 @@ int read_item(Field_Reader &fr, const Desc &d, const In &target, int scale, bool
 
 } // namespace
 
+namespace {
+
+int format_fault(std::string why) {
+    last_format_failure = std::move(why);
+    return IOSTAT_FORMAT;
+}
+
+} // namespace
+
 int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
-                std::span<const In> targets) {
+                std::span<const In> targets, bool from_file) {
     const Parsed_Format *pf;
     try {
         pf = &parsed_format(fmt);
-    } catch (const Format_Error &) {
-        return IOSTAT_FORMAT;
+    } catch (const Format_Error &e) {
+        return format_fault(e.message);
     }
-    Field_Reader fr(first, more);
+    Field_Reader fr(first, more, from_file);
+    std::size_t item = 0;
     Cursor cur(*pf);
-    std::size_t i = 0;
+    Target_Walk walk(targets);
     int scale = 0;
     bool bz = false;
     for (;;) {
         const Desc *d = nullptr;
-        switch (cur.next(i < targets.size(), d)) {
+        switch (cur.next(walk.more(), d)) {
         case Cursor::Done:
             return 0;
         case Cursor::NoData:
-            return IOSTAT_FORMAT;
+            return format_fault("Insufficient data descriptors in format after reversion");
         case Cursor::NewRecord:
             if (int st = fr.next_record())
                 return st;
             continue;
         case Cursor::Data:
-            if (int st = read_item(fr, *d, targets[i], scale, bz))
+            ++item;
+            // I0, F0.d, G0 and the like only write: a read needs the width of its field.
+            if (d->w == 0)
+                return format_fault("Positive width required in format for item " +
+                                    std::to_string(item) + " of the read");
+            if (int st = read_item(fr, *d, walk.next(), scale, bz)) {
+                if (st == IOSTAT_FORMAT)
+                    return format_fault("Format descriptor does not suit item " +
+                                        std::to_string(item) + " of the read");
                 return st;
-            ++i;
+            }
             continue;
         case Cursor::Control:
             break;
@@ -391,8 +460,15 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
         case Op::BZ:
             bz = true;
             break;
+        case Op::Open: // a group of moves, all its repeats at once
+            fr.move(*d);
+            if (d->set_scale != Desc::no_setting)
+                scale = d->set_scale;
+            if (d->set_bz != Desc::no_setting)
+                bz = d->set_bz != 0;
+            break;
         case Op::Lit:
-            return IOSTAT_FORMAT; // a literal cannot be read into
+            return format_fault("Literal text in the format of a read");
         default:
             break;
         }
@@ -486,7 +562,8 @@ private:
     Kind repeat(std::size_t from, std::string_view &tok, int &err) {
         std::size_t k = pos_ - from;
         int r = 0;
-        for (std::size_t q = from; q < pos_; ++q)
+        // Counts of more than nine digits are refused below: never accumulate them.
+        for (std::size_t q = from; q < pos_ && k <= 9; ++q)
             r = r * 10 + (rec_[q] - '0');
         if (r <= 0 || k > 9) {
             err = IOSTAT_BAD_VALUE;
@@ -557,8 +634,7 @@ private:
     }
 };
 
-int store(std::string_view tok, const In &target) {
-    const In::Target &t = target.target();
+int store(std::string_view tok, const In::Target &t) {
     switch (t.index()) {
     case 0: {
         // The GNU run-time reports an integer overflow in list input as a bad value.
@@ -581,12 +657,13 @@ int store(std::string_view tok, const In &target) {
 
 int list_read(std::string_view first, Record_Source *more, std::span<const In> targets) {
     List_Scanner sc(first, more);
-    for (const In &target : targets) {
+    for (Target_Walk walk(targets); walk.more();) {
+        const In::Target target = walk.next();
         std::string_view tok;
         int err = 0;
         switch (sc.next(tok, err)) {
         case List_Scanner::Value:
-            if (sc.quoted_value && !std::holds_alternative<std::string *>(target.target()))
+            if (sc.quoted_value && !std::holds_alternative<std::string *>(target))
                 return IOSTAT_BAD_VALUE;
             if (int st = store(tok, target))
                 return st;
@@ -609,10 +686,10 @@ namespace lkrn_runtime {
 
 int read_fmt(std::string_view record, std::string_view fmt, InList targets) {
     return detail::format_read(record, nullptr, fmt,
-                               std::span<const In>(targets.begin(), targets.size()));
+                               std::span<const In>(targets.begin(), targets.size()), false);
 }
 int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> targets) {
-    return detail::format_read(record, nullptr, fmt, targets);
+    return detail::format_read(record, nullptr, fmt, targets, false);
 }
 int read_list(std::string_view text, InList targets) {
     return detail::list_read(text, nullptr, std::span<const In>(targets.begin(), targets.size()));
@@ -643,7 +720,8 @@ std::string iostat_message(int iostat) {
     case IOSTAT_BAD_UNIT:
         return "Unit is not connected";
     case IOSTAT_FORMAT:
-        return "Error in format";
+        return detail::last_format_failure.empty() ? "Error in format"
+                                                   : detail::last_format_failure;
     case IOSTAT_BAD_ACTION:
         return "Incorrect ACTION for the operation";
     case IOSTAT_BAD_VALUE:

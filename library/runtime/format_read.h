@@ -20,11 +20,13 @@ protected:
     ~Record_Source() = default;
 };
 
-// Why the last open failed, for iostat_message.
+// Why the last open failed, and what the last IOSTAT_FORMAT was about, for iostat_message.
 inline std::string last_open_failure;
+inline std::string last_format_failure;
 
+// from_file: a read from a unit, where a comma ends a numeric or logical field.
 int format_read(std::string_view first, Record_Source *more, std::string_view fmt,
-                std::span<const In> targets);
+                std::span<const In> targets, bool from_file);
 int list_read(std::string_view first, Record_Source *more, std::span<const In> targets);
 
 } // namespace lkrn_runtime::detail

@@ -422,7 +422,7 @@ public:
     void blanks(int n) override { put_fill(' ', n); }
 
     void put(const char *s, std::size_t n) {
-        std::size_t at = start_ + pos_;
+        std::size_t at = checked_at(n);
         if (at > out_.size())
             out_.resize(at, ' ');
         std::size_t over = std::min(n, out_.size() - at);
@@ -431,7 +431,7 @@ public:
         pos_ += n;
     }
     void put_fill(char ch, std::size_t n) {
-        std::size_t at = start_ + pos_;
+        std::size_t at = checked_at(n);
         if (at > out_.size())
             out_.resize(at, ' ');
         std::size_t over = std::min(n, out_.size() - at);
@@ -442,6 +442,7 @@ public:
     void skip(std::size_t n) { pos_ += n; }
     void back(std::size_t n) { pos_ = n > pos_ ? 0 : pos_ - n; }
     void tab(std::size_t col) { pos_ = col - 1; }
+    void move(const Desc &g) { pos_ = moved(g, pos_); }
     void end_record() {
         if (ends_)
             ends_->push_back(out_.size());
@@ -450,6 +451,14 @@ public:
     }
 
 private:
+    // Where n characters go; a record that far out is refused rather than built.
+    std::size_t checked_at(std::size_t n) const {
+        constexpr std::size_t max_record = std::size_t(1) << 30;
+        if (pos_ > max_record || n > max_record)
+            throw Format_Error("Record of more than " + std::to_string(max_record) +
+                               " characters in formatted transfer");
+        return start_ + pos_;
+    }
     std::string &out_;
     std::vector<std::size_t> *ends_;
     std::size_t start_;
@@ -593,6 +602,13 @@ void format_write(const Parsed_Format &pf, std::span<const Out> items, std::stri
         case Op::SS:
         case Op::S:
             sp = false;
+            break;
+        case Op::Open: // a group of moves, all its repeats at once
+            wr.move(*d);
+            if (d->set_scale != Desc::no_setting)
+                scale = d->set_scale;
+            if (d->set_sp != Desc::no_setting)
+                sp = d->set_sp != 0;
             break;
         default:
             break;

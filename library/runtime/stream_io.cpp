@@ -38,9 +38,14 @@ int put_bytes(int unit, const void *p, std::size_t n) {
     if (!u)
         return st;
     if ((st = detail::prepare(*u, true)))
-        return st;
+        return detail::keep_error(*u, st);
+    if (detail::pending_write_failure) {
+        st = detail::pending_write_failure;
+        detail::pending_write_failure = 0;
+        return detail::keep_error(*u, st);
+    }
     if (std::fwrite(p, 1, n, u->f) != n)
-        return errno ? errno : IOSTAT_BAD_ACTION;
+        return detail::keep_error(*u, errno ? errno : IOSTAT_BAD_ACTION);
     u->pos += static_cast<long>(n);
     return 0;
 }

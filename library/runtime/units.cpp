@@ -217,12 +217,12 @@ int read_line(Unit &u, std::string &rec) {
 
 int write_line(Unit &u, std::string_view rec, bool advance) {
     if (u.opt.form != Form::Formatted)
-        return IOSTAT_OPTION_CONFLICT;
+        return keep_error(u, IOSTAT_OPTION_CONFLICT);
     // Refused, but the unit is left at the end of file as a backspace would
     // leave it (the GNU run-time does the same).
     if (u.past_endfile) {
         u.past_endfile = false;
-        return IOSTAT_OPTION_CONFLICT;
+        return keep_error(u, IOSTAT_OPTION_CONFLICT);
     }
     if (int st = prepare(u, true))
         return keep_error(u, st);
@@ -388,6 +388,20 @@ int free_unit(int lo, int hi) {
     return -1;
 }
 
+std::optional<Unit_Error> unit_error(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u || u->first_error == 0)
+        return std::nullopt;
+    return Unit_Error{u->first_error, u->error_record};
+}
+
+std::optional<long> unit_record(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return std::nullopt;
+    return u->record;
+}
+
 int rewind_unit(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u)
@@ -484,7 +498,13 @@ int write_formatted(int unit, std::string_view fmt, const OutList &items, bool a
     std::vector<std::size_t> &ends = u->ends;
     buf.clear();
     ends.clear();
-    detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
+    // Nothing of a write that fails its format reaches the file; the unit keeps the error.
+    try {
+        detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
+    } catch (const Format_Error &e) {
+        detail::last_format_failure = e.message;
+        return detail::keep_error(*u, IOSTAT_FORMAT);
+    }
     std::size_t from = 0;
     for (std::size_t k = 0; k < ends.size(); ++k) {
         const bool last = k + 1 == ends.size();
@@ -507,31 +527,38 @@ int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items) 
 }
 
 int read_fmt_unit(int unit, std::string_view fmt, InList targets) {
+    return read_fmt_unit(unit, fmt, std::span<const In>(targets.begin(), targets.size()));
+}
+
+int read_fmt_unit(int unit, std::string_view fmt, std::span<const In> targets) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     // A malformed format text must not cost the caller a record.
     try {
         detail::parsed_format(fmt);
-    } catch (const Format_Error &) {
+    } catch (const Format_Error &e) {
+        detail::last_format_failure = e.message;
         return IOSTAT_FORMAT;
     }
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;
-    return detail::format_read(src.first(), &src, fmt,
-                               std::span<const In>(targets.begin(), targets.size()));
+    return detail::format_read(src.first(), &src, fmt, targets, true);
 }
 
 int read_list_unit(int unit, InList targets) {
+    return read_list_unit(unit, std::span<const In>(targets.begin(), targets.size()));
+}
+
+int read_list_unit(int unit, std::span<const In> targets) {
     Unit *u = detail::find_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     detail::Unit_Source src(*u);
     if (int st = detail::read_line(*u, src.first()))
         return st;
-    return detail::list_read(src.first(), &src,
-                             std::span<const In>(targets.begin(), targets.size()));
+    return detail::list_read(src.first(), &src, targets);
 }
 
 } // namespace lkrn_runtime

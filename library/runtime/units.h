@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ bool file_exists(std::string_view file);
 // A unit number from lo to hi that no file holds; -1 when none is free.
 int free_unit(int lo = 1, int hi = 499);
 
+// The number of the last record read or written on the unit (the record a write left
+// open counts), so that messages can name the file and the line: 0 after an open or a
+// rewind, one less after a backspace, the file's record count after an open to append;
+// an end of file leaves it. std::nullopt for a unit that is not open.
+std::optional<long> unit_record(int unit);
+
 int rewind_unit(int unit);
 // Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.
 int backspace_unit(int unit);
@@ -47,8 +54,8 @@ int read_record(int unit, std::string &record);
 // Writes one record; the file ends after the last record written.
 int write_record(int unit, std::string_view record);
 
-// Formatted write of items to a unit: every record the format produces.
-// Throws Format_Error as write_fmt does.
+// Formatted write of items to a unit: every record the format produces. A format
+// that fails (format.h) writes nothing and gives IOSTAT_FORMAT.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
 
 // Writes that do not end the record, for prompts answered on the same line: the next
@@ -61,9 +68,24 @@ int write_no_advance(int unit, std::string_view text);
 int write_unit_no_advance(int unit, std::string_view fmt, const OutList &items);
 // Sends what the unit holds to its file; returns the unit's first error, if any.
 int flush_unit(int unit);
-// Formatted read from a unit: "/" and reversion move on to the next record.
+
+// A unit keeps the first failed transfer (a full disk, a write refused, a format that
+// failed) with the number of the record it was to be; close_unit and flush_unit
+// return it, so that no lost record goes unreported.
+struct Unit_Error {
+    int iostat = 0;
+    long record = 0;
+};
+// The unit's first error; std::nullopt when it has none or is not open.
+std::optional<Unit_Error> unit_error(int unit);
+// Formatted read from a unit: "/" and reversion move on to the next record; a comma
+// ends a numeric or logical field (reads of texts keep it as a character of the field).
 int read_fmt_unit(int unit, std::string_view fmt, InList targets);
+int read_fmt_unit(int unit, std::string_view fmt, std::span<const In> targets);
 // List-directed read from a unit, continuing onto further records when items are missing.
+// A slash ends the read, leaving the later targets as they were; the rest of the
+// record is skipped either way.
 int read_list_unit(int unit, InList targets);
+int read_list_unit(int unit, std::span<const In> targets);
 
 } // namespace lkrn_runtime

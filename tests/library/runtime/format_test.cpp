@@ -84,11 +84,12 @@ TEST(ListDirected, GnuForms) {
 
 TEST(FormatText, MalformedTextsAndMismatchedItemsAreErrors) {
     for (const char *bad :
-         {"(i5",    "i5)",      "(q5)",  "(f10)",    "(e12)",
-          "('abc)", "(0i3)",    "(i3))", "(3'x')",   "(t0)",
-          "(i)",    "(-2i3)",   "(a0)",  "(5hab)",   "(((((((((((((((((i1)))))))))))))))))",
-          "(,i3)",  "(i3,,i3)", "(2x3)", "(2(i3)3)", "(i3.)",
-          "(i3.4)", "(2(i1.2))"}) {
+         {"(i5",     "i5)",       "(q5)",     "(f10)",    "(e12)",
+          "('abc)",  "(0i3)",     "(l0)",     "(3'x')",   "(t0)",
+          "(i)",     "(-2i3)",    "(a0)",     "(5hab)",   "(((((((((((((((((i1)))))))))))))))))",
+          "(,i3)",   "(i3,,i3)",  "(2x3)",    "(2(i3)3)", "(i3.)",
+          "(i3.4)",  "(2(i1.2))", "(e9.3e0)", "(0x,i3)",  "(tr0,i3)",
+          "(tl0,i3)"}) {
         EXPECT_THROW(rt::write_fmt(bad, {1}), rt::Format_Error) << bad;
         int i = 0;
         EXPECT_EQ(rt::read_fmt("1", bad, {i}), rt::IOSTAT_FORMAT) << bad;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace rt = lkrn_runtime;
@@ -55,4 +56,45 @@ TEST(TextUnit, ReadLikeAFile) {
     ASSERT_EQ(rt::close_unit(62), 0);
     EXPECT_EQ(rt::unit_text(6), std::nullopt);
     EXPECT_EQ(rt::open_text_unit(-3, "x"), rt::IOSTAT_BAD_OPTION);
+}
+
+// Record numbers name the line a message is about, on text units and files alike.
+TEST(RecordNumber, FollowsReadsWritesAndPositioning) {
+    EXPECT_EQ(rt::unit_record(63), std::nullopt);
+    ASSERT_EQ(rt::open_text_unit(63, "1\n2 3\n4\n5\n6\n"), 0);
+    EXPECT_EQ(rt::unit_record(63), 0);
+    int a = 0, b = 0, c = 0;
+    ASSERT_EQ(rt::read_fmt_unit(63, "(i1/i1)", {a, b}), 0); // two records
+    EXPECT_EQ(rt::unit_record(63), 2);
+    ASSERT_EQ(rt::read_list_unit(63, {a, b, c}), 0); // the list runs on to record 5
+    EXPECT_EQ(c, 6);
+    EXPECT_EQ(rt::unit_record(63), 5);
+    std::string rec;
+    EXPECT_EQ(rt::read_record(63, rec), rt::IOSTAT_END);
+    EXPECT_EQ(rt::unit_record(63), 5);
+    ASSERT_EQ(rt::backspace_unit(63), 0); // back over the end of file
+    EXPECT_EQ(rt::unit_record(63), 5);
+    ASSERT_EQ(rt::backspace_unit(63), 0);
+    EXPECT_EQ(rt::unit_record(63), 4);
+    ASSERT_EQ(rt::write_no_advance(63, "x"), 0);
+    EXPECT_EQ(rt::unit_record(63), 5);
+    ASSERT_EQ(rt::write_record(63, "y"), 0); // the same record, ended
+    EXPECT_EQ(rt::unit_record(63), 5);
+    ASSERT_EQ(rt::rewind_unit(63), 0);
+    EXPECT_EQ(rt::unit_record(63), 0);
+    ASSERT_EQ(rt::close_unit(63), 0);
+
+    const std::string path = testing::TempDir() + "record_numbers.txt";
+    ASSERT_EQ(rt::open_unit(64, path, {rt::Status::Replace}), 0);
+    for (const char *r : {"a", "b", "c"})
+        ASSERT_EQ(rt::write_record(64, r), 0);
+    EXPECT_EQ(rt::unit_record(64), 3);
+    ASSERT_EQ(rt::close_unit(64), 0);
+    ASSERT_EQ(rt::open_unit(64, path, {rt::Status::Old, rt::Action::Write, rt::Position::Append}),
+              0);
+    EXPECT_EQ(rt::unit_record(64), 3);
+    ASSERT_EQ(rt::write_record(64, "d"), 0);
+    EXPECT_EQ(rt::unit_record(64), 4);
+    ASSERT_EQ(rt::close_unit(64), 0);
+    std::remove(path.c_str());
 }
