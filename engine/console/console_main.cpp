@@ -1,0 +1,237 @@
+// Command line, banner, prompt and the loop of runs.
+#include "engine/console/console_main.h"
+
+#include <string>
+
+#include "engine/driver/run_driver.h"
+#include "engine/driver/sequential.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_console_main {
+
+namespace {
+
+namespace g = lkrn_run_globals;
+using lkrn_front_end::Write_Message;
+
+constexpr std::size_t Max_Argument = 512;
+constexpr std::size_t Extension_Length = 6;
+
+std::string adjusted(std::string_view s) {
+    return lkrn_text::adjust_left(s);
+}
+
+bool chooses_sequential(std::string_view text) {
+    const std::string head = lkrn_text::lower(text.substr(0, 3));
+    return head == "cyc" || head == "seq";
+}
+
+// A prompt answered on the same line.
+std::string ask(std::string_view prompt) {
+    lkrn_runtime::write_no_advance(g::Screen_Unit, prompt);
+    lkrn_runtime::flush_unit(g::Screen_Unit);
+    std::string reply;
+    if (lkrn_runtime::read_record(5, reply) != 0)
+        reply.clear();
+    return reply;
+}
+
+[[noreturn]] void end_program(bool final_prompt) {
+    if (final_prompt)
+        ask("  ==> Please press <Enter> to finish ...  ");
+    Write_Message("END ");
+    throw lkrn_runtime::Program_Stop("END", 0);
+}
+
+[[noreturn]] void sequential(std::string_view text, std::string_view series) {
+    g::Sequential_Mode = 1;
+    if (text.find("multi_pattern") != std::string_view::npos)
+        g::Sequential_Multi_Pattern = true;
+    lkrn_sequential::Sequential_Refinement(series);
+    end_program(false);
+}
+
+void open_log(const detail::Command_Line &cl, std::string rest) {
+    if (rest.find('\n') != std::string::npos) {
+        const std::size_t last = rest.find_last_not_of(' ');
+        if (last != std::string::npos)
+            rest.erase(last, 1);
+    }
+    const std::string log = std::string(lkrn_text::trim_right(rest)) + ".log";
+    Write_Banner();
+    Write_Message("                       PCR file: " + cl.code + ".pcr");
+    Write_Message("                       DAT file: " + cl.data_name +
+                  (cl.extension.empty() ? std::string(".dat")
+                                        : lkrn_text::fit(cl.extension, Extension_Length)));
+    Write_Message("    Kestrand log-output in file: " + log);
+    const lkrn_runtime::Open_Options opt{lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write,
+                                         lkrn_runtime::Position::Rewind};
+    if (lkrn_runtime::open_unit(g::Log_Unit, log, opt) != 0)
+        lkrn_front_end::Stop_Warning(" => Error opening file: " + log + " Unit:34", 1);
+    g::Message_Unit = g::Log_Unit;
+    Write_Banner();
+}
+
+void set_names(const detail::Command_Line &cl) {
+    g::Run_File_Names[0] = cl.code;
+    g::Run_File_Names[1] = cl.data_name;
+    g::Data_File_Extension[0] = cl.extension;
+}
+
+} // namespace
+
+namespace detail {
+
+std::string command_text(std::span<const std::string> args) {
+    std::string text;
+    for (const std::string &a : args) {
+        std::string arg = a.substr(0, Max_Argument);
+        if (lkrn_text::trim_right(arg).find(' ') != std::string_view::npos)
+            arg = "\"" + std::string(lkrn_text::trim_right(arg)) + "\"";
+        text = adjusted(std::string(lkrn_text::trim_right(text)) + " " + arg);
+    }
+    return std::string(lkrn_text::trim_right(text));
+}
+
+Command_Line split_command_text(std::string_view text_in) {
+    Command_Line cl;
+    std::string text = adjusted(text_in);
+    auto take_word = [](std::string &t) {
+        const std::size_t b = t.find(' ');
+        std::string word = t.substr(0, b);
+        t = b == std::string::npos ? std::string() : adjusted(t.substr(b + 1));
+        return word;
+    };
+    auto take_quoted = [](std::string &t, std::size_t q) {
+        const std::size_t e = t.find('"', q + 1);
+        std::string word = adjusted(t.substr(q + 1, e == std::string::npos ? e : e - q - 1));
+        t = e == std::string::npos ? std::string() : adjusted(t.substr(e + 1));
+        return std::string(lkrn_text::trim_right(word));
+    };
+    if (const std::size_t q = text.find('"'); q != std::string::npos) {
+        cl.code = take_quoted(text, q);
+        if (const std::size_t q2 = text.find('"'); q2 != std::string::npos)
+            cl.data_name = take_quoted(text, q2);
+        else
+            cl.data_name = take_word(text);
+    } else {
+        cl.code = take_word(text);
+        cl.data_name = take_word(text);
+    }
+    if (const std::size_t dot = cl.code.rfind('.'); dot != std::string::npos)
+        cl.code.erase(dot);
+    if (cl.data_name.empty()) {
+        cl.data_name = cl.code;
+    }
+    if (const std::size_t dot = cl.data_name.rfind('.'); dot != std::string::npos) {
+        cl.extension = cl.data_name.substr(dot, Extension_Length);
+        cl.data_name.erase(dot);
+    }
+    cl.rest = std::string(lkrn_text::trim(text));
+    return cl;
+}
+
+std::string sequential_series(std::string_view text) {
+    return text.size() > 4 ? std::string(text.substr(4)) : std::string();
+}
+
+} // namespace detail
+
+void Write_Banner() {
+    using lkrn_run_driver::Star_Line;
+    Write_Message(Star_Line);
+    Write_Message(lkrn_run_driver::Version_Line);
+    Write_Message(Star_Line);
+    Write_Message("                       M U L T I -- P A T T E R N                ");
+    Write_Message("            Rietveld, Profile Matching & Integrated Intensity");
+    Write_Message("                 Refinement of X-ray and/or Neutron Data");
+    const std::string &tag = g::Os_Tag;
+    if (tag == "WIN")
+        Write_Message("                 (Multi_Pattern: WindowsConsole-version)");
+    else if (tag == "LIN")
+        Write_Message("                     (Multi_Pattern: Linux-version)");
+    else if (tag == "MAC")
+        Write_Message("                     (Multi_Pattern: MacIntosh-version)");
+    else if (tag == "SOL")
+        Write_Message("                     (Multi_Pattern: Solaris-version)");
+    else
+        Write_Message("                     (Multi_Pattern: generic-version)");
+    Write_Message(" ");
+}
+
+void Console_Main(std::span<const std::string> args) {
+    g::Message_Unit = g::Screen_Unit;
+    bool final_prompt = false;
+    std::string text = detail::command_text(args);
+    bool given = !text.empty();
+    detail::Command_Line cl;
+
+    if (given && chooses_sequential(text))
+        sequential(text, detail::sequential_series(text));
+
+    for (;;) {
+        if (given) {
+            cl = detail::split_command_text(text);
+            set_names(cl);
+            if (!cl.rest.empty()) {
+                if (cl.rest == "lprompt")
+                    final_prompt = true;
+                else
+                    open_log(cl, cl.rest);
+            }
+            if (g::Message_Unit == g::Screen_Unit)
+                Write_Banner();
+            text = cl.rest;
+        } else {
+            Write_Banner();
+            std::string code(
+                lkrn_text::trim(ask("  ==> Give the code of the files (xx for xx.pcr): ")));
+            if (code.empty())
+                lkrn_front_end::Stop_Warning("  No input file has been provided! ", 1);
+            // Only the control-file extension is dropped: "abc.pcr" means abc.
+            if (code.size() > 4 && code.compare(code.size() - 4, 4, ".pcr") == 0)
+                code.erase(code.size() - 4);
+            cl = {code, "", "", ""};
+            set_names(cl);
+            text.clear();
+        }
+
+        if (chooses_sequential(cl.code)) {
+            final_prompt = false;
+            sequential(text, text);
+        }
+        g::Sequential_Mode = 0;
+        g::Sequential_File_Counter = 0;
+
+        char reply = 's';
+        while (reply == 's' || reply == 'S') {
+            lkrn_run_driver::Run_Refinement(0);
+            Write_Message(" ");
+            Write_Message(" => Data Files : ");
+            for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+                Write_Message("            - " +
+                              std::string(lkrn_text::trim_right(g::Run_File_Names[p])) +
+                              std::string(lkrn_text::trim_right(
+                                  g::Data_File_Extension[static_cast<std::size_t>(p - 1)])));
+            Write_Message(" => PCR  File  : " + cl.code);
+            if (given)
+                end_program(final_prompt);
+            lkrn_runtime::write_record(g::Screen_Unit, " => Do you want to continue (<cr>=N)? ");
+            const std::string r = ask("         (s:same, a:another problem): ");
+            reply = r.empty() ? 'n' : r[0];
+            if (reply == 'a' || reply == 'A')
+                break;
+        }
+        if (reply != 'a' && reply != 'A')
+            end_program(final_prompt);
+        given = false;
+        text.clear();
+    }
+}
+
+} // namespace lkrn_console_main

@@ -1,0 +1,39 @@
+// The program entry of kstr: the command line (or a prompt) gives the file code
+// of a run, an optional data-file name and an option word; then one run, a
+// sequential series, or runs again on request.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lkrn_console_main {
+
+// args: the process arguments without the program name. Ends through the stop
+// exception: status 0 after " => END", 1 for every other stop.
+[[noreturn]] void Console_Main(std::span<const std::string> args);
+
+// The banner lines, without the message prefix.
+void Write_Banner();
+
+namespace detail {
+
+// The command-line text of the arguments: each appended behind one blank, an
+// argument holding a blank between double quotes.
+std::string command_text(std::span<const std::string> args);
+
+struct Command_Line {
+    std::string code;      // file code, extension dropped
+    std::string data_name; // data-file name without extension
+    std::string extension; // with its point, or empty
+    std::string rest;      // "lprompt", a log-file name, or empty
+};
+// Splits a command-line text that does not choose the sequential mode.
+Command_Line split_command_text(std::string_view text);
+// What the sequential mode receives of a text that chose it: the text from
+// its fifth character on.
+std::string sequential_series(std::string_view text);
+
+} // namespace detail
+
+} // namespace lkrn_console_main

@@ -1,0 +1,19 @@
+// kstr, the console refinement program: installs the console roles and runs
+// the main program. The one place where the stop exception is caught.
+#include <string>
+#include <vector>
+
+#include "engine/console/console_front_end.h"
+#include "engine/console/console_main.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+int main(int argc, char **argv) {
+    lkrn_front_end::install_roles(lkrn_console_front_end::Console_Roles());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        lkrn_console_main::Console_Main(args);
+    } catch (const lkrn_runtime::Program_Stop &stop) {
+        return stop.status;
+    }
+}

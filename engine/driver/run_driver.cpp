@@ -1,0 +1,136 @@
+// The steps of one run, in their fixed order.
+#include "engine/driver/run_driver.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/control_file/read_pcr.h"
+#include "engine/driver/refinement_cycles.h"
+#include "engine/driver/run_files.h"
+#include "engine/front_end/front_end.h"
+#include "engine/global_opt/global_searches.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/results/final_output.h"
+#include "engine/setup/run_setup.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_run_driver {
+
+namespace {
+
+namespace g = lkrn_run_globals;
+using lkrn_front_end::Stop_Warning;
+using lkrn_front_end::Write_Message;
+
+void stop_on_open_error() {
+    if (g::Open_Error_Flag)
+        Stop_Warning(g::Open_Error_Message, 1);
+}
+
+// The same record on the listing and the summary.
+void both(std::string_view record) {
+    lkrn_runtime::write_record(g::Listing_Unit, record);
+    lkrn_runtime::write_record(g::Summary_Unit, record);
+}
+
+void write_file_banner() {
+    both("");
+    both("");
+    both(Star_Line);
+    both(Version_Line);
+    both(Star_Line);
+    both(lkrn_text::fit("                       M U L T I -- P A T T E R N", 66));
+    both(lkrn_text::fit("            Rietveld, Profile Matching & Integrated Intensity", 66));
+    both("                 Refinement of X-ray and/or Neutron Data");
+    both("");
+    both("");
+}
+
+// " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" from the date and time texts.
+std::string time_stamp(std::string_view head, const std::string &date, const std::string &time) {
+    return std::string(head) + date.substr(6, 2) + "/" + date.substr(4, 2) + "/" +
+           date.substr(0, 4) + "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" +
+           time.substr(4, 6);
+}
+
+void report_reader_lines(std::string_view head) {
+    const auto &st = lkrn_string_utilities::FindFMT_State;
+    Write_Message(head);
+    const int n = st.message_lines.line_count;
+    for (int i = 0; i < n && i < static_cast<int>(st.message_lines.lines.size()); ++i)
+        Write_Message(st.message_lines.lines[static_cast<std::size_t>(i)]);
+    Stop_Warning(" Program interrupted", 1);
+}
+
+} // namespace
+
+void Run_Refinement(int source, std::optional<int> option) {
+    // What one run switched on must not reach the next one in the same process.
+    lkrn_run_files::Pattern_Suffix_Mode = false;
+    g::Extinction_Warning_Flag = false;
+    g::Extinction_Warning_Text.clear();
+
+    lkrn_front_end::Cpu_Time(1);
+    lkrn_front_end::Open_Run_Files(source == 1 ? -1 : 1, 1, 1);
+    stop_on_open_error();
+    lkrn_front_end::Open_Run_Files(2, 1, 1);
+    stop_on_open_error();
+
+    write_file_banner();
+    std::string date, time;
+    lkrn_front_end::Write_Run_Date_Time(date, time);
+    both(lkrn_front_end::Run_Date_Line);
+    both("");
+    Write_Message(" ");
+    Write_Message(time_stamp(" => START Date:", date, time));
+    both(" => PCR file code: " + std::string(lkrn_text::trim_right(g::Run_File_Names[0])));
+    Write_Message(" => Reading control file *.PCR ...");
+
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    st.error_code = 0;
+    st.message_lines.line_count = 0;
+    lkrn_control_file::Read_Pcr(option);
+    stop_on_open_error();
+    if (st.error_code != 0)
+        report_reader_lines(" Error reading the PCR file:");
+
+    if (lkrn_run_dimensions::Run_Dimensions.NPATT > 1)
+        lkrn_front_end::Open_Run_Files(1000, 1, 1);
+
+    lkrn_run_setup::Run_Conditions_Setup();
+    stop_on_open_error();
+    if (st.error_code > 0)
+        report_reader_lines(" Error during treating the content of the PCR file:");
+
+    int abnormal_end = 0;
+    switch (std::abs(lkrn_engine_tables::Cry)) {
+    case 3:
+        lkrn_global_searches::Simulated_Annealing_Run(1, lkrn_engine_tables::Nre);
+        break;
+    case 2:
+        lkrn_global_searches::Monte_Carlo_Search(1);
+        break;
+    default:
+        lkrn_refinement_cycles::Refinement_Cycles(abnormal_end, g::Refined_Parameter_Count);
+        break;
+    }
+    if (abnormal_end == 0)
+        lkrn_final_output::Final_Output(16);
+    if (g::Extinction_Warning_Flag)
+        Write_Message(g::Extinction_Warning_Text);
+
+    lkrn_front_end::Cpu_Time(2);
+    lkrn_front_end::Write_Run_Date_Time(date, time);
+    both("");
+    both(" => Run finished at: " + lkrn_front_end::Run_Date_Line);
+    Write_Message(" ");
+    Write_Message(time_stamp(" => END   Date:", date, time));
+    lkrn_runtime::close_unit(g::Listing_Unit);
+    lkrn_runtime::close_unit(g::Summary_Unit);
+}
+
+} // namespace lkrn_run_driver

@@ -1,0 +1,21 @@
+// One refinement run, from opening the control file to the final output,
+// framed by a start and an end time stamp. The single entry into the engine:
+// the console main program, the sequential mode and the GUI call it.
+#pragma once
+
+#include <optional>
+
+namespace lkrn_run_driver {
+
+// source 1 takes the control file from code.new, anything else code.pcr; option
+// goes unchanged to the control-file reader. Any fatal error ends the run through
+// Stop_Warning; on return the listing and summary are closed.
+void Run_Refinement(int source, std::optional<int> option = std::nullopt);
+
+// The file banner of the listing and summary (no message prefix, no platform line).
+inline constexpr const char *Star_Line =
+    "        **********************************************************";
+inline constexpr const char *Version_Line =
+    "        ** PROGRAM Kestrand (Version 1.00 - Dec2026) **";
+
+} // namespace lkrn_run_driver

@@ -1,0 +1,88 @@
+// The engine's parameter tables that the control file fills: the three slot
+// tables (per pattern, per phase and pattern, per atom), each slot a value and
+// a refinement codeword, the per-atom arrays beside the atom table, and the
+// run-level items the driver reads. Numbers users see (pattern, phase, atom,
+// slot) are 1-based; the index helpers convert them in one place.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace lkrn_engine_tables {
+
+inline constexpr int Max_Patterns = 80;
+inline constexpr int Max_Phases = 16;
+inline constexpr int Max_Atoms = 830;
+inline constexpr int Pattern_Slots = 300;
+inline constexpr int Phase_Slots = 1800;
+inline constexpr int Atom_Slots = 64;
+// Slots of the fixed phase parameters; the further ones start behind them.
+inline constexpr int Fixed_Phase_Slots = 97;
+
+// Per pattern p (1..80) and slot s (1..300).
+struct Pattern_Globals_Type {
+    std::vector<float> values = std::vector<float>(Pattern_Slots * Max_Patterns);
+    std::vector<float> codes = std::vector<float>(Pattern_Slots * Max_Patterns);
+    static std::size_t index(int p, int s) {
+        return static_cast<std::size_t>(s - 1) + Pattern_Slots * static_cast<std::size_t>(p - 1);
+    }
+    float &value(int p, int s) { return values[index(p, s)]; }
+    float &code(int p, int s) { return codes[index(p, s)]; }
+};
+
+// Per phase ph (1..16), slot s (1..1800) and pattern p (1..80); the third table
+// has the same shape. The pattern is the slowest index, so one pattern's entries
+// are one block. Entries of patterns above a run's NPATT are never written: the
+// reset clears the blocks of the most patterns any run of the process had, and
+// the rest are still as the program started (zero).
+struct Phase_Param_Table_Type {
+    static constexpr std::size_t Entries =
+        static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
+    std::vector<float> values = std::vector<float>(Entries);
+    std::vector<float> codes = std::vector<float>(Entries);
+    std::vector<float> third = std::vector<float>(Entries);
+    static std::size_t index(int ph, int s, int p) {
+        return static_cast<std::size_t>(ph - 1) +
+               Max_Phases * (static_cast<std::size_t>(s - 1) +
+                             Phase_Slots * static_cast<std::size_t>(p - 1));
+    }
+    float &value(int ph, int s, int p) { return values[index(ph, s, p)]; }
+    float &code(int ph, int s, int p) { return codes[index(ph, s, p)]; }
+    static constexpr std::size_t Entries_Per_Pattern =
+        static_cast<std::size_t>(Max_Phases) * Phase_Slots;
+    int patterns_used = 0; // most patterns of any run so far
+};
+
+// Per atom a (1..830, all phases in one sequence) and slot s (1..64).
+struct Atom_Param_Table_Type {
+    std::vector<float> values = std::vector<float>(Max_Atoms * Atom_Slots);
+    std::vector<float> codes = std::vector<float>(Max_Atoms * Atom_Slots);
+    std::vector<int> param_numbers = std::vector<int>(Max_Atoms * Atom_Slots);
+    static std::size_t index(int a, int s) {
+        return static_cast<std::size_t>(a - 1) + Max_Atoms * static_cast<std::size_t>(s - 1);
+    }
+    float &value(int a, int s) { return values[index(a, s)]; }
+    float &code(int a, int s) { return codes[index(a, s)]; }
+    int &param_number(int a, int s) { return param_numbers[index(a, s)]; }
+};
+
+inline Pattern_Globals_Type Pattern_Globals;
+inline Phase_Param_Table_Type Phase_Param_Table;
+inline Atom_Param_Table_Type Atom_Param_Table;
+
+// Per-atom arrays beside the atom table, index a - 1.
+inline std::array<std::string, Max_Atoms> Atom{};         // label, 6 characters
+inline std::array<std::string, Max_Atoms> Typ{};          // scattering symbol, 4
+inline std::array<std::string, Max_Atoms> Atom_Comment{}; // from its "#", 80
+inline std::array<int, Max_Atoms> N_t{}, Spc{}, In{}, Fin{}, DEG{}, KIND{};
+
+// Per phase, index ph - 1: slots in use before the special reflections.
+inline std::array<int, Max_Phases> Phase_Slot_Count{};
+
+// Run-level items of the control file that the driver reads.
+inline int Cry = 0; // |Cry|: 3 annealing, 2 Monte Carlo, else least squares
+inline int Nre = 0; // handed to the annealing run
+
+} // namespace lkrn_engine_tables

@@ -1,0 +1,130 @@
+// The six groups of the reset, in their fixed order. Each reader that declares
+// a table adds its clearing and defaults to the group that owns it.
+#include "engine/model/run_state.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+
+namespace lkrn_run_state {
+
+namespace {
+
+template <class C> void clear_all(C &c) {
+    std::fill(c.begin(), c.end(), typename C::value_type{});
+}
+
+// 1. Run-level items, output codes of every pattern, first run tables and texts.
+void reset_run_level() {
+    namespace g = lkrn_run_globals;
+    lkrn_engine_tables::Cry = 0;
+    lkrn_engine_tables::Nre = 0;
+    g::Refined_Parameter_Count = 0;
+    g::Cycle_Number = 0;
+    g::Open_Error_Flag = false;
+    g::Open_Error_Message.clear();
+}
+
+// 2. Per-pattern control items with their ranges, background and wavelengths.
+void reset_pattern_items() {
+    clear_all(lkrn_run_globals::Integrated_Intensity_Pattern);
+}
+
+// 3. Per-phase items.
+void reset_phase_items() {
+    lkrn_engine_tables::Phase_Slot_Count.fill(lkrn_engine_tables::Fixed_Phase_Slots);
+}
+
+// 4. Per-phase and per-phase-per-pattern tables with the correction tables;
+// the atom table and the per-atom arrays.
+void reset_phase_pattern_tables() {
+    namespace t = lkrn_engine_tables;
+    auto &at = t::Atom_Param_Table;
+    clear_all(at.values);
+    clear_all(at.codes);
+    clear_all(at.param_numbers);
+    for (auto *texts : {&t::Atom, &t::Typ, &t::Atom_Comment})
+        for (auto &s : *texts)
+            s.clear();
+    for (auto *ints : {&t::N_t, &t::Spc, &t::In, &t::Fin, &t::DEG, &t::KIND})
+        clear_all(*ints);
+}
+
+// 5. The phase parameter tables, the work arrays and the text tables.
+void reset_parameter_tables() {
+    namespace t = lkrn_engine_tables;
+    auto &ph = t::Phase_Param_Table;
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    ph.patterns_used = std::clamp(std::max(ph.patterns_used, npatt), 1, t::Max_Patterns);
+    const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
+    for (auto *table : {&ph.values, &ph.codes, &ph.third})
+        std::fill(table->begin(), table->begin() + n, 0.0f);
+    // Phase 1 of pattern 1 starts as a working profile: scale and Caglioti widths.
+    ph.value(1, 1, 1) = 0.001f;
+    ph.value(1, 3, 1) = 0.004133f;
+    ph.value(1, 4, 1) = -0.007618f;
+    ph.value(1, 5, 1) = 0.006255f;
+    ph.value(1, 15, 1) = 0.018961f;
+}
+
+template <class T> void zero(lkrn_work_arrays::Work_Array<T> &a) {
+    if (a.allocated())
+        a.fill(T{});
+}
+
+// Every numeric work array to 0, the texts blank, Code_ph to 1. The overlap
+// scratch, DERSTO, SOLUC and SPEC_REF are left as the allocation made them and
+// WGHT keeps its allocation defaults.
+void reset_work_arrays() {
+    using namespace lkrn_work_arrays;
+    auto &w = Work_Arrays;
+    if (w.NAMPAR.allocated())
+        w.NAMPAR.blank();
+    for (auto *a : {&w.ILI, &w.NUMPAR, &w.JPOUT, &w.IANA})
+        zero(*a);
+    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.DERIV, &w.VX, &w.DVX, &w.VALX, &w.SVALX})
+        zero(*a);
+    zero(w.VL_Ch);
+    if (w.RJAC_allocated)
+        w.RJAC.fill(0.0f);
+    auto &r = Reflection_Arrays;
+    for (auto *a : {&r.IREFS, &r.MLT, &r.ICOD, &r.IHKL})
+        zero(*a);
+    if (r.extraSXinfo.allocated())
+        r.extraSXinfo.blank();
+    if (r.Code_ph.allocated())
+        r.Code_ph.fill(1);
+    for (auto *a : {&r.FF, &r.PHASEN, &r.HALFL, &r.HALFG, &r.GAM, &r.GGI, &r.CCI, &r.ALFI, &r.BETI,
+                    &r.SL_I, &r.DL_I, &r.ASFA, &r.BSFA, &r.FOBS, &r.SIGM, &r.CORR, &r.REFS})
+        zero(*a);
+    zero(r.Mhv);
+    auto &p = Point_Arrays;
+    for (auto *a : {&p.TXV, &p.Y, &p.VAR, &p.YC, &p.BK})
+        zero(*a);
+    zero(p.KR);
+    zero(p.IWW);
+}
+
+// 6. The remaining per-pattern tables.
+void reset_remaining_pattern_tables() {
+    clear_all(lkrn_engine_tables::Pattern_Globals.values);
+    clear_all(lkrn_engine_tables::Pattern_Globals.codes);
+}
+
+} // namespace
+
+void Reset_Run_State() {
+    reset_run_level();
+    reset_pattern_items();
+    reset_phase_items();
+    reset_phase_pattern_tables();
+    reset_parameter_tables();
+    reset_work_arrays();
+    reset_remaining_pattern_tables();
+}
+
+} // namespace lkrn_run_state

@@ -1,0 +1,111 @@
+#include "engine/console/console_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/console/console_front_end.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace cm = lkrn_console_main;
+namespace g = lkrn_run_globals;
+
+TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
+    struct Case {
+        std::vector<std::string> args;
+        cm::detail::Command_Line expected;
+    };
+    const std::vector<Case> cases{
+        {{"abc"}, {"abc", "abc", "", ""}},
+        {{"abc.pcr"}, {"abc", "abc", "", ""}},
+        {{"a.b.pcr"}, {"a.b", "a", ".b", ""}},
+        {{"abc", "xyz.uxd"}, {"abc", "xyz", ".uxd", ""}},
+        {{"abc", "xyz.xrdml1"}, {"abc", "xyz", ".xrdml", ""}}, // six characters kept
+        {{"abc", "xyz", "lprompt"}, {"abc", "xyz", "", "lprompt"}},
+        {{"abc", "lprompt"}, {"abc", "lprompt", "", ""}},
+        {{"abc", "xyz", "run1"}, {"abc", "xyz", "", "run1"}},
+        {{"my code.pcr"}, {"my code", "my code", "", ""}},
+        {{"my code", "my data.dat", "log 1"}, {"my code", "my data", ".dat", "\"log 1\""}},
+    };
+    for (const Case &c : cases) {
+        const std::string text = cm::detail::command_text(c.args);
+        SCOPED_TRACE(text);
+        const cm::detail::Command_Line cl = cm::detail::split_command_text(text);
+        EXPECT_EQ(cl.code, c.expected.code);
+        EXPECT_EQ(cl.data_name, c.expected.data_name);
+        EXPECT_EQ(cl.extension, c.expected.extension);
+        EXPECT_EQ(cl.rest, c.expected.rest);
+    }
+    EXPECT_EQ(cm::detail::command_text(std::vector<std::string>{"my code"}), "\"my code\"");
+    EXPECT_EQ(cm::detail::sequential_series(cm::detail::command_text(
+                  std::vector<std::string>{"seq", "abc", "yy", "1", "10"})),
+              "abc yy 1 10");
+}
+
+namespace {
+
+class Console_Main_Run : public testing::Test {
+protected:
+    void SetUp() override {
+        lkrn_front_end::install_roles(lkrn_console_front_end::Console_Roles());
+        g::Run_File_Names = {};
+        g::Data_File_Extension = {};
+    }
+    void TearDown() override {
+        lkrn_runtime::close_unit(g::Log_Unit);
+        g::Message_Unit = g::Screen_Unit;
+        g::Sequential_Mode = 0;
+        g::Sequential_Multi_Pattern = false;
+    }
+    static int run(const std::vector<std::string> &args) {
+        try {
+            cm::Console_Main(args);
+        } catch (const lkrn_runtime::Program_Stop &s) {
+            return s.status;
+        }
+        return -1;
+    }
+    lkrn_test::Scratch_Dir dir;
+};
+
+} // namespace
+
+TEST_F(Console_Main_Run, NamesOfTheRunBeforeTheControlFileIsOpened) {
+    EXPECT_EQ(run({"a.b.pcr"}), 1); // no a.b.pcr here
+    EXPECT_EQ(g::Run_File_Names[0], "a.b");
+    EXPECT_EQ(g::Run_File_Names[1], "a");
+    EXPECT_EQ(g::Data_File_Extension[0], ".b");
+    EXPECT_EQ(g::Message_Unit, g::Screen_Unit);
+    EXPECT_EQ(g::Sequential_Mode, 0);
+}
+
+TEST_F(Console_Main_Run, LogFileTakesEveryMessageAndIsReplaced) {
+    lkrn_test::write_file("run1.log", "an older log\n");
+    EXPECT_EQ(run({"abc", "xyz", "run1"}), 1);
+    EXPECT_EQ(g::Message_Unit, g::Log_Unit);
+    lkrn_runtime::close_unit(g::Log_Unit);
+    const std::string log = lkrn_test::read_file("run1.log");
+    EXPECT_EQ(log.find("an older log"), std::string::npos);
+    EXPECT_EQ(log.rfind(" => ", 0), 0u);
+    EXPECT_NE(log.find(" =>         ** PROGRAM Kestrand (Version 1.00 - Dec2026) **\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(" =>                      (Multi_Pattern: Linux-version)\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(" => Error opening file: abc.pcr Unit: 1\n"), std::string::npos);
+}
+
+TEST_F(Console_Main_Run, SequentialWordChoosesTheSeries) {
+    EXPECT_EQ(run({"SEQUENCE", "abc", "multi_pattern"}), 1); // the series stops: not built
+    EXPECT_EQ(g::Sequential_Mode, 1);
+    EXPECT_TRUE(g::Sequential_Multi_Pattern);
+}
+
+TEST_F(Console_Main_Run, LogThatCannotBeCreatedStopsTheProgram) {
+    EXPECT_EQ(run({"abc", "xyz", "no_such_folder/run1"}), 1);
+    EXPECT_EQ(g::Message_Unit, g::Screen_Unit);
+    EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+}

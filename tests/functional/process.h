@@ -1,0 +1,76 @@
+// Runs a program of the suite as a process: an argument list (no shell), its
+// working directory, a text on standard input and extra environment entries;
+// gives back the exit status and what it wrote on standard output.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+
+extern char **environ;
+
+namespace lkrn_test {
+
+struct Process_Result {
+    int status = -1;
+    std::string out;
+};
+
+inline Process_Result run_process(const std::string &exe, const std::vector<std::string> &args,
+                                  const std::filesystem::path &cwd, const std::string &input = {},
+                                  const std::vector<std::string> &env_extra = {}) {
+    const std::filesystem::path in = cwd / ".stdin", out = cwd / ".stdout";
+    write_file(in, input);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), env_extra.begin(), env_extra.end());
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        const int fi = open(in.c_str(), O_RDONLY);
+        const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fi, 0);
+        dup2(fo, 1);
+        execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Process_Result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    r.out = read_file(out);
+    std::filesystem::remove(in);
+    std::filesystem::remove(out);
+    return r;
+}
+
+inline std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+} // namespace lkrn_test
