@@ -219,3 +219,13 @@ TEST(GroupOfK, Listing) {
     EXPECT_EQ(rows[13], "                                                 Op: (  7)          "
                         "x,-y+1/2,z  -> (   0.3000  0.0000  0.0000 )");
 }
+
+TEST(GroupOfK, SpaceGroupOfKWithTheIdentityAlone) {
+    ms::Kvector_Group_Type gk;
+    ms::Set_Group_Of_K({0.1f, 0.2f, 0.3f}, group("P 2 2 2"), gk);
+    ASSERT_EQ(gk.ngk, 1);
+    sym::Space_Group_Type sg;
+    ms::Set_SpaceGroup_Of_K(gk, sg);
+    EXPECT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    EXPECT_EQ(sg.Multiplicity, 1);
+}
