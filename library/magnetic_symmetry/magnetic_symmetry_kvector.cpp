@@ -177,7 +177,7 @@ void Write_Group_Of_K(const Kvector_Group_Type &Gk, std::optional<int> Lun) {
                 "operators.     "});
     write_unit(lun, "(A,I3,A,/)",
                {" => The star of K is formed by the following ", Gk.nk, " vectors:"});
-    std::size_t width = 0;
+    std::size_t width = 1; // an A0 field would be no field at all
     for (const std::string &s : Gk.G0.SymopSymb)
         width = std::max(width, lkrn_text::len_trim(s));
     auto op_text = [&](int op) -> std::string {
