@@ -2,6 +2,8 @@
 
 #include "library/bond_valence_tables/bond_valence_tables_data.h"
 
+#include "library/runtime/fixed_text.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -90,6 +92,18 @@ int first_match(const Seq &seq, Proj proj, const Key &k) {
     return 0;
 }
 
+// First row whose key equals Symb when the shorter of the two is extended with blanks.
+template <typename Row>
+int first_match_padded(const std::vector<Row> &table, std::string_view Symb) {
+    const std::string_view s = lkrn_text::trim_right(Symb);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string_view k(table[i].Symb.data(), table[i].Symb.size());
+        if (lkrn_text::trim_right(k) == s)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
 bool marked(std::span<const int> rows, int row) {
     return std::binary_search(rows.begin(), rows.end(), row);
 }
@@ -121,6 +135,64 @@ int find_bvs_row(std::string_view Symb) {
 
 bool bvs_row_transcribed(int row) {
     return !marked(detail::BVS_Marked_Rows, row);
+}
+
+void Set_Soft_BVS_Table() {
+    fill(Soft_BVS_Table, detail::Soft_BVS_Rows);
+}
+void Remove_Soft_BVS_Table() {
+    release(Soft_BVS_Table);
+}
+
+int find_soft_bvs_row(std::string_view Symb) {
+    std::array<char, 4> k;
+    if (!exact_key(Symb, k))
+        return 0;
+    return first_match(
+        Soft_BVS_Table, [](const Soft_BVS_Table_Row &r) { return r.Symb; }, k);
+}
+
+bool soft_bvs_row_transcribed(int row) {
+    return !marked(detail::Soft_BVS_Marked_Rows, row);
+}
+
+void Set_Ion_Properties_Table() {
+    fill(Ion_Properties_Table, detail::Ion_Rows);
+}
+void Remove_Ion_Properties_Table() {
+    release(Ion_Properties_Table);
+}
+
+int find_ion_row(std::string_view Symb) {
+    if (Symb.size() != 4)
+        return 0;
+    return first_match(
+        Ion_Properties_Table, [](const Ion_Properties_Type &r) { return r.Symb; }, key<4>(Symb));
+}
+
+int find_ion_row_padded(std::string_view Symb) {
+    return first_match_padded(Ion_Properties_Table, Symb);
+}
+
+bool ion_row_transcribed(int row) {
+    return !marked(detail::Ion_Marked_Rows, row);
+}
+
+const std::array<std::array<char, 4>, 1> BVEL_Anions = {key<4>("O-2")};
+
+void Set_BVEL_Table() {
+    fill(BVEL_Table, detail::BVEL_Rows);
+}
+void Remove_BVEL_Table() {
+    release(BVEL_Table);
+}
+
+int find_bvel_row(std::string_view Symb) {
+    return first_match_padded(BVEL_Table, Symb);
+}
+
+bool bvel_row_transcribed(int row) {
+    return !marked(detail::BVEL_Marked_Rows, row);
 }
 
 } // namespace lkrn_bond_valence_tables

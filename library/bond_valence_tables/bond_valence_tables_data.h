@@ -21,5 +21,11 @@ template <std::size_t N> constexpr std::array<char, N> key(std::string_view s) {
 extern const std::span<const BVS_Table_Row, 246> BVS_Rows;
 // 1-based rows marked "not transcribed", ascending.
 extern const std::span<const int> BVS_Marked_Rows;
+extern const std::span<const Soft_BVS_Table_Row, 168> Soft_BVS_Rows;
+extern const std::span<const int> Soft_BVS_Marked_Rows;
+extern const std::span<const Ion_Properties_Type, 183> Ion_Rows;
+extern const std::span<const int> Ion_Marked_Rows;
+extern const std::span<const BVEL_Par_Type, 132> BVEL_Rows;
+extern const std::span<const int> BVEL_Marked_Rows;
 
 } // namespace lkrn_bond_valence_tables::detail

@@ -259,7 +259,8 @@ constexpr BVS_Table_Row bvs_rows[] = {
 // clang-format on
 static_assert(std::size(bvs_rows) == 246);
 
-// Rows (1-based) whose entries the source does not give in full: BI+2, MO+3, MO+4, O+2, SN+3, TC+7, W+5.
+// Rows (1-based) whose entries the source does not give in full, marked "not transcribed":
+// BI+2, MO+3, MO+4, O+2, SN+3, TC+7, W+5.
 constexpr int bvs_marked[] = {21, 114, 115, 138, 201, 210, 235};
 static_assert(std::size(bvs_marked) == 7);
 

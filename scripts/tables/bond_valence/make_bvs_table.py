@@ -161,7 +161,8 @@ constexpr BVS_Table_Row bvs_rows[] = {{
 // clang-format on
 static_assert(std::size(bvs_rows) == 246);
 
-// Rows (1-based) whose entries the source does not give in full: {", ".join(MARKED)}.
+// Rows (1-based) whose entries the source does not give in full, marked "not transcribed":
+// {", ".join(MARKED)}.
 constexpr int bvs_marked[] = {{{", ".join(marked)}}};
 static_assert(std::size(bvs_marked) == {len(MARKED)});
 
