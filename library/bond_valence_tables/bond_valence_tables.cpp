@@ -66,8 +66,9 @@ namespace {
 template <typename Row, std::size_t N>
 void fill(std::vector<Row> &table, std::span<const Row, N> rows) {
     if (table.empty())
-        table.resize(N);
-    std::copy(rows.begin(), rows.end(), table.begin());
+        table.assign(rows.begin(), rows.end());
+    else
+        std::copy(rows.begin(), rows.end(), table.begin());
 }
 
 template <typename Row> void release(std::vector<Row> &table) {
