@@ -187,8 +187,13 @@ def main():
             if v and v[3] != lineno:
                 log.append(f"     passed over line {lineno}: {cat} {an} {d0} {b0} {code}"
                            f" (taken {v[0]} {v[1]} ref {v[2]})")
+    # The marked rows with every entry this edition lists for them, of any reference.
+    for k in MARKED:
+        found = [f"line {n}: {an} {d0} {b0} {code}" for n, cat, an, d0, b0, code in read_cif()
+                 if cat == k]
+        log.append(f"     marked {k}: " + ("; ".join(found) if found else "no entry in this edition"))
     (HERE / "make_bvs_table.log").write_text("\n".join(log) + "\n")
-    print("\n".join(l for l in log if not l.startswith("     passed")))
+    print("\n".join(l for l in log if not l.startswith("     passed over")))
     write(chosen, out_dir)
     return 0 if ok else 1
 

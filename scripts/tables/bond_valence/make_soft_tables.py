@@ -108,6 +108,9 @@ PRINTED_ION = {
     "NH+1": (-1, 1, 1, "18.04", 4, 1, 0, "2.1", "0.06993"),
     "DU-1": (-1, -1, -1, "1.0079", 1, 1, 0, "0", "0"),
 }
+# Radii the table fixes beside its fixed rows: an element's cation radius and anion rows.
+CATION_RADIUS = {"S": "1.04"}
+ANION_RADIUS = {"S-2": "1.77"}
 # Rows that repeat a fixed row: key -> (row repeated, fields replaced).
 REPEATS = {"HX+1": ("H+1", {"Mass": "1.008"}), "OX-2": ("O-2", {})}
 
@@ -228,6 +231,7 @@ def ion_rows():
     for k, f in PRINTED_ION.items():
         if f[1] > 0:
             radius[element(k)] = f[7]
+    radius.update(CATION_RADIUS)
     out = []
     for k in ION_KEYS:
         el = element(k)
@@ -259,7 +263,7 @@ def ion_rows():
             group, kind = MAIN_GROUP[el], 1
         mass = f"{e.mass:.4f}".rstrip("0").rstrip(".")
         known = el == "KR"  # noble-gas row: radius 0 and softness 0.99999, as AR-0
-        rad = "0" if known else (radius.get(el, "0") if valence > 0 else "0")
+        rad = "0" if known else (radius.get(el, "0") if valence > 0 else ANION_RADIUS.get(k, "0"))
         soft_ = "0.99999" if known else "0"
         out.append((k, [str(z), str(valence), str(elem_valence), real(mass), str(period),
                         str(group), str(kind), real(rad), real(soft_)], known))

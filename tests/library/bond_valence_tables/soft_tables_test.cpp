@@ -322,6 +322,27 @@ TEST_F(IonTable, EveryRowFollowsTheRules) {
     EXPECT_EQ(element_valence.size(), 82u);
 }
 
+TEST_F(IonTable, RadiiSharedByAnElementsCations) {
+    std::map<int, float> cation, anion;
+    for (int n = 1; n <= 181; ++n) {
+        const Ion_Properties_Type &r = Ion_Properties_Table[n - 1];
+        if (r.Radius < 0.01f)
+            continue;
+        EXPECT_TRUE(r.Radius >= 0.37f && r.Radius <= 2.46f) << n;
+        auto &seen = r.Valence > 0 ? cation : anion;
+        const auto [it, first] = seen.try_emplace(r.Z, r.Radius);
+        EXPECT_EQ(it->second, r.Radius) << n;
+    }
+    for (const auto &[z, ra] : anion)
+        if (cation.count(z)) {
+            EXPECT_GT(ra, cation[z]) << z;
+        }
+    const std::pair<const char *, float> given[] = {
+        {"O+6 ", 0.74f}, {"O-2 ", 1.33f}, {"S+6 ", 1.04f}, {"S-2 ", 1.77f}};
+    for (const auto &[k, ra] : given)
+        EXPECT_EQ(Ion_Properties_Table[find_ion_row(k) - 1].Radius, ra) << k;
+}
+
 TEST_F(IonTable, Lookups) {
     EXPECT_EQ(find_ion_row("LI+1"), 4);
     EXPECT_EQ(Ion_Properties_Table[3].Radius, 1.31f);
