@@ -59,6 +59,18 @@ TEST_F(BvsTable, KeysInByteOrderWithTheNineRows) {
         nines += k.substr(2) == "+9" || k.substr(1, 3) == "+9 ";
     }
     EXPECT_EQ(nines, 41);
+    // An element with a "+9" row also has rows of real oxidation states.
+    for (const BVS_Table_Row &r : BVS_Table) {
+        const std::string k = text(r.Symb), el = k.substr(0, k.find('+'));
+        if (k.find("+9") == std::string::npos)
+            continue;
+        const auto real_state =
+            std::count_if(BVS_Table.begin(), BVS_Table.end(), [&](const auto &o) {
+                const std::string ok = text(o.Symb);
+                return ok.substr(0, ok.find('+')) == el && ok.find("+9") == std::string::npos;
+            });
+        EXPECT_GT(real_state, 0) << k;
+    }
     const std::map<int, std::string> keys = {{1, "AC+3"},  {18, "B+3 "},  {19, "BA+2"},
                                              {83, "H+1 "}, {128, "NH+1"}, {223, "U+2 "},
                                              {246, "ZR+4"}};
