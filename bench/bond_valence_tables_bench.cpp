@@ -1,3 +1,4 @@
+// Fill and removal of the bond-valence tables, which the species builds repeat on every call.
 #include "library/bond_valence_tables/bond_valence_tables.h"
 
 #include <benchmark/benchmark.h>
