@@ -1,3 +1,5 @@
+// Unit cells: reciprocal cell, metrics, orthogonalisation, volume deviations, setting changes, the
+// cell listing and displacement-parameter conversions.
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>

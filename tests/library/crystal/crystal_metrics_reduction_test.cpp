@@ -1,3 +1,4 @@
+// Tests of the Niggli reduction and its transformation, primitive cells and zone bases.
 #include "library/crystal/crystal_metrics.h"
 
 #include <array>
