@@ -1,11 +1,18 @@
+// Atom and magnetic-atom records and lists: initialisation, allocation, copies and the binary atom
+// list.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <optional>
+#include <string>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/stream_io.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_atoms {
 
@@ -128,7 +135,7 @@ public:
     std::string text(std::size_t w) {
         std::string s(reinterpret_cast<const char *>(p_), w);
         p_ += w;
-        s.erase(s.find_last_not_of(' ') + 1);
+        s.resize(lkrn_text::len_trim(s));
         return s;
     }
     std::int32_t i32() {
@@ -248,6 +255,24 @@ void Write_Bin_Atom_List(const Atom_List_Type &A, int lun) {
     }
 }
 
+namespace {
+
+// Whether the file behind lun is long enough for n atom records after the count.
+// A unit without a file of known size is not refused here: the reads then fail.
+bool file_can_hold(int lun, std::int32_t n) {
+    const std::optional<std::string> name = lkrn_runtime::unit_file(lun);
+    if (!name)
+        return true;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(*name, ec);
+    if (ec)
+        return true;
+    const std::uintmax_t room = size > 4 ? size - 4 : 0;
+    return static_cast<std::uintmax_t>(n) <= room / atom_record_size;
+}
+
+} // namespace
+
 void Read_Bin_Atom_List(Atom_List_Type &A, int lun, bool &ok) {
     ok = true;
     std::int32_t n = 0;
@@ -258,6 +283,24 @@ void Read_Bin_Atom_List(Atom_List_Type &A, int lun, bool &ok) {
     A.Natoms = n;
     if (n == 0)
         return;
+    // The count is the file's to announce but not to make us allocate for: a list
+    // longer than the rest of the file can hold is refused before any allocation.
+    if (n > 0 && !file_can_hold(lun, n)) {
+        A.Natoms = 0;
+        A.Atom.clear();
+        A.Atom.shrink_to_fit();
+        ok = false;
+        return;
+    }
+    // The count is the file's to announce but not to make us allocate for: a list
+    // longer than the rest of the file can hold is refused before any allocation.
+    if (n > 0 && !file_can_hold(lun, n)) {
+        A.Natoms = 0;
+        A.Atom.clear();
+        A.Atom.shrink_to_fit();
+        ok = false;
+        return;
+    }
     A.Atom.clear();
     A.Atom.shrink_to_fit();
     try {

@@ -1,3 +1,4 @@
+// Atoms expanded to the cell: orbits, multiplicities and equivalent isotropic displacements.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 
 #include "library/crystal/atoms_detail.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -54,7 +56,8 @@ void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A, 
             }
             pos.push_back(xj);
             Atom_Type b = a;
-            b.Label = detail::trimmed(a.Label) + "_" + std::to_string(pos.size());
+            b.Label =
+                std::string(lkrn_text::trim_right(a.Label)) + "_" + detail::int_text(pos.size());
             b.X = xj;
             b.Active = true;
             b.Mult = 1;
@@ -83,8 +86,7 @@ void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const A
         Vec3 c{};
         for (int i = 0; i < 3; ++i)
             c[i] = C(i, 0) * x[0] + C(i, 1) * x[1] + C(i, 2) * x[2];
-        std::string nm = name.substr(0, 20);
-        nm.resize(20, ' ');
+        const std::string nm = lkrn_text::fit(name, 20);
         write_unit(*lun, "(3a,3f10.5,a,3f10.5)",
                    {"       ", nm, "  ", x[0], x[1], x[2], "  ", c[0], c[1], c[2]});
     };
@@ -92,12 +94,11 @@ void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const A
     for (std::size_t i = 0; i < na; ++i) {
         const Atom_Type &a = A.Atom[i];
         const Vec3 x0 = modulo_lat(a.X);
-        const std::string base = detail::trimmed(a.Label) + "_";
+        const std::string base = std::string(lkrn_text::trim_right(a.Label)) + "_";
         std::vector<Vec3> xyz{x0};
         std::vector<std::string> names{base + "1"};
         if (lun) {
-            std::string l20 = a.Label.substr(0, 20);
-            l20.resize(20, ' ');
+            const std::string l20 = lkrn_text::fit(a.Label, 20);
             write_unit(*lun, "(a)", {""});
             write_unit(*lun, "(a,a)", {" => Equivalent positions of atom: ", l20});
             write_unit(*lun, "(a)",
@@ -118,7 +119,7 @@ void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const A
             if (repeat)
                 continue;
             xyz.push_back(xj);
-            names.push_back(base + std::to_string(xyz.size()));
+            names.push_back(base + detail::int_text(xyz.size()));
             if (lun)
                 line(names.back(), xj);
         }
@@ -172,7 +173,7 @@ void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A,
     for (std::size_t i = 0; i < na; ++i)
         if (p[i] != 0) {
             out.push_back(A.Atom[i]);
-            std::string s = std::to_string(p[i]);
+            std::string s = detail::int_text(p[i]);
             out.back().Chem_Symbol = s.size() < 2 ? " " + s : s;
         }
     for (std::size_t i = 0; i < na; ++i)
@@ -182,7 +183,7 @@ void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A,
         if (matched[q])
             continue;
         Atom_Type b;
-        b.Label = "Pk_" + std::to_string(out.size() + 1);
+        b.Label = "Pk_" + detail::int_text(out.size() + 1);
         b.Chem_Symbol = "**";
         b.X = Vec3{Peaks[q][0], Peaks[q][1], Peaks[q][2]};
         b.Occ = Peaks[q][3];

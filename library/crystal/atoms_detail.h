@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/crystal/atoms.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_atoms::detail {
 
@@ -20,8 +21,12 @@ inline Vec3 min_image(const Vec3 &a, const Vec3 &b) {
     return d;
 }
 
-inline std::string trimmed(const std::string &s) {
-    return s.substr(0, s.find_last_not_of(' ') + 1);
+// Decimal text of a count for labels, through the run-time's I editing.
+inline std::string int_text(int n) {
+    return lkrn_runtime::write_fmt("(i0)", {n});
+}
+inline std::string int_text(std::size_t n) {
+    return int_text(static_cast<int>(n));
 }
 
 inline int op_count(const Space_Group_Type &Spg, int n) {

@@ -1,8 +1,10 @@
+// Listing of an atom list, with anisotropic displacement tensors and their principal axes.
 #include "library/crystal/atoms.h"
 
 #include <cmath>
 
 #include "library/foundation/math_3D.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -12,19 +14,9 @@ namespace {
 
 using lkrn_runtime::write_unit;
 
-std::string padded(const std::string &s, std::size_t w) {
-    std::string t = s.substr(0, w);
-    t.resize(w, ' ');
-    return t;
-}
-
-std::string trimmed(const std::string &s) {
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 void tensor_row(int u, const std::string &label, const std::string &kind, const Tensor6 &t) {
     // The list holds views: the texts must outlive the write.
-    const std::string l20 = padded(label, 20);
+    const std::string l20 = lkrn_text::fit(label, 20);
     lkrn_runtime::OutList items;
     if (!label.empty()) {
         items.add(l20).add(kind);
@@ -143,15 +135,16 @@ void Write_Atom_List(const Atom_List_Type &Ats, std::optional<int> mode, std::op
         const Atom_Type &a = Ats.Atom[i];
         if (a.Thermal_Kind == "aniso")
             aniso = true;
-        const std::string info = "  " + trimmed(a.Info);
+        const std::string info = "  " + std::string(lkrn_text::trim_right(a.Info));
         if (m == 0)
             write_unit(u, "(t5,a,t16,a,t21,5f10.4,i9,a)",
-                       {padded(a.Label, 20), padded(a.Chem_Symbol, 2), a.X[0], a.X[1], a.X[2],
-                        a.Biso, a.Occ, a.Mult, info});
+                       {lkrn_text::fit(a.Label, 20), lkrn_text::fit(a.Chem_Symbol, 2), a.X[0],
+                        a.X[1], a.X[2], a.Biso, a.Occ, a.Mult, info});
         else if (m == 1)
             write_unit(u, "(t5,a,t16,a,t21,7f10.4,t96,a,t97,i9,a)",
-                       {padded(a.Label, 20), padded(a.Chem_Symbol, 2), a.X[0], a.X[1], a.X[2],
-                        a.Biso, a.Occ, a.Moment, a.Charge, a.Active ? " " : "-", a.Mult, info});
+                       {lkrn_text::fit(a.Label, 20), lkrn_text::fit(a.Chem_Symbol, 2), a.X[0],
+                        a.X[1], a.X[2], a.Biso, a.Occ, a.Moment, a.Charge, a.Active ? " " : "-",
+                        a.Mult, info});
     }
     if (!aniso)
         return;

@@ -1,3 +1,4 @@
+// The cell atoms table: filling it from an atom list, back again, and the atom-pair keys.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 
 #include "library/crystal/atoms_detail.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -68,7 +70,7 @@ std::string species(std::string_view label, bool &found) {
 
 std::string key_field(std::string_view key, std::size_t from) {
     std::string f = from < key.size() ? std::string(key.substr(from, 4)) : std::string();
-    f.erase(f.find_last_not_of(' ') + 1);
+    f.resize(lkrn_text::len_trim(f));
     return f;
 }
 
@@ -120,8 +122,7 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
         Ac.Charge[i] = a.Charge;
         Ac.Moment[i] = a.Moment;
         if (lst) {
-            std::string nm = label.substr(0, 5);
-            nm.resize(5, ' ');
+            const std::string nm = lkrn_text::fit(label, 5);
             write_unit(
                 lun, "(a,a,a,3f10.5,2(a,f6.3))",
                 {"       ", nm, "  ", x[0], x[1], x[2], "   M = ", a.Moment, " Q = ", a.Charge});
@@ -132,10 +133,9 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
     for (std::size_t ia = 0; ia < na; ++ia) {
         Atom_Type &a = A.Atom[ia];
         const Vec3 x0 = a.X;
-        const std::string base = detail::trimmed(a.Label) + "_";
+        const std::string base = std::string(lkrn_text::trim_right(a.Label)) + "_";
         if (lst) {
-            std::string l5 = a.Label.substr(0, 5);
-            l5.resize(5, ' ');
+            const std::string l5 = lkrn_text::fit(a.Label, 5);
             write_unit(lun, "(a)", {""});
             write_unit(lun, "(a,a)", {" => Equivalent positions of atom: ", l5});
         }
@@ -155,7 +155,7 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
             if (repeat)
                 continue;
             pos.push_back(xj);
-            store(base + std::to_string(pos.size()), xj, a);
+            store(base + detail::int_text(pos.size()), xj, a);
         }
         a.Mult = static_cast<int>(pos.size());
     }

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/crystal/crystal_metrics_detail.h"
 #include "library/runtime/stream_io.h"
 
-namespace lkrn_crystal_metrics::detail {
+namespace lkrn_crystal_metrics {
 
 namespace {
+
+// Items of the binary cell record, in order: six triples, six matrices, the
+// two volumes and the frame letter.
+constexpr int cell_item_count = 15;
+constexpr std::size_t cell_record_size = 297;
 
 void put_float(float x, unsigned char *b) {
     const auto u = std::bit_cast<std::uint32_t>(x);
@@ -35,8 +39,6 @@ template <class C> auto mat_item(C &c, int k) {
     decltype(&c.GD) m[] = {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv};
     return m[k - 6];
 }
-
-} // namespace
 
 std::size_t cell_item_size(int k) {
     if (k < 6)
@@ -83,11 +85,7 @@ void decode_cell_item(Cell_Type &c, int k, const unsigned char *b) {
     }
 }
 
-} // namespace lkrn_crystal_metrics::detail
-
-namespace lkrn_crystal_metrics {
-
-using namespace detail;
+} // namespace
 
 void write_bin_crystal_cell(const Cell_Type &Celda, int Ipr) {
     std::string rec(cell_record_size, '\0');

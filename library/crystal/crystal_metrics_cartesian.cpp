@@ -4,15 +4,16 @@
 
 #include <cmath>
 
-#include "library/crystal/crystal_metrics_detail.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
 
 namespace lkrn_crystal_metrics {
 
-using namespace detail;
+using lkrn_math_general::cosd;
+using lkrn_math_general::sind;
 
 Vec3 cart_vector(std::string_view code, const Vec3 &v, const Cell_Type &Cell) {
-    const std::size_t end = code.find_last_not_of(' ');
-    const std::string_view c = end == std::string_view::npos ? "" : code.substr(0, end + 1);
+    const std::string_view c = lkrn_text::trim_right(code);
     if (c == "d" || c == "D")
         return Cell.Cr_Orth_cel * v;
     if (c == "r" || c == "R")

@@ -4,16 +4,43 @@
 
 #include <cmath>
 
-#include "library/crystal/crystal_metrics_detail.h"
+#include "library/foundation/math_3D.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_crystal_metrics {
 
-using namespace detail;
 using lkrn_math_3d::cross_product_sp;
+using lkrn_math_general::acosd;
+using lkrn_math_general::atand;
+using lkrn_math_general::cosd;
+using lkrn_math_general::sind;
 using lkrn_vec3::dot;
+using lkrn_vec3::Mat3;
+using lkrn_vec3::Mat3i;
+using lkrn_vec3::Vec3;
+using lkrn_vec3::Vec3i;
 
 namespace {
+
+void set_error(std::string_view message) {
+    lkrn_error::set_error_pair(ERR_Crys, ERR_Crys_Mess, message);
+}
+
+// Ascending permutation (0-based) of x[0..n).
+void sort_index(const float *x, int n, int *idx) {
+    lkrn_math_general::sort_r(std::span<const float>(x, n), n, std::span<int>(idx, n));
+    for (int i = 0; i < n; ++i)
+        --idx[i];
+}
+
+bool co_prime(const Vec3i &v, int p) {
+    return lkrn_math_general::co_prime(v, p);
+}
+bool co_linear(const Vec3i &a, const Vec3i &b) {
+    return lkrn_math_general::co_linear_i(a, b, 3);
+}
 
 float norm(const Vec3 &v) {
     return std::sqrt(dot(v, v));
@@ -62,7 +89,7 @@ void get_twofold_axes(const Cell_Type &pcell, float tol, Twofold_Set_Type &twofo
                 continue;
             bool present = false;
             for (int m = 0; m < n && !present; ++m)
-                present = determ_v(fixed, row, found.dir_index[m]) == 0;
+                present = lkrn_math_3d::determ(fixed, row, found.dir_index[m]) == 0;
             if (present)
                 continue;
             found.cart_axis[n] = t;
@@ -102,7 +129,7 @@ bool has_common_factor(const Vec3i &v) {
 }
 
 int det_rows(const Conventional &cv) {
-    return determ_v(cv.r[0], cv.r[1], cv.r[2]);
+    return lkrn_math_3d::determ(cv.r[0], cv.r[1], cv.r[2]);
 }
 
 void negate_row(Conventional &cv, int i) {

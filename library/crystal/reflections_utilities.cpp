@@ -1,3 +1,5 @@
+// Reflection-list records, the reflection error pair and the reciprocal asymmetric units of the
+// crystal systems.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>
@@ -6,6 +8,8 @@
 
 #include "library/crystal/reflections_utilities_detail.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -14,15 +18,7 @@ namespace lkrn_reflections_utilities {
 namespace detail {
 
 void set_error(std::string_view message) {
-    ERR_Refl = true;
-    ERR_Refl_Mess = std::string(message.substr(0, 150));
-}
-
-std::string first_chars_left(std::string_view text, std::size_t n) {
-    const auto p = text.find_first_not_of(' ');
-    std::string s = p == std::string_view::npos ? std::string() : std::string(text.substr(p));
-    s.resize(n, ' ');
-    return s;
+    lkrn_error::set_error_pair(ERR_Refl, ERR_Refl_Mess, message);
 }
 
 // Friedel representative of h with the components examined in the order o.

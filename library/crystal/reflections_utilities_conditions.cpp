@@ -1,9 +1,11 @@
+// Reflection conditions of a space group: integral, glide and screw conditions and their listing.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "library/crystal/reflections_utilities_detail.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -362,7 +364,7 @@ void search_extinctions_file(const Space_Group_Type &SpG, int &Nlines,
         if (static_cast<std::size_t>(Nlines) >= Filevar.size())
             break;
         std::string t = l.substr(0, 132);
-        t.erase(t.find_last_not_of(' ') + 1);
+        t.resize(lkrn_text::len_trim(t));
         Filevar[static_cast<std::size_t>(Nlines++)] = t;
     }
 }

@@ -9,23 +9,17 @@
 #include <vector>
 
 #include "library/crystal/reflections_utilities.h"
+#include "library/foundation/math_gen.h"
 
 namespace lkrn_reflections_utilities::detail {
 
 void set_error(std::string_view message);
-// The text moved left past its leading blanks, cut or blank-filled to n characters.
-std::string first_chars_left(std::string_view text, std::size_t n);
 Vec3i friedel(const Vec3i &h, int o1, int o2, int o3);
 char monoclinic_letter(std::string_view setting);
 bool is_in(int n, std::initializer_list<int> list);
 bool trigonal_31m(int n);
 bool rhombohedral_axes(const Space_Group_Type &SpG);
 Vec3i asu_rhombohedral(const Vec3i &h, int n);
-
-// Nearest integer, halves away from zero.
-inline long nint(double x) {
-    return std::lround(x);
-}
 
 inline float dot(const Vec3i &h, const Vec3 &t) {
     return float(h[0]) * t[0] + float(h[1]) * t[1] + float(h[2]) * t[2];
@@ -36,7 +30,7 @@ inline float dot(const Vec3 &h, const Vec3 &t) {
 
 // True when h.t is not an integer within the reflection tolerance.
 inline bool shifts_phase(float p) {
-    return std::abs(p - float(nint(p))) > eps_ref;
+    return std::abs(p - float(lkrn_math_general::nint(p))) > eps_ref;
 }
 
 inline int op_count(int n, std::size_t stored) {

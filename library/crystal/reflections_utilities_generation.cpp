@@ -1,3 +1,5 @@
+// Reflection generators: every reflection up to a sin(theta)/lambda limit, unique reflections and
+// single-crystal lists.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>
@@ -5,6 +7,8 @@
 
 #include "library/crystal/reflections_utilities_detail.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_reflections_utilities {
 
@@ -18,7 +22,7 @@ struct Box {
 Vec3i index_maxima(const Cell_Type &Cell, float smax) {
     Vec3i m{};
     for (int i = 0; i < 3; ++i)
-        m[i] = static_cast<int>(detail::nint(2.0f * Cell.cell[i] * smax + 1.0f));
+        m[i] = static_cast<int>(lkrn_math_general::nint(2.0f * Cell.cell[i] * smax + 1.0f));
     return m;
 }
 
@@ -38,9 +42,9 @@ Box search_box(const Cell_Type &Cell, const Space_Group_Type &SpG, float smax, b
     } else if (n == 2) {
         b.lo = {-m[0], -m[1], 0};
     } else if (n >= 3 && n <= 15) {
-        std::string s =
-            unique ? SpG.Setting_Choice : detail::first_chars_left(SpG.Setting_Choice, 2);
-        s.resize(2, ' ');
+        const std::string s = lkrn_text::fit(unique ? std::string_view(SpG.Setting_Choice)
+                                                    : lkrn_text::trim_left(SpG.Setting_Choice),
+                                             2);
         const char c = s[0] == '-' ? s[1] : s[0];
         if (c == 'b' || c == 'c')
             b.lo = {-m[0], 0, 0};
@@ -64,7 +68,7 @@ Box search_box(const Cell_Type &Cell, const Space_Group_Type &SpG, float smax, b
 
 void overflow(int capacity) {
     detail::set_error(" Reflection array full: generation stopped at its capacity of " +
-                      std::to_string(capacity) + " reflections");
+                      lkrn_runtime::write_fmt("(i0)", {capacity}) + " reflections");
 }
 
 // Walks the box in loop order h, k, l ascending and hands every triple that

@@ -1,3 +1,4 @@
+// Magnetic reflections: absences and equivalents under magnetic groups, status and generation.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>
@@ -52,7 +53,8 @@ bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG) {
             const Mat3i &Rm = SpG.MSymOp[static_cast<std::size_t>(i)].Rot;
             if (hr_i(h, Rm) != h)
                 continue;
-            const long c = detail::nint(cos2pi(dot(h, SpG.SymOp[static_cast<std::size_t>(i)].Tr)));
+            const long c =
+                lkrn_math_general::nint(cos2pi(dot(h, SpG.SymOp[static_cast<std::size_t>(i)].Tr)));
             s += c * (Rm(0, 0) + Rm(1, 1) + Rm(2, 2));
         }
         return s == 0;
@@ -62,7 +64,8 @@ bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG) {
     case 4: {
         const int n = op_count(SpG.Num_aLat, SpG.aLatt_trans.size());
         for (int i = 0; i < n; ++i)
-            if (detail::nint(cos2pi(dot(h, SpG.aLatt_trans[static_cast<std::size_t>(i)]))) == -1)
+            if (lkrn_math_general::nint(
+                    cos2pi(dot(h, SpG.aLatt_trans[static_cast<std::size_t>(i)]))) == -1)
                 return false;
         return true;
     }
@@ -86,7 +89,7 @@ void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type 
     Num_Ref = 0;
     Vec3i m{};
     for (int i = 0; i < 3; ++i)
-        m[i] = static_cast<int>(detail::nint(2.0f * Cell.cell[i] * SMax + 1.0f));
+        m[i] = static_cast<int>(lkrn_math_general::nint(2.0f * Cell.cell[i] * SMax + 1.0f));
     const std::size_t box = static_cast<std::size_t>(2 * m[0] + 1) *
                             static_cast<std::size_t>(2 * m[1] + 1) *
                             static_cast<std::size_t>(2 * m[2] + 1);

@@ -1,4 +1,6 @@
+// Fast Fourier transforms of power-of-two length and the convolution of two profiles through them.
 #include "library/foundation/fft.h"
+#include "library/runtime/fixed_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +22,7 @@ int pow2_exponent(std::size_t n) {
 bool is_inverse_mode(std::optional<std::string_view> mode) {
     if (!mode)
         return false;
-    std::string_view m = *mode;
-    while (!m.empty() && m.back() == ' ')
-        m.remove_suffix(1);
-    return m == "INV";
+    return lkrn_text::equal_trimmed(*mode, "INV");
 }
 
 // Split-radix decimation in frequency (Sorensen, Heideman and Burrus) on the

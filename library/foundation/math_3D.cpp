@@ -1,3 +1,5 @@
+// Module state of the three-dimensional mathematics, 3x3 determinants, adjugates and
+// inverses, rotations about the axes and Cartesian lengths.
 #include "library/foundation/math_3D.h"
 
 #include <cmath>
@@ -5,6 +7,7 @@
 
 #include "library/foundation/math_3D_detail.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/error_pair.h"
 
 namespace lkrn_math_3d {
 
@@ -22,8 +25,7 @@ void init_err_math3d() {
 namespace detail {
 
 void set_error(std::string_view message) {
-    ERR_Math3D = true;
-    ERR_Math3D_Mess = std::string(message.substr(0, 150));
+    lkrn_error::set_error_pair(ERR_Math3D, ERR_Math3D_Mess, message);
 }
 
 void clear_error() {
@@ -69,6 +71,47 @@ int determ_a_i(const Mat3i &a) {
           e(0, 1) * (e(1, 0) * e(2, 2) - e(2, 0) * e(1, 2)) +
           e(0, 2) * (e(1, 0) * e(2, 1) - e(2, 0) * e(1, 1));
     return static_cast<int>(d);
+}
+
+Mat3i adjugate_i(const Mat3i &a) {
+    using W = unsigned long long; // wraps like determ_a_i, without overflow
+    auto e = [&a](int i, int j) { return static_cast<W>(a(i, j)); };
+    auto minor = [&e](int r0, int r1, int c0, int c1) {
+        return static_cast<int>(e(r0, c0) * e(r1, c1) - e(r0, c1) * e(r1, c0));
+    };
+    Mat3i b;
+    // b(j, i) is the cofactor of a(i, j)
+    b(0, 0) = minor(1, 2, 1, 2);
+    b(1, 0) = static_cast<int>(W{0} - static_cast<W>(minor(1, 2, 0, 2)));
+    b(2, 0) = minor(1, 2, 0, 1);
+    b(0, 1) = static_cast<int>(W{0} - static_cast<W>(minor(0, 2, 1, 2)));
+    b(1, 1) = minor(0, 2, 0, 2);
+    b(2, 1) = static_cast<int>(W{0} - static_cast<W>(minor(0, 2, 0, 1)));
+    b(0, 2) = minor(0, 1, 1, 2);
+    b(1, 2) = static_cast<int>(W{0} - static_cast<W>(minor(0, 1, 0, 2)));
+    b(2, 2) = minor(0, 1, 0, 1);
+    return b;
+}
+
+std::optional<Mat3i> inverse_i(const Mat3i &a) {
+    const int d = determ_a_i(a);
+    if (d != 1 && d != -1)
+        return std::nullopt;
+    Mat3i b = adjugate_i(a);
+    if (d == -1)
+        for (auto &row : b.e)
+            for (auto &x : row)
+                x = static_cast<int>(0u - static_cast<unsigned>(x));
+    return b;
+}
+
+std::optional<Mat3> inverse(const Mat3 &a) {
+    Mat3 b;
+    int ifail = 0;
+    matrix_inverse(a, b, ifail);
+    if (ifail != 0)
+        return std::nullopt;
+    return b;
 }
 
 float determ_a_r(const Mat3 &a) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <complex>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -155,6 +156,29 @@ inline float determ_v_r(const Vec3 &a, const Vec3 &b, const Vec3 &c) {
 // The zero matrix for a singular input (|det| not above the smallest normal number).
 Mat3 invert_sp(const Mat3 &a);
 Mat3d invert_dp(const Mat3d &a);
+
+// Value forms for callers that want a result, not an output argument. determ picks
+// the kind by overload. inverse is matrix_inverse's inverse, nothing where
+// matrix_inverse reports a singular matrix. Integer matrices (rotations of symmetry
+// operators, setting changes) are inverted exactly: adjugate_i is the transposed
+// cofactor matrix, so that a^-1 = adjugate_i(a) / determ(a); inverse_i is that
+// inverse when it is integral, that is for a determinant of +1 or -1, and nothing
+// otherwise. Integer arithmetic wraps as 32-bit arithmetic does, like determ_a_i.
+inline int determ(const Mat3i &a) {
+    return determ_a_i(a);
+}
+inline float determ(const Mat3 &a) {
+    return determ_a_r(a);
+}
+inline int determ(const Vec3i &a, const Vec3i &b, const Vec3i &c) {
+    return determ_v_i(a, b, c);
+}
+inline float determ(const Vec3 &a, const Vec3 &b, const Vec3 &c) {
+    return determ_v_r(a, b, c);
+}
+std::optional<Mat3> inverse(const Mat3 &a);
+Mat3i adjugate_i(const Mat3i &a);
+std::optional<Mat3i> inverse_i(const Mat3i &a);
 
 // Rotations about the Cartesian axes, angle in degrees (right-hand rule).
 Vec3 rotate_ox(const Vec3 &x, float angle);

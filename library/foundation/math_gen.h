@@ -57,6 +57,65 @@ double sind_dp(double x);
 float tand_sp(float x);
 double tand_dp(double x);
 
+// The same by overload, for code written once for either kind.
+inline float acosd(float x) {
+    return acosd_sp(x);
+}
+inline double acosd(double x) {
+    return acosd_dp(x);
+}
+inline float asind(float x) {
+    return asind_sp(x);
+}
+inline double asind(double x) {
+    return asind_dp(x);
+}
+inline float atan2d(float y, float x) {
+    return atan2d_sp(y, x);
+}
+inline double atan2d(double y, double x) {
+    return atan2d_dp(y, x);
+}
+inline float atand(float x) {
+    return atand_sp(x);
+}
+inline double atand(double x) {
+    return atand_dp(x);
+}
+inline float cosd(float x) {
+    return cosd_sp(x);
+}
+inline double cosd(double x) {
+    return cosd_dp(x);
+}
+inline float sind(float x) {
+    return sind_sp(x);
+}
+inline double sind(double x) {
+    return sind_dp(x);
+}
+inline float tand(float x) {
+    return tand_sp(x);
+}
+inline double tand(double x) {
+    return tand_dp(x);
+}
+
+// Nearest integer, halves away from zero (Fortran's NINT), range-safe: a value
+// beyond the int range, an infinity included, is clamped to the nearest end of
+// the range, and NaN gives 0; no conversion ever leaves the int range. Callers
+// that must refuse such a value test the range first.
+inline int nint(double x) {
+    if (std::isnan(x))
+        return 0;
+    const double r = std::round(x);
+    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
 // Full-circle arc tangent; degrees whenever deg is given, whatever it holds.
 float rtan_sp(float y, float x, std::optional<std::string> deg = std::nullopt);
 double rtan_dp(double y, double x, std::optional<std::string> deg = std::nullopt);

@@ -1,3 +1,5 @@
+// Predicates under the shared tolerance (negligible, integral, equal, collinear, within limits),
+// co-primality and divisors.
 #include "library/foundation/math_gen.h"
 
 #include <array>
@@ -9,19 +11,19 @@ namespace lkrn_math_general {
 
 namespace {
 
-// The first 1000 primes, 2 ... 7919, built once at compile time.
+// The first 1000 primes, 2 ... 7919, built once at compile time. A sieve keeps
+// the evaluation well inside every compiler's constant-evaluation step limit.
 constexpr std::array<int, 1000> make_primes() {
+    constexpr int top = 7919;
+    std::array<bool, top + 1> composite{};
     std::array<int, 1000> p{};
-    int count = 0;
-    for (int c = 2; count < 1000; ++c) {
-        bool prime = true;
-        for (int k = 0; k < count && p[k] * p[k] <= c; ++k)
-            if (c % p[k] == 0) {
-                prime = false;
-                break;
-            }
-        if (prime)
-            p[count++] = c;
+    std::size_t count = 0;
+    for (int c = 2; c <= top && count < p.size(); ++c) {
+        if (composite[static_cast<std::size_t>(c)])
+            continue;
+        p[count++] = c;
+        for (int m = c * c; m <= top; m += c)
+            composite[static_cast<std::size_t>(m)] = true;
     }
     return p;
 }

@@ -1,16 +1,14 @@
+// Error pair and shared tolerance of the general mathematics.
 #include "library/foundation/math_gen.h"
 
 #include "library/foundation/math_gen_detail.h"
+#include "library/runtime/error_pair.h"
 
 namespace lkrn_math_general {
 
 namespace detail {
 void set_error(std::string_view message) {
-    ERR_MathGen = true;
-    message = message.substr(0, 150);
-    while (!message.empty() && message.back() == ' ')
-        message.remove_suffix(1);
-    ERR_MathGen_Mess.assign(message);
+    lkrn_error::set_error_pair(ERR_MathGen, ERR_MathGen_Mess, message);
 }
 } // namespace detail
 

@@ -1,3 +1,4 @@
+// Degree trigonometry, Bessel functions, the error function and the factorial.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>
@@ -15,13 +16,13 @@ constexpr double to_deg = 57.29577951308232;
 
 // The direct functions of both kinds go through the double routine and round
 // once, so that cosd_sp(90) is the single value of cos(pi/2) in double.
-template <class T> T cosd(T x) {
+template <class T> T cosd_of(T x) {
     return static_cast<T>(std::cos(static_cast<double>(x) * to_rad));
 }
-template <class T> T sind(T x) {
+template <class T> T sind_of(T x) {
     return static_cast<T>(std::sin(static_cast<double>(x) * to_rad));
 }
-template <class T> T tand(T x) {
+template <class T> T tand_of(T x) {
     return static_cast<T>(std::tan(static_cast<double>(x) * to_rad));
 }
 
@@ -29,20 +30,20 @@ template <class T> T tand(T x) {
 template <class T> T deg(T radians) {
     return static_cast<T>(static_cast<double>(radians) * to_deg);
 }
-template <class T> T acosd(T x) {
+template <class T> T acosd_of(T x) {
     if (std::abs(x) > T(1))
         return x > T(0) ? T(0) : T(180);
     return deg(std::acos(x));
 }
-template <class T> T asind(T x) {
+template <class T> T asind_of(T x) {
     if (std::abs(x) > T(1))
         return x > T(0) ? T(90) : T(-90);
     return deg(std::asin(x));
 }
-template <class T> T atand(T x) {
+template <class T> T atand_of(T x) {
     return deg(std::atan(x));
 }
-template <class T> T atan2d(T y, T x) {
+template <class T> T atan2d_of(T y, T x) {
     return deg(std::atan2(y, x));
 }
 
@@ -102,46 +103,46 @@ float bessel_asymptotic(float ax, float shift, const double (&p)[N], const doubl
 } // namespace
 
 float acosd_sp(float x) {
-    return acosd(x);
+    return acosd_of(x);
 }
 double acosd_dp(double x) {
-    return acosd(x);
+    return acosd_of(x);
 }
 float asind_sp(float x) {
-    return asind(x);
+    return asind_of(x);
 }
 double asind_dp(double x) {
-    return asind(x);
+    return asind_of(x);
 }
 float atan2d_sp(float y, float x) {
-    return atan2d(y, x);
+    return atan2d_of(y, x);
 }
 double atan2d_dp(double y, double x) {
-    return atan2d(y, x);
+    return atan2d_of(y, x);
 }
 float atand_sp(float x) {
-    return atand(x);
+    return atand_of(x);
 }
 double atand_dp(double x) {
-    return atand(x);
+    return atand_of(x);
 }
 float cosd_sp(float x) {
-    return cosd(x);
+    return cosd_of(x);
 }
 double cosd_dp(double x) {
-    return cosd(x);
+    return cosd_of(x);
 }
 float sind_sp(float x) {
-    return sind(x);
+    return sind_of(x);
 }
 double sind_dp(double x) {
-    return sind(x);
+    return sind_of(x);
 }
 float tand_sp(float x) {
-    return tand(x);
+    return tand_of(x);
 }
 double tand_dp(double x) {
-    return tand(x);
+    return tand_of(x);
 }
 
 double rtan_dp(double y, double x, std::optional<std::string> deg) {

@@ -1,3 +1,5 @@
+// Console messages of the library: information, wait and error texts written to the screen or a
+// unit.
 #include "library/foundation/messages.h"
 
 #include <cstdio>
@@ -5,19 +7,13 @@
 
 #include <unistd.h>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_console_messages {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return s.substr(0, n);
-}
 
 // Standard output itself, whatever unit 6 is connected to. The run-time's
 // preconnected units share the same C streams, so the order of lines holds.
@@ -44,7 +40,7 @@ void Info_Message(std::string_view mess, int iunit) {
 }
 
 void Write_Info_Text(std::string_view mess) {
-    std::string_view t = trimmed(mess);
+    std::string_view t = lkrn_text::trim_right(mess);
     if (t.empty()) {
         to_stdout("  ");
     } else if (t[0] == '=' || (t.size() > 1 && t[1] == '=')) {
@@ -64,15 +60,16 @@ void Wait_Message(std::optional<std::string_view> mess) {
 }
 
 void Write_Text_Line(std::string_view mess) {
-    to_stdout(trimmed(mess));
+    to_stdout(lkrn_text::trim_right(mess));
 }
 
 void Error_Message(std::string_view mess, int iunit, std::optional<std::string_view> routine,
                    bool fatal) {
     if (routine)
-        lkrn_runtime::write_record(iunit,
-                                   " => Error in Subroutine: " + std::string(trimmed(*routine)));
-    lkrn_runtime::write_record(iunit, " => Message Error: " + std::string(trimmed(mess)));
+        lkrn_runtime::write_record(iunit, " => Error in Subroutine: " +
+                                              std::string(lkrn_text::trim_right(*routine)));
+    lkrn_runtime::write_record(iunit,
+                               " => Message Error: " + std::string(lkrn_text::trim_right(mess)));
     if (!fatal)
         return;
     lkrn_runtime::write_record(iunit, " => Fatal error: the program stops here.");

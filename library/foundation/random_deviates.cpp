@@ -1,28 +1,19 @@
+// Continuous random deviates (normal, exponential, gamma, beta, Student, Cauchy and others) and the
+// module error pair.
 #include "library/foundation/random_deviates.h"
 
 #include <cmath>
 #include <limits>
 
 #include "library/foundation/random_deviates_detail.h"
+#include "library/runtime/error_pair.h"
 
 namespace lkrn_random_deviates {
 
 namespace detail {
 
 void set_error(std::string_view message) {
-    ERR_Random = true;
-    ERR_Random_Mess = std::string(message.substr(0, 150));
-}
-
-int nint(double x) {
-    if (std::isnan(x))
-        return 0;
-    const double r = std::round(x);
-    if (r >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (r <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(r);
+    lkrn_error::set_error_pair(ERR_Random, ERR_Random_Mess, message);
 }
 
 int int_part(double x) {

@@ -14,8 +14,6 @@ void set_error(std::string_view message);
 // 0 for any other method.
 float normal_by_method(int method);
 
-// Nearest integer, halves away from zero, held within the int range (0 for NaN).
-int nint(double x);
 // Integer part, truncated toward zero, held within the int range (0 for NaN).
 int int_part(double x);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "library/foundation/math_gen.h"
 #include "library/foundation/random_deviates_detail.h"
 
 namespace lkrn_random_deviates {
@@ -126,11 +127,11 @@ int Random_Poisson(float mean) {
         return poisson_product(mean);
     if (m >= 500.0) {
         const float z = detail::normal_by_method(2);
-        return std::max(0, detail::nint(mean + std::sqrt(mean) * z));
+        return std::max(0, lkrn_math_general::nint(mean + std::sqrt(mean) * z));
     }
     const float z = detail::normal_by_method(m < 87.0 ? 2 : 3);
     const float a = std::sqrt(mean) + z / 2.0f;
-    return std::max(0, detail::nint(a * a - 0.33f));
+    return std::max(0, lkrn_math_general::nint(a * a - 0.33f));
 }
 
 int Random_Poisson_Product(float mean) {
@@ -143,10 +144,10 @@ int Random_Poisson_Normal(float mean, int method, int variant) {
     const float z = detail::normal_by_method(method);
     int x = 0;
     if (variant <= 0) {
-        x = detail::nint(mean + z * std::sqrt(mean));
+        x = lkrn_math_general::nint(mean + z * std::sqrt(mean));
     } else if (variant == 1) {
         const float a = std::sqrt(mean) + z / 2.0f;
-        x = detail::nint(a * a - 0.33f);
+        x = lkrn_math_general::nint(a * a - 0.33f);
     }
     return std::max(0, x);
 }

@@ -1,3 +1,5 @@
+// Associated Legendre functions, real spherical and cubic harmonics, the allowed harmonics of cubic
+// point groups and Slater-Bessel integrals.
 #include "library/foundation/spher_harm.h"
 
 #include <algorithm>
@@ -5,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_spherical_harmonics {
@@ -17,8 +21,7 @@ void init_err_spher_harm() {
 namespace {
 
 void set_error(std::string_view message) {
-    ERR_Spher_Harm = true;
-    ERR_Spher_Harm_Mess = std::string(message.substr(0, 150));
+    lkrn_error::set_error_pair(ERR_Spher_Harm, ERR_Spher_Harm_Mess, message);
 }
 
 constexpr double to_rad = 0.017453292519943295;
@@ -268,9 +271,7 @@ float Cubic_Harmonic_Angles(int l, int j, float theta, float phi) {
 void pikout_lj_cubic(std::string_view group, std::array<std::array<int, 2>, 11> &lj, int &nlj,
                      std::optional<int> lun) {
     init_err_spher_harm();
-    const auto last = group.find_last_not_of(' ');
-    const std::string_view g =
-        last == std::string_view::npos ? group.substr(0, 0) : group.substr(0, last + 1);
+    const std::string_view g = lkrn_text::trim_right(group);
     const Point_Group *pg = nullptr;
     for (const Point_Group &c : cubic_groups)
         if (g == c.name) {

@@ -85,6 +85,31 @@ void get_fraction_2dig(float v, std::string &fracc);
 // Translation triple as "(1/2,0,-1/4)".
 void frac_trans_1dig(const std::array<float, 3> &v, std::string &text);
 void frac_trans_2dig(const std::array<float, 3> &v, std::string &text);
+// The same four as values. The triples take any three-float vector (Vec3, std::array).
+std::string get_fraction_1dig(float v);
+std::string get_fraction_2dig(float v);
+template <class V>
+requires requires(const V &v) {
+    static_cast<float>(v[2]);
+}
+std::string frac_trans_1dig(const V &v) {
+    std::string text;
+    frac_trans_1dig(std::array<float, 3>{static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                         static_cast<float>(v[2])},
+                    text);
+    return text;
+}
+template <class V>
+requires requires(const V &v) {
+    static_cast<float>(v[2]);
+}
+std::string frac_trans_2dig(const V &v) {
+    std::string text;
+    frac_trans_2dig(std::array<float, 3>{static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                         static_cast<float>(v[2])},
+                    text);
+    return text;
+}
 // value in a field of width w (3 to 40), fixed or exponent form by magnitude;
 // the result is the field itself, w characters.
 std::string real_to_string(float value, int w);

@@ -5,46 +5,17 @@
 #include <string>
 #include <string_view>
 
-namespace lkrn_string_utilities::detail {
+#include "library/runtime/fixed_text.h"
 
-inline constexpr std::size_t Err_Mess_Length = 150;
+namespace lkrn_string_utilities::detail {
 
 // Sets the module error pair; the message is cut at its declared length.
 void set_err(std::string_view message);
 
-// Trimmed length: only the blank counts as blank.
-inline std::size_t len_trim(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return n;
-}
-
-inline std::string_view trim_right(std::string_view s) {
-    return s.substr(0, len_trim(s));
-}
-
-inline std::string_view trim_left(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    return s.substr(i);
-}
-
-inline std::string_view trim(std::string_view s) {
-    return trim_right(trim_left(s));
-}
-
 inline bool is_blank(std::string_view s) {
-    return len_trim(s) == 0;
+    return lkrn_text::len_trim(s) == 0;
 }
 
-inline char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-inline char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -58,11 +29,6 @@ inline std::string_view next_word(std::string_view s, std::size_t &pos) {
     while (pos < s.size() && s[pos] != ' ')
         ++pos;
     return s.substr(b, pos - b);
-}
-
-// Texts compared as the suite compares them: the shorter padded with blanks.
-inline bool equal_text(std::string_view a, std::string_view b) {
-    return trim_right(a) == trim_right(b);
 }
 
 // x**n in single precision as the run-time computes it: repeated squaring,

@@ -1,3 +1,4 @@
+// Line files and keyword lines: counting and reading lines, and the keyword readers.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>
@@ -7,9 +8,9 @@
 
 namespace lkrn_string_utilities {
 
-using detail::len_trim;
-using detail::trim_left;
-using detail::trim_right;
+using lkrn_text::len_trim;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
 
 namespace {
 

@@ -1,6 +1,8 @@
+// The free-format field reader FindFMT, its messages, and the column count of numeric format texts.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "library/foundation/string_util_detail.h"
 #include "library/runtime/format.h"
@@ -103,7 +105,7 @@ void findfmt_err(std::string_view line, int p) {
     }
     m.line_count = 1;
     set_message_line(1, std::move(l1));
-    const std::size_t lt = std::max<std::size_t>(detail::len_trim(line), 1);
+    const std::size_t lt = std::max<std::size_t>(lkrn_text::len_trim(line), 1);
     std::string_view echo = line.substr(0, std::min(lt, line.size()));
     std::string l2, l3;
     if (lt <= 129) {
@@ -134,7 +136,7 @@ void sgetftmfield(int &code, std::string_view templ, int &position, int templ_le
     code = 0;
     if (position > templ_length || position > static_cast<int>(templ.size()))
         return;
-    const char c = detail::upper(templ[static_cast<std::size_t>(position - 1)]);
+    const char c = lkrn_text::upper(templ[static_cast<std::size_t>(position - 1)]);
     if (c == 'I')
         code = Code_Integer;
     else if (c == 'F')
@@ -356,14 +358,14 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
     int fpos = 1;
     st.error_code = 0;
     ++st.line_number;
-    auto finish = [&] { fmt.resize(detail::len_trim(fmt)); };
+    auto finish = [&] { fmt.resize(lkrn_text::len_trim(fmt)); };
     if (detail::is_blank(templ)) {
         st.error_code = 1;
         report(line, 0);
         finish();
         return;
     }
-    const int T = static_cast<int>(detail::len_trim(templ));
+    const int T = static_cast<int>(lkrn_text::len_trim(templ));
     if (unit > 0) {
         for (;;) {
             const int ios = lkrn_runtime::read_record(unit, line);
@@ -381,7 +383,7 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
                 return;
             }
             if (echo_unit && *echo_unit > 0)
-                lkrn_runtime::write_record(*echo_unit, detail::trim_right(line));
+                lkrn_runtime::write_record(*echo_unit, lkrn_text::trim_right(line));
             if (!line.empty() && (line[0] == '!' || line[0] == '#'))
                 ++st.line_number;
             else if (detail::is_blank(line))
@@ -390,7 +392,7 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
                 break;
         }
     }
-    const int L = static_cast<int>(detail::len_trim(line));
+    const int L = static_cast<int>(lkrn_text::len_trim(line));
     int q = 0;
     int k = 0;
     int code = 0;
@@ -445,8 +447,10 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
 }
 
 void NumCol_from_NumFmt(std::string_view fmt, int &columns) {
-    std::string s = pack_string(u_case(detail::trim_left(fmt)));
+    std::string s = pack_string(u_case(lkrn_text::trim_left(fmt)));
     columns = 0;
+    // Summed wide: three fields of 99999 x 9999 columns already pass the int range.
+    long long total = 0;
     auto fail = [&] {
         columns = 0;
         detail::set_err("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
@@ -471,23 +475,26 @@ void NumCol_from_NumFmt(std::string_view fmt, int &columns) {
         if (p == 0) {
             int wd = 0;
             if (lkrn_runtime::read_list(item, {lkrn_runtime::In(wd)}) == 0)
-                columns += wd;
+                total += wd;
         } else if (letter == 'X') {
             int count = 0;
             if (lkrn_runtime::read_list(std::string_view(item).substr(0, p),
                                         {lkrn_runtime::In(count)}) == 0)
-                columns += count;
+                total += count;
         } else {
             int r = 0, wd = 0;
             if (lkrn_runtime::read_list(item, {lkrn_runtime::In(r), lkrn_runtime::In(wd)}) == 0)
-                columns += r * wd;
+                total += static_cast<long long>(r) * wd;
         }
+        if (total > std::numeric_limits<int>::max())
+            return fail();
         if (comma == std::string_view::npos)
             break;
         from = comma + 1;
     }
-    if (columns <= 0)
-        fail();
+    if (total <= 0 || total > std::numeric_limits<int>::max())
+        return fail();
+    columns = static_cast<int>(total);
 }
 
 } // namespace lkrn_string_utilities

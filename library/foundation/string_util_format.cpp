@@ -1,3 +1,5 @@
+// Number and fraction writers: values with standard deviations, fraction texts and fixed-width
+// reals.
 #include "library/foundation/string_util.h"
 
 #include <cmath>
@@ -9,8 +11,8 @@
 
 namespace lkrn_string_utilities {
 
-using detail::trim;
 using lkrn_runtime::write_fmt;
+using lkrn_text::trim;
 
 namespace {
 
@@ -104,6 +106,14 @@ void get_fraction_1dig(float v, std::string &fracc) {
 
 void get_fraction_2dig(float v, std::string &fracc) {
     fracc = frac_2dig(v);
+}
+
+std::string get_fraction_1dig(float v) {
+    return frac_1dig(v);
+}
+
+std::string get_fraction_2dig(float v) {
+    return frac_2dig(v);
 }
 
 void frac_trans_1dig(const std::array<float, 3> &v, std::string &text) {

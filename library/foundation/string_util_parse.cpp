@@ -1,3 +1,5 @@
+// Number, fraction and symbolic-expression readers: getnum, read_fract, operator and setting-change
+// texts.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 namespace lkrn_string_utilities {
 
 using detail::is_digit;
-using detail::len_trim;
-using detail::trim_right;
+using lkrn_text::len_trim;
+using lkrn_text::trim_right;
 
 namespace {
 
@@ -23,7 +25,7 @@ constexpr std::string_view Mess_Illegal = " The provided symbol is illegal: ";
 // error pair set when the word is not a number.
 bool numeric_word(std::string_view word, float &value, int &ival) {
     for (char c : word) {
-        char u = detail::upper(c);
+        char u = lkrn_text::upper(c);
         if (u != 'E' && !is_digit(u) && u != '.' && u != '-') {
             detail::set_err(Mess_Not_Number);
             return false;
@@ -38,7 +40,7 @@ bool numeric_word(std::string_view word, float &value, int &ival) {
     }
     std::size_t epos = n;
     for (std::size_t i = 0; i < n; ++i)
-        if (detail::upper(word[i]) == 'E') {
+        if (lkrn_text::upper(word[i]) == 'E') {
             epos = i;
             break;
         }
@@ -89,7 +91,8 @@ bool numeric_word(std::string_view word, float &value, int &ival) {
     }
     float p = detail::powi(10.0f, k);
     value = negexp ? sign * v * (1.0f / p) : sign * v * p;
-    ival = static_cast<int>(sign) * static_cast<int>(b);
+    // Negated as the unsigned 32-bit value: -2147483648 has no positive partner.
+    ival = static_cast<int>(sign < 0.0f ? 0u - b : b);
     return true;
 }
 
@@ -236,6 +239,9 @@ void read_fract(std::string_view str, float &valor) {
         m.append(trim_right(what));
         detail::set_err(m);
     };
+    // A repeat count ("r*c") is no number here, whatever the list-directed reader makes of it.
+    if (str.find('*') != std::string_view::npos)
+        return fail(str);
     std::size_t i = str.find('/');
     if (i == std::string_view::npos) {
         float x = 0.0f;
@@ -336,7 +342,7 @@ void get_transf(std::string_view str, std::array<std::array<float, 3>, 3> &mat,
     if (std::size_t i = work.find(')'); i != std::string::npos)
         work[i] = ' ';
     lcase(work);
-    work = std::string(detail::trim(work));
+    work = std::string(lkrn_text::trim(work));
     std::size_t isep = work.find(code[3]);
     if (isep == std::string::npos) {
         std::string m(" No appropriate separator (");

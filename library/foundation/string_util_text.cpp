@@ -1,8 +1,11 @@
+// Text utilities of the string module: case, packing, counting, word splitting, separators and file
+// names.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>
 
 #include "library/foundation/string_util_detail.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_string_utilities {
@@ -10,19 +13,18 @@ namespace lkrn_string_utilities {
 namespace detail {
 
 void set_err(std::string_view message) {
-    ERR_String = true;
-    ERR_String_Mess.assign(message.substr(0, std::min(message.size(), Err_Mess_Length)));
+    lkrn_error::set_error_pair(ERR_String, ERR_String_Mess, message);
 }
 
 std::string int_text(int n) {
-    return std::string(trim(lkrn_runtime::write_fmt("(i12)", {n})));
+    return std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(i12)", {n})));
 }
 
 } // namespace detail
 
-using detail::len_trim;
-using detail::trim_left;
-using detail::trim_right;
+using lkrn_text::len_trim;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
 
 void init_err_string() {
     ERR_String = false;
@@ -44,13 +46,13 @@ std::string l_case(std::string_view text) {
 void ucase(std::string &line) {
     std::size_t n = len_trim(line);
     for (std::size_t i = 0; i < n; ++i)
-        line[i] = detail::upper(line[i]);
+        line[i] = lkrn_text::upper(line[i]);
 }
 
 void lcase(std::string &line) {
     std::size_t n = len_trim(line);
     for (std::size_t i = 0; i < n; ++i)
-        line[i] = detail::lower(line[i]);
+        line[i] = lkrn_text::lower(line[i]);
 }
 
 std::string pack_string(std::string_view string) {
@@ -106,7 +108,7 @@ bool equal_sets_text(std::span<const std::string> text1, int count1,
     for (std::size_t i = 0; i < n1; ++i) {
         bool found = false;
         for (std::size_t j = 0; j < n2 && !found; ++j)
-            found = detail::equal_text(text1[i], text2[j]);
+            found = lkrn_text::equal_trimmed(text1[i], text2[j]);
         if (!found)
             return false;
     }

@@ -1,3 +1,5 @@
+// Tests of the atom module: records and the binary list, atoms in the cell, the cell atoms table,
+// site tensors and listings.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>
@@ -189,6 +191,27 @@ TEST(AtomRecords, BinaryEmptyAndNegativeCounts) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(target.Natoms, -3);
     EXPECT_TRUE(target.Atom.empty());
+    // Five bytes announcing 8,388,608 atoms: refused before anything is allocated.
+    target = list_of({{"Keep", {0, 0, 0}}});
+    std::ofstream(file, std::ios::binary) << std::string("\0\0\x80\0\x01", 5);
+    ASSERT_EQ(lkrn_runtime::open_unit(31, file, rd), 0);
+    at::Read_Bin_Atom_List(target, 31, ok);
+    lkrn_runtime::close_unit(31);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(target.Natoms, 0);
+    EXPECT_TRUE(target.Atom.empty());
+    // One byte short of two records: refused the same way.
+    Atom_List_Type two = list_of({{"A", {0, 0, 0}}, {"B", {0.5f, 0, 0}}});
+    ASSERT_EQ(lkrn_runtime::open_unit(31, file, wr), 0);
+    at::Write_Bin_Atom_List(two, 31);
+    lkrn_runtime::close_unit(31);
+    const std::string bytes = read_file(file);
+    std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() - 1);
+    ASSERT_EQ(lkrn_runtime::open_unit(31, file, rd), 0);
+    at::Read_Bin_Atom_List(target, 31, ok);
+    lkrn_runtime::close_unit(31);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(target.Natoms, 0);
 }
 
 // ---------------------------------------------------------------- atom table

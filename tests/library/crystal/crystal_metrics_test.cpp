@@ -1,3 +1,5 @@
+// Tests of the cell metrics, setting changes, the binary cell record, the cell listing and the
+// thermal conversions.
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>
@@ -130,7 +132,7 @@ TEST(CellMetrics, SingularCellKeepsLaterMatrices) {
     const Mat3 gd = c.GD, gr = c.GR, bl = c.BL_M;
     cm::set_crystal_cell({0, 6, 7}, {90, 90, 90}, c);
     EXPECT_TRUE(cm::ERR_Crys);
-    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters ");
+    EXPECT_EQ(cm::ERR_Crys_Mess, " Bad cell parameters");
     EXPECT_EQ(c.GD, gd);
     EXPECT_EQ(c.GR, gr);
     EXPECT_EQ(c.BL_M, bl);

@@ -1,3 +1,5 @@
+// Tests of the three-dimensional mathematics: products, determinants and inverses, rotations,
+// coordinate conversions, geometry and the 3x3 eigen-solver.
 #include "library/foundation/math_3D.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,33 @@ TEST(Math3DProducts, Inverses) {
     EXPECT_EQ(m3::invert_sp({1, 0, 0, 0, 1, 0, 0, 0, 2 * fmin})(2, 2), 0.5f / fmin);
     EXPECT_EQ(m3::invert_dp({1, 0, 0, 0, 1, 0, 0, 0, dmin}), Mat3d{});
     EXPECT_EQ(m3::invert_dp({1, 0, 0, 0, 1, 0, 0, 0, 2 * dmin})(2, 2), 0.5 / dmin);
+}
+
+TEST(Math3DProducts, ValueFormsOfDeterminantsAndInverses) {
+    const Mat3i r{0, -1, 0, 1, -1, 0, 0, 0, 1}; // threefold rotation
+    EXPECT_EQ(m3::determ(r), 1);
+    EXPECT_EQ(m3::determ(Mat3{2, 0, 0, 0, 3, 0, 0, 0, 4}), 24.0f);
+    EXPECT_EQ(m3::determ(Vec3i{1, 0, 0}, Vec3i{1, 1, 0}, Vec3i{0, 0, -2}), -2);
+    ASSERT_TRUE(m3::inverse_i(r));
+    EXPECT_EQ(*m3::inverse_i(r) * r, Mat3i::identity());
+    const Mat3i m{0, 0, 1, 0, 1, 1, -1, 1, 3}; // det 1, so -m has det -1
+    EXPECT_EQ(m3::determ(m), 1);
+    ASSERT_TRUE(m3::inverse_i(-m));
+    EXPECT_EQ(*m3::inverse_i(-m) * -m, Mat3i::identity());
+    // adjugate: a adj(a) = det(a) I, here with det 2
+    const Mat3i c{1, 1, 0, -1, 1, 0, 0, 0, 1};
+    EXPECT_EQ(c * m3::adjugate_i(c), Mat3i::identity() * 2);
+    EXPECT_FALSE(m3::inverse_i(c));
+    EXPECT_FALSE(m3::inverse_i(Mat3i{}));
+    // the real form follows matrix_inverse, error pair included
+    const Mat3 a{2, -3, 1, 2, 0, -1, 1, 4, 5};
+    ASSERT_TRUE(m3::inverse(a));
+    expect_near(*m3::inverse(a) * a, Mat3::identity(), 1e-6f);
+    EXPECT_FALSE(m3::ERR_Math3D);
+    EXPECT_FALSE(m3::inverse(Mat3{1, 2, 3, 1, 2, 3, 0, 1, 0}));
+    EXPECT_TRUE(m3::ERR_Math3D);
+    EXPECT_EQ(m3::ERR_Math3D_Mess, "Singular Matrix: inversion imposible");
+    m3::init_err_math3d();
 }
 
 TEST(Math3DRotations, AxesRotationsFollowTheRightHandRule) {
@@ -286,7 +315,7 @@ TEST(Math3DGeometry, CentroidFailures) {
     const std::vector<Case> cases{
         {{{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertives as minimum"},
         {{{0, 0, 0}, {1, 1, 1}, {3, 3, 3}},
-         "Imposible to define a Plane with the three given points "},
+         "Imposible to define a Plane with the three given points"},
         {{{0, 0, 0}, {5e-5f, 0, 0}, {0, 1000, 0}},
          "Check your points! Seems that two of them are equal"},
         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}},
@@ -357,7 +386,7 @@ TEST(Math3DEigen, SpecialMatrices) {
     m3::matrix_diageigen(Mat3{}, values, vectors);
     EXPECT_EQ(values, Vec3{});
     EXPECT_TRUE(m3::ERR_Math3D);
-    EXPECT_EQ(m3::ERR_Math3D_Mess, " Convergence not reached in diagonalization ");
+    EXPECT_EQ(m3::ERR_Math3D_Mess, " Convergence not reached in diagonalization");
 }
 
 TEST(Math3DInverse, MatrixInverse) {

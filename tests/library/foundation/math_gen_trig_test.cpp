@@ -1,3 +1,5 @@
+// Tests of the degree trigonometry and its value forms, the nearest integer, and the special
+// functions.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>
@@ -19,6 +21,58 @@ std::vector<std::vector<double>> read_table(const std::string &name) {
 }
 
 } // namespace
+
+TEST(MathGenTrig, OverloadsPickTheKind) {
+    for (float x : {-200.0f, -30.0f, 0.0f, 45.0f, 90.0f, 123.4f}) {
+        EXPECT_EQ(mg::cosd(x), mg::cosd_sp(x));
+        EXPECT_EQ(mg::sind(x), mg::sind_sp(x));
+        EXPECT_EQ(mg::tand(x), mg::tand_sp(x));
+        EXPECT_EQ(mg::atand(x), mg::atand_sp(x));
+        EXPECT_EQ(mg::atan2d(x, 3.0f), mg::atan2d_sp(x, 3.0f));
+        EXPECT_EQ(mg::cosd(double(x)), mg::cosd_dp(x));
+        EXPECT_EQ(mg::sind(double(x)), mg::sind_dp(x));
+        EXPECT_EQ(mg::tand(double(x)), mg::tand_dp(x));
+        EXPECT_EQ(mg::atan2d(double(x), 3.0), mg::atan2d_dp(x, 3.0));
+    }
+    for (float x : {-1.5f, -1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 2.0f}) {
+        EXPECT_EQ(mg::acosd(x), mg::acosd_sp(x));
+        EXPECT_EQ(mg::asind(x), mg::asind_sp(x));
+        EXPECT_EQ(mg::acosd(double(x)), mg::acosd_dp(x));
+        EXPECT_EQ(mg::asind(double(x)), mg::asind_dp(x));
+    }
+}
+
+TEST(MathGenTrig, NearestIntegerIsRangeSafe) {
+    constexpr int imax = std::numeric_limits<int>::max();
+    constexpr int imin = std::numeric_limits<int>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double x;
+        int n;
+    } cases[] = {
+        {0.5, 1},
+        {-0.5, -1},
+        {1.49999, 1},
+        {-2.5, -3},
+        {2147483646.6, imax},
+        {2147483647.0, imax},
+        {2147483647.4, imax},
+        {2147483648.0, imax},
+        {99999999999.0, imax},
+        {-2147483648.0, imin},
+        {-2147483648.4, imin},
+        {-2147483649.0, imin},
+        {-1e300, imin},
+        {inf, imax},
+        {-inf, imin},
+        {std::nan(""), 0},
+        {-std::nan(""), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mg::nint(c.x), c.n) << c.x;
+    EXPECT_EQ(mg::nint(12.0f * (1.0f / 3)), 4);
+    EXPECT_EQ(mg::nint(std::numeric_limits<float>::max()), imax);
+}
 
 TEST(MathGenTrig, DirectFunctionsRoundTheDoubleResultOnce) {
     EXPECT_EQ(mg::cosd_sp(90.0f), static_cast<float>(std::cos(90.0 * 0.017453292519943295)));

@@ -1,3 +1,5 @@
+// Tests of the uniform source, the seeds, and the moments of the continuous and discrete random
+// deviates.
 #include "library/foundation/random_deviates.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +125,10 @@ TEST(ContinuousDeviates, MomentsMatchTheDistributions) {
             "chi-square " + std::to_string(n),
             [&] { return rd::Random_Chi_Square(n, std::exchange(first, false)); }, n, 2 * n);
     }
-    for (auto [a, b] : {std::pair{2.5f, 4.0f}, {0.5f, 0.7f}, {0.7f, 3.0f}, {6.0f, 1.5f}}) {
+    for (const auto &pair_ : {std::pair{2.5f, 4.0f}, {0.5f, 0.7f}, {0.7f, 3.0f}, {6.0f, 1.5f}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto a = pair_.first;
+        const auto b = pair_.second;
         bool first = true;
         const double s = a + b;
         expect_moments(
@@ -139,7 +144,10 @@ TEST(ContinuousDeviates, MomentsMatchTheDistributions) {
             "Weibull " + std::to_string(a), [a] { return rd::Random_Weibull(a); }, g1,
             g2 - g1 * g1);
     }
-    for (auto [h, b] : {std::pair{1.5f, 2.0f}, {0.0f, 1.0f}, {6.0f, 0.5f}}) {
+    for (const auto &pair_ : {std::pair{1.5f, 2.0f}, {0.0f, 1.0f}, {6.0f, 0.5f}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto h = pair_.first;
+        const auto b = pair_.second;
         auto moment = [h, b](int r) {
             return simpson(
                 [&](double x) {
@@ -172,9 +180,12 @@ TEST(ContinuousDeviates, HeavyTailsByTheirQuartiles) {
     seed();
     // P(|X| < 1): 1/2 for Cauchy and t with 1 degree of freedom, 1/sqrt 3 for 2
     const double p2 = 1 / std::sqrt(3.0);
-    for (auto [draw, p] : {std::pair{std::function<float()>(rd::Random_Cauchy), 0.5},
-                           {[] { return rd::Random_Student_T(1); }, 0.5},
-                           {[] { return rd::Random_Student_T(2); }, p2}}) {
+    for (const auto &pair_ : {std::pair{std::function<float()>(rd::Random_Cauchy), 0.5},
+                              {[] { return rd::Random_Student_T(1); }, 0.5},
+                              {[] { return rd::Random_Student_T(2); }, p2}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto draw = pair_.first;
+        const auto p = pair_.second;
         int inside = 0;
         for (int i = 0; i < draws; ++i)
             inside += std::fabs(draw()) < 1.0f;
@@ -377,22 +388,31 @@ TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
             var1);
     }
 
-    for (auto [n, p] :
+    for (const auto &pair_ :
          {std::pair{100, 0.3f}, {101, 0.3f}, {20, 0.9f}, {1000, 0.7f}, {5000, 0.45f}, {3, 0.5f}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto n = pair_.first;
+        const auto p = pair_.second;
         bool first = true;
         expect_moments(
             "binomial " + std::to_string(n) + "," + std::to_string(p),
             [&] { return rd::Random_Binomial(n, p, std::exchange(first, false)); }, n * double(p),
             n * double(p) * (1 - double(p)));
     }
-    for (auto [n, p] : {std::pair{40, 0.35f}, {7, 0.9f}, {300, 0.02f}}) {
+    for (const auto &pair_ : {std::pair{40, 0.35f}, {7, 0.9f}, {300, 0.02f}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto n = pair_.first;
+        const auto p = pair_.second;
         bool first = true;
         expect_moments(
             "binomial mode " + std::to_string(n) + "," + std::to_string(p),
             [&] { return rd::Random_Binomial_Mode(n, p, std::exchange(first, false)); },
             n * double(p), n * double(p) * (1 - double(p)));
     }
-    for (auto [sk, p] : {std::pair{2.5f, 0.8f}, {3.3f, 0.4f}, {0.6f, 0.05f}}) {
+    for (const auto &pair_ : {std::pair{2.5f, 0.8f}, {3.3f, 0.4f}, {0.6f, 0.05f}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto sk = pair_.first;
+        const auto p = pair_.second;
         expect_moments(
             "negative binomial " + std::to_string(sk) + "," + std::to_string(p),
             [sk, p] { return rd::Random_Negative_Binomial(sk, p); }, sk * double(p) / (1 - p),
@@ -432,7 +452,10 @@ TEST(DiscreteDeviates, BinomialCountsFollowTheExactPmf) {
     // into the end classes; inversion and BTPE (with its far band) both covered
     seed(31, 41);
     constexpr int nd = 400000;
-    for (auto [n, p] : {std::pair{1000, 0.35f}, {5000, 0.6f}, {60, 0.3f}}) {
+    for (const auto &pair_ : {std::pair{1000, 0.35f}, {5000, 0.6f}, {60, 0.3f}}) {
+        // Named copies: lambdas capture variables, not structured bindings.
+        const auto n = pair_.first;
+        const auto p = pair_.second;
         std::vector<double> count(n + 1, 0.0);
         bool first = true;
         for (int i = 0; i < nd; ++i) {

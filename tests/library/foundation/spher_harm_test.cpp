@@ -1,3 +1,5 @@
+// Tests of the Legendre functions, real and cubic harmonics, densities, Bessel and Slater
+// integrals.
 #include "library/foundation/spher_harm.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +208,7 @@ TEST(SpherHarmCubic, AllowedHarmonicsOfThePointGroups) {
         sh::pikout_lj_cubic(bad, lj, nlj, 6);
         EXPECT_TRUE(sh::ERR_Spher_Harm) << bad;
         EXPECT_EQ(sh::ERR_Spher_Harm_Mess,
-                  " Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
+                  " Wrong cubic point group passed to subroutine: pikout_lj_cubic");
         EXPECT_EQ(nlj, 42);
         EXPECT_EQ(lj[0], (std::array<int, 2>{7, 7}));
     }

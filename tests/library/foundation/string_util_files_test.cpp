@@ -75,13 +75,13 @@ TEST(StringUtilFiles, ReadingLines) {
 
     reading_lines("data.cif", 3, lines);
     EXPECT_TRUE(ERR_String);
-    EXPECT_EQ(ERR_String_Mess, "The filedata.cif does not exist ");
+    EXPECT_EQ(ERR_String_Mess, "The filedata.cif does not exist");
 
     // A short file: the lines past its end are blank and the error is set.
     lines.assign(7, "old");
     reading_lines(Five, 7, lines);
     EXPECT_TRUE(ERR_String);
-    EXPECT_EQ(ERR_String_Mess, "The file" + Five + " holds only 5 lines ");
+    EXPECT_EQ(ERR_String_Mess, "The file" + Five + " holds only 5 lines");
     EXPECT_EQ(lines[4], "after end");
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], "");
@@ -102,11 +102,11 @@ TEST(StringUtilFiles, FileThatExistsButCannotBeRead) {
     number_lines(dir, n);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(ERR_String);
-    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened ");
+    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened");
     std::vector<std::string> lines(2, "old");
     reading_lines(dir, 2, lines);
     EXPECT_TRUE(ERR_String);
-    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened ");
+    EXPECT_EQ(ERR_String_Mess, "The file" + dir + " cannot be opened");
     EXPECT_EQ(lines[0], "old");
 }
 
@@ -146,7 +146,7 @@ TEST(StringUtilFiles, KeywordReaders) {
     EXPECT_EQ(v[0], 0.0f);
     EXPECT_EQ(iv[0], 0);
     EXPECT_TRUE(ERR_String);
-    EXPECT_EQ(ERR_String_Mess, "The variable cannot be computed as a number in GETNUM ");
+    EXPECT_EQ(ERR_String_Mess, "The variable cannot be computed as a number in GETNUM");
 
     // Without arrays for them the numbers are not read.
     init_err_string();

@@ -303,11 +303,9 @@ TEST(FindFMT, NumColFromNumFmt) {
         const char *fmt;
         int cols;
     };
-    const Case ok[] = {{"(3F10.4,2X,I5)", 37},
-                       {"(i5)", 5},
-                       {" ( 3f10.4 ) ", 30},
-                       {"(F8.3,1X,2I4)", 17},
-                       {"(2E12.4,G10.3)", 34}};
+    const Case ok[] = {{"(3F10.4,2X,I5)", 37}, {"(i5)", 5},
+                       {" ( 3f10.4 ) ", 30},   {"(F8.3,1X,2I4)", 17},
+                       {"(2E12.4,G10.3)", 34}, {"(99999F9999,99999F9999)", 1999780002}};
     for (const Case &c : ok) {
         init_err_string();
         int n = -1;
@@ -315,7 +313,9 @@ TEST(FindFMT, NumColFromNumFmt) {
         EXPECT_EQ(n, c.cols) << c.fmt;
         EXPECT_FALSE(ERR_String) << c.fmt;
     }
-    for (const char *bad : {"(2F8.3,A8)", "(D12.4)", "()", ""}) {
+    // A sum of columns past the int range is as illegal as an unknown edit descriptor.
+    for (const char *bad : {"(2F8.3,A8)", "(D12.4)", "()", "", "(99999F9999,99999F9999,99999F9999)",
+                            "(99999F9999,99999F9999,99999F9999,99999F9999,99999F9999)"}) {
         init_err_string();
         int n = -1;
         NumCol_from_NumFmt(bad, n);

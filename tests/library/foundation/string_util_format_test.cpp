@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/foundation/math_gen.h"
+#include "library/foundation/vec3.h"
 
 using namespace lkrn_string_utilities;
 
@@ -101,6 +102,18 @@ TEST(StringUtilFormat, FractionTriples) {
     EXPECT_EQ(t, "(-5/24,3/4,-1/10)");
     frac_trans_2dig({0.1234f, -0.1234f, 25.0f}, t);
     EXPECT_EQ(t, "(0.1234,-0.1234,25)");
+}
+
+TEST(StringUtilFormat, ValueFormsOfTheFractionWriters) {
+    for (float v : {0.5f, -0.25f, 1.0f / 12, 0.1234f, -2.0f, 100.0f, -4294967296.0f}) {
+        std::string f;
+        get_fraction_1dig(v, f);
+        EXPECT_EQ(get_fraction_1dig(v), f);
+        get_fraction_2dig(v, f);
+        EXPECT_EQ(get_fraction_2dig(v), f);
+    }
+    EXPECT_EQ(frac_trans_1dig(lkrn_vec3::Vec3{0.5f, 0.0f, -0.25f}), "(1/2,0,-1/4)");
+    EXPECT_EQ(frac_trans_2dig(std::array<float, 3>{-5.0f / 24, 0.75f, -0.1f}), "(-5/24,3/4,-1/10)");
 }
 
 TEST(StringUtilFormat, RealToString) {

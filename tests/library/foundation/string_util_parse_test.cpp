@@ -10,7 +10,7 @@ using namespace lkrn_string_utilities;
 
 namespace {
 
-const std::string Not_Number = "The variable cannot be computed as a number in GETNUM ";
+const std::string Not_Number = "The variable cannot be computed as a number in GETNUM";
 const std::string Limits = "Limits of digit variable exceeded in GETNUM";
 
 struct Numbers {
@@ -56,10 +56,18 @@ TEST(StringUtilParse, GetnumReadsWords) {
         float v;
         int i;
     };
-    const Case cases[] = {
-        {"1.5E2", 150.0f, 1},    {"2.5E-3", 0.0025f, 2}, {"1.2.3", 1.23f, 1},
-        {"1.0e5", 1.0e5f, 1},    {"-0.125", -0.125f, 0}, {"12345", 12345.0f, 12345},
-        {"1.0E-05", 1.0e-5f, 1}, {"-", -0.0f, 0},        {"1E", 1.0f, 1}};
+    const Case cases[] = {{"1.5E2", 150.0f, 1},
+                          {"2.5E-3", 0.0025f, 2},
+                          {"1.2.3", 1.23f, 1},
+                          {"1.0e5", 1.0e5f, 1},
+                          {"-0.125", -0.125f, 0},
+                          {"12345", 12345.0f, 12345},
+                          {"1.0E-05", 1.0e-5f, 1},
+                          {"-", -0.0f, 0},
+                          {"1E", 1.0f, 1},
+                          // The most negative integer has no positive partner to negate.
+                          {"-2147483648", -2147483648.0f, -2147483647 - 1},
+                          {"-2147483647", -2147483647.0f, -2147483647}};
     for (const Case &c : cases) {
         Numbers x = read(c.line);
         EXPECT_FALSE(ERR_String) << c.line;
@@ -176,7 +184,11 @@ TEST(StringUtilParse, ReadFract) {
                        {"w", " The provided symbol is illegal: w"},
                        {"z/3", " The provided symbol is illegal: z"},
                        // A zero denominator is refused too.
-                       {"1/0", " The provided symbol is illegal: 0"}};
+                       {"1/0", " The provided symbol is illegal: 0"},
+                       // Repeat counts, however long, are refused before any reading.
+                       {"9999999999*1", " The provided symbol is illegal: 9999999999*1"},
+                       {"2*0.5", " The provided symbol is illegal: 2*0.5"},
+                       {"1/9999999999*1", " The provided symbol is illegal: 1/9999999999*1"}};
     for (const Bad &b : bad) {
         init_err_string();
         float x = -99.0f;
