@@ -1,3 +1,5 @@
+// Atom and magnetic-atom records and lists: initialisation, allocation, copies and the binary atom
+// list.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>

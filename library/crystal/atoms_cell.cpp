@@ -1,3 +1,4 @@
+// Atoms expanded to the cell: orbits, multiplicities and equivalent isotropic displacements.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Listing of an atom list, with anisotropic displacement tensors and their principal axes.
 #include "library/crystal/atoms.h"
 
 #include <cmath>

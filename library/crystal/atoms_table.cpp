@@ -1,3 +1,4 @@
+// The cell atoms table: filling it from an atom list, back again, and the atom-pair keys.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Constraints that a site symmetry imposes on the components of a second-rank tensor.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Unit cells: reciprocal cell, metrics, orthogonalisation, volume deviations, setting changes, the
+// cell listing and displacement-parameter conversions.
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>
@@ -207,49 +209,6 @@ void change_setting_cell(const Cell_Type &Cell, const Mat3 &Mat, Cell_Type &Cell
     angl[1] = acosd(g(0, 2) / (cellv[0] * cellv[2]));
     angl[2] = acosd(g(0, 1) / (cellv[0] * cellv[1]));
     set_crystal_cell(cellv, angl, Celln);
-}
-
-namespace detail {
-
-// The first integer matrix with elements in -2..2 and determinant 1 (loops in
-// the column-major element order, outermost first) that takes cella to cellb
-// within tol.
-bool search_transformation(const Cell_Type &cella, const Cell_Type &cellb, float tol, Mat3 &trm) {
-    Mat3i m;
-    Cell_Type cellt;
-    // m(i,j) at loop depth 3*j + i
-    // clang-format off
-    for (m(0, 0) = -2; m(0, 0) <= 2; ++m(0, 0))
-    for (m(1, 0) = -2; m(1, 0) <= 2; ++m(1, 0))
-    for (m(2, 0) = -2; m(2, 0) <= 2; ++m(2, 0))
-    for (m(0, 1) = -2; m(0, 1) <= 2; ++m(0, 1))
-    for (m(1, 1) = -2; m(1, 1) <= 2; ++m(1, 1))
-    for (m(2, 1) = -2; m(2, 1) <= 2; ++m(2, 1))
-    for (m(0, 2) = -2; m(0, 2) <= 2; ++m(0, 2))
-    for (m(1, 2) = -2; m(1, 2) <= 2; ++m(1, 2))
-    for (m(2, 2) = -2; m(2, 2) <= 2; ++m(2, 2)) {
-        if (lkrn_math_3d::determ(m) != 1)
-            continue;
-        trm = lkrn_vec3::mat3_cast<float>(m);
-        change_setting_cell(cella, trm, cellt);
-        float d = 0.0f;
-        for (int i = 0; i < 3; ++i)
-            d += std::abs(cellt.cell[i] - cellb.cell[i]) + std::abs(cellt.ang[i] - cellb.ang[i]);
-        if (d < tol)
-            return true;
-    }
-    // clang-format on
-    return false;
-}
-
-} // namespace detail
-
-void get_transfm_matrix(const Cell_Type &cella, const Cell_Type &cellb, Mat3 &trm, bool &ok,
-                        float tol) {
-    // The trial cells are built through set_crystal_cell; the caller's error
-    // state is not ours to change here.
-    const lkrn_error::State_Guard keep(ERR_Crys, ERR_Crys_Mess);
-    ok = detail::search_transformation(cella, cellb, tol, trm);
 }
 
 void write_crystal_cell(const Cell_Type &Celda, int Iunit) {

@@ -1,9 +1,12 @@
-// Niggli reduction, primitive cells of centred lattices and zone bases.
+// Niggli reduction, the search for the matrix between two settings of a lattice,
+// primitive cells of centred lattices and zone bases.
 #include "library/crystal/crystal_metrics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
@@ -19,10 +22,6 @@ using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
 using lkrn_vec3::Vec3i;
-
-namespace detail {
-bool search_transformation(const Cell_Type &cella, const Cell_Type &cellb, float tol, Mat3 &trm);
-} // namespace detail
 
 namespace {
 
@@ -47,6 +46,159 @@ Niggli_Matrix niggli_from_gd(const Mat3 &gd) {
     return {{{gd(0, 0), gd(1, 1), gd(2, 2)}, {gd(1, 2), gd(0, 2), gd(0, 1)}}};
 }
 
+// Whether m takes the metric ga onto gb: m ga m^T = gb element by element, within
+// a part in 10^4 of the lengths involved, the rounding of the terms summed, and
+// extra. The lengths-and-angles distance alone lets nearly equal but different
+// cells through (a and b swapped when they differ by less than the tolerance).
+bool same_metric(const Mat3 &m, const Mat3 &ga, const Mat3 &gb, double extra) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            double g = 0.0, size = 0.0;
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) {
+                    const double t = double(m(i, k)) * double(ga(k, l)) * double(m(j, l));
+                    g += t;
+                    size += std::abs(t);
+                }
+            const double tol = 1.0e-4 * std::sqrt(std::abs(double(gb(i, i)) * double(gb(j, j)))) +
+                               1.0e-5 * size + extra;
+            if (!(std::abs(g - double(gb(i, j))) <= tol))
+                return false;
+        }
+    return true;
+}
+
+// Sum of the length and angle differences of two cells.
+float cell_distance(const Cell_Type &a, const Cell_Type &b) {
+    float d = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        d += std::abs(a.cell[i] - b.cell[i]) + std::abs(a.ang[i] - b.ang[i]);
+    return d;
+}
+
+// Whether row i of m (the vector v) has the length that gb gives row i, within
+// the tolerance of same_metric.
+bool same_length(const Vec3i &v, const Mat3 &ga, const Mat3 &gb, int i, double extra) {
+    double g = 0.0, size = 0.0;
+    for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) {
+            const double t = double(v[k]) * double(ga(k, l)) * double(v[l]);
+            g += t;
+            size += std::abs(t);
+        }
+    const double tol = 1.0e-4 * std::abs(double(gb(i, i))) + 1.0e-5 * size + extra;
+    return std::abs(g - double(gb(i, i))) <= tol;
+}
+
+// Position of m in the enumeration of search_transformation: its elements in
+// the column-major order, compared as a sequence.
+std::array<int, 9> enumeration_key(const Mat3i &m) {
+    return {m(0, 0), m(1, 0), m(2, 0), m(0, 1), m(1, 1), m(2, 1), m(0, 2), m(1, 2), m(2, 2)};
+}
+
+// The first integer matrix with elements in -2..2 and determinant 1 (loops in
+// the column-major element order, outermost first) that takes cella to cellb
+// within tol. trm is left at the last candidate tried.
+bool search_transformation(const Cell_Type &cella, const Cell_Type &cellb, float tol, Mat3 &trm) {
+    Mat3i m;
+    Cell_Type cellt;
+    // m(i,j) at loop depth 3*j + i
+    // clang-format off
+    for (m(0, 0) = -2; m(0, 0) <= 2; ++m(0, 0))
+    for (m(1, 0) = -2; m(1, 0) <= 2; ++m(1, 0))
+    for (m(2, 0) = -2; m(2, 0) <= 2; ++m(2, 0))
+    for (m(0, 1) = -2; m(0, 1) <= 2; ++m(0, 1))
+    for (m(1, 1) = -2; m(1, 1) <= 2; ++m(1, 1))
+    for (m(2, 1) = -2; m(2, 1) <= 2; ++m(2, 1))
+    for (m(0, 2) = -2; m(0, 2) <= 2; ++m(0, 2))
+    for (m(1, 2) = -2; m(1, 2) <= 2; ++m(1, 2))
+    for (m(2, 2) = -2; m(2, 2) <= 2; ++m(2, 2)) {
+        if (lkrn_math_3d::determ(m) != 1)
+            continue;
+        trm = lkrn_vec3::mat3_cast<float>(m);
+        change_setting_cell(cella, trm, cellt);
+        if (cell_distance(cellt, cellb) < tol)
+            return true;
+    }
+    // clang-format on
+    return false;
+}
+
+// The matrix search_transformation would return if only matrices that map the
+// metric (same_metric) counted. Each row must be a lattice vector of the row's
+// length, so the rows are chosen from the few vectors in -2..2 of that length
+// and the first combination in the enumeration order is taken.
+bool search_metric_transformation(const Cell_Type &cella, const Cell_Type &cellb, float tol,
+                                  double extra, Mat3 &trm) {
+    std::array<std::vector<Vec3i>, 3> rows;
+    Vec3i v;
+    for (v[0] = -2; v[0] <= 2; ++v[0])
+        for (v[1] = -2; v[1] <= 2; ++v[1])
+            for (v[2] = -2; v[2] <= 2; ++v[2])
+                for (int i = 0; i < 3; ++i)
+                    if (same_length(v, cella.GD, cellb.GD, i, extra))
+                        rows[static_cast<std::size_t>(i)].push_back(v);
+    std::vector<std::pair<std::array<int, 9>, Mat3i>> found;
+    for (const Vec3i &r0 : rows[0])
+        for (const Vec3i &r1 : rows[1])
+            for (const Vec3i &r2 : rows[2]) {
+                Mat3i m;
+                m.set_row(0, r0);
+                m.set_row(1, r1);
+                m.set_row(2, r2);
+                if (lkrn_math_3d::determ(m) == 1 &&
+                    same_metric(lkrn_vec3::mat3_cast<float>(m), cella.GD, cellb.GD, extra))
+                    found.emplace_back(enumeration_key(m), m);
+            }
+    std::sort(found.begin(), found.end(),
+              [](const auto &x, const auto &y) { return x.first < y.first; });
+    Cell_Type cellt;
+    for (const auto &f : found) {
+        const Mat3 t = lkrn_vec3::mat3_cast<float>(f.second);
+        change_setting_cell(cella, t, cellt);
+        if (cell_distance(cellt, cellb) < tol) {
+            trm = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The basis of the reduction's steps, tracked as rows in terms of the starting
+// basis: the matrix that the search cannot reach when an element lies outside
+// -2..2. Each step's change of the Niggli values is that of a change of basis
+// of determinant 1, written beside it.
+class Basis_Track {
+public:
+    const Mat3i &matrix() const { return t_; }
+    // a' = -b, b' = -a, c' = -c: swaps A with B and xi with eta.
+    void swap_ab() { apply({0, -1, 0, -1, 0, 0, 0, 0, -1}); }
+    // a' = -a, b' = -c, c' = -b: swaps B with C and eta with zeta.
+    void swap_bc() { apply({-1, 0, 0, 0, 0, -1, 0, -1, 0}); }
+    // Axis signs that give xi, eta, zeta (signs s, 0 for a value within the dead band)
+    // the common sign target: xi follows b and c, eta a and c, zeta a and b.
+    void signs(int sx, int se, int sz, int target) {
+        for (int i : {1, -1})
+            for (int j : {1, -1}) {
+                const int k = i * j; // determinant i*j*k = 1
+                if ((sx == 0 || j * k * sx == target) && (se == 0 || i * k * se == target) &&
+                    (sz == 0 || i * j * sz == target)) {
+                    apply({i, 0, 0, 0, j, 0, 0, 0, k});
+                    return;
+                }
+            }
+    }
+    // c' = c - s b, c' = c - s a, b' = b - s a, c' = a + b + c.
+    void c_minus_b(int s) { apply({1, 0, 0, 0, 1, 0, 0, -s, 1}); }
+    void c_minus_a(int s) { apply({1, 0, 0, 0, 1, 0, -s, 0, 1}); }
+    void b_minus_a(int s) { apply({1, 0, 0, -s, 1, 0, 0, 0, 1}); }
+    void c_plus_ab() { apply({1, 0, 0, 0, 1, 0, 1, 1, 1}); }
+
+private:
+    void apply(const Mat3i &step) { t_ = step * t_; }
+    Mat3i t_ = Mat3i::identity();
+};
+
 // -1, 0 or +1 with a dead band of eps.
 int sign_eps(float x, float eps) {
     if (std::abs(x) < eps)
@@ -64,18 +216,23 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
     if (trans)
         start = cell_from_niggli(A, B, C, xi, eta, zeta);
 
+    Basis_Track track;
     bool done = false;
     for (int pass = 1; pass <= 100 && !done; ++pass) {
         if (A > B + eps || (std::abs(A - B) <= eps && std::abs(xi) > std::abs(eta) + eps)) {
             std::swap(A, B);
             std::swap(xi, eta);
+            track.swap_ab();
         }
         if (B > C + eps || (std::abs(B - C) <= eps && std::abs(eta) > std::abs(zeta) + eps)) {
             std::swap(B, C);
             std::swap(eta, zeta);
+            track.swap_bc();
             continue;
         }
-        if (sign_eps(xi, eps) * sign_eps(eta, eps) * sign_eps(zeta, eps) > 0) {
+        const int sx = sign_eps(xi, eps), se = sign_eps(eta, eps), sz = sign_eps(zeta, eps);
+        track.signs(sx, se, sz, sx * se * sz > 0 ? 1 : -1);
+        if (sx * se * sz > 0) {
             xi = std::abs(xi);
             eta = std::abs(eta);
             zeta = std::abs(zeta);
@@ -90,6 +247,7 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
             C = B + C - s * xi;
             eta = eta - s * zeta;
             xi = xi - 2.0f * s * B;
+            track.c_minus_b(s < 0.0f ? -1 : 1);
             continue;
         }
         if (std::abs(eta) > A + eps || (std::abs(eta - A) <= eps && 2.0f * xi < zeta - eps) ||
@@ -98,6 +256,7 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
             C = A + C - s * eta;
             xi = xi - s * zeta;
             eta = eta - 2.0f * s * A;
+            track.c_minus_a(s < 0.0f ? -1 : 1);
             continue;
         }
         if (std::abs(zeta) > A + eps || (std::abs(zeta - A) <= eps && 2.0f * xi < eta - eps) ||
@@ -106,6 +265,7 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
             B = A + B - s * zeta;
             xi = xi - s * eta;
             zeta = zeta - 2.0f * s * A;
+            track.b_minus_a(s < 0.0f ? -1 : 1);
             continue;
         }
         const float S = xi + eta + zeta + A + B;
@@ -116,6 +276,7 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
         C = A + B + C + xi + eta + zeta;
         xi = 2.0f * B + xi + zeta;
         eta = 2.0f * A + eta + zeta;
+        track.c_plus_ab();
     }
 
     n_mat = {{{A, B, C}, {0.5f * xi, 0.5f * eta, 0.5f * zeta}}};
@@ -128,8 +289,16 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
     if (celln) {
         *celln = cell_from_niggli(A, B, C, xi, eta, zeta);
         if (trans) {
+            // The first matrix of the enumeration that maps the metric; where none
+            // does (an element outside -2..2), the reduction's own basis. The
+            // plain distance search stays as the last resort.
             const lkrn_error::State_Guard keep(ERR_Crys, ERR_Crys_Mess);
-            if (!detail::search_transformation(start, *celln, 0.3f, *trans))
+            const Mat3 tracked = lkrn_vec3::mat3_cast<float>(track.matrix());
+            if (search_metric_transformation(start, *celln, 0.3f, eps, *trans))
+                return true;
+            if (same_metric(tracked, start.GD, celln->GD, eps))
+                *trans = tracked;
+            else if (!search_transformation(start, *celln, 0.3f, *trans))
                 *trans = Mat3::identity();
         }
     }
@@ -137,6 +306,16 @@ bool niggli_reduce(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
 }
 
 } // namespace
+
+void get_transfm_matrix(const Cell_Type &cella, const Cell_Type &cellb, Mat3 &trm, bool &ok,
+                        float tol) {
+    // The trial cells are built through set_crystal_cell; the caller's error
+    // state is not ours to change here. A matrix that maps the metric is
+    // preferred to one that only comes within tol of cellb.
+    const lkrn_error::State_Guard keep(ERR_Crys, ERR_Crys_Mess);
+    ok = search_metric_transformation(cella, cellb, tol, 0.0, trm) ||
+         search_transformation(cella, cellb, tol, trm);
+}
 
 void Niggli_Cell_NiggliMat(Niggli_Matrix &n_mat, Niggli_Point *npoint, Cell_Type *celln,
                            Mat3 *trans) {

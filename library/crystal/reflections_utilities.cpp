@@ -1,3 +1,5 @@
+// Reflection-list records, the reflection error pair and the reciprocal asymmetric units of the
+// crystal systems.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reflection conditions of a space group: integral, glide and screw conditions and their listing.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reflection generators: every reflection up to a sin(theta)/lambda limit, unique reflections and
+// single-crystal lists.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>

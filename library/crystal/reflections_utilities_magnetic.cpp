@@ -1,3 +1,4 @@
+// Magnetic reflections: absences and equivalents under magnetic groups, status and generation.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>

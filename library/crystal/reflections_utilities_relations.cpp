@@ -1,3 +1,5 @@
+// Relations between reflections: equivalence, multiplicity, equal indices and Cartesian unit
+// vectors.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Fast Fourier transforms of power-of-two length and the convolution of two profiles through them.
 #include "library/foundation/fft.h"
 #include "library/runtime/fixed_text.h"
 

@@ -1,3 +1,5 @@
+// Module state of the three-dimensional mathematics, 3x3 determinants, adjugates and
+// inverses, rotations about the axes and Cartesian lengths.
 #include "library/foundation/math_3D.h"
 
 #include <cmath>

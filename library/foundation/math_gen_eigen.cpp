@@ -1,3 +1,5 @@
+// Eigenvalues and eigenvectors of symmetric and Hermitian matrices: Householder tridiagonalisation
+// and the implicit QL method.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

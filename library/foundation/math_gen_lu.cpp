@@ -1,3 +1,5 @@
+// LU decomposition, back-substitution, determinants and inverses of dense single-precision
+// matrices.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

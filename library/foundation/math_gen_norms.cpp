@@ -1,3 +1,5 @@
+// Euclidean norm, positions of the extreme elements and the table lookups (locate) of the general
+// mathematics.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Predicates under the shared tolerance (negligible, integral, equal, collinear, within limits),
+// co-primality and divisors.
 #include "library/foundation/math_gen.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Index sorting of reals and integers, sorting of texts, partition and median selection.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Cubic splines, first and second derivatives of tables, smoothing and points on a segment.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Error pair and shared tolerance of the general mathematics.
 #include "library/foundation/math_gen.h"
 
 #include "library/foundation/math_gen_detail.h"

@@ -1,3 +1,4 @@
+// Singular-value decomposition, rank, outer products and the linear-dependence tests.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

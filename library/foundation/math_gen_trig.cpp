@@ -1,3 +1,4 @@
+// Degree trigonometry, Bessel functions, the error function and the factorial.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

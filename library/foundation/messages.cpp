@@ -1,3 +1,5 @@
+// Console messages of the library: information, wait and error texts written to the screen or a
+// unit.
 #include "library/foundation/messages.h"
 
 #include <cstdio>

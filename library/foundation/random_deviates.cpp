@@ -1,3 +1,5 @@
+// Continuous random deviates (normal, exponential, gamma, beta, Student, Cauchy and others) and the
+// module error pair.
 #include "library/foundation/random_deviates.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Associated Legendre functions, real spherical and cubic harmonics, the allowed harmonics of cubic
+// point groups and Slater-Bessel integrals.
 #include "library/foundation/spher_harm.h"
 
 #include <algorithm>

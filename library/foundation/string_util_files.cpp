@@ -1,3 +1,4 @@
+// Line files and keyword lines: counting and reading lines, and the keyword readers.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>

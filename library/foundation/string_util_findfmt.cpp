@@ -1,3 +1,4 @@
+// The free-format field reader FindFMT, its messages, and the column count of numeric format texts.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Number and fraction writers: values with standard deviations, fraction texts and fixed-width
+// reals.
 #include "library/foundation/string_util.h"
 
 #include <cmath>

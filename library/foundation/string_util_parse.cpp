@@ -1,3 +1,5 @@
+// Number, fraction and symbolic-expression readers: getnum, read_fract, operator and setting-change
+// texts.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Text utilities of the string module: case, packing, counting, word splitting, separators and file
+// names.
 #include "library/foundation/string_util.h"
 
 #include <algorithm>

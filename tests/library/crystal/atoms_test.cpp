@@ -1,3 +1,5 @@
+// Tests of the atom module: records and the binary list, atoms in the cell, the cell atoms table,
+// site tensors and listings.
 #include "library/crystal/atoms.h"
 
 #include <algorithm>

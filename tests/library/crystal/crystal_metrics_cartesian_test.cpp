@@ -1,3 +1,4 @@
+// Tests of the Cartesian components of crystal vectors and the orthogonalisation derivatives.
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the twofold axes of a lattice, its conventional cell and the crystal family.
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>

@@ -1,10 +1,14 @@
+// Tests of the Niggli reduction and its transformation, primitive cells and zone bases.
 #include "library/crystal/crystal_metrics.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "cell_test_util.h"
+#include "library/foundation/math_3D.h"
 
 namespace cm = lkrn_crystal_metrics;
 using cell_test::make_cell;
@@ -24,7 +28,102 @@ void expect_params(const Cell_Type &c, std::initializer_list<float> p, float tl,
     }
 }
 
+// Metric of a cell in double, from its six parameters.
+std::array<std::array<double, 3>, 3> metric(const double *p) {
+    const double d = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(p[3] * d), cb = std::cos(p[4] * d), cg = std::cos(p[5] * d);
+    return {{{p[0] * p[0], p[0] * p[1] * cg, p[0] * p[2] * cb},
+             {p[0] * p[1] * cg, p[1] * p[1], p[1] * p[2] * ca},
+             {p[0] * p[2] * cb, p[1] * p[2] * ca, p[2] * p[2]}}};
+}
+
+// Checks that m is integral with determinant 1 and that m G(in) m^T = G(out),
+// every element within 2 parts in 10^4 of the lengths involved and the
+// rounding of the terms summed.
+void expect_maps(const Mat3 &m, const double *in, const double *out) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            ASSERT_EQ(m(i, j), std::round(m(i, j))) << "element " << i << j;
+    ASSERT_EQ(lkrn_math_3d::determ(m), 1.0f);
+    const auto gi = metric(in), go = metric(out);
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            double g = 0, size = 0;
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) {
+                    g += m(i, k) * gi[k][l] * m(j, l);
+                    size += std::abs(m(i, k) * gi[k][l] * m(j, l));
+                }
+            EXPECT_NEAR(g, go[i][j], 2e-4 * std::sqrt(go[i][i] * go[j][j]) + 1e-5 * size)
+                << "metric element " << i << j;
+        }
+}
+
 } // namespace
+
+// 2,000 random cells, half of them scrambled by a unimodular matrix, against
+// cctbx's niggli_cell() and spglib's niggli_reduce()
+// (scripts/fixtures/make_niggli_transform_fixture.py): the transformation must
+// take every input cell onto the reduced cell reported, also where it needs
+// elements beyond the -2..2 search.
+TEST(NiggliReduction, TransformationMapsEveryCellOntoTheReducedCell) {
+    const auto rows = read_table("niggli_transform.txt");
+    ASSERT_EQ(rows.size(), 2000u);
+    int n = 0, clear = 0, beyond = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE("row " + std::to_string(n++));
+        std::array<float, 6> p;
+        for (int i = 0; i < 6; ++i)
+            p[i] = float(r[i]);
+        cm::init_err_crys();
+        Cell_Type nc;
+        Mat3 tr;
+        cm::niggli_cell_abc(p, nullptr, &nc, &tr);
+        ASSERT_FALSE(cm::ERR_Crys) << cm::ERR_Crys_Mess;
+        const double out[6] = {nc.cell[0], nc.cell[1], nc.cell[2], nc.ang[0], nc.ang[1], nc.ang[2]};
+        expect_maps(tr, r.data(), out);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (std::abs(tr(i, j)) > 2.0f) {
+                    ++beyond;
+                    i = j = 3;
+                }
+        if (r[18] == 1) {
+            ++clear;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(nc.cell[i], r[6 + i], 2e-5 * r[6 + i]) << "cctbx length " << i;
+                EXPECT_NEAR(nc.ang[i], r[9 + i], 5e-3) << "cctbx angle " << i;
+                EXPECT_NEAR(nc.cell[i], r[12 + i], 2e-5 * r[12 + i]) << "spglib length " << i;
+                EXPECT_NEAR(nc.ang[i], r[15 + i], 5e-3) << "spglib angle " << i;
+            }
+        }
+    }
+    EXPECT_GT(clear, 1500); // the comparison with the peers ran on most cells
+    EXPECT_GT(beyond, 0);   // the tracked matrix was needed
+}
+
+TEST(NiggliReduction, TransformationOfTheCellsThatOnceFailed) {
+    // The needed matrix has an element outside the search range: once the identity.
+    std::array<float, 6> p{14.1796f, 7.4665f, 3.7243f, 117.0679f, 64.7009f, 80.6166f};
+    Cell_Type nc;
+    Mat3 tr;
+    cm::niggli_cell_abc(p, nullptr, &nc, &tr);
+    EXPECT_EQ(tr, (Mat3{0, 0, 1, 0, 1, 1, -1, 1, 3}));
+    // a and b differ by less than the distance tolerance: once the a/b swap.
+    const double in[6] = {11.2425, 11.2877, 11.9523, 105.188, 74.9094, 75.4277};
+    p = {11.2425f, 11.2877f, 11.9523f, 105.188f, 74.9094f, 75.4277f};
+    cm::niggli_cell_abc(p, nullptr, &nc, &tr);
+    const double out[6] = {nc.cell[0], nc.cell[1], nc.cell[2], nc.ang[0], nc.ang[1], nc.ang[2]};
+    expect_maps(tr, in, out);
+    EXPECT_NEAR(nc.cell[0], 11.2425f, 1e-4f);
+    // The same search through get_transfm_matrix.
+    const Cell_Type start = make_cell(11.2425f, 11.2877f, 11.9523f, 105.188f, 74.9094f, 75.4277f);
+    bool ok = false;
+    Mat3 m;
+    cm::get_transfm_matrix(start, nc, m, ok);
+    ASSERT_TRUE(ok);
+    expect_maps(m, in, out);
+}
 
 // 200 random cells against cctbx's niggli_cell(); a few also through the
 // transformation, which must take the input cell to the reduced one.

@@ -1,3 +1,5 @@
+// Tests of the cell metrics, setting changes, the binary cell record, the cell listing and the
+// thermal conversions.
 #include "library/crystal/crystal_metrics.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Tests of the reflections module: asymmetric units, relations, conditions, generation, lists and
+// magnetic reflections.
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>

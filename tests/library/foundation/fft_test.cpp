@@ -1,3 +1,5 @@
+// Tests of the Fourier transforms (power-of-two, mixed-radix, three-dimensional) and the profile
+// convolution.
 #include "library/foundation/fft.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the small integer linear systems W x = t of the three-dimensional mathematics.
 #include "library/foundation/math_3D.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the three-dimensional mathematics: products, determinants and inverses, rotations,
+// coordinate conversions, geometry and the 3x3 eigen-solver.
 #include "library/foundation/math_3D.h"
 
 #include <gtest/gtest.h>

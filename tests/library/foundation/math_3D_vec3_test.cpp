@@ -1,3 +1,4 @@
+// Tests of the small vector and matrix types Vec3 and Mat3.
 #include "library/foundation/vec3.h"
 
 #include <gtest/gtest.h>

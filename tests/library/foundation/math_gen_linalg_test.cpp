@@ -1,3 +1,4 @@
+// Tests of the dense linear algebra: LU, eigenproblems, singular values and linear dependence.
 #include "library/foundation/math_gen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the norms, extreme positions and table lookups of the general mathematics.
 #include "library/foundation/math_gen.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Tests of the tolerance predicates, co-primality and divisors, and the shared tolerance.
 #include "library/foundation/math_gen.h"
 
 #include <array>

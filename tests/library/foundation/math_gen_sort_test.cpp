@@ -1,3 +1,4 @@
+// Tests of index sorting, text sorting, partition and median selection.
 #include "library/foundation/math_gen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the cubic splines, table derivatives, smoothing and points on a segment.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Tests of the degree trigonometry and its value forms, the nearest integer, and the special
+// functions.
 #include "library/foundation/math_gen.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Tests of the uniform source, the seeds, and the moments of the continuous and discrete random
+// deviates.
 #include "library/foundation/random_deviates.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the Legendre functions, real and cubic harmonics, densities, Bessel and Slater
+// integrals.
 #include "library/foundation/spher_harm.h"
 
 #include <gtest/gtest.h>
