@@ -145,11 +145,11 @@ public:
     In(double &v) : t_(&v) {}
     In(bool &v) : t_(&v) {}
     In(std::string &v) : t_(&v) {}
-    In(std::span<int> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<float> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<double> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<bool> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<std::string> v) : t_(v.data()), count_(v.size()) {}
+    In(std::span<int> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<float> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<double> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<bool> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<std::string> v) : t_(v.data()), count_(v.size()), run_(true) {}
     template <class T, class = std::enable_if_t<!std::is_same_v<T, bool>>>
     In(std::vector<T> &v) : In(std::span<T>(v)) {}
     // The first (or only) target.
@@ -158,6 +158,8 @@ public:
     std::size_t count() const { return count_; }
     // Runs read together element by element, as an implied loop reads them (below).
     std::size_t group() const { return group_; }
+    // One variable, not a run.
+    bool single() const { return !run_; }
 
 private:
     template <std::size_t K, class... A>
@@ -165,6 +167,7 @@ private:
     Target t_;
     std::size_t count_ = 1;
     std::size_t group_ = 1;
+    bool run_ = false;
 };
 
 template <std::size_t K, class... A> std::array<In, K> implied_loop_group(std::size_t n, A &...a) {

@@ -83,6 +83,7 @@ struct Parsed_Format {
     bool revert_group = false;
     bool has_data = false;
     bool revert_has_data = false; // a data descriptor follows the reversion point
+    bool zero_width = false;      // a data descriptor of width 0 (I0, F0.d, G0): writes only
 };
 
 // Parses or returns the cached parse. Throws Format_Error on a malformed text.

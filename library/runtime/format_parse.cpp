@@ -326,6 +326,7 @@ private:
         }
         d.repeat = num;
         pf_.has_data = true;
+        pf_.zero_width = pf_.zero_width || d.w == 0;
         push(d);
     }
 
@@ -431,7 +432,7 @@ const Parsed_Format &parsed_format(std::string_view fmt) {
     pf.items.clear();
     pf.lits.clear();
     pf.revert = 0;
-    pf.revert_group = pf.has_data = pf.revert_has_data = false;
+    pf.revert_group = pf.has_data = pf.revert_has_data = pf.zero_width = false;
     Parser(fmt, pf).run();
     slot.key.assign(fmt);
     slot.valid = true;
