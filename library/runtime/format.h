@@ -1,5 +1,7 @@
 // Formatted and list-directed text I/O driven by Fortran-style format texts.
 // Everything above library/runtime/ writes its columns through this layer.
+// Where each part lives: items and targets here; the format parser in
+// format_parse.cpp; writes in format_write.cpp; reads and iostat texts in format_read.cpp.
 #pragma once
 
 #include <array>
@@ -119,6 +121,8 @@ struct Format_Error : std::runtime_error {
     explicit Format_Error(const std::string &m) : std::runtime_error(m), message(m) {}
 };
 
+// Writes (format_write.cpp).
+
 // Formatted write of items under a format text such as "(1x,a,i5,2f10.4)".
 // Returns the records produced (format reversion and "/" start new ones).
 // Throws Format_Error for a malformed format text or a mismatched item.
@@ -185,6 +189,8 @@ template <class... A> std::array<In, sizeof...(A)> implied_loop(std::size_t n, A
 }
 
 using InList = std::initializer_list<In>;
+
+// Status numbers and reads (format_read.cpp).
 
 // I/O status numbers as the GNU run-time reports them: 0 success,
 // negative at end of input, positive for an error.

@@ -1,4 +1,4 @@
-// Private to library/runtime/: the parsed form of a format text and the
+// Private to library/runtime/: the parsed form of a format text (format_parse.cpp) and the
 // cursor that walks it (groups, repeat counts, reversion). Reads and writes
 // share it so both follow the same termination and reversion rules.
 #pragma once

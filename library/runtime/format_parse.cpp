@@ -1,9 +1,11 @@
+// The parser of format texts into descriptors, and the cache of parsed formats.
 #include "library/runtime/format_engine.h"
 
 #include <array>
 #include <cctype>
 #include <memory>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_runtime::detail {
@@ -51,8 +53,7 @@ private:
     }
     char peek() {
         skip();
-        return i_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_])))
-                              : '\0';
+        return i_ < s_.size() ? lkrn_text::upper(s_[i_]) : '\0';
     }
     bool eat(char c) {
         if (peek() == c) {

@@ -1,3 +1,4 @@
+// Formatted and list-directed reads of records from texts and units, and the iostat texts.
 #include "library/runtime/format_read.h"
 
 #include <algorithm>
@@ -9,14 +10,13 @@
 #include <limits>
 #include <string>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
 
 namespace lkrn_runtime::detail {
 namespace {
 
-inline char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+using lkrn_text::upper;
 inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -359,15 +359,12 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
         auto *b = std::get_if<bool *>(&t);
         if (!b)
             return IOSTAT_FORMAT;
-        std::size_t k = raw.find_first_not_of(' ');
-        return parse_logical(k == std::string_view::npos ? std::string_view() : raw.substr(k), **b);
+        return parse_logical(lkrn_text::trim_left(raw), **b);
     }
     const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
     if (real) {
         // Inf and NaN are words: blanks inside them are not squeezed out.
-        std::size_t a = raw.find_first_not_of(' ');
-        if (a != std::string_view::npos) {
-            std::string_view w = raw.substr(a, raw.find_last_not_of(' ') + 1 - a);
+        if (std::string_view w = lkrn_text::trim(raw); !w.empty()) {
             std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
             if (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k])))
                 return std::holds_alternative<float *>(t)

@@ -1,5 +1,6 @@
 // Numbered units: the run-time's table of open files. Units 5 and 6 are
-// preconnected to standard input and output.
+// preconnected to standard input and output. Everything here is in units.cpp; units on
+// texts are opened through text_units.h, write-then-replace units through files.h.
 #pragma once
 
 #include <optional>
