@@ -66,8 +66,9 @@ struct Desc {
     static constexpr int no_setting = -1000000000;
 };
 
-// Positions beyond this are all alike (past the end of any record).
-inline constexpr std::int64_t far_position = std::int64_t(1) << 62;
+// Positions beyond this are all alike (past the end of any record); two of them add up
+// without overflow.
+inline constexpr std::int64_t far_position = std::int64_t(1) << 61;
 
 // The position after a group of moves, from position p.
 inline std::size_t moved(const Desc &g, std::size_t p) {

@@ -334,7 +334,8 @@ private:
     // Marks the group opened at `at` as moves only when it is, with its whole effect.
     void summarize_moves(int at) {
         static constexpr std::int64_t big = far_position;
-        auto sat = [](std::int64_t v) { return std::clamp(v, -big, big); };
+        // Both terms lie within +-big, so their sum fits before it is clamped.
+        auto add = [](std::int64_t x, std::int64_t y) { return std::clamp(x + y, -big, big); };
         std::int64_t a = 0, b = 0; // the body so far: p -> max(p + a, b)
         Desc &g = pf_.items[at];
         int scale = Desc::no_setting, bz = Desc::no_setting, sp = Desc::no_setting;
@@ -343,11 +344,11 @@ private:
             switch (d.op) {
             case Op::X:
             case Op::TR:
-                a = sat(a + d.n);
-                b = sat(b + d.n);
+                a = add(a, d.n);
+                b = add(b, d.n);
                 break;
             case Op::TL:
-                a = sat(a - d.n);
+                a = add(a, -d.n);
                 b = std::max<std::int64_t>(b - d.n, 0);
                 break;
             case Op::T:
@@ -369,8 +370,8 @@ private:
             case Op::Open:
                 if (!d.moves_only)
                     return;
-                a = sat(a + d.move_a);
-                b = std::max(sat(b + d.move_a), d.move_b);
+                a = add(a, d.move_a);
+                b = std::max(add(b, d.move_a), d.move_b);
                 if (d.set_scale != Desc::no_setting)
                     scale = d.set_scale;
                 if (d.set_bz != Desc::no_setting)
@@ -391,7 +392,7 @@ private:
         };
         g.moves_only = true;
         g.move_a = times(a, r);
-        g.move_b = a >= 0 ? sat(b + times(a, r - 1)) : b;
+        g.move_b = a >= 0 ? add(b, times(a, r - 1)) : b;
         g.set_scale = scale;
         g.set_bz = bz;
         g.set_sp = sp;
