@@ -371,7 +371,7 @@ std::optional<std::string> unit_file(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u || u->opt.status == Status::Scratch)
         return std::nullopt;
-    return u->name;
+    return u->replace_target.empty() ? u->name : u->replace_target;
 }
 
 bool file_exists(std::string_view file) {
