@@ -166,26 +166,22 @@ public:
     bool single() const { return !run_; }
 
 private:
-    template <std::size_t K, class... A>
-    friend std::array<In, K> implied_loop_group(std::size_t n, A &...a);
+    template <class... A>
+    friend std::array<In, sizeof...(A)> implied_loop(std::size_t n, A &...arrays);
     Target t_;
     std::size_t count_ = 1;
     std::size_t group_ = 1;
     bool run_ = false;
 };
 
-template <std::size_t K, class... A> std::array<In, K> implied_loop_group(std::size_t n, A &...a) {
-    std::array<In, K> r{In(std::span(a.data(), n))...};
-    r[0].group_ = K;
-    return r;
-}
-
 // The implied loop (x(i), y(i), ..., i = 1, n): element 1 of every array, then
 // element 2 ..., as the Fortran run-time reads it. Each array (a span, vector or
 // std::array) holds at least n elements. The loop can stand among other targets in
 // an array of In: its first entry carries the loop.
 template <class... A> std::array<In, sizeof...(A)> implied_loop(std::size_t n, A &...arrays) {
-    return implied_loop_group<sizeof...(A)>(n, arrays...);
+    std::array<In, sizeof...(A)> r{In(std::span(arrays.data(), n))...};
+    r[0].group_ = sizeof...(A);
+    return r;
 }
 
 using InList = std::initializer_list<In>;
