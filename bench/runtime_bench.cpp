@@ -1,3 +1,4 @@
+// Timings of the hot paths of the run-time layer: formatted writes, reads of texts and files.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

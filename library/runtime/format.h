@@ -1,5 +1,7 @@
 // Formatted and list-directed text I/O driven by Fortran-style format texts.
 // Everything above library/runtime/ writes its columns through this layer.
+// Where each part lives: items and targets here; the format parser in
+// format_parse.cpp; writes in format_write.cpp; reads and iostat texts in format_read.cpp.
 #pragma once
 
 #include <array>
@@ -119,6 +121,8 @@ struct Format_Error : std::runtime_error {
     explicit Format_Error(const std::string &m) : std::runtime_error(m), message(m) {}
 };
 
+// Writes (format_write.cpp).
+
 // Formatted write of items under a format text such as "(1x,a,i5,2f10.4)".
 // Returns the records produced (format reversion and "/" start new ones).
 // Throws Format_Error for a malformed format text or a mismatched item.
@@ -145,11 +149,11 @@ public:
     In(double &v) : t_(&v) {}
     In(bool &v) : t_(&v) {}
     In(std::string &v) : t_(&v) {}
-    In(std::span<int> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<float> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<double> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<bool> v) : t_(v.data()), count_(v.size()) {}
-    In(std::span<std::string> v) : t_(v.data()), count_(v.size()) {}
+    In(std::span<int> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<float> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<double> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<bool> v) : t_(v.data()), count_(v.size()), run_(true) {}
+    In(std::span<std::string> v) : t_(v.data()), count_(v.size()), run_(true) {}
     template <class T, class = std::enable_if_t<!std::is_same_v<T, bool>>>
     In(std::vector<T> &v) : In(std::span<T>(v)) {}
     // The first (or only) target.
@@ -158,30 +162,31 @@ public:
     std::size_t count() const { return count_; }
     // Runs read together element by element, as an implied loop reads them (below).
     std::size_t group() const { return group_; }
+    // One variable, not a run.
+    bool single() const { return !run_; }
 
 private:
-    template <std::size_t K, class... A>
-    friend std::array<In, K> implied_loop_group(std::size_t n, A &...a);
+    template <class... A>
+    friend std::array<In, sizeof...(A)> implied_loop(std::size_t n, A &...arrays);
     Target t_;
     std::size_t count_ = 1;
     std::size_t group_ = 1;
+    bool run_ = false;
 };
-
-template <std::size_t K, class... A> std::array<In, K> implied_loop_group(std::size_t n, A &...a) {
-    std::array<In, K> r{In(std::span(a.data(), n))...};
-    r[0].group_ = K;
-    return r;
-}
 
 // The implied loop (x(i), y(i), ..., i = 1, n): element 1 of every array, then
 // element 2 ..., as the Fortran run-time reads it. Each array (a span, vector or
 // std::array) holds at least n elements. The loop can stand among other targets in
 // an array of In: its first entry carries the loop.
 template <class... A> std::array<In, sizeof...(A)> implied_loop(std::size_t n, A &...arrays) {
-    return implied_loop_group<sizeof...(A)>(n, arrays...);
+    std::array<In, sizeof...(A)> r{In(std::span(arrays.data(), n))...};
+    r[0].group_ = sizeof...(A);
+    return r;
 }
 
 using InList = std::initializer_list<In>;
+
+// Status numbers and reads (format_read.cpp).
 
 // I/O status numbers as the GNU run-time reports them: 0 success,
 // negative at end of input, positive for an error.

@@ -1,4 +1,4 @@
-// Private to library/runtime/: the parsed form of a format text and the
+// Private to library/runtime/: the parsed form of a format text (format_parse.cpp) and the
 // cursor that walks it (groups, repeat counts, reversion). Reads and writes
 // share it so both follow the same termination and reversion rules.
 #pragma once
@@ -66,8 +66,9 @@ struct Desc {
     static constexpr int no_setting = -1000000000;
 };
 
-// Positions beyond this are all alike (past the end of any record).
-inline constexpr std::int64_t far_position = std::int64_t(1) << 62;
+// Positions beyond this are all alike (past the end of any record); two of them add up
+// without overflow.
+inline constexpr std::int64_t far_position = std::int64_t(1) << 61;
 
 // The position after a group of moves, from position p.
 inline std::size_t moved(const Desc &g, std::size_t p) {
@@ -83,6 +84,7 @@ struct Parsed_Format {
     bool revert_group = false;
     bool has_data = false;
     bool revert_has_data = false; // a data descriptor follows the reversion point
+    bool zero_width = false;      // a data descriptor of width 0 (I0, F0.d, G0): writes only
 };
 
 // Parses or returns the cached parse. Throws Format_Error on a malformed text.

@@ -1,5 +1,5 @@
 // Private to library/runtime/: the edit routines of numeric output fields,
-// shared by the format engine and the list-directed writer.
+// shared by the format engine and the list-directed writer (format_write.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,11 @@
+// The parser of format texts into descriptors, and the cache of parsed formats.
 #include "library/runtime/format_engine.h"
 
 #include <array>
 #include <cctype>
 #include <memory>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_runtime::detail {
@@ -51,8 +53,7 @@ private:
     }
     char peek() {
         skip();
-        return i_ < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_])))
-                              : '\0';
+        return i_ < s_.size() ? lkrn_text::upper(s_[i_]) : '\0';
     }
     bool eat(char c) {
         if (peek() == c) {
@@ -326,13 +327,15 @@ private:
         }
         d.repeat = num;
         pf_.has_data = true;
+        pf_.zero_width = pf_.zero_width || d.w == 0;
         push(d);
     }
 
     // Marks the group opened at `at` as moves only when it is, with its whole effect.
     void summarize_moves(int at) {
         static constexpr std::int64_t big = far_position;
-        auto sat = [](std::int64_t v) { return std::clamp(v, -big, big); };
+        // Both terms lie within +-big, so their sum fits before it is clamped.
+        auto add = [](std::int64_t x, std::int64_t y) { return std::clamp(x + y, -big, big); };
         std::int64_t a = 0, b = 0; // the body so far: p -> max(p + a, b)
         Desc &g = pf_.items[at];
         int scale = Desc::no_setting, bz = Desc::no_setting, sp = Desc::no_setting;
@@ -341,11 +344,11 @@ private:
             switch (d.op) {
             case Op::X:
             case Op::TR:
-                a = sat(a + d.n);
-                b = sat(b + d.n);
+                a = add(a, d.n);
+                b = add(b, d.n);
                 break;
             case Op::TL:
-                a = sat(a - d.n);
+                a = add(a, -d.n);
                 b = std::max<std::int64_t>(b - d.n, 0);
                 break;
             case Op::T:
@@ -367,8 +370,8 @@ private:
             case Op::Open:
                 if (!d.moves_only)
                     return;
-                a = sat(a + d.move_a);
-                b = std::max(sat(b + d.move_a), d.move_b);
+                a = add(a, d.move_a);
+                b = std::max(add(b, d.move_a), d.move_b);
                 if (d.set_scale != Desc::no_setting)
                     scale = d.set_scale;
                 if (d.set_bz != Desc::no_setting)
@@ -389,7 +392,7 @@ private:
         };
         g.moves_only = true;
         g.move_a = times(a, r);
-        g.move_b = a >= 0 ? sat(b + times(a, r - 1)) : b;
+        g.move_b = a >= 0 ? add(b, times(a, r - 1)) : b;
         g.set_scale = scale;
         g.set_bz = bz;
         g.set_sp = sp;
@@ -431,7 +434,7 @@ const Parsed_Format &parsed_format(std::string_view fmt) {
     pf.items.clear();
     pf.lits.clear();
     pf.revert = 0;
-    pf.revert_group = pf.has_data = pf.revert_has_data = false;
+    pf.revert_group = pf.has_data = pf.revert_has_data = pf.zero_width = false;
     Parser(fmt, pf).run();
     slot.key.assign(fmt);
     slot.valid = true;

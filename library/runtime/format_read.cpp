@@ -1,3 +1,4 @@
+// Formatted and list-directed reads of records from texts and units, and the iostat texts.
 #include "library/runtime/format_read.h"
 
 #include <algorithm>
@@ -9,14 +10,13 @@
 #include <limits>
 #include <string>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
 
 namespace lkrn_runtime::detail {
 namespace {
 
-inline char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+using lkrn_text::upper;
 inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -301,10 +301,36 @@ class Target_Walk {
 public:
     explicit Target_Walk(std::span<const In> ins) : ins_(ins) { settle(); }
     bool more() const { return p_ < ins_.size(); }
-    In::Target next() {
+    // The next target; the reference holds until the next call.
+    [[gnu::always_inline]] const In::Target &next() {
+        // Most targets are single variables.
+        const In &in = ins_[p_];
+        if (in.single()) [[likely]] {
+            ++p_;
+            if (p_ < ins_.size() && !ins_[p_].single()) [[unlikely]]
+                settle();
+            return in.target();
+        }
+        return next_element();
+    }
+
+private:
+    std::span<const In> ins_;
+    std::size_t p_ = 0; // first entry of the current run or loop
+    std::size_t m_ = 0; // member of the loop
+    std::size_t e_ = 0; // element
+    In::Target cur_ = static_cast<int *>(nullptr);
+    std::size_t width() const {
+        return std::max<std::size_t>(1, std::min(ins_[p_].group(), ins_.size() - p_));
+    }
+    void settle() {
+        while (p_ < ins_.size() && ins_[p_].count() == 0)
+            p_ += width();
+    }
+    // An element of a run or loop.
+    const In::Target &next_element() {
         const std::size_t e = e_;
-        In::Target t =
-            std::visit([e](auto *ptr) -> In::Target { return ptr + e; }, ins_[p_ + m_].target());
+        cur_ = std::visit([e](auto *ptr) -> In::Target { return ptr + e; }, ins_[p_ + m_].target());
         if (++m_ == width()) {
             m_ = 0;
             if (++e_ >= ins_[p_].count()) {
@@ -313,20 +339,7 @@ public:
                 settle();
             }
         }
-        return t;
-    }
-
-private:
-    std::span<const In> ins_;
-    std::size_t p_ = 0; // first entry of the current run or loop
-    std::size_t m_ = 0; // member of the loop
-    std::size_t e_ = 0; // element
-    std::size_t width() const {
-        return std::max<std::size_t>(1, std::min(ins_[p_].group(), ins_.size() - p_));
-    }
-    void settle() {
-        while (p_ < ins_.size() && ins_[p_].count() == 0)
-            p_ += width();
+        return cur_;
     }
 };
 
@@ -346,15 +359,12 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
         auto *b = std::get_if<bool *>(&t);
         if (!b)
             return IOSTAT_FORMAT;
-        std::size_t k = raw.find_first_not_of(' ');
-        return parse_logical(k == std::string_view::npos ? std::string_view() : raw.substr(k), **b);
+        return parse_logical(lkrn_text::trim_left(raw), **b);
     }
     const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
     if (real) {
         // Inf and NaN are words: blanks inside them are not squeezed out.
-        std::size_t a = raw.find_first_not_of(' ');
-        if (a != std::string_view::npos) {
-            std::string_view w = raw.substr(a, raw.find_last_not_of(' ') + 1 - a);
+        if (std::string_view w = lkrn_text::trim(raw); !w.empty()) {
             std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
             if (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k])))
                 return std::holds_alternative<float *>(t)
@@ -403,6 +413,11 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
     } catch (const Format_Error &e) {
         return format_fault(e.message);
     }
+    // I0, F0.d, G0 and the like only write: a read needs the width of its fields (as
+    // gfortran, the whole format is refused).
+    if (pf->zero_width)
+        return format_fault("Positive width required in format of a read: \"" + std::string(fmt) +
+                            "\"");
     Field_Reader fr(first, more, from_file);
     std::size_t item = 0;
     Cursor cur(*pf);
@@ -422,10 +437,6 @@ int format_read(std::string_view first, Record_Source *more, std::string_view fm
             continue;
         case Cursor::Data:
             ++item;
-            // I0, F0.d, G0 and the like only write: a read needs the width of its field.
-            if (d->w == 0)
-                return format_fault("Positive width required in format for item " +
-                                    std::to_string(item) + " of the read");
             if (int st = read_item(fr, *d, walk.next(), scale, bz)) {
                 if (st == IOSTAT_FORMAT)
                     return format_fault("Format descriptor does not suit item " +
@@ -658,7 +669,7 @@ int store(std::string_view tok, const In::Target &t) {
 int list_read(std::string_view first, Record_Source *more, std::span<const In> targets) {
     List_Scanner sc(first, more);
     for (Target_Walk walk(targets); walk.more();) {
-        const In::Target target = walk.next();
+        const In::Target &target = walk.next();
         std::string_view tok;
         int err = 0;
         switch (sc.next(tok, err)) {

@@ -1,5 +1,5 @@
 // Private to library/runtime/: the formatted and list-directed readers over a
-// source of records, shared by internal reads and reads from units.
+// source of records, shared by internal reads and reads from units (format_read.cpp).
 #pragma once
 
 #include <span>

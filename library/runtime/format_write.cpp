@@ -1,3 +1,4 @@
+// Formatted writes: the edit routines of every output descriptor and list-directed output.
 #include "library/runtime/format.h"
 
 #include <algorithm>

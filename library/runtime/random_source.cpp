@@ -1,3 +1,4 @@
+// The PCG32 uniform random source and its seed.
 #include "library/runtime/random_source.h"
 
 #include <cstdint>

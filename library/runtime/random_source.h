@@ -1,7 +1,8 @@
 // The uniform pseudo-random source of the platform (the run time's random_number /
 // random_seed pair): PCG32 (O'Neill's permuted congruential generator, XSH-RR output,
 // 64-bit state) returning the top 24 bits of each output as a float in [0, 1). A seed is
-// two 32-bit integers; the same seed gives the same sequence on every machine.
+// two 32-bit integers; the same seed gives the same sequence on every machine
+// (random_source.cpp).
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Unformatted stream transfers: values as little-endian bytes on stream units.
 #include "library/runtime/stream_io.h"
 
 #include <bit>

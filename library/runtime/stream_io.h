@@ -12,7 +12,7 @@ namespace lkrn_runtime {
 
 // Each returns an iostat: 0, IOSTAT_END when the file ends inside the value,
 // IOSTAT_BAD_UNIT for a unit that is not open, IOSTAT_OPTION_CONFLICT for a
-// formatted unit, or a system error number.
+// formatted unit, or a system error number. All in stream_io.cpp.
 int stream_write(int unit, std::int32_t v);
 int stream_write(int unit, float v);
 int stream_write(int unit, double v);

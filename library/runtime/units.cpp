@@ -1,3 +1,5 @@
+// The unit table: opening and closing files, records read and written, positioning,
+// and the formatted and list-directed transfers on units.
 #include "library/runtime/units.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/format_read.h"
@@ -44,11 +47,6 @@ struct Unit_Table {
 std::map<int, Unit> &table() {
     static Unit_Table t;
     return t.m;
-}
-
-std::string trimmed(std::string_view s) {
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1));
 }
 
 } // namespace
@@ -331,7 +329,7 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         if (!f)
             return errno ? errno : IOSTAT_BAD_ACTION;
     } else {
-        std::string name = detail::trimmed(file);
+        std::string name(lkrn_text::trim_right(file));
         if (name.empty())
             return IOSTAT_BAD_OPTION;
         if (int st = detail::open_file(name, opt, f))
@@ -373,11 +371,11 @@ std::optional<std::string> unit_file(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u || u->opt.status == Status::Scratch)
         return std::nullopt;
-    return u->name;
+    return u->replace_target.empty() ? u->name : u->replace_target;
 }
 
 bool file_exists(std::string_view file) {
-    std::string name = detail::trimmed(file);
+    const std::string name(lkrn_text::trim_right(file));
     return !name.empty() && ::access(name.c_str(), F_OK) == 0;
 }
 

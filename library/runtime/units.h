@@ -1,5 +1,6 @@
 // Numbered units: the run-time's table of open files. Units 5 and 6 are
-// preconnected to standard input and output.
+// preconnected to standard input and output. Everything here is in units.cpp; units on
+// texts are opened through text_units.h, write-then-replace units through files.h.
 #pragma once
 
 #include <optional>
@@ -27,9 +28,13 @@ struct Open_Options {
 // (iostat_message tells why), EISDIR for a directory. A unit already open is
 // closed first. Trailing blanks of the file name are dropped.
 int open_unit(int unit, std::string_view file, const Open_Options &opt = {});
-// keep = false deletes the file (status "delete").
+// Closes the unit and returns its first error (unit_error below), else the close's own
+// status; a unit that is not open closes with 0. keep = false deletes the file (status
+// "delete"); a write-then-replace unit (files.h) then leaves the old file as it was.
 int close_unit(int unit, bool keep = true);
 bool unit_opened(int unit);
+// The file a unit is connected to (for a write-then-replace unit, the file it replaces);
+// std::nullopt for scratch and text units and units not open.
 std::optional<std::string> unit_file(int unit);
 bool file_exists(std::string_view file);
 // A unit number from lo to hi that no file holds; -1 when none is free.

@@ -84,6 +84,7 @@ TEST(Files, ReplaceKeepsNameAndPermissionsAndShowsOnlyWhenClosed) {
     spit(pcr, "old\n");
     ::chmod(pcr.c_str(), 0640);
     ASSERT_EQ(rt::open_unit_replacing(31, pcr), 0);
+    EXPECT_EQ(rt::unit_file(31), pcr); // messages name the file being replaced
     ASSERT_EQ(rt::write_record(31, "COMM new"), 0);
     ASSERT_EQ(rt::write_unit(31, "(a,i5)", {"NPATT", 1}), 0);
     // Until the close the old file is whole; the new one sits beside it.

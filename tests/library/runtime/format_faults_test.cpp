@@ -124,6 +124,16 @@ TEST(FormatFaults, CountsSetByTheInputCostNothing) {
     EXPECT_EQ(i, 1);
     EXPECT_EQ(rt::read_fmt("1 3456789", "(99999999(99999999(t5,1x)),i2)", {i}), 0);
     EXPECT_EQ(i, 67);
+    // Nested far beyond any record, both ways.
+    EXPECT_EQ(rt::read_fmt("    5", "(99999999(99999999(99999999(99999999(9X,2(9X))))),i5)", {i}),
+              0);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(rt::read_fmt("    5",
+                           "(99999999(99999999(99999999(9X))),99999999(99999999(99999999("
+                           "tl9))),i5)",
+                           {i}),
+              0);
+    EXPECT_EQ(i, 5);
     // Writes with nothing to write end at once; one field that far out is refused.
     EXPECT_EQ(rt::write_fmt("(99999999(99999999(1X)),i5)", {}), "");
     EXPECT_EQ(rt::write_fmt("(a,99999999(99999999(tl1)),a)", {"abc", "X"}), "Xbc");

@@ -1,3 +1,4 @@
+// Formatted writes and reads on texts: rounding, overflow asterisks, reversion, malformed formats.
 #include "library/runtime/format.h"
 
 #include <gtest/gtest.h>

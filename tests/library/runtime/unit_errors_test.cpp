@@ -75,7 +75,7 @@ TEST(UnitErrors, AFormatThatFailsWritesNothingAndIsReportedOnce) {
     int i = 0;
     EXPECT_EQ(rt::read_fmt("5", "(i0)", {i}), rt::IOSTAT_FORMAT);
     EXPECT_EQ(rt::iostat_message(rt::IOSTAT_FORMAT),
-              "Positive width required in format for item 1 of the read");
+              "Positive width required in format of a read: \"(i0)\"");
     EXPECT_EQ(rt::read_fmt("5", "('x',i1)", {i}), rt::IOSTAT_FORMAT);
     EXPECT_EQ(rt::iostat_message(rt::IOSTAT_FORMAT), "Literal text in the format of a read");
     float x = 0;

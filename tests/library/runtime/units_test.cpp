@@ -1,3 +1,4 @@
+// The unit table: open, close, positioning, records and stream transfers on real files.
 #include "library/runtime/units.h"
 
 #include "library/runtime/format.h"
