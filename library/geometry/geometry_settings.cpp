@@ -26,7 +26,7 @@ using detail::nint;
 // Name and serial in the 12 characters of a point name: every digit is kept,
 // the base gives way when the three together do not fit.
 std::string serial_name(std::string_view base, int serial) {
-    const std::string digits = std::to_string(serial);
+    const std::string digits = lkrn_runtime::int_text(serial);
     const std::string_view b = lkrn_text::trim_right(base);
     const std::size_t room = 12 - std::min<std::size_t>(11, digits.size() + 1);
     return std::string(b.substr(0, room)) + "_" + digits;

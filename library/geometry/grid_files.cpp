@@ -107,8 +107,8 @@ void Write_Grid_VTS(std::span<const float> grid, int nx, int ny, int nz, const C
     const int u = open_for_write(name, lkrn_runtime::Form::UnformattedStream);
     if (u == 0)
         return;
-    const std::string ext = "0 " + std::to_string(nx - 1) + " 0 " + std::to_string(ny - 1) + " 0 " +
-                            std::to_string(nz - 1);
+    const std::string ext = "0 " + lkrn_runtime::int_text(nx - 1) + " 0 " + lkrn_runtime::int_text(ny - 1) + " 0 " +
+                            lkrn_runtime::int_text(nz - 1);
     const std::string text =
         "<?xml version=\"1.0\"?>\n"
         "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" type=\"StructuredGrid\">\n"
@@ -120,7 +120,7 @@ void Write_Grid_VTS(std::span<const float> grid, int nx, int ny, int nz, const C
         "</Points>\n"
         "<PointData scalars=\"density\">\n"
         "<DataArray NumberOfComponents=\"1\" offset=\"" +
-        std::to_string(12 * n + 4) +
+        lkrn_runtime::int_text(12 * n + 4) +
         "\" type=\"Float32\" Name=\"density\" format=\"appended\"/>\n"
         "</PointData>\n</Piece>\n</StructuredGrid>\n<AppendedData encoding=\"raw\">\n_";
     std::vector<float> points;
@@ -177,7 +177,7 @@ void Write_PDB_File(const Cell_Type &cell, const Space_Group_Type &spg, const At
     put("ORIGX3      0.000000  0.000000  1.000000        0.00000");
     for (int r = 0; r < 3; ++r)
         put(write_fmt("(a6,4x,3f10.6,5x,f10.5)",
-                      {"SCALE" + std::to_string(r + 1), cell.Orth_Cr_cel(r, 0),
+                      {"SCALE" + lkrn_runtime::int_text(r + 1), cell.Orth_Cr_cel(r, 0),
                        cell.Orth_Cr_cel(r, 1), cell.Orth_Cr_cel(r, 2), 0.0f}));
     std::vector<Vec3> kept;
     int serial = 0;
@@ -209,7 +209,7 @@ void Write_PDB_File(const Cell_Type &cell, const Space_Group_Type &spg, const At
             // A serial or a coordinate beyond its columns would leave asterisks
             // that no reader takes for a number.
             if (rec.find('*') != std::string::npos) {
-                set_error("Value beyond its PDB columns in ATOM record " + std::to_string(serial) +
+                set_error("Value beyond its PDB columns in ATOM record " + lkrn_runtime::int_text(serial) +
                           " of " + name);
                 lkrn_runtime::close_unit(u);
                 return;

@@ -134,6 +134,10 @@ std::string write_fmt(std::string_view fmt, const OutList &items);
 // The same, appended to out (no allocation once out has grown).
 void write_fmt_append(std::string &out, std::string_view fmt, const OutList &items);
 
+// Decimal text of an integer, as I0 edits it: no blanks, a minus sign when negative.
+// For labels and messages that join a number to a text.
+std::string int_text(long long n);
+
 // List-directed output of one value, as the GNU run-time prints it (leading blank included).
 std::string list_directed(float v);
 std::string list_directed(double v);

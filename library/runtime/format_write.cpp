@@ -634,6 +634,20 @@ std::vector<std::string> write_records(std::string_view fmt, const OutList &item
     return recs;
 }
 
+std::string int_text(long long n) {
+    // Digits of the magnitude taken as unsigned, so the most negative value has one too.
+    unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : n;
+    char buf[24];
+    char *end = buf + sizeof buf, *p = end;
+    do {
+        *--p = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (n < 0)
+        *--p = '-';
+    return std::string(p, end);
+}
+
 std::string write_fmt(std::string_view fmt, const OutList &items) {
     std::string out;
     write_fmt_append(out, fmt, items);

@@ -5,6 +5,7 @@
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/structure_files/structure_files_detail.h"
 
 namespace lkrn_structure_files {
@@ -229,7 +230,7 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     }
     const int b = block.value_or(1);
     if (b < 1 || b >= Max_Block_Entries) {
-        detail::set_error(" => Block number out of range (1 to 20): " + std::to_string(b), 0,
+        detail::set_error(" => Block number out of range (1 to 20): " + lkrn_runtime::int_text(b), 0,
                           "data_");
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/structure_files/structure_files_detail.h"
 
 namespace lkrn_structure_files {
@@ -117,7 +118,7 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         table[k] = phase_lines[k];
     const int p = phase.value_or(1);
     if (p < 1 || p >= Max_Phase_Entries) {
-        detail::set_error(" => Phase number out of range (1 to 20): " + std::to_string(p), 0,
+        detail::set_error(" => Phase number out of range (1 to 20): " + lkrn_runtime::int_text(p), 0,
                           "phase");
         return;
     }

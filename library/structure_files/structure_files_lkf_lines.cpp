@@ -5,6 +5,7 @@
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/structure_files/structure_files_detail.h"
 
 namespace lkrn_structure_files {
@@ -189,7 +190,7 @@ void Read_LKF_Atoms(Lines lines, int first, int last, Atom_List_Type &list) {
             continue;
         if (c >= static_cast<int>(list.Atom.size())) {
             detail::set_error(" => Too many atoms for the atom list: room for " +
-                                  std::to_string(list.Atom.size()) + " atoms",
+                                  lkrn_runtime::int_text(list.Atom.size()) + " atoms",
                               item.line, "Atom");
             break;
         }
@@ -209,7 +210,7 @@ void Read_LKF_Atom_Points(Lines lines, int first, int last, Atom_Point_List_Type
             continue;
         if (static_cast<std::size_t>(c) >= room) {
             detail::set_error(" => Too many atoms for the point list: room for " +
-                                  std::to_string(room) + " points",
+                                  lkrn_runtime::int_text(room) + " points",
                               item.line, "Atom");
             break;
         }

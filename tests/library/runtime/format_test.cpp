@@ -194,3 +194,10 @@ TEST(FormatText, CacheFollowsTheTextNotItsStorage) {
     buf[4] = '1';
     EXPECT_EQ(rt::write_fmt(buf, {1.5f}), "   1.5");
 }
+
+TEST(IntText, AsI0WritesIt) {
+    for (int n : {0, 7, -7, 120, -2147483647 - 1, 2147483647})
+        EXPECT_EQ(lkrn_runtime::int_text(n), lkrn_runtime::write_fmt("(i0)", {n})) << n;
+    EXPECT_EQ(lkrn_runtime::int_text(-9223372036854775807LL - 1), "-9223372036854775808");
+    EXPECT_EQ(lkrn_runtime::int_text(12LL * 400000000 + 4), "4800000004");
+}
