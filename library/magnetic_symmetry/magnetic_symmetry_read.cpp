@@ -302,9 +302,9 @@ void Read_Magnetic_Space_Group(std::span<const std::string> Lines, int N_Ini, in
         ++k;
     }
     if (k < Nsym) {
-        set_error(" Only " + std::to_string(k) + " of the " + std::to_string(Nsym) +
+        set_error(" Only " + lkrn_runtime::int_text(k) + " of the " + lkrn_runtime::int_text(Nsym) +
                   " Shubnikov operators are given, up to line " +
-                  std::to_string(last_line > 0 ? last_line : N_End));
+                  lkrn_runtime::int_text(last_line > 0 ? last_line : N_End));
         return;
     }
 
