@@ -154,7 +154,7 @@ struct Matom_List_Type {
     std::vector<Matom_Type> Atom;
 };
 
-// ------------------------------------------------------------- records, lists
+// --------------------------------------------------- records, lists: atoms.cpp
 
 void Init_Err_Atoms();
 void Init_Atom(Atom_Type &A);
@@ -169,13 +169,13 @@ void Copy_Atom_List(const Atom_List_Type &A, Atom_List_Type &Ac);
 void Write_Bin_Atom_List(const Atom_List_Type &A, int lun);
 void Read_Bin_Atom_List(Atom_List_Type &A, int lun, bool &ok);
 
-// ---------------------------------------------------------------- atom table
+// ------------------------------------------------ atom table: atoms_output.cpp
 
 // mode 0 plain, 1 magnetic; other values print no rows.
 void Write_Atom_List(const Atom_List_Type &Ats, std::optional<int> mode = std::nullopt,
                      std::optional<int> Iunit = std::nullopt, const Cell_Type *cell = nullptr);
 
-// -------------------------------------------------------------- atoms in cell
+// ----------------------------------------------- atoms in cell: atoms_cell.cpp
 
 struct Atom_Orbit_Type {
     int Mult = 0;
@@ -195,7 +195,7 @@ void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A,
                                  const Space_Group_Type &Spg, Atom_List_Type &Ac);
 void Set_Atom_List_Ueq(const Cell_Type &Cell, Atom_List_Type &A);
 
-// -------------------------------------------------------- site constraints
+// ------------------------------------------ site constraints: atoms_tensor.cpp
 
 void Get_Site_Tensor_Constraints(const Vec3 &x, Tensor6 &values, const Space_Group_Type &Spg,
                                  int &count, Codes6 &codes, Tensor6 &multipliers,
@@ -203,7 +203,7 @@ void Get_Site_Tensor_Constraints(const Vec3 &x, Tensor6 &values, const Space_Gro
                                  std::optional<std::span<const int>> stabiliser = std::nullopt,
                                  std::optional<int> lun = std::nullopt);
 
-// -------------------------------------------------------- cell atom table
+// -------------------------------------------- cell atom table: atoms_table.cpp
 
 // Neighbour blocks are by atom: entry (j, i) of a maxnb x Nat block is
 // [j + Max_Neighb * i]; Dist_List and Dist_Labels (Nat x maxnb) are

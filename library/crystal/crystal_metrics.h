@@ -47,6 +47,10 @@ struct Cell_Type {
     char CartType = 'C'; // 'C': z // c, 'A': x // a
 };
 
+// Cell metrics, settings, listing, thermal conversions: crystal_metrics.cpp -----
+// (get_transfm_matrix: crystal_metrics_reduction.cpp; the binary record:
+// crystal_metrics_binary.cpp)
+
 void init_err_crys();
 
 void set_crystal_cell(const Vec3 &cellv, const Vec3 &angl, Cell_Type &Celda,
@@ -81,7 +85,7 @@ Tensor6 convert_u_b(const Tensor6 &U);
 Tensor6 get_betas_from_biso(float Biso, const Cell_Type &Cell);
 float u_equiv(const Cell_Type &Cell, const Tensor6 &th_U);
 
-// Cell reduction and lattice bases -------------------------------------------
+// Cell reduction and lattice bases: crystal_metrics_reduction.cpp -------------
 
 // Row 0: A, B, C (squared lengths); row 1: xi/2, eta/2, zeta/2.
 using Niggli_Matrix = std::array<std::array<float, 3>, 2>;
@@ -114,7 +118,7 @@ void get_primitive_cell(std::string_view lat_type, const Cell_Type &centred_cell
 void get_basis_from_uvw(float dmin, const Vec3i &uvw, const Cell_Type &cell, Zone_Basis_Type &ZoneB,
                         bool &ok, std::optional<int> mode = std::nullopt);
 
-// Cartesian vectors, rotations and derivatives -------------------------------
+// Cartesian vectors, rotations and derivatives: crystal_metrics_cartesian.cpp ---
 
 // Codes "d"/"D", "r"/"R", "bl"/"BL", "bld"/"BLD"; any other gives zeros.
 Vec3 cart_vector(std::string_view code, const Vec3 &v, const Cell_Type &Cell);
@@ -126,7 +130,7 @@ using Orth_Derivatives = std::array<Mat3, 6>;
 void get_deriv_orth_cell(const Cell_Type &cellp, Orth_Derivatives &de_Orthcell,
                          std::optional<char> cartype = std::nullopt);
 
-// Lattice symmetry and conventional cell -------------------------------------
+// Lattice symmetry and conventional cell: crystal_metrics_lattice.cpp ---------
 
 struct Twofold_Set_Type {
     int n_axes = 0;

@@ -61,14 +61,14 @@ struct Hkl_Reflection_Type {
 
 void init_err_refl();
 
-// ------------------------------------------------------------ records, lists
+// ----------------------------------- records, lists: reflections_utilities.cpp
 
 void init_reflist(Reflection_List_Type &Reflex, std::optional<int> N = std::nullopt);
 // mode "NUC"/"nuc": neutron heading; anything else X-rays.
 void write_reflist_info(const Reflection_List_Type &Rfl, std::optional<int> lun = std::nullopt,
                         std::optional<std::string_view> mode = std::nullopt);
 
-// ------------------------------------------------ reciprocal asymmetric units
+// ---------------------- reciprocal asymmetric units: reflections_utilities.cpp
 
 // Each returns the Friedel representative of h when it lies in the asymmetric
 // unit, else (0, 0, 0).
@@ -82,7 +82,7 @@ Vec3i asu_hkl_hexagonal(const Vec3i &h, std::string_view laue);
 Vec3i asu_hkl_cubic(const Vec3i &h, std::string_view laue);
 Vec3i get_hequiv_asu(const Vec3i &h, const Space_Group_Type &SpG);
 
-// ------------------------------------------------------- reflection relations
+// ------------------- reflection relations: reflections_utilities_relations.cpp
 
 inline constexpr float eps_ref = 0.0002f;
 
@@ -114,7 +114,7 @@ Vec3 unit_cart_hklr(const Vec3 &h, const Cell_Type &Cell);
 int get_maxnumref(float SinThLMax, float VolCell, std::optional<float> SinThLMin = std::nullopt,
                   std::optional<int> Mult = std::nullopt);
 
-// -------------------------------------------------------- magnetic reflections
+// -------------------- magnetic reflections: reflections_utilities_magnetic.cpp
 
 bool Hkl_Absent_Mag(const Vec3i &h, const Magnetic_Space_Group_Type &SpG);
 bool Hkl_Equiv_Mag(const Vec3i &h, const Vec3i &k, const Magnetic_Space_Group_Type &SpG);
@@ -123,7 +123,7 @@ bool Hkl_Mag_Status(const Vec3i &h, const Magnetic_Space_Group_Type &SpG);
 void Gen_Mag_Reflections(const Cell_Type &Cell, const Magnetic_Space_Group_Type &SpG, float SMax,
                          int &Num_Ref, std::vector<Hkl_Reflection_Type> &Reflex);
 
-// ------------------------------------------------------ reflection generation
+// ----------------- reflection generation: reflections_utilities_generation.cpp
 
 // The generators stop at the capacity of their output; they then set the error
 // pair, so that a truncated list is never taken for a complete one.
@@ -152,7 +152,7 @@ void hkl_uni_refllist(const Cell_Type &Cell, const Space_Group_Type &SpG, bool F
                       float Value1, float Value2, std::string_view Code, int MaxRef,
                       Reflection_List_Type &Reflex, std::optional<bool> No_Order = std::nullopt);
 
-// ------------------------------------------------------- reflection conditions
+// ----------------- reflection conditions: reflections_utilities_conditions.cpp
 
 inline std::array<std::string, 58> Ref_Cond_Texts{}; // 80 characters each, 1-58
 inline bool Ref_Cond_Ready = false;

@@ -28,9 +28,11 @@ inline float dot(const Vec3 &h, const Vec3 &t) {
     return h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
 }
 
-// True when h.t is not an integer within the reflection tolerance.
+// True when h.t is not an integer within the reflection tolerance. The nearest
+// integer is taken as a float: no integer conversion in the generators' hot loop,
+// and none out of range for a huge h.t.
 inline bool shifts_phase(float p) {
-    return std::abs(p - float(lkrn_math_general::nint(p))) > eps_ref;
+    return std::abs(p - std::round(p)) > eps_ref;
 }
 
 inline int op_count(int n, std::size_t stored) {

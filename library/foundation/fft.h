@@ -32,6 +32,8 @@ inline constexpr int FFT_ALLOCATION_FAILED = 1; // work arrays could not be had
 inline constexpr int FFT_BAD_ARGUMENTS = 2;     // lengths, extents or dimension list invalid
 inline constexpr int FFT_ZERO_AREA = 3;         // the convolution cannot be normalised
 
+// Power-of-two transform and convolutions: fft.cpp ------------------------------
+
 // In-place transform of a vector whose length is 2^l, l = 1..20; mode "INV"
 // (trailing blanks ignored, case significant) for the inverse, scaled by 1/N.
 // Any other length leaves the array untouched and sets err (when given) to 1.
@@ -51,6 +53,8 @@ std::vector<float> Convolve_Functions(const Peak_Function &f, std::span<const fl
 std::vector<float> Convolve_Peaks(const Peak_Function &f, std::span<const float> pf,
                                   const Peak_Function &g, std::span<const float> pg, float wd,
                                   int npts, int *status = nullptr);
+
+// Mixed-radix transforms: fft_mixed_radix.cpp (function forms inline) ------------
 
 // Unscaled transform of the dimension of extent n (elements nspan/n apart) of a
 // flat array of ntot values; exponent sign + when inv. stat receives 0, or
@@ -119,6 +123,8 @@ inline std::vector<Complex> Fft_7D(std::span<const Complex> array, const std::ar
                                    std::optional<bool> inv = std::nullopt, int *stat = nullptr) {
     return detail::fft_nd_copy<7>(array, dims, dim, inv, stat);
 }
+
+// Three-dimensional power-of-two transform: fft_3d_pow2.cpp -----------------------
 
 // In-place transform of a flat n1 x n2 x n3 array (first index fastest), each
 // extent 2^m with m = 3..20. direction +1: unscaled, positive exponent; -1:

@@ -28,7 +28,7 @@ using lkrn_vec3::Vec3cd;
 using lkrn_vec3::Vec3d;
 using lkrn_vec3::Vec3i;
 
-// Module state ----------------------------------------------------------------
+// Module state: math_3D.cpp ---------------------------------------------------
 
 inline bool ERR_Math3D = false;
 inline std::string ERR_Math3D_Mess = " ";
@@ -92,7 +92,7 @@ template <class T> constexpr T determ_v(const Vec3_<T> &a, const Vec3_<T> &b, co
 
 } // namespace detail
 
-// Products ---------------------------------------------------------------------
+// Products: inline ------------------------------------------------------------
 
 inline Vec3i cross_product_in(const Vec3i &u, const Vec3i &v) {
     return detail::cross_product(u, v);
@@ -142,7 +142,7 @@ inline Mat3cd tensor_product_cmpl_dp(const Vec3cd &u, const Vec3cd &v) {
     return detail::tensor_product(u, v);
 }
 
-// Determinants and inverses ---------------------------------------------------
+// Determinants and inverses: math_3D.cpp --------------------------------------
 
 int determ_a_i(const Mat3i &a);
 float determ_a_r(const Mat3 &a);
@@ -188,7 +188,7 @@ Vec3 rotate_oz(const Vec3 &x, float angle);
 // Cartesian length of a . b (a crystal-to-Cartesian matrix, b crystal components).
 float veclength(const Mat3 &a, const Vec3 &b);
 
-// Coordinate conversions --------------------------------------------------------
+// Coordinate conversions: math_3D_geometry.cpp --------------------------------
 // Angles are radians unless mode starts with "D" or "d" (degrees).
 
 Vec3 get_cart_from_spher_sp(float r, float theta, float phi, std::string_view mode = {});
@@ -205,7 +205,7 @@ void get_cylindr_coord_sp(const Vec3 &xo, float &rho, float &phi, float &zeta,
 void get_cylindr_coord_dp(const Vec3d &xo, double &rho, double &phi, double &zeta,
                           std::string_view mode = {});
 
-// Geometry ----------------------------------------------------------------------
+// Geometry: math_3D_geometry.cpp ----------------------------------------------
 
 // Plane a x + b y + c z + d = 0 through three points (normal not normalised).
 void get_plane_from_points(const Vec3 &p1, const Vec3 &p2, const Vec3 &p3, float &a, float &b,
@@ -222,7 +222,7 @@ void matrix_diageigen(const Mat3 &a, Vec3 &values, Mat3 &vectors);
 // b the inverse and ifail 0; for a singular a, b the adjugate and ifail 1.
 void matrix_inverse(const Mat3 &a, Mat3 &b, int &ifail);
 
-// Small integer linear systems W x = t -----------------------------------------
+// Small integer linear systems W x = t: math_3D_systems.cpp -------------------
 // Variable k of the solution set is base(k) + mult(k) * X_par(k), X_1..X_3 free
 // parameters (par(k) = 0: the constant base(k)). A plane with no axis-parallel
 // direction needs two parameters for one variable: the optional coef then holds

@@ -29,7 +29,7 @@ namespace lkrn_math_general {
 using lkrn_dense_matrix::Dense_Matrix;
 
 // ---------------------------------------------------------------------------
-// Module state
+// Module state: math_gen_state.cpp
 
 inline bool ERR_MathGen = false;
 inline std::string ERR_MathGen_Mess;
@@ -40,7 +40,7 @@ void set_epsg(float a);
 void set_epsg_default();
 
 // ---------------------------------------------------------------------------
-// Degree trigonometry and special functions
+// Degree trigonometry and special functions: math_gen_trig.cpp (value forms inline)
 
 float acosd_sp(float x);
 double acosd_dp(double x);
@@ -128,7 +128,7 @@ float erf(float x);
 int factorial(int n);
 
 // ---------------------------------------------------------------------------
-// Predicates under epsg, integer divisors
+// Predicates under epsg, integer divisors: math_gen_predicates.cpp
 
 namespace detail {
 template <class M>
@@ -220,7 +220,8 @@ int pgcd(int a, int b);
 int ppcm(int a, int b);
 
 // ---------------------------------------------------------------------------
-// Norms, metric products, traces, triangles, lattice reduction, table lookup
+// Norms, metric products, traces, triangles, lattice reduction, table lookup:
+// math_gen_norms.cpp (templates inline)
 
 // Returned by the metric routines when the sizes do not match.
 inline constexpr float metric_error_value = 1.1754944E-38f;
@@ -325,7 +326,7 @@ int locate_r(std::span<const float> xx, int n, float x);
 int locate_rb(std::span<const float> xx, float x);
 
 // ---------------------------------------------------------------------------
-// Index sorting, text sorting, median selection, exchanges
+// Index sorting, text sorting, median selection, exchanges: math_gen_sort.cpp
 
 // indx(1..n) becomes the ascending permutation of arr (1-based positions);
 // NaN keys go last. Clears the error pair; sets it on a range-stack overflow
@@ -416,7 +417,7 @@ void masked_swap_rm(M &a, M &b, const Mask &mask) {
 }
 
 // ---------------------------------------------------------------------------
-// Determinants, LU decomposition, inversion (single precision)
+// Determinants, LU decomposition, inversion (single precision): math_gen_lu.cpp
 //
 // Interchange records hold 1-based row numbers: entry j is the row exchanged
 // with row j at step j.
@@ -437,7 +438,7 @@ void invert_matrix(const Dense_Matrix<float> &a, Dense_Matrix<float> &b, bool &s
 void matinv(Dense_Matrix<float> &a, int n);
 
 // ---------------------------------------------------------------------------
-// Eigenvalues and eigenvectors of symmetric and Hermitian matrices
+// Eigenvalues and eigenvectors of symmetric and Hermitian matrices: math_gen_eigen.cpp
 
 void Diagonalize_SYMM(const Dense_Matrix<float> &a, int n, std::span<float> e_val,
                       Dense_Matrix<float> *e_vect = nullptr);
@@ -450,7 +451,7 @@ void TQLI2(std::span<float> d, std::span<float> e, int n, Dense_Matrix<float> &z
 void eigsrt(std::span<float> d, Dense_Matrix<float> &v, int n, int io);
 
 // ---------------------------------------------------------------------------
-// Singular-value decomposition and rank
+// Singular-value decomposition and rank: math_gen_svd.cpp
 
 // a (m x n) becomes U; w (n) the singular values, unsorted; v (n x n) V itself.
 void SVDcmp_sp(Dense_Matrix<float> &a, std::span<float> w, Dense_Matrix<float> &v);
@@ -464,7 +465,7 @@ Dense_Matrix<float> outerprod_sp(std::span<const float> a, std::span<const float
 Dense_Matrix<double> outerprod_dp(std::span<const double> a, std::span<const double> b);
 
 // ---------------------------------------------------------------------------
-// Linear dependence of a vector on the rows or columns of a matrix
+// Linear dependence of a vector on the rows or columns of a matrix: math_gen_svd.cpp
 
 void Linear_DependentC(std::span<const std::complex<float>> a, int na,
                        const Dense_Matrix<std::complex<float>> &b, int nrow, int ncol, bool &info);
@@ -474,7 +475,7 @@ void Linear_DependentR(std::span<const float> a, int na, const Dense_Matrix<floa
                        int ncol, bool &info);
 
 // ---------------------------------------------------------------------------
-// Cubic splines, derivatives, smoothing, points on a segment
+// Cubic splines, derivatives, smoothing, points on a segment: math_gen_spline.cpp
 
 // An end slope above 1.0E30 means a free (natural) end.
 void spline(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn,

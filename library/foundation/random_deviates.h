@@ -19,11 +19,11 @@ void init_err_random();
 
 // The uniform source is the platform's (library/runtime/random_source.h).
 using lkrn_runtime::Random_Default_Seed;
-using lkrn_runtime::Random_Seed_Size;
 using lkrn_runtime::random_number;
 using lkrn_runtime::random_seed;
+using lkrn_runtime::Random_Seed_Size;
 
-// Continuous distributions. A refused call sets ERR_Random and returns 0.
+// Continuous distributions (random_deviates.cpp). A refused call sets ERR_Random and returns 0.
 float Random_Normal();
 float Random_Normal_By_Method(int method); // 2 Box-Muller, 3 Kinderman-Monahan
 float Random_Exponential();
@@ -46,11 +46,11 @@ float Von_Mises_Integral(float a, float b, double k);
 // ln |Gamma(x)|; +Inf at 0 and the negative integers.
 double Log_Gamma(double x);
 
-// Asks for the seeds on unit 6, reads them list-directed from lun_in, echoes
-// them on lun_out and restarts the source with them.
+// Seeds (random_seeds.cpp): asks for the seeds on unit 6, reads them list-directed from lun_in,
+// echoes them on lun_out and restarts the source with them.
 void Set_Random_Seeds(int lun_in = 5, int lun_out = 6);
 
-// Discrete distributions.
+// Discrete distributions: random_discrete.cpp.
 int Random_Poisson(float mean);
 int Random_Poisson_Product(float mean);
 int Random_Poisson_Normal(float mean, int method, int variant);

@@ -18,7 +18,7 @@
 namespace lkrn_string_utilities {
 
 // ---------------------------------------------------------------------------
-// Module error state
+// Module error state: string_util_text.cpp
 // ---------------------------------------------------------------------------
 inline bool ERR_String = false;
 inline std::string ERR_String_Mess;
@@ -26,7 +26,7 @@ inline std::string ERR_String_Mess;
 void init_err_string();
 
 // ---------------------------------------------------------------------------
-// Text utilities
+// Text utilities: string_util_text.cpp
 // ---------------------------------------------------------------------------
 std::string u_case(std::string_view text);
 std::string l_case(std::string_view text);
@@ -76,7 +76,7 @@ void get_dirname(std::string_view filename, std::string &dirname);
 void get_extension(std::string_view filename, std::string &extension, bool dotinc = true);
 
 // ---------------------------------------------------------------------------
-// Number and fraction formatting
+// Number and fraction formatting: string_util_format.cpp
 // ---------------------------------------------------------------------------
 // Value with its standard deviation in parentheses, as " 1.2346(12)".
 void setnum_std(float value, float sigma, std::string &line);
@@ -115,7 +115,7 @@ std::string frac_trans_2dig(const V &v) {
 std::string real_to_string(float value, int w);
 
 // ---------------------------------------------------------------------------
-// Parsing of numbers, fractions and symbolic expressions
+// Parsing of numbers, fractions and symbolic expressions: string_util_parse.cpp
 // ---------------------------------------------------------------------------
 // Reads every blank-separated word of line: vet[k] its value, ivet[k] the
 // signed integer part of its mantissa, iv the count. vet and ivet are zeroed.
@@ -135,7 +135,7 @@ void get_transf(std::string_view str, std::array<std::array<float, 3>, 3> &mat,
                 std::array<float, 3> &v, std::string_view codes = "abc;");
 
 // ---------------------------------------------------------------------------
-// Line files and keyword lines
+// Line files and keyword lines: string_util_files.cpp
 // ---------------------------------------------------------------------------
 // Lowest unit from 1 to 499 that is not open, or -1.
 void get_logunit(int &lun);
@@ -163,7 +163,7 @@ void read_key_valuestd(std::span<const std::string> filevar, int &nline_ini, int
                        int &iv, char comment = ' ');
 
 // ---------------------------------------------------------------------------
-// Free-format field reader
+// Free-format field reader: string_util_findfmt.cpp
 // ---------------------------------------------------------------------------
 struct FindFMT_Message_Lines {
     int line_count = 0;

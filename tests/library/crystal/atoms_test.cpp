@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "atoms_refl_test_util.h"
 #include "library/runtime/units.h"
+#include "tests/support/atoms_refl_test_util.h"
 
 namespace {
 

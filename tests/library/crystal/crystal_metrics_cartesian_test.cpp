@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cell_test_util.h"
+#include "tests/support/cell_test_util.h"
 
 namespace cm = lkrn_crystal_metrics;
 using cell_test::make_cell;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cell_test_util.h"
 #include "library/foundation/math_3D.h"
+#include "tests/support/cell_test_util.h"
 
 namespace cm = lkrn_crystal_metrics;
 using cell_test::make_cell;

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cell_test_util.h"
 #include "library/runtime/stream_io.h"
 #include "library/runtime/units.h"
+#include "tests/support/cell_test_util.h"
 
 namespace cm = lkrn_crystal_metrics;
 using cell_test::make_cell;

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "atoms_refl_test_util.h"
 #include "library/crystal/reflections_utilities_detail.h"
+#include "tests/support/atoms_refl_test_util.h"
 
 namespace {
 
