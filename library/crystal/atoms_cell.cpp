@@ -57,7 +57,7 @@ void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A, 
             pos.push_back(xj);
             Atom_Type b = a;
             b.Label =
-                std::string(lkrn_text::trim_right(a.Label)) + "_" + detail::int_text(pos.size());
+                std::string(lkrn_text::trim_right(a.Label)) + "_" + lkrn_runtime::int_text(pos.size());
             b.X = xj;
             b.Active = true;
             b.Mult = 1;
@@ -119,7 +119,7 @@ void Set_Atom_Orbits(const Space_Group_Type &Spg, const Cell_Type &Cell, const A
             if (repeat)
                 continue;
             xyz.push_back(xj);
-            names.push_back(base + detail::int_text(xyz.size()));
+            names.push_back(base + lkrn_runtime::int_text(xyz.size()));
             if (lun)
                 line(names.back(), xj);
         }
@@ -173,7 +173,7 @@ void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A,
     for (std::size_t i = 0; i < na; ++i)
         if (p[i] != 0) {
             out.push_back(A.Atom[i]);
-            std::string s = detail::int_text(p[i]);
+            std::string s = lkrn_runtime::int_text(p[i]);
             out.back().Chem_Symbol = s.size() < 2 ? " " + s : s;
         }
     for (std::size_t i = 0; i < na; ++i)
@@ -183,7 +183,7 @@ void Atom_List_With_Multiplicity(const Cell_Type &Cell, const Atom_List_Type &A,
         if (matched[q])
             continue;
         Atom_Type b;
-        b.Label = "Pk_" + detail::int_text(out.size() + 1);
+        b.Label = "Pk_" + lkrn_runtime::int_text(out.size() + 1);
         b.Chem_Symbol = "**";
         b.X = Vec3{Peaks[q][0], Peaks[q][1], Peaks[q][2]};
         b.Occ = Peaks[q][3];

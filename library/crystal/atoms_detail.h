@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "library/crystal/atoms.h"
-#include "library/runtime/format.h"
 
 namespace lkrn_atoms::detail {
 
@@ -22,13 +21,6 @@ inline Vec3 min_image(const Vec3 &a, const Vec3 &b) {
 }
 
 // Decimal text of a count for labels, through the run-time's I editing.
-inline std::string int_text(int n) {
-    return lkrn_runtime::write_fmt("(i0)", {n});
-}
-inline std::string int_text(std::size_t n) {
-    return int_text(static_cast<int>(n));
-}
-
 inline int op_count(const Space_Group_Type &Spg, int n) {
     return std::min<int>(n, static_cast<int>(Spg.SymOp.size()));
 }

@@ -155,7 +155,7 @@ void Set_Cell_Atoms_Table(int lun, bool lst, bool conven, const Space_Group_Type
             if (repeat)
                 continue;
             pos.push_back(xj);
-            store(base + detail::int_text(pos.size()), xj, a);
+            store(base + lkrn_runtime::int_text(pos.size()), xj, a);
         }
         a.Mult = static_cast<int>(pos.size());
     }

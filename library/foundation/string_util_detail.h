@@ -45,6 +45,4 @@ inline float powi(float x, int m) {
 }
 
 // Decimal text of an integer, through the run-time's I editing.
-std::string int_text(int n);
-
 } // namespace lkrn_string_utilities::detail

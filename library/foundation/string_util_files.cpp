@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/foundation/string_util_detail.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_string_utilities {
@@ -90,7 +91,7 @@ void number_lines(std::string_view filename, int &n, std::optional<std::string_v
             break;
         if (ios != 0) {
             // A short count must not pass for the length of the file.
-            detail::set_err("Error reading line " + detail::int_text(n + 1) + " of the file " +
+            detail::set_err("Error reading line " + lkrn_runtime::int_text(n + 1) + " of the file " +
                             std::string(name));
             break;
         }
@@ -129,10 +130,10 @@ void reading_lines(std::string_view filename, int nlines, std::span<std::string>
             continue;
         line.clear();
         if (ios == lkrn_runtime::IOSTAT_END)
-            detail::set_err("The file" + std::string(name) + " holds only " + detail::int_text(j) +
+            detail::set_err("The file" + std::string(name) + " holds only " + lkrn_runtime::int_text(j) +
                             " lines ");
         else
-            detail::set_err("Error reading line " + detail::int_text(j + 1) + " of the file " +
+            detail::set_err("Error reading line " + lkrn_runtime::int_text(j + 1) + " of the file " +
                             std::string(name));
         break;
     }

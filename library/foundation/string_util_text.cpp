@@ -16,10 +16,6 @@ void set_err(std::string_view message) {
     lkrn_error::set_error_pair(ERR_String, ERR_String_Mess, message);
 }
 
-std::string int_text(int n) {
-    return std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(i12)", {n})));
-}
-
 } // namespace detail
 
 using lkrn_text::len_trim;
