@@ -292,15 +292,6 @@ void Read_Bin_Atom_List(Atom_List_Type &A, int lun, bool &ok) {
         ok = false;
         return;
     }
-    // The count is the file's to announce but not to make us allocate for: a list
-    // longer than the rest of the file can hold is refused before any allocation.
-    if (n > 0 && !file_can_hold(lun, n)) {
-        A.Natoms = 0;
-        A.Atom.clear();
-        A.Atom.shrink_to_fit();
-        ok = false;
-        return;
-    }
     A.Atom.clear();
     A.Atom.shrink_to_fit();
     try {

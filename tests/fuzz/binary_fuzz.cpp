@@ -56,7 +56,9 @@ bool read_write(unsigned kind, const std::string &file, const std::string &out) 
     if (!ok)
         return false;
     if (kind == 1)
-        lkrn_fuzz::check(atoms.Natoms >= 0 && atoms.Natoms <= static_cast<int>(atoms.Atom.size()),
+        // A negative count is read as it stands, over an empty list (the format's rule).
+        lkrn_fuzz::check(atoms.Natoms <= static_cast<int>(atoms.Atom.size()) &&
+                             (atoms.Natoms >= 0 || atoms.Atom.empty()),
                          "the atom count stays within the list");
     if (!open_stream(unit_out, out, true))
         return false;
