@@ -9,7 +9,6 @@
 #include "library/foundation/math_3D.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 
@@ -363,7 +362,7 @@ void check_generator(std::string_view Generator, bool &Valid, std::string *Eleme
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             dev += std::fabs(std::round(M[i][j]) - M[i][j]);
-    const float det = determ_r(M);
+    const float det = determ(M);
     if (Element_Text) {
         const int tr = nint(M[0][0] + M[1][1] + M[2][2]);
         const int d = nint(det);
@@ -380,7 +379,7 @@ void check_generator(std::string_view Generator, bool &Valid, std::string *Eleme
         }
         if (!kind.empty())
             *Element_Text = kind;
-        *Element_Text = std::string(rtrim(*Element_Text)) + "  [undet. loc.]";
+        *Element_Text = std::string(trim_right(*Element_Text)) + "  [undet. loc.]";
     }
     if (dev > 0.0002f)
         set_error("The matrix corresponding to a generator has non-integer values!");
@@ -468,7 +467,7 @@ void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen
             Gen_Symbol = std::string(1, letter);
         std::string t;
         lkrn_string_utilities::frac_trans_2dig({tinv[0] / 2, tinv[1] / 2, tinv[2] / 2}, t);
-        inv_text = "-1" + std::string(rtrim(t));
+        inv_text = "-1" + std::string(trim_right(t));
     } else if (start == 0) {
         Gen_Symbol = std::string(1, letter);
     }
@@ -489,10 +488,10 @@ void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen
             el = lkrn_runtime::write_fmt("(i2)", {axes_rotation(o.Rot)});
             el = std::string(trim(el)) + "[]";
         }
-        Gen_Symbol = std::string(rtrim(Gen_Symbol)) + " " + el;
+        Gen_Symbol = std::string(trim_right(Gen_Symbol)) + " " + el;
     }
-    Gen_Symbol = std::string(rtrim(Gen_Symbol)) + " " + inv_text;
-    Gen_Symbol = std::string(rtrim(Gen_Symbol)).substr(0, 90);
+    Gen_Symbol = std::string(trim_right(Gen_Symbol)) + " " + inv_text;
+    Gen_Symbol = std::string(trim_right(Gen_Symbol)).substr(0, 90);
 }
 
 // ------------------------------------------------------------------ fixed operators

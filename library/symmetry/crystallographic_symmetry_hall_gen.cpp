@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -168,7 +167,7 @@ std::string compose_text(const std::string &lattice_part, std::vector<Entry> lis
         (ord(0) < ord(1) || (ord(0) == ord(1) && !list[1].code.empty() && list[1].code[0] == 'z')))
         std::swap(list[0], list[1]);
 
-    std::string text(rtrim(lattice_part));
+    std::string text(trim_right(lattice_part));
     for (std::size_t i = 0; i < m; ++i) {
         const Entry &e = list[i];
         text += ' ';
@@ -191,7 +190,7 @@ std::string compose_text(const std::string &lattice_part, std::vector<Entry> lis
         }
         if (write && ax != ' ')
             text += ax;
-        text += rtrim(e.trans);
+        text += trim_right(e.trans);
     }
     return text;
 }
@@ -236,7 +235,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
         for (int k = 0; k < 3; ++k)
             t[k] = mod12(nint(12.0f * SpaceGroup.SymOp[i].Tr[k]) + R[k][0] * v[0] + R[k][1] * v[1] +
                          R[k][2] * v[2] - v[k]);
-        if (SpaceGroup.Centre_Kind != 1 && determ_i(R) < 0) {
+        if (SpaceGroup.Centre_Kind != 1 && determ(R) < 0) {
             R = negate(R);
             for (int k = 0; k < 3; ++k)
                 t[k] = mod12(tinv[k] - t[k]);
@@ -354,11 +353,10 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
                     }
                 }
     text = text.substr(0, 20);
-    int match = -1;
-    const std::string key = fixed(text, 16);
-    for (std::size_t k = 0; k < tab::Spgr_Info.size() && match < 0; ++k)
-        if (fixed(tab::Spgr_Info[k].Hall_Symbol, 16) == key)
-            match = static_cast<int>(k);
+    const tab::Spgr_Info_Type *row = tab::find_spgr_info_hall(text);
+    int match = row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
+    if (row)
+        text = trim_right(row->Hall_Symbol); // the table's case
     // The same operators can be written by more than one symbol (translations equal modulo
     // the centring, an inversion written apart): a table symbol of the same lattice that
     // gives the same operators names the same setting.
@@ -380,19 +378,19 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         if (theirs[0].back() == mine[0].back() &&
             hall_symbol_gives(tab::Spgr_Info[k].Hall_Symbol, SpaceGroup)) {
             match = static_cast<int>(k);
-            text = rtrim(tab::Spgr_Info[k].Hall_Symbol);
+            text = trim_right(tab::Spgr_Info[k].Hall_Symbol);
         }
     }
     if (text.empty() || text[0] != '-')
         text = (" " + text).substr(0, 20);
-    SpaceGroup.Hall_Symbol = rtrim(std::string_view(text).substr(0, 16));
+    SpaceGroup.Hall_Symbol = trim_right(std::string_view(text).substr(0, 16));
     if (match >= 0) {
         const tab::Spgr_Info_Type &e = tab::Spgr_Info[match];
         SpaceGroup.Number = e.IT_Num;
-        SpaceGroup.HM_Symbol = rtrim(e.HM_Symbol.substr(0, 12));
+        SpaceGroup.HM_Symbol = trim_right(e.HM_Symbol.substr(0, 12));
         get_laue_str(e.Laue_Num, SpaceGroup.Laue_Class);
         get_pointgroup_str(e.PG_Num, SpaceGroup.Point_Group);
-        SpaceGroup.Setting_Choice = rtrim(e.Setting_Info.substr(0, 5));
+        SpaceGroup.Setting_Choice = trim_right(e.Setting_Info.substr(0, 5));
         for (int i = 0; i < 3; ++i) {
             SpaceGroup.Asym_Unit[i][0] = static_cast<float>(e.Asu_Box[i]) / 24.0f;
             SpaceGroup.Asym_Unit[i][1] = static_cast<float>(e.Asu_Box[i + 3]) / 24.0f;
@@ -402,7 +400,7 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         SpaceGroup.Setting_Choice = "User-";
     }
     if (Hall_Text)
-        *Hall_Text = rtrim(text);
+        *Hall_Text = trim_right(text);
 }
 
 } // namespace lkrn_crystallographic_symmetry

@@ -9,7 +9,6 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -40,7 +39,7 @@ Op24 mul(const Op24 &a, const Op24 &b) {
 }
 // Inverse of an operator whose rotation has determinant +1 or -1.
 Op24 inverse(const Op24 &a) {
-    const int d = determ_i(a.R);
+    const int d = determ(a.R);
     Rot3 inv{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -104,14 +103,19 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
     g.Setting_Type = "Changed from " + from + " to " + to;
     if (from == to)
         return;
-    const tab::System_Equiv_Type &e = tab::System_Equiv[g.Number - 1];
+    const tab::System_Equiv_Type *row = tab::find_system_equiv(g.Number);
+    if (!row) {
+        set_error(" Space Group Not Defined...");
+        return;
+    }
+    const tab::System_Equiv_Type &e = *row;
     auto read = [&](std::string_view code, Op24 &op) {
         const std::string_view text = code_text(e, code);
         Rot3 R{};
         Vec3f t{};
         read_xsym(text, 1, R, &t);
         op = to24(R, t);
-        if (std::abs(determ_i(R)) != 1) {
+        if (std::abs(determ(R)) != 1) {
             set_error(" Setting change refused: the transformation " + std::string(trim(text)) +
                       " changes the cell volume");
             return false;
@@ -122,21 +126,21 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
     if (from == "IT") {
         if (!read(to, w))
             return;
-        Transf_Text = rtrim(code_text(e, to));
+        Transf_Text = trim_right(code_text(e, to));
         shown = w;
     } else {
         Op24 tx{};
         if (!read(from, tx))
             return;
         w = inverse(tx);
-        Transf_Text = rtrim(code_text(e, from));
+        Transf_Text = trim_right(code_text(e, from));
         shown = tx;
         if (to != "IT") {
             Op24 ty{};
             if (!read(to, ty))
                 return;
             w = mul(ty, w);
-            Transf_Text = rtrim(code_text(e, to));
+            Transf_Text = trim_right(code_text(e, to));
             shown = ty;
         }
     }
@@ -173,10 +177,9 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
         g.Centre_Coords = origin ? Vec3f{0, 0, 0} : 0.5f * t;
         g.Centre_Text = Centre_Texts[g.Centre_Kind];
         if (g.Centre_Kind == 0)
-            g.Centre_Text =
-                (g.Centre_Text + "  Gen(-1):" + fixed(g.SymopSymb[g.Num_Reduced_Ops], 50))
-                    .substr(0, 80);
-        g.Centre_Text = rtrim(g.Centre_Text);
+            g.Centre_Text = (g.Centre_Text + "  Gen(-1):" + fit(g.SymopSymb[g.Num_Reduced_Ops], 50))
+                                .substr(0, 80);
+        g.Centre_Text = trim_right(g.Centre_Text);
     }
     g.Hexagonal = false;
     for (int i = 1; i < g.Num_Reduced_Ops && i < static_cast<int>(g.SymOp.size()); ++i)
@@ -198,7 +201,7 @@ void get_setting_info(const Mat3f &Mat, const Vec3f &Orig, std::string &Setting_
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 L[i][j] = Mat[j][i];
-    std::string s(rtrim(get_symsymbr(L, {0, 0, 0})));
+    std::string s(trim_right(get_symsymbr(L, {0, 0, 0})));
     const std::size_t i = s.find(',');
     if (i != std::string::npos)
         s = "a'=" + s.substr(0, i + 1) + " b'=" + s.substr(i + 1);

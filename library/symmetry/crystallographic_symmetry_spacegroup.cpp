@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -31,34 +30,23 @@ int count_numbers(std::string_view text, int &first) {
     return count;
 }
 
-int find_hm(std::string_view ws) {
-    const std::string key = fixed(ws, 12);
-    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
-        if (fixed(tab::Spgr_Info[k].HM_Symbol, 12) == key)
-            return static_cast<int>(k);
-    return -1;
+// Row index of a table find, -1 for none.
+int index_of(const tab::Spgr_Info_Type *row) {
+    return row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
 }
-
+int find_hm(std::string_view ws) {
+    return index_of(tab::find_spgr_info_hm(ws));
+}
+int find_hall(std::string_view ws) {
+    return index_of(tab::find_spgr_info_hall(ws));
+}
+int find_number(int n) {
+    return index_of(tab::find_spgr_info_num(n));
+}
 // A symbol as users write it ("Pnma", "P 21/c :1", "C m c e"), read as the one table row it
 // names; -1 when it names none or several.
 int find_spelling(std::string_view text) {
-    const tab::Spgr_Info_Type *row = tab::find_spgr_info_spelling(text);
-    return row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
-}
-
-int find_hall(std::string_view ws) {
-    const std::string key = fixed(ws, 16);
-    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
-        if (fixed(upper(tab::Spgr_Info[k].Hall_Symbol), 16) == key)
-            return static_cast<int>(k);
-    return -1;
-}
-
-int find_number(int n) {
-    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
-        if (tab::Spgr_Info[k].IT_Num == n)
-            return static_cast<int>(k);
-    return -1;
+    return index_of(tab::find_spgr_info_spelling(text));
 }
 
 // Entries (1-based) whose HM symbols the HM decoder reads in another setting.
@@ -102,11 +90,11 @@ int generators_of_number(int n) {
 void table_fields(Space_Group_Type &sg, int idx) {
     const tab::Spgr_Info_Type &e = tab::Spgr_Info[idx];
     sg.Number = e.IT_Num;
-    sg.HM_Symbol = rtrim(e.HM_Symbol.substr(0, 12));
-    sg.Hall_Symbol = rtrim(e.Hall_Symbol.substr(0, 16));
+    sg.HM_Symbol = trim_right(e.HM_Symbol.substr(0, 12));
+    sg.Hall_Symbol = trim_right(e.Hall_Symbol.substr(0, 16));
     get_laue_str(e.Laue_Num, sg.Laue_Class);
     get_pointgroup_str(e.PG_Num, sg.Point_Group);
-    sg.Setting_Choice = rtrim(e.Setting_Info.substr(0, 5));
+    sg.Setting_Choice = trim_right(e.Setting_Info.substr(0, 5));
     for (int i = 0; i < 3; ++i) {
         sg.Asym_Unit[i][0] = static_cast<float>(e.Asu_Box[i]) / 24.0f;
         sg.Asym_Unit[i][1] = static_cast<float>(e.Asu_Box[i + 3]) / 24.0f;
@@ -159,21 +147,18 @@ void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs,
 }
 
 void fill_wyckoff(Space_Group_Type &sg) {
-    const std::string key = fixed(sg.HM_Symbol, 12);
-    for (const tab::Wyckoff_Info_Type &w : tab::Wyckoff_Info) {
-        if (fixed(w.HM_Symbol, 12) != key)
-            continue;
-        sg.Wyckoff.Orbit_Count = std::min(w.Num_Orbits, 26);
-        for (int k = 0; k < sg.Wyckoff.Orbit_Count; ++k) {
-            Wyckoff_Position_Type &o = sg.Wyckoff.Orbits[k];
-            for (auto &t : o.Orbit_Points)
-                t.clear();
-            o.Point_Count = 0;
-            if (!trim(w.Orbit_Rep[k]).empty())
-                wyckoff_orbit(sg, w.Orbit_Rep[k], o.Point_Count, o.Orbit_Points);
-            o.Orbit_Mult = sg.Num_Centring * o.Point_Count;
-        }
+    const tab::Wyckoff_Info_Type *w = tab::find_wyckoff_info(sg.HM_Symbol);
+    if (!w)
         return;
+    sg.Wyckoff.Orbit_Count = std::min(w->Num_Orbits, 26);
+    for (int k = 0; k < sg.Wyckoff.Orbit_Count; ++k) {
+        Wyckoff_Position_Type &o = sg.Wyckoff.Orbits[k];
+        for (auto &t : o.Orbit_Points)
+            t.clear();
+        o.Point_Count = 0;
+        if (!trim(w->Orbit_Rep[k]).empty())
+            wyckoff_orbit(sg, w->Orbit_Rep[k], o.Point_Count, o.Orbit_Points);
+        o.Orbit_Mult = sg.Num_Centring * o.Point_Count;
     }
 }
 
@@ -184,7 +169,7 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
     for (auto &t : Orbit_Texts)
         t.clear();
     Point_Count = 0;
-    if (rtrim(Pos_Text).empty() || Orbit_Texts.empty())
+    if (trim_right(Pos_Text).empty() || Orbit_Texts.empty())
         return;
     Point_Count = 1;
     Orbit_Texts[0] = trim(Pos_Text);
@@ -261,7 +246,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
                std::optional<std::string_view> Mode, std::optional<std::string_view> Prefer_Hall) {
     int n = 0;
     if (Mode) {
-        w.mode = upper(ltrim(*Mode).substr(0, 3));
+        w.mode = upper(trim_left(*Mode).substr(0, 3));
         if (w.mode == "HMS")
             w.idx = find_hm_symbol(w);
         else if (w.mode == "ITC")
@@ -271,7 +256,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         // the settings the HM decoder reads in another setting go by their Hall symbol
         if (w.mode == "HMS" && w.idx >= 0 && built_from_hall(w.idx)) {
             w.mode = "HAL";
-            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+            w.ws = trim_right(tab::Spgr_Info[w.idx].Hall_Symbol);
         }
         return true;
     }
@@ -282,7 +267,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         }
         w.idx = find_number(n);
         if (w.idx >= 0)
-            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+            w.ws = trim_right(tab::Spgr_Info[w.idx].Hall_Symbol);
         w.mode = "HAL";
         return true;
     }
@@ -299,7 +284,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         w.mode = "HMS";
         if (Prefer_Hall || built_from_hall(w.idx)) {
             w.mode = "HAL";
-            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+            w.ws = trim_right(tab::Spgr_Info[w.idx].Hall_Symbol);
         }
         return true;
     }
@@ -318,7 +303,7 @@ void route_hall(Construction &w, Space_Group_Type &sg) {
         const std::string hall_mess = ERR_Symm_Mess;
         w.decode_hm(Spg_Text.substr(0, 20));
         if (!ERR_Symm) {
-            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+            sg.HM_Symbol = trim_right(Spg_Text.substr(0, 20));
             sg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
             sg.Num_Generators = 0;
             return;
@@ -327,7 +312,7 @@ void route_hall(Construction &w, Space_Group_Type &sg) {
             ERR_Symm_Mess = hall_mess;
     }
     if (w.idx < 0)
-        sg.Hall_Symbol = rtrim(std::string_view(w.ws).substr(0, 16));
+        sg.Hall_Symbol = trim_right(std::string_view(w.ws).substr(0, 16));
     sg.Setting_Type = "Generated from Hall symbol";
     sg.Num_Generators = std::max(w.d.ngen, 0);
 }
@@ -338,11 +323,11 @@ void route_hm(Construction &w, Space_Group_Type &sg) {
     if (w.idx >= 0)
         table_fields(sg, w.idx);
     else
-        sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+        sg.HM_Symbol = trim_right(Spg_Text.substr(0, 20));
     if (colon == std::string_view::npos)
         w.decode_hm(Spg_Text.substr(0, 20));
     else if (w.idx >= 0)
-        w.decode_hall(rtrim(tab::Spgr_Info[w.idx].Hall_Symbol));
+        w.decode_hall(trim_right(tab::Spgr_Info[w.idx].Hall_Symbol));
     else
         w.decode_hm(Spg_Text.substr(0, colon));
     if (colon == std::string_view::npos || w.idx < 0) {
@@ -376,7 +361,7 @@ void route_operators(Construction &w, std::string_view Spg_Text,
             table_fields(sg, w.idx);
             sg.Setting_Type = "Generated from explicit IT generators";
         } else if (!ERR_Symm) {
-            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+            sg.HM_Symbol = trim_right(Spg_Text.substr(0, 20));
         }
     }
     w.d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
@@ -461,14 +446,14 @@ void complete(Construction &w, Space_Group_Type &sg) {
         get_laue_pg(sg, sg.Laue_Class, sg.Point_Group);
     const int inv_at = fix ? inversion_index(sg) : n;
     if (sg.Centre_Kind == 0 && inv_at >= 0 && inv_at < sg.Multiplicity)
-        sg.Centre_Text = rtrim(
-            (std::string(rtrim(sg.Centre_Text)) + "  Gen(-1):" + fixed(sg.SymopSymb[inv_at], 50))
+        sg.Centre_Text = trim_right(
+            (std::string(trim_right(sg.Centre_Text)) + "  Gen(-1):" + fit(sg.SymopSymb[inv_at], 50))
                 .substr(0, 80));
     if (w.mode == "GEN")
         get_hallsymb_from_gener(sg);
     else if (w.mode == "ITC")
         adopt_matching_setting(sg);
-    if (rtrim(sg.HM_Symbol).empty())
+    if (trim_right(sg.HM_Symbol).empty())
         return;
     fill_wyckoff(sg);
     std::string &hm = sg.HM_Symbol;
@@ -491,7 +476,7 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     tab::set_wyckoff_info();
     Construction w;
     w.text = Spg_Text;
-    w.ws = rtrim(upper(ltrim(Spg_Text).substr(0, 20)));
+    w.ws = trim_right(upper(trim_left(Spg_Text).substr(0, 20)));
     if (!interpret(w, Gen, Mode, Prefer_Hall))
         return;
     if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {

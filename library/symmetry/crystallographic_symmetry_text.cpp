@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "library/runtime/format.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -17,7 +16,7 @@ namespace {
 // An optionally signed run of digits and nothing else (leading blanks allowed), read by the
 // run-time's list-directed input; false as well for a value beyond the range of int.
 bool read_whole_int(std::string_view t, int &out) {
-    t = ltrim(t);
+    t = trim_left(t);
     std::string_view digits = t;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
         digits.remove_prefix(1);
@@ -58,7 +57,7 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
     Rot = Rot3{};
     if (Tr)
         *Tr = {0, 0, 0};
-    const std::size_t end = rtrim(Symb).size();
+    const std::size_t end = trim_right(Symb).size();
     std::size_t pos = Start_Pos > 0 ? static_cast<std::size_t>(Start_Pos - 1) : 0;
     for (int field = 0; field < 3; ++field) {
         int sign = 1, coef = 1, const_sign = 1, den = 0, decimals = 0;
@@ -128,7 +127,7 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
         if (Tr)
             (*Tr)[field] = constant;
     }
-    if ((!Check_Det || *Check_Det) && determ_i(Rot) == 0)
+    if ((!Check_Det || *Check_Det) && determ(Rot) == 0)
         set_error(std::string(" The above operator is wrong: ") + std::string(Symb));
 }
 
@@ -172,7 +171,7 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             mag += std::fabs(r);
             if (r == 0.0f)
                 continue;
-            std::string f(ltrim(get_fraction_2dig(r)));
+            std::string f(trim_left(get_fraction_2dig(r)));
             std::string term;
             if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
                 term = (r < 0 ? "-" : (first ? "" : "+"));
@@ -196,7 +195,7 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             first = false;
         }
         if (std::fabs(Tr[i]) > 0.0002f || first) {
-            std::string f(ltrim(get_fraction_2dig(Tr[i])));
+            std::string f(trim_left(get_fraction_2dig(Tr[i])));
             if (mag <= 0.0006f && !f.empty() && f[0] == '+')
                 f.erase(0, 1);
             out += f;
@@ -211,7 +210,7 @@ void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<b
     init_err_symm();
     Time_Rev = 0;
     Rot = Rot3{};
-    std::string s = lower(ltrim(Symb));
+    std::string s = lower(trim_left(Symb));
     std::size_t comma = s.rfind(',');
     if (comma == std::string::npos) {
         set_error(std::string(" Blank operator field ") + std::string(Symb));
@@ -226,7 +225,7 @@ void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<b
     std::size_t pos =
         (ops.size() >= 4 && (ops.compare(0, 4, "msym") == 0 || ops.compare(0, 4, "dsym") == 0)) ? 5
                                                                                                 : 0;
-    const std::size_t end = rtrim(ops).size();
+    const std::size_t end = trim_right(ops).size();
     for (int field = 0; field < 3; ++field) {
         int sign = 1;
         bool content = false;
@@ -259,7 +258,7 @@ void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<b
             return;
         }
     }
-    if (Check_Det && *Check_Det && determ_i(Rot) == 0)
+    if (Check_Det && *Check_Det && determ(Rot) == 0)
         set_error(std::string(" The above operator is wrong ") + std::string(Symb));
 }
 
@@ -299,7 +298,7 @@ bool write_symtrans_code(int Num_Op, const Vec3f &Tr, std::string &Code) {
     bool shifted = false;
     for (int i = 0; i < 3; ++i) {
         t[i] = nint(Tr[i]);
-        if (t[i] < -5 || t[i] > 4) {
+        if (!std::isfinite(Tr[i]) || t[i] < -5 || t[i] > 4) {
             set_error(" Lattice shift outside -5..4 cannot be written in a symmetry code");
             return false;
         }
