@@ -614,11 +614,8 @@ std::vector<Op12> generators_of(int n, std::span<const Rot3> rots, std::span<con
 } // namespace
 
 bool detail::hall_symbol_gives(std::string_view Hall_Text, const Space_Group_Type &sg) {
-    const char sym = Lat_Symbol;
-    const int num = Lat_Number, count = Lat_Count;
-    const auto vecs = Lat_Vectors;
-    const bool err = ERR_Symm;
-    const std::string mess = ERR_Symm_Mess;
+    const lkrn_error::State_Guard keep(Lat_Symbol, Lat_Number, Lat_Count, Lat_Vectors, ERR_Symm,
+                                       ERR_Symm_Mess);
     std::array<Rot3, 384> rots{};
     std::array<Vec3f, 384> trs{};
     int system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
@@ -643,12 +640,6 @@ bool detail::hall_symbol_gives(std::string_view Hall_Text, const Space_Group_Typ
         same = closed_keys(generators_of(n, rots, trs, cen, centre, coords)) ==
                closed_keys(generators_of(m, r0, t0, cen0, sg.Centre_Kind, sg.Centre_Coords));
     }
-    Lat_Symbol = sym;
-    Lat_Number = num;
-    Lat_Count = count;
-    Lat_Vectors = vecs;
-    ERR_Symm = err;
-    ERR_Symm_Mess = mess;
     return same;
 }
 

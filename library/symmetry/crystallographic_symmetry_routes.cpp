@@ -243,11 +243,10 @@ void adopt_matching_setting(Space_Group_Type &sg) {
     t.Num_Reduced_Ops = sg.Num_Reduced_Ops;
     t.SymOp.assign(sg.SymOp.begin(),
                    sg.SymOp.begin() + std::min<std::size_t>(sg.Num_Reduced_Ops, sg.SymOp.size()));
-    const bool err = ERR_Symm;
-    const std::string mess = ERR_Symm_Mess;
-    get_hallsymb_from_gener(t);
-    ERR_Symm = err;
-    ERR_Symm_Mess = mess;
+    {
+        const lkrn_error::State_Guard keep(ERR_Symm, ERR_Symm_Mess);
+        get_hallsymb_from_gener(t);
+    }
     if (t.Number != sg.Number || t.Number == 0)
         return;
     sg.HM_Symbol = t.HM_Symbol;
