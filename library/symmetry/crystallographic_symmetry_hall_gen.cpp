@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -14,12 +15,6 @@ using namespace detail;
 namespace tab = lkrn_symmetry_tables;
 
 namespace {
-
-using T12 = std::array<int, 3>;
-
-int mod12(int v) {
-    return ((v % 12) + 12) % 12;
-}
 
 struct Basis {
     int order;
@@ -42,43 +37,43 @@ const std::array<Basis, 19> Hall_Basis_Rotations = {{
 }};
 
 constexpr std::string_view Hall_Translation_Letters = "NABCDUVW";
-constexpr std::array<T12, 8> Letter_Vectors = {
-    {{6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {3, 3, 3}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}}};
+constexpr std::array<T24, 8> Letter_Vectors = {
+    {{12, 12, 12}, {12, 0, 0}, {0, 12, 0}, {0, 0, 12}, {6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6}}};
 
-std::vector<T12> centring_of(char letter) {
+std::vector<T24> centring_of(char letter) {
     switch (letter) {
     case 'A':
-        return {{0, 6, 6}};
+        return {{0, 12, 12}};
     case 'B':
-        return {{6, 0, 6}};
+        return {{12, 0, 12}};
     case 'C':
-        return {{6, 6, 0}};
+        return {{12, 12, 0}};
     case 'I':
-        return {{6, 6, 6}};
+        return {{12, 12, 12}};
     case 'R':
-        return {{8, 4, 4}, {4, 8, 8}};
+        return {{16, 8, 8}, {8, 16, 16}};
     case 'F':
-        return {{6, 6, 0}, {6, 0, 6}, {0, 6, 6}};
+        return {{12, 12, 0}, {12, 0, 12}, {0, 12, 12}};
     default:
         return {};
     }
 }
 
-T12 shorten(const T12 &s, char letter) {
-    T12 cur = s;
-    auto sum = [](const T12 &t) { return t[0] + t[1] + t[2]; };
-    for (const T12 &L : centring_of(letter)) {
-        T12 c{mod12(s[0] - L[0]), mod12(s[1] - L[1]), mod12(s[2] - L[2])};
+T24 shorten(const T24 &s, char letter) {
+    T24 cur = s;
+    auto sum = [](const T24 &t) { return t[0] + t[1] + t[2]; };
+    for (const T24 &L : centring_of(letter)) {
+        T24 c{mod24(s[0] - L[0]), mod24(s[1] - L[1]), mod24(s[2] - L[2])};
         if (sum(c) < sum(cur))
             cur = c;
     }
     return cur;
 }
 
-void add_letters(T12 &s, std::string &text) {
-    for (int pass = 0; pass < 3 && s != T12{0, 0, 0}; ++pass)
+void add_letters(T24 &s, std::string &text) {
+    for (int pass = 0; pass < 3 && s != T24{0, 0, 0}; ++pass)
         for (std::size_t l = 0; l < Letter_Vectors.size(); ++l) {
-            const T12 &v = Letter_Vectors[l];
+            const T24 &v = Letter_Vectors[l];
             if (s[0] >= v[0] && s[1] >= v[1] && s[2] >= v[2]) {
                 for (int i = 0; i < 3; ++i)
                     s[i] -= v[i];
@@ -195,9 +190,10 @@ std::string compose_text(const std::string &lattice_part, std::vector<Entry> lis
     return text;
 }
 
-// The symbol of the group seen from an origin shifted by v (twelfths); leftover tells a
+// The symbol of the group seen from an origin shifted by v (twelfths, as the symbol writes
+// it; the operators are held in 24ths); leftover tells a
 // translation that no letter could write, overflow a fifth entry.
-std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, bool &leftover,
+std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T24 &v, bool &leftover,
                            bool &overflow) {
     leftover = overflow = false;
     const char letter = SpaceGroup.Lattice_Letter;
@@ -207,17 +203,17 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
     else if (SpaceGroup.Centre_Kind == 2)
         lattice_part = std::string("-") + letter;
     std::vector<Entry> list;
-    T12 tinv{0, 0, 0};
+    T24 tinv{0, 0, 0};
     if (SpaceGroup.Centre_Kind == 0) {
         // the inversion's translation is 2c brought into the cell before it is written
         for (int i = 0; i < 3; ++i)
-            tinv[i] = mod12(nint(24.0f * SpaceGroup.Centre_Coords[i]));
+            tinv[i] = mod24(nint(48.0f * SpaceGroup.Centre_Coords[i]));
         for (int i = 0; i < 3; ++i)
-            tinv[i] = mod12(tinv[i] - 2 * v[i]);
-        T12 s = shorten(tinv, letter);
+            tinv[i] = mod24(tinv[i] - 4 * v[i]);
+        T24 s = shorten(tinv, letter);
         Entry e{-1, "z", ""};
         add_letters(s, e.trans);
-        leftover = leftover || s != T12{0, 0, 0};
+        leftover = leftover || s != T24{0, 0, 0};
         list.push_back(e);
     }
 
@@ -225,20 +221,20 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
     // partner, so that the symbol carries proper rotations and the centre alone.
     struct Kept {
         Rot3 R;
-        T12 t;
+        T24 t;
     };
     std::vector<Kept> ops;
     const int nred = std::min<int>(SpaceGroup.Num_Reduced_Ops, SpaceGroup.SymOp.size());
     for (int i = 0; i < nred; ++i) {
         Rot3 R = SpaceGroup.SymOp[i].Rot;
-        T12 t{};
+        T24 t{};
         for (int k = 0; k < 3; ++k)
-            t[k] = mod12(nint(12.0f * SpaceGroup.SymOp[i].Tr[k]) + R[k][0] * v[0] + R[k][1] * v[1] +
-                         R[k][2] * v[2] - v[k]);
+            t[k] = mod24(nint(24.0f * SpaceGroup.SymOp[i].Tr[k]) +
+                         2 * (R[k][0] * v[0] + R[k][1] * v[1] + R[k][2] * v[2] - v[k]));
         if (SpaceGroup.Centre_Kind != 1 && determ(R) < 0) {
             R = negate(R);
             for (int k = 0; k < 3; ++k)
-                t[k] = mod12(tinv[k] - t[k]);
+                t[k] = mod24(tinv[k] - t[k]);
         }
         bool basis = false;
         for (const Basis &b : Hall_Basis_Rotations)
@@ -290,7 +286,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
         if (ao > 6 || cnt[ao] == 0)
             continue;
         const std::string code = code_of(k.R, o);
-        T12 s = shorten(k.t, letter);
+        T24 s = shorten(k.t, letter);
         std::string text;
         if ((ao == 3 || ao == 6) && (code == "x" || code == "y" || code == "z")) {
             const int ax = code[0] - 'x';
@@ -298,9 +294,9 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
             if (s[a1] == 0 && s[a2] == 0) {
                 int digit = 0;
                 if (ao == 3)
-                    digit = s[ax] == 4 ? 1 : s[ax] == 8 ? 2 : 0;
+                    digit = s[ax] == 8 ? 1 : s[ax] == 16 ? 2 : 0;
                 else
-                    digit = s[ax] == 2 ? 1 : s[ax] == 4 ? 2 : s[ax] == 8 ? 4 : s[ax] == 10 ? 5 : 0;
+                    digit = s[ax] == 4 ? 1 : s[ax] == 8 ? 2 : s[ax] == 16 ? 4 : s[ax] == 20 ? 5 : 0;
                 if (digit) {
                     text = int_text(digit);
                     s[ax] = 0;
@@ -308,7 +304,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
             }
         }
         add_letters(s, text);
-        const bool rest = s != T12{0, 0, 0};
+        const bool rest = s != T24{0, 0, 0};
         bool both = false;
         const bool take = rule_takes(N, cnt, ao, code, star, diag_choice, both);
         if (!take || code.empty())

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -369,39 +371,23 @@ void route_operators(Construction &w, std::string_view Spg_Text,
 
 // A decoded symbol outside the table can be no group at all ("C -2xvc" puts a quarter
 // translation on a two-fold): the list must be closed, and its only pure translations
-// the centring vectors. Operators are compared in 24ths.
+// the centring vectors. Operators are compared exactly in 24ths.
 bool forms_space_group(const Space_Group_Type &sg) {
-    using Key = std::array<int, 12>;
-    auto key = [](const Rot3 &r, const Vec3f &t) {
-        Key k{};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                k[3 * i + j] = r(i, j);
-            long v = std::lround(static_cast<double>(t[i]) * 24.0) % 24;
-            k[9 + i] = static_cast<int>(v < 0 ? v + 24 : v);
-        }
-        return k;
-    };
-    std::vector<Key> keys;
-    keys.reserve(sg.SymOp.size());
+    std::unordered_set<Op24, Op24_Hash> ops;
+    ops.reserve(sg.SymOp.size());
     int pure = 0;
     for (const Symmetry_Operator_Type &op : sg.SymOp) {
-        keys.push_back(key(op.Rot, op.Tr));
+        if (!ops.insert(reduced(op24_of(op))).second)
+            return false;
         if (op.Rot == identity_rot())
             ++pure;
     }
-    std::sort(keys.begin(), keys.end());
-    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || pure != sg.Num_Centring)
+    if (pure != sg.Num_Centring)
         return false;
-    for (const Symmetry_Operator_Type &a : sg.SymOp)
-        for (const Symmetry_Operator_Type &b : sg.SymOp) {
-            Vec3f t = a.Tr;
-            for (int i = 0; i < 3; ++i)
-                for (int k = 0; k < 3; ++k)
-                    t[i] += static_cast<float>(a.Rot(i, k)) * b.Tr[k];
-            if (!std::binary_search(keys.begin(), keys.end(), key(a.Rot * b.Rot, t)))
+    for (const Op24 &a : ops)
+        for (const Op24 &b : ops)
+            if (!ops.count(reduced(compose(a, b))))
                 return false;
-        }
     return true;
 }
 
