@@ -2,6 +2,8 @@
 // translation and basis-transformation texts.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "library/runtime/format.h"
@@ -10,6 +12,30 @@
 namespace lkrn_crystallographic_symmetry {
 
 using namespace detail;
+
+// get_fraction_2dig of a multiple of 1/24 (the translations and most rotation entries the
+// operator texts write) from a table of the foundation's own texts; every other value goes
+// to the foundation. The texts of exact 24ths do not depend on epsg while it is far below the
+// spacing of fractions of denominator 24 or less, and a value within epsg / 4 of k/24 gets the
+// text of k/24, except a positive value near zero, which the foundation writes "+0".
+std::string detail::fraction_text(float v) {
+    constexpr int Max_K = 48;
+    const float eps = lkrn_math_general::epsg;
+    if (eps >= 1.0e-7f && eps <= 1.0e-4f && std::fabs(v) <= static_cast<float>(Max_K) / 24.0f) {
+        static const std::array<std::string, 2 *Max_K + 1> texts = [] {
+            std::array<std::string, 2 * Max_K + 1> t;
+            for (int k = -Max_K; k <= Max_K; ++k)
+                t[static_cast<std::size_t>(k + Max_K)] =
+                    lkrn_string_utilities::get_fraction_2dig(static_cast<float>(k) / 24.0f);
+            return t;
+        }();
+        const int k = static_cast<int>(std::lround(v * 24.0f));
+        const float exact = static_cast<float>(k) / 24.0f;
+        if (std::fabs(v - exact) <= 0.25f * eps && !(k == 0 && v > 0.0f))
+            return texts[static_cast<std::size_t>(k + Max_K)];
+    }
+    return lkrn_string_utilities::get_fraction_2dig(v);
+}
 
 namespace {
 
@@ -149,8 +175,8 @@ std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
             f += letters[j];
         }
         if (std::fabs(Tr[i]) > 0.0002f)
-            f += get_fraction_2dig(Tr[i]);
-        f = remove_blanks(f.substr(0, 25));
+            f += fraction_text(Tr[i]);
+        f.resize(std::min<std::size_t>(f.size(), 25)); // no blanks in its pieces
         if (!f.empty() && f[0] == '+')
             f.erase(0, 1);
         if (i > 0)
@@ -171,7 +197,7 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             mag += std::fabs(r);
             if (r == 0.0f)
                 continue;
-            std::string f(trim_left(get_fraction_2dig(r)));
+            std::string f = fraction_text(r); // packed: no blanks
             std::string term;
             if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
                 term = (r < 0 ? "-" : (first ? "" : "+"));
@@ -195,15 +221,15 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             first = false;
         }
         if (std::fabs(Tr[i]) > 0.0002f || first) {
-            std::string f(trim_left(get_fraction_2dig(Tr[i])));
+            std::string f = fraction_text(Tr[i]);
             if (mag <= 0.0006f && !f.empty() && f[0] == '+')
                 f.erase(0, 1);
             out += f;
         }
         if (i < 2)
-            out += ", ";
+            out += ',';
     }
-    return remove_blanks(out);
+    return out; // no piece holds a blank
 }
 
 void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<bool> Check_Det) {

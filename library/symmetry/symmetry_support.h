@@ -53,6 +53,9 @@ using lkrn_math_general::zbelongn;
 using lkrn_string_utilities::frac_trans_1dig;
 using lkrn_string_utilities::get_fraction_2dig;
 
+// get_fraction_2dig, fast for multiples of 1/24 (same texts).
+std::string fraction_text(float v);
+
 inline bool zbelongv(const Vec3f &v) {
     return lkrn_math_general::zbelongv(std::span<const float>(v.data(), 3));
 }

@@ -125,3 +125,24 @@ TEST(ExactOperators, EighthOriginShiftsOf227And228) {
 }
 
 } // namespace
+
+#include "library/foundation/string_util.h"
+#include "library/symmetry/symmetry_support.h"
+
+namespace {
+
+// The table of exact 24ths gives the foundation's texts for every value near them,
+// including those the arithmetic of the orbits leaves a few ulps off.
+TEST(ExactOperators, FractionTextsOfTwentyFourths) {
+    for (int k = -60; k <= 60; ++k)
+        for (float d : {0.0f, 1.0e-7f, -1.0e-7f, 2.0e-6f, -2.0e-6f, 8.0e-6f, 3.0e-5f, 0.01f}) {
+            const float v = static_cast<float>(k) / 24.0f + d;
+            const float w = (v + 10.0f) - 10.0f;
+            for (float x : {v, w, -v})
+                EXPECT_EQ(sym::detail::fraction_text(x),
+                          lkrn_string_utilities::get_fraction_2dig(x))
+                    << k << " " << d << " " << x;
+        }
+}
+
+} // namespace
