@@ -192,7 +192,9 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
         Vec3f s = mat_vec(op.Rot, p);
         for (int i = 0; i < 3; ++i)
             s[i] = frac_part10(s[i] + op.Tr[i]);
-        std::string T = get_symsymbr(S, s).substr(0, 40);
+        std::string T = get_symsymbr(S, s);
+        if (T.size() > 40)
+            T.resize(40);
         auto known = [&](const std::string &t) {
             for (int q = 0; q < Point_Count; ++q)
                 if (Orbit_Texts[q] == t)
@@ -204,10 +206,13 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
             Vec3f s2{};
             for (int i = 0; i < 3; ++i)
                 s2[i] = frac_part10(s[i] + SpaceGroup.Latt_trans[c][i]);
-            old = known(get_symsymbr(S, s2).substr(0, 40));
+            std::string T2 = get_symsymbr(S, s2);
+            if (T2.size() > 40)
+                T2.resize(40);
+            old = known(T2);
         }
         if (!old && Point_Count < count)
-            Orbit_Texts[Point_Count++] = T;
+            Orbit_Texts[Point_Count++] = std::move(T);
     }
 }
 
@@ -222,6 +227,16 @@ struct Construction {
     std::array<Rot3, Max_Ops> rots{};
     std::array<Vec3f, Max_Ops> trs{};
     Decoded d;
+
+    // Everything but the work lists, which each decoder fills from its first entry.
+    void reset() {
+        ws.clear();
+        mode.clear();
+        text.clear();
+        idx = -1;
+        fallback_hm = false;
+        d = Decoded{};
+    }
 
     void decode_hall(std::string_view sym) {
         get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
@@ -420,8 +435,11 @@ void complete(Construction &w, Space_Group_Type &sg) {
             sg.SymOp[next++] = Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + sg.Latt_trans[c])};
         }
     sg.SymopSymb.resize(sg.Multiplicity);
-    for (int i = 0; i < sg.Multiplicity; ++i)
-        sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
+    for (int i = 0; i < sg.Multiplicity; ++i) {
+        std::string &t = sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr);
+        if (t.size() > 50)
+            t.resize(50);
+    }
     if (w.idx < 0 && (w.mode == "HAL" || w.mode == "HMS") && !forms_space_group(sg)) {
         set_error(" The symbol does not give a space group: " + w.ws);
         return;
@@ -448,19 +466,52 @@ void complete(Construction &w, Space_Group_Type &sg) {
             hm[i] = static_cast<char>(hm[i] - 'A' + 'a');
 }
 
+// The record as a default-constructed one, field by field, keeping the storage of its
+// texts: the Wyckoff block alone holds 1248 of them. Every field of the record is listed.
+void reset_record(Space_Group_Type &g) {
+    g.Number = 0;
+    for (std::string *t : {&g.HM_Symbol, &g.Hall_Symbol, &g.Gen_Hall_Symbol, &g.Crystal_System,
+                           &g.Laue_Class, &g.Point_Group, &g.Setting_Choice, &g.Setting_Type,
+                           &g.Bravais_Symbol, &g.Bravais_Text, &g.Centre_Text})
+        t->clear();
+    g.Hexagonal = false;
+    g.Lattice_Letter = ' ';
+    g.Num_Centring = 0;
+    g.Latt_trans.clear();
+    g.Centre_Kind = 0;
+    g.Centre_Coords = {};
+    g.Num_Reduced_Ops = 0;
+    g.Multiplicity = 0;
+    g.Num_Generators = 0;
+    g.SymOp.clear();
+    g.SymopSymb.clear();
+    g.Wyckoff.Orbit_Count = 0;
+    for (Wyckoff_Position_Type &o : g.Wyckoff.Orbits) {
+        o.Orbit_Mult = 0;
+        o.Site_Symbol.clear();
+        o.Point_Count = 0;
+        o.Representative.clear();
+        for (std::string &t : o.Orbit_Points)
+            t.clear();
+    }
+    g.Asym_Unit = {};
+}
+
 } // namespace
 
 void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
                     const std::vector<std::string> *Gen, std::optional<int> N_Gen,
                     std::optional<std::string_view> Mode,
                     std::optional<std::string_view> Prefer_Hall) {
-    SpaceGroup = Space_Group_Type{};
+    reset_record(SpaceGroup);
     init_err_symm();
     for (auto &a : SpaceGroup.Asym_Unit)
         a[1] = 1.0f;
     tab::set_spgr_info();
     tab::set_wyckoff_info();
-    Construction w;
+    // Module work storage, as the construction keeps it between calls.
+    static Construction w;
+    w.reset();
     w.text = Spg_Text;
     w.ws = trim_right(upper(trim_left(Spg_Text).substr(0, 20)));
     if (!interpret(w, Gen, Mode, Prefer_Hall))

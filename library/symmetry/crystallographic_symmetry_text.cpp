@@ -18,23 +18,52 @@ using namespace detail;
 // to the foundation. The texts of exact 24ths do not depend on epsg while it is far below the
 // spacing of fractions of denominator 24 or less, and a value within epsg / 4 of k/24 gets the
 // text of k/24, except a positive value near zero, which the foundation writes "+0".
-std::string detail::fraction_text(float v) {
+namespace {
+
+// The table's text of v, or null when v is no multiple of 1/24 near enough (see below).
+const std::string *table_fraction(float v) {
     constexpr int Max_K = 48;
     const float eps = lkrn_math_general::epsg;
-    if (eps >= 1.0e-7f && eps <= 1.0e-4f && std::fabs(v) <= static_cast<float>(Max_K) / 24.0f) {
-        static const std::array<std::string, 2 *Max_K + 1> texts = [] {
-            std::array<std::string, 2 * Max_K + 1> t;
-            for (int k = -Max_K; k <= Max_K; ++k)
-                t[static_cast<std::size_t>(k + Max_K)] =
-                    lkrn_string_utilities::get_fraction_2dig(static_cast<float>(k) / 24.0f);
-            return t;
-        }();
-        const int k = static_cast<int>(std::lround(v * 24.0f));
-        const float exact = static_cast<float>(k) / 24.0f;
-        if (std::fabs(v - exact) <= 0.25f * eps && !(k == 0 && v > 0.0f))
-            return texts[static_cast<std::size_t>(k + Max_K)];
+    if (!(eps >= 1.0e-7f && eps <= 1.0e-4f && std::fabs(v) <= static_cast<float>(Max_K) / 24.0f))
+        return nullptr;
+    static const std::array<std::string, 2 *Max_K + 1> texts = [] {
+        std::array<std::string, 2 * Max_K + 1> t;
+        for (int k = -Max_K; k <= Max_K; ++k)
+            t[static_cast<std::size_t>(k + Max_K)] =
+                lkrn_string_utilities::get_fraction_2dig(static_cast<float>(k) / 24.0f);
+        return t;
+    }();
+    const int k = static_cast<int>(std::lround(v * 24.0f));
+    const float exact = static_cast<float>(k) / 24.0f;
+    if (std::fabs(v - exact) <= 0.25f * eps && !(k == 0 && v > 0.0f))
+        return &texts[static_cast<std::size_t>(k + Max_K)];
+    return nullptr;
+}
+
+// Appends the fraction text of v, without its leading "+" when drop_plus is set.
+void append_fraction(std::string &out, float v, bool drop_plus) {
+    const std::string *t = table_fraction(v);
+    std::string slow;
+    if (!t) {
+        slow = lkrn_string_utilities::get_fraction_2dig(v);
+        t = &slow;
     }
-    return lkrn_string_utilities::get_fraction_2dig(v);
+    std::string_view f = *t;
+    if (drop_plus && !f.empty() && f[0] == '+')
+        f.remove_prefix(1);
+    out += f;
+}
+
+} // namespace
+
+// get_fraction_2dig of a multiple of 1/24 (the translations and most rotation entries the
+// operator texts write) from a table of the foundation's own texts; every other value goes
+// to the foundation. The texts of exact 24ths do not depend on epsg while it is far below the
+// spacing of fractions of denominator 24 or less, and a value within epsg / 4 of k/24 gets the
+// text of k/24, except a positive value near zero, which the foundation writes "+0".
+std::string detail::fraction_text(float v) {
+    const std::string *t = table_fraction(v);
+    return t ? *t : lkrn_string_utilities::get_fraction_2dig(v);
 }
 
 namespace {
@@ -175,7 +204,7 @@ std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
             f += letters[j];
         }
         if (std::fabs(Tr[i]) > 0.0002f)
-            f += fraction_text(Tr[i]);
+            append_fraction(f, Tr[i], false);
         f.resize(std::min<std::size_t>(f.size(), 25)); // no blanks in its pieces
         if (!f.empty() && f[0] == '+')
             f.erase(0, 1);
@@ -189,6 +218,7 @@ std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
 std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
     static const char letters[3] = {'x', 'y', 'z'};
     std::string out;
+    out.reserve(48);
     for (int i = 0; i < 3; ++i) {
         bool first = true;
         float mag = 0.0f;
@@ -197,12 +227,15 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             mag += std::fabs(r);
             if (r == 0.0f)
                 continue;
-            std::string f = fraction_text(r); // packed: no blanks
-            std::string term;
             if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
-                term = (r < 0 ? "-" : (first ? "" : "+"));
-                term += letters[j];
-            } else {
+                out += r < 0 ? "-" : (first ? "" : "+");
+                out += letters[j];
+                first = false;
+                continue;
+            }
+            std::string term;
+            {
+                std::string f = fraction_text(r); // packed: no blanks
                 if (first && !f.empty() && f[0] == '+')
                     f.erase(0, 1);
                 std::size_t sl = f.find('/');
@@ -220,12 +253,8 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             out += term;
             first = false;
         }
-        if (std::fabs(Tr[i]) > 0.0002f || first) {
-            std::string f = fraction_text(Tr[i]);
-            if (mag <= 0.0006f && !f.empty() && f[0] == '+')
-                f.erase(0, 1);
-            out += f;
-        }
+        if (std::fabs(Tr[i]) > 0.0002f || first)
+            append_fraction(out, Tr[i], mag <= 0.0006f);
         if (i < 2)
             out += ',';
     }
