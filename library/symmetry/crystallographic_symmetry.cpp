@@ -1,3 +1,4 @@
+// Records and error state, lattice centring and the operator algebra of the symmetry module.
 #include "library/symmetry/crystallographic_symmetry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Fill and release of the space-group tables, their finds, and the generators of a group.
 #include "library/symmetry_tables/sym_table.h"
 
 #include "library/runtime/error_pair.h"

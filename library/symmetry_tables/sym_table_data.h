@@ -1,5 +1,5 @@
-#pragma once
 // Constant rows behind the module's tables. Private to the module and its tests.
+#pragma once
 
 #include "library/symmetry_tables/sym_table.h"
 

@@ -1,3 +1,4 @@
+// The settings, generators, equivalent-symbols and constant tables and their finds.
 #include "library/symmetry_tables/sym_table.h"
 
 #include "library/symmetry_tables/sym_table_data.h"

@@ -1,3 +1,4 @@
+// The Wyckoff table: rows, finds and the reference positions.
 #include "library/symmetry_tables/sym_table.h"
 
 #include "library/symmetry_tables/sym_table_data.h"
