@@ -1,5 +1,5 @@
 // Hall symbols: operators, lattice and centre of a group from its Hall symbol.
-// Translations are held in twelfths of a period until the operators are handed back.
+// Translations are held exactly in 24ths of a period until the operators are handed back.
 #include "library/symmetry/crystallographic_symmetry.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -15,69 +16,52 @@ using namespace detail;
 
 namespace {
 
-struct Op12 {
-    Rot3 R{};
-    std::array<int, 3> t{};
-};
-
-int mod12(int v) {
-    return ((v % 12) + 12) % 12;
+Op24 mul24(const Op24 &a, const Op24 &b) {
+    return reduced(compose(a, b));
 }
 
-Op12 mul12(const Op12 &a, const Op12 &b) {
-    Op12 r;
-    r.R = mat_mul(a.R, b.R);
-    for (int i = 0; i < 3; ++i) {
-        int s = a.t[i];
-        for (int k = 0; k < 3; ++k)
-            s += a.R[i][k] * b.t[k];
-        r.t[i] = mod12(s);
-    }
-    return r;
-}
-
-// Brings a translation (each 0..11) to its representative modulo the centring.
+// Brings a translation (each 0..23) to its representative modulo the centring.
 void reduce_centring(char lat, std::array<int, 3> &t) {
     auto sub = [&](int i, int j) {
-        t[i] -= 6;
-        t[j] -= 6;
+        t[i] -= 12;
+        t[j] -= 12;
     };
     switch (lat) {
     case 'A':
-        if (t[1] >= 6 && t[2] >= 6)
+        if (t[1] >= 12 && t[2] >= 12)
             sub(1, 2);
         break;
     case 'B':
-        if (t[0] >= 6 && t[2] >= 6)
+        if (t[0] >= 12 && t[2] >= 12)
             sub(0, 2);
         break;
     case 'C':
-        if (t[0] >= 6 && t[1] >= 6)
+        if (t[0] >= 12 && t[1] >= 12)
             sub(0, 1);
         break;
     case 'I':
-        if (t[0] >= 6 && t[1] >= 6 && t[2] >= 6)
+        if (t[0] >= 12 && t[1] >= 12 && t[2] >= 12)
             for (int &c : t)
-                c -= 6;
+                c -= 12;
         break;
     case 'R':
         // Subtract a centring vector only when it leaves every component in range.
-        if (t[0] >= 8 && t[1] >= 4 && t[2] >= 4) {
-            t[0] -= 8;
-            t[1] -= 4;
-            t[2] -= 4;
-        } else if (t[0] >= 4 && t[1] >= 8 && t[2] >= 8) {
-            t[0] -= 4;
+        if (t[0] >= 16 && t[1] >= 8 && t[2] >= 8) {
+            t[0] -= 16;
             t[1] -= 8;
             t[2] -= 8;
+        } else if (t[0] >= 8 && t[1] >= 16 && t[2] >= 16) {
+            t[0] -= 8;
+            t[1] -= 16;
+            t[2] -= 16;
         }
         break;
     case 'F':
-        if (t[1] >= 6 && t[2] >= 6)
+        if (t[1] >= 12 && t[2] >= 12)
             sub(1, 2);
-        else if (t[0] >= 6 && t[1] >= 6)
+        else if (t[0] >= 12 && t[1] >= 12)
             sub(0, 1);
-        else if (t[0] >= 6 && t[2] >= 6)
+        else if (t[0] >= 12 && t[2] >= 12)
             sub(0, 2);
         break;
     default:
@@ -86,7 +70,9 @@ void reduce_centring(char lat, std::array<int, 3> &t) {
 }
 
 bool centring_pattern(char lat, const std::array<int, 3> &s) {
-    auto pair = [&](int i, int j) { return (s[i] == 0 && s[j] == 0) || (s[i] == 6 && s[j] == 6); };
+    auto pair = [&](int i, int j) {
+        return (s[i] == 0 && s[j] == 0) || (s[i] == 12 && s[j] == 12);
+    };
     switch (lat) {
     case 'A':
         return pair(1, 2);
@@ -95,10 +81,10 @@ bool centring_pattern(char lat, const std::array<int, 3> &s) {
     case 'C':
         return pair(0, 1);
     case 'I':
-        return s == std::array<int, 3>{0, 0, 0} || s == std::array<int, 3>{6, 6, 6};
+        return s == std::array<int, 3>{0, 0, 0} || s == std::array<int, 3>{12, 12, 12};
     case 'R':
-        return s == std::array<int, 3>{0, 0, 0} || s == std::array<int, 3>{8, 4, 4} ||
-               s == std::array<int, 3>{4, 8, 8};
+        return s == std::array<int, 3>{0, 0, 0} || s == std::array<int, 3>{16, 8, 8} ||
+               s == std::array<int, 3>{8, 16, 16};
     case 'F':
         return pair(0, 1) || pair(0, 2) || pair(1, 2);
     default:
@@ -106,7 +92,7 @@ bool centring_pattern(char lat, const std::array<int, 3> &s) {
     }
 }
 
-// True when t (twelfths, each 0..11) is the zero vector or one of the lattice's own
+// True when t (24ths, each 0..23) is the zero vector or one of the lattice's own
 // centring vectors; unlike the pattern above, every component counts.
 bool is_centring_vector(char lat, const std::array<int, 3> &t) {
     using V = std::array<int, 3>;
@@ -114,17 +100,17 @@ bool is_centring_vector(char lat, const std::array<int, 3> &t) {
         return true;
     switch (lat) {
     case 'A':
-        return t == V{0, 6, 6};
+        return t == V{0, 12, 12};
     case 'B':
-        return t == V{6, 0, 6};
+        return t == V{12, 0, 12};
     case 'C':
-        return t == V{6, 6, 0};
+        return t == V{12, 12, 0};
     case 'I':
-        return t == V{6, 6, 6};
+        return t == V{12, 12, 12};
     case 'R':
-        return t == V{8, 4, 4} || t == V{4, 8, 8};
+        return t == V{16, 8, 8} || t == V{8, 16, 16};
     case 'F':
-        return t == V{0, 6, 6} || t == V{6, 0, 6} || t == V{6, 6, 0};
+        return t == V{0, 12, 12} || t == V{12, 0, 12} || t == V{12, 12, 0};
     default:
         return false;
     }
@@ -133,21 +119,21 @@ bool is_centring_vector(char lat, const std::array<int, 3> &t) {
 std::array<int, 3> trans_letter(char c) {
     switch (c) {
     case 'A':
-        return {6, 0, 0};
+        return {12, 0, 0};
     case 'B':
-        return {0, 6, 0};
+        return {0, 12, 0};
     case 'C':
-        return {0, 0, 6};
+        return {0, 0, 12};
     case 'N':
-        return {6, 6, 6};
+        return {12, 12, 12};
     case 'U':
-        return {3, 0, 0};
+        return {6, 0, 0};
     case 'V':
-        return {0, 3, 0};
+        return {0, 6, 0};
     case 'W':
-        return {0, 0, 3};
+        return {0, 0, 6};
     case 'D':
-        return {3, 3, 3};
+        return {6, 6, 6};
     default:
         return {-1, -1, -1};
     }
@@ -300,10 +286,10 @@ struct Hall_Reader {
     int centre = 1;
     Vec3f coords{};
     bool cut_shifted = false;
-    std::array<int, 3> cut_shift{};
+    std::array<int, 3> cut_shift{}; // twelfths, as the symbol writes them
     bool shifted = false;
     std::array<int, 3> shift{};
-    std::array<Op12, 4> gen{};
+    std::array<Op24, 4> gen{};
     std::array<int, 4> gen_order{};
     int ngen = 0, first_order = 0, first_axis = 0;
 };
@@ -328,8 +314,8 @@ bool read_lattice_and_centre(Hall_Reader &h) {
                         acc[c] += v[c];
             }
             for (int c = 0; c < 3; ++c) {
-                acc[c] = acc[c] % 12;
-                h.coords[c] = static_cast<float>(acc[c]) / 12.0f * 0.5f;
+                acc[c] = acc[c] % 24;
+                h.coords[c] = static_cast<float>(acc[c]) / 24.0f * 0.5f;
             }
             if (acc == std::array<int, 3>{0, 0, 0}) {
                 h.centre = 2;
@@ -372,7 +358,7 @@ bool read_lattice_and_centre(Hall_Reader &h) {
     if (h.centre == 0) {
         std::array<int, 3> twice{};
         for (int c = 0; c < 3; ++c)
-            twice[c] = mod12(static_cast<int>(std::lround(h.coords[c] * 24.0f)));
+            twice[c] = mod24(static_cast<int>(std::lround(h.coords[c] * 48.0f)));
         if (is_centring_vector(h.lat, twice)) {
             h.centre = 2;
             h.coords = {0, 0, 0};
@@ -423,7 +409,7 @@ bool read_matrix_symbol(Hall_Reader &h, int start, int end) {
                 return false;
             }
             acc = {0, 0, 0};
-            acc[axis - 1] = 12 * (c - '0') / order;
+            acc[axis - 1] = 24 * (c - '0') / order;
         }
     }
     if (axis == 0)
@@ -489,35 +475,36 @@ void apply_origin_shift(Hall_Reader &h) {
     }
     if (!h.shifted)
         return;
+    const std::array<int, 3> v{2 * h.shift[0], 2 * h.shift[1], 2 * h.shift[2]}; // in 24ths
     if (h.centre != 1) {
         std::array<int, 3> twice{};
         for (int c = 0; c < 3; ++c)
-            twice[c] = mod12(static_cast<int>(std::lround(h.coords[c] * 24.0f)) + 2 * h.shift[c]);
+            twice[c] = mod24(static_cast<int>(std::lround(h.coords[c] * 48.0f)) + 2 * v[c]);
         if (is_centring_vector(h.lat, twice)) {
             h.centre = 2;
             h.coords = {0, 0, 0};
         } else {
             h.centre = 0;
             for (int c = 0; c < 3; ++c)
-                h.coords[c] = static_cast<float>(twice[c]) / 24.0f;
+                h.coords[c] = static_cast<float>(twice[c]) / 48.0f;
         }
     }
     for (int g = 0; g < h.ngen; ++g)
         for (int i = 0; i < 3; ++i) {
             int rv = 0;
             for (int k = 0; k < 3; ++k)
-                rv += h.gen[g].R[i][k] * h.shift[k];
-            h.gen[g].t[i] += h.shift[i] - rv;
+                rv += h.gen[g].R[i][k] * v[k];
+            h.gen[g].t[i] += v[i] - rv;
         }
 }
 
 // The reduced operators generated, one of each coset of the centring; false when the
 // table of 24 overflows.
-bool close_hall_group(Hall_Reader &h, std::array<Op12, 24> &table, int &count) {
+bool close_hall_group(Hall_Reader &h, std::array<Op24, 24> &table, int &count) {
     count = 1;
     table[0].R = identity_rot();
     // Equal to a listed operator, or to one shifted by a centring translation.
-    auto known = [&](const Op12 &p) {
+    auto known = [&](const Op24 &p) {
         for (int k = 0; k < count; ++k) {
             if (p.R != table[k].R)
                 continue;
@@ -525,8 +512,8 @@ bool close_hall_group(Hall_Reader &h, std::array<Op12, 24> &table, int &count) {
                 return true;
             std::array<int, 3> s{}, d{};
             for (int c = 0; c < 3; ++c) {
-                s[c] = mod12(p.t[c] + table[k].t[c]);
-                d[c] = mod12(p.t[c] - table[k].t[c]);
+                s[c] = mod24(p.t[c] + table[k].t[c]);
+                d[c] = mod24(p.t[c] - table[k].t[c]);
             }
             if (centring_pattern(h.lat, s) || centring_pattern(h.lat, d))
                 return true;
@@ -535,9 +522,8 @@ bool close_hall_group(Hall_Reader &h, std::array<Op12, 24> &table, int &count) {
     };
     if (!(h.ngen == 1 && h.gen_order[0] == 1)) {
         for (int g = 0; g < h.ngen; ++g) {
-            Op12 p = h.gen[g];
-            for (int &c : p.t)
-                c = mod12(c);
+            Op24 p = h.gen[g];
+            p.t = mod24(p.t);
             // "P 1 1 1" would otherwise list the identity four times
             if (known(p))
                 continue;
@@ -552,7 +538,7 @@ bool close_hall_group(Hall_Reader &h, std::array<Op12, 24> &table, int &count) {
         const int n = count;
         for (int i = 0; i < n; ++i)
             for (int j = i; j < n; ++j) {
-                Op12 p = mul12(table[i], table[j]);
+                Op24 p = mul24(table[i], table[j]);
                 reduce_centring(h.lat, p.t);
                 if (known(p))
                     continue;
@@ -612,7 +598,7 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
     Centre_Kind = h.centre;
     Centre_Coords = h.coords;
 
-    std::array<Op12, 24> table{};
+    std::array<Op24, 24> table{};
     int count = 0;
     if (!close_hall_group(h, table, count)) {
         set_error(" Dimension of Table exceeded (II)");
@@ -624,10 +610,10 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
             if (table[k].R == negate(identity_rot())) {
                 std::array<int, 3> t{};
                 for (int c = 0; c < 3; ++c)
-                    t[c] = mod12(table[k].t[c]);
+                    t[c] = mod24(table[k].t[c]);
                 Centre_Kind = is_centring_vector(h.lat, t) ? 2 : 0;
                 for (int c = 0; c < 3; ++c)
-                    Centre_Coords[c] = Centre_Kind == 2 ? 0.0f : static_cast<float>(t[c]) / 24.0f;
+                    Centre_Coords[c] = Centre_Kind == 2 ? 0.0f : static_cast<float>(t[c]) / 48.0f;
                 break;
             }
     if (static_cast<int>(Rotations.size()) < count ||
@@ -646,7 +632,7 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
         if (std::find(rots.begin(), rots.begin() + nrots, minus) == rots.begin() + nrots)
             rots[nrots++] = table[k].R;
         for (int c = 0; c < 3; ++c)
-            Translations[k][c] = static_cast<float>(table[k].t[c]) / 12.0f;
+            Translations[k][c] = static_cast<float>(table[k].t[c]) / 24.0f;
     }
     char family = ' ';
     get_crystal_system_r_op(nrots, std::span<const Rot3>(rots.data(), nrots), System_Number,
