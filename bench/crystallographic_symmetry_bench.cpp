@@ -1,6 +1,8 @@
-// Space-group construction over the whole settings table, by HM and by Hall symbol.
+// Space-group construction over the whole settings table, by HM and by Hall symbol, and over
+// the table's distinct Hall symbols (the set bench/symmetry_peers.py times gemmi and cctbx on).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,21 @@ void sweep(benchmark::State &state, bool hall) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(syms.size()));
 }
 
+void BM_SetSpaceGroup_DistinctHall(benchmark::State &state) {
+    std::vector<std::string> syms;
+    for (const std::string &h : symbols(true))
+        if (std::find(syms.begin(), syms.end(), h) == syms.end())
+            syms.push_back(h);
+    sym::Space_Group_Type g;
+    for (auto _ : state)
+        for (const auto &s : syms) {
+            sym::Set_SpaceGroup(s, g, nullptr, std::nullopt, "HAL");
+            benchmark::DoNotOptimize(g.Multiplicity);
+        }
+    state.counters["symbols"] = static_cast<double>(syms.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(syms.size()));
+}
+
 void BM_SetSpaceGroup_AllSettings_HM(benchmark::State &state) {
     sweep(state, false);
 }
@@ -46,3 +63,4 @@ void BM_SetSpaceGroup_AllSettings_Hall(benchmark::State &state) {
 
 BENCHMARK(BM_SetSpaceGroup_AllSettings_HM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetSpaceGroup_AllSettings_Hall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetSpaceGroup_DistinctHall)->Unit(benchmark::kMillisecond);

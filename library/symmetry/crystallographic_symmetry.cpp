@@ -1,9 +1,9 @@
+// Records and error state, lattice centring and the operator algebra of the symmetry module.
 #include "library/symmetry/crystallographic_symmetry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -46,7 +46,7 @@ bool close_vec(const Vec3f &a, const Vec3f &b) {
 void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
             std::optional<std::span<const Vec3f>> Vectors) {
     init_err_symm();
-    std::string_view s = rtrim(ltrim(Symbol));
+    std::string_view s = trim_right(trim_left(Symbol));
     char letter = ' ';
     for (char c : s)
         if (c != ' ' && c != '-') {
@@ -373,7 +373,7 @@ void mod_trans(int N, int Flag_In, std::span<Vec3f> Trans, int *Flag_Out) {
 bool lattice_trans(const Vec3f &V, std::string_view Lat) {
     if (zbelongv(V))
         return true;
-    std::string_view l = rtrim(Lat);
+    std::string_view l = trim_right(Lat);
     if (l.size() != 1)
         return false;
     auto test = [&](const Vec3f &c) {
@@ -422,7 +422,7 @@ bool spgr_equal(const Space_Group_Type &Spg1, const Space_Group_Type &Spg2) {
     for (int i = 0; i < Spg1.Multiplicity; ++i) {
         bool found = false;
         for (int j = 0; j < Spg2.Multiplicity && !found; ++j)
-            found = rtrim(Spg1.SymopSymb[i]) == rtrim(Spg2.SymopSymb[j]);
+            found = trim_right(Spg1.SymopSymb[i]) == trim_right(Spg2.SymopSymb[j]);
         if (!found)
             return false;
     }
@@ -441,7 +441,7 @@ bool is_hexa(int N, std::span<const Rot3> Rots) {
 }
 
 bool is_axis(std::string_view Ch) {
-    std::string_view c = rtrim(Ch);
+    std::string_view c = trim_right(Ch);
     return c.size() == 1 && c[0] >= '1' && c[0] <= '6';
 }
 
@@ -450,12 +450,12 @@ bool is_digit(std::string_view Ch) {
 }
 
 bool is_plane(std::string_view Ch) {
-    std::string_view c = rtrim(Ch);
+    std::string_view c = trim_right(Ch);
     return c.size() == 1 && std::string_view("ABCDMN").find(c[0]) != std::string_view::npos;
 }
 
 bool is_xyz(std::string_view Ch) {
-    std::string_view c = rtrim(Ch);
+    std::string_view c = trim_right(Ch);
     return c.size() == 1 && std::string_view("xXyYzZ").find(c[0]) != std::string_view::npos;
 }
 

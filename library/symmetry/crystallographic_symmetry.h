@@ -20,6 +20,7 @@ using Mat3f = lkrn_vec3::Mat3; // real rotation (non-standard settings)
 using Vec3f = lkrn_vec3::Vec3;
 
 // ---------------------------------------------------------------- records
+// (crystallographic_symmetry.cpp: init_err_symm, allocate_lattice_centring)
 
 struct Symmetry_Operator_Type {
     Rot3 Rot{};
@@ -128,6 +129,7 @@ void allocate_lattice_centring(Lattice_Centring_Type &Latt, int N,
                                std::optional<bool> Magnetic = std::nullopt);
 
 // --------------------------------------------------------- lattice centring
+// (crystallographic_symmetry.cpp)
 
 // Vectors is used only for the letters Z and X.
 void latsym(std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
@@ -140,6 +142,7 @@ void get_centring_vectors(int &Num_Vectors, std::vector<Vec3f> &Vectors,
                           std::string &Lattice_Symbol);
 
 // --------------------------------------------------------- operator algebra
+// (crystallographic_symmetry.cpp)
 
 Vec3f applyso(const Symmetry_Operator_Type &Op, const Vec3f &X);
 bool equal_symop(const Symmetry_Operator_Type &Op1, const Symmetry_Operator_Type &Op2);
@@ -163,6 +166,7 @@ bool is_plane(std::string_view Ch);
 bool is_xyz(std::string_view Ch);
 
 // ------------------------------------------------------- operator text forms
+// (crystallographic_symmetry_text.cpp)
 
 void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr = nullptr,
                std::optional<bool> Check_Det = std::nullopt);
@@ -181,6 +185,7 @@ std::string sym_prod_st(std::string_view Op1_Text, std::string_view Op2_Text,
                         std::optional<bool> Reduce_Tr = std::nullopt);
 
 // ----------------------------------------------- rotation tables and symbols
+// (crystallographic_symmetry_tables.cpp)
 
 int axes_rotation(const Rot3 &Rot);
 int searchop(const Rot3 &Rot, int First_Entry, int Last_Entry);
@@ -194,6 +199,7 @@ std::string get_shubnikov_operator_symbol(const Rot3 &Rot, const Rot3 &Mom, cons
                                           int *Time_Rev = nullptr);
 
 // ------------------------------------------- Laue class, point group, system
+// (crystallographic_symmetry_tables.cpp)
 
 int get_laue_num(std::string_view Laue_Symbol);
 void get_laue_str(int Laue_Number, std::string &Laue_Symbol);
@@ -207,6 +213,7 @@ void get_crystal_system_r_st(int Num_Ops, std::span<const std::string> Op_String
                              int &System_Number, char &Family_Letter);
 
 // --------------------------------------------------------------- decoders
+// (crystallographic_symmetry_hall.cpp, crystallographic_symmetry_hm.cpp)
 
 void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number, int &Num_Ops,
                       std::span<Rot3> Rotations, std::span<Vec3f> Translations,
@@ -220,6 +227,8 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
                      std::string &Bravais_Symbol, std::string_view HM_Symbol);
 
 // ---------------------------------------------------------- construction
+// (crystallographic_symmetry_spacegroup.cpp; the operator routes in
+// crystallographic_symmetry_routes.cpp)
 
 // Builds the group named by a number, an HM or a Hall symbol. Gen and N_Gen (generators or
 // all operators) serve the GEN and FIX modes; Prefer_Hall acts by its presence alone.
@@ -230,6 +239,8 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
                     std::optional<std::string_view> Prefer_Hall = std::nullopt);
 
 // ------------------------------------------------- Wyckoff positions, listings
+// (wyckoff_orbit in crystallographic_symmetry_spacegroup.cpp, the rest in
+// crystallographic_symmetry_listing.cpp)
 
 void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text, int &Point_Count,
                    std::span<std::string> Orbit_Texts);
@@ -248,6 +259,12 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup,
                       std::optional<bool> Full = std::nullopt);
 
 // ------------- generators, orbits, site symmetry, settings, subgroups, records on file
+// (orbits and site symmetry: crystallographic_symmetry_site.cpp; generators and fixed
+// operators: crystallographic_symmetry_generators.cpp, the Hall symbol of a group:
+// crystallographic_symmetry_hall_gen.cpp; records: crystallographic_symmetry_records.cpp;
+// settings: crystallographic_symmetry_settings.cpp; subgroups and the multiplication
+// table: crystallographic_symmetry_subgroups.cpp; operator lines and the magnetic
+// listing: crystallographic_symmetry_lines.cpp)
 
 // Orbits and multiplicities. Orbit, Op_Ptr and Sub_Index are sized to the group's
 // Multiplicity; Conv_Lattice, Centre_Box and Primitive_Lattice act as given or absent.

@@ -9,7 +9,7 @@
 #include "library/foundation/math_3D.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
-#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 
@@ -19,46 +19,18 @@ using namespace detail;
 
 namespace {
 
-using T12 = std::array<int, 3>; // translation in twelfths, 0..11
-
-int mod12(int v) {
-    return ((v % 12) + 12) % 12;
+// Numerators in 24ths, reduced modulo whole cells.
+T24 reduced24(const Vec3f &t) {
+    return mod24(to24(t));
 }
-T12 twelfths(const Vec3f &t) {
-    return {mod12(nint(12.0f * t[0])), mod12(nint(12.0f * t[1])), mod12(nint(12.0f * t[2]))};
-}
-
-struct Op12 {
-    Rot3 R{};
-    T12 t{};
-};
-
-Op12 compose(const Op12 &a, const Op12 &b) {
-    Op12 c;
-    c.R = mat_mul(a.R, b.R);
-    for (int i = 0; i < 3; ++i)
-        c.t[i] = mod12(a.R[i][0] * b.t[0] + a.R[i][1] * b.t[1] + a.R[i][2] * b.t[2] + a.t[i]);
-    return c;
+Op24 compose_reduced(const Op24 &a, const Op24 &b) {
+    return reduced(compose(a, b));
 }
 
-// 4 bits per rotation entry (-8..7) and per twelfth: a key for exact set membership.
-bool key_of(const Op12 &o, unsigned long long &key) {
-    key = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            if (o.R[i][j] < -8 || o.R[i][j] > 7)
-                return false;
-            key = key << 4 | static_cast<unsigned>(o.R[i][j] + 8);
-        }
-    for (int i = 0; i < 3; ++i)
-        key = key << 4 | static_cast<unsigned>(o.t[i]);
-    return true;
-}
-
-int tsum(const T12 &t) {
+int tsum(const T24 &t) {
     return t[0] + t[1] + t[2];
 }
-bool smaller(const T12 &a, const T12 &b) {
+bool smaller(const T24 &a, const T24 &b) {
     return tsum(a) != tsum(b) ? tsum(a) < tsum(b) : a < b;
 }
 
@@ -66,17 +38,17 @@ constexpr std::size_t Max_Closure = 48 * 192;
 
 // The whole group generated, modulo whole lattice vectors. False when it outgrows any
 // space group (a non-crystallographic or inconsistent generator set).
-bool close_group(const std::vector<Op12> &gens, std::vector<Op12> &group) {
+bool close_group(const std::vector<Op24> &gens, std::vector<Op24> &group) {
     group.clear();
     std::unordered_set<unsigned long long> seen;
-    Op12 e{Rot3::identity(), {0, 0, 0}};
+    Op24 e{Rot3::identity(), {0, 0, 0}};
     unsigned long long k = 0;
     key_of(e, k);
     seen.insert(k);
     group.push_back(e);
     for (std::size_t i = 0; i < group.size(); ++i)
-        for (const Op12 &g : gens) {
-            const Op12 p = compose(g, group[i]);
+        for (const Op24 &g : gens) {
+            const Op24 p = compose_reduced(g, group[i]);
             if (!key_of(p, k))
                 return false;
             if (seen.insert(k).second) {
@@ -88,30 +60,30 @@ bool close_group(const std::vector<Op12> &gens, std::vector<Op12> &group) {
     return true;
 }
 
-constexpr std::array<T12, 6> Std_Twelfths = {
-    {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+constexpr std::array<T24, 6> Std_Centrings = {
+    {{0, 12, 12}, {12, 0, 12}, {12, 12, 0}, {12, 12, 12}, {16, 8, 8}, {8, 16, 16}}};
 
 // The letter of a closed set of non-zero centring translations, Z when it is none of the
 // conventional ones.
-int lattice_number_of(std::vector<T12> v) {
+int lattice_number_of(std::vector<T24> v) {
     std::sort(v.begin(), v.end());
-    auto is = [&](std::vector<T12> w) {
+    auto is = [&](std::vector<T24> w) {
         std::sort(w.begin(), w.end());
         return v == w;
     };
     if (v.empty())
         return 1;
-    if (is({Std_Twelfths[0]}))
+    if (is({Std_Centrings[0]}))
         return 2;
-    if (is({Std_Twelfths[1]}))
+    if (is({Std_Centrings[1]}))
         return 3;
-    if (is({Std_Twelfths[2]}))
+    if (is({Std_Centrings[2]}))
         return 4;
-    if (is({Std_Twelfths[3]}))
+    if (is({Std_Centrings[3]}))
         return 5;
-    if (is({Std_Twelfths[4], Std_Twelfths[5]}))
+    if (is({Std_Centrings[4], Std_Centrings[5]}))
         return 6;
-    if (is({Std_Twelfths[0], Std_Twelfths[1], Std_Twelfths[2]}))
+    if (is({Std_Centrings[0], Std_Centrings[1], Std_Centrings[2]}))
         return 7;
     return 8;
 }
@@ -130,7 +102,7 @@ bool is_special(const Rot3 &r) {
 
 // Two generators with the same rotation leave a pure translation (their difference); with
 // opposite rotations they leave an inversion (their translations summed).
-void clean_pairs(std::vector<Op12> &g) {
+void clean_pairs(std::vector<Op24> &g) {
     const Rot3 I = Rot3::identity(), mI = negate(I);
     for (std::size_t i = 0; i + 1 < g.size(); ++i) {
         if (is_special(g[i].R))
@@ -141,19 +113,19 @@ void clean_pairs(std::vector<Op12> &g) {
             const int sign = g[i].R == g[j].R ? -1 : g[i].R == negate(g[j].R) ? 1 : 0;
             if (sign == 0)
                 continue;
-            T12 d{};
+            T24 d{};
             for (int k = 0; k < 3; ++k)
-                d[k] = mod12(g[j].t[k] + sign * g[i].t[k]);
+                d[k] = mod24(g[j].t[k] + sign * g[i].t[k]);
             if (sign < 0)
-                g[j] = d == T12{0, 0, 0} ? Op12{Zero_Rot, {0, 0, 0}} : Op12{I, d};
+                g[j] = d == T24{0, 0, 0} ? Op24{Zero_Rot, {0, 0, 0}} : Op24{I, d};
             else
-                g[j] = Op12{mI, d};
+                g[j] = Op24{mI, d};
         }
     }
 }
 
 // The vectors written for a named lattice: the standard lists; Z keeps those found.
-std::vector<Vec3f> lattice_vectors(int lattice, const std::vector<T12> &centring) {
+std::vector<Vec3f> lattice_vectors(int lattice, const std::vector<T24> &centring) {
     switch (lattice) {
     case 2:
         return {Centring_Table_A.begin() + 1, Centring_Table_A.end()};
@@ -169,8 +141,8 @@ std::vector<Vec3f> lattice_vectors(int lattice, const std::vector<T12> &centring
         return {{0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}};
     default: {
         std::vector<Vec3f> v;
-        for (const T12 &t : centring)
-            v.push_back({t[0] / 12.0f, t[1] / 12.0f, t[2] / 12.0f});
+        for (const T24 &t : centring)
+            v.push_back(from24(t));
         return v;
     }
     }
@@ -178,16 +150,16 @@ std::vector<Vec3f> lattice_vectors(int lattice, const std::vector<T12> &centring
 
 // The rotations in the order of generation: identity, generators, their powers, then
 // products pass by pass.
-std::vector<Rot3> generation_order(const std::vector<Op12> &proper) {
+std::vector<Rot3> generation_order(const std::vector<Op24> &proper) {
     const Rot3 I = Rot3::identity();
     std::vector<Rot3> rl{I};
     auto add_rot = [&](const Rot3 &r) {
         if (std::find(rl.begin(), rl.end(), r) == rl.end())
             rl.push_back(r);
     };
-    for (const Op12 &o : proper)
+    for (const Op24 &o : proper)
         add_rot(o.R);
-    for (const Op12 &o : proper) {
+    for (const Op24 &o : proper) {
         Rot3 q = o.R;
         for (int k = 0; k < 6 && q != I; ++k, q = mat_mul(q, o.R))
             add_rot(q);
@@ -202,10 +174,10 @@ std::vector<Rot3> generation_order(const std::vector<Op12> &proper) {
 }
 
 // Coset representative of a rotation: its smallest translation in the closed group.
-T12 coset_rep(const std::vector<Op12> &group, const Rot3 &r, bool &found) {
-    T12 best{12, 12, 12};
+T24 coset_rep(const std::vector<Op24> &group, const Rot3 &r, bool &found) {
+    T24 best{24, 24, 24};
     found = false;
-    for (const Op12 &o : group)
+    for (const Op24 &o : group)
         if (o.R == r && (!found || smaller(o.t, best))) {
             best = o.t;
             found = true;
@@ -220,7 +192,7 @@ void table_exceeded(std::size_t count) {
 
 } // namespace
 
-// The group is closed exactly (twelfths, modulo whole cells) before anything is named:
+// The group is closed exactly (24ths, modulo whole cells) before anything is named:
 // the centring is the closed set of pure translations, the centre comes from the closed
 // set of inversions, and the reduced list holds one operator of each coset of the
 // centring and of each pair related by the inversion.
@@ -243,12 +215,12 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
         set_error(" Dimension of Table exceeded (I)");
         return;
     }
-    std::vector<Op12> g;
+    std::vector<Op24> g;
     for (int i = 0; i < n_in; ++i)
-        g.push_back({Rotations[i], twelfths(Translations[i])});
+        g.push_back({Rotations[i], reduced24(Translations[i])});
     clean_pairs(g);
-    std::vector<Op12> proper, gens; // neither translations nor inversions; all non-empty
-    for (const Op12 &o : g) {
+    std::vector<Op24> proper, gens; // neither translations nor inversions; all non-empty
+    for (const Op24 &o : g) {
         if (!is_special(o.R))
             proper.push_back(o);
         if (o.R != Zero_Rot)
@@ -258,18 +230,16 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
     for (int i = 0; i < n_in; ++i) {
         const bool p = i < static_cast<int>(proper.size());
         Rotations[i] = p ? proper[i].R : Zero_Rot;
-        Translations[i] =
-            p ? Vec3f{proper[i].t[0] / 12.0f, proper[i].t[1] / 12.0f, proper[i].t[2] / 12.0f}
-              : Vec3f{0, 0, 0};
+        Translations[i] = p ? from24(proper[i].t) : Vec3f{0, 0, 0};
     }
     Num_Generators = static_cast<int>(proper.size());
 
-    std::vector<Op12> group;
+    std::vector<Op24> group;
     if (!close_group(gens, group))
         return table_exceeded(group.size());
-    std::vector<T12> centring;
-    for (const Op12 &o : group)
-        if (o.R == I && o.t != T12{0, 0, 0})
+    std::vector<T24> centring;
+    for (const Op24 &o : group)
+        if (o.R == I && o.t != T24{0, 0, 0})
             centring.push_back(o.t);
     std::sort(centring.begin(), centring.end());
     if (centring.size() > 191)
@@ -285,12 +255,12 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
     latsym(Lattice_Symbol, L, std::span<const Vec3f>(vecs));
 
     bool has_inv = false;
-    const T12 tinv = coset_rep(group, mI, has_inv);
-    if (has_inv && tinv == T12{0, 0, 0}) {
+    const T24 tinv = coset_rep(group, mI, has_inv);
+    if (has_inv && tinv == T24{0, 0, 0}) {
         Centre_Kind = 2;
     } else if (has_inv) {
         Centre_Kind = 0;
-        Centre_Coords = {tinv[0] / 24.0f, tinv[1] / 24.0f, tinv[2] / 24.0f};
+        Centre_Coords = {tinv[0] / 48.0f, tinv[1] / 48.0f, tinv[2] / 48.0f};
     }
     std::vector<Rot3> kept;
     for (const Rot3 &r : generation_order(proper))
@@ -301,9 +271,9 @@ void get_so_from_gener(int &System_Number, int &Centre_Kind, int &Lattice_Number
     Num_Ops = static_cast<int>(kept.size());
     for (int k = 0; k < Num_Ops; ++k) {
         bool f = false;
-        const T12 t = coset_rep(group, kept[k], f);
+        const T24 t = coset_rep(group, kept[k], f);
         Rotations[k] = kept[k];
-        Translations[k] = {t[0] / 12.0f, t[1] / 12.0f, t[2] / 12.0f};
+        Translations[k] = from24(t);
     }
     char family = ' ';
     get_crystal_system_r_op(Num_Ops, Rotations.first(Num_Ops), System_Number, family);
@@ -363,7 +333,7 @@ void check_generator(std::string_view Generator, bool &Valid, std::string *Eleme
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             dev += std::fabs(std::round(M[i][j]) - M[i][j]);
-    const float det = determ_r(M);
+    const float det = determ(M);
     if (Element_Text) {
         const int tr = nint(M[0][0] + M[1][1] + M[2][2]);
         const int d = nint(det);
@@ -380,7 +350,7 @@ void check_generator(std::string_view Generator, bool &Valid, std::string *Eleme
         }
         if (!kind.empty())
             *Element_Text = kind;
-        *Element_Text = std::string(rtrim(*Element_Text)) + "  [undet. loc.]";
+        *Element_Text = std::string(trim_right(*Element_Text)) + "  [undet. loc.]";
     }
     if (dev > 0.0002f)
         set_error("The matrix corresponding to a generator has non-integer values!");
@@ -468,7 +438,7 @@ void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen
             Gen_Symbol = std::string(1, letter);
         std::string t;
         lkrn_string_utilities::frac_trans_2dig({tinv[0] / 2, tinv[1] / 2, tinv[2] / 2}, t);
-        inv_text = "-1" + std::string(rtrim(t));
+        inv_text = "-1" + std::string(trim_right(t));
     } else if (start == 0) {
         Gen_Symbol = std::string(1, letter);
     }
@@ -489,10 +459,10 @@ void get_gensymb_from_gener(std::span<const std::string> Generators, int Num_Gen
             el = lkrn_runtime::write_fmt("(i2)", {axes_rotation(o.Rot)});
             el = std::string(trim(el)) + "[]";
         }
-        Gen_Symbol = std::string(rtrim(Gen_Symbol)) + " " + el;
+        Gen_Symbol = std::string(trim_right(Gen_Symbol)) + " " + el;
     }
-    Gen_Symbol = std::string(rtrim(Gen_Symbol)) + " " + inv_text;
-    Gen_Symbol = std::string(rtrim(Gen_Symbol)).substr(0, 90);
+    Gen_Symbol = std::string(trim_right(Gen_Symbol)) + " " + inv_text;
+    Gen_Symbol = std::string(trim_right(Gen_Symbol)).substr(0, 90);
 }
 
 // ------------------------------------------------------------------ fixed operators
@@ -520,24 +490,24 @@ void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
         Lattice_Number = p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
         latsym(std::string(1, Lattice_Symbol));
     } else {
-        std::vector<Op12> gens;
+        std::vector<Op24> gens;
         for (int i = 0; i < n; ++i)
             if (Rotations[i] == I)
-                gens.push_back({I, twelfths(Translations[i])});
-        std::vector<Op12> group;
+                gens.push_back({I, reduced24(Translations[i])});
+        std::vector<Op24> group;
         if (!close_group(gens, group) || group.size() > 192) {
             set_error(" Too many centring translations in the operator list");
             return;
         }
-        std::vector<T12> centring;
-        for (const Op12 &o : group)
-            if (o.t != T12{0, 0, 0})
+        std::vector<T24> centring;
+        for (const Op24 &o : group)
+            if (o.t != T24{0, 0, 0})
                 centring.push_back(o.t);
         std::sort(centring.begin(), centring.end());
         Lattice_Number = hint == 'Z' || hint == 'z' ? 8 : lattice_number_of(centring);
         Lattice_Symbol = Lattice_Letters[Lattice_Number];
         std::vector<Vec3f> vecs;
-        for (const T12 &t : centring)
+        for (const T24 &t : centring)
             vecs.push_back({t[0] / 12.0f, t[1] / 12.0f, t[2] / 12.0f});
         latsym(std::string(1, Lattice_Symbol), static_cast<int>(vecs.size()),
                std::span<const Vec3f>(vecs));
@@ -547,10 +517,10 @@ void get_so_from_fix(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
                                    Lat_Vectors.begin() + std::max(Lat_Count, 1));
     for (int i = 0; i < n; ++i)
         if (Rotations[i] == mI && Centre_Kind != 2) {
-            const T12 t = twelfths(Translations[i]);
+            const T24 t = reduced24(Translations[i]);
             bool origin = false;
             for (const Vec3f &c : cvecs)
-                origin = origin || twelfths(c) == t;
+                origin = origin || reduced24(c) == t;
             if (origin) {
                 Centre_Kind = 2;
                 Centre_Coords = {0, 0, 0};
@@ -586,12 +556,12 @@ std::vector<Rot3> detail::reduced_rotations(int n, std::span<const Rot3> rots) {
 
 namespace {
 
-std::vector<unsigned long long> closed_keys(std::vector<Op12> gens) {
-    std::vector<Op12> group;
+std::vector<unsigned long long> closed_keys(std::vector<Op24> gens) {
+    std::vector<Op24> group;
     std::vector<unsigned long long> keys;
     if (!close_group(gens, group))
         return keys;
-    for (const Op12 &o : group) {
+    for (const Op24 &o : group) {
         unsigned long long k = 0;
         key_of(o, k);
         keys.push_back(k);
@@ -600,26 +570,23 @@ std::vector<unsigned long long> closed_keys(std::vector<Op12> gens) {
     return keys;
 }
 
-std::vector<Op12> generators_of(int n, std::span<const Rot3> rots, std::span<const Vec3f> trs,
+std::vector<Op24> generators_of(int n, std::span<const Rot3> rots, std::span<const Vec3f> trs,
                                 std::span<const Vec3f> centring, int centre, const Vec3f &c) {
-    std::vector<Op12> g;
+    std::vector<Op24> g;
     for (int i = 0; i < n; ++i)
-        g.push_back({rots[i], twelfths(trs[i])});
+        g.push_back({rots[i], reduced24(trs[i])});
     for (const Vec3f &v : centring)
-        g.push_back({Rot3::identity(), twelfths(v)});
+        g.push_back({Rot3::identity(), reduced24(v)});
     if (centre == 0 || centre == 2)
-        g.push_back({negate(Rot3::identity()), twelfths(centre == 0 ? 2.0f * c : Vec3f{0, 0, 0})});
+        g.push_back({negate(Rot3::identity()), reduced24(centre == 0 ? 2.0f * c : Vec3f{0, 0, 0})});
     return g;
 }
 
 } // namespace
 
 bool detail::hall_symbol_gives(std::string_view Hall_Text, const Space_Group_Type &sg) {
-    const char sym = Lat_Symbol;
-    const int num = Lat_Number, count = Lat_Count;
-    const auto vecs = Lat_Vectors;
-    const bool err = ERR_Symm;
-    const std::string mess = ERR_Symm_Mess;
+    const lkrn_error::State_Guard keep(Lat_Symbol, Lat_Number, Lat_Count, Lat_Vectors, ERR_Symm,
+                                       ERR_Symm_Mess);
     std::array<Rot3, 384> rots{};
     std::array<Vec3f, 384> trs{};
     int system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
@@ -644,12 +611,6 @@ bool detail::hall_symbol_gives(std::string_view Hall_Text, const Space_Group_Typ
         same = closed_keys(generators_of(n, rots, trs, cen, centre, coords)) ==
                closed_keys(generators_of(m, r0, t0, cen0, sg.Centre_Kind, sg.Centre_Coords));
     }
-    Lat_Symbol = sym;
-    Lat_Number = num;
-    Lat_Count = count;
-    Lat_Vectors = vecs;
-    ERR_Symm = err;
-    ERR_Symm_Mess = mess;
     return same;
 }
 

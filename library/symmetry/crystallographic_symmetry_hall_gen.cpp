@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -15,12 +15,6 @@ using namespace detail;
 namespace tab = lkrn_symmetry_tables;
 
 namespace {
-
-using T12 = std::array<int, 3>;
-
-int mod12(int v) {
-    return ((v % 12) + 12) % 12;
-}
 
 struct Basis {
     int order;
@@ -43,43 +37,43 @@ const std::array<Basis, 19> Hall_Basis_Rotations = {{
 }};
 
 constexpr std::string_view Hall_Translation_Letters = "NABCDUVW";
-constexpr std::array<T12, 8> Letter_Vectors = {
-    {{6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {3, 3, 3}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}}};
+constexpr std::array<T24, 8> Letter_Vectors = {
+    {{12, 12, 12}, {12, 0, 0}, {0, 12, 0}, {0, 0, 12}, {6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6}}};
 
-std::vector<T12> centring_of(char letter) {
+std::vector<T24> centring_of(char letter) {
     switch (letter) {
     case 'A':
-        return {{0, 6, 6}};
+        return {{0, 12, 12}};
     case 'B':
-        return {{6, 0, 6}};
+        return {{12, 0, 12}};
     case 'C':
-        return {{6, 6, 0}};
+        return {{12, 12, 0}};
     case 'I':
-        return {{6, 6, 6}};
+        return {{12, 12, 12}};
     case 'R':
-        return {{8, 4, 4}, {4, 8, 8}};
+        return {{16, 8, 8}, {8, 16, 16}};
     case 'F':
-        return {{6, 6, 0}, {6, 0, 6}, {0, 6, 6}};
+        return {{12, 12, 0}, {12, 0, 12}, {0, 12, 12}};
     default:
         return {};
     }
 }
 
-T12 shorten(const T12 &s, char letter) {
-    T12 cur = s;
-    auto sum = [](const T12 &t) { return t[0] + t[1] + t[2]; };
-    for (const T12 &L : centring_of(letter)) {
-        T12 c{mod12(s[0] - L[0]), mod12(s[1] - L[1]), mod12(s[2] - L[2])};
+T24 shorten(const T24 &s, char letter) {
+    T24 cur = s;
+    auto sum = [](const T24 &t) { return t[0] + t[1] + t[2]; };
+    for (const T24 &L : centring_of(letter)) {
+        T24 c{mod24(s[0] - L[0]), mod24(s[1] - L[1]), mod24(s[2] - L[2])};
         if (sum(c) < sum(cur))
             cur = c;
     }
     return cur;
 }
 
-void add_letters(T12 &s, std::string &text) {
-    for (int pass = 0; pass < 3 && s != T12{0, 0, 0}; ++pass)
+void add_letters(T24 &s, std::string &text) {
+    for (int pass = 0; pass < 3 && s != T24{0, 0, 0}; ++pass)
         for (std::size_t l = 0; l < Letter_Vectors.size(); ++l) {
-            const T12 &v = Letter_Vectors[l];
+            const T24 &v = Letter_Vectors[l];
             if (s[0] >= v[0] && s[1] >= v[1] && s[2] >= v[2]) {
                 for (int i = 0; i < 3; ++i)
                     s[i] -= v[i];
@@ -168,7 +162,7 @@ std::string compose_text(const std::string &lattice_part, std::vector<Entry> lis
         (ord(0) < ord(1) || (ord(0) == ord(1) && !list[1].code.empty() && list[1].code[0] == 'z')))
         std::swap(list[0], list[1]);
 
-    std::string text(rtrim(lattice_part));
+    std::string text(trim_right(lattice_part));
     for (std::size_t i = 0; i < m; ++i) {
         const Entry &e = list[i];
         text += ' ';
@@ -191,14 +185,15 @@ std::string compose_text(const std::string &lattice_part, std::vector<Entry> lis
         }
         if (write && ax != ' ')
             text += ax;
-        text += rtrim(e.trans);
+        text += trim_right(e.trans);
     }
     return text;
 }
 
-// The symbol of the group seen from an origin shifted by v (twelfths); leftover tells a
+// The symbol of the group seen from an origin shifted by v (twelfths, as the symbol writes
+// it; the operators are held in 24ths); leftover tells a
 // translation that no letter could write, overflow a fifth entry.
-std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, bool &leftover,
+std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T24 &v, bool &leftover,
                            bool &overflow) {
     leftover = overflow = false;
     const char letter = SpaceGroup.Lattice_Letter;
@@ -208,17 +203,17 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
     else if (SpaceGroup.Centre_Kind == 2)
         lattice_part = std::string("-") + letter;
     std::vector<Entry> list;
-    T12 tinv{0, 0, 0};
+    T24 tinv{0, 0, 0};
     if (SpaceGroup.Centre_Kind == 0) {
         // the inversion's translation is 2c brought into the cell before it is written
         for (int i = 0; i < 3; ++i)
-            tinv[i] = mod12(nint(24.0f * SpaceGroup.Centre_Coords[i]));
+            tinv[i] = mod24(nint(48.0f * SpaceGroup.Centre_Coords[i]));
         for (int i = 0; i < 3; ++i)
-            tinv[i] = mod12(tinv[i] - 2 * v[i]);
-        T12 s = shorten(tinv, letter);
+            tinv[i] = mod24(tinv[i] - 4 * v[i]);
+        T24 s = shorten(tinv, letter);
         Entry e{-1, "z", ""};
         add_letters(s, e.trans);
-        leftover = leftover || s != T12{0, 0, 0};
+        leftover = leftover || s != T24{0, 0, 0};
         list.push_back(e);
     }
 
@@ -226,20 +221,20 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
     // partner, so that the symbol carries proper rotations and the centre alone.
     struct Kept {
         Rot3 R;
-        T12 t;
+        T24 t;
     };
     std::vector<Kept> ops;
     const int nred = std::min<int>(SpaceGroup.Num_Reduced_Ops, SpaceGroup.SymOp.size());
     for (int i = 0; i < nred; ++i) {
         Rot3 R = SpaceGroup.SymOp[i].Rot;
-        T12 t{};
+        T24 t{};
         for (int k = 0; k < 3; ++k)
-            t[k] = mod12(nint(12.0f * SpaceGroup.SymOp[i].Tr[k]) + R[k][0] * v[0] + R[k][1] * v[1] +
-                         R[k][2] * v[2] - v[k]);
-        if (SpaceGroup.Centre_Kind != 1 && determ_i(R) < 0) {
+            t[k] = mod24(nint(24.0f * SpaceGroup.SymOp[i].Tr[k]) +
+                         2 * (R[k][0] * v[0] + R[k][1] * v[1] + R[k][2] * v[2] - v[k]));
+        if (SpaceGroup.Centre_Kind != 1 && determ(R) < 0) {
             R = negate(R);
             for (int k = 0; k < 3; ++k)
-                t[k] = mod12(tinv[k] - t[k]);
+                t[k] = mod24(tinv[k] - t[k]);
         }
         bool basis = false;
         for (const Basis &b : Hall_Basis_Rotations)
@@ -291,7 +286,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
         if (ao > 6 || cnt[ao] == 0)
             continue;
         const std::string code = code_of(k.R, o);
-        T12 s = shorten(k.t, letter);
+        T24 s = shorten(k.t, letter);
         std::string text;
         if ((ao == 3 || ao == 6) && (code == "x" || code == "y" || code == "z")) {
             const int ax = code[0] - 'x';
@@ -299,9 +294,9 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
             if (s[a1] == 0 && s[a2] == 0) {
                 int digit = 0;
                 if (ao == 3)
-                    digit = s[ax] == 4 ? 1 : s[ax] == 8 ? 2 : 0;
+                    digit = s[ax] == 8 ? 1 : s[ax] == 16 ? 2 : 0;
                 else
-                    digit = s[ax] == 2 ? 1 : s[ax] == 4 ? 2 : s[ax] == 8 ? 4 : s[ax] == 10 ? 5 : 0;
+                    digit = s[ax] == 4 ? 1 : s[ax] == 8 ? 2 : s[ax] == 16 ? 4 : s[ax] == 20 ? 5 : 0;
                 if (digit) {
                     text = int_text(digit);
                     s[ax] = 0;
@@ -309,7 +304,7 @@ std::string compose_symbol(const Space_Group_Type &SpaceGroup, const T12 &v, boo
             }
         }
         add_letters(s, text);
-        const bool rest = s != T12{0, 0, 0};
+        const bool rest = s != T24{0, 0, 0};
         bool both = false;
         const bool take = rule_takes(N, cnt, ao, code, star, diag_choice, both);
         if (!take || code.empty())
@@ -354,11 +349,10 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
                     }
                 }
     text = text.substr(0, 20);
-    int match = -1;
-    const std::string key = fixed(text, 16);
-    for (std::size_t k = 0; k < tab::Spgr_Info.size() && match < 0; ++k)
-        if (fixed(tab::Spgr_Info[k].Hall_Symbol, 16) == key)
-            match = static_cast<int>(k);
+    const tab::Spgr_Info_Type *row = tab::find_spgr_info_hall(text);
+    int match = row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
+    if (row)
+        text = trim_right(row->Hall_Symbol); // the table's case
     // The same operators can be written by more than one symbol (translations equal modulo
     // the centring, an inversion written apart): a table symbol of the same lattice that
     // gives the same operators names the same setting.
@@ -380,19 +374,19 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         if (theirs[0].back() == mine[0].back() &&
             hall_symbol_gives(tab::Spgr_Info[k].Hall_Symbol, SpaceGroup)) {
             match = static_cast<int>(k);
-            text = rtrim(tab::Spgr_Info[k].Hall_Symbol);
+            text = trim_right(tab::Spgr_Info[k].Hall_Symbol);
         }
     }
     if (text.empty() || text[0] != '-')
         text = (" " + text).substr(0, 20);
-    SpaceGroup.Hall_Symbol = rtrim(std::string_view(text).substr(0, 16));
+    SpaceGroup.Hall_Symbol = trim_right(std::string_view(text).substr(0, 16));
     if (match >= 0) {
         const tab::Spgr_Info_Type &e = tab::Spgr_Info[match];
         SpaceGroup.Number = e.IT_Num;
-        SpaceGroup.HM_Symbol = rtrim(e.HM_Symbol.substr(0, 12));
+        SpaceGroup.HM_Symbol = trim_right(e.HM_Symbol.substr(0, 12));
         get_laue_str(e.Laue_Num, SpaceGroup.Laue_Class);
         get_pointgroup_str(e.PG_Num, SpaceGroup.Point_Group);
-        SpaceGroup.Setting_Choice = rtrim(e.Setting_Info.substr(0, 5));
+        SpaceGroup.Setting_Choice = trim_right(e.Setting_Info.substr(0, 5));
         for (int i = 0; i < 3; ++i) {
             SpaceGroup.Asym_Unit[i][0] = static_cast<float>(e.Asu_Box[i]) / 24.0f;
             SpaceGroup.Asym_Unit[i][1] = static_cast<float>(e.Asu_Box[i + 3]) / 24.0f;
@@ -402,7 +396,7 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
         SpaceGroup.Setting_Choice = "User-";
     }
     if (Hall_Text)
-        *Hall_Text = rtrim(text);
+        *Hall_Text = trim_right(text);
 }
 
 } // namespace lkrn_crystallographic_symmetry

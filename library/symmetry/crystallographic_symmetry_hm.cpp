@@ -196,11 +196,11 @@ void build_orthorhombic(HM_Work &w) {
     auto prev = [](int d) { return d == 1 ? 3 : d - 1; };
     bool has_plane = false;
     for (int k = 2; k <= 4; ++k)
-        has_plane = has_plane || determ_i(w.Rk(k)) == -1;
+        has_plane = has_plane || determ(w.Rk(k)) == -1;
     if (w.centre_flag == 1 && has_plane) {
         int a = 0;
         for (int d = 1; d <= 3; ++d)
-            if (determ_i(w.Rk(d + 1)) == 1)
+            if (determ(w.Rk(d + 1)) == 1)
                 a = d;
         for (int d = 1; d <= 3; ++d) {
             float S = w.T(2, d) + w.T(3, d) + w.T(4, d);
@@ -569,8 +569,8 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
         for (int k = 0; k < 24 && k < static_cast<int>(Translations.size()); ++k)
             Translations[k] = w.t[k];
     };
-    const std::string text = upper(ltrim(HM_Symbol).substr(0, 20));
-    const std::string_view body = rtrim(text);
+    const std::string text = upper(trim_left(HM_Symbol).substr(0, 20));
+    const std::string_view body = trim_right(text);
     if (body.empty() || std::string_view("PABCFIR").find(body[0]) == std::string_view::npos) {
         set_error(std::string(" Wrong space-group symbol: ") + std::string(HM_Symbol));
         hand_back();

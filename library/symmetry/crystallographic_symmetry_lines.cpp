@@ -6,7 +6,6 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/magnetic_space_group_type.h"
 #include "library/symmetry/symmetry_support.h"
 
@@ -31,15 +30,15 @@ void write_sym(int Lun, int Op_Number, const Rot3 &Rot, const Vec3f &Tr, float M
         brace = get_seitz(row, Tr).substr(0, 40);
     }
     rt::write_unit(Lun, "(i4,8a)",
-                   {Op_Number, " :: ", std::string(rtrim(element)),
-                    " :: ", std::string(rtrim(kovalev)), " :: ", std::string(rtrim(text)),
-                    " :: ", std::string(rtrim(brace))});
+                   {Op_Number, " :: ", std::string(trim_right(element)),
+                    " :: ", std::string(trim_right(kovalev)), " :: ", std::string(trim_right(text)),
+                    " :: ", std::string(trim_right(brace))});
     if (!Mag_Flag)
         return;
     std::string moment;
     if (row > 0)
         moment = Moment_Texts[Hexa_Mode ? 48 + row - 1 : row - 1];
-    moment = fixed(moment, Hexa_Mode ? 19 : 13);
+    moment = fit(moment, Hexa_Mode ? 19 : 13);
     rt::write_unit(Lun, "(a,i2,a,a,a,f12.4)",
                    {"      (", Op_Number, "): ", moment, " MPhas: ", Mag_Phase});
 }
@@ -54,8 +53,8 @@ void write_translations(int u, const std::vector<Vec3f> &v, std::size_t first, i
     for (std::size_t i = 0; i < n; ++i) {
         const std::string entry =
             rt::write_fmt("(a,i2,a)", {std::string(head), static_cast<int>(i) + label0, "): "}) +
-            std::string(rtrim(frac_trans_1dig(v[first + i])));
-        lines[i / 2].replace(i % 2 == 0 ? 0 : 50, 50, fixed(entry, 50));
+            std::string(trim_right(frac_trans_1dig(v[first + i])));
+        lines[i / 2].replace(i % 2 == 0 ? 0 : 50, 50, fit(entry, 50));
     }
     for (const std::string &l : lines)
         rt::write_unit(u, "(a)", {l});
@@ -91,26 +90,27 @@ void Write_Magnetic_Space_Group(const lkrn_magnetic_symmetry::Magnetic_Space_Gro
     line("        ------------------------------------ ");
     line("");
     labelled_i(" =>              Shubnikov Number: ", g.Sh_number, 4);
-    labelled(" =>                    BNS Number: ", rtrim(fixed(g.BNS_number, 15)));
-    labelled(" =>                     OG Number: ", rtrim(fixed(g.OG_number, 15)));
-    labelled(" =>                    BNS Symbol: ", rtrim(fixed(g.BNS_symbol, 34)));
-    labelled(" =>                     OG Symbol: ", rtrim(fixed(g.OG_symbol, 34)));
+    labelled(" =>                    BNS Number: ", trim_right(fit(g.BNS_number, 15)));
+    labelled(" =>                     OG Number: ", trim_right(fit(g.OG_number, 15)));
+    labelled(" =>                    BNS Symbol: ", trim_right(fit(g.BNS_symbol, 34)));
+    labelled(" =>                     OG Symbol: ", trim_right(fit(g.OG_symbol, 34)));
     labelled_i(" =>        Type of Magnetic group: ", g.MagType, 3);
     labelled_i(" =>           Parent group number: ", g.Parent_num, 3);
-    labelled(" =>           Parent group Symbol: ", rtrim(fixed(g.Parent_spg, 20)));
-    labelled(" =>    Transformation from parent: ", rtrim(fixed(g.trn_from_parent, 40)));
-    labelled(" =>    Transformation to standard: ", rtrim(fixed(g.trn_to_standard, 40)));
-    labelled(" =>                Crystal system: ", fixed(g.CrystalSys, 12));
+    labelled(" =>           Parent group Symbol: ", trim_right(fit(g.Parent_spg, 20)));
+    labelled(" =>    Transformation from parent: ", trim_right(fit(g.trn_from_parent, 40)));
+    labelled(" =>    Transformation to standard: ", trim_right(fit(g.trn_to_standard, 40)));
+    labelled(" =>                Crystal system: ", fit(g.CrystalSys, 12));
     labelled(" =>                  Lattice type: ", std::string(1, g.Lattice_Type));
-    labelled(" =>           Lattice type Symbol: ", fixed(g.Lattice_Symbol, 2));
+    labelled(" =>           Lattice type Symbol: ", fit(g.Lattice_Symbol, 2));
     labelled_i(" =>    Number of centring vectors: ", std::max(g.Num_Lat - 1, 0), 3);
     labelled_i(" =>   Number of anti-translations: ", g.Num_aLat, 3);
     labelled_i(" => Number of reduced set of S.O.: ", g.NumOps, 3);
     labelled_i(" =>         General Multiplicitiy: ", g.Multip, 3);
     labelled_i(" =>                       Centred: ", g.Centred, 3);
     if (g.Centred == 0)
-        labelled(" =>                     Centre at: ", rtrim(frac_trans_1dig(g.Centre_coord)));
-    labelled(" =>                Centrosymmetry: ", fixed(g.Centre, 80));
+        labelled(" =>                     Centre at: ",
+                 trim_right(frac_trans_1dig(g.Centre_coord)));
+    labelled(" =>                Centrosymmetry: ", fit(g.Centre, 80));
     labelled_i(" =>        Generators (exc. -1&L): ", g.Num_Gen, 3);
     if (g.Num_Lat > 1) {
         labelled_i(" => Centring vectors:", g.Num_Lat - 1, 3);
@@ -145,7 +145,7 @@ void Write_Magnetic_Space_Group(const lkrn_magnetic_symmetry::Magnetic_Space_Gro
         for (char &c : mom)
             c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
         mom = remove_blanks(fill_empty_fields(mom));
-        const int det = determ_i(g.SymOp[l].Rot);
+        const int det = determ(g.SymOp[l].Rot);
         Rot3 dr = g.SymOp[l].Rot;
         for (auto &row : dr.e)
             for (int &x : row)
@@ -155,9 +155,9 @@ void Write_Magnetic_Space_Group(const lkrn_magnetic_symmetry::Magnetic_Space_Gro
         for (char c : mom)
             mtext += c == 'u' ? "mx" : c == 'v' ? "my" : c == 'w' ? "mz" : std::string(1, c);
         std::string text = rt::write_fmt("(a,i3,a)", {" => SYMM(", l + 1, "): "}) +
-                           std::string(rtrim(fixed(op + " " + mtext + " " + mark, 80)));
-        text = fixed(text, 59) + "Symbol: " + element;
-        line(rtrim(text));
+                           std::string(trim_right(fit(op + " " + mtext + " " + mark, 80)));
+        text = fit(text, 59) + "Symbol: " + element;
+        line(trim_right(text));
     }
 }
 

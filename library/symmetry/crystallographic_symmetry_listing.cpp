@@ -7,7 +7,6 @@
 
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -85,7 +84,7 @@ char sense(const Rot3 &R, const Vec3f &t, const Solution &axis, bool improper) {
         m[1][j] = q[j] - p0[j];
         m[2][j] = qp[j] - p0[j];
     }
-    float d = determ_r(m);
+    float d = determ(m);
     if (improper)
         return d > 0.0f ? '-' : '+';
     return d > 0.0f ? '+' : '-';
@@ -279,8 +278,8 @@ void write_wyckoff(const Wyckoff_Type &Wyckoff, std::string_view Group_Symbol,
             place(line, 15, l == 0 ? letter : std::string(12, ' '));
             for (int q = 0; q < 3; ++q) {
                 const int p = 3 * l + q;
-                const std::string text = fixed(
-                    p < o.Point_Count && p < 48 ? std::string_view(o.Orbit_Points[p]) : "", 40);
+                const std::string text =
+                    fit(p < o.Point_Count && p < 48 ? std::string_view(o.Orbit_Points[p]) : "", 40);
                 place(line, 30 + 20 * static_cast<std::size_t>(q), text);
             }
             put(unit, line);
@@ -300,21 +299,21 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup, std::optional<int> Out
     put(u, "        --------------------------- ");
     put(u, "");
     rt::write_unit(u, "(a,i3)", {" =>   Number of Space group: ", g.Number});
-    put(u, " =>  Hermann-Mauguin Symbol: " + std::string(rtrim(g.HM_Symbol)));
-    put(u, " =>             Hall Symbol: " + std::string(rtrim(g.Hall_Symbol)));
-    if (rtrim(g.Gen_Hall_Symbol).size() >= 2)
-        put(u, " => Generalized Hall Symbol: " + std::string(rtrim(g.Gen_Hall_Symbol)));
-    if (rtrim(g.Setting_Choice).size() >= 2)
-        put(u, " =>    Table Setting Choice: " + std::string(rtrim(g.Setting_Choice)));
-    put(u, " =>            Setting Type: " + std::string(rtrim(g.Setting_Type)));
-    put(u, " =>          Crystal System: " + std::string(rtrim(g.Crystal_System)));
-    put(u, " =>              Laue Class: " + std::string(rtrim(g.Laue_Class)));
-    put(u, " =>             Point Group: " + std::string(rtrim(g.Point_Group)));
+    put(u, " =>  Hermann-Mauguin Symbol: " + std::string(trim_right(g.HM_Symbol)));
+    put(u, " =>             Hall Symbol: " + std::string(trim_right(g.Hall_Symbol)));
+    if (trim_right(g.Gen_Hall_Symbol).size() >= 2)
+        put(u, " => Generalized Hall Symbol: " + std::string(trim_right(g.Gen_Hall_Symbol)));
+    if (trim_right(g.Setting_Choice).size() >= 2)
+        put(u, " =>    Table Setting Choice: " + std::string(trim_right(g.Setting_Choice)));
+    put(u, " =>            Setting Type: " + std::string(trim_right(g.Setting_Type)));
+    put(u, " =>          Crystal System: " + std::string(trim_right(g.Crystal_System)));
+    put(u, " =>              Laue Class: " + std::string(trim_right(g.Laue_Class)));
+    put(u, " =>             Point Group: " + std::string(trim_right(g.Point_Group)));
     put(u, " =>         Bravais Lattice: " + std::string(1, g.Lattice_Letter));
-    put(u, " =>          Lattice Symbol: " + std::string(rtrim(g.Bravais_Symbol)));
+    put(u, " =>          Lattice Symbol: " + std::string(trim_right(g.Bravais_Symbol)));
     rt::write_unit(u, "(a,i3)", {" =>  Reduced Number of S.O.: ", g.Num_Reduced_Ops});
     rt::write_unit(u, "(a,i3)", {" =>    General multiplicity: ", g.Multiplicity});
-    put(u, " =>          Centrosymmetry: " + std::string(rtrim(g.Centre_Text)));
+    put(u, " =>          Centrosymmetry: " + std::string(trim_right(g.Centre_Text)));
     rt::write_unit(u, "(a,i3)", {" =>  Generators (exc. -1&L): ", g.Num_Generators});
     static const char axes[3] = {'x', 'y', 'z'};
     for (int i = 0; i < 3; ++i)
@@ -323,8 +322,8 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup, std::optional<int> Out
             {i == 0 ? std::string(" =>         Asymmetric unit: ") : std::string(29, ' '),
              g.Asym_Unit[i][0], std::string(" <= ") + axes[i] + " <= ", g.Asym_Unit[i][1]});
     if (g.Centre_Kind == 0)
-        put(u,
-            " =>               Centre at: " + std::string(rtrim(frac_trans_1dig(g.Centre_Coords))));
+        put(u, " =>               Centre at: " +
+                   std::string(trim_right(frac_trans_1dig(g.Centre_Coords))));
 
     if (g.Lattice_Letter == 'Z' || Full) {
         if (g.Lattice_Letter == 'Z')
@@ -334,8 +333,8 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup, std::optional<int> Out
         std::vector<std::string> lines(1, std::string(100, ' '));
         for (int i = 2; i <= g.Num_Centring && i <= static_cast<int>(g.Latt_trans.size()); ++i) {
             std::string entry = rt::write_fmt("(a,i2,a)", {" => Latt(", i - 1, "): "}) +
-                                std::string(rtrim(frac_trans_1dig(g.Latt_trans[i - 1])));
-            entry = fixed(entry, 50);
+                                std::string(trim_right(frac_trans_1dig(g.Latt_trans[i - 1])));
+            entry = fit(entry, 50);
             lines.back().replace((i - 1) % 2 == 1 ? 0 : 50, 50, entry);
             if ((i - 1) % 2 == 0)
                 lines.emplace_back(100, ' ');
@@ -354,11 +353,11 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup, std::optional<int> Out
             read_xsym(g.SymopSymb[i], 1, r, &t);
             const std::string symbol = symmetry_symbol_str(r, t);
             rt::write_unit(u, "(a,i3,a,a,t50,a,a)",
-                           {" => SYMM(", i + 1, "): ", std::string(rtrim(g.SymopSymb[i])),
-                            "Symbol: ", std::string(rtrim(symbol))});
+                           {" => SYMM(", i + 1, "): ", std::string(trim_right(g.SymopSymb[i])),
+                            "Symbol: ", std::string(trim_right(symbol))});
         }
         if (g.Wyckoff.Orbit_Count != 0)
-            write_wyckoff(g.Wyckoff, rtrim(g.HM_Symbol), u);
+            write_wyckoff(g.Wyckoff, trim_right(g.HM_Symbol), u);
         return;
     }
 
@@ -367,8 +366,8 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup, std::optional<int> Out
     std::vector<std::string> lines(1, std::string(100, ' '));
     for (int i = 1; i <= g.Num_Reduced_Ops && i <= static_cast<int>(g.SymopSymb.size()); ++i) {
         std::string entry = rt::write_fmt("(a,i3,a)", {" => SYMM(", i, "): "}) +
-                            std::string(rtrim(g.SymopSymb[i - 1]));
-        lines.back().replace(i % 2 == 1 ? 0 : 50, 50, fixed(entry, 50));
+                            std::string(trim_right(g.SymopSymb[i - 1]));
+        lines.back().replace(i % 2 == 1 ? 0 : 50, 50, fit(entry, 50));
         if (i % 2 == 0) {
             if (lines.size() == 191) {
                 lines.emplace_back("   <= Maximum number of lines exhausted!");
@@ -378,7 +377,7 @@ void write_spacegroup(const Space_Group_Type &SpaceGroup, std::optional<int> Out
         }
     }
     for (const auto &l : lines)
-        put(u, rtrim(l));
+        put(u, trim_right(l));
 }
 
 } // namespace lkrn_crystallographic_symmetry

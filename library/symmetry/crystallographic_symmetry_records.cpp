@@ -70,7 +70,7 @@ constexpr int Max_Centring = 192;
 constexpr int Max_Multiplicity = 48 * 192;
 
 void put(int u, std::string_view text, std::size_t width) {
-    rt::stream_write(u, fixed(text, width));
+    rt::stream_write(u, fit(text, width));
 }
 void put(int u, int v) {
     rt::stream_write(u, static_cast<std::int32_t>(v));
@@ -87,7 +87,7 @@ bool get(int u, std::string &text, std::size_t width) {
     std::string b(width, ' ');
     if (rt::stream_read(u, b) != 0)
         return false;
-    text = rtrim(b);
+    text = trim_right(b);
     return true;
 }
 bool get(int u, int &v) {

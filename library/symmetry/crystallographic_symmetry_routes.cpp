@@ -26,7 +26,7 @@ void close_generators(int n, std::span<Rot3> rots, std::span<Vec3f> trs, Route_R
 // What makes a text that reads without error still no operator: a fourth component (the
 // reader stops after three) or a zero denominator (the reader would take the numerator).
 std::string text_fault(std::string_view s) {
-    const std::string_view t = rtrim(s);
+    const std::string_view t = trim_right(s);
     int separators = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i] == ',' || t[i] == '*') {
@@ -113,13 +113,13 @@ void route_itc(std::string_view Spg_Text, std::string_view ws, int idx, Space_Gr
     (void)idx;
     std::string text(130, ' ');
     tab::ERR_SymTables = false;
-    tab::get_generators(fixed(ws, 20), text);
+    tab::get_generators(fit(ws, 20), text);
     if (tab::ERR_SymTables) {
-        set_error(" Problems in SpaceGroup: " + std::string(rtrim(ws)) +
+        set_error(" Problems in SpaceGroup: " + std::string(trim_right(ws)) +
                   " => the HM symbol or the number is incorrect ");
         return;
     }
-    const std::string_view t = rtrim(text);
+    const std::string_view t = trim_right(text);
     int n = 0;
     std::size_t start = 0;
     while (true) {
@@ -185,7 +185,7 @@ void route_fix(std::string_view Spg_Text, const std::vector<std::string> &Gen, i
         if (ERR_Symm)
             return;
         std::string fault = text_fault(Gen[i]);
-        if (fault.empty() && std::abs(determ_i(rots[i])) != 1)
+        if (fault.empty() && std::abs(determ(rots[i])) != 1)
             fault = "determinant not +1 or -1";
         if (!fault.empty()) {
             set_error(" Wrong operator (" + fault + "): " + std::string(trim(Gen[i])));
@@ -243,11 +243,10 @@ void adopt_matching_setting(Space_Group_Type &sg) {
     t.Num_Reduced_Ops = sg.Num_Reduced_Ops;
     t.SymOp.assign(sg.SymOp.begin(),
                    sg.SymOp.begin() + std::min<std::size_t>(sg.Num_Reduced_Ops, sg.SymOp.size()));
-    const bool err = ERR_Symm;
-    const std::string mess = ERR_Symm_Mess;
-    get_hallsymb_from_gener(t);
-    ERR_Symm = err;
-    ERR_Symm_Mess = mess;
+    {
+        const lkrn_error::State_Guard keep(ERR_Symm, ERR_Symm_Mess);
+        get_hallsymb_from_gener(t);
+    }
     if (t.Number != sg.Number || t.Number == 0)
         return;
     sg.HM_Symbol = t.HM_Symbol;

@@ -9,7 +9,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
-#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
 
@@ -20,41 +20,6 @@ namespace tab = lkrn_symmetry_tables;
 namespace rt = lkrn_runtime;
 
 namespace {
-
-// An operator with its translation in 24ths, exact.
-struct Op24 {
-    Rot3 R{};
-    std::array<int, 3> t{};
-};
-int mod24(int v) {
-    return ((v % 24) + 24) % 24;
-}
-Op24 to24(const Rot3 &R, const Vec3f &t) {
-    return {R, {nint(24.0f * t[0]), nint(24.0f * t[1]), nint(24.0f * t[2])}};
-}
-Op24 mul(const Op24 &a, const Op24 &b) {
-    Op24 c{mat_mul(a.R, b.R), {}};
-    for (int i = 0; i < 3; ++i)
-        c.t[i] = a.R[i][0] * b.t[0] + a.R[i][1] * b.t[1] + a.R[i][2] * b.t[2] + a.t[i];
-    return c;
-}
-// Inverse of an operator whose rotation has determinant +1 or -1.
-Op24 inverse(const Op24 &a) {
-    const int d = determ_i(a.R);
-    Rot3 inv{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
-            inv[i][j] = (a.R[r1][c1] * a.R[r2][c2] - a.R[r1][c2] * a.R[r2][c1]) * d;
-        }
-    Op24 b{inv, {}};
-    for (int i = 0; i < 3; ++i)
-        b.t[i] = -(inv[i][0] * a.t[0] + inv[i][1] * a.t[1] + inv[i][2] * a.t[2]);
-    return b;
-}
-Vec3f from24(const std::array<int, 3> &t) {
-    return {mod24(t[0]) / 24.0f, mod24(t[1]) / 24.0f, mod24(t[2]) / 24.0f};
-}
 
 std::string_view code_text(const tab::System_Equiv_Type &e, std::string_view code) {
     if (code == "ML")
@@ -104,14 +69,19 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
     g.Setting_Type = "Changed from " + from + " to " + to;
     if (from == to)
         return;
-    const tab::System_Equiv_Type &e = tab::System_Equiv[g.Number - 1];
+    const tab::System_Equiv_Type *row = tab::find_system_equiv(g.Number);
+    if (!row) {
+        set_error(" Space Group Not Defined...");
+        return;
+    }
+    const tab::System_Equiv_Type &e = *row;
     auto read = [&](std::string_view code, Op24 &op) {
         const std::string_view text = code_text(e, code);
         Rot3 R{};
         Vec3f t{};
         read_xsym(text, 1, R, &t);
-        op = to24(R, t);
-        if (std::abs(determ_i(R)) != 1) {
+        op = op24_of(R, t);
+        if (std::abs(determ(R)) != 1) {
             set_error(" Setting change refused: the transformation " + std::string(trim(text)) +
                       " changes the cell volume");
             return false;
@@ -122,29 +92,29 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
     if (from == "IT") {
         if (!read(to, w))
             return;
-        Transf_Text = rtrim(code_text(e, to));
+        Transf_Text = trim_right(code_text(e, to));
         shown = w;
     } else {
         Op24 tx{};
         if (!read(from, tx))
             return;
-        w = inverse(tx);
-        Transf_Text = rtrim(code_text(e, from));
+        w = *inverse(tx);
+        Transf_Text = trim_right(code_text(e, from));
         shown = tx;
         if (to != "IT") {
             Op24 ty{};
             if (!read(to, ty))
                 return;
-            w = mul(ty, w);
-            Transf_Text = rtrim(code_text(e, to));
+            w = compose(ty, w);
+            Transf_Text = trim_right(code_text(e, to));
             shown = ty;
         }
     }
-    const Op24 shown_inv = inverse(shown);
+    const Op24 shown_inv = *inverse(shown);
     Inverse_Text = get_symsymbi(shown_inv.R, from24(shown_inv.t));
-    const Op24 winv = inverse(w);
+    const Op24 winv = *inverse(w);
     for (int i = 0; i < g.Multiplicity && i < static_cast<int>(g.SymOp.size()); ++i) {
-        const Op24 c = mul(mul(w, to24(g.SymOp[i].Rot, g.SymOp[i].Tr)), winv);
+        const Op24 c = compose(compose(w, op24_of(g.SymOp[i].Rot, g.SymOp[i].Tr)), winv);
         g.SymOp[i] = {c.R, from24(c.t)};
     }
     g.SymopSymb.resize(g.SymOp.size());
@@ -153,7 +123,7 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
     // centring vectors carried by the linear part
     std::vector<Vec3f> centring;
     for (std::size_t c = 0; c < g.Latt_trans.size(); ++c) {
-        Op24 v = mul({w.R, {}}, to24(Rot3::identity(), g.Latt_trans[c]));
+        Op24 v = compose({w.R, {}}, op24_of(Rot3::identity(), g.Latt_trans[c]));
         g.Latt_trans[c] = from24(v.t);
         if (c > 0)
             centring.push_back(g.Latt_trans[c]);
@@ -173,10 +143,9 @@ void setting_change_conv(std::string_view From_Setting, std::string_view To_Sett
         g.Centre_Coords = origin ? Vec3f{0, 0, 0} : 0.5f * t;
         g.Centre_Text = Centre_Texts[g.Centre_Kind];
         if (g.Centre_Kind == 0)
-            g.Centre_Text =
-                (g.Centre_Text + "  Gen(-1):" + fixed(g.SymopSymb[g.Num_Reduced_Ops], 50))
-                    .substr(0, 80);
-        g.Centre_Text = rtrim(g.Centre_Text);
+            g.Centre_Text = (g.Centre_Text + "  Gen(-1):" + fit(g.SymopSymb[g.Num_Reduced_Ops], 50))
+                                .substr(0, 80);
+        g.Centre_Text = trim_right(g.Centre_Text);
     }
     g.Hexagonal = false;
     for (int i = 1; i < g.Num_Reduced_Ops && i < static_cast<int>(g.SymOp.size()); ++i)
@@ -198,7 +167,7 @@ void get_setting_info(const Mat3f &Mat, const Vec3f &Orig, std::string &Setting_
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 L[i][j] = Mat[j][i];
-    std::string s(rtrim(get_symsymbr(L, {0, 0, 0})));
+    std::string s(trim_right(get_symsymbr(L, {0, 0, 0})));
     const std::size_t i = s.find(',');
     if (i != std::string::npos)
         s = "a'=" + s.substr(0, i + 1) + " b'=" + s.substr(i + 1);

@@ -8,7 +8,6 @@
 #include <numeric>
 
 #include "library/foundation/math_gen.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 
@@ -279,7 +278,7 @@ void sym_b_relations_st(std::string_view Symb, std::array<int, 6> &Aniso_Codes,
 }
 
 bool detail::group_lattice_trans(const Vec3f &v, const Space_Group_Type &g, std::string_view lat) {
-    if (rtrim(lat) != "Z")
+    if (trim_right(lat) != "Z")
         return lattice_trans(v, lat);
     if (zbelongv(v))
         return true;

@@ -6,8 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
-#include "library/symmetry/foundation_adapters.h"
+#include "library/symmetry/symmetry_operator_24.h"
 #include "library/symmetry/symmetry_routes.h"
 #include "library/symmetry/symmetry_support.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -31,34 +32,23 @@ int count_numbers(std::string_view text, int &first) {
     return count;
 }
 
-int find_hm(std::string_view ws) {
-    const std::string key = fixed(ws, 12);
-    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
-        if (fixed(tab::Spgr_Info[k].HM_Symbol, 12) == key)
-            return static_cast<int>(k);
-    return -1;
+// Row index of a table find, -1 for none.
+int index_of(const tab::Spgr_Info_Type *row) {
+    return row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
 }
-
+int find_hm(std::string_view ws) {
+    return index_of(tab::find_spgr_info_hm(ws));
+}
+int find_hall(std::string_view ws) {
+    return index_of(tab::find_spgr_info_hall(ws));
+}
+int find_number(int n) {
+    return index_of(tab::find_spgr_info_num(n));
+}
 // A symbol as users write it ("Pnma", "P 21/c :1", "C m c e"), read as the one table row it
 // names; -1 when it names none or several.
 int find_spelling(std::string_view text) {
-    const tab::Spgr_Info_Type *row = tab::find_spgr_info_spelling(text);
-    return row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
-}
-
-int find_hall(std::string_view ws) {
-    const std::string key = fixed(ws, 16);
-    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
-        if (fixed(upper(tab::Spgr_Info[k].Hall_Symbol), 16) == key)
-            return static_cast<int>(k);
-    return -1;
-}
-
-int find_number(int n) {
-    for (std::size_t k = 0; k < tab::Spgr_Info.size(); ++k)
-        if (tab::Spgr_Info[k].IT_Num == n)
-            return static_cast<int>(k);
-    return -1;
+    return index_of(tab::find_spgr_info_spelling(text));
 }
 
 // Entries (1-based) whose HM symbols the HM decoder reads in another setting.
@@ -102,11 +92,11 @@ int generators_of_number(int n) {
 void table_fields(Space_Group_Type &sg, int idx) {
     const tab::Spgr_Info_Type &e = tab::Spgr_Info[idx];
     sg.Number = e.IT_Num;
-    sg.HM_Symbol = rtrim(e.HM_Symbol.substr(0, 12));
-    sg.Hall_Symbol = rtrim(e.Hall_Symbol.substr(0, 16));
+    sg.HM_Symbol = trim_right(e.HM_Symbol.substr(0, 12));
+    sg.Hall_Symbol = trim_right(e.Hall_Symbol.substr(0, 16));
     get_laue_str(e.Laue_Num, sg.Laue_Class);
     get_pointgroup_str(e.PG_Num, sg.Point_Group);
-    sg.Setting_Choice = rtrim(e.Setting_Info.substr(0, 5));
+    sg.Setting_Choice = trim_right(e.Setting_Info.substr(0, 5));
     for (int i = 0; i < 3; ++i) {
         sg.Asym_Unit[i][0] = static_cast<float>(e.Asu_Box[i]) / 24.0f;
         sg.Asym_Unit[i][1] = static_cast<float>(e.Asu_Box[i + 3]) / 24.0f;
@@ -159,21 +149,18 @@ void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs,
 }
 
 void fill_wyckoff(Space_Group_Type &sg) {
-    const std::string key = fixed(sg.HM_Symbol, 12);
-    for (const tab::Wyckoff_Info_Type &w : tab::Wyckoff_Info) {
-        if (fixed(w.HM_Symbol, 12) != key)
-            continue;
-        sg.Wyckoff.Orbit_Count = std::min(w.Num_Orbits, 26);
-        for (int k = 0; k < sg.Wyckoff.Orbit_Count; ++k) {
-            Wyckoff_Position_Type &o = sg.Wyckoff.Orbits[k];
-            for (auto &t : o.Orbit_Points)
-                t.clear();
-            o.Point_Count = 0;
-            if (!trim(w.Orbit_Rep[k]).empty())
-                wyckoff_orbit(sg, w.Orbit_Rep[k], o.Point_Count, o.Orbit_Points);
-            o.Orbit_Mult = sg.Num_Centring * o.Point_Count;
-        }
+    const tab::Wyckoff_Info_Type *w = tab::find_wyckoff_info(sg.HM_Symbol);
+    if (!w)
         return;
+    sg.Wyckoff.Orbit_Count = std::min(w->Num_Orbits, 26);
+    for (int k = 0; k < sg.Wyckoff.Orbit_Count; ++k) {
+        Wyckoff_Position_Type &o = sg.Wyckoff.Orbits[k];
+        for (auto &t : o.Orbit_Points)
+            t.clear();
+        o.Point_Count = 0;
+        if (!trim(w->Orbit_Rep[k]).empty())
+            wyckoff_orbit(sg, w->Orbit_Rep[k], o.Point_Count, o.Orbit_Points);
+        o.Orbit_Mult = sg.Num_Centring * o.Point_Count;
     }
 }
 
@@ -184,7 +171,7 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
     for (auto &t : Orbit_Texts)
         t.clear();
     Point_Count = 0;
-    if (rtrim(Pos_Text).empty() || Orbit_Texts.empty())
+    if (trim_right(Pos_Text).empty() || Orbit_Texts.empty())
         return;
     Point_Count = 1;
     Orbit_Texts[0] = trim(Pos_Text);
@@ -205,7 +192,9 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
         Vec3f s = mat_vec(op.Rot, p);
         for (int i = 0; i < 3; ++i)
             s[i] = frac_part10(s[i] + op.Tr[i]);
-        std::string T = get_symsymbr(S, s).substr(0, 40);
+        std::string T = get_symsymbr(S, s);
+        if (T.size() > 40)
+            T.resize(40);
         auto known = [&](const std::string &t) {
             for (int q = 0; q < Point_Count; ++q)
                 if (Orbit_Texts[q] == t)
@@ -217,10 +206,13 @@ void wyckoff_orbit(const Space_Group_Type &SpaceGroup, std::string_view Pos_Text
             Vec3f s2{};
             for (int i = 0; i < 3; ++i)
                 s2[i] = frac_part10(s[i] + SpaceGroup.Latt_trans[c][i]);
-            old = known(get_symsymbr(S, s2).substr(0, 40));
+            std::string T2 = get_symsymbr(S, s2);
+            if (T2.size() > 40)
+                T2.resize(40);
+            old = known(T2);
         }
         if (!old && Point_Count < count)
-            Orbit_Texts[Point_Count++] = T;
+            Orbit_Texts[Point_Count++] = std::move(T);
     }
 }
 
@@ -235,6 +227,16 @@ struct Construction {
     std::array<Rot3, Max_Ops> rots{};
     std::array<Vec3f, Max_Ops> trs{};
     Decoded d;
+
+    // Everything but the work lists, which each decoder fills from its first entry.
+    void reset() {
+        ws.clear();
+        mode.clear();
+        text.clear();
+        idx = -1;
+        fallback_hm = false;
+        d = Decoded{};
+    }
 
     void decode_hall(std::string_view sym) {
         get_so_from_hall(d.system, d.centre, d.lattice, d.n, rots, trs, d.bravais, d.coords, d.ngen,
@@ -261,7 +263,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
                std::optional<std::string_view> Mode, std::optional<std::string_view> Prefer_Hall) {
     int n = 0;
     if (Mode) {
-        w.mode = upper(ltrim(*Mode).substr(0, 3));
+        w.mode = upper(trim_left(*Mode).substr(0, 3));
         if (w.mode == "HMS")
             w.idx = find_hm_symbol(w);
         else if (w.mode == "ITC")
@@ -271,7 +273,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         // the settings the HM decoder reads in another setting go by their Hall symbol
         if (w.mode == "HMS" && w.idx >= 0 && built_from_hall(w.idx)) {
             w.mode = "HAL";
-            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+            w.ws = trim_right(tab::Spgr_Info[w.idx].Hall_Symbol);
         }
         return true;
     }
@@ -282,7 +284,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         }
         w.idx = find_number(n);
         if (w.idx >= 0)
-            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+            w.ws = trim_right(tab::Spgr_Info[w.idx].Hall_Symbol);
         w.mode = "HAL";
         return true;
     }
@@ -299,7 +301,7 @@ bool interpret(Construction &w, const std::vector<std::string> *Gen,
         w.mode = "HMS";
         if (Prefer_Hall || built_from_hall(w.idx)) {
             w.mode = "HAL";
-            w.ws = rtrim(tab::Spgr_Info[w.idx].Hall_Symbol);
+            w.ws = trim_right(tab::Spgr_Info[w.idx].Hall_Symbol);
         }
         return true;
     }
@@ -318,7 +320,7 @@ void route_hall(Construction &w, Space_Group_Type &sg) {
         const std::string hall_mess = ERR_Symm_Mess;
         w.decode_hm(Spg_Text.substr(0, 20));
         if (!ERR_Symm) {
-            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+            sg.HM_Symbol = trim_right(Spg_Text.substr(0, 20));
             sg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
             sg.Num_Generators = 0;
             return;
@@ -327,7 +329,7 @@ void route_hall(Construction &w, Space_Group_Type &sg) {
             ERR_Symm_Mess = hall_mess;
     }
     if (w.idx < 0)
-        sg.Hall_Symbol = rtrim(std::string_view(w.ws).substr(0, 16));
+        sg.Hall_Symbol = trim_right(std::string_view(w.ws).substr(0, 16));
     sg.Setting_Type = "Generated from Hall symbol";
     sg.Num_Generators = std::max(w.d.ngen, 0);
 }
@@ -338,11 +340,11 @@ void route_hm(Construction &w, Space_Group_Type &sg) {
     if (w.idx >= 0)
         table_fields(sg, w.idx);
     else
-        sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+        sg.HM_Symbol = trim_right(Spg_Text.substr(0, 20));
     if (colon == std::string_view::npos)
         w.decode_hm(Spg_Text.substr(0, 20));
     else if (w.idx >= 0)
-        w.decode_hall(rtrim(tab::Spgr_Info[w.idx].Hall_Symbol));
+        w.decode_hall(trim_right(tab::Spgr_Info[w.idx].Hall_Symbol));
     else
         w.decode_hm(Spg_Text.substr(0, colon));
     if (colon == std::string_view::npos || w.idx < 0) {
@@ -376,7 +378,7 @@ void route_operators(Construction &w, std::string_view Spg_Text,
             table_fields(sg, w.idx);
             sg.Setting_Type = "Generated from explicit IT generators";
         } else if (!ERR_Symm) {
-            sg.HM_Symbol = rtrim(Spg_Text.substr(0, 20));
+            sg.HM_Symbol = trim_right(Spg_Text.substr(0, 20));
         }
     }
     w.d = Decoded{rr.system, rr.centre, rr.lattice, rr.n, rr.ngen, rr.bravais, rr.coords};
@@ -384,39 +386,23 @@ void route_operators(Construction &w, std::string_view Spg_Text,
 
 // A decoded symbol outside the table can be no group at all ("C -2xvc" puts a quarter
 // translation on a two-fold): the list must be closed, and its only pure translations
-// the centring vectors. Operators are compared in 24ths.
+// the centring vectors. Operators are compared exactly in 24ths.
 bool forms_space_group(const Space_Group_Type &sg) {
-    using Key = std::array<int, 12>;
-    auto key = [](const Rot3 &r, const Vec3f &t) {
-        Key k{};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                k[3 * i + j] = r(i, j);
-            long v = std::lround(static_cast<double>(t[i]) * 24.0) % 24;
-            k[9 + i] = static_cast<int>(v < 0 ? v + 24 : v);
-        }
-        return k;
-    };
-    std::vector<Key> keys;
-    keys.reserve(sg.SymOp.size());
+    std::unordered_set<Op24, Op24_Hash> ops;
+    ops.reserve(sg.SymOp.size());
     int pure = 0;
     for (const Symmetry_Operator_Type &op : sg.SymOp) {
-        keys.push_back(key(op.Rot, op.Tr));
+        if (!ops.insert(reduced(op24_of(op))).second)
+            return false;
         if (op.Rot == identity_rot())
             ++pure;
     }
-    std::sort(keys.begin(), keys.end());
-    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || pure != sg.Num_Centring)
+    if (pure != sg.Num_Centring)
         return false;
-    for (const Symmetry_Operator_Type &a : sg.SymOp)
-        for (const Symmetry_Operator_Type &b : sg.SymOp) {
-            Vec3f t = a.Tr;
-            for (int i = 0; i < 3; ++i)
-                for (int k = 0; k < 3; ++k)
-                    t[i] += static_cast<float>(a.Rot(i, k)) * b.Tr[k];
-            if (!std::binary_search(keys.begin(), keys.end(), key(a.Rot * b.Rot, t)))
+    for (const Op24 &a : ops)
+        for (const Op24 &b : ops)
+            if (!ops.count(reduced(compose(a, b))))
                 return false;
-        }
     return true;
 }
 
@@ -449,8 +435,11 @@ void complete(Construction &w, Space_Group_Type &sg) {
             sg.SymOp[next++] = Symmetry_Operator_Type{op.Rot, modulo_lat(op.Tr + sg.Latt_trans[c])};
         }
     sg.SymopSymb.resize(sg.Multiplicity);
-    for (int i = 0; i < sg.Multiplicity; ++i)
-        sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr).substr(0, 50);
+    for (int i = 0; i < sg.Multiplicity; ++i) {
+        std::string &t = sg.SymopSymb[i] = get_symsymbi(sg.SymOp[i].Rot, sg.SymOp[i].Tr);
+        if (t.size() > 50)
+            t.resize(50);
+    }
     if (w.idx < 0 && (w.mode == "HAL" || w.mode == "HMS") && !forms_space_group(sg)) {
         set_error(" The symbol does not give a space group: " + w.ws);
         return;
@@ -461,14 +450,14 @@ void complete(Construction &w, Space_Group_Type &sg) {
         get_laue_pg(sg, sg.Laue_Class, sg.Point_Group);
     const int inv_at = fix ? inversion_index(sg) : n;
     if (sg.Centre_Kind == 0 && inv_at >= 0 && inv_at < sg.Multiplicity)
-        sg.Centre_Text = rtrim(
-            (std::string(rtrim(sg.Centre_Text)) + "  Gen(-1):" + fixed(sg.SymopSymb[inv_at], 50))
+        sg.Centre_Text = trim_right(
+            (std::string(trim_right(sg.Centre_Text)) + "  Gen(-1):" + fit(sg.SymopSymb[inv_at], 50))
                 .substr(0, 80));
     if (w.mode == "GEN")
         get_hallsymb_from_gener(sg);
     else if (w.mode == "ITC")
         adopt_matching_setting(sg);
-    if (rtrim(sg.HM_Symbol).empty())
+    if (trim_right(sg.HM_Symbol).empty())
         return;
     fill_wyckoff(sg);
     std::string &hm = sg.HM_Symbol;
@@ -477,21 +466,54 @@ void complete(Construction &w, Space_Group_Type &sg) {
             hm[i] = static_cast<char>(hm[i] - 'A' + 'a');
 }
 
+// The record as a default-constructed one, field by field, keeping the storage of its
+// texts: the Wyckoff block alone holds 1248 of them. Every field of the record is listed.
+void reset_record(Space_Group_Type &g) {
+    g.Number = 0;
+    for (std::string *t : {&g.HM_Symbol, &g.Hall_Symbol, &g.Gen_Hall_Symbol, &g.Crystal_System,
+                           &g.Laue_Class, &g.Point_Group, &g.Setting_Choice, &g.Setting_Type,
+                           &g.Bravais_Symbol, &g.Bravais_Text, &g.Centre_Text})
+        t->clear();
+    g.Hexagonal = false;
+    g.Lattice_Letter = ' ';
+    g.Num_Centring = 0;
+    g.Latt_trans.clear();
+    g.Centre_Kind = 0;
+    g.Centre_Coords = {};
+    g.Num_Reduced_Ops = 0;
+    g.Multiplicity = 0;
+    g.Num_Generators = 0;
+    g.SymOp.clear();
+    g.SymopSymb.clear();
+    g.Wyckoff.Orbit_Count = 0;
+    for (Wyckoff_Position_Type &o : g.Wyckoff.Orbits) {
+        o.Orbit_Mult = 0;
+        o.Site_Symbol.clear();
+        o.Point_Count = 0;
+        o.Representative.clear();
+        for (std::string &t : o.Orbit_Points)
+            t.clear();
+    }
+    g.Asym_Unit = {};
+}
+
 } // namespace
 
 void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
                     const std::vector<std::string> *Gen, std::optional<int> N_Gen,
                     std::optional<std::string_view> Mode,
                     std::optional<std::string_view> Prefer_Hall) {
-    SpaceGroup = Space_Group_Type{};
+    reset_record(SpaceGroup);
     init_err_symm();
     for (auto &a : SpaceGroup.Asym_Unit)
         a[1] = 1.0f;
     tab::set_spgr_info();
     tab::set_wyckoff_info();
-    Construction w;
+    // Module work storage, as the construction keeps it between calls.
+    static Construction w;
+    w.reset();
     w.text = Spg_Text;
-    w.ws = rtrim(upper(ltrim(Spg_Text).substr(0, 20)));
+    w.ws = trim_right(upper(trim_left(Spg_Text).substr(0, 20)));
     if (!interpret(w, Gen, Mode, Prefer_Hall))
         return;
     if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {

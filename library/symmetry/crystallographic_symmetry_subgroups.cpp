@@ -95,7 +95,7 @@ void set_spg_mult_table(const Space_Group_Type &SpaceGroup,
                     found = k + 1;
             if (!found) {
                 set_error(" Problems constructing the multiplication Table of the space group: " +
-                          std::string(rtrim(g.HM_Symbol)));
+                          std::string(trim_right(g.HM_Symbol)));
                 return;
             }
             Mult_Table[i][j] = found;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
@@ -52,7 +51,7 @@ const std::array<std::string_view, 16> Fraction_Texts = {" 0 ", "1/2", "1/3", "2
 // ------------------------------------------------------------ table search
 
 int axes_rotation(const Rot3 &Rot) {
-    int d = determ_i(Rot), t = trace_i(Rot);
+    int d = determ(Rot), t = trace_i(Rot);
     if (d == 1) {
         switch (t) {
         case 3:
@@ -232,7 +231,7 @@ std::string get_shubnikov_operator_symbol(const Rot3 &Rot, const Rot3 &Mom, cons
         if (c >= 'x' && c <= 'z')
             c = static_cast<char>(c - 'x' + 'u');
     t2 = fill_empty(t2);
-    int det = determ_i(Rot);
+    int det = determ(Rot);
     bool same = true;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -259,9 +258,9 @@ std::string get_shubnikov_operator_symbol(const Rot3 &Rot, const Rot3 &Mom, cons
 namespace {
 
 int name_lookup(std::string_view name, std::span<const std::string_view> table) {
-    std::string key = fixed(ltrim(name), 5);
+    std::string key = fit(trim_left(name), 5);
     for (std::size_t k = 0; k < table.size(); ++k)
-        if (key == fixed(table[k], 5))
+        if (key == fit(table[k], 5))
             return static_cast<int>(k) + 1;
     return 0;
 }
@@ -472,7 +471,7 @@ void get_crystal_system_r_op(int Num_Ops, std::span<const Rot3> Rotations, int &
     int cnt[13] = {};
     for (int i = 0; i < Num_Ops && i < static_cast<int>(Rotations.size()); ++i) {
         const Rot3 &r = Rotations[i];
-        int d = determ_i(r), t = trace_i(r), k = 0;
+        int d = determ(r), t = trace_i(r), k = 0;
         if (d == 1) {
             switch (t) {
             case 3:

@@ -2,22 +2,76 @@
 // translation and basis-transformation texts.
 #include "library/symmetry/crystallographic_symmetry.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "library/runtime/format.h"
-#include "library/symmetry/foundation_adapters.h"
 #include "library/symmetry/symmetry_support.h"
 
 namespace lkrn_crystallographic_symmetry {
 
 using namespace detail;
 
+// get_fraction_2dig of a multiple of 1/24 (the translations and most rotation entries the
+// operator texts write) from a table of the foundation's own texts; every other value goes
+// to the foundation. The texts of exact 24ths do not depend on epsg while it is far below the
+// spacing of fractions of denominator 24 or less, and a value within epsg / 4 of k/24 gets the
+// text of k/24, except a positive value near zero, which the foundation writes "+0".
+namespace {
+
+// The table's text of v, or null when v is no multiple of 1/24 near enough (see below).
+const std::string *table_fraction(float v) {
+    constexpr int Max_K = 48;
+    const float eps = lkrn_math_general::epsg;
+    if (!(eps >= 1.0e-7f && eps <= 1.0e-4f && std::fabs(v) <= static_cast<float>(Max_K) / 24.0f))
+        return nullptr;
+    static const std::array<std::string, 2 *Max_K + 1> texts = [] {
+        std::array<std::string, 2 * Max_K + 1> t;
+        for (int k = -Max_K; k <= Max_K; ++k)
+            t[static_cast<std::size_t>(k + Max_K)] =
+                lkrn_string_utilities::get_fraction_2dig(static_cast<float>(k) / 24.0f);
+        return t;
+    }();
+    const int k = static_cast<int>(std::lround(v * 24.0f));
+    const float exact = static_cast<float>(k) / 24.0f;
+    if (std::fabs(v - exact) <= 0.25f * eps && !(k == 0 && v > 0.0f))
+        return &texts[static_cast<std::size_t>(k + Max_K)];
+    return nullptr;
+}
+
+// Appends the fraction text of v, without its leading "+" when drop_plus is set.
+void append_fraction(std::string &out, float v, bool drop_plus) {
+    const std::string *t = table_fraction(v);
+    std::string slow;
+    if (!t) {
+        slow = lkrn_string_utilities::get_fraction_2dig(v);
+        t = &slow;
+    }
+    std::string_view f = *t;
+    if (drop_plus && !f.empty() && f[0] == '+')
+        f.remove_prefix(1);
+    out += f;
+}
+
+} // namespace
+
+// get_fraction_2dig of a multiple of 1/24 (the translations and most rotation entries the
+// operator texts write) from a table of the foundation's own texts; every other value goes
+// to the foundation. The texts of exact 24ths do not depend on epsg while it is far below the
+// spacing of fractions of denominator 24 or less, and a value within epsg / 4 of k/24 gets the
+// text of k/24, except a positive value near zero, which the foundation writes "+0".
+std::string detail::fraction_text(float v) {
+    const std::string *t = table_fraction(v);
+    return t ? *t : lkrn_string_utilities::get_fraction_2dig(v);
+}
+
 namespace {
 
 // An optionally signed run of digits and nothing else (leading blanks allowed), read by the
 // run-time's list-directed input; false as well for a value beyond the range of int.
 bool read_whole_int(std::string_view t, int &out) {
-    t = ltrim(t);
+    t = trim_left(t);
     std::string_view digits = t;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
         digits.remove_prefix(1);
@@ -58,7 +112,7 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
     Rot = Rot3{};
     if (Tr)
         *Tr = {0, 0, 0};
-    const std::size_t end = rtrim(Symb).size();
+    const std::size_t end = trim_right(Symb).size();
     std::size_t pos = Start_Pos > 0 ? static_cast<std::size_t>(Start_Pos - 1) : 0;
     for (int field = 0; field < 3; ++field) {
         int sign = 1, coef = 1, const_sign = 1, den = 0, decimals = 0;
@@ -128,7 +182,7 @@ void read_xsym(std::string_view Symb, int Start_Pos, Rot3 &Rot, Vec3f *Tr,
         if (Tr)
             (*Tr)[field] = constant;
     }
-    if ((!Check_Det || *Check_Det) && determ_i(Rot) == 0)
+    if ((!Check_Det || *Check_Det) && determ(Rot) == 0)
         set_error(std::string(" The above operator is wrong: ") + std::string(Symb));
 }
 
@@ -150,8 +204,8 @@ std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
             f += letters[j];
         }
         if (std::fabs(Tr[i]) > 0.0002f)
-            f += get_fraction_2dig(Tr[i]);
-        f = remove_blanks(f.substr(0, 25));
+            append_fraction(f, Tr[i], false);
+        f.resize(std::min<std::size_t>(f.size(), 25)); // no blanks in its pieces
         if (!f.empty() && f[0] == '+')
             f.erase(0, 1);
         if (i > 0)
@@ -164,6 +218,7 @@ std::string get_symsymbi(const Rot3 &Rot, const Vec3f &Tr) {
 std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
     static const char letters[3] = {'x', 'y', 'z'};
     std::string out;
+    out.reserve(48);
     for (int i = 0; i < 3; ++i) {
         bool first = true;
         float mag = 0.0f;
@@ -172,12 +227,15 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             mag += std::fabs(r);
             if (r == 0.0f)
                 continue;
-            std::string f(ltrim(get_fraction_2dig(r)));
-            std::string term;
             if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
-                term = (r < 0 ? "-" : (first ? "" : "+"));
-                term += letters[j];
-            } else {
+                out += r < 0 ? "-" : (first ? "" : "+");
+                out += letters[j];
+                first = false;
+                continue;
+            }
+            std::string term;
+            {
+                std::string f = fraction_text(r); // packed: no blanks
                 if (first && !f.empty() && f[0] == '+')
                     f.erase(0, 1);
                 std::size_t sl = f.find('/');
@@ -195,23 +253,19 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
             out += term;
             first = false;
         }
-        if (std::fabs(Tr[i]) > 0.0002f || first) {
-            std::string f(ltrim(get_fraction_2dig(Tr[i])));
-            if (mag <= 0.0006f && !f.empty() && f[0] == '+')
-                f.erase(0, 1);
-            out += f;
-        }
+        if (std::fabs(Tr[i]) > 0.0002f || first)
+            append_fraction(out, Tr[i], mag <= 0.0006f);
         if (i < 2)
-            out += ", ";
+            out += ',';
     }
-    return remove_blanks(out);
+    return out; // no piece holds a blank
 }
 
 void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<bool> Check_Det) {
     init_err_symm();
     Time_Rev = 0;
     Rot = Rot3{};
-    std::string s = lower(ltrim(Symb));
+    std::string s = lower(trim_left(Symb));
     std::size_t comma = s.rfind(',');
     if (comma == std::string::npos) {
         set_error(std::string(" Blank operator field ") + std::string(Symb));
@@ -226,7 +280,7 @@ void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<b
     std::size_t pos =
         (ops.size() >= 4 && (ops.compare(0, 4, "msym") == 0 || ops.compare(0, 4, "dsym") == 0)) ? 5
                                                                                                 : 0;
-    const std::size_t end = rtrim(ops).size();
+    const std::size_t end = trim_right(ops).size();
     for (int field = 0; field < 3; ++field) {
         int sign = 1;
         bool content = false;
@@ -259,7 +313,7 @@ void read_msymm(std::string_view Symb, Rot3 &Rot, int &Time_Rev, std::optional<b
             return;
         }
     }
-    if (Check_Det && *Check_Det && determ_i(Rot) == 0)
+    if (Check_Det && *Check_Det && determ(Rot) == 0)
         set_error(std::string(" The above operator is wrong ") + std::string(Symb));
 }
 
@@ -299,7 +353,7 @@ bool write_symtrans_code(int Num_Op, const Vec3f &Tr, std::string &Code) {
     bool shifted = false;
     for (int i = 0; i < 3; ++i) {
         t[i] = nint(Tr[i]);
-        if (t[i] < -5 || t[i] > 4) {
+        if (!std::isfinite(Tr[i]) || t[i] < -5 || t[i] > 4) {
             set_error(" Lattice shift outside -5..4 cannot be written in a symmetry code");
             return false;
         }

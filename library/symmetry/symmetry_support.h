@@ -1,27 +1,28 @@
-// Private helpers of the symmetry module: text trimming, single-precision rounding
-// rules and the error setter. Not part of the public interface.
+// Private helpers of the symmetry module: the shared text rules and foundation services
+// under their short names, single-precision rounding rules and the error setter. Not part of the
+// public interface.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_crystallographic_symmetry::detail {
 
-// The one place that sets the module error pair (message cut at 150 characters).
+// The one place that sets the module error pair.
 inline void set_error(std::string_view mess) {
-    ERR_Symm = true;
-    ERR_Symm_Mess = std::string(mess.substr(0, 150));
-    while (!ERR_Symm_Mess.empty() && ERR_Symm_Mess.back() == ' ')
-        ERR_Symm_Mess.pop_back();
+    lkrn_error::set_error_pair(ERR_Symm, ERR_Symm_Mess, mess);
 }
 
 // Decimal text of an integer through the run-time's I editing, like every other number we write.
@@ -30,52 +31,35 @@ inline std::string int_text(int n) {
     return s.substr(s.find_first_not_of(' '));
 }
 
-inline std::string_view rtrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-inline std::string_view ltrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return s;
-}
-inline std::string_view trim(std::string_view s) {
-    return rtrim(ltrim(s));
-}
+// The shared fixed-length text rules.
+using lkrn_text::fit;
+using lkrn_text::lower;
+using lkrn_text::trim;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
+using lkrn_text::upper;
 
-inline std::string upper(std::string_view s) {
-    return lkrn_string_utilities::u_case(s);
-}
-inline std::string lower(std::string_view s) {
-    return lkrn_string_utilities::l_case(s);
-}
 inline std::string remove_blanks(std::string_view s) {
     return lkrn_string_utilities::pack_string(s);
 }
-// A text of exactly n characters: cut or blank-padded.
-inline std::string fixed(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, n));
-    r.resize(n, ' ');
-    return r;
+
+// The foundation's services under the names the module reads.
+using lkrn_math_3d::determ;
+using lkrn_math_general::epsg;
+using lkrn_math_general::modulo_lat;
+using lkrn_math_general::nint;
+using lkrn_math_general::trace_i;
+using lkrn_math_general::zbelongn;
+using lkrn_string_utilities::frac_trans_1dig;
+using lkrn_string_utilities::get_fraction_2dig;
+
+// get_fraction_2dig, fast for multiples of 1/24 (same texts).
+std::string fraction_text(float v);
+
+inline bool zbelongv(const Vec3f &v) {
+    return lkrn_math_general::zbelongv(std::span<const float>(v.data(), 3));
 }
 
-// Nearest integer, ties away from zero. Values beyond the range of int saturate and NaN
-// gives the lowest int, so that every range check of a caller refuses them.
-inline int nint(float v) {
-    if (!(v > -2147483648.0f))
-        return std::numeric_limits<int>::min();
-    if (!(v < 2147483648.0f))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(std::lround(v));
-}
-
-inline int determ_i(const Rot3 &a) {
-    return lkrn_math_3d::determ_a_i(a);
-}
-inline int trace_i(const Rot3 &a) {
-    return lkrn_math_general::trace_i(a);
-}
 inline Rot3 mat_mul(const Rot3 &a, const Rot3 &b) {
     return a * b;
 }

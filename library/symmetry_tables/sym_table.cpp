@@ -1,5 +1,8 @@
+// Fill and release of the space-group tables, their finds, and the generators of a group.
 #include "library/symmetry_tables/sym_table.h"
 
+#include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
 #include "library/symmetry_tables/sym_table_data.h"
 
 #include <algorithm>
@@ -23,24 +26,6 @@ void fill_table(std::vector<Row> &table, const std::array<Row, N> &rows) {
 
 template <typename Row> void release_table(std::vector<Row> &table) {
     std::vector<Row>().swap(table);
-}
-
-std::string_view rtrim(std::string_view s) {
-    const auto last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-// The one place that sets the module error pair (message cut at 150 characters).
-void set_error(std::string_view message) {
-    ERR_SymTables = true;
-    ERR_SymTables_Mess = std::string(message.substr(0, 150));
-}
-
-// Text assignment of fixed-length texts: cut or blank-pad to the receiving length.
-std::string fit(std::string_view s, std::size_t length) {
-    std::string out(s.substr(0, std::min(s.size(), length)));
-    out.resize(length, ' ');
-    return out;
 }
 
 // A free-format read of one integer: leading blanks skipped, the item ends at a blank, a comma,
@@ -70,16 +55,10 @@ constexpr std::size_t gen_result_length = 109; // positions 12-120
 
 } // namespace
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+} // namespace detail
 
 const Spgr_Info_Type *find_spgr_info_hm(std::string_view symbol) {
-    const std::string key(rtrim(fit(upper_ascii(symbol), 12)));
+    const std::string key(lkrn_text::trim_right(lkrn_text::fit(lkrn_text::upper(symbol), 12)));
     for (const auto &row : Spgr_Info)
         if (row.HM_Symbol == key)
             return &row;
@@ -87,9 +66,9 @@ const Spgr_Info_Type *find_spgr_info_hm(std::string_view symbol) {
 }
 
 const Spgr_Info_Type *find_spgr_info_hall(std::string_view symbol) {
-    const std::string key(rtrim(fit(upper_ascii(symbol), 16)));
+    const std::string key(lkrn_text::trim_right(lkrn_text::fit(lkrn_text::upper(symbol), 16)));
     for (const auto &row : Spgr_Info)
-        if (upper_ascii(row.Hall_Symbol) == key)
+        if (lkrn_text::upper(row.Hall_Symbol) == key)
             return &row;
     return nullptr;
 }
@@ -102,7 +81,7 @@ const Spgr_Info_Type *find_spgr_info_num(int it_num) {
 }
 
 const Wyckoff_Info_Type *find_wyckoff_info(std::string_view symbol) {
-    const std::string key(rtrim(fit(symbol, 12)));
+    const std::string key(lkrn_text::trim_right(lkrn_text::fit(symbol, 12)));
     if (key.empty())
         return nullptr;
     for (const auto &row : Wyckoff_Info)
@@ -118,7 +97,7 @@ const System_Equiv_Type *find_system_equiv(int it_num) {
 }
 
 std::optional<it_generator_hit> find_it_generators(std::string_view symbol) {
-    if (const auto number = read_integer(symbol)) {
+    if (const auto number = detail::read_integer(symbol)) {
         const long long n = std::clamp(*number, -1000LL, 1000LL);
         return it_generator_hit{static_cast<int>(n), true};
     }
@@ -126,15 +105,13 @@ std::optional<it_generator_hit> find_it_generators(std::string_view symbol) {
         return std::nullopt;
     // The stored symbol is brought to the length of the given text before comparing, so a
     // short text matches the first symbol that starts with it.
-    const std::string key = upper_ascii(symbol);
-    const auto &rows = it_generator_table();
+    const std::string key = lkrn_text::upper(symbol);
+    const auto &rows = detail::it_generator_table();
     for (std::size_t n = 0; n < rows.size(); ++n)
-        if (upper_ascii(fit(fit(rows[n].symbol, 10), key.size())) == key)
+        if (lkrn_text::upper(lkrn_text::fit(lkrn_text::fit(rows[n].symbol, 10), key.size())) == key)
             return it_generator_hit{static_cast<int>(n) + 1, false};
     return std::nullopt;
 }
-
-} // namespace detail
 
 namespace {
 
@@ -235,10 +212,10 @@ void remove_wyckoff_info() {
 void set_it_gen() {
     const auto &rows = detail::it_generator_table();
     for (std::size_t n = 0; n < rows.size(); ++n) {
-        std::string text = detail::fit(rows[n].symbol, 10);
+        std::string text = lkrn_text::fit(rows[n].symbol, 10);
         text += ": ";
         text += rows[n].generators;
-        IT_Generators[n] = detail::fit(text, detail::gen_text_length);
+        IT_Generators[n] = lkrn_text::fit(text, detail::gen_text_length);
     }
     detail::it_gen_filled = true;
 }
@@ -248,14 +225,15 @@ void get_generators(std::string_view Symbol, std::string &Gen_Text) {
     if (!detail::it_gen_filled)
         set_it_gen();
     const std::size_t length = Gen_Text.empty() ? detail::gen_result_length : Gen_Text.size();
-    const auto hit = detail::find_it_generators(Symbol);
+    const auto hit = find_it_generators(Symbol);
     if (hit && hit->by_number && (hit->number < 1 || hit->number > 230))
-        Gen_Text = detail::fit(std::string_view(IT_Generators[0]).substr(11), length);
+        Gen_Text = lkrn_text::fit(std::string_view(IT_Generators[0]).substr(11), length);
     if (!hit || hit->number < 1 || hit->number > 230) {
-        detail::set_error(" Error in the symbol or number of the space group");
+        lkrn_error::set_error_pair(ERR_SymTables, ERR_SymTables_Mess,
+                                   " Error in the symbol or number of the space group");
         return;
     }
-    Gen_Text = detail::fit(
+    Gen_Text = lkrn_text::fit(
         std::string_view(IT_Generators[static_cast<std::size_t>(hit->number) - 1]).substr(11),
         length);
 }

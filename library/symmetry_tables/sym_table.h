@@ -1,4 +1,3 @@
-#pragma once
 // Built-in tables of the 230 space-group types: settings, generators, equivalent symbols in the
 // tables of irreducible representations, Wyckoff positions, and the constant lists that name
 // symmetry operations, centrings, crystal systems, Laue classes and point groups.
@@ -8,8 +7,10 @@
 // (1-based, as users and the builders number them) is element n - 1. Texts of the rows are views
 // of constant storage, trimmed on the right; leading blanks are kept where they are part of the
 // text.
+#pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace lkrn_symmetry_tables {
 
 // ---- Settings table -------------------------------------------------------------------------
+// (rows in sym_table_spgr.cpp, fill and finds in sym_table.cpp)
 
 struct Spgr_Info_Type {
     int IT_Num;                   // 1..230
@@ -41,6 +43,7 @@ void remove_spgr_info();
 const Spgr_Info_Type *find_spgr_info_spelling(std::string_view symbol);
 
 // ---- Equivalent symbols in the tables of irreducible representations ----------------------
+// (rows in sym_table_equiv.cpp)
 
 // Transformations from the International Tables setting to the settings of Miller and Love,
 // Kovalev, Bradley and Cracknell, and Zak. KO, BC and ZA texts start with a blank unless they
@@ -59,6 +62,7 @@ void set_system_equiv();
 void remove_system_equiv();
 
 // ---- Wyckoff positions -----------------------------------------------------------------------
+// (rows in sym_table_wyckoff.cpp)
 
 // Special positions of one setting in Wyckoff-letter order (a first), each by one coordinate
 // triplet; the general position is not listed. Orbit_Rep beyond Num_Orbits is blank.
@@ -74,6 +78,7 @@ void set_wyckoff_info();
 void remove_wyckoff_info();
 
 // ---- Generators ------------------------------------------------------------------------------
+// (rows in sym_table_gen.cpp, get_generators in sym_table.cpp)
 
 // Text n (IT number n + 1 at index n) holds in positions 1-10 the HM symbol, a colon, a blank
 // and the generators separated by semicolons, blank-padded to 120 characters.
@@ -92,7 +97,29 @@ void set_it_gen();
 // symbol leaves Gen_Text unchanged.
 void get_generators(std::string_view Symbol, std::string &Gen_Text);
 
+// ---- Finds ------------------------------------------------------------------------------------
+// (sym_table.cpp)
+// Finds over the filled tables; null (or empty) when the table is absent or nothing matches.
+// HM: the first 12 characters of the upper-cased symbol against HM_Symbol, first row wins.
+const Spgr_Info_Type *find_spgr_info_hm(std::string_view symbol);
+// Hall: upper-cased first 16 characters against the upper-cased Hall_Symbol, first row wins.
+const Spgr_Info_Type *find_spgr_info_hall(std::string_view symbol);
+// Number: the first row of the IT number, the group's default setting.
+const Spgr_Info_Type *find_spgr_info_num(int it_num);
+// Wyckoff: the first 12 characters of the symbol compared exactly with the key.
+const Wyckoff_Info_Type *find_wyckoff_info(std::string_view symbol);
+// Equivalent symbols: the row of an IT number.
+const System_Equiv_Type *find_system_equiv(int it_num);
+// Generators: the IT number (1-based) whose generator text the symbol or number selects, by the
+// rules of get_generators; a number outside 1..230 is returned as it was read.
+struct it_generator_hit {
+    int number; // 1..230 on a hit by symbol; as read for a number
+    bool by_number;
+};
+std::optional<it_generator_hit> find_it_generators(std::string_view symbol);
+
 // ---- Constant lists --------------------------------------------------------------------------
+// (sym_table_lists.cpp)
 // Entry k (1-based) is element k - 1. Texts hold exactly the characters of their fixed width
 // where the blanks are part of the text (operation lists); names are trimmed.
 

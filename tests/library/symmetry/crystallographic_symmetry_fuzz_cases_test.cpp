@@ -2,6 +2,7 @@
 // clear refusal, quickly and without undefined behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -83,6 +84,65 @@ TEST(FuzzCases, CentringClosureStopsWhenFull) {
               " More than 191 centring vectors: a translation is no fraction of the cell");
     EXPECT_EQ(letter, "Z");
     EXPECT_LT(seconds_since(t0), 2.0);
+}
+
+} // namespace
+
+namespace {
+
+// Eighths close exactly: a four-fold seen from an origin shifted by (1/8, 0, 0) was
+// rounded to twelfths and closed to another list.
+TEST(ExactOperators, EighthsCloseExactly) {
+    std::vector<std::string> gen{"-y+1/8,x+7/8,z+1/4"};
+    sym::Space_Group_Type g;
+    sym::Set_SpaceGroup("", g, &gen, 1, "GEN");
+    ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+    ASSERT_EQ(g.Multiplicity, 4);
+    std::vector<std::string> texts;
+    for (const std::string &t : g.SymopSymb)
+        texts.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+    std::sort(texts.begin(), texts.end());
+    const std::vector<std::string> want = {"-x+1/4,-y,z+1/2", "-y+1/8,x+7/8,z+1/4", "x,y,z",
+                                           "y+1/8,-x+1/8,z+3/4"};
+    EXPECT_EQ(texts, want);
+}
+
+// The settings of groups 227 and 228 that shift the origin by 1/8 or 3/8 name the setting
+// whose Hall symbol gives the same operators.
+TEST(ExactOperators, EighthOriginShiftsOf227And228) {
+    for (const char *hm : {"F d -3 m", "F d -3 c", "F d -3 c:1"})
+        for (const char *to : {"KO", "ZA"}) {
+            sym::Space_Group_Type g;
+            sym::Set_SpaceGroup(hm, g);
+            std::string tr, inv;
+            sym::setting_change_conv("IT", to, g, tr, inv);
+            ASSERT_FALSE(sym::ERR_Symm) << hm << sym::ERR_Symm_Mess;
+            sym::Space_Group_Type h;
+            sym::Set_SpaceGroup(g.Hall_Symbol, h, nullptr, std::nullopt, "HAL");
+            ASSERT_FALSE(sym::ERR_Symm) << hm << " " << g.Hall_Symbol << sym::ERR_Symm_Mess;
+            EXPECT_TRUE(sym::spgr_equal(g, h)) << hm << " " << to;
+        }
+}
+
+} // namespace
+
+#include "library/foundation/string_util.h"
+#include "library/symmetry/symmetry_support.h"
+
+namespace {
+
+// The table of exact 24ths gives the foundation's texts for every value near them,
+// including those the arithmetic of the orbits leaves a few ulps off.
+TEST(ExactOperators, FractionTextsOfTwentyFourths) {
+    for (int k = -60; k <= 60; ++k)
+        for (float d : {0.0f, 1.0e-7f, -1.0e-7f, 2.0e-6f, -2.0e-6f, 8.0e-6f, 3.0e-5f, 0.01f}) {
+            const float v = static_cast<float>(k) / 24.0f + d;
+            const float w = (v + 10.0f) - 10.0f;
+            for (float x : {v, w, -v})
+                EXPECT_EQ(sym::detail::fraction_text(x),
+                          lkrn_string_utilities::get_fraction_2dig(x))
+                    << k << " " << d << " " << x;
+        }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// The settings, generators, equivalent-symbols and constant tables and their finds.
 #include "library/symmetry_tables/sym_table.h"
 
 #include "library/symmetry_tables/sym_table_data.h"
@@ -67,7 +68,7 @@ TEST_F(SpgrInfo, LookupsOfTheReaders) {
         {230, 611, "I A -3 D", "-I 4bd 2c 3", ""},
     };
     for (const auto &c : by_number) {
-        const auto *r = sd::find_spgr_info_num(c.number);
+        const auto *r = st::find_spgr_info_num(c.number);
         ASSERT_EQ(row_number(r), c.row) << c.number;
         EXPECT_EQ(r->HM_Symbol, c.hm);
         EXPECT_EQ(r->Hall_Symbol, c.hall);
@@ -77,31 +78,31 @@ TEST_F(SpgrInfo, LookupsOfTheReaders) {
     EXPECT_EQ(row(499).Laue_Num, 6);
 
     // First equal row wins: row 113 repeats row 111 and is never found.
-    EXPECT_EQ(row_number(sd::find_spgr_info_hm("P 1 2/C 1")), 111);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hm("p 1 2/c 1")), 111);
+    EXPECT_EQ(row_number(st::find_spgr_info_hm("P 1 2/C 1")), 111);
+    EXPECT_EQ(row_number(st::find_spgr_info_hm("p 1 2/c 1")), 111);
     const auto &r111 = row(111), &r113 = row(113);
     EXPECT_EQ(r111.HM_Symbol, r113.HM_Symbol);
     EXPECT_EQ(r111.Hall_Symbol, r113.Hall_Symbol);
     EXPECT_EQ(r111.Setting_Info, r113.Setting_Info);
     EXPECT_EQ(r111.Asu_Box, r113.Asu_Box);
 
-    const auto *pm3 = sd::find_spgr_info_hm("P M 3");
+    const auto *pm3 = st::find_spgr_info_hm("P M 3");
     EXPECT_EQ(row_number(pm3), 560);
     EXPECT_EQ(pm3->IT_Num, 200);
     EXPECT_EQ(row(559).HM_Symbol, "P M -3");
     // Only the first 12 characters of a symbol count.
-    EXPECT_EQ(row_number(sd::find_spgr_info_hm("P 42/N B C:1 and more")), 478);
+    EXPECT_EQ(row_number(st::find_spgr_info_hm("P 42/N B C:1 and more")), 478);
 
     // Hall lookups land on the full or barred symbol and ignore case.
-    EXPECT_EQ(row_number(sd::find_spgr_info_hall("-P 2ybc")), 125);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hall("-p 2YBC")), 125);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hall("C 2 2 -1bc")), 382);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hm("C C C B:1")), 384);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hall("A 2 2 -1ac")), 386);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hall("B 2 2 -1bc")), 390);
-    EXPECT_EQ(row_number(sd::find_spgr_info_hall("P 3 2\"")), 504);
-    EXPECT_EQ(sd::find_spgr_info_hm("P 1 2/Q 1"), nullptr);
-    EXPECT_EQ(sd::find_spgr_info_num(231), nullptr);
+    EXPECT_EQ(row_number(st::find_spgr_info_hall("-P 2ybc")), 125);
+    EXPECT_EQ(row_number(st::find_spgr_info_hall("-p 2YBC")), 125);
+    EXPECT_EQ(row_number(st::find_spgr_info_hall("C 2 2 -1bc")), 382);
+    EXPECT_EQ(row_number(st::find_spgr_info_hm("C C C B:1")), 384);
+    EXPECT_EQ(row_number(st::find_spgr_info_hall("A 2 2 -1ac")), 386);
+    EXPECT_EQ(row_number(st::find_spgr_info_hall("B 2 2 -1bc")), 390);
+    EXPECT_EQ(row_number(st::find_spgr_info_hall("P 3 2\"")), 504);
+    EXPECT_EQ(st::find_spgr_info_hm("P 1 2/Q 1"), nullptr);
+    EXPECT_EQ(st::find_spgr_info_num(231), nullptr);
 }
 
 // Spellings: blanks, "_" and case ignored, suffixes select a choice, the older name of an
@@ -183,9 +184,9 @@ TEST_F(SpgrInfo, BoxesAndSymbolFields) {
     EXPECT_EQ(hm12.size(), 6u);
 
     // The mm2 groups take their point group from the twofold axis.
-    EXPECT_EQ(sd::find_spgr_info_hm("P M M 2")->PG_Num, 7);
-    EXPECT_EQ(sd::find_spgr_info_hm("P 2 M M")->PG_Num, 9);
-    EXPECT_EQ(sd::find_spgr_info_hm("P M 2 M")->PG_Num, 8);
+    EXPECT_EQ(st::find_spgr_info_hm("P M M 2")->PG_Num, 7);
+    EXPECT_EQ(st::find_spgr_info_hm("P 2 M M")->PG_Num, 9);
+    EXPECT_EQ(st::find_spgr_info_hm("P M 2 M")->PG_Num, 8);
 }
 
 // ---- Generators ---------------------------------------------------------------------------------
@@ -308,7 +309,7 @@ TEST(SystemEquiv, LifecycleAndContents) {
         {11, "C2_2h"},   {74, "D28_2h"}, {82, "S2_4"}, {131, "D9_4h"}, {132, "D10_4h"},
         {142, "D20_4h"}, {174, "C1_3h"}, {199, "T5"},  {214, "O8"},    {230, "O10_h"}};
     for (const auto &[n, s] : symbols)
-        EXPECT_EQ(sd::find_system_equiv(n)->Schoenflies_Symbol, s) << n;
+        EXPECT_EQ(st::find_system_equiv(n)->Schoenflies_Symbol, s) << n;
 
     // The longest texts fill their fields.
     EXPECT_EQ(e[47].ML_Transf, "x-1/4,y-1/4,z-1/4");
@@ -331,10 +332,10 @@ TEST(SystemEquiv, LifecycleAndContents) {
         EXPECT_LE(r.ZA_Transf.size(), 18u);
         EXPECT_NE(r.ML_Transf.front(), ' ');
     }
-    EXPECT_EQ(sd::find_system_equiv(0), nullptr);
+    EXPECT_EQ(st::find_system_equiv(0), nullptr);
     st::remove_system_equiv();
     EXPECT_TRUE(st::System_Equiv.empty());
-    EXPECT_EQ(sd::find_system_equiv(1), nullptr);
+    EXPECT_EQ(st::find_system_equiv(1), nullptr);
     st::set_system_equiv();
     EXPECT_EQ(st::System_Equiv.size(), 230u);
     st::remove_system_equiv();
