@@ -25,11 +25,8 @@ inline void set_error(std::string_view mess) {
     lkrn_error::set_error_pair(ERR_Symm, ERR_Symm_Mess, mess);
 }
 
-// Decimal text of an integer through the run-time's I editing, like every other number we write.
-inline std::string int_text(int n) {
-    std::string s = lkrn_runtime::write_fmt("(i12)", {n});
-    return s.substr(s.find_first_not_of(' '));
-}
+// Integers joined to texts are written as I0 writes them.
+using lkrn_runtime::int_text;
 
 // The shared fixed-length text rules.
 using lkrn_text::fit;
