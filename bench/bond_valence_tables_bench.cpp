@@ -12,14 +12,18 @@ template <void (*Set)(), void (*Remove)(), typename T> void cycle(benchmark::Sta
         Remove();
     }
 }
-static void BM_BVS(benchmark::State &s) { cycle<Set_BVS_Table, Remove_BVS_Table>(s, BVS_Table); }
+static void BM_BVS(benchmark::State &s) {
+    cycle<Set_BVS_Table, Remove_BVS_Table>(s, BVS_Table);
+}
 static void BM_Soft(benchmark::State &s) {
     cycle<Set_Soft_BVS_Table, Remove_Soft_BVS_Table>(s, Soft_BVS_Table);
 }
 static void BM_Ion(benchmark::State &s) {
     cycle<Set_Ion_Properties_Table, Remove_Ion_Properties_Table>(s, Ion_Properties_Table);
 }
-static void BM_BVEL(benchmark::State &s) { cycle<Set_BVEL_Table, Remove_BVEL_Table>(s, BVEL_Table); }
+static void BM_BVEL(benchmark::State &s) {
+    cycle<Set_BVEL_Table, Remove_BVEL_Table>(s, BVEL_Table);
+}
 static void BM_BVS_refill(benchmark::State &s) {
     Set_BVS_Table();
     for (auto _ : s) {

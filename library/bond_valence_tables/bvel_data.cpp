@@ -145,6 +145,7 @@ static_assert(std::size(bvel_rows) == 132);
 
 // Rows (1-based) marked "not transcribed": every row but H+1, LI+1, C+2, N+5, NH4+1, MN+7,
 // FE+3, CS+1, W+6.
+// clang-format off
 constexpr int bvel_rows_marked[] = {
     3, 4, 5, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
     30, 31, 32, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
@@ -153,6 +154,7 @@ constexpr int bvel_rows_marked[] = {
     101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112, 113, 114, 115, 116, 117, 118, 119,
     120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131
 };
+// clang-format on
 static_assert(std::size(bvel_rows_marked) == 123);
 
 const std::span<const BVEL_Par_Type, 132> BVEL_Rows{bvel_rows};

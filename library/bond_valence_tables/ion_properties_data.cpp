@@ -198,6 +198,7 @@ static_assert(std::size(ion_rows) == 183);
 
 // Rows (1-based) marked "not transcribed": every row but H+1, HX+1, D+1, LI+1, B+3, O-2, OX-2,
 // O+6, AR-0, FE+3, FE+2, KR-0, LA+3, TB+4, LU+3, U+6, NH+1, DU-1.
+// clang-format off
 constexpr int ion_rows_marked[] = {
     5, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33,
     34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 53, 54, 55, 56, 57, 58,
@@ -209,6 +210,7 @@ constexpr int ion_rows_marked[] = {
     162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179,
     180
 };
+// clang-format on
 static_assert(std::size(ion_rows_marked) == 165);
 
 const std::span<const Ion_Properties_Type, 183> Ion_Rows{ion_rows};

@@ -181,6 +181,7 @@ constexpr Soft_BVS_Table_Row soft_bvs_rows[] = {
 static_assert(std::size(soft_bvs_rows) == 168);
 
 // Rows (1-based) marked "not transcribed": every row but AG+1, B+3, GE+2, H+1, ZR+4.
+// clang-format off
 constexpr int soft_bvs_rows_marked[] = {
     2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
     28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 51, 52,
@@ -191,6 +192,7 @@ constexpr int soft_bvs_rows_marked[] = {
     135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152,
     153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167
 };
+// clang-format on
 static_assert(std::size(soft_bvs_rows_marked) == 163);
 
 const std::span<const Soft_BVS_Table_Row, 168> Soft_BVS_Rows{soft_bvs_rows};

@@ -56,8 +56,8 @@ void Expand_Atoms_To_Cell(const Space_Group_Type &Spg, const Atom_List_Type &A, 
             }
             pos.push_back(xj);
             Atom_Type b = a;
-            b.Label =
-                std::string(lkrn_text::trim_right(a.Label)) + "_" + lkrn_runtime::int_text(pos.size());
+            b.Label = std::string(lkrn_text::trim_right(a.Label)) + "_" +
+                      lkrn_runtime::int_text(pos.size());
             b.X = xj;
             b.Active = true;
             b.Mult = 1;

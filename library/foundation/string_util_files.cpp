@@ -91,8 +91,8 @@ void number_lines(std::string_view filename, int &n, std::optional<std::string_v
             break;
         if (ios != 0) {
             // A short count must not pass for the length of the file.
-            detail::set_err("Error reading line " + lkrn_runtime::int_text(n + 1) + " of the file " +
-                            std::string(name));
+            detail::set_err("Error reading line " + lkrn_runtime::int_text(n + 1) +
+                            " of the file " + std::string(name));
             break;
         }
         if (input_string) {
@@ -130,11 +130,11 @@ void reading_lines(std::string_view filename, int nlines, std::span<std::string>
             continue;
         line.clear();
         if (ios == lkrn_runtime::IOSTAT_END)
-            detail::set_err("The file" + std::string(name) + " holds only " + lkrn_runtime::int_text(j) +
-                            " lines ");
+            detail::set_err("The file" + std::string(name) + " holds only " +
+                            lkrn_runtime::int_text(j) + " lines ");
         else
-            detail::set_err("Error reading line " + lkrn_runtime::int_text(j + 1) + " of the file " +
-                            std::string(name));
+            detail::set_err("Error reading line " + lkrn_runtime::int_text(j + 1) +
+                            " of the file " + std::string(name));
         break;
     }
     // Lines not read are blank.

@@ -107,8 +107,8 @@ void Write_Grid_VTS(std::span<const float> grid, int nx, int ny, int nz, const C
     const int u = open_for_write(name, lkrn_runtime::Form::UnformattedStream);
     if (u == 0)
         return;
-    const std::string ext = "0 " + lkrn_runtime::int_text(nx - 1) + " 0 " + lkrn_runtime::int_text(ny - 1) + " 0 " +
-                            lkrn_runtime::int_text(nz - 1);
+    const std::string ext = "0 " + lkrn_runtime::int_text(nx - 1) + " 0 " +
+                            lkrn_runtime::int_text(ny - 1) + " 0 " + lkrn_runtime::int_text(nz - 1);
     const std::string text =
         "<?xml version=\"1.0\"?>\n"
         "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" type=\"StructuredGrid\">\n"
@@ -209,8 +209,8 @@ void Write_PDB_File(const Cell_Type &cell, const Space_Group_Type &spg, const At
             // A serial or a coordinate beyond its columns would leave asterisks
             // that no reader takes for a number.
             if (rec.find('*') != std::string::npos) {
-                set_error("Value beyond its PDB columns in ATOM record " + lkrn_runtime::int_text(serial) +
-                          " of " + name);
+                set_error("Value beyond its PDB columns in ATOM record " +
+                          lkrn_runtime::int_text(serial) + " of " + name);
                 lkrn_runtime::close_unit(u);
                 return;
             }

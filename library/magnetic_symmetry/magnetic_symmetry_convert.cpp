@@ -252,7 +252,8 @@ std::string Magnetic_Form_Factor_Key(std::string_view Label) {
                 name[q - 1] = ' ';
             }
         }
-        key = lkrn_runtime::write_fmt("(A,I1)", {"M" + std::string(lkrn_text::trim_right(name)), charge});
+        key = lkrn_runtime::write_fmt("(A,I1)",
+                                      {"M" + std::string(lkrn_text::trim_right(name)), charge});
     }
     return std::string(lkrn_text::trim_right(lkrn_text::upper(lkrn_text::fit(key, 6))));
 }

@@ -230,8 +230,8 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     }
     const int b = block.value_or(1);
     if (b < 1 || b >= Max_Block_Entries) {
-        detail::set_error(" => Block number out of range (1 to 20): " + lkrn_runtime::int_text(b), 0,
-                          "data_");
+        detail::set_error(" => Block number out of range (1 to 20): " + lkrn_runtime::int_text(b),
+                          0, "data_");
         return;
     }
     const int first = table[static_cast<std::size_t>(b - 1)];

@@ -118,8 +118,8 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         table[k] = phase_lines[k];
     const int p = phase.value_or(1);
     if (p < 1 || p >= Max_Phase_Entries) {
-        detail::set_error(" => Phase number out of range (1 to 20): " + lkrn_runtime::int_text(p), 0,
-                          "phase");
+        detail::set_error(" => Phase number out of range (1 to 20): " + lkrn_runtime::int_text(p),
+                          0, "phase");
         return;
     }
     const int first = table[static_cast<std::size_t>(p - 1)];

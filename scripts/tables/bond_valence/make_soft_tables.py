@@ -177,9 +177,11 @@ constexpr {type} {name}[] = {{
 static_assert(std::size({name}) == {count});
 
 {kept_comment}
+// clang-format off
 constexpr int {name}_marked[] = {{
 {marked}
 }};
+// clang-format on
 static_assert(std::size({name}_marked) == {n_marked});
 
 const std::span<const {type}, {count}> {span}{{{name}}};
