@@ -388,8 +388,11 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int &n_ini, int n_e
         if (!first)
             ++current;
         first = false;
-        if (current > last)
+        if (current > last) {
+            // past the lines given counts as past n_end
+            current = std::max(current, n_end + 1);
             return false;
+        }
         const std::string_view raw = lines[static_cast<std::size_t>(current - 1)];
         line = std::string(trim_right(lkrn_text::fit(trim_left(raw), Line_Length)));
         return true;

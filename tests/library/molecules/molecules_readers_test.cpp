@@ -255,6 +255,11 @@ TEST(MoleculeReaders, LinesFromAStartAndOneBlockAfterAnother) {
     EXPECT_TRUE(ERR_Molec);
     EXPECT_EQ(ERR_Molec_Mess, "Not found Molecule");
     EXPECT_GT(n_ini, 12);
+    // a range reaching past the lines given runs out past n_end
+    n_ini = 12;
+    Read_Molecule_Lines(lines, n_ini, 20, m);
+    EXPECT_EQ(ERR_Molec_Mess, "Not found Molecule");
+    EXPECT_GT(n_ini, 20);
     // a number pointing at the instruction line reads that block
     n_ini = 11;
     Read_Molecule_Lines(lines, n_ini, 12, m);
