@@ -110,6 +110,19 @@ TEST(MoleculeReaders, PlainBlockDefaultsAndKinds) {
     }
 }
 
+TEST(MoleculeReaders, NameCutAndConnectivityFlag) {
+    Molecule_Type m;
+    read_unit("MOLE 2 abcdefghijklmnopqrstuvwxy C\nA A 0 0 0\nB B 1 0 0\n", m);
+    ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
+    EXPECT_EQ(m.Molecule_Name, "abcdefghijklmnopqrst");
+    EXPECT_TRUE(m.Connect_Defined);
+    // LS announces nothing: position 1 is not T, 2 is not L, 3 is blank
+    read_unit("MOLEX 1 m C\n0 0 0 0 0 0 E LS\n0 0 0 0 0 0\nA A 1 2 3\n", m);
+    ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
+    EXPECT_EQ(m.Thermal_Type, "LS ");
+    EXPECT_EQ(m.Atom_Coord[0], (Vec3{1, 2, 3}));
+}
+
 TEST(MoleculeReaders, TlsLinesAndPolarAngles) {
     const std::string block = "MOLEX 1 m C\n"
                               "0.1 0.2 0.3 1 2 3 polar TLS\n"
