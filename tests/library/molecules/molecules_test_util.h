@@ -1,6 +1,7 @@
 // Helpers of the molecule tests: fixture files and small records.
 #pragma once
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
