@@ -1,0 +1,147 @@
+// Molecules: the molecule record and the molecular crystal, the MOLE/MOLEX block
+// readers, the orientation matrix, reference atoms and re-orientation, one Z-matrix
+// atom's geometry, and the conversions into and out of Cartesian coordinates.
+//
+// Per-atom arrays are vectors whose element i-1 is atom i (a column of the record);
+// an empty vector is an unallocated array. Assignment is a deep copy.
+// Conversions take an optional output record by pointer; it must differ from the
+// input record.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/crystal/atoms.h"
+#include "library/crystal/crystal_metrics.h"
+#include "library/foundation/vec3.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_molecules {
+
+using lkrn_vec3::Mat3;
+using lkrn_vec3::Mat3i;
+using lkrn_vec3::Vec3;
+
+using Ints3 = std::array<int, 3>;
+using Ints2 = std::array<int, 2>;
+using Ints10 = std::array<int, 10>;
+using Reals6 = std::array<float, 6>;
+using Ints6 = std::array<int, 6>;
+
+struct Molecule_Type {
+    std::string Molecule_Name;
+    int N_Atoms = 0;
+    bool In_Crystal = false;
+    bool Euler_Defined = false;
+    bool Connect_Defined = false;
+    char Rotation_Type = '\0';    // 'E' Euler angles, else polar angles
+    char Coordinates_Type = '\0'; // 'C', 'F', 'S' or 'Z'
+    std::string Thermal_Type;     // three positions: 'T', 'L', 'S' when given
+    Vec3 Centre{};
+    Vec3 Centre_Mult{};
+    Ints3 Centre_Code{};
+    Vec3 Orientation{};
+    Vec3 Orientation_Mult{};
+    Ints3 Orientation_Code{};
+    Reals6 T_Tensor{};
+    Reals6 T_Mult{};
+    Ints6 T_Code{};
+    Reals6 L_Tensor{};
+    Reals6 L_Mult{};
+    Ints6 L_Code{};
+    Mat3 S_Tensor{};
+    Mat3 S_Mult{};
+    Mat3i S_Code{};
+    Mat3 Euler_Matrix{};
+    // the seventeen per-atom arrays
+    std::vector<std::string> Atom_Label;
+    std::vector<std::string> Atom_Symbol;
+    std::vector<int> Atom_Z;
+    std::vector<Ints2> Atom_Ptr;
+    std::vector<Vec3> Atom_Coord;
+    std::vector<Vec3> Atom_Coord_Mult;
+    std::vector<Ints3> Atom_Coord_Code;
+    std::vector<float> Atom_Biso;
+    std::vector<float> Atom_Biso_Mult;
+    std::vector<int> Atom_Biso_Code;
+    std::vector<float> Atom_Occ;
+    std::vector<float> Atom_Occ_Mult;
+    std::vector<int> Atom_Occ_Code;
+    std::vector<int> Atom_Bond_Count;
+    std::vector<Ints10> Atom_Bond_List;
+    std::vector<Ints10> Atom_Bond_Type;
+    std::vector<Ints3> Atom_Connect; // Z-matrix references N1, N2, N3 (0 = none)
+};
+
+struct Molecular_Crystal_Type {
+    int n_free = 0;
+    int n_mol = 0;
+    lkrn_crystal_metrics::Cell_Type cell{};
+    lkrn_crystallographic_symmetry::Space_Group_Type spg{};
+    std::vector<lkrn_atoms::Atom_Type> atm; // element i-1 is free atom i
+    std::vector<Molecule_Type> mol;         // element i-1 is molecule i
+};
+
+// Module error state ------------------------------------------------------------
+
+inline bool ERR_Molec = false;
+inline std::string ERR_Molec_Mess;
+
+void init_err_molec();
+
+// Records -----------------------------------------------------------------------
+
+// Reset state; with n > 0 every per-atom array holds n atoms of zeros and blank texts.
+void Reset_Molecule(Molecule_Type &molecule, std::optional<int> n = std::nullopt);
+void Reset_Molecular_Crystal(Molecular_Crystal_Type &crystal,
+                             std::optional<int> n_free = std::nullopt,
+                             std::optional<int> n_mol = std::nullopt);
+
+// Orientation matrix Rz(phi) Ry(theta) Rz(chi); "E" shifts the Euler angles to polar ones.
+void Get_Euler_Matrix(char rotation_type, float phi, float theta, float chi, Mat3 &euler);
+
+// Reference frame ---------------------------------------------------------------
+
+// Moves the origin, X-axis and XY-plane atoms to positions 1, 2 and 3.
+void Fix_Reference(Molecule_Type &molecule, Molecule_Type *output = nullptr,
+                   std::optional<int> origin_atom = std::nullopt,
+                   std::optional<int> xaxis_atom = std::nullopt,
+                   std::optional<int> xyplane_atom = std::nullopt);
+// Origin at the origin atom, +x towards the X-axis atom, XY-plane atom at y > 0;
+// p = o + Axes_Matrix q.
+void Fix_Orient_Cartesian(Molecule_Type &molecule, Molecule_Type *output = nullptr,
+                          std::optional<int> origin_atom = std::nullopt,
+                          std::optional<int> xaxis_atom = std::nullopt,
+                          std::optional<int> xyplane_atom = std::nullopt,
+                          Mat3 *axes_matrix = nullptr);
+
+// One Z-matrix entry (distance, bond angle, torsion) against the bonded, angle and
+// torsion atoms p1, p2, p3.
+void Zmatrix_Atom_Position(const Vec3 &entry, Vec3 &position, const Vec3 &p1, const Vec3 &p2,
+                           const Vec3 &p3);
+void Zmatrix_Atom_Coords(Vec3 &entry, const Vec3 &position, const Vec3 &p1, const Vec3 &p2,
+                         const Vec3 &p3);
+
+// Conversions -------------------------------------------------------------------
+
+void Spherical_to_Cartesian(Molecule_Type &molecule, Molecule_Type *output = nullptr);
+void Fractional_to_Cartesian(Molecule_Type &molecule, const lkrn_crystal_metrics::Cell_Type &cell,
+                             Molecule_Type *output = nullptr);
+void Zmatrix_to_Cartesian(Molecule_Type &molecule, Molecule_Type *output = nullptr);
+void Cartesian_to_Fractional(Molecule_Type &molecule, const lkrn_crystal_metrics::Cell_Type &cell,
+                             Molecule_Type *output = nullptr);
+void Cartesian_to_Spherical(Molecule_Type &molecule, Molecule_Type *output = nullptr);
+
+// Block readers -----------------------------------------------------------------
+
+// Reads the next MOLE/MOLEX block of an open formatted unit.
+void Read_Molecule_Unit(int unit, Molecule_Type &molecule);
+// Reads the first block of lines n_ini..n_end (numbered from 1); n_ini comes back as
+// the number of the last line read.
+void Read_Molecule_Lines(std::span<const std::string> lines, int &n_ini, int n_end,
+                         Molecule_Type &molecule);
+
+} // namespace lkrn_molecules
