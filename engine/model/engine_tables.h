@@ -33,10 +33,12 @@ struct Pattern_Globals_Type {
 };
 
 // Per phase ph (1..16), slot s (1..1800) and pattern p (1..80); the third table
-// has the same shape. The pattern is the slowest index, so one pattern's entries
-// are one block. Entries of patterns above a run's NPATT are never written: the
-// reset clears the blocks of the most patterns any run of the process had, and
-// the rest are still as the program started (zero).
+// has the same shape. The slots of one (phase, pattern) are one contiguous run,
+// so that the profile and structure-factor loops walk them in order; the
+// pattern is the slowest index, so one pattern's entries are one block. Entries
+// of patterns above a run's NPATT are never written: the reset clears the blocks
+// of the most patterns any run of the process had, and the rest are still as
+// the program started (zero).
 struct Phase_Param_Table_Type {
     static constexpr std::size_t Entries =
         static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
@@ -44,9 +46,9 @@ struct Phase_Param_Table_Type {
     std::vector<float> codes = std::vector<float>(Entries);
     std::vector<float> third = std::vector<float>(Entries);
     static std::size_t index(int ph, int s, int p) {
-        return static_cast<std::size_t>(ph - 1) +
-               Max_Phases * (static_cast<std::size_t>(s - 1) +
-                             Phase_Slots * static_cast<std::size_t>(p - 1));
+        return static_cast<std::size_t>(s - 1) +
+               Phase_Slots * (static_cast<std::size_t>(ph - 1) +
+                              Max_Phases * static_cast<std::size_t>(p - 1));
     }
     float &value(int ph, int s, int p) { return values[index(ph, s, p)]; }
     float &code(int ph, int s, int p) { return codes[index(ph, s, p)]; }
@@ -84,5 +86,32 @@ inline std::array<int, Max_Phases> Phase_Slot_Count{};
 // Run-level items of the control file that the driver reads.
 inline int Cry = 0; // |Cry|: 3 annealing, 2 Monte Carlo, else least squares
 inline int Nre = 0; // handed to the annealing run
+
+// The other run-level fields of the job lines; the pattern count is
+// lkrn_run_dimensions::Run_Dimensions.NPATT.
+inline int Nph = 0, Dum = 0, Ias = 0;
+inline bool Opt = false, Aut = false;
+
+// Per-pattern fields of the job lines, index p - 1. The integrated-intensity
+// flag of a pattern is lkrn_run_globals::Integrated_Intensity_Pattern.
+using Pattern_Ints = std::array<int, Max_Patterns>;
+inline Pattern_Ints Job{}, Npr{}, Nba{}, Nex{}, Nsc{}, Nor{}, Iwg{}, Ilo{}, Res{}, Ste{}, Uni{},
+    Cor{}, Anm{};
+inline std::array<bool, Max_Patterns> Job_Ilo_Flag{};
+// 1: the pattern is refined, 0: excluded; weights normalised on reading.
+inline Pattern_Ints Pattern_Flag{};
+inline std::array<float, Max_Patterns> W_PAT{};
+// Per-pattern arrays of the annealing and run set-up, cleared by the reader.
+inline std::array<float, Max_Patterns> Anneal_Pattern_Factor{};
+inline Pattern_Ints Setup_Pattern_Marker{};
+// The cycle loop's run flag.
+inline int Cycle_Run_Flag = 0;
+
+// The file's title and layout, kept for the writer.
+inline std::string Title; // 150 characters at most
+inline bool Single_Pattern_Layout = true;
+inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
+// Per-phase flags of the cell constraints, cleared before a file is read.
+inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 
 } // namespace lkrn_engine_tables

@@ -21,8 +21,12 @@ template <class C> void clear_all(C &c) {
 // 1. Run-level items, output codes of every pattern, first run tables and texts.
 void reset_run_level() {
     namespace g = lkrn_run_globals;
-    lkrn_engine_tables::Cry = 0;
-    lkrn_engine_tables::Nre = 0;
+    namespace t = lkrn_engine_tables;
+    t::Cry = 0;
+    t::Nre = 0;
+    t::Nph = 0;
+    t::Dum = 0;
+    t::Ias = 0;
     g::Refined_Parameter_Count = 0;
     g::Cycle_Number = 0;
     g::Open_Error_Flag = false;
@@ -31,7 +35,14 @@ void reset_run_level() {
 
 // 2. Per-pattern control items with their ranges, background and wavelengths.
 void reset_pattern_items() {
+    namespace t = lkrn_engine_tables;
     clear_all(lkrn_run_globals::Integrated_Intensity_Pattern);
+    for (auto *a : {&t::Nba, &t::Nex, &t::Nsc, &t::Nor, &t::Iwg, &t::Ilo, &t::Res, &t::Ste, &t::Uni,
+                    &t::Cor, &t::Anm})
+        clear_all(*a);
+    t::Job.fill(2);
+    t::Npr.fill(7);
+    clear_all(t::Job_Ilo_Flag);
 }
 
 // 3. Per-phase items.

@@ -64,7 +64,7 @@ TEST(Kstr, CodeTypedWithItsExtensionOpensThatControlFile) {
 
 TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n");
+    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n   0   7   1\n");
     const auto r = run_process(KSTR_PATH, {"abc"}, dir.path());
     EXPECT_EQ(r.status, 1);
     const auto out = lines_of(r.out);
@@ -75,7 +75,7 @@ TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
     EXPECT_EQ(std::vector<std::string>(out.begin() + 10, out.end()),
               (std::vector<std::string>{
                   " => Reading control file *.PCR ...", " =>  Error reading the PCR file:",
-                  " => The control-file reader is not built yet: no section was read",
+                  " => The control-file reader does not read the pattern sections yet",
                   " =>  Program interrupted"}));
     for (const char *file : {"abc.out", "abc.sum"}) {
         SCOPED_TRACE(file);
@@ -103,7 +103,7 @@ TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
 
 TEST(Kstr, WorkArraysTooLargeStopWithTheReport) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n");
+    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n   0   7   1\n");
     lkrn_test::write_file(dir.path() / "kestrand.dim",
                           "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 1000000 !\n"
                           "MaxOVERL = 2024 !\n");
