@@ -107,6 +107,13 @@ inline Pattern_Ints Setup_Pattern_Marker{};
 // The cycle loop's run flag.
 inline int Cycle_Run_Flag = 0;
 
+// The VARY and FIX lines of each pattern, index p - 1, kept as read.
+struct Vary_Fix_Line_Type {
+    std::string vary_line, fix_line; // 512 characters at most
+    bool vary = false, fix = false;
+};
+inline std::array<Vary_Fix_Line_Type, Max_Patterns> Vary_Fix_Lines{};
+
 // The file's title and layout, kept for the writer.
 inline std::string Title; // 150 characters at most
 inline bool Single_Pattern_Layout = true;

@@ -43,6 +43,7 @@ void reset_pattern_items() {
     t::Job.fill(2);
     t::Npr.fill(7);
     clear_all(t::Job_Ilo_Flag);
+    clear_all(t::Vary_Fix_Lines);
 }
 
 // 3. Per-phase items.
