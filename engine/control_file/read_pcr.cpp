@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
@@ -12,6 +13,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
 #include "library/symmetry_tables/sym_table.h"
 
 namespace lkrn_control_file {
@@ -20,6 +22,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace h = lkrn_pcr_header;
+namespace f = lkrn_pcr_files;
 namespace su = lkrn_string_utilities;
 
 void set_initial_state() {
@@ -54,6 +57,8 @@ bool read_head() {
     std::string line;
     if (!h::Read_Pcr_Header_Comments(line) || !h::Read_Pcr_Pattern_Count(line))
         return false;
+    if (t::Single_Pattern_Layout)
+        f::Ask_Data_File_Name();
     start_storage();
     if (!h::Normalise_Pattern_Weights())
         return false;
@@ -71,16 +76,38 @@ void Section_Not_Built(std::string_view what) {
         " => The control-file reader does not read " + std::string(what) + " yet", 0);
 }
 
-void Read_Pcr(std::optional<int>) {
+namespace {
+
+// The resolution-file reader is not built yet: a pattern that names one stops
+// the reading instead of running without its instrument file.
+bool read_resolution_files() {
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        if (t::Res[static_cast<std::size_t>(p - 1)] != 0) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                lkrn_runtime::write_fmt("(a,i3,a)", {" => Pattern#", p,
+                                                     ": resolution files (Res not 0) are not "
+                                                     "read yet"}),
+                0);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+void Read_Pcr(std::optional<int> mode) {
     set_initial_state();
     if (!read_head())
         return;
-    if (!t::Single_Pattern_Layout) {
-        Section_Not_Built("the data-file names");
+    if (!t::Single_Pattern_Layout && !f::Read_Data_File_Names())
         return;
-    }
     lkrn_symmetry_tables::set_spgr_info();
     h::Apply_Job_Consequences();
+    if (!f::Read_Resolution_File_Names() || !read_resolution_files())
+        return;
+    if (!f::Read_Output_Flags())
+        return;
+    f::Apply_Output_Overrides(mode);
     Section_Not_Built("the pattern sections");
 }
 

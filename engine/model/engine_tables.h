@@ -107,6 +107,12 @@ inline Pattern_Ints Setup_Pattern_Marker{};
 // The cycle loop's run flag.
 inline int Cycle_Run_Flag = 0;
 
+// Output flags of the file-name section: per pattern (index p - 1) and per run.
+inline Pattern_Ints Ipr{}, Ppl{}, Ioc{}, Ls1{}, Ls2{}, Ls3{}, Prf{}, Ins{}, Hkl{}, Fou{}, Ana{};
+inline int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
+// The profile-point (.spr) file of a pattern with Ipr -2 or -1, index p - 1.
+inline std::array<std::string, Max_Patterns> Spr_File_Name{};
+
 // The VARY and FIX lines of each pattern, index p - 1, kept as read.
 struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most

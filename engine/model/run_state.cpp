@@ -27,6 +27,12 @@ void reset_run_level() {
     t::Nph = 0;
     t::Dum = 0;
     t::Ias = 0;
+    for (auto *a : {&t::Ipr, &t::Ppl, &t::Ioc, &t::Ls1, &t::Ls2, &t::Ls3, &t::Prf, &t::Ins, &t::Hkl,
+                    &t::Fou, &t::Ana})
+        clear_all(*a);
+    t::Mat = t::Pcr = t::NLI = t::Rpa = t::Sym = t::Sho = 0;
+    for (auto &s : t::Spr_File_Name)
+        s.clear();
     g::Refined_Parameter_Count = 0;
     g::Cycle_Number = 0;
     g::Open_Error_Flag = false;
@@ -44,6 +50,8 @@ void reset_pattern_items() {
     t::Npr.fill(7);
     clear_all(t::Job_Ilo_Flag);
     clear_all(t::Vary_Fix_Lines);
+    for (auto &s : lkrn_run_globals::Resolution_File_Name)
+        s.clear();
 }
 
 // 3. Per-phase items.

@@ -64,7 +64,7 @@ TEST(Kstr, CodeTypedWithItsExtensionOpensThatControlFile) {
 
 TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n   0   7   1\n");
+    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n   0   7   1\n   0   0   1\n");
     const auto r = run_process(KSTR_PATH, {"abc"}, dir.path());
     EXPECT_EQ(r.status, 1);
     const auto out = lines_of(r.out);
@@ -103,7 +103,7 @@ TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
 
 TEST(Kstr, WorkArraysTooLargeStopWithTheReport) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n   0   7   1\n");
+    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n   0   7   1\n   0   0   1\n");
     lkrn_test::write_file(dir.path() / "kestrand.dim",
                           "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 1000000 !\n"
                           "MaxOVERL = 2024 !\n");

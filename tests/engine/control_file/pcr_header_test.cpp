@@ -24,6 +24,10 @@ std::string job_line(int uni, int cry, int iwg = 0) {
            "\n";
 }
 
+std::string flags() {
+    return lkrn_test::Single_Flags;
+}
+
 const lkrn_work_arrays::Weighting_Type &wght(int p) {
     return lkrn_work_arrays::Reflection_Arrays.WGHT(static_cast<std::size_t>(p - 1));
 }
@@ -39,13 +43,13 @@ std::string write_header() {
 } // namespace
 
 TEST_F(Pcr_Test, SingleCrystalDataMakesAnIntegratedIntensityRun) {
-    EXPECT_EQ(read("title\n" + job_line(10, 0)), 100);
+    EXPECT_EQ(read("title\n" + job_line(10, 0) + flags()), 100);
     EXPECT_EQ(t::Cry, 1);
     EXPECT_TRUE(g::Integrated_Intensity_Pattern[0]);
 }
 
 TEST_F(Pcr_Test, ShortJobLineReadsMissingFieldsAsZero) {
-    EXPECT_EQ(read("title\n   3   5   2\n"), 100);
+    EXPECT_EQ(read("title\n   3   5   2\n" + flags()), 100);
     EXPECT_EQ(t::Job[0], 3);
     EXPECT_EQ(t::Npr[0], 5);
     EXPECT_EQ(t::Nph, 2);
@@ -67,12 +71,12 @@ TEST_F(Pcr_Test, WghtLinesOfTheSinglePatternLayout) {
         {"WGHT 1 2 x 4 5 6 refine\n", {0.1f, 0, 0, 0, 0, 1.0f / 3.0f}, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + c.lines + "   1.0\n"), 100) << c.lines;
+        EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + c.lines + flags()), 100) << c.lines;
         EXPECT_EQ(wght(1).coefficients, c.values) << c.lines;
         EXPECT_EQ(wght(1).refine, c.refine) << c.lines;
-        // The first other line was given back: the next data line is counted once.
+        // The first other line was given back: the flag line is counted once.
         EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number,
-                  2 + static_cast<int>(std::count(c.lines.begin(), c.lines.end(), '\n')));
+                  3 + static_cast<int>(std::count(c.lines.begin(), c.lines.end(), '\n')));
         rt::close_unit(1);
     }
 }
@@ -125,7 +129,7 @@ TEST_F(Pcr_Test, MultiPatternWghtLinesOnePerPattern) {
                              "   0   7   0   0   0   0   0\n   0   7   0   0   0   0   3\n" +
                              "WGHT 1 2 3 4 5 6 refine\nWGHT 1 2 x\n";
     EXPECT_EQ(read(text), 100);
-    EXPECT_EQ(last_message(), lkrn_test::Names_Not_Read);
+    EXPECT_EQ(messages().front(), lkrn_test::Names_Not_Read);
     EXPECT_EQ(wght(1).coefficients, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(wght(1).refine);
     EXPECT_EQ(wght(3).coefficients, (std::array<float, 6>{0.2f, 0, 0, 0, 0, 1.0f / 3.0f}));
@@ -137,7 +141,7 @@ TEST_F(Pcr_Test, SinglePatternHeadWrittenBack) {
     g::Run_File_Names[0] = "pbso4";
     g::Run_File_Names[1] = "pbso4";
     g::Data_File_Extension[0] = ".dat";
-    EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + "WGHT 1 2 3 4 5 6 refine\n"), 100);
+    EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + "WGHT 1 2 3 4 5 6 refine\n" + flags()), 100);
     t::Aut = true;
     EXPECT_EQ(write_header(),
               "title\n"

@@ -17,7 +17,8 @@ namespace {
 
 const std::string Single_Job =
     "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-    "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   0\n";
+    "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   0\n" +
+    std::string(lkrn_test::Single_Flags);
 
 const std::string Two_Pattern_Jobs = "   1   0   0   0   0   0   0\n"
                                      "   0   7   0   0   0   0   0\n"
@@ -75,7 +76,7 @@ TEST_F(Pcr_Test, PatternWeightsAreNormalisedOverTheRefinedPatterns) {
         // Columns 6-15 give the count, the flags begin in column 15.
         EXPECT_EQ(read("title\nNPATT   2     " + c.flags + "\nW_PAT 2.0 1.0\n" + Two_Pattern_Jobs),
                   100);
-        EXPECT_EQ(last_message(), Names_Not_Read);
+        EXPECT_EQ(messages().front(), Names_Not_Read);
         EXPECT_FALSE(t::Single_Pattern_Layout);
         EXPECT_EQ(npatt(), 2);
         EXPECT_FLOAT_EQ(t::W_PAT[0], c.w1) << c.flags;

@@ -53,7 +53,7 @@ protected:
 
 // Runs of one process: the second starts as the first, whatever the first left.
 TEST_F(Run_Driver, EachRunStartsClean) {
-    lkrn_test::write_file("abc.pcr", "title\n   0   7   1\n");
+    lkrn_test::write_file("abc.pcr", "title\n   0   7   1\n   0   0   1\n");
     lkrn_run_files::Pattern_Suffix_Mode = true;
     g::Extinction_Warning_Flag = true;
     g::Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0";
