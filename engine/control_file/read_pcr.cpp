@@ -8,6 +8,7 @@
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
@@ -108,7 +109,9 @@ void Read_Pcr(std::optional<int> mode) {
     if (!f::Read_Output_Flags())
         return;
     f::Apply_Output_Overrides(mode);
-    Section_Not_Built("the pattern sections");
+    if (!lkrn_pcr_wavelengths::Read_Pcr_Wavelengths())
+        return;
+    Section_Not_Built("the cycle line and the data ranges");
 }
 
 } // namespace lkrn_control_file

@@ -113,6 +113,16 @@ inline int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
 // The profile-point (.spr) file of a pattern with Ipr -2 or -1, index p - 1.
 inline std::array<std::string, Max_Patterns> Spr_File_Name{};
 
+// Wavelength-line fields per pattern, index p - 1. Pairs: Lambda1 and Lambda2;
+// the weights of Lambda1 (1.0) and Lambda2 (Ratio); muR and 2nd-muR.
+using Pattern_Reals = std::array<float, Max_Patterns>;
+using Pattern_Pairs = std::array<std::array<float, 2>, Max_Patterns>;
+inline Pattern_Pairs Lambda{}, Lambda_Weight{}, MuR{};
+inline Pattern_Reals Bkpos{}, Wdt{}, Cthm{}, AsyLim{}, Rpolarz{};
+inline Pattern_Ints Iabscor{}, Second_Wavelength_Flag{};
+// Set by the resolution-file reader: the file gave these values.
+inline std::array<bool, Max_Patterns> Irf_Wavelength_Given{}, Irf_Cthm_Given{}, Irf_Rpolarz_Given{};
+
 // The VARY and FIX lines of each pattern, index p - 1, kept as read.
 struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most

@@ -50,6 +50,20 @@ void reset_pattern_items() {
     t::Npr.fill(7);
     clear_all(t::Job_Ilo_Flag);
     clear_all(t::Vary_Fix_Lines);
+    for (auto *a : {&t::Lambda, &t::Lambda_Weight, &t::MuR})
+        clear_all(*a);
+    for (auto *a : {&t::AsyLim, &t::Rpolarz})
+        clear_all(*a);
+    for (auto *a : {&t::Iabscor, &t::Second_Wavelength_Flag})
+        clear_all(*a);
+    for (auto *a : {&t::Irf_Wavelength_Given, &t::Irf_Cthm_Given, &t::Irf_Rpolarz_Given})
+        clear_all(*a);
+    // Pattern 1 starts with Cu K-alpha; every pattern with a working peak window.
+    t::Lambda[0] = {1.54056f, 1.54439f};
+    t::Lambda_Weight[0] = {1.0f, 0.5f};
+    t::Bkpos.fill(40.0f);
+    t::Wdt.fill(8.0f);
+    t::Cthm.fill(0.91f);
     for (auto &s : lkrn_run_globals::Resolution_File_Name)
         s.clear();
 }

@@ -29,7 +29,9 @@ const std::string Flags_Two = "   0   0   0  -3   0   0\n"
                               "   0   1   0   0   0   0   0   0   0   0   0\n"
                               "  -2   1   0   0   0   0   0   0   0   0   0  !-> Patt#: 2\n"
                               "! the profile points\n"
-                              "   points.spr\n";
+                              "   points.spr\n"
+                              "1.5 1.5 0 40 8 0 0 0 0 0\n"
+                              "1.5 1.5 0 40 8 0 0 0 0 0\n";
 
 class Pcr_Files : public Pcr_Test {
 protected:

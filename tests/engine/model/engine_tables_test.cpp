@@ -29,4 +29,11 @@ TEST(Engine_Tables, ResetGivesTheJobFieldsTheirDefaults) {
     EXPECT_EQ(t::Npr[79], 7);
     EXPECT_EQ(t::Nba[3], 0);
     EXPECT_EQ(t::Nph, 0);
+    EXPECT_EQ(t::Lambda[0], (std::array<float, 2>{1.54056f, 1.54439f}));
+    EXPECT_EQ(t::Lambda_Weight[0][1], 0.5f);
+    EXPECT_EQ(t::Lambda[1][0], 0.0f);
+    EXPECT_EQ(t::Lambda_Weight[79][1], 0.0f);
+    EXPECT_EQ(t::Bkpos[79], 40.0f);
+    EXPECT_EQ(t::Wdt[79], 8.0f);
+    EXPECT_EQ(t::Cthm[79], 0.91f);
 }
