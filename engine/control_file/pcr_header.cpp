@@ -249,6 +249,11 @@ void Apply_Job_Consequences() {
 
 namespace {
 
+// Nba as it was read: its sign is kept apart during the run.
+int signed_nba(int p) {
+    return t::Background_Sign[idx(p)] < 0 ? -t::Nba[idx(p)] : t::Nba[idx(p)];
+}
+
 void write_wght(int unit, int p) {
     const auto &w = lkrn_work_arrays::Reflection_Arrays.WGHT(idx(p));
     rt::OutList items{"WGHT "};
@@ -278,9 +283,9 @@ void Write_Pcr_Header(int unit) {
             {"!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"});
         const std::size_t i = 0;
         rt::write_unit(unit, "(19i4)",
-                       {t::Job[i], t::Npr[i], t::Nph, t::Nba[i], t::Nex[i], t::Nsc[i], t::Nor[i],
-                        t::Dum, t::Iwg[i], t::Ilo[i], t::Ias, t::Res[i], t::Ste[i], t::Nre, t::Cry,
-                        t::Uni[i], t::Cor[i], opt, aut});
+                       {t::Job[i], t::Npr[i], t::Nph, signed_nba(1), t::Nex[i], t::Nsc[i],
+                        t::Nor[i], t::Dum, t::Iwg[i], t::Ilo[i], t::Ias, t::Res[i], t::Ste[i],
+                        t::Nre, t::Cry, t::Uni[i], t::Cor[i], opt, aut});
         if (t::Iwg[i] == 3)
             write_wght(unit, 1);
         return;
@@ -302,8 +307,8 @@ void Write_Pcr_Header(int unit) {
     for (int p = 1; p <= n; ++p) {
         const std::size_t i = idx(p);
         rt::write_unit(unit, "(14i4,a,i2)",
-                       {t::Job[i], t::Npr[i], t::Nba[i], t::Nex[i], t::Nsc[i], t::Nor[i], t::Iwg[i],
-                        t::Ilo[i], t::Res[i], t::Ste[i], t::Uni[i], t::Cor[i], t::Anm[i],
+                       {t::Job[i], t::Npr[i], signed_nba(p), t::Nex[i], t::Nsc[i], t::Nor[i],
+                        t::Iwg[i], t::Ilo[i], t::Res[i], t::Ste[i], t::Uni[i], t::Cor[i], t::Anm[i],
                         g::Integrated_Intensity_Pattern[i] ? 1 : 0, "  !-> Patt#:", p});
     }
     rt::write_record(unit, "!");

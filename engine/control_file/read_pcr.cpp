@@ -8,6 +8,7 @@
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -104,14 +105,22 @@ void Read_Pcr(std::optional<int> mode) {
         return;
     lkrn_symmetry_tables::set_spgr_info();
     h::Apply_Job_Consequences();
-    if (!f::Read_Resolution_File_Names() || !read_resolution_files())
+    if (!f::Read_Resolution_File_Names() || !lkrn_pcr_ranges::Check_Background_Limits() ||
+        !read_resolution_files())
         return;
     if (!f::Read_Output_Flags())
         return;
     f::Apply_Output_Overrides(mode);
     if (!lkrn_pcr_wavelengths::Read_Pcr_Wavelengths())
         return;
-    Section_Not_Built("the cycle line and the data ranges");
+    if (!lkrn_pcr_ranges::Read_Pcr_Ranges())
+        return;
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        if (t::Nsc[static_cast<std::size_t>(p - 1)] != 0) {
+            Section_Not_Built("the additional scattering factors");
+            return;
+        }
+    Section_Not_Built("the parameter block");
 }
 
 } // namespace lkrn_control_file

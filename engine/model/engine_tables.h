@@ -123,6 +123,22 @@ inline Pattern_Ints Iabscor{}, Second_Wavelength_Flag{};
 // Set by the resolution-file reader: the file gave these values.
 inline std::array<bool, Max_Patterns> Irf_Wavelength_Given{}, Irf_Cthm_Given{}, Irf_Rpolarz_Given{};
 
+// Cycle line (run level) and data range per pattern (index p - 1); for time of
+// flight and energy-dispersive data the range fields hold TOF or energy.
+inline int NCY = 0;
+inline float Eps = 0, R_at = 0, R_an = 0, R_pr = 0, R_gl = 0;
+inline Pattern_Reals Thmin{}, Step{}, Thmax{}, PSD{}, Sent0{};
+
+// Background points: the sign Nba was given with (Nba holds its absolute value),
+// the positions; intensities and codewords are Pattern_Globals slots 13 + j.
+inline constexpr int Max_Background_Points = 277;
+inline constexpr int Max_Excluded_Regions = 30;
+inline Pattern_Ints Background_Sign{};
+inline std::array<std::array<float, Max_Background_Points + 1>, Max_Patterns> Background_Position{};
+inline std::array<bool, Max_Patterns> Background_Refined{};
+inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
+    Excluded_High{};
+
 // The VARY and FIX lines of each pattern, index p - 1, kept as read.
 struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most

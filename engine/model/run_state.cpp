@@ -64,6 +64,20 @@ void reset_pattern_items() {
     t::Bkpos.fill(40.0f);
     t::Wdt.fill(8.0f);
     t::Cthm.fill(0.91f);
+    t::NCY = 0;
+    t::Eps = t::R_at = t::R_an = t::R_pr = t::R_gl = 0.0f;
+    t::Thmin.fill(1.0f);
+    t::Step.fill(0.02f);
+    t::Thmax.fill(150.0f);
+    clear_all(t::PSD);
+    clear_all(t::Sent0);
+    t::Background_Sign.fill(1);
+    for (auto &a : t::Background_Position)
+        clear_all(a);
+    clear_all(t::Background_Refined);
+    for (auto *a : {&t::Excluded_Low, &t::Excluded_High})
+        for (auto &r : *a)
+            clear_all(r);
     for (auto &s : lkrn_run_globals::Resolution_File_Name)
         s.clear();
 }

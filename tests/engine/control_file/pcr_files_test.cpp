@@ -31,7 +31,10 @@ const std::string Flags_Two = "   0   0   0  -3   0   0\n"
                               "! the profile points\n"
                               "   points.spr\n"
                               "1.5 1.5 0 40 8 0 0 0 0 0\n"
-                              "1.5 1.5 0 40 8 0 0 0 0 0\n";
+                              "1.5 1.5 0 40 8 0 0 0 0 0\n"
+                              " 15 0.1 1.0 1.0 1.0 1.0\n"
+                              " 10.0 0.02 120.0 0 0\n"
+                              " 10.0 0.02 120.0 0 0\n";
 
 class Pcr_Files : public Pcr_Test {
 protected:
@@ -117,7 +120,7 @@ TEST_F(Pcr_Files, AnnealingRunsListNoPatternOutput) {
     write_file("b.dat", "");
     // Cry 3 makes the run a one-pattern run; its file names were read before.
     EXPECT_EQ(read(two_patterns(3) + "a\nb\n" + "   0   0   0   0   0   0\n" +
-                   "   0   1   0   0   0   0   0   0   0   0   0\n"),
+                   "   0   1   0   0   0   0   0   0   0   0   0\n" + " 15 0.1 1 1 1 1\n"),
               100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
@@ -129,7 +132,7 @@ TEST_F(Pcr_Files, AnnealingRunsListNoPatternOutput) {
 
 TEST_F(Pcr_Files, SinglePatternAsksForTheDataFile) {
     lkrn_test::Console_Replies = {"pbso4.xy"};
-    EXPECT_EQ(read("title\n   0   7   1\n" + std::string(lkrn_test::Single_Flags)), 100);
+    EXPECT_EQ(read("title\n   0   7   1\n" + lkrn_test::Single_Flags), 100);
     EXPECT_EQ(lkrn_test::Captured_Messages,
               (std::vector<std::string>{"==> Give the name of data file (yy for yy.dat)  ",
                                         "                           (yy.uxd, or yy.acq)  ",
@@ -137,11 +140,11 @@ TEST_F(Pcr_Files, SinglePatternAsksForTheDataFile) {
     EXPECT_EQ(g::Run_File_Names[1], "pbso4");
     EXPECT_EQ(g::Data_File_Extension[0], ".xy");
     rt::close_unit(1);
-    EXPECT_EQ(read("title\n   0   7   1\n" + std::string(lkrn_test::Single_Flags)), 100);
+    EXPECT_EQ(read("title\n   0   7   1\n" + lkrn_test::Single_Flags), 100);
     EXPECT_EQ(g::Run_File_Names[1], "pbso4"); // given: no second question
     g::Run_File_Names[1].clear();
     rt::close_unit(1);
-    EXPECT_EQ(read("title\n   0   7   1\n" + std::string(lkrn_test::Single_Flags)), 100);
+    EXPECT_EQ(read("title\n   0   7   1\n" + lkrn_test::Single_Flags), 100);
     EXPECT_EQ(g::Run_File_Names[1], "t");
     EXPECT_EQ(g::Data_File_Extension[0], "");
 }

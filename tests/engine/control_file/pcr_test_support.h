@@ -54,12 +54,14 @@ protected:
 
 // The message of the first section that is not read yet: a head read to its end.
 inline const char *Head_Read_To_End =
-    " => The control-file reader does not read the cycle line and the data ranges yet";
+    " => The control-file reader does not read the parameter block yet";
 // A multi-pattern head without its data-file lines.
 inline const char *Names_Not_Read = " Error reading the name of the data file of pattern   1";
-// The output-flag line of a single-pattern file.
-inline const char *Single_Flags =
+inline const char *Cycle_Line = " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n";
+// The output-flag, wavelength and cycle lines of a single-pattern file.
+inline const std::string Single_Flags =
     "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
-    "1.54056 1.54439 0.5 40.0 8.0 0.91 0.0 0.0 0.0 0.0\n";
+    "1.54056 1.54439 0.5 40.0 8.0 0.91 0.0 0.0 0.0 0.0\n" +
+    std::string(Cycle_Line);
 
 } // namespace lkrn_test

@@ -20,7 +20,7 @@ std::string file(const std::string &wavelength, int uni = 0, int npr = 7, int il
     return "title\n" +
            rt::write_fmt("(19i4)",
                          {0, npr, 1, 0, 0, 0, 0, 0, 0, ilo, 0, 0, 0, 0, cry, uni, 0, 0, 0}) +
-           "\n" + Flags + wavelength;
+           "\n" + Flags + wavelength + lkrn_test::Cycle_Line;
 }
 
 std::string written() {
@@ -93,7 +93,7 @@ TEST_F(Pcr_Test, RatioInTheVaryLineIsRefined) {
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Pattern_Globals.value(1, 13), 0.5f);
     EXPECT_EQ(t::Pattern_Globals.code(1, 13), 1.0f);
-    EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number, 7);
+    EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number, 8);
     rt::close_unit(1);
     EXPECT_EQ(read(file("1.54 1.54 0.5 40 8 0 0 0 0 0\nVARY Ratio\n")), 100);
     EXPECT_EQ(t::Pattern_Globals.code(1, 13), 0.0f);

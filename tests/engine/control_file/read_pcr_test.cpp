@@ -18,7 +18,7 @@ namespace {
 const std::string Single_Job =
     "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
     "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   0\n" +
-    std::string(lkrn_test::Single_Flags);
+    lkrn_test::Single_Flags;
 
 const std::string Two_Pattern_Jobs = "   1   0   0   0   0   0   0\n"
                                      "   0   7   0   0   0   0   0\n"
