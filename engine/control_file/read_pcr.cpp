@@ -8,10 +8,12 @@
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
@@ -120,7 +122,19 @@ void Read_Pcr(std::optional<int> mode) {
             Section_Not_Built("the additional scattering factors");
             return;
         }
-    Section_Not_Built("the parameter block");
+    bool groups = false;
+    if (!lkrn_pcr_pattern_params::Read_Pcr_Parameter_Count(groups))
+        return;
+    if (groups)
+        for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p) {
+            if (lkrn_run_globals::Integrated_Intensity_Pattern[static_cast<std::size_t>(p - 1)])
+                continue;
+            if (!lkrn_pcr_pattern_params::Read_Pcr_Pattern_Params(p))
+                return;
+            Section_Not_Built("the background lines");
+            return;
+        }
+    Section_Not_Built("the phases");
 }
 
 } // namespace lkrn_control_file

@@ -139,6 +139,19 @@ inline std::array<bool, Max_Patterns> Background_Refined{};
 inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
     Excluded_High{};
 
+// Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
+// background profiles, 3 both) and the values derived for TOF and energy data.
+inline Pattern_Ints MORE{};
+inline Pattern_Reals Bank_Two_Theta{}, Dtt1_Effective{}, Dtt2_Effective{}, Dtt1t_Effective{},
+    Dtt2t_Effective{};
+// Additive values of the resolution file: Zero, Dtt1, Dtt2, Zerot, Dtt1t,
+// Dtt2t, x-cross, Width, then the bank angle in degrees.
+struct Resolution_Instrument_Type {
+    std::array<float, 8> shift{};
+    float bank_angle = 0.0f;
+};
+inline std::array<Resolution_Instrument_Type, Max_Patterns> Resolution_Instrument_Values{};
+
 // The VARY and FIX lines of each pattern, index p - 1, kept as read.
 struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most

@@ -71,6 +71,11 @@ void reset_pattern_items() {
     t::Thmax.fill(150.0f);
     clear_all(t::PSD);
     clear_all(t::Sent0);
+    clear_all(t::MORE);
+    for (auto *a : {&t::Bank_Two_Theta, &t::Dtt1_Effective, &t::Dtt2_Effective, &t::Dtt1t_Effective,
+                    &t::Dtt2t_Effective})
+        clear_all(*a);
+    clear_all(t::Resolution_Instrument_Values);
     t::Background_Sign.fill(1);
     for (auto &a : t::Background_Position)
         clear_all(a);

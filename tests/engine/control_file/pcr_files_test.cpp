@@ -25,7 +25,8 @@ std::string two_patterns(int cry, int res2 = 0) {
            rt::write_fmt("(9i4)", {0, 7, 0, 0, 0, 0, 0, 0, res2}) + "\n";
 }
 
-const std::string Flags_Two = "   0   0   0  -3   0   0\n"
+const std::string Flags_Two = std::string() +
+                              "   0   0   0  -3   0   0\n"
                               "   0   1   0   0   0   0   0   0   0   0   0\n"
                               "  -2   1   0   0   0   0   0   0   0   0   0  !-> Patt#: 2\n"
                               "! the profile points\n"
@@ -34,7 +35,8 @@ const std::string Flags_Two = "   0   0   0  -3   0   0\n"
                               "1.5 1.5 0 40 8 0 0 0 0 0\n"
                               " 15 0.1 1.0 1.0 1.0 1.0\n"
                               " 10.0 0.02 120.0 0 0\n"
-                              " 10.0 0.02 120.0 0 0\n";
+                              " 10.0 0.02 120.0 0 0\n" +
+                              std::string(lkrn_test::Parameter_Lines);
 
 class Pcr_Files : public Pcr_Test {
 protected:
@@ -120,9 +122,9 @@ TEST_F(Pcr_Files, AnnealingRunsListNoPatternOutput) {
     write_file("b.dat", "");
     // Cry 3 makes the run a one-pattern run; its file names were read before.
     EXPECT_EQ(read(two_patterns(3) + "a\nb\n" + "   0   0   0   0   0   0\n" +
-                   "   0   1   0   0   0   0   0   0   0   0   0\n" + " 15 0.1 1 1 1 1\n"),
+                   "   0   1   0   0   0   0   0   0   0   0   0\n" + " 15 0.1 1 1 1 1\n   0\n"),
               100);
-    EXPECT_EQ(last_message(), Head_Read_To_End);
+    EXPECT_EQ(last_message(), " => The control-file reader does not read the phases yet");
     EXPECT_EQ(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
     for (int p : {0, 1, 79}) {
         EXPECT_EQ(t::Ioc[static_cast<std::size_t>(p)], 1);

@@ -54,10 +54,14 @@ protected:
 
 // The message of the first section that is not read yet: a head read to its end.
 inline const char *Head_Read_To_End =
-    " => The control-file reader does not read the parameter block yet";
+    " => The control-file reader does not read the background lines yet";
+// The count line and the first pattern's instrumental line.
+inline const char *Parameter_Lines = "   0    !Number of refined parameters\n"
+                                     " 0 0 0 0 0 0 1.54 0 0\n";
 // A multi-pattern head without its data-file lines.
 inline const char *Names_Not_Read = " Error reading the name of the data file of pattern   1";
-inline const char *Cycle_Line = " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n";
+inline const std::string Cycle_Line =
+    " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n" + std::string(Parameter_Lines);
 // The output-flag, wavelength and cycle lines of a single-pattern file.
 inline const std::string Single_Flags =
     "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
