@@ -130,8 +130,8 @@ void open_data_file(int p, const std::string &D) {
 }
 
 // Option 6: a reflection list or integrated intensities to read.
-void open_reflection_list(int p, int q, const std::string &C, const std::string &D,
-                          const std::string &S, const std::string &F) {
+void open_reflection_list(int p, const std::string &C, const std::string &D, const std::string &S,
+                          const std::string &F) {
     const int unit = 15;
     Hkl_Fallback_Used = 0;
     const bool integrated = p >= 1 && p <= g::Max_Patterns &&
@@ -146,7 +146,6 @@ void open_reflection_list(int p, int q, const std::string &C, const std::string 
         if (try_open(unit, n, Old_ReadWrite))
             return;
     }
-    (void)q;
     set_open_error(" => Error opening a (hkl)-file: " + C + F + ".hkl" + "," + "hkl" + F + ".hkl" +
                    "," + D + S + ".int" + " Unit:" + unit_text(unit));
 }
@@ -210,7 +209,7 @@ void Open_Run_Files(int nopf, int p, int q) {
     case 5:
         return open_data_file(p, D);
     case 6:
-        return open_reflection_list(p, q, C, D, S, F);
+        return open_reflection_list(p, C, D, S, F);
     case 7:
         return open_first(9, {C + S + ".fou"}, Replace_ReadWrite);
     case 8:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_dimensions.h"
@@ -229,18 +230,15 @@ void Allocation_Error(std::string_view name, std::int64_t &counter) {
 void Deallocate_Work_Arrays() {
     // Releasing memory cannot fail here, so the release report of a failed
     // deallocation has no path; the release names stay in the table for it.
-    const Row *wght_row = nullptr;
-    Row wght_copy{};
+    std::int64_t wght_width = 0;
     for_each_array([&](const Row &row, auto &array) {
-        if (&array == static_cast<void *>(&Reflection_Arrays.WGHT)) {
-            wght_copy = row;
-            wght_row = &wght_copy;
-            return;
+        if constexpr (std::is_same_v<std::decay_t<decltype(array)>, Work_Array<Weighting_Type>>) {
+            wght_width = row.width; // released last
+        } else {
+            Allocated_Bytes -= give_back(array, row.width);
         }
-        Allocated_Bytes -= give_back(array, row.width);
     });
-    if (wght_row)
-        Allocated_Bytes -= give_back(Reflection_Arrays.WGHT, wght_row->width);
+    Allocated_Bytes -= give_back(Reflection_Arrays.WGHT, wght_width);
 }
 
 void Realloc_Y_SimAnneal() {

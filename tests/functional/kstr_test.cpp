@@ -2,6 +2,7 @@
 // of a run's listing, and the stop of the work-array allocation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,10 @@ TEST(Kstr, WorkArraysTooLargeStopWithTheReport) {
                           "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 1000000 !\n"
                           "MaxOVERL = 2024 !\n");
     // The sanitizer's allocator must answer a refused allocation, not abort.
-    const auto r = run_process(KSTR_PATH, {"abc"}, dir.path(), "",
-                               {"ASAN_OPTIONS=allocator_may_return_null=1"});
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                (asan && *asan ? ":" : "") + "allocator_may_return_null=1";
+    const auto r = run_process(KSTR_PATH, {"abc"}, dir.path(), "", {options});
     EXPECT_EQ(r.status, 1);
     const auto out = lines_of(r.out);
     ASSERT_GE(out.size(), 3u);

@@ -27,9 +27,17 @@ inline Process_Result run_process(const std::string &exe, const std::vector<std:
                                   const std::vector<std::string> &env_extra = {}) {
     const std::filesystem::path in = cwd / ".stdin", out = cwd / ".stdout";
     write_file(in, input);
+    // An extra entry replaces the inherited one of the same name.
     std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
+    auto name_of = [](const std::string &e) { return e.substr(0, e.find('=')); };
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string &x : env_extra)
+            replaced = replaced || name_of(x) == name_of(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
     env.insert(env.end(), env_extra.begin(), env_extra.end());
     std::vector<char *> argv{const_cast<char *>(exe.c_str())};
     for (const std::string &a : args)

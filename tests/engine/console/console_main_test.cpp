@@ -8,6 +8,7 @@
 #include "engine/console/console_front_end.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/program_stop.h"
+#include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 
@@ -108,4 +109,27 @@ TEST_F(Console_Main_Run, LogThatCannotBeCreatedStopsTheProgram) {
     EXPECT_EQ(run({"abc", "xyz", "no_such_folder/run1"}), 1);
     EXPECT_EQ(g::Message_Unit, g::Screen_Unit);
     EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+}
+
+TEST(Banner, PlatformLineByTag) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"WIN", "                 (Multi_Pattern: WindowsConsole-version)"},
+        {"LIN", "                     (Multi_Pattern: Linux-version)"},
+        {"MAC", "                     (Multi_Pattern: MacIntosh-version)"},
+        {"SOL", "                     (Multi_Pattern: Solaris-version)"},
+        {"BSD", "                     (Multi_Pattern: generic-version)"},
+    };
+    lkrn_front_end::install_roles(lkrn_console_front_end::Console_Roles());
+    for (const auto &[tag, line] : cases) {
+        lkrn_runtime::open_text_unit(61);
+        g::Message_Unit = 61;
+        g::Os_Tag = tag;
+        cm::Write_Banner();
+        const std::string text = lkrn_runtime::unit_text(61).value_or("");
+        EXPECT_NE(text.find(" => " + line + "\n  \n"), std::string::npos) << tag;
+        EXPECT_EQ(text.rfind(" =>         ****", 0), 0u);
+    }
+    g::Os_Tag = "LIN";
+    g::Message_Unit = g::Screen_Unit;
+    lkrn_runtime::close_unit(61);
 }

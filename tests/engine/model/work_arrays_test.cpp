@@ -134,3 +134,13 @@ TEST_F(Work_Arrays_Test, AnnealingReshapeKeepsTwoColumns) {
     EXPECT_EQ(wa::Point_Arrays.Y.extent(1), 2u);
     EXPECT_EQ(wa::Allocated_Bytes, before - 4 * 70000 * 5 + 8 * 70000);
 }
+
+TEST_F(Work_Arrays_Test, AnnealingReshapeFailureNamesItsArray) {
+    wa::Allocate_Work_Arrays();
+    wa::detail::Allocation_Limit_Bytes = 8 * 70000 - 1; // the new Y cannot be had
+    EXPECT_THROW(wa::Realloc_Y_SimAnneal(), lkrn_runtime::Program_Stop);
+    ASSERT_EQ(lkrn_test::Captured_Messages.size(), 3u);
+    EXPECT_EQ(lkrn_text::trim_right(lkrn_test::Captured_Messages[0]),
+              " => Error allocating Y_SimAnneal");
+    EXPECT_EQ(wa::Allocated_Bytes, wa::Static_Table_Bytes);
+}
