@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/control_file/pcr_background.h"
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
@@ -129,10 +130,9 @@ void Read_Pcr(std::optional<int> mode) {
         for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p) {
             if (lkrn_run_globals::Integrated_Intensity_Pattern[static_cast<std::size_t>(p - 1)])
                 continue;
-            if (!lkrn_pcr_pattern_params::Read_Pcr_Pattern_Params(p))
+            if (!lkrn_pcr_pattern_params::Read_Pcr_Pattern_Params(p) ||
+                !lkrn_pcr_background::Read_Pcr_Background(p))
                 return;
-            Section_Not_Built("the background lines");
-            return;
         }
     Section_Not_Built("the phases");
 }

@@ -152,6 +152,12 @@ struct Resolution_Instrument_Type {
 };
 inline std::array<Resolution_Instrument_Type, Max_Patterns> Resolution_Instrument_Values{};
 
+// Background lines per pattern, index p - 1: the Fourier-filtering window and
+// the additional background profiles (count 0-10, file codes of 9 characters).
+inline Pattern_Reals Fourier_Window{};
+inline Pattern_Ints Background_Profile_Count{};
+inline std::array<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes{};
+
 // The VARY and FIX lines of each pattern, index p - 1, kept as read.
 struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most

@@ -72,6 +72,11 @@ void reset_pattern_items() {
     clear_all(t::PSD);
     clear_all(t::Sent0);
     clear_all(t::MORE);
+    clear_all(t::Fourier_Window);
+    clear_all(t::Background_Profile_Count);
+    for (auto &codes : t::Background_Profile_Codes)
+        for (auto &c : codes)
+            c.clear();
     for (auto *a : {&t::Bank_Two_Theta, &t::Dtt1_Effective, &t::Dtt2_Effective, &t::Dtt1t_Effective,
                     &t::Dtt2t_Effective})
         clear_all(*a);

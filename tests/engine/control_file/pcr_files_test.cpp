@@ -36,7 +36,8 @@ const std::string Flags_Two = std::string() +
                               " 15 0.1 1.0 1.0 1.0 1.0\n"
                               " 10.0 0.02 120.0 0 0\n"
                               " 10.0 0.02 120.0 0 0\n" +
-                              std::string(lkrn_test::Parameter_Lines);
+                              std::string(lkrn_test::Parameter_Lines) +
+                              " 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
 
 class Pcr_Files : public Pcr_Test {
 protected:

@@ -76,7 +76,7 @@ TEST_F(Pcr_Test, WghtLinesOfTheSinglePatternLayout) {
         EXPECT_EQ(wght(1).refine, c.refine) << c.lines;
         // The first other line was given back: the flag line is counted once.
         EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number,
-                  7 + static_cast<int>(std::count(c.lines.begin(), c.lines.end(), '\n')));
+                  9 + static_cast<int>(std::count(c.lines.begin(), c.lines.end(), '\n')));
         rt::close_unit(1);
     }
 }

@@ -24,7 +24,8 @@ std::string file(int uni, int npr, const std::string &vary_fix, const std::strin
         uni == 1 || uni == 2 ? " 30.0 2.5 0\n" : "1.54 1.54 0.5 40 8 0 0 0 0 0\n";
     return "title\n" +
            rt::write_fmt("(19i4)", {0, npr, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uni, 0, 0, 0}) +
-           "\n" + Flags + wave + vary_fix + " 15 0.1 1 1 1 1 1000 0.5 20000\n   12\n" + lines;
+           "\n" + Flags + wave + vary_fix + " 15 0.1 1 1 1 1 1000 0.5 20000\n   12\n" + lines +
+           " 0 0 0 0 0 0\n 0 0 0 0 0 0\n"; // polynomial background
 }
 
 std::string written(int p) {

@@ -20,7 +20,8 @@ std::string file(int nba, int nex, const std::string &vary_fix, const std::strin
                  const char *cycle = " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n") {
     return "title\n" +
            rt::write_fmt("(19i4)", {0, 7, 1, nba, nex, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
-           "\n" + Flags + Wave + vary_fix + cycle + rest + lkrn_test::Parameter_Lines;
+           "\n" + Flags + Wave + vary_fix + cycle + rest + lkrn_test::Parameter_Lines +
+           " 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
 }
 
 std::string points(int n) {

@@ -53,11 +53,11 @@ protected:
 };
 
 // The message of the first section that is not read yet: a head read to its end.
-inline const char *Head_Read_To_End =
-    " => The control-file reader does not read the background lines yet";
+inline const char *Head_Read_To_End = " => The control-file reader does not read the phases yet";
 // The count line and the first pattern's instrumental line.
 inline const char *Parameter_Lines = "   0    !Number of refined parameters\n"
-                                     " 0 0 0 0 0 0 1.54 0 0\n";
+                                     " 0 0 0 0 0 0 1.54 0 0\n"
+                                     " 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
 // A multi-pattern head without its data-file lines.
 inline const char *Names_Not_Read = " Error reading the name of the data file of pattern   1";
 inline const std::string Cycle_Line =

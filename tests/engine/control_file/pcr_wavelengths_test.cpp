@@ -93,7 +93,7 @@ TEST_F(Pcr_Test, RatioInTheVaryLineIsRefined) {
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Pattern_Globals.value(1, 13), 0.5f);
     EXPECT_EQ(t::Pattern_Globals.code(1, 13), 1.0f);
-    EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number, 10);
+    EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number, 12);
     rt::close_unit(1);
     EXPECT_EQ(read(file("1.54 1.54 0.5 40 8 0 0 0 0 0\nVARY Ratio\n")), 100);
     EXPECT_EQ(t::Pattern_Globals.code(1, 13), 0.0f);
