@@ -9,6 +9,7 @@
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_parameters.h"
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
@@ -123,18 +124,7 @@ void Read_Pcr(std::optional<int> mode) {
             Section_Not_Built("the additional scattering factors");
             return;
         }
-    bool groups = false;
-    if (!lkrn_pcr_pattern_params::Read_Pcr_Parameter_Count(groups))
-        return;
-    if (groups)
-        for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p) {
-            if (lkrn_run_globals::Integrated_Intensity_Pattern[static_cast<std::size_t>(p - 1)])
-                continue;
-            if (!lkrn_pcr_pattern_params::Read_Pcr_Pattern_Params(p) ||
-                !lkrn_pcr_background::Read_Pcr_Background(p))
-                return;
-        }
-    Section_Not_Built("the phases");
+    lkrn_pcr_parameters::Read_Pcr_Parameters();
 }
 
 } // namespace lkrn_control_file

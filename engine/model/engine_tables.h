@@ -158,6 +158,23 @@ inline Pattern_Reals Fourier_Window{};
 inline Pattern_Ints Background_Profile_Count{};
 inline std::array<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes{};
 
+// Reflections of the annealing run's profile-point file (its conditions line).
+inline int Num_Ref = 0;
+
+// The profile points of the annealing run, from the profile-intensity file.
+struct Profile_Point_Type {
+    float yobs = 0, ycal = 0, backg = 0, sigma2 = 0, X = 0;
+    int N_Contrib = 0, Last_Ref_Index = 0, First_Ref_Index = 0;
+    std::vector<float> Contrib;
+};
+struct Profile_Point_Data_Type {
+    int Point_Count = 0, Num_Ref_From_File = 0;
+    std::string X_Unit; // 6 characters
+    float Sum_Yobs = 0, Mean_Sigma2 = 0;
+    std::vector<Profile_Point_Type> points;
+};
+inline Profile_Point_Data_Type Profile_Point_Data;
+
 // The VARY and FIX lines of each pattern, index p - 1, kept as read.
 struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most

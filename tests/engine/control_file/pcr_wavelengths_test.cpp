@@ -102,7 +102,8 @@ TEST_F(Pcr_Test, RatioInTheVaryLineIsRefined) {
 TEST_F(Pcr_Test, IntegratedIntensityRunsReadNoWavelength) {
     // Cry 1 with a powder pattern: the next line belongs to the next section.
     EXPECT_EQ(read(file("", 0, 7, 0, 1)), 100);
-    EXPECT_EQ(last_message(), " => The control-file reader does not read the phases yet");
+    EXPECT_EQ(last_message(),
+              " => The control-file reader does not read the phase header yet: phase#  1");
     EXPECT_EQ(t::Lambda_Weight[79][0], 1.0f);
     EXPECT_EQ(t::Lambda_Weight[0][1], 0.0f);
     rt::close_unit(1);
