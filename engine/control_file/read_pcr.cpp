@@ -1,25 +1,130 @@
-// The reader's storage step. The sections of the file are not read yet: the
-// reader stops through its own failure path, so the driver reports it.
+// The order of work of the reader: title and head of the file, the storage of
+// the run, then the sections in file order. The first failure returns with the
+// reason in FindFMT_State; the run driver reports it.
 #include "engine/control_file/read_pcr.h"
 
+#include <string>
+
+#include "engine/control_file/pcr_background.h"
+#include "engine/control_file/pcr_files.h"
+#include "engine/control_file/pcr_header.h"
+#include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_parameters.h"
+#include "engine/control_file/pcr_pattern_params.h"
+#include "engine/control_file/pcr_ranges.h"
+#include "engine/control_file/pcr_wavelengths.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
+#include "library/symmetry_tables/sym_table.h"
 
 namespace lkrn_control_file {
 
-void Read_Pcr(std::optional<int>) {
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace h = lkrn_pcr_header;
+namespace f = lkrn_pcr_files;
+namespace su = lkrn_string_utilities;
+
+void set_initial_state() {
+    t::Opt = false;
+    t::Aut = false;
+    t::Single_Pattern_Layout = true;
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
+    t::W_PAT.fill(0.0f);
+    t::W_PAT[0] = 1.0f;
+    t::Pattern_Flag.fill(1);
+    t::Initial_Chi2 = 1.0E8f;
+    t::Cell_Constraint_Flag.fill(false);
+    lkrn_pcr_lines::Print_Pcr_Flag = false;
+    lkrn_pcr_lines::Debug_Unit = 0;
+    su::init_findfmt(0);
+}
+
+void start_storage() {
     lkrn_work_arrays::Deallocate_Work_Arrays();
     lkrn_run_dimensions::Read_Dimension_File();
     lkrn_work_arrays::Allocate_Work_Arrays();
     lkrn_run_state::Reset_Run_State();
+    t::Anneal_Pattern_Factor.fill(0.0f);
+    t::Setup_Pattern_Marker.fill(0);
+    t::Cycle_Run_Flag = 1;
+}
 
-    auto &st = lkrn_string_utilities::FindFMT_State;
-    st.error_code = 100;
-    st.message_lines.line_count = 1;
-    st.message_lines.lines[0] = " => The control-file reader is not built yet: no section was read";
+// The head of the file up to the job lines; false at the first failure.
+bool read_head() {
+    if (!h::Read_Pcr_Title())
+        return false;
+    std::string line;
+    if (!h::Read_Pcr_Header_Comments(line) || !h::Read_Pcr_Pattern_Count(line))
+        return false;
+    if (t::Single_Pattern_Layout)
+        f::Ask_Data_File_Name();
+    start_storage();
+    if (!h::Normalise_Pattern_Weights())
+        return false;
+    su::init_findfmt(su::FindFMT_State.line_number);
+    if (!h::Read_Pcr_Job_Lines())
+        return false;
+    h::Apply_Cry_Pattern_Kind();
+    return true;
+}
+
+} // namespace
+
+void Section_Not_Built(std::string_view what) {
+    lkrn_pcr_lines::Set_Pcr_Failure(
+        " => The control-file reader does not read " + std::string(what) + " yet", 0);
+}
+
+namespace {
+
+// The resolution-file reader is not built yet: a pattern that names one stops
+// the reading instead of running without its instrument file.
+bool read_resolution_files() {
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        if (t::Res[static_cast<std::size_t>(p - 1)] != 0) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                lkrn_runtime::write_fmt("(a,i3,a)", {" => Pattern#", p,
+                                                     ": resolution files (Res not 0) are not "
+                                                     "read yet"}),
+                0);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+void Read_Pcr(std::optional<int> mode) {
+    set_initial_state();
+    if (!read_head())
+        return;
+    if (!t::Single_Pattern_Layout && !f::Read_Data_File_Names())
+        return;
+    lkrn_symmetry_tables::set_spgr_info();
+    h::Apply_Job_Consequences();
+    if (!f::Read_Resolution_File_Names() || !lkrn_pcr_ranges::Check_Background_Limits() ||
+        !read_resolution_files())
+        return;
+    if (!f::Read_Output_Flags())
+        return;
+    f::Apply_Output_Overrides(mode);
+    if (!lkrn_pcr_wavelengths::Read_Pcr_Wavelengths())
+        return;
+    if (!lkrn_pcr_ranges::Read_Pcr_Ranges())
+        return;
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        if (t::Nsc[static_cast<std::size_t>(p - 1)] != 0) {
+            Section_Not_Built("the additional scattering factors");
+            return;
+        }
+    lkrn_pcr_parameters::Read_Pcr_Parameters();
 }
 
 } // namespace lkrn_control_file

@@ -33,10 +33,12 @@ struct Pattern_Globals_Type {
 };
 
 // Per phase ph (1..16), slot s (1..1800) and pattern p (1..80); the third table
-// has the same shape. The pattern is the slowest index, so one pattern's entries
-// are one block. Entries of patterns above a run's NPATT are never written: the
-// reset clears the blocks of the most patterns any run of the process had, and
-// the rest are still as the program started (zero).
+// has the same shape. The slots of one (phase, pattern) are one contiguous run,
+// so that the profile and structure-factor loops walk them in order; the
+// pattern is the slowest index, so one pattern's entries are one block. Entries
+// of patterns above a run's NPATT are never written: the reset clears the blocks
+// of the most patterns any run of the process had, and the rest are still as
+// the program started (zero).
 struct Phase_Param_Table_Type {
     static constexpr std::size_t Entries =
         static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
@@ -44,9 +46,9 @@ struct Phase_Param_Table_Type {
     std::vector<float> codes = std::vector<float>(Entries);
     std::vector<float> third = std::vector<float>(Entries);
     static std::size_t index(int ph, int s, int p) {
-        return static_cast<std::size_t>(ph - 1) +
-               Max_Phases * (static_cast<std::size_t>(s - 1) +
-                             Phase_Slots * static_cast<std::size_t>(p - 1));
+        return static_cast<std::size_t>(s - 1) +
+               Phase_Slots * (static_cast<std::size_t>(ph - 1) +
+                              Max_Phases * static_cast<std::size_t>(p - 1));
     }
     float &value(int ph, int s, int p) { return values[index(ph, s, p)]; }
     float &code(int ph, int s, int p) { return codes[index(ph, s, p)]; }
@@ -84,5 +86,107 @@ inline std::array<int, Max_Phases> Phase_Slot_Count{};
 // Run-level items of the control file that the driver reads.
 inline int Cry = 0; // |Cry|: 3 annealing, 2 Monte Carlo, else least squares
 inline int Nre = 0; // handed to the annealing run
+
+// The other run-level fields of the job lines; the pattern count is
+// lkrn_run_dimensions::Run_Dimensions.NPATT.
+inline int Nph = 0, Dum = 0, Ias = 0;
+inline bool Opt = false, Aut = false;
+
+// Per-pattern fields of the job lines, index p - 1. The integrated-intensity
+// flag of a pattern is lkrn_run_globals::Integrated_Intensity_Pattern.
+using Pattern_Ints = std::array<int, Max_Patterns>;
+inline Pattern_Ints Job{}, Npr{}, Nba{}, Nex{}, Nsc{}, Nor{}, Iwg{}, Ilo{}, Res{}, Ste{}, Uni{},
+    Cor{}, Anm{};
+inline std::array<bool, Max_Patterns> Job_Ilo_Flag{};
+// 1: the pattern is refined, 0: excluded; weights normalised on reading.
+inline Pattern_Ints Pattern_Flag{};
+inline std::array<float, Max_Patterns> W_PAT{};
+// Per-pattern arrays of the annealing and run set-up, cleared by the reader.
+inline std::array<float, Max_Patterns> Anneal_Pattern_Factor{};
+inline Pattern_Ints Setup_Pattern_Marker{};
+// The cycle loop's run flag.
+inline int Cycle_Run_Flag = 0;
+
+// Output flags of the file-name section: per pattern (index p - 1) and per run.
+inline Pattern_Ints Ipr{}, Ppl{}, Ioc{}, Ls1{}, Ls2{}, Ls3{}, Prf{}, Ins{}, Hkl{}, Fou{}, Ana{};
+inline int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
+// The profile-point (.spr) file of a pattern with Ipr -2 or -1, index p - 1.
+inline std::array<std::string, Max_Patterns> Spr_File_Name{};
+
+// Wavelength-line fields per pattern, index p - 1. Pairs: Lambda1 and Lambda2;
+// the weights of Lambda1 (1.0) and Lambda2 (Ratio); muR and 2nd-muR.
+using Pattern_Reals = std::array<float, Max_Patterns>;
+using Pattern_Pairs = std::array<std::array<float, 2>, Max_Patterns>;
+inline Pattern_Pairs Lambda{}, Lambda_Weight{}, MuR{};
+inline Pattern_Reals Bkpos{}, Wdt{}, Cthm{}, AsyLim{}, Rpolarz{};
+inline Pattern_Ints Iabscor{}, Second_Wavelength_Flag{};
+// Set by the resolution-file reader: the file gave these values.
+inline std::array<bool, Max_Patterns> Irf_Wavelength_Given{}, Irf_Cthm_Given{}, Irf_Rpolarz_Given{};
+
+// Cycle line (run level) and data range per pattern (index p - 1); for time of
+// flight and energy-dispersive data the range fields hold TOF or energy.
+inline int NCY = 0;
+inline float Eps = 0, R_at = 0, R_an = 0, R_pr = 0, R_gl = 0;
+inline Pattern_Reals Thmin{}, Step{}, Thmax{}, PSD{}, Sent0{};
+
+// Background points: the sign Nba was given with (Nba holds its absolute value),
+// the positions; intensities and codewords are Pattern_Globals slots 13 + j.
+inline constexpr int Max_Background_Points = 277;
+inline constexpr int Max_Excluded_Regions = 30;
+inline Pattern_Ints Background_Sign{};
+inline std::array<std::array<float, Max_Background_Points + 1>, Max_Patterns> Background_Position{};
+inline std::array<bool, Max_Patterns> Background_Refined{};
+inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
+    Excluded_High{};
+
+// Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
+// background profiles, 3 both) and the values derived for TOF and energy data.
+inline Pattern_Ints MORE{};
+inline Pattern_Reals Bank_Two_Theta{}, Dtt1_Effective{}, Dtt2_Effective{}, Dtt1t_Effective{},
+    Dtt2t_Effective{};
+// Additive values of the resolution file: Zero, Dtt1, Dtt2, Zerot, Dtt1t,
+// Dtt2t, x-cross, Width, then the bank angle in degrees.
+struct Resolution_Instrument_Type {
+    std::array<float, 8> shift{};
+    float bank_angle = 0.0f;
+};
+inline std::array<Resolution_Instrument_Type, Max_Patterns> Resolution_Instrument_Values{};
+
+// Background lines per pattern, index p - 1: the Fourier-filtering window and
+// the additional background profiles (count 0-10, file codes of 9 characters).
+inline Pattern_Reals Fourier_Window{};
+inline Pattern_Ints Background_Profile_Count{};
+inline std::array<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes{};
+
+// Reflections of the annealing run's profile-point file (its conditions line).
+inline int Num_Ref = 0;
+
+// The profile points of the annealing run, from the profile-intensity file.
+struct Profile_Point_Type {
+    float yobs = 0, ycal = 0, backg = 0, sigma2 = 0, X = 0;
+    int N_Contrib = 0, Last_Ref_Index = 0, First_Ref_Index = 0;
+    std::vector<float> Contrib;
+};
+struct Profile_Point_Data_Type {
+    int Point_Count = 0, Num_Ref_From_File = 0;
+    std::string X_Unit; // 6 characters
+    float Sum_Yobs = 0, Mean_Sigma2 = 0;
+    std::vector<Profile_Point_Type> points;
+};
+inline Profile_Point_Data_Type Profile_Point_Data;
+
+// The VARY and FIX lines of each pattern, index p - 1, kept as read.
+struct Vary_Fix_Line_Type {
+    std::string vary_line, fix_line; // 512 characters at most
+    bool vary = false, fix = false;
+};
+inline std::array<Vary_Fix_Line_Type, Max_Patterns> Vary_Fix_Lines{};
+
+// The file's title and layout, kept for the writer.
+inline std::string Title; // 150 characters at most
+inline bool Single_Pattern_Layout = true;
+inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
+// Per-phase flags of the cell constraints, cleared before a file is read.
+inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 
 } // namespace lkrn_engine_tables

@@ -49,5 +49,7 @@ inline std::string Extinction_Warning_Text;
 // Size of the normal equations and the current cycle.
 inline int Refined_Parameter_Count = 0;
 inline int Cycle_Number = 0;
+// Current global Chi2 (Bragg contribution) of the cycle loop; 0 before a cycle.
+inline float Global_Chi2 = 0.0f;
 
 } // namespace lkrn_run_globals

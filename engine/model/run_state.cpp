@@ -21,8 +21,18 @@ template <class C> void clear_all(C &c) {
 // 1. Run-level items, output codes of every pattern, first run tables and texts.
 void reset_run_level() {
     namespace g = lkrn_run_globals;
-    lkrn_engine_tables::Cry = 0;
-    lkrn_engine_tables::Nre = 0;
+    namespace t = lkrn_engine_tables;
+    t::Cry = 0;
+    t::Nre = 0;
+    t::Nph = 0;
+    t::Dum = 0;
+    t::Ias = 0;
+    for (auto *a : {&t::Ipr, &t::Ppl, &t::Ioc, &t::Ls1, &t::Ls2, &t::Ls3, &t::Prf, &t::Ins, &t::Hkl,
+                    &t::Fou, &t::Ana})
+        clear_all(*a);
+    t::Mat = t::Pcr = t::NLI = t::Rpa = t::Sym = t::Sho = 0;
+    for (auto &s : t::Spr_File_Name)
+        s.clear();
     g::Refined_Parameter_Count = 0;
     g::Cycle_Number = 0;
     g::Open_Error_Flag = false;
@@ -31,7 +41,55 @@ void reset_run_level() {
 
 // 2. Per-pattern control items with their ranges, background and wavelengths.
 void reset_pattern_items() {
+    namespace t = lkrn_engine_tables;
     clear_all(lkrn_run_globals::Integrated_Intensity_Pattern);
+    for (auto *a : {&t::Nba, &t::Nex, &t::Nsc, &t::Nor, &t::Iwg, &t::Ilo, &t::Res, &t::Ste, &t::Uni,
+                    &t::Cor, &t::Anm})
+        clear_all(*a);
+    t::Job.fill(2);
+    t::Npr.fill(7);
+    clear_all(t::Job_Ilo_Flag);
+    clear_all(t::Vary_Fix_Lines);
+    for (auto *a : {&t::Lambda, &t::Lambda_Weight, &t::MuR})
+        clear_all(*a);
+    for (auto *a : {&t::AsyLim, &t::Rpolarz})
+        clear_all(*a);
+    for (auto *a : {&t::Iabscor, &t::Second_Wavelength_Flag})
+        clear_all(*a);
+    for (auto *a : {&t::Irf_Wavelength_Given, &t::Irf_Cthm_Given, &t::Irf_Rpolarz_Given})
+        clear_all(*a);
+    // Pattern 1 starts with Cu K-alpha; every pattern with a working peak window.
+    t::Lambda[0] = {1.54056f, 1.54439f};
+    t::Lambda_Weight[0] = {1.0f, 0.5f};
+    t::Bkpos.fill(40.0f);
+    t::Wdt.fill(8.0f);
+    t::Cthm.fill(0.91f);
+    t::NCY = 0;
+    t::Eps = t::R_at = t::R_an = t::R_pr = t::R_gl = 0.0f;
+    t::Thmin.fill(1.0f);
+    t::Step.fill(0.02f);
+    t::Thmax.fill(150.0f);
+    clear_all(t::PSD);
+    clear_all(t::Sent0);
+    clear_all(t::MORE);
+    clear_all(t::Fourier_Window);
+    clear_all(t::Background_Profile_Count);
+    for (auto &codes : t::Background_Profile_Codes)
+        for (auto &c : codes)
+            c.clear();
+    for (auto *a : {&t::Bank_Two_Theta, &t::Dtt1_Effective, &t::Dtt2_Effective, &t::Dtt1t_Effective,
+                    &t::Dtt2t_Effective})
+        clear_all(*a);
+    clear_all(t::Resolution_Instrument_Values);
+    t::Background_Sign.fill(1);
+    for (auto &a : t::Background_Position)
+        clear_all(a);
+    clear_all(t::Background_Refined);
+    for (auto *a : {&t::Excluded_Low, &t::Excluded_High})
+        for (auto &r : *a)
+            clear_all(r);
+    for (auto &s : lkrn_run_globals::Resolution_File_Name)
+        s.clear();
 }
 
 // 3. Per-phase items.

@@ -65,7 +65,9 @@ TEST(Kstr, CodeTypedWithItsExtensionOpensThatControlFile) {
 
 TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n");
+    lkrn_test::write_file(dir.path() / "abc.pcr",
+                          "COMM a title\n   0   7   1\n   0   0   1\n1.54 "
+                          "1.54 0 40 8\n  1\n  0\n 0 0 0 0 0 0 1.54 0 0\n 0\n 0\n");
     const auto r = run_process(KSTR_PATH, {"abc"}, dir.path());
     EXPECT_EQ(r.status, 1);
     const auto out = lines_of(r.out);
@@ -76,7 +78,7 @@ TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
     EXPECT_EQ(std::vector<std::string>(out.begin() + 10, out.end()),
               (std::vector<std::string>{
                   " => Reading control file *.PCR ...", " =>  Error reading the PCR file:",
-                  " => The control-file reader is not built yet: no section was read",
+                  " => The control-file reader does not read the phase header yet: phase#  1",
                   " =>  Program interrupted"}));
     for (const char *file : {"abc.out", "abc.sum"}) {
         SCOPED_TRACE(file);
@@ -104,7 +106,9 @@ TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
 
 TEST(Kstr, WorkArraysTooLargeStopWithTheReport) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file(dir.path() / "abc.pcr", "COMM a title\n");
+    lkrn_test::write_file(dir.path() / "abc.pcr",
+                          "COMM a title\n   0   7   1\n   0   0   1\n1.54 "
+                          "1.54 0 40 8\n  1\n  0\n 0 0 0 0 0 0 1.54 0 0\n 0\n 0\n");
     lkrn_test::write_file(dir.path() / "kestrand.dim",
                           "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 1000000 !\n"
                           "MaxOVERL = 2024 !\n");

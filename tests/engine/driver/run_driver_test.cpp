@@ -53,7 +53,8 @@ protected:
 
 // Runs of one process: the second starts as the first, whatever the first left.
 TEST_F(Run_Driver, EachRunStartsClean) {
-    lkrn_test::write_file("abc.pcr", "title\n");
+    lkrn_test::write_file("abc.pcr", "title\n   0   7   1\n   0   0   1\n1.54 1.54 0 40 8\n  1\n  "
+                                     "0\n 0 0 0 0 0 0 1.54 0 0\n 0\n 0\n");
     lkrn_run_files::Pattern_Suffix_Mode = true;
     g::Extinction_Warning_Flag = true;
     g::Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0";
@@ -61,11 +62,12 @@ TEST_F(Run_Driver, EachRunStartsClean) {
     EXPECT_FALSE(lkrn_run_files::Pattern_Suffix_Mode);
     EXPECT_FALSE(g::Extinction_Warning_Flag);
     const std::vector<std::string> first = Captured_Messages;
-    EXPECT_EQ(first, (std::vector<std::string>{
-                         " ", " => START Date:05/03/2016  Time => 09:07:02.125",
-                         " => Reading control file *.PCR ...", " Error reading the PCR file:",
-                         " => The control-file reader is not built yet: no section was read",
-                         " Program interrupted"}));
+    EXPECT_EQ(first,
+              (std::vector<std::string>{
+                  " ", " => START Date:05/03/2016  Time => 09:07:02.125",
+                  " => Reading control file *.PCR ...", " Error reading the PCR file:",
+                  " => The control-file reader does not read the phase header yet: phase#  1",
+                  " Program interrupted"}));
     // The reader's storage step ran: the arrays exist at the default size.
     EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, 110535240);
     Captured_Messages.clear();

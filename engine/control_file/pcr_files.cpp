@@ -1,0 +1,279 @@
+#include "engine/control_file/pcr_files.h"
+
+#include <string>
+
+#include "engine/control_file/pcr_labels.h"
+#include "engine/control_file/pcr_lines.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pcr_files {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+using lkrn_pcr_lines::Set_Pcr_Failure;
+
+int npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+std::size_t idx(int p) {
+    return static_cast<std::size_t>(p - 1);
+}
+
+std::string pattern_tag(int p) {
+    return rt::write_fmt("(i3)", {p});
+}
+
+// The next line that does not begin with '!' after left adjustment, counted
+// and listed; false at an end of file or an unreadable line.
+bool read_name_line(std::string &line) {
+    while (true) {
+        if (lkrn_pcr_lines::Read_Raw_Line(line) != 0)
+            return false;
+        line = std::string(lkrn_text::trim_left(line));
+        if (line.empty() || line[0] != '!')
+            return true;
+    }
+}
+
+// Splits at the first '.': the extension keeps its first six characters.
+void split_name(const std::string &text, std::string &name, std::string &ext) {
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) {
+        name = lkrn_text::trim_right(text);
+        ext.clear();
+        return;
+    }
+    name = lkrn_text::trim_right(std::string_view(text).substr(0, dot));
+    ext = lkrn_text::trim_right(std::string_view(text).substr(dot, 6));
+}
+
+// The text after the last '_' as a number, advanced by one with its digits.
+void advance_series_name(std::string &name) {
+    const auto us = name.rfind('_');
+    if (us == std::string::npos || us + 1 >= name.size())
+        return;
+    int n = 0;
+    if (rt::read_list(std::string_view(name).substr(us + 1), {n}) != 0)
+        return;
+    std::string format;
+    lkrn_pcr_labels::Integer_Format(n + 1, format);
+    name = rt::write_fmt(format, {name.substr(0, us + 1), n + 1});
+}
+
+bool read_spr_name(int p) {
+    if (t::Ipr[idx(p)] == -1)
+        t::Spr_File_Name[idx(p)] = lkrn_text::trim(g::Run_File_Names[0]);
+    if (t::Ipr[idx(p)] != -2)
+        return true;
+    std::string line;
+    if (!read_name_line(line)) {
+        Set_Pcr_Failure(" Error reading the name of *.spr file of pattern " + pattern_tag(p), 0);
+        return false;
+    }
+    t::Spr_File_Name[idx(p)] = lkrn_text::trim_right(line);
+    return true;
+}
+
+void resolution_forces_ioc(int p) {
+    if (t::Res[idx(p)] != 0 && t::Ioc[idx(p)] == 0)
+        t::Ioc[idx(p)] = 1;
+}
+
+} // namespace
+
+void Ask_Data_File_Name() {
+    auto &name = g::Run_File_Names[1];
+    if (!lkrn_text::trim(name).empty())
+        return;
+    const std::string code(lkrn_text::trim(g::Run_File_Names[0]));
+    lkrn_front_end::Write_Message("==> Give the name of data file (yy for yy.dat)  ");
+    lkrn_front_end::Write_Message("                           (yy.uxd, or yy.acq)  ");
+    lkrn_front_end::Write_Message("                 (<cr> =" + code + "): ");
+    std::string reply;
+    lkrn_front_end::Read_Console_Line(reply);
+    reply = std::string(lkrn_text::trim(reply));
+    if (reply.empty()) {
+        name = code;
+        g::Data_File_Extension[0].clear();
+        return;
+    }
+    split_name(reply, name, g::Data_File_Extension[0]);
+}
+
+bool Read_Data_File_Names() {
+    for (int p = 1; p <= npatt(); ++p) {
+        std::string line;
+        const int next = lkrn_pcr_lines::Next_Line_Number();
+        if (!read_name_line(line)) {
+            Set_Pcr_Failure(" Error reading the name of the data file of pattern " + pattern_tag(p),
+                            next);
+            return false;
+        }
+        auto &name = g::Run_File_Names[static_cast<std::size_t>(p)];
+        auto &ext = g::Data_File_Extension[idx(p)];
+        if (g::Sequential_Mode != 0 && !g::Sequential_Multi_Pattern) {
+            // The sequential driver set the current file of the series.
+            name = g::Run_File_Names[1];
+            ext = g::Data_File_Extension[0];
+            continue;
+        }
+        split_name(line, name, ext);
+        if (line.find('.') == std::string::npos)
+            ext = rt::file_exists(name + ".dat") ? ".dat" : ".int";
+        if (!rt::file_exists(name + ext)) {
+            Set_Pcr_Failure(" The data file: " + name + ext + " does not exist! -> Pattern#" +
+                                pattern_tag(p),
+                            0);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Read_Resolution_File_Names() {
+    for (int p = 1; p <= npatt(); ++p) {
+        if (t::Res[idx(p)] == 0)
+            continue;
+        std::string line;
+        if (!read_name_line(line)) {
+            Set_Pcr_Failure(
+                " Error reading the name of resolution file of pattern " + pattern_tag(p), 0);
+            return false;
+        }
+        auto &name = g::Resolution_File_Name[idx(p)];
+        name = lkrn_text::trim_right(line);
+        if (!rt::file_exists(name)) {
+            Set_Pcr_Failure(
+                " The IRF file: " + name + " does not exist! -> Pattern#" + pattern_tag(p), 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Read_Output_Flags() {
+    std::string line;
+    if (t::Single_Pattern_Layout) {
+        const std::size_t i = 0;
+        if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiiiiiiiiiiiiii",
+                                            {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Mat, t::Pcr,
+                                             t::Ls1[i], t::Ls2[i], t::Ls3[i], t::NLI, t::Prf[i],
+                                             t::Ins[i], t::Rpa, t::Sym, t::Hkl[i], t::Fou[i],
+                                             t::Sho, t::Ana[i]}))
+            return false;
+        resolution_forces_ioc(1);
+        return read_spr_name(1);
+    }
+    if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiii",
+                                        {t::Mat, t::Pcr, t::NLI, t::Rpa, t::Sym, t::Sho}))
+        return false;
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiiiiiiii",
+                                            {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Ls1[i], t::Ls2[i],
+                                             t::Ls3[i], t::Prf[i], t::Ins[i], t::Hkl[i], t::Fou[i],
+                                             t::Ana[i]}))
+            return false;
+        resolution_forces_ioc(p);
+        if (!read_spr_name(p))
+            return false;
+    }
+    return true;
+}
+
+void Apply_Output_Overrides(std::optional<int> mode) {
+    if (mode) {
+        bool any = false;
+        for (int p = 1; p <= npatt(); ++p)
+            any = any || t::Ls2[idx(p)] == 4;
+        if (!any && *mode == 1)
+            t::Ls2[0] = 4;
+    }
+    if (t::Cry >= 2 || t::Cry <= -2) {
+        for (auto *a : {&t::Ppl, &t::Ls1, &t::Ls3, &t::Hkl, &t::Ana})
+            a->fill(0);
+        t::Ioc.fill(1);
+        t::Mat = 0;
+        t::Sho = 0;
+        if (t::Cry == 4) {
+            t::Nph = 1;
+            int &job = t::Job[0];
+            job = job == 0 ? 2 : job == 1 ? 3 : job == 4 ? -4 : job;
+        }
+    }
+    if (g::Sequential_Mode != 0) {
+        if (t::Rpa == 0 || t::Rpa == -1)
+            t::Rpa = -2;
+        t::Sym = 0;
+        for (auto *a : {&t::Ipr, &t::Ppl, &t::Ls1, &t::Ls3, &t::Hkl, &t::Fou, &t::Ana})
+            a->fill(0);
+        t::Ioc.fill(1);
+        t::Mat = 0;
+        t::Pcr = 1;
+        t::Sho = 1;
+    }
+}
+
+void Write_Pcr_Files(int unit) {
+    const int n = npatt();
+    if (!t::Single_Pattern_Layout) {
+        rt::write_record(unit, "!File names of data(patterns) files");
+        for (int p = 1; p <= n; ++p) {
+            auto &name = g::Run_File_Names[static_cast<std::size_t>(p)];
+            if (g::Sequential_Mode != 0 && g::Sequential_Multi_Pattern)
+                advance_series_name(name);
+            rt::write_record(unit,
+                             std::string(lkrn_text::trim(name)) +
+                                 std::string(lkrn_text::trim(g::Data_File_Extension[idx(p)])));
+        }
+    }
+    rt::write_record(unit, "!");
+    for (int p = 1; p <= n; ++p)
+        if (t::Res[idx(p)] != 0) {
+            rt::write_unit(unit, "(a,i3)", {"!  Resolution file for Pattern# ", p});
+            rt::write_record(unit, lkrn_text::trim(g::Resolution_File_Name[idx(p)]));
+        }
+    const int rpa = t::Rpa == -3 ? -2 : t::Rpa;
+    if (t::Single_Pattern_Layout) {
+        rt::write_unit(
+            unit, "(a,a)",
+            {"!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana"});
+        const std::size_t i = 0;
+        rt::write_unit(unit, "(17i4)",
+                       {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Mat, t::Pcr, t::Ls1[i], t::Ls2[i],
+                        t::Ls3[i], t::NLI, t::Prf[i], t::Ins[i], rpa, t::Sym, t::Hkl[i], t::Fou[i],
+                        t::Sho, t::Ana[i]});
+        if (t::Ipr[i] == -2) {
+            rt::write_record(unit, "!  File name (or filecode) of the *.spr file containing "
+                                   "profile points information");
+            rt::write_record(unit, lkrn_text::fit(t::Spr_File_Name[i], 512));
+        }
+    } else {
+        rt::write_record(unit, "!Mat Pcr NLI Rpa Sym Sho");
+        rt::write_unit(unit, "(6i4)", {t::Mat, t::Pcr, t::NLI, rpa, t::Sym, t::Sho});
+        rt::write_record(unit, "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+        for (int p = 1; p <= n; ++p) {
+            const std::size_t i = idx(p);
+            rt::write_unit(unit, "(11i4,a,i2)",
+                           {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Ls1[i], t::Ls2[i], t::Ls3[i],
+                            t::Prf[i], t::Ins[i], t::Hkl[i], t::Fou[i], t::Ana[i],
+                            "  !-> Patt#:", p});
+            if (t::Ipr[i] == -2) {
+                rt::write_record(
+                    unit, "!  File name of the *.spr file containing profile points information");
+                rt::write_record(unit, lkrn_text::fit(t::Spr_File_Name[i], 512));
+            }
+        }
+    }
+    rt::write_record(unit, "!");
+}
+
+} // namespace lkrn_pcr_files

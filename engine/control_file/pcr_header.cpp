@@ -1,0 +1,320 @@
+#include "engine/control_file/pcr_header.h"
+
+#include <array>
+#include <span>
+
+#include "engine/control_file/pcr_lines.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pcr_header {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+namespace su = lkrn_string_utilities;
+using lkrn_pcr_lines::Give_Back_Line;
+using lkrn_pcr_lines::Next_Line_Number;
+using lkrn_pcr_lines::Read_Raw_Line;
+using lkrn_pcr_lines::Set_Pcr_Failure;
+
+int &npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+std::size_t idx(int p) {
+    return static_cast<std::size_t>(p - 1);
+}
+
+std::string tail_from(const std::string &line, std::size_t column) {
+    return column <= line.size() ? line.substr(column - 1) : std::string();
+}
+
+void set_job_ilo_flag(int p) {
+    const int job = t::Job[idx(p)], ilo = t::Ilo[idx(p)];
+    t::Job_Ilo_Flag[idx(p)] = job == 1 || job == 3 || ilo == 3 || ilo == -2;
+}
+
+bool is_wght_line(const std::string &line) {
+    const std::string_view head = std::string_view(line).substr(0, 4);
+    return head == "WGHT" || head == "Wght" || head == "wght";
+}
+
+void read_wght_values(const std::string &line, int p) {
+    auto &w = lkrn_work_arrays::Reflection_Arrays.WGHT(idx(p));
+    std::array<float, 6> v{};
+    std::string word;
+    if (rt::read_list(tail_from(line, 5), {std::span<float>(v), word}) != 0) {
+        w.coefficients = {
+            t::Single_Pattern_Layout ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+        w.refine = false;
+        return;
+    }
+    w.coefficients = v;
+    // The word is a six-character variable: only its first six characters count.
+    if (word.substr(0, 6) == "refine")
+        w.refine = true;
+}
+
+// Reads lines until one that is neither a comment nor (more than max_lines)
+// WGHT line, giving that one back. False at an unreadable line; an end of file
+// ends the block.
+bool read_wght_block(int p, int max_lines) {
+    std::string line;
+    int taken = 0;
+    while (true) {
+        const int next = Next_Line_Number();
+        const int ios = Read_Raw_Line(line);
+        if (ios == rt::IOSTAT_END)
+            return true;
+        if (ios != 0) {
+            Set_Pcr_Failure(" => Unreadable line after the job lines (WGHT)", next);
+            return false;
+        }
+        if (!line.empty() && line[0] == '!')
+            continue;
+        if (taken < max_lines && is_wght_line(line)) {
+            read_wght_values(line, p);
+            ++taken;
+            continue;
+        }
+        Give_Back_Line();
+        return true;
+    }
+}
+
+} // namespace
+
+bool Read_Pcr_Title() {
+    std::string line;
+    const int ios = rt::read_record(lkrn_pcr_lines::Pcr_Unit, line);
+    t::Title = line.substr(0, 150);
+    // The listing is opened before the status of the read is tested.
+    if (su::l_case(t::Title).find("print_pcr") != std::string::npos)
+        lkrn_pcr_lines::Open_Debug_Listing(t::Title);
+    else
+        lkrn_pcr_lines::Debug_Unit = 0;
+    su::inc_linenum(1);
+    if (ios != 0) {
+        Set_Pcr_Failure("  Error reading the *.PCR at the first line", 0, -2);
+        return false;
+    }
+    return true;
+}
+
+bool Read_Pcr_Header_Comments(std::string &line) {
+    while (true) {
+        const int next = Next_Line_Number();
+        const int ios = Read_Raw_Line(line);
+        if (ios != 0) {
+            Set_Pcr_Failure(ios == rt::IOSTAT_END
+                                ? " => End of file in the header of the control file"
+                                : " => Unreadable line in the header of the control file",
+                            next);
+            return false;
+        }
+        line = std::string(lkrn_text::trim_left(line));
+        if (line.empty() || line[0] != '!')
+            return true;
+        if (line.find(Chi2_Marker) != std::string::npos) {
+            float chi2 = t::Initial_Chi2;
+            if (rt::read_list(tail_from(line, 42), {chi2}) == 0)
+                t::Initial_Chi2 = chi2;
+        }
+    }
+}
+
+bool Read_Pcr_Pattern_Count(const std::string &line) {
+    const std::string_view head = std::string_view(line).substr(0, 5);
+    if (head != "NPATT" && head != "npatt") {
+        Give_Back_Line();
+        return true;
+    }
+    const int here = su::FindFMT_State.line_number;
+    int n = 0;
+    if (rt::read_list(tail_from(line, 6).substr(0, 10), {n}) != 0) {
+        Set_Pcr_Failure(" => Unreadable number of patterns in the NPATT line", here);
+        return false;
+    }
+    if (n < 1 || n > t::Max_Patterns) {
+        Set_Pcr_Failure(
+            rt::write_fmt("(a,i0,a)", {" => Number of patterns NPATT = ", n, " outside 1..80"}),
+            here);
+        return false;
+    }
+    npatt() = n;
+    t::Single_Pattern_Layout = false;
+    std::span<int> flags(t::Pattern_Flag.data(), idx(n + 1));
+    if (rt::read_list(tail_from(line, 15), {flags}) != 0)
+        std::fill(flags.begin(), flags.end(), 1);
+
+    std::string wline;
+    const int next = Next_Line_Number();
+    if (Read_Raw_Line(wline) != 0) {
+        Set_Pcr_Failure(" => End of file or unreadable line where the W_PAT line is expected",
+                        next);
+        return false;
+    }
+    std::span<float> w(t::W_PAT.data(), idx(n + 1));
+    if (rt::read_list(tail_from(wline, 6), {w}) != 0)
+        std::fill(w.begin(), w.end(), 1.0f);
+    return true;
+}
+
+bool Normalise_Pattern_Weights() {
+    float sum = 0.0f;
+    bool any = false;
+    for (int p = 1; p <= npatt(); ++p)
+        if (t::Pattern_Flag[idx(p)] != 0) {
+            sum += t::W_PAT[idx(p)];
+            any = true;
+        }
+    if (!any || sum == 0.0f) {
+        Set_Pcr_Failure(any ? " => The weights (W_PAT) of the refined patterns sum to zero"
+                            : " => No pattern is refined: every pattern flag is 0",
+                        0);
+        return false;
+    }
+    for (int p = 1; p <= npatt(); ++p)
+        t::W_PAT[idx(p)] /= sum;
+    return true;
+}
+
+bool Read_Pcr_Job_Lines() {
+    std::string line;
+    int opt = 0, aut = 0;
+    if (t::Single_Pattern_Layout) {
+        const std::size_t i = 0;
+        if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiiiiiiiiiiiiiiii",
+                                            {t::Job[i], t::Npr[i], t::Nph, t::Nba[i], t::Nex[i],
+                                             t::Nsc[i], t::Nor[i], t::Dum, t::Iwg[i], t::Ilo[i],
+                                             t::Ias, t::Res[i], t::Ste[i], t::Nre, t::Cry,
+                                             t::Uni[i], t::Cor[i], opt, aut}))
+            return false;
+        t::Opt = opt == 1;
+        t::Aut = aut == 1;
+        if (t::Uni[i] == 10 && t::Cry == 0)
+            t::Cry = 1;
+        set_job_ilo_flag(1);
+        return t::Iwg[i] != 3 || read_wght_block(1, 1 << 30);
+    }
+    if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiiii",
+                                        {t::Nph, t::Dum, t::Ias, t::Nre, t::Cry, opt, aut}))
+        return false;
+    t::Opt = opt == 1;
+    t::Aut = aut == 1;
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        int int_flag = 0;
+        if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiiiiiiiiiii",
+                                            {t::Job[i], t::Npr[i], t::Nba[i], t::Nex[i], t::Nsc[i],
+                                             t::Nor[i], t::Iwg[i], t::Ilo[i], t::Res[i], t::Ste[i],
+                                             t::Uni[i], t::Cor[i], t::Anm[i], int_flag}))
+            return false;
+        if (int_flag != 0)
+            g::Integrated_Intensity_Pattern[i] = true;
+        set_job_ilo_flag(p);
+    }
+    for (int p = 1; p <= npatt(); ++p)
+        if (t::Iwg[idx(p)] == 3 && !read_wght_block(p, 1))
+            return false;
+    return true;
+}
+
+void Apply_Cry_Pattern_Kind() {
+    if (t::Cry >= 1)
+        g::Integrated_Intensity_Pattern[0] = true;
+    if (t::Cry == 3)
+        lkrn_work_arrays::Realloc_Y_SimAnneal();
+}
+
+void Apply_Job_Consequences() {
+    if (t::Cry != 0) {
+        npatt() = 1;
+        for (auto *a : {&t::Npr, &t::Nba, &t::Nex, &t::Res, &t::Ste})
+            a->fill(0);
+        t::Dum = 0;
+    }
+    if (t::Dum == 3)
+        t::Anneal_Pattern_Factor.fill(1.0f);
+    if (t::Nph == 0)
+        t::Nph = 1;
+}
+
+namespace {
+
+// Nba as it was read: its sign is kept apart during the run.
+int signed_nba(int p) {
+    return t::Background_Sign[idx(p)] < 0 ? -t::Nba[idx(p)] : t::Nba[idx(p)];
+}
+
+void write_wght(int unit, int p) {
+    const auto &w = lkrn_work_arrays::Reflection_Arrays.WGHT(idx(p));
+    rt::OutList items{"WGHT "};
+    for (float c : w.coefficients)
+        items.add(c);
+    items.add(w.refine ? "  refine" : "  fixed");
+    rt::write_unit(unit, "(a,6f9.4,a)", items);
+}
+
+} // namespace
+
+void Write_Pcr_Header(int unit) {
+    rt::write_record(unit, lkrn_text::trim_right(t::Title));
+    if (g::Global_Chi2 > 0.0f)
+        rt::write_unit(unit, "(a,g14.4)", {Chi2_Marker, g::Global_Chi2});
+    const int opt = t::Opt ? 1 : 0;
+    // The writer's rule for Aut also looks at the phases' profile kinds; the
+    // phase header tables are read later and keep the flag as it is.
+    const int aut = t::Aut ? 1 : 0;
+    if (t::Single_Pattern_Layout) {
+        rt::write_unit(unit, "(a,a,a,a)",
+                       {"! Files => DAT-file: ", lkrn_text::trim(g::Run_File_Names[1]),
+                        std::string(lkrn_text::trim(g::Data_File_Extension[0])) + ",  PCR-file: ",
+                        lkrn_text::trim(g::Run_File_Names[0])});
+        rt::write_unit(
+            unit, "(a,a)",
+            {"!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"});
+        const std::size_t i = 0;
+        rt::write_unit(unit, "(19i4)",
+                       {t::Job[i], t::Npr[i], t::Nph, signed_nba(1), t::Nex[i], t::Nsc[i],
+                        t::Nor[i], t::Dum, t::Iwg[i], t::Ilo[i], t::Ias, t::Res[i], t::Ste[i],
+                        t::Nre, t::Cry, t::Uni[i], t::Cor[i], opt, aut});
+        if (t::Iwg[i] == 3)
+            write_wght(unit, 1);
+        return;
+    }
+    const int n = npatt();
+    rt::OutList count{"NPATT  ", n};
+    for (int p = 1; p <= n; ++p)
+        count.add(t::Pattern_Flag[idx(p)]);
+    const std::string head = lkrn_text::fit(rt::write_fmt("(a,i5,6x,80i2)", count), 256);
+    rt::write_record(unit, std::string(lkrn_text::trim_right(head)) +
+                               " <- Flags for patterns (1:refined, 0: excluded)");
+    rt::OutList weights{"W_PAT  "};
+    for (int p = 1; p <= n; ++p)
+        weights.add(t::W_PAT[idx(p)]);
+    rt::write_unit(unit, "(a,90f6.3)", weights);
+    rt::write_record(unit, "!Nph Dum Ias Nre Cry Opt Aut");
+    rt::write_unit(unit, "(17i4)", {t::Nph, t::Dum, t::Ias, t::Nre, t::Cry, opt, aut});
+    rt::write_unit(unit, "(a,a)", {"!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int"});
+    for (int p = 1; p <= n; ++p) {
+        const std::size_t i = idx(p);
+        rt::write_unit(unit, "(14i4,a,i2)",
+                       {t::Job[i], t::Npr[i], signed_nba(p), t::Nex[i], t::Nsc[i], t::Nor[i],
+                        t::Iwg[i], t::Ilo[i], t::Res[i], t::Ste[i], t::Uni[i], t::Cor[i], t::Anm[i],
+                        g::Integrated_Intensity_Pattern[i] ? 1 : 0, "  !-> Patt#:", p});
+    }
+    rt::write_record(unit, "!");
+    for (int p = 1; p <= n; ++p)
+        if (t::Iwg[idx(p)] == 3)
+            write_wght(unit, p);
+}
+
+} // namespace lkrn_pcr_header

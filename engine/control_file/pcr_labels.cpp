@@ -1,0 +1,53 @@
+#include "engine/control_file/pcr_labels.h"
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_pcr_labels {
+
+namespace {
+
+bool is_digit_1_9(char c) {
+    return c >= '1' && c <= '9';
+}
+
+} // namespace
+
+bool Only_Zero_Digits(std::string_view text) {
+    for (char c : lkrn_text::trim_right(text))
+        if (is_digit_1_9(c))
+            return false;
+    return true;
+}
+
+bool Label_Number_Is_One(std::string_view label) {
+    const std::string_view l = lkrn_text::trim_right(label);
+    std::size_t from = 0;
+    if (l.size() >= 2 && is_digit_1_9(l[1]))
+        from = 1;
+    else if (l.size() >= 3 && is_digit_1_9(l[2]))
+        from = 2;
+    else
+        return false;
+    int n = 0;
+    if (lkrn_runtime::read_list(l.substr(from), {n}) != 0)
+        return false;
+    // A list-directed read stops at a blank: "1 x" would pass, "1a" does not.
+    return n == 1;
+}
+
+void Integer_Format(int n, std::string &format, int *width) {
+    int k = 1;
+    long long m = n < 0 ? -static_cast<long long>(n) : n;
+    while (m >= 10) {
+        m /= 10;
+        ++k;
+    }
+    if (n < 0)
+        ++k;
+    format = "(a,i" + std::to_string(k) + ")";
+    if (width)
+        *width = k;
+}
+
+} // namespace lkrn_pcr_labels

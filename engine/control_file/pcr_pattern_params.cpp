@@ -1,0 +1,226 @@
+#include "engine/control_file/pcr_pattern_params.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "engine/control_file/pcr_lines.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pcr_pattern_params {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+using lkrn_pcr_lines::Read_Data_Line;
+
+std::size_t idx(int p) {
+    return static_cast<std::size_t>(p - 1);
+}
+float &val(int p, int s) {
+    return t::Pattern_Globals.value(p, s);
+}
+float &cod(int p, int s) {
+    return t::Pattern_Globals.code(p, s);
+}
+
+constexpr float Deg = static_cast<float>(std::numbers::pi / 180.0);
+
+// TOF and energy-dispersive lines carry the crossover terms with Npr 10.
+bool has_crossover(int p) {
+    const int uni = t::Uni[idx(p)];
+    return (uni == 1 || uni == 2) && t::Npr[idx(p)] == 10;
+}
+
+} // namespace
+
+bool Vary_Has(int p, std::string_view keyword) {
+    const auto &v = t::Vary_Fix_Lines[idx(p)];
+    return v.vary && v.vary_line.find(keyword) != std::string::npos;
+}
+
+bool Fix_Has(int p, std::string_view keyword) {
+    const auto &v = t::Vary_Fix_Lines[idx(p)];
+    return v.fix && v.fix_line.find(keyword) != std::string::npos;
+}
+
+void Apply_Keyword(int p, std::string_view keyword, float &code) {
+    if (Vary_Has(p, keyword) && std::abs(code) < 0.001f)
+        code = 1.0f;
+    if (Fix_Has(p, keyword))
+        code = 0.0f;
+}
+
+bool Read_Pcr_Parameter_Count(bool &groups) {
+    std::string line;
+    int &count = g::Refined_Parameter_Count;
+    if (!Read_Data_Line(line, "i", {count}))
+        return false;
+    const int n = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    for (int p = 1; p <= n; ++p) {
+        const int job = std::abs(t::Job[idx(p)]);
+        if (job > 1 && job != 4)
+            count = 0;
+    }
+    if (t::Cry == 4) {
+        count = 0;
+        t::Nre = 0;
+    }
+    groups = t::Cry == 0;
+    return true;
+}
+
+bool Read_Pcr_Pattern_Params(int p) {
+    const std::size_t i = idx(p);
+    std::string line;
+    if (!Read_Data_Line(line, "ffffffffi",
+                        {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3),
+                         val(p, 9), cod(p, 9), t::MORE[i]}))
+        return false;
+    // VARY first, then FIX, keyword by keyword: FIX wins.
+    for (auto [kw, s] :
+         {std::pair{"zero", 1}, {"sycos", 2}, {"dtt1", 2}, {"sysin", 3}, {"dtt2", 3}})
+        if (Vary_Has(p, kw) && std::abs(cod(p, s)) < 0.001f)
+            cod(p, s) = 1.0f;
+    for (auto [kw, s] :
+         {std::pair{"zero", 1}, {"sycos", 2}, {"dtt1", 2}, {"sysin", 3}, {"dtt2", 3}})
+        if (Fix_Has(p, kw))
+            cod(p, s) = 0.0f;
+    const int uni = t::Uni[i];
+    const auto &irf = t::Resolution_Instrument_Values[i];
+    if (uni == 1 || uni == 2) {
+        t::Dtt1_Effective[i] = val(p, 2) + irf.shift[1];
+        t::Dtt2_Effective[i] = val(p, 3) + irf.shift[2];
+        const int res = t::Res[i];
+        if (res == 1 || res == 5 || res == 6)
+            val(p, 9) = irf.bank_angle;
+        const float v = val(p, 9);
+        if (v > 2.0f) {
+            t::Bank_Two_Theta[i] = v;
+            val(p, 9) = 2.0f * std::sin(v * 0.5f * Deg);
+        } else {
+            t::Bank_Two_Theta[i] = 2.0f * std::asin(v * 0.5f) / Deg;
+        }
+        cod(p, 9) = 0.0f;
+        if (uni == 2 && res == 0 && t::Dtt1_Effective[i] <= 1e-6f && val(p, 9) >= 0.001f) {
+            t::Dtt1_Effective[i] = 12.398419f / val(p, 9);
+            val(p, 2) = t::Dtt1_Effective[i];
+        }
+        if (t::Npr[i] == 10) {
+            if (!Read_Data_Line(line, "fffff",
+                                {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8)}) ||
+                !Read_Data_Line(line, "fffff",
+                                {cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)}))
+                return false;
+            const char *kws[] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
+            for (int k = 0; k < 5; ++k)
+                if (Vary_Has(p, kws[k]) && std::abs(cod(p, 4 + k)) < 0.001f)
+                    cod(p, 4 + k) = 1.0f;
+            for (int k = 0; k < 5; ++k)
+                if (Fix_Has(p, kws[k]))
+                    cod(p, 4 + k) = 0.0f;
+            t::Dtt1t_Effective[i] = val(p, 5) + irf.shift[4];
+            t::Dtt2t_Effective[i] = val(p, 6) + irf.shift[5];
+        }
+    }
+    if (t::MORE[i] == 1 || t::MORE[i] == 3) {
+        if (!Read_Data_Line(
+                line, "ffffff",
+                {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)}))
+            return false;
+        const char *kws[] = {"P0", "Cp", "Tau"};
+        for (int k = 0; k < 3; ++k)
+            if (Vary_Has(p, kws[k]) && std::abs(cod(p, 10 + k)) < 0.001f)
+                cod(p, 10 + k) = 1.0f;
+        for (int k = 0; k < 3; ++k)
+            if (Fix_Has(p, kws[k]) || Fix_Has(p, "Microabs"))
+                cod(p, 10 + k) = 0.0f;
+    }
+    return true;
+}
+
+void Write_Pcr_Parameter_Count(int unit) {
+    rt::write_record(unit, "!");
+    rt::write_unit(unit, "(i8,a)",
+                   {g::Refined_Parameter_Count, "    !Number of refined parameters"});
+}
+
+void Write_Pcr_Pattern_Params(int unit, int p) {
+    const std::size_t i = idx(p);
+    const int uni = t::Uni[i];
+    const auto &irf = t::Resolution_Instrument_Values[i];
+    const int res = t::Res[i];
+    rt::write_record(unit, "!");
+    if (uni == 1 || uni == 2) {
+        val(p, 9) = t::Bank_Two_Theta[i];
+        const bool tof = uni == 1;
+        if (tof && res == 5) {
+            rt::write_record(unit, "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank "
+                                   "(Only shifts are refined)");
+            rt::write_unit(unit, "(a,4f14.5)",
+                           {"!", val(p, 1) + irf.shift[0], val(p, 2) + irf.shift[1],
+                            val(p, 3) + irf.shift[2], irf.bank_angle});
+        } else if (tof && res == 6) {
+            rt::write_record(
+                unit, "! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+            rt::write_unit(
+                unit, "(a,3f14.5)",
+                {"!", val(p, 1) + irf.shift[0], val(p, 2) + irf.shift[1], irf.bank_angle});
+        } else if (!tof && res != 0) {
+            rt::write_record(unit, "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank "
+                                   "(Only shifts are refined)");
+            rt::write_unit(unit, "(a,4f14.5)",
+                           {"!", val(p, 1) + irf.shift[0], val(p, 2) + irf.shift[1],
+                            val(p, 3) + irf.shift[2], irf.bank_angle});
+        }
+        if (tof)
+            rt::write_unit(unit, "(a,a,i2)",
+                           {"!    Zero    Code      Dtt1    Code",
+                            "      Dtt2    Code   2ThetaBank  -> Patt#", p});
+        else
+            rt::write_unit(unit, "(a,a,i2)",
+                           {"!    Zero    Code      StE1    Code",
+                            "      StE2    Code    2ThetaBank  -> Patt#", p});
+        rt::write_unit(unit, tof ? "(3(f10.3,f8.2),f10.3,i4)" : "(3(f10.5,f8.2),f10.3,i4)",
+                       {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), val(p, 9),
+                        t::MORE[i]});
+        // Energy-dispersive patterns with Npr 10 read the crossover lines too.
+        if (has_crossover(p)) {
+            if (res == 6) {
+                rt::write_record(unit, "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   "
+                                       "xcross_i+SHF   wcross_i+SHF");
+                rt::OutList shifted{"!"};
+                for (int k = 0; k < 5; ++k)
+                    shifted.add(val(p, 4 + k) + irf.shift[static_cast<std::size_t>(3 + k)]);
+                rt::write_unit(unit, "(a,5f14.5)", shifted);
+            }
+            rt::write_record(
+                unit, "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+            rt::write_unit(unit, "(5f14.4,/,5f14.2)",
+                           {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8), cod(p, 4),
+                            cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)});
+        }
+    } else {
+        // Every other powder kind reads the constant-wavelength line.
+        rt::write_unit(unit, "(a,a,i2)",
+                       {"!  Zero    Code    SyCos    Code   SySin",
+                        "    Code  Lambda     Code MORE ->Patt#", p});
+        rt::write_unit(unit, "(3(f9.5,f7.1),f9.6,f8.2,i4)",
+                       {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), val(p, 9),
+                        cod(p, 9), t::MORE[i]});
+    }
+    if (t::MORE[i] == 1 || t::MORE[i] == 3) {
+        rt::write_record(unit, "!");
+        rt::write_unit(unit, "(a,i3)", {"! Microabsorption coefficients for Pattern#", p});
+        rt::write_record(unit, "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+        rt::write_unit(unit, "(3(f8.4,f8.2))",
+                       {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
+    }
+}
+
+} // namespace lkrn_pcr_pattern_params

@@ -1,0 +1,241 @@
+#include "engine/control_file/pcr_ranges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/control_file/pcr_lines.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pcr_ranges {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+using lkrn_pcr_lines::Read_Data_Line;
+
+int npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+std::size_t idx(int p) {
+    return static_cast<std::size_t>(p - 1);
+}
+bool powder(int p) {
+    return !lkrn_run_globals::Integrated_Intensity_Pattern[idx(p)];
+}
+
+void set_three_lines(const std::string &a, const std::string &b, const char *c) {
+    lkrn_pcr_lines::Set_Pcr_Failure(a, 0);
+    auto &m = lkrn_string_utilities::FindFMT_State.message_lines;
+    m.lines[1] = b;
+    m.lines[2] = c;
+    m.line_count = 3;
+}
+
+void store_range(int p, const std::array<float, 5> &v) {
+    const std::size_t i = idx(p);
+    std::array<float *, 5> to{&t::Thmin[i], &t::Step[i], &t::Thmax[i], &t::PSD[i], &t::Sent0[i]};
+    for (std::size_t k = 0; k < 5; ++k)
+        *to[k] = t::Res[i] == 0 ? v[k] : std::max(v[k], *to[k]);
+}
+
+bool read_points_and_regions(int p) {
+    const std::size_t i = idx(p);
+    const int nba = t::Nba[i];
+    std::string line;
+    if ((nba >= 2 && t::Background_Sign[i] > 0) || (nba >= 6 && t::Background_Sign[i] < 0)) {
+        for (int j = 1; j <= nba; ++j) {
+            if (!Read_Data_Line(line, "fff",
+                                {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
+                                 t::Pattern_Globals.value(p, 13 + j),
+                                 t::Pattern_Globals.code(p, 13 + j)}))
+                return false;
+            if (std::abs(t::Pattern_Globals.code(p, 13 + j)) > 0.5f)
+                t::Background_Refined[i] = true;
+        }
+    }
+    for (int j = 1; j <= t::Nex[i]; ++j)
+        if (!Read_Data_Line(line, "ff",
+                            {t::Excluded_Low[i][static_cast<std::size_t>(j - 1)],
+                             t::Excluded_High[i][static_cast<std::size_t>(j - 1)]}))
+            return false;
+    const auto &vf = t::Vary_Fix_Lines[i];
+    if (vf.vary && vf.vary_line.find("backgd") != std::string::npos) {
+        for (int j = 1; j <= nba; ++j) {
+            const float x = t::Background_Position[i][static_cast<std::size_t>(j - 1)];
+            bool excluded = false;
+            for (int r = 0; r < t::Nex[i]; ++r)
+                excluded = excluded || (t::Excluded_Low[i][static_cast<std::size_t>(r)] <= x &&
+                                        x <= t::Excluded_High[i][static_cast<std::size_t>(r)]);
+            float &code = t::Pattern_Globals.code(p, 13 + j);
+            if (!excluded && std::abs(code) < 0.05f)
+                code = 1.0f;
+        }
+        t::Background_Refined[i] = true;
+    }
+    if (vf.fix && vf.fix_line.find("backgd") != std::string::npos) {
+        for (int j = 1; j <= nba; ++j)
+            t::Pattern_Globals.code(p, 13 + j) = 0.0f;
+        t::Background_Refined[i] = false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Check_Background_Limits() {
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        t::Background_Sign[i] = t::Nba[i] < 0 ? -1 : 1;
+        t::Nba[i] = std::abs(t::Nba[i]);
+        if (t::Nba[i] > t::Max_Background_Points) {
+            set_three_lines(
+                rt::write_fmt("(a,i4)", {"         Number of backg. points/pattern:", t::Nba[i]}),
+                rt::write_fmt("(a,i4)", {" Maximum Number of backg. points/pattern:",
+                                         t::Max_Background_Points}),
+                " Too many background points ");
+            return false;
+        }
+        if (t::Nex[i] > t::Max_Excluded_Regions) {
+            set_three_lines(
+                rt::write_fmt("(a,i4)", {"          Number of excl. regions/pattern: ", t::Nex[i]}),
+                rt::write_fmt("(a,i4)", {"  Maximum number of excl. regions/pattern: ",
+                                         t::Max_Excluded_Regions}),
+                " Too many excluded regions ");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Read_Pcr_Ranges() {
+    std::string line;
+    std::array<float, 5> v{};
+    if (t::Single_Pattern_Layout) {
+        if (!Read_Data_Line(
+                line, "iffffffffff",
+                {t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl, v[0], v[1], v[2], v[3], v[4]}))
+            return false;
+        if (t::Uni[0] != 10)
+            store_range(1, v);
+    } else {
+        if (!Read_Data_Line(line, "ifffff", {t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl}))
+            return false;
+        for (int p = 1; p <= npatt(); ++p) {
+            if (!powder(p))
+                continue;
+            if (!Read_Data_Line(line, "fffff", {v[0], v[1], v[2], v[3], v[4]}))
+                return false;
+            store_range(p, v);
+        }
+    }
+    if (t::Eps < 0.001f)
+        t::Eps = 0.01f;
+    if (t::NCY < 1)
+        t::NCY = 1;
+    if (t::Cry != 0)
+        return true;
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        if (t::Bkpos[i] <= 0.0f)
+            t::Bkpos[i] = (t::Thmax[i] - t::Thmin[i]) * 0.5f;
+        if (powder(p) && !read_points_and_regions(p))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The cycle line's head: Eps below 0.005 would be written 0.00 by F5.2 and read
+// back as 0.01, so it takes three decimals in the same five columns.
+void write_cycle_line(int unit, const char *range_format, lkrn_runtime::OutList range) {
+    const std::string eps = t::Eps < 0.005f ? "f5.3" : "f5.2";
+    rt::OutList items{t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl};
+    for (const auto &o : range.items())
+        items.add(o);
+    rt::write_unit(unit, "(i3,1x," + eps + ",1x,4(f5.2,1x)" + range_format + ")", items);
+}
+
+} // namespace
+
+void Write_Pcr_Ranges(int unit) {
+    const char *cycle_comment = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+    if (t::Single_Pattern_Layout) {
+        const std::size_t i = 0;
+        switch (t::Uni[0]) {
+        case 1:
+            rt::write_unit(unit, "(a,a)",
+                           {cycle_comment, "    TOF-min      <Step>       TOF-max "});
+            write_cycle_line(unit, ",3f12.4", {t::Thmin[i], t::Step[i], t::Thmax[i]});
+            break;
+        case 2:
+            rt::write_unit(unit, "(a,a)",
+                           {cycle_comment, "      Emin       <Step>       Emax    "});
+            write_cycle_line(unit, ",f11.4,f11.6,f11.4", {t::Thmin[i], t::Step[i], t::Thmax[i]});
+            break;
+        case 10:
+            rt::write_record(unit, cycle_comment);
+            write_cycle_line(unit, "", {});
+            break;
+        default:
+            rt::write_unit(unit, "(a,a)",
+                           {cycle_comment, "     Thmin       Step       Thmax    PSD    Sent0"});
+            write_cycle_line(unit, ",f11.4,f11.6,f11.4,2f8.3",
+                             {t::Thmin[i], t::Step[i], t::Thmax[i], t::PSD[i], t::Sent0[i]});
+        }
+    } else {
+        rt::write_record(unit, cycle_comment);
+        write_cycle_line(unit, "", {});
+        for (int p = 1; p <= npatt(); ++p) {
+            if (!powder(p))
+                continue;
+            const std::size_t i = idx(p);
+            if (t::Uni[i] == 1) {
+                rt::write_unit(unit, "(a,i2)",
+                               {"!    TOF-min      <Step>       TOF-max  -> Patt#:", p});
+                rt::write_unit(unit, "(3f12.4)", {t::Thmin[i], t::Step[i], t::Thmax[i]});
+                continue;
+            }
+            rt::write_unit(unit, "(a,i2)",
+                           {t::Uni[i] == 2
+                                ? "!      Emin      <Step>       Emax    -> Patt#:"
+                                : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:",
+                            p});
+            rt::write_unit(unit, "(f11.4,f11.6,f11.4,2f8.3)",
+                           {t::Thmin[i], t::Step[i], t::Thmax[i], t::PSD[i], t::Sent0[i]});
+        }
+    }
+    rt::write_record(unit, "!");
+    if (t::Cry != 0)
+        return;
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        const int nba = t::Nba[i];
+        // Points of a negative Nba keep their codewords too: the reader reads three fields.
+        if ((t::Background_Sign[i] < 0 && nba > 5) || (t::Background_Sign[i] > 0 && nba >= 2)) {
+            rt::write_unit(unit, "(a,i3)", {"!2Theta/TOF/E(Kev)   Background  for Pattern#", p});
+            for (int j = 1; j <= nba; ++j)
+                rt::write_unit(unit, "(2(1x,f14.4),f14.2)",
+                               {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
+                                t::Pattern_Globals.value(p, 13 + j),
+                                t::Pattern_Globals.code(p, 13 + j)});
+            rt::write_record(unit, "! ");
+        }
+        if (t::Nex[i] >= 1) {
+            rt::write_unit(unit, "(a,i3)", {"! Excluded regions (LowT  HighT) for Pattern#", p});
+            for (int j = 0; j < t::Nex[i]; ++j)
+                rt::write_unit(unit, "(2f12.2)",
+                               {t::Excluded_Low[i][static_cast<std::size_t>(j)],
+                                t::Excluded_High[i][static_cast<std::size_t>(j)]});
+            rt::write_record(unit, "! ");
+        }
+    }
+}
+
+} // namespace lkrn_pcr_ranges

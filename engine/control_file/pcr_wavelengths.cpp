@@ -1,0 +1,161 @@
+#include "engine/control_file/pcr_wavelengths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_vary_fix.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pcr_wavelengths {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+
+int npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+std::size_t idx(int p) {
+    return static_cast<std::size_t>(p - 1);
+}
+
+// The single-crystal and Laue data sets are not read yet: such a pattern
+// stops the reading.
+bool sxtal_sets_not_read(int p) {
+    lkrn_pcr_lines::Set_Pcr_Failure(
+        rt::write_fmt("(a,i3,a)", {" => Pattern#", p,
+                                   ": single-crystal and Laue data sets (Uni 10) are not read "
+                                   "yet"}),
+        0);
+    return false;
+}
+
+bool read_tof_line(int p) {
+    const std::size_t i = idx(p);
+    std::string line;
+    if (!lkrn_pcr_lines::Read_Data_Line(line, "ffi", {t::Bkpos[i], t::Wdt[i], t::Iabscor[i]}))
+        return false;
+    lkrn_pcr_vary_fix::Read_Vary_Fix(p);
+    t::Lambda[i] = {1.0f, 1.0f};
+    t::Lambda_Weight[i] = {1.0f, 1.0f};
+    if (t::Uni[i] == 1) {
+        if (std::abs(t::Job[i]) == 3 || t::Prf[i] == 1)
+            t::Prf[i] = 3;
+        const int npr = t::Npr[i];
+        if (npr != 7 && npr != 9 && npr != 10 && npr != 13)
+            t::Npr[i] = 9;
+    }
+    return true;
+}
+
+bool read_cw_line(int p) {
+    const std::size_t i = idx(p);
+    float l1 = 0, l2 = 0, ratio = 0, bkpos = 0, wdt = 0, cthm = 0, mur = 0, asylim = 0, rpol = 0,
+          mur2 = 0;
+    std::string line;
+    if (!lkrn_pcr_lines::Read_Data_Line(line, "ffffffffff",
+                                        {l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2}))
+        return false;
+    t::Bkpos[i] = bkpos;
+    t::Wdt[i] = wdt;
+    t::AsyLim[i] = asylim;
+    const bool res = t::Res[i] != 0;
+    if (!res || !t::Irf_Wavelength_Given[i]) {
+        t::Lambda[i] = {l1, l2};
+        t::Lambda_Weight[i][1] = ratio;
+    }
+    if (!res || !t::Irf_Cthm_Given[i])
+        t::Cthm[i] = cthm;
+    if (!res || !t::Irf_Rpolarz_Given[i])
+        t::Rpolarz[i] = rpol;
+    if (mur < 0.0f) {
+        t::Iabscor[i] = 4;
+        mur = -mur;
+    } else if (mur > 1.0E-4f) {
+        t::Iabscor[i] = t::Ilo[i] == 2 ? 1 : 2;
+    }
+    float &r = t::Lambda_Weight[i][1];
+    if (r < 0.0f) {
+        t::Second_Wavelength_Flag[i] = 1;
+        r = -r;
+    } else {
+        t::Second_Wavelength_Flag[i] = 0;
+    }
+    t::Lambda_Weight[i][0] = 1.0f;
+    if (r > 0.0f && r < 1.0f && mur2 < 1.0E-9f)
+        mur2 = mur;
+    t::MuR[i] = {mur, mur2};
+    t::Wdt[i] = std::max(t::Wdt[i], 3.0f);
+    lkrn_pcr_vary_fix::Read_Vary_Fix(p);
+    const auto &vf = t::Vary_Fix_Lines[i];
+    if (vf.vary && vf.vary_line.find("ratio") != std::string::npos) {
+        t::Pattern_Globals.value(p, 13) = r;
+        t::Pattern_Globals.code(p, 13) = 1.0f;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Read_Pcr_Wavelengths() {
+    if (t::Cry != 0 && t::Uni[0] != 10) {
+        for (auto &w : t::Lambda_Weight)
+            w = {1.0f, 0.0f};
+        return true;
+    }
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        const int uni = t::Uni[i];
+        if (lkrn_run_globals::Integrated_Intensity_Pattern[i]) {
+            if (uni == 10)
+                return sxtal_sets_not_read(p);
+            continue;
+        }
+        const bool ok = uni == 1 || uni == 2 ? read_tof_line(p)
+                        : uni == 10          ? sxtal_sets_not_read(p)
+                                             : read_cw_line(p);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void Write_Pcr_Wavelengths(int unit) {
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t i = idx(p);
+        const int uni = t::Uni[i];
+        if (lkrn_run_globals::Integrated_Intensity_Pattern[i] && uni != 10)
+            continue;
+        if (t::Second_Wavelength_Flag[i] == 1)
+            t::Lambda_Weight[i][1] = -t::Lambda_Weight[i][1];
+        // Data-set blocks of single-crystal and Laue patterns are not written yet.
+        if (t::Cry != 0 || uni == 10)
+            continue;
+        if (uni == 1 || uni == 2) {
+            rt::write_unit(unit, "(a,i3)", {"!  Bkpos        Wdt    Iabscor for Pattern#", p});
+            rt::write_unit(unit, "(f12.3,f8.2,i6)", {t::Bkpos[i], t::Wdt[i], t::Iabscor[i]});
+            lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
+            continue;
+        }
+        if (t::Iabscor[i] == 4)
+            t::MuR[i][0] = -t::MuR[i][0];
+        rt::write_unit(unit, "(a,a,i2)",
+                       {"! Lambda1  Lambda2    Ratio",
+                        "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#",
+                        p});
+        rt::write_unit(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
+                       {t::Lambda[i][0], t::Lambda[i][1], t::Lambda_Weight[i][1], t::Bkpos[i],
+                        t::Wdt[i], t::Cthm[i], t::MuR[i][0], t::AsyLim[i], t::Rpolarz[i],
+                        t::MuR[i][1]});
+        lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
+        rt::write_record(unit, "!");
+    }
+}
+
+} // namespace lkrn_pcr_wavelengths
