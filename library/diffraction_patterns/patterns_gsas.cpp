@@ -103,11 +103,15 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
 
     std::string line;
     bool found = false;
-    for (int k = 0; k < 7; ++k) {
+    // Comment lines ("#", as GSAS writes them after the title) are not among the seven.
+    for (int k = 0, read = 0; k < 7; ++read) {
         if (!detail::read_line(unit, line, 80))
             break;
-        if (k == 0)
+        if (read == 0)
             p.title = detail::cut(line, 80);
+        if (read > 0 && !line.empty() && line[0] == '#')
+            continue;
+        ++k;
         if (line.rfind("BANK", 0) == 0) {
             found = true;
             break;

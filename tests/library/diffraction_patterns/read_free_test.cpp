@@ -40,8 +40,10 @@ TEST(ReadPatternFree, HeaderCases) {
         {"f", "10 0.000001 12\n" + ten, 0, 0, 0, "", "",
          " Error in Intensity file, Step value was zero!"},
         {"g", "1000.0 5.0 20000.0\n" + intensities(3801), 3801, 1000, 20000, "old", "TOF", nullptr},
-        {"h", "# Scattering variable: d-spacing\n# Legend_X d(A)\n1000.0 5.0 20000.0\n" + intensities(3801), 3801,
-         1000, 20000, "old", "d-spacing", nullptr},
+        {"h",
+         "# Scattering variable: d-spacing\n# Legend_X d(A)\n1000.0 5.0 20000.0\n" +
+             intensities(3801),
+         3801, 1000, 20000, "old", "d-spacing", nullptr},
         {"i", "# TSAMP abc\n10 0.1 12\n" + ten, 21, 10, 12, "old", "2theta", nullptr},
         {"j", "BANK 1   21   3 CONST                         10.0    0.1\n" + ten, 21, 10, 12,
          "old", "2theta", nullptr},
