@@ -60,7 +60,7 @@ bool bank_values(int unit, const std::array<std::string, 12> &w, int nw, Bank_Li
 // `total` points are in or a record ends the block (end of file or a record that does not
 // read: it is stepped back). Returns the points read.
 template <class... A>
-int read_block(int unit, std::string_view fmt, int per, int total, A &...arrays) {
+int read_block(int unit, std::string_view fmt, int per, int width, int total, A &...arrays) {
     int done = 0;
     std::string rec;
     std::vector<rt::In> items;
@@ -68,7 +68,15 @@ int read_block(int unit, std::string_view fmt, int per, int total, A &...arrays)
     while (done < total) {
         if (rt::read_record(unit, rec) != 0)
             break;
-        const int k = std::min(per, total - done);
+        // Groups past the end of a short record are not data: the block ends there.
+        const int in_record =
+            static_cast<int>((lkrn_text::len_trim(rec) + static_cast<std::size_t>(width) - 1) /
+                             static_cast<std::size_t>(width));
+        const int k = std::min({per, total - done, in_record});
+        if (k == 0) {
+            rt::backspace_unit(unit);
+            break;
+        }
         const auto u = static_cast<std::size_t>(done);
         items.clear();
         for (int i = 0; i < k; ++i)
@@ -78,6 +86,8 @@ int read_block(int unit, std::string_view fmt, int per, int total, A &...arrays)
             break;
         }
         done += k;
+        if (k < std::min(per, total - done + k))
+            break;
     }
     return done;
 }
@@ -176,16 +186,16 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         if (b.type == "STD") {
             std::vector<int> counters(static_cast<std::size_t>(n), 1);
             if (divisor == 100)
-                got = read_block(unit, "(10(i2,f6.0))", 10, n, counters, p.y);
+                got = read_block(unit, "(10(i2,f6.0))", 10, 8, n, counters, p.y);
             else
-                got = read_block(unit, "(10f8.0)", 10, n, p.y);
+                got = read_block(unit, "(10f8.0)", 10, 8, n, p.y);
             for (int i = 0; i < got; ++i) {
                 if (counters[i] == 0)
                     counters[i] = 1;
                 p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(counters[i]);
             }
         } else {
-            got = read_block(unit, "(10f8.0)", 5, n, p.y, p.sigma);
+            got = read_block(unit, "(10f8.0)", 5, 16, n, p.y, p.sigma);
             for (int i = 0; i < got; ++i)
                 p.sigma[i] = p.sigma[i] * p.sigma[i];
         }
@@ -195,7 +205,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         p.x_min = first;
         p.x_max = first + static_cast<float>(got - 1) * step;
     } else {
-        got = read_block(unit, "(4(f8.0,f7.0,f5.0))", 4, n, p.x, p.y, p.sigma);
+        got = read_block(unit, "(4(f8.0,f7.0,f5.0))", 4, 20, n, p.x, p.y, p.sigma);
         for (int i = 0; i < got; ++i)
             p.x[i] /= 32.0f;
         if (b.bintyp == "CONST") {
