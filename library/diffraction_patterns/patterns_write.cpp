@@ -69,7 +69,9 @@ void Write_Pattern_Free(std::string_view filename, Diffraction_Pattern &p,
         const double v = std::round(static_cast<double>(p.y[i - 1]));
         if (std::fabs(v) < 1.0e7)
             rt::write_fmt_append(rec, "(i8)", rt::OutList{static_cast<int>(v)});
-        else // too wide for eight columns: in full after one blank, as free format reads it
+        else if (std::fabs(v) < 9.0e18) // would fill or overflow the eight columns:
+            rt::write_fmt_append(rec, "(1x,i0)", rt::OutList{static_cast<long long>(v)});
+        else // in full after one blank, so that the free format reads it back
             rt::write_fmt_append(rec, "(1x,f0.0)", rt::OutList{v});
         if (++on_line == 10) {
             rt::write_record(unit, rec);
