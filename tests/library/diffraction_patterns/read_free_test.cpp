@@ -89,20 +89,12 @@ TEST(ReadPatternFree, LegendsFollowTheRange) {
 }
 
 TEST(ReadPattern, NamesFoldersAndOpenErrors) {
-    struct Case {
-        std::string path;
-        const char *name, *folder;
-    };
     const auto dir = std::filesystem::temp_directory_path() / "latkern_patterns_tests";
     std::filesystem::create_directories(dir / "runs");
     pat_test::write_temp("runs/a.dat", "10 0.1 12\n" + intensities(21));
     const std::string d = dir.string();
-    const Case cases[] = {
-        {d + "/runs/a.dat", "a.dat", ""},
-        {d + "/runs\\a.dat", "runs\\a.dat", ""},
-    };
     lp::Diffraction_Pattern p;
-    lp::Read_Pattern(cases[0].path, p);
+    lp::Read_Pattern(d + "/runs/a.dat", p);
     ASSERT_FALSE(lp::ERR_Patterns);
     EXPECT_EQ(p.file_name, "a.dat");
     EXPECT_EQ(p.file_folder, d + "/runs/");
@@ -114,12 +106,13 @@ TEST(ReadPattern, NamesFoldersAndOpenErrors) {
     EXPECT_EQ(p.file_name, "b.dat");
     EXPECT_EQ(p.file_folder, d + "/runs/");
 
+    pat_test::write_temp("bare.dat", "10 0.1 12\n" + intensities(21));
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    lp::Read_Pattern("free_a.dat", p);
+    lp::Read_Pattern("bare.dat", p);
     std::filesystem::current_path(cwd);
     ASSERT_FALSE(lp::ERR_Patterns);
-    EXPECT_EQ(p.file_name, "free_a.dat");
+    EXPECT_EQ(p.file_name, "bare.dat");
     EXPECT_EQ(p.file_folder, "./");
 
     lp::Read_Pattern(d + "/missing.dat  ", p);
