@@ -186,7 +186,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
     std::string fmt;
     su::init_findfmt();
     for (int k = 0; k < provisional; ++k) {
-        su::FindFMT(unit, line, "ffff", fmt);
+        // Four fields need a short format; the default length is trimmed on every line.
+        su::FindFMT(unit, line, "ffff", fmt, std::nullopt, 80);
         const int code = su::FindFMT_State.error_code;
         if (code == -1)
             break;
