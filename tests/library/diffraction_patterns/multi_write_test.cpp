@@ -196,3 +196,25 @@ TEST(WritePatternFree, ReadsBackThroughTheFreeFormat) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WritePatternFree, MatchesTheFortranLayout) {
+    // The same pattern as scripts/fixtures/make_pattern_free_fixture.sh writes with gfortran.
+    lp::Diffraction_Pattern p;
+    lp::Allocate_Diffraction_Pattern(p, 25);
+    p.step = 0.05f;
+    p.title = "Quartz";
+    for (int i = 0; i < 25; ++i) {
+        p.x[i] = 10.0f + 0.05f * static_cast<float>(i);
+        p.y[i] = 100.0f + 7.25f * static_cast<float>(i);
+    }
+    const float first[] = {12.5f, -12.5f, 2.5f, -0.5f, 99999.5f};
+    std::copy(std::begin(first), std::end(first), p.y.begin());
+    const auto path = write_temp("quartz_free.dat", "");
+    lp::Write_Pattern_Free(path, p);
+    ASSERT_FALSE(lp::ERR_Patterns);
+    EXPECT_EQ(slurp(path), slurp(pat_test::data("quartz_free.dat")));
+}
+
+} // namespace
