@@ -1,0 +1,99 @@
+// One powder diffraction pattern in memory, the readers that fill it from pattern files
+// (one door, Read_Pattern, chooses the format by a mode text), the multi-bank
+// time-of-flight reader and the free-format writer.
+//
+// Texts are stored without their trailing blanks and cut to the width of their field.
+// Arrays are 0-based; only the first npts elements belong to the pattern (some readers
+// allocate for an upper bound and then lower npts). sigma holds variances until
+// Read_Pattern is asked for standard deviations.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lkrn_patterns {
+
+struct Diffraction_Pattern {
+    std::string title;               // 180
+    std::string experiment_kind;     // 20
+    std::string scattering_variable; // 20
+    std::string legend_x;            // 30
+    std::string legend_y;            // 30
+    std::string instrument_label;    // 20
+    std::string file_name;           // 512
+    std::string file_folder;         // 512, ends with "/"
+    float x_min = 0;
+    float x_max = 0;
+    float y_min = 0;
+    float y_max = 0;
+    float scale = 0;
+    float monitor = 0;
+    float extra_real_1 = 0;
+    float extra_real_2 = 0;
+    float step = 0;
+    float sample_temperature = 0;
+    float setpoint_temperature = 0;
+    int npts = 0;
+    bool constant_step = false;
+    bool y_in_use = false;
+    bool calculated_in_use = false;
+    bool background_in_use = false;
+    bool sigma_in_use = false;
+    bool sigma_is_variance = true;
+    bool x_allocated = false;
+    bool y_allocated = false;
+    bool calculated_allocated = false;
+    bool background_allocated = false;
+    bool sigma_allocated = false;
+    bool status_allocated = false;
+    std::array<float, 5> conversion{};
+    std::vector<float> x;
+    std::vector<float> y;
+    std::vector<float> sigma;
+    std::vector<int> status;
+    std::vector<float> calculated;
+    std::vector<float> background;
+    std::vector<int> contributions;
+};
+
+inline bool ERR_Patterns = false;
+inline std::string ERR_Patterns_Mess;
+
+void init_err_patterns();
+
+// Allocates all seven arrays for npts points (the record's own npts when absent).
+void Allocate_Diffraction_Pattern(Diffraction_Pattern &pattern,
+                                  std::optional<int> npts = std::nullopt);
+// Frees arrays by mode: "DATA", "DATAS", "RIETV", "GRAPH"; any other mode frees nothing.
+void Deallocate_Diffraction_Pattern(Diffraction_Pattern &pattern, std::string_view mode);
+
+// Reads one pattern. mode absent: the free-format file. header: the X-Y-sigma file's
+// header lines, each ended by a NUL. sig: turn the variances into standard deviations.
+void Read_Pattern(std::string_view filename, Diffraction_Pattern &pattern,
+                  std::optional<std::string_view> mode = std::nullopt,
+                  std::string *header = nullptr, bool sig = false);
+
+// Format readers, on a unit open for reading at the file's first line.
+void Read_Pattern_Free(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &pattern, bool pair_distribution,
+                          std::string *header = nullptr);
+void Read_Pattern_GSAS(int unit, Diffraction_Pattern &pattern,
+                       std::optional<std::string_view> bank_selector = std::nullopt);
+
+// Several patterns of one file; mode "ISIS" reads the multi-bank time-of-flight file.
+void Read_Multi_Patterns(std::string_view filename, std::span<Diffraction_Pattern> patterns,
+                         int &pattern_count, std::optional<std::string_view> mode = std::nullopt);
+void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pattern_count);
+
+// Writes the pattern (or the points from x_low to x_high) as a free-format file.
+// excluded: points whose intensity is replaced by the mean of their kept neighbours.
+void Write_Pattern_Free(std::string_view filename, Diffraction_Pattern &pattern,
+                        std::span<const bool> excluded = {},
+                        std::optional<float> x_low = std::nullopt,
+                        std::optional<float> x_high = std::nullopt);
+
+} // namespace lkrn_patterns

@@ -1,0 +1,23 @@
+// Helpers shared by the pattern readers and the writer; not part of the module's interface.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lkrn_patterns::detail {
+
+// The module's one setter of the error pair (cut at 150 characters).
+void set_error(std::string_view text);
+// The text cut to width, trailing blanks removed: how the record keeps its fixed texts.
+std::string cut(std::string_view text, std::size_t width);
+// Reads the unit's next record cut to width; false at the end of the file or on an error.
+bool read_line(int unit, std::string &line, std::size_t width);
+// " in <file>, line <n>" for messages about the unit's last record.
+std::string where(int unit);
+// Splits a path at its last "/" or "\": name, and folder ending in "/" ("./" when none).
+void split_path(std::string_view path, std::string &name, std::string &folder);
+// Smallest and largest of y over the first n points (0 and 0 when n < 1).
+void y_range(const std::vector<float> &y, int n, float &y_min, float &y_max);
+
+} // namespace lkrn_patterns::detail

@@ -1,0 +1,237 @@
+// One bank of a GSAS raw-data file: title, BANK line, fixed-width data records of the
+// types STD, ESD and ALT.
+#include "library/diffraction_patterns/diffraction_patterns.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "library/diffraction_patterns/patterns_detail.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_patterns {
+
+namespace {
+
+using detail::set_error;
+namespace rt = lkrn_runtime;
+
+struct Bank_Line {
+    int bank = 0, count = 0, records = 0;
+    std::string bintyp, type = "STD";
+    std::array<float, 4> bcoef{};
+};
+
+// Words of columns 5..80; false (with the error set) when a number cannot be read.
+bool bank_number(int unit, const std::string &line, std::array<std::string, 12> &words, int &nw,
+                 int &bank) {
+    const std::string_view cols =
+        line.size() > 4 ? std::string_view(line).substr(4) : std::string_view{};
+    lkrn_string_utilities::getword(cols, words, nw);
+    if (nw < 1 || rt::read_list(words[0], {bank}) != 0) {
+        set_error(" Error in Intensity file, unreadable BANK number" + detail::where(unit));
+        return false;
+    }
+    return true;
+}
+
+bool bank_values(int unit, const std::array<std::string, 12> &w, int nw, Bank_Line &b) {
+    bool ok = true;
+    if (nw >= 2)
+        ok = ok && rt::read_list(w[1], {b.count}) == 0;
+    if (nw >= 3)
+        ok = ok && rt::read_list(w[2], {b.records}) == 0;
+    if (nw >= 4)
+        b.bintyp = w[3];
+    for (int k = 0; k < 4 && 4 + k < nw; ++k)
+        ok = ok && rt::read_list(w[4 + k], {b.bcoef[k]}) == 0;
+    if (nw >= 9)
+        b.type = w[8];
+    if (!ok)
+        set_error(" Error in Intensity file, unreadable BANK line" + detail::where(unit));
+    return ok;
+}
+
+// Reads records of `per` groups under fmt into the arrays from point `done` on, until
+// `total` points are in or a record ends the block (end of file or a record that does not
+// read: it is stepped back). Returns the points read.
+template <class... A>
+int read_block(int unit, std::string_view fmt, int per, int width, int total, A &...arrays) {
+    int done = 0;
+    std::string rec;
+    std::vector<rt::In> items;
+    items.reserve(static_cast<std::size_t>(per) * sizeof...(A));
+    while (done < total) {
+        if (rt::read_record(unit, rec) != 0)
+            break;
+        // Groups past the end of a short record are not data: the block ends there.
+        const int in_record =
+            static_cast<int>((lkrn_text::len_trim(rec) + static_cast<std::size_t>(width) - 1) /
+                             static_cast<std::size_t>(width));
+        const int k = std::min({per, total - done, in_record});
+        if (k == 0) {
+            rt::backspace_unit(unit);
+            break;
+        }
+        const auto u = static_cast<std::size_t>(done);
+        items.clear();
+        for (int i = 0; i < k; ++i)
+            (items.emplace_back(arrays[u + static_cast<std::size_t>(i)]), ...);
+        if (rt::read_fmt(rec, fmt, std::span<const rt::In>(items)) != 0) {
+            rt::backspace_unit(unit);
+            break;
+        }
+        done += k;
+        if (k < std::min(per, total - done + k))
+            break;
+    }
+    return done;
+}
+
+} // namespace
+
+void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
+                       std::optional<std::string_view> bank_selector) {
+    init_err_patterns();
+    p.sample_temperature = p.setpoint_temperature = 0;
+    p.scale = p.monitor = 0;
+    int wanted = 1;
+    float divisor = 100;
+    if (bank_selector) {
+        divisor = 1;
+        const std::string_view sel = lkrn_text::trim_right(*bank_selector);
+        if (sel.size() > 3) {
+            int b = 0;
+            if (rt::read_list(sel.substr(3), {b}) == 0)
+                wanted = b;
+        }
+    }
+
+    std::string line;
+    bool found = false;
+    // Comment lines ("#", as GSAS writes them after the title) are not among the seven.
+    for (int k = 0, read = 0; k < 7; ++read) {
+        if (!detail::read_line(unit, line, 80))
+            break;
+        if (read == 0)
+            p.title = detail::cut(line, 80);
+        if (read > 0 && !line.empty() && line[0] == '#')
+            continue;
+        ++k;
+        if (line.rfind("BANK", 0) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        set_error(" => Error in the input GSAS-file: BANK not found!");
+        return;
+    }
+    std::array<std::string, 12> words;
+    int nw = 0, bank = 0;
+    if (!bank_number(unit, line, words, nw, bank))
+        return;
+    while (bank != wanted) {
+        bool next = false;
+        while (detail::read_line(unit, line, 80)) {
+            if (line.rfind("BANK", 0) == 0) {
+                next = true;
+                break;
+            }
+        }
+        if (!next) {
+            set_error(" Error in Intensity file, BANK number: " +
+                      rt::write_fmt("(i2)", rt::OutList{wanted}) + " not found!");
+            return;
+        }
+        if (!bank_number(unit, line, words, nw, bank))
+            return;
+    }
+    Bank_Line b;
+    b.bank = bank;
+    if (!bank_values(unit, words, nw, b))
+        return;
+    p.npts = b.count;
+    if (b.count < 1) {
+        set_error(" Error in Intensity file, check your instr parameter!");
+        return;
+    }
+    const std::string bank_text = rt::int_text(b.bank);
+    if (b.type != "STD" && b.type != "ESD" && b.type != "ALT") {
+        set_error(" Error in Intensity file, data TYPE " + b.type + " of BANK " + bank_text +
+                  " cannot be read (only STD, ESD and ALT)");
+        return;
+    }
+    if ((b.type == "STD" || b.type == "ESD") && b.bintyp != "CONST") {
+        set_error(b.type == "STD" ? " => Only BINTYP=CONST is allowed for STD data"
+                                  : " => Only BINTYP=CONST is allowed for ESD data");
+        return;
+    }
+    if (b.type == "ALT" && b.bintyp != "RALF" && b.bintyp != "CONST") {
+        set_error(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+        return;
+    }
+    Allocate_Diffraction_Pattern(p, b.count);
+    const int n = b.count;
+    int got = 0;
+    float first = 0, step = 0;
+    if (b.type == "STD" || b.type == "ESD") {
+        p.constant_step = true;
+        first = b.bcoef[0] / divisor;
+        step = b.bcoef[1] / divisor;
+        if (b.type == "STD") {
+            std::vector<int> counters(static_cast<std::size_t>(n), 1);
+            if (divisor == 100)
+                got = read_block(unit, "(10(i2,f6.0))", 10, 8, n, counters, p.y);
+            else
+                got = read_block(unit, "(10f8.0)", 10, 8, n, p.y);
+            for (int i = 0; i < got; ++i) {
+                if (counters[i] == 0)
+                    counters[i] = 1;
+                p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(counters[i]);
+            }
+        } else {
+            got = read_block(unit, "(10f8.0)", 5, 16, n, p.y, p.sigma);
+            for (int i = 0; i < got; ++i)
+                p.sigma[i] = p.sigma[i] * p.sigma[i];
+        }
+        for (int i = 0; i < got; ++i)
+            p.x[i] = first + static_cast<float>(i) * step;
+        p.npts = got;
+        p.x_min = first;
+        p.x_max = first + static_cast<float>(got - 1) * step;
+    } else {
+        got = read_block(unit, "(4(f8.0,f7.0,f5.0))", 4, 20, n, p.x, p.y, p.sigma);
+        for (int i = 0; i < got; ++i)
+            p.x[i] /= 32.0f;
+        if (b.bintyp == "CONST") {
+            p.constant_step = true;
+            for (int i = 0; i < got; ++i)
+                p.sigma[i] = p.sigma[i] * p.sigma[i];
+            first = b.bcoef[0];
+            step = b.bcoef[1];
+            p.npts = got;
+        } else {
+            p.constant_step = false;
+            for (int i = 0; i + 1 < got; ++i) {
+                const float dx = p.x[i + 1] - p.x[i];
+                p.y[i] = 1000.0f * p.y[i] / dx;
+                const float s = 1000.0f * p.sigma[i] / dx;
+                p.sigma[i] = s * s;
+            }
+            p.npts = got > 0 ? got - 1 : 0;
+            first = b.bcoef[0] / 32.0f;
+            step = b.bcoef[1] / 32.0f;
+        }
+        p.x_min = first;
+        p.x_max = p.npts > 0 ? p.x[p.npts - 1] : first;
+    }
+    p.step = step;
+    detail::y_range(p.y, p.npts, p.y_min, p.y_max);
+}
+
+} // namespace lkrn_patterns

@@ -1,0 +1,120 @@
+#include "library/diffraction_patterns/diffraction_patterns.h"
+
+#include <algorithm>
+
+#include "library/diffraction_patterns/patterns_detail.h"
+#include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_patterns {
+
+namespace detail {
+
+void set_error(std::string_view text) {
+    lkrn_error::set_error_pair(ERR_Patterns, ERR_Patterns_Mess, text);
+}
+
+std::string cut(std::string_view text, std::size_t width) {
+    return std::string(lkrn_text::trim_right(text.substr(0, std::min(width, text.size()))));
+}
+
+bool read_line(int unit, std::string &line, std::size_t width) {
+    if (lkrn_runtime::read_record(unit, line) != 0)
+        return false;
+    if (line.size() > width)
+        line.resize(width);
+    return true;
+}
+
+std::string where(int unit) {
+    std::string s = " in ";
+    s += lkrn_runtime::unit_file(unit).value_or("the file");
+    s += ", line ";
+    s += lkrn_runtime::int_text(lkrn_runtime::unit_record(unit).value_or(0));
+    return s;
+}
+
+void split_path(std::string_view path, std::string &name, std::string &folder) {
+    path = lkrn_text::trim_right(path);
+    const auto i = path.find_last_of("/\\");
+    if (i == std::string_view::npos) {
+        name = std::string(path);
+        folder = "./";
+        return;
+    }
+    name = std::string(lkrn_text::trim_right(path.substr(i + 1)));
+    folder = std::string(path.substr(0, i + 1));
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+}
+
+void y_range(const std::vector<float> &y, int n, float &y_min, float &y_max) {
+    y_min = 0;
+    y_max = 0;
+    if (n < 1)
+        return;
+    y_min = y[0];
+    y_max = y[0];
+    for (int i = 1; i < n; ++i) {
+        y_min = std::min(y_min, y[i]);
+        y_max = std::max(y_max, y[i]);
+    }
+}
+
+} // namespace detail
+
+void init_err_patterns() {
+    lkrn_error::clear_error_pair(ERR_Patterns, ERR_Patterns_Mess);
+}
+
+void Allocate_Diffraction_Pattern(Diffraction_Pattern &p, std::optional<int> npts) {
+    if (npts)
+        p.npts = *npts;
+    const int n = p.npts;
+    if (n <= 0) {
+        detail::set_error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+        return;
+    }
+    const auto un = static_cast<std::size_t>(n);
+    p.y.assign(un, 0.0f);
+    p.y_in_use = p.y_allocated = true;
+    p.calculated.assign(un, 0.0f);
+    p.calculated_in_use = p.calculated_allocated = true;
+    p.background.assign(un, 0.0f);
+    p.background_in_use = p.background_allocated = true;
+    p.x.assign(un, 0.0f);
+    p.x_allocated = true;
+    p.sigma.assign(un, 0.0f);
+    p.sigma_in_use = p.sigma_allocated = true;
+    p.status.assign(un, 1);
+    p.status_allocated = true;
+    p.contributions.assign(un, 0);
+}
+
+namespace {
+template <class T> void drop(std::vector<T> &a) {
+    std::vector<T>().swap(a);
+}
+} // namespace
+
+void Deallocate_Diffraction_Pattern(Diffraction_Pattern &p, std::string_view mode) {
+    const std::string m(lkrn_text::trim_right(lkrn_text::upper(mode)));
+    const bool data = m == "DATA", datas = m == "DATAS", graph = m == "GRAPH";
+    if (data || datas || graph) {
+        drop(p.calculated);
+        p.calculated_in_use = p.calculated_allocated = false;
+        drop(p.background);
+        p.background_in_use = p.background_allocated = false;
+    }
+    if (data) {
+        drop(p.sigma);
+        p.sigma_in_use = p.sigma_allocated = false;
+    }
+    if (data || datas || m == "RIETV") {
+        drop(p.status);
+        p.status_allocated = false;
+    }
+}
+
+} // namespace lkrn_patterns

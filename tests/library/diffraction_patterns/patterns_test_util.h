@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace pat_test {
+
+// A file of the given text in a folder of the test's own.
+inline std::string write_temp(std::string_view name, std::string_view text) {
+    const auto dir = std::filesystem::temp_directory_path() / "latkern_patterns_tests";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+inline std::string data(std::string_view name) {
+    return std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + std::string(name);
+}
+
+} // namespace pat_test

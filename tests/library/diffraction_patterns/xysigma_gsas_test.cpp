@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "library/diffraction_patterns/diffraction_patterns.h"
+#include "library/runtime/format.h"
+#include "patterns_test_util.h"
+
+namespace {
+
+namespace lp = lkrn_patterns;
+namespace rt = lkrn_runtime;
+using pat_test::write_temp;
+
+// n lines "x y [s]" from x0 in steps that alternate between step*0.8 and step*1.2.
+std::string xy_lines(int n, double x0, double step, bool with_sigma, bool uneven = true) {
+    std::string s;
+    double x = x0;
+    for (int i = 0; i < n; ++i) {
+        s += rt::write_fmt("(f12.5,f10.2)", rt::OutList{x, 100.0 + i});
+        if (with_sigma)
+            s += rt::write_fmt("(f8.3)", rt::OutList{2.0});
+        s += "\n";
+        x += uneven ? step * (i % 2 ? 1.2 : 0.8) : step;
+    }
+    return s;
+}
+
+const std::string block = "XYDATA\nTITLE  Quartz\nScattering variable: 2theta\n"
+                          "Legend_X 2theta(deg)\nLegend_Y counts\n";
+
+TEST(ReadPatternXYSigma, HeadersStepsAndResampling) {
+    {
+        SCOPED_TRACE("XYDATA block, two columns");
+        lp::Diffraction_Pattern p;
+        std::string header;
+        lp::Read_Pattern(
+            write_temp("xy1.xy", block + "TEMP 295.5\n" + xy_lines(100, 10, 0.1, false)), p,
+            "XYSIGMA", &header);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.npts, 100);
+        EXPECT_EQ(p.title, "Quartz");
+        EXPECT_EQ(p.legend_x, "2theta(deg)");
+        EXPECT_EQ(p.legend_y, "counts");
+        EXPECT_FLOAT_EQ(p.sample_temperature, 295.5f);
+        EXPECT_FLOAT_EQ(p.sigma[7], 107.0f); // |y| without standard deviations
+        EXPECT_FALSE(p.constant_step);
+        EXPECT_NEAR(p.step, (p.x[99] - p.x[0]) / 99, 1e-5);
+        EXPECT_EQ(header.substr(0, 14), std::string("TITLE  Quartz\0", 14));
+    }
+    {
+        SCOPED_TRACE("INTER code 1 step 0.02");
+        // 10 to 20 in uneven steps averaging 0.02 over 501 lines.
+        lp::Diffraction_Pattern p;
+        const std::string inter = "XYDATA\nINTER 1.0 1.0 1 0.02\nt\nt\nt\nt\n";
+        lp::Read_Pattern(write_temp("xy2.xy", inter + xy_lines(501, 10, 0.02, true)), p, "XYSIGMA");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.npts, 501);
+        EXPECT_FLOAT_EQ(p.step, 0.02f);
+        EXPECT_FLOAT_EQ(p.x[0], 10.0f);
+        EXPECT_NEAR(p.x_max, 20.0f, 1e-3);
+        EXPECT_TRUE(p.constant_step);
+        EXPECT_NEAR(p.sigma[250], 4.0f, 1e-3);
+    }
+    {
+        SCOPED_TRACE("INTER code 1, step 0: no division by zero, the mean step");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("xy3.xy", "XYDATA\nINTER -1 0 1 0\nt\nt\nt\nt\n" +
+                                                  xy_lines(30, 10, 0.1, true, false)),
+                         p, "XYSIGMA");
+        ASSERT_FALSE(lp::ERR_Patterns);
+        EXPECT_EQ(p.npts, 30);
+        EXPECT_NEAR(p.step, 0.1f, 1e-5);
+        EXPECT_FLOAT_EQ(p.y[0], 100.0f); // factors not above 0 become 1
+    }
+    {
+        SCOPED_TRACE("terminator from the 11th point on; free header");
+        lp::Diffraction_Pattern p;
+        std::string header;
+        const std::string text = "my title\nsome words here\n" + xy_lines(4, 10, 0.1, true) +
+                                 "0 0 0\n" + xy_lines(8, 11, 0.1, true) + "0 0 0\n" +
+                                 xy_lines(5, 20, 0.1, true);
+        lp::Read_Pattern(write_temp("xy4.xy", text), p, "XYSIGMA", &header);
+        ASSERT_FALSE(lp::ERR_Patterns);
+        EXPECT_EQ(p.npts, 13);
+        EXPECT_FLOAT_EQ(p.x[4], 0.0f); // the 5th point is an ordinary point
+        EXPECT_EQ(p.title, "my title");
+        EXPECT_EQ(header, std::string("some words here\0", 16));
+    }
+    {
+        SCOPED_TRACE("one point");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("xy5.xy", "t\n10 5 1\n"), p, "XYSIGMA");
+        ASSERT_FALSE(lp::ERR_Patterns);
+        EXPECT_EQ(p.npts, 1);
+        EXPECT_EQ(p.step, 0.0f);
+    }
+}
+
+TEST(ReadPatternXYSigma, PairDistributionAndErrors) {
+    const std::string gr = "# comment\ntitle= Ni PDF\n#L r(A) G(r) dr dG\n" + [] {
+        std::string s;
+        for (int i = 1; i <= 12; ++i)
+            s += rt::write_fmt("(f6.2,f8.3,f6.2,f6.3)", rt::OutList{0.1 * i, 1.0 * i, 0.0, 0.5}) +
+                 "\n";
+        return s;
+    }();
+    for (const char *name : {"pdf.gr", "pdf.grx"}) {
+        lp::Diffraction_Pattern p;
+        p.instrument_label = "kept";
+        lp::Read_Pattern(write_temp(name, gr), p, "XYSIGMA");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.title, "Ni PDF");
+        EXPECT_EQ(p.legend_x, "Distance R(Angstroms)");
+        EXPECT_EQ(p.legend_y, "G(R)x1000");
+        EXPECT_EQ(p.scattering_variable, "Distance");
+        EXPECT_EQ(p.instrument_label, "kept");
+        EXPECT_EQ(p.npts, 12);
+        EXPECT_FLOAT_EQ(p.sigma[0], 0.25f);
+    }
+    lp::Diffraction_Pattern q;
+    lp::Read_Pattern(write_temp("PDF.GR", "t\n" + xy_lines(12, 1, 0.1, true)), q, "XYSIGMA");
+    EXPECT_EQ(q.instrument_label, " 10  - XYSIGMA");
+
+    struct Case {
+        const char *name, *text, *message;
+    };
+    const Case cases[] = {
+        {"e1.xy", "", " Error in Intensity/Profile file, Number of points negative or zero!"},
+        {"e2.xy", "title\nwords only\n", " Error reading a profile DATA file of XYSigma format"},
+        {"e3.xy", "XYDATA\nINTER a b c d\nt\nt\nt\n1 2 3\n", " Error reading"},
+        {"e4.xy", "XYDATA\nt\nt\n", " Error reading a profile DATA file of XYSigma format"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp(c.name, c.text), p, "XYSIGMA");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess, c.message);
+    }
+}
+
+// STD records of ten (I2,F6.0) pairs.
+std::string std_records(int n, int counters) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += rt::write_fmt("(i2,f6.0)", rt::OutList{counters, static_cast<float>(100 + i % 50)});
+        if (i % 10 == 9 || i == n - 1)
+            s += "\n";
+    }
+    return s;
+}
+
+TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
+    {
+        SCOPED_TRACE("STD 3000 points");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("g1.gsa", "title\nBANK 1 3000 300 CONST 1000 5 0 0 STD\n" +
+                                                  std_records(3000, 2)),
+                         p, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.npts, 3000);
+        EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+        EXPECT_NEAR(p.x_max, 159.95f, 1e-3);
+        EXPECT_NEAR(p.x[2999], 159.95f, 1e-3);
+        EXPECT_FLOAT_EQ(p.sigma[1], 101.0f / 2);
+    }
+    {
+        SCOPED_TRACE("blank counter field and a short block");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("g2.gsa", "title\nBANK 1 30 3 CONST 1000 5 0 0 STD\n"
+                                              "     120   1 100\n"),
+                         p, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns);
+        EXPECT_EQ(p.npts, 2); // the points read, not the count announced
+        EXPECT_FLOAT_EQ(p.sigma[0], 120.0f);
+        EXPECT_FLOAT_EQ(p.x_max, 10.05f);
+    }
+    {
+        SCOPED_TRACE("ALT RALF 4 points");
+        lp::Diffraction_Pattern p;
+        const std::string alt = "title\nBANK 1 4 1 RALF 32000 320 0 0 ALT\n" +
+                                rt::write_fmt("(4(f8.0,f7.0,f5.0))",
+                                              rt::OutList{32000.f, 10.f, 1.f, 32320.f, 20.f, 2.f,
+                                                          32960.f, 30.f, 3.f, 33280.f, 40.f, 4.f});
+        lp::Read_Pattern(write_temp("g3.gsa", alt + "\n"), p, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.npts, 3);
+        EXPECT_FALSE(p.constant_step);
+        EXPECT_FLOAT_EQ(p.y[0], 1000.0f * 10 / 10); // bin width 320/32
+        EXPECT_FLOAT_EQ(p.y[1], 1000.0f * 20 / 20);
+        EXPECT_FLOAT_EQ(p.sigma[1], 100.0f * 100.0f);
+        EXPECT_FLOAT_EQ(p.x_max, 1030.0f);
+        EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+    }
+    {
+        SCOPED_TRACE("ESD pairs, time of flight");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("g4.gsa", "title\nBANK 1 2 1 CONST 5000 2 0 0 ESD\n"
+                                              "    100.      3.    200.     4.\n"),
+                         p, "GSASTOF");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_FLOAT_EQ(p.x[1], 5002.0f);
+        EXPECT_FLOAT_EQ(p.sigma[1], 16.0f);
+    }
+    struct Case {
+        const char *name, *text, *message;
+    };
+    const Case cases[] = {
+        {"e1.gsa", "t\n1\n2\n3\n4\n5\n6\nBANK 1 2 1 CONST 1000 5 0 0 STD\n",
+         " => Error in the input GSAS-file: BANK not found!"},
+        {"e2.gsa", "t\n", " => Error in the input GSAS-file: BANK not found!"},
+        {"e3.gsa", "t\nBANK 1 0 0 CONST 1000 5 0 0 STD\n",
+         " Error in Intensity file, check your instr parameter!"},
+        {"e4.gsa", "t\nBANK 1 2 1 RALF 1000 5 0 0 ESD\n",
+         " => Only BINTYP=CONST is allowed for ESD data"},
+        {"e5.gsa", "t\nBANK 1 2 1 SLOG 1000 5 0 0 ALT\n",
+         " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
+        {"e6.gsa", "t\nBANK 1 2 1 RALF 1000 5 0 0 STD\n",
+         " => Only BINTYP=CONST is allowed for STD data"},
+        {"e7.gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n",
+         " Error in Intensity file, data TYPE FXY of BANK 1 cannot be read (only STD, ESD and "
+         "ALT)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp(c.name, c.text), p, "GSAS");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess, c.message);
+    }
+    lp::Diffraction_Pattern p;
+    const auto bad = write_temp("e8.gsa", "t\nBANK 1 x 1 CONST 1000 5 0 0 STD\n");
+    lp::Read_Pattern(bad, p, "GSAS");
+    EXPECT_TRUE(lp::ERR_Patterns);
+    EXPECT_EQ(lp::ERR_Patterns_Mess,
+              " Error in Intensity file, unreadable BANK line in " + bad + ", line 2");
+}
+
+} // namespace
