@@ -68,7 +68,7 @@ const Spgr_Info_Type *find_spgr_info_hm(std::string_view symbol) {
 const Spgr_Info_Type *find_spgr_info_hall(std::string_view symbol) {
     const std::string key(lkrn_text::trim_right(lkrn_text::fit(lkrn_text::upper(symbol), 16)));
     for (const auto &row : Spgr_Info)
-        if (lkrn_text::upper(row.Hall_Symbol) == key)
+        if (lkrn_text::equal_trimmed_nocase(row.Hall_Symbol, key))
             return &row;
     return nullptr;
 }
