@@ -39,7 +39,6 @@ namespace {
 
 constexpr int max_species = 50;
 
-
 int anion_index(std::string_view key) {
     for (int a = 0; a < 14; ++a)
         if (BVS_Anions[a] == key)
