@@ -1,5 +1,7 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +100,88 @@ TEST(BondValenceMaps, EnergyMapPointList) {
     EXPECT_LE(emin, -1.66681f);
     EXPECT_GT(count, 0);
     EXPECT_NEAR(volume, count * cell.CellVol / 1000.0f, 1e-2f);
+}
+
+// Both maps of a Li+1 test site in the cubic cell against numpy over cctbx's
+// expanded cell (scripts/fixtures/make_bond_valence_fixtures.py).
+TEST(BondValenceMaps, LithiumMapsAgreeWithNumpy) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/bond_valence/maps_li_feo.txt");
+    ASSERT_TRUE(in);
+    std::vector<double> ref_bvs, ref_e;
+    double bvs_delta = 0, bvs_volume = 0, e_delta = 0, e_min = 0, e_volume = 0;
+    int e_count = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string k;
+        w >> k;
+        if (k == "bvs_volume")
+            w >> bvs_delta >> bvs_volume;
+        else if (k == "bvel_window")
+            w >> e_delta >> e_min >> e_count >> e_volume;
+        else if (k == "point") {
+            double b, e;
+            w >> b >> e;
+            ref_bvs.push_back(b);
+            ref_e.push_back(e);
+        }
+    }
+    ASSERT_EQ(ref_bvs.size(), 512u);
+
+    bv_test::Temp_Folder tmp("limaps");
+    Cubic_FeO s;
+    s.A = bv_test::list_of(
+        {s.atoms.Atom[0], s.atoms.Atom[1], atom("Li1", "Li", 1, Vec3{0.5f, 0.5f, 0.5f}, 1)});
+    auto near = [](double got, double want) {
+        return std::fabs(got - want) <= 1e-4 * std::max(1.0, std::fabs(want));
+    };
+    init_err_bvs();
+    Set_Species_From_Atoms(s.A);
+    ASSERT_EQ(s.A.Species, (std::vector<std::string>{"FE+3", "LI+1", "O-2 "}));
+    EXPECT_FLOAT_EQ(s.A.Radius[1], 0.8f);
+    Set_Species_Tables_BVS(s.A);
+    const std::vector<std::string> user = {"LI+1 O-2 1.466 0.37"};
+    Set_User_BVS_Params(s.A, 1, user);
+    ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
+    Calc_BVS_Map(s.A, s.group, s.cell, "S", 8, 8, 8, "LI+1", 3.5f);
+    ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
+    const auto S = read_file("S.map");
+    auto it = std::find(S.begin(), S.end(), "DENSITY_MAP");
+    ASSERT_NE(it, S.end());
+    std::vector<double> got;
+    for (++it; it != S.end(); ++it) {
+        std::istringstream w(*it);
+        double v;
+        while (w >> v)
+            got.push_back(v);
+    }
+    ASSERT_EQ(got.size(), 512u);
+    // G14.5 keeps five significant digits.
+    for (std::size_t p = 0; p < got.size(); ++p)
+        EXPECT_TRUE(near(got[p], ref_bvs[p])) << p << " " << got[p] << " " << ref_bvs[p];
+    float volume = 0;
+    Calc_BVS_Map(s.A, s.group, s.cell, "S", 8, 8, 8, "LI+1", 3.5f, float(bvs_delta), &volume);
+    EXPECT_NEAR(volume, bvs_volume, 1e-4);
+
+    Set_Species_Tables_BVEL(s.A);
+    ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
+    Calc_BVEL_Map(s.A, s.group, s.cell, "E", 8, 8, 8, "LI+1", 3.5f, std::nullopt, nullptr, nullptr,
+                  nullptr, false);
+    ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
+    const auto E = read_file("E.map");
+    it =
+        std::find(E.begin(), E.end(), "    X         Y         Z        Energy(eV)   #Contr.Terms");
+    ASSERT_NE(it, E.end());
+    ASSERT_EQ(E.end() - it, 513);
+    for (std::size_t p = 0; p < 512; ++p) {
+        const double e = std::stod((it + 1 + static_cast<long>(p))->substr(30, 14));
+        EXPECT_TRUE(near(e, ref_e[p])) << p << " " << e << " " << ref_e[p];
+    }
+    float vol = 0, emin = 0;
+    int count = 0;
+    Calc_BVEL_Map(s.A, s.group, s.cell, "E", 8, 8, 8, "LI+1", 3.5f, float(e_delta), &vol, &emin,
+                  &count);
+    EXPECT_NEAR(emin, e_min, 1e-4);
+    EXPECT_EQ(count, e_count);
+    EXPECT_NEAR(vol, e_volume, 1e-4);
 }
