@@ -22,8 +22,9 @@ std::string key4(std::string_view s);
 inline bool is_cation(const Atom_Type &a) {
     return !(a.Charge < 0.0f);
 }
-// Bond tolerance fraction, formed in double as the callers expect.
-float tolerance_fraction(float Tolerance);
+// 1 + t, t the bond tolerance fraction (0.2 when it is 0.001 or less), formed in
+// double and stored single.
+float bond_factor(float Tolerance);
 // x^18 by squaring.
 inline float pow18(float x) {
     const float x2 = x * x;

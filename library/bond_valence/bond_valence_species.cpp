@@ -26,11 +26,11 @@ std::string key4(std::string_view s) {
     return lkrn_text::fit(s, 4);
 }
 
-float tolerance_fraction(float Tolerance) {
+float bond_factor(float Tolerance) {
     double t = static_cast<double>(Tolerance) * 0.01;
     if (t <= 0.001)
         t = 0.2;
-    return static_cast<float>(t);
+    return static_cast<float>(1.0 + t);
 }
 
 } // namespace detail

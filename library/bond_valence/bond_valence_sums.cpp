@@ -72,7 +72,7 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
               std::optional<std::span<const std::string>> User_Lines,
               std::optional<std::string_view> Filecod) {
     init_err_bvs();
-    const float t = detail::tolerance_fraction(A.Tolerance);
+    const float f = detail::bond_factor(A.Tolerance);
     const auto &T = BV_Species_Tables;
     const auto &C = lkrn_geometry::Coordination_Info;
 
@@ -145,7 +145,7 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
             const int e = ak.Ind[0];
             const float d = C.Neighbour_Dist[slot];
             const float sdd = C.Neighbour_Sigma[slot];
-            if (d > (A.Radius[c - 1] + A.Radius[e - 1]) * (1.0f + t))
+            if (d > (A.Radius[c - 1] + A.Radius[e - 1]) * f)
                 continue;
             const float ok = ak.Free[0];
             ++N;
@@ -280,8 +280,7 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
 }
 
 void Cost_BVS(BV_Atom_List_Type &A, float &Cost, float *Repulsion, bool Rms) {
-    const float f =
-        static_cast<float>(1.0 + static_cast<double>(detail::tolerance_fraction(A.Tolerance)));
+    const float f = detail::bond_factor(A.Tolerance);
     const auto &T = BV_Species_Tables;
     const auto &C = lkrn_geometry::Coordination_Info;
     float Sa = 0, Sc = 0, R = 0;
@@ -327,8 +326,7 @@ void Cost_BVS(BV_Atom_List_Type &A, float &Cost, float *Repulsion, bool Rms) {
 void Cost_BVS_CoulombRep(BV_Atom_List_Type &A, float &Cost, float &Coulomb) {
     Cost = 0.0f;
     Coulomb = 0.0f;
-    const float f =
-        static_cast<float>(1.0 + static_cast<double>(detail::tolerance_fraction(A.Tolerance)));
+    const float f = detail::bond_factor(A.Tolerance);
     const auto &T = BV_Species_Tables;
     const auto &C = lkrn_geometry::Coordination_Info;
     float S = 0;
