@@ -78,20 +78,42 @@ void translation_range(float x, float half, int &lo, int &hi) {
     hi = static_cast<int>(std::trunc(x + half));
 }
 
-// Calls f(m, d) for every image of every cell atom within Dmax of point p.
+// Calls f(m, d) for every image of every cell atom within Dmax of point p. A
+// Cartesian pre-test on the squared distance, with a margin, skips the far
+// images; the distance itself is always Distance_Fract's.
 template <class F>
 void for_contacts(const Atom_List_Type &cell, const Cell_Type &Cell, const Vec3 &p, float Dmax,
                   F &&f) {
     int lo[3], hi[3];
     for (int c = 0; c < 3; ++c)
         translation_range(p[c], Dmax / Cell.cell[c], lo[c], hi[c]);
+    const auto &M = Cell.Cr_Orth_cel;
+    const float reach = (Dmax * 1.001f + 1.0e-3f) * (Dmax * 1.001f + 1.0e-3f);
     for (int m = 0; m < cell.Natoms; ++m) {
         const Vec3 &x = cell.Atom[m].X;
-        for (int tz = lo[2]; tz <= hi[2]; ++tz)
-            for (int ty = lo[1]; ty <= hi[1]; ++ty)
-                for (int tx = lo[0]; tx <= hi[0]; ++tx) {
-                    const Vec3 im{x[0] + static_cast<float>(tx), x[1] + static_cast<float>(ty),
-                                  x[2] + static_cast<float>(tz)};
+        float c0[3];
+        for (int r = 0; r < 3; ++r)
+            c0[r] = M(r, 0) * (x[0] - p[0]) + M(r, 1) * (x[1] - p[1]) + M(r, 2) * (x[2] - p[2]);
+        // |fractional difference| <= Dmax |a*|: translations beyond cannot reach Dmax.
+        int l[3], h[3];
+        for (int c = 0; c < 3; ++c) {
+            const float w = Dmax * Cell.rcell[c] * 1.001f + 1.0e-4f;
+            l[c] = std::max(lo[c], static_cast<int>(std::ceil(p[c] - x[c] - w)));
+            h[c] = std::min(hi[c], static_cast<int>(std::floor(p[c] - x[c] + w)));
+        }
+        for (int tz = l[2]; tz <= h[2]; ++tz)
+            for (int ty = l[1]; ty <= h[1]; ++ty)
+                for (int tx = l[0]; tx <= h[0]; ++tx) {
+                    const float fx = static_cast<float>(tx), fy = static_cast<float>(ty),
+                                fz = static_cast<float>(tz);
+                    float d2 = 0.0f;
+                    for (int r = 0; r < 3; ++r) {
+                        const float c = c0[r] + M(r, 0) * fx + M(r, 1) * fy + M(r, 2) * fz;
+                        d2 += c * c;
+                    }
+                    if (d2 > reach)
+                        continue;
+                    const Vec3 im{x[0] + fx, x[1] + fy, x[2] + fz};
                     float d = lkrn_geometry::Distance_Fract(p, im, Cell);
                     if (d < 0.0001f)
                         d = 0.0001f;
