@@ -205,6 +205,11 @@ TEST(BondValenceTables, EnergyParameters) {
     A = species_of({atom("B1", "B", 3), atom("O1", "O", -2)});
     Set_Species_Tables_BVEL(A, std::nullopt, {}, true);
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
-    EXPECT_GT(T.Pair_D0(1, 2), 0.0f);
-    EXPECT_GT(T.Pair_Av_Coord(1, 2), 0.1f);
+    // By hand from the soft row (R0 1.35761, b 0.385, Nc 3.417, cut-off 4.5) and the ion rows
+    // (B+3: valence 3, n 1, softness 0.00903; O-2: -2, 2, 0.14752), main-group form.
+    EXPECT_NEAR(T.Pair_Rmin(1, 2), 1.340034f, 2e-5f);
+    EXPECT_NEAR(T.Pair_D0(2, 1), 3.378892f, 2e-5f);
+    EXPECT_NEAR(T.Pair_Alpha(1, 2), 2.597403f, 2e-5f);
+    EXPECT_FLOAT_EQ(T.Pair_Av_Coord(1, 2), 3.417f);
+    EXPECT_FLOAT_EQ(T.Pair_Rcutoff(1, 2), 4.5f);
 }
