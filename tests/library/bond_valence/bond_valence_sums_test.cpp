@@ -154,3 +154,25 @@ TEST(BondValenceCosts, CubicFeO) {
     Cost_BVS(s.A, cost);
     EXPECT_EQ(cost, 0.0f);
 }
+
+TEST(BondValenceSums, UserParametersReplaceTableValues) {
+    bv_test::Temp_Folder tmp("sumsu");
+    Cubic_FeO s;
+    prepare(s);
+    const std::vector<std::string> user = {"fe+3 O-2 1.8"};
+    ASSERT_EQ(lkrn_runtime::open_text_unit(61), 0);
+    Calc_BVS(s.A, 61, 1, std::span<const std::string>(user));
+    EXPECT_FALSE(ERR_BVS) << ERR_BVS_Mess;
+    const auto L = lines_of(bv_test::unit_text(61));
+    lkrn_runtime::close_unit(61);
+    EXPECT_TRUE(has(L, "   (read from external conditions)"));
+    // exp(-0.2 / 0.37)
+    EXPECT_EQ(std::count(L.begin(), L.end(), " (Fe1 )-(O1  ) :  2.0000(   0)   0.582(  0)"), 6);
+
+    const std::vector<std::string> bad = {"O-2 O-2 1.8"};
+    ASSERT_EQ(lkrn_runtime::open_text_unit(61), 0);
+    Calc_BVS(s.A, 61, 1, std::span<const std::string>(bad));
+    lkrn_runtime::close_unit(61);
+    EXPECT_TRUE(ERR_BVS);
+    EXPECT_EQ(ERR_BVS_Mess, "One of the given cations is not found in the atom list");
+}
