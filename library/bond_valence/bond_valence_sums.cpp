@@ -121,6 +121,7 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
         const Atom_Type &ai = A.Atom[i - 1];
         const float q = ai.Charge;
         const int c = ai.Ind[0];
+        const bool known = c >= 1 && c <= A.N_Species; // an atom without species has no bonds
         const float oi = ai.Free[0];
         const bool cat_i = detail::is_cation(ai);
         put(Lun, "");
@@ -133,8 +134,9 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
         put(Lun, "");
         int N = 0, e_last = 0;
         float Neff = 0, sd = 0, sd2 = 0, ssd2 = 0, bvs = 0, sv2 = 0, ssv2 = 0;
-        const int nn =
-            i <= static_cast<int>(C.Neighbour_Count.size()) ? C.Neighbour_Count[i - 1] : 0;
+        const int nn = !known                                            ? 0
+                       : i <= static_cast<int>(C.Neighbour_Count.size()) ? C.Neighbour_Count[i - 1]
+                                                                         : 0;
         for (int n = 0; n < nn; ++n) {
             const std::size_t slot =
                 static_cast<std::size_t>(n) + static_cast<std::size_t>(C.Max_Neighbours) * (i - 1);
@@ -143,6 +145,8 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
             if (detail::is_cation(ak) == cat_i)
                 continue;
             const int e = ak.Ind[0];
+            if (e < 1 || e > A.N_Species)
+                continue;
             const float d = C.Neighbour_Dist[slot];
             const float sdd = C.Neighbour_Sigma[slot];
             if (d > (A.Radius[c - 1] + A.Radius[e - 1]) * f)
@@ -289,6 +293,8 @@ void Cost_BVS(BV_Atom_List_Type &A, float &Cost, float *Repulsion, bool Rms) {
         if (ai.Free[4] > 0.01f)
             continue;
         const int ci = ai.Ind[0];
+        if (ci < 1 || ci > A.N_Species)
+            continue;
         const float ri = A.Radius[ci - 1];
         const bool cat_i = detail::is_cation(ai);
         float Neff = 0, V = 0;
@@ -298,6 +304,8 @@ void Cost_BVS(BV_Atom_List_Type &A, float &Cost, float *Repulsion, bool Rms) {
                 static_cast<std::size_t>(n) + static_cast<std::size_t>(C.Max_Neighbours) * (i - 1);
             const Atom_Type &ak = A.Atom[C.Neighbour_Atom[slot] - 1];
             const int ck = ak.Ind[0];
+            if (ck < 1 || ck > A.N_Species)
+                continue;
             const float rs = ri + A.Radius[ck - 1];
             const float d = C.Neighbour_Dist[slot];
             if (detail::is_cation(ak) == cat_i) {
@@ -333,6 +341,8 @@ void Cost_BVS_CoulombRep(BV_Atom_List_Type &A, float &Cost, float &Coulomb) {
     for (int i = 1; i <= A.natoms; ++i) {
         Atom_Type &ai = A.Atom[i - 1];
         const int ci = ai.Ind[0];
+        if (ci < 1 || ci > A.N_Species)
+            continue;
         const float ri = A.Radius[ci - 1];
         const bool cat_i = detail::is_cation(ai);
         float Neff = 0, V = 0;
@@ -342,6 +352,8 @@ void Cost_BVS_CoulombRep(BV_Atom_List_Type &A, float &Cost, float &Coulomb) {
                 static_cast<std::size_t>(n) + static_cast<std::size_t>(C.Max_Neighbours) * (i - 1);
             const Atom_Type &ak = A.Atom[C.Neighbour_Atom[slot] - 1];
             const int ck = ak.Ind[0];
+            if (ck < 1 || ck > A.N_Species)
+                continue;
             const float rs = ri + A.Radius[ck - 1];
             const float d = C.Neighbour_Dist[slot];
             if (detail::is_cation(ak) == cat_i) {

@@ -176,3 +176,21 @@ TEST(BondValenceSums, UserParametersReplaceTableValues) {
     EXPECT_TRUE(ERR_BVS);
     EXPECT_EQ(ERR_BVS_Mess, "One of the given cations is not found in the atom list");
 }
+
+TEST(BondValenceSums, AtomsWithoutSpeciesHaveNoBonds) {
+    bv_test::Temp_Folder tmp("sumsn");
+    Cubic_FeO s;
+    prepare(s);
+    s.A.Atom[1].Ind[0] = 0; // as left by a species scan that stopped
+    ASSERT_EQ(lkrn_runtime::open_text_unit(61), 0);
+    Calc_BVS(s.A, 61);
+    const auto L = lines_of(bv_test::unit_text(61));
+    lkrn_runtime::close_unit(61);
+    EXPECT_TRUE(has(L, "  => Warning!! atom: Fe1                  is non-coordinated"));
+    EXPECT_TRUE(has(L, "  => Warning!! atom: O1                   is non-coordinated"));
+    float cost = 0, coul = 0;
+    Cost_BVS(s.A, cost);
+    EXPECT_NEAR(cost, 100.0f * 3.0f / 4.0f, 1e-4f);
+    Cost_BVS_CoulombRep(s.A, cost, coul);
+    EXPECT_EQ(coul, 0.0f);
+}
