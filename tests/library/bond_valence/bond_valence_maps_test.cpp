@@ -63,6 +63,11 @@ TEST(BondValenceMaps, SumMapOfTheCubicCell) {
     EXPECT_EQ(starting(W, "Value of delta")[0],
               "Value of delta for volumen calculation:    0.2000 eV");
 
+    init_err_bvs();
+    Calc_BVS_Map(s.A, s.group, s.cell, "nodir/x", 2, 2, 2, "FE+3", 3.0f);
+    EXPECT_TRUE(ERR_BVS);
+    EXPECT_EQ(ERR_BVS_Mess, "The map file nodir/x.map cannot be opened");
+
     Calc_BVS_Map(s.A, s.group, s.cell, "L", 2, 2, 2, "LI+1", 3.0f);
     EXPECT_TRUE(ERR_BVS);
     EXPECT_EQ(ERR_BVS_Mess, "The point atom LI+1 is not in the Species Table");
