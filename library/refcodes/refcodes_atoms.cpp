@@ -576,6 +576,8 @@ void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Ato
             su::cutst(rest);
             std::array<std::string, 5> groups;
             int ng = 0;
+            // The group reader clears the state anyway; an earlier line's failure is kept above.
+            Reset_Codes_Error();
             Split_Directive_Groups(rest, ng, groups);
             if (Codes_Error_Flag) {
                 finish();
