@@ -104,6 +104,20 @@ TEST(ParamsListing, ByteForByte) {
     EXPECT_EQ(out, expected);
 }
 
+TEST(ParamsListing, OperatorOutsideTheGroupIsNotRead) {
+    refcodes_test::fresh(2);
+    auto l = atoms({atom("C1", 0.1f, 0.2f, 0.3f), atom("O2", 0.4f, 0.5f, 0.6f)});
+    Allocate_Restraints_Lists(refcodes_test::file_list({"DFIX 2.1 C1 O2_9_555"}));
+    Read_DFIX_Line("2.1 C1 O2_9_555", l);
+    EXPECT_EQ(refcodes_test::capture([&](int u) { Write_Refinable_Params(l, group("P -1"), u); }),
+              " \n"
+              " => Distance Restraints relations:     1\n"
+              " \n"
+              "   N.Rest  Distance    Sigma    Atom1     Atom2: Symmetry_Op\n"
+              " ===============================================================\n"
+              "      1     2.1000     0.020     C1       O2: ?\n");
+}
+
 TEST(ParamsListing, NothingToList) {
     refcodes_test::fresh(2);
     auto l = atoms({atom("C1", 0.1f, 0.2f, 0.3f)});

@@ -73,6 +73,11 @@ TEST(Instructions, GrammarTable) {
         {{"VARY OCC 0.1 0.2 0.3 1 5"}, "Only numbers in 0.1 0.2 0.3 1 5", {}},
         {{"VARY 0.0 1.0 C1"}, "Option not defined", {}},
         {{"VARY X_CARBON1"}, nullptr, {"X_CARBON"}},
+        {{"VARY OCC C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 "
+          "C1 C1 C1 C1 C1 C2"},
+         "More than 30 words in the group: C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 "
+         "C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C2",
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lines[0]);
