@@ -126,3 +126,63 @@ TEST(ParamsListing, NothingToList) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParamsListing, AngleAndTorsionRows) {
+    refcodes_test::fresh(2);
+    auto l = atoms({atom("ABCDEFGHIJKLMNO", 0, 0, 0), atom("O2", 0, 0, 0), atom("O3", 0, 0, 0),
+                    atom("C4", 0, 0, 0)});
+    Allocate_Restraints_Lists(refcodes_test::file_list({"AFIX 1 a b c", "TFIX 1 a b c d"}));
+    Read_AFIX_Line("109.5 ABCDEFGHIJKLMNO O2_2_655 O3", l);
+    Read_TFIX_Line("60 0.5 ABCDEFGHIJKLMNO O2 O3_2_555 C4", l);
+    ASSERT_FALSE(Codes_Error_Flag) << Codes_Error_Text;
+    const std::string out =
+        refcodes_test::capture([&](int u) { Write_Refinable_Params(l, group("P -1"), u); });
+    const std::string expected_params =
+        " \n"
+        " => Angle Restraints relations:     1\n"
+        " \n"
+        "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op              Angle   "
+        "Sigma\n"
+        " ========================================================================================="
+        "=====\n"
+        "      1     ABCDEFGHIO2: -x+1,-y,-z              O3:                          109.5000    "
+        "0.2000\n"
+        " \n"
+        " => Torsion Angle Restraints relations:     1\n"
+        " \n"
+        "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op      Atom4: "
+        "Symmetry_Op              Angle   Sigma\n"
+        " ========================================================================================="
+        "=============================\n"
+        "      1     ABCDEFGHIJKLMO2:     O3: -x,-y,-z      C4:                         60.0000    "
+        "0.5000\n";
+    EXPECT_EQ(out, expected_params);
+    const std::string expected_costs =
+        "\n"
+        " =============================================================\n"
+        "   Angle Restraints: Atoms, Angobs, Angcalc, Sigma, delt/Sigma\n"
+        " =============================================================\n"
+        "\n"
+        " Rest#    Atom1         Atom2          Atom3            Ang_obs    Ang_calc      Sigma   "
+        "(Ao-Ac)/Sigma\n"
+        "     1    ABCDEFGHIJKLMNO22_655       O3               109.50000     0.00000     0.20000  "
+        " 547.50000\n"
+        "\n"
+        "   Angle Restraints Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} = 299756.21875\n"
+        "\n"
+        " =====================================================================\n"
+        "   Torsion Angle Restraints: Atoms, Angobs, Angcalc, Sigma, delt/Sigma\n"
+        " =====================================================================\n"
+        "\n"
+        " Rest#    Atom1         Atom2          Atom3          Atom4            Ang_obs    "
+        "Ang_calc      Sigma   (Ao-Ac)/Sigma\n"
+        "     1    ABCDEFGHIJKLMNO2            O32_555       C4                60.00000     "
+        "0.00000     0.50000   120.00000\n"
+        "\n"
+        "   Torsion Angle Restraints Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} =  14400.00000\n";
+    EXPECT_EQ(refcodes_test::capture([&](int u) { Write_Restraints_List(l, u); }), expected_costs);
+}
+
+} // namespace
