@@ -263,6 +263,21 @@ TEST_F(CodeSetting, AppendsStopAtTheCapacity) {
     EXPECT_EQ(l.Atom[0].X_Code, (std::array<int, 3>{1, 2, 0}));
 }
 
+TEST_F(CodeSetting, BlockStepResetsMultipliersAndNamesAreCut) {
+    auto l = atoms({atom("ABCDEFGHIJKLMNOPQRST", 0.1f, 0.2f, 0.3f)});
+    Set_Atom_Code(0, "var", 1, 6, 0, 1, 0, 0, l, p1); // B11 alone
+    l.Atom[0].U_Multiplier[0] = 0.5f;
+    Set_Atom_Code(2, "fix", 1, 0, 0, 0, 0, 0, l, p1); // occupancy not refined: nothing
+    EXPECT_FALSE(Codes_Error_Flag);
+    Set_Atom_Code(4, "var", 1, 0, 0, 1, 0, 0, l, p1);
+    EXPECT_FLOAT_EQ(l.Atom[0].U_Multiplier[0], 1.0f);
+    EXPECT_EQ(l.Atom[0].U_Code, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Refinable_Vector.param_count, 6);
+    EXPECT_EQ(Refinable_Vector.name[0], "B11_ABCDEFGHIJKLMNOP");
+    Set_Atom_Code(1, "var", 2, 0, 0, 1, 0, 0, l, p1);
+    EXPECT_EQ(Codes_Error_Text, "Atom number 2 outside the atom list");
+}
+
 // Positions typed from the PbSO4 Wyckoff file: the mirror atoms refine x and z only.
 TEST_F(CodeSetting, LeadSulphateOnTheMirror) {
     const auto g = group("P n m a");
