@@ -45,7 +45,7 @@ void Integer_Format(int n, std::string &format, int *width) {
     }
     if (n < 0)
         ++k;
-    format = "(a,i" + std::to_string(k) + ")";
+    format = "(a,i" + lkrn_runtime::int_text(k) + ")";
     if (width)
         *width = k;
 }
