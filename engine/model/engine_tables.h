@@ -156,7 +156,7 @@ inline std::array<Resolution_Instrument_Type, Max_Patterns> Resolution_Instrumen
 // the additional background profiles (count 0-10, file codes of 9 characters).
 inline Pattern_Reals Fourier_Window{};
 inline Pattern_Ints Background_Profile_Count{};
-inline std::array<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes{};
+inline std::array<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes;
 
 // Reflections of the annealing run's profile-point file (its conditions line).
 inline int Num_Ref = 0;
