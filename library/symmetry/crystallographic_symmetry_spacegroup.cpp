@@ -507,8 +507,12 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     init_err_symm();
     for (auto &a : SpaceGroup.Asym_Unit)
         a[1] = 1.0f;
-    tab::set_spgr_info();
-    tab::set_wyckoff_info();
+    // The tables hold constants: filled once, not rewritten at every construction
+    // (rewriting the Wyckoff rows cost more than building most groups).
+    if (tab::Spgr_Info.empty())
+        tab::set_spgr_info();
+    if (tab::Wyckoff_Info.empty())
+        tab::set_wyckoff_info();
     // Module work storage, as the construction keeps it between calls.
     static Construction w;
     w.reset();
