@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "library/diffraction_patterns/patterns_detail.h"
+#include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -119,7 +120,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
                     set_error(" Error in Intensity file, Step value was zero!");
                     return;
                 }
-                count = static_cast<int>(std::lround((last - first) / step + 1.0f));
+                count = lkrn_math_general::nint((last - first) / step + 1.0f);
                 const std::string_view rest =
                     lkrn_text::trim(std::string_view(line).substr(end_of_third_word(line)));
                 if (!rest.empty())

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/foundation/math_gen.h"
 #include "library/geometry/geometry.h"
 #include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
@@ -14,10 +15,7 @@ namespace lkrn_geometry::detail {
 
 void set_error(std::string_view text);
 
-// Nearest integer, halves away from zero (single precision in, as nint).
-inline int nint(float x) {
-    return static_cast<int>(std::lround(x));
-}
+using lkrn_math_general::nint;
 
 // The first n characters of a label, blank-padded.
 inline std::string cut_label(std::string_view label, std::size_t n) {

@@ -27,9 +27,9 @@ bool Is_K_Equivalent(const Vec3f &K1, const Vec3f &K2, std::string_view Lattice)
     const Vec3f d = K1 - K2;
     if (!lkrn_math_general::zbelongv(std::span<const float>(d.e)))
         return false;
-    const int m1 = static_cast<int>(std::lround(d[0]));
-    const int m2 = static_cast<int>(std::lround(d[1]));
-    const int m3 = static_cast<int>(std::lround(d[2]));
+    const int m1 = lkrn_math_general::nint(d[0]);
+    const int m2 = lkrn_math_general::nint(d[1]);
+    const int m3 = lkrn_math_general::nint(d[2]);
     const char letter = Lattice.empty() ? ' ' : lkrn_text::upper(Lattice[0]);
     switch (letter) {
     case 'P':
