@@ -18,6 +18,7 @@
 
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/molecules/molecules.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_structure_files {
@@ -26,6 +27,7 @@ using lkrn_atoms::Atom_List_Type;
 using lkrn_atoms::Atom_Type;
 using lkrn_crystal_metrics::Cell_Type;
 using lkrn_crystallographic_symmetry::Space_Group_Type;
+using lkrn_molecules::Molecular_Crystal_Type;
 
 // Lines of a file in memory; lines[i - 1] is line i.
 using Lines = std::span<const std::string>;
@@ -176,5 +178,81 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
                         Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
 void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms);
+
+// ---------------------------------------------------------------------------
+// SHELX file reader
+// ---------------------------------------------------------------------------
+// The item readers search from first (moved to the line of their keyword) to
+// last and give their defaults when the keyword is missing.
+void Read_Shelx_Title(Lines lines, int &first, int last, std::string &title,
+                      std::size_t title_length = 132);
+// cell: a, b, c, alpha, beta, gamma from "CELL lambda a b c al be ga"; the e.s.d.s
+// and Z from "ZERR Z sa sb sc sal sbe sga".
+void Read_Shelx_Cell(Lines lines, int &first, int last, std::array<float, 6> &cell,
+                     std::array<float, 6> *cell_std = nullptr, float *wave = nullptr,
+                     int *z = nullptr);
+void Read_Shelx_Latt(Lines lines, int &first, int last, int &latt);
+// ops has room for as many texts as the caller gives it.
+void Read_Shelx_Symm(Lines lines, int &first, int last, int &n_oper, std::span<std::string> ops,
+                     std::size_t op_length = 60);
+// names has room for as many words as the caller gives it; unit, when not empty,
+// receives the UNIT numbers.
+void Read_Shelx_Sfac_Unit(Lines lines, int &first, int last, int &n_elem,
+                          std::span<std::string> names, std::span<float> unit = {},
+                          std::size_t name_length = 2);
+void Read_Shelx_Fvar(Lines lines, int &first, int last, int &n_fvar, std::span<float> fvar);
+// Atom lines of first..last (first is not moved); fvar[0] is the overall scale,
+// fvar[k - 1] free variable k; names[t - 1] is scattering type t.
+void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                      std::span<const std::string> names, const Cell_Type &cell,
+                      Atom_List_Type &atoms);
+void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                          Atom_List_Type &atoms, std::optional<char> frame = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Control-file phase reader
+// ---------------------------------------------------------------------------
+// One phase (1 when none is given) of a refinement control file.
+void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                        Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
+                        std::optional<int> phase = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// LKF molecular-crystal reader
+// ---------------------------------------------------------------------------
+// The MOLE/MOLEX blocks of one phase (1 when none is given), each placed by the
+// XYZ_FRAME line after it when there is one; the crystal's cell must be set.
+void Read_LKF_Molecular_Crystal(Lines lines, int n, Molecular_Crystal_Type &crystal,
+                                std::optional<int> phase = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Structure-file dispatch and block location
+// ---------------------------------------------------------------------------
+// The reader is chosen by the mode's first three characters, in any case: "cif",
+// "pcr", "shx" (also "ins" and "res", the SHELX extensions), anything else or no
+// mode the LKF reader. A list holding lines is read instead of the file; a list
+// given empty comes back with the file's lines (each 256 characters). The readers
+// see lines of 132 characters. The cell is not reset.
+void Read_Structure_File(std::string_view filename, Cell_Type &cell, Space_Group_Type &spg,
+                         Atom_List_Type &atoms, std::optional<std::string_view> mode = std::nullopt,
+                         std::optional<int> phase = std::nullopt, Job_Info_Type *info = nullptr,
+                         File_List_Type *list = nullptr, std::optional<char> frame = std::nullopt);
+void Read_Structure_File_Mol(std::string_view filename, Molecular_Crystal_Type &crystal,
+                             std::optional<std::string_view> mode = std::nullopt,
+                             std::optional<int> phase = std::nullopt, Job_Info_Type *info = nullptr,
+                             File_List_Type *list = nullptr,
+                             std::optional<char> frame = std::nullopt);
+
+// First and last line (1-based) of a block.
+using Block_Range = std::array<int, 2>;
+
+// The data blocks of a CIF file or the phases of a control file, by extension.
+// The caller's tables bound the blocks kept (an error past their room).
+void Locate_Structure_Blocks(std::string_view filename, int &n, std::span<std::string> names,
+                             std::span<Block_Range> ranges);
+void Locate_Cif_Blocks(std::string_view filename, int &n, std::span<std::string> names,
+                       std::span<Block_Range> ranges);
+void Locate_Pcr_Phases(std::string_view filename, int &n, std::span<std::string> names,
+                       std::span<Block_Range> ranges);
 
 } // namespace lkrn_structure_files

@@ -78,4 +78,18 @@ Cif_Loop_Header cif_loop_header(Lines lines, int start, int last,
 int cif_rows(Lines lines, int from, int last, int needed,
              const std::function<void(int, std::span<const std::string>)> &on_row);
 
+// ------------------------------------------------------------ SHELX
+
+// The generators of a SHELX file: the SYMM texts, then the texts of the LATT number.
+std::vector<std::string> shelx_operator_texts(std::span<const std::string> symm, int latt);
+
+// ------------------------------------------------------------ control files
+
+// Phase count and first lines of a control file's phases (lines cut to width).
+// Returns 0 with first_lines empty when no count is found; otherwise the count,
+// with first_lines holding the phases found (fewer when the headings run out,
+// at most max_phases).
+int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
+               std::vector<std::string> *names = nullptr, std::size_t max_phases = 20);
+
 } // namespace lkrn_structure_files::detail

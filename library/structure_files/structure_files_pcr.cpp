@@ -1,0 +1,312 @@
+#include "library/structure_files/structure_files.h"
+
+#include <algorithm>
+#include <array>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/structure_files/structure_files_detail.h"
+
+namespace lkrn_structure_files {
+
+namespace su = lkrn_string_utilities;
+namespace cs = lkrn_crystallographic_symmetry;
+namespace cm = lkrn_crystal_metrics;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
+
+namespace {
+
+constexpr std::size_t Pcr_Line = 132;
+constexpr int Max_Pcr_Phases = 20;
+
+using Numbers = std::array<float, 30>;
+using Integers = std::array<int, 30>;
+
+// Line i left-adjusted and cut to width.
+std::string_view work_line(Lines lines, int i, std::size_t width) {
+    std::string_view l = trim_left(detail::line_at(lines, i));
+    return l.substr(0, std::min(width, l.size()));
+}
+
+bool is_comment(std::string_view l) {
+    return !l.empty() && l[0] == '!';
+}
+
+bool is_data(std::string_view l) {
+    return !lkrn_text::trim(l).empty() && !is_comment(l);
+}
+
+bool contains(std::string_view l, std::string_view mark) {
+    return l.find(mark) != std::string_view::npos;
+}
+
+int count_numbers(std::string_view l, Numbers &v, Integers &iv) {
+    int n = 0;
+    su::getnum(l, v, iv, n);
+    return n;
+}
+
+// The text before a "#" that stands beyond the first column.
+std::string_view before_hash(std::string_view l) {
+    const std::size_t h = l.find('#');
+    if (h != std::string_view::npos && h > 0)
+        return l.substr(0, h);
+    return l;
+}
+
+// The first data line after line `from` up to `last`, 0 when none.
+int next_data_line(Lines lines, int from, int last) {
+    for (int i = from + 1; i <= last; ++i)
+        if (is_data(work_line(lines, i, Pcr_Line)))
+            return i;
+    return 0;
+}
+
+} // namespace
+
+namespace detail {
+
+int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
+               std::vector<std::string> *names, std::size_t max_phases) {
+    first_lines.clear();
+    if (names)
+        names->clear();
+    const int nl = static_cast<int>(lines.size());
+    bool multi = false;
+    for (int i = 1; i <= nl && !multi; ++i) {
+        std::string_view l = work_line(lines, i, width);
+        multi = is_data(l) && contains(l, "NPATT ");
+    }
+    Numbers v{};
+    Integers iv{};
+    int n = 0;
+    if (multi) {
+        for (int i = 1; i < nl && n == 0; ++i) {
+            if (work_line(lines, i, width).substr(0, 4) != "!Nph")
+                continue;
+            if (count_numbers(work_line(lines, i + 1, width), v, iv) > 1)
+                n = iv[0];
+        }
+    } else {
+        for (int i = 2; i <= nl; ++i) {
+            std::string_view l = work_line(lines, i, width);
+            if (!is_data(l))
+                continue;
+            if (count_numbers(l, v, iv) > 3) {
+                n = iv[2];
+                break;
+            }
+        }
+    }
+    if (n <= 0)
+        return 0;
+    const std::size_t wanted = std::min(static_cast<std::size_t>(n), max_phases);
+    bool heading = false;
+    for (int i = 1; i <= nl && first_lines.size() < wanted; ++i) {
+        std::string_view l = work_line(lines, i, width);
+        if (!heading) {
+            heading = contains(l, "Data for PHASE");
+            continue;
+        }
+        if (is_comment(l))
+            continue;
+        first_lines.push_back(i);
+        if (names)
+            names->emplace_back(trim_right(l));
+        heading = false;
+    }
+    return n;
+}
+
+} // namespace detail
+
+void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                        Atom_List_Type &atoms, std::optional<char> frame,
+                        std::optional<int> phase) {
+    atoms = Atom_List_Type{};
+    spg = Space_Group_Type{};
+    n = std::clamp(n, 0, static_cast<int>(lines.size()));
+    lines = lines.first(static_cast<std::size_t>(n));
+
+    std::vector<int> starts;
+    const int nph = detail::pcr_phases(lines, Pcr_Line, starts);
+    if (nph <= 0) {
+        detail::set_error(" No Phase information was found in this PCR file. Please, check it!", 0,
+                          "!Nph");
+        return;
+    }
+    if (nph > Max_Pcr_Phases) {
+        detail::set_error(" => Too many phases in this file ", 0, "!Nph");
+        return;
+    }
+    if (static_cast<int>(starts.size()) < nph) {
+        detail::set_error(" Locating Phases failed in this PCR. Please, check it!", 0,
+                          "Data for PHASE");
+        return;
+    }
+    const int p = phase.value_or(1);
+    if (p < 1 || p > nph) {
+        detail::set_error(" => Phase number out of range (1 to " + lkrn_runtime::int_text(nph) +
+                              "): " + lkrn_runtime::int_text(p),
+                          0, "phase");
+        return;
+    }
+    const int first = starts[static_cast<std::size_t>(p - 1)];
+    const int last = p < nph ? starts[static_cast<std::size_t>(p)] : n;
+
+    Numbers v{};
+    Integers iv{};
+
+    // Cell: the data line after the heading naming alpha and gamma.
+    for (int i = first; i <= last; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (!(contains(l, "alpha") && contains(l, "gamma")))
+            continue;
+        const int at = next_data_line(lines, i, last);
+        if (at == 0)
+            break;
+        if (count_numbers(before_hash(work_line(lines, at, Pcr_Line)), v, iv) != 6) {
+            detail::set_error(" => Problems reading Cell Parameters on PCR file", at, "cell");
+            return;
+        }
+        cm::init_err_crys();
+        Cell_Type built;
+        if (frame)
+            cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, built, *frame);
+        else
+            cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, built);
+        if (cm::ERR_Crys) {
+            detail::set_error(cm::ERR_Crys_Mess, at, "cell");
+            return;
+        }
+        cell = built;
+        break;
+    }
+
+    // Space group: the text before the "<--Space" mark; without that line the
+    // multiplicities could not be computed.
+    int spg_line = 0;
+    for (int i = first; i <= last && spg_line == 0; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (is_data(l) && contains(l, "<--Space"))
+            spg_line = i;
+    }
+    if (spg_line == 0) {
+        detail::set_error(" => Problems reading Space group on PCR file", 0, "<--Space");
+        return;
+    }
+    {
+        std::string_view l = work_line(lines, spg_line, Pcr_Line);
+        std::string_view s = trim_left(l.substr(0, l.find("<--Space")));
+        const std::string symbol(trim_right(s.substr(0, std::min<std::size_t>(20, s.size()))));
+        if (symbol.empty()) {
+            detail::set_error(" => Problems reading Space group on PCR file", spg_line, "<--Space");
+            return;
+        }
+        cs::init_err_symm();
+        cs::Set_SpaceGroup(symbol, spg);
+        if (cs::ERR_Symm) {
+            detail::set_error(cs::ERR_Symm_Mess, spg_line, "<--Space");
+            spg = Space_Group_Type{};
+            return;
+        }
+    }
+
+    // Number of atoms: first number within the first five columns after "!Nat".
+    int natoms = 0;
+    for (int i = first; i <= last; ++i) {
+        if (work_line(lines, i, Pcr_Line).substr(0, 4) != "!Nat")
+            continue;
+        const int at = next_data_line(lines, i, last);
+        if (at > 0) {
+            std::string_view l = work_line(lines, at, Pcr_Line);
+            count_numbers(l.substr(0, std::min<std::size_t>(5, l.size())), v, iv);
+            natoms = iv[0];
+        }
+        break;
+    }
+    if (natoms <= 0)
+        return;
+    lkrn_atoms::Allocate_Atom_List(natoms, atoms);
+
+    int heading = 0;
+    for (int i = first; i <= last && heading == 0; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (contains(l, "!Atom") && contains(l, "Typ"))
+            heading = i;
+    }
+    if (heading == 0)
+        return;
+
+    int found = 0;
+    int skip = 0;
+    std::vector<std::string> words(2);
+    for (int i = heading + 1; i <= last; ++i) {
+        std::string_view l = work_line(lines, i, Pcr_Line);
+        if (!is_data(l))
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        l = before_hash(l);
+        // The atoms end where the next item of the phase begins.
+        {
+            Numbers v1{};
+            Integers i1{};
+            int n1 = 0;
+            su::getnum(l.substr(0, l.find(' ')), v1, i1, n1);
+            if (n1 > 0)
+                break;
+        }
+        std::string rest(l);
+        std::string label;
+        std::string type;
+        su::cutst(rest, nullptr, &label);
+        su::cutst(rest, nullptr, &type);
+        const int nv = count_numbers(rest, v, iv);
+        if (nv < 5) {
+            skip = 1;
+            continue;
+        }
+        Atom_Type &a = atoms.Atom[static_cast<std::size_t>(found)];
+        a.Label = std::string(trim_right(label.substr(0, std::min<std::size_t>(20, label.size()))));
+        a.Chem_Symbol = detail::chem_symbol_of(type);
+        a.X = {v[0], v[1], v[2]};
+        a.Mult = cs::get_multip_pos(a.X, spg);
+        a.Biso = v[3];
+        a.Occ = v[4];
+        a.Thermal_Kind = "isotr";
+        a.U_Kind = "beta";
+        skip = 1;
+        if (iv[7] == 2) {
+            // The betas stand on the line after the codes line.
+            if (i + 2 > n) {
+                detail::set_error(" => Atom " + a.Label + ": no line with its betas on PCR file", i,
+                                  "N_t");
+                atoms.Natoms = found;
+                atoms.Atom.resize(static_cast<std::size_t>(found));
+                return;
+            }
+            Numbers b{};
+            Integers ib{};
+            count_numbers(detail::line_at(lines, i + 2), b, ib);
+            a.Thermal_Kind = "aniso";
+            std::copy(b.begin(), b.begin() + 6, a.U.begin());
+            skip = 3;
+        }
+        ++found;
+        if (found == natoms)
+            return;
+    }
+    // Fewer atom lines than the count: keep those read and say so.
+    detail::set_error(" => Only " + lkrn_runtime::int_text(found) + " of " +
+                          lkrn_runtime::int_text(natoms) + " atoms were found on PCR file",
+                      0, "!Nat");
+    atoms.Natoms = found;
+    atoms.Atom.resize(static_cast<std::size_t>(found));
+}
+
+} // namespace lkrn_structure_files

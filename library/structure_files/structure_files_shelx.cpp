@@ -1,0 +1,484 @@
+#include "library/structure_files/structure_files.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/structure_files/structure_files_detail.h"
+
+namespace lkrn_structure_files {
+
+namespace su = lkrn_string_utilities;
+namespace cs = lkrn_crystallographic_symmetry;
+namespace cm = lkrn_crystal_metrics;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
+
+namespace {
+
+constexpr float Eight_Pi2 = 78.95683f;
+constexpr std::size_t Shelx_Op_Length = 60;
+constexpr std::size_t Shelx_Symm_Text = 80;
+constexpr std::size_t Shelx_Max_Ops = 192;
+constexpr std::size_t Shelx_Max_Names = 15;
+constexpr std::size_t Shelx_Fvar_Table = 10;
+constexpr std::size_t Shelx_Atom_Line = 80;
+constexpr std::size_t Shelx_Word = 30;
+
+// Instructions of SHELX files; a line led by one of them is never an atom line.
+constexpr std::array<std::string_view, 84> Shelx_Instructions = {
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL",
+    "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",
+    "EQIV", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF",
+    "HOPE", "HTAB", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "MERG", "MORE", "MOVE", "MPLA", "NCSY",
+    "NEUT", "OMIT", "PART", "PLAN", "PRIG", "REM",  "RESI", "RIGU", "RTAB", "SADI", "SAME", "SFAC",
+    "SHEL", "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TITL", "TWIN", "TWST",
+    "UNIT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR", "DIMS", "SPIN", "SADJ", "ABSC", "BEDE", "LONE"};
+
+bool is_instruction(std::string_view word) {
+    const std::string w = lkrn_text::upper(word.substr(0, std::min<std::size_t>(4, word.size())));
+    return std::find(Shelx_Instructions.begin(), Shelx_Instructions.end(), w) !=
+           Shelx_Instructions.end();
+}
+
+// One word is exactly one number.
+bool one_number(std::string_view word, float &v, int &iv) {
+    std::array<float, 2> vet{};
+    std::array<int, 2> ivet{};
+    int n = 0;
+    su::getnum(word, vet, ivet, n);
+    v = vet[0];
+    iv = ivet[0];
+    return n == 1;
+}
+
+std::string cut(std::string_view s, std::size_t n) {
+    return std::string(trim_right(s.substr(0, std::min(n, s.size()))));
+}
+
+// First letter upper-cased, second lower-cased.
+std::string element_of(std::string_view name) {
+    std::string s = cut(trim_left(name), 2);
+    if (!s.empty())
+        s[0] = lkrn_text::upper(s.substr(0, 1))[0];
+    if (s.size() > 1)
+        s[1] = lkrn_text::lower(s.substr(1, 1))[0];
+    return s;
+}
+
+// The SYMM loop: texts stored until no SYMM line follows; the start line ends after
+// the last one stored, or on line 1.
+void symm_loop(Lines lines, int &first, int last, std::vector<std::string> &texts,
+               std::size_t op_length) {
+    int stored_at = 0;
+    int from = first;
+    for (;;) {
+        std::string text;
+        int i = from;
+        su::read_key_strval(lines, i, last, "SYMM", text);
+        text = cut(text, Shelx_Symm_Text);
+        if (lkrn_text::trim(text).empty())
+            break;
+        texts.push_back(cut(text, op_length));
+        stored_at = i;
+        from = i + 1;
+    }
+    first = stored_at > 0 ? stored_at + 1 : 1;
+}
+
+// Free-variable decoding of an occupancy (the code 10k + p); false when the code
+// names a free variable the table lacks.
+bool decode_occupancy(float &v, int k_max, std::span<const float> fv) {
+    if (std::fabs(v) <= 10.0f)
+        return true;
+    const float a = std::fabs(v);
+    const int k = static_cast<int>(a / 10.0f);
+    const bool inside = a > 10.0f * static_cast<float>(k) && a < 10.0f * static_cast<float>(k + 1);
+    if (k >= 2 && inside && k > k_max)
+        return false;
+    const bool named = k >= 2 && k <= k_max && inside;
+    if (v > 10.0f) {
+        v = named ? fv[static_cast<std::size_t>(k - 1)] * (v - 10.0f * static_cast<float>(k))
+                  : v - 10.0f;
+    } else if (named) {
+        v = (1.0f - fv[static_cast<std::size_t>(k - 1)]) * (-v - 10.0f * static_cast<float>(k));
+    }
+    return true;
+}
+
+// Reports the first failure met while reading the atoms; later ones are dropped.
+void atom_error(bool &failed, std::string_view mess, int line) {
+    if (failed)
+        return;
+    failed = true;
+    detail::set_error(mess, line, "atom");
+}
+
+} // namespace
+
+namespace detail {
+
+std::vector<std::string> shelx_operator_texts(std::span<const std::string> symm, int latt) {
+    std::vector<std::string> ops(symm.begin(), symm.end());
+    if (latt > 0)
+        ops.emplace_back("-X,-Y,-Z");
+    switch (std::abs(latt)) {
+    case 2:
+        ops.emplace_back("X+1/2,Y+1/2,Z+1/2");
+        break;
+    case 3:
+        ops.emplace_back("X+2/3,Y+1/3,Z+1/3");
+        ops.emplace_back("X+1/3,Y+2/3,Z+2/3");
+        break;
+    case 4:
+        ops.emplace_back("X,Y+1/2,Z+1/2");
+        ops.emplace_back("X+1/2,Y,Z+1/2");
+        ops.emplace_back("X+1/2,Y+1/2,Z");
+        break;
+    case 5:
+        ops.emplace_back("X,Y+1/2,Z+1/2");
+        break;
+    case 6:
+        ops.emplace_back("X+1/2,Y,Z+1/2");
+        break;
+    case 7:
+        ops.emplace_back("X+1/2,Y+1/2,Z");
+        break;
+    default:
+        break;
+    }
+    return ops;
+}
+
+} // namespace detail
+
+void Read_Shelx_Title(Lines lines, int &first, int last, std::string &title,
+                      std::size_t title_length) {
+    std::string text;
+    su::read_key_strval(lines, first, last, "TITL", text);
+    title = cut(text, title_length);
+}
+
+void Read_Shelx_Cell(Lines lines, int &first, int last, std::array<float, 6> &cell,
+                     std::array<float, 6> *cell_std, float *wave, int *z) {
+    cell.fill(0.0f);
+    if (cell_std)
+        cell_std->fill(0.0f);
+    if (wave)
+        *wave = 0.0f;
+    if (z)
+        *z = 0;
+    std::array<float, 10> v{};
+    std::array<int, 10> iv{};
+    int n = 0;
+    su::read_key_value(lines, first, last, "CELL", v, iv, n);
+    if (n == 7) {
+        if (wave)
+            *wave = v[0];
+        std::copy(v.begin() + 1, v.begin() + 7, cell.begin());
+    }
+    su::read_key_value(lines, first, last, "ZERR", v, iv, n);
+    if (n == 7) {
+        if (z)
+            *z = iv[0];
+        if (cell_std)
+            std::copy(v.begin() + 1, v.begin() + 7, cell_std->begin());
+    }
+}
+
+void Read_Shelx_Latt(Lines lines, int &first, int last, int &latt) {
+    latt = 1;
+    std::array<float, 2> v{};
+    std::array<int, 2> iv{};
+    int n = 0;
+    su::read_key_value(lines, first, last, "LATT", v, iv, n);
+    if (n == 1)
+        latt = iv[0];
+}
+
+void Read_Shelx_Symm(Lines lines, int &first, int last, int &n_oper, std::span<std::string> ops,
+                     std::size_t op_length) {
+    for (std::string &o : ops)
+        o.clear();
+    n_oper = 0;
+    std::vector<std::string> texts;
+    symm_loop(lines, first, last, texts, op_length);
+    // The caller's list bounds what is kept.
+    if (texts.size() > ops.size()) {
+        detail::set_error(" => Too many SYMM lines for the operator list: room for " +
+                              lkrn_runtime::int_text(static_cast<int>(ops.size())),
+                          0, "SYMM");
+        texts.resize(ops.size());
+    }
+    std::copy(texts.begin(), texts.end(), ops.begin());
+    n_oper = static_cast<int>(texts.size());
+}
+
+void Read_Shelx_Sfac_Unit(Lines lines, int &first, int last, int &n_elem,
+                          std::span<std::string> names, std::span<float> unit,
+                          std::size_t name_length) {
+    n_elem = 0;
+    for (std::string &s : names)
+        s.clear();
+    std::fill(unit.begin(), unit.end(), 0.0f);
+    std::string text;
+    su::read_key_strval(lines, first, last, "SFAC", text);
+    if (!lkrn_text::trim(text).empty()) {
+        std::vector<std::string> words(std::max(names.size(), Shelx_Max_Names));
+        int nw = 0;
+        su::getword(text, words, nw);
+        if (static_cast<std::size_t>(nw) > names.size()) {
+            detail::set_error(" => Too many SFAC names: room for " +
+                                  lkrn_runtime::int_text(static_cast<int>(names.size())),
+                              first, "SFAC");
+            nw = static_cast<int>(names.size());
+        }
+        for (int k = 0; k < nw; ++k)
+            names[static_cast<std::size_t>(k)] =
+                cut(words[static_cast<std::size_t>(k)], name_length);
+        n_elem = nw;
+    }
+    if (unit.empty())
+        return;
+    std::array<float, 15> v{};
+    std::array<int, 15> iv{};
+    int n = 0;
+    su::read_key_value(lines, first, last, "UNIT", v, iv, n);
+    const std::size_t m = std::min(unit.size(), static_cast<std::size_t>(n));
+    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m), unit.begin());
+}
+
+void Read_Shelx_Fvar(Lines lines, int &first, int last, int &n_fvar, std::span<float> fvar) {
+    n_fvar = 1;
+    std::fill(fvar.begin(), fvar.end(), 1.0f);
+    std::array<float, 15> v{};
+    std::array<int, 15> iv{};
+    int n = 0;
+    su::read_key_value(lines, first, last, "FVAR", v, iv, n);
+    if (n <= 0)
+        return;
+    n_fvar = n;
+    for (std::size_t k = 0; k < fvar.size(); ++k)
+        fvar[k] = k < v.size() ? v[k] : 0.0f;
+}
+
+void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                      std::span<const std::string> names, const Cell_Type &cell,
+                      Atom_List_Type &atoms) {
+    atoms = Atom_List_Type{};
+    const int n = static_cast<int>(lines.size());
+    last = std::min(last, n);
+    first = std::max(first, 1);
+    std::vector<Atom_Type> work;
+    std::vector<int> at;
+    std::vector<std::string> words(Shelx_Max_Names);
+    bool failed = false;
+    for (int i = first; i <= last; ++i) {
+        std::string_view l = detail::line_at(lines, i, Shelx_Atom_Line);
+        if (lkrn_text::trim(l).empty())
+            continue;
+        int nw = 0;
+        su::getword(l, words, nw);
+        if (nw < 1)
+            continue;
+        for (int k = 0; k < nw; ++k)
+            if (words[static_cast<std::size_t>(k)].size() > Shelx_Word)
+                words[static_cast<std::size_t>(k)].resize(Shelx_Word);
+        const std::string head = lkrn_text::upper(words[0]);
+        // The atoms end with the reflection data or the end of the file.
+        if (head == "HKLF" || head == "END")
+            break;
+        if (is_instruction(words[0]))
+            continue;
+        if (nw < 5 || (nw > 9 && nw != 12))
+            continue;
+        const int numbers = nw == 8 ? 7 : (nw == 9 ? 8 : nw);
+        std::array<float, 12> v{};
+        std::array<int, 12> iv{};
+        bool ok = true;
+        for (int k = 1; k < numbers && ok; ++k)
+            ok = one_number(words[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)],
+                            iv[static_cast<std::size_t>(k)]);
+        if (!ok)
+            continue;
+        const std::string label = cut(words[0], 4);
+        Atom_Type a;
+        a.Label = label;
+        a.U_Kind = "u_ij";
+        a.X = {v[2], v[3], v[4]};
+        if (nw >= 6)
+            a.Occ = v[5];
+        if (nw == 7 || nw == 8) {
+            a.Ueq = v[6];
+            a.Thermal_Kind = "isotr";
+        } else if (nw == 9) {
+            // U33 U23 U13 U12 on the continuation line.
+            if (i == n) {
+                atom_error(failed, " => Atom " + label + ": no line with U33 U23 U13 U12", i);
+                continue;
+            }
+            std::array<float, 10> c{};
+            std::array<int, 10> ic{};
+            int nc = 0;
+            su::getnum(detail::line_at(lines, i + 1), c, ic, nc);
+            if (nc != 4)
+                continue;
+            a.U = {v[6], v[7], c[0], c[3], c[2], c[1]};
+            a.Thermal_Kind = "aniso";
+        } else if (nw == 12) {
+            // The one-line form: U11 U22 U33 U23 U13 U12.
+            a.U = {v[6], v[7], v[8], v[11], v[10], v[9]};
+            a.Thermal_Kind = "aniso";
+        }
+        const int type = iv[1];
+        if (type < 1 || type > static_cast<int>(names.size()) ||
+            lkrn_text::trim(names[static_cast<std::size_t>(type - 1)]).empty()) {
+            atom_error(failed,
+                       " => Atom " + label + ": scattering type " + lkrn_runtime::int_text(type) +
+                           " is not on the SFAC line",
+                       i);
+            continue;
+        }
+        a.Chem_Symbol = element_of(names[static_cast<std::size_t>(type - 1)]);
+        work.push_back(std::move(a));
+        at.push_back(i);
+    }
+
+    const int k_max = std::min(n_fvar, static_cast<int>(std::min(fvar.size(), Shelx_Fvar_Table)));
+    for (std::size_t j = 0; j < work.size(); ++j) {
+        Atom_Type &a = work[j];
+        for (int c = 0; c < 3; ++c)
+            if (a.X[c] >= 10.0f)
+                a.X[c] -= 10.0f;
+        if (!decode_occupancy(a.Occ, k_max, fvar))
+            atom_error(failed,
+                       " => Atom " + a.Label + ": its occupancy names a free variable missing " +
+                           "on the FVAR line",
+                       at[j]);
+        if (a.Thermal_Kind == "aniso") {
+            a.Ueq = cm::u_equiv(cell, a.U);
+            a.Biso = Eight_Pi2 * a.Ueq;
+        } else if (a.Ueq < 0.0f && -a.Ueq >= 0.5f && -a.Ueq <= 5.0f && j > 0) {
+            // A riding atom takes its parent's Ueq times the factor; an isotropic
+            // parent gives its own U.
+            for (std::size_t p = j; p-- > 0;) {
+                const Atom_Type &parent = work[p];
+                if (parent.Chem_Symbol == "H")
+                    continue;
+                const float ueq =
+                    parent.Thermal_Kind == "aniso" ? cm::u_equiv(cell, parent.U) : parent.Ueq;
+                a.Ueq = -a.Ueq * ueq;
+                a.Biso = Eight_Pi2 * a.Ueq;
+                break;
+            }
+        } else {
+            a.Biso = 0.0f;
+        }
+    }
+    atoms.Natoms = static_cast<int>(work.size());
+    atoms.Atom = std::move(work);
+}
+
+void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                          Atom_List_Type &atoms, std::optional<char> frame) {
+    atoms = Atom_List_Type{};
+    spg = Space_Group_Type{};
+    n = std::clamp(n, 0, static_cast<int>(lines.size()));
+    lines = lines.first(static_cast<std::size_t>(n));
+    int start = 1;
+
+    std::array<float, 10> v{};
+    std::array<int, 10> iv{};
+    int nv = 0;
+    su::read_key_value(lines, start, n, "CELL", v, iv, nv);
+    if (nv != 7) {
+        detail::set_error(" No CELL line with the wavelength and six cell parameters", 0, "CELL");
+        return;
+    }
+    const lkrn_vec3::Vec3 lengths{v[1], v[2], v[3]};
+    const lkrn_vec3::Vec3 angles{v[4], v[5], v[6]};
+    const int cell_line = start;
+    su::read_key_value(lines, start, n, "ZERR", v, iv, nv);
+    lkrn_vec3::Vec3 s_len{}, s_ang{};
+    if (nv == 7) {
+        s_len = {v[1], v[2], v[3]};
+        s_ang = {v[4], v[5], v[6]};
+    }
+    cm::init_err_crys();
+    cm::set_crystal_cell(lengths, angles, cell, frame.value_or('A'), s_len, s_ang);
+    if (cm::ERR_Crys) {
+        detail::set_error(cm::ERR_Crys_Mess, cell_line, "CELL");
+        return;
+    }
+
+    int latt = 1;
+    su::read_key_value(lines, start, n, "LATT", v, iv, nv);
+    if (nv == 1)
+        latt = iv[0];
+
+    std::vector<std::string> symm;
+    symm_loop(lines, start, n, symm, Shelx_Op_Length);
+    std::vector<std::string> ops = detail::shelx_operator_texts(symm, latt);
+    if (ops.size() > Shelx_Max_Ops) {
+        detail::set_error(" => Too many symmetry operators: room for 192", 0, "SYMM");
+        ops.resize(Shelx_Max_Ops);
+    }
+    cs::init_err_symm();
+    cs::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), "gen");
+    if (cs::ERR_Symm && !ERR_Form)
+        detail::set_error(cs::ERR_Symm_Mess, 0, "SYMM");
+
+    std::array<std::string, Shelx_Max_Names> names;
+    int n_names = 0;
+    std::string text;
+    su::read_key_strval(lines, start, n, "SFAC", text);
+    if (!lkrn_text::trim(text).empty()) {
+        std::vector<std::string> words(Shelx_Max_Names + 1);
+        su::getword(text, words, n_names);
+        if (n_names > static_cast<int>(Shelx_Max_Names)) {
+            if (!ERR_Form)
+                detail::set_error(" => Too many SFAC names: room for 15", start, "SFAC");
+            n_names = static_cast<int>(Shelx_Max_Names);
+        }
+        for (int k = 0; k < n_names; ++k)
+            names[static_cast<std::size_t>(k)] = cut(words[static_cast<std::size_t>(k)], 2);
+    }
+
+    std::array<float, Shelx_Fvar_Table> fv;
+    fv.fill(1.0f);
+    int n_fv = 1;
+    std::array<float, 15> fvals{};
+    std::array<int, 15> ifvals{};
+    int nf = 0;
+    su::read_key_value(lines, start, n, "FVAR", fvals, ifvals, nf);
+    if (nf > 0) {
+        n_fv = nf;
+        std::copy(fvals.begin(), fvals.begin() + Shelx_Fvar_Table, fv.begin());
+    }
+
+    const bool failed_before = ERR_Form;
+    Read_Shelx_Atoms(lines, start, n, n_fv, fv,
+                     std::span<const std::string>(names.data(), static_cast<std::size_t>(n_names)),
+                     cell, atoms);
+    if (ERR_Form || failed_before)
+        return;
+    for (Atom_Type &a : atoms.Atom) {
+        a.Mult = cs::get_multip_pos(a.X, spg);
+        if (a.Thermal_Kind == "isotr") {
+            a.Biso = Eight_Pi2 * a.Ueq;
+        } else if (a.Thermal_Kind == "aniso") {
+            a.Ueq = cm::u_equiv(cell, a.U);
+            a.Biso = Eight_Pi2 * a.Ueq;
+            if (a.U_Kind == "u_ij")
+                a.U = cm::convert_u_betas(a.U, cell);
+            else if (a.U_Kind == "b_ij")
+                a.U = cm::convert_b_betas(a.U, cell);
+            a.U_Kind = "beta";
+        }
+    }
+}
+
+} // namespace lkrn_structure_files

@@ -1,0 +1,365 @@
+// SHELX reader: free-variable and fixed codes, riding atoms, the LATT table, the
+// item readers and their start line, real and cctbx-checked files.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/structure_files/structure_files.h"
+#include "library/structure_files/structure_files_detail.h"
+#include "sfiles_test_util.h"
+
+namespace {
+
+namespace sf = lkrn_structure_files;
+using sf_test::lines_of;
+
+struct Read {
+    sf::Cell_Type cell;
+    sf::Space_Group_Type spg;
+    sf::Atom_List_Type atoms;
+};
+
+Read read_shelx(const std::vector<std::string> &lines) {
+    Read r;
+    sf_test::reset();
+    sf::Read_Shelx_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms);
+    return r;
+}
+
+std::vector<std::string> file_lines(const std::string &name) {
+    sf::File_List_Type list;
+    sf_test::reset();
+    sf::File_To_FileList(sf_test::data_path(name), list);
+    std::vector<std::string> lines;
+    for (const std::string &l : list.line)
+        lines.push_back(l.substr(0, 132));
+    return lines;
+}
+
+// Reference block of shelx_references.txt for one file.
+struct Reference {
+    std::vector<double> cell;
+    int order = 0;
+    int number = 0;
+    struct Atom {
+        std::string label;
+        double x, y, z, occ, ueq;
+    };
+    std::vector<Atom> atoms;
+};
+
+Reference reference(const std::string &file) {
+    std::ifstream in(sf_test::data_path("shelx_references.txt"));
+    Reference r;
+    std::string line;
+    bool mine = false;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "file") {
+            std::string f;
+            s >> f;
+            mine = f == file;
+        } else if (mine && key == "cell") {
+            double v;
+            while (s >> v)
+                r.cell.push_back(v);
+        } else if (mine && key == "group") {
+            s >> r.order >> r.number;
+        } else if (mine && key == "atom") {
+            Reference::Atom a;
+            s >> a.label >> a.x >> a.y >> a.z >> a.occ >> a.ueq;
+            r.atoms.push_back(a);
+        }
+    }
+    return r;
+}
+
+double riding_parent_ueq() {
+    std::ifstream in(sf_test::data_path("shelx_references.txt"));
+    std::string key;
+    double v = 0.0;
+    while (in >> key)
+        if (key == "riding_parent_ueq")
+            in >> v;
+    return v;
+}
+
+sf::Atom_List_Type atoms_of(const std::vector<std::string> &lines, std::vector<float> fvar,
+                            const sf::Cell_Type &cell) {
+    const std::vector<std::string> names = {"C", "H", "fe"};
+    sf::Atom_List_Type atoms;
+    sf_test::reset();
+    sf::Read_Shelx_Atoms(lines, 1, static_cast<int>(lines.size()), static_cast<int>(fvar.size()),
+                         fvar, names, cell, atoms);
+    return atoms;
+}
+
+sf::Cell_Type cubic(float a) {
+    sf::Cell_Type cell;
+    lkrn_crystal_metrics::set_crystal_cell({a, a, a}, {90.0f, 90.0f, 90.0f}, cell);
+    return cell;
+}
+
+TEST(ShelxAtoms, OccupancyAndCoordinateCodes) {
+    struct Case {
+        const char *code;
+        float occ;
+    };
+    const Case cases[] = {{"11.0", 1.0f},  {"10.5", 0.5f},    {"21.0", 0.3f}, {"-21.0", 0.7f},
+                          {"30.5", 0.35f}, {"-11.0", -11.0f}, {"1.0", 1.0f},  {"20.0", 10.0f}};
+    for (const Case &c : cases) {
+        const auto atoms = atoms_of({std::string("C1 1 0.1 0.2 0.3 ") + c.code + " 0.02"},
+                                    {0.5f, 0.3f, 0.7f}, cubic(5.0f));
+        ASSERT_EQ(atoms.Natoms, 1) << c.code;
+        EXPECT_NEAR(atoms.Atom[0].Occ, c.occ, 1e-6f) << c.code;
+        EXPECT_FALSE(sf::ERR_Form) << c.code;
+    }
+    const auto x = atoms_of({"C1 1 10.25 20.5 -10.25 11 0.02"}, {1.0f}, cubic(5.0f));
+    ASSERT_EQ(x.Natoms, 1);
+    EXPECT_FLOAT_EQ(x.Atom[0].X[0], 0.25f);
+    EXPECT_FLOAT_EQ(x.Atom[0].X[1], 10.5f);
+    EXPECT_FLOAT_EQ(x.Atom[0].X[2], -10.25f);
+}
+
+TEST(ShelxAtoms, FreeVariableMissingFromFvarIsAnError) {
+    const auto atoms = atoms_of({"O1 1 0.1 0.2 0.3 31.0 0.02"}, {0.5f, 0.3f}, cubic(5.0f));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess,
+              " => Atom O1: its occupancy names a free variable missing on the FVAR line");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 1);
+}
+
+TEST(ShelxAtoms, RidingHydrogensTakeTheParentsUeq) {
+    sf::Cell_Type cell;
+    lkrn_crystal_metrics::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, cell);
+    const auto atoms =
+        atoms_of(lines_of({"C1 1 0.1 0.2 0.3 11 0.01 0.02 =", "   0.03 0.003 0.002 0.001",
+                           "H1 2 0.2 0.2 0.3 11 -1.2", "H2 2 0.2 0.3 0.3 11 -1.5",
+                           "C2 1 0.3 0.3 0.3 11 0.02", "H3 2 0.3 0.4 0.3 11 -1.2",
+                           "H4 2 0.3 0.4 0.3 11 -0.4"}),
+                 {1.0f}, cell);
+    ASSERT_EQ(atoms.Natoms, 6);
+    const float ueq = static_cast<float>(riding_parent_ueq());
+    EXPECT_NEAR(atoms.Atom[0].Ueq, ueq, 2e-7f);
+    EXPECT_NEAR(atoms.Atom[1].Ueq, 0.0242110f, 2e-7f);
+    EXPECT_NEAR(atoms.Atom[1].Biso, 1.91162f, 2e-5f);
+    // The second hydrogen still rides on C1; one after an isotropic parent takes its U.
+    EXPECT_NEAR(atoms.Atom[2].Ueq, 1.5f * ueq, 2e-7f);
+    EXPECT_NEAR(atoms.Atom[4].Ueq, 1.2f * 0.02f, 1e-7f);
+    // -0.4 is no riding code.
+    EXPECT_FLOAT_EQ(atoms.Atom[5].Ueq, -0.4f);
+    EXPECT_FLOAT_EQ(atoms.Atom[5].Biso, 0.0f);
+}
+
+TEST(ShelxAtoms, LinesThatAreNoAtoms) {
+    // UNIT and FVAR lines of atom shape, a one-line anisotropic atom, a label and an
+    // SFAC name to normalise, then the Q peaks after HKLF.
+    const auto atoms = atoms_of(
+        lines_of({"UNIT 8 12 4 4", "FVAR 1.0 0.5 0.3 0.2 0.1", "REM  a b c d e f", "AFIX 137",
+                  "Fe12a 3 0.1 0.2 0.3 11 0.01 0.02 0.03 0.004 0.005 0.006", "C1 1 0.1 0.2 0.3",
+                  "C2 1 0.1 0.2 0.3 11 0.02 1.23", "C3 1 0.1 0.2 0.3 11 0.02 0.03 =", "  0.04 0.00",
+                  "HKLF 4", "Q1 1 0.1 0.2 0.3 11 0.05 0.5"}),
+        {1.0f}, cubic(5.0f));
+    ASSERT_EQ(atoms.Natoms, 3);
+    EXPECT_EQ(atoms.Atom[0].Label, "Fe12");
+    EXPECT_EQ(atoms.Atom[0].Chem_Symbol, "Fe");
+    EXPECT_EQ(atoms.Atom[0].Thermal_Kind, "aniso");
+    const lkrn_atoms::Tensor6 u{0.01f, 0.02f, 0.03f, 0.006f, 0.005f, 0.004f};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(atoms.Atom[0].U[k], u[k]) << k;
+    EXPECT_EQ(atoms.Atom[1].Label, "C1");
+    EXPECT_FLOAT_EQ(atoms.Atom[1].Occ, 0.0f);
+    EXPECT_EQ(atoms.Atom[2].Label, "C2");
+    EXPECT_FLOAT_EQ(atoms.Atom[2].Ueq, 0.02f);
+    EXPECT_FALSE(sf::ERR_Form);
+}
+
+TEST(ShelxAtoms, AtomsThatCannotBeReadAreDroppedAndReported) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char *mess;
+        int line;
+    };
+    const Case cases[] = {
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "X1 4 0.1 0.2 0.3 11 0.02"}),
+         " => Atom X1: scattering type 4 is not on the SFAC line", 2},
+        {lines_of({"X0 0 0.1 0.2 0.3 11 0.02", "C1 1 0.1 0.2 0.3 11 0.02"}),
+         " => Atom X0: scattering type 0 is not on the SFAC line", 1},
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "C2 1 0.1 0.2 0.3 11 0.01 0.02 ="}),
+         " => Atom C2: no line with U33 U23 U13 U12", 2},
+    };
+    for (const Case &c : cases) {
+        const auto atoms = atoms_of(c.lines, {1.0f}, cubic(5.0f));
+        EXPECT_EQ(atoms.Natoms, 1) << c.mess;
+        EXPECT_EQ(atoms.Atom[0].Label, "C1");
+        EXPECT_TRUE(sf::ERR_Form);
+        EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
+        EXPECT_EQ(sf::ERR_Form_Place.line, c.line);
+    }
+}
+
+TEST(ShelxStructure, LattTable) {
+    using sf::detail::shelx_operator_texts;
+    const std::vector<std::string> none;
+    const std::vector<std::string> one = {"-X,1/2+Y,1/2-Z"};
+    EXPECT_EQ(shelx_operator_texts(none, 1), (std::vector<std::string>{"-X,-Y,-Z"}));
+    EXPECT_TRUE(shelx_operator_texts(none, -1).empty());
+    EXPECT_EQ(shelx_operator_texts(one, -7),
+              (std::vector<std::string>{"-X,1/2+Y,1/2-Z", "X+1/2,Y+1/2,Z"}));
+    EXPECT_EQ(shelx_operator_texts(one, 4),
+              (std::vector<std::string>{"-X,1/2+Y,1/2-Z", "-X,-Y,-Z", "X,Y+1/2,Z+1/2",
+                                        "X+1/2,Y,Z+1/2", "X+1/2,Y+1/2,Z"}));
+    EXPECT_EQ(shelx_operator_texts(none, -3),
+              (std::vector<std::string>{"X+2/3,Y+1/3,Z+1/3", "X+1/3,Y+2/3,Z+2/3"}));
+    EXPECT_EQ(shelx_operator_texts(none, -2), (std::vector<std::string>{"X+1/2,Y+1/2,Z+1/2"}));
+    EXPECT_EQ(shelx_operator_texts(none, -5), (std::vector<std::string>{"X,Y+1/2,Z+1/2"}));
+    EXPECT_EQ(shelx_operator_texts(none, -6), (std::vector<std::string>{"X+1/2,Y,Z+1/2"}));
+    EXPECT_TRUE(shelx_operator_texts(none, -8).empty());
+
+    // Without LATT the centre is added.
+    const Read r = read_shelx(lines_of({"CELL 0.7 5 6 7 90 100 90", "SFAC C", "C1 1 0.1 0.2 0.3"}));
+    EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Multiplicity, 2);
+}
+
+TEST(ShelxStructure, AgreesWithCctbxOnAnInstructionFile) {
+    const Reference ref = reference("p21c.ins");
+    ASSERT_EQ(ref.atoms.size(), 5u);
+    const Read r = read_shelx(file_lines("shelx/p21c.ins"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(r.cell.cell[k], ref.cell[static_cast<std::size_t>(k)], 1e-5);
+        EXPECT_NEAR(r.cell.ang[k], ref.cell[static_cast<std::size_t>(k + 3)], 1e-4);
+    }
+    EXPECT_FLOAT_EQ(r.cell.ang_std[1], 0.011f);
+    EXPECT_EQ(r.spg.Multiplicity, ref.order);
+    ASSERT_EQ(r.atoms.Natoms, 5);
+    for (std::size_t k = 0; k < ref.atoms.size(); ++k) {
+        const auto &a = r.atoms.Atom[k];
+        const auto &e = ref.atoms[k];
+        EXPECT_EQ(a.Label, e.label);
+        EXPECT_NEAR(a.X[0], e.x, 1e-6);
+        EXPECT_NEAR(a.X[1], e.y, 1e-6);
+        EXPECT_NEAR(a.X[2], e.z, 1e-6);
+        EXPECT_NEAR(a.Occ, e.occ, 1e-6) << e.label;
+        EXPECT_NEAR(a.Ueq, e.ueq, 2e-7) << e.label;
+        EXPECT_NEAR(a.Biso, 78.95683 * e.ueq, 2e-5) << e.label;
+        EXPECT_EQ(a.Mult, 4);
+    }
+    EXPECT_EQ(r.atoms.Atom[0].U_Kind, "beta");
+    EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "O");
+    EXPECT_EQ(r.atoms.Atom[3].Chem_Symbol, "H");
+}
+
+TEST(ShelxStructure, RealResultFileOfNaCl) {
+    const Reference ref = reference("NaCl.res");
+    const Read r = read_shelx(file_lines("shelx/NaCl.res"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_NEAR(r.cell.cell[0], ref.cell[0], 1e-6);
+    EXPECT_FLOAT_EQ(r.cell.cell_std[0], 0.000051f);
+    EXPECT_EQ(r.spg.Multiplicity, ref.order);
+    EXPECT_EQ(r.spg.Multiplicity, 192);
+    lkrn_crystallographic_symmetry::Space_Group_Type fm3m;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup("F m -3 m", fm3m);
+    EXPECT_EQ(r.spg.Multiplicity, fm3m.Multiplicity);
+    // The Q peaks after HKLF and END are no atoms.
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto &a = r.atoms.Atom[k];
+        EXPECT_EQ(a.Label, ref.atoms[k].label);
+        EXPECT_NEAR(a.Occ, 0.02083f, 1e-6f);
+        EXPECT_NEAR(a.Occ, 4.0f / 192.0f, 1e-5f);
+        // cctbx gives the occupancy of the site, the library's is per general position.
+        EXPECT_NEAR(a.Occ * 192.0f / static_cast<float>(a.Mult), ref.atoms[k].occ, 1e-5);
+        EXPECT_EQ(a.Mult, 4);
+        EXPECT_NEAR(a.Ueq, ref.atoms[k].ueq, 1e-7);
+    }
+    EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "Cl");
+    EXPECT_EQ(r.atoms.Atom[1].Chem_Symbol, "Na");
+}
+
+TEST(ShelxStructure, Failures) {
+    // A title holding "cell" before CELL is taken as the CELL line.
+    Read r = read_shelx(
+        lines_of({"TITL cell test", "CELL 0.7 5 5 5 90 90 90", "SFAC C", "C1 1 0 0 0 11 0.01"}));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " No CELL line with the wavelength and six cell parameters");
+    EXPECT_EQ(r.atoms.Natoms, 0);
+    r = read_shelx(lines_of({"CELL 5 5 5 90 90 90", "SFAC C", "C1 1 0 0 0 11 0.01"}));
+    EXPECT_EQ(sf::ERR_Form_Mess, " No CELL line with the wavelength and six cell parameters");
+
+    std::vector<std::string> many = {"CELL 0.7 5 5 5 90 90 90", "LATT -1"};
+    for (int k = 0; k < 193; ++k)
+        many.push_back("SYMM X,Y,Z");
+    r = read_shelx(many);
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => Too many symmetry operators: room for 192");
+
+    r = read_shelx(lines_of(
+        {"CELL 0.7 5 5 5 90 90 90", "SFAC A B C D E F G H I J K L M N O P", "C1 1 0 0 0 11 0.01"}));
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => Too many SFAC names: room for 15");
+    EXPECT_EQ(r.atoms.Natoms, 1);
+}
+
+TEST(ShelxItems, StartLineCarriedFromSearchToSearch) {
+    const auto lines = file_lines("shelx/p21c.ins");
+    const int last = static_cast<int>(lines.size());
+    int start = 1;
+    std::string title;
+    sf::Read_Shelx_Title(lines, start, last, title);
+    EXPECT_EQ(title, "test in P2(1)/c");
+    std::array<float, 6> cell{}, esd{};
+    float wave = 0.0f;
+    int z = 0;
+    sf::Read_Shelx_Cell(lines, start, last, cell, &esd, &wave, &z);
+    EXPECT_FLOAT_EQ(wave, 0.71073f);
+    EXPECT_FLOAT_EQ(cell[4], 104.5f);
+    EXPECT_FLOAT_EQ(esd[0], 0.0012f);
+    EXPECT_EQ(z, 4);
+    EXPECT_EQ(start, 3);
+    int latt = 0;
+    sf::Read_Shelx_Latt(lines, start, last, latt);
+    EXPECT_EQ(latt, 1);
+    std::array<std::string, 4> ops;
+    int nops = 0;
+    sf::Read_Shelx_Symm(lines, start, last, nops, ops);
+    EXPECT_EQ(nops, 1);
+    EXPECT_EQ(ops[0], "-X,1/2+Y,1/2-Z");
+    EXPECT_EQ(start, 6);
+    std::array<std::string, 15> names;
+    std::array<float, 15> unit{};
+    int nel = 0;
+    sf::Read_Shelx_Sfac_Unit(lines, start, last, nel, names, unit);
+    EXPECT_EQ(nel, 3);
+    EXPECT_EQ(names[2], "O");
+    EXPECT_FLOAT_EQ(unit[1], 12.0f);
+    std::array<float, 10> fv{};
+    int nfv = 0;
+    sf::Read_Shelx_Fvar(lines, start, last, nfv, fv);
+    EXPECT_EQ(nfv, 2);
+    EXPECT_FLOAT_EQ(fv[1], 0.6f);
+    EXPECT_FLOAT_EQ(fv[2], 0.0f);
+    // A keyword before the start line is no longer found.
+    sf::Read_Shelx_Latt(lines, start, last, latt);
+    EXPECT_EQ(latt, 1);
+    std::array<std::string, 1> small;
+    start = 1;
+    sf::Read_Shelx_Symm(lines_of({"SYMM -X,Y,Z", "SYMM X,-Y,Z"}), start, 2, nops, small);
+    EXPECT_EQ(nops, 1);
+    EXPECT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, " => Too many SYMM lines for the operator list: room for 1");
+    // No FVAR: count 1, every entry 1.
+    start = 1;
+    sf::Read_Shelx_Fvar(lines_of({"SFAC C"}), start, 1, nfv, fv);
+    EXPECT_EQ(nfv, 1);
+    EXPECT_FLOAT_EQ(fv[5], 1.0f);
+}
+
+} // namespace
