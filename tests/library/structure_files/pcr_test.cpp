@@ -1,0 +1,188 @@
+// Control-file phase reader: phases of both layouts, cell, symbol, isotropic and
+// anisotropic atoms, and each failure with its text.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/structure_files/structure_files.h"
+#include "sfiles_test_util.h"
+
+namespace {
+
+namespace sf = lkrn_structure_files;
+using sf_test::lines_of;
+
+struct Read {
+    sf::Cell_Type cell;
+    sf::Space_Group_Type spg;
+    sf::Atom_List_Type atoms;
+};
+
+Read read_pcr(const std::vector<std::string> &lines, std::optional<int> phase = std::nullopt) {
+    Read r;
+    sf_test::reset();
+    sf::Read_Pcr_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms,
+                           std::nullopt, phase);
+    return r;
+}
+
+std::vector<std::string> pcr_file(const std::string &name) {
+    sf::File_List_Type list;
+    sf_test::reset();
+    sf::File_To_FileList(sf_test::data_path("pcr/" + name), list);
+    std::vector<std::string> lines;
+    for (const std::string &l : list.line)
+        lines.push_back(l.substr(0, 132));
+    return lines;
+}
+
+// Replaces the first line that starts with head.
+std::vector<std::string> with_line(std::vector<std::string> lines, const std::string &head,
+                                   const std::string &by) {
+    for (std::string &l : lines)
+        if (l.compare(0, head.size(), head) == 0) {
+            l = by;
+            break;
+        }
+    return lines;
+}
+
+std::vector<std::string> without_comments(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    for (const std::string &l : lines)
+        if (l.find('!') != 0)
+            out.push_back(l);
+    return out;
+}
+
+TEST(PcrStructure, OnePhaseOfTheExample) {
+    const Read r = read_pcr(pcr_file("pbso4n.pcr"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_FLOAT_EQ(r.cell.cell[0], 8.48f);
+    EXPECT_FLOAT_EQ(r.cell.cell[2], 6.958f);
+    EXPECT_EQ(r.spg.Number, 62);
+    EXPECT_EQ(r.spg.Multiplicity, 8);
+    ASSERT_EQ(r.atoms.Natoms, 5);
+    const auto &pb = r.atoms.Atom[0];
+    EXPECT_EQ(pb.Label, "Pb");
+    EXPECT_EQ(pb.Chem_Symbol, "Pb");
+    EXPECT_FLOAT_EQ(pb.X[0], 0.1882f);
+    EXPECT_FLOAT_EQ(pb.Biso, 0.78957f);
+    // The occupancy is kept as written beside the multiplicity of its site.
+    EXPECT_FLOAT_EQ(pb.Occ, 0.5f);
+    EXPECT_EQ(pb.Mult, 4);
+    EXPECT_EQ(pb.Thermal_Kind, "isotr");
+    EXPECT_EQ(pb.U_Kind, "beta");
+    EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
+    EXPECT_EQ(r.atoms.Atom[4].Mult, 8);
+}
+
+TEST(PcrStructure, TwoPhasesAndAnAnisotropicAtom) {
+    const auto lines = pcr_file("two_phases.pcr");
+    Read r = read_pcr(lines, 1);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, 5);
+    const auto &o1 = r.atoms.Atom[2];
+    EXPECT_EQ(o1.Label, "O1");
+    EXPECT_EQ(o1.Thermal_Kind, "aniso");
+    EXPECT_FLOAT_EQ(o1.U[0], 0.0021f);
+    EXPECT_FLOAT_EQ(o1.U[5], 0.0003f);
+    // The atoms after the beta and codes lines still read.
+    EXPECT_EQ(r.atoms.Atom[3].Label, "O2");
+    EXPECT_FLOAT_EQ(r.atoms.Atom[3].X[2], 0.543f);
+    EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
+
+    r = read_pcr(lines, 2);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_FLOAT_EQ(r.cell.cell[0], 5.431f);
+    EXPECT_EQ(r.spg.Number, 227);
+    ASSERT_EQ(r.atoms.Natoms, 1);
+    EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "Si");
+    EXPECT_EQ(r.atoms.Atom[0].Mult, 8);
+}
+
+TEST(PcrStructure, SymbolLabelsAndTypes) {
+    auto lines = pcr_file("pbso4n.pcr");
+    lines = with_line(lines, "P n m a", "P n m a          <--Space group symbol");
+    lines = with_line(lines, "Pb     Pb",
+                      "Pb_label_of_more_than_twenty O2-  0.18820  0.25000  0.16700  0.78957   "
+                      "0.50000   0   0   0    0");
+    const Read r = read_pcr(lines);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.HM_Symbol, "P n m a");
+    EXPECT_EQ(r.atoms.Atom[0].Label, "Pb_label_of_more_tha");
+    EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "O");
+}
+
+TEST(PcrStructure, SinglePatternLayout) {
+    const auto lines =
+        lines_of({"Title of an older file", "!Job Npr Nph Nba Nex Nsc Nor Dum",
+                  "   1   7   1   0   0   0   0   0", "!  Data for PHASE number:   1", "Silicon",
+                  "!Nat Dis", "   1   0", "F d -3 m                 <--Space group symbol",
+                  "!Atom   Typ       X        Y        Z     Biso       Occ",
+                  "Si     Si       0.12500  0.12500  0.12500  0.50000   0.04167   "
+                  "0   0   0    0",
+                  "                   0.00     0.00     0.00     0.00      0.00",
+                  "!     a          b         c        alpha      beta       gamma",
+                  "   5.431000   5.431000   5.431000  90.000000  90.000000  "
+                  "90.000000"});
+    const Read r = read_pcr(lines);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_FLOAT_EQ(r.cell.cell[1], 5.431f);
+    ASSERT_EQ(r.atoms.Natoms, 1);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 0.04167f);
+}
+
+TEST(PcrStructure, Failures) {
+    const auto lines = pcr_file("pbso4n.pcr");
+    struct Case {
+        std::vector<std::string> lines;
+        int phase;
+        const char *mess;
+    };
+    auto no_symbol = with_line(lines, "P n m a", "        <--Space group symbol");
+    auto no_space_line = with_line(lines, "P n m a", "P n m a");
+    auto short_cell =
+        with_line(lines, "   8.480000", "   8.480000   5.398000   6.958000  90.000000  90.000000");
+    auto many_atoms =
+        with_line(lines, "   5   0   0", "   7   0   0   0   0   0   0    1213.0 0 0");
+    auto many_phases =
+        with_line(lines, "   1   0   0   0   0   0   0", "  21   0   0   0   0   0   0");
+    auto two_phases =
+        with_line(lines, "   1   0   0   0   0   0   0", "   2   0   0   0   0   0   0");
+    std::vector<std::string> cut_aniso;
+    for (const std::string &l : pcr_file("two_phases.pcr")) {
+        cut_aniso.push_back(l);
+        if (l.compare(0, 3, "O1 ") == 0)
+            break;
+    }
+    cut_aniso =
+        with_line(cut_aniso, "   2   0   0   0   0   0   0", "   1   0   0   0   0   0   0");
+    const Case cases[] = {
+        {without_comments(lines), 1,
+         " No Phase information was found in this PCR file. Please, check it!"},
+        {two_phases, 1, " Locating Phases failed in this PCR. Please, check it!"},
+        {many_phases, 1, " => Too many phases in this file"},
+        {lines, 2, " => Phase number out of range (1 to 1): 2"},
+        {lines, 0, " => Phase number out of range (1 to 1): 0"},
+        {short_cell, 1, " => Problems reading Cell Parameters on PCR file"},
+        {no_symbol, 1, " => Problems reading Space group on PCR file"},
+        {no_space_line, 1, " => Problems reading Space group on PCR file"},
+        {many_atoms, 1, " => Only 5 of 7 atoms were found on PCR file"},
+        {cut_aniso, 1, " => Atom O1: no line with its betas on PCR file"},
+    };
+    for (const Case &c : cases) {
+        const Read r = read_pcr(c.lines, c.phase);
+        EXPECT_TRUE(sf::ERR_Form) << c.mess;
+        EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
+    }
+    // A "!Nat" count beyond the atom lines keeps the atoms read, not the profile lines.
+    const Read r = read_pcr(many_atoms);
+    ASSERT_EQ(r.atoms.Natoms, 5);
+    EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
+    const Read a = read_pcr(cut_aniso);
+    EXPECT_EQ(a.atoms.Natoms, 2);
+}
+
+} // namespace
