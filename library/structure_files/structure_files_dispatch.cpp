@@ -183,7 +183,8 @@ void Locate_Cif_Blocks(std::string_view filename, int &n, std::span<std::string>
     }
     const int nl = static_cast<int>(raw.size());
     for (int i = 1; i <= nl; ++i) {
-        std::string_view l = trim_left(cut(raw[static_cast<std::size_t>(i - 1)], Cif_Block_Line));
+        const std::string line = cut(raw[static_cast<std::size_t>(i - 1)], Cif_Block_Line);
+        std::string_view l = trim_left(line);
         if (lkrn_text::trim(l).empty() || l[0] == '#' || l.find("data_global") != l.npos)
             continue;
         if (l.compare(0, 5, "data_") != 0)
