@@ -81,7 +81,33 @@ const char *const Pieces[] = {"'",
                               "R -3 m R",
                               "Fe3+",
                               "\xe9",
-                              "0 0 0"};
+                              "0 0 0",
+                              "CELL 0.71 5 5 5 90 90 90",
+                              "ZERR",
+                              "LATT",
+                              "LATT -7",
+                              "SYMM",
+                              "SFAC",
+                              "UNIT",
+                              "FVAR",
+                              "HKLF",
+                              "END",
+                              "=",
+                              "-21.0",
+                              "31.5",
+                              "-1.2",
+                              "C1 1 0.1 0.2 0.3 11 0.01 0.02 =",
+                              "!Nph",
+                              "!Nat",
+                              "NPATT ",
+                              "<--Space",
+                              "Data for PHASE",
+                              "!Atom   Typ",
+                              "alpha gamma",
+                              "MOLE",
+                              "MOLEX 2 m C",
+                              "XYZ_FRAME",
+                              "XYZ_FRAME 0.5 0 0 0 0.5 0 0 0 0"};
 
 std::string mutate(std::string l, std::mt19937 &rng) {
     std::uniform_int_distribution<int> kind(0, 7);
@@ -176,6 +202,28 @@ void run_readers(const std::vector<std::string> &lines, std::mt19937 &rng) {
     sf::Read_Cif_Title(lines, f, b, text);
     f = a;
     sf::Read_Cif_Z(lines, f, b, count);
+    sf::Read_Shelx_Structure(lines, n, cell, spg, atoms);
+    sf::Read_Pcr_Structure(lines, n, cell, spg, atoms, std::nullopt, phase);
+    f = a;
+    sf::Read_Shelx_Title(lines, f, b, text);
+    sf::Read_Shelx_Cell(lines, f, b, six, &six, &x, &count);
+    sf::Read_Shelx_Latt(lines, f, b, count);
+    sf::Read_Shelx_Symm(lines, f, b, count, ops);
+    sf::Read_Shelx_Sfac_Unit(lines, f, b, count, sym, cnt);
+    std::array<float, 3> fv{};
+    sf::Read_Shelx_Fvar(lines, f, b, count, fv);
+    sf::Read_Shelx_Atoms(lines, a, b, 7, fv, std::span<const std::string>(sym.data(), 2), cell,
+                         atoms);
+    sf::Molecular_Crystal_Type mc;
+    mc.cell = cell;
+    sf::Read_LKF_Molecular_Crystal(lines, n, mc, phase);
+    const char *modes[] = {"cif", "pcr", "res", "lkf"};
+    const char *mode = modes[std::uniform_int_distribution<int>(0, 3)(rng)];
+    sf::File_List_Type list;
+    list.nlines = n;
+    list.line = lines;
+    sf::Read_Structure_File("not read", cell, spg, atoms, mode, phase, &info, &list);
+    sf::Read_Structure_File_Mol("not read", mc, mode, phase, &info, &list);
     for (int i = 1; i <= std::min(n, 3); ++i) {
         std::string l = lines[static_cast<std::size_t>(i - 1)];
         sf::Read_Cell_Line(l, six);
@@ -193,7 +241,8 @@ TEST(StructureReaders, MutatedLinesOfRealFiles) {
     for (const char *name :
          {"cif/corundum_AMCSD_0009325.cif", "cif/quartz_AMCSD_0000789.cif",
           "cif/rutile_AMCSD_0019092.cif", "cif/PbSO4-Wyckoff.cif", "cif/NAC.cif", "cif/CaF2.cif",
-          "cif/LaMnO3.cif", "cif/NaCl.cif", "pbso4_two_phases.lkf"})
+          "cif/LaMnO3.cif", "cif/NaCl.cif", "pbso4_two_phases.lkf", "shelx/NaCl.res",
+          "shelx/p21c.ins", "pcr/pbso4n.pcr", "pcr/two_phases.pcr", "molecular.lkf"})
         files.push_back(file_lines(name));
     std::mt19937 rng(20260307u);
     long mutated = 0;
