@@ -3,6 +3,9 @@
 // process (--benchmark_filter=.../1000$) so that the peak belongs to that size.
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,5 +74,65 @@ void BM_Read_Cif_Structure(benchmark::State &state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Read_Cif_Structure)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A SHELX result file of natoms anisotropic atoms (two lines each).
+std::vector<std::string> generated_res(int natoms) {
+    std::vector<std::string> l = {"TITL generated",
+                                  "CELL 0.71073 40.123 41.456 42.789 90 101.5 90",
+                                  "ZERR 4 0.002 0.003 0.004 0 0.1 0",
+                                  "LATT 1",
+                                  "SYMM -X,1/2+Y,1/2-Z",
+                                  "SFAC C H",
+                                  "UNIT 100 100",
+                                  "FVAR 1.0 0.5"};
+    for (int i = 0; i < natoms; ++i) {
+        const double x = (i % 97) / 97.0, y = (i % 89) / 89.0, z = (i % 83) / 83.0;
+        l.push_back("C" + std::to_string(i % 1000) + " 1 " + fixed(x) + " " + fixed(y) + " " +
+                    fixed(z) + " 11.00000 0.0210 0.0220 =");
+        l.push_back("    0.0230 0.0010 0.0020 0.0030");
+    }
+    l.insert(l.end(), {"HKLF 4", "END"});
+    return l;
+}
+
+std::string write_temp(const std::string &name, const std::vector<std::string> &lines) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream out(path);
+    for (const std::string &l : lines)
+        out << l << '\n';
+    return path;
+}
+
+// The common entry, from the file: reading the lines and the structure.
+void read_file_bench(benchmark::State &state, const std::string &path, const char *mode) {
+    sf::Cell_Type cell;
+    sf::Space_Group_Type spg;
+    sf::Atom_List_Type atoms;
+    for (auto _ : state) {
+        sf::Read_Structure_File(path, cell, spg, atoms, mode);
+        benchmark::DoNotOptimize(atoms.Natoms);
+    }
+    if (sf::ERR_Form || atoms.Natoms != state.range(0))
+        state.SkipWithError("the generated file did not read");
+    std::remove(path.c_str());
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+    state.counters["us_per_atom"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Read_Structure_File_Res(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    read_file_bench(state, write_temp("latkern_bench.res", generated_res(n)), "res");
+}
+BENCHMARK(BM_Read_Structure_File_Res)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Read_Structure_File_Cif(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    read_file_bench(state, write_temp("latkern_bench.cif", generated_cif(n)), "CIF");
+}
+BENCHMARK(BM_Read_Structure_File_Cif)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -255,4 +255,21 @@ void Locate_Cif_Blocks(std::string_view filename, int &n, std::span<std::string>
 void Locate_Pcr_Phases(std::string_view filename, int &n, std::span<std::string> names,
                        std::span<Block_Range> ranges);
 
+// ---------------------------------------------------------------------------
+// LKF writers
+// ---------------------------------------------------------------------------
+// The writers write on a unit the caller has opened (6: standard output) and
+// report a failed write through the error pair.
+void Write_LKF(int unit, const Cell_Type &cell, const Space_Group_Type &spg,
+               const Atom_List_Type &atoms, std::optional<std::string_view> title = std::nullopt);
+// The atom table only; the converted anisotropic comment lines need the cell.
+void Write_LKF_Atoms(const Atom_List_Type &atoms, std::optional<int> unit = std::nullopt,
+                     const Cell_Type *cell = nullptr);
+void Write_LKF_Atoms_2(const Molecular_Crystal_Type &crystal,
+                       std::optional<int> unit = std::nullopt);
+void Write_LKF_Molecular_Crystal(int unit, const Molecular_Crystal_Type &crystal,
+                                 std::optional<std::string_view> title = std::nullopt);
+void Write_LKF_Molecules(const Molecular_Crystal_Type &crystal,
+                         std::optional<int> unit = std::nullopt);
+
 } // namespace lkrn_structure_files

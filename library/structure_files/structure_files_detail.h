@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,5 +92,23 @@ std::vector<std::string> shelx_operator_texts(std::span<const std::string> symm,
 // at most max_phases).
 int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
                std::vector<std::string> *names = nullptr, std::size_t max_phases = 20);
+
+// ------------------------------------------------------------ writers
+
+// A value and its deviation as the setnum_std text in a field of width columns;
+// a text that fills the field is kept whole with one blank after it.
+std::string value_field(float value, float sigma, std::size_t width);
+
+// Records of the LKF writers on one unit; the first failed write is reported.
+struct Lkf_Writer {
+    int unit = 6;
+    bool failed = false;
+    bool put(std::string_view record);
+    // TITLE, comments, Cell and Spgr lines (SYMM lines for a group without symbol).
+    void header(const Cell_Type &cell, const Space_Group_Type &spg,
+                std::optional<std::string_view> title);
+    // The atom table; the converted lines only with a cell.
+    void atoms(std::span<const Atom_Type> list, const Cell_Type *cell, bool no_atoms_line);
+};
 
 } // namespace lkrn_structure_files::detail
