@@ -272,4 +272,23 @@ void Write_LKF_Molecular_Crystal(int unit, const Molecular_Crystal_Type &crystal
 void Write_LKF_Molecules(const Molecular_Crystal_Type &crystal,
                          std::optional<int> unit = std::nullopt);
 
+// ---------------------------------------------------------------------------
+// SHELX and CIF writers
+// ---------------------------------------------------------------------------
+// The writers open the named file themselves (on the unit that already holds it,
+// else on a free one) and report a failure through the error pair.
+
+// method: 0 Patterson, 1 direct methods, 2 least squares with the atoms. The file
+// stays open on its unit after END.
+void Write_Shelx_Template(std::string_view filename, int method, std::string_view title,
+                          float lambda, int z, const Cell_Type &cell, const Space_Group_Type &spg,
+                          const Atom_List_Type &atoms);
+// kind 0: single-crystal submission form, 1: powder form, 2 and above: the
+// structural data only.
+void Write_Cif_Template(std::string_view filename, int kind, std::string_view block,
+                        const Cell_Type &cell, const Space_Group_Type &spg,
+                        const Atom_List_Type &atoms);
+// The powder-profile block template; block 0 writes no number.
+void Write_Cif_Powder_Profile(std::string_view filename, int block);
+
 } // namespace lkrn_structure_files

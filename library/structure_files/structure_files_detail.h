@@ -99,11 +99,23 @@ int pcr_phases(Lines lines, std::size_t width, std::vector<int> &first_lines,
 // a text that fills the field is kept whole with one blank after it.
 std::string value_field(float value, float sigma, std::size_t width);
 
-// Records of the LKF writers on one unit; the first failed write is reported.
-struct Lkf_Writer {
+// Records on one unit; the first failed write is reported through the error pair
+// and later records are dropped.
+struct Record_Writer {
     int unit = 6;
     bool failed = false;
     bool put(std::string_view record);
+    // Closes the unit; false when a write or the close failed.
+    bool close();
+};
+
+// The unit on which a writer writes the named file anew: the unit that already
+// holds it, else fallback when free, else a free unit; -1, with the error pair
+// set, when the file cannot be opened.
+int open_for_writing(std::string_view filename, int fallback);
+
+// Records of the LKF writers.
+struct Lkf_Writer : Record_Writer {
     // TITLE, comments, Cell and Spgr lines (SYMM lines for a group without symbol).
     void header(const Cell_Type &cell, const Space_Group_Type &spg,
                 std::optional<std::string_view> title);

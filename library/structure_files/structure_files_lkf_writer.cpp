@@ -45,17 +45,6 @@ std::string value_field(float value, float sigma, std::size_t width) {
     return fit(t, width);
 }
 
-bool Lkf_Writer::put(std::string_view record) {
-    if (failed)
-        return false;
-    if (lkrn_runtime::write_record(unit, record) != 0) {
-        failed = true;
-        set_error(" => Error writing on unit " + lkrn_runtime::int_text(unit), 0, "write");
-        return false;
-    }
-    return true;
-}
-
 void Lkf_Writer::header(const Cell_Type &cell, const Space_Group_Type &spg,
                         std::optional<std::string_view> title) {
     if (title)
@@ -221,26 +210,30 @@ void molecule_block(detail::Lkf_Writer &out, const mo::Molecule_Type &m) {
 void Write_LKF(int unit, const Cell_Type &cell, const Space_Group_Type &spg,
                const Atom_List_Type &atoms, std::optional<std::string_view> title) {
     init_err_form();
-    detail::Lkf_Writer out{unit};
+    detail::Lkf_Writer out;
+    out.unit = unit;
     out.header(cell, spg, title);
     out.atoms(listed(atoms), &cell, true);
 }
 
 void Write_LKF_Atoms(const Atom_List_Type &atoms, std::optional<int> unit, const Cell_Type *cell) {
     init_err_form();
-    detail::Lkf_Writer out{unit.value_or(6)};
+    detail::Lkf_Writer out;
+    out.unit = unit.value_or(6);
     out.atoms(listed(atoms), cell, true);
 }
 
 void Write_LKF_Atoms_2(const Molecular_Crystal_Type &crystal, std::optional<int> unit) {
     init_err_form();
-    detail::Lkf_Writer out{unit.value_or(6)};
+    detail::Lkf_Writer out;
+    out.unit = unit.value_or(6);
     out.atoms(free_atoms(crystal), &crystal.cell, true);
 }
 
 void Write_LKF_Molecules(const Molecular_Crystal_Type &crystal, std::optional<int> unit) {
     init_err_form();
-    detail::Lkf_Writer out{unit.value_or(6)};
+    detail::Lkf_Writer out;
+    out.unit = unit.value_or(6);
     out.atoms(free_atoms(crystal), &crystal.cell, false);
     const std::size_t n =
         std::min(crystal.mol.size(), static_cast<std::size_t>(std::max(crystal.n_mol, 0)));
@@ -251,7 +244,8 @@ void Write_LKF_Molecules(const Molecular_Crystal_Type &crystal, std::optional<in
 void Write_LKF_Molecular_Crystal(int unit, const Molecular_Crystal_Type &crystal,
                                  std::optional<std::string_view> title) {
     init_err_form();
-    detail::Lkf_Writer out{unit};
+    detail::Lkf_Writer out;
+    out.unit = unit;
     out.header(crystal.cell, crystal.spg, title);
     if (out.failed)
         return;
