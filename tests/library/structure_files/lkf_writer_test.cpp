@@ -236,6 +236,22 @@ TEST(LkfWriter, GroupBuiltFromOperatorsComesBack) {
     EXPECT_EQ(out.spg.SymopSymb, in.spg.SymopSymb);
 }
 
+TEST(LkfWriter, FreeAtomsOfAMolecularCrystal) {
+    sf::Molecular_Crystal_Type c;
+    auto lines = written([&](int u) { sf::Write_LKF_Atoms_2(c, u); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"!  No atoms ..."}));
+    c.cell = silicon_cell();
+    c.n_free = 1;
+    c.atm = {iron()};
+    c.atm[0].Thermal_Kind = "aniso";
+    c.atm[0].U_Kind = "beta";
+    c.atm[0].U = {0.004f, 0.004f, 0.004f, 0.0f, 0.0f, 0.0f};
+    lines = written([&](int u) { sf::Write_LKF_Atoms_2(c, u); });
+    ASSERT_EQ(lines.size(), 4u);
+    // The crystal's own cell converts the betas: 0.004 a^2 / (2 pi^2) = 0.0059771.
+    EXPECT_EQ(lines[3].substr(0, 21), "!U_ij   0.00598      ");
+}
+
 TEST(LkfWriter, FailedWriteIsReported) {
     sf::Atom_List_Type none;
     sf::Write_LKF_Atoms(none, 77);
