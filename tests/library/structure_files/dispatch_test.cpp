@@ -138,7 +138,10 @@ TEST_F(TempFiles, EmptyAndMissingFiles) {
         Read r;
         r.atoms.Natoms = 3;
         r.spg.Multiplicity = 4;
+        r.cell.cell[0] = 3.0f;
         sf::Read_Structure_File(name, r.cell, r.spg, r.atoms, "CIF");
+        // The cell is the caller's until a reader sets it.
+        EXPECT_FLOAT_EQ(r.cell.cell[0], 3.0f);
         EXPECT_TRUE(sf::ERR_Form);
         EXPECT_EQ(sf::ERR_Form_Mess, "The file " + name + " contains nothing");
         EXPECT_EQ(r.atoms.Natoms, 0);
