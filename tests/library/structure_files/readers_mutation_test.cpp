@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 #include "sfiles_test_util.h"
 
@@ -146,6 +148,8 @@ std::string mutate(std::string l, std::mt19937 &rng) {
     return l;
 }
 
+constexpr int Text_Unit = 91;
+
 void run_readers(const std::vector<std::string> &lines, std::mt19937 &rng) {
     const int n = static_cast<int>(lines.size());
     std::uniform_int_distribution<int> any(-1, n + 2);
@@ -224,6 +228,11 @@ void run_readers(const std::vector<std::string> &lines, std::mt19937 &rng) {
     list.line = lines;
     sf::Read_Structure_File("not read", cell, spg, atoms, mode, phase, &info, &list);
     sf::Read_Structure_File_Mol("not read", mc, mode, phase, &info, &list);
+    // Whatever was read can be written.
+    lkrn_runtime::open_text_unit(Text_Unit);
+    sf::Write_LKF(Text_Unit, cell, spg, atoms, "t");
+    sf::Write_LKF_Molecular_Crystal(Text_Unit, mc);
+    lkrn_runtime::close_unit(Text_Unit);
     for (int i = 1; i <= std::min(n, 3); ++i) {
         std::string l = lines[static_cast<std::size_t>(i - 1)];
         sf::Read_Cell_Line(l, six);
