@@ -1,0 +1,352 @@
+#include "library/structure_factors/structure_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/structure_factors/structure_factors_detail.h"
+
+namespace lkrn_structure_factors {
+
+namespace {
+
+using std::size_t;
+
+const Structure_Factor_Tables_Type &tables() {
+    return Structure_Factor_Tables;
+}
+
+// The tables must belong to lists of these sizes; anything else would read outside them.
+bool tables_match(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
+                  const Space_Group_Type *Grp) {
+    const Structure_Factor_Tables_Type &T = tables();
+    if (!T.Tables_Ready) {
+        detail::set_error("The structure-factor tables are not set up");
+        return false;
+    }
+    if (detail::natoms(Atm) != T.Natoms) {
+        detail::set_error("The atom list does not match the structure-factor tables: " +
+                          lkrn_runtime::int_text(detail::natoms(Atm)) + " atoms instead of " +
+                          lkrn_runtime::int_text(T.Natoms));
+        return false;
+    }
+    if (detail::nrefs(Reflex) != T.Nref) {
+        detail::set_error("The reflection list does not match the structure-factor tables: " +
+                          lkrn_runtime::int_text(detail::nrefs(Reflex)) +
+                          " reflections instead of " + lkrn_runtime::int_text(T.Nref));
+        return false;
+    }
+    if (Grp && detail::num_ops(*Grp) != T.NumOps) {
+        detail::set_error("The space group does not match the structure-factor tables: " +
+                          lkrn_runtime::int_text(detail::num_ops(*Grp)) + " operators instead of " +
+                          lkrn_runtime::int_text(T.NumOps));
+        return false;
+    }
+    return true;
+}
+
+// exp(2 pi i n x_m) for n = -m..m of atom j, into the column j of each axis table.
+void fill_powers(int j, const Atom_Type &a) {
+    detail::List_Work &w = detail::Work;
+    const auto na = static_cast<size_t>(tables().Natoms);
+    const int ms[3] = {w.mx, w.my, w.mz};
+    double *re[3] = {w.pxr.data(), w.pyr.data(), w.pzr.data()};
+    double *im[3] = {w.pxi.data(), w.pyi.data(), w.pzi.data()};
+    for (int ax = 0; ax < 3; ++ax) {
+        const int m = ms[ax];
+        const double x = a.X[static_cast<size_t>(ax)];
+        for (int n = -m; n <= m; ++n) {
+            const double ph = detail::Two_Pi * (static_cast<double>(n) * x);
+            const size_t e = static_cast<size_t>(n + m) * na + static_cast<size_t>(j);
+            re[ax][e] = std::cos(ph);
+            im[ax][e] = std::sin(ph);
+        }
+    }
+}
+
+double aniso_factor(const Atom_Type &a, const Vec3i &hr) {
+    const double p = hr[0], q = hr[1], l = hr[2];
+    const auto &b = a.U;
+    return std::exp(-(b[0] * p * p + b[1] * q * q + b[2] * l * l + 2.0 * b[3] * p * q +
+                      2.0 * b[4] * p * l + 2.0 * b[5] * q * l));
+}
+
+// Per-atom sums over the operators for every atom of reflection r, in Work.accr/acci. The
+// exponentials come from the atoms' power tables, so the inner loop runs over atoms with
+// contiguous loads and no trigonometric call.
+void phase_sums_all_atoms(int r, const Atom_List_Type &Atm) {
+    const Structure_Factor_Tables_Type &T = tables();
+    detail::List_Work &w = detail::Work;
+    const int na = T.Natoms, no = T.NumOps;
+    double *__restrict accr = w.accr.data();
+    double *__restrict acci = w.acci.data();
+    for (int j = 0; j < na; ++j)
+        accr[j] = acci[j] = 0.0;
+    const bool any_aniso = !w.aniso.empty();
+    for (int k = 0; k < no; ++k) {
+        const size_t e = static_cast<size_t>(k) + static_cast<size_t>(no) * r;
+        const Vec3i &hr = T.HR[e];
+        const double tr = w.tre[e], ti = w.tim[e];
+        const size_t ox = static_cast<size_t>(hr[0] + w.mx) * na;
+        const size_t oy = static_cast<size_t>(hr[1] + w.my) * na;
+        const size_t oz = static_cast<size_t>(hr[2] + w.mz) * na;
+        const double *__restrict xr = w.pxr.data() + ox;
+        const double *__restrict xi = w.pxi.data() + ox;
+        const double *__restrict yr = w.pyr.data() + oy;
+        const double *__restrict yi = w.pyi.data() + oy;
+        const double *__restrict zr = w.pzr.data() + oz;
+        const double *__restrict zi = w.pzi.data() + oz;
+        if (!any_aniso) {
+            for (int j = 0; j < na; ++j) {
+                const double ur = xr[j] * yr[j] - xi[j] * yi[j];
+                const double ui = xr[j] * yi[j] + xi[j] * yr[j];
+                const double vr = ur * zr[j] - ui * zi[j];
+                const double vi = ur * zi[j] + ui * zr[j];
+                accr[j] += vr * tr - vi * ti;
+                acci[j] += vr * ti + vi * tr;
+            }
+        } else {
+            double *__restrict d = w.dan.data();
+            for (int j : w.aniso)
+                d[j] = aniso_factor(Atm.Atom[static_cast<size_t>(j)], hr);
+            for (int j = 0; j < na; ++j) {
+                const double ur = xr[j] * yr[j] - xi[j] * yi[j];
+                const double ui = xr[j] * yi[j] + xi[j] * yr[j];
+                const double vr = ur * zr[j] - ui * zi[j];
+                const double vi = ur * zi[j] + ui * zr[j];
+                accr[j] += d[j] * (vr * tr - vi * ti);
+                acci[j] += d[j] * (vr * ti + vi * tr);
+            }
+        }
+    }
+}
+
+// The sums over the operators of one atom j at every reflection.
+void phase_sums_one_atom(int j, const Atom_Type &a, int centred) {
+    Structure_Factor_Tables_Type &T = Structure_Factor_Tables;
+    detail::List_Work &w = detail::Work;
+    const auto na = static_cast<size_t>(T.Natoms);
+    const int no = T.NumOps;
+    const bool aniso = detail::is_aniso(a);
+    fill_powers(j, a);
+    for (int r = 0; r < T.Nref; ++r) {
+        double sr = 0.0, si = 0.0;
+        for (int k = 0; k < no; ++k) {
+            const size_t e = static_cast<size_t>(k) + static_cast<size_t>(no) * r;
+            const Vec3i &hr = T.HR[e];
+            const size_t ix = static_cast<size_t>(hr[0] + w.mx) * na + j;
+            const size_t iy = static_cast<size_t>(hr[1] + w.my) * na + j;
+            const size_t iz = static_cast<size_t>(hr[2] + w.mz) * na + j;
+            const double ur = w.pxr[ix] * w.pyr[iy] - w.pxi[ix] * w.pyi[iy];
+            const double ui = w.pxr[ix] * w.pyi[iy] + w.pxi[ix] * w.pyr[iy];
+            const double vr = ur * w.pzr[iz] - ui * w.pzi[iz];
+            const double vi = ur * w.pzi[iz] + ui * w.pzr[iz];
+            const double d = aniso ? aniso_factor(a, hr) : 1.0;
+            sr += d * (vr * w.tre[e] - vi * w.tim[e]);
+            si += d * (vr * w.tim[e] + vi * w.tre[e]);
+        }
+        const size_t t = static_cast<size_t>(j) + na * r;
+        T.Ajh[t] = static_cast<float>(sr);
+        T.Bjh[t] = centred == 2 ? 0.0f : static_cast<float>(si);
+    }
+}
+
+void thermal_one_atom(int j, const Atom_Type &a, const Reflection_List_Type &Reflex) {
+    Structure_Factor_Tables_Type &T = Structure_Factor_Tables;
+    const auto na = static_cast<size_t>(T.Natoms);
+    for (int r = 0; r < T.Nref; ++r) {
+        const float s = Reflex.Ref[static_cast<size_t>(r)].S;
+        T.TH[static_cast<size_t>(j) + na * r] = a.Occ * std::exp(-(s * s) * a.Biso);
+    }
+}
+
+float phase_degrees(double b, double a) {
+    double p = std::atan2(b, a) * 57.29577951308232;
+    if (p < 0.0)
+        p += 360.0;
+    float f = static_cast<float>(p);
+    if (f >= 360.0f)
+        f = 0.0f;
+    return f;
+}
+
+// The sums the mode asks for: absent, "XRA" and "ELE" X-rays, "NUC" and "NEU" neutrons, as
+// written (no change of case); any other mode leaves the reflections as they were.
+void run_sums(Reflection_List_Type &Reflex, const Atom_List_Type &Atm, int centred,
+              std::optional<std::string_view> Mode) {
+    const std::string_view m = Mode ? lkrn_text::trim_right(*Mode) : std::string_view("XRA");
+    if (m == "XRA" || m == "ELE")
+        Sum_Xray_Structure_Factors(Reflex, Atm, centred);
+    else if (m == "NUC" || m == "NEU")
+        Sum_Neutron_Structure_Factors(Reflex, Atm, centred);
+}
+
+} // namespace
+
+void Fill_Thermal_Table(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm) {
+    const Structure_Factor_Tables_Type &T = tables();
+    if (detail::natoms(Atm) != T.Natoms || detail::nrefs(Reflex) != T.Nref)
+        return;
+    for (int j = 0; j < T.Natoms; ++j)
+        thermal_one_atom(j, Atm.Atom[static_cast<size_t>(j)], Reflex);
+}
+
+void Fill_Atom_Phase_Tables(int Nref, const Atom_List_Type &Atm, const Space_Group_Type &Grp) {
+    Structure_Factor_Tables_Type &T = Structure_Factor_Tables;
+    detail::List_Work &w = detail::Work;
+    const int na = T.Natoms;
+    if (detail::natoms(Atm) != na || detail::num_ops(Grp) != T.NumOps ||
+        w.accr.size() != static_cast<size_t>(na))
+        return;
+    const int nr = std::min(std::max(Nref, 0), T.Nref);
+    std::fill(T.Ajh.begin(), T.Ajh.end(), 0.0f);
+    std::fill(T.Bjh.begin(), T.Bjh.end(), 0.0f);
+    w.aniso.clear();
+    std::fill(w.dan.begin(), w.dan.end(), 1.0);
+    for (int j = 0; j < na; ++j) {
+        const Atom_Type &a = Atm.Atom[static_cast<size_t>(j)];
+        fill_powers(j, a);
+        if (detail::is_aniso(a))
+            w.aniso.push_back(j);
+    }
+    const bool sine = Grp.Centre_Kind != 2;
+    for (int r = 0; r < nr; ++r) {
+        phase_sums_all_atoms(r, Atm);
+        float *__restrict A = T.Ajh.data() + static_cast<size_t>(na) * r;
+        float *__restrict B = T.Bjh.data() + static_cast<size_t>(na) * r;
+        for (int j = 0; j < na; ++j)
+            A[j] = static_cast<float>(w.accr[static_cast<size_t>(j)]);
+        if (sine)
+            for (int j = 0; j < na; ++j)
+                B[j] = static_cast<float>(w.acci[static_cast<size_t>(j)]);
+    }
+}
+
+void Calc_Structure_Factors(const Atom_List_Type &Atm, const Space_Group_Type &Grp,
+                            Reflection_List_Type &Reflex, std::optional<std::string_view> Mode,
+                            std::optional<float> Lambda) {
+    if (!tables().Tables_Ready) {
+        Init_Structure_Factors(Reflex, Atm, Grp, Mode, Lambda);
+        if (ERR_Struct_Factors)
+            return;
+    }
+    ERR_Struct_Factors = false;
+    if (!tables_match(Reflex, Atm, &Grp))
+        return;
+    Fill_Thermal_Table(Reflex, Atm);
+    Fill_Atom_Phase_Tables(tables().Nref, Atm, Grp);
+    run_sums(Reflex, Atm, Grp.Centre_Kind, Mode);
+}
+
+void Update_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
+                              const Space_Group_Type &Grp, std::span<const int> List, int Nlist,
+                              std::optional<std::string_view> Part,
+                              std::optional<std::string_view> Mode) {
+    ERR_Struct_Factors = false;
+    if (!tables_match(Reflex, Atm, &Grp))
+        return;
+    const int n = std::clamp(Nlist, 0, static_cast<int>(List.size()));
+    for (int i = 0; i < n; ++i) {
+        const int j = List[static_cast<size_t>(i)];
+        if (j < 1 || j > tables().Natoms) {
+            detail::set_error("Atom number " + lkrn_runtime::int_text(j) +
+                              " is not in the atom list of the structure-factor tables");
+            return;
+        }
+    }
+    const std::string part = Part ? lkrn_text::upper(lkrn_text::fit(*Part, 2)) : "CO";
+    if (part == "CO") {
+        for (int i = 0; i < n; ++i) {
+            const int j = List[static_cast<size_t>(i)] - 1;
+            phase_sums_one_atom(j, Atm.Atom[static_cast<size_t>(j)], Grp.Centre_Kind);
+        }
+    } else if (part == "TH") {
+        for (int i = 0; i < n; ++i) {
+            const int j = List[static_cast<size_t>(i)] - 1;
+            thermal_one_atom(j, Atm.Atom[static_cast<size_t>(j)], Reflex);
+        }
+    }
+    run_sums(Reflex, Atm, Grp.Centre_Kind, Mode);
+}
+
+void Sum_Xray_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
+                                int Centred) {
+    if (!tables_match(Reflex, Atm, nullptr))
+        return;
+    const Structure_Factor_Tables_Type &T = tables();
+    const detail::List_Work &w = detail::Work;
+    const auto na = static_cast<size_t>(T.Natoms);
+    const float *__restrict pp = T.AFPP.data();
+    for (int r = 0; r < T.Nref; ++r) {
+        const size_t o = na * static_cast<size_t>(r);
+        const float *__restrict aj = T.Ajh.data() + o;
+        const float *__restrict bj = T.Bjh.data() + o;
+        const float *__restrict th = T.TH.data() + o;
+        const float *__restrict f0 = T.AF0.data() + o;
+        double a = 0.0, b = 0.0;
+        if (w.allowed[static_cast<size_t>(r)] != 0.0f) {
+            if (Centred == 2) {
+                for (size_t j = 0; j < na; ++j) {
+                    const double at = static_cast<double>(aj[j]) * th[j];
+                    a += at * f0[j];
+                    b += at * pp[j];
+                }
+            } else {
+                for (size_t j = 0; j < na; ++j) {
+                    const double at = static_cast<double>(aj[j]) * th[j];
+                    const double bt = static_cast<double>(bj[j]) * th[j];
+                    a += at * f0[j] - bt * pp[j];
+                    b += bt * f0[j] + at * pp[j];
+                }
+            }
+        }
+        auto &ref = Reflex.Ref[static_cast<size_t>(r)];
+        ref.Fc = static_cast<float>(std::sqrt(a * a + b * b));
+        ref.Phase = phase_degrees(b, a);
+        ref.F_Real = static_cast<float>(a);
+        ref.F_Imag = static_cast<float>(b);
+    }
+}
+
+void Sum_Neutron_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
+                                   int Centred) {
+    if (!tables_match(Reflex, Atm, nullptr))
+        return;
+    const Structure_Factor_Tables_Type &T = tables();
+    const detail::List_Work &w = detail::Work;
+    const auto na = static_cast<size_t>(T.Natoms);
+    const float *__restrict bn = T.AFP.data();
+    for (int r = 0; r < T.Nref; ++r) {
+        const size_t o = na * static_cast<size_t>(r);
+        const float *__restrict aj = T.Ajh.data() + o;
+        const float *__restrict bj = T.Bjh.data() + o;
+        const float *__restrict th = T.TH.data() + o;
+        double a = 0.0, b = 0.0;
+        const bool allowed = w.allowed[static_cast<size_t>(r)] != 0.0f;
+        auto &ref = Reflex.Ref[static_cast<size_t>(r)];
+        if (Centred == 2) {
+            if (allowed)
+                for (size_t j = 0; j < na; ++j)
+                    a += static_cast<double>(aj[j]) * th[j] * bn[j];
+            ref.Fc = static_cast<float>(std::abs(a));
+            ref.Phase = a < 0.0 ? 180.0f : 0.0f;
+            ref.F_Real = static_cast<float>(a);
+            ref.F_Imag = 0.0f;
+        } else {
+            if (allowed)
+                for (size_t j = 0; j < na; ++j) {
+                    const double t = static_cast<double>(th[j]) * bn[j];
+                    a += aj[j] * t;
+                    b += bj[j] * t;
+                }
+            ref.Fc = static_cast<float>(std::sqrt(a * a + b * b));
+            ref.Phase = phase_degrees(b, a);
+            ref.F_Real = static_cast<float>(a);
+            ref.F_Imag = static_cast<float>(b);
+        }
+    }
+}
+
+} // namespace lkrn_structure_factors
