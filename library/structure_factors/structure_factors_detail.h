@@ -66,6 +66,10 @@ struct List_Work {
     std::vector<double> pxr, pxi, pyr, pyi, pzr, pzi;
     std::vector<double> accr, acci, dan; // per atom, one reflection
     std::vector<int> aniso;              // 0-based numbers of anisotropic atoms
+    // What TH was last computed from, so that a calculation recomputes only atoms whose
+    // occupancy or temperature factor changed.
+    bool th_valid = false;
+    std::vector<float> th_occ, th_biso, th_s;
 };
 inline List_Work Work;
 

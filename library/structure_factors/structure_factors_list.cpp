@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -47,7 +48,8 @@ bool tables_match(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
     return true;
 }
 
-// exp(2 pi i n x_m) for n = -m..m of atom j, into the column j of each axis table.
+// exp(2 pi i n x_m) for n = -m..m of atom j, into the column j of each axis table: powers of
+// one exponential (rounding grows by about 1e-16 a step), the negative ones conjugated.
 void fill_powers(int j, const Atom_Type &a) {
     detail::List_Work &w = detail::Work;
     const auto na = static_cast<size_t>(tables().Natoms);
@@ -56,14 +58,35 @@ void fill_powers(int j, const Atom_Type &a) {
     double *im[3] = {w.pxi.data(), w.pyi.data(), w.pzi.data()};
     for (int ax = 0; ax < 3; ++ax) {
         const int m = ms[ax];
-        const double x = a.X[static_cast<size_t>(ax)];
-        for (int n = -m; n <= m; ++n) {
-            const double ph = detail::Two_Pi * (static_cast<double>(n) * x);
-            const size_t e = static_cast<size_t>(n + m) * na + static_cast<size_t>(j);
-            re[ax][e] = std::cos(ph);
-            im[ax][e] = std::sin(ph);
+        double x = a.X[static_cast<size_t>(ax)];
+        x -= std::floor(x);
+        const double c1 = std::cos(detail::Two_Pi * x), s1 = std::sin(detail::Two_Pi * x);
+        const auto at = [&](int n) { return static_cast<size_t>(n + m) * na + j; };
+        double c = 1.0, s = 0.0;
+        re[ax][at(0)] = 1.0;
+        im[ax][at(0)] = 0.0;
+        for (int n = 1; n <= m; ++n) {
+            const double cn = c * c1 - s * s1;
+            s = c * s1 + s * c1;
+            c = cn;
+            re[ax][at(n)] = c;
+            im[ax][at(n)] = s;
+            re[ax][at(-n)] = c;
+            im[ax][at(-n)] = -s;
         }
     }
+}
+
+// Two doubles worked on at once (the compilers' vector extension; SSE2 on x86-64).
+typedef double D2 __attribute__((vector_size(16)));
+
+D2 load2d(const double *p) {
+    D2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void store2d(double *p, const D2 &v) {
+    std::memcpy(p, &v, sizeof v);
 }
 
 double aniso_factor(const Atom_Type &a, const Vec3i &hr) {
@@ -98,27 +121,34 @@ void phase_sums_all_atoms(int r, const Atom_List_Type &Atm) {
         const double *__restrict yi = w.pyi.data() + oy;
         const double *__restrict zr = w.pzr.data() + oz;
         const double *__restrict zi = w.pzi.data() + oz;
-        if (!any_aniso) {
-            for (int j = 0; j < na; ++j) {
-                const double ur = xr[j] * yr[j] - xi[j] * yi[j];
-                const double ui = xr[j] * yi[j] + xi[j] * yr[j];
-                const double vr = ur * zr[j] - ui * zi[j];
-                const double vi = ur * zi[j] + ui * zr[j];
-                accr[j] += vr * tr - vi * ti;
-                acci[j] += vr * ti + vi * tr;
-            }
-        } else {
-            double *__restrict d = w.dan.data();
+        double *__restrict d = w.dan.data();
+        if (any_aniso)
             for (int j : w.aniso)
                 d[j] = aniso_factor(Atm.Atom[static_cast<size_t>(j)], hr);
-            for (int j = 0; j < na; ++j) {
-                const double ur = xr[j] * yr[j] - xi[j] * yi[j];
-                const double ui = xr[j] * yi[j] + xi[j] * yr[j];
-                const double vr = ur * zr[j] - ui * zi[j];
-                const double vi = ur * zi[j] + ui * zr[j];
-                accr[j] += d[j] * (vr * tr - vi * ti);
-                acci[j] += d[j] * (vr * ti + vi * tr);
+        const D2 vtr = {tr, tr}, vti = {ti, ti};
+        int j = 0;
+        for (; j + 2 <= na; j += 2) {
+            const D2 ar = load2d(xr + j), ai = load2d(xi + j);
+            const D2 br = load2d(yr + j), bi = load2d(yi + j);
+            const D2 cr = load2d(zr + j), ci = load2d(zi + j);
+            const D2 ur = ar * br - ai * bi, ui = ar * bi + ai * br;
+            const D2 vr = ur * cr - ui * ci, vi = ur * ci + ui * cr;
+            D2 er = vr * vtr - vi * vti, ei = vr * vti + vi * vtr;
+            if (any_aniso) {
+                const D2 dd = load2d(d + j);
+                er *= dd;
+                ei *= dd;
             }
+            store2d(accr + j, load2d(accr + j) + er);
+            store2d(acci + j, load2d(acci + j) + ei);
+        }
+        for (; j < na; ++j) {
+            const double ur = xr[j] * yr[j] - xi[j] * yi[j];
+            const double ui = xr[j] * yi[j] + xi[j] * yr[j];
+            const double vr = ur * zr[j] - ui * zi[j];
+            const double vi = ur * zi[j] + ui * zr[j];
+            accr[j] += d[j] * (vr * tr - vi * ti);
+            acci[j] += d[j] * (vr * ti + vi * tr);
         }
     }
 }
@@ -155,18 +185,43 @@ void phase_sums_one_atom(int j, const Atom_Type &a, int centred) {
 
 void thermal_one_atom(int j, const Atom_Type &a, const Reflection_List_Type &Reflex) {
     Structure_Factor_Tables_Type &T = Structure_Factor_Tables;
+    detail::List_Work &w = detail::Work;
     const auto na = static_cast<size_t>(T.Natoms);
     for (int r = 0; r < T.Nref; ++r) {
         const float s = Reflex.Ref[static_cast<size_t>(r)].S;
         T.TH[static_cast<size_t>(j) + na * r] = a.Occ * std::exp(-(s * s) * a.Biso);
     }
+    if (static_cast<size_t>(j) < w.th_occ.size()) {
+        w.th_occ[static_cast<size_t>(j)] = a.Occ;
+        w.th_biso[static_cast<size_t>(j)] = a.Biso;
+    }
+}
+
+// TH for the atoms whose occupancy or temperature factor differs from the values it was last
+// computed from (all atoms when a sin(theta)/lambda changed): a calculation after moves only
+// needs no exponential.
+void refresh_thermal(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm) {
+    const Structure_Factor_Tables_Type &T = tables();
+    detail::List_Work &w = detail::Work;
+    bool all = !w.th_valid || w.th_s.size() != static_cast<size_t>(T.Nref);
+    for (int r = 0; r < T.Nref && !all; ++r)
+        all = w.th_s[static_cast<size_t>(r)] != Reflex.Ref[static_cast<size_t>(r)].S;
+    for (int j = 0; j < T.Natoms; ++j) {
+        const Atom_Type &a = Atm.Atom[static_cast<size_t>(j)];
+        if (all || w.th_occ[static_cast<size_t>(j)] != a.Occ ||
+            w.th_biso[static_cast<size_t>(j)] != a.Biso)
+            thermal_one_atom(j, a, Reflex);
+    }
+    for (int r = 0; r < T.Nref; ++r)
+        w.th_s[static_cast<size_t>(r)] = Reflex.Ref[static_cast<size_t>(r)].S;
+    w.th_valid = true;
 }
 
 float phase_degrees(double b, double a) {
-    double p = std::atan2(b, a) * 57.29577951308232;
-    if (p < 0.0)
-        p += 360.0;
-    float f = static_cast<float>(p);
+    // Single precision is all a phase in degrees keeps.
+    float f = std::atan2(static_cast<float>(b), static_cast<float>(a)) * 57.29577951308232f;
+    if (f < 0.0f)
+        f += 360.0f;
     if (f >= 360.0f)
         f = 0.0f;
     return f;
@@ -191,6 +246,12 @@ void Fill_Thermal_Table(const Reflection_List_Type &Reflex, const Atom_List_Type
         return;
     for (int j = 0; j < T.Natoms; ++j)
         thermal_one_atom(j, Atm.Atom[static_cast<size_t>(j)], Reflex);
+    detail::List_Work &w = detail::Work;
+    if (w.th_s.size() == static_cast<size_t>(T.Nref)) {
+        for (int r = 0; r < T.Nref; ++r)
+            w.th_s[static_cast<size_t>(r)] = Reflex.Ref[static_cast<size_t>(r)].S;
+        w.th_valid = true;
+    }
 }
 
 void Fill_Atom_Phase_Tables(int Nref, const Atom_List_Type &Atm, const Space_Group_Type &Grp) {
@@ -235,7 +296,7 @@ void Calc_Structure_Factors(const Atom_List_Type &Atm, const Space_Group_Type &G
     ERR_Struct_Factors = false;
     if (!tables_match(Reflex, Atm, &Grp))
         return;
-    Fill_Thermal_Table(Reflex, Atm);
+    refresh_thermal(Reflex, Atm);
     Fill_Atom_Phase_Tables(tables().Nref, Atm, Grp);
     run_sums(Reflex, Atm, Grp.Centre_Kind, Mode);
 }
@@ -271,6 +332,67 @@ void Update_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List_Type
     run_sums(Reflex, Atm, Grp.Centre_Kind, Mode);
 }
 
+namespace {
+
+// Four floats worked on at once (the compilers' vector extension; plain SSE on x86-64).
+typedef float F4 __attribute__((vector_size(16)));
+
+F4 load4(const float *p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Sums over the atoms of one reflection, four atoms at a time, in single precision (the
+// tables' own precision; the partial sums keep the rounding near 1e-7 of the largest term).
+// With b2 the anomalous or imaginary table, per atom j:
+//   a += aj th f - bj th p,  b += bj th f + aj th p   (acentric)
+//   a += aj th f,            b += aj th p            (centre at the origin)
+// where f is f0[j] (or the constant per-atom table when f0 is null) and p is pp[j] (or 0).
+void atom_sums(std::size_t n, const float *aj, const float *bj, const float *th, const float *f0,
+               const float *pp, bool sine, double &a, double &b) {
+    F4 va = {0, 0, 0, 0}, vb = {0, 0, 0, 0};
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const F4 at = load4(aj + j) * load4(th + j);
+        const F4 f = load4(f0 + j);
+        const F4 p = pp ? load4(pp + j) : F4{0, 0, 0, 0};
+        if (sine) {
+            const F4 bt = load4(bj + j) * load4(th + j);
+            va += at * f - bt * p;
+            vb += bt * f + at * p;
+        } else {
+            va += at * f;
+            vb += at * p;
+        }
+    }
+    double sa = (static_cast<double>(va[0]) + va[1]) + (static_cast<double>(va[2]) + va[3]);
+    double sb = (static_cast<double>(vb[0]) + vb[1]) + (static_cast<double>(vb[2]) + vb[3]);
+    for (; j < n; ++j) {
+        const double at = static_cast<double>(aj[j]) * th[j];
+        const double p = pp ? pp[j] : 0.0;
+        if (sine) {
+            const double bt = static_cast<double>(bj[j]) * th[j];
+            sa += at * f0[j] - bt * p;
+            sb += bt * f0[j] + at * p;
+        } else {
+            sa += at * f0[j];
+            sb += at * p;
+        }
+    }
+    a = sa;
+    b = sb;
+}
+
+void store(lkrn_reflections_utilities::Reflection_Type &ref, double a, double b) {
+    ref.Fc = static_cast<float>(std::sqrt(a * a + b * b));
+    ref.Phase = phase_degrees(b, a);
+    ref.F_Real = static_cast<float>(a);
+    ref.F_Imag = static_cast<float>(b);
+}
+
+} // namespace
+
 void Sum_Xray_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
                                 int Centred) {
     if (!tables_match(Reflex, Atm, nullptr))
@@ -286,27 +408,9 @@ void Sum_Xray_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List_Ty
         const float *__restrict th = T.TH.data() + o;
         const float *__restrict f0 = T.AF0.data() + o;
         double a = 0.0, b = 0.0;
-        if (w.allowed[static_cast<size_t>(r)] != 0.0f) {
-            if (Centred == 2) {
-                for (size_t j = 0; j < na; ++j) {
-                    const double at = static_cast<double>(aj[j]) * th[j];
-                    a += at * f0[j];
-                    b += at * pp[j];
-                }
-            } else {
-                for (size_t j = 0; j < na; ++j) {
-                    const double at = static_cast<double>(aj[j]) * th[j];
-                    const double bt = static_cast<double>(bj[j]) * th[j];
-                    a += at * f0[j] - bt * pp[j];
-                    b += bt * f0[j] + at * pp[j];
-                }
-            }
-        }
-        auto &ref = Reflex.Ref[static_cast<size_t>(r)];
-        ref.Fc = static_cast<float>(std::sqrt(a * a + b * b));
-        ref.Phase = phase_degrees(b, a);
-        ref.F_Real = static_cast<float>(a);
-        ref.F_Imag = static_cast<float>(b);
+        if (w.allowed[static_cast<size_t>(r)] != 0.0f)
+            atom_sums(na, aj, bj, th, f0, pp, Centred != 2, a, b);
+        store(Reflex.Ref[static_cast<size_t>(r)], a, b);
     }
 }
 
@@ -326,25 +430,16 @@ void Sum_Neutron_Structure_Factors(Reflection_List_Type &Reflex, const Atom_List
         double a = 0.0, b = 0.0;
         const bool allowed = w.allowed[static_cast<size_t>(r)] != 0.0f;
         auto &ref = Reflex.Ref[static_cast<size_t>(r)];
+        // Neutrons: the Fermi lengths are per atom, the same for every reflection.
+        if (allowed)
+            atom_sums(na, aj, bj, th, bn, nullptr, Centred != 2, a, b);
         if (Centred == 2) {
-            if (allowed)
-                for (size_t j = 0; j < na; ++j)
-                    a += static_cast<double>(aj[j]) * th[j] * bn[j];
             ref.Fc = static_cast<float>(std::abs(a));
             ref.Phase = a < 0.0 ? 180.0f : 0.0f;
             ref.F_Real = static_cast<float>(a);
             ref.F_Imag = 0.0f;
         } else {
-            if (allowed)
-                for (size_t j = 0; j < na; ++j) {
-                    const double t = static_cast<double>(th[j]) * bn[j];
-                    a += aj[j] * t;
-                    b += bj[j] * t;
-                }
-            ref.Fc = static_cast<float>(std::sqrt(a * a + b * b));
-            ref.Phase = phase_degrees(b, a);
-            ref.F_Real = static_cast<float>(a);
-            ref.F_Imag = static_cast<float>(b);
+            store(ref, a, b);
         }
     }
 }

@@ -202,3 +202,24 @@ TEST(List, ElectronFactorAtZeroAngle) {
 }
 
 } // namespace
+
+namespace {
+
+// A full calculation follows changed occupancies and temperature factors.
+TEST(List, FullCalculationFollowsThermalChanges) {
+    const Sf_Case &rc = case_named("pbso4_cu");
+    const auto g = group(rc.group);
+    auto atoms = atoms_of(rc);
+    auto refs = refs_of(rc);
+    sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+    sf::Calc_Structure_Factors(atoms, g, refs);
+    atoms.Atom[0].Biso = 2.0f;
+    atoms.Atom[3].Occ = 0.25f;
+    sf::Calc_Structure_Factors(atoms, g, refs);
+    auto fresh = refs;
+    sf::Init_Structure_Factors(fresh, atoms, g, rc.mode, lambda_of(rc));
+    sf::Calc_Structure_Factors(atoms, g, fresh);
+    expect_same(refs, fresh, "thermal changes");
+}
+
+} // namespace
