@@ -17,44 +17,6 @@ using std::size_t;
 
 namespace {
 
-// The annealing log (.anl): created at the start, reopened to append one line after every
-// temperature. A log that cannot be opened or written is reported once and dropped; the run
-// goes on.
-struct Anneal_Log {
-    std::string file;
-    bool on = false;
-
-    void fail() {
-        detail::console(" => The annealing log " + file +
-                        " cannot be written: the run goes on without it");
-        on = false;
-    }
-    bool write(lkrn_runtime::Status status, std::initializer_list<std::string> lines) {
-        if (!on)
-            return false;
-        const int u = lkrn_runtime::free_unit();
-        lkrn_runtime::Open_Options o;
-        o.status = status;
-        o.action = lkrn_runtime::Action::Write;
-        o.position = status == lkrn_runtime::Status::Replace ? lkrn_runtime::Position::Rewind
-                                                             : lkrn_runtime::Position::Append;
-        if (u < 0 || lkrn_runtime::open_unit(u, file, o) != 0) {
-            fail();
-            return false;
-        }
-        int ios = 0;
-        for (const std::string &l : lines)
-            ios = ios != 0 ? ios : lkrn_runtime::write_record(u, l);
-        ios = ios != 0 ? ios : lkrn_runtime::flush_unit(u);
-        const int cs = lkrn_runtime::close_unit(u);
-        if (ios != 0 || cs != 0) {
-            fail();
-            return false;
-        }
-        return true;
-    }
-};
-
 std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim_right(s));
 }
@@ -79,7 +41,7 @@ void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Ty
     const int npar = std::min(vs.npar, Max_SimAnn_Params);
     const auto np = static_cast<size_t>(npar);
     const std::string name = trimmed(c.Cost_function_name);
-    Anneal_Log log;
+    detail::Anneal_Log log;
     if (fileSav) {
         log.file = trimmed(*fileSav) + ".anl";
         log.on = true;

@@ -122,4 +122,18 @@ void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Ty
                    std::optional<std::string_view> fileSav = std::nullopt,
                    std::optional<std::string_view> Kst = std::nullopt);
 
+// ------------------------------------------------------------ several configurations:
+// simann_multi.cpp
+
+void SimAnneal_MultiConf(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Type &c,
+                         SimAnn_Multistate_Vector &vs, int Ipr,
+                         std::optional<std::string_view> fileSav = std::nullopt,
+                         std::optional<std::string_view> Kst = std::nullopt);
+// The same, with stagnating configurations and those below the cost threshold finished by a
+// local descent.
+void SimAnneal_MultiConf_LocalOpt(const SimAnn_Cost_Function &Model_Funct,
+                                  SimAnn_Conditions_Type &c, SimAnn_Multistate_Vector &vs, int Ipr,
+                                  std::optional<std::string_view> fileSav = std::nullopt,
+                                  std::optional<std::string_view> Kst = std::nullopt);
+
 } // namespace lkrn_simulated_annealing

@@ -3,8 +3,12 @@
 
 #include "library/simulated_annealing/simulated_annealing.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "library/runtime/units.h"
 
 namespace lkrn_simulated_annealing::detail {
 
@@ -17,5 +21,46 @@ std::string name_left(std::string_view s, std::size_t n);
 void console(std::string_view line);
 // A listing line without trailing blanks.
 void listing(int unit, std::string_view line);
+
+// The annealing log (.anl): created at the start, reopened to append one line after every
+// temperature. A log that cannot be opened or written is reported once and dropped; the run
+// goes on.
+struct Anneal_Log {
+    std::string file;
+    bool on = false;
+
+    void fail() {
+        detail::console(" => The annealing log " + file +
+                        " cannot be written: the run goes on without it");
+        on = false;
+    }
+    bool write(lkrn_runtime::Status status, std::initializer_list<std::string> lines) {
+        return write(status, std::vector<std::string>(lines));
+    }
+    bool write(lkrn_runtime::Status status, const std::vector<std::string> &lines) {
+        if (!on)
+            return false;
+        const int u = lkrn_runtime::free_unit();
+        lkrn_runtime::Open_Options o;
+        o.status = status;
+        o.action = lkrn_runtime::Action::Write;
+        o.position = status == lkrn_runtime::Status::Replace ? lkrn_runtime::Position::Rewind
+                                                             : lkrn_runtime::Position::Append;
+        if (u < 0 || lkrn_runtime::open_unit(u, file, o) != 0) {
+            fail();
+            return false;
+        }
+        int ios = 0;
+        for (const std::string &l : lines)
+            ios = ios != 0 ? ios : lkrn_runtime::write_record(u, l);
+        ios = ios != 0 ? ios : lkrn_runtime::flush_unit(u);
+        const int cs = lkrn_runtime::close_unit(u);
+        if (ios != 0 || cs != 0) {
+            fail();
+            return false;
+        }
+        return true;
+    }
+};
 
 } // namespace lkrn_simulated_annealing::detail

@@ -256,3 +256,31 @@ TEST(Annealer, FindsTheMinima) {
 }
 
 } // namespace
+
+namespace {
+
+// A log that cannot be written is reported once on the console; the run goes on without it.
+TEST(Annealer, UnwritableLogDoesNotStopTheRun) {
+    sa::SimAnn_Conditions_Type c;
+    c.num_temps = 3;
+    c.nm_cycl = 2;
+    c.nalgor = 2;
+    c.accept = 1e-6f;
+    c.seed = 9;
+    Recorder r;
+    r.npar = 1;
+    r.f = [](std::span<const float> x) { return x[0] * x[0]; };
+    auto v = vector_of(1, -1, 1, 0.5f, 0);
+    Listing l;
+    const std::string base = "/nonexistent-dir-of-lkrn/run";
+    testing::internal::CaptureStdout();
+    sa::Simanneal_Gen(r.fn(), c, v, l.unit, base);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string mess =
+        " => The annealing log " + base + ".anl cannot be written: the run goes on without it\n";
+    EXPECT_NE(out.find(mess), std::string::npos);
+    EXPECT_EQ(out.find(mess), out.rfind(mess));
+    EXPECT_EQ(r.calls, 1 + 3 * 2 + 1);
+}
+
+} // namespace
