@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/random_source.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 #include "library/simulated_annealing/simulated_annealing.h"
@@ -281,6 +282,75 @@ TEST(Annealer, UnwritableLogDoesNotStopTheRun) {
     EXPECT_NE(out.find(mess), std::string::npos);
     EXPECT_EQ(out.find(mess), out.rfind(mess));
     EXPECT_EQ(r.calls, 1 + 3 * 2 + 1);
+}
+
+} // namespace
+
+namespace {
+
+// Periodic limits wrap once in each sense: the run replayed from the same random numbers.
+TEST(Annealer, PeriodicTrialsWrapOnce) {
+    sa::SimAnn_Conditions_Type c;
+    c.num_temps = 2;
+    c.nm_cycl = 20;
+    c.nalgor = 2;
+    c.initconfig = 1;
+    c.accept = 1e-6f;
+    c.seed = 17;
+    Recorder r;
+    r.npar = 1;
+    r.f = [](std::span<const float>) { return 1.0f; };
+    auto v = vector_of(1, 0.0f, 1.0f, 0.3f, 1, 0.0f);
+    Listing l;
+    testing::internal::CaptureStdout();
+    sa::Simanneal_Gen(r.fn(), c, v, l.unit);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r.seen.size(), 1u + 40u + 1u);
+    const int seed[1] = {17};
+    sa::Set_SimAnn_Seed(seed);
+    float x = 0.0f;
+    int below = 0, above = 0;
+    for (std::size_t k = 1; k <= 40; ++k) {
+        float t = x + (2.0f * lkrn_runtime::random_number() - 1.0f) * 0.3f;
+        if (t < 0.0f) {
+            t += 1.0f;
+            ++below;
+        }
+        if (t > 1.0f) {
+            t -= 1.0f;
+            ++above;
+        }
+        EXPECT_EQ(r.seen[k][0], t) << k;
+        x = t;
+    }
+    EXPECT_GT(below, 0);
+    EXPECT_GT(above, 0);
+}
+
+// The log header names 26 parameters at most.
+TEST(Annealer, LogHeaderHoldsTwentySixNames) {
+    sa::SimAnn_Conditions_Type c;
+    c.num_temps = 1;
+    c.nm_cycl = 2;
+    c.seed = 4;
+    Recorder r;
+    r.npar = 30;
+    r.f = [](std::span<const float>) { return 1.0f; };
+    auto v = vector_of(30, 0.0f, 1.0f, 0.1f, 0);
+    const std::string base = (std::filesystem::temp_directory_path() / "lkrn_sa_log26").string();
+    Listing l;
+    testing::internal::CaptureStdout();
+    sa::Simanneal_Gen(r.fn(), c, v, l.unit, base);
+    testing::internal::GetCapturedStdout();
+    std::ifstream f(base + ".anl");
+    std::string line;
+    std::getline(f, line);
+    std::getline(f, line);
+    EXPECT_EQ(line.size(), 54u + 26u * 17u);
+    EXPECT_EQ(line.substr(line.size() - 17), "  Par_26         ");
+    std::getline(f, line);
+    EXPECT_EQ(line.size(), 4u + 31u * 10u);
+    std::filesystem::remove(base + ".anl");
 }
 
 } // namespace
