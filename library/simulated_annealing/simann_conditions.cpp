@@ -1,11 +1,13 @@
 #include "library/simulated_annealing/simulated_annealing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "library/foundation/messages.h"
 #include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/random_source.h"
 #include "library/runtime/units.h"
 #include "library/simulated_annealing/simulated_annealing_detail.h"
 
@@ -34,6 +36,65 @@ void console(std::string_view line) {
 
 void listing(int unit, std::string_view line) {
     write_record(unit, lkrn_text::trim_right(line));
+}
+
+void both(int unit, std::string_view line) {
+    console(line);
+    listing(unit, line);
+}
+
+void write_title(int unit, std::string_view title, std::string_view name) {
+    write_record(unit, "");
+    write_record(unit, lkrn_text::fit(title, 256));
+    listing(unit, "     Cost-function name:  " + std::string(name));
+    write_record(unit, "");
+    console("");
+    console(title);
+    console("");
+}
+
+void write_best(int unit, std::string_view cost_line, int npar, const Par_Array<std::string> &names,
+                const Par_Array<float> &best, const Par_Array<float> &sigma) {
+    const std::string text = " => Best configuration found by Simulated Annealing (Sigma of the "
+                             "last Montecarlo Cycles):";
+    console("");
+    console(text);
+    write_record(unit, "");
+    listing(unit, "     " + text);
+    write_record(unit, "");
+    console(cost_line);
+    write_record(unit, "");
+    listing(unit, cost_line);
+    console(" -> Configuration parameters :");
+    listing(unit, " -> Configuration parameters :");
+    write_record(unit, "");
+    const auto n = static_cast<std::size_t>(std::clamp(npar, 0, Max_SimAnn_Params));
+    for (std::size_t i = 0; i < n; ++i)
+        both(unit, lkrn_runtime::write_fmt("(i6,2x,a,2f16.5)",
+                                           {static_cast<int>(i) + 1, names[i], best[i], sigma[i]}));
+}
+
+float trial_value(float x, float step, float low, float high, int bound_cond) {
+    float t = x + (2.0f * lkrn_runtime::random_number() - 1.0f) * step;
+    const float w = high - low;
+    if (bound_cond == 0) {
+        if (t < low || t > high)
+            t = low + lkrn_runtime::random_number() * w;
+    } else {
+        if (t < low)
+            t += w;
+        if (t > high)
+            t -= w;
+    }
+    return t;
+}
+
+bool metropolis(float d, float t) {
+    if (d <= 0.0f)
+        return true;
+    const float a = d / t;
+    const float p = a > 88.7228f ? 0.0f : std::exp(-a);
+    return lkrn_runtime::random_number() < p;
 }
 
 } // namespace detail

@@ -21,11 +21,6 @@ std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim_right(s));
 }
 
-void both(int ipr, std::string_view line) {
-    detail::console(line);
-    detail::listing(ipr, line);
-}
-
 } // namespace
 
 void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Type &c,
@@ -69,19 +64,13 @@ void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Ty
     vs.best_cost = cost;
     vs.best_conf = x;
 
-    const std::string title = " ---- Simulated Annealing to minimize General Cost Functions ----";
-    lkrn_runtime::write_record(Ipr, "");
-    lkrn_runtime::write_record(Ipr, lkrn_text::fit(title, 256));
-    detail::listing(Ipr, "     Cost-function name:  " + name);
-    lkrn_runtime::write_record(Ipr, "");
-    detail::console("");
-    detail::console(title);
-    detail::console("");
-    both(Ipr, write_fmt("(a,g16.6)", {" => Initial configuration cost: ", cost}));
-    both(Ipr, " => Initial configuration state vector: ");
+    detail::write_title(Ipr, " ---- Simulated Annealing to minimize General Cost Functions ----",
+                        name);
+    detail::both(Ipr, write_fmt("(a,g16.6)", {" => Initial configuration cost: ", cost}));
+    detail::both(Ipr, " => Initial configuration state vector: ");
     for (size_t i = 0; i < np; ++i)
-        both(Ipr,
-             write_fmt("(i6,a,f16.5)", {static_cast<int>(i) + 1, vs.par_name[i], vs.value[i]}));
+        detail::both(
+            Ipr, write_fmt("(i6,a,f16.5)", {static_cast<int>(i) + 1, vs.par_name[i], vs.value[i]}));
 
     float temp = c.T_ini / c.anneal;
     long evaluations = 0;
@@ -103,30 +92,15 @@ void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Ty
             for (size_t i = 0; i < np; ++i) {
                 if (vs.code[i] == 0)
                     continue;
-                float t = x[i] + (2.0f * lkrn_runtime::random_number() - 1.0f) * vs.step[i];
-                const float w = vs.high_lim[i] - vs.low_lim[i];
-                if (vs.bound_cond[i] == 0) {
-                    if (t < vs.low_lim[i] || t > vs.high_lim[i])
-                        t = vs.low_lim[i] + lkrn_runtime::random_number() * w;
-                } else {
-                    if (t < vs.low_lim[i])
-                        t += w;
-                    if (t > vs.high_lim[i])
-                        t -= w;
-                }
+                const float t = detail::trial_value(x[i], vs.step[i], vs.low_lim[i], vs.high_lim[i],
+                                                    vs.bound_cond[i]);
                 vs.value[i] = t;
                 float fp = 0.0f;
                 Model_Funct(vs.value, fp);
                 ++evaluations;
                 const float d = fp - cost;
                 last_d = d;
-                bool accept = d <= 0.0f;
-                if (!accept) {
-                    const float a = d / temp;
-                    const float p = a > 88.7228f ? 0.0f : std::exp(-a);
-                    // Drawn also when p is 0, so that the sequence does not depend on it.
-                    accept = lkrn_runtime::random_number() < p;
-                }
+                const bool accept = detail::metropolis(d, temp);
                 if (!accept) {
                     vs.value[i] = x[i];
                     continue;
@@ -196,14 +170,16 @@ void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Ty
             log.write(lkrn_runtime::Status::Old, {write_fmt("(i4,31f10.4)", items)});
         }
         if (c.threshold > mean_cost) {
-            both(Ipr,
-                 write_fmt("(a,f8.2,a,f8.2)",
-                           {" => Local Optimization of the best configuration because <Cost> = ",
-                            mean_cost, " is less than threshold ", c.threshold}));
+            detail::both(
+                Ipr,
+                write_fmt("(a,f8.2,a,f8.2)",
+                          {" => Local Optimization of the best configuration because <Cost> = ",
+                           mean_cost, " is less than threshold ", c.threshold}));
             Local_Optimize(Model_Funct, npar, vs.best_conf, best, vs.low_lim, vs.high_lim,
                            vs.bound_cond);
-            both(Ipr, write_fmt("(a,f8.2)",
-                                {" => Final configuration locally optimized. Final cost: ", best}));
+            detail::both(
+                Ipr, write_fmt("(a,f8.2)",
+                               {" => Final configuration locally optimized. Final cost: ", best}));
             vs.value = vs.best_conf;
             cost = best;
             vs.best_cost = best;
@@ -231,25 +207,11 @@ void Simanneal_Gen(const SimAnn_Cost_Function &Model_Funct, SimAnn_Conditions_Ty
     }
     float final_cost = 0.0f;
     Model_Funct(vs.best_conf, final_cost);
-    const std::string best_text = " => Best configuration found by Simulated Annealing (Sigma of "
-                                  "the last Montecarlo Cycles):";
-    detail::console("");
-    detail::console(best_text);
-    lkrn_runtime::write_record(Ipr, "");
-    detail::listing(Ipr, "     " + best_text);
-    lkrn_runtime::write_record(Ipr, "");
-    const std::string cost_line = write_fmt(
-        "(a,f16.4,a)",
-        {" -> Best Solution Cost (before eventual local optimization)=", final_cost, " :: "});
-    detail::console(cost_line);
-    lkrn_runtime::write_record(Ipr, "");
-    detail::listing(Ipr, cost_line);
-    detail::console(" -> Configuration parameters :");
-    detail::listing(Ipr, " -> Configuration parameters :");
-    lkrn_runtime::write_record(Ipr, "");
-    for (size_t i = 0; i < np; ++i)
-        both(Ipr, write_fmt("(i6,2x,a,2f16.5)",
-                            {static_cast<int>(i) + 1, vs.par_name[i], vs.best_conf[i], sigma[i]}));
+    detail::write_best(
+        Ipr,
+        write_fmt("(a,f16.4,a)", {" -> Best Solution Cost (before eventual local optimization)=",
+                                  final_cost, " :: "}),
+        npar, vs.par_name, vs.best_conf, sigma);
 }
 
 } // namespace lkrn_simulated_annealing

@@ -38,11 +38,6 @@ struct Multi_Work {
 
 Multi_Work W;
 
-void both(int ipr, std::string_view line) {
-    detail::console(line);
-    detail::listing(ipr, line);
-}
-
 std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim_right(s));
 }
@@ -120,22 +115,16 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
     if (nconf > 0)
         vs.best_conf = W.cur_value[static_cast<size_t>(best_index)];
 
-    const std::string title =
-        " ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----";
-    lkrn_runtime::write_record(Ipr, "");
-    lkrn_runtime::write_record(Ipr, lkrn_text::fit(title, 256));
-    detail::listing(Ipr, "     Cost-function name:  " + name);
-    lkrn_runtime::write_record(Ipr, "");
-    detail::console("");
-    detail::console(title);
-    detail::console("");
+    detail::write_title(
+        Ipr, " ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----",
+        name);
     for (int j = 0; j < nconf; ++j)
-        both(Ipr, write_fmt("(a,i2,a,g12.5)", {" => Initial configuration cost(", j + 1,
-                                               "): ", W.cur_cost[static_cast<size_t>(j)]}));
-    both(Ipr, " => Initial Best configuration state vector: ");
+        detail::both(Ipr, write_fmt("(a,i2,a,g12.5)", {" => Initial configuration cost(", j + 1,
+                                                       "): ", W.cur_cost[static_cast<size_t>(j)]}));
+    detail::both(Ipr, " => Initial Best configuration state vector: ");
     for (size_t i = 0; i < np; ++i)
-        both(Ipr,
-             write_fmt("(i6,a,f16.5)", {static_cast<int>(i) + 1, vs.par_name[i], vs.best_conf[i]}));
+        detail::both(Ipr, write_fmt("(i6,a,f16.5)",
+                                    {static_cast<int>(i) + 1, vs.par_name[i], vs.best_conf[i]}));
 
     const auto write_kst = [&] {
         if (Kst)
@@ -145,7 +134,7 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
     const auto local_best = [&](int j, float lc) {
         if (!(lc < best_cost))
             return;
-        both(Ipr, " => It becomes the best configuration for the moment!");
+        detail::both(Ipr, " => It becomes the best configuration for the moment!");
         best_cost = lc;
         vs.best_conf = W.par_mean[static_cast<size_t>(j)];
         vs.sigma = W.par_sigma[static_cast<size_t>(j)];
@@ -186,29 +175,17 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
                 for (size_t i = 0; i < np; ++i) {
                     if (vs.code[i] == 0)
                         continue;
-                    float t = W.cur_value[J][i] +
-                              (2.0f * lkrn_runtime::random_number() - 1.0f) * vs.step[J][i];
-                    if (vs.bound_cond[i] == 0) {
-                        if (t < vs.low_lim[i] || t > vs.high_lim[i])
-                            t = vs.low_lim[i] + lkrn_runtime::random_number() * range[i];
-                    } else {
-                        if (t < vs.low_lim[i])
-                            t += range[i];
-                        if (t > vs.high_lim[i])
-                            t -= range[i];
-                    }
+                    const float t =
+                        detail::trial_value(W.cur_value[J][i], vs.step[J][i], vs.low_lim[i],
+                                            vs.high_lim[i], vs.bound_cond[i]);
                     vs.value[J][i] = t;
                     float cc = 0.0f;
                     cost_of(vs.value[J], cc);
                     ++num_evals;
                     const float d = cc - W.cur_cost[J];
-                    if (d > 0.0f) {
-                        const float a = d / T;
-                        const float p = a > 88.7228f ? 0.0f : std::exp(-a);
-                        if (lkrn_runtime::random_number() >= p) {
-                            vs.value[J][i] = W.cur_value[J][i];
-                            continue;
-                        }
+                    if (!detail::metropolis(d, T)) {
+                        vs.value[J][i] = W.cur_value[J][i];
+                        continue;
                     }
                     W.cur_cost[J] = cc;
                     W.cur_value[J][i] = vs.value[J][i];
@@ -266,32 +243,34 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
             const auto J = static_cast<size_t>(j);
             if (W.is_dead[J])
                 continue;
-            both(Ipr, write_fmt("(a,i4,a,f8.3,a,i2,a,f8.3,a,g14.7,a,g14.7)",
-                                {"     Conf:", j + 1, "  (%Acc):", W.percent[J], "  <Step(", j + 1,
-                                 ")>:", W.mean_step[J], "  <" + name + ">:", W.mean_cost[J],
-                                 "  -> Current Cost:", W.cur_cost[J]}));
+            detail::both(Ipr, write_fmt("(a,i4,a,f8.3,a,i2,a,f8.3,a,g14.7,a,g14.7)",
+                                        {"     Conf:", j + 1, "  (%Acc):", W.percent[J], "  <Step(",
+                                         j + 1, ")>:", W.mean_step[J], "  <" + name + ">:",
+                                         W.mean_cost[J], "  -> Current Cost:", W.cur_cost[J]}));
             detail::listing(Ipr, write_fmt("(a,i10)", {"     Num-Cost-Evaluations: ",
                                                        static_cast<int>(num_evals)}));
             if (W.percent[J] <= c.accept) {
                 W.is_dead[J] = true;
-                both(Ipr, write_fmt("(a,i3,a)", {" => Configuration #", j + 1,
-                                                 " converged => dead in the algorithm!"}));
+                detail::both(Ipr, write_fmt("(a,i3,a)", {" => Configuration #", j + 1,
+                                                         " converged => dead in the algorithm!"}));
             }
             if (fourth && std::abs(W.prev_mean_cost[J] - W.mean_cost[J]) < 0.2f &&
                 W.mean_step[J] < step_limit) {
                 W.is_dead[J] = true;
                 if (local) {
                     const float lc = optimise(j);
-                    both(Ipr, write_fmt("(a,i3,a,f8.2)",
-                                        {" => Configuration #", j + 1,
-                                         " do not change anymore => dead in the algorithm after "
-                                         "local optimization! Final cost: ",
-                                         lc}));
+                    detail::both(Ipr,
+                                 write_fmt("(a,i3,a,f8.2)",
+                                           {" => Configuration #", j + 1,
+                                            " do not change anymore => dead in the algorithm after "
+                                            "local optimization! Final cost: ",
+                                            lc}));
                     local_best(j, lc);
                 } else {
-                    both(Ipr, write_fmt("(a,i3,a)", {" => Configuration #", j + 1,
-                                                     " do not change anymore => dead in the "
-                                                     "algorithm!"}));
+                    detail::both(Ipr,
+                                 write_fmt("(a,i3,a)", {" => Configuration #", j + 1,
+                                                        " do not change anymore => dead in the "
+                                                        "algorithm!"}));
                 }
             }
             for (int k = j + 1; k < nconf; ++k) {
@@ -306,32 +285,34 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
                 S *= 0.5f;
                 if (D < std::min(S, 0.2f)) {
                     W.is_dead[K] = true;
-                    both(Ipr, write_fmt("(a,i3,a,i3)",
-                                        {" => Configuration #", k + 1,
-                                         " dead, because it is equal to Configuration #", j + 1}));
+                    detail::both(
+                        Ipr, write_fmt("(a,i3,a,i3)",
+                                       {" => Configuration #", k + 1,
+                                        " dead, because it is equal to Configuration #", j + 1}));
                 }
             }
             if (local && !W.is_dead[J] && c.threshold > W.mean_cost[J]) {
-                both(Ipr, write_fmt("(a,i3,a,f8.2)", {" => Local Optimization of Configuration #",
-                                                      j + 1, "   Average Cost: ", W.mean_cost[J]}));
+                detail::both(
+                    Ipr, write_fmt("(a,i3,a,f8.2)", {" => Local Optimization of Configuration #",
+                                                     j + 1, "   Average Cost: ", W.mean_cost[J]}));
                 if (W.mean_cost[J] > W.cur_cost[J]) {
                     W.par_mean[J] = W.cur_value[J];
                     W.mean_cost[J] = W.cur_cost[J];
                 }
                 const float lc = optimise(j);
                 W.is_dead[J] = true;
-                both(Ipr, write_fmt("(a,i3,a,f8.2)",
-                                    {" => Configuration #", j + 1,
-                                     " dead, because it has been locally optimized (cost < "
-                                     "Threshold). Final cost: ",
-                                     lc}));
+                detail::both(Ipr, write_fmt("(a,i3,a,f8.2)",
+                                            {" => Configuration #", j + 1,
+                                             " dead, because it has been locally optimized (cost < "
+                                             "Threshold). Final cost: ",
+                                             lc}));
                 local_best(j, lc);
             }
         }
         if (log.on)
             log.write(lkrn_runtime::Status::Old, log_lines(nt, T, best_cost, vs.best_conf, npar));
         if (std::all_of(W.is_dead.begin(), W.is_dead.begin() + nconf, [](bool d) { return d; })) {
-            both(Ipr, " => Convergence reached, look the list of configurations");
+            detail::both(Ipr, " => Convergence reached, look the list of configurations");
             break;
         }
         if (c.nalgor == 0 || c.nalgor == 1) {
@@ -362,13 +343,6 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
                 W.prev_mean_cost[k] += W.mean_cost[k];
     }
     cost_of(vs.best_conf, best_cost);
-    const std::string best_text = " => Best configuration found by Simulated Annealing (Sigma of "
-                                  "the last Montecarlo Cycles):";
-    detail::console("");
-    detail::console(best_text);
-    lkrn_runtime::write_record(Ipr, "");
-    detail::listing(Ipr, "     " + best_text);
-    lkrn_runtime::write_record(Ipr, "");
     const std::string cost_line =
         local
             ? write_fmt("(a,f16.4,a,i2)",
@@ -377,17 +351,8 @@ void multi_run(const SimAnn_Cost_Function &cost_of, SimAnn_Conditions_Type &c,
             : write_fmt("(a,f16.4,a)",
                         {" -> Best Solution Cost (before eventual local optimization)= ", best_cost,
                          " :: "});
-    detail::console(cost_line);
-    lkrn_runtime::write_record(Ipr, "");
-    detail::listing(Ipr, cost_line);
-    detail::console(" -> Configuration parameters :");
-    detail::listing(Ipr, " -> Configuration parameters :");
-    lkrn_runtime::write_record(Ipr, "");
-    for (size_t i = 0; i < np; ++i) {
-        const float sig = local ? vs.sigma[i] : W.par_sigma[static_cast<size_t>(best_index)][i];
-        both(Ipr, write_fmt("(i6,2x,a,2f16.5)",
-                            {static_cast<int>(i) + 1, vs.par_name[i], vs.best_conf[i], sig}));
-    }
+    detail::write_best(Ipr, cost_line, npar, vs.par_name, vs.best_conf,
+                       local ? vs.sigma : W.par_sigma[static_cast<size_t>(best_index)]);
 }
 
 } // namespace

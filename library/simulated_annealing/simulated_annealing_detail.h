@@ -22,6 +22,20 @@ void console(std::string_view line);
 // A listing line without trailing blanks.
 void listing(int unit, std::string_view line);
 
+// A line on the console and the listing, both without trailing blanks.
+void both(int unit, std::string_view line);
+// The opening of a run: the title (the listing copy padded to 256 characters) and the name.
+void write_title(int unit, std::string_view title, std::string_view name);
+// The closing report: the best configuration with its cost line and its sigmas.
+void write_best(int unit, std::string_view cost_line, int npar, const Par_Array<std::string> &names,
+                const Par_Array<float> &best, const Par_Array<float> &sigma);
+// A trial value of a parameter: a random move of up to step from x; outside walls a fresh
+// uniform value, across periodic limits one wrap in each sense.
+float trial_value(float x, float step, float low, float high, int bound_cond);
+// The Metropolis test of a cost change d at temperature t; a random number is drawn for every
+// rise, also when its probability is 0, so that the sequence does not depend on it.
+bool metropolis(float d, float t);
+
 // The annealing log (.anl): created at the start, reopened to append one line after every
 // temperature. A log that cannot be opened or written is reported once and dropped; the run
 // goes on.
