@@ -57,15 +57,21 @@ void write_xray_listing_block(int lun, const Atom_List_Type &Atm, const Xray_Spe
 void write_electron_listing_head(int lun);
 void write_electron_listing_block(int lun, const Atom_List_Type &Atm, const Xray_Species &sp);
 
-// Work arrays of the list sums, sized by the set-up and reused by every calculation.
+// Work arrays of the list sums, sized by the set-up and reused by every calculation. Each
+// atom j and operator k (column jk = j + natoms * k) has its image z = R x + t; the tables
+// hold exp(2 pi i n z_m) for n = -m..m per axis, so that a reflection h takes its term
+// exp(2 pi i (hR.x + h.t)) as the product of three table entries.
 struct List_Work {
-    int mx = 0, my = 0, mz = 0;   // largest |hR| per axis
-    std::vector<double> tre, tim; // exp(2 pi i h.t), (NumOps, nref)
-    std::vector<float> allowed;   // 1 or 0 per reflection (lattice centring)
-    // exp(2 pi i n x) for n = -m..m, (natoms, 2m + 1) per axis
-    std::vector<double> pxr, pxi, pyr, pyi, pzr, pzi;
-    std::vector<double> accr, acci, dan; // per atom, one reflection
-    std::vector<int> aniso;              // 0-based numbers of anisotropic atoms
+    int mx = 0, my = 0, mz = 0;                       // largest |h| per axis
+    std::vector<Vec3i> h;                             // indices of each reflection
+    std::vector<std::array<double, 9>> rot;           // rotation of each operator, row by row
+    std::vector<std::array<double, 3>> tra;           // its translation, as exact 24ths
+    std::vector<float> allowed;                       // 1 or 0 per reflection (lattice centring)
+    std::vector<double> pxr, pxi, pyr, pyi, pzr, pzi; // (natoms * NumOps, 2m + 1) per axis
+    std::vector<std::array<double, 6>> beta;          // R beta R^T per column (anisotropic)
+    std::vector<double> er, ei;                       // the terms of one reflection, per column
+    std::vector<double> accr, acci;                   // per atom, one reflection
+    std::vector<int> aniso;                           // 0-based numbers of anisotropic atoms
     // What TH was last computed from, so that a calculation recomputes only atoms whose
     // occupancy or temperature factor changed.
     bool th_valid = false;

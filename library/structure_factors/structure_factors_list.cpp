@@ -48,31 +48,56 @@ bool tables_match(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
     return true;
 }
 
-// exp(2 pi i n x_m) for n = -m..m of atom j, into the column j of each axis table: powers of
-// one exponential (rounding grows by about 1e-16 a step), the negative ones conjugated.
+// The images of atom j under every operator and their powers exp(2 pi i n z_m), n = -m..m,
+// into the columns j + natoms * k of the axis tables: powers of one exponential (rounding
+// grows by about 1e-16 a step), the negative ones conjugated. For an anisotropic atom also
+// R beta R^T of each operator, so that its factor is exp(-h (R beta R^T) h^T).
 void fill_powers(int j, const Atom_Type &a) {
     detail::List_Work &w = detail::Work;
     const auto na = static_cast<size_t>(tables().Natoms);
+    const auto no = static_cast<size_t>(tables().NumOps);
+    const size_t cols = na * no;
     const int ms[3] = {w.mx, w.my, w.mz};
     double *re[3] = {w.pxr.data(), w.pyr.data(), w.pzr.data()};
     double *im[3] = {w.pxi.data(), w.pyi.data(), w.pzi.data()};
-    for (int ax = 0; ax < 3; ++ax) {
-        const int m = ms[ax];
-        double x = a.X[static_cast<size_t>(ax)];
-        x -= std::floor(x);
-        const double c1 = std::cos(detail::Two_Pi * x), s1 = std::sin(detail::Two_Pi * x);
-        const auto at = [&](int n) { return static_cast<size_t>(n + m) * na + j; };
-        double c = 1.0, s = 0.0;
-        re[ax][at(0)] = 1.0;
-        im[ax][at(0)] = 0.0;
-        for (int n = 1; n <= m; ++n) {
-            const double cn = c * c1 - s * s1;
-            s = c * s1 + s * c1;
-            c = cn;
-            re[ax][at(n)] = c;
-            im[ax][at(n)] = s;
-            re[ax][at(-n)] = c;
-            im[ax][at(-n)] = -s;
+    const bool aniso = detail::is_aniso(a);
+    for (size_t k = 0; k < no; ++k) {
+        const auto &R = w.rot[k];
+        const size_t col = static_cast<size_t>(j) + na * k;
+        for (int ax = 0; ax < 3; ++ax) {
+            const auto m3 = static_cast<size_t>(3 * ax);
+            double z = R[m3] * a.X[0] + R[m3 + 1] * a.X[1] + R[m3 + 2] * a.X[2] +
+                       w.tra[k][static_cast<size_t>(ax)];
+            z -= std::floor(z);
+            const double c1 = std::cos(detail::Two_Pi * z), s1 = std::sin(detail::Two_Pi * z);
+            const int m = ms[ax];
+            const auto at = [&](int n) { return static_cast<size_t>(n + m) * cols + col; };
+            double c = 1.0, s = 0.0;
+            re[ax][at(0)] = 1.0;
+            im[ax][at(0)] = 0.0;
+            for (int n = 1; n <= m; ++n) {
+                const double cn = c * c1 - s * s1;
+                s = c * s1 + s * c1;
+                c = cn;
+                re[ax][at(n)] = c;
+                im[ax][at(n)] = s;
+                re[ax][at(-n)] = c;
+                im[ax][at(-n)] = -s;
+            }
+        }
+        if (aniso) {
+            const auto &u = a.U;
+            const double B[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+            double rb[3][3] = {}, q[3][3] = {};
+            for (int p = 0; p < 3; ++p)
+                for (int r = 0; r < 3; ++r)
+                    for (int t = 0; t < 3; ++t)
+                        rb[p][r] += R[static_cast<size_t>(3 * p + t)] * B[t][r];
+            for (int p = 0; p < 3; ++p)
+                for (int r = 0; r < 3; ++r)
+                    for (int t = 0; t < 3; ++t)
+                        q[p][r] += rb[p][t] * R[static_cast<size_t>(3 * r + t)];
+            w.beta[col] = {q[0][0], q[1][1], q[2][2], q[0][1], q[0][2], q[1][2]};
         }
     }
 }
@@ -89,66 +114,68 @@ void store2d(double *p, const D2 &v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-double aniso_factor(const Atom_Type &a, const Vec3i &hr) {
-    const double p = hr[0], q = hr[1], l = hr[2];
-    const auto &b = a.U;
+double aniso_factor(const std::array<double, 6> &b, const Vec3i &h) {
+    const double p = h[0], q = h[1], l = h[2];
     return std::exp(-(b[0] * p * p + b[1] * q * q + b[2] * l * l + 2.0 * b[3] * p * q +
                       2.0 * b[4] * p * l + 2.0 * b[5] * q * l));
 }
 
-// Per-atom sums over the operators for every atom of reflection r, in Work.accr/acci. The
-// exponentials come from the atoms' power tables, so the inner loop runs over atoms with
-// contiguous loads and no trigonometric call.
-void phase_sums_all_atoms(int r, const Atom_List_Type &Atm) {
+// Per-atom sums over the operators for every atom of reflection r, in Work.accr/acci: the
+// terms of all columns in one contiguous loop of three table entries each, with no
+// trigonometric call, then the sum over the operators.
+void phase_sums_all_atoms(int r) {
     const Structure_Factor_Tables_Type &T = tables();
     detail::List_Work &w = detail::Work;
-    const int na = T.Natoms, no = T.NumOps;
+    const auto na = static_cast<size_t>(T.Natoms), no = static_cast<size_t>(T.NumOps);
+    const size_t cols = na * no;
+    if (cols == 0)
+        return;
+    const Vec3i &h = w.h[static_cast<size_t>(r)];
+    const double *__restrict xr = w.pxr.data() + static_cast<size_t>(h[0] + w.mx) * cols;
+    const double *__restrict xi = w.pxi.data() + static_cast<size_t>(h[0] + w.mx) * cols;
+    const double *__restrict yr = w.pyr.data() + static_cast<size_t>(h[1] + w.my) * cols;
+    const double *__restrict yi = w.pyi.data() + static_cast<size_t>(h[1] + w.my) * cols;
+    const double *__restrict zr = w.pzr.data() + static_cast<size_t>(h[2] + w.mz) * cols;
+    const double *__restrict zi = w.pzi.data() + static_cast<size_t>(h[2] + w.mz) * cols;
+    double *__restrict er = w.er.data();
+    double *__restrict ei = w.ei.data();
+    size_t c = 0;
+    for (; c + 2 <= cols; c += 2) {
+        const D2 ar = load2d(xr + c), ai = load2d(xi + c);
+        const D2 br = load2d(yr + c), bi = load2d(yi + c);
+        const D2 cr = load2d(zr + c), ci = load2d(zi + c);
+        const D2 ur = ar * br - ai * bi, ui = ar * bi + ai * br;
+        store2d(er + c, ur * cr - ui * ci);
+        store2d(ei + c, ur * ci + ui * cr);
+    }
+    for (; c < cols; ++c) {
+        const double ur = xr[c] * yr[c] - xi[c] * yi[c];
+        const double ui = xr[c] * yi[c] + xi[c] * yr[c];
+        er[c] = ur * zr[c] - ui * zi[c];
+        ei[c] = ur * zi[c] + ui * zr[c];
+    }
+    for (int j : w.aniso)
+        for (size_t k = 0; k < no; ++k) {
+            const size_t col = static_cast<size_t>(j) + na * k;
+            const double d = aniso_factor(w.beta[col], h);
+            er[col] *= d;
+            ei[col] *= d;
+        }
     double *__restrict accr = w.accr.data();
     double *__restrict acci = w.acci.data();
-    for (int j = 0; j < na; ++j)
-        accr[j] = acci[j] = 0.0;
-    const bool any_aniso = !w.aniso.empty();
-    for (int k = 0; k < no; ++k) {
-        const size_t e = static_cast<size_t>(k) + static_cast<size_t>(no) * r;
-        const Vec3i &hr = T.HR[e];
-        const double tr = w.tre[e], ti = w.tim[e];
-        const size_t ox = static_cast<size_t>(hr[0] + w.mx) * na;
-        const size_t oy = static_cast<size_t>(hr[1] + w.my) * na;
-        const size_t oz = static_cast<size_t>(hr[2] + w.mz) * na;
-        const double *__restrict xr = w.pxr.data() + ox;
-        const double *__restrict xi = w.pxi.data() + ox;
-        const double *__restrict yr = w.pyr.data() + oy;
-        const double *__restrict yi = w.pyi.data() + oy;
-        const double *__restrict zr = w.pzr.data() + oz;
-        const double *__restrict zi = w.pzi.data() + oz;
-        double *__restrict d = w.dan.data();
-        if (any_aniso)
-            for (int j : w.aniso)
-                d[j] = aniso_factor(Atm.Atom[static_cast<size_t>(j)], hr);
-        const D2 vtr = {tr, tr}, vti = {ti, ti};
-        int j = 0;
+    std::memcpy(accr, er, na * sizeof(double));
+    std::memcpy(acci, ei, na * sizeof(double));
+    for (size_t k = 1; k < no; ++k) {
+        const double *__restrict pr = er + na * k;
+        const double *__restrict pi = ei + na * k;
+        size_t j = 0;
         for (; j + 2 <= na; j += 2) {
-            const D2 ar = load2d(xr + j), ai = load2d(xi + j);
-            const D2 br = load2d(yr + j), bi = load2d(yi + j);
-            const D2 cr = load2d(zr + j), ci = load2d(zi + j);
-            const D2 ur = ar * br - ai * bi, ui = ar * bi + ai * br;
-            const D2 vr = ur * cr - ui * ci, vi = ur * ci + ui * cr;
-            D2 er = vr * vtr - vi * vti, ei = vr * vti + vi * vtr;
-            if (any_aniso) {
-                const D2 dd = load2d(d + j);
-                er *= dd;
-                ei *= dd;
-            }
-            store2d(accr + j, load2d(accr + j) + er);
-            store2d(acci + j, load2d(acci + j) + ei);
+            store2d(accr + j, load2d(accr + j) + load2d(pr + j));
+            store2d(acci + j, load2d(acci + j) + load2d(pi + j));
         }
         for (; j < na; ++j) {
-            const double ur = xr[j] * yr[j] - xi[j] * yi[j];
-            const double ui = xr[j] * yi[j] + xi[j] * yr[j];
-            const double vr = ur * zr[j] - ui * zi[j];
-            const double vi = ur * zi[j] + ui * zr[j];
-            accr[j] += d[j] * (vr * tr - vi * ti);
-            acci[j] += d[j] * (vr * ti + vi * tr);
+            accr[j] += pr[j];
+            acci[j] += pi[j];
         }
     }
 }
@@ -157,25 +184,25 @@ void phase_sums_all_atoms(int r, const Atom_List_Type &Atm) {
 void phase_sums_one_atom(int j, const Atom_Type &a, int centred) {
     Structure_Factor_Tables_Type &T = Structure_Factor_Tables;
     detail::List_Work &w = detail::Work;
-    const auto na = static_cast<size_t>(T.Natoms);
-    const int no = T.NumOps;
+    const auto na = static_cast<size_t>(T.Natoms), no = static_cast<size_t>(T.NumOps);
+    const size_t cols = na * no;
     const bool aniso = detail::is_aniso(a);
     fill_powers(j, a);
     for (int r = 0; r < T.Nref; ++r) {
+        const Vec3i &h = w.h[static_cast<size_t>(r)];
+        const size_t ox = static_cast<size_t>(h[0] + w.mx) * cols;
+        const size_t oy = static_cast<size_t>(h[1] + w.my) * cols;
+        const size_t oz = static_cast<size_t>(h[2] + w.mz) * cols;
         double sr = 0.0, si = 0.0;
-        for (int k = 0; k < no; ++k) {
-            const size_t e = static_cast<size_t>(k) + static_cast<size_t>(no) * r;
-            const Vec3i &hr = T.HR[e];
-            const size_t ix = static_cast<size_t>(hr[0] + w.mx) * na + j;
-            const size_t iy = static_cast<size_t>(hr[1] + w.my) * na + j;
-            const size_t iz = static_cast<size_t>(hr[2] + w.mz) * na + j;
-            const double ur = w.pxr[ix] * w.pyr[iy] - w.pxi[ix] * w.pyi[iy];
-            const double ui = w.pxr[ix] * w.pyi[iy] + w.pxi[ix] * w.pyr[iy];
-            const double vr = ur * w.pzr[iz] - ui * w.pzi[iz];
-            const double vi = ur * w.pzi[iz] + ui * w.pzr[iz];
-            const double d = aniso ? aniso_factor(a, hr) : 1.0;
-            sr += d * (vr * w.tre[e] - vi * w.tim[e]);
-            si += d * (vr * w.tim[e] + vi * w.tre[e]);
+        for (size_t k = 0; k < no; ++k) {
+            const size_t col = static_cast<size_t>(j) + na * k;
+            const double ur = w.pxr[ox + col] * w.pyr[oy + col] - w.pxi[ox + col] * w.pyi[oy + col];
+            const double ui = w.pxr[ox + col] * w.pyi[oy + col] + w.pxi[ox + col] * w.pyr[oy + col];
+            const double vr = ur * w.pzr[oz + col] - ui * w.pzi[oz + col];
+            const double vi = ur * w.pzi[oz + col] + ui * w.pzr[oz + col];
+            const double d = aniso ? aniso_factor(w.beta[col], h) : 1.0;
+            sr += d * vr;
+            si += d * vi;
         }
         const size_t t = static_cast<size_t>(j) + na * r;
         T.Ajh[t] = static_cast<float>(sr);
@@ -265,7 +292,6 @@ void Fill_Atom_Phase_Tables(int Nref, const Atom_List_Type &Atm, const Space_Gro
     std::fill(T.Ajh.begin(), T.Ajh.end(), 0.0f);
     std::fill(T.Bjh.begin(), T.Bjh.end(), 0.0f);
     w.aniso.clear();
-    std::fill(w.dan.begin(), w.dan.end(), 1.0);
     for (int j = 0; j < na; ++j) {
         const Atom_Type &a = Atm.Atom[static_cast<size_t>(j)];
         fill_powers(j, a);
@@ -274,7 +300,7 @@ void Fill_Atom_Phase_Tables(int Nref, const Atom_List_Type &Atm, const Space_Gro
     }
     const bool sine = Grp.Centre_Kind != 2;
     for (int r = 0; r < nr; ++r) {
-        phase_sums_all_atoms(r, Atm);
+        phase_sums_all_atoms(r);
         float *__restrict A = T.Ajh.data() + static_cast<size_t>(na) * r;
         float *__restrict B = T.Bjh.data() + static_cast<size_t>(na) * r;
         for (int j = 0; j < na; ++j)

@@ -198,34 +198,29 @@ void write_electron_listing_block(int lun, const Atom_List_Type &Atm, const Xray
 
 void size_list_work(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
                     const Space_Group_Type &Grp) {
-    const Structure_Factor_Tables_Type &T = Structure_Factor_Tables;
     List_Work &w = Work;
     const int na = natoms(Atm), nr = nrefs(Reflex), no = num_ops(Grp);
     w.mx = w.my = w.mz = 0;
-    for (const Vec3i &h : T.HR) {
+    w.h.assign(static_cast<std::size_t>(nr), Vec3i{});
+    for (int i = 0; i < nr; ++i) {
+        const Vec3i &h = Reflex.Ref[static_cast<std::size_t>(i)].H;
+        w.h[static_cast<std::size_t>(i)] = h;
         w.mx = std::max(w.mx, std::abs(h[0]));
         w.my = std::max(w.my, std::abs(h[1]));
         w.mz = std::max(w.mz, std::abs(h[2]));
     }
-    const auto nt = static_cast<std::size_t>(no) * static_cast<std::size_t>(nr);
-    w.tre.assign(nt, 0.0);
-    w.tim.assign(nt, 0.0);
-    for (int i = 0; i < nr; ++i) {
-        const Vec3i &h = Reflex.Ref[static_cast<std::size_t>(i)].H;
-        for (int k = 0; k < no; ++k) {
-            const auto &t = Grp.SymOp[static_cast<std::size_t>(k)].Tr;
-            double ht = 0.0;
-            for (int m = 0; m < 3; ++m) {
-                // Symmetry translations are multiples of 1/24: take them exactly.
-                const double t24 = static_cast<double>(t[m]) * 24.0;
-                const double r24 = std::nearbyint(t24);
-                ht += static_cast<double>(h[m]) *
-                      (std::abs(t24 - r24) < 1.0e-3 ? r24 / 24.0 : t24 / 24.0);
-            }
-            ht -= std::floor(ht);
-            const auto e = static_cast<std::size_t>(k) + static_cast<std::size_t>(no) * i;
-            w.tre[e] = std::cos(Two_Pi * ht);
-            w.tim[e] = std::sin(Two_Pi * ht);
+    w.rot.assign(static_cast<std::size_t>(no), {});
+    w.tra.assign(static_cast<std::size_t>(no), {});
+    for (int k = 0; k < no; ++k) {
+        const auto &op = Grp.SymOp[static_cast<std::size_t>(k)];
+        for (std::size_t m = 0; m < 3; ++m) {
+            for (std::size_t n = 0; n < 3; ++n)
+                w.rot[static_cast<std::size_t>(k)][3 * m + n] = op.Rot(m, n);
+            // Symmetry translations are multiples of 1/24: take them exactly.
+            const double t24 = static_cast<double>(op.Tr[m]) * 24.0;
+            const double r24 = std::nearbyint(t24);
+            w.tra[static_cast<std::size_t>(k)][m] =
+                (std::abs(t24 - r24) < 1.0e-3 ? r24 : t24) / 24.0;
         }
     }
     w.allowed.assign(static_cast<std::size_t>(nr), 1.0f);
@@ -233,15 +228,18 @@ void size_list_work(const Reflection_List_Type &Reflex, const Atom_List_Type &At
         w.allowed[static_cast<std::size_t>(i)] =
             lattice_allowed(Reflex.Ref[static_cast<std::size_t>(i)].H, Grp);
     const auto a = static_cast<std::size_t>(na);
-    w.pxr.assign(a * (2 * w.mx + 1), 0.0);
-    w.pxi.assign(a * (2 * w.mx + 1), 0.0);
-    w.pyr.assign(a * (2 * w.my + 1), 0.0);
-    w.pyi.assign(a * (2 * w.my + 1), 0.0);
-    w.pzr.assign(a * (2 * w.mz + 1), 0.0);
-    w.pzi.assign(a * (2 * w.mz + 1), 0.0);
+    const auto cols = a * static_cast<std::size_t>(no);
+    w.pxr.assign(cols * (2 * w.mx + 1), 0.0);
+    w.pxi.assign(cols * (2 * w.mx + 1), 0.0);
+    w.pyr.assign(cols * (2 * w.my + 1), 0.0);
+    w.pyi.assign(cols * (2 * w.my + 1), 0.0);
+    w.pzr.assign(cols * (2 * w.mz + 1), 0.0);
+    w.pzi.assign(cols * (2 * w.mz + 1), 0.0);
+    w.beta.assign(cols, {});
+    w.er.assign(cols, 0.0);
+    w.ei.assign(cols, 0.0);
     w.accr.assign(a, 0.0);
     w.acci.assign(a, 0.0);
-    w.dan.assign(a, 1.0);
     w.aniso.clear();
     w.aniso.reserve(a);
     w.th_valid = false;
