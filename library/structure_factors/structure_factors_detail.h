@@ -29,7 +29,6 @@ float multiplicity_factor(const Space_Group_Type &Grp);
 // Sum over the centring vectors of exp(2 pi i h.t) divided by NumLat: 1 when the centring
 // allows h, 0 when it forbids it.
 float lattice_allowed(const Vec3i &h, const Space_Group_Type &Grp);
-template <class T> float lattice_allowed_real(const std::array<T, 3> &h, const Space_Group_Type &G);
 
 // An atom's anisotropic factor applies when its thermal kind is exactly "aniso".
 bool is_aniso(const Atom_Type &a);

@@ -371,10 +371,9 @@ F4 load4(const float *p) {
 
 // Sums over the atoms of one reflection, four atoms at a time, in single precision (the
 // tables' own precision; the partial sums keep the rounding near 1e-7 of the largest term).
-// With b2 the anomalous or imaginary table, per atom j:
+// Per atom j, with f = f0[j] (form factor or Fermi length) and p = pp[j] (0 when pp is null):
 //   a += aj th f - bj th p,  b += bj th f + aj th p   (acentric)
 //   a += aj th f,            b += aj th p            (centre at the origin)
-// where f is f0[j] (or the constant per-atom table when f0 is null) and p is pp[j] (or 0).
 void atom_sums(std::size_t n, const float *aj, const float *bj, const float *th, const float *f0,
                const float *pp, bool sine, double &a, double &b) {
     F4 va = {0, 0, 0, 0}, vb = {0, 0, 0, 0};

@@ -77,11 +77,6 @@ template <class T> float allowed_of(const T &h, const Space_Group_Type &Grp) {
 float lattice_allowed(const Vec3i &h, const Space_Group_Type &Grp) {
     return allowed_of(h, Grp);
 }
-template <class T>
-float lattice_allowed_real(const std::array<T, 3> &h, const Space_Group_Type &Grp) {
-    return allowed_of(h, Grp);
-}
-template float lattice_allowed_real<float>(const std::array<float, 3> &, const Space_Group_Type &);
 
 bool is_aniso(const Atom_Type &a) {
     return a.Thermal_Kind == "aniso";
