@@ -86,6 +86,9 @@ void BM_Calc_Structure_Factors(benchmark::State &state) {
     Problem p = make(static_cast<int>(state.range(0)));
     sf::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
     for (auto _ : state) {
+        // Every atom moves, so that every phase sum is computed again.
+        for (auto &a : p.atoms.Atom)
+            a.X[0] += 1e-4f;
         sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
         benchmark::DoNotOptimize(p.refs.Ref.data());
     }
@@ -111,8 +114,26 @@ void BM_Update_Structure_Factors_CO(benchmark::State &state) {
         benchmark::Counter(p.terms / p.atoms.Natoms, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A whole configuration in which one atom moved, as the optimiser evaluates it after copying
+// its parameter vector into the atoms.
+void BM_Calc_Structure_Factors_One_Moved(benchmark::State &state) {
+    Problem p = make(static_cast<int>(state.range(0)));
+    sf::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
+    sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
+    int j = 0;
+    for (auto _ : state) {
+        p.atoms.Atom[j].X[1] += 0.001f;
+        sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
+        benchmark::DoNotOptimize(p.refs.Ref.data());
+        j = (j + 1) % p.atoms.Natoms;
+    }
+    state.counters["full-equivalent terms/s"] =
+        benchmark::Counter(p.terms, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // 0: PbSO4 Pnma, Cu, d >= 0.8; 1: P1, 20 atoms x 100 reflections; 2: P21/n, 100 x 500.
 BENCHMARK(BM_Calc_Structure_Factors)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Update_Structure_Factors_CO)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Calc_Structure_Factors_One_Moved)->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace

@@ -75,6 +75,16 @@ struct List_Work {
     // occupancy or temperature factor changed.
     bool th_valid = false;
     std::vector<float> th_occ, th_biso, th_s;
+    // What each atom's Ajh/Bjh were last computed from, likewise for positions.
+    struct Phase_Key {
+        std::array<float, 3> x{};
+        bool aniso = false;
+        std::array<float, 6> u{};
+        bool operator==(const Phase_Key &) const = default;
+    };
+    bool ph_valid = false;
+    int ph_centred = 0;
+    std::vector<Phase_Key> ph_key;
 };
 inline List_Work Work;
 

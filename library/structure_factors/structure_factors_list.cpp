@@ -48,6 +48,15 @@ bool tables_match(const Reflection_List_Type &Reflex, const Atom_List_Type &Atm,
     return true;
 }
 
+detail::List_Work::Phase_Key key_of(const Atom_Type &a) {
+    detail::List_Work::Phase_Key k;
+    k.x = {a.X[0], a.X[1], a.X[2]};
+    k.aniso = detail::is_aniso(a);
+    if (k.aniso)
+        k.u = a.U;
+    return k;
+}
+
 // The images of atom j under every operator and their powers exp(2 pi i n z_m), n = -m..m,
 // into the columns j + natoms * k of the axis tables: powers of one exponential (rounding
 // grows by about 1e-16 a step), the negative ones conjugated. For an anisotropic atom also
@@ -188,6 +197,7 @@ void phase_sums_one_atom(int j, const Atom_Type &a, int centred) {
     const size_t cols = na * no;
     const bool aniso = detail::is_aniso(a);
     fill_powers(j, a);
+    w.ph_key[static_cast<size_t>(j)] = key_of(a);
     for (int r = 0; r < T.Nref; ++r) {
         const Vec3i &h = w.h[static_cast<size_t>(r)];
         const size_t ox = static_cast<size_t>(h[0] + w.mx) * cols;
@@ -309,7 +319,39 @@ void Fill_Atom_Phase_Tables(int Nref, const Atom_List_Type &Atm, const Space_Gro
             for (int j = 0; j < na; ++j)
                 B[j] = static_cast<float>(w.acci[static_cast<size_t>(j)]);
     }
+    for (int j = 0; j < na; ++j)
+        w.ph_key[static_cast<size_t>(j)] = key_of(Atm.Atom[static_cast<size_t>(j)]);
+    w.ph_valid = nr == T.Nref;
+    w.ph_centred = Grp.Centre_Kind;
 }
+
+namespace {
+
+// Ajh and Bjh of the atoms whose position or anisotropic factor changed since they were last
+// computed (all of them when most did): a calculation after a move of one atom costs what the
+// update of that atom costs, with the same values.
+void refresh_phases(const Atom_List_Type &Atm, const Space_Group_Type &Grp) {
+    detail::List_Work &w = detail::Work;
+    const int na = tables().Natoms;
+    int changed = 0;
+    if (w.ph_valid)
+        for (int j = 0; j < na; ++j)
+            changed +=
+                !(w.ph_key[static_cast<size_t>(j)] == key_of(Atm.Atom[static_cast<size_t>(j)]));
+    if (!w.ph_valid || w.ph_centred != Grp.Centre_Kind || 2 * changed > na) {
+        Fill_Atom_Phase_Tables(tables().Nref, Atm, Grp);
+        return;
+    }
+    for (int j = 0; j < na && changed > 0; ++j) {
+        const Atom_Type &a = Atm.Atom[static_cast<size_t>(j)];
+        if (w.ph_key[static_cast<size_t>(j)] == key_of(a))
+            continue;
+        phase_sums_one_atom(j, a, Grp.Centre_Kind);
+        --changed;
+    }
+}
+
+} // namespace
 
 void Calc_Structure_Factors(const Atom_List_Type &Atm, const Space_Group_Type &Grp,
                             Reflection_List_Type &Reflex, std::optional<std::string_view> Mode,
@@ -323,7 +365,7 @@ void Calc_Structure_Factors(const Atom_List_Type &Atm, const Space_Group_Type &G
     if (!tables_match(Reflex, Atm, &Grp))
         return;
     refresh_thermal(Reflex, Atm);
-    Fill_Atom_Phase_Tables(tables().Nref, Atm, Grp);
+    refresh_phases(Atm, Grp);
     run_sums(Reflex, Atm, Grp.Centre_Kind, Mode);
 }
 

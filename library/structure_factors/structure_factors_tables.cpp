@@ -238,6 +238,8 @@ void size_list_work(const Reflection_List_Type &Reflex, const Atom_List_Type &At
     w.aniso.clear();
     w.aniso.reserve(a);
     w.th_valid = false;
+    w.ph_valid = false;
+    w.ph_key.assign(a, {});
     w.th_occ.assign(a, 0.0f);
     w.th_biso.assign(a, 0.0f);
     w.th_s.assign(static_cast<std::size_t>(nr), 0.0f);

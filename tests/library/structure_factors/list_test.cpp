@@ -223,3 +223,33 @@ TEST(List, FullCalculationFollowsThermalChanges) {
 }
 
 } // namespace
+
+namespace {
+
+// A full calculation after some atoms moved gives what a fresh set-up gives.
+TEST(List, FullCalculationAfterMovesEqualsAFreshOne) {
+    for (const char *name : {"rutile_mo", "pbso4_cu", "p1_cu"}) {
+        const Sf_Case &rc = case_named(name);
+        const auto g = group(rc.group);
+        auto atoms = atoms_of(rc);
+        auto refs = refs_of(rc);
+        sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+        sf::Calc_Structure_Factors(atoms, g, refs);
+        atoms.Atom[0].X[2] += 0.01f;
+        if (atoms.Atom[1].Thermal_Kind == "aniso")
+            atoms.Atom[1].U[3] *= 1.5f;
+        else
+            atoms.Atom[1].X[0] -= 0.02f;
+        sf::Calc_Structure_Factors(atoms, g, refs);
+        auto fresh = refs;
+        sf::Init_Structure_Factors(fresh, atoms, g, rc.mode, lambda_of(rc));
+        sf::Calc_Structure_Factors(atoms, g, fresh);
+        expect_same(refs, fresh, name);
+        // Nothing changed: the same values again.
+        const auto again = refs;
+        sf::Calc_Structure_Factors(atoms, g, refs);
+        expect_same(refs, again, name);
+    }
+}
+
+} // namespace
