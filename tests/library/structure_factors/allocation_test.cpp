@@ -1,0 +1,82 @@
+// The calculations that run once per reflection or per trial move allocate nothing once their
+// tables are set up: this binary counts every operator new while a counter is armed.
+
+#include <cstdlib>
+#include <new>
+
+#include "tests/library/structure_factors/sf_test_util.h"
+
+namespace {
+bool Counting = false;
+long Allocations = 0;
+} // namespace
+
+// GCC takes the replacement pair for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void *operator new(std::size_t n) {
+    if (Counting)
+        ++Allocations;
+    if (void *p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete[](void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace sf_test;
+
+TEST(Allocation, NoneInTheHotLoops) {
+    const Sf_Case &rc = case_named("pbso4_cu");
+    const auto g = group(rc.group);
+    auto atoms = atoms_of(rc);
+    auto refs = refs_of(rc);
+    sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+    sf::Calc_Structure_Factors(atoms, g, refs);
+    const int list[] = {3};
+    Allocations = 0;
+    Counting = true;
+    for (int i = 0; i < 5; ++i) {
+        atoms.Atom[2].X[0] += 0.001f;
+        sf::Update_Structure_Factors(refs, atoms, g, list, 1, "CO");
+        atoms.Atom[1].Biso += 0.01f;
+        sf::Calc_Structure_Factors(atoms, g, refs);
+    }
+    Counting = false;
+    EXPECT_EQ(Allocations, 0);
+    sf::Init_Hkl_Structure_Factor(atoms, "XRA", 1.5406f);
+    std::vector<float> der(20, 0.0f);
+    float f2 = 0.0f;
+    sf::Calc_Hkl_Structure_Factor("P", "X", {1, 2, 3}, 0.05f, atoms, g, f2, der);
+    Allocations = 0;
+    Counting = true;
+    for (const auto &r : refs.Ref)
+        sf::Calc_Hkl_Structure_Factor("P", "X", r.H, r.S * r.S, atoms, g, f2, der);
+    Counting = false;
+    EXPECT_EQ(Allocations, 0);
+    // The counter counts.
+    Counting = true;
+    auto *p = new std::vector<float>(3);
+    Counting = false;
+    delete p;
+    EXPECT_EQ(Allocations, 2);
+}
+
+} // namespace
