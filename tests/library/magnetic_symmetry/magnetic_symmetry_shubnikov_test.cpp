@@ -1,0 +1,105 @@
+// Shubnikov symbols with primes: time reversal of every operator, against spglib.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "tests/library/magnetic_symmetry/magnetic_spglib_fixture.h"
+
+namespace ms = lkrn_magnetic_symmetry;
+
+namespace {
+
+ms::Shubnikov_Group_Type decode(const std::string &symbol) {
+    ms::Init_Err_MagSym();
+    ms::Shubnikov_Group_Type g;
+    ms::Magnetic_Symmetry_K_Type k;
+    k.NumOps = 5;
+    ms::Set_Shubnikov_Group(symbol, g, k);
+    EXPECT_EQ(k.NumOps, 0); // the record is reset
+    return g;
+}
+
+// Sign of spglib's operator with the same rotation and translation (modulo lattice
+// translations of the primitive lattice).
+int spglib_sign(int uni, const lkrn_crystallographic_symmetry::Symmetry_Operator_Type &op) {
+    for (const auto &grp : magnetic_test::spglib_groups()) {
+        if (grp.uni != uni)
+            continue;
+        for (const auto &o : grp.ops) {
+            if (!(o.R == op.Rot))
+                continue;
+            bool same = true;
+            for (int j = 0; j < 3; ++j) {
+                const float d = op.Tr[j] - o.t12[j] / 12.0f;
+                same = same && std::abs(d - std::round(d)) < 1e-4f;
+            }
+            if (same)
+                return o.sign;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(ShubnikovGroup, PnmaFamilyMatchesSpglib) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"P n m a", 539},   {"P n' m a", 541},  {"P n m' a", 542},  {"P n m a'", 543},
+        {"P n' m' a", 544}, {"P n m' a'", 545}, {"P n' m a'", 546}, {"P n' m' a'", 547}};
+    for (const auto &[symbol, uni] : cases) {
+        const auto g = decode(symbol);
+        ASSERT_FALSE(ms::ERR_MagSym) << symbol << ms::ERR_MagSym_Mess;
+        ASSERT_EQ(g.Group.Multiplicity, 8) << symbol;
+        for (int w = 0; w < 8; ++w)
+            EXPECT_EQ(g.Time_Inversion[w], spglib_sign(uni, g.Group.SymOp[w]))
+                << symbol << " operator " << g.Group.SymopSymb[w];
+        for (int w = 8; w < 192; ++w)
+            ASSERT_EQ(g.Time_Inversion[w], 1);
+    }
+    // Pn'ma': 2-fold screws along x and z, the n and the a glides.
+    const auto g = decode("P n' m a'");
+    std::vector<std::string> primed;
+    for (int w = 0; w < 8; ++w)
+        if (g.Time_Inversion[w] == -1)
+            primed.push_back(g.Group.SymopSymb[w]);
+    EXPECT_EQ(primed, (std::vector<std::string>{"x+1/2,-y+1/2,-z+1/2", "-x+1/2,-y,z+1/2",
+                                                "-x+1/2,y+1/2,z+1/2", "x+1/2,y,-z+1/2"}));
+    EXPECT_EQ(g.Symbol, "P n' m a'");
+}
+
+TEST(ShubnikovGroup, InversionAndCase) {
+    const auto g = decode("P -1'");
+    EXPECT_EQ(g.Group.Multiplicity, 2);
+    EXPECT_EQ(g.Time_Inversion[0], 1);
+    EXPECT_EQ(g.Time_Inversion[1], -1); // the operator after the reduced set
+    // Letters after the lattice letter are lower-cased: M' is m'.
+    const auto m = decode("P n M' a");
+    EXPECT_EQ(m.Symbol, "P n m' a");
+    for (int w = 0; w < 8; ++w)
+        EXPECT_EQ(m.Time_Inversion[w], spglib_sign(542, m.Group.SymOp[w]));
+    // No primes: all +1; a tetragonal symbol with a primed fourfold axis.
+    const auto p = decode("P 4/m m m");
+    for (int w = 0; w < 192; ++w)
+        ASSERT_EQ(p.Time_Inversion[w], 1);
+    const auto t = decode("P 4'/m m m'");
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    int n = 0;
+    for (int w = 0; w < t.Group.Multiplicity; ++w)
+        n += t.Time_Inversion[w] == -1;
+    EXPECT_EQ(n, 8);                    // a subgroup of index 2 keeps its sign
+    EXPECT_EQ(t.Time_Inversion[1], -1); // 4+
+    EXPECT_EQ(t.Time_Inversion[2], 1);  // 2 along z
+}
+
+TEST(ShubnikovGroup, ContradictorySignsAreRefused) {
+    const auto g = decode("P 2' 2 2");
+    EXPECT_TRUE(ms::ERR_MagSym);
+    EXPECT_EQ(ms::ERR_MagSym_Mess,
+              " Contradictory time reversals in the Shubnikov symbol: P 2' 2 2");
+    for (int w = 0; w < 192; ++w)
+        ASSERT_EQ(g.Time_Inversion[w], 1);
+}
