@@ -1,0 +1,278 @@
+// Magnetic blocks of the free-format structure file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "library/runtime/fixed_text.h"
+#include "library/scattering_tables/scattering_tables.h"
+#include "tests/library/magnetic_symmetry/magnetic_test_support.h"
+
+namespace ms = lkrn_magnetic_symmetry;
+namespace sf = lkrn_structure_files;
+
+namespace {
+
+sf::File_List_Type lines(const std::vector<std::string> &l) {
+    sf::File_List_Type f;
+    f.nlines = static_cast<int>(l.size());
+    for (const auto &x : l) {
+        std::string p = x;
+        p.resize(256, ' ');
+        f.line.push_back(p);
+    }
+    return f;
+}
+
+struct Block {
+    int n_ini = 0, n_end = 0;
+    ms::Magnetic_Symmetry_K_Type m;
+    lkrn_atoms::Matom_List_Type atoms;
+    ms::Shubnikov_Group_Type shub;
+    ms::Magdom_Type dom;
+};
+
+Block read(const std::vector<std::string> &l, bool with_shub = false, bool with_dom = false,
+           const lkrn_crystal_metrics::Cell_Type *cell = nullptr) {
+    Block b;
+    ms::Read_Magnetic_Structure_Lkf(lines(l), b.n_ini, b.n_end, b.m, b.atoms,
+                                    with_shub ? &b.shub : nullptr, with_dom ? &b.dom : nullptr,
+                                    cell);
+    return b;
+}
+
+const std::vector<std::string> Example = {"Title line",
+                                          "mag_structure",
+                                          "lattice -I",
+                                          "kvect 0.5 0.0 0.0",
+                                          "symm x,y,z",
+                                          "msym u,v,w, 0.0",
+                                          "symm -x,-y,z",
+                                          "msym -u,-v,w, 0.0",
+                                          "matom Fe1 MFE3 0 0 0 0.5 1.0",
+                                          "skp 1 1 2.0 0 0 0 0 0 0",
+                                          "end_mag"};
+
+} // namespace
+
+TEST(MagneticStructureBlock, MagneticMatrices) {
+    const Block b = read(Example);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_EQ(b.n_ini, 2);
+    EXPECT_EQ(b.n_end, 11);
+    const auto &m = b.m;
+    EXPECT_EQ(m.Centred, 2);
+    EXPECT_EQ(m.Lattice_Type, 'I');
+    EXPECT_EQ(m.Num_Lat, 2);
+    EXPECT_FLOAT_EQ(m.Latt_trans[1][2], 0.5f);
+    EXPECT_EQ(m.NumOps, 2);
+    EXPECT_EQ(m.Multip, 8);
+    EXPECT_EQ(m.N_Msym, 1);
+    EXPECT_EQ(m.n_kv, 1);
+    EXPECT_FLOAT_EQ(m.kv[0][0], 0.5f);
+    EXPECT_EQ(m.Model_Name, "Unnamed Model");
+    ASSERT_EQ(m.SymOp.size(), 4u);
+    const lkrn_magnetic_symmetry::Rot3 minus{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+    EXPECT_EQ(m.SymOp[2].Rot, minus);
+    EXPECT_EQ(m.SymOp[2].Tr, (ms::Vec3f{0, 0, 0}));
+    EXPECT_EQ(m.SymopSymb[2], "-x,-y,-z");
+    EXPECT_EQ(m.MSymOp[2][0].Rot, minus);
+    EXPECT_TRUE(std::signbit(m.MSymOp[2][0].Phase)); // -0.0
+    EXPECT_EQ(m.MSymOp[3][0].Rot, (lkrn_magnetic_symmetry::Rot3{1, 0, 0, 0, 1, 0, 0, 0, -1}));
+    ASSERT_EQ(b.atoms.Natoms, 1);
+    const auto &a = b.atoms.Atom[0];
+    EXPECT_EQ(a.Label, "Fe1");
+    EXPECT_EQ(a.Scatt_Symbol, "MFE3");
+    EXPECT_FLOAT_EQ(a.Biso, 0.5f);
+    EXPECT_FLOAT_EQ(a.Occ, 1.0f);
+    EXPECT_EQ(a.N_Kvec, 1);
+    EXPECT_EQ(a.Matrix_Index[0], 1);
+    EXPECT_FLOAT_EQ(a.Sk_Real[0][0], 2.0f);
+    namespace st = lkrn_scattering_tables;
+    ASSERT_GT(a.Ind[0], 0);
+    EXPECT_EQ(std::string(st::Magnetic_j0[a.Ind[0] - 1].Key.data(), 4), "MFE3");
+}
+
+TEST(MagneticStructureBlock, NoBlockLeavesTheRecordZero) {
+    for (const auto &l : std::vector<std::vector<std::string>>{
+             {"mag_structure", "lattice P"}, {"! mag_structure", "end_mag"}, {"nothing"}}) {
+        const Block b = read(l);
+        EXPECT_TRUE(ms::ERR_MagSym);
+        EXPECT_EQ(ms::ERR_MagSym_Mess, " No magnetic phase found in file!");
+        EXPECT_TRUE(b.n_ini == 0 || b.n_end == 0);
+        EXPECT_EQ(b.m.Centred, 0);
+        EXPECT_EQ(b.m.Num_Lat, 0);
+        EXPECT_EQ(b.m.Model_Name, "");
+        EXPECT_TRUE(b.m.SymOp.empty());
+    }
+    EXPECT_EQ(read({"  MAG_STRUCTURE", "END_MAG"}).n_ini, 1); // capitals and indent
+    const Block two =
+        read({"mag_structure", "magmod first", "mag_structure", "magmod second", "end_mag"});
+    EXPECT_EQ(two.n_ini, 3);
+    EXPECT_EQ(two.m.Model_Name, "second");
+}
+
+TEST(MagneticStructureBlock, SphericalCoefficients) {
+    lkrn_crystal_metrics::Cell_Type cell;
+    lkrn_crystal_metrics::set_crystal_cell({1, 1, 1}, {90, 90, 120}, cell, 'A');
+    const Block b = read({"mag_structure", "spherical", "matom Fe1 MFE3 0 0 0 0.5 1.0",
+                          "skp 1 1 1.0 90 90 0 0 0 0", "end_mag"},
+                         false, false, &cell);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_EQ(b.m.Coeff_Frame, "Spherical_Frame");
+    const auto &a = b.atoms.Atom[0];
+    // python3-cctbx: unit_cell((1,1,1,90,90,120)).fractionalize((0,1,0))
+    EXPECT_NEAR(a.Sk_Real[0][0], 0.5773503f, 1e-5f);
+    EXPECT_NEAR(a.Sk_Real[0][1], 1.1547005f, 1e-5f);
+    EXPECT_NEAR(a.Sk_Real[0][2], 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(a.Sk_Real_Sph[0][1], 90.0f);
+
+    const Block n = read({"mag_structure", "spherical", "magmod m", "end_mag"});
+    EXPECT_TRUE(ms::ERR_MagSym);
+    EXPECT_EQ(ms::ERR_MagSym_Mess, " Cell argument is needed when Spherical components are used "
+                                   "for Fourier Coefficients!");
+    EXPECT_EQ(n.m.Model_Name, "m"); // reading went on
+}
+
+TEST(MagneticStructureBlock, GroupsAndTheirKeywords) {
+    const Block b =
+        read({"mag_structure", "kvect 0.5 0 0", "kvect 0 0.5 0", "magmod x", "kvect 0 0 0.5",
+              "symm x,y,z", "msym u,v,w,0.25", "msym -u,-v,-w,0.5", "skp 1 1 9 9 9 0 0 0 0",
+              "matom A1 MFE3 0 0 0 0 1", "skp 1 1 1 0 0 0 0 0 0", "! comment inside",
+              "skp 2 2 0 1 0 0 0 0 0", "skp 7 1 0 0 1 0 0 0 0", "chi 1 2 3 0 0 0",
+              "skp 4 1 5 5 5 0 0 0 0", "end_mag"});
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_EQ(b.m.n_kv, 2); // the third kvect line came after another keyword
+    EXPECT_EQ(b.m.N_Msym, 2);
+    EXPECT_FLOAT_EQ(b.m.MSymOp[0][1].Phase, 0.5f);
+    EXPECT_EQ(b.m.Multip, 1);
+    const auto &a = b.atoms.Atom[0];
+    EXPECT_EQ(a.N_Kvec, 3);
+    EXPECT_FLOAT_EQ(a.Sk_Real[6][2], 1.0f);
+    EXPECT_FLOAT_EQ(a.Sk_Real[3][0], 0.0f); // a second skp group is ignored
+    EXPECT_EQ(a.Chi_Kind, "aniso");
+}
+
+TEST(MagneticStructureBlock, BasisFunctionsAndDomains) {
+    const Block b = read({"mag_structure", "irreps 2 1 -2", "icomp 0", "icomp 1 0", "symm x,y,z",
+                          "basr 1 0 0", "basr 0 1 0 0 0 1", "basi 0 0 0 1 0 0",
+                          "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 2 0.5 0.25 0.1", "bfcoef 2 1 2.0 0",
+                          "magdom u,v,w, 0.0 : 0.7", "magdom -u,-v,-w, 0.0 : 0.3 twin", "end_mag"},
+                         false, true);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_EQ(b.m.n_irreps, 2);
+    EXPECT_EQ(b.m.N_Basis[1], -2);
+    EXPECT_EQ(b.m.Imag_Flags[1][0], 1);
+    EXPECT_EQ(b.m.Basis_Functions[1][0][1][2], std::complex<float>(1.0f, 0.0f));
+    EXPECT_EQ(b.m.Basis_Functions[1][0][1][0], std::complex<float>(0.0f, 1.0f));
+    const auto &a = b.atoms.Atom[0];
+    EXPECT_EQ(a.N_Kvec, 2);
+    EXPECT_EQ(a.Matrix_Index[0], 2);
+    EXPECT_FLOAT_EQ(a.Basis_Coef[0][1], 0.25f);
+    EXPECT_FLOAT_EQ(a.Mag_Phase[0], 0.1f);
+    EXPECT_EQ(b.dom.domain_count, 2);
+    EXPECT_TRUE(b.dom.twinned);
+    EXPECT_FALSE(b.dom.chirality_on);
+    EXPECT_FLOAT_EQ(b.dom.population[1][0], 0.3f);
+    EXPECT_EQ(b.dom.domain_matrix[1], (lkrn_magnetic_symmetry::Rot3{-1, 0, 0, 0, -1, 0, 0, 0, -1}));
+    EXPECT_EQ(b.dom.population_label[1][0], "magdom02");
+
+    const Block c = read({"mag_structure", "magdomt x,y,z,0.25 : 0.6 0.4", "end_mag"}, false, true);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_TRUE(c.dom.chirality_on);
+    EXPECT_TRUE(c.dom.operator_form);
+    EXPECT_FLOAT_EQ(c.dom.population[0][1], 0.4f);
+    EXPECT_EQ(c.dom.population_label[0][1], "magdom02");
+    // Without a domain argument there is one domain of the reset only when asked for.
+    const Block d = read({"mag_structure", "end_mag"}, false, true);
+    EXPECT_EQ(d.dom.domain_count, 1);
+    EXPECT_FLOAT_EQ(d.dom.population[0][0], 1.0f);
+}
+
+TEST(MagneticStructureBlock, ShubnikovAndField) {
+    const Block b = read(
+        {"mag_structure", "magmod lost", "shubnikov P n' m a'", "symm x,y,z", "end_mag"}, true);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_EQ(b.m.Model_Name, "Unnamed Model"); // reset by the symbol
+    EXPECT_EQ(b.m.NumOps, 0);
+    EXPECT_EQ(b.shub.Symbol, "P n' m a'");
+    EXPECT_EQ(b.shub.Group.Multiplicity, 8);
+
+    const Block f = read({"spg P 1", "mag_structure", "mag_field 2.0 0 0 1", "spaceg P -1",
+                          "matom A1 MFE3 0 0 0 0 1", "chi 1 1 1 0 0 0", "end_mag"});
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_TRUE(f.atoms.Field_Induced);
+    EXPECT_EQ(f.m.Centred, 2); // from the block's own group, not the first line of the file
+    EXPECT_EQ(f.m.NumOps, 1);
+    EXPECT_EQ(f.m.Multip, 2);
+    EXPECT_EQ(f.m.MSymopSymb[0][0], "u,v,w, 0.0");
+    EXPECT_EQ(f.atoms.Atom[0].Chi_Kind, "isotr");
+}
+
+TEST(MagneticStructureBlock, Errors) {
+    struct Case {
+        std::vector<std::string> block;
+        std::string message;
+    };
+    std::vector<std::string> skp13 = {"matom A1 MFE3 0 0 0 0 1"};
+    for (int i = 1; i <= 13; ++i)
+        skp13.push_back("skp " + lkrn_runtime::int_text(i) + " 1 1 0 0 0 0 0 0");
+    const std::vector<Case> cases = {
+        {skp13, " Too many Fourier Coefficients, the maximum allowed is 12! "},
+        {{"magmod"}, " Error reading magnetic model name in magnetic phase"},
+        {{"mag_field 1 a"}, " Error reading magnetic field in magnetic phase"},
+        {{"lattice"}, " Error reading lattice type in magnetic phase"},
+        {{"kvect 0.5 x"}, " Error reading propagation vectors"},
+        {{"irreps x"}, " Error reading number of irreducible representations"},
+        {{"irreps 2 1"}, " Error reading number of basis functions of irreducible representations"},
+        {{"irreps 1 2", "icomp x"},
+         " Error reading real/imaginary indicators of BF coeff. of irreducible representations"},
+        {{"irreps 1 1", "symm x,y,z", "basr 1 0"},
+         " Error reading basis fuctions (BASR) of irrep   1 for symmetry operator #   1"},
+        {{"irreps 1 -1", "symm x,y,z", "basr 1 0 0", "symm -x,y,z"},
+         " Lacking BASI keyword of irrep   1 for symmetry operator #   1"},
+        {{"irreps 1 -1", "symm x,y,z", "basr 1 0 0", "basi 1"},
+         " Error reading basis fuctions (BASI) of irrep   1 for symmetry operator #   1"},
+        {{"matom A1 MFE3 0 0 x 0 1"}, " Error reading magnetic atom #   1"},
+        {{"matom A1 MFE3 0 0 0 0 1", "skp 1 1 x"}, " Error reading Fourier Coefficient #  1"},
+        {{"matom A1 MFE3 0 0 0 0 1", "chi 1 1"},
+         " Error reading Local Susceptibility Coefficient for atom #  1"},
+        {{"irreps 1 1", "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 1 x"},
+         " Error reading Coefficient of Basis Functions #  1"},
+        {{"symm x,y,q"}, " Error reading symmetry: "},
+        {{"magdom u,v,w, 0.0 : x"}, " Error reading magnetic S-domains"},
+        {{"chi 1 1 1 0 0 0"}, " Local susceptibility given before any magnetic atom"},
+        {{"kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0",
+          "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0", "kvect 0 0 0",
+          "kvect 0 0 0"},
+         " Too many propagation vectors, the maximum allowed is 12! "},
+        {{"matom A1 MFE3 0 0 0 0 1", "skp 13 1 1 0 0 0 0 0 0"},
+         " Fourier Coefficient set number outside 1 to 12 in line: skp 13 1 1 0 0 0 0 0 0"},
+        {{"symm x,y,z", "msym u,v,w,0", "symm -x,y,z", "msym u,v,w,0", "msym -u,v,w,0"},
+         " More MSYM lines than allowed for symmetry operator #  2"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> l = {"mag_structure"};
+        l.insert(l.end(), c.block.begin(), c.block.end());
+        l.push_back("end_mag");
+        const Block b = read(l, false, true);
+        EXPECT_TRUE(ms::ERR_MagSym) << c.message;
+        // Stored messages lose their trailing blanks.
+        const std::string m(lkrn_text::trim_right(c.message));
+        EXPECT_EQ(ms::ERR_MagSym_Mess.substr(0, m.size()), m);
+    }
+    read({"mag_structure", "symm x,y,z", "end_mag"}, true);
+    EXPECT_TRUE(ms::ERR_MagSym);
+    EXPECT_EQ(ms::ERR_MagSym_Mess, " Shubnikov Group has not been provided");
+}
+
+TEST(MagneticStructureBlock, BfcoefLinesAreEchoed) {
+    // The lines after the first of the group, the one that ends it included.
+    testing::internal::CaptureStdout();
+    read({"mag_structure", "irreps 1 1", "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 1 0.5 0",
+          "! passed over", "bfcoef 2 1 0.5 0", "magmod m", "end_mag"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "     6  -> bfcoef 2 1 0.5 0\n     7  -> magmod m\n");
+}
