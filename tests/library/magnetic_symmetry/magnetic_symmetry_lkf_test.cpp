@@ -276,3 +276,144 @@ TEST(MagneticStructureBlock, BfcoefLinesAreEchoed) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "     6  -> bfcoef 2 1 0.5 0\n     7  -> magmod m\n");
 }
+
+TEST(MagneticStructureListing, MagneticMatrices) {
+    const Block b = read(Example, false, true);
+    const auto out = magnetic_test::capture(
+        [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, &b.dom); });
+    const std::vector<std::string> expected = {
+        "",
+        "===================================",
+        "== Magnetic Symmetry Information ==",
+        "===================================",
+        "",
+        " => Magnetic  model name: Unnamed Model",
+        " => Crystal lattice type: I",
+        " => Number of Magnetic operators/Crystallographic operator:  1",
+        " => The crystallographic structure is centric (-1 at origin) ",
+        " => The magnetic structure is anti-centric  ",
+        " => Number of propagation vectors:  1",
+        " => Propagation vectors # 1 = (  0.5000  0.0000  0.0000 )",
+        " => Centring vectors:  1",
+        lkrn_text::fit(" => Latt( 1): (1/2,1/2,1/2)", 100),
+        "",
+        " => List of all Symmetry Operators and Symmetry Symbols",
+        "",
+        " => SYMM(  1): x,y,z                             Symbol: 1",
+        "    MSYMM( 1, 1): u,v,w, 0.0",
+        " => SYMM(  2): -x,-y,z                           Symbol: 2 0,0,z",
+        "    MSYMM( 2, 1): -u,-v,w, 0.0",
+        "",
+        "====================================",
+        "== Magnetic Structure Information ==",
+        "====================================",
+        "",
+        " ",
+        "== Magnetic Asymmetric Unit Data ==",
+        " ",
+        "",
+        "  The Fourier coefficients are of the form: Sk(j) = 1/2 { Rk(j) + i Ik(j) } exp {-2pi i "
+        "Mphask(j)}",
+        "  They are written for each atom j as Sk( j)= 1/2 {(Rx Ry Rz)+i( Ix Iy Iz)} exp{-2pi i "
+        "Mphask} -> MagMatrix # imat",
+        "  In case of k=2H (H reciprocal lattice vector) Sk(j)= (Rx Ry Rz)",
+        "   Atom Fe1               MFE3   0.00000   0.00000   0.00000   0.50000   1.00000",
+        "     Sk( 1) = 1/2 {(    2.00000    0.00000    0.00000) + i (    0.00000    0.00000    "
+        "0.00000)}  exp { -2pi i   0.00000}  -> MagMatrix #   1",
+        "",
+        " ",
+        "== List of all atoms and Fourier coefficients in the primitive cell ==",
+        " ",
+        "",
+        " =>  Atom Fe1       ( 1) : 0.00000 0.00000 0.00000",
+        "     Sk( 1) = 1/2 {(   2.00000   0.00000   0.00000) + i (   0.00000   0.00000   "
+        "0.00000)}",
+        "  ",
+        " => Magnetic S-Domains are present",
+        "      Matrix of Magnetic Domain #: 1 -> Population:       1.0000",
+        "                       1   0   0",
+        "                       0   1   0",
+        "                       0   0   1"};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(MagneticStructureListing, CentringsSetsAndBasisFunctions) {
+    // F lattice: two centring lines, the second with the third vector only; an atom on the
+    // twofold axis gives one atom, one off it two.
+    const Block b = read({"mag_structure", "lattice F", "kvect 0.5 0 0", "kvect 0.3 0 0",
+                          "symm x,y,z", "msym u,v,w, 0.0", "symm -x,-y,z", "msym -u,-v,w, 0.25",
+                          "matom Fe1 MFE3 0.1 0.2 0.3 0.5 1.0", "skp 1 1 1 0 0 0 0 0 0",
+                          "skp 2 1 0 1 0 0 0 0 0.5", "matom Fe2 MFE3 0 0 0.3 0.5 1.0", "end_mag"});
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    const auto out = magnetic_test::capture(
+        [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms); });
+    auto find = [&](const std::string &t) {
+        return std::find(out.begin(), out.end(), t) - out.begin();
+    };
+    const auto c = find(" => Centring vectors:  3");
+    ASSERT_LT(c, static_cast<long>(out.size()));
+    EXPECT_EQ(out[c + 1], lkrn_text::fit(lkrn_text::fit(" => Latt( 1): (0,1/2,1/2)", 50) +
+                                             " => Latt( 2): (1/2,0,1/2)",
+                                         100));
+    EXPECT_EQ(out[c + 2], lkrn_text::fit(" => Latt( 3): (1/2,1/2,0)", 100));
+    EXPECT_LT(find("     Sk( 2) = 1/2 {(    0.00000    1.00000    0.00000) + i (    0.00000    "
+                   "0.00000    0.00000)}  exp { -2pi i   0.50000}  -> MagMatrix #   1"),
+              static_cast<long>(out.size()));
+    // Operator 2, set 2: exp(-2pi i 0.5) exp(2pi i 0.25) diag(-1,-1,1) (0,1,0) = (0,i,0).
+    EXPECT_LT(find(" =>  Atom Fe1       ( 2) :-0.10000-0.20000 0.30000"),
+              static_cast<long>(out.size()));
+    EXPECT_LT(find("     Sk( 2) = 1/2 {(   0.00000   0.00000   0.00000) + i (  -0.00000   "
+                   "1.00000  -0.00000)}"),
+              static_cast<long>(out.size()));
+    EXPECT_EQ(find(" =>  Atom Fe2       ( 2) : 0.00000 0.00000 0.30000"),
+              static_cast<long>(out.size()));
+
+    // k = 2H of a primitive lattice: the short record.
+    const Block p =
+        read({"mag_structure", "lattice P", "kvect 0.5 0 0", "symm x,y,z", "msym u,v,w, 0.0",
+              "matom Fe1 MFE3 0 0 0 0.5 1.0", "skp 1 1 1 0 0 0 0 0 0", "end_mag"});
+    const auto q = magnetic_test::capture(
+        [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, p.m, p.atoms); });
+    EXPECT_NE(std::find(q.begin(), q.end(),
+                        "     Sk( 1) =  (    1.00000    0.00000    0.00000)  -> MagMatrix #   1"),
+              q.end());
+
+    const Block r =
+        read({"mag_structure", "irreps 1 -1", "icomp 1", "symm x,y,z", "basr 1 0 0", "basi 0 0 1",
+              "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 1 2.0 0.25", "magmod m", "end_mag"});
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    const auto o = magnetic_test::capture(
+        [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, r.m, r.atoms); });
+    const std::vector<std::string> want = {
+        " => Number of basis functions of Irreducible Representation #  1 : -1  Indicators for "
+        "real(0)/imaginary(1):  1",
+        "    BASR( 1, 1):    1.0000   0.0000   0.0000",
+        "    BASI( 1, 1):    0.0000   0.0000   1.0000",
+        "  Coef_BasF( 1) = 1/2 {(    2.00000)}  exp { -2pi i   0.25000}  -> Irrep #   1",
+        // 2 i (1, 0, i) exp(-i pi/2) = 2 (1, 0, i)
+        "     Sk( 1) = 1/2 {(    2.00000    0.00000    0.00000) + i (   -0.00000   -0.00000    "
+        "2.00000)}"};
+    for (const auto &w : want)
+        EXPECT_NE(std::find(o.begin(), o.end(), w), o.end()) << w;
+    EXPECT_EQ(std::count_if(o.begin(), o.end(),
+                            [](const std::string &l) { return l.starts_with("    MSYMM"); }),
+              0);
+}
+
+TEST(MagneticStructureListing, NoAtomsWithDomains) {
+    const Block b = read({"mag_structure", "magdom u,v,w, 0.5 : 0.6 0.4", "end_mag"}, false, true);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    const auto out = magnetic_test::capture(
+        [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, &b.dom); });
+    const std::vector<std::string> tail(out.end() - 6, out.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        " => Magnetic S-Domains are present",
+                        "    Chirality domains are also present                     Chir-1      "
+                        "Chir-2",
+                        "      Matrix of Magnetic Domain #: 1 -> Populations:       0.6000      "
+                        "0.4000",
+                        "                       1   0   0", "                       0   1   0",
+                        "                       0   0   1"}));
+    for (const auto &l : out)
+        EXPECT_FALSE(l.starts_with(" => The crystallographic")) << l;
+}
