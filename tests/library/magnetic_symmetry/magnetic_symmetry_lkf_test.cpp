@@ -417,3 +417,27 @@ TEST(MagneticStructureListing, NoAtomsWithDomains) {
     for (const auto &l : out)
         EXPECT_FALSE(l.starts_with(" => The crystallographic")) << l;
 }
+
+TEST(MagneticStructureListing, InducedMoments) {
+    lkrn_crystal_metrics::Cell_Type cell;
+    lkrn_crystal_metrics::set_crystal_cell({2, 2, 2}, {90, 90, 90}, cell);
+    const Block b = read({"mag_structure", "mag_field 2.0 0 0 3", "spaceg P 1 2 1",
+                          "matom A1 MFE3 0.1 0.2 0.3 0 1", "chi 1 2 3 0 0 0", "end_mag"});
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    const auto out = magnetic_test::capture(
+        [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, nullptr, &cell); });
+    // H = 2 T along c: |(0,0,3)| = 6 A in this cell, so H = (0, 0, 1) in crystal components;
+    // the twofold axis along b keeps chi diagonal: the moment is (0, 0, 3).
+    const std::vector<std::string> want = {
+        "  The magnetic structure is induced by an applied magnetic field of    2.000 Tesla",
+        "  The direction of the applied magnetic field is: [   0.000   0.000   3.000 ] in crystal "
+        "space",
+        "     Chi-Tensor( Chi11,Chi22,Chi33,Chi12,Chi13,Chi23) =  (   1.00000   2.00000   3.00000 "
+        "  0.00000   0.00000   0.00000)",
+        " =>  Atom A1        ( 2) :    0.90000    0.20000    0.70000   Induced moment: [    "
+        "0.00000    0.00000    3.00000 ]",
+        "             Local Susceptibility Tensor: ",
+        "                                   0.00000       0.00000       3.00000"};
+    for (const auto &w : want)
+        EXPECT_NE(std::find(out.begin(), out.end(), w), out.end()) << w;
+}

@@ -390,3 +390,25 @@ TEST(ReadMagneticCif, CentringExpansionAndOldForm) {
     EXPECT_FLOAT_EQ(o.g.MSymOp[1].Phase, -1.0f);
     EXPECT_EQ(o.g.MSymOp[1].Rot(0, 0), 1);
 }
+
+TEST(ReadMagneticCif, VectorsAsNumbersAndAtomTypes) {
+    const Read_Result r = read_text(
+        Ops_Loop +
+        "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kx\n"
+        "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\nk1 0.5 0 1/4\n\n"
+        "loop_\n_atom_type_symbol\n_atom_type_symbol_magnetic\n_atom_type_symbol_a\n"
+        "_atom_type_symbol_b\nFe MFE3\nO .\n\n"
+        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "Fe1 0.1 0.2 0.3\nO1 0.3 0.2 0.1\nMn1 0 0 0\n");
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    ASSERT_EQ(r.g.n_kv, 1);
+    EXPECT_FLOAT_EQ(r.g.kv[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(r.g.kv[0][2], 0.25f);
+    const auto &a = r.atoms.Atom;
+    EXPECT_EQ(a[0].Scatt_Symbol, "MFE3");
+    EXPECT_FLOAT_EQ(a[0].Moment, 99.0f);
+    EXPECT_EQ(a[1].Scatt_Symbol, ".");
+    EXPECT_FLOAT_EQ(a[1].Moment, 0.0f);
+    EXPECT_EQ(a[2].Chem_Symbol, "Mn"); // from the label, without a type column
+    EXPECT_EQ(a[2].Scatt_Symbol, "Mn");
+}
