@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -440,4 +441,71 @@ TEST(MagneticStructureListing, InducedMoments) {
         "                                   0.00000       0.00000       3.00000"};
     for (const auto &w : want)
         EXPECT_NE(std::find(out.begin(), out.end(), w), out.end()) << w;
+}
+
+// Damaged blocks (lines dropped, doubled, cut, characters changed) are read or refused,
+// never read or written outside a list (the sanitizers watch), and list as far as read.
+TEST(MagneticStructureBlock, DamagedBlocksAreReadOrRefused) {
+    const std::vector<std::string> block = {"mag_structure",
+                                            "magmod model",
+                                            "lattice -C",
+                                            "kvect 0.5 0 0",
+                                            "kvect 0 0.5 0",
+                                            "irreps 2 2 -1",
+                                            "icomp 0 1",
+                                            "icomp 0",
+                                            "symm x,y,z",
+                                            "msym u,v,w, 0.0",
+                                            "msym -u,-v,-w, 0.5",
+                                            "basr 1 0 0 0 1 0",
+                                            "basr 0 0 1",
+                                            "basi 1 0 0",
+                                            "symm -x,y,-z",
+                                            "msym -u,v,-w, 0.0",
+                                            "msym u,-v,w, 0.5",
+                                            "basr 0 1 0 1 0 0",
+                                            "basr 1 1 1",
+                                            "basi 0 1 0",
+                                            "matom Fe1 MFE3 0.1 0.2 0.3 0.5 1.0",
+                                            "skp 1 1 1 0 0 0 0 0 0",
+                                            "skp 2 2 0 1 0 0 1 0 0.25",
+                                            "bfcoef 1 1 0.5 0.5 0",
+                                            "bfcoef 2 2 1.0 0",
+                                            "chi 1 1 1 0 0 0",
+                                            "matom Fe2 MFE3 0 0 0 0.5 1.0",
+                                            "skp 1 2 0 0 1 0 0 0 0",
+                                            "magdom u,v,w, 0.25 : 0.5 0.5",
+                                            "magdom -u,-v,-w, 0.25 : 0.5 0.5",
+                                            "end_mag"};
+    std::mt19937 rng(20261219);
+    const std::string marks = " ,-:/.0123456789uvwxyz";
+    for (int n = 0; n < 300; ++n) {
+        std::vector<std::string> m = block;
+        for (int e = 0; e < 4; ++e) {
+            const std::size_t i = rng() % m.size();
+            switch (rng() % 4) {
+            case 0:
+                m.erase(m.begin() + static_cast<long>(i));
+                break;
+            case 1:
+                m.insert(m.begin() + static_cast<long>(i), m[i]);
+                break;
+            case 2:
+                m[i].resize(m[i].empty() ? 0 : rng() % m[i].size());
+                break;
+            default:
+                if (!m[i].empty())
+                    m[i][rng() % m[i].size()] = marks[rng() % marks.size()];
+            }
+            if (m.empty())
+                m.push_back("");
+        }
+        testing::internal::CaptureStdout();
+        const Block b = read(m, true, true);
+        if (b.n_ini > 0 && b.n_end > 0)
+            (void)magnetic_test::capture(
+                [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, &b.dom); });
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(b.atoms.Natoms, static_cast<int>(b.atoms.Atom.size()));
+    }
 }

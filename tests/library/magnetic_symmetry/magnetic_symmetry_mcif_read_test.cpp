@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -411,4 +412,54 @@ TEST(ReadMagneticCif, VectorsAsNumbersAndAtomTypes) {
     EXPECT_FLOAT_EQ(a[1].Moment, 0.0f);
     EXPECT_EQ(a[2].Chem_Symbol, "Mn"); // from the label, without a type column
     EXPECT_EQ(a[2].Scatt_Symbol, "Mn");
+}
+
+// Damaged copies of the database files (lines dropped, doubled, cut, characters changed)
+// are read or refused, never read outside a list (the sanitizers watch).
+TEST(ReadMagneticCif, DamagedFilesAreReadOrRefused) {
+    std::mt19937 rng(20261219);
+    const std::string marks = " ,'\"#_;/-+?.0123456789xyzm";
+    for (const std::string name :
+         {"NiO_MAGNDATA_1.6.mcif", "LaMnO3_MAGNDATA_0.1.mcif", "MnO_MAGNDATA_1.31.mcif"}) {
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/magnetic_symmetry/" + name);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        ASSERT_FALSE(lines.empty());
+        for (int n = 0; n < 40; ++n) {
+            std::vector<std::string> m = lines;
+            for (int e = 0; e < 6; ++e) {
+                const std::size_t i = rng() % m.size();
+                switch (rng() % 4) {
+                case 0:
+                    m.erase(m.begin() + static_cast<long>(i));
+                    break;
+                case 1:
+                    m.insert(m.begin() + static_cast<long>(i), m[i]);
+                    break;
+                case 2:
+                    m[i].resize(m[i].empty() ? 0 : rng() % m[i].size());
+                    break;
+                default:
+                    if (!m[i].empty())
+                        m[i][rng() % m[i].size()] = marks[rng() % marks.size()];
+                }
+                if (m.empty())
+                    m.push_back("");
+            }
+            std::string text;
+            for (const auto &l : m)
+                text += l + "\n";
+            // A damaged operator list may be no group: the analysis says so on the screen.
+            testing::internal::CaptureStdout();
+            const Read_Result r = read_file(write_temp("mcif_damaged.mcif", text));
+            testing::internal::GetCapturedStdout();
+            if (!ms::ERR_MagSym) {
+                EXPECT_EQ(r.g.Multip, static_cast<int>(r.g.SymOp.size()));
+                EXPECT_EQ(r.atoms.Natoms, static_cast<int>(r.atoms.Atom.size()));
+            } else {
+                EXPECT_FALSE(ms::ERR_MagSym_Mess.empty());
+            }
+        }
+    }
 }
