@@ -42,6 +42,12 @@ std::string right(std::string_view t, std::size_t w) {
     return s;
 }
 
+// A blank text would leave its column empty and shift the rest of the row: CIF's "?".
+std::string value(std::string_view t) {
+    const std::string_view v = lkrn_text::trim(t);
+    return v.empty() ? std::string("?") : std::string(v);
+}
+
 std::string quoted(std::string_view t, char q) {
     return std::string(1, q) + std::string(trim_right(t)) + q;
 }
@@ -227,7 +233,7 @@ void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magneti
           "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"})
         put(l);
     for (const auto &a : Atoms.Atom) {
-        std::string row = left(a.Label, 5) + " " + right(a.Scatt_Symbol, 5);
+        std::string row = left(value(a.Label), 5) + " " + right(value(a.Scatt_Symbol), 5);
         for (int i = 0; i < 3; ++i)
             row += " " + left(num_std(a.X[i], a.X_Std[i]), 12);
         row += " " + left(num_std(a.Biso / B_To_U, a.Biso_Std / B_To_U), 10);
@@ -240,7 +246,9 @@ void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magneti
         }
         row += " " + left(occ, 10);
         row += " " + right(rt::int_text(a.Mult), 3);
-        row += " " + std::string(a.Wyckoff.empty() ? "." : a.Wyckoff.substr(0, 1));
+        const std::string w(
+            lkrn_text::trim(a.Wyckoff.substr(0, std::min<std::size_t>(a.Wyckoff.size(), 1))));
+        row += " " + (w.empty() ? std::string(".") : w);
         put(row);
     }
     put("");
@@ -252,7 +260,7 @@ void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magneti
     for (const auto &a : Atoms.Atom) {
         if (a.Moment < 0.01f)
             continue;
-        std::string row = left(a.Label, 7);
+        std::string row = left(value(a.Label), 7);
         for (int i = 0; i < 3; ++i)
             row += " " + left(num_std(a.Sk_Real[0][i], a.Sk_Real_Std[0][i]), 11);
         put(trim_right(row));

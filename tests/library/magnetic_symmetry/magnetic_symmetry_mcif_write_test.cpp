@@ -133,6 +133,17 @@ TEST(WriteMagneticCif, RowsOfTheFile) {
     EXPECT_TRUE(has_line(l, "Fe1_long1  MFE3  0.0513(7)    0.25000     -0.0095(5)    0.01000    "
                             "1.00000     4 ."));
     EXPECT_TRUE(has_line(l, "Fe1_long1  1.500(20)   0.00000    -2.25000"));
+    // Blank texts keep their columns.
+    Structure blank = s;
+    blank.atoms.Atom.resize(1);
+    blank.atoms.Natoms = 1;
+    blank.atoms.Atom[0].Label.clear();
+    blank.atoms.Atom[0].Scatt_Symbol = "  ";
+    blank.atoms.Atom[0].Wyckoff = " ";
+    const Lines bl = write(blank);
+    EXPECT_TRUE(has_line(bl, "?         ?  0.0513(7)    0.25000     -0.0095(5)    0.01000    "
+                             "1.00000     4 ."));
+    EXPECT_TRUE(has_line(bl, "?        1.500(20)   0.00000    -2.25000"));
     bool unknown_occ = false;
     for (const auto &x : l)
         unknown_occ = unknown_occ || (x.starts_with("O2 ") && x.find(" ?  ") != std::string::npos);
