@@ -602,6 +602,8 @@ bool Reader::build_ops() {
         cs::read_xsym(g_.SymopSymb[k], 1, g_.SymOp[k].Rot, &g_.SymOp[k].Tr);
         if (cs::ERR_Symm)
             return op_error(row);
+        if (mtext == "?" || mtext == ".")
+            mtext.clear();
         if (mtext.empty()) {
             g_.MSymOp[k].Rot = axial_part(g_.SymOp[k].Rot, tr);
             mtext = moment_text(g_.MSymOp[k].Rot);

@@ -192,9 +192,8 @@ void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magneti
                 f.erase(0, 1);
             if (!f.empty() && f.back() == ')')
                 f.pop_back();
-            const std::string label = i < static_cast<int>(Group.kv_label.size())
-                                          ? std::string(trim_right(Group.kv_label[i]))
-                                          : std::string();
+            const std::string label =
+                value(i < static_cast<int>(Group.kv_label.size()) ? Group.kv_label[i] : "");
             put(label + "  '" + f + "'");
         }
     }
@@ -221,9 +220,8 @@ void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magneti
         std::string tr = rt::write_fmt("(I2)", {detail::time_reversal(Group.MSymOp[i])});
         if (tr[0] == ' ')
             tr[0] = '+';
-        put(rt::write_fmt("(I3,A)",
-                          {i + 1, " " + std::string(trim_right(Group.SymopSymb[i])) + "," + tr +
-                                      " " + std::string(trim_right(Group.MSymopSymb[i]))}));
+        put(rt::write_fmt("(I3,A)", {i + 1, " " + std::string(trim_right(Group.SymopSymb[i])) +
+                                                "," + tr + " " + value(Group.MSymopSymb[i])}));
     }
     put("");
 

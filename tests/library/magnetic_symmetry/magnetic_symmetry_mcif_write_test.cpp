@@ -274,8 +274,10 @@ TEST(WriteMagneticCif, FilesAsGemmiReadsThem) {
 }
 
 TEST(WriteMagneticCif, RoundTrip) {
-    const Structure s = read_file(data("LaMnO3_MAGNDATA_0.1.mcif"));
+    Structure s = read_file(data("LaMnO3_MAGNDATA_0.1.mcif"));
     ASSERT_FALSE(ms::ERR_MagSym);
+    // A blank magnetic text is written "?" and read back as the part its operator implies.
+    s.g.MSymopSymb[3].clear();
     const Lines l = write(s);
     const std::string path = testing::TempDir() + "mcif_round_trip.mcif";
     {
@@ -286,6 +288,17 @@ TEST(WriteMagneticCif, RoundTrip) {
     const Structure r = read_file(path);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(keys(r.g), keys(s.g));
+    auto magnetic_parts = [](const ms::Magnetic_Space_Group_Type &g) {
+        std::multiset<std::pair<Op_Key, std::array<int, 9>>> m;
+        for (int i = 0; i < g.Multip; ++i) {
+            std::array<int, 9> r{};
+            for (int a = 0; a < 9; ++a)
+                r[static_cast<std::size_t>(a)] = g.MSymOp[i].Rot(a / 3, a % 3);
+            m.insert({op_key(g.SymOp[i].Rot, g.SymOp[i].Tr, 1), r});
+        }
+        return m;
+    };
+    EXPECT_EQ(magnetic_parts(r.g), magnetic_parts(s.g));
     EXPECT_EQ(r.g.MagType, s.g.MagType);
     EXPECT_EQ(r.g.BNS_number, s.g.BNS_number);
     EXPECT_EQ(r.g.BNS_symbol, s.g.BNS_symbol);
