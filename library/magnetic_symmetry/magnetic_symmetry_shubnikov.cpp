@@ -1,7 +1,9 @@
 // Shubnikov groups from symbols with primes.
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -27,74 +29,124 @@ struct Generator {
     bool matched = false;
 };
 
-// Whether the symmetry-element symbol S of an operator is the element of generator l.
-bool matches(std::string_view key, const Generator &l, std::string_view S) {
+using Dir = std::array<int, 3>;
+
+// The axis of a twofold rotation, or the normal of a plane (the axis of -R): a lattice
+// direction with coprime components, the first non-zero one positive. Zero when the
+// operator is neither.
+Dir twofold_direction(const Rot3 &R, bool plane) {
+    const int det = R(0, 0) * (R(1, 1) * R(2, 2) - R(1, 2) * R(2, 1)) -
+                    R(0, 1) * (R(1, 0) * R(2, 2) - R(1, 2) * R(2, 0)) +
+                    R(0, 2) * (R(1, 0) * R(2, 1) - R(1, 1) * R(2, 0));
+    if (det != (plane ? -1 : 1))
+        return {};
+    Rot3 P{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            P(i, j) = plane ? -R(i, j) : R(i, j);
+    // An involution other than the identity: P P = I, trace -1.
+    if (P(0, 0) + P(1, 1) + P(2, 2) != -1)
+        return {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            int v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += P(i, k) * P(k, j);
+            if (v != (i == j ? 1 : 0))
+                return {};
+        }
+    // Columns of P + I lie along the axis.
+    for (int j = 0; j < 3; ++j) {
+        Dir d{P(0, j) + (j == 0), P(1, j) + (j == 1), P(2, j) + (j == 2)};
+        if (d == Dir{})
+            continue;
+        int g = 0;
+        for (int v : d)
+            g = std::gcd(g, std::abs(v));
+        int sign = 0;
+        for (int v : d)
+            if (sign == 0 && v != 0)
+                sign = v > 0 ? 1 : -1;
+        for (int &v : d)
+            v = sign * v / g;
+        return d;
+    }
+    return {};
+}
+
+// The lattice directions of direction field c (1..3) of a symbol of the system key.
+std::vector<Dir> field_directions(std::string_view key, int c) {
+    if (key == "Orth")
+        return {c == 1 ? Dir{1, 0, 0} : c == 2 ? Dir{0, 1, 0} : Dir{0, 0, 1}};
+    if (key == "Tetr") {
+        if (c == 1)
+            return {{0, 0, 1}};
+        if (c == 2)
+            return {{1, 0, 0}, {0, 1, 0}};
+        return {{1, 1, 0}, {1, -1, 0}};
+    }
+    if (key == "Hexa" || key == "Trig" || key == "Rhom") {
+        if (c == 1)
+            return {{0, 0, 1}};
+        if (c == 2)
+            return {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        return {{1, -1, 0}, {1, 2, 0}, {2, 1, 0}};
+    }
+    if (key == "Cubi") {
+        if (c == 1)
+            return {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        if (c == 2)
+            return {{1, 1, 1}, {1, -1, -1}, {1, -1, 1}, {1, 1, -1}};
+        return {{1, 1, 0}, {1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {0, 1, 1}, {0, 1, -1}};
+    }
+    return {};
+}
+
+// Whether operator Op, of symmetry-element symbol S, is the element of generator l.
+bool matches(std::string_view key, const Generator &l, std::string_view S, const Rot3 &R) {
     const std::string &g = l.g;
     const char g1 = g[0];
     const std::string s1(1, g1);
-    const int c = l.cls;
     auto one_of = [&](std::initializer_list<std::string_view> list) {
         for (std::string_view x : list)
             if (g == x)
                 return true;
         return false;
     };
-    static constexpr std::string_view xyz[3] = {"x", "y", "z"};
     if (g1 == '-') {
         if (!contains(S, g.substr(0, 2) + "+"))
             return false;
         return key != "Cubi" || contains(S, "x,x,x");
     }
     const bool axis2 = one_of({"2   ", "21  "});
-    const bool plane = one_of({"m   ", "a   ", "b   ", "c   ", "d   ", "n   "});
+    const bool plane = one_of({"m   ", "a   ", "b   ", "c   ", "d   ", "n   ", "e   "});
     if (key == "Mono")
         return contains(S, s1);
-    if (key == "Orth") {
-        if (axis2)
-            return contains(S, s1) && contains(S, xyz[c - 1]);
-        if (plane)
-            return contains(S, s1) && !contains(S, xyz[c - 1]);
+    // Twofold axes and planes by the direction of the element: the texts of the element
+    // symbols do not tell [100] from [110] ("2 x,0,0" and "2 x,x,0" both hold an x).
+    if (axis2 || plane) {
+        if (S.empty() || S[0] != g1)
+            return false;
+        const Dir d = twofold_direction(R, plane);
+        for (const Dir &f : field_directions(key, l.cls))
+            if (d == f)
+                return true;
         return false;
     }
-    if (key == "Tetr") {
-        if (one_of({"4   ", "41  ", "42  ", "43  "}))
+    if (one_of({"4   ", "41  ", "42  ", "43  "})) {
+        if (key == "Tetr")
             return contains(S, s1 + "+");
-        if (axis2)
-            return contains(S, s1) &&
-                   ((c == 2 && contains(S, "x")) || (c == 3 && contains(S, "-x")));
-        if (plane)
-            return contains(S, s1) &&
-                   ((c == 1 && !contains(S, "z")) || (c == 2 && !contains(S, "x")) ||
-                    (c == 3 && !contains(S, "-x")));
-        return false;
-    }
-    if (key == "Rhom" || key == "Hexa") {
-        if (key == "Rhom" && one_of({"3   ", "31  ", "32  "}))
-            return contains(S, s1 + "+");
-        if (key == "Hexa" && one_of({"6   ", "61  ", "62  ", "63  ", "64  ", "65  "}))
-            return contains(S, s1 + "+");
-        if (axis2)
-            return contains(S, s1) &&
-                   ((c == 2 && contains(S, "x,0")) || (c == 3 && contains(S, "-x")));
-        if (one_of({"m   ", "c   "}))
-            return contains(S, s1) &&
-                   ((c == 1 && !contains(S, "z")) || (c == 2 && !contains(S, "x")) ||
-                    (c == 3 && !contains(S, "-x")));
-        return false;
-    }
-    if (key == "Cubi") {
-        if (one_of({"4   ", "41  ", "42  ", "43  "}))
+        if (key == "Cubi")
             return contains(S, s1 + "+") && contains(S, "z");
-        if (g == "3   ")
-            return contains(S, "3+") && contains(S, "x,x,x");
-        if (axis2)
-            return contains(S, s1) &&
-                   ((c == 1 && contains(S, "z")) || (c == 3 && contains(S, "-x")));
-        if (plane)
-            return contains(S, s1) &&
-                   ((c == 1 && contains(S, "x,y,0")) || (c == 3 && contains(S, "x,x,z")));
         return false;
     }
+    if ((key == "Rhom" || key == "Trig") && one_of({"3   ", "31  ", "32  "}))
+        return contains(S, s1 + "+");
+    if (key == "Hexa" &&
+        one_of({"3   ", "31  ", "32  ", "6   ", "61  ", "62  ", "63  ", "64  ", "65  "}))
+        return contains(S, s1 + "+");
+    if (key == "Cubi" && g == "3   ")
+        return contains(S, "3+") && contains(S, "x,x,x");
     return false;
 }
 
@@ -241,7 +293,7 @@ void Set_Shubnikov_Group(std::string_view Symbol, Shubnikov_Group_Type &Shub_Gro
             break;
         const std::string S = cs::symmetry_symbol_xyz(G.SymopSymb[w]);
         for (Generator &l : gens) {
-            if (l.matched || !matches(key, l, S))
+            if (l.matched || !matches(key, l, S, G.SymOp[w].Rot))
                 continue;
             l.matched = true;
             signed_ops.emplace_back(w, l.primed ? -1 : 1);

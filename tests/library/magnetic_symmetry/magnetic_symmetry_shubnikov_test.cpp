@@ -103,3 +103,65 @@ TEST(ShubnikovGroup, ContradictorySignsAreRefused) {
     for (int w = 0; w < 192; ++w)
         ASSERT_EQ(g.Time_Inversion[w], 1);
 }
+
+// Across the crystal systems: the signs form a homomorphism of the group onto {+1, -1} and a
+// symbol with a prime primes exactly half of the operators.
+TEST(ShubnikovGroup, SignsAreAHomomorphism) {
+    for (const std::string symbol :
+         {"P 21/c'", "C 2'/m", "P 4' 2 2'", "I 4/m' m m", "P 4'/n b' m", "R -3' m", "R -3 m'",
+          "P 6'/m m' m", "P 6/m' m m", "P 63'/m' c m'", "P -6' m' 2", "F m' -3' m", "P m -3 m'",
+          "I a' -3' d", "P 41' 3 2'", "F d -3 m'"}) {
+        const auto g = decode(symbol);
+        ASSERT_FALSE(ms::ERR_MagSym) << symbol << ms::ERR_MagSym_Mess;
+        const auto &G = g.Group;
+        ASSERT_GT(G.Multiplicity, 1) << symbol;
+        int primed = 0;
+        for (int a = 0; a < G.Multiplicity; ++a) {
+            primed += g.Time_Inversion[a] == -1;
+            for (int b = 0; b < G.Multiplicity; ++b) {
+                const auto p =
+                    lkrn_crystallographic_symmetry::product_symop(G.SymOp[a], G.SymOp[b]);
+                int c = -1;
+                for (int k = 0; k < G.Multiplicity && c < 0; ++k) {
+                    bool same = G.SymOp[k].Rot == p.Rot;
+                    for (int j = 0; j < 3 && same; ++j) {
+                        const float d = p.Tr[j] - G.SymOp[k].Tr[j];
+                        same = std::abs(d - std::round(d)) < 1e-4f;
+                    }
+                    if (same)
+                        c = k;
+                }
+                ASSERT_GE(c, 0) << symbol;
+                ASSERT_EQ(g.Time_Inversion[c], g.Time_Inversion[a] * g.Time_Inversion[b])
+                    << symbol << ": " << G.SymopSymb[a] << " . " << G.SymopSymb[b];
+            }
+        }
+        EXPECT_EQ(2 * primed, G.Multiplicity) << symbol;
+    }
+}
+
+// The axis of a field is found by its direction: in P 4' 2' 2 the twofold axes along a are
+// primed and those along [110] are not ("2 x,0,0" and "2 x,x,0" both hold an x).
+TEST(ShubnikovGroup, TwofoldAxesByDirection) {
+    const auto g = decode("P 4' 2' 2");
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    std::map<std::string, int> sign;
+    for (int w = 0; w < g.Group.Multiplicity; ++w)
+        sign[g.Group.SymopSymb[w]] = g.Time_Inversion[w];
+    EXPECT_EQ(sign["-y,x,z"], -1);  // 4+
+    EXPECT_EQ(sign["-x,-y,z"], 1);  // 2 along c
+    EXPECT_EQ(sign["x,-y,-z"], -1); // 2 along a
+    EXPECT_EQ(sign["-x,y,-z"], -1); // 2 along b
+    EXPECT_EQ(sign["y,x,-z"], 1);   // 2 along [110]
+    EXPECT_EQ(sign["-y,-x,-z"], 1); // 2 along [1-10]
+    // Trigonal groups (hexagonal axes): R -3 m' primes the mirrors and the twofold axes.
+    const auto r = decode("R -3 m'");
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    std::map<std::string, int> rs;
+    for (int w = 0; w < r.Group.Multiplicity; ++w)
+        rs[r.Group.SymopSymb[w]] = r.Time_Inversion[w];
+    EXPECT_EQ(rs["-y,x-y,z"], 1);   // 3+
+    EXPECT_EQ(rs["-x,-y,-z"], 1);   // -1
+    EXPECT_EQ(rs["-y,-x,z"], -1);   // m
+    EXPECT_EQ(rs["x-y,-y,-z"], -1); // 2 along a
+}
