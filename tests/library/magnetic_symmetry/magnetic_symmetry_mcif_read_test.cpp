@@ -463,3 +463,14 @@ TEST(ReadMagneticCif, DamagedFilesAreReadOrRefused) {
         }
     }
 }
+
+TEST(ReadMagneticCif, MissingFileGivesNoOperators) {
+    const std::string path = testing::TempDir() + "no_such_file.mcif";
+    const Read_Result r = read_file(path);
+    EXPECT_TRUE(ms::ERR_MagSym);
+    EXPECT_EQ(
+        ms::ERR_MagSym_Mess,
+        (" No symmetry operators have been provided in the MCIF file " + path).substr(0, 150));
+    EXPECT_EQ(r.atoms.Natoms, 0);
+    EXPECT_EQ(r.g.Multip, 0);
+}
