@@ -386,7 +386,8 @@ bool Reader::loop(std::size_t &i) {
     std::vector<std::string> heads;
     while (i + 1 < lines_.size()) {
         const std::string h = current_line(lines_[i + 1]);
-        if (h.empty() || h[0] != '_')
+        // A data name with its value on the line is an item after a loop without rows.
+        if (h.empty() || h[0] != '_' || words_of(h).size() > 1)
             break;
         heads.push_back(h);
         ++i;

@@ -351,12 +351,18 @@ TEST(ReadMagneticCif, ItemsAndLoopsRules) {
 }
 
 TEST(ReadMagneticCif, UnquotedStandardSettingAndMissingA) {
+    // An empty centring loop followed at once by an item: the item is no data name of it.
     const Read_Result r = read_text("_magnetic_space_group_standard_setting  yes\n"
                                     "_cell_length_b 6.0\n_cell_angle_beta 100\n" +
-                                    Ops_Loop);
+                                    Ops_Loop +
+                                    "loop_\n_space_group_symop_magn_centering.id\n"
+                                    "_space_group_symop_magn_centering.xyz\n"
+                                    "_parent_space_group.IT_number 62\n");
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_FALSE(r.g.standard_setting);
     EXPECT_FALSE(r.g.m_cell);
+    EXPECT_EQ(r.g.Multip, 2);
+    EXPECT_EQ(r.g.Parent_num, 62);
 }
 
 TEST(ReadMagneticCif, CentringExpansionAndOldForm) {
