@@ -1,6 +1,8 @@
 // Magnetic symmetry: magnetic space groups read from control-file lines, analysed and
 // completed, built, converted to the propagation-vector description and listed; the group
-// and star of a propagation vector; induced moments, moment phases and form-factor keys.
+// and star of a propagation vector; induced moments, moment phases and form-factor keys;
+// Shubnikov symbols, the magnetic block of the free-format structure file with its listing,
+// and the magnetic CIF writer and reader.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/vec3.h"
+#include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "library/symmetry/magnetic_space_group_type.h"
 
@@ -84,6 +87,22 @@ struct Shubnikov_Group_Type {
     }();
 };
 
+// Magnetic S-domains of a structure block. Per-domain pairs are [d][c]: domain d + 1,
+// chirality c + 1 (population, then the chirality population).
+struct Magdom_Type {
+    int domain_count = 0; // at most 24
+    bool chirality_on = false;
+    bool operator_form = false; // written with "magdomt"
+    bool twinned = false;
+    std::array<Rot3, 24> domain_matrix{};
+    std::array<Vec3f, 24> domain_translation{};
+    std::array<std::array<float, 2>, 24> population{};
+    std::array<std::array<int, 2>, 24> population_code{};
+    std::array<std::array<float, 2>, 24> population_mult{};
+    std::array<std::array<float, 2>, 24> population_sigma{};
+    std::array<std::array<std::string, 2>, 24> population_label{}; // 10 characters
+};
+
 // The group of a propagation vector and its star. Operator numbers are those of G0's list
 // (1-based); p[i - 1] is entry p(i); co[i - 1][r - 1] is row r of column i (arm i).
 struct Kvector_Group_Type {
@@ -145,6 +164,33 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type &MGp,
 
 void Write_Magnetic_Group_Info(const Shubnikov_Group_Type &Shub_Group,
                                std::optional<int> Lun = std::nullopt);
+
+// ------------------------------------------- Shubnikov symbols, structure blocks
+
+// Time reversal of every operator of the unprimed group, propagated from the generators.
+void Set_Shubnikov_Group(std::string_view Symbol, Shubnikov_Group_Type &Shub_Group,
+                         Magnetic_Symmetry_K_Type &Mag_Struct);
+// N_Ini and N_End are line numbers of File_Lines (0: the first or the last line).
+void Read_Magnetic_Structure_Lkf(const lkrn_structure_files::File_List_Type &File_Lines, int &N_Ini,
+                                 int &N_End, Magnetic_Symmetry_K_Type &Mag_Struct,
+                                 lkrn_atoms::Matom_List_Type &Atoms,
+                                 Shubnikov_Group_Type *Shub_Group = nullptr,
+                                 Magdom_Type *Domains = nullptr,
+                                 const lkrn_crystal_metrics::Cell_Type *Cell = nullptr);
+void Write_Magnetic_Structure(int Lun, const Magnetic_Symmetry_K_Type &Mag_Struct,
+                              const lkrn_atoms::Matom_List_Type &Atoms,
+                              const Magdom_Type *Domains = nullptr,
+                              const lkrn_crystal_metrics::Cell_Type *Cell = nullptr);
+
+// ------------------------------------------------------------------ magnetic CIF
+
+// The atoms' form-factor index (entry of the first magnetic table, 0 = none) is Ind[0].
+void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magnetic_Cell,
+                        const Magnetic_Space_Group_Type &Group,
+                        const lkrn_atoms::Matom_List_Type &Atoms,
+                        const lkrn_crystal_metrics::Cell_Type *Cell = nullptr);
+void Read_Magnetic_Cif(std::string_view File_Name, lkrn_crystal_metrics::Cell_Type &Magnetic_Cell,
+                       Magnetic_Space_Group_Type &Group, lkrn_atoms::Matom_List_Type &Atoms);
 
 // ----------------------------------------- induced moments, phases, form-factor keys
 
