@@ -196,12 +196,12 @@ void Normalise_Conn_Symbols(std::string &comment) {
     const auto k = su::u_case(comment).find("CONN");
     if (k == std::string::npos)
         return;
-    // Scanned within the 80 columns of the comment.
-    if (comment.size() < 80)
-        comment.resize(80, ' ');
     const std::size_t last = lkrn_text::len_trim(comment);
     if (last <= k + 4)
         return;
+    // Scanned within the 80 columns of the comment.
+    if (comment.size() < 80)
+        comment.resize(80, ' ');
     const auto col = [&](std::size_t c) { return c < comment.size() ? comment[c] : ' '; };
     const auto up = [](char c) {
         return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

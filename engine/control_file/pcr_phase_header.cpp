@@ -366,8 +366,8 @@ bool Read_Pcr_Commands(int j) {
         if (key_form(line).compare(0, 3, "END") == 0)
             break;
         if (static_cast<int>(cmd.Command_Lines.size()) == t::Max_Command_Lines) {
-            fail(rt::write_fmt("2(a,i3)", {" Too many command lines for Phase: ", j,
-                                           " # limited to: ", t::Max_Command_Lines}));
+            fail(rt::write_fmt("(2(a,i3))", {" Too many command lines for Phase: ", j,
+                                             " # limited to: ", t::Max_Command_Lines}));
             return false;
         }
         cmd.Command_Lines.push_back(line);
