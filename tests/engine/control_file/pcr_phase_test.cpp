@@ -608,3 +608,51 @@ TEST_F(Pcr_Test, IntegratedIntensityScaleFactors) {
     EXPECT_EQ(t::XLambda_Values[0][0][3], 5.0f);
     EXPECT_EQ(t::XLambda_Codes[0][0][3], 71.0f);
 }
+
+TEST_F(Pcr_Test, NineteenScaleFactorsKeepTheXLambdaValuesApart) {
+    const std::string h =
+        "phase cases\n" +
+        rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0}) + "\n" +
+        "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n"
+        " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n   0\n";
+    const std::string lines = " 1 2 3 4 5 6 19\n 0 0 0 0 0 0\n"
+                              " 7 8 9 10 11 12\n 0 0 0 0 0 0\n 13 14 15 16 17 18\n 0 0 0 0 0 0\n"
+                              " 19 20 21 22 23 24\n 0 0 0 0 0 0\n"
+                              " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                              " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0.5 -2 -3 -4 -5\n 0 0 0 0 0\n";
+    EXPECT_EQ(read(h + phase(flags(0, 0), "P 1", lines)), 100);
+    EXPECT_EQ(t::Phase_Pattern[0][0].Num_ScaleFact, 19);
+    auto &ph = t::Phase_Param_Table;
+    EXPECT_EQ(ph.value(1, 32, 1), 19.0f);
+    EXPECT_EQ(ph.value(1, 34, 1), 21.0f);
+    EXPECT_EQ(ph.value(1, 35, 1), 0.5f);
+    EXPECT_EQ(ph.value(1, 36, 1), 22.0f);
+    EXPECT_EQ(ph.value(1, 38, 1), 24.0f);
+    EXPECT_EQ(t::XLambda_Values[0][0][0], -2.0f);
+}
+
+TEST_F(Pcr_Test, CellOfAReflectionFileAndTheMagneticHexagonalCell) {
+    const std::string cell_lines = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0 0 0 0 0 0 0\n"
+                                   " 0 0 0 0 0 0 0\n 5.43 5.43 5.43 90 90 90\n 0 0 0 0 0 0\n"
+                                   " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+    for (const char *file_cell : {"5.431 5.431 5.431 90 90 90", "9 9 9 90 90 90"}) {
+        SCOPED_TRACE(file_cell);
+        lkrn_test::write_file("si.hkl", "Si reflections\n  CELL: " + std::string(file_cell) + "\n");
+        EXPECT_EQ(read(head() + "si\nCOMMANDS\nFILE_HKL 1 si.hkl\nEND\n" + flags(0, 3) +
+                       "F d -3 m\n" + cell_lines),
+                  0)
+            << last_message();
+        EXPECT_EQ(t::Phase_Commands[0].File_Hkl[0], "si.hkl");
+        EXPECT_EQ(t::Phase_Cell[0][0][0], file_cell[0] == '9' ? 9.0f : 5.43f);
+        rt::close_unit(1);
+    }
+    // A magnetic phase of a hexagonal cell, gamma refined, ends with Laue 10.
+    t::Phase_Header[0].Jbt = 1;
+    t::Phase_Symmetry[0].Laue = 1;
+    const std::array<float, 6> cell{5, 5, 7, 90, 90, 120};
+    for (int k = 0; k < 6; ++k)
+        t::Phase_Param_Table.value(1, 6 + k, 1) = cell[static_cast<std::size_t>(k)];
+    t::Phase_Param_Table.code(1, 11, 1) = 21.0f;
+    lkrn_pcr_phase_params::Process_Phase_Cell(1, 1);
+    EXPECT_EQ(t::Phase_Symmetry[0].Laue, 10);
+}
