@@ -656,3 +656,30 @@ TEST_F(Pcr_Test, CellOfAReflectionFileAndTheMagneticHexagonalCell) {
     lkrn_pcr_phase_params::Process_Phase_Cell(1, 1);
     EXPECT_EQ(t::Phase_Symmetry[0].Laue, 10);
 }
+
+TEST_F(Pcr_Test, PatternsThePhaseDoesNotContributeToGetDefaults) {
+    lkrn_test::write_file("a.dat", "");
+    lkrn_test::write_file("b.dat", "");
+    const std::string wave = " 1.909 1.909 0.0 80 10 0 0 50 0 0\n";
+    const std::string group = "  0.0 0.0 0.0 0.0 0.0 0.0 1.909 0.0 0\n"
+                              " 200 0 0 0 0 0\n 0 0 0 0 0 0\n";
+    const std::string text =
+        "two patterns\nNPATT 2 1 1\nW_PAT 1.0 1.0\n   1   0   0   0   0   0   0\n"
+        "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n"
+        "   1   5   0   0   0   0   0   0   0   0   0   0   0   0\n"
+        "a.dat\nb.dat\n   0   1   0   0   0   0\n"
+        "   0   0   1   0   0   0   1  12   0   0   1\n   0   0   1   0   0   0   1  12   0   0   "
+        "1\n" +
+        wave + wave + " 15 0.1 1 1 1 1\n 10 0.05 150 0 0\n 10 0.05 150 0 0\n   0\n" + group +
+        group +
+        "ph\n   0   0   0   0   0   0   0  0.0   0   0\n 1 0\n   0   7    1      0      0\n"
+        "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\nP 1\n" +
+        Powder_Lines;
+    EXPECT_EQ(read(text), 0) << last_message();
+    const auto &other = t::Phase_Pattern[0][1];
+    EXPECT_EQ(other.Contr, 0);
+    EXPECT_EQ(other.Brind, 1.0f);
+    EXPECT_EQ(other.Pr3, 1.0f);
+    EXPECT_EQ(other.Npr, 5);
+    EXPECT_EQ(other.Jtyp, 1);
+}
