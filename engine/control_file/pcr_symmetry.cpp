@@ -536,7 +536,9 @@ void group_from_magnetic(t::Phase_Symmetry_Type &s) {
     const auto &m = s.Magnetic_Group;
     auto &g = s.Space_Group;
     g = cs::Space_Group_Type{};
-    g.Number = std::atoi(m.BNS_number.c_str());
+    // The BNS number "n.m": the number of the space group is n.
+    g.Number = 0;
+    rt::read_list(m.BNS_number.substr(0, m.BNS_number.find('.')), {g.Number});
     g.HM_Symbol = lkrn_text::trim_right(lkrn_text::fit(m.BNS_symbol, 20));
     g.Hall_Symbol = lkrn_text::trim_right(lkrn_text::fit(m.BNS_symbol, 16));
     g.Gen_Hall_Symbol = lkrn_text::trim_right(lkrn_text::fit(m.BNS_symbol, 90));
