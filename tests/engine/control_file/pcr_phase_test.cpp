@@ -683,3 +683,33 @@ TEST_F(Pcr_Test, PatternsThePhaseDoesNotContributeToGetDefaults) {
     EXPECT_EQ(other.Npr, 5);
     EXPECT_EQ(other.Jtyp, 1);
 }
+
+TEST_F(Pcr_Test, MagneticSpaceGroupBlock) {
+    // Jbt 10 and -10 with Isy 2 read the block up to the atom header line.
+    const std::string block = "! Nsym Cen N_Clat N_Ant\n   4    2    0     0\n"
+                              "SYMM x,y,z u,v,w +1\nSYMM -x+1/2,-y,z+1/2 u,v,-w -1\n"
+                              "SYMM -x,y+1/2,-z -u,v,-w +1\nSYMM x+1/2,-y+1/2,-z+1/2 -u,v,w -1\n"
+                              "!Atom Typ  Mag Vek    X      Y      Z\n";
+    for (const int jbt : {10, -10}) {
+        SCOPED_TRACE(jbt);
+        EXPECT_EQ(read(head() + phase(flags(0, jbt, 2),
+                                      "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
+                                      block + Powder_Lines)),
+                  0)
+            << last_message();
+        const auto &s = t::Phase_Symmetry[0];
+        EXPECT_EQ(s.Symmetry_Lines.size(), 7u);
+        EXPECT_EQ(s.Magnetic_Group.Multip, 8);
+        EXPECT_EQ(s.Cen, 2);
+        EXPECT_EQ(s.Space_Group.Number, 62);
+        EXPECT_EQ(s.Space_Group.Multiplicity, 8);
+        rt::close_unit(1);
+    }
+    // The library's message is passed on.
+    EXPECT_EQ(read(head() + phase(flags(0, 10, 2), "Pn'ma' <--Magnetic Space group symbol",
+                                  "! Nsym Cen N_Clat N_Ant\n   1    1    0     0\nSYMM x,y,z 1\n"
+                                  "!Atom\n")),
+              100);
+    EXPECT_EQ(last_message(), " Shubnikov operator with neither a magnetic part nor a sign: SYMM "
+                              "x,y,z 1");
+}
