@@ -713,3 +713,39 @@ TEST_F(Pcr_Test, MagneticSpaceGroupBlock) {
     EXPECT_EQ(last_message(), " Shubnikov operator with neither a magnetic part nor a sign: SYMM "
                               "x,y,z 1");
 }
+
+TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
+    // Isy 1: numeric matrices; the listed operators build the group ("FIX").
+    const std::string ops = "   2   1   1   0\n 1 0 0 0.0 0 1 0 0.0 0 0 1 0.0\n"
+                            "-1 0 0 0.0 0 -1 0 0.0 0 0 1 0.5\n";
+    EXPECT_EQ(read(head() + phase(flags(0, 0, 1), "P 1 1 21", ops + Powder_Lines)), 0)
+        << last_message();
+    const auto &s = t::Phase_Symmetry[0];
+    ASSERT_EQ(s.NumOps, 2);
+    EXPECT_EQ(s.Rot_Index[1], cs::searchop(cs::Rot3{{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}, 1, 24));
+    EXPECT_EQ(s.Translation[1][2], 0.5f);
+    EXPECT_EQ(s.Spg_Kind, 2);
+    rt::close_unit(1);
+    // A "klj" shape of twelve terms is written twelve pairs to one record.
+    std::string klj = "S SASH 0 0 0 0 1 0 0 4 0\n 0 0 0 0 0\n 1 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                      " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\nklj 12 1 0 0 0 1 0 0 0 1\n";
+    for (int k = 1; k <= 12; ++k)
+        klj += " " + rt::int_text(k) + " " + rt::int_text(k + 1);
+    EXPECT_EQ(read(head() + phase(flags(1, 0), "P 1", klj + "\n" + Powder_Lines)), 0)
+        << last_message();
+    const std::string text = written_atoms(1);
+    const auto k = text.find("klj 12");
+    ASSERT_NE(k, std::string::npos) << text;
+    const std::string index_line = text.substr(text.find('\n', k) + 1, 97);
+    EXPECT_EQ(index_line.substr(0, 16), "    1  2    2  3");
+    EXPECT_EQ(index_line.substr(88, 9), "   12 13\n") << text;
+    rt::close_unit(1);
+    // A profile-matching phase takes the symbol between ":" and ";" of its reflection file.
+    lkrn_test::write_file("r.hkl", "reflections\n Space group: P 21/c ; more\n");
+    EXPECT_EQ(
+        read(head() + "ph\nCOMMANDS\nFILE_HKL r.hkl\nEND\n" + flags(0, 3) + "P 1\n" + Powder_Lines),
+        0)
+        << last_message();
+    EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "P 21/c");
+    EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 2);
+}
