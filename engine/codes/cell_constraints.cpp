@@ -109,9 +109,9 @@ void Set_Cell_Constraints(int phase, int pattern, int *counter) {
     w[9] = 2.0f * cell.GR[0][1];
     w[10] = 2.0f * cell.GR[0][2];
     w[11] = 2.0f * cell.GR[1][2];
-    if (!t::Cell_Defined[ph]) {
+    if (!t::Cell_Constraint_Flag[ph]) {
         t::Phase_Cell_Type[ph] = cell;
-        t::Cell_Defined[ph] = true;
+        t::Cell_Constraint_Flag[ph] = true;
     }
 }
 

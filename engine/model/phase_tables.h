@@ -156,9 +156,9 @@ inline std::array<std::array<std::array<float, 4>, Max_Patterns>, Max_Phases> XL
     XLambda_Codes;
 
 // The working cell of the cell constraints (a, b, c, alpha, beta, gamma, then
-// G*11, G*22, G*33, 2 G*12, 2 G*13, 2 G*23) and each phase's cell record.
+// G*11, G*22, G*33, 2 G*12, 2 G*13, 2 G*23) and each phase's cell record,
+// built once (its flag is Cell_Constraint_Flag of engine_tables.h).
 inline std::array<float, 12> Working_Cell;
 inline std::array<lkrn_crystal_metrics::Cell_Type, Max_Phases> Phase_Cell_Type;
-inline std::array<bool, Max_Phases> Cell_Defined;
 
 } // namespace lkrn_engine_tables

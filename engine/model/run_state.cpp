@@ -222,7 +222,7 @@ void reset_phase_blocks() {
                 clear_all(p);
     clear_all(t::Working_Cell);
     t::Phase_Cell_Type.fill(lkrn_crystal_metrics::Cell_Type{});
-    clear_all(t::Cell_Defined);
+    clear_all(t::Cell_Constraint_Flag);
 }
 
 } // namespace
