@@ -1,5 +1,6 @@
 #include "engine/control_file/pcr_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -425,7 +426,7 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
         const auto &g = s.Space_Group;
         s.Laue = cs::get_laue_num(g.Laue_Class);
         s.Cen = g.Centre_Kind > 0 ? g.Centre_Kind : 1;
-        s.Nsym = g.Multiplicity;
+        s.Nsym = std::min(g.Multiplicity, static_cast<int>(g.SymOp.size()));
         cs::latsym(symbol);
         t::Lattice_Points = cs::Lat_Count;
         const int cl = s.Cen * t::Lattice_Points;
