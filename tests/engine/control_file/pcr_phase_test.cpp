@@ -749,3 +749,26 @@ TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
     EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "P 21/c");
     EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 2);
 }
+
+TEST_F(Pcr_Test, DisplacementMatricesAndComplexBasisFunctions) {
+    // A modulated phase: per operator its DSYM matrices (with their phase), then MSYM.
+    const std::string mod = "   1   1   1   1   1\nSYMM x,y,z\nDSYM -u,-v,w,0.25\nMSYM u,v,w,0.0\n";
+    EXPECT_EQ(read(head() + phase(flags(0, 15, 3), "P 1", mod + Powder_Lines)), 0)
+        << last_message();
+    const auto &s = t::Phase_Symmetry[0];
+    ASSERT_EQ(s.Dep_Matrix.size(), 1u);
+    EXPECT_EQ(s.Dep_Matrix[0][0].index,
+              cs::searchop(cs::Rot3{{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}, 1, 36));
+    EXPECT_EQ(s.Dep_Matrix[0][0].phase, 0.25f);
+    EXPECT_EQ(s.Mag_Matrix[0][0].index, 1);
+    rt::close_unit(1);
+    // Isy -2 with Ireps -1: the real and the imaginary parts of one basis function.
+    const std::string basis = "   1   1   1  -1   1\n   1\nSYMM x,y,z\nBASR 1 0 0\nBASI 0 0.5 0\n";
+    EXPECT_EQ(read(head() + phase(flags(0, 1, -2), "P 1", basis + Powder_Lines)), 0)
+        << last_message();
+    const auto &b = t::Basis_Functions;
+    ASSERT_FALSE(b.re.empty());
+    EXPECT_EQ(b.re[b.index(1, 1, 1, 1)], 1.0f);
+    EXPECT_EQ(b.im[b.index(2, 1, 1, 1)], 0.5f);
+    EXPECT_EQ(t::Phase_Symmetry[0].Basis_Indicator[0], 1);
+}
