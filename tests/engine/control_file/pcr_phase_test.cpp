@@ -772,3 +772,18 @@ TEST_F(Pcr_Test, DisplacementMatricesAndComplexBasisFunctions) {
     EXPECT_EQ(b.im[b.index(2, 1, 1, 1)], 0.5f);
     EXPECT_EQ(t::Phase_Symmetry[0].Basis_Indicator[0], 1);
 }
+
+TEST_F(Pcr_Test, IrreducibleRepresentationsShareNinePlaces) {
+    const auto block = [](int ireps) {
+        std::string s = rt::write_fmt("(5i4)", {1, 1, 1, ireps, 1}) + "\n   0\nSYMM x,y,z\n";
+        for (int r = 0; r < ireps; ++r)
+            s += "BASR 1 0 0\n";
+        return s;
+    };
+    const std::string file = head(0, 3) + phase(flags(0, 1, -2), "P 1", block(3) + Powder_Lines) +
+                             phase(flags(0, 1, -2), "P 1", block(3) + Powder_Lines) +
+                             phase(flags(0, 1, -2), "P 1", block(4));
+    EXPECT_EQ(read(file), 100);
+    EXPECT_EQ(last_message(), " Too many irreducible representations. Phase:   3");
+    EXPECT_EQ(t::Phase_Symmetry[1].Basis_Place, 3);
+}
