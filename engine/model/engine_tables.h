@@ -241,4 +241,24 @@ inline Pattern_Reals Variance_Ratio{}, Sample_Temperature{}, Ymax_Observed{};
 // Lower and upper x limits of the resolution file; 0 until it sets them.
 inline Pattern_Pairs TOFRG_Range{};
 
+// User-tabulated form factors per pattern p (1..80) and species j (1..16):
+// the point count and the x values (1..60); the f values are the coefficient
+// block of the species (Species_Coeff of the scattering species), kept here
+// so that both share one storage.
+inline constexpr int Max_Species = 16;
+inline constexpr int Form_Factor_Points = 60;
+struct Form_Factor_Tables_Type {
+    static constexpr std::size_t Entries =
+        static_cast<std::size_t>(Max_Patterns) * Max_Species * Form_Factor_Points;
+    std::array<std::array<int, Max_Species>, Max_Patterns> count{};
+    std::vector<float> x = std::vector<float>(Entries);
+    std::vector<float> f = std::vector<float>(Entries);
+    static std::size_t index(int p, int j, int i) {
+        return static_cast<std::size_t>(i - 1) +
+               Form_Factor_Points * (static_cast<std::size_t>(j - 1) +
+                                     Max_Species * static_cast<std::size_t>(p - 1));
+    }
+};
+inline Form_Factor_Tables_Type Form_Factor_Tables;
+
 } // namespace lkrn_engine_tables

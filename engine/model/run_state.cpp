@@ -96,6 +96,10 @@ void reset_pattern_items() {
     for (auto *a : {&t::Variance_Ratio, &t::Sample_Temperature, &t::Ymax_Observed})
         clear_all(*a);
     clear_all(t::TOFRG_Range);
+    auto &ff = t::Form_Factor_Tables;
+    clear_all(ff.count);
+    clear_all(ff.x);
+    clear_all(ff.f);
 }
 
 // 3. Per-phase items.
