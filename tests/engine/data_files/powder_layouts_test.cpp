@@ -60,6 +60,21 @@ TEST_F(Layouts, FreeFormatHeaderWithTemperature) {
     EXPECT_TRUE(listed(" => Reading Intensity data  =>>"));
 }
 
+TEST_F(Layouts, DataIdentityLine) {
+    for (int rpa : {0, 1}) {
+        prepare(70000, 1);
+        t::Rpa = rpa;
+        t::Numor[0] = 1234;
+        lkrn_runtime::open_unit(2, "run.rpa",
+                                {lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write});
+        write_file("a.dat", "10 1 12 TSAMP 4.5\n1 2 3\n");
+        pattern(1, 0, "a", "");
+        EXPECT_EQ(read(1), "");
+        lkrn_runtime::close_unit(2);
+        EXPECT_EQ(lkrn_test::read_file("run.rpa"), rpa ? "DATT     1234   0        4.50\n" : "");
+    }
+}
+
 TEST_F(Layouts, FreeFormatHeaders) {
     struct Case {
         std::string header;
