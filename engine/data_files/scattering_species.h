@@ -23,7 +23,7 @@ inline constexpr int Coeff_Slots = lkrn_engine_tables::Form_Factor_Points;
 struct Scattering_Species_Tables_Type {
     using Per_Species_Real = std::array<std::array<float, Max_Species>, 80>;
     std::array<int, 80> Species_Count{};
-    std::array<std::array<std::string, Max_Species>, 80> Species_Symbol{}; // 4 characters
+    std::array<std::array<std::string, Max_Species>, 80> Species_Symbol; // 4 characters
     Per_Species_Real Fermi_Dfp{}, Dfpp{};
     std::vector<int> Atom_Species = std::vector<int>(lkrn_engine_tables::Max_Atoms * 80);
     std::vector<int> Atom_Mag_Species = std::vector<int>(lkrn_engine_tables::Max_Atoms * 80);
