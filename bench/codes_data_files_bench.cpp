@@ -15,6 +15,7 @@
 #include "engine/driver/run_files.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -55,9 +56,9 @@ void build_model() {
     t::Nph = 16;
     t::Aut = true;
     for (int p = 0; p < 16; ++p) {
-        t::Nat[std::size_t(p)] = p < 15 ? 52 : 50;
+        t::Phase_Header[std::size_t(p)].Nat = p < 15 ? 52 : 50;
         for (int k = 0; k < 80; ++k)
-            t::Phase_Contribution[std::size_t(p)][std::size_t(k)] = 1;
+            t::Phase_Pattern[std::size_t(p)][std::size_t(k)].Contr = 1;
     }
     t::Pattern_Flag.fill(1);
     int q = 0, entry = 0;

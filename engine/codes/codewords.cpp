@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -57,27 +58,35 @@ void report_out_of_range(float c) {
 int atom_offset(int phase) {
     int off = 0;
     for (int p = 1; p < phase; ++p)
-        off += std::max(t::Nat[ix(p)], 0);
+        off += std::max(t::Phase_Header[ix(p)].Nat, 0);
     return off;
 }
 // Atoms of the phase that lie in the table.
 int atom_count(int phase) {
-    return std::clamp(t::Nat[ix(phase)], 0, std::max(t::Max_Atoms - atom_offset(phase), 0));
+    return std::clamp(t::Phase_Header[ix(phase)].Nat, 0,
+                      std::max(t::Max_Atoms - atom_offset(phase), 0));
 }
 int kvec_count(int phase) {
-    return std::clamp(t::Nvk[ix(phase)], 0, t::Max_Kvectors);
+    return std::clamp(t::Phase_Header[ix(phase)].Nvk, 0, t::Max_Kvectors);
 }
-t::Magnetic_Domain_Set_Type *domain_set(int phase) {
-    const int s = t::Domain_Set_Slot[ix(phase)];
-    if (s < 1 || s > t::Max_Domain_Sets)
-        return nullptr;
-    return &t::Magnetic_Domain_Set[ix(s)];
+// The phase's magnetic-domain set with the parameter numbers of its
+// populations, or nulls.
+struct Domains {
+    t::Magnetic_Domain_Set_Type *set = nullptr;
+    std::array<std::array<float, 2>, 24> *numbers = nullptr;
+    explicit operator bool() const { return set != nullptr; }
+};
+Domains domain_set(int phase) {
+    const int s = t::Phase_Commands[ix(phase)].Domain_Set_Slot;
+    if (s < 1 || s > static_cast<int>(t::Magnetic_Domain_Set.size()))
+        return {};
+    return {&t::Magnetic_Domain_Set[ix(s)], &t::Domain_Population_Numbers[ix(s)]};
 }
-int domain_count(const t::Magnetic_Domain_Set_Type &d) {
-    return std::clamp(d.N_Domains, 0, t::Max_Domains);
+int domain_count(const Domains &d) {
+    return std::clamp(d.set->Num_Domains, 0, t::Max_Magnetic_Domains);
 }
 bool atoms_skipped(int phase) {
-    const int j = std::abs(t::Jbt[ix(phase)]);
+    const int j = std::abs(t::Phase_Header[ix(phase)].Jbt);
     return j == 2 || j == 3;
 }
 
@@ -103,7 +112,7 @@ template <class N> bool decode_entry(float value, float &code, N &number, int &m
 // an arc cosine beyond +-1) the component keeps its value, still fixed.
 void helix_constraint(int phase, int a) {
     auto &at = t::Atom_Param_Table;
-    const int jbt = t::Jbt[ix(phase)];
+    const int jbt = t::Phase_Header[ix(phase)].Jbt;
     auto V = [&](int k) { return at.value(a, k); };
     auto fix = [&](int k) {
         at.code(a, k) = 0.0f;
@@ -112,10 +121,11 @@ void helix_constraint(int phase, int a) {
     if (jbt == 1) {
         if (at.param_number(a, 8) == 0)
             return;
-        auto &ph = t::Phase_Param_Table;
-        const float ca = lkrn_math_general::cosd_sp(ph.value(phase, 9, 1));
-        const float cb = lkrn_math_general::cosd_sp(ph.value(phase, 10, 1));
-        const float cg = lkrn_math_general::cosd_sp(ph.value(phase, 11, 1));
+        // The cell of pattern 1 (its slots hold the reciprocal metric).
+        const auto &cell = t::Phase_Cell[ix(phase)][0];
+        const float ca = lkrn_math_general::cosd_sp(cell[3]);
+        const float cb = lkrn_math_general::cosd_sp(cell[4]);
+        const float cg = lkrn_math_general::cosd_sp(cell[5]);
         const float den = V(6) * cb + V(8) + V(7) * ca;
         const float num = V(6) * V(9) + V(7) * V(10) + (V(6) * V(10) + V(7) * V(9)) * cg +
                           V(8) * (V(9) * cb + V(10) * ca);
@@ -154,22 +164,23 @@ bool decode_phase_vectors_domains(int phase, int &max_number) {
                               kv.param_number(phase, j, c), max_number))
                 return false;
         }
-    t::Magnetic_Domain_Set_Type *d = domain_set(phase);
-    if (!d || domain_count(*d) < 1)
+    const Domains d = domain_set(phase);
+    if (!d || domain_count(d) < 1)
         return true;
-    const int nd = domain_count(*d);
-    const int kinds = d->Chirality ? 2 : 1;
-    if (d->Chirality) {
-        d->Population_Code[ix(nd)][1] = 0.0f;
+    const int nd = domain_count(d);
+    auto &code = d.set->Pop_Code;
+    const int kinds = d.set->Chirality ? 2 : 1;
+    if (d.set->Chirality) {
+        code[ix(nd)][1] = 0.0f;
     } else {
         for (int i = 1; i <= nd; ++i)
-            d->Population_Code[ix(i)][1] = 0.0f;
-        d->Population_Code[ix(nd)][0] = 0.0f;
+            code[ix(i)][1] = 0.0f;
+        code[ix(nd)][0] = 0.0f;
     }
     for (int i = 1; i <= nd; ++i)
         for (int k = 1; k <= kinds; ++k)
-            if (!decode_entry(d->Population[ix(i)][ix(k)], d->Population_Code[ix(i)][ix(k)],
-                              d->Population_Number[ix(i)][ix(k)], max_number))
+            if (!decode_entry(d.set->Pop[ix(i)][ix(k)], code[ix(i)][ix(k)],
+                              (*d.numbers)[ix(i)][ix(k)], max_number))
                 return false;
     return true;
 }
@@ -205,7 +216,7 @@ bool decode_all(int &max_number) {
     for (int p = 1; p <= t::Max_Phases; ++p) {
         bool contributes = false;
         for (int k = 1; k <= npatt(); ++k)
-            if (t::Phase_Contribution[ix(p)][ix(k)] + t::Pattern_Flag[ix(k)] == 2)
+            if (t::Phase_Pattern[ix(p)][ix(k)].Contr + t::Pattern_Flag[ix(k)] == 2)
                 contributes = true;
         Phase_Excluded[ix(p)] = !contributes;
     }
@@ -248,11 +259,10 @@ template <class F> void walk_numbered(F &&f) {
                 const std::size_t i = t::Kvec_Param_Table_Type::index(p, j, c);
                 f(kv.values[i], kv.codes[i], kv.param_numbers[i]);
             }
-        if (t::Magnetic_Domain_Set_Type *d = domain_set(p))
-            for (int i = 1; i <= domain_count(*d); ++i)
-                for (int k = 0; k < 2; ++k)
-                    f(d->Population[ix(i)][ix(k + 1)], d->Population_Code[ix(i)][ix(k + 1)],
-                      d->Population_Number[ix(i)][ix(k + 1)]);
+        if (const Domains d = domain_set(p))
+            for (int i = 1; i <= domain_count(d); ++i)
+                for (std::size_t k = 0; k < 2; ++k)
+                    f(d.set->Pop[ix(i)][k], d.set->Pop_Code[ix(i)][k], (*d.numbers)[ix(i)][k]);
         if (atoms_skipped(p))
             continue;
         const int off = atom_offset(p);
@@ -284,11 +294,10 @@ template <class F> void walk_all_codewords(F &&f) {
                 const std::size_t i = t::Kvec_Param_Table_Type::index(p, j, c);
                 f(kv.codes[i], kv.param_numbers[i]);
             }
-        if (t::Magnetic_Domain_Set_Type *d = domain_set(p))
-            for (int i = 1; i <= domain_count(*d); ++i)
-                for (int k = 0; k < 2; ++k)
-                    f(d->Population_Code[ix(i)][static_cast<std::size_t>(k)],
-                      d->Population_Number[ix(i)][static_cast<std::size_t>(k)]);
+        if (const Domains d = domain_set(p))
+            for (int i = 1; i <= domain_count(d); ++i)
+                for (std::size_t k = 0; k < 2; ++k)
+                    f(d.set->Pop_Code[ix(i)][k], (*d.numbers)[ix(i)][k]);
         const int off = atom_offset(p);
         for (int a = off + 1; a <= off + atom_count(p); ++a)
             for (int s = 1; s <= t::Atom_Slots; ++s) {
@@ -333,8 +342,8 @@ bool Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int &ma
     if (phase < 1 || phase > t::Max_Phases || atoms_skipped(phase))
         return true;
     auto &at = t::Atom_Param_Table;
-    const int jbt = t::Jbt[ix(phase)];
-    const bool helix = t::Hel[ix(phase)] == 1;
+    const int jbt = t::Phase_Header[ix(phase)].Jbt;
+    const bool helix = t::Phase_Header[ix(phase)].Hel == 1;
     int &level = Atom_Extras_Level[ix(phase)];
     level = 0;
     const int last = std::min(atom_offset + atom_count, t::Max_Atoms);
@@ -492,9 +501,10 @@ void Mark_Phases_Without_Codes() {
                     refined = true;
                     break;
                 }
-        const int jbt = std::abs(t::Jbt[ix(p)]);
+        const int jbt = std::abs(t::Phase_Header[ix(p)].Jbt);
         if (!refined && (jbt == 4 || jbt == 6)) {
-            const int last = std::min(t::Fixed_Phase_Slots + t::Furth[ix(p)], t::Phase_Slots);
+            const int last =
+                std::min(t::Fixed_Phase_Slots + t::Phase_Header[ix(p)].Furth, t::Phase_Slots);
             for (int s = t::Fixed_Phase_Slots + 1; s <= last; ++s)
                 if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(p, s, 1)] != 0) {
                     refined = true;

@@ -18,6 +18,7 @@
 #include <array>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 
 namespace lkrn_codewords {
 
@@ -39,8 +40,9 @@ inline int Maximum_Lcode = 0;
 using Phase_Flags = std::array<bool, lkrn_engine_tables::Max_Phases>;
 inline Phase_Flags Phase_Excluded{};
 inline Phase_Flags No_Atom_Derivatives{};
-// 0..3: which extra atom quantities the phase carries (index ph - 1).
-inline std::array<int, lkrn_engine_tables::Max_Phases> Atom_Extras_Level{};
+// 0..3: which extra atom quantities the phase carries (index ph - 1); the
+// extra-lines mark of the phase tables, which the control-file writer reads.
+inline auto &Atom_Extras_Level = lkrn_engine_tables::Extra_Lines_Mark;
 
 void Decode_Codewords();
 void Compose_Codewords();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -100,7 +101,7 @@ std::string atom_key(int a, int k, bool lower) {
     std::string key = key4(lkrn_text::trim_left(t::Typ[std::size_t(a - 1)]));
     if (lower)
         key = lkrn_text::lower(key);
-    const int jbt = std::abs(t::Jbt[std::size_t(k - 1)]);
+    const int jbt = std::abs(t::Phase_Header[std::size_t(k - 1)].Jbt);
     const int nt = t::N_t[std::size_t(a - 1)];
     if ((jbt == 10 || jbt == 15) && (nt == 1 || nt == 3))
         key = magnetic_atom_key(key);
@@ -364,12 +365,11 @@ void magnetic_branch(int p, int k, int offset, int atom_count, int nsc, int &n) 
 // A user table that is not ascending in x would leave the interpolated value
 // at whatever the caller held.
 void check_user_tables(int p, int nsc) {
-    const auto &ff = t::Form_Factor_Tables;
     for (int j = 1; j <= std::min(nsc, Max_Species); ++j) {
-        const int cnt = std::min(ff.count[std::size_t(p - 1)][std::size_t(j - 1)], Coeff_Slots);
-        for (int i = 1; i < cnt; ++i)
-            if (!(ff.x[t::Form_Factor_Tables_Type::index(p, j, i)] <=
-                  ff.x[t::Form_Factor_Tables_Type::index(p, j, i + 1)]))
+        const auto &e = t::Form_Factor_Tables[std::size_t(p - 1)][std::size_t(j - 1)];
+        const int cnt = std::min(e.count, Coeff_Slots);
+        for (std::size_t i = 1; i < static_cast<std::size_t>(std::max(cnt, 0)); ++i)
+            if (!(e.x[i - 1] <= e.x[i]))
                 stop(" => The tabulated form factor of species " +
                      std::string(lkrn_text::trim(S.symbol(p, j))) + " of pattern " +
                      rt::int_text(p) + " is not in ascending order of x");
@@ -380,7 +380,7 @@ void check_user_tables(int p, int nsc) {
 
 std::span<float, Coeff_Slots> Species_Coeff(int p, int j) {
     return std::span<float, Coeff_Slots>(
-        &t::Form_Factor_Tables.f[t::Form_Factor_Tables_Type::index(p, j, 1)], Coeff_Slots);
+        t::Form_Factor_Tables[std::size_t(p - 1)][std::size_t(j - 1)].f);
 }
 
 void Set_Scattering_Factors(int p, int k, int atom_count, int nsc, int column, int jtyp) {
@@ -389,12 +389,12 @@ void Set_Scattering_Factors(int p, int k, int atom_count, int nsc, int column, i
     int n = k == 1 ? 0 : S.Species_Count[std::size_t(p - 1)];
     int offset = 0;
     for (int q = 1; q < k; ++q)
-        offset += std::max(t::Nat[std::size_t(q - 1)], 0);
+        offset += std::max(t::Phase_Header[std::size_t(q - 1)].Nat, 0);
     atom_count = std::clamp(atom_count, 0, std::max(t::Max_Atoms - offset, 0));
     check_user_tables(p, nsc);
     listing(" => Scattering coefficients from internal table");
     listing("");
-    const int jbt = std::abs(t::Jbt[std::size_t(k - 1)]);
+    const int jbt = std::abs(t::Phase_Header[std::size_t(k - 1)].Jbt);
     if (jtyp != 1 && jtyp != 3) {
         xray_branch(p, k, offset, atom_count, nsc, column, jtyp, n);
     } else {
@@ -418,12 +418,12 @@ void Set_Xray_Coefficients(int j, int p) {
 }
 
 void Form_Factor_Table_Interp(int p, float x, int j, float &f) {
-    const auto &ff = t::Form_Factor_Tables;
-    const int n = std::min(ff.count[std::size_t(p - 1)][std::size_t(j - 1)], Coeff_Slots);
+    const auto &e = t::Form_Factor_Tables[std::size_t(p - 1)][std::size_t(j - 1)];
+    const int n = std::min(e.count, Coeff_Slots);
     if (n < 1)
         return;
-    auto X = [&](int i) { return ff.x[t::Form_Factor_Tables_Type::index(p, j, i)]; };
-    auto F = [&](int i) { return ff.f[t::Form_Factor_Tables_Type::index(p, j, i)]; };
+    auto X = [&](int i) { return e.x[std::size_t(i - 1)]; };
+    auto F = [&](int i) { return e.f[std::size_t(i - 1)]; };
     if (x <= X(1)) {
         f = F(1);
         return;

@@ -16,8 +16,8 @@
 
 namespace lkrn_scattering_species {
 
-inline constexpr int Max_Species = lkrn_engine_tables::Max_Species;
-inline constexpr int Coeff_Slots = lkrn_engine_tables::Form_Factor_Points;
+inline constexpr int Max_Species = lkrn_engine_tables::Max_Scattering_Entries;
+inline constexpr int Coeff_Slots = lkrn_engine_tables::Max_Form_Factor_Pairs;
 
 // Per pattern p (1..80) and species j (1..16); per atom a (1..830) and pattern.
 struct Scattering_Species_Tables_Type {

@@ -197,13 +197,6 @@ inline std::vector<int> Pattern_Param_Numbers =
     std::vector<int>(static_cast<std::size_t>(Pattern_Slots) * Max_Patterns);
 inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
 
-// Per phase, index ph - 1: atoms, phase type, symmetry-input code, propagation
-// vectors, helix flag, further parameters; the magnetic-domain set the phase
-// uses (1..3, 0 for none).
-inline std::array<int, Max_Phases> Nat{}, Jbt{}, Isy{}, Nvk{}, Hel{}, Furth{}, Domain_Set_Slot{};
-// Per phase and pattern, [ph - 1][p - 1]: 1 when the phase contributes.
-inline std::array<std::array<int, Max_Patterns>, Max_Phases> Phase_Contribution{};
-
 // Propagation vectors per phase ph (1..16), vector j (1..384), component c (1..3).
 inline constexpr int Max_Kvectors = 384;
 struct Kvec_Param_Table_Type {
@@ -222,18 +215,11 @@ struct Kvec_Param_Table_Type {
 };
 inline Kvec_Param_Table_Type Kvec_Param_Table;
 
-// The run's three magnetic-domain sets; per domain d (index d - 1) and
-// population kind k (1 population, 2 chirality population, index k - 1). The
-// parameter number is kept as a real, as the set stores it.
-inline constexpr int Max_Domain_Sets = 3;
-inline constexpr int Max_Domains = 24;
-struct Magnetic_Domain_Set_Type {
-    int N_Domains = 0;
-    bool Chirality = false;
-    std::array<std::array<float, 2>, Max_Domains> Population{}, Population_Code{},
-        Population_Number{};
-};
-inline std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> Magnetic_Domain_Set{};
+// Parameter numbers of the magnetic-domain populations, beside their
+// codewords in Magnetic_Domain_Set (phase_tables.h): set s (1..3), domain d
+// (1..24), kind k (1 population, 2 chirality population) at [s-1][d-1][k-1];
+// kept as reals, as the set stores them.
+inline std::array<std::array<std::array<float, 2>, 24>, 3> Domain_Population_Numbers{};
 
 // What the pattern readers set per pattern (index p - 1) and the cycles read.
 inline Pattern_Ints Constant_Step{}, Numor{};
@@ -241,24 +227,26 @@ inline Pattern_Reals Variance_Ratio{}, Sample_Temperature{}, Ymax_Observed{};
 // Lower and upper x limits of the resolution file; 0 until it sets them.
 inline Pattern_Pairs TOFRG_Range{};
 
-// User-tabulated form factors per pattern p (1..80) and species j (1..16):
-// the point count and the x values (1..60); the f values are the coefficient
-// block of the species (Species_Coeff of the scattering species), kept here
-// so that both share one storage.
-inline constexpr int Max_Species = 16;
-inline constexpr int Form_Factor_Points = 60;
-struct Form_Factor_Tables_Type {
-    static constexpr std::size_t Entries =
-        static_cast<std::size_t>(Max_Patterns) * Max_Species * Form_Factor_Points;
-    std::array<std::array<int, Max_Species>, Max_Patterns> count{};
-    std::vector<float> x = std::vector<float>(Entries);
-    std::vector<float> f = std::vector<float>(Entries);
-    static std::size_t index(int p, int j, int i) {
-        return static_cast<std::size_t>(i - 1) +
-               Form_Factor_Points * (static_cast<std::size_t>(j - 1) +
-                                     Max_Species * static_cast<std::size_t>(p - 1));
-    }
+// Additional scattering factors per pattern (index p - 1) and entry (1..16):
+// name, the two constants and the kind; a tabulated entry's pairs (count, x,
+// f), or a coefficient entry's nine coefficients in f(1..9); the value pairs
+// of a coefficient entry are kept with the entry so that they are written back.
+inline constexpr int Max_Scattering_Entries = 16;
+inline constexpr int Max_Form_Factor_Pairs = 60;
+struct Scattering_Entry_Type {
+    std::string Sf_Name; // 4 characters
+    float Sf_A = 0.0f, Sf_B = 0.0f;
+    int Sf_Kind = 0;
+    int count = 0; // tabulated pairs
+    std::array<float, Max_Form_Factor_Pairs> x{}, f{};
+    int value_pairs = 0; // coefficient entry: pairs before its coefficients
+    std::array<std::array<float, 2>, Max_Form_Factor_Pairs> pairs{};
 };
-inline Form_Factor_Tables_Type Form_Factor_Tables;
+inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max_Patterns>
+    Form_Factor_Tables{};
+
+// The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
+inline int Plot_Pattern = 1;
+inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range{};
 
 } // namespace lkrn_engine_tables

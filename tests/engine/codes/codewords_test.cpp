@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -33,9 +34,9 @@ protected:
         t::Pattern_Flag.fill(0);
         t::Pattern_Flag[0] = 1;
         t::Nph = 1;
-        t::Nat[0] = 2;
-        t::Jbt[0] = 0;
-        t::Phase_Contribution[0][0] = 1;
+        t::Phase_Header[0].Nat = 2;
+        t::Phase_Header[0].Jbt = 0;
+        t::Phase_Pattern[0][0].Contr = 1;
         t::Aut = false;
         lkrn_run_globals::Refined_Parameter_Count = 0;
         lkrn_string_utilities::FindFMT_State = {};
@@ -230,7 +231,7 @@ TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
         d.NPATT = 2;
         t::Pattern_Flag[0] = 1;
         t::Pattern_Flag[1] = 0;
-        t::Phase_Contribution[0][1] = 1;
+        t::Phase_Pattern[0][1].Contr = 1;
         lkrn_run_globals::Refined_Parameter_Count = kase == 0 ? 0 : 3;
         gcode(1, 1) = 11.0f;
         gcode(2, 1) = 21.0f;
@@ -254,8 +255,8 @@ TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
     SetUp();
     d.NPATT = 2;
     t::Pattern_Flag[1] = 0;
-    t::Phase_Contribution[0][0] = 0;
-    t::Phase_Contribution[0][1] = 1;
+    t::Phase_Pattern[0][0].Contr = 0;
+    t::Phase_Pattern[0][1].Contr = 1;
     acode(1, 1) = 11.0f;
     cw::Decode_Codewords();
     EXPECT_TRUE(cw::Phase_Excluded[0]);
@@ -263,7 +264,7 @@ TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
 }
 
 TEST_F(Codewords_Test, ProfileMatchingPhaseKeepsItsAtomCodewords) {
-    t::Jbt[0] = 2;
+    t::Phase_Header[0].Jbt = 2;
     cw::Atom_Extras_Level[0] = 3;
     acode(1, 1) = 11.0f;
     acode(1, 2) = 1.5f;
@@ -290,7 +291,7 @@ TEST_F(Codewords_Test, AtomExtrasLevel) {
                                            {4, 0, 1.0f, 1},
                                            {0, 5, 0.0f, 3}}) {
         SetUp();
-        t::Jbt[0] = k.jbt;
+        t::Phase_Header[0].Jbt = k.jbt;
         t::N_t[1] = k.nt;
         aval(2, 9) = k.v9;
         cw::Decode_Codewords();
@@ -300,9 +301,10 @@ TEST_F(Codewords_Test, AtomExtrasLevel) {
 
 TEST_F(Codewords_Test, HelixConstraint) {
     auto set_cell = [](float a, float b, float g) {
-        t::Phase_Param_Table.value(1, 9, 1) = a;
-        t::Phase_Param_Table.value(1, 10, 1) = b;
-        t::Phase_Param_Table.value(1, 11, 1) = g;
+        auto &cell = t::Phase_Cell[0][0];
+        cell[3] = a;
+        cell[4] = b;
+        cell[5] = g;
     };
     struct Case {
         int jbt;
@@ -328,8 +330,8 @@ TEST_F(Codewords_Test, HelixConstraint) {
     for (const Case &k : cases) {
         SetUp();
         set_cell(90.0f, 90.0f, 90.0f);
-        t::Jbt[0] = k.jbt;
-        t::Hel[0] = 1;
+        t::Phase_Header[0].Jbt = k.jbt;
+        t::Phase_Header[0].Hel = 1;
         for (int i = 0; i < 6; ++i) {
             aval(1, 6 + i) = k.v[std::size_t(i)];
             acode(1, 6 + i) = 0.0f;
@@ -350,8 +352,8 @@ TEST_F(Codewords_Test, HelixConstraint) {
     // The cell's angles enter the Cartesian form.
     SetUp();
     set_cell(90.0f, 90.0f, 60.0f);
-    t::Jbt[0] = 1;
-    t::Hel[0] = 1;
+    t::Phase_Header[0].Jbt = 1;
+    t::Phase_Header[0].Hel = 1;
     const float v[6] = {1, 2, 4, 3, 1, 9};
     for (int i = 0; i < 6; ++i)
         aval(1, 6 + i) = v[i];
@@ -361,35 +363,37 @@ TEST_F(Codewords_Test, HelixConstraint) {
 }
 
 TEST_F(Codewords_Test, VectorsAndDomains) {
-    t::Nvk[0] = 2;
+    t::Phase_Header[0].Nvk = 2;
     t::Kvec_Param_Table.code(1, 2, 3) = 11.0f;
     t::Kvec_Param_Table.value(1, 2, 3) = 0.5f;
-    t::Domain_Set_Slot[0] = 2;
+    t::Phase_Commands[0].Domain_Set_Slot = 2;
     auto &d = t::Magnetic_Domain_Set[1];
-    d.N_Domains = 3;
-    for (auto &p : d.Population_Code)
+    const auto &dn = t::Domain_Population_Numbers[1];
+    d.Num_Domains = 3;
+    for (auto &p : d.Pop_Code)
         p = {21.0f, 31.0f};
-    d.Population_Code[1] = {41.0f, 51.0f};
+    d.Pop_Code[1] = {41.0f, 51.0f};
     cw::Decode_Codewords();
     EXPECT_EQ(t::Kvec_Param_Table.param_number(1, 2, 3), 1);
     EXPECT_EQ(valx(1), 0.5f);
-    EXPECT_EQ(d.Population_Number[0][0], 2.0f);
-    EXPECT_EQ(d.Population_Number[1][0], 4.0f);
-    EXPECT_EQ(d.Population_Code[2][0], 0.0f); // the last domain's population is fixed
-    EXPECT_EQ(d.Population_Code[1][1], 0.0f); // no chirality: its populations are fixed
-    EXPECT_EQ(d.Population_Number[1][1], 0.0f);
+    EXPECT_EQ(dn[0][0], 2.0f);
+    EXPECT_EQ(dn[1][0], 4.0f);
+    EXPECT_EQ(d.Pop_Code[2][0], 0.0f); // the last domain's population is fixed
+    EXPECT_EQ(d.Pop_Code[1][1], 0.0f); // no chirality: its populations are fixed
+    EXPECT_EQ(dn[1][1], 0.0f);
 
     SetUp();
-    t::Domain_Set_Slot[0] = 1;
+    t::Phase_Commands[0].Domain_Set_Slot = 1;
     auto &c = t::Magnetic_Domain_Set[0];
-    c.N_Domains = 2;
+    const auto &cn = t::Domain_Population_Numbers[0];
+    c.Num_Domains = 2;
     c.Chirality = true;
-    c.Population_Code[0] = {21.0f, 31.0f};
-    c.Population_Code[1] = {41.0f, 51.0f};
+    c.Pop_Code[0] = {21.0f, 31.0f};
+    c.Pop_Code[1] = {41.0f, 51.0f};
     cw::Decode_Codewords();
-    EXPECT_EQ(c.Population_Number[0][1], 3.0f);
-    EXPECT_EQ(c.Population_Number[1][0], 4.0f);
-    EXPECT_EQ(c.Population_Number[1][1], 0.0f);
+    EXPECT_EQ(cn[0][1], 3.0f);
+    EXPECT_EQ(cn[1][0], 4.0f);
+    EXPECT_EQ(cn[1][1], 0.0f);
     int largest = 0;
     cw::Compose_Codewords();
     cw::Max_Codeword_Number(largest);
@@ -398,10 +402,12 @@ TEST_F(Codewords_Test, VectorsAndDomains) {
 
 TEST_F(Codewords_Test, MarkPhasesWithoutCodes) {
     t::Nph = 3;
-    t::Nat = {1, 1, 0};
-    t::Jbt = {0, 4, 4};
-    t::Furth[2] = 2;
-    t::Phase_Contribution[1][0] = t::Phase_Contribution[2][0] = 1;
+    for (int i = 0; i < 3; ++i) {
+        t::Phase_Header[std::size_t(i)].Nat = i < 2 ? 1 : 0;
+        t::Phase_Header[std::size_t(i)].Jbt = i == 0 ? 0 : 4;
+    }
+    t::Phase_Header[2].Furth = 2;
+    t::Phase_Pattern[1][0].Contr = t::Phase_Pattern[2][0].Contr = 1;
     acode(1, 3) = 11.0f;
     pcode(3, 99, 1) = 21.0f;
     cw::Decode_Codewords();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_state.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
@@ -44,9 +45,9 @@ protected:
     static void phase(int k, int jbt, const std::vector<std::vector<std::string>> &atoms) {
         int offset = 0;
         for (int q = 1; q < k; ++q)
-            offset += t::Nat[std::size_t(q - 1)];
-        t::Nat[std::size_t(k - 1)] = static_cast<int>(atoms.size());
-        t::Jbt[std::size_t(k - 1)] = jbt;
+            offset += t::Phase_Header[std::size_t(q - 1)].Nat;
+        t::Phase_Header[std::size_t(k - 1)].Nat = static_cast<int>(atoms.size());
+        t::Phase_Header[std::size_t(k - 1)].Jbt = jbt;
         for (std::size_t i = 0; i < atoms.size(); ++i) {
             const std::size_t a = std::size_t(offset) + i;
             t::Atom[a] = atoms[i][0];
@@ -57,7 +58,8 @@ protected:
     }
     static std::string set(int p, int k, int column, int jtyp, int nsc = 0) {
         try {
-            ss::Set_Scattering_Factors(p, k, t::Nat[std::size_t(k - 1)], nsc, column, jtyp);
+            ss::Set_Scattering_Factors(p, k, t::Phase_Header[std::size_t(k - 1)].Nat, nsc, column,
+                                       jtyp);
         } catch (const lkrn_runtime::Program_Stop &) {
             return Captured_Messages.back();
         }
@@ -229,13 +231,14 @@ TEST_F(Species, LeadSulphate) {
 }
 
 TEST_F(Species, TabulatedFormFactors) {
-    auto &ff = t::Form_Factor_Tables;
-    ff.count[0][1] = 3;
+    auto &ff = t::Form_Factor_Tables[0][1];
+    ff.count = 3;
     const float xs[3] = {0.0f, 0.1f, 0.2f}, fs[3] = {1.0f, 0.8f, 0.5f};
-    for (int i = 1; i <= 3; ++i) {
-        ff.x[t::Form_Factor_Tables_Type::index(1, 2, i)] = xs[i - 1];
-        ss::Species_Coeff(1, 2)[std::size_t(i - 1)] = fs[i - 1];
+    for (std::size_t i = 0; i < 3; ++i) {
+        ff.x[i] = xs[i];
+        ss::Species_Coeff(1, 2)[i] = fs[i];
     }
+    EXPECT_EQ(ff.f[1], 0.8f); // one storage
     struct Case {
         float x, f;
     };
@@ -246,7 +249,7 @@ TEST_F(Species, TabulatedFormFactors) {
         EXPECT_NEAR(f, c.f, 1e-6f) << c.x;
     }
     // A table out of order is refused when the species are set.
-    ff.x[t::Form_Factor_Tables_Type::index(1, 2, 3)] = 0.05f;
+    ff.x[2] = 0.05f;
     S().symbol(1, 2) = "Fe_t";
     phase(1, 0, {{"O1", "O"}});
     EXPECT_EQ(set(1, 1, 3, 0, 2),
