@@ -243,7 +243,7 @@ struct Scattering_Entry_Type {
     std::array<std::array<float, 2>, Max_Form_Factor_Pairs> pairs{};
 };
 inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max_Patterns>
-    Form_Factor_Tables{};
+    Form_Factor_Tables;
 
 // The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
 inline int Plot_Pattern = 1;
