@@ -58,9 +58,10 @@ int count_lines(const std::string &text) {
     return n;
 }
 
-// 80 patterns, each with 277 background points and 30 excluded regions; the
-// file ends where the phases would start.
-std::string eighty_patterns() {
+// 80 patterns, each with 277 background points and 30 excluded regions (or,
+// without points, a polynomial background); the file ends where the phases
+// would start.
+std::string eighty_patterns(bool points) {
     const int np = 80;
     std::string s = "bench\nNPATT  80";
     for (int p = 0; p < np; ++p)
@@ -70,7 +71,9 @@ std::string eighty_patterns() {
         s += " 1.0";
     s += "\n   1   0   0   0   0   0   0\n";
     for (int p = 1; p <= np; ++p)
-        s += rt::write_fmt("(14i4)", {1, 7, 277, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n";
+        s += rt::write_fmt("(14i4)", {1, 7, points ? 277 : 0, points ? 30 : 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0}) +
+             "\n";
     for (int p = 1; p <= np; ++p) {
         const std::string name = "p" + rt::int_text(p) + ".dat";
         write_file(name, "");
@@ -85,7 +88,7 @@ std::string eighty_patterns() {
     s += " 15  0.10  1.00  1.00  1.00  1.00\n";
     for (int p = 1; p <= np; ++p)
         s += "    10.0000   0.050000   155.9000   0.000   0.000\n";
-    for (int p = 1; p <= np; ++p) {
+    for (int p = 1; p <= np && points; ++p) {
         for (int j = 1; j <= 277; ++j)
             s += rt::write_fmt("(2(1x,f14.4),f14.2)",
                                {10.0f + 0.5f * static_cast<float>(j), 200.0f, 0.0f}) +
@@ -96,8 +99,11 @@ std::string eighty_patterns() {
                  "\n";
     }
     s += "      0    !Number of refined parameters\n";
-    for (int p = 1; p <= np; ++p)
+    for (int p = 1; p <= np; ++p) {
         s += "  0.00000   0.0  0.00000    0.0  0.00000    0.0 1.909000    0.00   0\n";
+        if (!points)
+            s += " 200 0 0 0 0 0\n 0 0 0 0 0 0\n";
+    }
     return s;
 }
 
@@ -129,7 +135,9 @@ void read_once() {
 void BM_Pattern_Block_80_Patterns(benchmark::State &state) {
     install_silent_roles();
     Work_Dir wd;
-    const std::string text = eighty_patterns();
+    // Without points the same run gives the time of the storage and the head:
+    // the difference of the two is the time of the point and region lines.
+    const std::string text = eighty_patterns(state.range(0) != 0);
     write_file("t.pcr", text);
     for (auto _ : state)
         read_once();
@@ -151,5 +159,5 @@ void BM_Read_Pcr_One_Pattern(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_Pattern_Block_80_Patterns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pattern_Block_80_Patterns)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Pcr_One_Pattern)->Unit(benchmark::kMillisecond);

@@ -536,7 +536,10 @@ void group_from_magnetic(t::Phase_Symmetry_Type &s) {
     const auto &m = s.Magnetic_Group;
     auto &g = s.Space_Group;
     g = cs::Space_Group_Type{};
-    g.Number = std::atoi(m.BNS_number.c_str());
+    // The group's number "n.m..." (the control file gives the OG form): n.
+    const std::string &number = m.BNS_number.empty() ? m.OG_number : m.BNS_number;
+    g.Number = 0;
+    rt::read_list(number.substr(0, number.find('.')), {g.Number});
     g.HM_Symbol = lkrn_text::trim_right(lkrn_text::fit(m.BNS_symbol, 20));
     g.Hall_Symbol = lkrn_text::trim_right(lkrn_text::fit(m.BNS_symbol, 16));
     g.Gen_Hall_Symbol = lkrn_text::trim_right(lkrn_text::fit(m.BNS_symbol, 90));
@@ -571,6 +574,7 @@ bool read_magnetic_block(int j) {
         if (!store_line(j, line))
             return false;
     }
+    ms::Init_Err_MagSym(); // the reader leaves an earlier error standing
     ms::Read_Magnetic_Space_Group(s.Symmetry_Lines, 1, static_cast<int>(s.Symmetry_Lines.size()),
                                   s.Magnetic_Group, "PCR", std::string_view("uvw"));
     if (ms::ERR_MagSym) {

@@ -247,6 +247,6 @@ inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max
 
 // The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
 inline int Plot_Pattern = 1;
-inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range{};
+inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range;
 
 } // namespace lkrn_engine_tables

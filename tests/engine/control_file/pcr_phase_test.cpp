@@ -656,3 +656,96 @@ TEST_F(Pcr_Test, CellOfAReflectionFileAndTheMagneticHexagonalCell) {
     lkrn_pcr_phase_params::Process_Phase_Cell(1, 1);
     EXPECT_EQ(t::Phase_Symmetry[0].Laue, 10);
 }
+
+TEST_F(Pcr_Test, PatternsThePhaseDoesNotContributeToGetDefaults) {
+    lkrn_test::write_file("a.dat", "");
+    lkrn_test::write_file("b.dat", "");
+    const std::string wave = " 1.909 1.909 0.0 80 10 0 0 50 0 0\n";
+    const std::string group = "  0.0 0.0 0.0 0.0 0.0 0.0 1.909 0.0 0\n"
+                              " 200 0 0 0 0 0\n 0 0 0 0 0 0\n";
+    const std::string text =
+        "two patterns\nNPATT 2 1 1\nW_PAT 1.0 1.0\n   1   0   0   0   0   0   0\n"
+        "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n"
+        "   1   5   0   0   0   0   0   0   0   0   0   0   0   0\n"
+        "a.dat\nb.dat\n   0   1   0   0   0   0\n"
+        "   0   0   1   0   0   0   1  12   0   0   1\n   0   0   1   0   0   0   1  12   0   0   "
+        "1\n" +
+        wave + wave + " 15 0.1 1 1 1 1\n 10 0.05 150 0 0\n 10 0.05 150 0 0\n   0\n" + group +
+        group +
+        "ph\n   0   0   0   0   0   0   0  0.0   0   0\n 1 0\n   0   7    1      0      0\n"
+        "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\nP 1\n" +
+        Powder_Lines;
+    EXPECT_EQ(read(text), 0) << last_message();
+    const auto &other = t::Phase_Pattern[0][1];
+    EXPECT_EQ(other.Contr, 0);
+    EXPECT_EQ(other.Brind, 1.0f);
+    EXPECT_EQ(other.Pr3, 1.0f);
+    EXPECT_EQ(other.Npr, 5);
+    EXPECT_EQ(other.Jtyp, 1);
+}
+
+TEST_F(Pcr_Test, MagneticSpaceGroupBlock) {
+    // Jbt 10 and -10 with Isy 2 read the block up to the atom header line.
+    const std::string block = "! Nsym Cen N_Clat N_Ant\n   4    2    0     0\n"
+                              "SYMM x,y,z u,v,w +1\nSYMM -x+1/2,-y,z+1/2 u,v,-w -1\n"
+                              "SYMM -x,y+1/2,-z -u,v,-w +1\nSYMM x+1/2,-y+1/2,-z+1/2 -u,v,w -1\n"
+                              "!Atom Typ  Mag Vek    X      Y      Z\n";
+    for (const int jbt : {10, -10}) {
+        SCOPED_TRACE(jbt);
+        EXPECT_EQ(read(head() + phase(flags(0, jbt, 2),
+                                      "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
+                                      block + Powder_Lines)),
+                  0)
+            << last_message();
+        const auto &s = t::Phase_Symmetry[0];
+        EXPECT_EQ(s.Symmetry_Lines.size(), 7u);
+        EXPECT_EQ(s.Magnetic_Group.Multip, 8);
+        EXPECT_EQ(s.Cen, 2);
+        EXPECT_EQ(s.Space_Group.Number, 62);
+        EXPECT_EQ(s.Space_Group.Multiplicity, 8);
+        rt::close_unit(1);
+    }
+    // The library's message is passed on.
+    EXPECT_EQ(read(head() + phase(flags(0, 10, 2), "Pn'ma' <--Magnetic Space group symbol",
+                                  "! Nsym Cen N_Clat N_Ant\n   1    1    0     0\nSYMM x,y,z 1\n"
+                                  "!Atom\n")),
+              100);
+    EXPECT_EQ(last_message(), " Shubnikov operator with neither a magnetic part nor a sign: SYMM "
+                              "x,y,z 1");
+}
+
+TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
+    // Isy 1: numeric matrices; the listed operators build the group ("FIX").
+    const std::string ops = "   2   1   1   0\n 1 0 0 0.0 0 1 0 0.0 0 0 1 0.0\n"
+                            "-1 0 0 0.0 0 -1 0 0.0 0 0 1 0.5\n";
+    EXPECT_EQ(read(head() + phase(flags(0, 0, 1), "P 1 1 21", ops + Powder_Lines)), 0)
+        << last_message();
+    const auto &s = t::Phase_Symmetry[0];
+    ASSERT_EQ(s.NumOps, 2);
+    EXPECT_EQ(s.Rot_Index[1], cs::searchop(cs::Rot3{{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}, 1, 24));
+    EXPECT_EQ(s.Translation[1][2], 0.5f);
+    EXPECT_EQ(s.Spg_Kind, 2);
+    rt::close_unit(1);
+    // A "klj" shape of twelve terms is written twelve pairs to one record.
+    std::string klj = "S SASH 0 0 0 0 1 0 0 4 0\n 0 0 0 0 0\n 1 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                      " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\nklj 12 1 0 0 0 1 0 0 0 1\n";
+    for (int k = 1; k <= 12; ++k)
+        klj += " " + rt::int_text(k) + " " + rt::int_text(k + 1);
+    EXPECT_EQ(read(head() + phase(flags(1, 0), "P 1", klj + "\n" + Powder_Lines)), 0)
+        << last_message();
+    const std::string text = written_atoms(1);
+    const auto k = text.find("klj 12");
+    ASSERT_NE(k, std::string::npos) << text;
+    const std::string index_line = text.substr(text.find('\n', k) + 1, 97);
+    EXPECT_EQ(index_line.substr(0, 16), "    1  2    2  3");
+    EXPECT_EQ(index_line.substr(88, 9), "   12 13\n") << text;
+    rt::close_unit(1);
+    // A profile-matching phase takes the symbol between ":" and ";" of its reflection file.
+    lkrn_test::write_file("r.hkl", "reflections\n Space group: P 21/c ; more\n");
+    EXPECT_EQ(
+        read(head() + "ph\nCOMMANDS\nFILE_HKL r.hkl\nEND\n" + flags(0, 3) + "P 1\n" + Powder_Lines),
+        0)
+        << last_message();
+    EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "P 21/c");
+    EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 2);
+}
