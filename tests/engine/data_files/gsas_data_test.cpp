@@ -113,3 +113,45 @@ TEST_F(Gsas, Refusals) {
         EXPECT_EQ(read(1), c.stop) << c.bank;
     }
 }
+
+TEST_F(Gsas, TofRangeOfTheResolutionFile) {
+    // ALT data keep the points inside both limits; a limit of 1.0 or less is none.
+    std::string alt = "BANK 1 8 2 CONST 32000 320 0 0 ALT\n";
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < 4; ++i)
+            alt += lkrn_runtime::write_fmt("(f8.0,f7.4,f5.4)",
+                                           {32000.0f + 320.0f * (4 * r + i), 2.0f, 0.5f});
+        alt += "\n";
+    }
+    struct Case {
+        float lo, hi;
+        int npts;
+        float first;
+    };
+    for (const Case &c : {Case{1015.0f, 1055.0f, 4, 1020.0f}, Case{0.5f, 1.0f, 8, 1000.0f},
+                          Case{2000.0f, 3000.0f, 0, 0.0f}}) {
+        prepare(70000, 1);
+        write_file("t.gsa", alt);
+        pattern(1, 12, "t", ".gsa");
+        t::Job[0] = -1;
+        t::TOFRG_Range[0] = {c.lo, c.hi};
+        const std::string stop = read(1);
+        if (c.npts == 0) {
+            EXPECT_EQ(stop, " => Error in the input GSAS-file t.gsa, line 1: no point of the bank "
+                            "lies in the TOFRG range");
+            continue;
+        }
+        EXPECT_EQ(stop, "") << c.lo;
+        EXPECT_EQ(NPTS(), c.npts) << c.lo;
+        EXPECT_FLOAT_EQ(X(1), c.first) << c.lo;
+        EXPECT_FLOAT_EQ(t::Thmin[0], c.first) << c.lo;
+    }
+    // The x y sigma layout drops the points below a lower limit above 1.0.
+    prepare(70000, 1);
+    write_file("x.dat", "c\nc\nc\nc\nc\nc\n1000 5 1\n1500 5 1\n2000 5 1\n2500 5 1\n");
+    pattern(1, 10, "x", ".dat");
+    t::TOFRG_Range[0] = {2000.0f, 0.0f};
+    EXPECT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(), 2);
+    EXPECT_EQ(X(1), 2000.0f);
+}
