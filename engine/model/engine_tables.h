@@ -189,6 +189,44 @@ inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
 // Per-phase flags of the cell constraints, cleared before a file is read.
 inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 
+// ---- Refinement codes and observed patterns ----
+// Parameter numbers beside the codewords of the pattern and phase tables (the
+// atom table holds its own), written by the codeword decoding; same indexing
+// as Pattern_Globals and Phase_Param_Table.
+inline std::vector<int> Pattern_Param_Numbers =
+    std::vector<int>(static_cast<std::size_t>(Pattern_Slots) * Max_Patterns);
+inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
+
+// Propagation vectors per phase ph (1..16), vector j (1..384), component c (1..3).
+inline constexpr int Max_Kvectors = 384;
+struct Kvec_Param_Table_Type {
+    static constexpr std::size_t Entries = static_cast<std::size_t>(Max_Phases) * Max_Kvectors * 3;
+    std::vector<float> values = std::vector<float>(Entries);
+    std::vector<float> codes = std::vector<float>(Entries);
+    std::vector<int> param_numbers = std::vector<int>(Entries);
+    static std::size_t index(int ph, int j, int c) {
+        return static_cast<std::size_t>(c - 1) +
+               3 * (static_cast<std::size_t>(j - 1) +
+                    Max_Kvectors * static_cast<std::size_t>(ph - 1));
+    }
+    float &value(int ph, int j, int c) { return values[index(ph, j, c)]; }
+    float &code(int ph, int j, int c) { return codes[index(ph, j, c)]; }
+    int &param_number(int ph, int j, int c) { return param_numbers[index(ph, j, c)]; }
+};
+inline Kvec_Param_Table_Type Kvec_Param_Table;
+
+// Parameter numbers of the magnetic-domain populations, beside their
+// codewords in Magnetic_Domain_Set (phase_tables.h): set s (1..3), domain d
+// (1..24), kind k (1 population, 2 chirality population) at [s-1][d-1][k-1];
+// kept as reals, as the set stores them.
+inline std::array<std::array<std::array<float, 2>, 24>, 3> Domain_Population_Numbers{};
+
+// What the pattern readers set per pattern (index p - 1) and the cycles read.
+inline Pattern_Ints Constant_Step{}, Numor{};
+inline Pattern_Reals Variance_Ratio{}, Sample_Temperature{}, Ymax_Observed{};
+// Lower and upper x limits of the resolution file; 0 until it sets them.
+inline Pattern_Pairs TOFRG_Range{};
+
 // Additional scattering factors per pattern (index p - 1) and entry (1..16):
 // name, the two constants and the kind; a tabulated entry's pairs (count, x,
 // f), or a coefficient entry's nine coefficients in f(1..9); the value pairs

@@ -1,0 +1,278 @@
+// One bank of a GSAS powder file: the BANK line, then the bank's records in
+// the STD, ESD or ALT layout with CONST or RALF binning.
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/data_files/powder_data.h"
+#include "engine/data_files/powder_data_detail.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_powder_data {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+using namespace detail;
+
+// A fault of the bank, named by file, line and item.
+[[noreturn]] void bank_error(int p, long line, std::string_view what) {
+    stop(" => Error in the input GSAS-file " + data_file_name(p) + ", line " + rt::int_text(line) +
+         ": " + std::string(what));
+}
+
+// Items of columns 5-80: each begins at a non-blank after a blank (or at
+// column 5) and ends before the next blank.
+std::vector<std::string_view> bank_items(std::string_view bank) {
+    std::vector<std::string_view> items;
+    if (bank.size() > 80)
+        bank = bank.substr(0, 80);
+    std::size_t i = 4;
+    while (i < bank.size()) {
+        while (i < bank.size() && bank[i] == ' ')
+            ++i;
+        const std::size_t b = i;
+        while (i < bank.size() && bank[i] != ' ')
+            ++i;
+        if (i > b)
+            items.push_back(bank.substr(b, i - b));
+    }
+    return items;
+}
+
+// The bank's records, one item group per value set, read record by record:
+// a record that fails is stepped back over (it may be the next BANK line) and
+// the points read so far are the bank. Returns the points read.
+int read_records(int np, int per_record, std::string_view fmt,
+                 const std::vector<std::span<float>> &reals, std::span<int> ints) {
+    std::string record;
+    int done = 0;
+    while (done < np) {
+        if (rt::read_record(Data_Unit, record) != 0)
+            break;
+        const int take = std::min(per_record, np - done);
+        const std::size_t off = static_cast<std::size_t>(done);
+        const std::size_t cnt = static_cast<std::size_t>(take);
+        int ios = 0;
+        std::span<float> a = reals[0].subspan(off, cnt);
+        if (!ints.empty()) {
+            std::span<int> n = ints.subspan(off, cnt);
+            ios = rt::read_fmt(record, fmt, rt::implied_loop(cnt, n, a));
+        } else if (reals.size() == 1) {
+            ios = rt::read_fmt(record, fmt, {a});
+        } else if (reals.size() == 2) {
+            std::span<float> b = reals[1].subspan(off, cnt);
+            ios = rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b));
+        } else {
+            std::span<float> b = reals[1].subspan(off, cnt), c = reals[2].subspan(off, cnt);
+            ios = rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b, c));
+        }
+        if (ios != 0) {
+            rt::backspace_unit(Data_Unit);
+            break;
+        }
+        done += take;
+    }
+    return done;
+}
+
+} // namespace
+
+void Read_GSAS_Data(int p) {
+    const Pattern_View v = pattern_view(p);
+    const std::size_t k = v.k();
+    // 1. The BANK line.
+    std::string bank;
+    if (Data_File_Open) {
+        if (const int ios = read_line(bank); ios != 0)
+            read_error(p, ios);
+    } else {
+        listing("");
+        listing(" => Heading of GSAS file:");
+        bool found = false;
+        for (int i = 0; i < 7 && !found; ++i) {
+            if (const int ios = read_line(bank); ios != 0)
+                read_error(p, ios);
+            listing("    " + bank);
+            found = bank.compare(0, 4, "BANK") == 0;
+        }
+        if (!found)
+            stop(" => Error in the input GSAS-file: BANK not found!");
+    }
+    const long bank_line = data_line();
+    const bool tof = t::Job[k] < 0;
+    const float d = tof ? 1.0f : 100.0f;
+    // 3. The items.
+    const std::vector<std::string_view> items = bank_items(bank);
+    listing_fmt("(a,i2)",
+                {" => Number of items read in BANK line: ", static_cast<int>(items.size())});
+    int IBANK = 0, NCHAN = 0, NREC = 0;
+    auto &b = Gsas_Bank;
+    auto number = [&](std::size_t i, auto &target, std::string_view name) {
+        if (i >= items.size())
+            return;
+        if (rt::read_list(items[i], {target}) != 0)
+            bank_error(p, bank_line,
+                       "the item " + std::string(name) + " does not read: \"" +
+                           std::string(items[i]) + "\"");
+    };
+    number(0, IBANK, "IBANK");
+    number(1, NCHAN, "NCHAN");
+    number(2, NREC, "NREC");
+    if (items.size() > 3)
+        b.BINTYP = std::string(items[3].substr(0, 8));
+    for (std::size_t c = 0; c < 4; ++c)
+        number(4 + c, b.COEFFS[c], "COEFFS");
+    b.DATTYP = items.size() > 8 ? std::string(items[8].substr(0, 8)) : std::string("STD");
+    listing_fmt("(a,3i5)", {" -> IBANK,NCHAN,NREC: ", IBANK, NCHAN, NREC});
+    listing(" -> BINTYP          : " + b.BINTYP);
+    listing_fmt("(a,4f14.3)",
+                {" -> COEFFS          : ", b.COEFFS[0], b.COEFFS[1], b.COEFFS[2], b.COEFFS[3]});
+    listing(" -> DATTYP          : " + b.DATTYP);
+    // A bank line must say what it holds; the previous bank's values do not.
+    if (items.size() < 2)
+        bank_error(p, bank_line, "the BANK line gives no NCHAN");
+    if (items.size() < 4)
+        bank_error(p, bank_line, "the BANK line gives no BINTYP");
+    if (items.size() < 6)
+        bank_error(p, bank_line,
+                   "the BANK line gives no COEFFS(" +
+                       rt::int_text(static_cast<long long>(items.size()) - 3) + ")");
+    const bool std_data = b.DATTYP == "STD", esd = b.DATTYP == "ESD", alt = b.DATTYP == "ALT";
+    if (!std_data && !esd && !alt)
+        bank_error(p, bank_line, "DATTYP \"" + b.DATTYP + "\" is not STD, ESD or ALT");
+    if (NCHAN < 1)
+        bank_error(p, bank_line, "NCHAN " + rt::int_text(NCHAN) + " gives no points");
+    check_point_count(NCHAN);
+    int &npts = v.NPTS();
+    npts = NCHAN;
+    std::span<float> x(v.x, static_cast<std::size_t>(NCHAN)), y(v.y, x.size()),
+        var(v.var, x.size());
+    std::span<int> iww(v.iww, x.size());
+    float sum = 0.0f;
+    if (std_data) {
+        t::Constant_Step[k] = 1;
+        if (b.BINTYP != "CONST")
+            stop(" => Only BINTYP=CONST is allowed for standard data");
+        v.THMIN() = b.COEFFS[0] / d;
+        v.STEP() = b.COEFFS[1] / d;
+        v.THMAX() = v.THMIN() + static_cast<float>(NCHAN - 1) * v.STEP();
+        if (!tof) {
+            npts = read_records(NCHAN, 10, "(10(i2,f6.0))", {y}, iww);
+        } else {
+            npts = read_records(NCHAN, 10, "(10f8.0)", {y}, {});
+            std::fill(v.iww, v.iww + v.rows, 1);
+        }
+        if (npts < 1)
+            bank_error(p, bank_line, "the bank holds no point");
+        for (int i = 1; i <= npts; ++i) {
+            if (v.Y(i) <= 1.0e-5f)
+                v.Y(i) = 1.0f;
+            if (v.IWW(i) == 0)
+                v.IWW(i) = 1;
+            v.VAR(i) = v.Y(i) / static_cast<float>(v.IWW(i));
+            v.X(i) = v.THMIN() + static_cast<float>(i - 1) * v.STEP();
+        }
+        v.THMAX() = v.X(npts);
+        t::Variance_Ratio[k] = 1.0f;
+        return;
+    }
+    if (esd) {
+        if (b.BINTYP != "CONST")
+            stop(" => Only BINTYP=CONST is allowed for ESD data");
+        v.THMIN() = b.COEFFS[0] / d;
+        v.STEP() = b.COEFFS[1] / d;
+        t::Constant_Step[k] = 1;
+        npts = read_records(NCHAN, 5, "(10f8.0)", {y, var}, {});
+        if (npts < 1)
+            bank_error(p, bank_line, "the bank holds no point");
+        for (int i = 1; i <= npts; ++i) {
+            v.VAR(i) = v.VAR(i) * v.VAR(i);
+            sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
+            v.X(i) = v.THMIN() + static_cast<float>(i - 1) * v.STEP();
+        }
+        v.THMAX() = v.X(npts);
+        t::Variance_Ratio[k] = sum / static_cast<float>(npts);
+    } else if (b.BINTYP == "RALF") {
+        t::Constant_Step[k] = 0;
+        listing(" => Input Data for format RALF are internally modified");
+        listing(" => The format of the triplets TOF,Y,Sigma is read as");
+        listing("                FMT = 4(F8.0,F7.4,F5.4)");
+        listing("    The input TOF is divided by 32 and then ");
+        listing("    Intensities and Standard deviations are trasformed as:");
+        listing("          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))");
+        listing("          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
+        npts = read_records(NCHAN, 4, "(4(f8.0,f7.4,f5.4))", {x, y, var}, {});
+        if (npts < 2)
+            bank_error(p, bank_line, "the bank holds fewer than two points");
+        for (int i = 1; i <= npts; ++i)
+            v.X(i) = v.X(i) / 32.0f;
+        for (int i = 1; i <= npts - 1; ++i) {
+            const float delta = v.X(i + 1) - v.X(i);
+            if (delta == 0.0f)
+                bank_error(p, bank_line, "two channels share one time of flight");
+            v.Y(i) = 1000.0f * v.Y(i) / delta;
+            const float s = 1000.0f * v.VAR(i) / delta;
+            v.VAR(i) = s * s;
+            sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
+        }
+        npts -= 1;
+        t::Variance_Ratio[k] = sum / static_cast<float>(npts);
+        v.THMIN() = b.COEFFS[0] / 32.0f;
+        v.STEP() = b.COEFFS[1] / 32.0f;
+        v.THMAX() = v.X(npts);
+    } else if (b.BINTYP == "CONST") {
+        t::Constant_Step[k] = 1;
+        npts = read_records(NCHAN, 4, "(4(f8.0,f7.4,f5.4))", {x, y, var}, {});
+        if (npts < 1)
+            bank_error(p, bank_line, "the bank holds no point");
+        for (int i = 1; i <= npts; ++i) {
+            v.X(i) = v.X(i) / 32.0f;
+            v.VAR(i) = v.VAR(i) * v.VAR(i);
+            sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
+        }
+        t::Variance_Ratio[k] = sum / static_cast<float>(npts);
+        v.THMIN() = b.COEFFS[0];
+        v.STEP() = b.COEFFS[1];
+        v.THMAX() = v.X(npts);
+        // The coefficients and the x column must describe one grid; the x
+        // read are what the points are.
+        const float step_x =
+            npts > 1 ? (v.X(npts) - v.X(1)) / static_cast<float>(npts - 1) : v.STEP();
+        auto differ = [](float a, float b2) {
+            return std::fabs(a - b2) > 1.0e-4f * std::max(std::fabs(b2), 1.0f);
+        };
+        if (differ(v.THMIN(), v.X(1)) || (npts > 1 && differ(v.STEP(), step_x))) {
+            v.THMIN() = v.X(1);
+            v.STEP() = step_x;
+        }
+    } else {
+        stop(" => Only BINTYP=RALF or CONST is allowed for ALT data");
+    }
+    // 6. The TOFRG range.
+    const auto &r = t::TOFRG_Range[k];
+    if (r[0] > 1.0f && r[1] > 1.0f) {
+        int kept = 0;
+        for (int i = 1; i <= npts; ++i) {
+            if (v.X(i) < r[0])
+                continue;
+            if (v.X(i) > r[1])
+                break;
+            ++kept;
+            v.X(kept) = v.X(i);
+            v.Y(kept) = v.Y(i);
+            v.VAR(kept) = v.VAR(i);
+        }
+        npts = kept;
+        if (npts < 1)
+            bank_error(p, bank_line, "no point of the bank lies in the TOFRG range");
+        v.THMIN() = v.X(1);
+        v.THMAX() = v.X(npts);
+    }
+}
+
+} // namespace lkrn_powder_data

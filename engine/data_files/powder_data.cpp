@@ -1,0 +1,302 @@
+// The driver of the pattern reader: opening, dispatch by instrument code and
+// the common tail; the helpers every layout uses.
+#include "engine/data_files/powder_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/data_files/powder_data_detail.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_powder_data {
+
+namespace detail {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+
+Pattern_View pattern_view(int n) {
+    auto &p = lkrn_work_arrays::Point_Arrays;
+    Pattern_View v;
+    v.n = n;
+    v.rows = p.TXV.extent(0);
+    const std::size_t c = static_cast<std::size_t>(n - 1);
+    v.x = &p.TXV(0, c);
+    v.y = &p.Y(0, c);
+    v.var = &p.VAR(0, c);
+    v.yc = &p.YC(0, c);
+    v.bk = &p.BK(0, c);
+    v.iww = &p.IWW(0, c);
+    return v;
+}
+
+int max_point() {
+    return lkrn_run_dimensions::Run_Dimensions.MaxPOINT;
+}
+
+int read_line(std::string &line) {
+    const int ios = rt::read_record(Data_Unit, line);
+    if (ios == 0 && line.size() > Line_Length)
+        line.resize(Line_Length);
+    return ios;
+}
+
+std::string data_file_name(int n) {
+    if (n < 1 || n > g::Max_Patterns)
+        return {};
+    return std::string(lkrn_text::trim(g::Run_File_Names[static_cast<std::size_t>(n)])) +
+           std::string(lkrn_text::trim(g::Data_File_Extension[static_cast<std::size_t>(n - 1)]));
+}
+
+long data_line() {
+    return rt::unit_record(Data_Unit).value_or(0);
+}
+
+void stop(std::string_view text) {
+    lkrn_front_end::Stop_Warning(text, 1);
+    throw rt::Program_Stop(std::string(lkrn_text::trim(text)), 1); // Stop_Warning never returns
+}
+
+void error_stop() {
+    stop(" Error on Intensity file, check your instr parameter! ");
+}
+
+void read_error(int n, int iostat) {
+    stop(" => Error reading the data file " + data_file_name(n) + " at line " +
+         rt::int_text(data_line()) + ": " + rt::iostat_message(iostat));
+}
+
+void too_many_points(long count) {
+    const int mp = max_point();
+    listing_fmt("(a,i5,a/22x,i5,a)",
+                {" => Program can handle", mp, " points, ", count, " points were input"});
+    // The message buffer holds 80 characters.
+    const std::string text = rt::write_fmt(
+        "(a,i5,a,i5,a)", {" => Program can handle", mp, " points, ", count, " points were input"});
+    lkrn_front_end::Write_Message(lkrn_text::trim_right(std::string_view(text).substr(0, 80)));
+    stop(" Too many points ");
+}
+
+void free_format_error() {
+    const auto &st = lkrn_string_utilities::FindFMT_State;
+    lkrn_front_end::Write_Message(" Error reading a profile DATA file:");
+    for (int i = 0; i < std::min(st.message_lines.line_count, 5); ++i)
+        lkrn_front_end::Write_Message(st.message_lines.lines[static_cast<std::size_t>(i)]);
+    stop(" Program interrupted");
+}
+
+void listing(std::string_view text) {
+    rt::write_record(Listing, text);
+}
+
+void listing_fmt(std::string_view fmt, const rt::OutList &items) {
+    rt::write_unit(Listing, fmt, items);
+}
+
+bool temperature_keyword(int n, std::string_view line) {
+    const std::size_t k = line.find("TSAMP");
+    if (k == std::string_view::npos)
+        return true;
+    float temp = 0.0f;
+    if (rt::read_list(line.substr(k + 5), {temp}) != 0) {
+        t::Sample_Temperature[static_cast<std::size_t>(n - 1)] = 0.0f;
+        return false;
+    }
+    t::Sample_Temperature[static_cast<std::size_t>(n - 1)] = temp;
+    return true;
+}
+
+void check_point_count(long count) {
+    if (count > max_point())
+        too_many_points(count);
+}
+
+int point_count(float thmin, float step, float thmax, float c) {
+    const float span = (thmax - thmin) / step;
+    if (step == 0.0f || !std::isfinite(span) || span < 0.0f)
+        error_stop();
+    const float r = span + c;
+    if (r >= static_cast<float>(max_point()) + 1.0f)
+        too_many_points(r < 2.0e9f ? static_cast<long>(r) : 2000000000L);
+    return static_cast<int>(r);
+}
+
+void data_identity_line(int n) {
+    if (t::Rpa < 1)
+        return;
+    const std::size_t k = static_cast<std::size_t>(n - 1);
+    rt::write_unit(Rpa_Unit, "(a,i8,i4,f12.2)",
+                   {"DATT ", t::Numor[k], Bank_Number, t::Sample_Temperature[k]});
+}
+
+} // namespace detail
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+using namespace detail;
+
+// Whether pattern n's extension was found by the search rather than given.
+bool Extension_Searched = false;
+
+// The next pattern after n that reads a powder pattern (0 for none).
+int next_powder_pattern(int n) {
+    const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, g::Max_Patterns);
+    for (int m = n + 1; m <= npatt; ++m)
+        if (!g::Integrated_Intensity_Pattern[static_cast<std::size_t>(m - 1)])
+            return m;
+    return 0;
+}
+
+// Tail step 1: the file stays open when the next powder pattern names the same
+// file; a blank extension there names the file that the search found here.
+void keep_or_close(int n) {
+    const int m = next_powder_pattern(n);
+    bool same = false;
+    if (m != 0) {
+        auto name = [](int p) {
+            return std::string(lkrn_text::trim(g::Run_File_Names[static_cast<std::size_t>(p)]));
+        };
+        auto ext = [](int p) -> std::string & {
+            return g::Data_File_Extension[static_cast<std::size_t>(p - 1)];
+        };
+        const std::string_view next_ext = lkrn_text::trim(ext(m));
+        same = name(m) == name(n) &&
+               (next_ext == lkrn_text::trim(ext(n)) || (next_ext.empty() && Extension_Searched));
+        if (same && next_ext.empty())
+            ext(m) = ext(n);
+    }
+    if (same) {
+        Data_File_Open = true;
+    } else {
+        rt::close_unit(Data_Unit);
+        Data_File_Open = false;
+    }
+}
+
+void common_tail(int n) {
+    const Pattern_View v = pattern_view(n);
+    keep_or_close(n);
+    int &npts = v.NPTS();
+    // Counting data: a variance not above 1.0E-5 is raised to 1.0.
+    for (int i = 1; i <= npts; ++i)
+        if (!(v.VAR(i) > 1.0e-5f))
+            v.VAR(i) = 1.0f;
+    const int ste = t::Ste[v.k()];
+    if (ste > 1) {
+        npts /= ste;
+        v.STEP() = static_cast<float>(ste) * v.STEP();
+        v.THMAX() = v.THMIN() + static_cast<float>(npts - 1) * v.STEP();
+        for (int i = 2; i <= npts; ++i) {
+            const int j = 1 + (i - 1) * ste;
+            v.X(i) = v.X(j);
+            v.Y(i) = v.Y(j);
+            v.VAR(i) = v.VAR(j);
+            v.IWW(i) = v.IWW(j);
+        }
+    }
+    float ymax = -std::numeric_limits<float>::infinity();
+    for (int i = 1; i <= max_point(); ++i)
+        ymax = std::max(ymax, v.Y(i));
+    t::Ymax_Observed[v.k()] = ymax;
+    std::fill(v.yc, v.yc + v.rows, 0.0f);
+    if (npts < 2)
+        error_stop();
+    v.X(npts + 1) = 2.0f * v.X(npts) - v.X(npts - 1);
+}
+
+void open_data_file(int n) {
+    lkrn_string_utilities::init_findfmt(0);
+    Extension_Searched =
+        lkrn_text::trim(g::Data_File_Extension[static_cast<std::size_t>(n - 1)]).empty();
+    g::Open_Error_Flag = false;
+    g::Open_Error_Message.clear();
+    lkrn_front_end::Open_Run_Files(5, n, 0);
+    if (g::Open_Error_Flag)
+        stop(g::Open_Error_Message);
+}
+
+} // namespace
+
+void Reset_Powder_Data_State() {
+    if (Data_File_Open)
+        rt::close_unit(Data_Unit);
+    Data_File_Open = false;
+    Bank_Number = 0;
+    Ralf_Binning = false;
+    Multi_Bank_Y_Factor = 1000.0f;
+    Gsas_Bank = {};
+    detail::Multi_Bank_Line.clear();
+}
+
+void Read_Powder_Data(int n) {
+    if (n < 1 || n > g::Max_Patterns)
+        error_stop();
+    const std::size_t k = static_cast<std::size_t>(n - 1);
+    t::Constant_Step[k] = 1;
+    t::Variance_Ratio[k] = 1.0f;
+    if (!Data_File_Open)
+        open_data_file(n);
+    listing("");
+    listing(" => Reading Intensity data  =>>");
+    listing("");
+    const Pattern_View v = pattern_view(n);
+    std::fill(v.iww, v.iww + v.rows, 1);
+    const int instr = t::Ins[k];
+    switch (instr) {
+    case 0:
+        read_step_scan_free(n);
+        break;
+    case 1:
+        read_counters(n);
+        break;
+    case 4:
+        read_tof_sigmas(n);
+        break;
+    case -4:
+        read_tof_blocks(n);
+        break;
+    case 5:
+        read_heading_sigmas(n);
+        break;
+    case 8:
+        read_fixed_sigmas(n);
+        break;
+    case 10:
+        read_xy_sigma(n);
+        break;
+    case 11:
+    case -11:
+        read_variable_time(n);
+        break;
+    case 12:
+        Read_GSAS_Data(n);
+        break;
+    case 14:
+    case -14:
+        read_tof_multibank(n);
+        break;
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 9:
+    case 13:
+        stop(" => Instrument code INSTR = " + rt::int_text(instr) + " (pattern " + rt::int_text(n) +
+             ") is not supported yet");
+    default:
+        stop(" Invalid INSTR parameter ");
+    }
+    common_tail(n);
+}
+
+} // namespace lkrn_powder_data

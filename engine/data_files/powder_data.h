@@ -1,0 +1,44 @@
+// The observed-pattern reader: Read_Powder_Data(n) reads the data file of
+// pattern n into the point columns, by the pattern's instrument code, then
+// puts every pattern through one tail (keep or close the file, thinning, the
+// largest intensity, the x one step beyond the last point). Consecutive
+// patterns that name one file read its banks or blocks in turn: the file stays
+// open on unit 4 between them. Every failure ends the run through
+// Stop_Warning.
+//
+// Instrument codes: 0, 1, 5, 8, 11/-11 step scans; 4, -4 and 14/-14 time of
+// flight; 10 free x, y, sigma; 12 GSAS. Codes 2, 3, 6, 7, 9 and 13 are not
+// read yet and stop the run saying so.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace lkrn_powder_data {
+
+inline constexpr int Data_Unit = 4;
+
+// State kept between patterns.
+inline bool Data_File_Open = false;
+inline int Bank_Number = 0;
+inline bool Ralf_Binning = false;
+// y factor of the multi-bank time-of-flight file, kept from bank to bank.
+inline float Multi_Bank_Y_Factor = 1000.0f;
+
+void Read_Powder_Data(int n);
+// One bank of a GSAS file, with the data file open (pattern p).
+void Read_GSAS_Data(int p);
+
+// The GSAS BANK-line items that a BANK line leaves unsaid keep the values of
+// the previous one read in the run.
+struct Gsas_Bank_State {
+    std::string BINTYP;
+    std::array<float, 4> COEFFS{};
+    std::string DATTYP = "STD";
+};
+inline Gsas_Bank_State Gsas_Bank;
+
+// Back to the state of a new process (the reader's module data only).
+void Reset_Powder_Data_State();
+
+} // namespace lkrn_powder_data

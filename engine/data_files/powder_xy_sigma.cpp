@@ -1,0 +1,232 @@
+// The free x, y, sigma layout (instrument code 10): one point a line, an
+// optional heading with a temperature and an "INTER" line of scale factors
+// and interpolation onto a constant step.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "engine/data_files/powder_data.h"
+#include "engine/data_files/powder_data_detail.h"
+#include "library/foundation/math_gen.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_powder_data::detail {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+namespace su = lkrn_string_utilities;
+
+std::string read_no_recovery(int n) {
+    std::string line;
+    if (const int ios = read_line(line); ios != 0)
+        read_error(n, ios);
+    return line;
+}
+
+struct Heading {
+    float x_factor = 1.0f, y_factor = 1.0f, step = 0.0f;
+    int flag = 0;
+};
+
+void read_heading(int n, Heading &h, int &line_counter) {
+    const std::size_t k = static_cast<std::size_t>(n - 1);
+    const std::string first = read_no_recovery(n);
+    if (first.compare(0, 6, "XYDATA") != 0) {
+        listing(" -> No recognizable heading in input data file X,Y,sigma");
+        listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+        listing(" -> COMMENT: " + first);
+        for (int i = 0; i < 5; ++i) {
+            const std::string line = read_no_recovery(n);
+            temperature_keyword(n, line);
+            listing(" -> COMMENT: " + line);
+        }
+        return;
+    }
+    listing(" => Heading of input data file X,Y,sigma");
+    listing("");
+    for (int i = 0; i < 5; ++i) {
+        std::string line = read_no_recovery(n);
+        listing(" -> " + line);
+        ++line_counter;
+        if (line.compare(0, 5, "INTER") == 0) {
+            rt::backspace_unit(Data_Unit);
+            line_counter -= 2;
+            su::init_findfmt(line_counter);
+            std::string fmt;
+            su::FindFMT(Data_Unit, line, "5ffif", fmt);
+            if (su::FindFMT_State.error_code != 0)
+                free_format_error();
+            std::string key;
+            if (rt::read_fmt(line, fmt, {key, h.x_factor, h.y_factor, h.flag, h.step}) != 0)
+                free_format_error();
+            if (h.x_factor <= 0.0f)
+                h.x_factor = 1.0f;
+            if (h.y_factor <= 0.0f)
+                h.y_factor = 1.0f;
+            listing_fmt("(a,f12.4)", {" -> Input X-values multiplied internally by ", h.x_factor});
+            listing_fmt("(a,f12.4)",
+                        {" -> Input Y & Sigma-values multiplied internally by ", h.y_factor});
+        } else if (line.compare(0, 4, "TEMP") == 0) {
+            const int ios =
+                rt::read_list(std::string_view(line).substr(4), {t::Sample_Temperature[k]});
+            if (ios != 0)
+                read_error(n, ios);
+            Bank_Number = 1;
+            t::Numor[k] = 1;
+            data_identity_line(n);
+        }
+    }
+}
+
+// The first line that holds two numbers is read again as data.
+void find_first_data_line(int n) {
+    for (;;) {
+        const std::string line(lkrn_text::trim_left(read_no_recovery(n)));
+        if (!line.empty() && (line[0] == '!' || line[0] == '#'))
+            continue;
+        float a = 0, b = 0;
+        if (rt::read_list(line, {a, b}) == 0)
+            break;
+    }
+    rt::backspace_unit(Data_Unit);
+}
+
+// One data line through the free-format reader: false at the end of the file.
+bool next_point(std::string &line, float &x, float &y, float &s) {
+    std::string fmt;
+    su::FindFMT(Data_Unit, line, "fff", fmt);
+    const int code = su::FindFMT_State.error_code;
+    if (code == -1)
+        return false;
+    if (code != 0)
+        free_format_error();
+    x = y = s = 0.0f;
+    if (rt::read_fmt(line, fmt, {x, y, s}) != 0)
+        free_format_error();
+    return true;
+}
+
+bool rejected(int n, float x, float y, float s) {
+    const auto &r = t::TOFRG_Range[static_cast<std::size_t>(n - 1)];
+    if (r[0] > 1.0f && x < r[0])
+        return true;
+    if (r[1] > 1.0f && x > r[1])
+        return true;
+    return std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f;
+}
+
+// Cubic spline of column f over the n0 points read, evaluated on the grid of
+// npts points from x(1) with step h, bounded below by 1.0; bk holds the second
+// derivatives, yc the values until they replace f.
+void interpolate(const Pattern_View &v, float *f, int n0, int npts, float h) {
+    std::span<const float> xs(v.x, static_cast<std::size_t>(n0));
+    std::span<const float> fs(f, static_cast<std::size_t>(n0));
+    std::span<float> y2(v.bk, static_cast<std::size_t>(n0));
+    lkrn_math_general::spline(xs, fs, n0, 9.9e32f, 9.9e32f, y2);
+    for (int j = 0; j < npts; ++j) {
+        const float x = static_cast<float>(j) * h + v.X(1);
+        v.YC(j + 1) = std::max(lkrn_math_general::splint(xs, fs, y2, n0, x), 1.0f);
+    }
+    for (int i = 1; i <= std::max(npts, n0); ++i) {
+        if (i <= npts)
+            f[i - 1] = v.YC(i);
+        v.BK(i) = 0.0f;
+        v.YC(i) = 0.0f;
+    }
+}
+
+} // namespace
+
+void read_xy_sigma(int n) {
+    const Pattern_View v = pattern_view(n);
+    const std::size_t k = v.k();
+    Heading h;
+    int line_counter = 1;
+    t::Constant_Step[k] = 0;
+    read_heading(n, h, line_counter);
+    find_first_data_line(n);
+    if (h.flag == 1) {
+        listing_fmt("(a,f9.5)", {" -> Internal interpolation for constant STEP =", h.step});
+        t::Constant_Step[k] = 1;
+    } else if (h.flag == 2) {
+        listing_fmt("(a,f9.5)", {" -> XY-DATA are supplied with constant STEP =", h.step});
+        t::Constant_Step[k] = 1;
+    }
+    float &ratio = t::Variance_Ratio[k];
+    ratio = 0.0f;
+    float S = 0.0f, D = 0.0f;
+    int m = 0, steps = 0;
+    long beyond = 0; // points past a full column, counted for the report
+    std::string line;
+    float x = 0, y = 0, s = 0;
+    while (next_point(line, x, y, s)) {
+        if (rejected(n, x, y, s))
+            continue;
+        if (m >= max_point()) {
+            ++beyond;
+            continue;
+        }
+        ++m;
+        const float xs = x * h.x_factor;
+        v.X(m) = xs;
+        const float sig = s * h.y_factor;
+        float var = sig * sig;
+        S += var;
+        const float ys = y * h.y_factor;
+        if (var < 1.0e-5f)
+            var = 1.0f;
+        if (ys < 1.0e-5f) {
+            v.Y(m) = 1.0e-5f;
+            v.VAR(m) = 1.0f;
+        } else {
+            v.Y(m) = ys;
+            v.VAR(m) = var;
+        }
+        ratio += v.VAR(m) / std::max(v.Y(m), 0.001f);
+        if (m >= 2) {
+            D += xs - v.X(m - 1);
+            ++steps;
+        }
+    }
+    if (beyond > 0)
+        too_many_points(m + beyond);
+    if (m < 2) // no pattern: every line was rejected
+        error_stop();
+    int &npts = v.NPTS();
+    npts = steps + 1;
+    v.THMIN() = v.X(1);
+    v.THMAX() = v.X(npts);
+    ratio /= static_cast<float>(npts);
+    if (S < 1.0e-5f) {
+        for (int i = 1; i <= npts; ++i)
+            v.VAR(i) = v.Y(i);
+        ratio = 1.0f;
+    }
+    if (h.flag == 0) {
+        v.STEP() = D / static_cast<float>(steps);
+        return;
+    }
+    // Interpolation onto the constant step of the "INTER" line.
+    const int n0 = npts;
+    const float step = h.step;
+    const float span = (v.X(n0) - v.X(1)) / step;
+    if (!(step > 0.0f) || !std::isfinite(span))
+        error_stop();
+    const float r = span + 1.05f;
+    if (r >= static_cast<float>(max_point()) + 1.0f)
+        too_many_points(r < 2.0e9f ? static_cast<long>(r) : 2000000000L);
+    v.STEP() = step;
+    npts = static_cast<int>(r);
+    interpolate(v, v.y, n0, npts, step);
+    interpolate(v, v.var, n0, npts, step);
+    v.THMAX() = static_cast<float>(npts - 1) * step + v.THMIN();
+    // The points now lie on the grid that Constant_Step announces.
+    for (int i = 1; i <= npts; ++i)
+        v.X(i) = v.THMIN() + static_cast<float>(i - 1) * step;
+}
+
+} // namespace lkrn_powder_data::detail

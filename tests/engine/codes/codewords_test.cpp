@@ -1,0 +1,418 @@
+// Codewords on models built here: splitting, composing, VALX, exclusion,
+// automatic numbering, the range check and the helix constraint.
+#include "engine/codes/codewords.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
+#include "engine/model/work_arrays.h"
+#include "library/foundation/string_util.h"
+
+namespace t = lkrn_engine_tables;
+namespace cw = lkrn_codewords;
+
+namespace {
+
+class Codewords_Test : public testing::Test {
+protected:
+    void SetUp() override {
+        auto &d = lkrn_run_dimensions::Run_Dimensions;
+        d = {};
+        d.NPATT = 1;
+        lkrn_run_state::Reset_Run_State();
+        auto &v = lkrn_work_arrays::Work_Arrays.VALX;
+        v.allocate({static_cast<std::size_t>(d.MaxPARAM) + 1, 1, 1});
+        v.fill(0.0f);
+        t::Pattern_Flag.fill(0);
+        t::Pattern_Flag[0] = 1;
+        t::Nph = 1;
+        t::Phase_Header[0].Nat = 2;
+        t::Phase_Header[0].Jbt = 0;
+        t::Phase_Pattern[0][0].Contr = 1;
+        t::Aut = false;
+        lkrn_run_globals::Refined_Parameter_Count = 0;
+        lkrn_string_utilities::FindFMT_State = {};
+        cw::Codes_Decoded = false;
+        cw::Maximum_Lcode = 0;
+        cw::No_Atom_Derivatives.fill(false);
+    }
+    void TearDown() override { lkrn_work_arrays::Work_Arrays.VALX.release(); }
+
+    static float &acode(int a, int k) { return t::Atom_Param_Table.code(a, k); }
+    static float &aval(int a, int k) { return t::Atom_Param_Table.value(a, k); }
+    static int anum(int a, int k) { return t::Atom_Param_Table.param_number(a, k); }
+    static float &pcode(int ph, int s, int p) { return t::Phase_Param_Table.code(ph, s, p); }
+    static int pnum(int ph, int s, int p) {
+        return t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, s, p)];
+    }
+    static float &gcode(int p, int s) { return t::Pattern_Globals.code(p, s); }
+    static int gnum(int p, int s) {
+        return t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(p, s)];
+    }
+    static float valx(int n) { return lkrn_work_arrays::Work_Arrays.VALX(std::size_t(n)); }
+};
+
+} // namespace
+
+TEST_F(Codewords_Test, SplitAndJoin) {
+    struct Case {
+        float c;
+        int n;
+        float m;
+    };
+    for (const Case &k : std::vector<Case>{{21.00f, 2, 1.00f},
+                                           {-21.00f, 2, -1.00f},
+                                           {31.50f, 3, 1.50f},
+                                           {20.00f, 2, 0.0f},
+                                           {-0.50f, 0, -0.50f},
+                                           {9.99f, 0, 9.99f},
+                                           {-0.0f, 0, 0.0f},
+                                           {5011.00f, 501, 1.0f}}) {
+        const cw::Codeword_Parts p = cw::Split_Codeword(k.c);
+        EXPECT_EQ(p.n, k.n) << k.c;
+        EXPECT_NEAR(p.m, k.m, 1e-5f) << k.c;
+        EXPECT_FALSE(std::signbit(p.m) && k.m >= 0.0f) << k.c;
+        EXPECT_NEAR(cw::Join_Codeword(p.n, p.m), k.c, 1e-4f) << k.c;
+    }
+    EXPECT_EQ(cw::Split_Codeword(3.0e10f).n, cw::Out_Of_Range_Number);
+}
+
+TEST_F(Codewords_Test, DecodeThenComposeGivesTheCodewordsBack) {
+    const std::vector<float> codes{21.00f, -21.00f, 31.50f, 20.00f, -0.50f, 9.99f};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        acode(1, int(i) + 1) = codes[i];
+    gcode(1, 1) = 41.0f;
+    pcode(1, 6, 1) = -51.25f;
+    cw::Decode_Codewords();
+    EXPECT_TRUE(cw::Codes_Decoded);
+    EXPECT_EQ(anum(1, 1), 2);
+    EXPECT_EQ(acode(1, 2), -1.0f);
+    EXPECT_EQ(anum(1, 3), 3);
+    EXPECT_NEAR(acode(1, 3), 1.5f, 1e-6f);
+    EXPECT_EQ(anum(1, 5), 0);
+    EXPECT_EQ(gnum(1, 1), 4);
+    EXPECT_EQ(pnum(1, 6, 1), 5);
+    EXPECT_EQ(cw::Maximum_Lcode, 5);
+    cw::Compose_Codewords();
+    EXPECT_FALSE(cw::Codes_Decoded);
+    const std::vector<float> back{21.00f, -21.00f, 31.50f, 20.00f, 0.0f, 0.0f};
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_NEAR(acode(1, int(i) + 1), back[i], 1e-4f) << i;
+    EXPECT_EQ(gcode(1, 1), 41.0f);
+    EXPECT_NEAR(pcode(1, 6, 1), -51.25f, 1e-4f);
+}
+
+TEST_F(Codewords_Test, AutomaticNumberingFillsTheHolesInWalkOrder) {
+    t::Aut = true;
+    acode(1, 1) = 11.0f;
+    acode(1, 2) = 41.0f;
+    acode(2, 1) = 1.0f; // atoms come last in the numbering walk
+    gcode(1, 5) = 1.0f; // the pattern globals first
+    aval(2, 1) = 0.25f;
+    t::Pattern_Globals.value(1, 5) = 3.5f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(gnum(1, 5), 2);
+    EXPECT_EQ(anum(2, 1), 3);
+    EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 4);
+    EXPECT_EQ(cw::Maximum_Lcode, 4);
+    EXPECT_EQ(valx(2), 3.5f);
+    EXPECT_EQ(valx(3), 0.25f);
+    cw::Compose_Codewords();
+    EXPECT_EQ(gcode(1, 5), 21.0f);
+    EXPECT_EQ(acode(2, 1), 31.0f);
+}
+
+TEST_F(Codewords_Test, AutomaticNumberingMovesTheTopNumbersDown) {
+    t::Aut = true;
+    acode(1, 1) = 11.0f;
+    acode(1, 4) = 51.0f;
+    pcode(1, 1, 1) = -51.0f;
+    aval(1, 4) = 0.6f;
+    t::Phase_Param_Table.value(1, 1, 1) = 2.0f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(anum(1, 4), 2);
+    EXPECT_EQ(pnum(1, 1, 1), 2);
+    EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 2);
+    EXPECT_EQ(cw::Maximum_Lcode, 5); // the largest number before renumbering
+    EXPECT_EQ(valx(2), 0.6f);        // the negative multiplier does not fill it
+    cw::Compose_Codewords();
+    EXPECT_EQ(acode(1, 4), 21.0f);
+    EXPECT_EQ(pcode(1, 1, 1), -21.0f);
+}
+
+TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
+    t::Aut = true;
+    acode(1, 1) = 1.5f;
+    acode(1, 2) = 2.0f;
+    acode(1, 3) = 0.5f;
+    acode(1, 4) = -2.5f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 4);
+    cw::Compose_Codewords();
+    EXPECT_NEAR(acode(1, 1), 10.5f, 1e-5f);
+    EXPECT_NEAR(acode(1, 2), 21.0f, 1e-5f);
+    EXPECT_NEAR(acode(1, 3), 30.5f, 1e-5f);
+    EXPECT_NEAR(acode(1, 4), -41.5f, 1e-5f);
+}
+
+TEST_F(Codewords_Test, NumbersAboveMaxParamAreRefused) {
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    acode(1, 1) = 5001.0f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(st.error_code, 0);
+    EXPECT_EQ(anum(1, 1), 500);
+
+    SetUp();
+    acode(1, 1) = 5011.0f;
+    acode(2, 1) = 21.0f;      // same phase, later atom: not decoded
+    gcode(1, 1) = 31.0f;      // the patterns are still decoded
+    pcode(1, 2, 1) = 5021.0f; // and stop at once there
+    gcode(1, 2) = 41.0f;
+    cw::Decode_Codewords();
+    EXPECT_TRUE(cw::Codes_Decoded);
+    EXPECT_EQ(st.error_code, 100);
+    ASSERT_EQ(st.message_lines.line_count, 2);
+    EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5021.00");
+    EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:  500");
+    EXPECT_EQ(anum(2, 1), 0);
+    EXPECT_EQ(acode(2, 1), 21.0f);
+    EXPECT_EQ(gnum(1, 2), 0);
+}
+
+TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
+    lkrn_run_dimensions::Run_Dimensions.MaxPARAM = 2;
+    t::Aut = true;
+    acode(1, 1) = 11.0f;
+    acode(1, 2) = 21.0f;
+    acode(1, 3) = -1.0f;
+    cw::Decode_Codewords();
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    EXPECT_EQ(st.error_code, 100);
+    EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:       -31.00");
+    EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:    2");
+    EXPECT_EQ(anum(1, 3), 0);
+}
+
+TEST_F(Codewords_Test, ValxTakesTheFirstUsableValueInWalkOrder) {
+    struct Case {
+        float biso, biso_code, expected;
+    };
+    for (const Case &k : std::vector<Case>{{0.35f, 21.0f, 0.35f},    // atoms before phase slots
+                                           {0.0f, 21.0f, 7.0f},      // a zero is replaced
+                                           {0.35f, -21.0f, 7.0f}}) { // negative never fills
+        SetUp();
+        aval(1, 4) = k.biso;
+        acode(1, 4) = k.biso_code;
+        t::Phase_Param_Table.value(1, 1, 1) = 7.0f;
+        pcode(1, 1, 1) = 21.0f;
+        cw::Decode_Codewords();
+        EXPECT_EQ(valx(2), k.expected) << k.biso << " " << k.biso_code;
+    }
+    // An unnumbered entry with a positive multiplier lands in VALX(0).
+    SetUp();
+    aval(1, 5) = 0.8f;
+    acode(1, 5) = 1.0f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(valx(0), 0.8f);
+}
+
+TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
+    auto &d = lkrn_run_dimensions::Run_Dimensions;
+    for (int kase = 0; kase < 2; ++kase) {
+        SetUp();
+        d.NPATT = 2;
+        t::Pattern_Flag[0] = 1;
+        t::Pattern_Flag[1] = 0;
+        t::Phase_Pattern[0][1].Contr = 1;
+        lkrn_run_globals::Refined_Parameter_Count = kase == 0 ? 0 : 3;
+        gcode(1, 1) = 11.0f;
+        gcode(2, 1) = 21.0f;
+        pcode(1, 1, 2) = 41.0f;
+        pcode(1, 1, 1) = 31.0f;
+        cw::Decode_Codewords();
+        EXPECT_EQ(gnum(2, 1), 0);
+        EXPECT_EQ(gcode(2, 1), 0.0f);
+        EXPECT_EQ(pnum(1, 1, 2), 0);
+        EXPECT_EQ(pnum(1, 1, 1), 2); // 3 moved into the hole 2
+        EXPECT_FALSE(cw::Phase_Excluded[0]);
+        if (kase == 0) { // nothing automatic was asked for
+            EXPECT_FALSE(t::Aut);
+            EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 0);
+        } else {
+            EXPECT_TRUE(t::Aut);
+            EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 2);
+        }
+    }
+    // A phase that contributes to no refined pattern loses its atom codes.
+    SetUp();
+    d.NPATT = 2;
+    t::Pattern_Flag[1] = 0;
+    t::Phase_Pattern[0][0].Contr = 0;
+    t::Phase_Pattern[0][1].Contr = 1;
+    acode(1, 1) = 11.0f;
+    cw::Decode_Codewords();
+    EXPECT_TRUE(cw::Phase_Excluded[0]);
+    EXPECT_EQ(anum(1, 1), 0);
+}
+
+TEST_F(Codewords_Test, ProfileMatchingPhaseKeepsItsAtomCodewords) {
+    t::Phase_Header[0].Jbt = 2;
+    cw::Atom_Extras_Level[0] = 3;
+    acode(1, 1) = 11.0f;
+    acode(1, 2) = 1.5f;
+    t::Aut = true;
+    cw::Decode_Codewords();
+    EXPECT_EQ(acode(1, 1), 11.0f);
+    EXPECT_EQ(anum(1, 1), 0);
+    EXPECT_EQ(acode(1, 2), 1.5f); // not numbered: it was never a multiplier
+    EXPECT_EQ(cw::Atom_Extras_Level[0], 3);
+    t::Aut = false;
+    cw::Compose_Codewords();
+    EXPECT_EQ(acode(1, 1), 0.0f);
+}
+
+TEST_F(Codewords_Test, AtomExtrasLevel) {
+    struct Case {
+        int jbt, nt;
+        float v9;
+        int level;
+    };
+    for (const Case &k : std::vector<Case>{{0, 0, 0.0f, 0},
+                                           {0, 2, 0.0f, 1},
+                                           {0, 0, 1e-9f, 2},
+                                           {4, 0, 1.0f, 1},
+                                           {0, 5, 0.0f, 3}}) {
+        SetUp();
+        t::Phase_Header[0].Jbt = k.jbt;
+        t::N_t[1] = k.nt;
+        aval(2, 9) = k.v9;
+        cw::Decode_Codewords();
+        EXPECT_EQ(cw::Atom_Extras_Level[0], k.level) << k.jbt << " " << k.nt << " " << k.v9;
+    }
+}
+
+TEST_F(Codewords_Test, HelixConstraint) {
+    auto set_cell = [](float a, float b, float g) {
+        auto &cell = t::Phase_Cell[0][0];
+        cell[3] = a;
+        cell[4] = b;
+        cell[5] = g;
+    };
+    struct Case {
+        int jbt;
+        std::vector<float> v; // kinds 6..11
+        int numbered;         // the kind whose number switches it on
+        int fixed;
+        float v10, v11;
+    };
+    const std::vector<Case> cases{// Real and imaginary parts perpendicular: -(1*3 + 2*1)/4.
+                                  {1, {1, 2, 4, 3, 1, 9}, 8, 11, 1.0f, -1.25f},
+                                  // Zero denominator: kind 11 keeps its value, fixed.
+                                  {1, {0, 0, 0, 3, 1, 9}, 8, 11, 1.0f, 9.0f},
+                                  {1, {1, 2, 4, 3, 1, 9}, 0, 0, 1.0f, 9.0f},
+                                  // Spherical: far apart angles.
+                                  {-1, {2, 30, 10, 0, 5, 120}, 7, 10, 30.0f, 100.0f},
+                                  // arccos(-cot 60 cot 60) = arccos(-1/3).
+                                  {-1, {2, 30, 60, 0, 5, 60}, 7, 10, 139.47122f, 60.0f},
+                                  // |cot 30 cot 30| = 3: no value, kind 10 unchanged.
+                                  {-1, {2, 30, 30, 0, 5, 30}, 7, 10, 5.0f, 30.0f},
+                                  // Moment along the polar axis: cot is infinite.
+                                  {-1, {2, 30, 0, 0, 5, 30}, 7, 10, 5.0f, 30.0f},
+                                  {10, {1, 2, 4, 3, 1, 9}, 8, 0, 1.0f, 9.0f}};
+    for (const Case &k : cases) {
+        SetUp();
+        set_cell(90.0f, 90.0f, 90.0f);
+        t::Phase_Header[0].Jbt = k.jbt;
+        t::Phase_Header[0].Hel = 1;
+        for (int i = 0; i < 6; ++i) {
+            aval(1, 6 + i) = k.v[std::size_t(i)];
+            acode(1, 6 + i) = 0.0f;
+        }
+        if (k.numbered)
+            acode(1, k.numbered) = 21.0f;
+        acode(1, 10) = acode(1, 10) == 0.0f ? 31.0f : acode(1, 10);
+        acode(1, 11) = acode(1, 11) == 0.0f ? 41.0f : acode(1, 11);
+        cw::Decode_Codewords();
+        EXPECT_NEAR(aval(1, 10), k.v10, 1e-4f) << k.jbt << " " << k.v[2];
+        EXPECT_NEAR(aval(1, 11), k.v11, 1e-4f) << k.jbt << " " << k.v[2];
+        EXPECT_FALSE(std::isnan(aval(1, 10)) || std::isnan(aval(1, 11)));
+        if (k.fixed) {
+            EXPECT_EQ(anum(1, k.fixed), 0);
+            EXPECT_EQ(acode(1, k.fixed), 0.0f);
+        }
+    }
+    // The cell's angles enter the Cartesian form.
+    SetUp();
+    set_cell(90.0f, 90.0f, 60.0f);
+    t::Phase_Header[0].Jbt = 1;
+    t::Phase_Header[0].Hel = 1;
+    const float v[6] = {1, 2, 4, 3, 1, 9};
+    for (int i = 0; i < 6; ++i)
+        aval(1, 6 + i) = v[i];
+    acode(1, 8) = 21.0f;
+    cw::Decode_Codewords();
+    EXPECT_NEAR(aval(1, 11), -(3.0f + 2.0f + (1.0f + 6.0f) * 0.5f) / 4.0f, 1e-5f);
+}
+
+TEST_F(Codewords_Test, VectorsAndDomains) {
+    t::Phase_Header[0].Nvk = 2;
+    t::Kvec_Param_Table.code(1, 2, 3) = 11.0f;
+    t::Kvec_Param_Table.value(1, 2, 3) = 0.5f;
+    t::Phase_Commands[0].Domain_Set_Slot = 2;
+    auto &d = t::Magnetic_Domain_Set[1];
+    const auto &dn = t::Domain_Population_Numbers[1];
+    d.Num_Domains = 3;
+    for (auto &p : d.Pop_Code)
+        p = {21.0f, 31.0f};
+    d.Pop_Code[1] = {41.0f, 51.0f};
+    cw::Decode_Codewords();
+    EXPECT_EQ(t::Kvec_Param_Table.param_number(1, 2, 3), 1);
+    EXPECT_EQ(valx(1), 0.5f);
+    EXPECT_EQ(dn[0][0], 2.0f);
+    EXPECT_EQ(dn[1][0], 4.0f);
+    EXPECT_EQ(d.Pop_Code[2][0], 0.0f); // the last domain's population is fixed
+    EXPECT_EQ(d.Pop_Code[1][1], 0.0f); // no chirality: its populations are fixed
+    EXPECT_EQ(dn[1][1], 0.0f);
+
+    SetUp();
+    t::Phase_Commands[0].Domain_Set_Slot = 1;
+    auto &c = t::Magnetic_Domain_Set[0];
+    const auto &cn = t::Domain_Population_Numbers[0];
+    c.Num_Domains = 2;
+    c.Chirality = true;
+    c.Pop_Code[0] = {21.0f, 31.0f};
+    c.Pop_Code[1] = {41.0f, 51.0f};
+    cw::Decode_Codewords();
+    EXPECT_EQ(cn[0][1], 3.0f);
+    EXPECT_EQ(cn[1][0], 4.0f);
+    EXPECT_EQ(cn[1][1], 0.0f);
+    int largest = 0;
+    cw::Compose_Codewords();
+    cw::Max_Codeword_Number(largest);
+    EXPECT_EQ(largest, 4);
+}
+
+TEST_F(Codewords_Test, MarkPhasesWithoutCodes) {
+    t::Nph = 3;
+    for (int i = 0; i < 3; ++i) {
+        t::Phase_Header[std::size_t(i)].Nat = i < 2 ? 1 : 0;
+        t::Phase_Header[std::size_t(i)].Jbt = i == 0 ? 0 : 4;
+    }
+    t::Phase_Header[2].Furth = 2;
+    t::Phase_Pattern[1][0].Contr = t::Phase_Pattern[2][0].Contr = 1;
+    acode(1, 3) = 11.0f;
+    pcode(3, 99, 1) = 21.0f;
+    cw::Decode_Codewords();
+    cw::Mark_Phases_Without_Codes();
+    EXPECT_FALSE(cw::No_Atom_Derivatives[0]);
+    EXPECT_TRUE(cw::No_Atom_Derivatives[1]);
+    EXPECT_FALSE(cw::No_Atom_Derivatives[2]);
+}

@@ -1,0 +1,157 @@
+// GSAS banks written here: bank after bank in one file, short banks, the
+// binning types and the refusals.
+#include <string>
+
+#include "tests/engine/data_files/powder_test_support.h"
+
+namespace t = lkrn_engine_tables;
+using lkrn_test::write_file;
+
+namespace {
+
+using Gsas = lkrn_test::Powder_Test;
+
+std::string std_record(int n, int first) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += lkrn_runtime::write_fmt("(i2,f6.0)", {1, static_cast<float>(first + i)});
+    return s + "\n";
+}
+
+} // namespace
+
+TEST_F(Gsas, BanksOfOneFileReadInTurn) {
+    prepare(70000, 2);
+    // Bank 1 promises 15 points but holds 10: the BANK line of bank 2 stops
+    // the read and is read again by the next pattern.
+    write_file("g.gsa", "title\nBANK 1 15 2 CONST 1000 5 0 0 STD\n" + std_record(10, 1) +
+                            "BANK 2 3 1 CONST 2000 10 0 0 STD\n" + std_record(3, 50));
+    for (int p = 1; p <= 2; ++p)
+        pattern(p, 12, "g", ".gsa");
+    t::Job[1] = -1; // a time-of-flight pattern: coefficients as they stand
+    EXPECT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(1), 10);
+    EXPECT_FLOAT_EQ(t::Thmin[0], 10.0f);
+    EXPECT_FLOAT_EQ(t::Step[0], 0.05f);
+    EXPECT_FLOAT_EQ(X(10), 10.45f);
+    EXPECT_FLOAT_EQ(X(11), 10.5f);
+    EXPECT_TRUE(listed(" => Heading of GSAS file:"));
+    EXPECT_EQ(read(2), "");
+    EXPECT_EQ(NPTS(2), 3);
+    EXPECT_EQ(t::Thmin[1], 2000.0f);
+    EXPECT_EQ(t::Step[1], 10.0f);
+    EXPECT_EQ(Y(1, 2), 150.0f); // 10F8 for time of flight: " 1   50." is one field
+    EXPECT_EQ(lkrn_test::Open_Count, 1);
+    int headings = 0;
+    for (const std::string &l : listing_lines())
+        headings += l == " => Heading of GSAS file:";
+    EXPECT_EQ(headings, 1);
+}
+
+TEST_F(Gsas, BinningTypes) {
+    // RALF: x/32, intensities per unit x, times 1000; the last channel dropped.
+    std::string ralf = "BANK 1 4 1 RALF 32000 320 0 0 ALT\n";
+    for (int i = 0; i < 4; ++i)
+        ralf += lkrn_runtime::write_fmt("(f8.0,f7.4,f5.4)",
+                                        {32000.0f + 320.0f * i * (i + 1) / 2, 2.0f, 0.1f});
+    write_file("r.gsa", ralf + "\n");
+    pattern(1, 12, "r", ".gsa");
+    t::Job[0] = -1;
+    EXPECT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(), 3);
+    EXPECT_EQ(t::Constant_Step[0], 0);
+    EXPECT_FLOAT_EQ(X(1), 1000.0f);
+    EXPECT_FLOAT_EQ(Y(1), 200.0f);   // 1000 * 2 / 10
+    EXPECT_FLOAT_EQ(VAR(1), 100.0f); // (1000 * 0.1 / 10)^2
+    EXPECT_FLOAT_EQ(Y(2), 100.0f);
+    EXPECT_FLOAT_EQ(t::Thmin[0], 1000.0f);
+    EXPECT_FLOAT_EQ(t::Step[0], 10.0f);
+    // ALT with CONST binning: coefficients that disagree with the x read give
+    // way to them.
+    prepare(70000, 1);
+    std::string alt = "BANK 1 3 1 CONST 32000 320 0 0 ALT\n";
+    for (int i = 0; i < 3; ++i)
+        alt += lkrn_runtime::write_fmt("(f8.0,f7.4,f5.4)", {32000.0f + 320.0f * i, 2.0f, 0.5f});
+    write_file("c.gsa", alt + "\n");
+    pattern(1, 12, "c", ".gsa");
+    t::Job[0] = -1;
+    EXPECT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(), 3);
+    EXPECT_FLOAT_EQ(t::Thmin[0], 1000.0f);
+    EXPECT_FLOAT_EQ(t::Step[0], 10.0f);
+    EXPECT_FLOAT_EQ(VAR(2), 0.25f);
+    // ESD with a zero sigma keeps a usable weight.
+    prepare(70000, 1);
+    write_file("e.gsa", "BANK 1 2 1 CONST 1000 5 0 0 ESD\r\n    100.      0.    200.     20.\r\n");
+    pattern(1, 12, "e", ".gsa");
+    EXPECT_EQ(read(1), "");
+    EXPECT_EQ(VAR(1), 1.0f);
+    EXPECT_EQ(VAR(2), 400.0f);
+}
+
+TEST_F(Gsas, Refusals) {
+    struct Case {
+        std::string bank, stop;
+    };
+    const std::string where = " => Error in the input GSAS-file g.gsa, line 2: ";
+    const Case cases[] = {
+        {"BANK 1 3 1 CONS 50 0.1 0 0 FXYE", where + "DATTYP \"FXYE\" is not STD, ESD or ALT"},
+        {"BANK 1", where + "the BANK line gives no NCHAN"},
+        {"BANK 1 3 1", where + "the BANK line gives no BINTYP"},
+        {"BANK 1 3 1 CONST 1000", where + "the BANK line gives no COEFFS(2)"},
+        {"BANK 1 3 x CONST 1000 5", where + "the item NREC does not read: \"x\""},
+        {"BANK 1 3 1 SLOG 1000 5 0 0 STD", " => Only BINTYP=CONST is allowed for standard data"},
+        {"BANK 1 3 1 SLOG 1000 5 0 0 ESD", " => Only BINTYP=CONST is allowed for ESD data"},
+        {"BANK 1 3 1 SLOG 1000 5 0 0 ALT", " => Only BINTYP=RALF or CONST is allowed for ALT data"},
+        {"BANK 1 80000 1 CONST 1000 5 0 0 STD", " Too many points "},
+        {"BANK 1 3 1 CONST 1000 5 0 0 STD\nBANK 2", where + "the bank holds no point"},
+    };
+    for (const Case &c : cases) {
+        prepare(70000, 1);
+        write_file("g.gsa", "title\n" + c.bank + "\n");
+        pattern(1, 12, "g", ".gsa");
+        EXPECT_EQ(read(1), c.stop) << c.bank;
+    }
+}
+
+TEST_F(Gsas, TofRangeOfTheResolutionFile) {
+    // ALT data keep the points inside both limits; a limit of 1.0 or less is none.
+    std::string alt = "BANK 1 8 2 CONST 32000 320 0 0 ALT\n";
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < 4; ++i)
+            alt += lkrn_runtime::write_fmt("(f8.0,f7.4,f5.4)",
+                                           {32000.0f + 320.0f * (4 * r + i), 2.0f, 0.5f});
+        alt += "\n";
+    }
+    struct Case {
+        float lo, hi;
+        int npts;
+        float first;
+    };
+    for (const Case &c : {Case{1015.0f, 1055.0f, 4, 1020.0f}, Case{0.5f, 1.0f, 8, 1000.0f},
+                          Case{2000.0f, 3000.0f, 0, 0.0f}}) {
+        prepare(70000, 1);
+        write_file("t.gsa", alt);
+        pattern(1, 12, "t", ".gsa");
+        t::Job[0] = -1;
+        t::TOFRG_Range[0] = {c.lo, c.hi};
+        const std::string stop = read(1);
+        if (c.npts == 0) {
+            EXPECT_EQ(stop, " => Error in the input GSAS-file t.gsa, line 1: no point of the bank "
+                            "lies in the TOFRG range");
+            continue;
+        }
+        EXPECT_EQ(stop, "") << c.lo;
+        EXPECT_EQ(NPTS(), c.npts) << c.lo;
+        EXPECT_FLOAT_EQ(X(1), c.first) << c.lo;
+        EXPECT_FLOAT_EQ(t::Thmin[0], c.first) << c.lo;
+    }
+    // The x y sigma layout drops the points below a lower limit above 1.0.
+    prepare(70000, 1);
+    write_file("x.dat", "c\nc\nc\nc\nc\nc\n1000 5 1\n1500 5 1\n2000 5 1\n2500 5 1\n");
+    pattern(1, 10, "x", ".dat");
+    t::TOFRG_Range[0] = {2000.0f, 0.0f};
+    EXPECT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(), 2);
+    EXPECT_EQ(X(1), 2000.0f);
+}
