@@ -195,4 +195,56 @@ inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
 // Per-phase flags of the cell constraints, cleared before a file is read.
 inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 
+// ---- Refinement codes and observed patterns ----
+// Parameter numbers beside the codewords of the pattern and phase tables (the
+// atom table holds its own), written by the codeword decoding; same indexing
+// as Pattern_Globals and Phase_Param_Table.
+inline std::vector<int> Pattern_Param_Numbers =
+    std::vector<int>(static_cast<std::size_t>(Pattern_Slots) * Max_Patterns);
+inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
+
+// Per phase, index ph - 1: atoms, phase type, symmetry-input code, propagation
+// vectors, helix flag, further parameters; the magnetic-domain set the phase
+// uses (1..3, 0 for none).
+inline std::array<int, Max_Phases> Nat{}, Jbt{}, Isy{}, Nvk{}, Hel{}, Furth{}, Domain_Set_Slot{};
+// Per phase and pattern, [ph - 1][p - 1]: 1 when the phase contributes.
+inline std::array<std::array<int, Max_Patterns>, Max_Phases> Phase_Contribution{};
+
+// Propagation vectors per phase ph (1..16), vector j (1..384), component c (1..3).
+inline constexpr int Max_Kvectors = 384;
+struct Kvec_Param_Table_Type {
+    static constexpr std::size_t Entries = static_cast<std::size_t>(Max_Phases) * Max_Kvectors * 3;
+    std::vector<float> values = std::vector<float>(Entries);
+    std::vector<float> codes = std::vector<float>(Entries);
+    std::vector<int> param_numbers = std::vector<int>(Entries);
+    static std::size_t index(int ph, int j, int c) {
+        return static_cast<std::size_t>(c - 1) +
+               3 * (static_cast<std::size_t>(j - 1) +
+                    Max_Kvectors * static_cast<std::size_t>(ph - 1));
+    }
+    float &value(int ph, int j, int c) { return values[index(ph, j, c)]; }
+    float &code(int ph, int j, int c) { return codes[index(ph, j, c)]; }
+    int &param_number(int ph, int j, int c) { return param_numbers[index(ph, j, c)]; }
+};
+inline Kvec_Param_Table_Type Kvec_Param_Table;
+
+// The run's three magnetic-domain sets; per domain d (index d - 1) and
+// population kind k (1 population, 2 chirality population, index k - 1). The
+// parameter number is kept as a real, as the set stores it.
+inline constexpr int Max_Domain_Sets = 3;
+inline constexpr int Max_Domains = 24;
+struct Magnetic_Domain_Set_Type {
+    int N_Domains = 0;
+    bool Chirality = false;
+    std::array<std::array<float, 2>, Max_Domains> Population{}, Population_Code{},
+        Population_Number{};
+};
+inline std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> Magnetic_Domain_Set{};
+
+// What the pattern readers set per pattern (index p - 1) and the cycles read.
+inline Pattern_Ints Constant_Step{}, Numor{};
+inline Pattern_Reals Variance_Ratio{}, Sample_Temperature{}, Ymax_Observed{};
+// Lower and upper x limits of the resolution file; 0 until it sets them.
+inline Pattern_Pairs TOFRG_Range{};
+
 } // namespace lkrn_engine_tables

@@ -90,11 +90,20 @@ void reset_pattern_items() {
             clear_all(r);
     for (auto &s : lkrn_run_globals::Resolution_File_Name)
         s.clear();
+    // What the pattern readers set.
+    for (auto *a : {&t::Constant_Step, &t::Numor})
+        clear_all(*a);
+    for (auto *a : {&t::Variance_Ratio, &t::Sample_Temperature, &t::Ymax_Observed})
+        clear_all(*a);
+    clear_all(t::TOFRG_Range);
 }
 
 // 3. Per-phase items.
 void reset_phase_items() {
-    lkrn_engine_tables::Phase_Slot_Count.fill(lkrn_engine_tables::Fixed_Phase_Slots);
+    namespace t = lkrn_engine_tables;
+    t::Phase_Slot_Count.fill(t::Fixed_Phase_Slots);
+    for (auto *a : {&t::Nat, &t::Jbt, &t::Isy, &t::Nvk, &t::Hel, &t::Furth, &t::Domain_Set_Slot})
+        clear_all(*a);
 }
 
 // 4. Per-phase and per-phase-per-pattern tables with the correction tables;
@@ -110,6 +119,13 @@ void reset_phase_pattern_tables() {
             s.clear();
     for (auto *ints : {&t::N_t, &t::Spc, &t::In, &t::Fin, &t::DEG, &t::KIND})
         clear_all(*ints);
+    for (auto &row : t::Phase_Contribution)
+        clear_all(row);
+    auto &kv = t::Kvec_Param_Table;
+    clear_all(kv.values);
+    clear_all(kv.codes);
+    clear_all(kv.param_numbers);
+    clear_all(t::Magnetic_Domain_Set);
 }
 
 // 5. The phase parameter tables, the work arrays and the text tables.
@@ -121,6 +137,7 @@ void reset_parameter_tables() {
     const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
     for (auto *table : {&ph.values, &ph.codes, &ph.third})
         std::fill(table->begin(), table->begin() + n, 0.0f);
+    std::fill(t::Phase_Param_Numbers.begin(), t::Phase_Param_Numbers.begin() + n, 0);
     // Phase 1 of pattern 1 starts as a working profile: scale and Caglioti widths.
     ph.value(1, 1, 1) = 0.001f;
     ph.value(1, 3, 1) = 0.004133f;
@@ -171,6 +188,7 @@ void reset_work_arrays() {
 void reset_remaining_pattern_tables() {
     clear_all(lkrn_engine_tables::Pattern_Globals.values);
     clear_all(lkrn_engine_tables::Pattern_Globals.codes);
+    clear_all(lkrn_engine_tables::Pattern_Param_Numbers);
 }
 
 } // namespace

@@ -129,7 +129,7 @@ struct Row {
 template <class F> void for_each_array(F &&visit) {
     const auto &d = lkrn_run_dimensions::Run_Dimensions;
     const std::size_t P = nonneg(d.MaxPARAM), O = nonneg(d.MaxOVERL), R = nonneg(d.MaxREFLX),
-                      N = nonneg(d.MaxPOINT), K = nonneg(d.NPATT);
+                      N = nonneg(d.MaxPOINT) + 1, K = nonneg(d.NPATT);
     const std::size_t K2 = d.NPATT >= 3 ? K : 2;
     auto &w = Work_Arrays;
     auto &r = Reflection_Arrays;
@@ -244,7 +244,7 @@ void Deallocate_Work_Arrays() {
 void Realloc_Y_SimAnneal() {
     auto &y = Point_Arrays.Y;
     Allocated_Bytes -= give_back(y, W4);
-    const Extents e{nonneg(lkrn_run_dimensions::Run_Dimensions.MaxPOINT), 2, 1};
+    const Extents e{nonneg(lkrn_run_dimensions::Run_Dimensions.MaxPOINT) + 1, 2, 1};
     std::int64_t bytes = bytes_of(e, W4);
     if (!obtain(y, e, bytes))
         Allocation_Error("Y_SimAnneal", Allocated_Bytes);

@@ -131,7 +131,9 @@ struct Reflection_Arrays_Type {
     Work_Array<std::complex<float>> Mhv; // 3 x R
 };
 
-// Per point and pattern (VAR: at least two pattern columns).
+// Per point and pattern (VAR: at least two pattern columns). A column has
+// MaxPOINT + 1 rows: the readers put the x one step beyond the last point
+// behind a full pattern.
 struct Point_Arrays_Type {
     Work_Array<float> TXV, Y, VAR, YC, BK;
     Work_Array<int> KR, IWW;
@@ -154,7 +156,7 @@ void Allocate_Work_Arrays();
 [[noreturn]] void Allocation_Error(std::string_view name, std::int64_t &counter);
 // Releases every allocated array, WGHT last; arrays not allocated are skipped.
 void Deallocate_Work_Arrays();
-// Replaces Y by an array of MaxPOINT x 2 for simulated annealing.
+// Replaces Y by an array of (MaxPOINT + 1) x 2 for simulated annealing.
 void Realloc_Y_SimAnneal();
 
 namespace detail {

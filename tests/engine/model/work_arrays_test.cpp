@@ -32,7 +32,7 @@ protected:
 
 TEST_F(Work_Arrays_Test, ExtentsAndCounterAtTheDefaults) {
     wa::Allocate_Work_Arrays();
-    EXPECT_EQ(wa::Allocated_Bytes, 110535240); // hand sum of the 53 arrays, K = 1
+    EXPECT_EQ(wa::Allocated_Bytes, 110535272); // hand sum of the 53 arrays, K = 1
     const auto &w = wa::Work_Arrays;
     const auto &r = wa::Reflection_Arrays;
     const auto &p = wa::Point_Arrays;
@@ -48,6 +48,7 @@ TEST_F(Work_Arrays_Test, ExtentsAndCounterAtTheDefaults) {
     EXPECT_EQ(r.Mhv.extent(1), 20000u);
     EXPECT_EQ(p.VAR.extent(1), 2u); // two columns whatever K is
     EXPECT_EQ(p.Y.extent(1), 1u);
+    EXPECT_EQ(p.TXV.extent(0), 70001u); // a row for the x beyond a full pattern
     for (const auto *a : {&w.TANN, &w.TANN2, &w.HSS, &w.DERSTO, &w.SOLUC})
         for (float v : a->span())
             ASSERT_EQ(v, 0.0f);
@@ -124,7 +125,7 @@ TEST_F(Work_Arrays_Test, HugeParameterCountReportsRjacAndReleasesAll) {
 TEST_F(Work_Arrays_Test, AnnealingReshapeKeepsTwoColumns) {
     wa::Realloc_Y_SimAnneal(); // nothing allocated yet: just N x 2
     EXPECT_EQ(wa::Point_Arrays.Y.extent(1), 2u);
-    EXPECT_EQ(wa::Allocated_Bytes, wa::Static_Table_Bytes + 8 * 70000);
+    EXPECT_EQ(wa::Allocated_Bytes, wa::Static_Table_Bytes + 8 * 70001);
     wa::Point_Arrays.Y.release();
     wa::Allocated_Bytes = wa::Static_Table_Bytes;
     rd::Run_Dimensions.NPATT = 5;
@@ -132,7 +133,7 @@ TEST_F(Work_Arrays_Test, AnnealingReshapeKeepsTwoColumns) {
     const std::int64_t before = wa::Allocated_Bytes;
     wa::Realloc_Y_SimAnneal();
     EXPECT_EQ(wa::Point_Arrays.Y.extent(1), 2u);
-    EXPECT_EQ(wa::Allocated_Bytes, before - 4 * 70000 * 5 + 8 * 70000);
+    EXPECT_EQ(wa::Allocated_Bytes, before - 4 * 70001 * 5 + 8 * 70001);
 }
 
 TEST_F(Work_Arrays_Test, AnnealingReshapeFailureNamesItsArray) {
