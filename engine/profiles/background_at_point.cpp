@@ -22,7 +22,7 @@ float Background_At_Point(int i, int pattern) {
     float x = pa.TXV(static_cast<std::size_t>(i - 1), p);
     float xd = (1.0f + c16) * x + c17;
     float l;
-    if (et::CONST_STEP[p] == 1)
+    if (et::Constant_Step[p] == 1)
         l = 1.0f + (xd - et::Thmin[p]) / et::Step[p];
     else if (i == 1)
         l = 1.0f;

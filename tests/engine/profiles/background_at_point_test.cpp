@@ -26,13 +26,13 @@ protected:
         et::Step[1] = 0.5f;
         et::Nba[1] = 1;
         et::BKG_MODE[1] = 1;
-        et::CONST_STEP[1] = 1;
+        et::Constant_Step[1] = 1;
         coeffs(1, 0, 0, 0);
     }
     void TearDown() override {
         lkrn_work_arrays::Point_Arrays.TXV.release();
         lkrn_work_arrays::Point_Arrays.BK.release();
-        et::Nba[1] = et::BKG_MODE[1] = et::CONST_STEP[1] = 0;
+        et::Nba[1] = et::BKG_MODE[1] = et::Constant_Step[1] = 0;
         coeffs(0, 0, 0, 0);
     }
     static void coeffs(float c14, float c15, float c16, float c17) {
@@ -63,7 +63,7 @@ TEST_F(BackgroundAtPoint, ShiftScaleOffsetAndDilation) {
 }
 
 TEST_F(BackgroundAtPoint, VariableStepUsesTheFirstPointAsIs) {
-    et::CONST_STEP[1] = 0;
+    et::Constant_Step[1] = 0;
     coeffs(1, 0, 0, 0.25f);
     EXPECT_FLOAT_EQ(at(1), 100.0f);
     EXPECT_FLOAT_EQ(at(3), 125.0f); // l = 1 + 2 * 1.25 / 1.0
