@@ -76,7 +76,7 @@ Point_Values point(int i, int pattern) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const std::size_t ii = static_cast<std::size_t>(i - 1);
     Point_Values v;
-    v.b = lkrn_background_at_point::Background_At_Point(i, pattern);
+    v.b = lkrn_profile_background::Background_At_Point(i, pattern);
     v.yo = pa.Y(ii, q);
     v.var = pa.VAR(ii, q);
     v.yc = pa.YC(ii, q) + v.b;

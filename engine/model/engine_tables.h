@@ -139,6 +139,13 @@ inline std::array<bool, Max_Patterns> Background_Refined{};
 inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
     Excluded_High{};
 
+// Background switch of a pattern, index p - 1, that the profile routines read:
+// with Nba 1 the value 1 selects the transformed tabulated background, -1 the
+// Debye-like terms.
+inline Pattern_Ints BKG_MODE{};
+// Profile code (0..13) of phase ph in pattern p, [ph - 1][p - 1].
+inline std::array<std::array<int, Max_Patterns>, Max_Phases> Phase_Npr{};
+
 // Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
 // background profiles, 3 both) and the values derived for TOF and energy data.
 inline Pattern_Ints MORE{};

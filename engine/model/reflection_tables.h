@@ -57,7 +57,6 @@ struct Intensity_Correction_Table_Type {
 };
 
 struct Pattern_Working_Type {
-    int BKG_MODE = 0; // with Nba 1: 1 a transformed tabulated background
     // Caglioti U, V, W of wavelength components 1 and 2, Lorentzian X and Y.
     std::array<std::array<float, 3>, 2> UVW{};
     float Xp = 0.0f, Yp = 0.0f;

@@ -1,10 +1,10 @@
-// The background under one point of a pattern: the stored background, or for a
-// transformed tabulated background its scaled, dilated and shifted value.
+// The background under one point of a pattern: the stored background, or the
+// tabulated background interpolated at a dilated and shifted abscissa.
 #pragma once
 
-namespace lkrn_background_at_point {
+namespace lkrn_profile_background {
 
-// i: point 1..NPTS of pattern 1..80.
+// Point i (1..NPTS) of pattern (1-based); changes nothing.
 float Background_At_Point(int i, int pattern);
 
-} // namespace lkrn_background_at_point
+} // namespace lkrn_profile_background

@@ -104,7 +104,7 @@ void list_points(int pattern, int npts) {
     const auto &pa = lkrn_work_arrays::Point_Arrays;
     for (int i = 1; i <= npts; ++i) {
         const std::size_t ii = static_cast<std::size_t>(i - 1);
-        const float b = lkrn_background_at_point::Background_At_Point(i, pattern);
+        const float b = lkrn_profile_background::Background_At_Point(i, pattern);
         lkrn_runtime::write_unit(Listing_Unit, "(1x,f12.3,3f14.2,f12.3,2i5)",
                                  {pa.TXV(ii, q), pa.Y(ii, q), b, pa.Y(ii, q) - b, pa.VAR(ii, q),
                                   first_of[ii], last_of[ii]});

@@ -17,6 +17,8 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/shapes/tof_profiles.h"
 #include "engine/reflections/generate_reflections_detail.h"
 #include "engine/reflections/lorentz_intensity_factor.h"
 #include "library/crystal/reflections_utilities.h"
@@ -253,7 +255,7 @@ Range scattering_range(int pattern, int phase) {
         if (pp.Npr == 7) {
             const float HL = slot(Slot_X) * tt + slot(Slot_Y) / cc;
             float eta;
-            detail::tch(H, HL, H, eta);
+            lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
         }
         float M = H * t::Wdt[q] * (t::Nvk[c] != 0 ? 6.0f : 2.0f);
         if (lambda < 0.5f)
@@ -442,8 +444,18 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0.5f / s;
             switch (uni) {
             case 1:
-                P = t::Dtt1_Effective[q] * d;
-                E = t::Dtt2_Effective[q] * d * d;
+                if (t::Npr[q] == 10) {
+                    // Two-branch conversion: the zeros are inside P.
+                    const float wc = t::Pattern_Globals.value(pattern, 8);
+                    const float xc = t::Pattern_Globals.value(pattern, 7);
+                    w.n_e = tof_profiles::erfcc(wc * (xc - 1.0f / d)) / 2.0f;
+                    P = w.n_e * (zero + t::Dtt1_Effective[q] * d) +
+                        (1.0f - w.n_e) * (t::Pattern_Globals.value(pattern, 4) +
+                                          t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
+                } else {
+                    P = t::Dtt1_Effective[q] * d;
+                    E = t::Dtt2_Effective[q] * d * d;
+                }
                 density = rg.density / (d * d * d * d);
                 break;
             case 2:
@@ -479,7 +491,8 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                 break;
             }
             }
-            const float x = P + E + zero;
+            const bool two_branch = uni == 1 && t::Npr[q] == 10;
+            const float x = P + E + (two_branch ? 0.0f : zero);
             if ((x > rg.xmax || x < rg.xmin) && nvk == 0)
                 continue;
 

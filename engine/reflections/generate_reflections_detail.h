@@ -20,8 +20,4 @@ struct Width_Input {
 // Stores REFS(n, 1), REFS(n, 5..6), HALFG, HALFL and GAM of the row.
 void Store_Widths(const Width_Input &in);
 
-// Thompson-Cox-Hastings total width and mixing of a Gaussian and a Lorentzian
-// width; HG = HL = 0 gives H 0 and eta 1e-6.
-void tch(float HG, float HL, float &H, float &eta);
-
 } // namespace lkrn_generate_reflections::detail

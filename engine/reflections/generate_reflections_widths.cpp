@@ -6,6 +6,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/shapes/peak_functions.h"
 #include "engine/reflections/generate_reflections_detail.h"
 
 namespace lkrn_generate_reflections::detail {
@@ -28,17 +29,6 @@ constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_Alpha0 = 14, Slot_LorStr 
               Slot_Alph0t = 60, Slot_Beta0t = 61, Slot_Alph1t = 62, Slot_Beta1t = 63;
 
 } // namespace
-
-void tch(float HG, float HL, float &H, float &eta) {
-    const float HG2 = HG * HG, HL2 = HL * HL;
-    const float S = HG2 * HG2 * HG + 2.69269f * HG2 * HG2 * HL + 2.42843f * HG2 * HG * HL2 +
-                    4.47163f * HG2 * HL2 * HL + 0.07842f * HG * HL2 * HL2 + HL2 * HL2 * HL;
-    H = std::pow(S, 0.2f);
-    const float q = H > 0.0f ? HL / H : 0.0f;
-    eta = q * (1.36603f - 0.47719f * q + 0.11116f * q * q);
-    if (eta < 1.0e-6f)
-        eta = 1.0e-6f;
-}
 
 void Store_Widths(const Width_Input &in) {
     auto &r = lkrn_work_arrays::Reflection_Arrays;
@@ -87,7 +77,7 @@ void Store_Widths(const Width_Input &in) {
         }
         r.HALFL(n, q) = HL;
         float H, eta;
-        tch(HG, HL, H, eta);
+        lkrn_peak_functions::Tch_Fwhm_Eta(HG, HL, H, eta);
         r.REFS(n, 0, q) = H;
         r.GAM(n, q) = eta;
         return;
@@ -118,7 +108,7 @@ void Store_Widths(const Width_Input &in) {
         r.HALFG(n, q) = s2;
         r.HALFL(n, q) = HL;
         float H, eta;
-        tch(root_or_zero(5.5451775f * s2), HL, H, eta);
+        lkrn_peak_functions::Tch_Fwhm_Eta(root_or_zero(5.5451775f * s2), HL, H, eta);
         r.REFS(n, 0, q) = H;
         r.GAM(n, q) = eta;
         const float d = in.d, ne = in.n_e;
