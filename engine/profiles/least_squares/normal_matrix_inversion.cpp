@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,27 @@ void reserve(std::size_t n) {
     work.s.assign(n, 0.0);
     work.ip.assign(n, 0);
     work.dim = n;
+}
+
+// row -= f * pivot_row over every column; column k is set by the caller
+// afterwards, so that the loop stays one straight pass the compiler can
+// vectorise (the rows never overlap).
+// Two columns at a time in SSE2 lanes: a separate multiply and subtract, so
+// every element is rounded exactly as the scalar form rounds it.
+using Pair = double __attribute__((vector_size(16)));
+void subtract_row(double *__restrict ri, const double *__restrict rp, double f, std::size_t n) {
+    const Pair ff = {f, f};
+    std::size_t j = 0;
+    for (; j + 2 <= n; j += 2) {
+        Pair a, b;
+        std::memcpy(&a, ri + j, sizeof a);
+        std::memcpy(&b, rp + j, sizeof b);
+        const Pair prod = b * ff;
+        a = a - prod;
+        std::memcpy(ri + j, &a, sizeof a);
+    }
+    for (; j < n; ++j)
+        ri[j] = ri[j] - rp[j] * f;
 }
 
 // Single-precision 1.0E-37 as the elimination compares it.
@@ -127,10 +149,7 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<f
             double *ri = row(i);
             const double f = ri[k];
             B[i] = B[i] - B[p] * f;
-            // Column k is overwritten below; the loop runs over every column so
-            // that it stays one straight, vectorisable pass.
-            for (std::size_t j = 0; j < N; ++j)
-                ri[j] = ri[j] - rp[j] * f;
+            subtract_row(ri, rp, f, N);
             ri[k] = -rp[k] * f;
         }
     }
