@@ -364,6 +364,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         generated.resize(static_cast<std::size_t>(std::max(maxreflx, 1)));
     int count = 0;
     const float smin_gen = uni == 1 ? 0.0f : rg.smin;
+    lkrn_reflections_utilities::init_err_refl();
     if (magnetic_list) {
         std::vector<lkrn_reflections_utilities::Hkl_Reflection_Type> mag;
         lkrn_reflections_utilities::Gen_Mag_Reflections(sym.Cell, sym.MagSpG, rg.smax, count, mag);
@@ -375,6 +376,11 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             sym.Cell, G, true, smin_gen, rg.smax, count,
             std::span<lkrn_reflections_utilities::Hkl_Reflection_Type>(
                 generated.data(), static_cast<std::size_t>(maxreflx)));
+    }
+    // A list cut at its capacity is never taken for the whole list.
+    if (lkrn_reflections_utilities::ERR_Refl) {
+        lkrn_reflections_utilities::init_err_refl();
+        too_many(maxreflx);
     }
     const float inv_dmax = rg.dmax > 0.0f ? 1.0f / rg.dmax : 2.0f * rg.smin;
     const float inv_dmin = rg.dmin > 0.0f ? 1.0f / rg.dmin : 2.0f * rg.smax;

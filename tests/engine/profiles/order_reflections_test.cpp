@@ -166,3 +166,21 @@ TEST_F(Order_Test, ReflectionListingHeaderAndLine) {
               "    1   1      1   0   0     1       0.500      12.000       0.000       0.000"
               "       0.000       0.000\n");
 }
+
+TEST_F(Order_Test, PointListingTitleHeaderAndPoints) {
+    reflections({12.0f}, 0.5f);
+    t::Ls2[0] = 1;
+    Order_Reflections(1, 20);
+    const std::string text = lkrn_test::unit_contents(7);
+    const std::string head = "\n"
+                             " Pattern from       10.000000 to      19.500000 in steps of "
+                             "   0.500000   2theta  \n"
+                             "     2theta         Ytotal         Backg         Ynet      "
+                             "Variance  K11  K21\n"
+                             "       10.000        100.00          0.00        100.00     "
+                             "100.000    0    0\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("       12.000        100.00          0.00        100.00     100.000"
+                        "    1    1\n"),
+              std::string::npos);
+}
