@@ -362,3 +362,46 @@ TEST_F(Generate_Test, PbSO4AndSiliconEqualTheCctbxSets) {
         }
     }
 }
+
+TEST_F(Generate_Test, TimeOfFlightAndEnergyDispersivePositions) {
+    phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    // Time of flight: P = Dtt1 d, REFS(n, 4) = d, profile 7 leaves the
+    // exponential constants at 0.
+    t::Uni[0] = 1;
+    t::Dtt1_Effective[0] = 7000.0f;
+    t::Dtt2_Effective[0] = 0.0f;
+    t::Thmin[0] = 3000.0f;
+    t::Thmax[0] = 20000.0f;
+    Generate_Reflections(1, R, 1);
+    ASSERT_GT(count(), 0);
+    for (int n = 0; n < count(); ++n) {
+        const std::size_t i = static_cast<std::size_t>(n);
+        const float d = r.REFS(i, 3, 0);
+        EXPECT_NEAR(r.REFS(i, 1, 0), 7000.0f * d, 1e-3f);
+        EXPECT_GE(d, 3000.0f / 7000.0f - 0.15f);
+        EXPECT_EQ(r.REFS(i, 4, 0), 0.0f);
+        EXPECT_EQ(r.REFS(i, 5, 0), 0.0f);
+        if (n > 0) {
+            EXPECT_LE(r.REFS(i - 1, 1, 0), r.REFS(i, 1, 0));
+        }
+    }
+    // (111) at d 3.1355 lies past 20 000 us: the largest d kept is that of (220).
+    EXPECT_NEAR(r.REFS(static_cast<std::size_t>(count() - 1), 3, 0), 1.920113f, 1e-4f);
+
+    // Energy dispersive: P = Dtt1 / d, intensity factor d^2.
+    SetUp();
+    phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
+    t::Uni[0] = 2;
+    t::Dtt1_Effective[0] = 60.0f;
+    t::Thmin[0] = 10.0f;
+    t::Thmax[0] = 60.0f;
+    Generate_Reflections(1, R, 1);
+    ASSERT_GT(count(), 0);
+    for (int n = 0; n < count(); ++n) {
+        const std::size_t i = static_cast<std::size_t>(n);
+        const float d = r.REFS(i, 3, 0);
+        EXPECT_NEAR(r.REFS(i, 1, 0), 60.0f / d, 1e-3f);
+        EXPECT_NEAR(r.REFS(i, 2, 0), d * d, 1e-5f);
+    }
+}
