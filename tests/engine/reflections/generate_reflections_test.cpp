@@ -278,6 +278,21 @@ TEST_F(Generate_Test, PropagationVectorOriginSatelliteFirstThenWithoutRepeats) {
         }
     }
     EXPECT_TRUE(origin);
+    // k itself (d 8 A) is the lowest angle; h = (1 0 0) gives (1 0 0) and
+    // (1.5 0 0), while -h + k = (-0.5 0 0) repeats k and is left out.
+    const auto first = Unpack_Hkl(r.IREFS(0, 0));
+    EXPECT_EQ(std::make_tuple(first.h, first.k, first.l, r.IHKL(0, 0)),
+              std::make_tuple(0, 0, 0, 1));
+    int with_100 = 0, minus_100_k = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto u = Unpack_Hkl(r.IREFS(static_cast<std::size_t>(i), 0));
+        if (u.k == 0 && u.l == 0 && u.h == 1)
+            ++with_100;
+        if (u.k == 0 && u.l == 0 && u.h == -1 && r.IHKL(static_cast<std::size_t>(i), 0) == 1)
+            ++minus_100_k;
+    }
+    EXPECT_EQ(with_100, 2); // (1 0 0) and (1 0 0) + k
+    EXPECT_EQ(minus_100_k, 0);
 }
 
 TEST_F(Generate_Test, FullListStopsWithTooManyReflections) {
