@@ -420,3 +420,39 @@ TEST_F(Generate_Test, TimeOfFlightAndEnergyDispersivePositions) {
         EXPECT_NEAR(r.REFS(i, 2, 0), d * d, 1e-5f);
     }
 }
+
+TEST_F(Generate_Test, MagneticPhaseInP1IsGeneratedWithTheCentrosymmetricGroup) {
+    phase(1, "P 1", {5.0f, 6.0f, 7.0f});
+    t::Isy[0] = 1;
+    t::Jbt[0] = 1;
+    rt::phase_in_pattern(1, 1).Irf = 0;
+    t::Thmax[0] = 40.0f;
+    Generate_Reflections(1, R, 1);
+    EXPECT_EQ(rt::phase_symmetry(1).SpaceGroup_Symbol, "P -1                ");
+    const auto out = lines_of(lkrn_test::unit_contents(7));
+    ASSERT_GE(out.size(), 1u);
+    EXPECT_EQ(out[0], " => Laue symmetry -1 will be used to generate HKL for pattern#   1");
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        " => A new file with relevant HKLs for the present model will be written"),
+              out.end());
+    EXPECT_GT(count(), 0);
+}
+
+TEST_F(Generate_Test, MagneticOnlyPhaseUsesTheLatticeConditionsAlone) {
+    phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
+    t::Jbt[0] = 10;
+    rt::phase_symmetry(1).Magnetic_Only = true;
+    Generate_Reflections(1, R, 1);
+    const auto out = lines_of(lkrn_test::unit_contents(7));
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], " => Laue symmetry m-3m will be used to generate HKL for pattern#   1");
+    EXPECT_EQ(out[1], " => Only Lattice reflection conditions are considered (magnetic phase)");
+    // F lattice conditions only: (2 0 0), absent in F d -3 m, is generated.
+    bool seen200 = false;
+    for (const Row &x : rows(0, count())) {
+        std::array<int, 3> a{std::abs(x.h), std::abs(x.k), std::abs(x.l)};
+        std::sort(a.begin(), a.end(), std::greater<int>());
+        seen200 = seen200 || (a[0] == 2 && a[1] == 0 && a[2] == 0);
+    }
+    EXPECT_TRUE(seen200);
+}
