@@ -324,6 +324,91 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
     }
 }
 
+// Profile matching (no structure): the starting squared structure factor from
+// the net intensity at the point nearest to the reflection.
+void profile_matching_ff(int pattern, int phase, std::size_t row, int component, float x, float F,
+                         float density) {
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    const int uni = t::Uni[q];
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    if (t::Nat[static_cast<std::size_t>(phase - 1)] != 0)
+        stop(" => Structure factors of profile-matching phases with atoms are not "
+             "available in this build");
+    auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
+    if (slot(Slot_Pref1) != 0.0f || slot(Slot_Pref2) != 0.0f || t::MORE[q] == 1 ||
+        t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
+        stop(" => Preferred orientation and absorption corrections are not "
+             "available in this build");
+    r.CORR(row, q) = uni == 0 ? t::Lambda_Weight[q][static_cast<std::size_t>(component - 1)] : 1.0f;
+    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    int m;
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    if (t::Constant_Step[q] != 1) {
+        const std::size_t rows = pa.TXV.extent(0);
+        m = lkrn_math_general::locate_r(std::span<const float>(pa.TXV.data() + rows * q, rows),
+                                        npts, x);
+    } else {
+        float mf = (x - t::Thmin[q]) / t::Step[q] + 1.5f;
+        mf = std::clamp(mf, -1.0e9f, 1.0e9f);
+        m = static_cast<int>(mf);
+    }
+    // Positions reach past the range by the margin: the nearest point stays
+    // inside the pattern.
+    m = std::clamp(m, 1, std::max(npts, 1));
+    const std::size_t mi = static_cast<std::size_t>(m - 1);
+    const float num = std::max(std::fabs(pa.Y(mi, q) - pa.BK(mi, q)) * r.REFS(row, 0, q) /
+                                   std::max(1.0f, density),
+                               0.001f);
+    const float den = F * slot(Slot_Scale) * r.CORR(row, q) * static_cast<float>(r.MLT(row, q));
+    r.FF(row, q) = den == 0.0f ? 0.001f : num / den;
+}
+
+// The generation report; a user dmin also caps the range of the data kind.
+void report_generation(int pattern, int phase, int count, Range &rg) {
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    const std::size_t c = static_cast<std::size_t>(phase - 1);
+    const auto &pp = rt::phase_in_pattern(phase, pattern);
+    const int uni = t::Uni[q], isy = t::Isy[c], jbt = std::abs(t::Jbt[c]);
+    const float lambda1 = t::Lambda[q][0];
+    const float inv_dmax = rg.dmax > 0.0f ? 1.0f / rg.dmax : 2.0f * rg.smin;
+    const float inv_dmin = rg.dmin > 0.0f ? 1.0f / rg.dmin : 2.0f * rg.smax;
+    listing("(a,f10.5,a,f10.5,a)", {" => Reflections generated between S(1/d)min:", inv_dmax,
+                                    " A-1 and S(1/d)max:", inv_dmin, " A-1"});
+    listing("(a,f10.5,a,f10.5,a)", {" =>                                    dmax:", rg.dmax,
+                                    " A   and      dmin:", rg.dmin, " A"});
+    listing("(a,i6)", {" => The number of reflections generated is: ", count});
+    listing("(a,f10.4)", {" => The max. scatt. variable (gen.ref.) is: ", rg.xmax});
+    if (isy != 0 && !(isy == 2 && jbt == 10)) {
+        if (pp.Irf == 0) {
+            listing("(a)",
+                    {" => A new file with relevant HKLs for the present model will be written"});
+            listing("(a)", {"    because isym/=0"});
+        } else if (pp.Irf < 0) {
+            listing("(a)", {" => (hkl) progenitors generated from space group symbol"});
+            listing("(a)", {"     a file with hkl-satellites relevant to the present model"});
+            listing("(a)", {"     will be written"});
+        }
+    }
+    if (pp.Dmin_User > 0.001f) {
+        listing("(a,f10.5,a)", {" => Generation of reflections limited by user to d > dmin: ",
+                                pp.Dmin_User, " Angstroms"});
+        if (uni == 0) {
+            rg.xmax = std::min(rg.xmax,
+                               2.0f * lkrn_math_general::asind_sp(lambda1 / (2.0f * pp.Dmin_User)));
+            listing("(a,f10.4,a)", {"                                         2Theta(max) = ",
+                                    rg.xmax, " degrees "});
+        } else if (uni == 1) {
+            rg.xmin = std::max(rg.xmin, t::Dtt1_Effective[q] * pp.Dmin_User);
+            listing("(a,f12.4,a)", {"                                         T.O.F.(min) = ",
+                                    rg.xmin, " micro-seconds "});
+        } else if (uni == 2) {
+            rg.xmax = std::min(rg.xmax, t::Dtt1_Effective[q] / pp.Dmin_User);
+            listing("(a,f10.4,a)",
+                    {"                                         Energy(max) = ", rg.xmax, " KeV "});
+        }
+    }
+}
+
 } // namespace
 
 void Generate_Reflections(int pattern, int maxreflx, int phase) {
@@ -335,7 +420,6 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     const int uni = t::Uni[q];
     const int nvk = t::Nvk[c];
     const int jbt = std::abs(t::Jbt[c]);
-    const int isy = t::Isy[c];
 
     refuse_missing_models(pattern, phase);
 
@@ -382,43 +466,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         lkrn_reflections_utilities::init_err_refl();
         too_many(maxreflx);
     }
-    const float inv_dmax = rg.dmax > 0.0f ? 1.0f / rg.dmax : 2.0f * rg.smin;
-    const float inv_dmin = rg.dmin > 0.0f ? 1.0f / rg.dmin : 2.0f * rg.smax;
-    listing("(a,f10.5,a,f10.5,a)", {" => Reflections generated between S(1/d)min:", inv_dmax,
-                                    " A-1 and S(1/d)max:", inv_dmin, " A-1"});
-    listing("(a,f10.5,a,f10.5,a)", {" =>                                    dmax:", rg.dmax,
-                                    " A   and      dmin:", rg.dmin, " A"});
-    listing("(a,i6)", {" => The number of reflections generated is: ", count});
-    listing("(a,f10.4)", {" => The max. scatt. variable (gen.ref.) is: ", rg.xmax});
-    if (isy != 0 && !(isy == 2 && jbt == 10)) {
-        if (pp.Irf == 0) {
-            listing("(a)",
-                    {" => A new file with relevant HKLs for the present model will be written"});
-            listing("(a)", {"    because isym/=0"});
-        } else if (pp.Irf < 0) {
-            listing("(a)", {" => (hkl) progenitors generated from space group symbol"});
-            listing("(a)", {"     a file with hkl-satellites relevant to the present model"});
-            listing("(a)", {"     will be written"});
-        }
-    }
-    if (pp.Dmin_User > 0.001f) {
-        listing("(a,f10.5,a)", {" => Generation of reflections limited by user to d > dmin: ",
-                                pp.Dmin_User, " Angstroms"});
-        if (uni == 0) {
-            rg.xmax = std::min(rg.xmax,
-                               2.0f * lkrn_math_general::asind_sp(lambda1 / (2.0f * pp.Dmin_User)));
-            listing("(a,f10.4,a)", {"                                         2Theta(max) = ",
-                                    rg.xmax, " degrees "});
-        } else if (uni == 1) {
-            rg.xmin = std::max(rg.xmin, t::Dtt1_Effective[q] * pp.Dmin_User);
-            listing("(a,f12.4,a)", {"                                         T.O.F.(min) = ",
-                                    rg.xmin, " micro-seconds "});
-        } else if (uni == 2) {
-            rg.xmax = std::min(rg.xmax, t::Dtt1_Effective[q] / pp.Dmin_User);
-            listing("(a,f10.4,a)",
-                    {"                                         Energy(max) = ", rg.xmax, " KeV "});
-        }
-    }
+    report_generation(pattern, phase, count, rg);
 
     // Candidates and storage.
     satellites.clear();
@@ -428,7 +476,6 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         t::Job[q] == 1 || t::Job[q] == 3 || t::Ilo[q] == 3 || t::Ilo[q] == -2;
     const float sycos = t::Pattern_Globals.value(pattern, 2);
     const float sysin = t::Pattern_Globals.value(pattern, 3);
-    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
     auto kvec = [&](int j) {
         return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
                     t::Kvec_Param_Table.value(phase, j, 3)};
@@ -555,39 +602,8 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             r.REFS(row, 2, q) = F * static_cast<float>(nk) * layer_factor;
             r.REFS(row, 3, q) = uni == 0 ? sin2 : d;
 
-            if (jbt == 2) {
-                if (t::Nat[c] != 0)
-                    stop(" => Structure factors of profile-matching phases with atoms are not "
-                         "available in this build");
-                auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
-                if (slot(Slot_Pref1) != 0.0f || slot(Slot_Pref2) != 0.0f || t::MORE[q] == 1 ||
-                    t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
-                    stop(" => Preferred orientation and absorption corrections are not "
-                         "available in this build");
-                r.CORR(row, q) =
-                    uni == 0 ? t::Lambda_Weight[q][static_cast<std::size_t>(i - 1)] : 1.0f;
-                int m;
-                const auto &pa = lkrn_work_arrays::Point_Arrays;
-                if (t::Constant_Step[q] != 1) {
-                    const std::size_t rows = pa.TXV.extent(0);
-                    m = lkrn_math_general::locate_r(
-                        std::span<const float>(pa.TXV.data() + rows * q, rows), npts, x);
-                } else {
-                    float mf = (x - t::Thmin[q]) / t::Step[q] + 1.5f;
-                    mf = std::clamp(mf, -1.0e9f, 1.0e9f);
-                    m = static_cast<int>(mf);
-                }
-                // Positions reach past the range by the margin: the nearest point
-                // stays inside the pattern.
-                m = std::clamp(m, 1, std::max(npts, 1));
-                const std::size_t mi = static_cast<std::size_t>(m - 1);
-                const float num = std::max(std::fabs(pa.Y(mi, q) - pa.BK(mi, q)) *
-                                               r.REFS(row, 0, q) / std::max(1.0f, density),
-                                           0.001f);
-                const float den =
-                    F * slot(Slot_Scale) * r.CORR(row, q) * static_cast<float>(r.MLT(row, q));
-                r.FF(row, q) = den == 0.0f ? 0.001f : num / den;
-            }
+            if (jbt == 2)
+                profile_matching_ff(pattern, phase, row, i, x, F, density);
         }
     };
 
