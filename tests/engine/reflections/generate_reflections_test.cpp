@@ -16,6 +16,7 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
+#include "engine/reflections/generate_reflections_detail.h"
 #include "engine/reflections/lorentz_intensity_factor.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/program_stop.h"
@@ -455,4 +456,41 @@ TEST_F(Generate_Test, MagneticOnlyPhaseUsesTheLatticeConditionsAlone) {
         seen200 = seen200 || (a[0] == 2 && a[1] == 0 && a[2] == 0);
     }
     EXPECT_TRUE(seen200);
+}
+
+TEST(Satellite_Store, FindsWhatTheLinearScanFinds) {
+    // Vectors on a coarse grid with offsets around the tolerance and the cell
+    // width, so that candidates fall on both sides of every border.
+    std::vector<lkrn_vec3::Vec3> stored;
+    lkrn_generate_reflections::detail::Satellite_Store store;
+    std::uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f; // [0, 1)
+    };
+    for (int i = 0; i < 400; ++i) {
+        lkrn_vec3::Vec3 v{std::floor(next() * 6.0f - 3.0f) * 0.5f + next() * 0.003f,
+                          std::floor(next() * 6.0f - 3.0f) * 0.5f + next() * 0.003f,
+                          std::floor(next() * 6.0f - 3.0f) * 0.5f - next() * 0.003f};
+        stored.push_back(v);
+        store.add(v);
+    }
+    ASSERT_EQ(store.size(), stored.size());
+    for (float tol : {1e-4f, 1e-5f}) {
+        int found = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const lkrn_vec3::Vec3 &base = stored[static_cast<std::size_t>(i) % stored.size()];
+            const lkrn_vec3::Vec3 v{base[0] + (next() - 0.5f) * 4.0f * tol,
+                                    base[1] + (next() - 0.5f) * 4.0f * tol,
+                                    base[2] + (next() - 0.5f) * 4.0f * tol};
+            bool linear = false;
+            for (const auto &u : stored)
+                linear = linear || (std::fabs(u[0] - v[0]) <= tol &&
+                                    std::fabs(u[1] - v[1]) <= tol && std::fabs(u[2] - v[2]) <= tol);
+            ASSERT_EQ(store.contains(v, tol), linear) << i;
+            found += linear ? 1 : 0;
+        }
+        EXPECT_GT(found, 1000); // both outcomes are exercised
+        EXPECT_LT(found, 19000);
+    }
 }
