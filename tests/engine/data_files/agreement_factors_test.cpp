@@ -188,3 +188,18 @@ TEST_F(Agreement_Test, ZeroDenominatorsGiveZeroNotInfinity) {
         EXPECT_EQ(text.find("Inf"), std::string::npos) << u;
     }
 }
+
+TEST_F(Agreement_Test, ZeroCountAddsNoDevianceButItsCorrectionTerm) {
+    fill_fixture();
+    auto &p = lkrn_work_arrays::Point_Arrays;
+    p.Y(0, 0) = 0.0f;
+    p.VAR(0, 0) = 1.0f;
+    af::Pattern_Agreement_Sums(1, 1, 0);
+    const auto &rec = af::agreement_of(1);
+    // Points 2-4 of the fixture: D = 0.242, 0, 0.884 (yc 210, 150, 60).
+    const float D =
+        200.0f * std::log(200.0f / 210.0f) + 10.0f + 0.0f + 50.0f * std::log(50.0f / 60.0f) + 10.0f;
+    EXPECT_NEAR(rec.All.Deviance, 2.0f * D, 1e-4f);
+    EXPECT_NEAR(rec.All.Deviance_Correction,
+                (1.0f / 90.0f + 1.0f / 210.0f + 1.0f / 150.0f + 1.0f / 60.0f) / 6.0f, 1e-7f);
+}
