@@ -528,8 +528,9 @@ void Calc_Yi_CW(int i, int q, float x) {
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     const bool refine = std::abs(et::Job[qq]) < 2;
     float *D = w.DERIV.data();
-    for (int n = 0; n < npar; ++n)
-        D[n] = 0.0f;
+    if (refine)
+        for (int n = 0; n < npar; ++n)
+            D[n] = 0.0f;
     cp.X_POINT = x;
     float y = 0.0f;
     const float wdt2 = et::Wdt[qq] * et::Wdt[qq];

@@ -14,6 +14,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/capture_roles.h"
@@ -267,6 +268,159 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                         << names[p];
                 }
             }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CwProfiles, SimulationLeavesTheNormalEquationsAlone) {
+    refine_phase(1, 1, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = 1;
+    et::Phase_Npr[0][0] = 5;
+    et::Job[0] = 2;
+    auto &w = wa::Work_Arrays;
+    reflections();
+    w.DERIV(0) = 7.0f;
+    w.VX(0) = 8.0f;
+    w.RJAC(0, 0) = 9.0f;
+    cw::Current_Range = {1, 6};
+    cw::Calc_Yi_CW(36, 1, wa::Point_Arrays.TXV(35, 0));
+    float y = wa::Point_Arrays.YC(35, 0);
+    EXPECT_GT(y, 0.0f);
+    EXPECT_EQ(w.DERIV(0), 7.0f);
+    EXPECT_EQ(w.VX(0), 8.0f);
+    EXPECT_EQ(w.RJAC(0, 0), 9.0f);
+    EXPECT_EQ(wa::Point_Arrays.VAR(35, 0), 100.0f);
+}
+
+TEST_F(CwProfiles, WeightingsAndTheNormalEquations) {
+    refine_phase(1, 1, 1.0f);
+    refine_phase(3, 2, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = 2;
+    et::Phase_Npr[0][0] = 5;
+    et::W_PAT[0] = 0.5f;
+    et::VAR_FACTOR[0] = 2.0f;
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    ra.WGHT(0).coefficients = {0.1f, 0.2f, 0.0f, 3.0f, 0.0f, 0.4f};
+    const int i = 36;
+    const float yobs = 100.0f, var = 100.0f, b = 10.0f;
+    for (int iwg : {0, 1, 2, 3}) {
+        et::Iwg[0] = iwg;
+        wa::Point_Arrays.VAR(i - 1, 0) = var;
+        wa::Point_Arrays.IWW(i - 1, 0) = 2;
+        w.VX(0) = w.VX(1) = 0.0f;
+        w.RJAC(0, 0) = w.RJAC(0, 1) = w.RJAC(1, 0) = w.RJAC(1, 1) = 0.0f;
+        float y = point(i);
+        float d0 = w.DERIV(0), d1 = w.DERIV(1);
+        float model = y + b, wt;
+        switch (iwg) {
+        case 1:
+            wt = 1.0f / (model / 2.0f * 2.0f);
+            EXPECT_FLOAT_EQ(wa::Point_Arrays.VAR(i - 1, 0), model);
+            break;
+        case 2: {
+            float e = 0.2f * (2.0f * model + yobs) / 3.0f;
+            wt = 1.0f / (e * e + var);
+            break;
+        }
+        case 3: {
+            float v = yobs * 0.4f + model * 0.6f;
+            wt = 1.0f / ((0.1f * v) * (0.1f * v) + var + 0.2f * v + 3.0f);
+            break;
+        }
+        default:
+            wt = 1.0f / var;
+        }
+        float r = yobs - model;
+        EXPECT_NEAR(w.VX(0), r * d0 * wt * 0.5f, 1e-4f * std::fabs(r * d0 * wt)) << iwg;
+        EXPECT_NEAR(w.VX(1), r * d1 * wt * 0.5f, 1e-4f * std::fabs(r * d1 * wt)) << iwg;
+        EXPECT_NEAR(w.RJAC(0, 0), d0 * d0 * wt * 0.5f, 1e-4f * d0 * d0 * wt) << iwg;
+        EXPECT_NEAR(w.RJAC(0, 1), d0 * d1 * wt * 0.5f, 1e-4f * std::fabs(d0 * d1 * wt)) << iwg;
+        EXPECT_NEAR(w.RJAC(1, 1), d1 * d1 * wt * 0.5f, 1e-4f * d1 * d1 * wt) << iwg;
+        EXPECT_EQ(w.RJAC(1, 0), 0.0f) << iwg; // the lower triangle is never written
+    }
+    // A model variance of zero is raised to 1.
+    et::Iwg[0] = 1;
+    cw::Stub_F2.assign(12, 0.0f);
+    wa::Point_Arrays.BK(i - 1, 0) = 0.0f;
+    point(i);
+    EXPECT_EQ(wa::Point_Arrays.VAR(i - 1, 0), 1.0f);
+}
+
+TEST_F(CwProfiles, BackgroundDerivativesByKind) {
+    lkrn_run_globals::Refined_Parameter_Count = 6;
+    et::Phase_Npr[0][0] = 0;
+    et::Background_Refined[0] = true;
+    et::Bkpos[0] = 30.0f;
+    refine_global(14, 1, 1.0f);
+    refine_global(16, 2, -1.0f);
+    refine_global(23, 3, 0.5f);
+    const int i = 200;
+    const float x = wa::Point_Arrays.TXV(i - 1, 0);
+    point(i);
+    auto &D = wa::Work_Arrays.DERIV;
+    const float r = x / 30.0f - 1.0f;
+    EXPECT_FLOAT_EQ(D(0), 1.0f);
+    EXPECT_FLOAT_EQ(D(1), -r * r);
+    EXPECT_FLOAT_EQ(D(2), 0.5f / x);
+    // Chebyshev terms.
+    et::Nba[0] = 5;
+    et::BKG_MODE[0] = -1;
+    et::Thmin[0] = 27.6f;
+    et::Thmax[0] = 37.575f;
+    point(i);
+    const float t = 2.0f * (x - (27.6f + 37.575f) / 2.0f) / (37.575f - 27.6f);
+    EXPECT_NEAR(D(1), -(2 * t * t - 1), 1e-6f);
+    // Interpolated background points.
+    et::Nba[0] = 3;
+    et::BKG_MODE[0] = 0;
+    et::BKG_POINTS[0] = true;
+    et::Background_Position[0][0] = 27.0f;
+    et::Background_Position[0][1] = 30.0f;
+    et::Background_Position[0][2] = 40.0f;
+    refine_global(15, 4, 1.0f); // height of point 2
+    point(1);
+    point(i); // x = 32.575: interval 2
+    EXPECT_FLOAT_EQ(D(3), 1.0f - (x - 30.0f) / 10.0f);
+    EXPECT_FLOAT_EQ(D(1), (x - 30.0f) / 10.0f * -1.0f);
+}
+
+TEST_F(CwProfiles, TabulatedBackgroundDerivatives) {
+    lkrn_run_globals::Refined_Parameter_Count = 4;
+    et::Phase_Npr[0][0] = 0;
+    et::Nba[0] = 1;
+    et::BKG_MODE[0] = 1;
+    et::Constant_Step[0] = 1;
+    et::Thmin[0] = 27.6f;
+    et::Step[0] = 0.025f;
+    et::BKG_FILE_TRANSFORM[0] = true;
+    for (int s = 14; s <= 17; ++s)
+        refine_global(s, s - 13, 1.0f);
+    glob(14) = 2.0f;
+    glob(15) = 5.0f;
+    glob(16) = 0.001f;
+    glob(17) = 0.0f;
+    auto &pa = wa::Point_Arrays;
+    for (int j = 0; j < Npts; ++j)
+        pa.BK(static_cast<std::size_t>(j), 0) = 10.0f + 0.5f * static_cast<float>(j);
+    // Each derivative against a central difference of the background itself.
+    for (int i : {100, Npts}) {
+        point(i);
+        auto &D = wa::Work_Arrays.DERIV;
+        for (int s = 14; s <= 17; ++s) {
+            float h = s == 16 ? 1e-4f : s == 17 ? 1e-2f : 1e-3f * std::fabs(glob(s));
+            glob(s) += h;
+            float up = lkrn_profile_background::Background_At_Point(i, 1);
+            glob(s) -= 2 * h;
+            float dn = lkrn_profile_background::Background_At_Point(i, 1);
+            glob(s) += h;
+            EXPECT_NEAR(D(static_cast<std::size_t>(s - 14)), (up - dn) / (2 * h),
+                        2e-3f * std::fabs((up - dn) / (2 * h)) + 1e-3f)
+                << i << " slot " << s;
         }
     }
 }
