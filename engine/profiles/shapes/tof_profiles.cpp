@@ -174,4 +174,92 @@ float tof_jorgensen_vondreele(float dt, float alpha, float beta, float H, float 
     return static_cast<float>(value);
 }
 
+float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, float eta,
+                          float kappa, float s, tof_shape_derivatives *deriv) {
+    const double t = dt, a = alpha, b = beta, Hd = H, e = eta, kap = kappa;
+    const double sigma2 = Sig_Per_H2 * Hd * Hd;
+    const double g = std::sqrt(2.0 * sigma2);
+    const double lam = static_cast<double>(d) * s;
+    const double R = std::exp(-81.799 / (kap * lam * lam));
+    const double dR_dk = R * 81.799 / (kap * kap * lam * lam);
+    const double x = 0.05;
+    const double am = a * (1.0 - x), ap = a * (1.0 + x);
+    const double N = a * 0.25 * 0.9975 / 0.05 / 0.05;
+    const double k[4] = {am, ap, a, b};
+    const double dk_da[4] = {0.95, 1.05, 1.0, 0.0};
+    const double dk_db[4] = {0.0, 0.0, 0.0, 1.0};
+    const double c[4] = {1.0 - R * am / (am - b), 1.0 - R * ap / (ap - b),
+                         -2.0 * (1.0 - R * a / (a - b)),
+                         2.0 * R * a * a * b * x * x / ((am - b) * (a - b) * (ap - b))};
+    const double dc_da[4] = {0.95 * R * b / ((am - b) * (am - b)),
+                             1.05 * R * b / ((ap - b) * (ap - b)),
+                             -2.0 * R * b / ((a - b) * (a - b)),
+                             c[3] * (2.0 / a - 0.95 / (am - b) - 1.0 / (a - b) - 1.05 / (ap - b))};
+    const double dc_db[4] = {-R * am / ((am - b) * (am - b)), -R * ap / ((ap - b) * (ap - b)),
+                             2.0 * R * a / ((a - b) * (a - b)),
+                             c[3] * (1.0 / b + 1.0 / (am - b) + 1.0 / (a - b) + 1.0 / (ap - b))};
+    const double dc_dR[4] = {-am / (am - b), -ap / (ap - b), 2.0 * a / (a - b), c[3] / R};
+    double G = 0, Gt = 0, Ga = 0, Gb = 0, Gs = 0, Gk = 0;
+    for (int j = 0; j < 4; ++j) {
+        const double kk = k[j];
+        const double y = (kk * sigma2 - t) / g;
+        const double u = kk / 2.0 * (kk * sigma2 - 2.0 * t);
+        const double ek = split_product(u, derfcc(y));
+        const double dk = split_product(u, derfccp(y));
+        double ev = ek;
+        if (!(y < 27.0)) {
+            const int n = tof_split_count(u);
+            const double v = 2.0 * y * y;
+            ev = std::exp(n * (u / n) - y * y) / (1.7724538509055159 * y) *
+                 (1.0 - 1.0 / v + 3.0 / (v * v) - 15.0 / (v * v * v));
+        }
+        G += c[j] * ev;
+        const double de_dk = ek * (kk * sigma2 - t) + dk * sigma2 / g;
+        Gt += c[j] * (ek * -kk + dk * (-1.0 / g));
+        Gs += c[j] * (ek * kk * kk / 2.0 + dk * (kk / g - y / (g * g)));
+        Ga += dc_da[j] * ek + c[j] * de_dk * dk_da[j];
+        Gb += dc_db[j] * ek + c[j] * de_dk * dk_db[j];
+        Gk += dc_dR[j] * dR_dk * ek;
+    }
+    double GH = Gs * 2.0 * Sig_Per_H2 * Hd;
+    if (!(G > 1.0e-35))
+        Gt = Ga = Gb = GH = Gk = 0.0;
+    double value = N * G;
+    double dt_ = N * Gt, da = N * Ga, db = N * Gb, dH = N * GH, dkap = N * Gk, de = 0.0;
+    if (tof_lorentzian_on) {
+        double L = 0, Lt = 0, La = 0, Lb = 0, LH = 0, Lk = 0;
+        for (int j = 0; j < 4; ++j) {
+            const double kk = k[j];
+            const std::complex<double> pk(-kk * t, kk * Hd / 2.0);
+            const double lk = lorentz_term(pk);
+            L += c[j] * lk;
+            const double l_k = lorentz_slope(pk, {-t, Hd / 2.0});
+            Lt += c[j] * lorentz_slope(pk, {-kk, 0.0});
+            LH += c[j] * lorentz_slope(pk, {0.0, kk / 2.0});
+            La += dc_da[j] * lk + c[j] * l_k * dk_da[j];
+            Lb += dc_db[j] * lk + c[j] * l_k * dk_db[j];
+            Lk += dc_dR[j] * dR_dk * lk;
+        }
+        value = N * ((1.0 - e) * G + e * L);
+        dt_ = (1.0 - e) * dt_ + e * N * Lt;
+        da = (1.0 - e) * da + e * N * La;
+        db = (1.0 - e) * db + e * N * Lb;
+        dH = (1.0 - e) * dH + e * N * LH;
+        dkap = (1.0 - e) * dkap + e * N * Lk;
+        de = N * (L - G);
+    }
+    // The factor N is proportional to alpha.
+    da += value / a;
+    if (deriv) {
+        deriv->d_alpha = static_cast<float>(da);
+        deriv->d_beta = static_cast<float>(db);
+        deriv->d_dt = static_cast<float>(dt_);
+        deriv->d_fwhm = static_cast<float>(dH);
+        deriv->d_eta = static_cast<float>(de);
+        deriv->d_kappa = static_cast<float>(dkap);
+        deriv->d_sigma2 = deriv->d_fwhm / (0.36067376022224085f * H);
+    }
+    return static_cast<float>(value);
+}
+
 } // namespace tof_profiles

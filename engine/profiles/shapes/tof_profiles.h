@@ -33,6 +33,11 @@ float tof_jorgensen(float dt, float alpha, float beta, float sigma2,
 float tof_jorgensen_vondreele(float dt, float alpha, float beta, float H, float eta,
                               tof_shape_derivatives *deriv = nullptr);
 
+// Ikeda-Carpenter moderator pulse convoluted with the pseudo-Voigt; d the
+// d-spacing, kappa the moderator energy term, s = 2 sin(theta) of the bank.
+float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, float eta,
+                          float kappa, float s, tof_shape_derivatives *deriv = nullptr);
+
 // Number of factors e^(u/n) that form e^u times a small erfc without overflow.
 int tof_split_count(double u);
 

@@ -127,3 +127,38 @@ TEST_F(TofShapes, DerivativesEqualCentralDifferences) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TofShapes, IkedaCarpenterIntegratesToOneAndDifferentiates) {
+    // d 2 A on a 90-degree bank (s = sqrt 2), kappa in meV.
+    const float d = 2.0f, s = 1.4142136f, a = 0.4f, b = 0.03f, H = 6.0f, e = 0.3f, k = 50.0f;
+    EXPECT_NEAR(area([&](float t) { return tp::tof_Ikeda_Carpenter(t, d, a, b, H, e, k, s); }), 1.0,
+                1e-3);
+    for (bool lor : {false, true}) {
+        tp::tof_lorentzian_on = lor;
+        for (float t : {-10.0f, 0.0f, 5.0f, 40.0f}) {
+            tp::tof_shape_derivatives dv;
+            float v = tp::tof_Ikeda_Carpenter(t, d, a, b, H, e, k, s, &dv);
+            auto f = [&](int which, float h) {
+                float p[6] = {t, a, b, H, e, k};
+                p[which] += h;
+                float up = tp::tof_Ikeda_Carpenter(p[0], d, p[1], p[2], p[3], p[4], p[5], s);
+                p[which] -= 2 * h;
+                float dn = tp::tof_Ikeda_Carpenter(p[0], d, p[1], p[2], p[3], p[4], p[5], s);
+                return (up - dn) / (2 * h);
+            };
+            const float tol = 3e-3f * v + 1e-6f;
+            EXPECT_NEAR(dv.d_dt, f(0, 1e-2f), tol) << lor << " " << t;
+            EXPECT_NEAR(dv.d_alpha, f(1, 1e-4f), tol / a * 10) << lor << " " << t;
+            EXPECT_NEAR(dv.d_beta, f(2, 1e-5f), tol / b * 10) << lor << " " << t;
+            EXPECT_NEAR(dv.d_fwhm, f(3, 1e-2f), tol) << lor << " " << t;
+            EXPECT_NEAR(dv.d_kappa, f(5, 1e-2f), tol / k * 10) << lor << " " << t;
+            if (lor) {
+                EXPECT_NEAR(dv.d_eta, f(4, 1e-2f), tol) << t;
+            }
+        }
+    }
+}
+
+} // namespace
