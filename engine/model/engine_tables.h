@@ -159,6 +159,16 @@ inline std::array<std::array<float, 3>, Max_Phases> Layer_Reciprocal{};
 // Per phase and pattern, [ph - 1][p - 1]: the phase has its own zero and
 // displacement parameters (slots 95 to 97).
 inline std::array<std::array<bool, Max_Patterns>, Max_Phases> Phase_Own_Zero{};
+// Strain broadening per phase, index ph - 1: the phase line's Str, the
+// Strain-Model, the Laue-class number (1..14, 0 unknown) and the microstrain
+// axis in reciprocal components followed by its squared norm.
+inline std::array<int, Max_Phases> Str{}, Strain_Model{}, Phase_Laue_Number{};
+inline std::array<std::array<float, 4>, Max_Phases> Strain_Axis{};
+// Current direct cell a, b, c, alpha, beta, gamma of phase ph in pattern p.
+inline std::array<std::array<std::array<float, 6>, Max_Patterns>, Max_Phases>
+    Phase_Cell_Constants{};
+// Effective d-to-x constant Dtt1 of time-of-flight and energy-dispersive
+// patterns is Dtt1_Effective.
 
 // Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
 // background profiles, 3 both) and the values derived for TOF and energy data.

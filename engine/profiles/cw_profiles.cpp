@@ -13,6 +13,8 @@
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/strain_broadening.h"
+#include "library/foundation/vec3.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -262,8 +264,18 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
         }
     }
 
-    // Broadening models: no strain, size or hkl-shift model is in the engine yet.
-    const float dst2 = 0.0f, lsize = 0.0f, shift = 0.0f;
+    // Broadening models: strain; no size or hkl-shift model is in the engine yet.
+    lkrn_vec3::Mat3 Qf{};
+    Qf(0, 0) = A;
+    Qf(1, 1) = B;
+    Qf(2, 2) = Cc;
+    Qf(1, 2) = Dd;
+    Qf(0, 2) = E;
+    Qf(0, 1) = F;
+    float dst2 = 0.0f;
+    std::array<float, 21> dstrain;
+    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, Qf, &dstrain);
+    const float lsize = 0.0f, shift = 0.0f;
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
     auto spec = [&](int j) { return special ? pval(ph, c0 + j, q) : 0.0f; };
@@ -367,6 +379,9 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     slot(su + 1, I * tant);
     slot(su + 2, I);
     slot(34, I / cos2);
+    for (int j = 0; j < 15; ++j)
+        slot(18 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
+                         dstrain[static_cast<std::size_t>(j)]);
     if (code == 7)
         slot(33, I * tant * w.HSS(s));
     else

@@ -117,7 +117,10 @@ protected:
             pa.IWW(static_cast<std::size_t>(i), 0) = 1;
         }
     }
-    void TearDown() override { wa::Deallocate_Work_Arrays(); }
+    void TearDown() override {
+        wa::Deallocate_Work_Arrays();
+        et::Str[0] = et::Strain_Model[0] = 0;
+    }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
     // Refines the phase slot or global slot as parameter n with multiplier m.
@@ -214,6 +217,13 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     add({refine_phase(48, ++n, 1.0f)});
     add({refine_phase(49, ++n, 1.0f)});
     add({refine_phase(50, ++n, 1.0f)});
+    // Cubic quartic strain.
+    et::Str[0] = 1;
+    et::Strain_Model[0] = 13;
+    phase(18) = 0.2f;
+    phase(19) = 0.1f;
+    add({refine_phase(18, ++n, 1.0f)});
+    add({refine_phase(19, ++n, -1.0f)});
     lkrn_run_globals::Refined_Parameter_Count = n;
     const char *names[] = {"Scale", "U",     "V",   "W",   "U2",     "W2",     "metric", "Zero",
                            "SyCos", "SySin", "X",   "Y",   "Shape1", "Bov",    "GauSiz", "Asy1",
