@@ -4,9 +4,11 @@
 #include <cstddef>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/shapes/tof_profiles.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_peak_shape {
@@ -131,10 +133,12 @@ float Peak_Shape(int pattern, int code, float X, float x_peak) {
     }
     case 9:
     case 10:
+        return tof_profiles::tof_jorgensen_vondreele(cp.DELTA, cp.TOF_ALPHA, cp.TOF_BETA,
+                                                     cp.TOF_WIDTH, cp.TOF_ETA);
     case 13:
-        lkrn_front_end::Stop_Warning(
-            " Time-of-flight profile functions are not available in this engine", 1);
-        return 0.0f;
+        return tof_profiles::tof_Ikeda_Carpenter(
+            cp.DELTA, cp.TOF_D, cp.TOF_ALPHA, cp.TOF_BETA, cp.TOF_WIDTH, cp.TOF_ETA, cp.TOF_KAPPA,
+            lkrn_engine_tables::Pattern_Globals.value(pattern, 9));
     default:
         lkrn_front_end::Stop_Warning(" Illegal profile function request", 1);
         return 0.0f;

@@ -24,6 +24,11 @@ struct Asymmetry_Setup {
     float amin = 0, ainfl = 0;
     float rho = 0, norm = 0, fa = 0, fb = 0;
     int rule = 0, points = 0, half = 0;
+    // Per quadrature point, in evaluation order: the angle 2phi, the weight
+    // omega W and the weights of the two asymmetry sums; they depend on the
+    // peak only, not on the point.
+    std::array<float, 1000> phi{}, ow{}, tu{}, tv{};
+    float F = 0;
 };
 Asymmetry_Setup cache;
 
@@ -50,6 +55,49 @@ float arc_term(float y, float t, float s) {
 
 float log_term_of_sine(float sg) {
     return 0.25f * (std::log(std::fabs(1.0f + sg)) - std::log(std::fabs(sg - 1.0f)));
+}
+
+void fill_nodes(Asymmetry_Setup &z) {
+    const float m = (z.x0 + z.min_deg) / 2.0f;
+    const float w = (z.x0 - z.min_deg) / 2.0f;
+    const float c = std::fabs(z.cos_t);
+    const float c2 = z.cos_t * z.cos_t;
+    const float lim = std::fabs(z.infl_deg - z.min_deg);
+    const float ci = std::fabs(z.cos_infl);
+    const float two_min = 2.0f * std::min(z.u, z.v);
+    const bool to_v = z.v <= z.u;
+    const std::size_t off = static_cast<std::size_t>(Rule_Offset[static_cast<std::size_t>(z.rule)]);
+    float F = 0;
+    std::size_t at = 0;
+    for (int j = 0; j < z.half; ++j) {
+        const float xi = Abscissae[off + static_cast<std::size_t>(j)];
+        const float om = Weights[off + static_cast<std::size_t>(j)];
+        for (int sign = 0; sign < 2; ++sign, ++at) {
+            float phi = sign == 0 ? m - xi * w : m + xi * w;
+            float C = static_cast<float>(std::cos(static_cast<double>(phi) * Pi_Double / 180.0));
+            if (std::fabs(C) < 1.0e-15f)
+                C = 1.0e-15f;
+            float aC = std::fabs(C);
+            float e = C * C - c2;
+            float h = e > 0.0f ? c / std::sqrt(e) : 0.0f;
+            float W =
+                std::fabs(phi - z.min_deg) <= lim ? (z.sum * h - 1.0f) / aC : two_min * h / aC;
+            z.phi[at] = phi;
+            z.ow[at] = om * W;
+            F += om * W;
+            if (aC <= ci) {
+                z.tu[at] = to_v ? 0.0f : 2.0f * om * h;
+                z.tv[at] = to_v ? 2.0f * om * h : 0.0f;
+            } else {
+                z.tu[at] = om * h;
+                z.tv[at] = om * h;
+            }
+            // The sums divide by |C| after the product with P; kept as a divisor.
+            z.tu[at] /= aC;
+            z.tv[at] /= aC;
+        }
+    }
+    z.F = F;
 }
 
 void setup(float a1, float a2, float x0, bool paired_mode, bool pv_rule) {
@@ -119,6 +167,7 @@ void setup(float a1, float a2, float x0, bool paired_mode, bool pv_rule) {
     z.half = z.points / 2;
     if (z.norm <= 1.0e-6f)
         z.norm = 1.0f;
+    fill_nodes(z);
 }
 
 bool setup_is_current(float a1, float a2, float x0) {
@@ -217,48 +266,19 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x
     if (!setup_is_current(asym1, asym2, x0))
         setup(asym1, asym2, x0, paired_mode, false);
     const Asymmetry_Setup &z = cache;
-    const float m = (x0 + z.min_deg) / 2.0f;
-    const float w = (x0 - z.min_deg) / 2.0f;
-    const float c = std::fabs(z.cos_t);
-    const float c2 = z.cos_t * z.cos_t;
-    const float lim = std::fabs(z.infl_deg - z.min_deg);
-    const float ci = std::fabs(z.cos_infl);
-    const float two_min = 2.0f * std::min(z.u, z.v);
-    const bool to_v = z.v <= z.u;
-    float F = 0, S = 0, Sx = 0, Sg = 0, Se = 0, Tu = 0, Tv = 0;
-    const std::size_t off = static_cast<std::size_t>(Rule_Offset[static_cast<std::size_t>(z.rule)]);
-    for (int j = 0; j < z.half; ++j) {
-        const float xi = Abscissae[off + static_cast<std::size_t>(j)];
-        const float om = Weights[off + static_cast<std::size_t>(j)];
-        for (int sign = 0; sign < 2; ++sign) {
-            float phi = sign == 0 ? m - xi * w : m + xi * w;
-            float C = static_cast<float>(std::cos(static_cast<double>(phi) * Pi_Double / 180.0));
-            if (std::fabs(C) < 1.0e-15f)
-                C = 1.0e-15f;
-            float aC = std::fabs(C);
-            float e = C * C - c2;
-            float h = e > 0.0f ? c / std::sqrt(e) : 0.0f;
-            float W =
-                std::fabs(phi - z.min_deg) <= lim ? (z.sum * h - 1.0f) / aC : two_min * h / aC;
-            float px, pg, pe, p;
-            psvoigtian((x + x0 - phi), x0, eta, gamma, px, pg, pe, p);
-            float ow = om * W;
-            F += ow;
-            S += ow * p;
-            Sx += ow * px;
-            Sg += ow * pg;
-            Se += ow * pe;
-            if (aC <= ci) {
-                if (to_v)
-                    Tv += 2.0f * om * h * p / aC;
-                else
-                    Tu += 2.0f * om * h * p / aC;
-            } else {
-                float a = om * h * p / aC;
-                Tu += a;
-                Tv += a;
-            }
-        }
+    float F = z.F, S = 0, Sx = 0, Sg = 0, Se = 0, Tu = 0, Tv = 0;
+    const int n = 2 * z.half;
+    for (int j = 0; j < n; ++j) {
+        const std::size_t a = static_cast<std::size_t>(j);
+        float px, pg, pe, p;
+        psvoigtian((x + x0 - z.phi[a]), x0, eta, gamma, px, pg, pe, p);
+        const float ow = z.ow[a];
+        S += ow * p;
+        Sx += ow * px;
+        Sg += ow * pg;
+        Se += ow * pe;
+        Tu += z.tu[a] * p;
+        Tv += z.tv[a] * p;
     }
     if (std::fabs(F) <= 1.0e-6f)
         F = 1.0f;
@@ -288,34 +308,13 @@ void calc_pseudo_voigt(std::span<const float> x, std::span<float> y, float x0, f
         if (!setup_is_current(asym1, asym2, x0))
             setup(asym1, asym2, x0, false, true);
         const Asymmetry_Setup &z = cache;
-        const float m = (x0 + z.min_deg) / 2.0f;
-        const float w = (x0 - z.min_deg) / 2.0f;
-        const float c = std::fabs(z.cos_t);
-        const float c2 = z.cos_t * z.cos_t;
-        const float lim = std::fabs(z.infl_deg - z.min_deg);
-        const float two_min = 2.0f * std::min(z.u, z.v);
-        const std::size_t off =
-            static_cast<std::size_t>(Rule_Offset[static_cast<std::size_t>(z.rule)]);
-        float F = 0, S = 0;
-        for (int j = 0; j < z.half; ++j) {
-            const float xi = Abscissae[off + static_cast<std::size_t>(j)];
-            const float om = Weights[off + static_cast<std::size_t>(j)];
-            for (int sign = 0; sign < 2; ++sign) {
-                float phi = sign == 0 ? m - xi * w : m + xi * w;
-                float C =
-                    static_cast<float>(std::cos(static_cast<double>(phi) * Pi_Double / 180.0));
-                if (std::fabs(C) < 1.0e-15f)
-                    C = 1.0e-15f;
-                float aC = std::fabs(C);
-                float e = C * C - c2;
-                float h = e > 0.0f ? c / std::sqrt(e) : 0.0f;
-                float W =
-                    std::fabs(phi - z.min_deg) <= lim ? (z.sum * h - 1.0f) / aC : two_min * h / aC;
-                float p;
-                psvoigtian((x[i] + x0 - phi), x0, eta, gamma, dx, dg, de, p);
-                F += om * W;
-                S += om * W * p;
-            }
+        float F = z.F, S = 0;
+        const int n = 2 * z.half;
+        for (int j = 0; j < n; ++j) {
+            const std::size_t a = static_cast<std::size_t>(j);
+            float p;
+            psvoigtian((x[i] + x0 - z.phi[a]), x0, eta, gamma, dx, dg, de, p);
+            S += z.ow[a] * p;
         }
         if (std::fabs(F) <= 1.0e-6f)
             F = 1.0f;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/profiles/shapes/tof_profiles.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/capture_roles.h"
@@ -138,6 +139,18 @@ TEST_F(PeakShape, PearsonViiBelowTheTableStopsTheRun) {
     std::ifstream in("run.out");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "\n\n => Unacceptable M value in calculating Pearson VII function  0.59\n\n\n");
+}
+
+TEST_F(PeakShape, TimeOfFlightCodesCallTheirShapes) {
+    auto &cp = ps::Current_Peak;
+    cp.DELTA = 3.0f;
+    cp.TOF_ALPHA = 0.3f;
+    cp.TOF_BETA = 0.05f;
+    cp.TOF_WIDTH = 7.0f;
+    cp.TOF_ETA = 0.4f;
+    EXPECT_EQ(ps::Peak_Shape(1, 9, 0.0f, 0.0f),
+              tof_profiles::tof_jorgensen_vondreele(3.0f, 0.3f, 0.05f, 7.0f, 0.4f));
+    EXPECT_EQ(ps::Current_Peak.DPRDT, 0.0f);
 }
 
 TEST_F(PeakShape, IllegalCodeStopsTheRun) {
