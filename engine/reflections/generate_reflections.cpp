@@ -19,6 +19,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/strain_broadening.h"
 #include "engine/reflections/generate_reflections_detail.h"
 #include "engine/reflections/lorentz_intensity_factor.h"
 #include "library/crystal/reflections_utilities.h"
@@ -58,8 +59,8 @@ void listing(std::string_view fmt, const lkrn_runtime::OutList &items) {
     stop(" Too many reflections ");
 }
 
-// The broadening, shift and orientation models and the resolution values come
-// with the profile code; until then a phase that asks for one stops here
+// The size, shift and orientation models and the resolution values come with
+// the profile code; until then a phase that asks for one stops here
 // rather than being generated without it.
 void refuse_missing_models(int pattern, int phase) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
@@ -73,8 +74,6 @@ void refuse_missing_models(int pattern, int phase) {
                               lkrn_runtime::int_text(pattern);
     if (t::Res[q] != 0)
         stop(" => Resolution-file values are not available in this build" + where);
-    if (any_slot(18, 32))
-        stop(" => Anisotropic strain broadening is not available in this build" + where);
     if (any_slot(51, 59) || (t::Uni[q] == 1 && any_slot(50, 50)))
         stop(" => Size broadening is not available in this build" + where);
     if (any_slot(38, 40) || any_slot(64, 84))
@@ -545,6 +544,17 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                 }
             }
             w.n = static_cast<int>(row);
+            // Microstrain of the phase's model on the reciprocal form of its cell.
+            const auto &G = sym.Cell.GR;
+            lkrn_vec3::Mat3 Qf{};
+            Qf(0, 0) = G(0, 0);
+            Qf(1, 1) = G(1, 1);
+            Qf(2, 2) = G(2, 2);
+            Qf(1, 2) = 2.0f * G(1, 2);
+            Qf(0, 2) = 2.0f * G(0, 2);
+            Qf(0, 1) = 2.0f * G(0, 1);
+            lkrn_strain_broadening::STRAIN(pattern, n, v[0], v[1], v[2], phase, w.DST, 4.0f * s2,
+                                           Qf);
             w.d = d;
             w.d2 = d * d;
             w.P = P;

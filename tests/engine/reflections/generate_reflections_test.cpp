@@ -310,11 +310,10 @@ TEST_F(Generate_Test, FullListStopsWithTooManyReflections) {
 
 TEST_F(Generate_Test, ModelsNotYetAvailableStopWithAClearMessage) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    t::Phase_Param_Table.value(1, 18, 1) = 0.1f;
+    t::Phase_Param_Table.value(1, 51, 1) = 0.1f;
     EXPECT_EQ(stop_text(),
-              " => Anisotropic strain broadening is not available in this build for phase 1 of "
-              "pattern 1");
-    t::Phase_Param_Table.value(1, 18, 1) = 0.0f;
+              " => Size broadening is not available in this build for phase 1 of pattern 1");
+    t::Phase_Param_Table.value(1, 51, 1) = 0.0f;
     t::Res[0] = 1;
     EXPECT_EQ(
         stop_text(),
@@ -493,4 +492,24 @@ TEST(Satellite_Store, FindsWhatTheLinearScanFinds) {
         EXPECT_GT(found, 1000); // both outcomes are exercised
         EXPECT_LT(found, 19000);
     }
+}
+
+TEST_F(Generate_Test, CubicQuarticStrainWidensTheGaussianPart) {
+    // Str 1 with the cubic m-3m model: DST = 1.8203743E-4 (S400 (h^4 + k^4 + l^4)
+    // + S220 (h^2k^2 + h^2l^2 + k^2l^2)) / (1/d^2)^2; (111) with S400 = 1 alone.
+    phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
+    t::Str[0] = 1;
+    t::Strain_Model[0] = 13;
+    t::Phase_Param_Table.value(1, 18, 1) = 1.0f;
+    Generate_Reflections(1, R, 1);
+    t::Str[0] = 0;
+    t::Strain_Model[0] = 0;
+    t::Phase_Param_Table.value(1, 18, 1) = 0.0f;
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const float a2 = 5.4309f * 5.4309f;
+    const float SQ = 3.0f / a2;
+    const float DST = 1.8203743E-4f * 3.0f / (SQ * SQ);
+    const float th = r.REFS(0, 1, 0) / 2.0f * 0.017453292f;
+    const float t2 = std::tan(th) * std::tan(th);
+    EXPECT_NEAR(r.HALFG(0, 0), std::sqrt(0.01f + DST * t2), 1e-5f);
 }
