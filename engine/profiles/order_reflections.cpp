@@ -56,7 +56,6 @@ int point_of(float x, int pattern, int npts) {
 void list_reflections(int pattern, int nref) {
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const std::size_t R = r.IREFS.extent(0);
     for (int k = 1; k <= nref; ++k) {
         const std::size_t n = static_cast<std::size_t>(k - 1);
         const auto u = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q));
@@ -79,7 +78,6 @@ void list_reflections(int pattern, int nref) {
                                  with_k ? "(1x,2i4,3x,4i4,i8,6f12.3)" : "(1x,2i4,3x,3i4,i6,6f12.3)",
                                  items);
     }
-    (void)R;
     lkrn_runtime::flush_unit(Listing_Unit);
 }
 
