@@ -19,6 +19,7 @@
 #include "engine/reflections/generate_reflections_detail.h"
 #include "engine/reflections/lorentz_intensity_factor.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/crystal/reflections_utilities.h"
 #include "library/runtime/program_stop.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/reflection_run.h"
@@ -512,4 +513,35 @@ TEST_F(Generate_Test, CubicQuarticStrainWidensTheGaussianPart) {
     const float th = r.REFS(0, 1, 0) / 2.0f * 0.017453292f;
     const float t2 = std::tan(th) * std::tan(th);
     EXPECT_NEAR(r.HALFG(0, 0), std::sqrt(0.01f + DST * t2), 1e-5f);
+}
+
+TEST_F(Generate_Test, StoredIndicesStayInsideTheirBytes) {
+    // A long a axis reaches |h| = 128: -h of a satellite pass would run into the
+    // k byte of the code. Every stored code must decode to its own vector.
+    lkrn_test::start_small_run(20000, 200, 1);
+    phase(1, "P 1", {100.0f, 1.5f, 1.5f});
+    t::Nvk[0] = 1;
+    t::Kvec_Param_Table.value(1, 1, 1) = 0.5f;
+    t::Kvec_Param_Table.value(1, 1, 2) = 0.0f;
+    t::Kvec_Param_Table.value(1, 1, 3) = 0.0f;
+    t::Lambda[0] = {0.5f, 0.0f};
+    t::Thmin[0] = 36.0f;
+    t::Thmax[0] = 40.0f;
+    Generate_Reflections(1, 20000, 1);
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const auto &cell = rt::phase_symmetry(1).Cell;
+    int high = 0;
+    ASSERT_GT(count(), 0);
+    for (int n = 0; n < count(); ++n) {
+        const std::size_t i = static_cast<std::size_t>(n);
+        const auto u = Unpack_Hkl(r.IREFS(i, 0));
+        ASSERT_EQ(u.phase, 1);
+        const float kx = r.IHKL(i, 0) == 1 ? 0.5f : 0.0f;
+        const lkrn_vec3::Vec3 v{static_cast<float>(u.h) + kx, static_cast<float>(u.k),
+                                static_cast<float>(u.l)};
+        const float s = lkrn_reflections_utilities::hs_r(v, cell);
+        EXPECT_NEAR(r.REFS(i, 3, 0), s * s * 0.25f, 2e-5f) << n; // sin^2 = s^2 lambda^2
+        high = std::max(high, std::abs(u.h));
+    }
+    EXPECT_GE(high, 120); // the range reaches the edge of the byte
 }
