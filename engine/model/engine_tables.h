@@ -139,6 +139,37 @@ inline std::array<bool, Max_Patterns> Background_Refined{};
 inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
     Excluded_High{};
 
+// Background switch of a pattern, index p - 1, that the profile routines read:
+// with Nba 1 the value 1 selects the transformed tabulated background, -1 the
+// Debye-like terms.
+inline Pattern_Ints BKG_MODE{};
+// ---- Constant-wavelength profiles ----
+// Profile code (0..13) of phase ph in pattern p, [ph - 1][p - 1].
+inline std::array<std::array<int, Max_Patterns>, Max_Phases> Phase_Npr{};
+// Per pattern, index p - 1: the displacement term uses cos 2theta; component 2
+// takes the Lambda2 widths (slots 43 to 45); background points are refined by
+// interpolation; the tabulated background is transformed.
+inline std::array<bool, Max_Patterns> COS2T_SHIFT{}, Lambda2_Widths{}, BKG_POINTS{},
+    BKG_FILE_TRANSFORM{};
+inline Pattern_Reals VAR_FACTOR{};
+// Per phase, index ph - 1: layer axis (1 a, 2 b, 3 c, 0 none) and the reciprocal
+// cell lengths a*, b*, c* that weigh the layer broadening.
+inline std::array<int, Max_Phases> Layer_Axis{};
+inline std::array<std::array<float, 3>, Max_Phases> Layer_Reciprocal{};
+// Per phase and pattern, [ph - 1][p - 1]: the phase has its own zero and
+// displacement parameters (slots 95 to 97).
+inline std::array<std::array<bool, Max_Patterns>, Max_Phases> Phase_Own_Zero{};
+// Strain broadening per phase, index ph - 1: the phase line's Str, the
+// Strain-Model, the Laue-class number (1..14, 0 unknown) and the microstrain
+// axis in reciprocal components followed by its squared norm.
+inline std::array<int, Max_Phases> Str{}, Strain_Model{}, Phase_Laue_Number{};
+inline std::array<std::array<float, 4>, Max_Phases> Strain_Axis{};
+// Current direct cell a, b, c, alpha, beta, gamma of phase ph in pattern p.
+inline std::array<std::array<std::array<float, 6>, Max_Patterns>, Max_Phases>
+    Phase_Cell_Constants{};
+// Effective d-to-x constant Dtt1 of time-of-flight and energy-dispersive
+// patterns is Dtt1_Effective.
+
 // Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
 // background profiles, 3 both) and the values derived for TOF and energy data.
 inline Pattern_Ints MORE{};

@@ -51,5 +51,7 @@ inline int Refined_Parameter_Count = 0;
 inline int Cycle_Number = 0;
 // Current global Chi2 (Bragg contribution) of the cycle loop; 0 before a cycle.
 inline float Global_Chi2 = 0.0f;
+// Condition number of the cycle's normal matrix, printed with the agreement factors.
+inline float Condition_Value = 0.0f;
 
 } // namespace lkrn_run_globals

@@ -1,0 +1,832 @@
+#include "engine/profiles/cw_profiles.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
+#include "engine/profiles/peak_shape.h"
+#include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/strain_broadening.h"
+#include "library/foundation/vec3.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_cw_profiles {
+
+namespace {
+
+namespace et = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+namespace pf = lkrn_peak_functions;
+namespace ps = lkrn_peak_shape;
+
+constexpr float Deg2 = 114.59155f; // 2 * 180/pi: 2theta in degrees from theta in radians
+
+// What a parameter number moves, per phase; the point routine picks the
+// sensitivity of that quantity.
+enum Quantity : std::uint8_t {
+    Q_INTENSITY,
+    Q_UVW,
+    Q_UVW_RIGHT,
+    Q_STRAIN,
+    Q_GAUSIZ,
+    Q_Z,
+    Q_X,
+    Q_Y,
+    Q_SHAPE1,
+    Q_SIZE,
+    Q_ETA_RIGHT,
+    Q_SL,
+    Q_DL,
+    Q_POSITION,
+    Q_METRIC,
+    Q_ASY_A,
+    Q_ASY_B,
+    Q_SPECIAL_HG2,
+    Q_SPECIAL_HL,
+    Q_SPECIAL_SHIFT,
+    Q_SPECIAL_U,
+    Q_SPECIAL_Y,
+    Q_NONE,
+    Q_COUNT
+};
+
+// [phase - 1] x MaxPARAM, built for the pattern in hand.
+std::vector<std::uint8_t> quantity_map;
+int map_pattern = 0;
+
+std::size_t pidx(int ph, int s, int q) {
+    return et::Phase_Param_Table_Type::index(ph, s, q);
+}
+float pval(int ph, int s, int q) {
+    return et::Phase_Param_Table.values[pidx(ph, s, q)];
+}
+int pnum(int ph, int s, int q) {
+    return et::Phase_Param_Numbers[pidx(ph, s, q)];
+}
+float pmul(int ph, int s, int q) {
+    return et::Phase_Param_Table.codes[pidx(ph, s, q)];
+}
+float gval(int q, int s) {
+    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
+}
+int gnum(int q, int s) {
+    return et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(q, s)];
+}
+float gmul(int q, int s) {
+    return et::Pattern_Globals.codes[et::Pattern_Globals_Type::index(q, s)];
+}
+
+void set_quantity(int ph, int n, Quantity what) {
+    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
+    if (n >= 1 && n <= P)
+        quantity_map[static_cast<std::size_t>(ph - 1) * static_cast<std::size_t>(P) +
+                     static_cast<std::size_t>(n - 1)] = what;
+}
+
+void build_quantity_map(int q) {
+    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
+    quantity_map.assign(static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(P),
+                        Q_INTENSITY);
+    map_pattern = q;
+    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
+        auto slot = [&](int s, Quantity what) { set_quantity(ph, pnum(ph, s, q), what); };
+        for (int s : {3, 4, 5, 43, 44, 45})
+            slot(s, Q_UVW);
+        for (int s : {46, 47, 48})
+            slot(s, Q_UVW_RIGHT);
+        for (int s = 18; s <= 32; ++s)
+            slot(s, Q_STRAIN);
+        slot(33, Q_Z);
+        slot(34, Q_GAUSIZ);
+        slot(15, Q_X);
+        slot(16, Q_Y);
+        slot(17, Q_SHAPE1);
+        for (int s = 51; s <= 59; ++s)
+            slot(s, Q_SIZE);
+        slot(49, Q_ETA_RIGHT);
+        slot(50, Q_ETA_RIGHT);
+        slot(41, Q_SL);
+        slot(42, Q_DL);
+        for (int s : {38, 39, 40, 95, 96, 97})
+            slot(s, Q_POSITION);
+        for (int s = 64; s <= 84; ++s)
+            slot(s, Q_POSITION);
+        for (int s = 6; s <= 11; ++s)
+            slot(s, Q_METRIC);
+        slot(14, Q_ASY_A);
+        slot(35, Q_ASY_B);
+        slot(36, Q_ASY_A);
+        slot(37, Q_ASY_B);
+        for (int j = 1; j <= et::Nvk[static_cast<std::size_t>(ph - 1)] && j <= et::Max_Kvectors;
+             ++j)
+            for (int c = 1; c <= 3; ++c)
+                set_quantity(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
+        for (int s : {1, 2, 3, 9})
+            set_quantity(ph, gnum(q, s), Q_POSITION);
+    }
+}
+
+std::uint8_t quantity_of(int ph, int n) {
+    const std::size_t P = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM);
+    return quantity_map[static_cast<std::size_t>(ph - 1) * P + static_cast<std::size_t>(n - 1)];
+}
+
+struct Decoded {
+    int h, k, l, component, phase;
+};
+Decoded decode(int code) {
+    int v = code < 0 ? -code : code;
+    Decoded d;
+    d.h = ((v / 65536) % 256) - 128;
+    d.k = ((v / 256) % 256) - 128;
+    d.l = (v % 256) - 128;
+    d.component = (v / 16777216) % 8;
+    int p = code / 134217728;
+    d.phase = p < 0 ? 8 - p : p;
+    return d;
+}
+
+// Derivative of the asymmetry polynomial with respect to z.
+float asym_slope(float z, float a1, float a2, float a3, float a4, float tt, float tt2) {
+    float e = std::exp(-z * z);
+    float fa = 2.0f * z * e;
+    float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+    float dfb = dfa * (4.0f * z * z - 3.0f) + fa * 8.0f * z;
+    return (a1 * dfa + a2 * dfb) / tt + (a3 * dfa + a4 * dfb) / tt2;
+}
+
+void stop_phase_type(int jbt) {
+    lkrn_front_end::Stop_Warning(" Structure factors of phase type " + lkrn_runtime::int_text(jbt) +
+                                     " are not available in the constant-wavelength profiles",
+                                 1);
+}
+
+// Preferred orientation and overall temperature factor of one reflection:
+// only the case without a preferred-orientation model is served so far.
+void pref_orient_cw(int q, int k, int ph, float s2, float &factor, bool with_derivatives) {
+    float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
+    bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
+                pnum(ph, 13, q) == 0 && et::Nor[static_cast<std::size_t>(q - 1)] < 2;
+    if (!none)
+        lkrn_front_end::Stop_Warning(
+            " Preferred-orientation models are not available in the constant-wavelength profiles",
+            1);
+    float bov = pval(ph, 2, q);
+    float C = std::exp(-2.0f * bov * s2);
+    auto &ra = wa::Reflection_Arrays;
+    ra.CORR(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(q - 1)) = C;
+    factor *= C;
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    if (npar > 0 && with_derivatives) {
+        float *D = wa::Work_Arrays.DERIV.data();
+        for (int n = 0; n < npar; ++n)
+            D[n] *= C;
+        int nb = pnum(ph, 2, q);
+        if (nb > 0)
+            D[nb - 1] += pmul(ph, 2, q) * (-2.0f * s2 * factor);
+    }
+}
+
+void negative_width_line(const char *what, float tt, int ph, const char *fix) {
+    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a)",
+                             {what, tt, " for phase no. ", ph, fix});
+}
+
+} // namespace
+
+float Sf_Nuclear(int k, int q) {
+    std::size_t at = static_cast<std::size_t>(k - 1) +
+                     static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxREFLX) *
+                         static_cast<std::size_t>(q - 1);
+    return at < Stub_F2.size() ? Stub_F2[at] : 0.0f;
+}
+
+void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    float *D = w.DERIV.data();
+    for (std::size_t n = 0; n < w.DERIV.size(); ++n)
+        D[n] = 0.0f;
+    if (k == 1 || map_pattern != q ||
+        quantity_map.size() !=
+            static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(dim.MaxPARAM))
+        build_quantity_map(q);
+
+    const std::size_t kk = static_cast<std::size_t>(k - 1), qq = static_cast<std::size_t>(q - 1);
+    const Decoded r = decode(ra.IREFS(kk, qq));
+    const int ph = r.phase;
+    const std::size_t pp = static_cast<std::size_t>(ph - 1);
+    if (et::Phase_Contribution[pp][qq] == 0)
+        return;
+    const int code = et::Phase_Npr[pp][qq];
+    const int kv = ra.IHKL(kk, qq);
+    float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+    if (kv != 0)
+        for (int c = 0; c < 3; ++c)
+            hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
+    const float A = pval(ph, 6, q), B = pval(ph, 7, q), Cc = pval(ph, 8, q), Dd = pval(ph, 9, q),
+                E = pval(ph, 10, q), F = pval(ph, 11, q);
+    const float h = hv[0], kk2 = hv[1], l = hv[2];
+    const float Q = A * h * h + B * kk2 * kk2 + Cc * l * l + Dd * kk2 * l + E * h * l + F * h * kk2;
+    const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
+    const float sin2 = Q * lambda * lambda / 4.0f;
+    if (sin2 > 1.0f)
+        return;
+    const float cos2 = 1.0f - sin2;
+    const float tant = std::sqrt(sin2 / cos2);
+    const float cost = std::sqrt(cos2);
+    const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
+    w.TANN(s) = tant;
+    const float theta = std::atan(tant);
+    const float sin2t = std::sin(2.0f * theta), cos2t = std::cos(2.0f * theta);
+    w.TANN2(s) = sin2t / cos2t;
+
+    // Layer broadening.
+    float hlay = 0.0f;
+    const int axis = et::Layer_Axis[pp];
+    if (axis >= 1 && axis <= 3) {
+        int o1 = static_cast<int>(std::lround(hv[axis % 3]));
+        int o2 = static_cast<int>(std::lround(hv[(axis + 1) % 3]));
+        if (o1 != 0 || o2 != 0) {
+            float g = et::Layer_Reciprocal[pp][static_cast<std::size_t>(axis - 1)];
+            float t = hv[axis - 1] * g * g / std::sqrt(Q);
+            hlay = Deg2 * lambda * t / cost;
+        }
+    }
+
+    // Broadening models: strain; no size or hkl-shift model is in the engine yet.
+    lkrn_vec3::Mat3 Qf{};
+    Qf(0, 0) = A;
+    Qf(1, 1) = B;
+    Qf(2, 2) = Cc;
+    Qf(1, 2) = Dd;
+    Qf(0, 2) = E;
+    Qf(0, 1) = F;
+    float dst2 = 0.0f;
+    std::array<float, 21> dstrain;
+    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, Qf, &dstrain);
+    const float lsize = 0.0f, shift = 0.0f;
+    const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
+    const int c0 = special ? ra.ICOD(kk, qq) : 0;
+    auto spec = [&](int j) { return special ? pval(ph, c0 + j, q) : 0.0f; };
+    const float dHG2 = spec(0), dHL = spec(1), dShift = spec(2), dU = spec(3), dY = spec(4);
+    const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
+    const int su = l2 ? 43 : 3;
+    const float U = pval(ph, su, q), V = pval(ph, su + 1, q), W = pval(ph, su + 2, q);
+    const float zmix = pval(ph, 33, q);
+    float Uq, Xq = 0.0f, Yq = 0.0f;
+    if (code == 7) {
+        w.HSS(s) = std::sqrt(std::fabs(dst2));
+        Xq = pval(ph, 15, q) + zmix * w.HSS(s);
+        Yq = pval(ph, 16, q) + dY + lsize;
+        Uq = U + dU + (1.0f - zmix) * (1.0f - zmix) * dst2;
+    } else {
+        Uq = U + dst2;
+    }
+    const float tt = dShift + shift + Deg2 * theta;
+    ra.REFS(kk, 1, qq) = tt;
+    ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
+    const bool asym_on = tt <= et::AsyLim[qq];
+
+    const float gausiz = pval(ph, 34, q);
+    float hg2 = W + ra.GGI(kk, qq) + dHG2 + gausiz / cos2 + hlay * hlay + (V + Uq * tant) * tant;
+    const bool c2t = et::COS2T_SHIFT[qq];
+    const float cdisp = c2t ? cos2t : cost;
+    const float ttc = tt + gval(q, 2) * cdisp + gval(q, 3) * sin2t;
+    if (code == 11 && ttc <= 90.0f)
+        hg2 += pval(ph, 41, q) / (tant * tant);
+    float HG;
+    if (hg2 < 0.0f) {
+        HG = 1.0e-10f;
+        negative_gaussian = -1;
+        negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
+                            " -> Fixing to HG=1.0e-10");
+    } else {
+        HG = std::sqrt(hg2);
+    }
+    ra.HALFG(kk, qq) = HG;
+    float H = HG, HL = 0.0f;
+    if (code == 7) {
+        HL = dHL + ra.CCI(kk, qq) + Xq * tant + Yq / cost;
+        if (HL < 0.0f) {
+            HL = 1.0e-10f;
+            negative_lorentzian = -1;
+            negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", tt, ph,
+                                " -> Fixing to HL=1.0e-10");
+        }
+        ra.HALFL(kk, qq) = HL;
+        float eta;
+        pf::Tch_Fwhm_Eta(HG, HL, H, eta);
+        ra.GAM(kk, qq) = eta;
+    }
+    ra.REFS(kk, 0, qq) = H;
+    if (code == 11) {
+        float hr2 = gausiz / cos2 + tant * ((dst2 + pval(ph, 46, q)) * tant + pval(ph, 47, q)) +
+                    pval(ph, 48, q);
+        if (ttc > 90.0f)
+            hr2 += pval(ph, 42, q) / (tant * tant);
+        ra.HALFL(kk, qq) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
+    }
+
+    // Squared structure factor by phase type.
+    const int jbt = et::Jbt[pp];
+    float F2 = 0.0f;
+    if (jbt == 0)
+        F2 = Sf_Nuclear(k, q);
+    else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
+        F2 = ra.FF(kk, qq);
+    else
+        stop_phase_type(jbt);
+    ra.FF(kk, qq) = F2;
+    const float s2 = Q / 4.0f;
+    float I = F2;
+    pref_orient_cw(q, k, ph, s2, I, true);
+    if (npar <= 0)
+        return;
+
+    // Entries I * d(peak quantity)/d(value), each times the value's multiplier.
+    auto add = [&](int n, float m, float value) {
+        if (n > 0 && n <= npar)
+            D[n - 1] += m * value;
+    };
+    auto slot = [&](int sl, float value) { add(pnum(ph, sl, q), pmul(ph, sl, q), value); };
+    auto glob = [&](int sl, float value) { add(gnum(q, sl), gmul(q, sl), value); };
+    const float scale = pval(ph, 1, q);
+    if (scale != 0.0f)
+        slot(1, I / scale);
+    const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
+    const float mono[6] = {h * h, kk2 * kk2, l * l, kk2 * l, h * l, h * kk2};
+    for (int j = 0; j < 6; ++j)
+        slot(6 + j, mono[j] * Bc);
+    if (kv != 0) {
+        const float dq[3] = {2 * A * h + E * l + F * kk2, 2 * B * kk2 + Dd * l + F * h,
+                             2 * Cc * l + Dd * kk2 + E * h};
+        for (int c = 1; c <= 3; ++c)
+            add(et::Kvec_Param_Table.param_number(ph, kv, c), et::Kvec_Param_Table.code(ph, kv, c),
+                dq[c - 1] * Bc);
+    }
+    slot(su, I * tant * tant);
+    slot(su + 1, I * tant);
+    slot(su + 2, I);
+    slot(34, I / cos2);
+    for (int j = 0; j < 15; ++j)
+        slot(18 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
+                         dstrain[static_cast<std::size_t>(j)]);
+    if (code == 7)
+        slot(33, I * tant * w.HSS(s));
+    else
+        slot(33, I * H);
+    switch (code) {
+    case 7:
+        slot(15, I);
+        slot(16, I / cost);
+        break;
+    case 5:
+    case 11:
+    case 12:
+        slot(15, I * tt);
+        break;
+    case 6:
+        slot(15, 100.0f * I / tt);
+        slot(16, 1.0e4f * I / (tt * tt));
+        break;
+    case 4:
+        slot(15, I);
+        slot(16, I);
+        break;
+    default:
+        break;
+    }
+    if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
+        slot(17, I);
+    if (code == 11) {
+        slot(46, I * tant * tant);
+        slot(47, I * tant);
+        slot(48, I);
+        slot(49, I);
+        slot(50, I * tt);
+        slot(41, I / (tant * tant));
+        slot(42, I / (tant * tant));
+    } else if (code == 4 || ((code == 7 || code == 12) && asym_on)) {
+        slot(41, I);
+        slot(42, I);
+    }
+    if (special) {
+        const float e[5] = {I, I, I, I * tant * tant, I / cost};
+        for (int j = 0; j < 5; ++j)
+            slot(c0 + j, e[j]);
+        const Quantity what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
+                                  Q_SPECIAL_Y};
+        for (int j = 0; j < 5; ++j)
+            set_quantity(ph, pnum(ph, c0 + j, q), what[j]);
+    }
+    glob(1, I);
+    glob(2, I * cdisp);
+    glob(3, I * sin2t);
+    glob(9, I * Deg2 * tant / et::Lambda[qq][0]);
+    if (et::Phase_Own_Zero[pp][qq]) {
+        slot(95, I);
+        slot(96, I * cdisp);
+        slot(97, I * sin2t);
+    }
+    if (asym_on) {
+        slot(14, -I / tant);
+        slot(35, -I / tant);
+        slot(36, -I / w.TANN2(s));
+        slot(37, -I / w.TANN2(s));
+    }
+    float *row = w.DERSTO.data() + s;
+    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
+    for (int n = 0; n < npar; ++n)
+        row[static_cast<std::size_t>(n) * O] = D[n];
+}
+
+namespace {
+
+// Remembered background-point interval per pattern.
+std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
+
+void background_derivatives(int i, int q, float x, float *D, int npar) {
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    auto glob = [&](int sl, float value) {
+        int n = gnum(q, sl);
+        if (n > 0 && n <= npar)
+            D[n - 1] += gmul(q, sl) * value;
+    };
+    const int nba = et::Nba[qq];
+    const int mode = et::BKG_MODE[qq];
+    if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
+        glob(14, 1.0f);
+        if (nba == 4 && mode == -1) {
+            float f = et::Uni[qq] == 1 ? 180.0f / et::Thmax[qq] : 1.0f;
+            for (int n = 1; n <= 17; ++n)
+                glob(14 + n, std::cos(static_cast<float>(n) * f * x * 0.017453292f));
+        } else if (nba == 5 && mode == -1) {
+            float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
+                      (et::Thmax[qq] - et::Thmin[qq]);
+            t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+            float a = std::acos(t);
+            for (int n = 1; n <= 23; ++n)
+                glob(14 + n, std::cos(static_cast<float>(n) * a));
+        } else {
+            float rr = x / et::Bkpos[qq] - 1.0f, pw = 1.0f;
+            for (int n = 15; n <= 22; ++n) {
+                pw *= rr;
+                glob(n, pw);
+            }
+            glob(23, 1.0f / x);
+            glob(24, 1.0f / (x * x));
+            glob(25, 1.0f / (x * x * x));
+            if (nba == 1 && mode == -1) {
+                float Qd = 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
+                for (int j = 1; j <= 6; ++j) {
+                    float aj = gval(q, 25 + j), rj = gval(q, 31 + j);
+                    float u = Qd * rj;
+                    glob(25 + j, std::sin(u) / u);
+                    glob(31 + j, aj * (u * std::cos(u) - std::sin(u)) / u / rj);
+                }
+            }
+        }
+    }
+    if (et::Background_Refined[qq] && et::BKG_POINTS[qq]) {
+        int &j = bkg_interval[qq];
+        if (j < 1 || i < bkg_last_point[qq])
+            j = 1;
+        const auto &pos = et::Background_Position[qq];
+        if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
+            ++j;
+        bkg_last_point[qq] = i;
+        float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
+        float f = (x - p0) / (p1 - p0);
+        glob(13 + j, 1.0f - f);
+        glob(14 + j, f);
+    }
+    if (et::BKG_FILE_TRANSFORM[qq]) {
+        const auto &pa = wa::Point_Arrays;
+        const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
+        float c14 = gval(q, 14), c15 = gval(q, 15), c16 = gval(q, 16);
+        float b = lkrn_profile_background::Background_At_Point(i, q);
+        // Forward difference, backward at the last point; b already holds the
+        // scale c14 and the dilation.
+        int i0 = i < npts ? i : i - 1;
+        float bi = lkrn_profile_background::Background_At_Point(i0, q);
+        float bn = lkrn_profile_background::Background_At_Point(i0 + 1, q);
+        float dx =
+            pa.TXV(static_cast<std::size_t>(i0), qq) - pa.TXV(static_cast<std::size_t>(i0 - 1), qq);
+        float g17 = (bn - bi) / dx / (1.0f + c16);
+        glob(14, (b - c15) / c14);
+        glob(15, 1.0f);
+        glob(16, x * g17);
+        glob(17, g17);
+    }
+}
+
+} // namespace
+
+void Calc_Yi_CW(int i, int q, float x) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
+    const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const bool refine = std::abs(et::Job[qq]) < 2;
+    float *D = w.DERIV.data();
+    if (refine)
+        for (int n = 0; n < npar; ++n)
+            D[n] = 0.0f;
+    cp.X_POINT = x;
+    float y = 0.0f;
+    const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
+    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
+    if (refine && npar > 0 && map_pattern != q)
+        build_quantity_map(q);
+    std::array<float, Q_COUNT> S{};
+    const int first = Current_Range.first, last = Current_Range.last;
+    for (int k = first; k >= 1 && k <= last; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k - 1);
+        const Decoded r = decode(ra.IREFS(kk, qq));
+        const int ph = r.phase;
+        const std::size_t pp = static_cast<std::size_t>(ph - 1);
+        cp.IPH = ph;
+        const int code = et::Phase_Npr[pp][qq];
+        const float tt = ra.REFS(kk, 1, qq);
+        const float H = ra.REFS(kk, 0, qq);
+        const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
+        const float tant = w.TANN(s), tan2t = w.TANN2(s);
+        ps::Shape_Values &sv = ps::shape_of(q, ph);
+        const float shape1 = pval(ph, 17, q), Xp = pval(ph, 15, q), Yp = pval(ph, 16, q);
+        const float zmix = pval(ph, 33, q);
+        const float SL = pval(ph, 41, q), DL = pval(ph, 42, q);
+        switch (code) {
+        case 5:
+        case 11:
+        case 12:
+            sv.SHAPE_PAR = shape1 + Xp * tt + zmix * H;
+            if (code == 11)
+                sv.SHAPE_PAR_R = pval(ph, 49, q) + pval(ph, 50, q) * tt;
+            if (code == 12) {
+                cp.AX_A1 = SL + ra.SL_I(kk, qq);
+                cp.AX_A2 = DL + ra.DL_I(kk, qq);
+            }
+            break;
+        case 6:
+            sv.SHAPE_PAR = shape1 + 100.0f * Xp / tt + 10000.0f * Yp / (tt * tt);
+            ps::Pearson_VII_Norm(q);
+            break;
+        case 7:
+            sv.SHAPE_PAR = ra.GAM(kk, qq);
+            cp.AX_A1 = SL + ra.SL_I(kk, qq);
+            cp.AX_A2 = DL + ra.DL_I(kk, qq);
+            break;
+        default:
+            break;
+        }
+        cp.ASYM_ON = tt <= et::AsyLim[qq];
+        cp.ASYM_PAIRED = false;
+        cp.FWHM = H;
+        const float theta = std::atan(tant);
+        const float cdisp = et::COS2T_SHIFT[qq] ? std::cos(2.0f * theta) : std::cos(theta);
+        const float sin2t = std::sin(2.0f * theta);
+        const bool own = et::Phase_Own_Zero[pp][qq];
+        const float xk = tt + (gval(q, 1) + (own ? pval(ph, 95, q) : 0.0f)) +
+                         (gval(q, 3) + (own ? pval(ph, 97, q) : 0.0f)) * sin2t +
+                         (gval(q, 2) + (own ? pval(ph, 96, q) : 0.0f)) * cdisp;
+        cp.X_PEAK = xk;
+        const float delta = x - xk;
+        cp.DELTA = delta;
+        float hside = H, N4 = 0.0f;
+        const bool right = delta > 0.0f;
+        if (code == 11) {
+            cp.FWHM_R = ra.HALFL(kk, qq);
+            N4 = 0.25f * (cp.FWHM * (1.0126586f * sv.SHAPE_PAR + 2.128934f) +
+                          cp.FWHM_R * (1.0126586f * sv.SHAPE_PAR_R + 2.128934f));
+            if (right) {
+                hside = cp.FWHM_R;
+            }
+        }
+        const float X = delta * delta / (hside * hside);
+        if (X > wdt2)
+            continue;
+        if (code == 4) {
+            cp.SEP_D = SL * tant * 57.29578f;
+            cp.FRAC_HIGH = Yp + DL * tant;
+            sv.SHAPE_PAR = shape1;
+            cp.FRAC_LOW = Xp;
+        }
+        float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
+        const float a1 = pval(ph, 14, q), a2 = pval(ph, 35, q), a3 = pval(ph, 36, q),
+                    a4 = pval(ph, 37, q);
+        if (cp.ASYM_ON) {
+            const float z = delta / H;
+            pf::Asym_Fa_Fb(z, Fa, Fb);
+            const float P = (a1 * Fa + a2 * Fb) / tant + (a3 * Fa + a4 * Fb) / tan2t;
+            Af = 1.0f - P;
+            if (Af <= 0.0f) {
+                Af = 1.0e-4f;
+            } else {
+                // A_f = 1 - P(z), z = (x - x_k)/H: its exact slopes.
+                const float dP = asym_slope(z, a1, a2, a3, a4, tant, tan2t);
+                dlnA_dx = dP / (H * Af);
+                dlnA_dH = dP * delta / (H * H * Af);
+            }
+        }
+        const float omega = ps::Peak_Shape(q, code, X, xk);
+        const float refs3 = ra.REFS(kk, 2, qq);
+        const float scale = pval(ph, 1, q);
+        const float ck = omega * refs3 * Af * scale;
+        y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
+        if (!refine || npar <= 0)
+            continue;
+
+        // Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
+        S.fill(0.0f);
+        S[Q_INTENSITY] = 1.0f;
+        S[Q_ASY_A] = cp.ASYM_ON ? Fa / Af : 1.0f;
+        S[Q_ASY_B] = cp.ASYM_ON ? Fb / Af : 1.0f;
+        const float h2 = hside * hside;
+        if (code == 7 || code == 12) {
+            if (omega <= 1.0e-10f) {
+                S.fill(0.0f);
+            } else {
+                const float pos = cp.DP_DX0 / omega + dlnA_dx;
+                S[Q_POSITION] = pos;
+                S[Q_SPECIAL_SHIFT] = pos;
+                S[Q_METRIC] = pos / 2.0f;
+                if (cp.ASYM_ON) {
+                    S[Q_SL] = cp.DP_DA1 / omega;
+                    S[Q_DL] = cp.DP_DA2 / omega;
+                }
+                if (code == 12) {
+                    const float sh2 = (cp.DP_DH / omega + dlnA_dH) / (2.0f * H);
+                    const float e = cp.DP_DETA / omega;
+                    S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
+                    S[Q_SHAPE1] = e;
+                    S[Q_X] = e * tt;
+                    S[Q_Z] = e * H;
+                } else {
+                    const float HG = ra.HALFG(kk, qq), HL = ra.HALFL(kk, qq);
+                    float dHG, dHL, deG, deL;
+                    pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+                    const float dlnH = cp.DP_DH / omega + dlnA_dH;
+                    const float G = HG > 0.0f ? (cp.DP_DETA / omega * deG + dlnH * dHG) / HG : 0.0f;
+                    const float L = cp.DP_DETA / omega * deL + dlnH * dHL;
+                    const float hss = w.HSS(s);
+                    S[Q_UVW] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = S[Q_SPECIAL_U] = G / 2.0f;
+                    S[Q_STRAIN] = (hss > 0.0f ? zmix * L / hss : 0.0f) +
+                                  G * tant * (1.0f - zmix) * (1.0f - zmix);
+                    S[Q_Z] = (zmix - 1.0f) * hss * G * tant + L;
+                    S[Q_X] = L * tant;
+                    S[Q_Y] = S[Q_SIZE] = S[Q_SPECIAL_HL] = S[Q_SPECIAL_Y] = L;
+                }
+            }
+        } else {
+            // General branch; DPRDT and the tripled sums give d ln(shape).
+            float dlnX = cp.DPRDT; // -d ln S/dX at the side's X
+            float sh2, spos;
+            if (code == 4) {
+                const float t = delta / H, c = cp.SEP_D / H;
+                const float Xa = (t + c) * (t + c), Xb = (t - c) * (t - c);
+                const float A4 = cp.FRAC_LOW, B4 = cp.FRAC_HIGH;
+                const float T = A4 * pf::Pv_Value(sv.SHAPE_PAR, Xa) +
+                                (1 - A4 - B4) * pf::Pv_Value(sv.SHAPE_PAR, X) +
+                                B4 * pf::Pv_Value(sv.SHAPE_PAR, Xb);
+                const float sa = A4 * pf::Pv_Slope(sv.SHAPE_PAR, Xa),
+                            s0 = (1 - A4 - B4) * pf::Pv_Slope(sv.SHAPE_PAR, X),
+                            sb = B4 * pf::Pv_Slope(sv.SHAPE_PAR, Xb);
+                sh2 = (2.0f * (sa * Xa + s0 * X + sb * Xb) / T - 1.0f) / (2.0f * H * H);
+                spos = 2.0f * (sa * (t + c) + s0 * t + sb * (t - c)) / (H * T);
+                float r1, r2, r3, r4;
+                ps::Tripled_Pv_Derivative(q, 1, r1);
+                ps::Tripled_Pv_Derivative(q, 2, r2);
+                ps::Tripled_Pv_Derivative(q, 3, r3);
+                ps::Tripled_Pv_Derivative(q, 4, r4);
+                S[Q_SHAPE1] = r1 / T;
+                S[Q_X] = r2 / T;
+                S[Q_Y] = r3 / T;
+                S[Q_SL] = r4 * tant * 57.29578f / T;
+                S[Q_DL] = r3 * tant / T;
+            } else if (code == 11) {
+                const float cl = 0.25f * (1.0126586f * sv.SHAPE_PAR + 2.128934f);
+                const float cr = 0.25f * (1.0126586f * sv.SHAPE_PAR_R + 2.128934f);
+                const float sl_other = -cl / (2.0f * cp.FWHM * N4);
+                const float sr_other = -cr / (2.0f * cp.FWHM_R * N4);
+                const float active = dlnX * X / h2;
+                const float sleft = (right ? 0.0f : active) + sl_other;
+                const float sright = (right ? active : 0.0f) + sr_other;
+                sh2 = sleft + dlnA_dH / (2.0f * H);
+                S[Q_UVW_RIGHT] = sright;
+                S[Q_STRAIN] = S[Q_GAUSIZ] = sh2 + sright;
+                const float ttc = tt + gval(q, 2) * cdisp + gval(q, 3) * sin2t;
+                S[Q_SL] = ttc <= 90.0f ? sh2 : 0.0f;
+                S[Q_DL] = ttc > 90.0f ? sright : 0.0f;
+                const float F = omega * N4;
+                const float dF = pf::Pv_Eta_Derivative_Unnormalized(X);
+                const float el = (right ? 0.0f : dF / F) - 0.2531646f * cp.FWHM / N4;
+                const float er = (right ? dF / F : 0.0f) - 0.2531646f * cp.FWHM_R / N4;
+                S[Q_SHAPE1] = el;
+                S[Q_X] = el * tt;
+                S[Q_Z] = el * H;
+                S[Q_ETA_RIGHT] = er;
+                spos = 2.0f * delta * dlnX / h2;
+                S[Q_UVW] = sh2;
+                S[Q_SPECIAL_HG2] = sh2;
+                S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + dlnA_dx;
+                S[Q_METRIC] = (spos + dlnA_dx) / 2.0f;
+            } else {
+                sh2 = (2.0f * dlnX * X - 1.0f) / (2.0f * h2);
+                spos = 2.0f * delta * dlnX / h2;
+                if (code == 5) {
+                    const float e = pf::Pv_Eta_Derivative(X) / H / omega;
+                    S[Q_SHAPE1] = e;
+                    S[Q_X] = e * tt;
+                    S[Q_Z] = e * H;
+                } else if (code == 6) {
+                    const float d = 1.0f + sv.P7_CP * X;
+                    const float e = X * sv.P7_B / d + sv.P7_DLNN - std::log(d);
+                    S[Q_SHAPE1] = e;
+                    S[Q_X] = e * 100.0f / tt;
+                    S[Q_Y] = e * 1.0e4f / (tt * tt);
+                }
+            }
+            if (code != 11) {
+                sh2 += dlnA_dH / (2.0f * H);
+                S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
+                S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + dlnA_dx;
+                S[Q_METRIC] = (spos + dlnA_dx) / 2.0f;
+            }
+        }
+        // Entries of values that move slot 33, X or Y through eta carry their
+        // factor (2theta, H, 100/2theta ...) in the stored entry already, so the
+        // sensitivity is d ln/d eta; undo the factor folded in above.
+        if (code == 5 || code == 11 || code == 12) {
+            S[Q_X] = S[Q_SHAPE1];
+            S[Q_Z] = S[Q_SHAPE1];
+        } else if (code == 6) {
+            S[Q_X] = S[Q_Y] = S[Q_SHAPE1];
+        }
+        const float *row = w.DERSTO.data() + s;
+        for (int n = 0; n < npar; ++n) {
+            const float e = row[static_cast<std::size_t>(n) * O];
+            if (e != 0.0f)
+                D[n] += e * ck * S[quantity_of(ph, n + 1)];
+        }
+    }
+    if (refine && npar > 0)
+        background_derivatives(i, q, x, D, npar);
+    pa.YC(ii, qq) = y;
+    if (!refine)
+        return;
+    const float b = lkrn_profile_background::Background_At_Point(i, q);
+    const float res = pa.Y(ii, qq) - y - b;
+    float wt;
+    float &var = pa.VAR(ii, qq);
+    switch (et::Iwg[qq]) {
+    case 1: {
+        float v = std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR[qq];
+        // A zero model variance would weigh the point infinitely.
+        var = v <= 1.0e-5f ? 1.0f : v;
+        wt = 1.0f / var;
+        break;
+    }
+    case 2: {
+        float e = 0.2f * (2.0f * (y + b) + pa.Y(ii, qq)) / 3.0f;
+        wt = 1.0f / (e * e + var);
+        break;
+    }
+    case 3: {
+        const auto &c = ra.WGHT(qq).coefficients;
+        float v = pa.Y(ii, qq) * c[5] + (y + b) * (1.0f - c[5]);
+        wt = 1.0f / ((c[0] * v) * (c[0] * v) + var + c[1] * v + c[3]);
+        break;
+    }
+    default:
+        wt = 1.0f / var;
+        break;
+    }
+    const float wp = wt * et::W_PAT[qq];
+    float *VX = w.VX.data();
+    auto &RJ = w.RJAC;
+    for (int m = 0; m < npar; ++m) {
+        const float dm = D[m];
+        if (dm == 0.0f)
+            continue;
+        VX[m] += res * dm * wp;
+        float *col = &RJ(0, static_cast<std::size_t>(m));
+        for (int n = 0; n <= m; ++n)
+            col[n] += D[n] * wp * dm;
+    }
+}
+
+} // namespace lkrn_cw_profiles

@@ -1,0 +1,26 @@
+// The general constant-wavelength family: per reflection its position,
+// widths, mixing, intensity and the intensity-weighted derivative entries of
+// the peak quantities (Calc_Peaks_CW); per point the calculated intensity, the
+// derivatives of peaks and background and the normal-equation update
+// (Calc_Yi_CW). Reflection and point numbers are 1-based.
+#pragma once
+
+#include <vector>
+
+namespace lkrn_cw_profiles {
+
+// The reflections of the pattern's current point, set by the profile pass.
+struct Point_Range {
+    int first = 0, last = 0;
+};
+inline Point_Range Current_Range;
+
+void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian);
+void Calc_Yi_CW(int i, int q, float x);
+
+// F^2 of a nuclear phase. Until the structure factors are part of the engine it
+// reads Stub_F2 at (k - 1) + MaxREFLX * (q - 1), which the caller fills.
+inline std::vector<float> Stub_F2;
+float Sf_Nuclear(int k, int q);
+
+} // namespace lkrn_cw_profiles

@@ -1,0 +1,176 @@
+#include "engine/profiles/least_squares/normal_matrix_inversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/run_dimensions.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_normal_matrix_inversion {
+
+namespace {
+
+// Work copies: the matrix by rows (a row operation walks contiguous memory),
+// the vector, the row scales and the pivot positions.
+struct Work {
+    std::size_t dim = 0;
+    std::vector<double> A, B, s;
+    std::vector<int> ip;
+};
+Work work;
+
+void reserve(std::size_t n) {
+    if (work.dim >= n)
+        return;
+    work.A.assign(n * n, 0.0);
+    work.B.assign(n, 0.0);
+    work.s.assign(n, 0.0);
+    work.ip.assign(n, 0);
+    work.dim = n;
+}
+
+// row -= f * pivot_row over every column; column k is set by the caller
+// afterwards, so that the loop stays one straight pass the compiler can
+// vectorise (the rows never overlap).
+// Two columns at a time in SSE2 lanes: a separate multiply and subtract, so
+// every element is rounded exactly as the scalar form rounds it.
+using Pair = double __attribute__((vector_size(16)));
+void subtract_row(double *__restrict ri, const double *__restrict rp, double f, std::size_t n) {
+    const Pair ff = {f, f};
+    std::size_t j = 0;
+    for (; j + 2 <= n; j += 2) {
+        Pair a, b;
+        std::memcpy(&a, ri + j, sizeof a);
+        std::memcpy(&b, rp + j, sizeof b);
+        const Pair prod = b * ff;
+        a = a - prod;
+        std::memcpy(ri + j, &a, sizeof a);
+    }
+    for (; j < n; ++j)
+        ri[j] = ri[j] - rp[j] * f;
+}
+
+// Single-precision 1.0E-37 as the elimination compares it.
+constexpr double Pivot_Limit = static_cast<double>(1.0E-37f);
+
+// The stop role ends the run; nothing is handed back.
+void singular() {
+    constexpr int Listing_Unit = 7;
+    lkrn_runtime::write_unit(Listing_Unit, "(a)", {" ==> Singular matrix!!, fix some parameters!"});
+    lkrn_front_end::Write_Message(" Singular matrix!!, fix some parameters!");
+    lkrn_front_end::Stop_Warning(" Singular Matrix!! ", 1);
+}
+
+} // namespace
+
+void Reserve_Inversion_Work(int max_param) {
+    if (max_param > 0)
+        reserve(static_cast<std::size_t>(max_param));
+}
+
+void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<float> b, int n,
+                          float &cond) {
+    if (n == 1) {
+        a(0, 0) = 1.0f / a(0, 0);
+        b[0] = b[0] * a(0, 0);
+        cond = 1.0f;
+        return;
+    }
+    if (n < 1) {
+        cond = 0.0f;
+        return;
+    }
+    const std::size_t N = static_cast<std::size_t>(n);
+    reserve(std::max<std::size_t>(
+        N, static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM)));
+    double *A = work.A.data();
+    double *B = work.B.data();
+    double *s = work.s.data();
+    int *ip = work.ip.data();
+    auto row = [&](std::size_t i) { return A + i * N; };
+
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < N; ++j)
+            row(i)[j] = a(i, j);
+        B[i] = b[i];
+    }
+
+    float anorm = 0.0f;
+    for (std::size_t j = 0; j < N; ++j) {
+        double *r = row(j);
+        double big = 0.0, rest = 0.0;
+        for (std::size_t k = 0; k < N; ++k)
+            big = std::max(big, std::fabs(r[k]));
+        for (std::size_t k = 1; k < N; ++k)
+            rest += std::fabs(r[k]);
+        const float sum =
+            static_cast<float>(static_cast<double>(static_cast<float>(std::fabs(r[0]))) + rest);
+        anorm = std::max(anorm, sum);
+        s[j] = big;
+        ip[j] = static_cast<int>(j);
+        B[j] = B[j] / big;
+        for (std::size_t k = 0; k < N; ++k)
+            r[k] = r[k] / big;
+    }
+
+    for (std::size_t k = 0; k < N; ++k) {
+        if (k + 1 < N) {
+            std::size_t chosen = k;
+            float big = static_cast<float>(std::fabs(row(ip[k])[k]));
+            for (std::size_t m = k + 1; m < N; ++m) {
+                const double v = std::fabs(row(ip[m])[k]);
+                if (v > static_cast<double>(big)) {
+                    big = static_cast<float>(v);
+                    chosen = m;
+                }
+            }
+            std::swap(ip[k], ip[chosen]);
+        }
+        const std::size_t p = static_cast<std::size_t>(ip[k]);
+        double *rp = row(p);
+        if (std::fabs(rp[k]) < Pivot_Limit) {
+            singular();
+            return;
+        }
+        const double piv = 1.0 / rp[k];
+        B[p] = B[p] * piv;
+        for (std::size_t j = 0; j < N; ++j)
+            rp[j] = rp[j] * piv;
+        rp[k] = piv;
+        for (std::size_t r = 0; r < N; ++r) {
+            if (r == k)
+                continue;
+            const std::size_t i = static_cast<std::size_t>(ip[r]);
+            double *ri = row(i);
+            const double f = ri[k];
+            B[i] = B[i] - B[p] * f;
+            subtract_row(ri, rp, f, N);
+            ri[k] = -rp[k] * f;
+        }
+    }
+
+    for (std::size_t k = 0; k < N; ++k) {
+        const double *rk = row(static_cast<std::size_t>(ip[k]));
+        b[k] = static_cast<float>(B[ip[k]]);
+        for (std::size_t c = 0; c < N; ++c) {
+            const std::size_t col = static_cast<std::size_t>(ip[c]);
+            a(k, col) = static_cast<float>(rk[c] / s[col]);
+        }
+    }
+
+    float ainvnorm = 0.0f;
+    for (std::size_t k = 0; k < N; ++k) {
+        float sum = std::fabs(a(k, 0));
+        for (std::size_t c = 1; c < N; ++c)
+            sum += std::fabs(a(k, c));
+        ainvnorm = std::max(ainvnorm, sum);
+    }
+    cond = anorm * ainvnorm;
+}
+
+} // namespace lkrn_normal_matrix_inversion

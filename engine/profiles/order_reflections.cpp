@@ -1,0 +1,278 @@
+#include "engine/profiles/order_reflections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/sort_reflections.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_order_reflections {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+constexpr int Listing_Unit = 7;
+
+// Phase slots of the zero and the two systematic shifts, of the first
+// asymmetry parameter and of the two preferred-orientation parameters.
+constexpr int Slot_Zero_ph = 95, Slot_SyCos_ph = 96, Slot_SySin_ph = 97;
+constexpr int Slot_Asy1 = 14, Slot_Pref1 = 12, Slot_Pref2 = 13;
+
+// first and last contributing reflection per point (index i - 1), kept for the
+// run so that a reordering every cycle allocates nothing.
+std::vector<int> first_of, last_of;
+
+// Point index of x: by the constant step (integer part of the rounded value,
+// kept inside int range), else by its place in the x values.
+int point_of(float x, int pattern, int npts) {
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    if (t::Constant_Step[q] == 1) {
+        float v = (x - t::Thmin[q]) / t::Step[q] + 1.5f;
+        if (!(v > -1.0e9f))
+            v = -1.0e9f;
+        v = std::min(v, 1.0e9f);
+        return static_cast<int>(v);
+    }
+    const auto &txv = lkrn_work_arrays::Point_Arrays.TXV;
+    const std::size_t rows = txv.extent(0);
+    return lkrn_math_general::locate_r(std::span<const float>(txv.data() + rows * q, rows), npts,
+                                       x);
+}
+
+void list_reflections(int pattern, int nref) {
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    for (int k = 1; k <= nref; ++k) {
+        const std::size_t n = static_cast<std::size_t>(k - 1);
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q));
+        const bool with_k = u.phase >= 1 && u.phase <= t::Max_Phases &&
+                            t::Nvk[static_cast<std::size_t>(u.phase - 1)] != 0;
+        if ((k - 1) % 100 == 0) {
+            lkrn_runtime::write_unit(
+                Listing_Unit, "(a)",
+                {with_k ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                        : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   "});
+            lkrn_runtime::write_unit(Listing_Unit, "(a)", {""});
+        }
+        lkrn_runtime::OutList items{k, u.component, u.h, u.k, u.l};
+        if (with_k)
+            items.add(r.IHKL(n, q));
+        items.add(u.phase);
+        for (std::size_t c = 0; c < 6; ++c)
+            items.add(r.REFS(n, c, q));
+        lkrn_runtime::write_unit(Listing_Unit,
+                                 with_k ? "(1x,2i4,3x,4i4,i8,6f12.3)" : "(1x,2i4,3x,3i4,i6,6f12.3)",
+                                 items);
+    }
+    lkrn_runtime::flush_unit(Listing_Unit);
+}
+
+void list_points(int pattern, int npts) {
+    static constexpr std::string_view labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev",
+                                                  "  Q-value ", "  S-value "};
+    static std::string_view label = labels[0];
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    if (t::Uni[q] >= 0 && t::Uni[q] <= 4)
+        label = labels[t::Uni[q]];
+    if (t::Constant_Step[q] == 1)
+        lkrn_runtime::write_unit(Listing_Unit, "(/,a,f15.6,a,f15.6,a,f11.6,a,a10)",
+                                 {" Pattern from ", t::Thmin[q], " to", t::Thmax[q],
+                                  " in steps of ", t::Step[q], " ", label});
+    else
+        lkrn_runtime::write_unit(Listing_Unit, "(/,a,f15.6,a,f15.6,a,1x,a10)",
+                                 {"Pattern from ", t::Thmin[q], " to ", t::Thmax[q], " in", label});
+    std::string head = "   ";
+    head += label;
+    head += "       Ytotal         Backg         Ynet      Variance  K11  K21";
+    lkrn_runtime::write_unit(Listing_Unit, "(a)", {head});
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    for (int i = 1; i <= npts; ++i) {
+        const std::size_t ii = static_cast<std::size_t>(i - 1);
+        const float b = lkrn_profile_background::Background_At_Point(i, pattern);
+        lkrn_runtime::write_unit(Listing_Unit, "(1x,f12.3,3f14.2,f12.3,2i5)",
+                                 {pa.TXV(ii, q), pa.Y(ii, q), b, pa.Y(ii, q) - b, pa.VAR(ii, q),
+                                  first_of[ii], last_of[ii]});
+    }
+    lkrn_runtime::flush_unit(Listing_Unit);
+}
+
+[[noreturn]] void stop(std::string_view text) {
+    lkrn_front_end::Stop_Warning(text, 1);
+    throw lkrn_runtime::Program_Stop(std::string(text), 1);
+}
+
+} // namespace
+
+void Order_Reflections(int pattern, int npts) {
+    const auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    int nref = 0;
+    for (int ph = 1; ph <= t::Nph; ++ph)
+        nref += lkrn_reflection_tables::phase_in_pattern(ph, pattern).NREF_PH;
+    lkrn_front_end::Write_Message_Value(
+        " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
+    if (t::Nph > 1)
+        lkrn_sort_reflections::Sort_Reflections(pattern, dims.MaxREFLX,
+                                                lkrn_sort_reflections::All_Phases);
+    if (t::Ls3[q] != 0)
+        list_reflections(pattern, nref);
+
+    const std::size_t np = static_cast<std::size_t>(std::max(npts, 0));
+    if (first_of.size() < np) {
+        first_of.resize(np);
+        last_of.resize(np);
+    }
+    std::fill(first_of.begin(), first_of.begin() + static_cast<std::ptrdiff_t>(np), 0);
+    std::fill(last_of.begin(), last_of.begin() + static_cast<std::ptrdiff_t>(np), 0);
+
+    const float wdt = t::Wdt[q];
+    const float zero = t::Pattern_Globals.value(pattern, 1);
+    const float sycos = t::Pattern_Globals.value(pattern, 2);
+    const float sysin = t::Pattern_Globals.value(pattern, 3);
+    const float tof_zero = zero + t::Resolution_Instrument_Values[q].shift[0];
+    const float quadratic = t::Dtt2_Effective[q];
+    for (int k = 1; k <= nref; ++k) {
+        const std::size_t n = static_cast<std::size_t>(k - 1);
+        const int ph = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q)).phase;
+        const int ph_c = std::clamp(ph, 1, t::Max_Phases);
+        const int npr = lkrn_reflection_tables::phase_in_pattern(ph_c, pattern).Npr;
+        const float H = r.REFS(n, 0, q);
+        float left = wdt * H;
+        float right = npr == 11 ? wdt * r.HALFL(n, q) : left;
+        const float x = r.REFS(n, 1, q);
+        float s;
+        if (t::Uni[q] == 1) {
+            if (npr != 7) {
+                left = wdt * (H + 1.3862944f / r.REFS(n, 4, q));
+                right = wdt * (H + 1.3862944f / r.REFS(n, 5, q));
+            }
+            const float d = r.REFS(n, 3, q);
+            s = tof_zero + quadratic * d * d;
+        } else if (t::Uni[q] == 2) {
+            const float d = r.REFS(n, 3, q);
+            s = zero + quadratic / (d * d);
+        } else {
+            auto &pt = t::Phase_Param_Table;
+            const float th = x * 0.5f * 0.017453292f;
+            s = (zero + pt.value(ph_c, Slot_Zero_ph, pattern)) +
+                (sysin + pt.value(ph_c, Slot_SySin_ph, pattern)) * std::sin(2.0f * th) +
+                (sycos + pt.value(ph_c, Slot_SyCos_ph, pattern)) * std::cos(th);
+        }
+        const float lo = x - left + s, hi = x + right + s;
+        int i1 = point_of(lo, pattern, npts), i2 = point_of(hi, pattern, npts);
+        i1 = std::min(std::max(i1, 1), npts);
+        i2 = std::min(i2, npts);
+        for (int i = i1; i <= i2; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i - 1);
+            last_of[ii] = k;
+            if (first_of[ii] == 0)
+                first_of[ii] = k;
+        }
+    }
+
+    for (int e = 0; e < t::Nex[q] && e < t::Max_Excluded_Regions; ++e) {
+        const float low = t::Excluded_Low[q][static_cast<std::size_t>(e)];
+        const float high = t::Excluded_High[q][static_cast<std::size_t>(e)];
+        if (high <= t::Thmin[q])
+            continue;
+        const int i1 = std::max(point_of(low, pattern, npts), 1);
+        const int i2 = std::min(point_of(high, pattern, npts), npts);
+        for (int i = i1; i <= i2; ++i) {
+            first_of[static_cast<std::size_t>(i - 1)] = 0;
+            last_of[static_cast<std::size_t>(i - 1)] = 1;
+        }
+        if (i2 >= npts)
+            break;
+    }
+
+    // The lowest point whose first is above 1 starts at reflection 1: the
+    // overlap slots of the profile pass stay apart from there on.
+    for (std::size_t i = 0; i < np; ++i)
+        if (first_of[i] > 1) {
+            first_of[i] = 1;
+            break;
+        }
+
+    for (std::size_t i = 0; i < np; ++i)
+        pa.KR(i, q) = first_of[i] + dims.MaxREFLX * last_of[i];
+
+    if (t::Ls2[q] == 1)
+        list_points(pattern, npts);
+
+    for (std::size_t i = 0; i < np; ++i) {
+        if (last_of[i] - first_of[i] < dims.MaxOVERL)
+            continue;
+        lkrn_front_end::Write_Message(" Excessive peak overlap! (see *.OUT)");
+        lkrn_runtime::write_unit(Listing_Unit, "(a,i3)",
+                                 {" => Excessive peak overlap for pattern ", pattern});
+        lkrn_runtime::write_unit(Listing_Unit, "(a,i5,a,i5,a)",
+                                 {"    at the ", static_cast<int>(i + 1), "th step there are ",
+                                  last_of[i] - first_of[i] + 1, " reflections"});
+        lkrn_runtime::write_unit(Listing_Unit, "(a)", {" => Solutions: "});
+        lkrn_runtime::write_unit(Listing_Unit, "(a,f8.3)",
+                                 {"    Decrease the value of *WDT* which is now ", wdt});
+        lkrn_runtime::write_unit(Listing_Unit, "(a)",
+                                 {"    Perhaps the FWHM parameters give too broad peaks"});
+        lkrn_runtime::write_unit(Listing_Unit, "(a)",
+                                 {"    Change the starting values of FWHM parameters!"});
+        lkrn_runtime::write_unit(Listing_Unit, "(a)",
+                                 {"    The maximun allowed number of reflections contributing"});
+        lkrn_runtime::write_unit(Listing_Unit, "(a,i6)",
+                                 {"    to a single point is: ", dims.MaxOVERL});
+        stop(" Excessive peak overlap");
+    }
+
+    std::size_t first_point = np;
+    for (std::size_t i = 0; i < np; ++i)
+        if (pa.KR(i, q) != 0 && pa.KR(i, q) != dims.MaxREFLX) {
+            first_point = i;
+            break;
+        }
+    if (first_point == np)
+        stop(" NO REFLECTIONS FOUND -> Check your input data");
+
+    if (t::Uni[q] == 0) {
+        const int k = first_of[first_point];
+        const bool asy_refined =
+            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, Slot_Asy1, pattern)] > 0;
+        if (k >= 1 && r.REFS(static_cast<std::size_t>(k - 1), 1, q) >= t::AsyLim[q] &&
+            asy_refined) {
+            lkrn_runtime::write_unit(Listing_Unit, "(a)",
+                                     {" => Asymmetry parameters usage invalid !!"});
+            lkrn_front_end::Write_Message(
+                " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+            stop(" Asymmetry parameters usage invalid !!");
+        }
+    }
+
+    for (int ph = 1; ph <= t::Nph; ++ph) {
+        auto &pt = t::Phase_Param_Table;
+        const bool pref2_refined =
+            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, Slot_Pref2, pattern)] > 0;
+        if (std::fabs(pt.value(ph, Slot_Pref1, pattern)) <= 1e-7f &&
+            std::fabs(pt.value(ph, Slot_Pref2, pattern)) <= 1e-7f && pref2_refined) {
+            lkrn_runtime::write_unit(Listing_Unit, "(a)",
+                                     {" => Preferred orientation usage invalid !!"});
+            lkrn_front_end::Write_Message(" Preferred orientation usage invalid !!");
+            stop(" Preferred orientation usage invalid !!");
+        }
+    }
+}
+
+} // namespace lkrn_order_reflections

@@ -1,0 +1,265 @@
+#include "engine/profiles/shapes/tof_profiles.h"
+
+#include <cmath>
+
+namespace tof_profiles {
+
+namespace {
+template <class T> T erfc_fit(T x) {
+    T z = std::fabs(x);
+    T t = T(1) / (T(1) + T(0.5) * z);
+    T r =
+        t *
+        std::exp(-z * z - T(1.26551223) +
+                 t * (T(1.00002368) +
+                      t * (T(0.37409196) +
+                           t * (T(0.09678418) +
+                                t * (T(-0.18628806) +
+                                     t * (T(0.27886807) +
+                                          t * (T(-1.13520398) +
+                                               t * (T(1.48851587) + t * (T(-0.82215223) +
+                                                                         t * T(0.17087277))))))))));
+    return x < T(0) ? T(2) - r : r;
+}
+} // namespace
+
+double derfcc(double x) {
+    return erfc_fit(x);
+}
+float erfcc(float x) {
+    return erfc_fit(x);
+}
+double derfccp(double x) {
+    return -1.128379167096 * std::exp(-x * x);
+}
+float erfccp(float x) {
+    return -1.1283792f * std::exp(-x * x);
+}
+
+std::complex<double> expi_e1(std::complex<double> z) {
+    const double a = std::abs(z);
+    if (!(a > 0.0))
+        return {1.0e300, 0.0};
+    if (a <= 10.0 || (z.real() <= 0.0 && a < 20.0)) {
+        std::complex<double> s = 1.0, r = 1.0;
+        for (int k = 1; k <= 150; ++k) {
+            double kk = k;
+            r = -r * kk * z / ((kk + 1.0) * (kk + 1.0));
+            s += r;
+            if (std::abs(r) <= std::abs(s) * 1.0e-15)
+                break;
+        }
+        std::complex<double> e1 = -0.5772156649015328 - std::log(z) + z * s;
+        return std::exp(z) * e1;
+    }
+    std::complex<double> c = 0.0;
+    for (int k = 120; k >= 1; --k) {
+        double kk = k;
+        c = kk / (1.0 + kk / (z + c));
+    }
+    std::complex<double> w = 1.0 / (z + c);
+    if (z.real() <= 0.0 && std::fabs(z.imag()) <= 1.0e-9)
+        w -= std::complex<double>(0.0, 3.141592653589793) * std::exp(z);
+    return w;
+}
+
+int tof_split_count(double u) {
+    double t = 0.003 * u;
+    int n = static_cast<int>(t < 0 ? std::ceil(t - 0.5) : std::floor(t + 0.5));
+    return n < 2 ? 1 : n;
+}
+
+namespace {
+
+// e^u f(y) as n factors e^(u/n), f the erfc fit or its derivative.
+double split_product(double u, double fy) {
+    int n = tof_split_count(u);
+    double f = std::exp(u / n);
+    double p = fy * f;
+    for (int i = 1; i < n; ++i)
+        p *= f;
+    return p;
+}
+
+constexpr double Sig_Per_H2 = 0.18033688011112042;
+constexpr double Two_Over_Pi = 0.6366197723675814;
+
+// The Gaussian part N (e^u erfc(y) + e^v erfc(z)) and its exact partials.
+struct Gauss_Part {
+    double value = 0, d_alpha = 0, d_beta = 0, d_dt = 0, d_sigma2 = 0;
+};
+Gauss_Part gauss_part(double dt, double alpha, double beta, double sigma2) {
+    Gauss_Part g;
+    const double s = std::sqrt(2.0 * sigma2);
+    const double u = alpha / 2.0 * (alpha * sigma2 + 2.0 * dt);
+    const double v = beta / 2.0 * (beta * sigma2 - 2.0 * dt);
+    const double y = (alpha * sigma2 + dt) / s;
+    const double z = (beta * sigma2 - dt) / s;
+    const double N = alpha * beta / (2.0 * (alpha + beta));
+    const double eu = split_product(u, derfcc(y)), ev = split_product(v, derfcc(z));
+    g.value = N * (eu + ev);
+    const double du = split_product(u, derfccp(y)), dv = split_product(v, derfccp(z));
+    const double dNa = 2.0 * N * N / (alpha * alpha), dNb = 2.0 * N * N / (beta * beta);
+    g.d_alpha = dNa * (eu + ev) + N * (eu * (alpha * sigma2 + dt) + du * sigma2 / s);
+    g.d_beta = dNb * (eu + ev) + N * (ev * (beta * sigma2 - dt) + dv * sigma2 / s);
+    g.d_dt = N * (eu * alpha + du / s - ev * beta - dv / s);
+    g.d_sigma2 = N * (eu * alpha * alpha / 2.0 + du * (alpha / s - y / (s * s)) +
+                      ev * beta * beta / 2.0 + dv * (beta / s - z / (s * s)));
+    return g;
+}
+
+double lorentz_term(std::complex<double> p) {
+    return -Two_Over_Pi * expi_e1(p).imag();
+}
+// d l/d(parameter) for dp/d(parameter) = dp, with dw/dz = w - 1/z.
+double lorentz_slope(std::complex<double> p, std::complex<double> dp) {
+    std::complex<double> w = expi_e1(p);
+    return -Two_Over_Pi * ((w - 1.0 / p) * dp).imag();
+}
+
+} // namespace
+
+float tof_jorgensen(float dt, float alpha, float beta, float sigma2, tof_shape_derivatives *deriv) {
+    Gauss_Part g = gauss_part(dt, alpha, beta, sigma2);
+    if (deriv) {
+        if (g.value > 1.0e-30) {
+            deriv->d_alpha = static_cast<float>(g.d_alpha);
+            deriv->d_beta = static_cast<float>(g.d_beta);
+            deriv->d_dt = static_cast<float>(g.d_dt);
+            deriv->d_sigma2 = static_cast<float>(g.d_sigma2);
+            deriv->d_fwhm = static_cast<float>(2.0 * std::sqrt(Sig_Per_H2 * sigma2) * g.d_sigma2);
+        } else {
+            deriv->d_alpha = deriv->d_beta = deriv->d_dt = deriv->d_sigma2 = 0.0f;
+        }
+    }
+    return static_cast<float>(g.value);
+}
+
+float tof_jorgensen_vondreele(float dt, float alpha, float beta, float H, float eta,
+                              tof_shape_derivatives *deriv) {
+    const double Hd = H, a = alpha, b = beta, t = dt;
+    const double sigma2 = Sig_Per_H2 * Hd * Hd;
+    Gauss_Part g = gauss_part(t, a, b, sigma2);
+    if (g.value <= 1.0e-30)
+        g.d_alpha = g.d_beta = g.d_dt = g.d_sigma2 = 0.0;
+    const double gH = g.d_sigma2 * 2.0 * Sig_Per_H2 * Hd;
+    double value = g.value;
+    double da = g.d_alpha, db = g.d_beta, ddt = g.d_dt, dH = gH, de = 0.0;
+    if (tof_lorentzian_on) {
+        const double N = a * b / (2.0 * (a + b));
+        const std::complex<double> p(a * t, a * Hd / 2.0), q(-b * t, b * Hd / 2.0);
+        const double lp = lorentz_term(p), lq = lorentz_term(q);
+        const double L = N * (lp + lq);
+        const double dNa = 2.0 * N * N / (a * a), dNb = 2.0 * N * N / (b * b);
+        const double La = dNa * (lp + lq) + N * lorentz_slope(p, {t, Hd / 2.0});
+        const double Lb = dNb * (lp + lq) + N * lorentz_slope(q, {-t, Hd / 2.0});
+        const double Lt = N * (lorentz_slope(p, {a, 0.0}) + lorentz_slope(q, {-b, 0.0}));
+        const double LH = N * (lorentz_slope(p, {0.0, a / 2.0}) + lorentz_slope(q, {0.0, b / 2.0}));
+        const double e = eta;
+        value = (1.0 - e) * g.value + e * L;
+        da = (1.0 - e) * da + e * La;
+        db = (1.0 - e) * db + e * Lb;
+        ddt = (1.0 - e) * ddt + e * Lt;
+        dH = (1.0 - e) * dH + e * LH;
+        de = L - g.value;
+    }
+    if (deriv) {
+        deriv->d_alpha = static_cast<float>(da);
+        deriv->d_beta = static_cast<float>(db);
+        deriv->d_dt = static_cast<float>(ddt);
+        deriv->d_fwhm = static_cast<float>(dH);
+        deriv->d_eta = static_cast<float>(de);
+        deriv->d_sigma2 = deriv->d_fwhm / (0.36067376022224085f * H);
+    }
+    return static_cast<float>(value);
+}
+
+float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, float eta,
+                          float kappa, float s, tof_shape_derivatives *deriv) {
+    const double t = dt, a = alpha, b = beta, Hd = H, e = eta, kap = kappa;
+    const double sigma2 = Sig_Per_H2 * Hd * Hd;
+    const double g = std::sqrt(2.0 * sigma2);
+    const double lam = static_cast<double>(d) * s;
+    const double R = std::exp(-81.799 / (kap * lam * lam));
+    const double dR_dk = R * 81.799 / (kap * kap * lam * lam);
+    const double x = 0.05;
+    const double am = a * (1.0 - x), ap = a * (1.0 + x);
+    const double N = a * 0.25 * 0.9975 / 0.05 / 0.05;
+    const double k[4] = {am, ap, a, b};
+    const double dk_da[4] = {0.95, 1.05, 1.0, 0.0};
+    const double dk_db[4] = {0.0, 0.0, 0.0, 1.0};
+    const double c[4] = {1.0 - R * am / (am - b), 1.0 - R * ap / (ap - b),
+                         -2.0 * (1.0 - R * a / (a - b)),
+                         2.0 * R * a * a * b * x * x / ((am - b) * (a - b) * (ap - b))};
+    const double dc_da[4] = {0.95 * R * b / ((am - b) * (am - b)),
+                             1.05 * R * b / ((ap - b) * (ap - b)),
+                             -2.0 * R * b / ((a - b) * (a - b)),
+                             c[3] * (2.0 / a - 0.95 / (am - b) - 1.0 / (a - b) - 1.05 / (ap - b))};
+    const double dc_db[4] = {-R * am / ((am - b) * (am - b)), -R * ap / ((ap - b) * (ap - b)),
+                             2.0 * R * a / ((a - b) * (a - b)),
+                             c[3] * (1.0 / b + 1.0 / (am - b) + 1.0 / (a - b) + 1.0 / (ap - b))};
+    const double dc_dR[4] = {-am / (am - b), -ap / (ap - b), 2.0 * a / (a - b), c[3] / R};
+    double G = 0, Gt = 0, Ga = 0, Gb = 0, Gs = 0, Gk = 0;
+    for (int j = 0; j < 4; ++j) {
+        const double kk = k[j];
+        const double y = (kk * sigma2 - t) / g;
+        const double u = kk / 2.0 * (kk * sigma2 - 2.0 * t);
+        const double ek = split_product(u, derfcc(y));
+        const double dk = split_product(u, derfccp(y));
+        double ev = ek;
+        if (!(y < 27.0)) {
+            const int n = tof_split_count(u);
+            const double v = 2.0 * y * y;
+            ev = std::exp(n * (u / n) - y * y) / (1.7724538509055159 * y) *
+                 (1.0 - 1.0 / v + 3.0 / (v * v) - 15.0 / (v * v * v));
+        }
+        G += c[j] * ev;
+        const double de_dk = ek * (kk * sigma2 - t) + dk * sigma2 / g;
+        Gt += c[j] * (ek * -kk + dk * (-1.0 / g));
+        Gs += c[j] * (ek * kk * kk / 2.0 + dk * (kk / g - y / (g * g)));
+        Ga += dc_da[j] * ek + c[j] * de_dk * dk_da[j];
+        Gb += dc_db[j] * ek + c[j] * de_dk * dk_db[j];
+        Gk += dc_dR[j] * dR_dk * ek;
+    }
+    double GH = Gs * 2.0 * Sig_Per_H2 * Hd;
+    if (!(G > 1.0e-35))
+        Gt = Ga = Gb = GH = Gk = 0.0;
+    double value = N * G;
+    double dt_ = N * Gt, da = N * Ga, db = N * Gb, dH = N * GH, dkap = N * Gk, de = 0.0;
+    if (tof_lorentzian_on) {
+        double L = 0, Lt = 0, La = 0, Lb = 0, LH = 0, Lk = 0;
+        for (int j = 0; j < 4; ++j) {
+            const double kk = k[j];
+            const std::complex<double> pk(-kk * t, kk * Hd / 2.0);
+            const double lk = lorentz_term(pk);
+            L += c[j] * lk;
+            const double l_k = lorentz_slope(pk, {-t, Hd / 2.0});
+            Lt += c[j] * lorentz_slope(pk, {-kk, 0.0});
+            LH += c[j] * lorentz_slope(pk, {0.0, kk / 2.0});
+            La += dc_da[j] * lk + c[j] * l_k * dk_da[j];
+            Lb += dc_db[j] * lk + c[j] * l_k * dk_db[j];
+            Lk += dc_dR[j] * dR_dk * lk;
+        }
+        value = N * ((1.0 - e) * G + e * L);
+        dt_ = (1.0 - e) * dt_ + e * N * Lt;
+        da = (1.0 - e) * da + e * N * La;
+        db = (1.0 - e) * db + e * N * Lb;
+        dH = (1.0 - e) * dH + e * N * LH;
+        dkap = (1.0 - e) * dkap + e * N * Lk;
+        de = N * (L - G);
+    }
+    // The factor N is proportional to alpha.
+    da += value / a;
+    if (deriv) {
+        deriv->d_alpha = static_cast<float>(da);
+        deriv->d_beta = static_cast<float>(db);
+        deriv->d_dt = static_cast<float>(dt_);
+        deriv->d_fwhm = static_cast<float>(dH);
+        deriv->d_eta = static_cast<float>(de);
+        deriv->d_kappa = static_cast<float>(dkap);
+        deriv->d_sigma2 = deriv->d_fwhm / (0.36067376022224085f * H);
+    }
+    return static_cast<float>(value);
+}
+
+} // namespace tof_profiles

@@ -1,0 +1,152 @@
+// Starting peak widths of generated reflections, by the phase's profile code
+// and the pattern's data kind.
+#include <cmath>
+#include <cstddef>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/shapes/peak_functions.h"
+#include "engine/reflections/generate_reflections_detail.h"
+
+namespace lkrn_generate_reflections::detail {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+
+float root_or_zero(float x) {
+    return x < 0.0f ? 0.0f : std::sqrt(x);
+}
+// A negative variance gives no width, as a negative squared FWHM does.
+float root_abs(float x) {
+    return std::sqrt(std::fabs(x));
+}
+
+constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_Alpha0 = 14, Slot_LorStr = 33,
+              Slot_GauSiz = 34, Slot_Beta0 = 35, Slot_Alpha1 = 36, Slot_Beta1 = 37, Slot_Shp1 = 41,
+              Slot_Shp2 = 42, Slot_Gam2 = 46, Slot_Gam1 = 47, Slot_Gam0 = 48, Slot_LStr = 49,
+              Slot_Alph0t = 60, Slot_Beta0t = 61, Slot_Alph1t = 62, Slot_Beta1t = 63;
+
+} // namespace
+
+void Store_Widths(const Width_Input &in) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t q = static_cast<std::size_t>(in.pattern - 1);
+    const std::size_t n = static_cast<std::size_t>(in.n);
+    const int p = in.pattern, ph = in.phase;
+    const int uni = t::Uni[q];
+    const int npr = lkrn_reflection_tables::phase_in_pattern(ph, p).Npr;
+    const auto &work = lkrn_reflection_tables::Pattern_Working[q];
+    const auto &uvw = work.UVW[in.component == 2 ? 1 : 0];
+    const float Ui = uvw[0], Vi = uvw[1], Wi = uvw[2];
+    auto slot = [&](int s) { return t::Phase_Param_Table.value(ph, s, p); };
+    const float IG = slot(Slot_GauSiz), xi = slot(Slot_LorStr);
+    const float ggi = r.GGI(n, q), cci = r.CCI(n, q);
+    const float DST = in.DST, SZ = in.SZ;
+
+    if (npr == 7) {
+        float HG = 0, HL = 0;
+        if (uni == 0) {
+            const float lt = in.layer * 114.59156f * in.lambda;
+            const float HG2 = ggi + lt * lt / in.cos2 + Vi * in.t + Wi +
+                              ((1.0f - xi) * (1.0f - xi) * DST + Ui) * in.t2 + IG / in.cos2;
+            HG = root_or_zero(HG2);
+            HL = (SZ + work.Yp) / std::cos(in.theta) + cci + xi * work.Xp * in.t * root_abs(DST);
+            r.HALFG(n, q) = HG;
+        } else if (uni == 1) {
+            const float dtt1 = t::Dtt1_Effective[q];
+            const float ld = in.layer * dtt1 * in.d;
+            const float sig2 = slot(Slot_U) + IG, sig1 = slot(Slot_V), sig0 = slot(Slot_W);
+            const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
+                             (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
+            HG = root_or_zero(5.5451775f * s2);
+            HL = (slot(Slot_Gam2) + SZ) * in.d2 +
+                 (xi * root_abs(DST) + slot(Slot_Gam1) + slot(Slot_LStr)) * in.d + slot(Slot_Gam0);
+            r.HALFG(n, q) = s2;
+            r.REFS(n, 4, q) = 0.0f;
+            r.REFS(n, 5, q) = 0.0f;
+        } else if (uni == 2) {
+            const float HG2 =
+                ggi + Wi + IG + (((1.0f - xi) * (1.0f - xi) * DST + Ui) * in.P + Vi) * in.P;
+            HG = root_or_zero(HG2);
+            HL = SZ + work.Yp + cci + in.P * (xi * root_abs(DST) + work.Xp);
+            r.HALFG(n, q) = HG;
+        } else {
+            return; // kinds 3 and 4 store no width for this profile
+        }
+        r.HALFL(n, q) = HL;
+        float H, eta;
+        lkrn_peak_functions::Tch_Fwhm_Eta(HG, HL, H, eta);
+        r.REFS(n, 0, q) = H;
+        r.GAM(n, q) = eta;
+        return;
+    }
+
+    switch (uni) {
+    case 0: {
+        float sum = Vi * in.t + Wi + IG / in.cos2 + (DST + Ui) * in.t2;
+        if (npr == 11 && in.position <= 90.0f)
+            sum += slot(Slot_Shp1) / in.t2;
+        r.REFS(n, 0, q) = root_or_zero(sum);
+        if (npr == 11) {
+            float second = IG / in.cos2 + slot(Slot_Gam1) * in.t + slot(Slot_Gam0) +
+                           (slot(Slot_Gam2) + DST) * in.t2;
+            if (in.position > 90.0f)
+                second += slot(Slot_Shp2) / in.t2;
+            r.HALFL(n, q) = root_or_zero(second);
+        }
+        break;
+    }
+    case 1: {
+        const float sig2 = slot(Slot_U) + IG, sig1 = slot(Slot_V), sig0 = slot(Slot_W);
+        const float s2 =
+            sig0 + ggi + (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
+        const float HL = (slot(Slot_Gam2) + SZ) * in.d2 +
+                         (xi * root_abs(DST) + slot(Slot_Gam1) + slot(Slot_LStr)) * in.d +
+                         slot(Slot_Gam0);
+        r.HALFG(n, q) = s2;
+        r.HALFL(n, q) = HL;
+        float H, eta;
+        lkrn_peak_functions::Tch_Fwhm_Eta(root_or_zero(5.5451775f * s2), HL, H, eta);
+        r.REFS(n, 0, q) = H;
+        r.GAM(n, q) = eta;
+        const float d = in.d, ne = in.n_e;
+        const float a0 = slot(Slot_Alpha0), a1 = slot(Slot_Alpha1), b0 = slot(Slot_Beta0),
+                    b1 = slot(Slot_Beta1);
+        switch (t::Npr[q]) {
+        case 10:
+            r.REFS(n, 4, q) = 1.0f / ((a0 + a1 * d) * ne +
+                                      (slot(Slot_Alph0t) - slot(Slot_Alph1t) / d) * (1.0f - ne));
+            r.REFS(n, 5, q) = 1.0f / ((b0 + b1 * d) * ne +
+                                      (slot(Slot_Beta0t) - slot(Slot_Beta1t) / d) * (1.0f - ne));
+            break;
+        case 9:
+            r.REFS(n, 4, q) = a0 + r.ALFI(n, q) + a1 / d;
+            r.REFS(n, 5, q) = b1 / (d * d * d * d) + b0 + r.BETI(n, q);
+            break;
+        case 13:
+            r.REFS(n, 4, q) = 1.0f / (a1 * t::Pattern_Globals.value(p, 9) * d + a0) + r.ALFI(n, q);
+            r.REFS(n, 5, q) = r.BETI(n, q) + 1.0f / b0;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case 2:
+        r.REFS(n, 0, q) = root_or_zero(SZ + IG + Wi + ((DST + Ui) * in.P + Vi) * in.P);
+        break;
+    case 3:
+        r.REFS(n, 0, q) =
+            std::fabs(2.0f * 3.14159265f * (SZ + IG + Wi + (DST + Vi + Ui * in.q) * in.q));
+        break;
+    case 4:
+        r.REFS(n, 0, q) = std::fabs(SZ + IG + Wi + (Ui * in.q + DST + Vi) * in.q);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace lkrn_generate_reflections::detail

@@ -1,0 +1,438 @@
+#include "engine/profiles/cw_profiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "library/runtime/units.h"
+#include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace cw = lkrn_cw_profiles;
+namespace et = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+
+namespace {
+
+int packed(int h, int k, int l, int component, int phase) {
+    return (h + 128) * 65536 + (k + 128) * 256 + (l + 128) + component * 16777216 +
+           phase * 134217728;
+}
+
+// One value a refined parameter moves: where it lives and its multiplier.
+struct Value {
+    std::function<float &()> at;
+    float m;
+};
+
+// Silicon, Cu K-alpha 1 and 2 with separate widths for component 2, phase 1 of
+// pattern 1, six reflections.
+class CwProfiles : public ::testing::Test {
+protected:
+    static constexpr int Npts = 400;
+    void SetUp() override {
+        lkrn_test::install_capture_roles();
+        if (!lkrn_powderprofiles_finger::Tables_Ready)
+            lkrn_powderprofiles_finger::init_prof_val();
+        auto &d = lkrn_run_dimensions::Run_Dimensions;
+        d.NPATT = 1;
+        d.MaxPOINT = Npts;
+        d.MaxREFLX = 12;
+        d.MaxPARAM = 40;
+        d.MaxOVERL = 8;
+        d.NPTS[0] = Npts;
+        lkrn_run_state::Reset_Run_State();
+        wa::Deallocate_Work_Arrays();
+        wa::Allocate_Work_Arrays();
+        lkrn_run_globals::Refined_Parameter_Count = 0;
+        et::Phase_Contribution[0][0] = 1;
+        et::Jbt[0] = 0;
+        et::Lambda[0] = {1.5406f, 1.5444f};
+        et::Lambda2_Widths[0] = true;
+        et::Wdt[0] = 40.0f;
+        et::AsyLim[0] = 0.0f;
+        et::Iwg[0] = 0;
+        et::W_PAT[0] = 1.0f;
+        et::Job[0] = 0;
+        et::Nba[0] = 0;
+        const float a = 5.4309f;
+        for (int s : {6, 7, 8})
+            phase(s) = 1.0f / (a * a);
+        phase(1) = 0.5f;
+        phase(3) = 0.02f;
+        phase(4) = -0.015f;
+        phase(5) = 0.012f;
+        phase(43) = 0.03f;
+        phase(44) = -0.02f;
+        phase(45) = 0.015f;
+        phase(15) = 0.002f;
+        phase(16) = 0.03f;
+        phase(17) = 0.35f;
+        phase(2) = 0.3f;
+        phase(34) = 0.0005f;
+        phase(41) = 0.02f;
+        phase(42) = 0.015f;
+        phase(46) = 0.03f;
+        phase(47) = -0.01f;
+        phase(48) = 0.02f;
+        phase(49) = 0.6f;
+        phase(50) = 0.002f;
+        glob(1) = 0.01f;
+        glob(2) = 0.02f;
+        glob(3) = -0.01f;
+        const int hkl[3][3] = {{1, 1, 1}, {2, 2, 0}, {3, 1, 1}};
+        auto &ra = wa::Reflection_Arrays;
+        cw::Stub_F2.assign(12, 0.0f);
+        int k = 0;
+        for (const auto &r : hkl)
+            for (int c = 1; c <= 2; ++c, ++k) {
+                ra.IREFS(static_cast<std::size_t>(k), 0) = packed(r[0], r[1], r[2], c, 1);
+                ra.REFS(static_cast<std::size_t>(k), 2, 0) = c == 1 ? 8.0f : 4.0f;
+                ra.SPEC_REF(static_cast<std::size_t>(k), 0) = 0;
+                ra.IHKL(static_cast<std::size_t>(k), 0) = 0;
+                ra.GGI(static_cast<std::size_t>(k), 0) = ra.CCI(static_cast<std::size_t>(k), 0) =
+                    0.0f;
+                ra.SL_I(static_cast<std::size_t>(k), 0) = ra.DL_I(static_cast<std::size_t>(k), 0) =
+                    0.0f;
+                cw::Stub_F2[static_cast<std::size_t>(k)] = 1000.0f / static_cast<float>(k / 2 + 1);
+            }
+        auto &pa = wa::Point_Arrays;
+        for (int i = 0; i < Npts; ++i) {
+            pa.TXV(static_cast<std::size_t>(i), 0) = 27.6f + 0.025f * static_cast<float>(i);
+            pa.Y(static_cast<std::size_t>(i), 0) = 100.0f;
+            pa.VAR(static_cast<std::size_t>(i), 0) = 100.0f;
+            pa.BK(static_cast<std::size_t>(i), 0) = 10.0f;
+            pa.IWW(static_cast<std::size_t>(i), 0) = 1;
+        }
+    }
+    void TearDown() override {
+        wa::Deallocate_Work_Arrays();
+        et::Str[0] = et::Strain_Model[0] = 0;
+    }
+    static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
+    static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
+    // Refines the phase slot or global slot as parameter n with multiplier m.
+    static Value refine_phase(int s, int n, float m) {
+        et::Phase_Param_Numbers[et::Phase_Param_Table_Type::index(1, s, 1)] = n;
+        et::Phase_Param_Table.code(1, s, 1) = m;
+        return {[s]() -> float & { return phase(s); }, m};
+    }
+    static Value refine_global(int s, int n, float m) {
+        et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, s)] = n;
+        et::Pattern_Globals.code(1, s) = m;
+        return {[s]() -> float & { return glob(s); }, m};
+    }
+    static void reflections() {
+        int ng = 0, nl = 0;
+        for (int k = 1; k <= 6; ++k)
+            cw::Calc_Peaks_CW(k, 1, ng, nl);
+    }
+    // YC of point i after a full reflection pass; DERIV then holds its derivatives.
+    static float point(int i) {
+        reflections();
+        cw::Current_Range = {1, 6};
+        float x = wa::Point_Arrays.TXV(static_cast<std::size_t>(i - 1), 0);
+        cw::Calc_Yi_CW(i, 1, x);
+        return wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
+    }
+};
+
+TEST_F(CwProfiles, BraggAngleOfSilicon111) {
+    reflections();
+    // d(111) of a = 5.4309 is 3.135532 (cctbx); 2theta at 1.5406 A.
+    EXPECT_NEAR(wa::Reflection_Arrays.REFS(0, 1, 0), 28.4426f, 2e-4f);
+    EXPECT_NEAR(wa::Reflection_Arrays.REFS(0, 3, 0), 3.135532f, 2e-6f);
+    EXPECT_GT(wa::Reflection_Arrays.REFS(1, 1, 0), wa::Reflection_Arrays.REFS(0, 1, 0));
+}
+
+TEST_F(CwProfiles, NegativeGaussianWidthIsFixedAndReported) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(lkrn_runtime::open_unit(7, "run.out"), 0);
+    // (100) at 35.5 degrees with a negative W.
+    const float s = std::sin(35.5f / 2 * 3.14159265f / 180) / 1.5406f;
+    for (int sl : {6, 7, 8})
+        phase(sl) = 4 * s * s;
+    phase(5) = -1.0f;
+    wa::Reflection_Arrays.IREFS(0, 0) = packed(1, 0, 0, 1, 1);
+    int ng = 0, nl = 0;
+    et::Phase_Npr[0][0] = 0;
+    cw::Calc_Peaks_CW(1, 1, ng, nl);
+    lkrn_runtime::close_unit(7);
+    EXPECT_EQ(ng, -1);
+    EXPECT_EQ(nl, 0);
+    EXPECT_EQ(wa::Reflection_Arrays.HALFG(0, 0), 1.0e-10f);
+    std::ifstream in("run.out");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, " => Square of FWHM(G) < 0 at 2theta:   35.500 for phase no.    1 -> "
+                    "Fixing to HG=1.0e-10");
+}
+
+TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
+    et::Jbt[0] = 4;
+    int ng = 0, nl = 0;
+    EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
+    ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
+    EXPECT_EQ(lkrn_test::Captured_Messages.back(),
+              " Structure factors of phase type 4 are not available in the constant-wavelength "
+              "profiles");
+}
+
+TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
+    std::vector<std::vector<Value>> params;
+    int n = 0;
+    auto add = [&](std::vector<Value> v) { params.push_back(std::move(v)); };
+    add({refine_phase(1, ++n, 1.0f)});
+    add({refine_phase(3, ++n, 1.0f)});
+    add({refine_phase(4, ++n, -1.0f)});
+    add({refine_phase(5, ++n, 0.5f)});
+    add({refine_phase(43, ++n, 1.0f)});
+    add({refine_phase(45, ++n, 1.0f)});
+    add({refine_phase(6, ++n, 1.0f), refine_phase(7, n, 1.0f), refine_phase(8, n, 1.0f)});
+    add({refine_global(1, ++n, 1.0f)});
+    add({refine_global(2, ++n, -1.0f)});
+    add({refine_global(3, ++n, 1.0f)});
+    add({refine_phase(15, ++n, 1.0f)});
+    add({refine_phase(16, ++n, 1.0f)});
+    add({refine_phase(17, ++n, 1.0f)});
+    add({refine_phase(2, ++n, 1.0f)});
+    add({refine_phase(34, ++n, 1.0f)});
+    add({refine_phase(14, ++n, 1.0f)});
+    add({refine_phase(35, ++n, 1.0f)});
+    add({refine_phase(41, ++n, 1.0f)});
+    add({refine_phase(42, ++n, 1.0f)});
+    add({refine_phase(46, ++n, 1.0f)});
+    add({refine_phase(48, ++n, 1.0f)});
+    add({refine_phase(49, ++n, 1.0f)});
+    add({refine_phase(50, ++n, 1.0f)});
+    // Cubic quartic strain.
+    et::Str[0] = 1;
+    et::Strain_Model[0] = 13;
+    phase(18) = 0.2f;
+    phase(19) = 0.1f;
+    add({refine_phase(18, ++n, 1.0f)});
+    add({refine_phase(19, ++n, -1.0f)});
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    const char *names[] = {"Scale", "U",     "V",   "W",   "U2",     "W2",     "metric", "Zero",
+                           "SyCos", "SySin", "X",   "Y",   "Shape1", "Bov",    "GauSiz", "Asy1",
+                           "Asy2",  "S_L",   "D_L", "U_R", "W_R",    "eta0_R", "eta1_R"};
+    for (int code : {0, 4, 5, 6, 7, 11, 12}) {
+        for (float asylim : {0.0f, 180.0f}) {
+            et::Phase_Npr[0][0] = code;
+            et::AsyLim[0] = asylim;
+            phase(14) = asylim > 0 ? 0.05f : 0.0f;
+            phase(35) = asylim > 0 ? 0.02f : 0.0f;
+            phase(17) = code == 6 ? 1.4f : 0.35f;
+            phase(15) = code == 6 || code == 4 ? 0.2f : 0.002f;
+            phase(16) = code == 6 ? 2.0f : code == 4 ? 0.1f : 0.03f;
+            for (int i = 20; i <= 140; i += 6) {
+                point(i);
+                std::vector<float> deriv(wa::Work_Arrays.DERIV.data(),
+                                         wa::Work_Arrays.DERIV.data() + n);
+                float largest = 0;
+                for (float d : deriv)
+                    largest = std::max(largest, std::fabs(d));
+                for (std::size_t p = 0; p < params.size(); ++p) {
+                    float scale = std::fabs(params[p][0].at());
+                    float h = 1e-3f * std::max(scale, 0.01f);
+                    // The axial-divergence quadrature changes its rule with the
+                    // integration width, so its steps must span the jumps.
+                    const bool axial = (code == 7 || code == 12) && asylim > 0;
+                    if (p == 6)
+                        h = (axial ? 1e-4f : 1e-5f) * scale;
+                    else if (axial && (p == 7 || p == 8 || p == 9 || p == 17 || p == 18))
+                        h = 2e-3f;
+                    auto move = [&](float by) {
+                        for (auto &v : params[p])
+                            v.at() += v.m * by;
+                    };
+                    move(h);
+                    float up = point(i);
+                    move(-2 * h);
+                    float dn = point(i);
+                    move(h);
+                    float fd = (up - dn) / (2 * h);
+                    // The metric entries leave out the widths' change with the
+                    // angle; the axial-divergence position derivative treats the
+                    // asymmetric peak as shifted rigidly.
+                    float rel = p == 6 ? 5e-2f : 2e-3f;
+                    float abs_part = 3e-3f;
+                    if (axial && (p == 6 || p == 7 || p == 8 || p == 9 || p == 17 || p == 18)) {
+                        rel = 0.3f;
+                        abs_part = 0.03f;
+                    }
+                    EXPECT_NEAR(deriv[p], fd, abs_part * largest + rel * std::fabs(fd) + 1e-3f)
+                        << "code " << code << " asym " << asylim << " point " << i << " "
+                        << names[p];
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CwProfiles, SimulationLeavesTheNormalEquationsAlone) {
+    refine_phase(1, 1, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = 1;
+    et::Phase_Npr[0][0] = 5;
+    et::Job[0] = 2;
+    auto &w = wa::Work_Arrays;
+    reflections();
+    w.DERIV(0) = 7.0f;
+    w.VX(0) = 8.0f;
+    w.RJAC(0, 0) = 9.0f;
+    cw::Current_Range = {1, 6};
+    cw::Calc_Yi_CW(36, 1, wa::Point_Arrays.TXV(35, 0));
+    float y = wa::Point_Arrays.YC(35, 0);
+    EXPECT_GT(y, 0.0f);
+    EXPECT_EQ(w.DERIV(0), 7.0f);
+    EXPECT_EQ(w.VX(0), 8.0f);
+    EXPECT_EQ(w.RJAC(0, 0), 9.0f);
+    EXPECT_EQ(wa::Point_Arrays.VAR(35, 0), 100.0f);
+}
+
+TEST_F(CwProfiles, WeightingsAndTheNormalEquations) {
+    refine_phase(1, 1, 1.0f);
+    refine_phase(3, 2, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = 2;
+    et::Phase_Npr[0][0] = 5;
+    et::W_PAT[0] = 0.5f;
+    et::VAR_FACTOR[0] = 2.0f;
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    ra.WGHT(0).coefficients = {0.1f, 0.2f, 0.0f, 3.0f, 0.0f, 0.4f};
+    const int i = 36;
+    const float yobs = 100.0f, var = 100.0f, b = 10.0f;
+    for (int iwg : {0, 1, 2, 3}) {
+        et::Iwg[0] = iwg;
+        wa::Point_Arrays.VAR(i - 1, 0) = var;
+        wa::Point_Arrays.IWW(i - 1, 0) = 2;
+        w.VX(0) = w.VX(1) = 0.0f;
+        w.RJAC(0, 0) = w.RJAC(0, 1) = w.RJAC(1, 0) = w.RJAC(1, 1) = 0.0f;
+        float y = point(i);
+        float d0 = w.DERIV(0), d1 = w.DERIV(1);
+        float model = y + b, wt;
+        switch (iwg) {
+        case 1:
+            wt = 1.0f / (model / 2.0f * 2.0f);
+            EXPECT_FLOAT_EQ(wa::Point_Arrays.VAR(i - 1, 0), model);
+            break;
+        case 2: {
+            float e = 0.2f * (2.0f * model + yobs) / 3.0f;
+            wt = 1.0f / (e * e + var);
+            break;
+        }
+        case 3: {
+            float v = yobs * 0.4f + model * 0.6f;
+            wt = 1.0f / ((0.1f * v) * (0.1f * v) + var + 0.2f * v + 3.0f);
+            break;
+        }
+        default:
+            wt = 1.0f / var;
+        }
+        float r = yobs - model;
+        EXPECT_NEAR(w.VX(0), r * d0 * wt * 0.5f, 1e-4f * std::fabs(r * d0 * wt)) << iwg;
+        EXPECT_NEAR(w.VX(1), r * d1 * wt * 0.5f, 1e-4f * std::fabs(r * d1 * wt)) << iwg;
+        EXPECT_NEAR(w.RJAC(0, 0), d0 * d0 * wt * 0.5f, 1e-4f * d0 * d0 * wt) << iwg;
+        EXPECT_NEAR(w.RJAC(0, 1), d0 * d1 * wt * 0.5f, 1e-4f * std::fabs(d0 * d1 * wt)) << iwg;
+        EXPECT_NEAR(w.RJAC(1, 1), d1 * d1 * wt * 0.5f, 1e-4f * d1 * d1 * wt) << iwg;
+        EXPECT_EQ(w.RJAC(1, 0), 0.0f) << iwg; // the lower triangle is never written
+    }
+    // A model variance of zero is raised to 1.
+    et::Iwg[0] = 1;
+    cw::Stub_F2.assign(12, 0.0f);
+    wa::Point_Arrays.BK(i - 1, 0) = 0.0f;
+    point(i);
+    EXPECT_EQ(wa::Point_Arrays.VAR(i - 1, 0), 1.0f);
+}
+
+TEST_F(CwProfiles, BackgroundDerivativesByKind) {
+    lkrn_run_globals::Refined_Parameter_Count = 6;
+    et::Phase_Npr[0][0] = 0;
+    et::Background_Refined[0] = true;
+    et::Bkpos[0] = 30.0f;
+    refine_global(14, 1, 1.0f);
+    refine_global(16, 2, -1.0f);
+    refine_global(23, 3, 0.5f);
+    const int i = 200;
+    const float x = wa::Point_Arrays.TXV(i - 1, 0);
+    point(i);
+    auto &D = wa::Work_Arrays.DERIV;
+    const float r = x / 30.0f - 1.0f;
+    EXPECT_FLOAT_EQ(D(0), 1.0f);
+    EXPECT_FLOAT_EQ(D(1), -r * r);
+    EXPECT_FLOAT_EQ(D(2), 0.5f / x);
+    // Chebyshev terms.
+    et::Nba[0] = 5;
+    et::BKG_MODE[0] = -1;
+    et::Thmin[0] = 27.6f;
+    et::Thmax[0] = 37.575f;
+    point(i);
+    const float t = 2.0f * (x - (27.6f + 37.575f) / 2.0f) / (37.575f - 27.6f);
+    EXPECT_NEAR(D(1), -(2 * t * t - 1), 1e-6f);
+    // Interpolated background points.
+    et::Nba[0] = 3;
+    et::BKG_MODE[0] = 0;
+    et::BKG_POINTS[0] = true;
+    et::Background_Position[0][0] = 27.0f;
+    et::Background_Position[0][1] = 30.0f;
+    et::Background_Position[0][2] = 40.0f;
+    refine_global(15, 4, 1.0f); // height of point 2
+    point(1);
+    point(i); // x = 32.575: interval 2
+    EXPECT_FLOAT_EQ(D(3), 1.0f - (x - 30.0f) / 10.0f);
+    EXPECT_FLOAT_EQ(D(1), (x - 30.0f) / 10.0f * -1.0f);
+}
+
+TEST_F(CwProfiles, TabulatedBackgroundDerivatives) {
+    lkrn_run_globals::Refined_Parameter_Count = 4;
+    et::Phase_Npr[0][0] = 0;
+    et::Nba[0] = 1;
+    et::BKG_MODE[0] = 1;
+    et::Constant_Step[0] = 1;
+    et::Thmin[0] = 27.6f;
+    et::Step[0] = 0.025f;
+    et::BKG_FILE_TRANSFORM[0] = true;
+    for (int s = 14; s <= 17; ++s)
+        refine_global(s, s - 13, 1.0f);
+    glob(14) = 2.0f;
+    glob(15) = 5.0f;
+    glob(16) = 0.001f;
+    glob(17) = 0.0f;
+    auto &pa = wa::Point_Arrays;
+    for (int j = 0; j < Npts; ++j)
+        pa.BK(static_cast<std::size_t>(j), 0) = 10.0f + 0.5f * static_cast<float>(j);
+    // Each derivative against a central difference of the background itself.
+    for (int i : {100, Npts}) {
+        point(i);
+        auto &D = wa::Work_Arrays.DERIV;
+        for (int s = 14; s <= 17; ++s) {
+            float h = s == 16 ? 1e-4f : s == 17 ? 1e-2f : 1e-3f * std::fabs(glob(s));
+            glob(s) += h;
+            float up = lkrn_profile_background::Background_At_Point(i, 1);
+            glob(s) -= 2 * h;
+            float dn = lkrn_profile_background::Background_At_Point(i, 1);
+            glob(s) += h;
+            EXPECT_NEAR(D(static_cast<std::size_t>(s - 14)), (up - dn) / (2 * h),
+                        2e-3f * std::fabs((up - dn) / (2 * h)) + 1e-3f)
+                << i << " slot " << s;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/number_table.h"
+
+namespace fi = lkrn_powderprofiles_finger;
+
+namespace {
+
+class AxialDivergence : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!fi::Tables_Ready)
+            fi::init_prof_val();
+    }
+    struct Result {
+        float dx0, dg, de, da1, da2, P;
+    };
+    static Result at(float eta, float g, float a1, float a2, float x, float x0, bool asym,
+                     bool paired = false) {
+        Result r{};
+        fi::prof_val(eta, g, a1, a2, x, x0, r.dx0, r.dg, r.de, r.da1, r.da2, r.P, asym, paired);
+        return r;
+    }
+};
+
+TEST_F(AxialDivergence, RulesAreTheGaussLegendreRules) {
+    auto rows = test_support::read_number_table("profiles/gauss_legendre_rules.txt");
+    std::size_t r = 0;
+    for (int k = 0; k < fi::Rule_Count; ++k) {
+        ASSERT_LT(r, rows.size());
+        ASSERT_EQ(rows[r].size(), 1u);
+        ASSERT_EQ(static_cast<int>(rows[r][0]), fi::Rule_Points[static_cast<std::size_t>(k)]);
+        ++r;
+        for (int j = 0; j < fi::Rule_Points[static_cast<std::size_t>(k)] / 2; ++j, ++r) {
+            std::size_t at =
+                static_cast<std::size_t>(fi::Rule_Offset[static_cast<std::size_t>(k)] + j);
+            EXPECT_FLOAT_EQ(fi::Abscissae[at], static_cast<float>(rows[r][0])) << k << " " << j;
+            EXPECT_FLOAT_EQ(fi::Weights[at], static_cast<float>(rows[r][1])) << k << " " << j;
+        }
+    }
+    EXPECT_EQ(r, rows.size());
+    EXPECT_TRUE(fi::Tables_Ready);
+}
+
+TEST_F(AxialDivergence, RuleFollowsTheIntegrationWidth) {
+    const std::pair<float, int> cases[] = {{0.0065f, 6}, {0.0075f, 10}, {0.8f, 800}, {0.9f, 1000}};
+    for (auto [width, points] : cases)
+        EXPECT_EQ(fi::Rule_Points[static_cast<std::size_t>(fi::Rule_For_Width(width))], points)
+            << width;
+}
+
+TEST_F(AxialDivergence, WithoutAsymmetryItIsThePseudoVoigt) {
+    for (float x : {29.7f, 30.0f, 30.08f, 31.5f}) {
+        float dx, dg, de, P;
+        fi::psvoigtian(x, 30.0f, 0.3f, 0.12f, dx, dg, de, P);
+        // Off, and on with both parameters zero (no division by zero).
+        for (bool on : {false, true}) {
+            Result r = at(0.3f, 0.12f, 0.0f, 0.0f, x, 30.0f, on);
+            EXPECT_FLOAT_EQ(r.P, P);
+            EXPECT_FLOAT_EQ(r.dx0, dx);
+            EXPECT_FLOAT_EQ(r.dg, dg);
+            EXPECT_FLOAT_EQ(r.de, de);
+            EXPECT_EQ(r.da1, 0.0f);
+            EXPECT_EQ(r.da2, 0.0f);
+        }
+        Result off = at(0.3f, 0.12f, 0.03f, 0.02f, x, 30.0f, false);
+        EXPECT_FLOAT_EQ(off.P, P);
+    }
+    // Six widths away the Gaussian is cut, the Lorentzian is not.
+    float dx, dg, G;
+    fi::gaussian(30.73f, 30.0f, 0.12f, dx, dg, G);
+    EXPECT_EQ(G, 0.0f);
+    float L;
+    fi::lorentzian(30.73f, 30.0f, 0.12f, dx, dg, L);
+    EXPECT_GT(L, 0.0f);
+}
+
+TEST_F(AxialDivergence, ValueAgreesWithTheQuadratureOfTheIntegral) {
+    auto rows = test_support::read_number_table("profiles/axial_divergence_quad.txt");
+    std::size_t r = 0;
+    int peaks = 0;
+    while (r < rows.size()) {
+        ASSERT_EQ(rows[r].size(), 5u);
+        float x0 = static_cast<float>(rows[r][0]), eta = static_cast<float>(rows[r][1]),
+              g = static_cast<float>(rows[r][2]), a1 = static_cast<float>(rows[r][3]),
+              a2 = static_cast<float>(rows[r][4]);
+        ++r;
+        std::vector<std::pair<float, double>> pts;
+        double height = 0;
+        for (; r < rows.size() && rows[r].size() == 2; ++r) {
+            pts.emplace_back(static_cast<float>(rows[r][0]), rows[r][1]);
+            height = std::max(height, rows[r][1]);
+        }
+        std::vector<float> xs, ys(pts.size());
+        for (auto [x, P] : pts) {
+            Result v = at(eta, g, a1, a2, x, x0, true);
+            EXPECT_NEAR(v.P, P, 0.01 * height) << x0 << " at " << x;
+            xs.push_back(x);
+        }
+        // The plotter's routine makes the same integral.
+        fi::calc_pseudo_voigt(xs, ys, x0, eta, g, a1, a2);
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(ys[i], pts[i].second, 0.01 * height) << x0 << " at " << xs[i];
+        ++peaks;
+    }
+    EXPECT_EQ(peaks, 3);
+}
+
+TEST_F(AxialDivergence, DerivativesMatchCentralDifferences) {
+    struct Case {
+        float x0, g, a1, a2;
+        bool paired;
+    };
+    const Case cases[] = {{10.0f, 0.08f, 0.03f, 0.02f, false},
+                          {30.0f, 0.1f, 0.03f, 0.02f, false},
+                          {30.0f, 0.1f, 0.03f, 0.0f, false},
+                          {30.0f, 0.1f, 0.03f, 0.01f, true},
+                          {150.0f, 0.3f, 0.03f, 0.02f, false}};
+    const float eta = 0.4f;
+    for (const Case &c : cases) {
+        float height = 0;
+        for (int k = -24; k <= 24; ++k)
+            height = std::max(height, at(eta, c.g, c.a1, c.a2, c.x0 + k * c.g / 8, c.x0, true).P);
+        for (int k = -16; k <= 16; k += 4) {
+            float x = c.x0 + static_cast<float>(k) * c.g / 8;
+            Result r = at(eta, c.g, c.a1, c.a2, x, c.x0, true, c.paired);
+            auto diff = [&](float Result::*f, float dg, float de, float d1, float d2, float h) {
+                Result p = at(eta + de, c.g + dg, c.a1 + d1, c.a2 + d2, x, c.x0, true, c.paired);
+                Result m = at(eta - de, c.g - dg, c.a1 - d1, c.a2 - d2, x, c.x0, true, c.paired);
+                return (p.*f - m.*f) / (2 * h);
+            };
+            const float hg = 1e-3f * c.g, he = 1e-2f, ha = 1e-3f;
+            std::string where = std::to_string(c.x0) + " x " + std::to_string(x) + " A2 " +
+                                std::to_string(c.a2) + (c.paired ? " paired" : "");
+            EXPECT_NEAR(r.dg, diff(&Result::P, hg, 0, 0, 0, hg), 0.01f * height / c.g) << where;
+            EXPECT_NEAR(r.de, diff(&Result::P, 0, he, 0, 0, he), 0.005f * height) << where;
+            EXPECT_NEAR(r.da1, diff(&Result::P, 0, 0, ha, 0, ha), 0.05f * height / c.a1) << where;
+            if (c.a2 > 0) {
+                EXPECT_NEAR(r.da2, diff(&Result::P, 0, 0, 0, ha, ha), 0.05f * height / c.a1)
+                    << where;
+            }
+        }
+    }
+}
+
+TEST_F(AxialDivergence, PointsOfOnePeakReuseItsSetUp) {
+    Result a = at(0.4f, 0.1f, 0.03f, 0.02f, 30.05f, 30.0f, true);
+    Result b = at(0.4f, 0.1f, 0.0300005f, 0.0200005f, 30.05f, 30.0000005f, true);
+    EXPECT_EQ(a.P, b.P);
+}
+
+} // namespace

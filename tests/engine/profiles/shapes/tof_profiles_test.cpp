@@ -1,0 +1,164 @@
+#include "engine/profiles/shapes/tof_profiles.h"
+
+#include <cmath>
+#include <complex>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace tp = tof_profiles;
+
+namespace {
+
+TEST(Erfc, FitFollowsTheExactFunction) {
+    for (int k = -400; k <= 400; ++k) {
+        double x = k * 0.01;
+        double e = std::erfc(x);
+        EXPECT_NEAR(tp::derfcc(x), e, 1.2e-7 * e) << x;
+        float xf = static_cast<float>(x);
+        EXPECT_NEAR(tp::erfcc(xf), std::erfc(static_cast<double>(xf)),
+                    3e-6 * std::erfc(static_cast<double>(xf)))
+            << x;
+    }
+    EXPECT_NEAR(tp::derfcc(0.0), 1.0, 1.2e-7);
+    EXPECT_DOUBLE_EQ(tp::derfcc(-0.7), 2.0 - tp::derfcc(0.7));
+    EXPECT_NEAR(tp::derfccp(0.3), -2.0 / std::sqrt(M_PI) * std::exp(-0.09), 1e-12);
+    EXPECT_NEAR(tp::erfccp(0.3f), -1.1283792f * std::exp(-0.09f), 1e-7f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExpiE1, AgreesWithScipyOnEveryBranch) {
+    struct Case {
+        std::complex<double> z, w;
+    };
+    // scipy exp1(z) exp(z), scripts/fixtures/make_tof_fixtures.py: series, continued
+    // fraction, the series for Re z <= 0 below 20, and the -i pi e^z branch.
+    const Case cases[] = {
+        {{3.0, 2.0}, {0.20205154219900967, -0.10845004238023576}},
+        {{30.0, 5.0}, {0.03146734690517475, -0.005084853564057768}},
+        {{-15.0, 1.0}, {-0.07149364271844344, -0.005179250233997946}},
+        {{-25.0, 0.0}, {-0.04174647745066452, -4.3630262419638404e-11}},
+    };
+    for (const Case &c : cases) {
+        std::complex<double> w = tp::expi_e1(c.z);
+        EXPECT_NEAR(w.real(), c.w.real(), 1e-9 * std::abs(c.w)) << c.z;
+        EXPECT_NEAR(w.imag(), c.w.imag(), 1e-9 * std::abs(c.w)) << c.z;
+    }
+    EXPECT_EQ(tp::expi_e1({0.0, 0.0}), std::complex<double>(1.0e300, 0.0));
+}
+
+TEST(TofSplit, CountChangesAt500) {
+    EXPECT_EQ(tp::tof_split_count(499.9), 1);
+    EXPECT_EQ(tp::tof_split_count(500.0), 2);
+    EXPECT_EQ(tp::tof_split_count(-100.0), 1);
+}
+
+class TofShapes : public ::testing::Test {
+protected:
+    void TearDown() override { tp::tof_lorentzian_on = false; }
+    static double area(const std::function<float(float)> &f) {
+        double s = 0;
+        for (double t = -400; t <= 400; t += 0.02)
+            s += f(static_cast<float>(t)) * 0.02;
+        return s;
+    }
+};
+
+TEST_F(TofShapes, ShapesIntegrateToOne) {
+    EXPECT_NEAR(area([](float t) { return tp::tof_jorgensen(t, 0.3f, 0.05f, 9.0f); }), 1.0, 1e-4);
+    EXPECT_NEAR(
+        area([](float t) { return tp::tof_jorgensen_vondreele(t, 0.3f, 0.05f, 7.0f, 0.4f); }), 1.0,
+        1e-4);
+    tp::tof_lorentzian_on = true;
+    // The Lorentzian tails beyond 400 us hold about 0.4 (2/pi) 7/2/400 of the area.
+    EXPECT_NEAR(
+        area([](float t) { return tp::tof_jorgensen_vondreele(t, 0.3f, 0.05f, 7.0f, 0.4f); }),
+        1.0 - 0.4 * 0.6366 * 3.5 / 400, 2e-3);
+}
+
+TEST_F(TofShapes, WithoutTheLorentzianEtaChangesNothing) {
+    tp::tof_shape_derivatives d;
+    float a = tp::tof_jorgensen_vondreele(3.0f, 0.3f, 0.05f, 7.0f, 0.0f, &d);
+    float b = tp::tof_jorgensen_vondreele(3.0f, 0.3f, 0.05f, 7.0f, 1.0f, &d);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(d.d_eta, 0.0f);
+    tp::tof_lorentzian_on = true;
+    float g = tp::tof_jorgensen_vondreele(3.0f, 0.3f, 0.05f, 7.0f, 0.0f, &d);
+    EXPECT_FLOAT_EQ(g, a);
+    EXPECT_NE(d.d_eta, 0.0f);
+}
+
+TEST_F(TofShapes, DerivativesEqualCentralDifferences) {
+    for (bool lor : {false, true}) {
+        tp::tof_lorentzian_on = lor;
+        for (float t : {-20.0f, -3.0f, 0.0f, 4.0f, 30.0f}) {
+            const float a = 0.3f, b = 0.05f, H = 7.0f, e = 0.4f, s2 = 9.0f;
+            tp::tof_shape_derivatives d;
+            float v = tp::tof_jorgensen_vondreele(t, a, b, H, e, &d);
+            auto f = [&](float da, float db, float dt, float dH, float de) {
+                return tp::tof_jorgensen_vondreele(t + dt, a + da, b + db, H + dH, e + de);
+            };
+            auto cd = [&](float h, int which) {
+                float p[5] = {0, 0, 0, 0, 0}, m[5] = {0, 0, 0, 0, 0};
+                p[which] = h;
+                m[which] = -h;
+                return (f(p[0], p[1], p[2], p[3], p[4]) - f(m[0], m[1], m[2], m[3], m[4])) /
+                       (2 * h);
+            };
+            const float tol = 2e-3f * v / 0.05f + 1e-6f;
+            EXPECT_NEAR(d.d_alpha, cd(1e-3f, 0), tol * 10) << lor << " " << t;
+            EXPECT_NEAR(d.d_beta, cd(1e-4f, 1), tol * 10) << lor << " " << t;
+            EXPECT_NEAR(d.d_dt, cd(1e-2f, 2), tol) << lor << " " << t;
+            EXPECT_NEAR(d.d_fwhm, cd(1e-2f, 3), tol) << lor << " " << t;
+            if (lor) {
+                EXPECT_NEAR(d.d_eta, cd(1e-2f, 4), tol) << t;
+            }
+            EXPECT_NEAR(d.d_sigma2, d.d_fwhm / (0.36067376f * H), 1e-6f);
+            tp::tof_shape_derivatives j;
+            float vj = tp::tof_jorgensen(t, a, b, s2, &j);
+            auto fj = [&](float dt, float ds) { return tp::tof_jorgensen(t + dt, a, b, s2 + ds); };
+            EXPECT_NEAR(j.d_dt, (fj(1e-2f, 0) - fj(-1e-2f, 0)) / 2e-2f, 2e-3f * vj + 1e-6f);
+            EXPECT_NEAR(j.d_sigma2, (fj(0, 1e-2f) - fj(0, -1e-2f)) / 2e-2f, 2e-3f * vj + 1e-6f);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TofShapes, IkedaCarpenterIntegratesToOneAndDifferentiates) {
+    // d 2 A on a 90-degree bank (s = sqrt 2), kappa in meV.
+    const float d = 2.0f, s = 1.4142136f, a = 0.4f, b = 0.03f, H = 6.0f, e = 0.3f, k = 50.0f;
+    EXPECT_NEAR(area([&](float t) { return tp::tof_Ikeda_Carpenter(t, d, a, b, H, e, k, s); }), 1.0,
+                1e-3);
+    for (bool lor : {false, true}) {
+        tp::tof_lorentzian_on = lor;
+        for (float t : {-10.0f, 0.0f, 5.0f, 40.0f}) {
+            tp::tof_shape_derivatives dv;
+            float v = tp::tof_Ikeda_Carpenter(t, d, a, b, H, e, k, s, &dv);
+            auto f = [&](int which, float h) {
+                float p[6] = {t, a, b, H, e, k};
+                p[which] += h;
+                float up = tp::tof_Ikeda_Carpenter(p[0], d, p[1], p[2], p[3], p[4], p[5], s);
+                p[which] -= 2 * h;
+                float dn = tp::tof_Ikeda_Carpenter(p[0], d, p[1], p[2], p[3], p[4], p[5], s);
+                return (up - dn) / (2 * h);
+            };
+            const float tol = 3e-3f * v + 1e-6f;
+            EXPECT_NEAR(dv.d_dt, f(0, 1e-2f), tol) << lor << " " << t;
+            EXPECT_NEAR(dv.d_alpha, f(1, 1e-4f), tol / a * 10) << lor << " " << t;
+            EXPECT_NEAR(dv.d_beta, f(2, 1e-5f), tol / b * 10) << lor << " " << t;
+            EXPECT_NEAR(dv.d_fwhm, f(3, 1e-2f), tol) << lor << " " << t;
+            EXPECT_NEAR(dv.d_kappa, f(5, 1e-2f), tol / k * 10) << lor << " " << t;
+            if (lor) {
+                EXPECT_NEAR(dv.d_eta, f(4, 1e-2f), tol) << t;
+            }
+        }
+    }
+}
+
+} // namespace
