@@ -45,6 +45,10 @@ struct Nuclear_Scratch {
     // (sine-weighted and cosine-weighted) of every derivative slot.
     std::array<float, Pad> crr{}, srr{};
     std::array<std::array<float, Pad>, Sum_Slots> ds{}, dc{};
+    // The same in lane order, as the lane loop leaves them.
+    std::array<float, Pad> lane_crr{}, lane_srr{};
+    std::array<float, Pad> w0{}; // exp(-Biso ss) per atom
+    std::array<std::array<float, Pad>, Sum_Slots> lane_ds{}, lane_dc{};
 };
 
 Nuclear_Scratch &scratch() {
@@ -114,20 +118,57 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     std::abort(); // the stop role never returns
 }
 
-// Sums of the gathered atoms, four at a time, over the whole operator list.
-void lane_sums(Nuclear_Scratch &w, int nlane, int nsym, bool acentric, bool aniso, bool deriv) {
+// Sums of the gathered atoms, four at a time, over the whole operator list,
+// stored in lane order (lane_crr ... at the lane's index).
+struct Lane_Atoms {
+    const float *x, *y, *z;
+    std::array<const float *, 6> beta;
+};
+
+void lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane, int nsym, bool acentric,
+               bool aniso, bool deriv) {
     using detail::load;
     using detail::splat;
     using detail::store;
+    const vf zero = splat(0.0f);
     for (int j0 = 0; j0 < nlane; j0 += Lanes) {
         const auto o = static_cast<std::size_t>(j0);
-        const vf x = load(&w.x[o]), y = load(&w.y[o]), z = load(&w.z[o]);
-        std::array<vf, 6> b{};
-        if (aniso)
-            for (std::size_t k = 0; k < 6; ++k)
-                b[k] = load(&w.beta[k][o]);
-        vf crr = splat(0.0f), srr = splat(0.0f);
-        std::array<vf, Sum_Slots> ds{}, dc{};
+        const vf x = load(la.x + o), y = load(la.y + o), z = load(la.z + o);
+        vf b0 = zero, b1 = zero, b2 = zero, b3 = zero, b4 = zero, b5 = zero;
+        if (aniso) {
+            b0 = load(la.beta[0] + o);
+            b1 = load(la.beta[1] + o);
+            b2 = load(la.beta[2] + o);
+            b3 = load(la.beta[3] + o);
+            b4 = load(la.beta[4] + o);
+            b5 = load(la.beta[5] + o);
+        }
+        vf crr = zero, srr = zero;
+        if (!deriv) {
+            for (int n = 0; n < nsym; ++n) {
+                const auto nn = static_cast<std::size_t>(n);
+                const vf u = ((splat(w.h1[nn]) * x + splat(w.h2[nn]) * y) + splat(w.h3[nn]) * z) +
+                             splat(w.tau[nn]);
+                vf s, c;
+                detail::sincos_turns(u, s, c);
+                if (aniso) {
+                    const vf arg = ((b0 * splat(w.q[0][nn]) + b1 * splat(w.q[1][nn])) +
+                                    (b2 * splat(w.q[2][nn]) + b3 * splat(w.q[3][nn]))) +
+                                   (b4 * splat(w.q[4][nn]) + b5 * splat(w.q[5][nn]));
+                    const vf tt = detail::vexp(-arg);
+                    s = s * tt;
+                    c = c * tt;
+                }
+                crr = crr + c;
+                srr = srr + s;
+            }
+            store(&w.lane_crr[o], crr);
+            store(&w.lane_srr[o], acentric ? srr : zero);
+            continue;
+        }
+        std::array<vf, Sum_Slots> ds, dc;
+        ds.fill(zero);
+        dc.fill(zero);
         for (int n = 0; n < nsym; ++n) {
             const auto nn = static_cast<std::size_t>(n);
             const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
@@ -135,54 +176,49 @@ void lane_sums(Nuclear_Scratch &w, int nlane, int nsym, bool acentric, bool anis
             vf s, c;
             detail::sincos_turns(u, s, c);
             if (aniso) {
-                vf arg = b[0] * splat(w.q[0][nn]);
-                for (std::size_t k = 1; k < 6; ++k)
-                    arg = arg + b[k] * splat(w.q[k][nn]);
+                const vf arg = ((b0 * splat(w.q[0][nn]) + b1 * splat(w.q[1][nn])) +
+                                (b2 * splat(w.q[2][nn]) + b3 * splat(w.q[3][nn]))) +
+                               (b4 * splat(w.q[4][nn]) + b5 * splat(w.q[5][nn]));
                 const vf tt = detail::vexp(-arg);
                 s = s * tt;
                 c = c * tt;
             }
             crr = crr + c;
-            if (acentric)
-                srr = srr + s;
-            if (deriv) {
-                ds[0] = ds[0] + s * splat(a1);
-                ds[1] = ds[1] + s * splat(a2);
-                ds[2] = ds[2] + s * splat(a3);
-                if (acentric) {
-                    dc[0] = dc[0] + c * splat(a1);
-                    dc[1] = dc[1] + c * splat(a2);
-                    dc[2] = dc[2] + c * splat(a3);
-                }
-                if (aniso) {
-                    const std::array<float, 6> qq{a1 * a1, a2 * a2, a3 * a3,
-                                                  a1 * a2, a1 * a3, a2 * a3};
-                    for (std::size_t k = 0; k < 6; ++k) {
-                        dc[3 + k] = dc[3 + k] + c * splat(qq[k]);
-                        if (acentric)
-                            ds[3 + k] = ds[3 + k] + s * splat(qq[k]);
-                    }
+            srr = srr + s;
+            ds[0] = ds[0] + s * splat(a1);
+            ds[1] = ds[1] + s * splat(a2);
+            ds[2] = ds[2] + s * splat(a3);
+            dc[0] = dc[0] + c * splat(a1);
+            dc[1] = dc[1] + c * splat(a2);
+            dc[2] = dc[2] + c * splat(a3);
+            if (aniso) {
+                const std::array<float, 6> qq{a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
+                for (std::size_t k = 0; k < 6; ++k) {
+                    dc[3 + k] = dc[3 + k] + c * splat(qq[k]);
+                    ds[3 + k] = ds[3 + k] + s * splat(qq[k]);
                 }
             }
         }
-        std::array<float, Lanes> lc{}, ls{};
-        store(lc.data(), crr);
-        store(ls.data(), srr);
-        std::array<std::array<float, Lanes>, Sum_Slots> lds{}, ldc{};
+        store(&w.lane_crr[o], crr);
+        store(&w.lane_srr[o], acentric ? srr : zero);
+        // The sine sums of a centric phase are left out: so are their derivatives.
         for (std::size_t k = 0; k < Sum_Slots; ++k) {
-            store(lds[k].data(), ds[k]);
-            store(ldc[k].data(), dc[k]);
+            const bool sine_sum = k >= 3; // beta slots: derivatives of srr
+            store(&w.lane_ds[k][o], !acentric && sine_sum ? zero : ds[k]);
+            store(&w.lane_dc[k][o], !acentric && !sine_sum ? zero : dc[k]);
         }
-        for (int l = 0; l < Lanes && j0 + l < nlane; ++l) {
-            const auto lj = static_cast<std::size_t>(l);
-            const auto ja = static_cast<std::size_t>(w.lane_atom[o + lj]);
-            w.crr[ja] = lc[lj];
-            w.srr[ja] = ls[lj];
+    }
+    // Back to atom order.
+    for (int l = 0; l < nlane; ++l) {
+        const auto lj = static_cast<std::size_t>(l);
+        const auto ja = static_cast<std::size_t>(w.lane_atom[lj]);
+        w.crr[ja] = w.lane_crr[lj];
+        w.srr[ja] = w.lane_srr[lj];
+        if (deriv)
             for (std::size_t k = 0; k < Sum_Slots; ++k) {
-                w.ds[k][ja] = lds[k][lj];
-                w.dc[k][ja] = ldc[k][lj];
+                w.ds[k][ja] = w.lane_ds[k][lj];
+                w.dc[k][ja] = w.lane_dc[k][lj];
             }
-        }
     }
 }
 
@@ -273,39 +309,79 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         w.q[5][nn] = 2.0f * a2 * a3;
     }
 
-    // Atoms: the whole-list ones into lanes, the others one by one.
-    int nlane = 0;
-    bool aniso = false;
+    // Atoms: the whole-list ones in lanes, the others one by one. When every
+    // atom takes the whole list the lanes read the atom table itself, whose
+    // slots hold the atoms one after another (the lanes past the last atom
+    // read the following entries and are not used).
+    const auto &at = t::Atom_Param_Table;
+    auto slot_ptr = [&](int slot) {
+        return &at.values[t::Atom_Param_Table_Type::index(iat0 + 1, slot)];
+    };
+    bool all_whole = true;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         if (t::Species_Index[ps][static_cast<std::size_t>(iat - 1)][0] < 0)
             stop_special_form_factor(iat, iph);
-        const Op_Range r = op_range(iat, nsym);
-        if (!r.whole) {
-            atom_sums(w, j, iat, r, nsym, acentric, deriv);
-            continue;
+        all_whole = all_whole && op_range(iat, nsym).whole;
+    }
+    int nlane = 0;
+    bool aniso = false;
+    Lane_Atoms la{};
+    if (all_whole) {
+        nlane = nat;
+        la = {slot_ptr(1),
+              slot_ptr(2),
+              slot_ptr(3),
+              {slot_ptr(13), slot_ptr(14), slot_ptr(15), slot_ptr(16), slot_ptr(17), slot_ptr(18)}};
+        for (std::size_t k = 0; k < 6 && !aniso; ++k)
+            for (int j = 0; j < nat; ++j)
+                aniso = aniso || la.beta[k][j] != 0.0f;
+        for (int j = 0; j < nat; ++j)
+            w.lane_atom[static_cast<std::size_t>(j)] = j;
+    } else {
+        for (int j = 0; j < nat; ++j) {
+            const int iat = iat0 + j + 1;
+            const Op_Range r = op_range(iat, nsym);
+            if (!r.whole) {
+                atom_sums(w, j, iat, r, nsym, acentric, deriv);
+                continue;
+            }
+            const auto l = static_cast<std::size_t>(nlane++);
+            w.lane_atom[l] = j;
+            w.x[l] = value(iat, 1);
+            w.y[l] = value(iat, 2);
+            w.z[l] = value(iat, 3);
+            for (std::size_t k = 0; k < 6; ++k) {
+                w.beta[k][l] = value(iat, 13 + static_cast<int>(k));
+                aniso = aniso || w.beta[k][l] != 0.0f;
+            }
         }
-        const auto l = static_cast<std::size_t>(nlane++);
-        w.lane_atom[l] = j;
-        w.x[l] = value(iat, 1);
-        w.y[l] = value(iat, 2);
-        w.z[l] = value(iat, 3);
-        for (std::size_t k = 0; k < 6; ++k) {
-            w.beta[k][l] = value(iat, 13 + static_cast<int>(k));
-            aniso = aniso || w.beta[k][l] != 0.0f;
+        // Padding lanes repeat the last atom so that their numbers stay finite.
+        for (int l = nlane; l % Lanes != 0; ++l) {
+            const auto d = static_cast<std::size_t>(l), s = static_cast<std::size_t>(nlane - 1);
+            w.x[d] = w.x[s];
+            w.y[d] = w.y[s];
+            w.z[d] = w.z[s];
+            for (std::size_t k = 0; k < 6; ++k)
+                w.beta[k][d] = w.beta[k][s];
+        }
+        la = {w.x.data(),
+              w.y.data(),
+              w.z.data(),
+              {w.beta[0].data(), w.beta[1].data(), w.beta[2].data(), w.beta[3].data(),
+               w.beta[4].data(), w.beta[5].data()}};
+    }
+    lane_sums(w, la, nlane, nsym, acentric, aniso, deriv);
+
+    // Isotropic factors of every atom, four at a time.
+    {
+        const float *pb = slot_ptr(4);
+        const vf vss = detail::splat(-ss);
+        for (int j0 = 0; j0 < nat; j0 += Lanes) {
+            const auto o = static_cast<std::size_t>(j0);
+            detail::store(&w.w0[o], detail::vexp(detail::load(pb + o) * vss));
         }
     }
-    // Padding lanes repeat the last atom so that their numbers stay finite.
-    for (int l = nlane; l % Lanes != 0; ++l) {
-        const auto d = static_cast<std::size_t>(l), s = static_cast<std::size_t>(nlane - 1);
-        w.lane_atom[d] = w.lane_atom[s];
-        w.x[d] = w.x[s];
-        w.y[d] = w.y[s];
-        w.z[d] = w.z[s];
-        for (std::size_t k = 0; k < 6; ++k)
-            w.beta[k][d] = w.beta[k][s];
-    }
-    lane_sums(w, nlane, nsym, acentric, aniso, deriv);
 
     // Weights and the four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2,
     // U4 = Q3 - Q4 (the special form factors, which would fill Cri and Sri,
@@ -323,7 +399,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             scattering_factor(ipat, iph, s, ss, f_of[si], fpp_of[si]);
             known[si] = true;
         }
-        const float wt = value(iat, 5) * std::exp(-value(iat, 4) * ss);
+        const float wt = value(iat, 5) * w.w0[ja];
         const float wf = wt * f_of[si], wfpp = wt * fpp_of[si];
         U1 += static_cast<double>(wf * w.crr[ja]);
         U2 += static_cast<double>(wfpp * w.srr[ja]);
@@ -378,7 +454,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         const int s = std::clamp(t::Species_Index[ps][static_cast<std::size_t>(iat - 1)][0], 0,
                                  t::Max_Species);
         const auto si = static_cast<std::size_t>(s);
-        const float w0 = std::exp(-value(iat, 4) * ss); // per unit occupancy
+        const float w0 = w.w0[ja]; // per unit occupancy
         const float occ = value(iat, 5);
         const float wf = occ * w0 * f_of[si], wfpp = occ * w0 * fpp_of[si];
         const float crr = w.crr[ja], srr = w.srr[ja];

@@ -34,13 +34,16 @@ inline vf round_near(vf x) {
     return (x + magic) - magic;
 }
 
+// A cast between vector types of one size reinterprets the bits (GCC and Clang).
+inline vi bits(vf x) {
+    return (vi)x;
+}
+inline vf floats(vi x) {
+    return (vf)x;
+}
+
 inline vf vabs(vf x) {
-    vi b;
-    std::memcpy(&b, &x, sizeof b);
-    b &= vi{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    vf r;
-    std::memcpy(&r, &b, sizeof r);
-    return r;
+    return floats(bits(x) & vi{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 
 // s = sin(2 pi u), c = cos(2 pi u). u is reduced to [-1/8, 1/8] around the
@@ -70,13 +73,7 @@ inline void sincos_turns(vf u, vf &s, vf &c) {
 
 // Lanes of a where the mask is set, of b elsewhere.
 inline vf select(vi mask, vf a, vf b) {
-    vi ab, bb;
-    std::memcpy(&ab, &a, sizeof ab);
-    std::memcpy(&bb, &b, sizeof bb);
-    const vi rb = (mask & ab) | (~mask & bb);
-    vf r;
-    std::memcpy(&r, &rb, sizeof r);
-    return r;
+    return floats((mask & bits(a)) | (~mask & bits(b)));
 }
 
 // exp(x) for x in [-87, 88]; below -87 the result flushes to 0.
@@ -94,9 +91,7 @@ inline vf vexp(vf x) {
                                 r * (splat(4.16666418e-2f) +
                                      r * (splat(8.33336636e-3f) + r * splat(1.38877297e-3f))))));
     const vi e = (__builtin_convertvector(n, vi) + vi{127, 127, 127, 127}) << 23;
-    vf scale;
-    std::memcpy(&scale, &e, sizeof scale);
-    vf res = p * scale;
+    const vf res = p * floats(e);
     return select(under, splat(0.0f), res);
 }
 
