@@ -30,7 +30,6 @@ constexpr float Two_Pi = 6.2831855f;
 constexpr int Pad = t::Max_Atoms + Lanes;
 // Derivative slots of the sums: x, y, z, then beta11 .. beta23.
 constexpr int Sum_Slots = 9;
-constexpr std::array<int, Sum_Slots> Slot_Of{1, 2, 3, 13, 14, 15, 16, 17, 18};
 
 // Scratch of one call, sized for the largest phase once for the process.
 struct Nuclear_Scratch {

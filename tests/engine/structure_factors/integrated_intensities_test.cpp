@@ -66,8 +66,8 @@ void two_domain_phase(float w_identity, float w_rotated) {
     at.value(1, 8) = std::sqrt(w_identity / c);
     auto &set = t::Magnetic_Domain_Sets[0];
     set = {};
-    set.rot[0] = Mat3i{1, 0, 0, 0, 1, 0, 0, 0, 1};
-    set.rot[1] = Mat3i{0, 0, 1, 1, 0, 0, 0, 1, 0};
+    set.rot[0] = Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+    set.rot[1] = Mat3i{{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}};
     t::Domain_Set_Index[0] = 1;
     t::Chiral_Fraction_Switch[0] = false;
     t::Hkl[0] = 0;
@@ -218,7 +218,7 @@ TEST_F(Driver, DomainLineRevertsAfterFortyEightValues) {
     set.n_domains = 24;
     set.chirality = true;
     for (int d = 0; d < 24; ++d) {
-        set.rot[static_cast<std::size_t>(d)] = Mat3i{1, 0, 0, 0, 1, 0, 0, 0, 1};
+        set.rot[static_cast<std::size_t>(d)] = Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
         set.pop[static_cast<std::size_t>(d)] = {1.0f / 48, 1.0f / 48};
     }
     const auto file = std::filesystem::temp_directory_path() / "sf_test_mdom.hkl";

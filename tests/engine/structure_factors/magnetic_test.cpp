@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "engine/structure_factors/structure_factors.h"
 #include "sf_support.h"
@@ -254,7 +256,7 @@ float central(int atom, int slot, const std::function<float()> &f) {
 
 TEST(Magnetic, DerivativesOfSlots1To12EqualCentralDifferences) {
     allocate_arrays();
-    const Mat3i D{0, 1, 0, -1, 0, 0, 0, 0, 1};
+    const Mat3i D{{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}};
     const Vec3 tr{0.1f, 0.2f, 0.05f};
     const char N = 'N';
     for (int jbt : {1, -1}) {
@@ -319,7 +321,7 @@ TEST(Magnetic, DerivativesOfSlots1To12EqualCentralDifferences) {
 
 TEST(Magnetic, FastFormEqualsTheFullForm) {
     allocate_arrays();
-    const Mat3i D{0, 1, 0, -1, 0, 0, 0, 0, 1};
+    const Mat3i D{{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}};
     const Vec3 tr{0.1f, 0.2f, 0.05f};
     const char T = 'T', N = 'N';
     for (int jbt : {1, -1, 10}) {
@@ -355,6 +357,80 @@ TEST(Magnetic, FastFormEqualsTheFullForm) {
                 EXPECT_NEAR(std::abs(wa::Reflection_Arrays.Mhv(0, 4) - mhv), 0.0f, 1e-5f);
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// LaMnO3, Pn'ma' with k = 0: the listed operators of P n m a, each with the
+// magnetic matrix theta det(R) R of the file's time reversal, against a numpy
+// sum over the four Mn of the cell (scripts/fixtures/make_lamno3_magnetic_fixture.py).
+TEST(Magnetic, LaMnO3AgainstAnIndependentSum) {
+    allocate_arrays();
+    clear_tables();
+    for (auto &r : t::Phase_Preparation_Marks)
+        r.fill(0);
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/structure_factors/lamno3_magnetic.txt");
+    std::array<float, 6> cell{};
+    std::vector<std::array<float, 4>> refl;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "cell")
+            for (auto &c : cell)
+                s >> c;
+        if (key == "refl") {
+            std::array<float, 4> r{};
+            for (auto &v : r)
+                s >> v;
+            refl.push_back(r);
+        }
+    }
+    ASSERT_EQ(refl.size(), 10u);
+    set_phase_group(1, "P n m a");
+    set_phase_cell(1, cell);
+    const std::size_t i = 0;
+    t::Jbt[i] = 1;
+    t::Nat[i] = 1;
+    t::MagMat[i] = 1;
+    t::Nfact[i] = 1; // NLAT^2 for a phase with magnetic matrices
+    t::Afact[i] = 1;
+    t::Propagation_Vectors[i] = {};
+    t::Time_Reversal_Symbols[i].fill(1);
+    // Time reversal of the rotations in Pn'ma': 2x and 2z primed, 2y not.
+    const auto &rt = lkrn_crystallographic_symmetry::Rot_Table;
+    const auto &ops = t::Phase_Space_Group[i].SymOp;
+    ASSERT_EQ(t::Nsym[i], 4);
+    for (int n = 0; n < 4; ++n) {
+        const auto &R = ops[static_cast<std::size_t>(n)].Rot;
+        int entry = 0;
+        for (int e = 0; e < 24; ++e)
+            if (rt[static_cast<std::size_t>(e)] == R)
+                entry = e + 1;
+        ASSERT_GT(entry, 0);
+        const int theta = (entry == 2 || entry == 4) ? -1 : 1; // 2z, 2x
+        t::Magnetic_Matrices[i].code[0][static_cast<std::size_t>(n)] = theta * entry;
+    }
+    namespace st = lkrn_scattering_tables;
+    const auto rows = st::find_magnetic_form_rows("MMN3");
+    ASSERT_GT(rows.j0, 0);
+    auto &rec = t::Form_Factor_Tables[0][0];
+    rec = {};
+    for (std::size_t k = 0; k < 7; ++k)
+        rec.f[k] = st::Magnetic_j0[static_cast<std::size_t>(rows.j0 - 1)].Coeff[k];
+    set_atom(1, {"Mn", "", {0, 0, 0.5f}, 0.5f, 0, {}}, 0);
+    t::N_t[0] = 1;
+    t::Mag[0] = 1;
+    t::Species_Index[0][0][1] = 1;
+    t::Atom_Param_Table.value(1, 6) = 3.87f;
+    for (const auto &r : refl) {
+        const Vec3 h{r[0], r[1], r[2]};
+        float F2 = 0;
+        sf::Magnetic_Sf_Components(1, 1, 1, 4, 1, 0, 2, h, ss_of(1, h), F2);
+        EXPECT_NEAR(F2, r[3], 2e-5f * r[3]) << r[0] << " " << r[1] << " " << r[2];
     }
 }
 
