@@ -371,7 +371,9 @@ void integrated_pass(int ipat, int n, bool twin) {
             if (icod == 0) {
                 ra.FF(ri, ps) = 0.0f;
                 ra.CORR(ri, ps) = 1.0f;
-                if (lambda2) {
+                // Only the companion can add to the group (FF is 0): without
+                // one there is no scale to choose.
+                if (lambda2 && iww != 0) {
                     s_code = std::abs(iww);
                     s = scale_of(s_code);
                 }

@@ -268,8 +268,10 @@ void pass_phase(const std::array<float, 3> &f2, const std::array<float, 3> &fobs
     t::W_PAT[0] = 1;
     t::Iwg[0] = 0;
     t::N_Domains[0] = 0;
-    for (int s = 1; s <= 40; ++s)
+    for (int s = 1; s <= 40; ++s) {
         t::Phase_Param_Table.value(1, s, 1) = 0;
+        t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 0;
+    }
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f; // scale 1
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;
     auto &ra = wa::Reflection_Arrays;
@@ -410,8 +412,10 @@ TEST_F(Pass, NaClScaleAgainstShelxl) {
     t::W_PAT[0] = 1;
     t::Iwg[0] = 0;
     t::N_Sigma[0][0] = 0;
-    for (int s = 1; s <= 40; ++s)
+    for (int s = 1; s <= 40; ++s) {
         t::Phase_Param_Table.value(1, s, 1) = 0;
+        t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 0;
+    }
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;
     const float g = 1.0f / (a * a);

@@ -45,6 +45,7 @@ void single_moment(int jbt, const Vec3 &R) {
     t::Afact[i] = 1;
     t::Propagation_Vectors[i] = {};
     t::Minus_K_Equivalent[i].clear();
+    t::Magnetic_Matrices[i] = {};
     t::Magnetic_Matrices[i].code[0][0] = 1;
     t::Magnetic_Matrices[i].phase[0][0] = 0;
     t::Time_Reversal_Symbols[i].fill(1);
@@ -193,6 +194,7 @@ void general_phase(int jbt) {
     t::Hel[i] = 0;
     t::Time_Reversal_Symbols[i].fill(1);
     auto &mm = t::Magnetic_Matrices[i];
+    mm = {};
     mm.code[0][0] = 1;
     mm.code[0][1] = -3;
     mm.code[1][0] = 1;
@@ -399,6 +401,7 @@ TEST(Magnetic, LaMnO3AgainstAnIndependentSum) {
     t::Nfact[i] = 1; // NLAT^2 for a phase with magnetic matrices
     t::Afact[i] = 1;
     t::Propagation_Vectors[i] = {};
+    t::Magnetic_Matrices[i] = {};
     t::Time_Reversal_Symbols[i].fill(1);
     // Time reversal of the rotations in Pn'ma': 2x and 2z primed, 2y not.
     const auto &rt = lkrn_crystallographic_symmetry::Rot_Table;

@@ -141,6 +141,11 @@ inline void clear_tables() {
     t::Cry = 0;
     lkrn_run_globals::Refined_Parameter_Count = 0;
     t::No_Refined_Atom_Params.fill(false);
+    for (auto *ints : {&t::Jbt, &t::Isy, &t::Hel, &t::MagMat, &t::Domain_Set_Index, &t::N_Domains})
+        ints->fill(0);
+    t::Chiral_Fraction_Switch.fill(false);
+    t::Time_Reversal_Flag.fill(false);
+    t::Hkl.fill(0);
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }
