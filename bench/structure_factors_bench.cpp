@@ -1,6 +1,7 @@
 // Structure factors per reflection: Sf_Nuclear on FOX's cases (P1, 20 atoms x
 // 100 reflections; P2(1)/n, 100 atoms x 500) and PbSO4 X-ray, with and without
-// derivatives, acentric and centric sums; the magnetic sum, full and fast,
+// derivatives, acentric and centric sums (and F m -3 m, 24 listed operators,
+// for the cost of one operator term); the magnetic sum, full and fast,
 // 2000 reflections x 20 atoms x 192 operators. Counters: "terms/s" counts
 // reflection x cell-atom terms (atoms x listed operators x Cen x NLAT), the
 // count FOX reports; "ns/op-term" is the time per reflection x atom x listed
@@ -102,10 +103,12 @@ void refine_all(int nat) {
     lkrn_run_globals::Refined_Parameter_Count = np;
 }
 
-const std::array<Case, 3> Cases{{
+const std::array<Case, 4> Cases{{
     {"P 1", 20, 100, {10.1f, 11.3f, 12.7f, 91, 96, 102}},
     {"P 21/n", 100, 500, {12.1f, 9.3f, 15.7f, 90, 98, 90}},
     {"P n m a", 5, 365, {8.4647f, 5.388f, 6.9468f, 90, 90, 90}},
+    // Many listed operators: the cost of one operator term without the per-atom work.
+    {"F m -3 m", 20, 200, {8.4f, 8.4f, 8.4f, 90, 90, 90}},
 }};
 
 // range(0): case, range(1): ICENT, range(2): derivatives
@@ -113,7 +116,9 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     const Case &c = Cases[static_cast<std::size_t>(state.range(0))];
     const int icent = static_cast<int>(state.range(1));
     const bool deriv = state.range(2) != 0;
-    setup(c, true);
+    // FOX's cases and PbSO4 are isotropic; the cubic case carries the beta.
+    const bool aniso = state.range(0) == 3;
+    setup(c, aniso);
     lkrn_run_globals::Refined_Parameter_Count = 0;
     if (deriv)
         refine_all(c.nat);
@@ -123,8 +128,8 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         float sum = 0;
         for (std::size_t r = 0; r < g_refl.size(); ++r) {
             float F2 = 0;
-            lkrn_structure_factors::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Nsym[0], c.nat,
-                                               0, icent, g_refl[r], g_ss[r], F2);
+            lkrn_structure_factors::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Nsym[0], c.nat, 0,
+                                               icent, g_refl[r], g_ss[r], F2);
             sum += F2;
         }
         benchmark::DoNotOptimize(sum);
@@ -133,15 +138,15 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     const double op_terms = per_call * c.nat * t::Nsym[0];
     state.counters["terms/s"] = benchmark::Counter(op_terms * t::Cen[0] * nlat,
                                                    benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns/op-term"] = benchmark::Counter(
-        op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
-    state.SetLabel(std::string(c.group) + (deriv ? " deriv" : "") +
+    state.counters["ns/op-term"] =
+        benchmark::Counter(op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
+    state.SetLabel(std::string(c.group) + (aniso ? " aniso" : "") + (deriv ? " deriv" : "") +
                    (icent == 1 ? " acentric" : " centric"));
     lkrn_run_globals::Refined_Parameter_Count = 0;
 }
 BENCHMARK(BM_Sf_Nuclear)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // 2000 reflections x 20 atoms x 192 operators (the whole list of F m -3 m).
@@ -187,9 +192,9 @@ void BM_Magnetic(benchmark::State &state) {
         benchmark::DoNotOptimize(sum);
     }
     const double op_terms = static_cast<double>(g_refl.size()) * c.nat * nops;
-    state.counters["ns/op-term"] = benchmark::Counter(
-        op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+    state.counters["ns/op-term"] =
+        benchmark::Counter(op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
     state.SetLabel(fast ? "fast form" : "full form");
 }
 BENCHMARK(BM_Magnetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -46,7 +46,8 @@ struct Nuclear_Scratch {
     std::array<std::array<float, Pad>, Sum_Slots> ds{}, dc{};
     // The same in lane order, as the lane loop leaves them.
     std::array<float, Pad> lane_crr{}, lane_srr{};
-    std::array<float, Pad> w0{}; // exp(-Biso ss) per atom
+    std::array<float, Pad> w0{};         // exp(-Biso ss) per atom
+    std::array<float, Pad> fa{}, fppa{}; // f and f'' per atom
     std::array<std::array<float, Pad>, Sum_Slots> lane_ds{}, lane_dc{};
 };
 
@@ -125,7 +126,7 @@ struct Lane_Atoms {
 };
 
 void lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane, int nsym, bool acentric,
-               bool aniso, bool deriv) {
+               bool aniso, bool deriv, bool in_atom_order) {
     using detail::load;
     using detail::splat;
     using detail::store;
@@ -207,6 +208,8 @@ void lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane, int nsym, bo
             store(&w.lane_dc[k][o], !acentric && !sine_sum ? zero : dc[k]);
         }
     }
+    if (in_atom_order)
+        return;
     // Back to atom order.
     for (int l = 0; l < nlane; ++l) {
         const auto lj = static_cast<std::size_t>(l);
@@ -316,12 +319,30 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     auto slot_ptr = [&](int slot) {
         return &at.values[t::Atom_Param_Table_Type::index(iat0 + 1, slot)];
     };
+    // Per atom: its scattering factors (formed once per species) and whether
+    // it takes the whole operator list.
+    std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
+    std::array<bool, t::Max_Species + 1> known{};
     bool all_whole = true;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        if (t::Species_Index[ps][static_cast<std::size_t>(iat - 1)][0] < 0)
+        const auto ia = static_cast<std::size_t>(iat - 1);
+        const int sp = t::Species_Index[ps][ia][0];
+        if (sp < 0)
             stop_special_form_factor(iat, iph);
-        all_whole = all_whole && op_range(iat, nsym).whole;
+        const auto si = static_cast<std::size_t>(std::min(sp, t::Max_Species));
+        if (!known[si]) {
+            scattering_factor(ipat, iph, static_cast<int>(si), ss, f_of[si], fpp_of[si]);
+            known[si] = true;
+        }
+        w.fa[static_cast<std::size_t>(j)] = f_of[si];
+        w.fppa[static_cast<std::size_t>(j)] = fpp_of[si];
+        const int in = t::In[ia], fin = t::Fin[ia];
+        all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
+    }
+    for (int j = nat; j % Lanes != 0; ++j) {
+        w.fa[static_cast<std::size_t>(j)] = 0.0f;
+        w.fppa[static_cast<std::size_t>(j)] = 0.0f;
     }
     int nlane = 0;
     bool aniso = false;
@@ -335,8 +356,6 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         for (std::size_t k = 0; k < 6 && !aniso; ++k)
             for (int j = 0; j < nat; ++j)
                 aniso = aniso || la.beta[k][j] != 0.0f;
-        for (int j = 0; j < nat; ++j)
-            w.lane_atom[static_cast<std::size_t>(j)] = j;
     } else {
         for (int j = 0; j < nat; ++j) {
             const int iat = iat0 + j + 1;
@@ -370,40 +389,40 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
               {w.beta[0].data(), w.beta[1].data(), w.beta[2].data(), w.beta[3].data(),
                w.beta[4].data(), w.beta[5].data()}};
     }
-    lane_sums(w, la, nlane, nsym, acentric, aniso, deriv);
-
-    // Isotropic factors of every atom, four at a time.
-    {
-        const float *pb = slot_ptr(4);
-        const vf vss = detail::splat(-ss);
-        for (int j0 = 0; j0 < nat; j0 += Lanes) {
-            const auto o = static_cast<std::size_t>(j0);
-            detail::store(&w.w0[o], detail::vexp(detail::load(pb + o) * vss));
-        }
-    }
+    lane_sums(w, la, nlane, nsym, acentric, aniso, deriv, all_whole);
+    // In atom order: the lane arrays themselves when every atom is a lane.
+    const float *crr_p = all_whole ? w.lane_crr.data() : w.crr.data();
+    const float *srr_p = all_whole ? w.lane_srr.data() : w.srr.data();
 
     // Weights and the four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2,
-    // U4 = Q3 - Q4 (the special form factors, which would fill Cri and Sri,
-    // are refused above).
-    std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
-    std::array<bool, t::Max_Species + 1> known{};
+    // U4 = Q3 - Q4, four atoms at a time (the padding lanes have f = 0; the
+    // special form factors, which would fill Cri and Sri, are refused above).
     double U1 = 0, U2 = 0, U3 = 0, U4 = 0;
-    for (int j = 0; j < nat; ++j) {
-        const auto ja = static_cast<std::size_t>(j);
-        const int iat = iat0 + j + 1;
-        const int s = std::clamp(t::Species_Index[ps][static_cast<std::size_t>(iat - 1)][0], 0,
-                                 t::Max_Species);
-        const auto si = static_cast<std::size_t>(s);
-        if (!known[si]) {
-            scattering_factor(ipat, iph, s, ss, f_of[si], fpp_of[si]);
-            known[si] = true;
+    {
+        using detail::load;
+        using detail::store;
+        const float *pb = slot_ptr(4);
+        const float *po = slot_ptr(5);
+        const vf vss = detail::splat(-ss);
+        vf s1 = detail::splat(0.0f), s2 = s1, s3 = s1, s4 = s1;
+        for (int j0 = 0; j0 < nat; j0 += Lanes) {
+            const auto o = static_cast<std::size_t>(j0);
+            const vf w0 = detail::vexp(load(pb + o) * vss);
+            const vf wt = load(po + o) * w0;
+            const vf wf = wt * load(&w.fa[o]), wfpp = wt * load(&w.fppa[o]);
+            const vf c = load(crr_p + o), sn = load(srr_p + o);
+            s1 = s1 + wf * c;
+            s2 = s2 + wfpp * sn;
+            s3 = s3 + wfpp * c;
+            s4 = s4 + wf * sn;
+            store(&w.w0[o], w0);
         }
-        const float wt = value(iat, 5) * w.w0[ja];
-        const float wf = wt * f_of[si], wfpp = wt * fpp_of[si];
-        U1 += static_cast<double>(wf * w.crr[ja]);
-        U2 += static_cast<double>(wfpp * w.srr[ja]);
-        U3 += static_cast<double>(wfpp * w.crr[ja]);
-        U4 += static_cast<double>(wf * w.srr[ja]);
+        for (int l = 0; l < Lanes; ++l) {
+            U1 += static_cast<double>(s1[l]);
+            U2 += static_cast<double>(s2[l]);
+            U3 += static_cast<double>(s3[l]);
+            U4 += static_cast<double>(s4[l]);
+        }
     }
 
     const float afact = t::Afact[ph];
@@ -447,16 +466,23 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         return 2.0f * nf * inner;
     };
     auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
+    const std::array<const float *, Sum_Slots> *ds_p = nullptr, *dc_p = nullptr;
+    std::array<const float *, Sum_Slots> lds{}, ldc{}, ads{}, adc{};
+    for (std::size_t k = 0; k < Sum_Slots; ++k) {
+        lds[k] = w.lane_ds[k].data();
+        ldc[k] = w.lane_dc[k].data();
+        ads[k] = w.ds[k].data();
+        adc[k] = w.dc[k].data();
+    }
+    ds_p = all_whole ? &lds : &ads;
+    dc_p = all_whole ? &ldc : &adc;
     for (int j = 0; j < nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         const int iat = iat0 + j + 1;
-        const int s = std::clamp(t::Species_Index[ps][static_cast<std::size_t>(iat - 1)][0], 0,
-                                 t::Max_Species);
-        const auto si = static_cast<std::size_t>(s);
         const float w0 = w.w0[ja]; // per unit occupancy
         const float occ = value(iat, 5);
-        const float wf = occ * w0 * f_of[si], wfpp = occ * w0 * fpp_of[si];
-        const float crr = w.crr[ja], srr = w.srr[ja];
+        const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
+        const float crr = crr_p[ja], srr = srr_p[ja];
         const int last_slot = t::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? 18 : 5;
         for (int slot = 1; slot <= last_slot; ++slot) {
             if (slot > 5 && slot < 13)
@@ -470,18 +496,18 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             if (slot <= 3) {
                 // d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i
                 const auto k = static_cast<std::size_t>(slot - 1);
-                const float dcrr = -Two_Pi * w.ds[k][ja], dsrr = Two_Pi * w.dc[k][ja];
+                const float dcrr = -Two_Pi * (*ds_p)[k][ja], dsrr = Two_Pi * (*dc_p)[k][ja];
                 D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
             } else if (slot == 4) {
                 D = -ss * D_of(wf * crr, wfpp * srr, wfpp * crr, wf * srr);
             } else if (slot == 5) {
-                const float f0 = w0 * f_of[si], fpp0 = w0 * fpp_of[si];
+                const float f0 = w0 * w.fa[ja], fpp0 = w0 * w.fppa[ja];
                 D = D_of(f0 * crr, fpp0 * srr, fpp0 * crr, f0 * srr);
             } else {
                 // dT/dbeta = -g q T
                 const auto k = static_cast<std::size_t>(slot - 13 + 3);
                 const float g = slot >= 16 ? 2.0f : 1.0f;
-                const float dcrr = -g * w.dc[k][ja], dsrr = -g * w.ds[k][ja];
+                const float dcrr = -g * (*dc_p)[k][ja], dsrr = -g * (*ds_p)[k][ja];
                 D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
             }
             deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
