@@ -150,8 +150,10 @@ BENCHMARK(BM_Sf_Nuclear)
     ->Unit(benchmark::kMicrosecond);
 
 // 2000 reflections x 20 atoms x 192 operators (the whole list of F m -3 m).
+// range(0): 0 full form, 1 fast form, 2 full form with derivatives of slots 1-12.
 void BM_Magnetic(benchmark::State &state) {
-    const bool fast = state.range(0) != 0;
+    const bool fast = state.range(0) == 1;
+    const bool deriv = state.range(0) == 2;
     const Case c{"F m -3 m", 20, 2000, {8.4f, 8.4f, 8.4f, 90, 90, 90}};
     setup(c, false);
     const int nops = 192;
@@ -176,6 +178,14 @@ void BM_Magnetic(benchmark::State &state) {
     var.fill(0.8f);
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
+    lkrn_run_globals::Refined_Parameter_Count = 0;
+    if (deriv) {
+        int np = 0;
+        for (int a = 1; a <= c.nat; ++a)
+            for (int k = 1; k <= 12; ++k)
+                t::Atom_Param_Table.param_number(a, k) = ++np;
+        lkrn_run_globals::Refined_Parameter_Count = np;
+    }
     for (auto _ : state) {
         float sum = 0;
         for (std::size_t r = 0; r < g_refl.size(); ++r) {
@@ -195,8 +205,12 @@ void BM_Magnetic(benchmark::State &state) {
     state.counters["ns/op-term"] =
         benchmark::Counter(op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
-    state.SetLabel(fast ? "fast form" : "full form");
+    state.SetLabel(fast ? "fast form" : deriv ? "full form, derivatives" : "full form");
+    lkrn_run_globals::Refined_Parameter_Count = 0;
+    for (int a = 1; a <= c.nat; ++a)
+        for (int k = 1; k <= 12; ++k)
+            t::Atom_Param_Table.param_number(a, k) = 0;
 }
-BENCHMARK(BM_Magnetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Magnetic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -45,11 +45,16 @@ Moment_Store &store_of(bool fast) {
     return fast ? fast_store : full_store;
 }
 
+// Operator tables; the per-operator columns (rotated indices, phase shifts,
+// the nine entries of every magnetic matrix) are also kept one array per
+// entry, zero past the last operator, so that the atom sums run four
+// operators at a time.
 struct Magnetic_Scratch {
     std::array<Vec3, Max_Ops> h{};
     std::array<float, Max_Ops> tau{};
     std::array<std::array<Mat3, Max_Ops>, t::Max_Magnetic_Sets> M{};
-    std::array<float, Max_Ops> u{}, c{}, s{};
+    std::array<std::array<float, Max_Ops>, 3> hc{};
+    std::array<std::array<std::array<float, Max_Ops>, 9>, t::Max_Magnetic_Sets> Mk{};
 };
 
 Magnetic_Scratch &scratch() {
@@ -132,12 +137,6 @@ float metric_dot(const Vec3 &u, const Vec3 &v, float ca, float cb, float cg) {
 
 float dot(const Vec3 &u, const Vec3 &v) {
     return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
-
-void add_scaled(Mat3 &acc, float s, const Mat3 &m) {
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-            acc(i, k) += s * m(i, k);
 }
 
 void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int nat, int iat0,
@@ -223,6 +222,8 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
                 m = md;
             }
             w.M[static_cast<std::size_t>(s)][nn] = m;
+            for (std::size_t e = 0; e < 9; ++e)
+                w.Mk[static_cast<std::size_t>(s)][e][nn] = m(e / 3, e % 3);
         }
         if (n == 0) {
             w.h[0] = h;
@@ -235,6 +236,19 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
                              h[2] * static_cast<float>(R(2, m));
             w.tau[nn] = dot(h, ops[nn].Tr);
         }
+        for (std::size_t m = 0; m < 3; ++m)
+            w.hc[m][nn] = w.h[nn][m];
+    }
+    // Lanes past the last operator add nothing: their matrices are zero.
+    const int NS4 = (NS + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
+    for (int n = NS; n < NS4; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        w.tau[nn] = 0.0f;
+        for (std::size_t m = 0; m < 3; ++m)
+            w.hc[m][nn] = 0.0f;
+        for (int s = 0; s < nsets; ++s)
+            for (std::size_t e = 0; e < 9; ++e)
+                w.Mk[static_cast<std::size_t>(s)][e][nn] = 0.0f;
     }
 
     // 4. Atoms.
@@ -285,48 +299,60 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
             b[k] = at.value(iat, 13 + static_cast<int>(k));
             aniso = aniso || b[k] != 0.0f;
         }
-        for (int n = 0; n < NS; ++n) {
-            const auto nn = static_cast<std::size_t>(n);
-            const float phs = t::Magnetic_Matrices[ph].phase[si][nn];
-            w.u[nn] = (sk * (phs + magph) + w.tau[nn]) + dot(w.h[nn], x);
-        }
-        for (int n = 0; n < NS; n += detail::Lanes) {
-            const auto nn = static_cast<std::size_t>(n);
-            detail::vf vs, vc;
-            std::array<float, detail::Lanes> uu{};
-            for (int l = 0; l < detail::Lanes && n + l < NS; ++l)
-                uu[static_cast<std::size_t>(l)] = w.u[nn + static_cast<std::size_t>(l)];
-            detail::sincos_turns(detail::load(uu.data()), vs, vc);
-            for (int l = 0; l < detail::Lanes && n + l < NS; ++l) {
-                w.s[nn + static_cast<std::size_t>(l)] = vs[l];
-                w.c[nn + static_cast<std::size_t>(l)] = vc[l];
-            }
-        }
-        as.A = {};
-        as.Bs = {};
-        as.Bc = {};
-        for (auto &m : as.Sj)
-            m = {};
-        for (auto &m : as.Cj)
-            m = {};
-        for (int n = 0; n < NS; ++n) {
-            const auto nn = static_cast<std::size_t>(n);
-            const Vec3 &hn = w.h[nn];
-            float T = 1.0f;
-            if (aniso)
-                T = std::exp(-(b[0] * hn[0] * hn[0] + b[1] * hn[1] * hn[1] + b[2] * hn[2] * hn[2] +
-                               2.0f * b[3] * hn[0] * hn[1] + 2.0f * b[4] * hn[0] * hn[2] +
-                               2.0f * b[5] * hn[1] * hn[2]));
-            const float C = T * w.c[nn], S = T * w.s[nn];
-            const Mat3 &M = w.M[si][nn];
-            add_scaled(as.Bc, C, M);
-            add_scaled(as.Bs, S, M);
-            if (deriv)
-                for (std::size_t q = 0; q < 3; ++q) {
-                    add_scaled(as.Sj[q], hn[q] * S, M);
-                    if (IC == 1)
-                        add_scaled(as.Cj[q], hn[q] * C, M);
+        {
+            using detail::load;
+            using detail::splat;
+            using detail::vf;
+            const vf zero = splat(0.0f);
+            std::array<vf, 9> vc, vs;
+            std::array<std::array<vf, 9>, 3> vsj, vcj;
+            vc.fill(zero);
+            vs.fill(zero);
+            for (auto &a : vsj)
+                a.fill(zero);
+            for (auto &a : vcj)
+                a.fill(zero);
+            const float *phs = t::Magnetic_Matrices[ph].phase[si].data();
+            const vf vsk = splat(sk), vmag = splat(magph);
+            const vf x0 = splat(x[0]), x1 = splat(x[1]), x2 = splat(x[2]);
+            const auto &Mk = w.Mk[si];
+            for (int n = 0; n < NS4; n += detail::Lanes) {
+                const auto nn = static_cast<std::size_t>(n);
+                const vf h1 = load(&w.hc[0][nn]), h2 = load(&w.hc[1][nn]), h3 = load(&w.hc[2][nn]);
+                const vf u = (vsk * (load(phs + nn) + vmag) + load(&w.tau[nn])) +
+                             ((h1 * x0 + h2 * x1) + h3 * x2);
+                vf S, C;
+                detail::sincos_turns(u, S, C);
+                if (aniso) {
+                    const vf arg = splat(b[0]) * h1 * h1 + splat(b[1]) * h2 * h2 +
+                                   splat(b[2]) * h3 * h3 + splat(2.0f * b[3]) * h1 * h2 +
+                                   splat(2.0f * b[4]) * h1 * h3 + splat(2.0f * b[5]) * h2 * h3;
+                    const vf T = detail::vexp(-arg);
+                    C = C * T;
+                    S = S * T;
                 }
+                const std::array<vf, 3> hq{h1, h2, h3};
+                for (std::size_t e = 0; e < 9; ++e) {
+                    const vf m = load(&Mk[e][nn]);
+                    vc[e] = vc[e] + C * m;
+                    vs[e] = vs[e] + S * m;
+                    if (deriv)
+                        for (std::size_t q = 0; q < 3; ++q) {
+                            vsj[q][e] = vsj[q][e] + (hq[q] * S) * m;
+                            if (IC == 1)
+                                vcj[q][e] = vcj[q][e] + (hq[q] * C) * m;
+                        }
+                }
+            }
+            auto hsum = [](vf v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+            for (std::size_t e = 0; e < 9; ++e) {
+                as.Bc(e / 3, e % 3) = hsum(vc[e]);
+                as.Bs(e / 3, e % 3) = hsum(vs[e]);
+                for (std::size_t q = 0; q < 3; ++q) {
+                    as.Sj[q](e / 3, e % 3) = deriv ? hsum(vsj[q][e]) : 0.0f;
+                    as.Cj[q](e / 3, e % 3) = deriv && IC == 1 ? hsum(vcj[q][e]) : 0.0f;
+                }
+            }
         }
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t k = 0; k < 3; ++k)
