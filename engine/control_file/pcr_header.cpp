@@ -1,10 +1,12 @@
 #include "engine/control_file/pcr_header.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -263,6 +265,24 @@ void write_wght(int unit, int p) {
     rt::write_unit(unit, "(a,6f9.4,a)", items);
 }
 
+// Aut is written 0, and the refined-parameter count dropped, when a
+// fixed-scale profile-matching phase has no intensities in some pattern.
+int written_aut() {
+    if (!t::Aut)
+        return 0;
+    for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
+        if (t::Phase_Header[static_cast<std::size_t>(j - 1)].Jbt != 2)
+            continue;
+        for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+            if (t::Phase_Pattern[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(p - 1)]
+                    .Irf == 0) {
+                g::Refined_Parameter_Count = 0;
+                return 0;
+            }
+    }
+    return 1;
+}
+
 } // namespace
 
 void Write_Pcr_Header(int unit) {
@@ -270,9 +290,7 @@ void Write_Pcr_Header(int unit) {
     if (g::Global_Chi2 > 0.0f)
         rt::write_unit(unit, "(a,g14.4)", {Chi2_Marker, g::Global_Chi2});
     const int opt = t::Opt ? 1 : 0;
-    // The writer's rule for Aut also looks at the phases' profile kinds; the
-    // phase header tables are read later and keep the flag as it is.
-    const int aut = t::Aut ? 1 : 0;
+    const int aut = written_aut();
     if (t::Single_Pattern_Layout) {
         rt::write_unit(unit, "(a,a,a,a)",
                        {"! Files => DAT-file: ", lkrn_text::trim(g::Run_File_Names[1]),

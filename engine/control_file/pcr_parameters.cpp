@@ -1,13 +1,18 @@
 #include "engine/control_file/pcr_parameters.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_background.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
+#include "engine/control_file/pcr_phase_header.h"
+#include "engine/control_file/pcr_phase_params.h"
 #include "engine/control_file/read_pcr.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
@@ -26,27 +31,18 @@ bool failed() {
     return su::FindFMT_State.error_code != 0;
 }
 
-void phase_reader_not_built(const char *what, int j) {
-    lkrn_pcr_lines::Set_Pcr_Failure(
-        rt::write_fmt("(a,a,a,i3)",
-                      {" => The control-file reader does not read ", what, " yet: phase#", j}),
-        0);
-}
-
 } // namespace
 
-void Read_Pcr_Phase_Header(int j, int &nat) {
-    nat = 0;
-    phase_reader_not_built("the phase header", j);
-}
-void Read_Pcr_Atoms(int j, int) {
-    phase_reader_not_built("the atoms", j);
-}
-void Read_Pcr_Phase_Params(int j) {
-    phase_reader_not_built("the phase parameters", j);
-}
 void Read_Pcr_Soft_Restraints(int j) {
-    phase_reader_not_built("the soft restraints", j);
+    // Restraint lines have their own reader; a phase without them has no lines.
+    const auto &h = t::Phase_Header[static_cast<std::size_t>(j - 1)];
+    if (h.Dis > 0 || h.Ang > 0 || h.Mom > 0)
+        lkrn_pcr_lines::Set_Pcr_Failure(
+            rt::write_fmt("(a,i3)",
+                          {" => The control-file reader does not read the soft restraints yet: "
+                           "phase#",
+                           j}),
+            0);
 }
 
 void Read_Pcr_Parameters() {
@@ -61,24 +57,47 @@ void Read_Pcr_Parameters() {
                 !lkrn_pcr_background::Read_Pcr_Background(p))
                 return;
         }
-    // The phase header fills the phase tables; until it exists the loop stops
-    // at phase 1 through its failure.
+    t::Restraints_Present = false;
+    t::Phase_Reserved_Table.fill(0);
+    t::Irf4_Flag = 0;
     for (int j = 1; j <= t::Nph; ++j) {
+        t::Phase_Mark[static_cast<std::size_t>(j - 1)] = 0;
         int nat = 0;
-        Read_Pcr_Phase_Header(j, nat);
+        lkrn_pcr_phase_header::Read_Pcr_Phase_Header(j, nat);
         if (failed())
             return;
-        Read_Pcr_Atoms(j, nat);
-        if (failed())
-            return;
-        Read_Pcr_Phase_Params(j);
+        const auto &h = t::Phase_Header[static_cast<std::size_t>(j - 1)];
+        const int kind = std::abs(h.Jbt);
+        if (kind != 3 && (kind != 2 || h.Nat != 0)) {
+            lkrn_pcr_atoms::Read_Pcr_Atoms(j, nat);
+            if (failed())
+                return;
+        }
+        lkrn_pcr_phase_params::Read_Pcr_Phase_Params(j);
         if (failed())
             return;
         Read_Pcr_Soft_Restraints(j);
         if (failed())
             return;
     }
-    lkrn_control_file::Section_Not_Built("the limits and the closing sections");
+    // The closing sections have their own readers: a file that has them stops
+    // here instead of being read past them.
+    if (t::Nre != 0) {
+        lkrn_control_file::Section_Not_Built("the parameter limits");
+        return;
+    }
+    if (t::Cry == 2 || t::Cry == 3) {
+        lkrn_run_globals::Refined_Parameter_Count = 0;
+        lkrn_control_file::Section_Not_Built(t::Cry == 2 ? "the Monte Carlo conditions"
+                                                         : "the simulated-annealing conditions");
+        return;
+    }
+    if (t::Cry == 4) {
+        lkrn_control_file::Section_Not_Built("the single-crystal conditions");
+        return;
+    }
+    if (t::NLI > 0)
+        lkrn_control_file::Section_Not_Built("the linear restraints");
 }
 
 void Read_Profile_Intensity_File(int p) {

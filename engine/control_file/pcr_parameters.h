@@ -8,10 +8,8 @@ void Read_Pcr_Parameters();
 // Fills Profile_Point_Data from the .spr file of pattern p.
 void Read_Profile_Intensity_File(int p);
 
-// The phase readers of the next stage; each stops the reading for now.
-void Read_Pcr_Phase_Header(int j, int &nat);
-void Read_Pcr_Atoms(int j, int nat);
-void Read_Pcr_Phase_Params(int j);
+// The restraint lines of phase j: a phase that has restraints stops the
+// reading until their reader exists.
 void Read_Pcr_Soft_Restraints(int j);
 
 } // namespace lkrn_pcr_parameters

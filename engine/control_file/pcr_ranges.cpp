@@ -9,6 +9,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_pcr_ranges {
@@ -234,6 +235,123 @@ void Write_Pcr_Ranges(int unit) {
                                {t::Excluded_Low[i][static_cast<std::size_t>(j)],
                                 t::Excluded_High[i][static_cast<std::size_t>(j)]});
             rt::write_record(unit, "! ");
+        }
+    }
+}
+
+namespace {
+
+// Whether an entry of pattern p has lines after its first one: kind 2, and
+// kind 0 in a pattern of |Job| 1 or 3, are complete with it.
+bool entry_goes_on(int p, const t::Scattering_Entry_Type &e) {
+    const int job = std::abs(t::Job[idx(p)]);
+    if (e.Sf_Kind == 2)
+        return false;
+    return !(e.Sf_Kind == 0 && (job == 1 || job == 3));
+}
+
+bool read_tabulated(int p, int j, t::Scattering_Entry_Type &e) {
+    std::string line;
+    e.count = 0;
+    for (;;) {
+        float x = 0, f = 0;
+        if (!Read_Data_Line(line, "ff", {x, f}))
+            return false;
+        if (std::abs(x + 100.0f) <= 1.0E-4f)
+            return true;
+        if (e.count == t::Max_Form_Factor_Pairs) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                rt::write_fmt("(a,i3,a,i3,a)", {" => Pattern#", p, ": scattering factor entry", j,
+                                                " has more than 60 tabulated pairs"}),
+                lkrn_string_utilities::FindFMT_State.line_number);
+            return false;
+        }
+        e.x[static_cast<std::size_t>(e.count)] = x;
+        e.f[static_cast<std::size_t>(e.count)] = f;
+        ++e.count;
+    }
+}
+
+bool read_coefficients(t::Scattering_Entry_Type &e) {
+    std::string line;
+    e.value_pairs = 0;
+    for (;;) {
+        std::array<float, 9> v{};
+        if (!Read_Data_Line(line, "fffffffff", {std::span<float>(v)}))
+            return false;
+        std::copy(v.begin(), v.end(), e.f.begin());
+        if (std::abs(v[2]) > 1.0E-6f)
+            return true;
+        if (e.value_pairs + 1 >= t::Max_Form_Factor_Pairs) {
+            lkrn_pcr_lines::Set_Pcr_Failure(" Too many scattering factor entries ", 0);
+            return false;
+        }
+        e.pairs[static_cast<std::size_t>(e.value_pairs++)] = {v[0], v[1]};
+    }
+}
+
+} // namespace
+
+bool Read_Pcr_Scattering_Factors() {
+    std::string line;
+    for (int p = 1; p <= npatt(); ++p) {
+        const int nsc = t::Nsc[idx(p)];
+        if (nsc == 0)
+            continue;
+        if (std::abs(nsc) > t::Max_Scattering_Entries) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                rt::write_fmt("(a,i3,a,i0,a)", {" => Pattern#", p, ": Nsc = ", nsc,
+                                                ", more than 16 additional scattering factors"}),
+                0);
+            return false;
+        }
+        for (int j = 1; j <= std::abs(nsc); ++j) {
+            auto &e = t::Form_Factor_Tables[idx(p)][idx(j)];
+            if (!Read_Data_Line(line, "4ffi", {e.Sf_Name, e.Sf_A, e.Sf_B, e.Sf_Kind}))
+                return false;
+            e.Sf_Name = lkrn_text::trim(e.Sf_Name);
+            if (!entry_goes_on(p, e))
+                continue;
+            if (e.Sf_Kind == 0)
+                lkrn_string_utilities::lcase(e.Sf_Name);
+            if (nsc < 0 ? !read_tabulated(p, j, e) : !read_coefficients(e))
+                return false;
+        }
+    }
+    return true;
+}
+
+void Write_Pcr_Scattering_Factors(int unit) {
+    for (int p = 1; p <= npatt(); ++p) {
+        const int nsc = t::Nsc[idx(p)];
+        if (nsc == 0)
+            continue;
+        rt::write_unit(unit, "(a,i3)", {"! Additional scattering factors for Pattern#", p});
+        for (int j = 1; j <= std::min(std::abs(nsc), t::Max_Scattering_Entries); ++j) {
+            const auto &e = t::Form_Factor_Tables[idx(p)][idx(j)];
+            rt::write_unit(unit, "(a,1x,f10.5,1x,f10.5,i4)",
+                           {lkrn_text::fit(e.Sf_Name, 4), e.Sf_A, e.Sf_B, e.Sf_Kind});
+            // The writer follows the reader's rule, so that each entry reads back.
+            if (!entry_goes_on(p, e))
+                continue;
+            if (nsc < 0) {
+                for (int k = 0; k < e.count; ++k)
+                    rt::write_unit(
+                        unit, "(f8.3,1x,f12.5)",
+                        {e.x[static_cast<std::size_t>(k)], e.f[static_cast<std::size_t>(k)]});
+                rt::write_record(unit, "  -100.0");
+                continue;
+            }
+            // The value pairs go before the coefficients, with a zero third value.
+            for (int k = 0; k < e.value_pairs; ++k) {
+                const auto &pr = e.pairs[static_cast<std::size_t>(k)];
+                rt::write_unit(unit, "(8(f12.5,1x),f12.5)",
+                               {pr[0], pr[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+            }
+            rt::OutList v;
+            for (std::size_t k = 0; k < 9; ++k)
+                v.add(e.f[k]);
+            rt::write_unit(unit, "(8(f12.5,1x),f12.5)", v);
         }
     }
 }

@@ -3,6 +3,7 @@
 // reason in FindFMT_State; the run driver reports it.
 #include "engine/control_file/read_pcr.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/control_file/pcr_background.h"
@@ -14,12 +15,14 @@
 #include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "library/symmetry_tables/sym_table.h"
 
 namespace lkrn_control_file {
@@ -30,6 +33,7 @@ namespace t = lkrn_engine_tables;
 namespace h = lkrn_pcr_header;
 namespace f = lkrn_pcr_files;
 namespace su = lkrn_string_utilities;
+namespace rt = lkrn_runtime;
 
 void set_initial_state() {
     t::Opt = false;
@@ -99,6 +103,67 @@ bool read_resolution_files() {
     return true;
 }
 
+// The symmetry constraints have their own module; until it exists the
+// listing says that none were applied.
+void symmetry_constraints() {
+    if (rt::unit_opened(lkrn_run_globals::Listing_Unit))
+        rt::write_record(lkrn_run_globals::Listing_Unit,
+                         " => Symmetry constraints of the phases are not applied yet");
+}
+
+// The tail of the file: the plot range after a "Pattern to plot" line, then
+// the plotting defaults. False when the range line is missing or unreadable.
+bool read_plot_range() {
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    t::Plot_Pattern = 1;
+    t::Plot_Range[0] = {t::Thmin[0], t::Thmax[0]};
+    std::string line;
+    bool marker = false;
+    while (lkrn_pcr_lines::Read_Raw_Line(line) == 0)
+        if (line.find("Pattern to plot") != std::string::npos) {
+            marker = true;
+            break;
+        }
+    if (marker) {
+        // A list-directed read goes on to the next records for missing items.
+        float x1 = 0, x2 = 0;
+        int n = 0;
+        std::string text;
+        int ios = rt::IOSTAT_END;
+        while (ios == rt::IOSTAT_END && lkrn_pcr_lines::Read_Raw_Line(line) == 0) {
+            text += line + " ";
+            ios = rt::read_list(text, {x1, x2, n});
+        }
+        if (ios != 0) {
+            lkrn_pcr_lines::Set_Pcr_Failure(" => Missing or unreadable plot range after the "
+                                            "\"Pattern to plot\" line",
+                                            su::FindFMT_State.line_number + 1);
+            return false;
+        }
+        // A pattern outside the run leaves the default plot.
+        if (n >= 1 && n <= npatt) {
+            t::Plot_Pattern = n;
+            t::Plot_Range[static_cast<std::size_t>(n - 1)] = {x1, x2};
+        }
+    }
+    if (npatt == 1) {
+        t::Plot_Pattern = 1;
+        if (t::Cry == 0) {
+            for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j)
+                if (t::Phase_Pattern[static_cast<std::size_t>(j - 1)][0].Irf == 4)
+                    t::Ls2[0] = 0;
+        } else if (t::Phase_Pattern[0][0].Irf == 0) {
+            t::Phase_Pattern[0][0].Irf = 4;
+        }
+    }
+    if (t::Plot_Pattern == 0)
+        t::Plot_Pattern = 1;
+    auto &ls2 = t::Ls2[static_cast<std::size_t>(t::Plot_Pattern - 1)];
+    if (ls2 == 0)
+        ls2 = 4;
+    return true;
+}
+
 } // namespace
 
 void Read_Pcr(std::optional<int> mode) {
@@ -119,12 +184,15 @@ void Read_Pcr(std::optional<int> mode) {
         return;
     if (!lkrn_pcr_ranges::Read_Pcr_Ranges())
         return;
-    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        if (t::Nsc[static_cast<std::size_t>(p - 1)] != 0) {
-            Section_Not_Built("the additional scattering factors");
-            return;
-        }
+    if (!lkrn_pcr_ranges::Read_Pcr_Scattering_Factors())
+        return;
     lkrn_pcr_parameters::Read_Pcr_Parameters();
+    if (su::FindFMT_State.error_code != 0)
+        return;
+    symmetry_constraints();
+    if (!read_plot_range())
+        return;
+    lkrn_pcr_lines::Close_Debug_Listing();
 }
 
 } // namespace lkrn_control_file

@@ -317,4 +317,26 @@ inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
 // Per-phase flags of the cell constraints, cleared before a file is read.
 inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 
+// Additional scattering factors per pattern (index p - 1) and entry (1..16):
+// name, the two constants and the kind; a tabulated entry's pairs (count, x,
+// f), or a coefficient entry's nine coefficients in f(1..9); the value pairs
+// of a coefficient entry are kept with the entry so that they are written back.
+inline constexpr int Max_Scattering_Entries = 16;
+inline constexpr int Max_Form_Factor_Pairs = 60;
+struct Scattering_Entry_Type {
+    std::string Sf_Name; // 4 characters
+    float Sf_A = 0.0f, Sf_B = 0.0f;
+    int Sf_Kind = 0;
+    int count = 0; // tabulated pairs
+    std::array<float, Max_Form_Factor_Pairs> x{}, f{};
+    int value_pairs = 0; // coefficient entry: pairs before its coefficients
+    std::array<std::array<float, 2>, Max_Form_Factor_Pairs> pairs{};
+};
+inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max_Patterns>
+    Form_Factor_Tables;
+
+// The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
+inline int Plot_Pattern = 1;
+inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range;
+
 } // namespace lkrn_engine_tables

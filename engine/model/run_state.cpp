@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -171,6 +172,57 @@ void reset_work_arrays() {
 void reset_remaining_pattern_tables() {
     clear_all(lkrn_engine_tables::Pattern_Globals.values);
     clear_all(lkrn_engine_tables::Pattern_Globals.codes);
+    for (auto &p : lkrn_engine_tables::Form_Factor_Tables)
+        p.fill(lkrn_engine_tables::Scattering_Entry_Type{});
+    lkrn_engine_tables::Plot_Pattern = 1;
+    clear_all(lkrn_engine_tables::Plot_Range);
+}
+
+// 7. The phase blocks: headers, per-pattern phase lines, commands, symmetry,
+// atom-block extras and the cells kept beside the metric slots.
+void reset_phase_blocks() {
+    namespace t = lkrn_engine_tables;
+    t::Phase_Header.fill(t::Phase_Header_Type{});
+    for (auto &row : t::Phase_Pattern)
+        row.fill(t::Phase_Pattern_Type{});
+    t::Restraints_Present = t::Domains_Present = false;
+    t::Irf4_Flag = 0;
+    clear_all(t::Phase_Reserved_Table);
+    clear_all(t::Phase_Mark);
+    for (auto &c : t::Phase_Commands)
+        c = t::Phase_Commands_Type{};
+    t::Content.fill(t::Content_Entry_Type{});
+    t::Content_Count = 0;
+    t::Magnetic_Domain_Set.fill(t::Magnetic_Domain_Set_Type{});
+    t::Domain_Sets_Used = 0;
+    for (auto &s : t::Phase_Symmetry)
+        s = t::Phase_Symmetry_Type{};
+    t::Lattice_Points = 1;
+    t::Basis_Functions.re.clear();
+    t::Basis_Functions.im.clear();
+    t::Sash_Shape_Table.clear();
+    t::Sash_Count = 0;
+    for (auto &m : t::Cell_Transformation)
+        m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    clear_all(t::Extra_Lines_Mark);
+    for (auto &c : t::Phase_Cell)
+        clear_all(c);
+    for (auto &c : t::Cell_Info)
+        c.clear();
+    for (auto &d : t::PO_Directions)
+        for (auto &p : d)
+            for (auto &a : p)
+                clear_all(a);
+    for (auto *v : {&t::Microstrain_Axis, &t::Platelet_Needle_Vector, &t::Shift_Axis})
+        for (auto &a : *v)
+            clear_all(a);
+    for (auto *v : {&t::XLambda_Values, &t::XLambda_Codes})
+        for (auto &ph : *v)
+            for (auto &p : ph)
+                clear_all(p);
+    clear_all(t::Working_Cell);
+    t::Phase_Cell_Type.fill(lkrn_crystal_metrics::Cell_Type{});
+    clear_all(t::Cell_Defined);
 }
 
 } // namespace
@@ -183,6 +235,7 @@ void Reset_Run_State() {
     reset_parameter_tables();
     reset_work_arrays();
     reset_remaining_pattern_tables();
+    reset_phase_blocks();
 }
 
 } // namespace lkrn_run_state

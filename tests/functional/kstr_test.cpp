@@ -76,10 +76,10 @@ TEST(Kstr, RunListingStartsWithBannerDateAndCode) {
     EXPECT_EQ(out[9].rfind(" => START Date:", 0), 0u);
     EXPECT_EQ(out[9].size(), 47u);
     EXPECT_EQ(std::vector<std::string>(out.begin() + 10, out.end()),
-              (std::vector<std::string>{
-                  " => Reading control file *.PCR ...", " =>  Error reading the PCR file:",
-                  " => The control-file reader does not read the phase header yet: phase#  1",
-                  " =>  Program interrupted"}));
+              (std::vector<std::string>{" => Reading control file *.PCR ...",
+                                        " =>  Error reading the PCR file:",
+                                        " =>  Error reading the phase name in PCR file. Phase:   1",
+                                        " =>  Program interrupted"}));
     for (const char *file : {"abc.out", "abc.sum"}) {
         SCOPED_TRACE(file);
         const auto listing = lines_of(lkrn_test::read_file(dir.path() / file));

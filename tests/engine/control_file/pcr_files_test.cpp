@@ -125,8 +125,7 @@ TEST_F(Pcr_Files, AnnealingRunsListNoPatternOutput) {
     EXPECT_EQ(read(two_patterns(3) + "a\nb\n" + "   0   0   0   0   0   0\n" +
                    "   0   1   0   0   0   0   0   0   0   0   0\n" + " 15 0.1 1 1 1 1\n   0\n"),
               100);
-    EXPECT_EQ(last_message(),
-              " => The control-file reader does not read the phase header yet: phase#  1");
+    EXPECT_EQ(last_message(), " Error reading the phase name in PCR file. Phase:   1");
     EXPECT_EQ(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
     for (int p : {0, 1, 79}) {
         EXPECT_EQ(t::Ioc[static_cast<std::size_t>(p)], 1);

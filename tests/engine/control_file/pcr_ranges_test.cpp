@@ -16,12 +16,22 @@ namespace {
 const char *Flags = "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
 const char *Wave = "1.54 1.54 0.5 40 8 0 0 0 0 0\n";
 
+// The parameter block up to the phases: background points have no background
+// coefficient lines; Nba -3 reads two more than the polynomial.
+std::string parameter_lines(int nba) {
+    std::string lines(lkrn_test::Parameter_Lines);
+    if (nba >= 2 || nba <= -6)
+        return lines.substr(0, lines.size() - 2 * std::string(" 0 0 0 0 0 0\n").size());
+    if (nba == -3)
+        lines += " 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+    return lines;
+}
+
 std::string file(int nba, int nex, const std::string &vary_fix, const std::string &rest,
                  const char *cycle = " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n") {
     return "title\n" +
            rt::write_fmt("(19i4)", {0, 7, 1, nba, nex, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
-           "\n" + Flags + Wave + vary_fix + cycle + rest + lkrn_test::Parameter_Lines +
-           " 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+           "\n" + Flags + Wave + vary_fix + cycle + rest + parameter_lines(nba);
 }
 
 std::string points(int n) {

@@ -53,8 +53,7 @@ protected:
 };
 
 // The message of the first section that is not read yet: a head read to its end.
-inline const char *Head_Read_To_End =
-    " => The control-file reader does not read the phase header yet: phase#  1";
+inline const char *Head_Read_To_End = " Error reading the phase name in PCR file. Phase:   1";
 // The count line and the first pattern's instrumental line.
 inline const char *Parameter_Lines = "   0    !Number of refined parameters\n"
                                      " 0 0 0 0 0 0 1.54 0 0\n"

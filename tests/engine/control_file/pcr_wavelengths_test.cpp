@@ -2,6 +2,8 @@
 // VARY "ratio" slot, and the values written back in the form read.
 #include "engine/control_file/pcr_wavelengths.h"
 
+#include "engine/model/phase_tables.h"
+
 #include "engine/model/engine_tables.h"
 #include "library/runtime/text_units.h"
 #include "tests/engine/control_file/pcr_test_support.h"
@@ -101,9 +103,9 @@ TEST_F(Pcr_Test, RatioInTheVaryLineIsRefined) {
 
 TEST_F(Pcr_Test, IntegratedIntensityRunsReadNoWavelength) {
     // Cry 1 with a powder pattern: the next line belongs to the next section.
-    EXPECT_EQ(read(file("", 0, 7, 0, 1)), 100);
-    EXPECT_EQ(last_message(),
-              " => The control-file reader does not read the phase header yet: phase#  1");
+    EXPECT_NE(read(file("", 0, 7, 0, 1)), 0);
+    // No pattern group either: the instrumental line is taken for the phase name.
+    EXPECT_EQ(lkrn_engine_tables::Phase_Header[0].Name, " 0 0 0 0 0 0 1.54 0 0");
     EXPECT_EQ(t::Lambda_Weight[79][0], 1.0f);
     EXPECT_EQ(t::Lambda_Weight[0][1], 0.0f);
     rt::close_unit(1);

@@ -62,12 +62,11 @@ TEST_F(Run_Driver, EachRunStartsClean) {
     EXPECT_FALSE(lkrn_run_files::Pattern_Suffix_Mode);
     EXPECT_FALSE(g::Extinction_Warning_Flag);
     const std::vector<std::string> first = Captured_Messages;
-    EXPECT_EQ(first,
-              (std::vector<std::string>{
-                  " ", " => START Date:05/03/2016  Time => 09:07:02.125",
-                  " => Reading control file *.PCR ...", " Error reading the PCR file:",
-                  " => The control-file reader does not read the phase header yet: phase#  1",
-                  " Program interrupted"}));
+    EXPECT_EQ(first, (std::vector<std::string>{
+                         " ", " => START Date:05/03/2016  Time => 09:07:02.125",
+                         " => Reading control file *.PCR ...", " Error reading the PCR file:",
+                         " Error reading the phase name in PCR file. Phase:   1",
+                         " Program interrupted"}));
     // The reader's storage step ran: the arrays exist at the default size.
     EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, 110535240);
     Captured_Messages.clear();

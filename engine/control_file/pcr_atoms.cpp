@@ -1,0 +1,346 @@
+#include "engine/control_file/pcr_atoms.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/control_file/pcr_lines.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pcr_atoms {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+namespace su = lkrn_string_utilities;
+using lkrn_pcr_lines::Read_Data_Line;
+
+std::size_t ix(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+void fail(const std::string &text) {
+    lkrn_pcr_lines::Set_Pcr_Failure(text, 0);
+}
+std::string label(int a) {
+    return lkrn_text::fit(t::Atom[ix(a)], 6);
+}
+void warn(const char *prefix, int a, const char *suffix) {
+    lkrn_front_end::Write_Message(lkrn_text::fit(prefix + label(a) + suffix, 80));
+}
+
+// Values and codewords of consecutive slots from..to.
+bool read_slots(int a, int from, int to, const char *templ) {
+    std::string line;
+    auto &at = t::Atom_Param_Table;
+    std::array<float, 14> v{};
+    const auto n = static_cast<std::size_t>(to - from + 1);
+    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), n)}))
+        return false;
+    for (std::size_t k = 0; k < n; ++k)
+        at.value(a, from + static_cast<int>(k)) = v[k];
+    v.fill(0.0f);
+    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), n)}))
+        return false;
+    for (std::size_t k = 0; k < n; ++k)
+        at.code(a, from + static_cast<int>(k)) = v[k];
+    return true;
+}
+
+bool read_betas(int a) {
+    std::string line;
+    auto &at = t::Atom_Param_Table;
+    std::array<float, 6> v{};
+    if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
+        return false;
+    for (int k = 0; k < 6; ++k) {
+        at.value(a, 13 + k) = v[static_cast<std::size_t>(k)];
+        if (std::abs(v[static_cast<std::size_t>(k)]) > 0.5f)
+            warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
+    }
+    v.fill(0.0f);
+    if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
+        return false;
+    for (int k = 0; k < 6; ++k)
+        at.code(a, 13 + k) = v[static_cast<std::size_t>(k)];
+    return true;
+}
+
+bool read_shape(int a) {
+    if (t::Sash_Count >= t::Max_Atoms) {
+        fail(" => Too many spherical-harmonic shapes (SASH atoms)");
+        return false;
+    }
+    t::Sash_Shape_Table.emplace_back();
+    t::Sash_Count = static_cast<int>(t::Sash_Shape_Table.size());
+    t::Spc[ix(a)] = t::Sash_Count;
+    auto &r = t::Sash_Shape_Table.back();
+    std::string line;
+    auto &f = r.frame;
+    if (!Read_Data_Line(line, "4ifffffffff",
+                        {r.kind, r.nterms, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]}))
+        return false;
+    float sum = 0.0f;
+    for (float x : f)
+        sum += std::abs(x);
+    if (static_cast<int>(sum) == 0)
+        f = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (auto &tr : r.indices)
+        tr.fill(0);
+    r.kind = su::l_case(lkrn_text::trim(r.kind));
+    if (r.kind != "ylmp" && r.kind != "klj") {
+        fail(" Error in the type of SASH! allowed types: ylmp or klj ! ");
+        return false;
+    }
+    if (r.nterms < 0 || r.nterms > 12) {
+        fail(rt::write_fmt("(a,a,a,i0,a)",
+                           {" => Atom ", t::Atom[ix(a)], ": the SASH shape has nterms = ", r.nterms,
+                            ", outside 0..12"}));
+        return false;
+    }
+    // A shape without terms has no index line (an empty one would be skipped
+    // as blank and the next line taken for it).
+    if (r.nterms == 0)
+        return true;
+    std::array<int, 36> v{};
+    if (!Read_Data_Line(line, std::string(36, 'i'), {std::span<int>(v)}))
+        return false;
+    const int per = r.kind == "ylmp" ? 3 : 2;
+    for (int k = 0; k < r.nterms; ++k)
+        for (int m = 0; m < per; ++m)
+            r.indices[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)] =
+                v[static_cast<std::size_t>(per * k + m)];
+    return true;
+}
+
+bool read_extra_lines(int a) {
+    const int nt = t::N_t[ix(a)];
+    if (nt == 2)
+        return read_betas(a);
+    if (nt != 4 && nt != -4 && nt != 5 && nt != -5)
+        return true;
+    if (!read_slots(a, 19, 25, "fffffff") || !read_slots(a, 26, 32, "fffffff"))
+        return false;
+    if (t::Typ[ix(a)] == "SASH" && !read_shape(a))
+        return false;
+    return nt != 5 || read_betas(a);
+}
+
+bool read_nuclear_atom(int j, int a) {
+    std::string line;
+    auto &at = t::Atom_Param_Table;
+    if (!Read_Data_Line(line, "64fffffiiii",
+                        {t::Atom[ix(a)], t::Typ[ix(a)], at.value(a, 1), at.value(a, 2),
+                         at.value(a, 3), at.value(a, 4), at.value(a, 5), t::In[ix(a)],
+                         t::Fin[ix(a)], t::N_t[ix(a)], t::Spc[ix(a)]}))
+        return false;
+    t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
+    t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
+    if (const auto hash = line.find('#'); hash != std::string::npos)
+        t::Atom_Comment[ix(a)] = lkrn_text::trim_right(line.substr(hash, 80));
+    if (t::Phase_Commands[ix(j)].Layer_Kind == 0)
+        for (int s = 1; s <= 3; ++s)
+            if (std::abs(at.value(a, s)) > 1.2f)
+                warn(" Warning!!, Fractional coordidate of atom ", a, " exceeds 1.2!");
+    if (at.value(a, 4) < -1.0f)
+        warn(" Warning!!, Isotropic temperature factor of atom ", a, " is strongly negative !");
+    if (at.value(a, 5) < 0.0f)
+        warn(" Warning!!, Occupation factor of atom ", a, " is negative !");
+    std::array<float, 5> c{};
+    if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
+        return false;
+    for (int s = 1; s <= 5; ++s)
+        at.code(a, s) = c[ix(s)];
+    if (!read_extra_lines(a))
+        return false;
+    if (std::abs(t::Phase_Header[ix(j)].Jbt) == 2)
+        for (int s = 1; s <= t::Atom_Slots; ++s)
+            at.code(a, s) = 0.0f;
+    return true;
+}
+
+bool read_cell_transformation(int j) {
+    auto &m = t::Cell_Transformation[ix(j)];
+    m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    if (std::abs(t::Phase_Header[ix(j)].Jdi) != 2)
+        return true;
+    std::string line;
+    for (auto &row : m)
+        if (!Read_Data_Line(line, "ffff", {std::span<float>(row)}))
+            return false;
+    return true;
+}
+
+bool is_sign(char c) {
+    return c == '+' || c == '-';
+}
+
+} // namespace
+
+int Atom_Offset(int j) {
+    int offset = 0;
+    for (int q = 1; q < j; ++q)
+        offset += t::Phase_Header[ix(q)].Nat;
+    return offset;
+}
+
+void Normalise_Conn_Symbols(std::string &comment) {
+    const auto k = su::u_case(comment).find("CONN");
+    if (k == std::string::npos)
+        return;
+    const std::size_t last = lkrn_text::len_trim(comment);
+    if (last <= k + 4)
+        return;
+    // Scanned within the 80 columns of the comment.
+    if (comment.size() < 80)
+        comment.resize(80, ' ');
+    const auto col = [&](std::size_t c) { return c < comment.size() ? comment[c] : ' '; };
+    const auto up = [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    };
+    const auto low = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    int symbols = 0;
+    for (std::size_t c = k + 4; c < last && c < 80 && symbols < 2;) {
+        if (comment[c] == ' ') {
+            ++c;
+            continue;
+        }
+        ++symbols;
+        comment[c] = up(comment[c]);
+        if (col(c + 1) == ' ') {
+            c += 1;
+        } else if (is_sign(col(c + 1))) {
+            for (std::size_t b = c + 1; b <= c + 2 && b < comment.size(); ++b)
+                comment[b] = ' ';
+            c += 3;
+        } else {
+            comment[c + 1] = low(comment[c + 1]);
+            if (is_sign(col(c + 2))) {
+                for (std::size_t b = c + 2; b <= c + 3 && b < comment.size(); ++b)
+                    comment[b] = ' ';
+                c += 5;
+            } else {
+                c += 2;
+            }
+        }
+    }
+    comment = lkrn_text::trim_right(comment);
+}
+
+void Read_Pcr_Atoms(int j, int nat) {
+    const int offset = Atom_Offset(j);
+    const int jbt = t::Phase_Header[ix(j)].Jbt;
+    const int kind = std::abs(jbt);
+    if (nat > 0 && kind != 0 && kind != 2 && kind != 6) {
+        fail(rt::write_fmt("(a,i0,a,i3)", {" => The control-file reader does not read the atoms "
+                                           "of phase kind Jbt = ",
+                                           jbt, " yet: phase#", j}));
+        return;
+    }
+    for (int i = 1; i <= nat; ++i)
+        if (!read_nuclear_atom(j, offset + i))
+            return;
+    if (kind == 6) {
+        fail(rt::write_fmt("(a,i3)", {" => The control-file reader does not read the "
+                                      "symmetry-mode block yet: phase#",
+                                      j}));
+        return;
+    }
+    if (!read_cell_transformation(j))
+        return;
+    for (int i = 1; i <= nat; ++i)
+        Normalise_Conn_Symbols(t::Atom_Comment[ix(offset + i)]);
+}
+
+void Write_Pcr_Atoms(int unit, int j) {
+    rt::write_record(unit,
+                     "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
+                     "/Codes");
+    if (t::Extra_Lines_Mark[ix(j)] != 0)
+        rt::write_record(unit, "!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+    const int offset = Atom_Offset(j);
+    const int layer = t::Phase_Commands[ix(j)].Layer_Kind;
+    auto &at = t::Atom_Param_Table;
+    int sash = 0;
+    for (int q = 1; q < j; ++q)
+        for (int i = 1; i <= t::Phase_Header[ix(q)].Nat; ++i)
+            if (t::Typ[ix(Atom_Offset(q) + i)] == "SASH" &&
+                std::abs(t::N_t[ix(Atom_Offset(q) + i)]) >= 4)
+                ++sash;
+    for (int i = 1; i <= t::Phase_Header[ix(j)].Nat; ++i) {
+        const int a = offset + i;
+        std::array<float, 3> xyz{at.value(a, 1), at.value(a, 2), at.value(a, 3)};
+        if (layer >= 1 && layer <= 3)
+            xyz[static_cast<std::size_t>(layer - 1)] *=
+                t::Phase_Cell[ix(j)][0][static_cast<std::size_t>(layer - 1)];
+        rt::write_unit(unit, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)",
+                       {lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4), xyz[0],
+                        xyz[1], xyz[2], at.value(a, 4), at.value(a, 5), t::In[ix(a)], t::Fin[ix(a)],
+                        t::N_t[ix(a)], t::Spc[ix(a)],
+                        std::string(lkrn_text::trim(t::Atom_Comment[ix(a)])), at.code(a, 1),
+                        at.code(a, 2), at.code(a, 3), at.code(a, 4), at.code(a, 5)});
+        const int nt = t::N_t[ix(a)];
+        // Betas go with N_t 2 and 5 only, as the reader reads them.
+        const auto betas = [&](bool marked) {
+            rt::OutList v;
+            for (int s = 13; s <= 18; ++s)
+                v.add(at.value(a, s));
+            if (marked)
+                v.add(" <- Betas 11,22,33,12,13,21");
+            for (int s = 13; s <= 18; ++s)
+                v.add(at.code(a, s));
+            rt::write_unit(unit,
+                           marked ? "(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)"
+                                  : "(4x,5f9.5,f10.5,/,4x,5f9.2,f10.2)",
+                           v);
+        };
+        if (nt == 2) {
+            betas(false);
+            continue;
+        }
+        if (std::abs(nt) != 4 && std::abs(nt) != 5)
+            continue;
+        rt::write_record(unit, "! Form-factor refinable parameters");
+        for (int from : {19, 26}) {
+            rt::OutList v;
+            for (int s = from; s < from + 7; ++s)
+                v.add(at.value(a, s));
+            for (int s = from; s < from + 7; ++s)
+                v.add(at.code(a, s));
+            rt::write_unit(unit, "(7f10.4,/,7f10.2)", v);
+        }
+        if (t::Typ[ix(a)] == "SASH" && sash < static_cast<int>(t::Sash_Shape_Table.size())) {
+            const auto &r = t::Sash_Shape_Table[static_cast<std::size_t>(sash++)];
+            rt::OutList v{r.kind, r.nterms};
+            for (float f : r.frame)
+                v.add(f);
+            rt::write_unit(unit, "(a,i3,9f8.4)", v);
+            if (r.nterms > 0) {
+                const int per = r.kind == "ylmp" ? 3 : r.kind == "klj" ? 2 : 0;
+                rt::OutList idx;
+                for (int k = 0; k < r.nterms; ++k)
+                    for (int m = 0; m < per; ++m)
+                        idx.add(
+                            r.indices[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)]);
+                if (per == 3)
+                    rt::write_unit(unit, "(12(1x,3i3))", idx);
+                else if (per == 2)
+                    rt::write_unit(unit, "(12(2x,2i3))", idx);
+            }
+        }
+        if (nt == 5)
+            betas(true);
+    }
+}
+
+} // namespace lkrn_pcr_atoms

@@ -1,0 +1,15 @@
+// The parameter lines of a phase in every pattern it contributes to: scale,
+// scale factors and domains, extinction, profile, cell, orientation,
+// asymmetry and phase shifts; then the cell turned into the reciprocal-metric
+// slots that the refinement varies.
+#pragma once
+
+namespace lkrn_pcr_phase_params {
+
+// Reads the lines of phase j for every contributing pattern.
+void Read_Pcr_Phase_Params(int j);
+
+// The cell post-processing of phase j in pattern p (exposed for the tests).
+void Process_Phase_Cell(int j, int p);
+
+} // namespace lkrn_pcr_phase_params
