@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -36,14 +37,14 @@ std::vector<Vec3> g_refl;
 std::vector<float> g_ss;
 
 void setup(const Case &c, bool aniso) {
-    lkrn_crystallographic_symmetry::Set_SpaceGroup(c.group, t::Phase_Space_Group[0]);
-    const auto &g = t::Phase_Space_Group[0];
-    t::Nsym[0] = g.Num_Reduced_Ops;
-    t::Cen[0] = g.Centre_Kind == 2 ? 2 : 1;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(c.group, t::Phase_Symmetry[0].Space_Group);
+    const auto &g = t::Phase_Symmetry[0].Space_Group;
+    t::Phase_Symmetry[0].Nsym = g.Num_Reduced_Ops;
+    t::Phase_Symmetry[0].Cen = g.Centre_Kind == 2 ? 2 : 1;
     const int nlat = std::max(g.Num_Centring, 1);
-    t::Nfact[0] = t::Cen[0] * nlat * t::Cen[0] * nlat;
-    t::Afact[0] = static_cast<float>(t::Cen[0] * nlat);
-    t::Nat[0] = c.nat;
+    t::Nfact[0] = t::Phase_Symmetry[0].Cen * nlat * t::Phase_Symmetry[0].Cen * nlat;
+    t::Afact[0] = static_cast<float>(t::Phase_Symmetry[0].Cen * nlat);
+    t::Phase_Header[0].Nat = c.nat;
     lkrn_crystal_metrics::Cell_Type cell;
     lkrn_crystal_metrics::set_crystal_cell(Vec3{c.cell[0], c.cell[1], c.cell[2]},
                                            Vec3{c.cell[3], c.cell[4], c.cell[5]}, cell, 'A');
@@ -122,21 +123,22 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     lkrn_run_globals::Refined_Parameter_Count = 0;
     if (deriv)
         refine_all(c.nat);
-    const auto &g = t::Phase_Space_Group[0];
+    const auto &g = t::Phase_Symmetry[0].Space_Group;
     const int nlat = std::max(g.Num_Centring, 1);
     for (auto _ : state) {
         float sum = 0;
         for (std::size_t r = 0; r < g_refl.size(); ++r) {
             float F2 = 0;
-            lkrn_structure_factors::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Nsym[0], c.nat, 0,
-                                               icent, g_refl[r], g_ss[r], F2);
+            lkrn_structure_factors::Sf_Nuclear(1, static_cast<int>(r) + 1, 1,
+                                               t::Phase_Symmetry[0].Nsym, c.nat, 0, icent,
+                                               g_refl[r], g_ss[r], F2);
             sum += F2;
         }
         benchmark::DoNotOptimize(sum);
     }
     const double per_call = static_cast<double>(g_refl.size());
-    const double op_terms = per_call * c.nat * t::Nsym[0];
-    state.counters["terms/s"] = benchmark::Counter(op_terms * t::Cen[0] * nlat,
+    const double op_terms = per_call * c.nat * t::Phase_Symmetry[0].Nsym;
+    state.counters["terms/s"] = benchmark::Counter(op_terms * t::Phase_Symmetry[0].Cen * nlat,
                                                    benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ns/op-term"] =
         benchmark::Counter(op_terms * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
@@ -157,8 +159,8 @@ void BM_Magnetic(benchmark::State &state) {
     const Case c{"F m -3 m", 20, 2000, {8.4f, 8.4f, 8.4f, 90, 90, 90}};
     setup(c, false);
     const int nops = 192;
-    t::Jbt[0] = 1;
-    t::MagMat[0] = 1;
+    t::Phase_Header[0].Jbt = 1;
+    t::Phase_Symmetry[0].MagMat = 1;
     t::Propagation_Vectors[0] = {};
     for (int n = 0; n < nops; ++n)
         t::Magnetic_Matrices[0].code[0][static_cast<std::size_t>(n)] = 1 + n % 24;

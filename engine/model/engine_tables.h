@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "library/crystal/crystal_metrics.h"
 #include "library/foundation/vec3.h"
-#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_engine_tables {
 
@@ -100,16 +98,13 @@ inline constexpr int Max_Domains = 24;
 
 using Phase_Ints = std::array<int, Max_Phases>;
 using Phase_Flags = std::array<bool, Max_Phases>;
-// Per phase: atom count, type, listed operators, 1 acentric / 2 centric,
-// symmetry-input code, Hel, magnetic-matrix sets, intensity factor.
-inline Phase_Ints Nat{}, Jbt{}, Nsym{}, Cen{}, Isy{}, Hel{}, MagMat{}, Nfact{};
+// Per phase (the counts, type and symmetry are Phase_Header and Phase_Symmetry
+// of phase_tables.h): the intensity and amplitude factors of the centring and
+// the inversion partners.
+inline Phase_Ints Nfact{};
 inline std::array<float, Max_Phases> Afact{};
 // The phase has no refined atom parameter: its derivatives are skipped.
 inline Phase_Flags No_Refined_Atom_Params{};
-// Space group (its operator list, identity first) and cell of every phase; the
-// cell's Orth_Cr_cel is the copy the run set-up refreshes for the magnetic sums.
-inline std::array<lkrn_crystallographic_symmetry::Space_Group_Type, Max_Phases> Phase_Space_Group{};
-inline std::array<lkrn_crystal_metrics::Cell_Type, Max_Phases> Phase_Cell{};
 
 // Propagation vectors of a phase: Nvk counts both halves when the list was
 // given negative (Mark 'Y'); Integral marks the vectors named by magnetic atoms.
@@ -140,11 +135,10 @@ inline constexpr int Mark_Magnetic_Moments_Fast = 2; // moment components, fast 
 inline constexpr int Mark_Modulated = 3;             // modulated and conical phases
 inline std::array<Phase_Ints, 4> Phase_Preparation_Marks{};
 
-// Per phase and pattern, [p - 1][ph - 1].
-template <class T> using Phase_Pattern = std::array<std::array<T, Max_Phases>, Max_Patterns>;
-inline Phase_Pattern<int> Irf{}, Jtyp{}, Int_Data_Type{};
-// a, b, c (Angstrom), alpha, beta, gamma (degrees).
-inline Phase_Pattern<std::array<float, 6>> Pattern_Phase_Cell{};
+// Per phase and pattern, [p - 1][ph - 1] (Irf and Jtyp are in Phase_Pattern,
+// the cell of each pattern in Phase_Cell of phase_tables.h).
+template <class T> using Phase_Pattern_Values = std::array<std::array<T, Max_Phases>, Max_Patterns>;
+inline Phase_Pattern_Values<int> Int_Data_Type{};
 
 // Per atom (index a - 1): magnetic-matrix set or representation, propagation-
 // vector selector; per pattern and atom the chemical and magnetic species.
@@ -155,60 +149,22 @@ inline std::vector<float> Atom_Param_Multipliers = std::vector<float>(Max_Atoms 
 // Refined-parameter numbers of the phase slots, same index as Phase_Param_Table.
 inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
 
-// Scattering factors per pattern p and species s, [p - 1][s - 1]: for a species
-// without a user table f holds A1 B1 .. A4 B4 C f(0) Z (X-ray) or A a B b C c D
-// (magnetic <j0>) and count is 0; Dfp is f' or the neutron scattering length.
-struct Form_Factor_Table_Type {
-    int count = 0;
-    std::array<float, Max_Form_Points> x{}, f{};
-};
-inline std::vector<std::array<Form_Factor_Table_Type, Max_Species>> Form_Factor_Tables =
-    std::vector<std::array<Form_Factor_Table_Type, Max_Species>>(Max_Patterns);
+// f' (or the neutron scattering length) and f'' per pattern and species,
+// [p - 1][s - 1], beside the species records of Form_Factor_Tables.
 inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
 
-// Linear interpolation in the user table of a species; f is left as preset
-// when no interval holds x.
-inline void Form_Factor_Table_Interp(int ipat, float x, int species, float &f) {
-    const auto &t = Form_Factor_Tables[static_cast<std::size_t>(ipat - 1)]
-                                      [static_cast<std::size_t>(species - 1)];
-    const int n = t.count;
-    if (n <= 0)
-        return;
-    if (x <= t.x[0]) {
-        f = t.f[0];
-        return;
-    }
-    if (x >= t.x[static_cast<std::size_t>(n - 1)]) {
-        f = t.f[static_cast<std::size_t>(n - 1)];
-        return;
-    }
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n); ++i)
-        if (t.x[i] <= x && x < t.x[i + 1]) {
-            f = t.f[i] + (x - t.x[i]) * (t.f[i + 1] - t.f[i]) / (t.x[i + 1] - t.x[i]);
-            return;
-        }
-}
-
-// Magnetic domains of a phase (MAGDOM and MAGDOMT command lines).
-struct Magnetic_Domain_Set_Type {
-    int n_domains = 0;
-    bool chirality = false, twin = false, translations = false;
-    std::array<lkrn_vec3::Mat3i, Max_Domains> rot{};
-    std::array<lkrn_vec3::Vec3, Max_Domains> t{};
-    std::array<std::array<float, 2>, Max_Domains> pop{}, par{}, code{};
-};
-inline std::array<Magnetic_Domain_Set_Type, Max_Phases> Magnetic_Domain_Sets{};
-// Per phase: its domain set (1-based, 0 none), the chiral-fraction switch, the
-// time-reversal description, the twin-domain count of integrated intensities,
-// and per propagation-vector index (0 the average structure) the structural
-// and magnetic modulation-wave flags.
-inline Phase_Ints Domain_Set_Index{}, N_Domains{};
+// Per phase: the chiral-fraction switch, the time-reversal description, and
+// per propagation-vector index (0 the average structure) the structural and
+// magnetic modulation-wave flags. Per domain set (Magnetic_Domain_Set of
+// phase_tables.h) and domain: the refined-parameter numbers of the two
+// populations, held as reals.
 inline Phase_Flags Chiral_Fraction_Switch{}, Time_Reversal_Flag{};
 inline std::array<std::vector<int>, Max_Phases> Structural_Wave_Flag{}, Magnetic_Wave_Flag{};
+inline std::array<std::array<std::array<float, 2>, Max_Domains>, 3> Magnetic_Domain_Par{};
 
 // Integrated-intensity data per phase and pattern, [p - 1][ph - 1].
-inline Phase_Pattern<int> Nref_Int{}, Itypdata{};
-inline Phase_Pattern<float> Lambda_Int{}, N_Sigma{}, Sigma_Scaling{}, Weight_Factor{},
+inline Phase_Pattern_Values<int> Nref_Int{}, Itypdata{};
+inline Phase_Pattern_Values<float> Lambda_Int{}, N_Sigma{}, Sigma_Scaling{}, Weight_Factor{},
     Mean_Variance{}, Chi2_Intens{};
 
 // Run-level items of the control file that the driver reads.
@@ -338,5 +294,28 @@ inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max
 // The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
 inline int Plot_Pattern = 1;
 inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range;
+
+// Linear interpolation in the user table of a species (Form_Factor_Tables of
+// pattern ipat); f is left as preset when no interval holds x.
+inline void Form_Factor_Table_Interp(int ipat, float x, int species, float &f) {
+    const auto &t = Form_Factor_Tables[static_cast<std::size_t>(ipat - 1)]
+                                      [static_cast<std::size_t>(species - 1)];
+    const int n = t.count;
+    if (n <= 0)
+        return;
+    if (x <= t.x[0]) {
+        f = t.f[0];
+        return;
+    }
+    if (x >= t.x[static_cast<std::size_t>(n - 1)]) {
+        f = t.f[static_cast<std::size_t>(n - 1)];
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n); ++i)
+        if (t.x[i] <= x && x < t.x[i + 1]) {
+            f = t.f[i] + (x - t.x[i]) * (t.f[i + 1] - t.f[i]) / (t.x[i + 1] - t.x[i]);
+            return;
+        }
+}
 
 } // namespace lkrn_engine_tables

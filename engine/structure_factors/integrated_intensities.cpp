@@ -13,6 +13,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -50,9 +51,9 @@ struct Call {
 // The magnetic routine of the phase's description.
 float magnetic_routine(const Call &c, const Magnetic_Options &o) {
     const auto ph = static_cast<std::size_t>(c.iph - 1);
-    if (t::Hel[ph] == 2)
+    if (t::Phase_Header[ph].Hel == 2)
         stop_missing("The magnetic structure factor from Mr, Mi and Chi", c.iph);
-    if (t::Isy[ph] == -2)
+    if (t::Phase_Header[ph].Isy == -2)
         stop_missing("The magnetic structure factor from basis functions", c.iph);
     float F2 = 0;
     Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2,
@@ -69,51 +70,56 @@ void add_deriv(int np, float d) {
         wa::Work_Arrays.DERIV(static_cast<std::size_t>(np - 1)) += d;
 }
 
+// The phase's domain set (its slot 1..3), or none.
+int domain_slot(int iph) {
+    const int k = t::Phase_Commands[static_cast<std::size_t>(iph - 1)].Domain_Set_Slot;
+    return k >= 1 && k <= static_cast<int>(t::Magnetic_Domain_Set.size()) ? k : 0;
+}
+
+const t::Magnetic_Domain_Set_Type *domain_set(int iph) {
+    const int k = domain_slot(iph);
+    return k == 0 ? nullptr : &t::Magnetic_Domain_Set[static_cast<std::size_t>(k - 1)];
+}
+
 // The domain loop; chirality counterparts and population derivatives only on
 // the full magnetic evaluation.
 float domain_loop(const Call &c, const t::Magnetic_Domain_Set_Type &set, bool full) {
-    const char mark = set.twin ? 'T' : 'N';
+    const char mark = set.Twin ? 'T' : 'N';
+    const auto &par = t::Magnetic_Domain_Par[static_cast<std::size_t>(domain_slot(c.iph) - 1)];
     float S = 0;
-    const int n = std::clamp(set.n_domains, 0, t::Max_Domains);
+    const int n = std::clamp(set.Num_Domains, 0, t::Max_Domains);
     for (int d = 0; d < n; ++d) {
         const auto di = static_cast<std::size_t>(d);
         Magnetic_Options o;
-        o.domain = &set.rot[di];
+        o.domain = &set.Rot[di];
         o.mark = &mark;
-        if (set.translations)
-            o.translation = &set.t[di];
+        if (set.Translations)
+            o.translation = &set.Tr[di];
         domain_f2[di][0] = magnetic_routine(c, o);
-        S += set.pop[di][0] * domain_f2[di][0];
-        if (full && set.chirality) {
+        S += set.Pop[di][0] * domain_f2[di][0];
+        if (full && set.Chirality) {
             o.chirality = true;
             domain_f2[di][1] = magnetic_routine(c, o);
-            S += set.pop[di][1] * domain_f2[di][1];
+            S += set.Pop[di][1] * domain_f2[di][1];
         }
     }
     if (!full || n == 0)
         return S;
-    if (set.chirality) {
+    if (set.Chirality) {
         const float ref = domain_f2[static_cast<std::size_t>(n - 1)][1];
         for (int d = 0; d < n; ++d) {
             const auto di = static_cast<std::size_t>(d);
-            add_deriv(truncated(set.par[di][0]), domain_f2[di][0] - ref);
-            add_deriv(truncated(set.par[di][1]), domain_f2[di][1] - ref);
+            add_deriv(truncated(par[di][0]), domain_f2[di][0] - ref);
+            add_deriv(truncated(par[di][1]), domain_f2[di][1] - ref);
         }
     } else {
         const float ref = domain_f2[static_cast<std::size_t>(n - 1)][0];
         for (int d = 0; d + 1 < n; ++d) {
             const auto di = static_cast<std::size_t>(d);
-            add_deriv(truncated(set.par[di][0]), domain_f2[di][0] - ref);
+            add_deriv(truncated(par[di][0]), domain_f2[di][0] - ref);
         }
     }
     return S;
-}
-
-const t::Magnetic_Domain_Set_Type *domain_set(int iph) {
-    const int k = t::Domain_Set_Index[static_cast<std::size_t>(iph - 1)];
-    if (k < 1 || k > t::Max_Phases)
-        return nullptr;
-    return &t::Magnetic_Domain_Sets[static_cast<std::size_t>(k - 1)];
 }
 
 // Chiral fraction of the phase for the pattern: slot 39 of the phase table.
@@ -145,10 +151,10 @@ void write_domain_line(const Call &c, float magnetic, const t::Magnetic_Domain_S
     for (std::size_t i = 0; i < 3; ++i)
         items.add(c.hr[i]);
     items.add(magnetic);
-    const int n = std::clamp(set.n_domains, 0, t::Max_Domains);
+    const int n = std::clamp(set.Num_Domains, 0, t::Max_Domains);
     for (int d = 0; d < n; ++d)
         items.add(domain_f2[static_cast<std::size_t>(d)][0]);
-    if (set.chirality)
+    if (set.Chirality)
         for (int d = 0; d < n; ++d)
             items.add(domain_f2[static_cast<std::size_t>(d)][1]);
     lkrn_runtime::write_unit(Domain_Contribution_Unit, "(3F7.2,48F10.4)", items);
@@ -166,7 +172,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
     const auto ph = static_cast<std::size_t>(iph - 1);
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const Call c{ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss};
-    const int jbt = t::Jbt[ph];
+    const int jbt = t::Phase_Header[ph].Jbt;
     auto &ra = wa::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(iref - 1);
     float magnetic = 0;
@@ -195,7 +201,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
     case -10: {
         if (t::Itypdata[ps][ph] == 2)
             stop_missing("The calculation of flipping ratios", iph);
-        if (t::Isy[ph] == 2)
+        if (t::Phase_Header[ph].Isy == 2)
             stop_missing("The structure factor over a magnetic space group", iph);
         if (ra.IHKL(ri, ps) != 0) {
             F = magnetic_evaluation(c);
@@ -206,7 +212,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         float N = 0;
         if (ra.ICOD(ri, ps) > 0 || wa::Point_Arrays.IWW(ri, ps) > 0)
             Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, N);
-        if ((t::MagMat[ph] > 0 && t::Propagation_Vectors[ph].Nvk == 0) ||
+        if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Propagation_Vectors[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph]) {
             const auto *set = domain_set(iph);
             magnetic = set ? domain_loop(c, *set, false) : magnetic_routine(c, {});
@@ -278,10 +284,10 @@ void integrated_pass(int ipat, int n, bool twin) {
         const int nref = t::Nref_Int[ps][ph];
         const int s_k = s_before + nref;
         const int phase_iat0 = iat0;
-        iat0 += t::Nat[ph];
+        iat0 += t::Phase_Header[ph].Nat;
         const int companion_base = maxr - n_all - s_before;
         s_before = s_k;
-        if (std::abs(t::Irf[ps][ph]) != 4 && t::Cry != 4)
+        if (std::abs(t::Phase_Pattern[ph][ps].Irf) != 4 && t::Cry != 4)
             continue;
         // 1. Phase set-up.
         std::array<float, 6> G{};
@@ -295,7 +301,7 @@ void integrated_pass(int ipat, int n, bool twin) {
         for (std::size_t c = 0; c < 24; ++c)
             scale[c] = phase_param(iph, Scale_Slots[c], ipat);
         std::array<Param, 24> frac{}; // f(1..24), index c - 1
-        const int ndom = t::N_Domains[ph];
+        const int ndom = t::Phase_Header[ph].N_Domains;
         if (twin) {
             if (ndom < 1 || ndom > 24)
                 lkrn_front_end::Stop_Warning(
@@ -379,11 +385,12 @@ void integrated_pass(int ipat, int n, bool twin) {
                 }
             } else {
                 float F2 = 0;
-                Calc_Structure_Factor(ipat, r, iph, t::Nsym[ph], t::Nat[ph], phase_iat0, t::Cen[ph],
-                                      hkl, q, ss, F2);
+                Calc_Structure_Factor(ipat, r, iph, t::Phase_Symmetry[ph].Nsym,
+                                      t::Phase_Header[ph].Nat, phase_iat0,
+                                      t::Phase_Symmetry[ph].Cen, hkl, q, ss, F2);
                 ra.FF(ri, ps) = F2;
                 float y = 1.0f;
-                if (std::abs(t::Jbt[ph]) == 10 && t::Itypdata[ps][ph] == 2) {
+                if (std::abs(t::Phase_Header[ph].Jbt) == 10 && t::Itypdata[ps][ph] == 2) {
                     ra.CORR(ri, ps) = 1.0f;
                     s = 1.0f;
                 } else {
@@ -414,8 +421,9 @@ void integrated_pass(int ipat, int n, bool twin) {
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) = 0.0f;
                 float F2c = 0;
-                Calc_Structure_Factor(ipat, j, iph, t::Nsym[ph], t::Nat[ph], phase_iat0, t::Cen[ph],
-                                      hkl2, q2, ss_of(q2), F2c);
+                Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry[ph].Nsym,
+                                      t::Phase_Header[ph].Nat, phase_iat0,
+                                      t::Phase_Symmetry[ph].Cen, hkl2, q2, ss_of(q2), F2c);
                 ra.FF(ji, ps) = F2c;
                 extinction_none(ipat, j, iph);
                 const float yc = ra.CORR(ji, ps);

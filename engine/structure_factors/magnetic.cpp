@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/sf_vector_math.h"
@@ -94,7 +95,7 @@ void spherical(const lkrn_crystal_metrics::Cell_Type &cell, float mod, float phi
 
 void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
     const auto ph = static_cast<std::size_t>(iph - 1);
-    const auto &cell = t::Phase_Cell[ph];
+    const auto &cell = t::Phase_Cell_Type[ph];
     auto &at = t::Atom_Param_Table;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
@@ -103,7 +104,7 @@ void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
             ph12 = ph12 - std::trunc(ph12);
         }
         Moment &m = st.m[static_cast<std::size_t>(iat - 1)];
-        if (t::Jbt[ph] >= 1) {
+        if (t::Phase_Header[ph].Jbt >= 1) {
             m.R = {at.value(iat, 6), at.value(iat, 7), at.value(iat, 8)};
             m.I = {at.value(iat, 9), at.value(iat, 10), at.value(iat, 11)};
         } else {
@@ -161,7 +162,7 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
     }
     int NS = NSYM, IC = ICENT;
     float wgt = 1.0f;
-    const int jbt = t::Jbt[ph];
+    const int jbt = t::Phase_Header[ph].Jbt;
     const bool type10 = std::abs(jbt) == 10 || std::abs(jbt) == 15;
     if (type10 && NSYM >= 0 && NSYM < Max_Ops &&
         t::Time_Reversal_Symbols[ph][static_cast<std::size_t>(NSYM)] == -1) {
@@ -176,11 +177,11 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
     const int mk = kidx >= 1 && static_cast<std::size_t>(kidx) <= mke.size()
                        ? mke[static_cast<std::size_t>(kidx - 1)]
                        : 1;
-    if (nvk != 0 && (t::Hel[ph] == 1 || mk == 0))
+    if (nvk != 0 && (t::Phase_Header[ph].Hel == 1 || mk == 0))
         wgt = 0.5f;
     const int half = nvk / 2;
     const float sk = kidx <= half ? -1.0f : (mk == 0 ? 1.0f : -1.0f);
-    const auto &pc = t::Pattern_Phase_Cell[ps][ph];
+    const auto &pc = t::Phase_Cell[ph][ps];
     const float ca = std::cos(pc[3] * Deg), cb = std::cos(pc[4] * Deg), cg = std::cos(pc[5] * Deg);
     const float x_tab = t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f;
     const bool deriv = !fast && lkrn_run_globals::Refined_Parameter_Count != 0 &&
@@ -196,9 +197,9 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
     }
 
     // 3. Operator tables.
-    const auto &ops = t::Phase_Space_Group[ph].SymOp;
+    const auto &ops = t::Phase_Symmetry[ph].Space_Group.SymOp;
     NS = std::clamp(NS, 0, std::min(Max_Ops, static_cast<int>(ops.size())));
-    const int nsets = std::clamp(t::MagMat[ph], 0, t::Max_Magnetic_Sets);
+    const int nsets = std::clamp(t::Phase_Symmetry[ph].MagMat, 0, t::Max_Magnetic_Sets);
     const auto &rot_table = lkrn_crystallographic_symmetry::Rot_Table;
     for (int n = 0; n < NS; ++n) {
         const auto nn = static_cast<std::size_t>(n);

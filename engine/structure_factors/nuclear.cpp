@@ -14,6 +14,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/sf_vector_math.h"
@@ -106,7 +107,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     for (int i = 0; i < 4; ++i)
         f += c[static_cast<std::size_t>(2 * i)] *
              std::exp(-c[static_cast<std::size_t>(2 * i + 1)] * ss);
-    if (std::abs(t::Jtyp[ps][static_cast<std::size_t>(iph - 1)]) == 4)
+    if (std::abs(t::Phase_Pattern[static_cast<std::size_t>(iph - 1)][ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
 }
 
@@ -285,7 +286,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     Nuclear_Scratch &w = scratch();
     const auto ph = static_cast<std::size_t>(iph - 1);
     const auto ps = static_cast<std::size_t>(ipat - 1);
-    const auto &ops = t::Phase_Space_Group[ph].SymOp;
+    const auto &ops = t::Phase_Symmetry[ph].Space_Group.SymOp;
     const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
     const bool acentric = ICENT == 1;
     const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
@@ -426,7 +427,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     }
 
     const float afact = t::Afact[ph];
-    const bool partial = t::Irf[ps][ph] == 3 || t::Irf[ps][ph] == -4;
+    const bool partial = t::Phase_Pattern[ph][ps].Irf == 3 || t::Phase_Pattern[ph][ps].Irf == -4;
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(iref - 1);
     if (partial) {
@@ -439,7 +440,8 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         ra.ASFA(ri, ps) = A * afact;
         ra.BSFA(ri, ps) = B * afact;
     }
-    const bool exact = std::abs(t::Irf[ps][ph]) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2;
+    const bool exact =
+        std::abs(t::Phase_Pattern[ph][ps].Irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2;
     const float nf = static_cast<float>(t::Nfact[ph]);
     const float u1 = static_cast<float>(U1), u2 = static_cast<float>(U2),
                 u3 = static_cast<float>(U3), u4 = static_cast<float>(U4);

@@ -41,15 +41,15 @@ void two_domain_phase(float w_identity, float w_rotated) {
         r.fill(0);
     set_phase_group(1, "P 1");
     set_phase_cell(1, {4, 4, 4, 90, 90, 90});
-    t::Jbt[0] = 1;
-    t::Nat[0] = 1;
-    t::Nsym[0] = 1;
-    t::Cen[0] = 1;
-    t::MagMat[0] = 1;
+    t::Phase_Header[0].Jbt = 1;
+    t::Phase_Header[0].Nat = 1;
+    t::Phase_Symmetry[0].Nsym = 1;
+    t::Phase_Symmetry[0].Cen = 1;
+    t::Phase_Symmetry[0].MagMat = 1;
     t::Nfact[0] = 1;
     t::Afact[0] = 1;
-    t::Isy[0] = 0;
-    t::Hel[0] = 0;
+    t::Phase_Header[0].Isy = 0;
+    t::Phase_Header[0].Hel = 0;
     t::Propagation_Vectors[0] = {};
     t::Magnetic_Matrices[0].code[0][0] = 1;
     t::Time_Reversal_Symbols[0].fill(1);
@@ -64,18 +64,20 @@ void two_domain_phase(float w_identity, float w_rotated) {
     auto &at = t::Atom_Param_Table;
     at.value(1, 6) = std::sqrt(w_rotated / c);
     at.value(1, 8) = std::sqrt(w_identity / c);
-    auto &set = t::Magnetic_Domain_Sets[0];
+    auto &set = t::Magnetic_Domain_Set[0];
     set = {};
-    set.rot[0] = Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
-    set.rot[1] = Mat3i{{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}};
-    t::Domain_Set_Index[0] = 1;
+    t::Magnetic_Domain_Par[0] = {};
+    set.Rot[0] = Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+    set.Rot[1] = Mat3i{{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}};
+    t::Phase_Commands[0].Domain_Set_Slot = 1;
     t::Chiral_Fraction_Switch[0] = false;
     t::Hkl[0] = 0;
 }
 
 float driver(int iref = 1, const Vec3 &h = {1, 0, 0}, float ss = 0.015625f) {
     float F = -7;
-    sf::Calc_Structure_Factor(1, iref, 1, t::Nsym[0], t::Nat[0], 0, t::Cen[0], {1, 0, 0}, h, ss, F);
+    sf::Calc_Structure_Factor(1, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                              t::Phase_Symmetry[0].Cen, {1, 0, 0}, h, ss, F);
     return F;
 }
 
@@ -90,12 +92,12 @@ protected:
 
 TEST_F(Driver, DomainsPopulationsAndTheirDerivatives) {
     two_domain_phase(10, 4);
-    auto &set = t::Magnetic_Domain_Sets[0];
-    set.n_domains = 2;
-    set.pop[0] = {0.7f, 0};
-    set.pop[1] = {0.3f, 0};
-    set.par[0] = {5.0f, 0};
-    set.par[1] = {6.0f, 0};
+    auto &set = t::Magnetic_Domain_Set[0];
+    set.Num_Domains = 2;
+    set.Pop[0] = {0.7f, 0};
+    set.Pop[1] = {0.3f, 0};
+    t::Magnetic_Domain_Par[0][0] = {5.0f, 0};
+    t::Magnetic_Domain_Par[0][1] = {6.0f, 0};
     auto &D = wa::Work_Arrays.DERIV;
     D.fill(0.0f);
     lkrn_run_globals::Refined_Parameter_Count = 6;
@@ -109,9 +111,9 @@ TEST_F(Driver, DomainsPopulationsAndTheirDerivatives) {
 
     // One domain with chirality: W1(1) - W2(1); the moment has no imaginary
     // part, so both evaluations agree.
-    set.n_domains = 1;
-    set.chirality = true;
-    set.pop[0] = {0.6f, 0.4f};
+    set.Num_Domains = 1;
+    set.Chirality = true;
+    set.Pop[0] = {0.6f, 0.4f};
     t::Atom_Param_Table.value(1, 9) = 2.0f; // an imaginary part along x
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
@@ -122,7 +124,7 @@ TEST_F(Driver, DomainsPopulationsAndTheirDerivatives) {
     EXPECT_NEAR(D(4), W[0][0] - W[0][1], 1e-5f);
 
     // A set without domains gives 0 and no derivative.
-    set.n_domains = 0;
+    set.Num_Domains = 0;
     D.fill(0.0f);
     EXPECT_EQ(driver(), 0.0f);
     EXPECT_EQ(D(4), 0.0f);
@@ -130,7 +132,7 @@ TEST_F(Driver, DomainsPopulationsAndTheirDerivatives) {
 
 TEST_F(Driver, ChiralFractionWithoutDomains) {
     two_domain_phase(10, 4);
-    t::Domain_Set_Index[0] = 0;
+    t::Phase_Commands[0].Domain_Set_Slot = 0;
     t::Chiral_Fraction_Switch[0] = true;
     t::Phase_Param_Table.value(1, 39, 1) = 0.25f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 39, 1)] = 3;
@@ -146,9 +148,9 @@ TEST_F(Driver, ChiralFractionWithoutDomains) {
 
 TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
     two_domain_phase(10, 4);
-    t::Domain_Set_Index[0] = 0;
+    t::Phase_Commands[0].Domain_Set_Slot = 0;
     for (int jbt : {-4, 2, -3, 7}) {
-        t::Jbt[0] = jbt;
+        t::Phase_Header[0].Jbt = jbt;
         EXPECT_EQ(driver(), 0.0f) << jbt;
     }
     struct Case {
@@ -174,9 +176,9 @@ TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
           Case{10, 2, 0,
                " The structure factor over a magnetic space group is not available in "
                "this build. Phase: 1"}}) {
-        t::Jbt[0] = c.jbt;
-        t::Isy[0] = c.isy;
-        t::Hel[0] = c.hel;
+        t::Phase_Header[0].Jbt = c.jbt;
+        t::Phase_Header[0].Isy = c.isy;
+        t::Phase_Header[0].Hel = c.hel;
         lkrn_test::Captured_Messages.clear();
         EXPECT_THROW(driver(), lkrn_runtime::Program_Stop) << c.jbt;
         ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
@@ -186,19 +188,19 @@ TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
 
 TEST_F(Driver, CrystalAndMagneticPhaseOnFundamentalsAndSatellites) {
     two_domain_phase(10, 4);
-    t::Domain_Set_Index[0] = 0;
-    t::Jbt[0] = 10;
+    t::Phase_Commands[0].Domain_Set_Slot = 0;
+    t::Phase_Header[0].Jbt = 10;
     add_neutron_species(1, 2, 2.0f);
     t::Species_Index[0][0][0] = 2;
     auto &ra = wa::Reflection_Arrays;
     // Fundamental, no magnetic contribution asked (Nvk 0 but MagMat 0).
-    t::MagMat[0] = 0;
+    t::Phase_Symmetry[0].MagMat = 0;
     ra.ICOD(0, 0) = 1;
     EXPECT_NEAR(driver(), 4.0f, 1e-5f); // b^2
     ra.ICOD(0, 0) = 0;
     EXPECT_EQ(driver(), 0.0f);
     // With the magnetic part: N + M, M kept in BK.
-    t::MagMat[0] = 1;
+    t::Phase_Symmetry[0].MagMat = 1;
     ra.ICOD(0, 0) = 1;
     EXPECT_NEAR(driver(), 14.0f, 1e-4f);
     EXPECT_NEAR(bk(1), 10.0f, 1e-4f);
@@ -214,12 +216,12 @@ TEST_F(Driver, CrystalAndMagneticPhaseOnFundamentalsAndSatellites) {
 
 TEST_F(Driver, DomainLineRevertsAfterFortyEightValues) {
     two_domain_phase(10, 4);
-    auto &set = t::Magnetic_Domain_Sets[0];
-    set.n_domains = 24;
-    set.chirality = true;
+    auto &set = t::Magnetic_Domain_Set[0];
+    set.Num_Domains = 24;
+    set.Chirality = true;
     for (int d = 0; d < 24; ++d) {
-        set.rot[static_cast<std::size_t>(d)] = Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
-        set.pop[static_cast<std::size_t>(d)] = {1.0f / 48, 1.0f / 48};
+        set.Rot[static_cast<std::size_t>(d)] = Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+        set.Pop[static_cast<std::size_t>(d)] = {1.0f / 48, 1.0f / 48};
     }
     const auto file = std::filesystem::temp_directory_path() / "sf_test_mdom.hkl";
     ASSERT_EQ(lkrn_runtime::open_unit(sf::Domain_Contribution_Unit, file.string()), 0);
@@ -252,22 +254,22 @@ void pass_phase(const std::array<float, 3> &f2, const std::array<float, 3> &fobs
     clear_tables();
     set_phase_group(1, "P 1");
     t::Nph = 1;
-    t::Jbt[0] = 0;
-    t::Nat[0] = 1;
-    t::Nsym[0] = 1;
-    t::Cen[0] = 1;
+    t::Phase_Header[0].Jbt = 0;
+    t::Phase_Header[0].Nat = 1;
+    t::Phase_Symmetry[0].Nsym = 1;
+    t::Phase_Symmetry[0].Cen = 1;
     t::Nfact[0] = 1;
     t::Afact[0] = 1;
     add_neutron_species(1, 1, 10.0f);
     set_atom(1, {"A", "", {0, 0, 0}, 1, 1.0f, {}}, 1);
-    t::Irf[0][0] = 4;
+    t::Phase_Pattern[0][0].Irf = 4;
     t::Nref_Int[0][0] = 3;
     t::N_Sigma[0][0] = 0;
     t::Sigma_Scaling[0][0] = 0;
     t::Weight_Factor[0][0] = 1;
     t::W_PAT[0] = 1;
     t::Iwg[0] = 0;
-    t::N_Domains[0] = 0;
+    t::Phase_Header[0].N_Domains = 0;
     for (int s = 1; s <= 40; ++s) {
         t::Phase_Param_Table.value(1, s, 1) = 0;
         t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 0;
@@ -349,7 +351,7 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     // 1 of domain 2, observation 2 of domain 1.
     pass_phase({90, 55, 25}, {100, 50, -1}, {10, 5, 5});
     auto &ra = wa::Reflection_Arrays;
-    t::N_Domains[0] = 2;
+    t::Phase_Header[0].N_Domains = 2;
     t::Phase_Param_Table.value(1, 1, 1) = 2.0f;
     t::Phase_Param_Table.value(1, 2, 1) = 0.6f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 2, 1)] = 2;
@@ -368,12 +370,12 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     EXPECT_NEAR(W.VX(0), 28.0f * 36 / 100 - 16.0f * 33 / 25, 1e-3f);
     // A domain code above N_Domains, and no domains at all, stop naming the phase.
     pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
-    t::N_Domains[0] = 2;
+    t::Phase_Header[0].N_Domains = 2;
     ra.ICOD(Max_Refl - 1, 0) = 3;
     EXPECT_THROW(sf::Calc_Integrated_Intensities_Opt(1, 1), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
               " Twin-domain code 3 above N_Domains = 2. Phase: 1");
-    t::N_Domains[0] = 0;
+    t::Phase_Header[0].N_Domains = 0;
     EXPECT_THROW(sf::Calc_Integrated_Intensities_Opt(1, 1), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
               " Twin-domain fractions without domains (N_Domains = 0). Phase: 1");
@@ -401,13 +403,13 @@ TEST_F(Pass, NaClScaleAgainstShelxl) {
     const float a = 5.641087f;
     set_phase_cell(1, {a, a, a, 90, 90, 90});
     t::Nph = 1;
-    t::Nat[0] = 2;
+    t::Phase_Header[0].Nat = 2;
     add_xray_species(1, 1, "cl", 4);
     add_xray_species(1, 2, "na", 4);
     const float b_cl = 8.0f * 9.8696044f * 0.01793f, b_na = 8.0f * 9.8696044f * 0.02129f;
     set_atom(1, {"Cl1", "cl", {0, 0, 0}, 1.0f / 48.0f, b_cl, {}}, 1);
     set_atom(2, {"Na1", "na", {0.5f, 0, 0}, 1.0f / 48.0f, b_na, {}}, 2);
-    t::Irf[0][0] = 4;
+    t::Phase_Pattern[0][0].Irf = 4;
     t::Weight_Factor[0][0] = 1;
     t::W_PAT[0] = 1;
     t::Iwg[0] = 0;
@@ -486,7 +488,7 @@ TEST_F(Pass, MissingExtinctionModelAndSpecialFormFactorsStop) {
 // No listed operators: F2 = 0 and Mhv = 0.
 TEST_F(Driver, MagneticWithoutOperators) {
     two_domain_phase(10, 4);
-    t::Domain_Set_Index[0] = 0;
+    t::Phase_Commands[0].Domain_Set_Slot = 0;
     float F2 = -1;
     sf::Magnetic_Sf_Components(1, 1, 1, 0, 1, 0, 1, Vec3{1, 0, 0}, 0.015625f, F2);
     EXPECT_EQ(F2, 0.0f);

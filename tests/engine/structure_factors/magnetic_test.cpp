@@ -36,11 +36,11 @@ void single_moment(int jbt, const Vec3 &R) {
     set_phase_group(1, "P 1");
     set_phase_cell(1, {4, 4, 4, 90, 90, 90});
     const auto i = std::size_t{0};
-    t::Jbt[i] = jbt;
-    t::Nat[i] = 1;
-    t::Nsym[i] = 1;
-    t::Cen[i] = 1;
-    t::MagMat[i] = 1;
+    t::Phase_Header[i].Jbt = jbt;
+    t::Phase_Header[i].Nat = 1;
+    t::Phase_Symmetry[i].Nsym = 1;
+    t::Phase_Symmetry[i].Cen = 1;
+    t::Phase_Symmetry[i].MagMat = 1;
     t::Nfact[i] = 1;
     t::Afact[i] = 1;
     t::Propagation_Vectors[i] = {};
@@ -49,7 +49,7 @@ void single_moment(int jbt, const Vec3 &R) {
     t::Magnetic_Matrices[i].code[0][0] = 1;
     t::Magnetic_Matrices[i].phase[0][0] = 0;
     t::Time_Reversal_Symbols[i].fill(1);
-    t::Hel[i] = 0;
+    t::Phase_Header[i].Hel = 0;
     unit_form_factor();
     set_atom(1, {"M1", "", {0, 0, 0}, 1, 0, {}}, 0);
     t::N_t[0] = 1;
@@ -64,7 +64,8 @@ void single_moment(int jbt, const Vec3 &R) {
 float magnetic(int icent = 1, const sf::Magnetic_Options &opt = {}, const Vec3 &h = {1, 0, 0},
                float ss = 0.015625f) {
     float F2 = -1;
-    sf::Magnetic_Sf_Components(1, 1, 1, t::Nsym[0], t::Nat[0], 0, icent, h, ss, F2, opt);
+    sf::Magnetic_Sf_Components(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent,
+                               h, ss, F2, opt);
     return F2;
 }
 
@@ -157,7 +158,7 @@ TEST(Magnetic, PropagationVectorFiltersAndSigns) {
     for (const Sign_Case &c : {Sign_Case{1, 1, 0, -1, 1}, Sign_Case{2, 0, 0, 1, 0.5f},
                                Sign_Case{2, 1, 0, -1, 1}, Sign_Case{2, 1, 1, -1, 0.5f}}) {
         t::Minus_K_Equivalent[0] = {c.mke, c.mke};
-        t::Hel[0] = c.hel;
+        t::Phase_Header[0].Hel = c.hel;
         const int k = c.kidx;
         clear_marks();
         float F2 = 0;
@@ -185,13 +186,13 @@ void general_phase(int jbt) {
     set_phase_group(1, "P 2/m");
     set_phase_cell(1, {5.2f, 6.1f, 4.7f, 90, 104, 90});
     const std::size_t i = 0;
-    t::Jbt[i] = jbt;
-    t::Nat[i] = 2;
-    t::Nsym[i] = 2;
-    t::MagMat[i] = 2;
+    t::Phase_Header[i].Jbt = jbt;
+    t::Phase_Header[i].Nat = 2;
+    t::Phase_Symmetry[i].Nsym = 2;
+    t::Phase_Symmetry[i].MagMat = 2;
     t::Nfact[i] = 1;
     t::Afact[i] = 1;
-    t::Hel[i] = 0;
+    t::Phase_Header[i].Hel = 0;
     t::Time_Reversal_Symbols[i].fill(1);
     auto &mm = t::Magnetic_Matrices[i];
     mm = {};
@@ -243,7 +244,8 @@ void general_phase(int jbt) {
 float central(int atom, int slot, const std::function<float()> &f) {
     float &v = t::Atom_Param_Table.value(atom, slot);
     const float v0 = v;
-    const bool angle = t::Jbt[0] < 0 && (slot == 7 || slot == 8 || slot == 10 || slot == 11);
+    const bool angle =
+        t::Phase_Header[0].Jbt < 0 && (slot == 7 || slot == 8 || slot == 10 || slot == 11);
     const float d = angle ? 0.05f : slot <= 3 || slot == 12 ? 2e-4f : 2e-3f;
     v = v0 + d;
     clear_marks();
@@ -395,9 +397,9 @@ TEST(Magnetic, LaMnO3AgainstAnIndependentSum) {
     set_phase_group(1, "P n m a");
     set_phase_cell(1, cell);
     const std::size_t i = 0;
-    t::Jbt[i] = 1;
-    t::Nat[i] = 1;
-    t::MagMat[i] = 1;
+    t::Phase_Header[i].Jbt = 1;
+    t::Phase_Header[i].Nat = 1;
+    t::Phase_Symmetry[i].MagMat = 1;
     t::Nfact[i] = 1; // NLAT^2 for a phase with magnetic matrices
     t::Afact[i] = 1;
     t::Propagation_Vectors[i] = {};
@@ -405,8 +407,8 @@ TEST(Magnetic, LaMnO3AgainstAnIndependentSum) {
     t::Time_Reversal_Symbols[i].fill(1);
     // Time reversal of the rotations in Pn'ma': 2x and 2z primed, 2y not.
     const auto &rt = lkrn_crystallographic_symmetry::Rot_Table;
-    const auto &ops = t::Phase_Space_Group[i].SymOp;
-    ASSERT_EQ(t::Nsym[i], 4);
+    const auto &ops = t::Phase_Symmetry[i].Space_Group.SymOp;
+    ASSERT_EQ(t::Phase_Symmetry[i].Nsym, 4);
     for (int n = 0; n < 4; ++n) {
         const auto &R = ops[static_cast<std::size_t>(n)].Rot;
         int entry = 0;

@@ -19,7 +19,8 @@ namespace wa = lkrn_work_arrays;
 
 float nuclear(const Vec3 &h, int iref = 1, int ip = 1) {
     float F2 = -1;
-    sf::Sf_Nuclear(ip, iref, 1, t::Nsym[0], t::Nat[0], 0, t::Cen[0], h, ss_of(1, h), F2);
+    sf::Sf_Nuclear(ip, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                   t::Phase_Symmetry[0].Cen, h, ss_of(1, h), F2);
     return F2;
 }
 
@@ -53,8 +54,8 @@ protected:
 
 TEST_F(Nuclear, NaClAgainstCctbxAndTheHandValues) {
     const Model m = load_phase("nacl_xray", 0);
-    ASSERT_EQ(t::Nsym[0], 24);
-    ASSERT_EQ(t::Cen[0], 2);
+    ASSERT_EQ(t::Phase_Symmetry[0].Nsym, 24);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 2);
     ASSERT_EQ(t::Nfact[0], 64);
     ASSERT_EQ(t::Afact[0], 8.0f);
     expect_fixture(m, false);
@@ -71,13 +72,13 @@ TEST_F(Nuclear, ZnSFriedelAverageAndTheExactValueOfIntegratedIntensities) {
     const std::map<std::string, std::array<float, 2>> disp{{"zn", {-1.5f, 0.68f}},
                                                            {"s", {0.3f, 0.56f}}};
     const Model m = load_phase("zns_anomalous", 0, nullptr, &disp);
-    ASSERT_EQ(t::Cen[0], 1);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 1);
     ASSERT_EQ(t::Nfact[0], 16);
     expect_fixture(m, false);
     // The values (its cell is not stated: 2e-4 here, cctbx above at 1e-4).
     EXPECT_NEAR(nuclear(hv(1, 1, 1)), 11938.93f, 3.0f);
     EXPECT_NEAR(nuclear(hv(3, 1, 1)), 7158.40f, 1.5f);
-    t::Irf[0][0] = 4;
+    t::Phase_Pattern[0][0].Irf = 4;
     t::Int_Data_Type[0][0] = 1;
     expect_fixture(m, true);
     // 11778 would be F(-h): the sign convention reversed.
@@ -90,8 +91,8 @@ TEST_F(Nuclear, ZnSFriedelAverageAndTheExactValueOfIntegratedIntensities) {
 TEST_F(Nuclear, PbSO4NeutronAndCuKAlphaAgainstCctbx) {
     const std::map<std::string, float> b{{"pb", 0.9405f}, {"s", 0.2847f}, {"o", 0.5803f}};
     Model m = load_phase("pbso4_neutron", 0, &b);
-    ASSERT_EQ(t::Nsym[0], 4);
-    ASSERT_EQ(t::Cen[0], 2);
+    ASSERT_EQ(t::Phase_Symmetry[0].Nsym, 4);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 2);
     expect_fixture(m, false);
     m = load_phase("pbso4_xray_cu", 3);
     EXPECT_EQ(t::Dfp[0][0], -4.818f); // the table's Pb row at Cu K-alpha1
@@ -109,7 +110,7 @@ TEST_F(Nuclear, NeutronIronAndElectronSilicon) {
     clear_tables();
     set_phase_group(1, "I m -3 m");
     set_phase_cell(1, {2.8665f, 2.8665f, 2.8665f, 90, 90, 90});
-    t::Nat[0] = 1;
+    t::Phase_Header[0].Nat = 1;
     add_neutron_species(1, 1, 0.945f);
     set_atom(1, {"Fe", "fe", {0, 0, 0}, 1.0f / 96.0f * 2.0f, 0, {}}, 1);
     // bcc: two atoms a cell, F(110) = 2 b
@@ -120,9 +121,9 @@ TEST_F(Nuclear, NeutronIronAndElectronSilicon) {
     clear_tables();
     set_phase_group(1, "P 1");
     set_phase_cell(1, {5, 5, 5, 90, 90, 90});
-    t::Nat[0] = 1;
+    t::Phase_Header[0].Nat = 1;
     add_xray_species(1, 1, "si", 0);
-    t::Jtyp[0][0] = 4;
+    t::Phase_Pattern[0][0].Jtyp = 4;
     set_atom(1, {"Si", "si", {0, 0, 0}, 1, 0, {}}, 1);
     float F2 = 0;
     sf::Sf_Nuclear(1, 1, 1, 1, 1, 0, 1, hv(1, 0, 0), 0.25f, F2);
@@ -134,13 +135,13 @@ TEST_F(Nuclear, OperatorRangesOfAnAtom) {
     clear_tables();
     set_phase_group(1, "P 4/m m m"); // eight listed operators
     set_phase_cell(1, {4, 4, 5, 90, 90, 90});
-    t::Nat[0] = 1;
-    t::Nsym[0] = 8;
+    t::Phase_Header[0].Nat = 1;
+    t::Phase_Symmetry[0].Nsym = 8;
     add_neutron_species(1, 1, 1.0f);
     const Atom_Model a{"A", "a", {0.1f, 0.23f, 0.37f}, 1, 0, {}};
     set_atom(1, a, 1);
     const Vec3 h = hv(1, 2, 3);
-    const auto &ops = t::Phase_Space_Group[0].SymOp;
+    const auto &ops = t::Phase_Symmetry[0].Space_Group.SymOp;
     auto term = [&](int n) {
         const auto &R = ops[static_cast<std::size_t>(n - 1)].Rot;
         const auto &tr = ops[static_cast<std::size_t>(n - 1)].Tr;
@@ -187,7 +188,7 @@ TEST_F(Nuclear, NoAtomsAndThePartialStructureFactorModes) {
     EXPECT_EQ(ra.ASFA(4, 0), 0.0f);
     EXPECT_EQ(ra.BSFA(4, 0), 0.0f);
     for (int irf : {3, -4}) {
-        t::Irf[0][0] = irf;
+        t::Phase_Pattern[0][0].Irf = irf;
         ra.ASFA(4, 0) = 16.0f; // a = 2, b = 1 after Afact 8
         ra.BSFA(4, 0) = 8.0f;
         sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
@@ -195,15 +196,15 @@ TEST_F(Nuclear, NoAtomsAndThePartialStructureFactorModes) {
         EXPECT_EQ(ra.ASFA(4, 0), 16.0f);
         EXPECT_EQ(ra.BSFA(4, 0), 8.0f);
         // With the atoms: the stored part adds to A and B.
-        t::Irf[0][0] = 0;
+        t::Phase_Pattern[0][0].Irf = 0;
         const float plain = nuclear(hv(2, 0, 0), 6);
         const float A = ra.ASFA(5, 0) / 8.0f;
-        t::Irf[0][0] = irf;
+        t::Phase_Pattern[0][0].Irf = irf;
         ra.ASFA(6, 0) = 16.0f;
         ra.BSFA(6, 0) = 8.0f;
         const float with = nuclear(hv(2, 0, 0), 7);
         EXPECT_NEAR(with, 64.0f * ((A + 2) * (A + 2) + 1), 1e-5f * plain);
-        t::Irf[0][0] = 0;
+        t::Phase_Pattern[0][0].Irf = 0;
     }
     // A = B = 0 stores the phase angle 0.
     t::Fou[0] = 1;
@@ -271,7 +272,7 @@ TEST_F(Nuclear, DerivativesEqualCentralDifferences) {
                 clear_tables();
                 set_phase_group(1, cen == 1 ? "P 1" : "P -1");
                 set_phase_cell(1, {5.1f, 6.3f, 7.2f, 81, 97, 105});
-                t::Nat[0] = 3;
+                t::Phase_Header[0].Nat = 3;
                 const float fp = 0.4f;
                 add_xray_species(1, 1, "fe", 0, &fp, &fpp);
                 add_xray_species(1, 2, "o", 0);
@@ -299,7 +300,7 @@ TEST_F(Nuclear, DerivativesEqualCentralDifferences) {
                           0.9f,
                           {0.005f, 0.005f, 0.004f, 0.0f, 0.001f, -0.0004f}},
                          2);
-                t::Irf[0][0] = mode;
+                t::Phase_Pattern[0][0].Irf = mode;
                 t::Int_Data_Type[0][0] = 1;
                 for (const Vec3 &h : {hv(1, 2, 3), hv(-2, 1, 4)})
                     expect_derivatives(all_slots(3), h, 2e-3);
@@ -340,7 +341,7 @@ TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
     set_phase_group(1, "F m -3 m");
     const float a = 5.641087f;
     set_phase_cell(1, {a, a, a, 90, 90, 90});
-    t::Nat[0] = 2;
+    t::Phase_Header[0].Nat = 2;
     add_xray_species(1, 1, "cl", 4);
     add_xray_species(1, 2, "na", 4);
     const float b_cl = 8.0f * 9.8696044f * 0.01793f, b_na = 8.0f * 9.8696044f * 0.02129f;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/crystal/crystal_metrics.h"
@@ -132,17 +133,29 @@ inline void clear_tables() {
         p.fill(0.0f);
     for (auto &p : t::Dfpp)
         p.fill(0.0f);
-    for (auto *pp : {&t::Irf, &t::Jtyp, &t::Int_Data_Type})
-        for (auto &p : *pp)
-            p.fill(0);
+    for (auto &ph : t::Phase_Pattern)
+        for (auto &p : ph) {
+            p.Irf = 0;
+            p.Jtyp = 0;
+        }
+    for (auto &p : t::Int_Data_Type)
+        p.fill(0);
     t::Nsc.fill(0);
     t::Fou.fill(0);
     t::Rpa = 0;
     t::Cry = 0;
     lkrn_run_globals::Refined_Parameter_Count = 0;
     t::No_Refined_Atom_Params.fill(false);
-    for (auto *ints : {&t::Jbt, &t::Isy, &t::Hel, &t::MagMat, &t::Domain_Set_Index, &t::N_Domains})
-        ints->fill(0);
+    for (auto &h : t::Phase_Header) {
+        h.Jbt = 0;
+        h.Isy = 0;
+        h.Hel = 0;
+        h.N_Domains = 0;
+    }
+    for (auto &sy : t::Phase_Symmetry)
+        sy.MagMat = 0;
+    for (auto &c : t::Phase_Commands)
+        c.Domain_Set_Slot = 0;
     t::Chiral_Fraction_Switch.fill(false);
     t::Time_Reversal_Flag.fill(false);
     t::Hkl.fill(0);
@@ -153,26 +166,26 @@ inline void clear_tables() {
 // Space group, Cen, Nsym, Nfact and Afact of phase ph from a symbol.
 inline void set_phase_group(int ph, const std::string &symbol) {
     const auto i = static_cast<std::size_t>(ph - 1);
-    lkrn_crystallographic_symmetry::Set_SpaceGroup(symbol, t::Phase_Space_Group[i]);
-    const auto &g = t::Phase_Space_Group[i];
-    t::Cen[i] = g.Centre_Kind == 2 ? 2 : 1;
-    t::Nsym[i] = g.Num_Reduced_Ops;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(symbol, t::Phase_Symmetry[i].Space_Group);
+    const auto &g = t::Phase_Symmetry[i].Space_Group;
+    t::Phase_Symmetry[i].Cen = g.Centre_Kind == 2 ? 2 : 1;
+    t::Phase_Symmetry[i].Nsym = g.Num_Reduced_Ops;
     const int nlat = std::max(g.Num_Centring, 1);
-    t::Afact[i] = static_cast<float>(t::Cen[i] * nlat);
-    t::Nfact[i] = t::Cen[i] * nlat * t::Cen[i] * nlat;
+    t::Afact[i] = static_cast<float>(t::Phase_Symmetry[i].Cen * nlat);
+    t::Nfact[i] = t::Phase_Symmetry[i].Cen * nlat * t::Phase_Symmetry[i].Cen * nlat;
 }
 
 inline void set_phase_cell(int ph, const std::array<float, 6> &c) {
     const auto i = static_cast<std::size_t>(ph - 1);
     lkrn_crystal_metrics::set_crystal_cell(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]},
-                                           t::Phase_Cell[i], 'A');
-    for (auto &p : t::Pattern_Phase_Cell)
-        p[i] = c;
+                                           t::Phase_Cell_Type[i], 'A');
+    for (auto &p : t::Phase_Cell[i])
+        p = c;
 }
 
 // (sin theta / lambda)^2 of real indices in the phase's cell.
 inline float ss_of(int ph, const Vec3 &h) {
-    const auto &G = t::Phase_Cell[static_cast<std::size_t>(ph - 1)].GR;
+    const auto &G = t::Phase_Cell_Type[static_cast<std::size_t>(ph - 1)].GR;
     double s = 0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -252,7 +265,7 @@ inline Model load_phase(const std::string &name, int col,
     Model m = read_fixture(name);
     set_phase_group(1, m.group);
     set_phase_cell(1, m.cell);
-    t::Nat[0] = static_cast<int>(m.atoms.size());
+    t::Phase_Header[0].Nat = static_cast<int>(m.atoms.size());
     std::map<std::string, int> species;
     int iat = 0;
     for (const auto &a : m.atoms) {
