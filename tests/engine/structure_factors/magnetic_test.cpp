@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/model/run_state.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sf_support.h"
 
@@ -437,6 +438,27 @@ TEST(Magnetic, LaMnO3AgainstAnIndependentSum) {
         sf::Magnetic_Sf_Components(1, 1, 1, 4, 1, 0, 2, h, ss_of(1, h), F2);
         EXPECT_NEAR(F2, r[3], 2e-5f * r[3]) << r[0] << " " << r[1] << " " << r[2];
     }
+}
+
+} // namespace
+
+namespace {
+
+// The run reset clears the prepared-data marks and what the structure factors
+// keep beside the phase records.
+TEST(Magnetic, RunResetClearsTheMarksAndTables) {
+    allocate_arrays();
+    t::Phase_Preparation_Marks[1][3] = 1;
+    t::Time_Reversal_Symbols[2][5] = -1;
+    t::Nfact[4] = 64;
+    t::Propagation_Vectors[0].Nvk = 2;
+    lkrn_run_state::Reset_Run_State();
+    for (const auto &r : t::Phase_Preparation_Marks)
+        for (int m : r)
+            EXPECT_EQ(m, 0);
+    EXPECT_EQ(t::Time_Reversal_Symbols[2][5], 1);
+    EXPECT_EQ(t::Nfact[4], 0);
+    EXPECT_EQ(t::Propagation_Vectors[0].Nvk, 0);
 }
 
 } // namespace
