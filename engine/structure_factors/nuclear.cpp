@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/front_end/front_end.h"
@@ -354,9 +356,20 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
               slot_ptr(2),
               slot_ptr(3),
               {slot_ptr(13), slot_ptr(14), slot_ptr(15), slot_ptr(16), slot_ptr(17), slot_ptr(18)}};
-        for (std::size_t k = 0; k < 6 && !aniso; ++k)
-            for (int j = 0; j < nat; ++j)
-                aniso = aniso || la.beta[k][j] != 0.0f;
+        // Any beta not zero (of either sign): the bits below the sign, or-ed.
+        detail::vi any{0, 0, 0, 0};
+        std::uint32_t tail = 0;
+        const int full = nat / Lanes * Lanes;
+        for (std::size_t k = 0; k < 6; ++k) {
+            for (int j = 0; j < full; j += Lanes)
+                any |= detail::bits(detail::load(la.beta[k] + j)) << 1;
+            for (int j = full; j < nat; ++j) {
+                std::uint32_t u;
+                std::memcpy(&u, la.beta[k] + j, sizeof u);
+                tail |= u << 1;
+            }
+        }
+        aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || tail != 0;
     } else {
         for (int j = 0; j < nat; ++j) {
             const int iat = iat0 + j + 1;
