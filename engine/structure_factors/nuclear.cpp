@@ -294,18 +294,20 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
                        !t::No_Refined_Atom_Params[ph];
 
-    // Operators.
+    // Operators; the first is the identity whatever is stored, as in the
+    // magnetic sums.
     for (int n = 0; n < nsym; ++n) {
         const auto nn = static_cast<std::size_t>(n);
         const auto &R = ops[nn].Rot;
         const auto &tr = ops[nn].Tr;
-        const float a1 = hr[0] * R(0, 0) + hr[1] * R(1, 0) + hr[2] * R(2, 0);
-        const float a2 = hr[0] * R(0, 1) + hr[1] * R(1, 1) + hr[2] * R(2, 1);
-        const float a3 = hr[0] * R(0, 2) + hr[1] * R(1, 2) + hr[2] * R(2, 2);
+        const bool first = n == 0;
+        const float a1 = first ? hr[0] : hr[0] * R(0, 0) + hr[1] * R(1, 0) + hr[2] * R(2, 0);
+        const float a2 = first ? hr[1] : hr[0] * R(0, 1) + hr[1] * R(1, 1) + hr[2] * R(2, 1);
+        const float a3 = first ? hr[2] : hr[0] * R(0, 2) + hr[1] * R(1, 2) + hr[2] * R(2, 2);
         w.h1[nn] = a1;
         w.h2[nn] = a2;
         w.h3[nn] = a3;
-        w.tau[nn] = hr[0] * tr[0] + hr[1] * tr[1] + hr[2] * tr[2];
+        w.tau[nn] = first ? 0.0f : hr[0] * tr[0] + hr[1] * tr[1] + hr[2] * tr[2];
         w.q[0][nn] = a1 * a1;
         w.q[1][nn] = a2 * a2;
         w.q[2][nn] = a3 * a3;

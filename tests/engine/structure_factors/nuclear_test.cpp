@@ -172,6 +172,14 @@ TEST_F(Nuclear, OperatorRangesOfAnAtom) {
     for (int n = 1; n <= 8; ++n)
         A += term(n);
     EXPECT_NEAR(nuclear(h), nf * A * A, 1e-4 * nf);
+    // Operator 1 counts as the identity whatever is stored.
+    const float plain = nuclear(h);
+    auto &op1 = t::Phase_Symmetry[0].Space_Group.SymOp[0];
+    const auto saved = op1;
+    op1.Rot = Mat3i{{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}};
+    op1.Tr = Vec3{0.5f, 0, 0};
+    EXPECT_EQ(nuclear(h), plain);
+    op1 = saved;
     // No operators at all.
     float F2 = -1;
     sf::Sf_Nuclear(1, 1, 1, 0, 1, 0, 2, h, ss_of(1, h), F2);
