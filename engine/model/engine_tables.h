@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "library/foundation/vec3.h"
+
 namespace lkrn_engine_tables {
 
 inline constexpr int Max_Patterns = 80;
@@ -82,6 +84,88 @@ inline std::array<int, Max_Atoms> N_t{}, Spc{}, In{}, Fin{}, DEG{}, KIND{};
 
 // Per phase, index ph - 1: slots in use before the special reflections.
 inline std::array<int, Max_Phases> Phase_Slot_Count{};
+
+// ---- Phases, atoms and species as the structure factors read them ----------
+// Filled by the phase reader and the run set-up; the structure-factor routines
+// read them (and write back only where their description says so). Phase,
+// pattern, species and atom numbers are 1-based; arrays are indexed number - 1.
+
+inline constexpr int Max_Species = 16;
+inline constexpr int Max_Form_Points = 60;
+inline constexpr int Max_Magnetic_Sets = 8;
+inline constexpr int Max_Phase_Operators = 384;
+inline constexpr int Max_Domains = 24;
+
+using Phase_Ints = std::array<int, Max_Phases>;
+using Phase_Flags = std::array<bool, Max_Phases>;
+// Per phase (the counts, type and symmetry are Phase_Header and Phase_Symmetry
+// of phase_tables.h): the intensity and amplitude factors of the centring and
+// the inversion partners.
+inline Phase_Ints Nfact{};
+inline std::array<float, Max_Phases> Afact{};
+// The phase has no refined atom parameter: its derivatives are skipped.
+inline Phase_Flags No_Refined_Atom_Params{};
+
+// Propagation vectors of a phase: Nvk counts both halves when the list was
+// given negative (Mark 'Y'); Integral marks the vectors named by magnetic atoms.
+struct Propagation_Vectors_Type {
+    int Nvk = 0;
+    char Mark = 'N';
+    std::vector<lkrn_vec3::Vec3> k;
+    std::vector<int> Integral;
+};
+inline std::array<Propagation_Vectors_Type, Max_Phases> Propagation_Vectors{};
+// Per phase and vector v (index v - 1): 1 when -k_v is equivalent to k_v.
+inline std::array<std::vector<int>, Max_Phases> Minus_K_Equivalent{};
+
+// Magnetic matrices per phase, set s (1..8) and operator o (1..384): a signed
+// code into Rot_Table and a phase in cycles; time reversal per operator.
+struct Magnetic_Matrices_Type {
+    std::array<std::array<int, Max_Phase_Operators>, Max_Magnetic_Sets> code{};
+    std::array<std::array<float, Max_Phase_Operators>, Max_Magnetic_Sets> phase{};
+};
+inline std::array<Magnetic_Matrices_Type, Max_Phases> Magnetic_Matrices{};
+inline std::array<std::array<int, Max_Phase_Operators>, Max_Phases> Time_Reversal_Symbols{};
+
+// Prepared-data marks per phase, one row per store: 0 stale, 1 current. The
+// cycle loop and the annealing cost function clear every row.
+inline constexpr int Mark_Mode_Caches = 0;           // symmetry modes, annealing tables
+inline constexpr int Mark_Magnetic_Moments = 1;      // moment components, full form
+inline constexpr int Mark_Magnetic_Moments_Fast = 2; // moment components, fast form
+inline constexpr int Mark_Modulated = 3;             // modulated and conical phases
+inline std::array<Phase_Ints, 4> Phase_Preparation_Marks{};
+
+// Per phase and pattern, [p - 1][ph - 1] (Irf and Jtyp are in Phase_Pattern,
+// the cell of each pattern in Phase_Cell of phase_tables.h).
+template <class T> using Phase_Pattern_Values = std::array<std::array<T, Max_Phases>, Max_Patterns>;
+inline Phase_Pattern_Values<int> Int_Data_Type{};
+
+// Per atom (index a - 1): magnetic-matrix set or representation, propagation-
+// vector selector; per pattern and atom the chemical and magnetic species.
+inline std::array<int, Max_Atoms> Mag{}, Vek{};
+inline std::array<std::array<std::array<int, 2>, Max_Atoms>, Max_Patterns> Species_Index{};
+// Multipliers of the atom slots, same shape and index as Atom_Param_Table.
+inline std::vector<float> Atom_Param_Multipliers = std::vector<float>(Max_Atoms * Atom_Slots);
+// Refined-parameter numbers of the phase slots, same index as Phase_Param_Table.
+inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
+
+// f' (or the neutron scattering length) and f'' per pattern and species,
+// [p - 1][s - 1], beside the species records of Form_Factor_Tables.
+inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
+
+// Per phase: the chiral-fraction switch, the time-reversal description, and
+// per propagation-vector index (0 the average structure) the structural and
+// magnetic modulation-wave flags. Per domain set (Magnetic_Domain_Set of
+// phase_tables.h) and domain: the refined-parameter numbers of the two
+// populations, held as reals.
+inline Phase_Flags Chiral_Fraction_Switch{}, Time_Reversal_Flag{};
+inline std::array<std::vector<int>, Max_Phases> Structural_Wave_Flag{}, Magnetic_Wave_Flag{};
+inline std::array<std::array<std::array<float, 2>, Max_Domains>, 3> Magnetic_Domain_Par{};
+
+// Integrated-intensity data per phase and pattern, [p - 1][ph - 1].
+inline Phase_Pattern_Values<int> Nref_Int{}, Itypdata{};
+inline Phase_Pattern_Values<float> Lambda_Int{}, N_Sigma{}, Sigma_Scaling{}, Weight_Factor{},
+    Mean_Variance{}, Chi2_Intens{};
 
 // Run-level items of the control file that the driver reads.
 inline int Cry = 0; // |Cry|: 3 annealing, 2 Monte Carlo, else least squares
@@ -279,5 +363,28 @@ inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max
 // The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
 inline int Plot_Pattern = 1;
 inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range;
+
+// Linear interpolation in the user table of a species (Form_Factor_Tables of
+// pattern ipat); f is left as preset when no interval holds x.
+inline void Form_Factor_Table_Interp(int ipat, float x, int species, float &f) {
+    const auto &t = Form_Factor_Tables[static_cast<std::size_t>(ipat - 1)]
+                                      [static_cast<std::size_t>(species - 1)];
+    const int n = t.count;
+    if (n <= 0)
+        return;
+    if (x <= t.x[0]) {
+        f = t.f[0];
+        return;
+    }
+    if (x >= t.x[static_cast<std::size_t>(n - 1)]) {
+        f = t.f[static_cast<std::size_t>(n - 1)];
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n); ++i)
+        if (t.x[i] <= x && x < t.x[i + 1]) {
+            f = t.f[i] + (x - t.x[i]) * (t.f[i + 1] - t.f[i]) / (t.x[i + 1] - t.x[i]);
+            return;
+        }
+}
 
 } // namespace lkrn_engine_tables

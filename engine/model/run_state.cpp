@@ -240,6 +240,52 @@ void reset_phase_blocks() {
     clear_all(t::Cell_Constraint_Flag);
 }
 
+// The tables the structure factors read beside the phase records: factors,
+// vectors, magnetic matrices, marks, species, multipliers and parameter
+// numbers, integrated-intensity values.
+void reset_structure_factor_tables() {
+    namespace t = lkrn_engine_tables;
+    t::Nfact.fill(0);
+    t::Afact.fill(0.0f);
+    t::No_Refined_Atom_Params.fill(false);
+    for (auto &v : t::Propagation_Vectors)
+        v = {};
+    for (auto &v : t::Minus_K_Equivalent)
+        v.clear();
+    for (auto &m : t::Magnetic_Matrices)
+        m = {};
+    for (auto &r : t::Time_Reversal_Symbols)
+        r.fill(1);
+    for (auto &r : t::Phase_Preparation_Marks)
+        r.fill(0);
+    for (auto &p : t::Int_Data_Type)
+        p.fill(0);
+    t::Mag.fill(0);
+    t::Vek.fill(0);
+    for (auto &p : t::Species_Index)
+        for (auto &a : p)
+            a = {0, 0};
+    std::fill(t::Atom_Param_Multipliers.begin(), t::Atom_Param_Multipliers.end(), 0.0f);
+    std::fill(t::Phase_Param_Numbers.begin(), t::Phase_Param_Numbers.end(), 0);
+    for (auto *d : {&t::Dfp, &t::Dfpp})
+        for (auto &p : *d)
+            p.fill(0.0f);
+    t::Chiral_Fraction_Switch.fill(false);
+    t::Time_Reversal_Flag.fill(false);
+    for (auto *w : {&t::Structural_Wave_Flag, &t::Magnetic_Wave_Flag})
+        for (auto &v : *w)
+            v.clear();
+    for (auto &s : t::Magnetic_Domain_Par)
+        s = {};
+    for (auto *ip : {&t::Nref_Int, &t::Itypdata})
+        for (auto &p : *ip)
+            p.fill(0);
+    for (auto *fp : {&t::Lambda_Int, &t::N_Sigma, &t::Sigma_Scaling, &t::Weight_Factor,
+                     &t::Mean_Variance, &t::Chi2_Intens})
+        for (auto &p : *fp)
+            p.fill(0.0f);
+}
+
 } // namespace
 
 void Reset_Run_State() {
@@ -251,6 +297,7 @@ void Reset_Run_State() {
     reset_work_arrays();
     reset_remaining_pattern_tables();
     reset_phase_blocks();
+    reset_structure_factor_tables();
 }
 
 } // namespace lkrn_run_state

@@ -1,0 +1,535 @@
+// Sf_Nuclear: the sum over atoms and listed operators. Per call the rotated
+// indices and phase shifts of the operators are formed once; atoms whose
+// operator list is the whole list are gathered into contiguous lanes and summed
+// four at a time, the others one by one. Every partial sum of an atom is kept
+// with its derivatives, so that the value and the derivatives of the Friedel
+// average are formed exactly, cross terms included.
+#include "engine/structure_factors/structure_factors.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/structure_factors/sf_vector_math.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_structure_factors {
+namespace {
+
+namespace t = lkrn_engine_tables;
+using detail::Lanes;
+using detail::vf;
+
+constexpr float Two_Pi = 6.2831855f;
+constexpr int Pad = t::Max_Atoms + Lanes;
+// Derivative slots of the sums: x, y, z, then beta11 .. beta23.
+constexpr int Sum_Slots = 9;
+
+// Scratch of one call, sized for the largest phase once for the process.
+struct Nuclear_Scratch {
+    // Operators: rotated indices h' = hr.R, hr.t, and the six products of h'.
+    std::array<float, t::Max_Phase_Operators> h1{}, h2{}, h3{}, tau{};
+    std::array<std::array<float, t::Max_Phase_Operators>, 6> q{};
+    // Atoms summed in lanes: their index in the phase and their parameters.
+    std::array<int, Pad> lane_atom{};
+    std::array<float, Pad> x{}, y{}, z{};
+    std::array<std::array<float, Pad>, 6> beta{};
+    // Per atom of the phase: cosine and sine sums, and the derivative sums
+    // (sine-weighted and cosine-weighted) of every derivative slot.
+    std::array<float, Pad> crr{}, srr{};
+    std::array<std::array<float, Pad>, Sum_Slots> ds{}, dc{};
+    // The same in lane order, as the lane loop leaves them.
+    std::array<float, Pad> lane_crr{}, lane_srr{};
+    std::array<float, Pad> w0{};         // exp(-Biso ss) per atom
+    std::array<float, Pad> fa{}, fppa{}; // f and f'' per atom
+    std::array<std::array<float, Pad>, Sum_Slots> lane_ds{}, lane_dc{};
+};
+
+Nuclear_Scratch &scratch() {
+    static Nuclear_Scratch s;
+    return s;
+}
+
+float value(int iat, int slot) {
+    return t::Atom_Param_Table.value(iat, slot);
+}
+
+// Operator list of an atom as (first stored operator after 1, last); the
+// whole list is (2, NSYM); an empty list has last < 1.
+struct Op_Range {
+    bool whole;
+    int from, to; // operators 1 and from..to (1-based), when not whole
+    bool empty;
+};
+
+Op_Range op_range(int iat, int nsym) {
+    const int in = t::In[static_cast<std::size_t>(iat - 1)];
+    const int fin = t::Fin[static_cast<std::size_t>(iat - 1)];
+    if (nsym <= 0)
+        return {false, 0, 0, true};
+    if (in == 0 || fin == 0)
+        return {true, 2, nsym, false};
+    if (fin < in)
+        return {false, 0, 0, true};
+    const int last = std::min(fin, nsym);
+    if (in == 1 && last == nsym)
+        return {true, 2, nsym, false};
+    return {false, in + 1, last, false};
+}
+
+// f and f'' of a species for the pattern.
+void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp) {
+    if (s < 1) {
+        f = 1.0f;
+        fpp = 0.0f;
+        return;
+    }
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const auto ss_i = static_cast<std::size_t>(s - 1);
+    const auto &rec = t::Form_Factor_Tables[ps][ss_i];
+    const int nsc = t::Nsc[ps];
+    fpp = t::Dfpp[ps][ss_i];
+    if (nsc < 0 && s <= -nsc && rec.count > 0) {
+        float tab = 1.0f;
+        t::Form_Factor_Table_Interp(ipat, 2000.0f * std::sqrt(ss), s, tab);
+        f = tab + t::Dfp[ps][ss_i];
+        return;
+    }
+    const auto &c = rec.f;
+    f = t::Dfp[ps][ss_i] + c[8];
+    for (int i = 0; i < 4; ++i)
+        f += c[static_cast<std::size_t>(2 * i)] *
+             std::exp(-c[static_cast<std::size_t>(2 * i + 1)] * ss);
+    if (std::abs(t::Phase_Pattern[static_cast<std::size_t>(iph - 1)][ps].Jtyp) == 4)
+        f = 0.023934f * (c[10] - f) / ss;
+}
+
+[[noreturn]] void stop_special_form_factor(int iat, int iph) {
+    lkrn_front_end::Stop_Warning(" Special form factors are not available: atom " +
+                                     t::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+                                     lkrn_runtime::int_text(iph),
+                                 1);
+    std::abort(); // the stop role never returns
+}
+
+// Sums of the gathered atoms, four at a time, over the whole operator list,
+// stored in lane order (lane_crr ... at the lane's index).
+struct Lane_Atoms {
+    const float *x, *y, *z;
+    std::array<const float *, 6> beta;
+};
+
+void lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane, int nsym, bool acentric,
+               bool aniso, bool deriv, bool in_atom_order) {
+    using detail::load;
+    using detail::splat;
+    using detail::store;
+    const vf zero = splat(0.0f);
+    for (int j0 = 0; j0 < nlane; j0 += Lanes) {
+        const auto o = static_cast<std::size_t>(j0);
+        const vf x = load(la.x + o), y = load(la.y + o), z = load(la.z + o);
+        vf b0 = zero, b1 = zero, b2 = zero, b3 = zero, b4 = zero, b5 = zero;
+        if (aniso) {
+            b0 = load(la.beta[0] + o);
+            b1 = load(la.beta[1] + o);
+            b2 = load(la.beta[2] + o);
+            b3 = load(la.beta[3] + o);
+            b4 = load(la.beta[4] + o);
+            b5 = load(la.beta[5] + o);
+        }
+        vf crr = zero, srr = zero;
+        if (!deriv) {
+            for (int n = 0; n < nsym; ++n) {
+                const auto nn = static_cast<std::size_t>(n);
+                const vf u = ((splat(w.h1[nn]) * x + splat(w.h2[nn]) * y) + splat(w.h3[nn]) * z) +
+                             splat(w.tau[nn]);
+                vf s, c;
+                detail::sincos_turns(u, s, c);
+                if (aniso) {
+                    const vf arg = ((b0 * splat(w.q[0][nn]) + b1 * splat(w.q[1][nn])) +
+                                    (b2 * splat(w.q[2][nn]) + b3 * splat(w.q[3][nn]))) +
+                                   (b4 * splat(w.q[4][nn]) + b5 * splat(w.q[5][nn]));
+                    const vf tt = detail::vexp(-arg);
+                    s = s * tt;
+                    c = c * tt;
+                }
+                crr = crr + c;
+                srr = srr + s;
+            }
+            store(&w.lane_crr[o], crr);
+            store(&w.lane_srr[o], acentric ? srr : zero);
+            continue;
+        }
+        std::array<vf, Sum_Slots> ds, dc;
+        ds.fill(zero);
+        dc.fill(zero);
+        for (int n = 0; n < nsym; ++n) {
+            const auto nn = static_cast<std::size_t>(n);
+            const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
+            const vf u = ((splat(a1) * x + splat(a2) * y) + splat(a3) * z) + splat(w.tau[nn]);
+            vf s, c;
+            detail::sincos_turns(u, s, c);
+            if (aniso) {
+                const vf arg = ((b0 * splat(w.q[0][nn]) + b1 * splat(w.q[1][nn])) +
+                                (b2 * splat(w.q[2][nn]) + b3 * splat(w.q[3][nn]))) +
+                               (b4 * splat(w.q[4][nn]) + b5 * splat(w.q[5][nn]));
+                const vf tt = detail::vexp(-arg);
+                s = s * tt;
+                c = c * tt;
+            }
+            crr = crr + c;
+            srr = srr + s;
+            ds[0] = ds[0] + s * splat(a1);
+            ds[1] = ds[1] + s * splat(a2);
+            ds[2] = ds[2] + s * splat(a3);
+            dc[0] = dc[0] + c * splat(a1);
+            dc[1] = dc[1] + c * splat(a2);
+            dc[2] = dc[2] + c * splat(a3);
+            if (aniso) {
+                const std::array<float, 6> qq{a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
+                for (std::size_t k = 0; k < 6; ++k) {
+                    dc[3 + k] = dc[3 + k] + c * splat(qq[k]);
+                    ds[3 + k] = ds[3 + k] + s * splat(qq[k]);
+                }
+            }
+        }
+        store(&w.lane_crr[o], crr);
+        store(&w.lane_srr[o], acentric ? srr : zero);
+        // The sine sums of a centric phase are left out: so are their derivatives.
+        for (std::size_t k = 0; k < Sum_Slots; ++k) {
+            const bool sine_sum = k >= 3; // beta slots: derivatives of srr
+            store(&w.lane_ds[k][o], !acentric && sine_sum ? zero : ds[k]);
+            store(&w.lane_dc[k][o], !acentric && !sine_sum ? zero : dc[k]);
+        }
+    }
+    if (in_atom_order)
+        return;
+    // Back to atom order.
+    for (int l = 0; l < nlane; ++l) {
+        const auto lj = static_cast<std::size_t>(l);
+        const auto ja = static_cast<std::size_t>(w.lane_atom[lj]);
+        w.crr[ja] = w.lane_crr[lj];
+        w.srr[ja] = w.lane_srr[lj];
+        if (deriv)
+            for (std::size_t k = 0; k < Sum_Slots; ++k) {
+                w.ds[k][ja] = w.lane_ds[k][lj];
+                w.dc[k][ja] = w.lane_dc[k][lj];
+            }
+    }
+}
+
+// Sums of one atom over operator 1 and operators from..to (or the whole list).
+void atom_sums(Nuclear_Scratch &w, int j, int iat, const Op_Range &r, int nsym, bool acentric,
+               bool deriv) {
+    const auto ja = static_cast<std::size_t>(j);
+    float crr = 0, srr = 0;
+    std::array<float, Sum_Slots> ds{}, dc{};
+    const float x = value(iat, 1), y = value(iat, 2), z = value(iat, 3);
+    std::array<float, 6> b{};
+    for (int k = 0; k < 6; ++k)
+        b[static_cast<std::size_t>(k)] = value(iat, 13 + k);
+    auto one = [&](int n) {
+        const auto nn = static_cast<std::size_t>(n - 1);
+        const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
+        const float u = ((a1 * x + a2 * y) + a3 * z) + w.tau[nn];
+        detail::vf vs, vc;
+        detail::sincos_turns(detail::splat(u), vs, vc);
+        float arg = 0;
+        for (std::size_t k = 0; k < 6; ++k)
+            arg += b[k] * w.q[k][nn];
+        const float tt = std::exp(-arg);
+        const float s = vs[0] * tt, c = vc[0] * tt;
+        crr += c;
+        if (acentric)
+            srr += s;
+        if (!deriv)
+            return;
+        const std::array<float, 3> hh{a1, a2, a3};
+        const std::array<float, 6> qq{a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
+        for (std::size_t i = 0; i < 3; ++i) {
+            ds[i] += s * hh[i];
+            if (acentric)
+                dc[i] += c * hh[i];
+        }
+        for (std::size_t k = 0; k < 6; ++k) {
+            dc[3 + k] += c * qq[k];
+            if (acentric)
+                ds[3 + k] += s * qq[k];
+        }
+    };
+    if (!r.empty) {
+        one(1);
+        const int from = r.whole ? 2 : r.from;
+        const int to = r.whole ? nsym : r.to;
+        for (int n = from; n <= to; ++n)
+            one(n);
+    }
+    w.crr[ja] = crr;
+    w.srr[ja] = srr;
+    for (std::size_t k = 0; k < Sum_Slots; ++k) {
+        w.ds[k][ja] = ds[k];
+        w.dc[k][ja] = dc[k];
+    }
+}
+
+} // namespace
+
+void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
+                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    Nuclear_Scratch &w = scratch();
+    const auto ph = static_cast<std::size_t>(iph - 1);
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const auto &ops = t::Phase_Symmetry[ph].Space_Group.SymOp;
+    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
+    const bool acentric = ICENT == 1;
+    const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
+                       !t::No_Refined_Atom_Params[ph];
+
+    // Operators; the first is the identity whatever is stored, as in the
+    // magnetic sums.
+    for (int n = 0; n < nsym; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        const auto &R = ops[nn].Rot;
+        const auto &tr = ops[nn].Tr;
+        const bool first = n == 0;
+        const float a1 = first ? hr[0] : hr[0] * R(0, 0) + hr[1] * R(1, 0) + hr[2] * R(2, 0);
+        const float a2 = first ? hr[1] : hr[0] * R(0, 1) + hr[1] * R(1, 1) + hr[2] * R(2, 1);
+        const float a3 = first ? hr[2] : hr[0] * R(0, 2) + hr[1] * R(1, 2) + hr[2] * R(2, 2);
+        w.h1[nn] = a1;
+        w.h2[nn] = a2;
+        w.h3[nn] = a3;
+        w.tau[nn] = first ? 0.0f : hr[0] * tr[0] + hr[1] * tr[1] + hr[2] * tr[2];
+        w.q[0][nn] = a1 * a1;
+        w.q[1][nn] = a2 * a2;
+        w.q[2][nn] = a3 * a3;
+        w.q[3][nn] = 2.0f * a1 * a2;
+        w.q[4][nn] = 2.0f * a1 * a3;
+        w.q[5][nn] = 2.0f * a2 * a3;
+    }
+
+    // Atoms: the whole-list ones in lanes, the others one by one. When every
+    // atom takes the whole list the lanes read the atom table itself, whose
+    // slots hold the atoms one after another (the lanes past the last atom
+    // read the following entries and are not used).
+    const auto &at = t::Atom_Param_Table;
+    auto slot_ptr = [&](int slot) {
+        return &at.values[t::Atom_Param_Table_Type::index(iat0 + 1, slot)];
+    };
+    // Per atom: its scattering factors (formed once per species) and whether
+    // it takes the whole operator list.
+    std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
+    std::array<bool, t::Max_Species + 1> known{};
+    bool all_whole = true;
+    for (int j = 0; j < nat; ++j) {
+        const int iat = iat0 + j + 1;
+        const auto ia = static_cast<std::size_t>(iat - 1);
+        const int sp = t::Species_Index[ps][ia][0];
+        if (sp < 0)
+            stop_special_form_factor(iat, iph);
+        const auto si = static_cast<std::size_t>(std::min(sp, t::Max_Species));
+        if (!known[si]) {
+            scattering_factor(ipat, iph, static_cast<int>(si), ss, f_of[si], fpp_of[si]);
+            known[si] = true;
+        }
+        w.fa[static_cast<std::size_t>(j)] = f_of[si];
+        w.fppa[static_cast<std::size_t>(j)] = fpp_of[si];
+        const int in = t::In[ia], fin = t::Fin[ia];
+        all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
+    }
+    for (int j = nat; j % Lanes != 0; ++j) {
+        w.fa[static_cast<std::size_t>(j)] = 0.0f;
+        w.fppa[static_cast<std::size_t>(j)] = 0.0f;
+    }
+    int nlane = 0;
+    bool aniso = false;
+    Lane_Atoms la{};
+    if (all_whole) {
+        nlane = nat;
+        la = {slot_ptr(1),
+              slot_ptr(2),
+              slot_ptr(3),
+              {slot_ptr(13), slot_ptr(14), slot_ptr(15), slot_ptr(16), slot_ptr(17), slot_ptr(18)}};
+        // Any beta not zero (of either sign): the bits below the sign, or-ed.
+        detail::vi any{0, 0, 0, 0};
+        std::uint32_t tail = 0;
+        const int full = nat / Lanes * Lanes;
+        for (std::size_t k = 0; k < 6; ++k) {
+            for (int j = 0; j < full; j += Lanes)
+                any |= detail::bits(detail::load(la.beta[k] + j)) << 1;
+            for (int j = full; j < nat; ++j) {
+                std::uint32_t u;
+                std::memcpy(&u, la.beta[k] + j, sizeof u);
+                tail |= u << 1;
+            }
+        }
+        aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || tail != 0;
+    } else {
+        for (int j = 0; j < nat; ++j) {
+            const int iat = iat0 + j + 1;
+            const Op_Range r = op_range(iat, nsym);
+            if (!r.whole) {
+                atom_sums(w, j, iat, r, nsym, acentric, deriv);
+                continue;
+            }
+            const auto l = static_cast<std::size_t>(nlane++);
+            w.lane_atom[l] = j;
+            w.x[l] = value(iat, 1);
+            w.y[l] = value(iat, 2);
+            w.z[l] = value(iat, 3);
+            for (std::size_t k = 0; k < 6; ++k) {
+                w.beta[k][l] = value(iat, 13 + static_cast<int>(k));
+                aniso = aniso || w.beta[k][l] != 0.0f;
+            }
+        }
+        // Padding lanes repeat the last atom so that their numbers stay finite.
+        for (int l = nlane; l % Lanes != 0; ++l) {
+            const auto d = static_cast<std::size_t>(l), s = static_cast<std::size_t>(nlane - 1);
+            w.x[d] = w.x[s];
+            w.y[d] = w.y[s];
+            w.z[d] = w.z[s];
+            for (std::size_t k = 0; k < 6; ++k)
+                w.beta[k][d] = w.beta[k][s];
+        }
+        la = {w.x.data(),
+              w.y.data(),
+              w.z.data(),
+              {w.beta[0].data(), w.beta[1].data(), w.beta[2].data(), w.beta[3].data(),
+               w.beta[4].data(), w.beta[5].data()}};
+    }
+    lane_sums(w, la, nlane, nsym, acentric, aniso, deriv, all_whole);
+    // In atom order: the lane arrays themselves when every atom is a lane.
+    const float *crr_p = all_whole ? w.lane_crr.data() : w.crr.data();
+    const float *srr_p = all_whole ? w.lane_srr.data() : w.srr.data();
+
+    // Weights and the four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2,
+    // U4 = Q3 - Q4, four atoms at a time (the padding lanes have f = 0; the
+    // special form factors, which would fill Cri and Sri, are refused above).
+    double U1 = 0, U2 = 0, U3 = 0, U4 = 0;
+    {
+        using detail::load;
+        using detail::store;
+        const float *pb = slot_ptr(4);
+        const float *po = slot_ptr(5);
+        const vf vss = detail::splat(-ss);
+        vf s1 = detail::splat(0.0f), s2 = s1, s3 = s1, s4 = s1;
+        for (int j0 = 0; j0 < nat; j0 += Lanes) {
+            const auto o = static_cast<std::size_t>(j0);
+            const vf w0 = detail::vexp(load(pb + o) * vss);
+            const vf wt = load(po + o) * w0;
+            const vf wf = wt * load(&w.fa[o]), wfpp = wt * load(&w.fppa[o]);
+            const vf c = load(crr_p + o), sn = load(srr_p + o);
+            s1 = s1 + wf * c;
+            s2 = s2 + wfpp * sn;
+            s3 = s3 + wfpp * c;
+            s4 = s4 + wf * sn;
+            store(&w.w0[o], w0);
+        }
+        for (int l = 0; l < Lanes; ++l) {
+            U1 += static_cast<double>(s1[l]);
+            U2 += static_cast<double>(s2[l]);
+            U3 += static_cast<double>(s3[l]);
+            U4 += static_cast<double>(s4[l]);
+        }
+    }
+
+    const float afact = t::Afact[ph];
+    const bool partial = t::Phase_Pattern[ph][ps].Irf == 3 || t::Phase_Pattern[ph][ps].Irf == -4;
+    auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const auto ri = static_cast<std::size_t>(iref - 1);
+    if (partial) {
+        U1 += static_cast<double>(ra.ASFA(ri, ps) / afact);
+        U3 += static_cast<double>(ra.BSFA(ri, ps) / afact);
+    }
+    const float A = static_cast<float>(U1 - U2);
+    const float B = static_cast<float>(U3 + U4);
+    if (!partial) {
+        ra.ASFA(ri, ps) = A * afact;
+        ra.BSFA(ri, ps) = B * afact;
+    }
+    const bool exact =
+        std::abs(t::Phase_Pattern[ph][ps].Irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2;
+    const float nf = static_cast<float>(t::Nfact[ph]);
+    const float u1 = static_cast<float>(U1), u2 = static_cast<float>(U2),
+                u3 = static_cast<float>(U3), u4 = static_cast<float>(U4);
+    const float V = exact ? A * A + B * B : (u1 * u1 + u2 * u2) + (u3 * u3 + u4 * u4);
+    F2 = V * nf;
+
+    if (t::Fou[ps] != 0 || t::Rpa == -1) {
+        const float m = A * A + B * B;
+        float v = m >= 1.0E-5f ? B / std::sqrt(m) : 0.0f;
+        v = std::clamp(v, -1.0f, 1.0f);
+        const float alpha = m >= 1.0E-6f ? std::asin(v) : 0.0f;
+        float angle = A >= 0.0f ? alpha : 3.14159265f - alpha;
+        if (angle < 0.0f)
+            angle += 2.0f * 3.14159265f;
+        ra.PHASEN(ri, ps) = angle;
+    }
+    if (!deriv)
+        return;
+
+    // dV of the four sums: exact, or the Friedel average with its cross terms.
+    auto D_of = [&](float d1, float d2, float d3, float d4) {
+        const float inner =
+            exact ? A * (d1 - d2) + B * (d3 + d4) : (u1 * d1 + u2 * d2) + (u3 * d3 + u4 * d4);
+        return 2.0f * nf * inner;
+    };
+    auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
+    const std::array<const float *, Sum_Slots> *ds_p = nullptr, *dc_p = nullptr;
+    std::array<const float *, Sum_Slots> lds{}, ldc{}, ads{}, adc{};
+    for (std::size_t k = 0; k < Sum_Slots; ++k) {
+        lds[k] = w.lane_ds[k].data();
+        ldc[k] = w.lane_dc[k].data();
+        ads[k] = w.ds[k].data();
+        adc[k] = w.dc[k].data();
+    }
+    ds_p = all_whole ? &lds : &ads;
+    dc_p = all_whole ? &ldc : &adc;
+    for (int j = 0; j < nat; ++j) {
+        const auto ja = static_cast<std::size_t>(j);
+        const int iat = iat0 + j + 1;
+        const float w0 = w.w0[ja]; // per unit occupancy
+        const float occ = value(iat, 5);
+        const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
+        const float crr = crr_p[ja], srr = srr_p[ja];
+        const int last_slot = t::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? 18 : 5;
+        for (int slot = 1; slot <= last_slot; ++slot) {
+            if (slot > 5 && slot < 13)
+                continue;
+            const int np = t::Atom_Param_Table.param_number(iat, slot);
+            if (np == 0)
+                continue;
+            const float mult =
+                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            float D = 0;
+            if (slot <= 3) {
+                // d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i
+                const auto k = static_cast<std::size_t>(slot - 1);
+                const float dcrr = -Two_Pi * (*ds_p)[k][ja], dsrr = Two_Pi * (*dc_p)[k][ja];
+                D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
+            } else if (slot == 4) {
+                D = -ss * D_of(wf * crr, wfpp * srr, wfpp * crr, wf * srr);
+            } else if (slot == 5) {
+                const float f0 = w0 * w.fa[ja], fpp0 = w0 * w.fppa[ja];
+                D = D_of(f0 * crr, fpp0 * srr, fpp0 * crr, f0 * srr);
+            } else {
+                // dT/dbeta = -g q T
+                const auto k = static_cast<std::size_t>(slot - 13 + 3);
+                const float g = slot >= 16 ? 2.0f : 1.0f;
+                const float dcrr = -g * (*dc_p)[k][ja], dsrr = -g * (*ds_p)[k][ja];
+                D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
+            }
+            deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
+        }
+    }
+}
+
+} // namespace lkrn_structure_factors

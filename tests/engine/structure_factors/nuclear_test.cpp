@@ -1,0 +1,385 @@
+// Sf_Nuclear against python3-cctbx direct sums (fixtures of
+// scripts/fixtures/make_engine_structure_factor_fixtures.py), hand values, the edge
+// cases of the operator ranges and partial structure factors, and derivatives
+// against central differences of F2.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/structure_factors/structure_factors.h"
+#include "sf_support.h"
+
+namespace {
+
+using namespace sf_test;
+namespace sf = lkrn_structure_factors;
+namespace wa = lkrn_work_arrays;
+
+float nuclear(const Vec3 &h, int iref = 1, int ip = 1) {
+    float F2 = -1;
+    sf::Sf_Nuclear(ip, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                   t::Phase_Symmetry[0].Cen, h, ss_of(1, h), F2);
+    return F2;
+}
+
+Vec3 hv(int h, int k, int l) {
+    return Vec3{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+}
+
+// Every fixture reflection within 1e-4 relative for F2 above 1e-3 of the largest.
+void expect_fixture(const Model &m, bool exact) {
+    double fmax = 0;
+    for (const auto &r : m.refl)
+        fmax = std::max(fmax, exact ? r.f2_exact : r.f2_friedel);
+    int checked = 0;
+    for (const auto &r : m.refl) {
+        const double ref = exact ? r.f2_exact : r.f2_friedel;
+        const float F2 = nuclear(hv(r.h, r.k, r.l));
+        if (ref > 1e-3 * fmax) {
+            EXPECT_NEAR(F2, ref, 1e-4 * ref) << r.h << " " << r.k << " " << r.l;
+            ++checked;
+        } else {
+            EXPECT_NEAR(F2, ref, 2e-7 * fmax) << r.h << " " << r.k << " " << r.l;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+class Nuclear : public ::testing::Test {
+protected:
+    void SetUp() override { allocate_arrays(); }
+};
+
+TEST_F(Nuclear, NaClAgainstCctbxAndTheHandValues) {
+    const Model m = load_phase("nacl_xray", 0);
+    ASSERT_EQ(t::Phase_Symmetry[0].Nsym, 24);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 2);
+    ASSERT_EQ(t::Nfact[0], 64);
+    ASSERT_EQ(t::Afact[0], 8.0f);
+    expect_fixture(m, false);
+    EXPECT_NEAR(nuclear(hv(2, 0, 0)), 7290.81f, 0.02f);
+    EXPECT_NEAR(nuclear(hv(2, 2, 0)), 5317.42f, 0.02f);
+    t::Fou[0] = 1;
+    EXPECT_NEAR(nuclear(hv(1, 1, 1)), 324.933f, 0.002f);
+    EXPECT_NEAR(wa::Reflection_Arrays.ASFA(0, 0), -18.026f, 0.001f);
+    EXPECT_EQ(wa::Reflection_Arrays.BSFA(0, 0), 0.0f);
+    EXPECT_NEAR(wa::Reflection_Arrays.PHASEN(0, 0), 3.14159265f, 1e-6f);
+}
+
+TEST_F(Nuclear, ZnSFriedelAverageAndTheExactValueOfIntegratedIntensities) {
+    const std::map<std::string, std::array<float, 2>> disp{{"zn", {-1.5f, 0.68f}},
+                                                           {"s", {0.3f, 0.56f}}};
+    const Model m = load_phase("zns_anomalous", 0, nullptr, &disp);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 1);
+    ASSERT_EQ(t::Nfact[0], 16);
+    expect_fixture(m, false);
+    // The values (its cell is not stated: 2e-4 here, cctbx above at 1e-4).
+    EXPECT_NEAR(nuclear(hv(1, 1, 1)), 11938.93f, 3.0f);
+    EXPECT_NEAR(nuclear(hv(3, 1, 1)), 7158.40f, 1.5f);
+    t::Phase_Pattern[0][0].Irf = 4;
+    t::Int_Data_Type[0][0] = 1;
+    expect_fixture(m, true);
+    // 11778 would be F(-h): the sign convention reversed.
+    EXPECT_NEAR(nuclear(hv(1, 1, 1)), 12099.84f, 3.0f);
+    EXPECT_NEAR(nuclear(hv(3, 1, 1)), 7018.85f, 1.5f);
+    t::Int_Data_Type[0][0] = 2; // clusters: the Friedel average again
+    EXPECT_NEAR(nuclear(hv(1, 1, 1)), 11938.93f, 3.0f);
+}
+
+TEST_F(Nuclear, PbSO4NeutronAndCuKAlphaAgainstCctbx) {
+    const std::map<std::string, float> b{{"pb", 0.9405f}, {"s", 0.2847f}, {"o", 0.5803f}};
+    Model m = load_phase("pbso4_neutron", 0, &b);
+    ASSERT_EQ(t::Phase_Symmetry[0].Nsym, 4);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 2);
+    expect_fixture(m, false);
+    m = load_phase("pbso4_xray_cu", 3);
+    EXPECT_EQ(t::Dfp[0][0], -4.818f); // the table's Pb row at Cu K-alpha1
+    EXPECT_EQ(t::Dfpp[0][0], 8.502f);
+    expect_fixture(m, false);
+}
+
+TEST_F(Nuclear, RutileAnisotropicAgainstCctbx) {
+    const Model m = load_phase("rutile_aniso", 0);
+    EXPECT_EQ(t::N_t[0], 2);
+    expect_fixture(m, false);
+}
+
+TEST_F(Nuclear, NeutronIronAndElectronSilicon) {
+    clear_tables();
+    set_phase_group(1, "I m -3 m");
+    set_phase_cell(1, {2.8665f, 2.8665f, 2.8665f, 90, 90, 90});
+    t::Phase_Header[0].Nat = 1;
+    add_neutron_species(1, 1, 0.945f);
+    set_atom(1, {"Fe", "fe", {0, 0, 0}, 1.0f / 96.0f * 2.0f, 0, {}}, 1);
+    // bcc: two atoms a cell, F(110) = 2 b
+    t::Atom_Param_Table.value(1, 5) = 2.0f / 96.0f;
+    EXPECT_NEAR(nuclear(hv(1, 1, 0)), 3.5721f, 2e-4f);
+
+    // Mott-Bethe: f = 0.023934 (Z - fx) / ss, fx with f' included.
+    clear_tables();
+    set_phase_group(1, "P 1");
+    set_phase_cell(1, {5, 5, 5, 90, 90, 90});
+    t::Phase_Header[0].Nat = 1;
+    add_xray_species(1, 1, "si", 0);
+    t::Phase_Pattern[0][0].Jtyp = 4;
+    set_atom(1, {"Si", "si", {0, 0, 0}, 1, 0, {}}, 1);
+    float F2 = 0;
+    sf::Sf_Nuclear(1, 1, 1, 1, 1, 0, 1, hv(1, 0, 0), 0.25f, F2);
+    EXPECT_NEAR(std::sqrt(F2), 0.74290f, 2e-5f);
+}
+
+// Two atoms in P-1-like listing: operator ranges of the atom.
+TEST_F(Nuclear, OperatorRangesOfAnAtom) {
+    clear_tables();
+    set_phase_group(1, "P 4/m m m"); // eight listed operators
+    set_phase_cell(1, {4, 4, 5, 90, 90, 90});
+    t::Phase_Header[0].Nat = 1;
+    t::Phase_Symmetry[0].Nsym = 8;
+    add_neutron_species(1, 1, 1.0f);
+    const Atom_Model a{"A", "a", {0.1f, 0.23f, 0.37f}, 1, 0, {}};
+    set_atom(1, a, 1);
+    const Vec3 h = hv(1, 2, 3);
+    const auto &ops = t::Phase_Symmetry[0].Space_Group.SymOp;
+    auto term = [&](int n) {
+        const auto &R = ops[static_cast<std::size_t>(n - 1)].Rot;
+        const auto &tr = ops[static_cast<std::size_t>(n - 1)].Tr;
+        double p = 0;
+        for (std::size_t m = 0; m < 3; ++m) {
+            double hm = 0;
+            for (std::size_t i = 0; i < 3; ++i)
+                hm += static_cast<double>(h[i]) * R(i, m);
+            p += hm * static_cast<double>(a.x[m]) + static_cast<double>(h[m] * tr[m]);
+        }
+        return std::cos(2 * M_PI * p);
+    };
+    const double nf = t::Nfact[0];
+    t::In[0] = 3;
+    t::Fin[0] = 5;
+    double A = term(1) + term(4) + term(5);
+    EXPECT_NEAR(nuclear(h), nf * A * A, 1e-4 * nf);
+    t::In[0] = 1;
+    t::Fin[0] = 3;
+    A = term(1) + term(2) + term(3);
+    EXPECT_NEAR(nuclear(h), nf * A * A, 1e-4 * nf);
+    t::In[0] = 5;
+    t::Fin[0] = 4; // empty list
+    EXPECT_EQ(nuclear(h), 0.0f);
+    t::In[0] = 0;
+    t::Fin[0] = 4; // not given: all eight
+    A = 0;
+    for (int n = 1; n <= 8; ++n)
+        A += term(n);
+    EXPECT_NEAR(nuclear(h), nf * A * A, 1e-4 * nf);
+    // Operator 1 counts as the identity whatever is stored.
+    const float plain = nuclear(h);
+    auto &op1 = t::Phase_Symmetry[0].Space_Group.SymOp[0];
+    const auto saved = op1;
+    op1.Rot = Mat3i{{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}};
+    op1.Tr = Vec3{0.5f, 0, 0};
+    EXPECT_EQ(nuclear(h), plain);
+    op1 = saved;
+    // No operators at all.
+    float F2 = -1;
+    sf::Sf_Nuclear(1, 1, 1, 0, 1, 0, 2, h, ss_of(1, h), F2);
+    EXPECT_EQ(F2, 0.0f);
+}
+
+TEST_F(Nuclear, NoAtomsAndThePartialStructureFactorModes) {
+    load_phase("nacl_xray", 0);
+    auto &ra = wa::Reflection_Arrays;
+    ra.ASFA(4, 0) = 99;
+    float F2 = -1;
+    sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
+    EXPECT_EQ(F2, 0.0f);
+    EXPECT_EQ(ra.ASFA(4, 0), 0.0f);
+    EXPECT_EQ(ra.BSFA(4, 0), 0.0f);
+    for (int irf : {3, -4}) {
+        t::Phase_Pattern[0][0].Irf = irf;
+        ra.ASFA(4, 0) = 16.0f; // a = 2, b = 1 after Afact 8
+        ra.BSFA(4, 0) = 8.0f;
+        sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
+        EXPECT_FLOAT_EQ(F2, 64.0f * 5.0f);
+        EXPECT_EQ(ra.ASFA(4, 0), 16.0f);
+        EXPECT_EQ(ra.BSFA(4, 0), 8.0f);
+        // With the atoms: the stored part adds to A and B.
+        t::Phase_Pattern[0][0].Irf = 0;
+        const float plain = nuclear(hv(2, 0, 0), 6);
+        const float A = ra.ASFA(5, 0) / 8.0f;
+        t::Phase_Pattern[0][0].Irf = irf;
+        ra.ASFA(6, 0) = 16.0f;
+        ra.BSFA(6, 0) = 8.0f;
+        const float with = nuclear(hv(2, 0, 0), 7);
+        EXPECT_NEAR(with, 64.0f * ((A + 2) * (A + 2) + 1), 1e-5f * plain);
+        t::Phase_Pattern[0][0].Irf = 0;
+    }
+    // A = B = 0 stores the phase angle 0.
+    t::Fou[0] = 1;
+    ra.PHASEN(4, 0) = 5;
+    sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
+    EXPECT_EQ(ra.PHASEN(4, 0), 0.0f);
+}
+
+// --- derivatives --------------------------------------------------------------
+
+struct Slot_Case {
+    int atom, slot;
+    float mult;
+};
+
+// DERIV(n) of every refined slot equals mult times the central difference of F2.
+void expect_derivatives(const std::vector<Slot_Case> &cases, const Vec3 &h, double rel) {
+    auto &at = t::Atom_Param_Table;
+    lkrn_run_globals::Refined_Parameter_Count = static_cast<int>(cases.size());
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        at.param_number(cases[n].atom, cases[n].slot) = static_cast<int>(n) + 1;
+        t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(cases[n].atom, cases[n].slot)] =
+            cases[n].mult;
+    }
+    auto &D = wa::Work_Arrays.DERIV;
+    D.fill(0.0f);
+    const float F0 = nuclear(h);
+    std::vector<float> got(cases.size());
+    for (std::size_t n = 0; n < cases.size(); ++n)
+        got[n] = D(n);
+    lkrn_run_globals::Refined_Parameter_Count = 0;
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        float &v = at.value(cases[n].atom, cases[n].slot);
+        const float v0 = v;
+        const float step = cases[n].slot <= 3 ? 2e-4f : cases[n].slot >= 13 ? 1e-4f : 1e-2f;
+        v = v0 + step;
+        const double fp = nuclear(h);
+        v = v0 - step;
+        const double fm = nuclear(h);
+        v = v0;
+        const double num = cases[n].mult * (fp - fm) / (2.0 * step);
+        EXPECT_NEAR(got[n], num, rel * (std::abs(F0) + std::abs(num)) + 1e-3)
+            << "atom " << cases[n].atom << " slot " << cases[n].slot << " mult " << cases[n].mult;
+    }
+    for (const auto &c : cases)
+        at.param_number(c.atom, c.slot) = 0;
+}
+
+std::vector<Slot_Case> all_slots(int natoms) {
+    std::vector<Slot_Case> c;
+    const std::array<float, 3> mults{1.0f, -1.0f, 0.5f};
+    int i = 0;
+    for (int a = 1; a <= natoms; ++a)
+        for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
+            c.push_back({a, s, mults[static_cast<std::size_t>(i++ % 3)]});
+    return c;
+}
+
+// A triclinic structure with anisotropic atoms, acentric and centric, f'' zero
+// and not, both F2 modes; one atom at occupancy 0.
+TEST_F(Nuclear, DerivativesEqualCentralDifferences) {
+    for (int cen : {1, 2}) {
+        for (float fpp : {0.0f, 3.5f}) {
+            for (int mode : {0, 4}) {
+                clear_tables();
+                set_phase_group(1, cen == 1 ? "P 1" : "P -1");
+                set_phase_cell(1, {5.1f, 6.3f, 7.2f, 81, 97, 105});
+                t::Phase_Header[0].Nat = 3;
+                const float fp = 0.4f;
+                add_xray_species(1, 1, "fe", 0, &fp, &fpp);
+                add_xray_species(1, 2, "o", 0);
+                set_atom(1,
+                         {"Fe",
+                          "fe",
+                          {0.11f, 0.27f, 0.33f},
+                          1.0f,
+                          0.6f,
+                          {0.004f, 0.003f, 0.005f, 0.001f, -0.0005f, 0.0008f}},
+                         1);
+                set_atom(2,
+                         {"O1",
+                          "o",
+                          {0.41f, 0.07f, 0.79f},
+                          0.8f,
+                          1.1f,
+                          {0.006f, 0.004f, 0.003f, -0.001f, 0.0007f, 0.0002f}},
+                         2);
+                set_atom(3,
+                         {"O2",
+                          "o",
+                          {0.71f, 0.57f, 0.19f},
+                          0.0f,
+                          0.9f,
+                          {0.005f, 0.005f, 0.004f, 0.0f, 0.001f, -0.0004f}},
+                         2);
+                t::Phase_Pattern[0][0].Irf = mode;
+                t::Int_Data_Type[0][0] = 1;
+                for (const Vec3 &h : {hv(1, 2, 3), hv(-2, 1, 4)})
+                    expect_derivatives(all_slots(3), h, 2e-3);
+            }
+        }
+    }
+}
+
+// A multiplier 0 adds nothing; the flag of a phase without refined atoms and
+// |Cry| 2 switch derivatives off.
+TEST_F(Nuclear, DerivativeConditions) {
+    load_phase("nacl_xray", 0);
+    auto &at = t::Atom_Param_Table;
+    at.param_number(1, 4) = 1;
+    t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 4)] = 0.0f;
+    lkrn_run_globals::Refined_Parameter_Count = 1;
+    auto &D = wa::Work_Arrays.DERIV;
+    D.fill(0.0f);
+    nuclear(hv(2, 0, 0));
+    EXPECT_EQ(D(0), 0.0f);
+    t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 4)] = 1.0f;
+    nuclear(hv(2, 0, 0));
+    EXPECT_LT(D(0), 0.0f);
+    D.fill(0.0f);
+    t::Cry = -2;
+    nuclear(hv(2, 0, 0));
+    EXPECT_EQ(D(0), 0.0f);
+    t::Cry = 0;
+    t::No_Refined_Atom_Params[0] = true;
+    nuclear(hv(2, 0, 0));
+    EXPECT_EQ(D(0), 0.0f);
+}
+
+// NaCl single crystal (NaCl.res model, Mo K-alpha, column 4) against the Fc^2
+// of SHELXL's NaCl.fcf.
+TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
+    clear_tables();
+    set_phase_group(1, "F m -3 m");
+    const float a = 5.641087f;
+    set_phase_cell(1, {a, a, a, 90, 90, 90});
+    t::Phase_Header[0].Nat = 2;
+    add_xray_species(1, 1, "cl", 4);
+    add_xray_species(1, 2, "na", 4);
+    const float b_cl = 8.0f * 9.8696044f * 0.01793f, b_na = 8.0f * 9.8696044f * 0.02129f;
+    set_atom(1, {"Cl1", "cl", {0, 0, 0}, 1.0f / 48.0f, b_cl, {}}, 1);
+    set_atom(2, {"Na1", "na", {0.5f, 0, 0}, 1.0f / 48.0f, b_na, {}}, 2);
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/single_crystal/NaCl.fcf");
+    std::string line;
+    bool data = false;
+    int n = 0;
+    double sum2 = 0;
+    while (std::getline(in, line)) {
+        if (line.find("_refln_observed_status") != std::string::npos) {
+            data = true;
+            continue;
+        }
+        if (!data || line.empty())
+            continue;
+        std::istringstream s(line);
+        int h, k, l;
+        double fc2;
+        if (!(s >> h >> k >> l >> fc2))
+            continue;
+        const float F2 = nuclear(hv(h, k, l));
+        const double rel = (F2 - fc2) / fc2;
+        EXPECT_LT(std::abs(rel), 0.02) << h << " " << k << " " << l;
+        sum2 += rel * rel;
+        ++n;
+    }
+    EXPECT_EQ(n, 111);
+    EXPECT_LT(std::sqrt(sum2 / n), 0.01);
+}
+
+} // namespace
