@@ -193,5 +193,8 @@ void Read_Molecule_Unit(int unit, Molecule_Type &molecule);
 // the number of the last line read.
 void Read_Molecule_Lines(std::span<const std::string> lines, int &n_ini, int n_end,
                          Molecule_Type &molecule);
+// Reads the next ATOM block of free atoms into atoms[0..atom_count-1]; labels keep
+// six characters, symbols two.
+void Read_Free_Atoms(int unit, std::span<lkrn_atoms::Atom_Type> atoms, int &atom_count);
 
 } // namespace lkrn_molecules
