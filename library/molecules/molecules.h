@@ -193,6 +193,11 @@ void Read_Molecule_Unit(int unit, Molecule_Type &molecule);
 // the number of the last line read.
 void Read_Molecule_Lines(std::span<const std::string> lines, int &n_ini, int n_end,
                          Molecule_Type &molecule);
+// Listings on a unit (standard output, 6, by default).
+void Write_Molecule(const Molecule_Type &molecule, int unit = 6);
+void Write_Free_Atoms(std::span<const lkrn_atoms::Atom_Type> atoms, int n, int unit = 6);
+void Write_Molecular_Crystal(const Molecular_Crystal_Type &crystal, int unit = 6);
+
 // Reads the next ATOM block of free atoms into atoms[0..atom_count-1]; labels keep
 // six characters, symbols two.
 void Read_Free_Atoms(int unit, std::span<lkrn_atoms::Atom_Type> atoms, int &atom_count);
