@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "library/crystal/atoms.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "molecules_test_util.h"
 
 using namespace lkrn_molecules;
@@ -141,6 +143,36 @@ TEST(WriteFreeAtoms, ColumnsOverwrite) {
         "    ABCDEFGHIJKFeNOP     0.1250     0.2500    -0.5000     1.0000     0.7500",
     };
     EXPECT_EQ(lines, expected);
+}
+
+TEST(WriteMolecularCrystal, SectionsInOrder) {
+    Molecular_Crystal_Type x;
+    lkrn_crystal_metrics::set_crystal_cell(Vec3{5, 6, 7}, Vec3{90, 90, 90}, x.cell);
+    lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", x.spg);
+    x.n_free = 1;
+    x.atm.resize(1);
+    x.atm[0].Label = "Na1";
+    x.n_mol = 1;
+    x.mol = {water()};
+    const auto lines = listing([&](int u) { Write_Molecular_Crystal(x, u); });
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[2], "      Molecular Crystal Information  ");
+    EXPECT_EQ(lines[3], "      ----------------------------- ");
+    EXPECT_EQ(lines[4], " ");
+    std::size_t free_at = 0, mol_at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == " => Number of Free Atoms:    1")
+            free_at = i;
+        if (lines[i] == " =>  MOLECULE of name :  water")
+            mol_at = i;
+    }
+    ASSERT_GT(free_at, 4u);
+    EXPECT_EQ(lines[free_at - 1], " ");
+    EXPECT_EQ(lines[free_at - 2], " ");
+    EXPECT_GT(mol_at, free_at);
+    EXPECT_EQ(lines[mol_at - 3], " ");
+    EXPECT_EQ(lines.back(), " ");
 }
 
 } // namespace
