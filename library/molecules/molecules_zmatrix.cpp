@@ -246,10 +246,10 @@ void Cartesian_to_Zmatrix(Molecule_Type &molecule, Molecule_Type *output, const 
     const auto &conn = molecule.Atom_Connect;
     const Vec3 x1 = x[0], x2 = x[1], x3 = x[2];
     const Vec3 a21 = minus(x2, x1), a31 = minus(x3, x1), a32 = minus(x3, x2);
-    // Coincident first atoms leave the bond angle of atom 3 without a value.
+    // Coincident atoms leave the bond angle of atom 3 without a value.
+    const bool from_first = conn[2][0] == 1;
     if (!(detail::norm(a21) > detail::Degenerate_Length) ||
-        !(detail::norm(a31) > detail::Degenerate_Length) ||
-        !(detail::norm(a32) > detail::Degenerate_Length)) {
+        !(detail::norm(from_first ? a31 : a32) > detail::Degenerate_Length)) {
         detail::set_error(head + "the first three atoms are coincident");
         return;
     }
@@ -258,7 +258,7 @@ void Cartesian_to_Zmatrix(Molecule_Type &molecule, Molecule_Type *output, const 
     work.Atom_Connect[0] = Ints3{0, 0, 0};
     work.Atom_Coord[1] = Vec3{detail::norm(a21), 0.0f, 0.0f};
     work.Atom_Connect[1] = Ints3{1, 0, 0};
-    if (conn[2][0] == 1) {
+    if (from_first) {
         work.Atom_Connect[2] = Ints3{1, 2, 0};
         work.Atom_Coord[2] = Vec3{detail::norm(a31), angle_between(a31, a21), 0.0f};
     } else {
