@@ -257,6 +257,10 @@ TEST(AtomLists, OneMolecule) {
     EXPECT_NEAR(list.Atom[1].X[0], 0.96f, 1e-6f);
     EXPECT_NEAR(list.Atom[1].X[1], 90.0f, 1e-4f);
 
+    // A stale flag makes any conversion count as failed.
+    ERR_Molec = true;
+    Molecule_To_Atom_List(water(), list, "S");
+    EXPECT_EQ(list.Natoms, 0);
     // Same kind: no conversion, a stale flag is not looked at.
     ERR_Molec = true;
     Molecule_To_Atom_List(water(), list, "C");
