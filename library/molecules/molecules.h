@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/crystal/atoms.h"
@@ -135,6 +136,55 @@ void Cartesian_to_Fractional(Molecule_Type &molecule, const lkrn_crystal_metrics
                              Molecule_Type *output = nullptr);
 void Cartesian_to_Spherical(Molecule_Type &molecule, Molecule_Type *output = nullptr);
 
+// Z-matrix references of a Cartesian molecule from the neighbour distances (limits 0.6
+// and 3.0 when absent); renumbers the atoms once when their order allows no references.
+void Connectivity(Molecule_Type &molecule, std::optional<float> dmin = std::nullopt,
+                  std::optional<float> dmax = std::nullopt);
+// Builds the connectivity on the input itself when none is known. A molecule in the
+// crystal takes the frame of atoms 1-3 into its orientation (and centre, with a cell).
+void Cartesian_to_Zmatrix(Molecule_Type &molecule, Molecule_Type *output = nullptr,
+                          const lkrn_crystal_metrics::Cell_Type *cell = nullptr,
+                          std::optional<float> dmin = std::nullopt,
+                          std::optional<float> dmax = std::nullopt);
+void Spherical_to_ZMatrix(Molecule_Type &molecule, Molecule_Type *output = nullptr,
+                          const lkrn_crystal_metrics::Cell_Type *cell = nullptr);
+
+// Two steps through Cartesian coordinates on a working copy.
+void Zmatrix_to_Fractional(Molecule_Type &molecule, const lkrn_crystal_metrics::Cell_Type &cell,
+                           Molecule_Type *output = nullptr);
+void Spherical_to_Fractional(Molecule_Type &molecule, const lkrn_crystal_metrics::Cell_Type &cell,
+                             Molecule_Type *output = nullptr);
+void Zmatrix_to_Spherical(Molecule_Type &molecule, Molecule_Type *output = nullptr);
+void Fractional_to_Spherical(Molecule_Type &molecule, const lkrn_crystal_metrics::Cell_Type &cell,
+                             Molecule_Type *output = nullptr);
+void Fractional_to_Zmatrix(Molecule_Type &molecule, const lkrn_crystal_metrics::Cell_Type &cell,
+                           Molecule_Type *output = nullptr);
+
+// Converts the molecule in place to the kind named by the first non-blank character
+// of coor_type (either case); the conversions to or from fractional coordinates need
+// the cell.
+void Convert_Molecule(Molecule_Type &molecule, std::string_view coor_type,
+                      const lkrn_crystal_metrics::Cell_Type *cell = nullptr);
+
+// Atom lists and formulas -----------------------------------------------------
+
+// The atoms of the molecule in the kind named by coor_type ("F" when absent); the
+// molecule itself is not changed.
+void Molecule_To_Atom_List(const Molecule_Type &molecule, lkrn_atoms::Atom_List_Type &list,
+                           std::optional<std::string_view> coor_type = std::nullopt,
+                           const lkrn_crystal_metrics::Cell_Type *cell = nullptr);
+// Free atoms first, then the atoms of the molecules in the crystal, fractional.
+void Molecular_Crystal_To_Atom_List(const Molecular_Crystal_Type &crystal,
+                                    lkrn_atoms::Atom_List_Type &list);
+// Formula text such as "H2O1" in element-table order, cut or padded to the length the
+// text has on entry (of any length when it enters empty); the weight in g/mol.
+void Empirical_Formula_Atom_List(const lkrn_atoms::Atom_List_Type &list, std::string &formula,
+                                 float *weight = nullptr);
+void Empirical_Formula_Molecule(const Molecule_Type &molecule, std::string &formula,
+                                float *weight = nullptr);
+void Empirical_Formula_Crystal(const Molecular_Crystal_Type &crystal, std::string &formula,
+                               float *weight = nullptr);
+
 // Block readers -----------------------------------------------------------------
 
 // Reads the next MOLE/MOLEX block of an open formatted unit.
@@ -143,5 +193,13 @@ void Read_Molecule_Unit(int unit, Molecule_Type &molecule);
 // the number of the last line read.
 void Read_Molecule_Lines(std::span<const std::string> lines, int &n_ini, int n_end,
                          Molecule_Type &molecule);
+// Listings on a unit (standard output, 6, by default).
+void Write_Molecule(const Molecule_Type &molecule, int unit = 6);
+void Write_Free_Atoms(std::span<const lkrn_atoms::Atom_Type> atoms, int n, int unit = 6);
+void Write_Molecular_Crystal(const Molecular_Crystal_Type &crystal, int unit = 6);
+
+// Reads the next ATOM block of free atoms into atoms[0..atom_count-1]; labels keep
+// six characters, symbols two.
+void Read_Free_Atoms(int unit, std::span<lkrn_atoms::Atom_Type> atoms, int &atom_count);
 
 } // namespace lkrn_molecules

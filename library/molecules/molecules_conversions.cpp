@@ -13,12 +13,7 @@
 
 namespace lkrn_molecules {
 
-using lkrn_crystal_metrics::Cell_Type;
-using lkrn_math_3d::cross_product_sp;
-using lkrn_math_general::cosd_sp;
-using lkrn_math_general::sind_sp;
-
-namespace {
+namespace detail {
 
 // Entry checks shared by the conversions; false when the call must end.
 bool start_conversion(std::string_view routine, Molecule_Type &molecule, Molecule_Type *output,
@@ -71,6 +66,21 @@ Vec3 mat_t_vec(const Mat3 &m, const Vec3 &v) {
         r[i] = (m(0, i) * v[0] + m(1, i) * v[1]) + m(2, i) * v[2];
     return r;
 }
+
+} // namespace detail
+
+using detail::deliver;
+using detail::mat_t_vec;
+using detail::mat_vec;
+using detail::start_conversion;
+using detail::working_copy;
+
+using lkrn_crystal_metrics::Cell_Type;
+using lkrn_math_3d::cross_product_sp;
+using lkrn_math_general::cosd_sp;
+using lkrn_math_general::sind_sp;
+
+namespace {
 
 // The stored orientation matrix, or the one of the angles, kept in the record.
 const Mat3 &settle_euler(Molecule_Type &work) {

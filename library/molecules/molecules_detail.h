@@ -30,6 +30,25 @@ inline float dot(const Vec3 &a, const Vec3 &b) {
 // which u has its smallest component, so that the choice is reproducible.
 Vec3 perpendicular_to(const Vec3 &u);
 
+// Conversion frame: refuses an output aliasing the input, empties a given output,
+// checks the kind letter and the count; false when the call must end.
+bool start_conversion(std::string_view routine, Molecule_Type &molecule, Molecule_Type *output,
+                      char letter, std::string_view kind_message,
+                      std::string_view no_atoms_message);
+Molecule_Type working_copy(const Molecule_Type &molecule);
+// The result goes to the output when one is given, else it replaces the input.
+void deliver(Molecule_Type &work, Molecule_Type &molecule, Molecule_Type *output);
+Vec3 mat_vec(const Mat3 &m, const Vec3 &v);
+Vec3 mat_t_vec(const Mat3 &m, const Vec3 &v);
+
+// The dispatch over the twelve conversions, in place on m. Converted: a conversion
+// ran or the missing cell was reported; test ERR_Molec.
+enum class Dispatch_Result { Unknown_Kind, Nothing_Done, Converted };
+Dispatch_Result convert_in_place(Molecule_Type &m, char target,
+                                 const lkrn_crystal_metrics::Cell_Type *cell);
+// First non-blank character in upper case; a blank when there is none.
+char target_letter(std::string_view coor_type);
+
 // Unit vectors below this length count as zero when a frame is built.
 inline constexpr float Degenerate_Length = 1.0e-6f;
 // |u x v| below this fraction of |u| |v|: the two directions are taken as collinear.
