@@ -83,6 +83,18 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &pattern, bool pair_dist
                           std::string *header = nullptr);
 void Read_Pattern_GSAS(int unit, Diffraction_Pattern &pattern,
                        std::optional<std::string_view> bank_selector = std::nullopt);
+void Read_Pattern_Socabim(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_CSV(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_UDF(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_XRDML(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_PSD(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Partner_Lab(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Multidetector(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Old_Multidetector(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_NLS(int unit, Diffraction_Pattern &pattern);
 
 // Several patterns of one file; mode "ISIS" reads the multi-bank time-of-flight file.
 void Read_Multi_Patterns(std::string_view filename, std::span<Diffraction_Pattern> patterns,
