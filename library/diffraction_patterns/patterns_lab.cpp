@@ -491,8 +491,9 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
     p.x_min = first;
     p.x_max = last;
 
+    // A file without any scan of counts ends before its first one.
     std::vector<std::string> texts;
-    while (static_cast<int>(texts.size()) < scans) {
+    while (static_cast<int>(texts.size()) < std::max(scans, 1)) {
         if (!next()) {
             fail("end of file while trying to read <intensities unit=\"counts\">");
             return;
