@@ -83,11 +83,50 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &pattern, bool pair_dist
                           std::string *header = nullptr);
 void Read_Pattern_GSAS(int unit, Diffraction_Pattern &pattern,
                        std::optional<std::string_view> bank_selector = std::nullopt);
+void Read_Pattern_Socabim(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_CSV(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_UDF(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_XRDML(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_PSD(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Partner_Lab(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Multidetector(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_Old_Multidetector(int unit, Diffraction_Pattern &pattern);
+void Read_Pattern_NLS(int unit, Diffraction_Pattern &pattern);
 
 // Several patterns of one file; mode "ISIS" reads the multi-bank time-of-flight file.
 void Read_Multi_Patterns(std::string_view filename, std::span<Diffraction_Pattern> patterns,
                          int &pattern_count, std::optional<std::string_view> mode = std::nullopt);
 void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pattern_count);
+
+// Full width at half height of the peak at x_peak; -1.0 with the error set on failure.
+float Peak_Width_At_Half_Height(const Diffraction_Pattern &pattern, float x_peak, float y_peak,
+                                float y_background,
+                                std::optional<float> search_range = std::nullopt);
+// Merges the active patterns (an empty active list takes all) on one grid of the smallest
+// step, each re-sampled by its cubic spline over its own range and scaled to normalisation
+// (the largest y_max when absent); contributions counts the patterns at each point.
+void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, int n_patterns,
+                                std::span<const bool> active, Diffraction_Pattern &merged,
+                                std::optional<float> normalisation = std::nullopt);
+// Strips the peaks: cut-off, then ncycles averages over half_width neighbours each side.
+void Estimate_Background(Diffraction_Pattern &pattern, int ncycles, int half_width,
+                         std::optional<float> x_low = std::nullopt,
+                         std::optional<float> x_high = std::nullopt);
+// Replaces isolated spikes by the mean of their neighbours; report writes NoisyPoints.inf.
+void Remove_Noisy_Points(Diffraction_Pattern &pattern, int &noisy_count, bool report = false);
+// Straight lines between background points (values before positions; the arrays may get
+// the end point (x_max, last value) at index point_count when they have room for it).
+void Interpolate_Background(Diffraction_Pattern &pattern, std::span<float> background_values,
+                            std::span<float> background_positions, int point_count);
+// background = sum c(k) u^(k-1), u = x / origin - 1.
+void Polynomial_Background(Diffraction_Pattern &pattern, float origin,
+                           std::span<const float> coefficients, int point_count);
+// Background points ("INT") or polynomial coefficients ("POL", origin 50) from a file.
+void Load_Background_File(std::string_view filename, std::string_view mode,
+                          Diffraction_Pattern &pattern);
 
 // Writes the pattern (or the points from x_low to x_high) as a free-format file.
 // excluded: points whose intensity is replaced by the mean of their kept neighbours.

@@ -19,5 +19,12 @@ std::string where(int unit);
 void split_path(std::string_view path, std::string &name, std::string &folder);
 // Smallest and largest of y over the first n points (0 and 0 when n < 1).
 void y_range(const std::vector<float> &y, int n, float &y_min, float &y_max);
+// Integer part of a point count, range-safe: NaN gives 0, values beyond int are clamped.
+int int_part(double v);
+// A list-directed read of one value that leaves v as it was when the text does not read.
+bool read_value(std::string_view text, float &v);
+bool read_value(std::string_view text, int &v);
+// Point i of a constant step: first + (i - 1) * step for the first n points.
+void constant_abscissae(std::vector<float> &x, int n, float first, float step);
 
 } // namespace lkrn_patterns::detail

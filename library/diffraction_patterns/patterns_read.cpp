@@ -37,14 +37,6 @@ void label(Diffraction_Pattern &p, const Labels &l, std::string_view mode_given)
         p.constant_step = l.constant_step == 1;
 }
 
-// Formats whose readers are not in this library yet: the row is known, the read stops.
-void not_available(std::string_view format) {
-    std::string m = " Reading of ";
-    m += format;
-    m += " pattern files is not available in this version";
-    set_error(m);
-}
-
 bool any_of(std::string_view m, std::initializer_list<std::string_view> names) {
     for (auto n : names)
         if (m == n)
@@ -87,34 +79,34 @@ void Read_Pattern(std::string_view filename, Diffraction_Pattern &p,
     }
 
     if (any_of(work, {"R5M", "R92"})) {
-        not_available("position-sensitive-detector (" + work + ")");
+        Read_Pattern_PSD(unit, p);
         label(p, cw_neutrons, given);
     } else if (work == "NLS") {
-        not_available("NLS");
+        Read_Pattern_NLS(unit, p);
         label(p, {"  4  - ", "xrays_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", 1},
               given);
     } else if (work == "H63") {
-        not_available("partner-laboratory (H63)");
+        Read_Pattern_Partner_Lab(unit, p);
         label(p,
               {"  5  - ", "neutrons_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", 1},
               given);
     } else if (any_of(work, {"R5K", "R6K", "7M4", "H64"})) {
-        not_available("multidetector (" + work + ")");
+        Read_Pattern_Multidetector(unit, p);
         label(p,
               {"  6  - ", "neutrons_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", 1},
               given);
     } else if (any_of(work, {"R5KOLD", "R6KOLD", "OLDR5K", "OLDR6K"})) {
-        not_available("old multidetector (" + work + ")");
+        Read_Pattern_Old_Multidetector(unit, p);
         label(p,
               {"  1  - ", "neutrons_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", 1},
               given);
     } else if (any_of(work, {"DMC", "HRPT"})) {
-        not_available("three-line-header (" + work + ")");
+        Read_Pattern_Three_Line(unit, p);
         label(p,
               {"  8  - ", "neutrons_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", 1},
               given);
     } else if (work == "SOCABIM") {
-        not_available("Socabim UXD");
+        Read_Pattern_Socabim(unit, p);
         label(p, {"  9  - ", "xrays_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", 1},
               given);
     } else if (work == "XYSIGMA") {
@@ -147,12 +139,16 @@ void Read_Pattern(std::string_view filename, Diffraction_Pattern &p,
         std::string ext = dot == std::string::npos ? "" : lkrn_text::upper(fname.substr(dot));
         if (ext.size() > 6)
             ext.resize(6);
-        if (ext == ".CSV" || ext == ".UDF")
-            not_available("PANalytical " + ext.substr(1));
-        else if (ext == ".JCP" || ext == ".XRDML")
-            not_available("PANalytical " + ext.substr(1));
+        if (ext == ".CSV")
+            Read_Pattern_CSV(unit, p);
+        else if (ext == ".UDF")
+            Read_Pattern_UDF(unit, p);
+        else if (ext == ".JCP")
+            Read_Pattern_JCAMP(unit, p);
+        else if (ext == ".XRDML")
+            Read_Pattern_XRDML(unit, p);
     } else if (work == "TIMEVARIABLE") {
-        not_available("variable-counting-time");
+        Read_Pattern_Time_Variable(unit, p);
         label(p, {" 11  - ", "xrays_cw", "2theta", "2theta(degrees)", "Intensity (arb. units)", -1},
               given);
     } else {

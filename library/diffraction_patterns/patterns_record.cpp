@@ -1,6 +1,7 @@
 #include "library/diffraction_patterns/diffraction_patterns.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/runtime/error_pair.h"
@@ -60,6 +61,37 @@ void y_range(const std::vector<float> &y, int n, float &y_min, float &y_max) {
         y_min = std::min(y_min, y[i]);
         y_max = std::max(y_max, y[i]);
     }
+}
+
+int int_part(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+bool read_value(std::string_view text, float &v) {
+    float t = 0;
+    if (lkrn_runtime::read_list(text, {t}) != 0)
+        return false;
+    v = t;
+    return true;
+}
+
+bool read_value(std::string_view text, int &v) {
+    int t = 0;
+    if (lkrn_runtime::read_list(text, {t}) != 0)
+        return false;
+    v = t;
+    return true;
+}
+
+void constant_abscissae(std::vector<float> &x, int n, float first, float step) {
+    for (int i = 0; i < n && static_cast<std::size_t>(i) < x.size(); ++i)
+        x[i] = first + static_cast<float>(i) * step;
 }
 
 } // namespace detail
