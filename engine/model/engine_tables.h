@@ -146,9 +146,6 @@ inline std::array<int, Max_Atoms> Mag{}, Vek{};
 inline std::array<std::array<std::array<int, 2>, Max_Atoms>, Max_Patterns> Species_Index{};
 // Multipliers of the atom slots, same shape and index as Atom_Param_Table.
 inline std::vector<float> Atom_Param_Multipliers = std::vector<float>(Max_Atoms * Atom_Slots);
-// Refined-parameter numbers of the phase slots, same index as Phase_Param_Table.
-inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
-
 // f' (or the neutron scattering length) and f'' per pattern and species,
 // [p - 1][s - 1], beside the species records of Form_Factor_Tables.
 inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
