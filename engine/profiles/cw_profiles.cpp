@@ -11,6 +11,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
+#include "engine/profiles/intensity_corrections.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/strain_broadening.h"
@@ -169,29 +170,51 @@ void stop_phase_type(int jbt) {
                                  1);
 }
 
-// Preferred orientation and overall temperature factor of one reflection:
-// only the case without a preferred-orientation model is served so far.
-void pref_orient_cw(int q, int k, int ph, float s2, float &factor, bool with_derivatives) {
+// Preferred orientation, overall temperature factor, microabsorption and the
+// weight of the wavelength component of one reflection: preferred-orientation
+// models are not served yet.
+void pref_orient_cw(int q, int component, int k, int ph, float S, float s2, float &factor,
+                    bool with_derivatives) {
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
     float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
     bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
-                pnum(ph, 13, q) == 0 && et::Nor[static_cast<std::size_t>(q - 1)] < 2;
+                pnum(ph, 13, q) == 0 && et::Nor[qq] < 2;
     if (!none)
         lkrn_front_end::Stop_Warning(
             " Preferred-orientation models are not available in the constant-wavelength profiles",
             1);
-    float bov = pval(ph, 2, q);
+    const float bov = pval(ph, 2, q);
     float C = std::exp(-2.0f * bov * s2);
+    const int ilo = et::Ilo[qq], job = et::Job[qq];
+    const bool micro = (et::MORE[qq] == 1 || et::MORE[qq] == 3) &&
+                       (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2) && (job == 0 || job == 2);
+    float SR = 1.0f, dP0 = 0.0f, dCp = 0.0f, dTau = 0.0f;
+    if (micro)
+        lkrn_intensity_corrections::Microabsorption(gval(q, 10), gval(q, 11), gval(q, 12), S, SR,
+                                                    dP0, dCp, dTau);
+    const float w = component == 2 ? et::Lambda_Weight[qq][1] : 1.0f;
+    C *= SR * w;
     auto &ra = wa::Reflection_Arrays;
-    ra.CORR(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(q - 1)) = C;
+    ra.CORR(static_cast<std::size_t>(k - 1), qq) = C;
     factor *= C;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     if (npar > 0 && with_derivatives) {
         float *D = wa::Work_Arrays.DERIV.data();
         for (int n = 0; n < npar; ++n)
             D[n] *= C;
-        int nb = pnum(ph, 2, q);
-        if (nb > 0)
-            D[nb - 1] += pmul(ph, 2, q) * (-2.0f * s2 * factor);
+        auto add = [&](int n, float m, float v) {
+            if (n > 0 && n <= npar)
+                D[n - 1] += m * v;
+        };
+        add(pnum(ph, 2, q), pmul(ph, 2, q), -2.0f * s2 * factor);
+        if (micro) {
+            add(gnum(q, 10), gmul(q, 10), dP0 * factor / SR);
+            add(gnum(q, 11), gmul(q, 11), dCp * factor / SR);
+            add(gnum(q, 12), gmul(q, 12), dTau * factor / SR);
+        }
+        // The weight of component 1 is fixed at 1.
+        if (component == 2 && w != 0.0f)
+            add(gnum(q, 13), gmul(q, 13), factor / w);
     }
 }
 
@@ -350,7 +373,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.FF(kk, qq) = F2;
     const float s2 = Q / 4.0f;
     float I = F2;
-    pref_orient_cw(q, k, ph, s2, I, true);
+    pref_orient_cw(q, r.component, k, ph, sin2, s2, I, true);
     if (npar <= 0)
         return;
 

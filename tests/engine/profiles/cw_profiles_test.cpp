@@ -60,6 +60,7 @@ protected:
         et::Phase_Contribution[0][0] = 1;
         et::Jbt[0] = 0;
         et::Lambda[0] = {1.5406f, 1.5444f};
+        et::Lambda_Weight[0] = {1.0f, 0.5f};
         et::Lambda2_Widths[0] = true;
         et::Wdt[0] = 40.0f;
         et::AsyLim[0] = 0.0f;
@@ -120,6 +121,7 @@ protected:
     void TearDown() override {
         wa::Deallocate_Work_Arrays();
         et::Str[0] = et::Strain_Model[0] = 0;
+        et::MORE[0] = 0;
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
@@ -224,6 +226,18 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     phase(19) = 0.1f;
     add({refine_phase(18, ++n, 1.0f)});
     add({refine_phase(19, ++n, -1.0f)});
+    // Microabsorption and the weight of the second wavelength.
+    et::MORE[0] = 1;
+    et::Ilo[0] = 0;
+    glob(10) = 0.1f;
+    glob(11) = 0.3f;
+    glob(12) = 0.2f;
+    add({refine_global(10, ++n, 1.0f)});
+    add({refine_global(11, ++n, 1.0f)});
+    add({refine_global(12, ++n, -0.5f)});
+    et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, 13)] = ++n;
+    et::Pattern_Globals.code(1, 13) = 1.0f;
+    add({Value{[]() -> float & { return et::Lambda_Weight[0][1]; }, 1.0f}});
     lkrn_run_globals::Refined_Parameter_Count = n;
     const char *names[] = {"Scale", "U",     "V",   "W",   "U2",     "W2",     "metric", "Zero",
                            "SyCos", "SySin", "X",   "Y",   "Shape1", "Bov",    "GauSiz", "Asy1",
