@@ -11,6 +11,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
+#include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/intensity_corrections.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -298,7 +299,11 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     float dst2 = 0.0f;
     std::array<float, 21> dstrain;
     lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, Qf, &dstrain);
-    const float lsize = 0.0f, shift = 0.0f;
+    float shift = 0.0f;
+    std::array<float, 21> dshift;
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, r.component, h, kk2, l, ph, tant, shift, Q, Qf,
+                                        &dshift);
+    const float lsize = 0.0f;
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
     auto spec = [&](int j) { return special ? pval(ph, c0 + j, q) : 0.0f; };
@@ -402,6 +407,12 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     slot(su + 1, I * tant);
     slot(su + 2, I);
     slot(34, I / cos2);
+    if (et::Ishif[pp] != 0) {
+        for (int j = 0; j < 3; ++j)
+            slot(38 + j, I * dshift[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < 21; ++j)
+            slot(64 + j, I * dshift[static_cast<std::size_t>(j)]);
+    }
     for (int j = 0; j < 15; ++j)
         slot(18 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
                          dstrain[static_cast<std::size_t>(j)]);

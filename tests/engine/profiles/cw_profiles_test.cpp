@@ -122,6 +122,7 @@ protected:
         wa::Deallocate_Work_Arrays();
         et::Str[0] = et::Strain_Model[0] = 0;
         et::MORE[0] = 0;
+        et::Ishif[0] = 0;
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
@@ -238,10 +239,20 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, 13)] = ++n;
     et::Pattern_Globals.code(1, 13) = 1.0f;
     add({Value{[]() -> float & { return et::Lambda_Weight[0][1]; }, 1.0f}});
+    // hkl shifts of the tetragonal quadratic form (D2 and D4 blocks).
+    et::Ishif[0] = 104;
+    phase(64) = 0.02f;
+    phase(70) = 0.01f;
+    add({refine_phase(64, ++n, 1.0f)});
+    add({refine_phase(70, ++n, 1.0f)});
     lkrn_run_globals::Refined_Parameter_Count = n;
-    const char *names[] = {"Scale", "U",     "V",   "W",   "U2",     "W2",     "metric", "Zero",
-                           "SyCos", "SySin", "X",   "Y",   "Shape1", "Bov",    "GauSiz", "Asy1",
-                           "Asy2",  "S_L",   "D_L", "U_R", "W_R",    "eta0_R", "eta1_R"};
+    const char *names[] = {
+        "Scale", "U",       "V",       "W",        "U2",         "W2",     "metric", "Zero",
+        "SyCos", "SySin",   "X",       "Y",        "Shape1",     "Bov",    "GauSiz", "Asy1",
+        "Asy2",  "S_L",     "D_L",     "U_R",      "W_R",        "eta0_R", "eta1_R", "S400",
+        "S220",  "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",   "D4_1"};
+    static_assert(sizeof(names) / sizeof(names[0]) == 31);
+    ASSERT_EQ(params.size(), 31u);
     for (int code : {0, 4, 5, 6, 7, 11, 12}) {
         for (float asylim : {0.0f, 180.0f}) {
             et::Phase_Npr[0][0] = code;
@@ -268,6 +279,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                         h = (axial ? 1e-4f : 1e-5f) * scale;
                     else if (axial && (p == 7 || p == 8 || p == 9 || p == 17 || p == 18))
                         h = 2e-3f;
+                    else if (axial && (p == 29 || p == 30))
+                        h = 2e-2f;
                     auto move = [&](float by) {
                         for (auto &v : params[p])
                             v.at() += v.m * by;
@@ -283,7 +296,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                     // asymmetric peak as shifted rigidly.
                     float rel = p == 6 ? 5e-2f : 2e-3f;
                     float abs_part = 3e-3f;
-                    if (axial && (p == 6 || p == 7 || p == 8 || p == 9 || p == 17 || p == 18)) {
+                    if (axial && (p == 6 || p == 7 || p == 8 || p == 9 || p == 17 || p == 18 ||
+                                  p == 29 || p == 30)) {
                         rel = 0.3f;
                         abs_part = 0.03f;
                     }
