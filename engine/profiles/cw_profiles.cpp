@@ -15,6 +15,7 @@
 #include "engine/profiles/intensity_corrections.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
 #include "library/foundation/vec3.h"
 #include "library/runtime/format.h"
@@ -303,7 +304,11 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     std::array<float, 21> dshift;
     lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, r.component, h, kk2, l, ph, tant, shift, Q, Qf,
                                         &dshift);
-    const float lsize = 0.0f;
+    float lsize = 0.0f;
+    std::array<float, 21> dsize{};
+    if (code == 7)
+        lkrn_size_broadening::Size_Broadening(q, k, r.component, h, kk2, l, ph, lsize, Q, Qf,
+                                              &dsize);
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
     auto spec = [&](int j) { return special ? pval(ph, c0 + j, q) : 0.0f; };
@@ -407,6 +412,9 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     slot(su + 1, I * tant);
     slot(su + 2, I);
     slot(34, I / cos2);
+    if (code == 7)
+        for (int j = 0; j < 9; ++j)
+            slot(51 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
     if (et::Ishif[pp] != 0) {
         for (int j = 0; j < 3; ++j)
             slot(38 + j, I * dshift[static_cast<std::size_t>(j)]);

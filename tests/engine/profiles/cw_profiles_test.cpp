@@ -123,6 +123,7 @@ protected:
         et::Str[0] = et::Strain_Model[0] = 0;
         et::MORE[0] = 0;
         et::Ishif[0] = 0;
+        et::Size_Model[0] = 0;
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
@@ -245,14 +246,22 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     phase(70) = 0.01f;
     add({refine_phase(64, ++n, 1.0f)});
     add({refine_phase(70, ++n, 1.0f)});
+    // Cubic harmonic size broadening (code 7 only).
+    et::Size_Model[0] = 17;
+    et::Phase_Cell_Constants[0][0] = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
+    phase(51) = 0.05f;
+    phase(52) = 0.02f;
+    add({refine_phase(51, ++n, 1.0f)});
+    add({refine_phase(52, ++n, 1.0f)});
     lkrn_run_globals::Refined_Parameter_Count = n;
-    const char *names[] = {
-        "Scale", "U",       "V",       "W",        "U2",         "W2",     "metric", "Zero",
-        "SyCos", "SySin",   "X",       "Y",        "Shape1",     "Bov",    "GauSiz", "Asy1",
-        "Asy2",  "S_L",     "D_L",     "U_R",      "W_R",        "eta0_R", "eta1_R", "S400",
-        "S220",  "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",   "D4_1"};
-    static_assert(sizeof(names) / sizeof(names[0]) == 31);
-    ASSERT_EQ(params.size(), 31u);
+    const char *names[] = {"Scale",  "U",       "V",       "W",        "U2",         "W2",
+                           "metric", "Zero",    "SyCos",   "SySin",    "X",          "Y",
+                           "Shape1", "Bov",     "GauSiz",  "Asy1",     "Asy2",       "S_L",
+                           "D_L",    "U_R",     "W_R",     "eta0_R",   "eta1_R",     "S400",
+                           "S220",   "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",
+                           "D4_1",   "Siz0",    "K41"};
+    static_assert(sizeof(names) / sizeof(names[0]) == 33);
+    ASSERT_EQ(params.size(), 33u);
     for (int code : {0, 4, 5, 6, 7, 11, 12}) {
         for (float asylim : {0.0f, 180.0f}) {
             et::Phase_Npr[0][0] = code;
