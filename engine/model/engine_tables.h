@@ -177,6 +177,10 @@ struct Size_Condition_Type {
 inline std::array<int, Max_Phases> Size_Model{}, Size_Null_Conditions{};
 inline std::array<std::array<float, 4>, Max_Phases> Size_Axis{};
 inline std::array<std::array<Size_Condition_Type, 9>, Max_Phases> Size_Conditions{};
+// Preferred-orientation axes of phase ph in pattern p, [ph - 1][p - 1]: up to
+// five, each three reciprocal components and the squared norm.
+inline std::array<std::array<std::array<std::array<float, 4>, 5>, Max_Patterns>, Max_Phases>
+    PO_Axes{};
 // hkl-dependent shifts per phase, index ph - 1: the model Ishif, the uniaxial
 // axis with its squared norm, up to ten conditions n1 H + n2 K + n3 L = n4 n + n5
 // and how many of them have n1 = n2 = n3 = 0.

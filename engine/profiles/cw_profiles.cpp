@@ -173,18 +173,47 @@ void stop_phase_type(int jbt) {
 }
 
 // Preferred orientation, overall temperature factor, microabsorption and the
-// weight of the wavelength component of one reflection: preferred-orientation
-// models are not served yet.
-void pref_orient_cw(int q, int component, int k, int ph, float S, float s2, float &factor,
-                    bool with_derivatives) {
+// weight of the wavelength component of one reflection. The models that
+// average over equivalent reflections need the phase's operators, which the
+// engine does not hold yet.
+void pref_orient_cw(int q, int component, int k, int ph, const float *hv, const lkrn_vec3::Mat3 &Qf,
+                    float SQ, float S, float s2, float &factor, bool with_derivatives) {
     const std::size_t qq = static_cast<std::size_t>(q - 1);
-    float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
-    bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
-                pnum(ph, 13, q) == 0 && et::Nor[qq] < 2;
-    if (!none)
-        lkrn_front_end::Stop_Warning(
-            " Preferred-orientation models are not available in the constant-wavelength profiles",
-            1);
+    const int nor = et::Nor[qq];
+    const float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
+    const bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
+                      pnum(ph, 13, q) == 0 && nor < 2;
+    float PO = 1.0f, dG1 = 0.0f, dG2 = 0.0f;
+    if (!none) {
+        if (nor == 0) {
+            const auto &ax = et::PO_Axes[static_cast<std::size_t>(ph - 1)][qq][0];
+            float dot = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                for (int j = i; j < 3; ++j)
+                    dot += Qf(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *
+                           (hv[i] * ax[static_cast<std::size_t>(j)] +
+                            hv[j] * ax[static_cast<std::size_t>(i)]) /
+                           2.0f;
+            const float c2 = dot * dot / (SQ * ax[3]);
+            float a2;
+            if (std::fabs(c2) < 1e-8f) {
+                a2 = 2.4674013f;
+            } else {
+                const float at = std::atan(std::sqrt(std::fabs((1.0f - c2) / c2)));
+                a2 = at * at;
+            }
+            const float E = std::exp(g1 * a2);
+            PO = g2 + (1.0f - g2) * E;
+            dG1 = a2 * (1.0f - g2) * E;
+            dG2 = 1.0f - E;
+        } else if (nor >= 1 && nor <= 3) {
+            lkrn_front_end::Stop_Warning(" Preferred-orientation models averaged over equivalent "
+                                         "reflections are not available yet",
+                                         1);
+        } else {
+            lkrn_front_end::Stop_Warning(" Illegal value of NORI  ", 1);
+        }
+    }
     const float bov = pval(ph, 2, q);
     float C = std::exp(-2.0f * bov * s2);
     const int ilo = et::Ilo[qq], job = et::Job[qq];
@@ -195,7 +224,7 @@ void pref_orient_cw(int q, int component, int k, int ph, float S, float s2, floa
         lkrn_intensity_corrections::Microabsorption(gval(q, 10), gval(q, 11), gval(q, 12), S, SR,
                                                     dP0, dCp, dTau);
     const float w = component == 2 ? et::Lambda_Weight[qq][1] : 1.0f;
-    C *= SR * w;
+    C *= PO * SR * w;
     auto &ra = wa::Reflection_Arrays;
     ra.CORR(static_cast<std::size_t>(k - 1), qq) = C;
     factor *= C;
@@ -209,6 +238,8 @@ void pref_orient_cw(int q, int component, int k, int ph, float S, float s2, floa
                 D[n - 1] += m * v;
         };
         add(pnum(ph, 2, q), pmul(ph, 2, q), -2.0f * s2 * factor);
+        add(pnum(ph, 12, q), pmul(ph, 12, q), factor * dG1 / PO);
+        add(pnum(ph, 13, q), pmul(ph, 13, q), factor * dG2 / PO);
         if (micro) {
             add(gnum(q, 10), gmul(q, 10), dP0 * factor / SR);
             add(gnum(q, 11), gmul(q, 11), dCp * factor / SR);
@@ -383,7 +414,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.FF(kk, qq) = F2;
     const float s2 = Q / 4.0f;
     float I = F2;
-    pref_orient_cw(q, r.component, k, ph, sin2, s2, I, true);
+    pref_orient_cw(q, r.component, k, ph, hv, Qf, Q, sin2, s2, I, true);
     if (npar <= 0)
         return;
 

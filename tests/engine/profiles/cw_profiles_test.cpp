@@ -124,6 +124,7 @@ protected:
         et::MORE[0] = 0;
         et::Ishif[0] = 0;
         et::Size_Model[0] = 0;
+        et::Phase_Param_Table.value(1, 12, 1) = et::Phase_Param_Table.value(1, 13, 1) = 0.0f;
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
@@ -182,6 +183,15 @@ TEST_F(CwProfiles, NegativeGaussianWidthIsFixedAndReported) {
     std::getline(in, line);
     EXPECT_EQ(line, " => Square of FWHM(G) < 0 at 2theta:   35.500 for phase no.    1 -> "
                     "Fixing to HG=1.0e-10");
+}
+
+TEST_F(CwProfiles, IllegalOrientationModelStops) {
+    et::Nor[0] = 5;
+    phase(12) = 0.2f;
+    int ng = 0, nl = 0;
+    EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
+    EXPECT_EQ(lkrn_test::Captured_Messages.back(), " Illegal value of NORI  ");
+    et::Nor[0] = 0;
 }
 
 TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
@@ -253,15 +263,22 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     phase(52) = 0.02f;
     add({refine_phase(51, ++n, 1.0f)});
     add({refine_phase(52, ++n, 1.0f)});
+    // Exponential preferred orientation along [001].
+    et::Nor[0] = 0;
+    et::PO_Axes[0][0][0] = {0.0f, 0.0f, 1.0f, 1.0f / (5.4309f * 5.4309f)};
+    phase(12) = 0.3f;
+    phase(13) = 0.1f;
+    add({refine_phase(12, ++n, 1.0f)});
+    add({refine_phase(13, ++n, -1.0f)});
     lkrn_run_globals::Refined_Parameter_Count = n;
     const char *names[] = {"Scale",  "U",       "V",       "W",        "U2",         "W2",
                            "metric", "Zero",    "SyCos",   "SySin",    "X",          "Y",
                            "Shape1", "Bov",     "GauSiz",  "Asy1",     "Asy2",       "S_L",
                            "D_L",    "U_R",     "W_R",     "eta0_R",   "eta1_R",     "S400",
                            "S220",   "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",
-                           "D4_1",   "Siz0",    "K41"};
-    static_assert(sizeof(names) / sizeof(names[0]) == 33);
-    ASSERT_EQ(params.size(), 33u);
+                           "D4_1",   "Siz0",    "K41",     "Pref1",    "Pref2"};
+    static_assert(sizeof(names) / sizeof(names[0]) == 35);
+    ASSERT_EQ(params.size(), 35u);
     for (int code : {0, 4, 5, 6, 7, 11, 12}) {
         for (float asylim : {0.0f, 180.0f}) {
             et::Phase_Npr[0][0] = code;
