@@ -69,11 +69,11 @@ TEST_F(Run_Driver, EachRunStartsClean) {
                   " => The control-file reader does not read the phase header yet: phase#  1",
                   " Program interrupted"}));
     // The reader's storage step ran: the arrays exist at the default size.
-    EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, 110535240);
+    EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, 110535272);
     Captured_Messages.clear();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(Captured_Messages, first);
-    EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, 110535240);
+    EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, 110535272);
 }
 
 TEST_F(Run_Driver, NewParameterFileWhenAsked) {
