@@ -248,8 +248,26 @@ inline std::array<std::array<float, 4>, Max_Phases> Strain_Axis{};
 // Current direct cell a, b, c, alpha, beta, gamma of phase ph in pattern p.
 inline std::array<std::array<std::array<float, 6>, Max_Patterns>, Max_Phases>
     Phase_Cell_Constants{};
-// Effective d-to-x constant Dtt1 of time-of-flight and energy-dispersive
-// patterns is Dtt1_Effective.
+// Size broadening per phase, index ph - 1: the Size-Model, the platelet or
+// needle axis with its squared norm, up to nine conditions (sign pattern, then
+// n1..n5 of n1 H + n2 K + n3 L = n4 n + n5) and how many have n1 = n2 = n3 = 0.
+struct Size_Condition_Type {
+    std::array<int, 3> signs{};
+    std::array<float, 5> n{};
+};
+inline std::array<int, Max_Phases> Size_Model{}, Size_Null_Conditions{};
+inline std::array<std::array<float, 4>, Max_Phases> Size_Axis{};
+inline std::array<std::array<Size_Condition_Type, 9>, Max_Phases> Size_Conditions{};
+// Preferred-orientation axes of phase ph in pattern p, [ph - 1][p - 1]: up to
+// five, each three reciprocal components and the squared norm.
+inline std::array<std::array<std::array<std::array<float, 4>, 5>, Max_Patterns>, Max_Phases>
+    PO_Axes{};
+// hkl-dependent shifts per phase, index ph - 1: the model Ishif, the uniaxial
+// axis with its squared norm, up to ten conditions n1 H + n2 K + n3 L = n4 n + n5
+// and how many of them have n1 = n2 = n3 = 0.
+inline std::array<int, Max_Phases> Ishif{}, Shift_Null_Conditions{};
+inline std::array<std::array<float, 4>, Max_Phases> Shift_Axis{};
+inline std::array<std::array<std::array<int, 5>, 10>, Max_Phases> Shift_Conditions{};
 
 // Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
 // background profiles, 3 both) and the values derived for TOF and energy data.

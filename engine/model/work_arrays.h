@@ -139,6 +139,12 @@ struct Point_Arrays_Type {
     Work_Array<int> KR, IWW;
 };
 
+// The user shift coefficient of each reflection read from a list with
+// coefficients, (reflection, pattern); apart from FHASEN, which the structure
+// factors overwrite with phases. The list reader allocates it; unallocated
+// means no coefficients.
+inline Work_Array<float> HKL_SHIFT_COEF;
+
 inline Work_Arrays_Type Work_Arrays;
 inline Reflection_Arrays_Type Reflection_Arrays;
 inline Point_Arrays_Type Point_Arrays;

@@ -11,8 +11,11 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
+#include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/intensity_corrections.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
 #include "library/foundation/vec3.h"
 #include "library/runtime/format.h"
@@ -169,29 +172,82 @@ void stop_phase_type(int jbt) {
                                  1);
 }
 
-// Preferred orientation and overall temperature factor of one reflection:
-// only the case without a preferred-orientation model is served so far.
-void pref_orient_cw(int q, int k, int ph, float s2, float &factor, bool with_derivatives) {
-    float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
-    bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
-                pnum(ph, 13, q) == 0 && et::Nor[static_cast<std::size_t>(q - 1)] < 2;
-    if (!none)
-        lkrn_front_end::Stop_Warning(
-            " Preferred-orientation models are not available in the constant-wavelength profiles",
-            1);
-    float bov = pval(ph, 2, q);
+// Preferred orientation, overall temperature factor, microabsorption and the
+// weight of the wavelength component of one reflection. The models that
+// average over equivalent reflections need the phase's operators, which the
+// engine does not hold yet.
+void pref_orient_cw(int q, int component, int k, int ph, const float *hv, const lkrn_vec3::Mat3 &Qf,
+                    float SQ, float S, float s2, float &factor, bool with_derivatives) {
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    const int nor = et::Nor[qq];
+    const float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
+    const bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
+                      pnum(ph, 13, q) == 0 && nor < 2;
+    float PO = 1.0f, dG1 = 0.0f, dG2 = 0.0f;
+    if (!none) {
+        if (nor == 0) {
+            const auto &ax = et::PO_Axes[static_cast<std::size_t>(ph - 1)][qq][0];
+            float dot = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                for (int j = i; j < 3; ++j)
+                    dot += Qf(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *
+                           (hv[i] * ax[static_cast<std::size_t>(j)] +
+                            hv[j] * ax[static_cast<std::size_t>(i)]) /
+                           2.0f;
+            const float c2 = dot * dot / (SQ * ax[3]);
+            float a2;
+            if (std::fabs(c2) < 1e-8f) {
+                a2 = 2.4674013f;
+            } else {
+                const float at = std::atan(std::sqrt(std::fabs((1.0f - c2) / c2)));
+                a2 = at * at;
+            }
+            const float E = std::exp(g1 * a2);
+            PO = g2 + (1.0f - g2) * E;
+            dG1 = a2 * (1.0f - g2) * E;
+            dG2 = 1.0f - E;
+        } else if (nor >= 1 && nor <= 3) {
+            lkrn_front_end::Stop_Warning(" Preferred-orientation models averaged over equivalent "
+                                         "reflections are not available yet",
+                                         1);
+        } else {
+            lkrn_front_end::Stop_Warning(" Illegal value of NORI  ", 1);
+        }
+    }
+    const float bov = pval(ph, 2, q);
     float C = std::exp(-2.0f * bov * s2);
+    const int ilo = et::Ilo[qq], job = et::Job[qq];
+    const bool micro = (et::MORE[qq] == 1 || et::MORE[qq] == 3) &&
+                       (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2) && (job == 0 || job == 2);
+    float SR = 1.0f, dP0 = 0.0f, dCp = 0.0f, dTau = 0.0f;
+    if (micro)
+        lkrn_intensity_corrections::Microabsorption(gval(q, 10), gval(q, 11), gval(q, 12), S, SR,
+                                                    dP0, dCp, dTau);
+    const float w = component == 2 ? et::Lambda_Weight[qq][1] : 1.0f;
+    C *= PO * SR * w;
     auto &ra = wa::Reflection_Arrays;
-    ra.CORR(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(q - 1)) = C;
+    ra.CORR(static_cast<std::size_t>(k - 1), qq) = C;
     factor *= C;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     if (npar > 0 && with_derivatives) {
         float *D = wa::Work_Arrays.DERIV.data();
         for (int n = 0; n < npar; ++n)
             D[n] *= C;
-        int nb = pnum(ph, 2, q);
-        if (nb > 0)
-            D[nb - 1] += pmul(ph, 2, q) * (-2.0f * s2 * factor);
+        auto add = [&](int n, float m, float v) {
+            if (n > 0 && n <= npar)
+                D[n - 1] += m * v;
+        };
+        add(pnum(ph, 2, q), pmul(ph, 2, q), -2.0f * s2 * factor);
+        add(pnum(ph, 12, q), pmul(ph, 12, q), factor * dG1 / PO);
+        add(pnum(ph, 13, q), pmul(ph, 13, q), factor * dG2 / PO);
+        if (micro) {
+            add(gnum(q, 10), gmul(q, 10), dP0 * factor / SR);
+            add(gnum(q, 11), gmul(q, 11), dCp * factor / SR);
+            add(gnum(q, 12), gmul(q, 12), dTau * factor / SR);
+        }
+        // The weight of component 1 is fixed at 1.
+        if (component == 2 && w != 0.0f)
+            add(gnum(q, 13), gmul(q, 13), factor / w);
     }
 }
 
@@ -275,7 +331,15 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     float dst2 = 0.0f;
     std::array<float, 21> dstrain;
     lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, Qf, &dstrain);
-    const float lsize = 0.0f, shift = 0.0f;
+    float shift = 0.0f;
+    std::array<float, 21> dshift;
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, r.component, h, kk2, l, ph, tant, shift, Q, Qf,
+                                        &dshift);
+    float lsize = 0.0f;
+    std::array<float, 21> dsize{};
+    if (code == 7)
+        lkrn_size_broadening::Size_Broadening(q, k, r.component, h, kk2, l, ph, lsize, Q, Qf,
+                                              &dsize);
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
     auto spec = [&](int j) { return special ? pval(ph, c0 + j, q) : 0.0f; };
@@ -350,7 +414,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.FF(kk, qq) = F2;
     const float s2 = Q / 4.0f;
     float I = F2;
-    pref_orient_cw(q, k, ph, s2, I, true);
+    pref_orient_cw(q, r.component, k, ph, hv, Qf, Q, sin2, s2, I, true);
     if (npar <= 0)
         return;
 
@@ -379,6 +443,15 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     slot(su + 1, I * tant);
     slot(su + 2, I);
     slot(34, I / cos2);
+    if (code == 7)
+        for (int j = 0; j < 9; ++j)
+            slot(51 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
+    if (et::Ishif[pp] != 0) {
+        for (int j = 0; j < 3; ++j)
+            slot(38 + j, I * dshift[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < 21; ++j)
+            slot(64 + j, I * dshift[static_cast<std::size_t>(j)]);
+    }
     for (int j = 0; j < 15; ++j)
         slot(18 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
                          dstrain[static_cast<std::size_t>(j)]);

@@ -1,5 +1,7 @@
 #include "engine/profiles/strain_broadening.h"
 
+#include "engine/profiles/broadening_harmonics.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -8,11 +10,86 @@
 #include "engine/model/run_dimensions.h"
 #include "library/crystal/crystal_metrics.h"
 
+namespace lkrn_broadening_detail {
+
+// Spherical-harmonic functions by strain model of the unit vector (x, y, z).
+int harmonic_terms(int sm, float x, float y, float z, float *Y) {
+    const float C = 3.0792f, D = 1.41685f, E = 10.392304f;
+    int n = 0;
+    auto put = [&](float v) { Y[n++] = v; };
+    const float x2 = x * x, y2 = y * y, z2 = z * z;
+    const float wp = x2 * x2 - 6 * x2 * y2 + y2 * y2, wm = 4 * x * y * (x2 - y2);
+    const float h66 = (x2 - y2) * (x2 * x2 - 14 * x2 * y2 + y2 * y2);
+    switch (sm) {
+    case 1:
+        put(1), put(y20(z)), put(2 * x * z), put(2 * y * z), put(x2 - y2), put(2 * x * y);
+        break;
+    case 2: {
+        float a = z2 - x2, b = 2 * z * x;
+        put(1), put(y20(y)), put(a), put(b), put(y40(y)), put(fa(y) * a), put(fa(y) * b);
+        put(a * a - b * b), put(2 * a * b);
+        break;
+    }
+    case -2: {
+        float a = x2 - y2, b = 2 * x * y;
+        put(1), put(y20(z)), put(a), put(b), put(y40(z)), put(fa(z) * a), put(fa(z) * b);
+        put(a * a - b * b), put(2 * a * b);
+        break;
+    }
+    case 3:
+        put(1), put(y20(z)), put(x2 - y2), put(y40(z)), put(fa(z) * (x2 - y2));
+        put((x2 - y2) * (x2 - y2) - 4 * x2 * y2);
+        break;
+    case 4:
+        put(1), put(y20(z)), put(y40(z)), put(wp), put(wm), put(y60(z)), put(fb(z) * wp);
+        put(fb(z) * wm);
+        break;
+    case 5:
+        put(1), put(y20(z)), put(y40(z)), put(wp), put(y60(z)), put(fb(z) * wp);
+        break;
+    case 6:
+    case 8:
+        put(1), put(y20(z)), put(y40(z)), put(C * x * (x2 - 3 * y2) * z);
+        put(C * y * (3 * x2 - y2) * z);
+        break;
+    case 7:
+    case 9:
+    case 10:
+        put(1), put(y20(z)), put(y40(z)), put(C * y * (3 * x2 - y2) * z), put(y60(z));
+        put(D * y * (3 * x2 - y2) * (11 * z2 - 3) * z), put(h66);
+        break;
+    case 11:
+        put(1), put(y20(z)), put(y40(z)), put(y60(z)), put(h66);
+        put(2 * x * y * (3 * x2 * x2 - 10 * x2 * y2 + 3 * y2 * y2));
+        break;
+    case 12:
+        put(1), put(y20(z)), put(y40(z)), put(y60(z)), put(h66);
+        break;
+    case 13:
+    case 14: {
+        float p4 = x2 * x2 + y2 * y2 + z2 * z2;
+        float p6 = x2 * x2 * x2 + y2 * y2 * y2 + z2 * z2 * z2;
+        float p8 = x2 * x2 * x2 * x2 + y2 * y2 * y2 * y2 + z2 * z2 * z2 * z2;
+        put(1), put(2.5f * p4 - 1.5f), put(21.65625f * p6 + 8.4375f - 29.53125f * p4);
+        if (sm == 13)
+            put(E * (x2 * x2 * (y2 - z2) + y2 * y2 * (z2 - x2) + z2 * z2 * (x2 - y2)));
+        put((97.5f * p8 - 17.5f - 182 * p6 + 105 * p4) / 3);
+        break;
+    }
+    default:
+        break;
+    }
+    return n;
+}
+
+} // namespace lkrn_broadening_detail
+
 namespace lkrn_strain_broadening {
 
 namespace {
 
 namespace et = lkrn_engine_tables;
+using namespace lkrn_broadening_detail;
 
 constexpr float Deg = 0.017453292f; // pi/180
 
@@ -84,93 +161,6 @@ int quartic_terms(int sm, float h, float k, float l, float *m) {
     default:
         return 0;
     }
-}
-
-float y20(float t) {
-    return (3 * t * t - 1) / 2;
-}
-float y40(float t) {
-    return (3 - 30 * t * t + 35 * t * t * t * t) / 8;
-}
-float y60(float t) {
-    float t2 = t * t;
-    return (231 * t2 * t2 * t2 - 315 * t2 * t2 + 105 * t2 - 5) / 16;
-}
-float fa(float t) {
-    return 0.77778f * (7 * t * t - 1);
-}
-float fb(float t) {
-    return 0.81675f * (11 * t * t - 1);
-}
-
-// Spherical-harmonic functions by strain model of the unit vector (x, y, z).
-int harmonic_terms(int sm, float x, float y, float z, float *Y) {
-    const float C = 3.0792f, D = 1.41685f, E = 10.392304f;
-    int n = 0;
-    auto put = [&](float v) { Y[n++] = v; };
-    const float x2 = x * x, y2 = y * y, z2 = z * z;
-    const float wp = x2 * x2 - 6 * x2 * y2 + y2 * y2, wm = 4 * x * y * (x2 - y2);
-    const float h66 = (x2 - y2) * (x2 * x2 - 14 * x2 * y2 + y2 * y2);
-    switch (sm) {
-    case 1:
-        put(1), put(y20(z)), put(2 * x * z), put(2 * y * z), put(x2 - y2), put(2 * x * y);
-        break;
-    case 2: {
-        float a = z2 - x2, b = 2 * z * x;
-        put(1), put(y20(y)), put(a), put(b), put(y40(y)), put(fa(y) * a), put(fa(y) * b);
-        put(a * a - b * b), put(2 * a * b);
-        break;
-    }
-    case -2: {
-        float a = x2 - y2, b = 2 * x * y;
-        put(1), put(y20(z)), put(a), put(b), put(y40(z)), put(fa(z) * a), put(fa(z) * b);
-        put(a * a - b * b), put(2 * a * b);
-        break;
-    }
-    case 3:
-        put(1), put(y20(z)), put(x2 - y2), put(y40(z)), put(fa(z) * (x2 - y2));
-        put((x2 - y2) * (x2 - y2) - 4 * x2 * y2);
-        break;
-    case 4:
-        put(1), put(y20(z)), put(y40(z)), put(wp), put(wm), put(y60(z)), put(fb(z) * wp);
-        put(fb(z) * wm);
-        break;
-    case 5:
-        put(1), put(y20(z)), put(y40(z)), put(wp), put(y60(z)), put(fb(z) * wp);
-        break;
-    case 6:
-    case 8:
-        put(1), put(y20(z)), put(y40(z)), put(C * x * (x2 - 3 * y2) * z);
-        put(C * y * (3 * x2 - y2) * z);
-        break;
-    case 7:
-    case 9:
-    case 10:
-        put(1), put(y20(z)), put(y40(z)), put(C * y * (3 * x2 - y2) * z), put(y60(z));
-        put(D * y * (3 * x2 - y2) * (11 * z2 - 3) * z), put(h66);
-        break;
-    case 11:
-        put(1), put(y20(z)), put(y40(z)), put(y60(z)), put(h66);
-        put(2 * x * y * (3 * x2 * x2 - 10 * x2 * y2 + 3 * y2 * y2));
-        break;
-    case 12:
-        put(1), put(y20(z)), put(y40(z)), put(y60(z)), put(h66);
-        break;
-    case 13:
-    case 14: {
-        float p4 = x2 * x2 + y2 * y2 + z2 * z2;
-        float p6 = x2 * x2 * x2 + y2 * y2 * y2 + z2 * z2 * z2;
-        float p8 = x2 * x2 * x2 * x2 + y2 * y2 * y2 * y2 + z2 * z2 * z2 * z2;
-        put(1), put(2.5f * p4 - 1.5f), put(21.65625f * p6 + 8.4375f - 29.53125f * p4);
-        if (sm == 13)
-            put(E * (x2 * x2 * (y2 - z2) + y2 * y2 * (z2 - x2) + z2 * z2 * (x2 - y2)));
-        put((97.5f * p8 - 17.5f - 182 * p6 + 105 * p4) / 3);
-        break;
-    }
-    default:
-        break;
-    }
-    return n;
 }
 
 // The reciprocal Cartesian frame of the phase's cell, kept for the last cell.

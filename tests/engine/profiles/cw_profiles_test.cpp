@@ -60,6 +60,7 @@ protected:
         et::Phase_Contribution[0][0] = 1;
         et::Jbt[0] = 0;
         et::Lambda[0] = {1.5406f, 1.5444f};
+        et::Lambda_Weight[0] = {1.0f, 0.5f};
         et::Lambda2_Widths[0] = true;
         et::Wdt[0] = 40.0f;
         et::AsyLim[0] = 0.0f;
@@ -120,6 +121,10 @@ protected:
     void TearDown() override {
         wa::Deallocate_Work_Arrays();
         et::Str[0] = et::Strain_Model[0] = 0;
+        et::MORE[0] = 0;
+        et::Ishif[0] = 0;
+        et::Size_Model[0] = 0;
+        et::Phase_Param_Table.value(1, 12, 1) = et::Phase_Param_Table.value(1, 13, 1) = 0.0f;
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
@@ -180,6 +185,15 @@ TEST_F(CwProfiles, NegativeGaussianWidthIsFixedAndReported) {
                     "Fixing to HG=1.0e-10");
 }
 
+TEST_F(CwProfiles, IllegalOrientationModelStops) {
+    et::Nor[0] = 5;
+    phase(12) = 0.2f;
+    int ng = 0, nl = 0;
+    EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
+    EXPECT_EQ(lkrn_test::Captured_Messages.back(), " Illegal value of NORI  ");
+    et::Nor[0] = 0;
+}
+
 TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
     et::Jbt[0] = 4;
     int ng = 0, nl = 0;
@@ -224,10 +238,47 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     phase(19) = 0.1f;
     add({refine_phase(18, ++n, 1.0f)});
     add({refine_phase(19, ++n, -1.0f)});
+    // Microabsorption and the weight of the second wavelength.
+    et::MORE[0] = 1;
+    et::Ilo[0] = 0;
+    glob(10) = 0.1f;
+    glob(11) = 0.3f;
+    glob(12) = 0.2f;
+    add({refine_global(10, ++n, 1.0f)});
+    add({refine_global(11, ++n, 1.0f)});
+    add({refine_global(12, ++n, -0.5f)});
+    et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, 13)] = ++n;
+    et::Pattern_Globals.code(1, 13) = 1.0f;
+    add({Value{[]() -> float & { return et::Lambda_Weight[0][1]; }, 1.0f}});
+    // hkl shifts of the tetragonal quadratic form (D2 and D4 blocks).
+    et::Ishif[0] = 104;
+    phase(64) = 0.02f;
+    phase(70) = 0.01f;
+    add({refine_phase(64, ++n, 1.0f)});
+    add({refine_phase(70, ++n, 1.0f)});
+    // Cubic harmonic size broadening (code 7 only).
+    et::Size_Model[0] = 17;
+    et::Phase_Cell_Constants[0][0] = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
+    phase(51) = 0.05f;
+    phase(52) = 0.02f;
+    add({refine_phase(51, ++n, 1.0f)});
+    add({refine_phase(52, ++n, 1.0f)});
+    // Exponential preferred orientation along [001].
+    et::Nor[0] = 0;
+    et::PO_Axes[0][0][0] = {0.0f, 0.0f, 1.0f, 1.0f / (5.4309f * 5.4309f)};
+    phase(12) = 0.3f;
+    phase(13) = 0.1f;
+    add({refine_phase(12, ++n, 1.0f)});
+    add({refine_phase(13, ++n, -1.0f)});
     lkrn_run_globals::Refined_Parameter_Count = n;
-    const char *names[] = {"Scale", "U",     "V",   "W",   "U2",     "W2",     "metric", "Zero",
-                           "SyCos", "SySin", "X",   "Y",   "Shape1", "Bov",    "GauSiz", "Asy1",
-                           "Asy2",  "S_L",   "D_L", "U_R", "W_R",    "eta0_R", "eta1_R"};
+    const char *names[] = {"Scale",  "U",       "V",       "W",        "U2",         "W2",
+                           "metric", "Zero",    "SyCos",   "SySin",    "X",          "Y",
+                           "Shape1", "Bov",     "GauSiz",  "Asy1",     "Asy2",       "S_L",
+                           "D_L",    "U_R",     "W_R",     "eta0_R",   "eta1_R",     "S400",
+                           "S220",   "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",
+                           "D4_1",   "Siz0",    "K41",     "Pref1",    "Pref2"};
+    static_assert(sizeof(names) / sizeof(names[0]) == 35);
+    ASSERT_EQ(params.size(), 35u);
     for (int code : {0, 4, 5, 6, 7, 11, 12}) {
         for (float asylim : {0.0f, 180.0f}) {
             et::Phase_Npr[0][0] = code;
@@ -254,6 +305,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                         h = (axial ? 1e-4f : 1e-5f) * scale;
                     else if (axial && (p == 7 || p == 8 || p == 9 || p == 17 || p == 18))
                         h = 2e-3f;
+                    else if (axial && (p == 29 || p == 30))
+                        h = 2e-2f;
                     auto move = [&](float by) {
                         for (auto &v : params[p])
                             v.at() += v.m * by;
@@ -269,7 +322,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                     // asymmetric peak as shifted rigidly.
                     float rel = p == 6 ? 5e-2f : 2e-3f;
                     float abs_part = 3e-3f;
-                    if (axial && (p == 6 || p == 7 || p == 8 || p == 9 || p == 17 || p == 18)) {
+                    if (axial && (p == 6 || p == 7 || p == 8 || p == 9 || p == 17 || p == 18 ||
+                                  p == 29 || p == 30)) {
                         rel = 0.3f;
                         abs_part = 0.03f;
                     }

@@ -1,0 +1,35 @@
+// Intensity factors of a reflection besides preferred orientation and the
+// overall temperature factor: the cylinder absorption and the extinction of
+// time-of-flight patterns, the microabsorption of constant-wavelength patterns
+// and the Becker-Coppens extinction of integrated intensities.
+#pragma once
+
+#include <array>
+
+namespace lkrn_intensity_corrections {
+
+// c0..c9 of the two cylinder absorption formulas, one set for the run.
+inline std::array<float, 10> Cylinder_Abs_Coeffs{};
+
+// a: sine of the bank's Bragg angle.
+void Absorption_Coeffs_MuR(float a);
+
+// Time-of-flight absorption A of type Iabscor at lambda = d s_b and its
+// relative derivatives by ABSCOR1 and ABSCOR2.
+void Tof_Absorption(int iabscor, float abscor1, float abscor2, float lambda, float &A, float &rho1,
+                    float &rho2);
+// Time-of-flight extinction E of Extinc for q = F^2 (lambda/V)^2 and S = sin^2
+// of the bank angle, with its relative derivative by Extinc.
+void Tof_Extinction(float extinc, float q, float S, float &E, float &rhoE);
+
+// Microabsorption SR at sin^2(theta) = S and its derivatives by P0, Cp, Tau.
+void Microabsorption(float p0, float cp, float tau, float S, float &SR, float &dP0, float &dCp,
+                     float &dTau);
+
+struct Becker_Coppens_Terms {
+    float k = 0, L = 0, A = 0, B = 0;
+};
+void Becker_Coppens_Extinction(float P, const Becker_Coppens_Terms &R, float r, float g, int model,
+                               float &y, float *dy_dr = nullptr, float *dy_dg = nullptr);
+
+} // namespace lkrn_intensity_corrections
