@@ -11,6 +11,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -87,8 +88,8 @@ void p1_phase(float a, int nvk) {
     s.SpaceGroup_Symbol = "P 1";
     lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", s.SpG);
     lkrn_crystal_metrics::set_crystal_cell({a, a * 1.1f, a * 1.2f}, {90, 95, 90}, s.Cell);
-    t::Nat[0] = 1;
-    t::Nvk[0] = nvk;
+    t::Phase_Header[0].Nat = 1;
+    t::Phase_Header[0].Nvk = nvk;
     for (int j = 1; j <= nvk; ++j) {
         t::Kvec_Param_Table.value(1, j, 1) = 0.013f * static_cast<float>(j);
         t::Kvec_Param_Table.value(1, j, 2) = 0.5f;
@@ -111,7 +112,7 @@ void BM_Generate_Reflections(benchmark::State &state) {
     }
     state.counters["reflections"] = rt::phase_in_pattern(1, 1).NREF_PH;
     t::Thmax[0] = 5.0f + 0.002f * (Points - 1);
-    t::Nvk[0] = 0;
+    t::Phase_Header[0].Nvk = 0;
 }
 BENCHMARK(BM_Generate_Reflections)->Arg(0)->Arg(24)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -91,8 +92,8 @@ Pattern set_up(int npts, float tmax_refl, int nparams) {
     ph(5) = 0.4f;
     ph(17) = 0.3f;
     ph(15) = 0.001f;
-    et::Phase_Contribution[0][0] = 1;
-    et::Phase_Npr[0][0] = 5;
+    et::Phase_Pattern[0][0].Contr = 1;
+    et::Phase_Pattern[0][0].Npr = 5;
     et::Lambda[0] = {1.912f, 1.915f};
     et::Wdt[0] = 8.0f;
     et::AsyLim[0] = 0.0f;

@@ -225,8 +225,6 @@ inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Exclude
 // Debye-like terms.
 inline Pattern_Ints BKG_MODE{};
 // ---- Constant-wavelength profiles ----
-// Profile code (0..13) of phase ph in pattern p, [ph - 1][p - 1].
-inline std::array<std::array<int, Max_Patterns>, Max_Phases> Phase_Npr{};
 // Per pattern, index p - 1: the displacement term uses cos 2theta; component 2
 // takes the Lambda2 widths (slots 43 to 45); background points are refined by
 // interpolation; the tabulated background is transformed.
@@ -240,33 +238,20 @@ inline std::array<std::array<float, 3>, Max_Phases> Layer_Reciprocal{};
 // Per phase and pattern, [ph - 1][p - 1]: the phase has its own zero and
 // displacement parameters (slots 95 to 97).
 inline std::array<std::array<bool, Max_Patterns>, Max_Phases> Phase_Own_Zero{};
-// Strain broadening per phase, index ph - 1: the phase line's Str, the
-// Strain-Model, the Laue-class number (1..14, 0 unknown) and the microstrain
-// axis in reciprocal components followed by its squared norm.
-inline std::array<int, Max_Phases> Str{}, Strain_Model{}, Phase_Laue_Number{};
-inline std::array<std::array<float, 4>, Max_Phases> Strain_Axis{};
-// Current direct cell a, b, c, alpha, beta, gamma of phase ph in pattern p.
-inline std::array<std::array<std::array<float, 6>, Max_Patterns>, Max_Phases>
-    Phase_Cell_Constants{};
-// Size broadening per phase, index ph - 1: the Size-Model, the platelet or
-// needle axis with its squared norm, up to nine conditions (sign pattern, then
-// n1..n5 of n1 H + n2 K + n3 L = n4 n + n5) and how many have n1 = n2 = n3 = 0.
+// The strain and size models, their axes, the Laue class and the cell are the
+// phase reader's (phase_tables.h). Size conditions per phase, index ph - 1: up
+// to nine (sign pattern, then n1..n5 of n1 H + n2 K + n3 L = n4 n + n5) and how
+// many have n1 = n2 = n3 = 0.
 struct Size_Condition_Type {
     std::array<int, 3> signs{};
     std::array<float, 5> n{};
 };
-inline std::array<int, Max_Phases> Size_Model{}, Size_Null_Conditions{};
-inline std::array<std::array<float, 4>, Max_Phases> Size_Axis{};
+inline std::array<int, Max_Phases> Size_Null_Conditions{};
 inline std::array<std::array<Size_Condition_Type, 9>, Max_Phases> Size_Conditions{};
-// Preferred-orientation axes of phase ph in pattern p, [ph - 1][p - 1]: up to
-// five, each three reciprocal components and the squared norm.
-inline std::array<std::array<std::array<std::array<float, 4>, 5>, Max_Patterns>, Max_Phases>
-    PO_Axes{};
 // hkl-dependent shifts per phase, index ph - 1: the model Ishif, the uniaxial
 // axis with its squared norm, up to ten conditions n1 H + n2 K + n3 L = n4 n + n5
 // and how many of them have n1 = n2 = n3 = 0.
 inline std::array<int, Max_Phases> Ishif{}, Shift_Null_Conditions{};
-inline std::array<std::array<float, 4>, Max_Phases> Shift_Axis{};
 inline std::array<std::array<std::array<int, 5>, 10>, Max_Phases> Shift_Conditions{};
 
 // Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
@@ -378,28 +363,5 @@ inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max
 // The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
 inline int Plot_Pattern = 1;
 inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range;
-
-// Linear interpolation in the user table of a species (Form_Factor_Tables of
-// pattern ipat); f is left as preset when no interval holds x.
-inline void Form_Factor_Table_Interp(int ipat, float x, int species, float &f) {
-    const auto &t = Form_Factor_Tables[static_cast<std::size_t>(ipat - 1)]
-                                      [static_cast<std::size_t>(species - 1)];
-    const int n = t.count;
-    if (n <= 0)
-        return;
-    if (x <= t.x[0]) {
-        f = t.f[0];
-        return;
-    }
-    if (x >= t.x[static_cast<std::size_t>(n - 1)]) {
-        f = t.f[static_cast<std::size_t>(n - 1)];
-        return;
-    }
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n); ++i)
-        if (t.x[i] <= x && x < t.x[i + 1]) {
-            f = t.f[i] + (x - t.x[i]) * (t.f[i + 1] - t.f[i]) / (t.x[i + 1] - t.x[i]);
-            return;
-        }
-}
 
 } // namespace lkrn_engine_tables

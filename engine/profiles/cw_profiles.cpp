@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -128,7 +129,8 @@ void build_quantity_map(int q) {
         slot(35, Q_ASY_B);
         slot(36, Q_ASY_A);
         slot(37, Q_ASY_B);
-        for (int j = 1; j <= et::Nvk[static_cast<std::size_t>(ph - 1)] && j <= et::Max_Kvectors;
+        for (int j = 1;
+             j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
              ++j)
             for (int c = 1; c <= 3; ++c)
                 set_quantity(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
@@ -186,7 +188,7 @@ void pref_orient_cw(int q, int component, int k, int ph, const float *hv, const 
     float PO = 1.0f, dG1 = 0.0f, dG2 = 0.0f;
     if (!none) {
         if (nor == 0) {
-            const auto &ax = et::PO_Axes[static_cast<std::size_t>(ph - 1)][qq][0];
+            const auto &ax = et::PO_Directions[static_cast<std::size_t>(ph - 1)][qq][0];
             float dot = 0.0f;
             for (int i = 0; i < 3; ++i)
                 for (int j = i; j < 3; ++j)
@@ -282,9 +284,9 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     const Decoded r = decode(ra.IREFS(kk, qq));
     const int ph = r.phase;
     const std::size_t pp = static_cast<std::size_t>(ph - 1);
-    if (et::Phase_Contribution[pp][qq] == 0)
+    if (et::Phase_Pattern[pp][qq].Contr == 0)
         return;
-    const int code = et::Phase_Npr[pp][qq];
+    const int code = et::Phase_Pattern[pp][qq].Npr;
     const int kv = ra.IHKL(kk, qq);
     float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (kv != 0)
@@ -403,7 +405,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     }
 
     // Squared structure factor by phase type.
-    const int jbt = et::Jbt[pp];
+    const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
     if (jbt == 0)
         F2 = Sf_Nuclear(k, q);
@@ -633,7 +635,7 @@ void Calc_Yi_CW(int i, int q, float x) {
         const int ph = r.phase;
         const std::size_t pp = static_cast<std::size_t>(ph - 1);
         cp.IPH = ph;
-        const int code = et::Phase_Npr[pp][qq];
+        const int code = et::Phase_Pattern[pp][qq].Npr;
         const float tt = ra.REFS(kk, 1, qq);
         const float H = ra.REFS(kk, 0, qq);
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);

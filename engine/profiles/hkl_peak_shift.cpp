@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_hkl_peak_shift {

@@ -10,6 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
@@ -60,7 +61,7 @@ void list_reflections(int pattern, int nref) {
         const std::size_t n = static_cast<std::size_t>(k - 1);
         const auto u = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q));
         const bool with_k = u.phase >= 1 && u.phase <= t::Max_Phases &&
-                            t::Nvk[static_cast<std::size_t>(u.phase - 1)] != 0;
+                            t::Phase_Header[static_cast<std::size_t>(u.phase - 1)].Nvk != 0;
         if ((k - 1) % 100 == 0) {
             lkrn_runtime::write_unit(
                 Listing_Unit, "(a)",

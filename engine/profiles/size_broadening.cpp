@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/broadening_harmonics.h"
 #include "library/crystal/crystal_metrics.h"
@@ -101,7 +102,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
     };
     auto S = [&](int slot) { return et::Phase_Param_Table.value(phase, slot, pattern); };
     size = 0.0f;
-    const int str = et::Str[pp], sm = et::Size_Model[pp];
+    const int str = et::Phase_Header[pp].Str, sm = et::Phase_Header[pp].Size_Model;
     if (str == 2 || str == 3 || sm == 30) {
         const float f = F / SQ;
         const float m[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
@@ -135,7 +136,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         return;
     }
     if (sm == 1 || sm == -1) {
-        const auto &ax = et::Size_Axis[pp];
+        const auto &ax = et::Platelet_Needle_Vector[pp];
         const float hv[3] = {h, k, l};
         float dot = 0.0f;
         for (int i = 0; i < 3; ++i)
@@ -154,7 +155,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         float x, y, z;
         const float r = std::sqrt(SQ);
         if (sm == 15 || sm == 16 || sm == 18 || sm == 22) {
-            const auto &cc = et::Phase_Cell_Constants[pp][qq];
+            const auto &cc = et::Phase_Cell[pp][qq];
             if (!cell_cache.set || cell_cache.constants != cc) {
                 lkrn_crystal_metrics::set_crystal_cell({cc[0], cc[1], cc[2]}, {cc[3], cc[4], cc[5]},
                                                        cell_cache.cell);

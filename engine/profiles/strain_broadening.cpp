@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "library/crystal/crystal_metrics.h"
 
@@ -207,7 +208,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     std::array<float, 21> &d = deriv ? *deriv : scratch;
     d.fill(0.0f);
     strain = 0.0f;
-    const int str = et::Str[p0], sm = et::Strain_Model[p0];
+    const int str = et::Phase_Header[p0].Str, sm = et::Phase_Header[p0].Strain_Model;
     auto S = [&](int slot) { return sv(phase, slot, pattern); };
     const bool quartic_sm = sm == -2 || (sm >= 1 && sm <= 14);
     if (str == 1 && quartic_sm) {
@@ -225,8 +226,8 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     if (str == 4) {
         if (!quartic_sm)
             return;
-        lkrn_vec3::Vec3 v = lkrn_crystal_metrics::cart_vector(
-            "r", {h, k, l}, phase_cell(et::Phase_Cell_Constants[p0][q0]));
+        lkrn_vec3::Vec3 v =
+            lkrn_crystal_metrics::cart_vector("r", {h, k, l}, phase_cell(et::Phase_Cell[p0][q0]));
         const float r = std::sqrt(SQ);
         float Y[9];
         int n = harmonic_terms(sm, v[0] / r, v[1] / r, v[2] / r, Y);
@@ -238,7 +239,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
             d[static_cast<std::size_t>(i)] = 2.0f * P * f * Y[i];
         return;
     }
-    const auto &cc = et::Phase_Cell_Constants[p0][q0];
+    const auto &cc = et::Phase_Cell[p0][q0];
     const float a = cc[0], b = cc[1], c = cc[2];
     if (str == 0) {
         const float u = h / a, v = k / b, w = l / c;
@@ -293,7 +294,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
             return;
         }
         case 7: {
-            const auto &ax = et::Strain_Axis[p0];
+            const auto &ax = et::Microstrain_Axis[p0];
             const float hv[3] = {h, k, l};
             float dot = 0.0f;
             for (int i = 0; i < 3; ++i)
@@ -370,7 +371,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     }
     // Distribution of lattice parameters: variance of SQ.
     const float sq2 = SQ * SQ;
-    const int laue = et::Phase_Laue_Number[p0];
+    const int laue = et::Phase_Symmetry[p0].Laue;
     if (laue >= 6 && laue <= 12) {
         const float sa = S(18), sc = S(19), phi = S(20) * Deg;
         const float Da = -8.0f * (h * h + h * k + k * k) / (3.0f * a * a * a);

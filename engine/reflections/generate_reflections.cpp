@@ -13,6 +13,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
@@ -208,12 +209,12 @@ Range scattering_range(int pattern, int phase) {
             float eta;
             lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
         }
-        float M = H * t::Wdt[q] * (t::Nvk[c] != 0 ? 6.0f : 2.0f);
+        float M = H * t::Wdt[q] * (t::Phase_Header[c].Nvk != 0 ? 6.0f : 2.0f);
         if (lambda < 0.5f)
             M *= 0.5f;
         if (lambda > 2.5f)
             M *= 3.0f;
-        if (std::abs(t::Jbt[c]) == 2)
+        if (std::abs(t::Phase_Header[c].Jbt) == 2)
             M = 0.0f;
         r.smax = std::sin(std::min((thmax / 2.0f + M / 2.0f) * Deg, 1.5620697f)) / lambda;
         r.xmax = std::min(thmax + M, 179.0f);
@@ -238,7 +239,7 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
                      bool &magnetic_list) {
     const std::size_t c = static_cast<std::size_t>(phase - 1);
     auto &sym = rt::phase_symmetry(phase);
-    const int isy = t::Isy[c], jbt = std::abs(t::Jbt[c]);
+    const int isy = t::Phase_Header[c].Isy, jbt = std::abs(t::Phase_Header[c].Jbt);
     magnetic_list = false;
     auto laue_line = [&](std::string_view laue) {
         listing("(a,a,a,i3)", {" => Laue symmetry ", laue,
@@ -282,7 +283,7 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const int uni = t::Uni[q];
     auto &r = lkrn_work_arrays::Reflection_Arrays;
-    if (t::Nat[static_cast<std::size_t>(phase - 1)] != 0)
+    if (t::Phase_Header[static_cast<std::size_t>(phase - 1)].Nat != 0)
         stop(" => Structure factors of profile-matching phases with atoms are not "
              "available in this build");
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
@@ -319,7 +320,7 @@ void report_generation(int pattern, int phase, int count, Range &rg) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const std::size_t c = static_cast<std::size_t>(phase - 1);
     const auto &pp = rt::phase_in_pattern(phase, pattern);
-    const int uni = t::Uni[q], isy = t::Isy[c], jbt = std::abs(t::Jbt[c]);
+    const int uni = t::Uni[q], isy = t::Phase_Header[c].Isy, jbt = std::abs(t::Phase_Header[c].Jbt);
     const float lambda1 = t::Lambda[q][0];
     const float inv_dmax = rg.dmax > 0.0f ? 1.0f / rg.dmax : 2.0f * rg.smin;
     const float inv_dmin = rg.dmin > 0.0f ? 1.0f / rg.dmin : 2.0f * rg.smax;
@@ -369,8 +370,8 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     auto &sym = rt::phase_symmetry(phase);
     auto &pp = rt::phase_in_pattern(phase, pattern);
     const int uni = t::Uni[q];
-    const int nvk = t::Nvk[c];
-    const int jbt = std::abs(t::Jbt[c]);
+    const int nvk = t::Phase_Header[c].Nvk;
+    const int jbt = std::abs(t::Phase_Header[c].Jbt);
 
     refuse_missing_models(pattern, phase);
 

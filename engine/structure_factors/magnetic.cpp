@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -123,7 +124,7 @@ float magnetic_form_factor(int ipat, int q, float ss, float x_tab) {
     const int nsc = t::Nsc[ps];
     if (nsc < 0 && q <= -nsc) {
         float f = 1.0f;
-        t::Form_Factor_Table_Interp(ipat, x_tab, q, f);
+        lkrn_scattering_species::Form_Factor_Table_Interp(ipat, x_tab, q, f);
         return f;
     }
     const auto &c = t::Form_Factor_Tables[ps][static_cast<std::size_t>(q - 1)].f;

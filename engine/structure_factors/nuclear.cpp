@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data_files/scattering_species.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -100,7 +101,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     fpp = t::Dfpp[ps][ss_i];
     if (nsc < 0 && s <= -nsc && rec.count > 0) {
         float tab = 1.0f;
-        t::Form_Factor_Table_Interp(ipat, 2000.0f * std::sqrt(ss), s, tab);
+        lkrn_scattering_species::Form_Factor_Table_Interp(ipat, 2000.0f * std::sqrt(ss), s, tab);
         f = tab + t::Dfp[ps][ss_i];
         return;
     }

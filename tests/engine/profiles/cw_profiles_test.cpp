@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -57,8 +58,8 @@ protected:
         wa::Deallocate_Work_Arrays();
         wa::Allocate_Work_Arrays();
         lkrn_run_globals::Refined_Parameter_Count = 0;
-        et::Phase_Contribution[0][0] = 1;
-        et::Jbt[0] = 0;
+        et::Phase_Pattern[0][0].Contr = 1;
+        et::Phase_Header[0].Jbt = 0;
         et::Lambda[0] = {1.5406f, 1.5444f};
         et::Lambda_Weight[0] = {1.0f, 0.5f};
         et::Lambda2_Widths[0] = true;
@@ -120,10 +121,10 @@ protected:
     }
     void TearDown() override {
         wa::Deallocate_Work_Arrays();
-        et::Str[0] = et::Strain_Model[0] = 0;
+        et::Phase_Header[0].Str = et::Phase_Header[0].Strain_Model = 0;
         et::MORE[0] = 0;
         et::Ishif[0] = 0;
-        et::Size_Model[0] = 0;
+        et::Phase_Header[0].Size_Model = 0;
         et::Phase_Param_Table.value(1, 12, 1) = et::Phase_Param_Table.value(1, 13, 1) = 0.0f;
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
@@ -172,7 +173,7 @@ TEST_F(CwProfiles, NegativeGaussianWidthIsFixedAndReported) {
     phase(5) = -1.0f;
     wa::Reflection_Arrays.IREFS(0, 0) = packed(1, 0, 0, 1, 1);
     int ng = 0, nl = 0;
-    et::Phase_Npr[0][0] = 0;
+    et::Phase_Pattern[0][0].Npr = 0;
     cw::Calc_Peaks_CW(1, 1, ng, nl);
     lkrn_runtime::close_unit(7);
     EXPECT_EQ(ng, -1);
@@ -195,7 +196,7 @@ TEST_F(CwProfiles, IllegalOrientationModelStops) {
 }
 
 TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
-    et::Jbt[0] = 4;
+    et::Phase_Header[0].Jbt = 4;
     int ng = 0, nl = 0;
     EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
     ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
@@ -232,8 +233,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     add({refine_phase(49, ++n, 1.0f)});
     add({refine_phase(50, ++n, 1.0f)});
     // Cubic quartic strain.
-    et::Str[0] = 1;
-    et::Strain_Model[0] = 13;
+    et::Phase_Header[0].Str = 1;
+    et::Phase_Header[0].Strain_Model = 13;
     phase(18) = 0.2f;
     phase(19) = 0.1f;
     add({refine_phase(18, ++n, 1.0f)});
@@ -257,15 +258,15 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     add({refine_phase(64, ++n, 1.0f)});
     add({refine_phase(70, ++n, 1.0f)});
     // Cubic harmonic size broadening (code 7 only).
-    et::Size_Model[0] = 17;
-    et::Phase_Cell_Constants[0][0] = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
+    et::Phase_Header[0].Size_Model = 17;
+    et::Phase_Cell[0][0] = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
     phase(51) = 0.05f;
     phase(52) = 0.02f;
     add({refine_phase(51, ++n, 1.0f)});
     add({refine_phase(52, ++n, 1.0f)});
     // Exponential preferred orientation along [001].
     et::Nor[0] = 0;
-    et::PO_Axes[0][0][0] = {0.0f, 0.0f, 1.0f, 1.0f / (5.4309f * 5.4309f)};
+    et::PO_Directions[0][0][0] = {0.0f, 0.0f, 1.0f, 1.0f / (5.4309f * 5.4309f)};
     phase(12) = 0.3f;
     phase(13) = 0.1f;
     add({refine_phase(12, ++n, 1.0f)});
@@ -281,7 +282,7 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     ASSERT_EQ(params.size(), 35u);
     for (int code : {0, 4, 5, 6, 7, 11, 12}) {
         for (float asylim : {0.0f, 180.0f}) {
-            et::Phase_Npr[0][0] = code;
+            et::Phase_Pattern[0][0].Npr = code;
             et::AsyLim[0] = asylim;
             phase(14) = asylim > 0 ? 0.05f : 0.0f;
             phase(35) = asylim > 0 ? 0.02f : 0.0f;
@@ -343,7 +344,7 @@ namespace {
 TEST_F(CwProfiles, SimulationLeavesTheNormalEquationsAlone) {
     refine_phase(1, 1, 1.0f);
     lkrn_run_globals::Refined_Parameter_Count = 1;
-    et::Phase_Npr[0][0] = 5;
+    et::Phase_Pattern[0][0].Npr = 5;
     et::Job[0] = 2;
     auto &w = wa::Work_Arrays;
     reflections();
@@ -364,7 +365,7 @@ TEST_F(CwProfiles, WeightingsAndTheNormalEquations) {
     refine_phase(1, 1, 1.0f);
     refine_phase(3, 2, 1.0f);
     lkrn_run_globals::Refined_Parameter_Count = 2;
-    et::Phase_Npr[0][0] = 5;
+    et::Phase_Pattern[0][0].Npr = 5;
     et::W_PAT[0] = 0.5f;
     et::VAR_FACTOR[0] = 2.0f;
     auto &w = wa::Work_Arrays;
@@ -417,7 +418,7 @@ TEST_F(CwProfiles, WeightingsAndTheNormalEquations) {
 
 TEST_F(CwProfiles, BackgroundDerivativesByKind) {
     lkrn_run_globals::Refined_Parameter_Count = 6;
-    et::Phase_Npr[0][0] = 0;
+    et::Phase_Pattern[0][0].Npr = 0;
     et::Background_Refined[0] = true;
     et::Bkpos[0] = 30.0f;
     refine_global(14, 1, 1.0f);
@@ -455,7 +456,7 @@ TEST_F(CwProfiles, BackgroundDerivativesByKind) {
 
 TEST_F(CwProfiles, TabulatedBackgroundDerivatives) {
     lkrn_run_globals::Refined_Parameter_Count = 4;
-    et::Phase_Npr[0][0] = 0;
+    et::Phase_Pattern[0][0].Npr = 0;
     et::Nba[0] = 1;
     et::BKG_MODE[0] = 1;
     et::Constant_Step[0] = 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 
 namespace hs = lkrn_hkl_peak_shift;
 namespace et = lkrn_engine_tables;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "library/runtime/program_stop.h"
 #include "tests/engine/support/capture_roles.h"
@@ -26,10 +27,12 @@ protected:
             S(s) = 0.0f;
         set_cell({5.1f, 6.2f, 7.3f, 90.0f, 104.0f, 90.0f});
     }
-    void TearDown() override { et::Str[0] = et::Strain_Model[0] = et::Phase_Laue_Number[0] = 0; }
+    void TearDown() override {
+        et::Phase_Header[0].Str = et::Phase_Header[0].Strain_Model = et::Phase_Symmetry[0].Laue = 0;
+    }
     static float &S(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     void set_cell(std::array<float, 6> c) {
-        et::Phase_Cell_Constants[0][0] = c;
+        et::Phase_Cell[0][0] = c;
         const double d2r = M_PI / 180;
         double ca = std::cos(c[3] * d2r), cb = std::cos(c[4] * d2r), cg = std::cos(c[5] * d2r);
         double G[3][3] = {{double(c[0]) * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
@@ -67,8 +70,8 @@ protected:
 
 TEST_F(Strain, CubicQuarticValues) {
     set_cell({1, 1, 1, 90, 90, 90});
-    et::Str[0] = 1;
-    et::Strain_Model[0] = 13;
+    et::Phase_Header[0].Str = 1;
+    et::Phase_Header[0].Strain_Model = 13;
     S(18) = 0.7f;
     S(19) = 0.3f;
     EXPECT_NEAR(at(1, 0, 0), 1.8203743E-4f * 0.7f, 1e-10f);
@@ -77,8 +80,8 @@ TEST_F(Strain, CubicQuarticValues) {
 
 TEST_F(Strain, CubicHarmonicK41) {
     set_cell({4, 4, 4, 90, 90, 90});
-    et::Str[0] = 4;
-    et::Strain_Model[0] = 14;
+    et::Phase_Header[0].Str = 4;
+    et::Phase_Header[0].Strain_Model = 14;
     S(19) = 1.0f; // f = K41
     std::array<float, 21> d;
     at(1, 0, 0, &d);
@@ -88,8 +91,8 @@ TEST_F(Strain, CubicHarmonicK41) {
 }
 
 TEST_F(Strain, MonoclinicBetaTermIsTheDerivativeOfSq) {
-    et::Str[0] = 2;
-    et::Phase_Laue_Number[0] = 2;
+    et::Phase_Header[0].Str = 2;
+    et::Phase_Symmetry[0].Laue = 2;
     S(21) = 1.0f; // sigma(beta) alone
     float st = at(2, 1, 3);
     double s = sq(2, 1, 3);
@@ -123,11 +126,11 @@ TEST_F(Strain, EveryDerivativeIsTheDifferenceOfTheValue) {
         {0, 9, 8, 4, hex},   {0, 10, 3, 6, ortho}, {0, 11, 2, 8, mono_c}, {2, 0, 8, 3, hex},
         {2, 0, 2, 10, mono}, {1, 0, 2, 10, mono},
     };
-    et::Strain_Axis[0] = {0.0f, 0.0f, 1.0f, 1.0f / (7.0f * 7.0f)};
+    et::Microstrain_Axis[0] = {0.0f, 0.0f, 1.0f, 1.0f / (7.0f * 7.0f)};
     for (const Case &c : cases) {
-        et::Str[0] = c.str;
-        et::Strain_Model[0] = c.sm;
-        et::Phase_Laue_Number[0] = c.laue;
+        et::Phase_Header[0].Str = c.str;
+        et::Phase_Header[0].Strain_Model = c.sm;
+        et::Phase_Symmetry[0].Laue = c.laue;
         set_cell(c.cell);
         for (int s = 0; s < c.nslots; ++s)
             S(18 + s) = 0.3f + 0.1f * static_cast<float>(s);
@@ -151,8 +154,8 @@ TEST_F(Strain, EveryDerivativeIsTheDifferenceOfTheValue) {
 }
 
 TEST_F(Strain, EmptyModelsAndTooManyReflections) {
-    et::Str[0] = 4;
-    et::Strain_Model[0] = 0;
+    et::Phase_Header[0].Str = 4;
+    et::Phase_Header[0].Strain_Model = 0;
     std::array<float, 21> d;
     d.fill(1.0f);
     EXPECT_EQ(at(1, 2, 3, &d), 0.0f);

@@ -13,6 +13,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
@@ -57,8 +58,7 @@ protected:
              {&t::Uni, &t::Nex, &t::Res, &t::Job, &t::Ilo, &t::Cor, &t::Ins, &t::MORE, &t::Iabscor})
             a->fill(0);
         t::Constant_Step.fill(1);
-        for (auto *a : {&t::Nat, &t::Jbt, &t::Isy, &t::Nvk})
-            a->fill(0);
+        t::Phase_Header.fill({});
         t::Nph = 1;
         t::Thmin[0] = 10.0f;
         t::Thmax[0] = 120.0f;
@@ -79,7 +79,7 @@ protected:
         s.SpaceGroup_Symbol = std::string(symbol);
         lkrn_crystallographic_symmetry::Set_SpaceGroup(symbol, s.SpG);
         lkrn_crystal_metrics::set_crystal_cell(cell, angles, s.Cell);
-        t::Nat[static_cast<std::size_t>(ph - 1)] = 1;
+        t::Phase_Header[static_cast<std::size_t>(ph - 1)].Nat = 1;
         rt::phase_in_pattern(ph, 1).Npr = 7;
         set_w(ph, 0.01f);
     }
@@ -243,7 +243,7 @@ TEST_F(Generate_Test, OnlySatellitesWithoutVectorsStoresNothing) {
 
 TEST_F(Generate_Test, PropagationVectorOriginSatelliteFirstThenWithoutRepeats) {
     phase(1, "P m m m", {4.0f, 5.0f, 6.0f});
-    t::Nvk[0] = 1;
+    t::Phase_Header[0].Nvk = 1;
     t::Kvec_Param_Table.value(1, 1, 1) = 0.5f;
     t::Kvec_Param_Table.value(1, 1, 2) = 0.0f;
     t::Kvec_Param_Table.value(1, 1, 3) = 0.0f;
@@ -299,7 +299,7 @@ TEST_F(Generate_Test, PropagationVectorOriginSatelliteFirstThenWithoutRepeats) {
 
 TEST_F(Generate_Test, FullListStopsWithTooManyReflections) {
     phase(1, "P 1", {20.0f, 20.0f, 20.0f});
-    t::Nvk[0] = 1;
+    t::Phase_Header[0].Nvk = 1;
     t::Kvec_Param_Table.value(1, 1, 1) = 0.5f;
     EXPECT_EQ(stop_text(), " Too many reflections ");
     const auto &m = lkrn_test::Captured_Messages;
@@ -323,8 +323,8 @@ TEST_F(Generate_Test, ModelsNotYetAvailableStopWithAClearMessage) {
 
 TEST_F(Generate_Test, ProfileMatchingPhaseNearestPointStaysInsideThePattern) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    t::Jbt[0] = 2;
-    t::Nat[0] = 0;
+    t::Phase_Header[0].Jbt = 2;
+    t::Phase_Header[0].Nat = 0;
     t::Phase_Param_Table.value(1, 1, 1) = 0.0f; // zero scale: no division by zero
     auto &p = lkrn_work_arrays::Point_Arrays;
     p.Y(0, 0) = 50.0f;
@@ -424,8 +424,8 @@ TEST_F(Generate_Test, TimeOfFlightAndEnergyDispersivePositions) {
 
 TEST_F(Generate_Test, MagneticPhaseInP1IsGeneratedWithTheCentrosymmetricGroup) {
     phase(1, "P 1", {5.0f, 6.0f, 7.0f});
-    t::Isy[0] = 1;
-    t::Jbt[0] = 1;
+    t::Phase_Header[0].Isy = 1;
+    t::Phase_Header[0].Jbt = 1;
     rt::phase_in_pattern(1, 1).Irf = 0;
     t::Thmax[0] = 40.0f;
     Generate_Reflections(1, R, 1);
@@ -441,7 +441,7 @@ TEST_F(Generate_Test, MagneticPhaseInP1IsGeneratedWithTheCentrosymmetricGroup) {
 
 TEST_F(Generate_Test, MagneticOnlyPhaseUsesTheLatticeConditionsAlone) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    t::Jbt[0] = 10;
+    t::Phase_Header[0].Jbt = 10;
     rt::phase_symmetry(1).Magnetic_Only = true;
     Generate_Reflections(1, R, 1);
     const auto out = lines_of(lkrn_test::unit_contents(7));
@@ -499,12 +499,12 @@ TEST_F(Generate_Test, CubicQuarticStrainWidensTheGaussianPart) {
     // Str 1 with the cubic m-3m model: DST = 1.8203743E-4 (S400 (h^4 + k^4 + l^4)
     // + S220 (h^2k^2 + h^2l^2 + k^2l^2)) / (1/d^2)^2; (111) with S400 = 1 alone.
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    t::Str[0] = 1;
-    t::Strain_Model[0] = 13;
+    t::Phase_Header[0].Str = 1;
+    t::Phase_Header[0].Strain_Model = 13;
     t::Phase_Param_Table.value(1, 18, 1) = 1.0f;
     Generate_Reflections(1, R, 1);
-    t::Str[0] = 0;
-    t::Strain_Model[0] = 0;
+    t::Phase_Header[0].Str = 0;
+    t::Phase_Header[0].Strain_Model = 0;
     t::Phase_Param_Table.value(1, 18, 1) = 0.0f;
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     const float a2 = 5.4309f * 5.4309f;
@@ -520,7 +520,7 @@ TEST_F(Generate_Test, StoredIndicesStayInsideTheirBytes) {
     // k byte of the code. Every stored code must decode to its own vector.
     lkrn_test::start_small_run(20000, 200, 1);
     phase(1, "P 1", {100.0f, 1.5f, 1.5f});
-    t::Nvk[0] = 1;
+    t::Phase_Header[0].Nvk = 1;
     t::Kvec_Param_Table.value(1, 1, 1) = 0.5f;
     t::Kvec_Param_Table.value(1, 1, 2) = 0.0f;
     t::Kvec_Param_Table.value(1, 1, 3) = 0.0f;
