@@ -18,8 +18,10 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
 #include "engine/reflections/generate_reflections_detail.h"
 #include "engine/reflections/lorentz_intensity_factor.h"
@@ -60,25 +62,14 @@ void listing(std::string_view fmt, const lkrn_runtime::OutList &items) {
     stop(" Too many reflections ");
 }
 
-// The size, shift and orientation models and the resolution values come with
-// the profile code; until then a phase that asks for one stops here
-// rather than being generated without it.
+// The resolution values come with the resolution-file code; until then a
+// pattern that asks for them stops here rather than being generated without.
 void refuse_missing_models(int pattern, int phase) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    auto any_slot = [&](int lo, int hi) {
-        for (int s = lo; s <= hi; ++s)
-            if (t::Phase_Param_Table.value(phase, s, pattern) != 0.0f)
-                return true;
-        return false;
-    };
     const std::string where = " for phase " + lkrn_runtime::int_text(phase) + " of pattern " +
                               lkrn_runtime::int_text(pattern);
     if (t::Res[q] != 0)
         stop(" => Resolution-file values are not available in this build" + where);
-    if (any_slot(51, 59) || (t::Uni[q] == 1 && any_slot(50, 50)))
-        stop(" => Size broadening is not available in this build" + where);
-    if (any_slot(38, 40) || any_slot(64, 84))
-        stop(" => hkl-dependent peak shifts are not available in this build" + where);
 }
 
 detail::Satellite_Store satellites;
@@ -433,6 +424,19 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                     t::Kvec_Param_Table.value(phase, j, 3)};
     };
 
+    // The reciprocal form of the phase's cell by its upper triangle, as the
+    // strain, size and shift models read it.
+    lkrn_vec3::Mat3 Qf{};
+    {
+        const auto &GR = sym.Cell.GR;
+        Qf(0, 0) = GR(0, 0);
+        Qf(1, 1) = GR(1, 1);
+        Qf(2, 2) = GR(2, 2);
+        Qf(1, 2) = 2.0f * GR(1, 2);
+        Qf(0, 2) = 2.0f * GR(0, 2);
+        Qf(0, 1) = 2.0f * GR(0, 1);
+    }
+
     // Stores the candidate v (stored indices H, vector number jv, multiplicity
     // mult, extra integer) for each kept wavelength.
     auto store = [&](const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, int mult, int extra,
@@ -447,6 +451,14 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             w.phase = phase;
             w.component = i;
             float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0.5f / s;
+            // The hkl-dependent shift of the phase's model, for the row the
+            // reflection will take; x is the variable of the data kind.
+            auto shift = [&](float x) {
+                float S = 0.0f;
+                lkrn_hkl_peak_shift::Hkl_Peak_Shift(pattern, n + 1, i, v[0], v[1], v[2], phase, x,
+                                                    S, 4.0f * s2, Qf);
+                return S;
+            };
             switch (uni) {
             case 1:
                 if (t::Npr[q] == 10) {
@@ -457,22 +469,23 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                     P = w.n_e * (zero + t::Dtt1_Effective[q] * d) +
                         (1.0f - w.n_e) * (t::Pattern_Globals.value(pattern, 4) +
                                           t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
+                    E = shift(d);
                 } else {
                     P = t::Dtt1_Effective[q] * d;
-                    E = t::Dtt2_Effective[q] * d * d;
+                    E = t::Dtt2_Effective[q] * d * d + shift(d);
                 }
                 density = rg.density / (d * d * d * d);
                 break;
             case 2:
                 P = t::Dtt1_Effective[q] * 2.0f * s;
-                E = t::Dtt2_Effective[q] * 4.0f * s2;
+                E = t::Dtt2_Effective[q] * 4.0f * s2 + shift(2.0f * s);
                 density = rg.density * 4.0f * s2;
                 break;
             case 3:
-                P = 2.0f * 3.14159265f * 2.0f * s;
+                P = 2.0f * 3.14159265f * 2.0f * s + shift(2.0f * s);
                 break;
             case 4:
-                P = 2.0f * s;
+                P = 2.0f * s + shift(2.0f * s);
                 break;
             default: {
                 sin2 = s2 * lam * lam;
@@ -481,7 +494,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                 const float tth = std::sqrt(sin2 / (1.0f - sin2));
                 const float theta = std::atan(tth);
                 const float two_theta = 2.0f * theta / Deg;
-                P = two_theta;
+                P = two_theta + shift(tth);
                 cth = std::cos(theta);
                 sth = std::sin(theta);
                 E = sysin * std::sin(2.0f * theta) +
@@ -545,17 +558,10 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
                 }
             }
             w.n = static_cast<int>(row);
-            // Microstrain of the phase's model on the reciprocal form of its cell.
-            const auto &G = sym.Cell.GR;
-            lkrn_vec3::Mat3 Qf{};
-            Qf(0, 0) = G(0, 0);
-            Qf(1, 1) = G(1, 1);
-            Qf(2, 2) = G(2, 2);
-            Qf(1, 2) = 2.0f * G(1, 2);
-            Qf(0, 2) = 2.0f * G(0, 2);
-            Qf(0, 1) = 2.0f * G(0, 1);
             lkrn_strain_broadening::STRAIN(pattern, n, v[0], v[1], v[2], phase, w.DST, 4.0f * s2,
                                            Qf);
+            lkrn_size_broadening::Size_Broadening(pattern, n, i, v[0], v[1], v[2], phase, w.SZ,
+                                                  4.0f * s2, Qf);
             w.d = d;
             w.d2 = d * d;
             w.P = P;

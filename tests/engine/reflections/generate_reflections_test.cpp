@@ -309,12 +309,42 @@ TEST_F(Generate_Test, FullListStopsWithTooManyReflections) {
               std::string::npos);
 }
 
-TEST_F(Generate_Test, ModelsNotYetAvailableStopWithAClearMessage) {
+TEST_F(Generate_Test, SizeQuadraticFormWidensTheLorentzianPart) {
+    // Quadratic size form: SZ = 0.036475625 lambda S11 h^2 / (1/d^2); profile 7
+    // with no Y, X or instrumental part gives HALFL = SZ / cos(theta). (111) first.
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    t::Phase_Param_Table.value(1, 51, 1) = 0.1f;
-    EXPECT_EQ(stop_text(),
-              " => Size broadening is not available in this build for phase 1 of pattern 1");
+    t::Phase_Header[0].Size_Model = 30;
+    t::Phase_Param_Table.value(1, 51, 1) = 0.01f;
+    Generate_Reflections(1, R, 1);
+    t::Phase_Header[0].Size_Model = 0;
     t::Phase_Param_Table.value(1, 51, 1) = 0.0f;
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const double a = 5.4309, lam = 1.5406;
+    const double theta = std::asin(lam * std::sqrt(3.0) / (2.0 * a));
+    const double SZ = 0.036475625 * lam * 0.01 * a * a / 3.0;
+    EXPECT_NEAR(r.HALFL(0, 0), SZ / std::cos(theta), 1e-6);
+    EXPECT_GT(r.REFS(0, 0, 0), r.HALFG(0, 0));
+}
+
+TEST_F(Generate_Test, CubicHklShiftMovesThePosition) {
+    // Cubic shift form: S = 2 tan(theta) / (1/d^2) 0.01 D (h^2 + k^2 + l^2), added
+    // to 2theta. (111) with D = 1: 0.02 a^2 tan(theta) degrees.
+    phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
+    t::Ishif[0] = 113;
+    t::Phase_Param_Table.value(1, 64, 1) = 1.0f;
+    Generate_Reflections(1, R, 1);
+    t::Ishif[0] = 0;
+    t::Phase_Param_Table.value(1, 64, 1) = 0.0f;
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const double a = 5.4309, lam = 1.5406;
+    const double theta = std::asin(lam * std::sqrt(3.0) / (2.0 * a));
+    const double two_theta = 2.0 * theta * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(r.REFS(0, 1, 0), two_theta + 0.02 * a * a * std::tan(theta), 2e-4);
+    EXPECT_NEAR(two_theta, 28.4426, 1e-4); // the unshifted position of the list above
+}
+
+TEST_F(Generate_Test, ResolutionFileStopsWithAClearMessage) {
+    phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Res[0] = 1;
     EXPECT_EQ(
         stop_text(),
