@@ -21,7 +21,7 @@ std::string trimmed(std::string_view s, std::size_t width) {
     return std::string(lkrn_text::trim_right(s.substr(0, std::min(width, s.size()))));
 }
 
-// Trailing blanks and the line feeds the A block puts after each value line.
+// Trailing blanks (and the line feed after a value line).
 std::string_view trim_value(std::string_view s) {
     std::size_t n = s.size();
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\n'))
@@ -148,6 +148,9 @@ void Read_Numor_Info_R92(std::string_view file_name, Numor_Info_Type &info) {
         s.values[0] = std::string(trim_value(text));
         info.title = trimmed(trim_value(text), 80);
     } else if (cc > 80) {
+        // The entries run on over the value lines: the line feeds between them are no part
+        // of any entry.
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
         sample_entries(text, info.sample_info);
     }
     Real_Values_Type *sections[6] = {&info.optics_params,   &info.mono_motors, &info.diff_motors,

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace raw_test {
+
+inline std::string data(std::string_view name) {
+    return std::string(LATKERN_TEST_DATA) + "/raw_data/" + std::string(name);
+}
+
+// A file of the given text in a folder of the test's own.
+inline std::string write_temp(std::string_view name, std::string_view text) {
+    const auto dir = std::filesystem::temp_directory_path() / "latkern_raw_data_tests";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+inline std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace raw_test
