@@ -7,7 +7,7 @@
 
 namespace raw_test {
 
-inline std::string data(std::string_view name) {
+inline std::string data_path(std::string_view name) {
     return std::string(LATKERN_TEST_DATA) + "/raw_data/" + std::string(name);
 }
 
