@@ -83,6 +83,8 @@ void Read_Calibration_File(std::string_view file, std::string_view instrument,
                            Detector_Calibration_Type &calib) {
     reset(calib);
     init_err_numor();
+    // The record is reset: whatever was read before is no longer there.
+    Calibration_Read = false;
     const std::string key = su::u_case(lkrn_text::trim(instrument));
     if (key == "R5K")
         Read_Calibration_R5K(file, calib);
