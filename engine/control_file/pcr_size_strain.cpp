@@ -9,6 +9,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -360,7 +361,11 @@ bool Read_Pcr_Shift_Lines(int j, int p) {
     if (std::abs(mods) == 1)
         return read_vector(t::Shift_Axis[ix(j)]);
     if (mods < -10 && mods != -102) {
-        lkrn_pcr_lines::Set_Pcr_Failure(" Too many shift conditions! ", 0);
+        // The message keeps its trailing blank.
+        auto &st = lkrn_string_utilities::FindFMT_State;
+        st.error_code = 100;
+        st.message_lines.lines[0] = " Too many shift conditions! ";
+        st.message_lines.line_count = 1;
         return false;
     }
     if (mods <= -2 && mods >= -10) {

@@ -104,8 +104,20 @@ inline Pcr_Snapshot take_snapshot() {
         s.texts.push_back(sym.Spg_Symbol);
         for (int v : {sym.Spg_Kind, sym.Mag_Flag, sym.NumOps, sym.Cen, sym.Laue})
             integer(tag("symmetry", j), v);
+        // MAGDOM lines are rewritten with the refined populations: their
+        // values are compared instead.
         for (const auto &l : t::Phase_Commands[ix(j)].Command_Lines)
-            s.texts.push_back(l);
+            if (l.find("MAGDOM") == std::string::npos)
+                s.texts.push_back(l);
+        if (const int slot = t::Phase_Commands[ix(j)].Domain_Set_Slot; slot >= 1 && slot <= 3) {
+            const auto &set = t::Magnetic_Domain_Set[ix(slot)];
+            integer(tag("domains", j), set.Num_Domains);
+            integer(tag("twin", j), set.Twin ? 1 : 0);
+            for (int d = 1; d <= set.Num_Domains; ++d)
+                for (int k = 0; k < 2; ++k)
+                    real(tag("domain population", j, d, k),
+                         set.Pop[ix(d)][static_cast<std::size_t>(k)]);
+        }
         for (const auto *v : {&t::Platelet_Needle_Vector, &t::Microstrain_Axis, &t::Shift_Axis})
             for (int c = 0; c < 3; ++c)
                 real(tag("vector", j, c), (*v)[ix(j)][static_cast<std::size_t>(c)]);
