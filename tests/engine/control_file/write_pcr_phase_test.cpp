@@ -335,3 +335,86 @@ TEST_F(Write_Pcr_Test, CellTransformationKeepsAThird) {
               "  0.000000  1.000000  0.000000    0.000000\n"
               "  0.000000  0.000000  1.000000    0.250000\n");
 }
+
+namespace {
+
+// The PbSO4 file with its phase as integrated intensities (Irf 4) in the
+// pattern: the scale block and what follows it instead of the profile block.
+std::string integrated(const std::string &more_line, const std::string &scale_block) {
+    std::string text = example();
+    if (!more_line.empty())
+        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                "   5   0   0   0   0   0   0       1213.0400   0   1\n" + more_line + "\n");
+    replace(text, "   0   7    1      0      0\n", "   4   7    1      0      0\n");
+    const auto from = text.find("!-------> Profile");
+    const auto to = text.find("!  2Th1/TOF1");
+    text.replace(from, to - from,
+                 scale_block + " 0.01 0 0 0 0 0 0 1\n 31 0 0 0 0 0 0\n"
+                               " 8.48 5.398 6.958 90 90 90\n 91 101 111 0 0 0\n"
+                               " 0.1 0.2 0.3 0.4 0.5\n 0 0 0 0 0\n");
+    return text;
+}
+
+} // namespace
+
+TEST_F(Write_Pcr_Test, IntegratedScaleFactors) {
+    // 24 scale factors: Sc22-Sc24 share slots 36-38 with the x-Lambda/2 values
+    // 2-4, which are kept apart.
+    const std::string w = round_trip(integrated("", " 1.0 0.5 0.25 2 3 4 24\n 11 21 0 0 0 0\n"
+                                                    " 5 6 7 8 9 10\n 0 0 0 0 0 0\n"
+                                                    " 11 12 13 14 15 16\n 0 0 0 0 0 0\n"
+                                                    " 17 18 19 20 21 22\n 0 0 0 0 0 41\n"));
+    EXPECT_EQ(t::Phase_Param_Table.value(1, 38, 1), 22.0f);
+    EXPECT_EQ(t::XLambda_Values[0][0][2], 0.4f);
+    EXPECT_EQ(lines_from(w,
+                         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   "
+                         "Num_ScaleFact",
+                         3),
+              "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact\n"
+              "   1.000      0.5000      0.2500       2.000       3.000       4.000        24\n"
+              "       11.00       21.00        0.00        0.00        0.00        0.00\n");
+    EXPECT_EQ(
+        lines_from(w, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", 3),
+        "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  \n"
+        "   17.00       18.00       19.00       20.00       21.00       22.00    \n"
+        "        0.00        0.00        0.00        0.00        0.00       41.00\n");
+    EXPECT_EQ(lines_from(w, "! x-Lambda/2  +          Not yet used parameters", 3),
+              "! x-Lambda/2  +          Not yet used parameters\n"
+              "     0.10000     0.20000     0.30000     0.40000     0.50000\n"
+              "        0.00        0.00        0.00        0.00        0.00\n");
+}
+
+TEST_F(Write_Pcr_Test, IntegratedSevenScaleFactors) {
+    const std::string w = round_trip(
+        integrated("", " 1.0 0.5 0.25 2 3 4 7\n 11 21 0 0 0 0\n 5 6 7 8 9 10\n 0 0 0 0 0 0\n"));
+    EXPECT_NE(w.find("       3.000       4.000         7\n"), std::string::npos) << w;
+    EXPECT_NE(w.find("!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  \n"
+                     "   5.000       6.000       7.000       8.000       9.000       10.00    \n"),
+              std::string::npos)
+        << w;
+    EXPECT_EQ(w.find("!   Sc13"), std::string::npos);
+}
+
+TEST_F(Write_Pcr_Test, TwoDomains) {
+    const std::string w =
+        round_trip(integrated("   0   0   0   0   0   0      2", " 1.0 0.3 0.7\n 11 21\n"));
+    EXPECT_EQ(lines_from(w, "!  Scale Factor + Domain Fractions ", 4),
+              "!  Scale Factor + Domain Fractions \n"
+              "!    Scale           Dom1        Dom2\n"
+              "    1.000        0.300000    0.700000\n"
+              "        11.00       21.00\n");
+}
+
+TEST_F(Write_Pcr_Test, SevenDomains) {
+    const std::string w =
+        round_trip(integrated("   0   0   0   0   0   0      7",
+                              " 1.0 0.1 0.1 0.1 0.1 0.1\n 11 21 31 41 51 61\n 0.1 0.4\n 71\n"));
+    EXPECT_EQ(lines_from(w, "!  Scale Factor + Domain Fractions ", 7),
+              "!  Scale Factor + Domain Fractions \n"
+              "!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5\n"
+              "    1.000        0.100000    0.100000    0.100000    0.100000    0.100000\n"
+              "        11.00       21.00       31.00       41.00       51.00       61.00\n"
+              "!       Dom 6       Dom 7\n"
+              "     0.100000    0.400000\n"
+              "        71.00\n");
+}

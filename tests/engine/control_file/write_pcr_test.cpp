@@ -44,6 +44,29 @@ TEST_F(Write_Pcr_Test, ExampleRoundTrips) {
     EXPECT_EQ(w.substr(w.size() - 33), "      10.000     155.900       1\n");
 }
 
+TEST_F(Write_Pcr_Test, TwoPatternsRoundTrip) {
+    const std::string w = round_trip(lkrn_test::test_data("control_file/two_patterns.pcr"));
+    // Ratio is given back its sign (second wavelength), the X-ray pattern has
+    // its Lambda2 widths, phase shift and shape lines.
+    EXPECT_NE(w.find(" 1.540560 1.544390 -0.50000"), std::string::npos) << w;
+    EXPECT_TRUE(has_line(w, "   0.012300  -0.004560   0.007890   <--  U2,V2,W2 for lambda(2) "));
+    EXPECT_TRUE(has_line(w, "   0.01000    0.00   0.00000    0.00            Shape: Shp1 CShp1 & "
+                            "Shp2 CShp2"));
+    EXPECT_TRUE(has_line(w, "      0.001000      0.000000      0.000000"));
+    EXPECT_TRUE(has_line(w, "      10.000     155.900       2"));
+}
+
+TEST_F(Write_Pcr_Test, TimeOfFlightRoundTrip) {
+    const std::string w = round_trip(lkrn_test::test_data("control_file/tof.pcr"));
+    EXPECT_TRUE(
+        has_line(w, "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model"));
+    EXPECT_TRUE(has_line(w,
+                         "      0.000     40.000      5.000      0.000      0.000      0.000      "
+                         "0.000   0"))
+        << w;
+    EXPECT_TRUE(has_line(w, "    3000.000   20000.000       1"));
+}
+
 TEST_F(Write_Pcr_Test, RBraggOfTheRunOnTheSeparator) {
     ASSERT_EQ(read(example()), 0) << last_message();
     t::R_Bragg[0][0] = 5.43f;
