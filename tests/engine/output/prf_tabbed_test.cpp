@@ -246,12 +246,11 @@ TEST_F(PrfTabbed, ReflectionPositionsByDataKind) {
         const bool cw = c.uni == 0;
         t::Pattern_Globals.value(1, 1) = cw ? 0.01f : -5.0f;
         t::Pattern_Globals.value(1, 2) = 0.1f;
-        t::Pattern_Globals.value(1, 3) = 0.02f;
+        t::Pattern_Globals.value(1, 3) = cw ? 0.02f : -0.5f;
         t::Phase_Param_Table.value(1, 95, 1) = 0.001f;
         t::Phase_Param_Table.value(1, 96, 1) = -0.01f;
         t::Phase_Param_Table.value(1, 97, 1) = 0.01f;
         t::Resolution_Instrument_Values[0].shift[0] = 1.0f;
-        t::Dtt2_Effective[0] = -0.5f;
         lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
         sc.reflections(1, {{1, 1, 0, 0, 1, c.x, c.d}});
         const auto l = write(1, 1.0f, 10.0f);
