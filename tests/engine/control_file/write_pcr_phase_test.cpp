@@ -454,3 +454,48 @@ TEST_F(Write_Pcr_Test, ListedOperators) {
         EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 4);
     }
 }
+
+TEST_F(Write_Pcr_Test, MagneticSymbolLines) {
+    struct Case {
+        int jbt;
+        std::string symbol_lines, written;
+    };
+    const Case cases[] = {
+        {1, "P n m a                  <--Space group symbol\n",
+         "!\nP n m a                  <--Space group symbol for hkl generation\n"},
+        {10, "P n m a              Magnetic symmetry below\n  1 -1  1 -1  1\n",
+         "P n m a              Magnetic symmetry below\n"
+         "! Time Reversal Operations on Crystal Space Group\n  1 -1  1 -1  1\n"},
+    };
+    for (const auto &c : cases) {
+        std::string text = example();
+        // A phase of that kind without atoms.
+        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                "   0   0   0  " + std::to_string(c.jbt) +
+                    "   0   0   0       1213.0400   0   0\n");
+        const auto from = text.find("P n m a                  <--Space group symbol\n");
+        const auto to = text.find("!-------> Profile");
+        text.replace(from, to - from, c.symbol_lines);
+        const std::string w = round_trip(text);
+        EXPECT_NE(w.find(c.written), std::string::npos) << c.jbt << "\n" << w;
+        EXPECT_EQ(t::Phase_Symmetry[0].Mag_Flag, c.jbt == 10 ? 1 : 0);
+    }
+}
+
+TEST_F(Write_Pcr_Test, BondValenceLines) {
+    Variant v;
+    v.more = 1;
+    v.more_line = "   0   3   0   0   0   0      0";
+    std::string text = variant(v);
+    replace(text, "!\nP n m a                  <--Space group symbol\n",
+            "!\n   3.2000    120.0000        BVS\n   2   1   5.00\nPB+2 S+6\nO-2\n"
+            "!\nP n m a                  <--Space group symbol\n");
+    const std::string w = round_trip(text);
+    EXPECT_EQ(lines_from(w, "! Max_dst(dist) (angles)  Bond-Valence Calc.", 6),
+              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+              "      3.2000    120.0000        BVS\n"
+              "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+              "       2           1                5.00\n"
+              "PB+2 S+6\n"
+              "O-2\n");
+}
