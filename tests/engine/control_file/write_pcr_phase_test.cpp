@@ -499,3 +499,24 @@ TEST_F(Write_Pcr_Test, BondValenceLines) {
               "PB+2 S+6\n"
               "O-2\n");
 }
+
+TEST_F(Write_Pcr_Test, MarchDollaseAxes) {
+    Variant v;
+    v.sample_lines = "     2    20\n"
+                     "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
+                     "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n";
+    std::string text = variant(v);
+    replace(text, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+            "   1   7   0   0   0   3   0   0   0   0   0   0   0   0  !-> Patt#: 1");
+    const std::string w = round_trip(text);
+    EXPECT_EQ(lines_from(w,
+                         "!  March-Dollase-Wright multi-axial model for preferred orientation "
+                         "(naxes, N_Int_steps)",
+                         5),
+              "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, "
+              "N_Int_steps)\n"
+              "     2    20\n"
+              "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n"
+              "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
+              "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n");
+}
