@@ -135,7 +135,11 @@ TEST_F(Write_Pcr_Test, ShklStrainWithHarmonicSize) {
               "!   S_400         S_040         S_004         S_220         S_202\n"
               "      1.000000      2.000000      3.000000      4.000000      5.000000\n"
               "    291.000000      0.000000      0.000000      0.000000    301.500000\n");
-    // Str 1 with a Strain-Model: Str1-Str3 are written as 0; Size-Model 17: LorSiz 0.
+    // Size-Model 17: LorSiz (slot 51, here K00) is written as 0.
+    EXPECT_TRUE(has_line(w, "   0.196300  -0.421600   0.361300   0.000000   0.000000   0.000000   "
+                            "0.000000   17"))
+        << w;
+    // Str 1 with a Strain-Model: Str1-Str3 are written as 0.
     EXPECT_TRUE(
         has_line(w, "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       2"))
         << w;
@@ -417,4 +421,102 @@ TEST_F(Write_Pcr_Test, SevenDomains) {
               "!       Dom 6       Dom 7\n"
               "     0.100000    0.400000\n"
               "        71.00\n");
+}
+
+TEST_F(Write_Pcr_Test, ListedOperators) {
+    struct Case {
+        int isy;
+        std::string lines, written;
+    };
+    const Case cases[] = {
+        {-1, "SYMM x,y,z\nSYMM -x+1/2,-y,z+1/2\nSYMM -x,y+1/2,-z\nSYMM x+1/2,-y+1/2,-z+1/2\n",
+         "!Nsym Cen Laue MagMat\n   4   2   3   0\n!\nSYMM x,y,z\nSYMM -x+1/2,-y,z+1/2\n"},
+        {1,
+         "  1  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n"
+         " -1  0  0  0.5   0 -1  0  0.0   0  0  1  0.5\n"
+         " -1  0  0  0.0   0  1  0  0.5   0  0 -1  0.0\n"
+         "  1  0  0  0.5   0 -1  0  0.5   0  0 -1  0.5\n",
+         "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+         "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+         "  -1   0   0    0.500000   0  -1   0    0.000000   0   0   1    0.500000\n"},
+    };
+    for (const auto &c : cases) {
+        std::string text = example();
+        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                "   5   0   0   0   " + std::to_string(c.isy) +
+                    "   0   0       1213.0400   0   0\n");
+        replace(text, "P n m a                  <--Space group symbol\n",
+                "P n m a                  <--Space group symbol\n"
+                "!Nsym Cen Laue MagMat\n   4   2   3   0\n" +
+                    c.lines);
+        const std::string w = round_trip(text);
+        EXPECT_NE(w.find(c.written), std::string::npos) << c.isy << "\n" << w;
+        EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 4);
+    }
+}
+
+TEST_F(Write_Pcr_Test, MagneticSymbolLines) {
+    struct Case {
+        int jbt;
+        std::string symbol_lines, written;
+    };
+    const Case cases[] = {
+        {1, "P n m a                  <--Space group symbol\n",
+         "!\nP n m a                  <--Space group symbol for hkl generation\n"},
+        {10, "P n m a              Magnetic symmetry below\n  1 -1  1 -1  1\n",
+         "P n m a              Magnetic symmetry below\n"
+         "! Time Reversal Operations on Crystal Space Group\n  1 -1  1 -1  1\n"},
+    };
+    for (const auto &c : cases) {
+        std::string text = example();
+        // A phase of that kind without atoms.
+        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                "   0   0   0  " + std::to_string(c.jbt) +
+                    "   0   0   0       1213.0400   0   0\n");
+        const auto from = text.find("P n m a                  <--Space group symbol\n");
+        const auto to = text.find("!-------> Profile");
+        text.replace(from, to - from, c.symbol_lines);
+        const std::string w = round_trip(text);
+        EXPECT_NE(w.find(c.written), std::string::npos) << c.jbt << "\n" << w;
+        EXPECT_EQ(t::Phase_Symmetry[0].Mag_Flag, c.jbt == 10 ? 1 : 0);
+    }
+}
+
+TEST_F(Write_Pcr_Test, BondValenceLines) {
+    Variant v;
+    v.more = 1;
+    v.more_line = "   0   3   0   0   0   0      0";
+    std::string text = variant(v);
+    replace(text, "!\nP n m a                  <--Space group symbol\n",
+            "!\n   3.2000    120.0000        BVS\n   2   1   5.00\nPB+2 S+6\nO-2\n"
+            "!\nP n m a                  <--Space group symbol\n");
+    const std::string w = round_trip(text);
+    EXPECT_EQ(lines_from(w, "! Max_dst(dist) (angles)  Bond-Valence Calc.", 6),
+              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+              "      3.2000    120.0000        BVS\n"
+              "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+              "       2           1                5.00\n"
+              "PB+2 S+6\n"
+              "O-2\n");
+}
+
+TEST_F(Write_Pcr_Test, MarchDollaseAxes) {
+    Variant v;
+    v.sample_lines = "     2    20\n"
+                     "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
+                     "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n";
+    std::string text = variant(v);
+    replace(text, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+            "   1   7   0   0   0   3   0   0   0   0   0   0   0   0  !-> Patt#: 1");
+    const std::string w = round_trip(text);
+    EXPECT_EQ(lines_from(w,
+                         "!  March-Dollase-Wright multi-axial model for preferred orientation "
+                         "(naxes, N_Int_steps)",
+                         5),
+              "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, "
+              "N_Int_steps)\n"
+              "     2    20\n"
+              "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n"
+              "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
+              "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n");
 }

@@ -3,6 +3,7 @@
 // must give the same bytes as the first.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
