@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -298,6 +299,7 @@ void Reset_Run_State() {
     reset_remaining_pattern_tables();
     reset_phase_blocks();
     reset_structure_factor_tables();
+    lkrn_cycle_state::Reset_Cycle_State();
 }
 
 } // namespace lkrn_run_state
