@@ -7,6 +7,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -298,6 +299,7 @@ void Reset_Run_State() {
     reset_remaining_pattern_tables();
     reset_phase_blocks();
     reset_structure_factor_tables();
+    lkrn_results_state::Reset_Results_State();
 }
 
 } // namespace lkrn_run_state
