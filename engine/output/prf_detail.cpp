@@ -1,0 +1,71 @@
+#include "engine/output/prf_detail.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_prf_detail {
+
+namespace t = lkrn_engine_tables;
+
+std::string title_line() {
+    std::string_view title = t::Title;
+    if (title.substr(0, 4) == "COMM")
+        title.remove_prefix(4);
+    const auto &cell = t::Phase_Cell[0][0];
+    // "   SPGR: " + the 20-character symbol, blanks kept, + "   TEMP:  ".
+    const std::string spgr =
+        "   SPGR: " + lkrn_text::fit(t::Phase_Symmetry[0].Spg_Symbol, 20) + "   TEMP:  ";
+    std::string buffer = lkrn_runtime::write_fmt(
+        "(A,3F10.5,3F10.4,A,F8.2)", {"  CELL: ", cell[0], cell[1], cell[2], cell[3], cell[4],
+                                     cell[5], spgr, t::Sample_Temperature[0]});
+    buffer = lkrn_text::fit(buffer, 200);
+    std::string line(lkrn_text::trim_right(title));
+    line += "  ";
+    line += lkrn_text::trim_right(buffer);
+    return line;
+}
+
+Intensity_Scale intensity_scale(float ymax) {
+    Intensity_Scale r;
+    if (!std::isfinite(ymax)) {
+        r.finite = false;
+        return r;
+    }
+    // M is the scaled maximum s * ymax, the value the written intensities reach.
+    r.M = ymax;
+    while (r.M >= 1.0E6f) {
+        r.s *= 0.1f;
+        r.M = r.s * ymax;
+    }
+    return r;
+}
+
+int intensity_decimals(float M) {
+    if (M < 100.0f)
+        return 4;
+    if (M < 1000.0f)
+        return 3;
+    if (M < 10000.0f)
+        return 2;
+    if (M < 100000.0f)
+        return 1;
+    return 0;
+}
+
+std::string fitted_f(float v, int w, int d) {
+    std::string desc;
+    for (; d > 0; --d) {
+        desc = "(f" + lkrn_runtime::int_text(w) + "." + lkrn_runtime::int_text(d) + ")";
+        if (lkrn_runtime::write_fmt(desc, {v}).find('*') == std::string::npos)
+            break;
+    }
+    return "f" + lkrn_runtime::int_text(w) + "." + lkrn_runtime::int_text(d);
+}
+
+} // namespace lkrn_prf_detail

@@ -1,0 +1,33 @@
+// What both profile-file layouts share: the title line, the intensity scale
+// and the choice of decimals that keeps a value in its field.
+#pragma once
+
+#include <string>
+
+namespace lkrn_prf_detail {
+
+inline constexpr int Prf_Unit = 17;
+
+// The title text (the job title without a leading "COMM"), two blanks and the
+// cell text of phase 1 with the temperature of pattern 1, both trimmed.
+std::string title_line();
+
+// The intensity scale s (a power of 0.1) and the scaled maximum M = s * ymax
+// that choose the decimals; a maximum that is not a finite number gives s = 1,
+// M = 0 and finite = false.
+struct Intensity_Scale {
+    float s = 1.0f;
+    float M = 0.0f;
+    bool finite = true;
+};
+Intensity_Scale intensity_scale(float ymax);
+
+// Decimals of the intensity fields for the scaled maximum: 4 below 100, 3
+// below 1000, 2 below 10000, 1 below 100000, otherwise 0.
+int intensity_decimals(float M);
+
+// The descriptor "Fw.d" with the most decimals, d at most, that writes v
+// without asterisks (d = 0 when none does).
+std::string fitted_f(float v, int w, int d);
+
+} // namespace lkrn_prf_detail

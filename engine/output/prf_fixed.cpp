@@ -1,0 +1,162 @@
+// The fixed-column profile file. Block records (intensities, codes,
+// positions, vector numbers) are one write each: the format is reused line
+// after line, and an empty list still ends one empty line.
+#include "engine/output/prf_fixed.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "engine/output/prf_detail.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_prf_fixed {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_reflection_tables;
+namespace rn = lkrn_runtime;
+namespace d = lkrn_prf_detail;
+
+constexpr int U = d::Prf_Unit;
+constexpr const char *Intensity_Formats[5] = {"(8(f7.0,1x))", "(8(f7.1,1x))", "(8(f7.2,1x))",
+                                              "(8(f7.3,1x))", "(8(f7.4,1x))"};
+
+// R5: reflection counts then vector counts of phases first..last.
+void write_counts(int ipat, int first, int last) {
+    rn::OutList items;
+    for (int k = first; k <= last; ++k)
+        items.add(rt::phase_in_pattern(k, ipat).NREF_PH);
+    for (int k = first; k <= last; ++k)
+        items.add(t::Phase_Header[static_cast<std::size_t>(k - 1)].Nvk);
+    rn::write_unit(U, "(16I5)", items);
+}
+
+// R9: ten positions a line in 8 columns. A time-of-flight position of 10000
+// or more does not fit F8.3: such a value loses decimals until it fits, and a
+// reader with F8.3 takes the written point.
+void write_positions(std::size_t q, int nref) {
+    const auto &refs = lkrn_work_arrays::Reflection_Arrays.REFS;
+    bool plain = true;
+    for (int j = 0; j < nref && plain; ++j) {
+        const float v = refs(static_cast<std::size_t>(j), 1, q);
+        plain = v < 9999.0f && v > -999.0f;
+    }
+    if (plain) {
+        rn::OutList items;
+        for (int j = 0; j < nref; ++j)
+            items.add(refs(static_cast<std::size_t>(j), 1, q));
+        rn::write_unit(U, "(10F8.3)", items);
+        return;
+    }
+    for (int j0 = 0; j0 < nref; j0 += 10) {
+        std::string fmt = "(";
+        rn::OutList items;
+        for (int j = j0; j < std::min(nref, j0 + 10); ++j) {
+            const float v = refs(static_cast<std::size_t>(j), 1, q);
+            if (j > j0)
+                fmt += ",";
+            fmt += d::fitted_f(v, 8, 3);
+            items.add(v);
+        }
+        fmt += ")";
+        rn::write_unit(U, fmt, items);
+    }
+}
+
+} // namespace
+
+void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float ymax) {
+    const std::size_t q = static_cast<std::size_t>(ipat - 1);
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    const int nref = std::max(nref_total, 0);
+    const int nph = std::clamp(t::Nph, 0, t::Max_Phases);
+    const int uni = t::Uni[q];
+    auto glb = [&](int s) { return t::Pattern_Globals.value(ipat, s); };
+
+    // Intensities of 1.0E6 and more fit no 7-column field: they are scaled by
+    // powers of 0.1, as in the tabbed layout, until they fit.
+    const d::Intensity_Scale sc = d::intensity_scale(ymax);
+    if (!sc.finite)
+        lkrn_front_end::Write_Message(" => Pattern#" + rn::int_text(ipat) +
+                                      ": the maximum intensity is not a finite number: the "
+                                      "profile file is written unscaled");
+    const char *ifmt = Intensity_Formats[d::intensity_decimals(sc.finite ? sc.M : 1.0E6f)];
+
+    rn::write_unit(U, "(A)", {d::title_line()});
+    rn::write_unit(U, "(A,F9.4)", {"3111   1.0000", zero});
+    const float thmax = t::Thmax[q], thmin = t::Thmin[q];
+    rn::write_unit(U,
+                   "(" + d::fitted_f(thmax, 8, 3) + "," + d::fitted_f(thmin, 8, 3) + ",F8.5,2I8)",
+                   {thmax, thmin, t::Step[q], 8, uni});
+    float c1 = glb(1), c2 = glb(2), c3 = glb(3);
+    if (uni != 0) {
+        c1 = glb(1) + t::Resolution_Instrument_Values[q].shift[0];
+        c2 = t::Dtt1_Effective[q];
+        c3 = t::Dtt2_Effective[q];
+    }
+    const float l1 = t::Lambda[q][0], l2 = t::Lambda[q][1];
+    // A time-of-flight Dtt1 of 10000 and more would not fit F10.5 either.
+    rn::write_unit(U,
+                   "(I3,I7," + d::fitted_f(l1, 10, 5) + "," + d::fitted_f(l2, 10, 5) + "," +
+                       d::fitted_f(c1, 10, 5) + "," + d::fitted_f(c2, 10, 5) + "," +
+                       d::fitted_f(c3, 10, 5) + ")",
+                   {t::Nph, npts, l1, l2, c1, c2, c3});
+    if (nph <= 8) {
+        write_counts(ipat, 1, nph);
+    } else {
+        write_counts(ipat, 1, 8);
+        write_counts(ipat, 9, nph);
+    }
+
+    rn::OutList items;
+    for (int i = 0; i < npts; ++i)
+        items.add(sc.s * pa.Y(static_cast<std::size_t>(i), q));
+    rn::write_unit(U, ifmt, items);
+    items = rn::OutList();
+    for (int i = 0; i < npts; ++i)
+        items.add(sc.s * pa.YC(static_cast<std::size_t>(i), q));
+    rn::write_unit(U, ifmt, items);
+    items = rn::OutList();
+    for (int j = 0; j < nref; ++j)
+        items.add(ra.IREFS(static_cast<std::size_t>(j), q));
+    rn::write_unit(U, "(8I10)", items);
+    write_positions(q, nref);
+
+    const int nex = std::clamp(t::Nex[q], 0, t::Max_Excluded_Regions);
+    rn::write_unit(U, "(I8)", {t::Nex[q]});
+    for (int r = 0; r < nex; ++r) {
+        // A limit of 100000 or more (time of flight) keeps its 8 columns with
+        // fewer decimals.
+        const float lo = t::Excluded_Low[q][static_cast<std::size_t>(r)];
+        const float hi = t::Excluded_High[q][static_cast<std::size_t>(r)];
+        rn::write_unit(U, "(" + d::fitted_f(lo, 8, 2) + "," + d::fitted_f(hi, 8, 2) + ")",
+                       {lo, hi});
+    }
+    if (nvk_total == 0)
+        return;
+    for (int k = 1; k <= nph; ++k) {
+        const int nvk =
+            std::min(t::Phase_Header[static_cast<std::size_t>(k - 1)].Nvk, t::Max_Kvectors);
+        for (int n = 1; n <= nvk; ++n)
+            rn::write_unit(U, "(3F10.5)",
+                           {t::Kvec_Param_Table.value(k, n, 1), t::Kvec_Param_Table.value(k, n, 2),
+                            t::Kvec_Param_Table.value(k, n, 3)});
+    }
+    items = rn::OutList();
+    for (int j = 0; j < nref; ++j)
+        items.add(ra.IHKL(static_cast<std::size_t>(j), q));
+    rn::write_unit(U, "(24I3)", items);
+}
+
+} // namespace lkrn_prf_fixed
