@@ -19,6 +19,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/results/cycle_results.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -493,7 +494,7 @@ Cycle_Routines Default_Cycle_Routines() {
     Cycle_Routines r;
     r.Order_Reflections = lkrn_order_reflections::Order_Reflections;
     r.Scor_Factor = scor_factor;
-    r.Write_Cycle_Results = nullptr;
+    r.Write_Cycle_Results = lkrn_cycle_results::Write_Cycle_Results;
     r.CW_General = lkrn_profile_pass::General_CW_Routines();
     r.Open_Viewer_File = open_viewer_file;
     return r;
