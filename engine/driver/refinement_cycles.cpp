@@ -220,6 +220,7 @@ private:
     float chi2_first_ = Chi2_Start, chi2_previous_ = Chi2_Start;
     std::vector<std::string> headings_;
     std::array<bool, t::Max_Patterns> dof_warned_{};
+    std::string message_;
 
     void headings();
     void profiles(int c);
@@ -350,9 +351,14 @@ bool Cycles::shifts_converged() {
     }
     if (!(big > 1.0f))
         return true;
-    fe::Write_Message(" Conv. not yet reached -> [Max] Shift(" +
-                      std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(which)))) +
-                      ")/(eps*Sigma)=" + rt::write_fmt("(f8.2)", {signed_r}) + " abs> 1");
+    // Built in a buffer reserved at entry: the cycles allocate nothing.
+    std::string &m = message_;
+    m.assign(" Conv. not yet reached -> [Max] Shift(");
+    m += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(which)));
+    m += ")/(eps*Sigma)=";
+    m += rt::write_fmt("(f8.2)", {signed_r});
+    m += " abs> 1";
+    fe::Write_Message(m);
     return false;
 }
 
@@ -388,6 +394,7 @@ void Cycles::run() {
     auto &prev = cs::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
     cs::Negative_Fwhm_Seen = false;
+    message_.reserve(256);
     headings();
     lkrn_cycle_background::Set_Background_Flags();
     check_buildable(r_);

@@ -453,3 +453,31 @@ TEST_F(Refinement_Cycles, MatrixListingForAThousandParameters) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine's own agreement sums give the Chi2: sum of (y - yc)^2 / y over
+// the 20 points, divided by 20 - 2, here with yc = 0 at the start.
+TEST_F(Refinement_Cycles, ChiSquareFromTheAgreementSums) {
+    lkrn_runtime::open_text_unit(g::Summary_Unit);
+    auto r = rc::Default_Cycle_Routines();
+    r.Order_Reflections = order;
+    r.CW_General = routines.CW_General;
+    r.Write_Cycle_Results = results;
+    t::NCY = 1;
+    g::Refined_Parameter_Count = 2;
+    int abnormal = 0;
+    r.CW_General.Calc_Yi = [](int i, int q, float) {
+        const std::size_t ii = static_cast<std::size_t>(i - 1),
+                          qq = static_cast<std::size_t>(q - 1);
+        wa::Point_Arrays.YC(ii, qq) = 0.0f;
+        wa::Work_Arrays.RJAC(ii % 2, ii % 2) = 1.0f;
+    };
+    rc::Refinement_Cycles(abnormal, 2, &r);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_FLOAT_EQ(cs::Weighted_Residual_Sum[0], 255.0f);
+    EXPECT_FLOAT_EQ(g::Global_Chi2, 255.0f / 18.0f);
+    lkrn_runtime::close_unit(g::Summary_Unit);
+}
+
+} // namespace
