@@ -201,6 +201,7 @@ TEST_F(Refinement_Cycles, StraightLineFitConvergesInTheSecondCycle) {
         ct::Messages.clear();
         par_a = par_b = 0.0f;
         scripted_wrs.clear();
+        t::Initial_Chi2 = r == 0 ? 0.0f : 5.0f;
         extra_equations = [&](int c) {
             if (c == 2) {
                 EXPECT_NEAR(par_a, fit[0], 1e-5 * fit[0]);
@@ -214,6 +215,11 @@ TEST_F(Refinement_Cycles, StraightLineFitConvergesInTheSecondCycle) {
         EXPECT_NEAR(par_b, fit[1], 1e-5 * fit[1]);
         EXPECT_EQ(wa::Work_Arrays.VX(0), 0.0f);
         EXPECT_EQ(g::Cycle_Number, t::NCY);
+        // Set from the first cycle only when the control file gave none.
+        if (r == 0)
+            EXPECT_NEAR(t::Initial_Chi2, 255.0f / 18.0f, 1e-4f);
+        else
+            EXPECT_EQ(t::Initial_Chi2, 5.0f);
         // Ordered in the first cycle only.
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "order 1 20"), 1);
     }
@@ -328,6 +334,25 @@ TEST_F(Refinement_Cycles, SingularMatrixEndsWithoutResults) {
     EXPECT_EQ(run(3), 1);
     EXPECT_TRUE(results_calls().empty());
     EXPECT_EQ(ct::Messages.back(), "STOP Singular Matrix!!|0");
+}
+
+// The stop hook raises the cycle counter: the cycles end after this cycle's
+// results, normally.
+TEST_F(Refinement_Cycles, StopRequestEndsAfterTheCycle) {
+    auto roles = lkrn_front_end::installed_roles();
+    roles.Check_Stop_Request = [](int &cycle) { cycle = 99; };
+    lkrn_front_end::install_roles(roles);
+    t::Ls2[0] = -4;
+    extra_equations = [](int) {
+        wa::Work_Arrays.RJAC(0, 0) = 1.0f;
+        wa::Work_Arrays.VX(0) = 100.0f;
+    };
+    EXPECT_EQ(run(1), 0);
+    EXPECT_EQ(results_calls(), (std::vector<std::string>{"results 1 0"}));
+    const std::vector<std::string> tail(ct::Messages.end() - 3, ct::Messages.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{" Termination forced by user at cycle|1",
+                                              " The program proceeds with final calculations",
+                                              " Normal end, final calculations and writing..."}));
 }
 
 // Negative widths: the warning pair per pattern, the notice at the end.
