@@ -1,12 +1,519 @@
-// Not built yet: a clear stop.
 #include "engine/driver/refinement_cycles.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/data_files/agreement_factors.h"
+#include "engine/driver/cycle_background.h"
+#include "engine/driver/cycle_normal_equations.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/cycle_state.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/least_squares/normal_matrix_inversion.h"
+#include "engine/profiles/order_reflections.h"
+#include "engine/results/cycle_results.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_refinement_cycles {
 
-void Refinement_Cycles(int &, int) {
-    lkrn_front_end::Stop_Warning(" => The refinement cycles are not built yet", 1);
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace cs = lkrn_cycle_state;
+namespace fe = lkrn_front_end;
+namespace rt = lkrn_runtime;
+
+constexpr int Converged = 123;
+constexpr float Chi2_Start = 1.0E38f;
+
+std::size_t idx(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+int npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+bool refined(int p) {
+    return t::Pattern_Flag[idx(p)] != 0;
+}
+bool integrated(int p) {
+    return g::Integrated_Intensity_Pattern[idx(p)];
+}
+bool powder(int p) {
+    return refined(p) && !integrated(p);
+}
+void listing(std::string_view fmt, const rt::OutList &items) {
+    rt::write_unit(g::Listing_Unit, fmt, items);
+}
+
+constexpr std::array<const char *, 19> Mode_Names{
+    "CM_GENERAL",      "CM_NEUTRONS_N", "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+    "CM_XRAYS",        "CM_XRAYS_MIC",  "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
+    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N", "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+    "PV_XRAYS",        "PV_XRAYS_MIC",  "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
+
+// The profile pair of a powder pattern by its data kind and calculation mode.
+const lkrn_profile_pass::Profile_Routines *pair_of(const Cycle_Routines &r, int p) {
+    switch (t::Uni[idx(p)]) {
+    case 0: {
+        const int mode = cs::Calculation_Mode[idx(p)];
+        if (mode == 1 || mode == 5)
+            return &r.CW_PV;
+        return mode >= 10 ? &r.CW_Asym : &r.CW_General;
+    }
+    case 1:
+        return &r.TOF;
+    case 2:
+        return &r.EDS;
+    default:
+        return nullptr;
+    }
+}
+
+bool built(const lkrn_profile_pass::Profile_Routines *pr) {
+    return pr != nullptr && pr->Calc_Peaks != nullptr && pr->Calc_Yi != nullptr;
+}
+
+std::string pattern_text(int p) {
+    return rt::int_text(p);
+}
+
+// What the run needs and this build lacks, or what no routine can compute:
+// one line naming it, before any cycle.
+void check_buildable(const Cycle_Routines &r) {
+    auto stop = [](const std::string &text) { fe::Stop_Warning(text, 1); };
+    if (t::Cry == 4)
+        stop(" => Simulation of integrated intensities (Cry = 4) is not available in this build");
+    if (t::Cry != 0)
+        stop(" => Integrated-intensity (single-crystal) refinement is not available in this build");
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!refined(p))
+            continue;
+        if (integrated(p))
+            stop(" => Integrated-intensity data of pattern " + pattern_text(p) +
+                 " are not available in this build");
+        const int uni = t::Uni[idx(p)];
+        if (uni != 0 && uni != 1 && uni != 2)
+            stop(" => Pattern " + pattern_text(p) + " has data kind Uni = " + rt::int_text(uni) +
+                 ", for which no profile is calculated");
+        if (!built(pair_of(r, p))) {
+            if (uni == 1)
+                stop(" => Time-of-flight profiles (pattern " + pattern_text(p) +
+                     ") are not available in this build");
+            if (uni == 2)
+                stop(" => Energy-dispersive profiles (pattern " + pattern_text(p) +
+                     ") are not available in this build");
+            const int mode = cs::Calculation_Mode[idx(p)];
+            const std::string name = mode >= 0 && mode < static_cast<int>(Mode_Names.size())
+                                         ? std::string(Mode_Names[static_cast<std::size_t>(mode)])
+                                         : "?";
+            stop(" => Calculation mode " + rt::int_text(mode) + " (" + name + ") of pattern " +
+                 pattern_text(p) + " is not available in this build");
+        }
+        if (cs::Bkg_Recalc[idx(p)] && (t::MORE[idx(p)] == 2 || t::MORE[idx(p)] == 3) &&
+            t::Background_Profile_Count[idx(p)] > 0)
+            stop(" => Additional background profiles (pattern " + pattern_text(p) +
+                 ") are not available in this build");
+    }
+    if (t::Restraints_Present)
+        stop(" => Soft distance and angle restraints are not available in this build");
+    if (t::NLI > 0)
+        stop(" => Linear restraints are not available in this build");
+    if (t::Ls2[0] == 5 && (r.Write_Studio_File == nullptr || r.Open_Viewer_File == nullptr))
+        stop(" => The 3-D viewer files (Ls2 = 5) are not available in this build");
+    if (r.Write_Cycle_Results == nullptr)
+        stop(" => The cycle results are not available in this build");
+}
+
+// Number as two characters below 10 as one: "magph" links and file names.
+std::string phase_digits(int ph) {
+    return rt::int_text(ph);
+}
+
+void write_viewer_files(const Cycle_Routines &r) {
+    const int nph = t::Nph;
+    std::array<bool, t::Max_Phases> opened{};
+    const std::string code(lkrn_text::trim(g::Run_File_Names[0]));
+    int atoms_before = 0;
+    for (int ph = 1; ph <= nph && ph <= t::Max_Phases; ++ph) {
+        const auto &head = t::Phase_Header[idx(ph)];
+        const int channel = 130 + ph;
+        const int jbt = std::abs(head.Jbt);
+        int link = 0;
+        bool written = false;
+        if (jbt == 1 || jbt == 5) {
+            // Seven characters: a blank completes a one-digit number.
+            const std::string key = lkrn_text::fit("magph" + phase_digits(ph), 7);
+            link = -1;
+            for (int j = 1; j < ph; ++j)
+                if (t::Phase_Header[idx(j)].Name.find(key) != std::string::npos) {
+                    r.Write_Studio_File(ph, atoms_before, 130 + j, j);
+                    written = true;
+                    break;
+                }
+        } else {
+            link = jbt == 10 ? -10 : 0;
+        }
+        if (!written) {
+            if (r.Open_Viewer_File(channel, code + phase_digits(ph) + ".kst")) {
+                opened[idx(ph)] = true;
+                r.Write_Studio_File(ph, atoms_before, channel, link);
+            }
+        }
+        atoms_before += head.Nat;
+    }
+    for (int ph = 1; ph <= nph && ph <= t::Max_Phases; ++ph)
+        if (opened[idx(ph)] && rt::unit_opened(130 + ph)) {
+            rt::flush_unit(130 + ph);
+            rt::close_unit(130 + ph);
+        }
+}
+
+// The listing of the normal matrix and vector, one row a line: P values then VX.
+void matrix_listing(std::string_view heading, int cycle, int n) {
+    listing("(a,i4)", {heading, cycle});
+    rt::write_unit(g::Screen_Unit, "(a,i4)", {heading, cycle});
+    const std::string fmt = "(" + rt::int_text(std::max(n, 1)) + "g10.3,g14.3)";
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int i = 0; i < n; ++i) {
+        rt::OutList row;
+        for (int j = 0; j < n; ++j)
+            row.add(w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)));
+        row.add(w.VX(static_cast<std::size_t>(i)));
+        listing(fmt, row);
+    }
+}
+
+void diagonal_listing(int cycle, int n) {
+    listing("(a,i4)", {" => Diagonal of LSQ matrix before inversion at cycle:", cycle});
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        std::string line;
+        for (int i = i0; i < std::min(n, i0 + 8); ++i)
+            rt::write_fmt_append(
+                line, "(i3,a,g12.4)",
+                {i + 1, ":", w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(i))});
+        rt::write_record(g::Listing_Unit, line);
+    }
+}
+
+class Cycles {
+public:
+    Cycles(int &abnormal_end, int n, const Cycle_Routines &r)
+        : abnormal_(abnormal_end), P_(n), r_(r) {}
+    void run();
+
+private:
+    int &abnormal_;
+    int P_;
+    const Cycle_Routines &r_;
+    float chi2_first_ = Chi2_Start, chi2_previous_ = Chi2_Start;
+    std::vector<std::string> headings_;
+    std::array<bool, t::Max_Patterns> dof_warned_{};
+    std::string message_;
+
+    void headings();
+    void profiles(int c);
+    float form_chi2(int c, int code);
+    bool diverged(int c, float chi2);
+    void converged(int c);
+    bool shifts_converged();
+    void end_step();
+};
+
+void Cycles::headings() {
+    headings_.push_back(" Control file *.pcr: " +
+                        std::string(lkrn_text::trim(g::Run_File_Names[0])));
+    for (int p = 1; p <= npatt(); ++p)
+        if (refined(p))
+            headings_.push_back(rt::write_fmt(
+                "(a,i3,a)",
+                {" Pattern: ", p, std::string(lkrn_text::trim(g::Run_File_Names[idx(p) + 1]))}));
+}
+
+void Cycles::profiles(int c) {
+    const auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    if (t::Ias == 1 || c == 1)
+        for (int p = 1; p <= npatt(); ++p)
+            if (powder(p))
+                r_.Order_Reflections(p, dims.NPTS[idx(p)]);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        cs::Points_Used[idx(p)] = 0;
+        cs::Points_Bragg[idx(p)] = 0;
+        if (cs::Bkg_Recalc[idx(p)])
+            lkrn_cycle_background::Evaluate_Background(p);
+    }
+    fe::Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        fe::Write_Message_Value(" Calculation for pattern:", p, 0.0f, 1);
+        int negative_gaussian = 0, negative_lorentzian = 0;
+        if (const auto *pr = pair_of(r_, p); built(pr))
+            lkrn_profile_pass::Profile_Pass(*pr, p, negative_gaussian, negative_lorentzian);
+        auto &agr = lkrn_agreement_factors::agreement_of(p);
+        agr.All.N = cs::Points_Used[idx(p)];
+        agr.Bragg.N = cs::Points_Bragg[idx(p)];
+        if (negative_gaussian != 0) {
+            fe::Write_Message_Value(
+                " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);
+            fe::Write_Message(" The program continue ... but check FWHM parameters next run!");
+            cs::Negative_Fwhm_Seen = true;
+        }
+        if (negative_lorentzian != 0) {
+            fe::Write_Message_Value(
+                " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f, 1);
+            fe::Write_Message(" The program continue ... but check FWHM parameters next run!");
+            cs::Negative_Fwhm_Seen = true;
+        }
+    }
+}
+
+// The user-weighted Chi2 of the powder patterns; every residual sum is
+// recomputed for the cycle and the code.
+float Cycles::form_chi2(int c, int code) {
+    float chi2 = 0.0f;
+    cs::Weighted_Residual_Total = 0.0f;
+    const int share = P_ / npatt();
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        r_.Scor_Factor(p, c, code);
+        const float s = t::W_PAT[idx(p)] * cs::Weighted_Residual_Sum[idx(p)];
+        cs::Weighted_Residual_Total += s;
+        float dof = static_cast<float>(cs::Points_Bragg[idx(p)] - share);
+        if (dof <= 0.0f) {
+            // No degree of freedom left: the term stays finite and positive.
+            if (!dof_warned_[idx(p)])
+                fe::Write_Message_Value(" W A R N I N G: no more points with reflections than "
+                                        "refined parameters (Chi2 divided by 1) in pattern:",
+                                        p, 0.0f, 1);
+            dof_warned_[idx(p)] = true;
+            dof = 1.0f;
+        }
+        chi2 += s / dof;
+    }
+    return chi2;
+}
+
+bool Cycles::diverged(int c, float chi2) {
+    if (c == 1) {
+        chi2_first_ = chi2;
+        if (t::Initial_Chi2 < 0.0001f)
+            t::Initial_Chi2 = chi2;
+        return false;
+    }
+    if (!(chi2 > 5000.0f * chi2_first_))
+        return false;
+    listing("(a,i3)", {" ==> Strong DIVERGENCE!!, at cycle no.:", c});
+    listing("(a)",
+            {"  -> Please, fix some parameters in order to determine the origin of divergence"});
+    listing("(a)", {"  -> Check wrong box constraints, 0-initial values, etc"});
+    listing("(a,g14.6)", {" => Chi2_Previous:", chi2_first_});
+    listing("(a,g14.6)", {" => Chi2__Current:", chi2});
+    fe::Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+    fe::Write_Message(
+        "==> Please, fix some parameters in order to determine the origin of divergence");
+    fe::Write_Message("==> Check wrong box constraints, 0-initial values, etc");
+    fe::Stop_Warning(" Unrecoverable divergence!!", 0);
+    fe::Write_Message(" WARNING: Abnormal end, final calculations and writing...");
+    abnormal_ = 1;
+    return true;
+}
+
+// The largest shift against its standard deviation; above 1 the run goes on.
+bool Cycles::shifts_converged() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    float big = 0.0f, signed_r = 0.0f;
+    int which = 0;
+    for (int i = 0; i < P_; ++i) {
+        const std::size_t ii = static_cast<std::size_t>(i);
+        const float sigma = std::sqrt(std::fabs(w.RJAC(ii, ii)));
+        const float d = std::max(sigma * t::Eps, 1.0E-7f);
+        const float r = w.VX(ii) / d;
+        if (std::fabs(r) > big) {
+            big = std::fabs(r);
+            signed_r = r;
+            which = i;
+        }
+    }
+    if (!(big > 1.0f))
+        return true;
+    // Built in a buffer reserved at entry: the cycles allocate nothing.
+    std::string &m = message_;
+    m.assign(" Conv. not yet reached -> [Max] Shift(");
+    m += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(which)));
+    m += ")/(eps*Sigma)=";
+    m += rt::write_fmt("(f8.2)", {signed_r});
+    m += " abs> 1";
+    fe::Write_Message(m);
+    return false;
+}
+
+void Cycles::converged(int c) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int i = 0; i < P_; ++i)
+        w.VX(static_cast<std::size_t>(i)) = 0.0f;
+    g::Cycle_Number = t::NCY;
+    if (t::Cry == 0)
+        g::Global_Chi2 = form_chi2(c, Converged);
+    r_.Write_Cycle_Results(c, Converged);
+}
+
+void Cycles::end_step() {
+    if (std::abs(t::Ls2[0]) == 4 && std::abs(t::Job[0]) >= 2 && t::Cry != 4) {
+        auto &pa = lkrn_work_arrays::Point_Arrays;
+        const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
+        for (int i = 0; i < n; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i);
+            pa.Y(ii, 0) = pa.YC(ii, 0) + pa.BK(ii, 0);
+        }
+        fe::Plot_Cycle(1);
+    }
+    if (cs::Negative_Fwhm_Seen) {
+        fe::Write_Message(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+        fe::Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
+        fe::Write_Message(" Restart, eventually, with new values of half-width parameters ...");
+    }
+    fe::Write_Message(" Normal end, final calculations and writing...");
+}
+
+void Cycles::run() {
+    auto &prev = cs::Previous_Shift;
+    prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
+    cs::Negative_Fwhm_Seen = false;
+    message_.reserve(256);
+    headings();
+    lkrn_cycle_background::Set_Background_Flags();
+    check_buildable(r_);
+    if (t::NCY <= 0) {
+        end_step();
+        return;
+    }
+    lkrn_normal_matrix_inversion::Reserve_Inversion_Work(
+        std::max(P_, lkrn_run_dimensions::Run_Dimensions.MaxPARAM));
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    const int ncy = t::NCY;
+    const bool calculation = std::abs(t::Job[0]) >= 2 && t::Job[0] != 4;
+    for (int c = 1; c <= ncy; ++c) {
+        for (auto &row : t::Phase_Preparation_Marks)
+            row.fill(0);
+        g::Cycle_Number = c;
+        fe::Write_Message("   ");
+        fe::Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
+        fe::Write_Message("   ");
+        for (const auto &h : headings_)
+            fe::Write_Message(h);
+        std::fill(w.VX.data(), w.VX.data() + n, 0.0f);
+        for (std::size_t j = 0; j < n; ++j)
+            std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
+        if (t::Cry == 0)
+            profiles(c);
+        if (calculation)
+            break;
+        if (P_ > 0)
+            fe::Write_Message(" Solving L.S. equations...");
+        const float chi2 = t::Cry == 0 ? form_chi2(c, 0) : 0.0f;
+        g::Global_Chi2 = chi2;
+        if (diverged(c, chi2))
+            return;
+        if (t::Mat == 3)
+            matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
+                           "cycle:",
+                           c, P_);
+        if (t::Mat == 2)
+            diagonal_listing(c, P_);
+        else if (t::Mat == 3)
+            matrix_listing(" => LSQ matrix and vector before inversion at cycle:", c, P_);
+        if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
+                          P_, chi2, std::span<float>(prev.data(), n))) {
+            abnormal_ = 1;
+            return;
+        }
+        fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+        r_.Write_Cycle_Results(c, 0);
+        const int ls2 = t::Ls2[0];
+        if (ls2 == 4 || ls2 == -4)
+            fe::Plot_Cycle(g::Cycle_Number);
+        if (ls2 == 5)
+            write_viewer_files(r_);
+        if (ls2 == -4)
+            fe::Check_Stop_Request(g::Cycle_Number);
+        if (t::NCY < g::Cycle_Number) {
+            fe::Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
+            fe::Write_Message(" The program proceeds with final calculations");
+            break;
+        }
+        bool done;
+        if (cs::Shift_Test == 0) {
+            done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
+            if (!done)
+                chi2_previous_ = chi2;
+        } else {
+            if (t::Dum == 2) {
+                if (chi2_previous_ - chi2 <= 0.0f) {
+                    fe::Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
+                    fe::Write_Message(" because of divergence");
+                    fe::Stop_Warning(" STOP because of divergence", 1);
+                }
+                chi2_previous_ = chi2;
+            }
+            done = shifts_converged();
+        }
+        if (done) {
+            converged(c);
+            break;
+        }
+    }
+    end_step();
+}
+
+bool open_viewer_file(int channel, std::string_view file) {
+    rt::Open_Options opt;
+    opt.status = rt::Status::Replace;
+    opt.action = rt::Action::Write;
+    return rt::open_unit(channel, file, opt) == 0;
+}
+
+void scor_factor(int pattern, int cycle, int code) {
+    lkrn_agreement_factors::Pattern_Agreement_Sums(pattern, cycle, code);
+    lkrn_agreement_factors::Rexp_DW_Indicators(pattern);
+    cs::Weighted_Residual_Sum[idx(pattern)] =
+        lkrn_agreement_factors::agreement_of(pattern).All.Residual;
+}
+
+} // namespace
+
+Cycle_Routines Default_Cycle_Routines() {
+    Cycle_Routines r;
+    r.Order_Reflections = lkrn_order_reflections::Order_Reflections;
+    r.Scor_Factor = scor_factor;
+    r.Write_Cycle_Results = lkrn_cycle_results::Write_Cycle_Results;
+    r.CW_General = lkrn_profile_pass::General_CW_Routines();
+    r.Open_Viewer_File = open_viewer_file;
+    return r;
+}
+
+void Refinement_Cycles(int &abnormal_end, int n_params) {
+    const Cycle_Routines r = Default_Cycle_Routines();
+    Refinement_Cycles(abnormal_end, n_params, &r);
+}
+
+void Refinement_Cycles(int &abnormal_end, int n_params, const Cycle_Routines *routines) {
+    Cycles(abnormal_end, n_params, *routines).run();
 }
 
 } // namespace lkrn_refinement_cycles

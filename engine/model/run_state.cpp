@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -315,6 +317,8 @@ void Reset_Run_State() {
     reset_phase_blocks();
     reset_structure_factor_tables();
     reset_sample_line_tables();
+    lkrn_cycle_state::Reset_Cycle_State();
+    lkrn_results_state::Reset_Results_State();
 }
 
 } // namespace lkrn_run_state

@@ -1,13 +1,251 @@
-// Not built yet: a clear stop.
 #include "engine/results/final_output.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+#include "engine/codes/codewords.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/results_state.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
+#include "engine/results/parameter_save.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_final_output {
 
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rs = lkrn_results_state;
+namespace rg = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+using std::size_t;
+
+size_t ix(int one_based) {
+    return static_cast<size_t>(one_based - 1);
+}
+int npatt() {
+    return std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
+}
+int nph() {
+    return std::clamp(t::Nph, 0, t::Max_Phases);
+}
+bool refined(int p) {
+    return t::Pattern_Flag[ix(p)] != 0;
+}
+bool integrated(int p) {
+    return rg::Integrated_Intensity_Pattern[ix(p)];
+}
+bool calculation_job(int p) {
+    const int job = t::Job[ix(p)];
+    return std::abs(job) > 1 && job != 4;
+}
+void step(int n) {
+    if (detail::Step_Hook)
+        detail::Step_Hook(n);
+}
+
+// <code>[_n]<ext>: the pattern suffix in multi-pattern runs.
+std::string run_file(std::string_view ext, int pattern = 0) {
+    std::string name = rg::Run_File_Names[0];
+    if (pattern > 0 && npatt() > 1)
+        name += "_" + rt::int_text(pattern);
+    return name + std::string(ext);
+}
+
+// An output asked for whose writer is not built: one message and one listing
+// line name the file that is not written.
+void not_written(const std::string &file) {
+    const std::string text = " => File not written (its writer is not available yet): " + file;
+    lkrn_front_end::Write_Message(text);
+    rt::write_unit(7, "(a)", {text});
+}
+
+int points(int p) {
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[ix(p)];
+    return std::clamp(npts, 0, static_cast<int>(pa.YC.allocated() ? pa.YC.extent(0) : 0));
+}
+
+// Step 9: the background added into YC (and into Y of a calculation job).
+struct Pattern_Extremes {
+    float ymax = 0.0f, ymin = 1.0E20f;
+};
+Pattern_Extremes add_background(int p) {
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    Pattern_Extremes e;
+    const bool calc = calculation_job(p);
+    for (int i = 1; i <= points(p); ++i) {
+        const float b = lkrn_profile_background::Background_At_Point(i, p);
+        float &yc = pa.YC(ix(i), ix(p));
+        float &y = pa.Y(ix(i), ix(p));
+        const float total = yc + b;
+        e.ymin = std::min(e.ymin, b);
+        e.ymax = std::max({e.ymax, total, y});
+        if (calc)
+            y = total;
+        yc = total;
+    }
+    return e;
+}
+
+int total_reflections(int p) {
+    int n = 0;
+    for (int ph = 1; ph <= nph(); ++ph)
+        if (!lkrn_codewords::Phase_Excluded[ix(ph)])
+            n += lkrn_reflection_tables::phase_in_pattern(ph, p).NREF_PH;
+    return n;
+}
+
+} // namespace
+
+namespace detail {
+void Open_Output_File(int unit, std::string_view file, bool append) {
+    rt::Open_Options o;
+    o.status = append ? rt::Status::Unknown : rt::Status::Replace;
+    o.action = rt::Action::Write;
+    o.position = append ? rt::Position::Append : rt::Position::Rewind;
+    if (rt::open_unit(unit, file, o) != 0)
+        lkrn_front_end::Stop_Warning(" => Error opening the file: " + std::string(file), 1);
+}
+} // namespace detail
+
 void Final_Output(int) {
-    lkrn_front_end::Stop_Warning(" => The final output is not built yet: nothing is written back",
-                                 1);
+    // 1. Agreement tables.
+    step(1);
+    rs::Phase_Agreement_Tables = {};
+
+    // 2. First pattern pass: save permission, side files, anomalous reference.
+    step(2);
+    bool save_permission = true;
+    bool anomalous = false;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!refined(p))
+            continue;
+        if (calculation_job(p))
+            save_permission = false;
+        const int ppl = t::Ppl[ix(p)];
+        if (ppl >= 2 && ppl <= 4)
+            not_written(run_file(".bac", p));
+        if (t::Anm[ix(p)] == -1)
+            anomalous = true;
+    }
+    // 3. Anomalous difference patterns.
+    step(3);
+    if (anomalous)
+        for (int p = 1; p <= npatt(); ++p) {
+            if (t::Anm[ix(p)] == 1)
+                not_written(run_file(".cgf", p));
+            else if (t::Anm[ix(p)] == 2)
+                not_written(run_file(".prf", p));
+        }
+    // 4. Formula masses (their routine belongs to the run set-up).
+    step(4);
+
+    // 5. Parameter save; unit 1 is closed in every case.
+    step(5);
+    lkrn_parameter_save::Save_Parameters(save_permission);
+
+    // 6, 7. Symmetry-mode positions and domain viewer files (exports).
+    step(6);
+    step(7);
+    // 8. Correlations.
+    step(8);
+    lkrn_parameter_save::Write_Correlations();
+
+    // 9. Second pattern pass: YC takes the background.
+    step(9);
+    std::array<Pattern_Extremes, t::Max_Patterns> extremes{};
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!refined(p))
+            continue;
+        if (t::Ipr[ix(p)] == -1 && t::Cry == 0)
+            not_written(run_file(".spr", p));
+        extremes[ix(p)] = add_background(p);
+    }
+    // 10. Time-of-flight resolution table.
+    step(10);
+    bool tof_request = false;
+    for (int p = 1; p <= npatt(); ++p)
+        if (t::Res[ix(p)] == 0 && t::Uni[ix(p)] == 1)
+            tof_request = true;
+    if (tof_request)
+        not_written("TOF_irf_file.irf");
+
+    // 11. Main pattern pass.
+    step(11);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!refined(p))
+            continue;
+        const size_t pi = ix(p);
+        (void)total_reflections(p);
+        if (t::Fou[pi] != 0)
+            not_written(run_file(".fou", p));
+        if (t::Hkl[pi] != 0 && t::Hkl[pi] != 10)
+            not_written(run_file(".hkl", p));
+        if (t::Rpa == 2)
+            not_written(run_file(".sav"));
+        if (t::Cry != 0)
+            break;
+        const int prf = t::Prf[pi];
+        if (prf != 0 && !integrated(p))
+            not_written(run_file(".prf", p));
+        if (t::Ipr[pi] == 1)
+            not_written(run_file(".hkl", p));
+    }
+    // 12. Units of the main pass.
+    step(12);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (t::Fou[ix(p)] != 0)
+            rt::close_unit(9);
+        if (t::Hkl[ix(p)] != 0)
+            rt::close_unit(10);
+    }
+    // 13. Analysis of the refinement.
+    step(13);
+    if (t::Cry == 0)
+        for (int p = 1; p <= npatt(); ++p)
+            if (!integrated(p) && std::abs(t::Job[ix(p)]) < 2 && t::Ana[ix(p)] != 0 &&
+                rg::Refined_Parameter_Count > 0)
+                not_written(run_file(".ana", p));
+    // 14. Symbolic names, values and sigmas.
+    step(14);
+    // 15. The final background of every pattern.
+    step(15);
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    for (int p = 1; p <= npatt(); ++p)
+        for (int i = 1; i <= points(p); ++i)
+            pa.BK(ix(i), ix(p)) = lkrn_profile_background::Background_At_Point(i, p);
+    // 16. CIF files or the sequential summary.
+    step(16);
+    if (t::Rpa == -1)
+        not_written(run_file(".cif"));
+    else if (t::Rpa <= -2)
+        not_written(run_file(".seq"));
+    // 17, 18. Closing line of the parameter records; units 2 and 29.
+    step(17);
+    if (t::Rpa > 0)
+        rt::write_unit(2, "(a)", {std::string(80, '-')});
+    step(18);
+    rt::close_unit(2);
+    rt::close_unit(29);
+    // 19. Phase contributions.
+    step(19);
+    for (int p = 1; p <= npatt(); ++p)
+        if (t::Ipr[ix(p)] > 1)
+            for (int ph = 1; ph <= nph(); ++ph)
+                if (t::Phase_Pattern[ix(ph)][ix(p)].Contr != 0)
+                    not_written(run_file(".sub", p));
+    // 20. Run dimensions.
+    step(20);
 }
 
 } // namespace lkrn_final_output

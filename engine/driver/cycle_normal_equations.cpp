@@ -1,0 +1,72 @@
+#include "engine/driver/cycle_normal_equations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/least_squares/normal_matrix_inversion.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_cycle_normal_equations {
+
+namespace {
+
+void report_singular(int i) {
+    const std::string name(
+        lkrn_text::trim(lkrn_work_arrays::Work_Arrays.NAMPAR(static_cast<std::size_t>(i - 1))));
+    lkrn_runtime::write_unit(
+        lkrn_run_globals::Listing_Unit, "(a,i5,a,a)",
+        {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
+    lkrn_front_end::Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", i,
+                                        0.0f, 1);
+    lkrn_front_end::Stop_Warning(" Singular Matrix!!", 0);
+}
+
+} // namespace
+
+bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    auto &a = w.RJAC;
+    const std::size_t n = static_cast<std::size_t>(n_params);
+    // Columns outside, so that the read of each column is contiguous.
+    for (std::size_t j = 1; j < n; ++j)
+        for (std::size_t i = 0; i < j; ++i)
+            a(j, i) = a(i, j);
+    for (std::size_t i = 0; i < n; ++i)
+        if (a(i, i) < 1.0E-30f) {
+            report_singular(static_cast<int>(i) + 1);
+            return false;
+        }
+
+    float *vx = w.VX.data();
+    float cond = 0.0f;
+    lkrn_normal_matrix_inversion::invert_normal_matrix(a, std::span<float>(vx, n), n_params, cond);
+    lkrn_run_globals::Condition_Value = cond;
+
+    const float scale = std::max(1.0f, chi2);
+    for (std::size_t j = 0; j < n; ++j) {
+        float *col = &a(0, j);
+        for (std::size_t i = 0; i < n; ++i)
+            col[i] *= scale;
+    }
+
+    // A shift that reverses at least three quarters of the last accepted one is
+    // halved. Before any shift was accepted there is nothing to oscillate
+    // against, so a parameter that only moves downwards is not damped.
+    for (std::size_t i = 0; i < n; ++i) {
+        const float kept = previous_shift[i];
+        const bool reversed = (vx[i] < 0.0f) != (kept < 0.0f);
+        if (kept != 0.0f && reversed && std::fabs(vx[i]) >= 0.75f * std::fabs(kept))
+            vx[i] *= 0.5f;
+        else
+            previous_shift[i] = vx[i];
+    }
+    return true;
+}
+
+} // namespace lkrn_cycle_normal_equations

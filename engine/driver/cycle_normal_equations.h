@@ -1,0 +1,19 @@
+// The normal equations of one cycle turned into shifts and a covariance
+// matrix: the accumulated upper triangle of RJAC completed, the diagonal
+// tested, the system inverted, the inverse scaled by Chi2 and the shifts
+// that oscillate damped.
+#pragma once
+
+#include <span>
+
+namespace lkrn_cycle_normal_equations {
+
+// n_params >= 1 refined parameters; RJAC holds the upper triangle and VX the
+// right-hand side. On return VX holds the shifts, RJAC the covariance matrix
+// and the condition number is stored. previous_shift holds, per parameter, the
+// last shift accepted undamped (0: none yet). Returns false, after the
+// singular-matrix report, when a diagonal element is below 1.0E-30; the
+// cycles then end abnormally.
+bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift);
+
+} // namespace lkrn_cycle_normal_equations

@@ -1,0 +1,100 @@
+// What the per-cycle results and the end-of-run output keep beside the
+// parameter tables: the per-call marks and scratch lists, the per-phase cell
+// volume and agreement tables, and the few control values and atom fields
+// that no reader fills yet. Indices: parameter n at n (index 0 unused),
+// slot s at s - 1, phase ph at ph - 1, pattern p at p - 1.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+
+namespace lkrn_results_state {
+
+inline constexpr int Max_Patterns = lkrn_engine_tables::Max_Patterns;
+inline constexpr int Max_Phases = lkrn_engine_tables::Max_Phases;
+inline constexpr int Max_Atoms = lkrn_engine_tables::Max_Atoms;
+// The engine's limit on refinable parameters; the marks grow with MaxPARAM.
+inline constexpr int Param_Limit = 1800;
+inline constexpr int Max_Histogram_Points = 278;
+
+// Per parameter number, cleared at the start of every call of the cycle
+// results: -1 once VALX, SVALX and DVX of n were recorded in the call.
+inline std::vector<int> Param_Stored_Mark = std::vector<int>(Param_Limit + 1);
+// Per pattern: "L.S." or "M.L.", handed to the agreement factors.
+inline std::array<std::string, Max_Patterns> Fit_Method_Label;
+// Count of the list of parameters fixed at a box limit in the current call.
+inline int Fixed_At_Limit_Count = 0;
+
+// Shift and standard deviation of each slot of the record being updated
+// (the atom kinds, the global slots of one pattern).
+inline std::array<float, lkrn_engine_tables::Pattern_Slots> Shift_Scratch{}, Sigma_Scratch{};
+// The same for the slots of the phase and pattern of the profile results.
+inline std::array<float, lkrn_engine_tables::Phase_Slots> Phase_Slot_Sigma{}, Phase_Slot_Shift{};
+// The same for the propagation-vector components, one row per vector of the
+// phase (sized by its Nvk).
+inline std::vector<std::array<float, 3>> Kvec_Sigma, Kvec_Shift;
+
+// Per phase and pattern [ph - 1][p - 1]: cell volume, its variance and the
+// variance of the scale factor.
+struct Phase_Volume_Entry {
+    float V = 0.0f, Var_V = 0.0f, Var_Scale = 0.0f;
+};
+template <class T> using Phase_Pattern_Table = std::array<std::array<T, Max_Patterns>, Max_Phases>;
+inline Phase_Pattern_Table<Phase_Volume_Entry> Phase_Volume_Table{};
+
+// Per phase and pattern: Bragg R-factor (%), sum of ((Iobs - Icalc)/sigma)^2,
+// sum of Iobs, RF-factor (%); cleared by the end-of-run output, filled by the
+// reflection listings.
+struct Phase_Agreement_Tables_Type {
+    Phase_Pattern_Table<float> R_Bragg{}, Chi2_Sum{}, Sum_Iobs{}, RF{};
+};
+inline Phase_Agreement_Tables_Type Phase_Agreement_Tables{};
+// Per phase and pattern: the Bragg R-factor the control-file writer reads.
+inline Phase_Pattern_Table<float> Phase_R_Bragg{};
+
+// Single-crystal models of a pattern (its "Laue_Sets" line) and the
+// wavelengths of the incident-spectrum histogram points.
+inline lkrn_engine_tables::Pattern_Ints Inc_Spect{}, Abs_Model{}, Det_Eff{};
+inline std::array<std::array<float, Max_Histogram_Points>, Max_Patterns> Hist_Wavelength{};
+
+// Per atom (index a - 1): multiplicity, rigid-body angle flag, number of
+// displacement waves.
+inline std::array<int, Max_Atoms> Atom_Mult{}, Rigid_Angle_Flag{}, Displacement_Waves{};
+// Per phase: the amplitude bound of the further parameters (present flag, value).
+inline std::array<bool, Max_Phases> Max_Amplitude_Given{};
+inline std::array<float, Max_Phases> Max_Amplitude{};
+
+// The final Chi2 the control-file writer puts into the header of the file it writes.
+inline float Final_Chi2 = 0.0f;
+
+inline void Reset_Results_State() {
+    std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
+    Fit_Method_Label.fill("L.S.");
+    Fixed_At_Limit_Count = 0;
+    Shift_Scratch.fill(0.0f);
+    Sigma_Scratch.fill(0.0f);
+    Phase_Slot_Sigma.fill(0.0f);
+    Phase_Slot_Shift.fill(0.0f);
+    Kvec_Sigma.clear();
+    Kvec_Shift.clear();
+    Phase_Volume_Table = {};
+    Phase_Agreement_Tables = {};
+    Phase_R_Bragg = {};
+    Inc_Spect.fill(0);
+    Abs_Model.fill(0);
+    Det_Eff.fill(0);
+    for (auto &h : Hist_Wavelength)
+        h.fill(0.0f);
+    Atom_Mult.fill(0);
+    Rigid_Angle_Flag.fill(0);
+    Displacement_Waves.fill(0);
+    Max_Amplitude_Given.fill(false);
+    Max_Amplitude.fill(0.0f);
+    Final_Chi2 = 0.0f;
+}
+
+} // namespace lkrn_results_state

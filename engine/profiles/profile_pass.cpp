@@ -1,0 +1,83 @@
+#include "engine/profiles/profile_pass.h"
+
+#include <cstddef>
+
+#include "engine/model/cycle_state.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/cw_profiles.h"
+
+namespace lkrn_profile_pass {
+
+Profile_Routines General_CW_Routines() {
+    return {lkrn_cw_profiles::Calc_Peaks_CW, lkrn_cw_profiles::Calc_Yi_CW};
+}
+
+Profile_Routines CW_Routines(int calculation_mode) {
+    if (calculation_mode == 1 || calculation_mode == 5 || calculation_mode >= 10)
+        return {};
+    return General_CW_Routines();
+}
+
+void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
+                  int &negative_lorentzian) {
+    namespace cs = lkrn_cycle_state;
+    const auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t col = static_cast<std::size_t>(q - 1);
+    const int npts = dims.NPTS[col];
+    const int maxreflx = dims.MaxREFLX;
+    const bool bkg_recalc = cs::Bkg_Recalc[col];
+    const float *txv = pa.TXV.data() + pa.TXV.extent(0) * col;
+    const int *kr = pa.KR.data() + pa.KR.extent(0) * col;
+    float *yc = pa.YC.data() + pa.YC.extent(0) * col;
+    auto &range = lkrn_cw_profiles::Current_Range;
+    int &used = cs::Points_Used[col];
+    int &bragg = cs::Points_Bragg[col];
+    int next = 1;
+    for (int i = 1; i <= npts; ++i) {
+        const std::size_t ii = static_cast<std::size_t>(i - 1);
+        const int c = kr[ii];
+        if (c == maxreflx)
+            continue;
+        const float x = txv[ii];
+        const int first = c % maxreflx;
+        const int last = (c / maxreflx) % maxreflx;
+        range.first = first;
+        range.last = last;
+        ++used;
+        if (first == 0 || last == 0) {
+            if (bkg_recalc)
+                routines.Calc_Yi(i, q, x);
+            else
+                yc[ii] = 0.0f;
+            continue;
+        }
+        ++bragg;
+        for (int k = next; k <= last; ++k)
+            routines.Calc_Peaks(k, q, negative_gaussian, negative_lorentzian);
+        if (last + 1 > next)
+            next = last + 1;
+        routines.Calc_Yi(i, q, x);
+    }
+}
+
+void Profile_Pass_CW(int q, int &negative_gaussian, int &negative_lorentzian) {
+    const Profile_Routines r =
+        CW_Routines(lkrn_cycle_state::Calculation_Mode[static_cast<std::size_t>(q - 1)]);
+    if (r.Calc_Peaks == nullptr || r.Calc_Yi == nullptr)
+        return;
+    Profile_Pass(r, q, negative_gaussian, negative_lorentzian);
+}
+
+void Profile_Pass_TOF(const Profile_Routines &routines, int q, int &negative_gaussian,
+                      int &negative_lorentzian) {
+    Profile_Pass(routines, q, negative_gaussian, negative_lorentzian);
+}
+
+void Profile_Pass_EDS(const Profile_Routines &routines, int q, int &negative_gaussian,
+                      int &negative_lorentzian) {
+    Profile_Pass(routines, q, negative_gaussian, negative_lorentzian);
+}
+
+} // namespace lkrn_profile_pass

@@ -1,0 +1,39 @@
+// The point loop of one powder pattern in one least-squares cycle: each point's
+// first and last reflection from its code KR, the reflection routine for every
+// reflection the point needs that this pass has not prepared yet, then the
+// point routine. Reflection, point and pattern numbers are 1-based.
+#pragma once
+
+namespace lkrn_profile_pass {
+
+// A reflection routine and a point routine of one profile family.
+struct Profile_Routines {
+    void (*Calc_Peaks)(int k, int q, int &negative_gaussian, int &negative_lorentzian) = nullptr;
+    void (*Calc_Yi)(int i, int q, float x) = nullptr;
+};
+
+// The general constant-wavelength pair.
+Profile_Routines General_CW_Routines();
+
+// The pair of a constant-wavelength pattern by its calculation mode: the
+// general pair for modes 0, 2-4 and 6-9; modes 1 and 5 (pseudo-Voigt) and 10 or
+// more (asymmetric pseudo-Voigt) have no pair in this build (null routines).
+Profile_Routines CW_Routines(int calculation_mode);
+
+// The pass over pattern q with the given pair. Points whose code is MaxREFLX
+// are skipped; the others are counted in Points_Used, those with reflections
+// in Points_Bragg. A point without reflections calls the point routine only
+// when the background is recomputed (Bkg_Recalc); otherwise its peak part YC
+// is set to 0, so that no value of an earlier cycle survives.
+void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
+                  int &negative_lorentzian);
+
+// The pass with the pair of the pattern's calculation mode (constant
+// wavelength), or with the given time-of-flight or energy-dispersive pair.
+void Profile_Pass_CW(int q, int &negative_gaussian, int &negative_lorentzian);
+void Profile_Pass_TOF(const Profile_Routines &routines, int q, int &negative_gaussian,
+                      int &negative_lorentzian);
+void Profile_Pass_EDS(const Profile_Routines &routines, int q, int &negative_gaussian,
+                      int &negative_lorentzian);
+
+} // namespace lkrn_profile_pass

@@ -1,0 +1,129 @@
+#include "engine/results/cycle_results.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "engine/codes/codewords.h"
+#include "engine/data_files/agreement_factors.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/results/atom_results.h"
+#include "engine/results/global_results.h"
+#include "engine/results/pending_blocks.h"
+#include "engine/results/profile_results.h"
+#include "engine/results/shift_update.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_cycle_results {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rs = lkrn_results_state;
+namespace rt = lkrn_runtime;
+namespace rg = lkrn_run_globals;
+
+std::size_t ix(int one_based) {
+    return static_cast<std::size_t>(one_based - 1);
+}
+int npatt() {
+    return std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
+}
+bool refined(int p) {
+    return t::Pattern_Flag[ix(p)] != 0;
+}
+bool integrated(int p) {
+    return rg::Integrated_Intensity_Pattern[ix(p)];
+}
+
+} // namespace
+
+void Write_Cycle_Results(int cycle, int convergence_flag) {
+    // 1, 2. Method labels; marks, limit list and handled marks.
+    rs::Fit_Method_Label.fill("L.S.");
+    for (int p = 1; p <= npatt(); ++p)
+        if (refined(p) && t::Iwg[ix(p)] == 1)
+            rs::Fit_Method_Label[ix(p)] = "M.L.";
+    lkrn_shift_update::Start_Cycle_Call();
+    int &count = rs::Fixed_At_Limit_Count;
+
+    // 3. Flags of the call.
+    const bool full = cycle == t::NCY || convergence_flag == 123;
+    const bool listing = full || t::Sho == 0;
+    const int npar = rg::Refined_Parameter_Count;
+
+    // 4, 5. Cycle header and convergence notice.
+    if (listing)
+        rt::write_unit(7, "(' ',120('+'),/,/,a,i4)", {" => CYCLE No.: ", cycle});
+    if (convergence_flag == 123) {
+        lkrn_front_end::Write_Message(" ");
+        lkrn_front_end::Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.",
+                                            cycle, 0.0f, 1);
+        rt::write_unit(
+            7, "(a,/,a)",
+            {" =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero"});
+    }
+    // 6. Summary header.
+    if (full) {
+        rt::write_unit(8, "(/,a,/)", {" ==> RESULTS OF REFINEMENT:"});
+        rt::write_unit(8, "(/,a,i4,/)", {" => No. of fitted parameters: ", npar});
+    }
+    // 7. Expected R-factors of the profile patterns.
+    if (t::Cry == 0)
+        for (int p = 1; p <= npatt(); ++p)
+            if (refined(p) && !integrated(p))
+                lkrn_agreement_factors::Rexp_DW_Indicators(p);
+
+    // 8. Phases.
+    int offset = 0;
+    for (int w = 1; w <= std::clamp(t::Nph, 0, t::Max_Phases); ++w) {
+        const int nat = std::max(t::Phase_Header[ix(w)].Nat, 0);
+        if (lkrn_codewords::Phase_Excluded[ix(w)]) {
+            offset += nat;
+            continue;
+        }
+        lkrn_atom_results::Write_Atom_Results(w, offset, count, listing, full);
+        lkrn_pending_blocks::Write_Anisotropic_Results(w, offset, count, listing, full);
+        lkrn_pending_blocks::Write_Restraint_Results(w, listing, full);
+        const lkrn_atom_results::Phase_Kind kind = lkrn_atom_results::Classify_Phase(w);
+        if (kind.magnetic)
+            lkrn_pending_blocks::Write_Magnetic_Results(nat, w, offset, count,
+                                                        kind.negative_magnetic ? 1 : 0, listing,
+                                                        full, rs::Param_Stored_Mark);
+        for (int p = 1; p <= npatt(); ++p)
+            if (refined(p) && t::Phase_Pattern[ix(w)][ix(p)].Contr != 0)
+                lkrn_profile_results::Write_Profile_Results(p, w, count, listing, full,
+                                                            rs::Param_Stored_Mark);
+        offset += nat;
+    }
+
+    // 9. Global parameters of every pattern.
+    for (int p = 1; p <= npatt(); ++p)
+        if (refined(p) && (!integrated(p) || t::Uni[ix(p)] == 10))
+            lkrn_global_results::Write_Global_Results(p, cycle, count, listing, full);
+
+    // 10. General linear restraints.
+    if (t::NLI > 0)
+        lkrn_pending_blocks::Write_Linear_Restraints(listing, full);
+
+    // 11-13. Limit report and global Chi2.
+    const char *chi2 = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    if (listing) {
+        if (t::Nre != 0 && count > 0)
+            lkrn_shift_update::Report_Fixed_At_Limits(full, count, npar);
+        rt::write_unit(7, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
+    }
+    if (full)
+        rt::write_unit(8, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
+    lkrn_front_end::Write_Message_Value(chi2, 0, rg::Global_Chi2, 2);
+
+    // 14. Bragg R-factors and the background filter.
+    lkrn_pending_blocks::Write_Cycle_Totals(cycle, listing, full);
+}
+
+} // namespace lkrn_cycle_results

@@ -1,0 +1,29 @@
+// The per-cycle and end-of-run blocks whose own work is not built yet. Each
+// is called where its output belongs and writes nothing, so that the blocks
+// around it keep their order; they are filled in as their pieces land.
+#pragma once
+
+#include <vector>
+
+namespace lkrn_pending_blocks {
+
+// Per cycle, per phase: anisotropic, rigid-body internal and form-factor
+// atom parameters; distance and angle restraints; magnetic parameters.
+void Write_Anisotropic_Results(int phase, int atom_offset, int &count, bool listing, bool full);
+void Write_Restraint_Results(int phase, bool listing, bool full);
+void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, int spherical,
+                            bool listing, bool full, std::vector<int> &marks);
+// Per phase and pattern: the listings of the profile parameters and the
+// second half (overall, orientation, shift, strain, size, special reflections).
+void Write_Further_Parameters(int pattern, int phase, bool listing, bool full);
+void Write_Profile_Heading(int pattern, int phase, bool listing, bool full);
+void Write_Profile_Listings(int pattern, int phase, bool listing, bool full);
+void Write_Profile_Second_Half(int pattern, int phase, int &count, bool listing, bool full,
+                               std::vector<int> &marks);
+// Per pattern: the background listing; per cycle: linear restraints and the
+// cycle totals (Bragg R-factors, background filter).
+void Write_Background_Results(int pattern, bool listing, bool full);
+void Write_Linear_Restraints(bool listing, bool full);
+void Write_Cycle_Totals(int cycle, bool listing, bool full);
+
+} // namespace lkrn_pending_blocks

@@ -1,0 +1,161 @@
+#include "engine/results/shift_update.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/results_state.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_shift_update {
+
+namespace {
+
+namespace rs = lkrn_results_state;
+auto &wa() {
+    return lkrn_work_arrays::Work_Arrays;
+}
+std::size_t ix(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+// A parameter number the work arrays hold (1 ... their size).
+bool in_arrays(int n) {
+    return n >= 1 && static_cast<std::size_t>(n) <= wa().VX.size() &&
+           static_cast<std::size_t>(n) <= wa().RJAC.rows();
+}
+int npar() {
+    return lkrn_run_globals::Refined_Parameter_Count;
+}
+
+// "  -> Parameter no.: " with n in I3, wider for numbers of four digits so
+// that they never print as asterisks.
+std::string limit_line(int n, float limit) {
+    const std::string fmt =
+        n <= 999
+            ? "(a,i3,a,f10.4)"
+            : "(a,i" +
+                  lkrn_runtime::int_text(static_cast<long long>(lkrn_runtime::int_text(n).size())) +
+                  ",a,f10.4)";
+    return lkrn_runtime::write_fmt(fmt, {"  -> Parameter no.: ", n, " Fixed to: ", limit});
+}
+
+} // namespace
+
+void Start_Cycle_Call() {
+    const std::size_t need = static_cast<std::size_t>(std::max(
+                                 rs::Param_Limit, lkrn_run_dimensions::Run_Dimensions.MaxPARAM)) +
+                             1;
+    if (rs::Param_Stored_Mark.size() < need)
+        rs::Param_Stored_Mark.resize(need);
+    std::fill(rs::Param_Stored_Mark.begin(), rs::Param_Stored_Mark.end(), 0);
+    rs::Fixed_At_Limit_Count = 0;
+    if (lkrn_engine_tables::Nre != 0) {
+        auto &iana = wa().IANA;
+        const std::size_t n = std::min(iana.size(), static_cast<std::size_t>(std::max(npar(), 0)));
+        for (std::size_t i = 0; i < n; ++i)
+            iana(i) = 0;
+    }
+}
+
+Value_Update Shift_Value(float &v, int n, float m, float R, int &count) {
+    Value_Update u;
+    if (n == 0 || !in_arrays(n))
+        return u;
+    u.sigma = std::fabs(m * std::sqrt(std::fabs(wa().RJAC(ix(n), ix(n)))));
+    u.shift = R * m * wa().VX(ix(n));
+    if (lkrn_engine_tables::Nre != 0 && n <= npar() &&
+        static_cast<std::size_t>(n) <= wa().NUMPAR.size()) {
+        Apply_Shift_Limited(v, u.shift, m, n, count, R);
+        u.limited = true;
+    } else {
+        v += u.shift;
+    }
+    return u;
+}
+
+void Record_Value(int n, float m, float v, float sigma, float shift) {
+    if (n <= 0 || !in_arrays(n) || static_cast<std::size_t>(n) >= rs::Param_Stored_Mark.size())
+        return;
+    if (rs::Param_Stored_Mark[static_cast<std::size_t>(n)] != 0 || !(m > 0.0f))
+        return;
+    rs::Param_Stored_Mark[static_cast<std::size_t>(n)] = -1;
+    wa().VALX(static_cast<std::size_t>(n)) = v;
+    wa().SVALX(static_cast<std::size_t>(n)) = sigma;
+    wa().DVX(ix(n)) = shift;
+}
+
+Value_Update Update_Value(float &v, int n, float m, float R, int &count) {
+    const Value_Update u = Shift_Value(v, n, m, R, count);
+    if (n != 0)
+        Record_Value(n, m, v, u.sigma, u.shift);
+    return u;
+}
+
+void Apply_Shift_Limited(float &value, float shift, float multiplier, int n, int &count,
+                         float relax) {
+    auto &w = wa();
+    const std::size_t i = ix(n);
+    if (w.NUMPAR(i) == 0) {
+        value += shift;
+        return;
+    }
+    // SHF keeps the parameter's change, so that every value of n moves by its
+    // own relaxation factor and multiplier times it.
+    const float rm = relax * multiplier;
+    if (w.IANA(i) == 1) {
+        value += rm * w.SHF(i);
+        return;
+    }
+    const float L = w.VLIM1(i), U = w.VLIM2(i);
+    float change = shift;
+    w.IANA(i) = 1;
+    if (L > value + shift) {
+        change = L - value;
+        value = L;
+        if (static_cast<std::size_t>(count) < w.JPOUT.size())
+            w.JPOUT(static_cast<std::size_t>(count)) = -n;
+        ++count;
+    } else if (value + shift > U) {
+        change = U - value;
+        value = U;
+        if (static_cast<std::size_t>(count) < w.JPOUT.size())
+            w.JPOUT(static_cast<std::size_t>(count)) = n;
+        ++count;
+    } else {
+        value += shift;
+    }
+    w.SHF(i) = rm != 0.0f ? change / rm : 0.0f;
+}
+
+void Report_Fixed_At_Limits(bool full, int count, int npar_size) {
+    namespace rt = lkrn_runtime;
+    const std::string head = " => WARNING!! the following parameters have gone out of limits!";
+    rt::write_unit(7, "(/,a,/)", {head});
+    if (full)
+        rt::write_unit(8, "(/,a,/)", {head});
+    auto &w = wa();
+    const int last =
+        std::min({count, npar_size > 0 ? npar_size : count, static_cast<int>(w.JPOUT.size())});
+    for (int k = 1; k <= last; ++k) {
+        const int e = w.JPOUT(ix(k));
+        const int n = std::abs(e);
+        if (!in_arrays(n))
+            continue;
+        const float limit = e > 0 ? w.VLIM2(ix(n)) : w.VLIM1(ix(n));
+        const std::string line = limit_line(n, limit);
+        if (full)
+            rt::write_record(8, line);
+        rt::write_record(7, line);
+    }
+    rt::write_unit(7, "(a)", {" "});
+    if (full)
+        rt::write_unit(8, "(a)", {" "});
+}
+
+} // namespace lkrn_shift_update
