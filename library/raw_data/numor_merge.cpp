@@ -127,10 +127,8 @@ void R5K_Numors_To_Pattern(std::span<const Powder_Numor_Type> numors, int count,
                            const Detector_Calibration_Type *calibration) {
     pattern = pat::Diffraction_Pattern{};
     init_err_numor();
-    if (count > static_cast<int>(numors.size()))
-        count = static_cast<int>(numors.size());
     std::vector<int> list;
-    if (!detail::check_list(active, count, list))
+    if (!detail::check_list(numors.size(), active, count, list))
         return;
     const int cells = std::max(numors[0].pixel_count, 0);
     // Limits, checked before any array is read.
@@ -228,10 +226,8 @@ void T8_Numors_To_Pattern(std::span<const Powder_Numor_Type> numors, int count,
                           const Detector_Calibration_Type *calibration) {
     pattern = pat::Diffraction_Pattern{};
     init_err_numor();
-    if (count > static_cast<int>(numors.size()))
-        count = static_cast<int>(numors.size());
     std::vector<int> list;
-    if (!detail::check_list(active, count, list))
+    if (!detail::check_list(numors.size(), active, count, list))
         return;
     for (int k : list) {
         const Powder_Numor_Type &num = numors[static_cast<std::size_t>(k)];

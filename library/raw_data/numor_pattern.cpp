@@ -23,9 +23,14 @@ std::vector<int> active_list(std::span<const bool> active, int count) {
     return list;
 }
 
-bool check_list(std::span<const bool> active, int count, std::vector<int> &list) {
+bool check_list(std::size_t numors, std::span<const bool> active, int count,
+                std::vector<int> &list) {
     if (count < 1) {
         set_error(" Number of Numors in the List was zero!");
+        return false;
+    }
+    if (static_cast<std::size_t>(count) > numors) {
+        set_error(" The list holds fewer numors than its count!");
         return false;
     }
     // One flag per numor: a shorter flag list cannot say which numors to use.
@@ -94,10 +99,8 @@ void Sum_Powder_Numors(std::span<const Powder_Numor_Type> numors, int count,
                        const Detector_Calibration_Type *calibration) {
     Init_Powder_Numor(summed);
     init_err_numor();
-    if (count > static_cast<int>(numors.size()))
-        count = static_cast<int>(numors.size());
     std::vector<int> list;
-    if (!detail::check_list(active, count, list))
+    if (!detail::check_list(numors.size(), active, count, list))
         return;
     const Powder_Numor_Type &first = numors[static_cast<std::size_t>(list.front())];
     for (int k : list)
@@ -197,7 +200,8 @@ void Numor_To_Pattern(const Powder_Numor_Type &numor, pat::Diffraction_Pattern &
         const auto uc = static_cast<std::size_t>(cell - 1);
         pattern.x[ui] = calib_positions && ordered ? calibration->positions[uc] + s0
                                                    : s0 + static_cast<float>(i - 1) * ds;
-        if (calibration && !calibration->active(0, uc)) {
+        if (calibration &&
+            (!calibration->active(0, uc) || calibration->efficiencies(0, uc) == 0.0f)) {
             // As the merges treat a point no detector covers.
             pattern.y[ui] = 0;
             pattern.sigma[ui] = 1.0f;
@@ -252,10 +256,8 @@ void Powder_Numors_To_Pattern(std::span<const Powder_Numor_Type> numors, int cou
                               bool calib_order) {
     pattern = pat::Diffraction_Pattern{};
     init_err_numor();
-    if (count > static_cast<int>(numors.size()))
-        count = static_cast<int>(numors.size());
     std::vector<int> list;
-    if (!detail::check_list(active, count, list))
+    if (!detail::check_list(numors.size(), active, count, list))
         return;
     const Powder_Numor_Type &first = numors[static_cast<std::size_t>(list.front())];
     const std::string key(lkrn_text::trim_right(

@@ -26,8 +26,9 @@ std::string_view columns(std::string_view text, int i, int j);
 
 // Positions (0-based) of the numors among the first count whose flag is true.
 std::vector<int> active_list(std::span<const bool> active, int count);
-// The two count messages (and a flag list shorter than the list); false on failure.
-bool check_list(std::span<const bool> active, int count, std::vector<int> &list);
+// The two count messages (and a count beyond the list or the flags); false on failure.
+bool check_list(std::size_t numors, std::span<const bool> active, int count,
+                std::vector<int> &list);
 // Title of a pattern made from a numor: title, instrument and header.
 std::string pattern_title(const Powder_Numor_Type &numor);
 // y_min and y_max over the pattern's points.
