@@ -1,5 +1,5 @@
-// The tabbed profile file. The TAB is an item of its own wherever a separator
-// stands, so that every number keeps the field width of its format.
+// The tabbed profile file: every number in the field width of its format,
+// the columns separated by one TAB.
 #include "engine/output/prf_tabbed.h"
 
 #include <algorithm>
@@ -36,16 +36,22 @@ constexpr std::string_view Tab = "\t";
 // Point formats and combined formats by decimals 0..4. The TABs, the blank
 // columns and the brackets of the indices stand in the formats as literals:
 // the same bytes as separate text items, at half the items per line.
-constexpr const char *Point_Formats[5] = {"(f12.4,4('\t',f8.0))", "(f12.4,4('\t',f8.1))",
-                                          "(f12.4,4('\t',f8.2))", "(f12.4,4('\t',f8.3))",
-                                          "(f12.4,4('\t',f8.4))"};
-#define LKRN_PRF_REFLECTION_TAIL "'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)"
-constexpr const char *Combined_Formats[5] = {"(f12.4,4('\t',f8.0)," LKRN_PRF_REFLECTION_TAIL,
-                                             "(f12.4,4('\t',f8.1)," LKRN_PRF_REFLECTION_TAIL,
-                                             "(f12.4,4('\t',f8.2)," LKRN_PRF_REFLECTION_TAIL,
-                                             "(f12.4,4('\t',f8.3)," LKRN_PRF_REFLECTION_TAIL,
-                                             "(f12.4,4('\t',f8.4)," LKRN_PRF_REFLECTION_TAIL};
-#undef LKRN_PRF_REFLECTION_TAIL
+// clang-format off
+constexpr const char *Point_Formats[5] = {
+    "(f12.4,4('\t',f8.0))",
+    "(f12.4,4('\t',f8.1))",
+    "(f12.4,4('\t',f8.2))",
+    "(f12.4,4('\t',f8.3))",
+    "(f12.4,4('\t',f8.4))",
+};
+constexpr const char *Combined_Formats[5] = {
+    "(f12.4,4('\t',f8.0),'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)",
+    "(f12.4,4('\t',f8.1),'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)",
+    "(f12.4,4('\t',f8.2),'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)",
+    "(f12.4,4('\t',f8.3),'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)",
+    "(f12.4,4('\t',f8.4),'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)",
+};
+// clang-format on
 constexpr const char *Reflection_Format =
     "(F12.4,'\t        \t        \t        \t        \t',I8,'\t(',3I3,')\t',2I3)";
 
