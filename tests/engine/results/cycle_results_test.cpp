@@ -270,6 +270,11 @@ TEST_F(Cycle_Results_Test, ProfileGuards) {
 
 TEST_F(Cycle_Results_Test, CellStepSnapsAnglesAndStoresVolume) {
     t::Nph = 1;
+    // A zero metric has no cell: the stored one stays.
+    t::Phase_Cell[0][0] = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+    int none = 0;
+    lkrn_profile_results::Write_Profile_Results(1, 1, none, false, false, rs::Param_Stored_Mark);
+    EXPECT_EQ(t::Phase_Cell[0][0][0], 4.0f);
     // Monoclinic with beta a hundred-thousandth of a degree below 90.
     const float c = std::cos(89.99999f * 3.14159265f / 180.0f);
     const float s2 = 1.0f - c * c;
