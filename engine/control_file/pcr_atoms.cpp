@@ -343,4 +343,17 @@ void Write_Pcr_Atoms(int unit, int j) {
     }
 }
 
+void Write_Pcr_Cell_Transformation(int unit, int j) {
+    const int jdi = t::Phase_Header[ix(j)].Jdi;
+    if (std::abs(jdi) != 2)
+        return;
+    rt::write_record(unit, "! Multiple Cell Transformation (origin in old cell)");
+    rt::write_record(unit, jdi == 2
+                               ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                               : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+    // Six decimals: a third must come back as a third, not as 0.3.
+    for (const auto &row : t::Cell_Transformation[ix(j)])
+        rt::write_unit(unit, "(3f10.6,f12.6)", {row[0], row[1], row[2], row[3]});
+}
+
 } // namespace lkrn_pcr_atoms

@@ -14,6 +14,9 @@ void Read_Pcr_Atoms(int j, int nat);
 // Writes the atom block of a nuclear phase j.
 void Write_Pcr_Atoms(int unit, int j);
 
+// The cell-transformation lines of phase j (|Jdi| 2), after its atoms.
+void Write_Pcr_Cell_Transformation(int unit, int j);
+
 // First atom entry of phase j, less one.
 int Atom_Offset(int j);
 

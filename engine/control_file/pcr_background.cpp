@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
@@ -30,7 +31,8 @@ float &cod(int p, int s) {
 }
 
 int signed_nba(int p) {
-    return t::Background_Sign[idx(p)] < 0 ? -t::Nba[idx(p)] : t::Nba[idx(p)];
+    const int n = std::abs(t::Nba[idx(p)]);
+    return t::Background_Sign[idx(p)] < 0 ? -n : n;
 }
 
 // Six values, then six codes, of the slots from first on.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <span>
 
 #include "engine/control_file/pcr_lines.h"
@@ -253,7 +254,8 @@ namespace {
 
 // Nba as it was read: its sign is kept apart during the run.
 int signed_nba(int p) {
-    return t::Background_Sign[idx(p)] < 0 ? -t::Nba[idx(p)] : t::Nba[idx(p)];
+    const int n = std::abs(t::Nba[idx(p)]);
+    return t::Background_Sign[idx(p)] < 0 ? -n : n;
 }
 
 void write_wght(int unit, int p) {

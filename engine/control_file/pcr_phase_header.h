@@ -16,4 +16,9 @@ bool Read_Pcr_Commands(int j);
 // The FILE_HKL commands of a phase with |Jbt| 3.
 bool Take_File_Hkl_Commands(int j);
 
+// Writes phase j's head back: separator with the R_Bragg lines, name,
+// commands (MAGDOM lines with the refined populations), flag lines of the
+// layout, bond-valence lines, space group and symmetry.
+void Write_Pcr_Phase_Header(int unit, int j);
+
 } // namespace lkrn_pcr_phase_header

@@ -7,6 +7,7 @@
 
 #include "engine/codes/cell_constraints.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_size_strain.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -298,26 +299,6 @@ bool read_orientation_and_asymmetry(const Block &b) {
     return read_orientation_axes(b);
 }
 
-// The size, strain and shift lines and the further parameters are read by
-// their own readers; until those exist a phase that has such lines stops.
-bool size_strain_lines_asked(const Block &b) {
-    const auto &h = b.head();
-    const int str = h.Str, sm = h.Size_Model, st = h.Strain_Model;
-    const int asz = std::abs(sm);
-    if ((str < 2 || str == 4) && (asz == 1 || (sm >= -9 && sm <= -2) || (asz >= 15 && asz <= 22)))
-        return true;
-    if (str == 0 && (st == 7 || st > 8))
-        return true;
-    if (str == 2 || sm == 30 || str == 3)
-        return true;
-    if ((str == 1 || str == -1 || str == 4) &&
-        (st == 0 || str == -1 || st == -2 || (st >= 1 && st <= 14)))
-        return true;
-    if (st != 0 && b.npr() >= 7)
-        return true;
-    return h.Sol == 1;
-}
-
 bool read_pattern_block(const Block &b) {
     auto &pp = b.pp();
     t::PO_Directions[ix(b.j)][ix(b.p)][0] = {pp.Pr1, pp.Pr2, pp.Pr3, 0.0f};
@@ -355,8 +336,9 @@ bool read_pattern_block(const Block &b) {
             0);
         return false;
     };
-    if (size_strain_lines_asked(b))
-        return not_built("the size, strain and shift lines");
+    if (!lkrn_pcr_size_strain::Read_Pcr_Shift_Lines(b.j, b.p) ||
+        !lkrn_pcr_size_strain::Read_Pcr_Size_Strain_Lines(b.j, b.p))
+        return false;
     if (b.head().Furth != 0 && std::abs(b.head().Jbt) == 4)
         return not_built("the further (TLS) parameters");
     Process_Phase_Cell(b.j, b.p);
@@ -421,6 +403,334 @@ void Read_Pcr_Phase_Params(int j) {
                                      "vectors yet: phase#",
                                      j}),
             0);
+}
+
+namespace {
+
+// ---- Writing ----
+
+// Values of the slots, then their codewords, in fmt.
+void write_slots(int unit, std::string_view fmt, const Block &b, std::initializer_list<int> slots,
+                 rt::OutList between = {}) {
+    rt::OutList items;
+    for (int s : slots)
+        items.add(b.value(s));
+    for (const auto &it : between.items())
+        items.add(it);
+    for (int s : slots)
+        items.add(b.code(s));
+    rt::write_unit(unit, fmt, items);
+}
+
+// Str1-Str3 as stored where no strain line of their own owns slots 18-20.
+bool strain_items_kept(const Block &b) {
+    const auto &h = b.head();
+    return h.Str == 0 || h.Str == 3 || (h.Str == 1 && h.Strain_Model == 0);
+}
+
+bool lorsiz_kept(const Block &b) {
+    const int sm = b.head().Size_Model;
+    return !(sm >= 15 || (sm >= -9 && sm <= -2));
+}
+
+void write_cell(int unit, const Block &b) {
+    rt::write_unit(
+        unit, "(a,a)",
+        {"!     a          b         c        alpha", "      beta       gamma      #Cell Info"});
+    const auto &c = t::Phase_Cell[ix(b.j)][ix(b.p)];
+    rt::write_unit(unit, "(6f11.6,3x,a,/,6f11.5)",
+                   {c[0], c[1], c[2], c[3], c[4], c[5],
+                    std::string(lkrn_text::trim(t::Cell_Info[ix(b.j)])), b.code(6), b.code(7),
+                    b.code(8), b.code(9), b.code(10), b.code(11)});
+}
+
+// Scale, Shape or Extinction, Bov, Str1-Str3 and the Strain-Model.
+void write_scale_line(int unit, const Block &b, bool tof) {
+    const bool kept = strain_items_kept(b);
+    const auto v = [&](int s) { return kept ? b.value(s) : 0.0f; };
+    const auto c = [&](int s) { return kept ? b.code(s) : 0.0f; };
+    if (tof)
+        rt::write_unit(
+            unit, "(a,a)",
+            {"!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model"});
+    else
+        rt::write_unit(
+            unit, "(a,a)",
+            {"!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model"});
+    rt::write_unit(unit,
+                   tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
+                   {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model,
+                    b.code(1), b.code(17), b.code(2), c(18), c(19), c(20)});
+}
+
+void write_profile_line(int unit, const Block &b, std::string_view fmt) {
+    const bool kept = lorsiz_kept(b);
+    rt::write_unit(unit, fmt,
+                   {b.value(3), b.value(4), b.value(5), b.value(15), b.value(16), b.value(34),
+                    kept ? b.value(51) : 0.0f, b.head().Size_Model, b.code(3), b.code(4), b.code(5),
+                    b.code(15), b.code(16), b.code(34), kept ? b.code(51) : 0.0f});
+}
+
+void write_orientation_axes(int unit, const Block &b) {
+    const int nor = t::Nor[ix(b.p)];
+    // Axis lines only where the reader reads them (Nor 2 and 3).
+    if (nor != 2 && nor != 3)
+        return;
+    const auto &pp = b.pp();
+    if (nor == 2) {
+        rt::write_record(unit,
+                         "!  March-Dollase multi-axial model for preferred orientation (naxes)");
+        rt::write_unit(unit, "(i6)", {pp.naxes});
+    } else {
+        rt::write_record(unit, "!  March-Dollase-Wright multi-axial model for preferred "
+                               "orientation (naxes, N_Int_steps)");
+        rt::write_unit(unit, "(2i6)", {pp.naxes, pp.N_Int_steps});
+    }
+    rt::write_record(unit, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+    const auto &axes = t::PO_Directions[ix(b.j)][ix(b.p)];
+    for (int k = 1; k <= std::min(pp.naxes, 5); ++k) {
+        const auto &ax = axes[ix(k)];
+        const int md = 85 + 2 * (k - 1);
+        rt::write_unit(
+            unit, "(3f6.2,2(f12.4,f9.3))",
+            {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)});
+    }
+}
+
+void write_powder_block(int unit, const Block &b) {
+    const bool tof = b.uni() == 1;
+    const int npr = b.npr();
+    rt::write_unit(unit, "(a,i3)", {"!-------> Profile Parameters for Pattern #", b.p});
+    write_scale_line(unit, b, tof);
+    if (tof) {
+        rt::write_unit(unit, "(a,a)",
+                       {"!     Sig-2      Sig-1      Sig-0        Xt  ",
+                        "       Yt         Z1      Z0      Size-Model"});
+        write_profile_line(unit, b, "(7f11.3,i4,/,7f11.2)");
+        rt::write_unit(unit, "(a,a)", {"!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  "});
+        write_slots(unit, "(5f10.3,/,5f10.2)", b, {46, 47, 48, 49, 50});
+    } else {
+        if (npr == 11)
+            rt::write_unit(unit, "(a,a)",
+                           {"!       Ul        Vl         Wl          Xl  ",
+                            "       Y        GauSiz    LorSiz Size-Model"});
+        else
+            rt::write_unit(unit, "(a,a)",
+                           {"!       U         V          W           X   ",
+                            "       Y        GauSiz   LorSiz Size-Model"});
+        write_profile_line(unit, b, "(7f11.6,i5,/,7f11.3)");
+        if (npr == 11) {
+            rt::write_record(unit, "!       Ur        Vr         Wr        Etar0       Xr   ");
+            write_slots(unit, "(5f11.6,/,5f11.2)", b, {46, 47, 48, 49, 50});
+        }
+    }
+    write_cell(unit, b);
+    if (tof) {
+        rt::write_record(unit, npr == 13 ? "!      Pref1      Pref2        alph0       beta0       "
+                                           "alph1       Kappa"
+                                         : "!      Pref1      Pref2        alph0       beta0       "
+                                           "alph1       beta1");
+        write_slots(unit, "(6f12.6,/,6f12.2)", b, {12, 13, 14, 35, 36, 37});
+        if (npr == 10) {
+            rt::write_record(unit, "!     alph0t      beta0t      alph1t      beta1t");
+            write_slots(unit, "(4f12.6,/,4f12.2)", b, {60, 61, 62, 63});
+        }
+    } else if (npr == 7) {
+        rt::write_record(
+            unit, "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
+        write_slots(unit, "(8f9.5,/,8f9.2)", b, {12, 13, 14, 35, 36, 37, 41, 42});
+    } else {
+        rt::write_record(unit, "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
+        write_slots(unit, "(6f9.5,/,6f9.2)", b, {12, 13, 14, 35, 36, 37});
+    }
+    if (b.pp().Ph_Shift != 0) {
+        rt::write_record(unit, "!      Zero_ph      SyCos_ph      SySin_ph ");
+        rt::write_unit(unit, "(3f14.6)", {b.value(95), b.value(96), b.value(97)});
+        rt::write_unit(unit, "(3f14.6)", {b.code(95), b.code(96), b.code(97)});
+    }
+    write_orientation_axes(unit, b);
+}
+
+// The domain fractions D(1)..D(u) from their slots, the last one recomputed.
+std::array<float, 23> domain_fractions(const Block &b, int u) {
+    static constexpr std::array<int, 23> slot{2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
+                                              27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    std::array<float, 23> d{};
+    float sum = 0.0f;
+    for (int k = 1; k < u; ++k) {
+        d[ix(k)] = b.value(slot[ix(k)]);
+        sum += d[ix(k)];
+    }
+    d[ix(u)] = u == 1 ? 1.0f : 1.0f - sum;
+    return d;
+}
+
+std::string dom_header(std::string_view lead, int from, int to, bool wide) {
+    rt::OutList items{lead};
+    for (int d = from; d <= to; ++d) {
+        items.add(wide ? "       Dom" : "        Dom");
+        items.add(d);
+    }
+    const std::string fmt =
+        std::string("(a,") + rt::int_text(to - from + 1) + (wide ? "(a,i2))" : "(a,i1))");
+    return std::string(lkrn_text::trim_right(rt::write_fmt(fmt, items)));
+}
+
+void write_fraction_run(int unit, const std::array<float, 23> &d, int from, int to) {
+    rt::OutList items;
+    for (int k = from; k <= to; ++k)
+        items.add(d[ix(k)]);
+    rt::write_unit(unit, "(1x,7f12.6)", items);
+}
+
+void write_code_run(int unit, const Block &b, std::initializer_list<int> slots, int n) {
+    rt::OutList items;
+    int k = 0;
+    for (int s : slots)
+        if (k++ < n)
+            items.add(b.code(s));
+    rt::write_unit(unit, "(1x,6f12.2)", items);
+}
+
+void write_domains(int unit, const Block &b) {
+    const int u = std::min(b.head().N_Domains, 23);
+    const auto d = domain_fractions(b, u);
+    if (u <= 6) {
+        rt::write_record(unit, dom_header("!    Scale   ", 1, u, false));
+        rt::OutList v{b.value(1)};
+        for (int k = 1; k <= u; ++k)
+            v.add(d[ix(k)]);
+        rt::write_unit(unit, "(1x,g12.4,6f12.6)", v);
+        if (u == 6)
+            write_code_run(unit, b, {1, 2, 3, 4, 5, 12}, 6);
+        else
+            write_code_run(unit, b, {1, 2, 3, 4, 5}, u);
+        return;
+    }
+    rt::write_record(unit, dom_header("!    Scale   ", 1, 5, false));
+    rt::write_unit(unit, "(1x,g12.4,5f12.6,/,1x,6f12.2)",
+                   {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2), b.code(3),
+                    b.code(4), b.code(5), b.code(12)});
+    // Each further group: a full pair of six, or the last group of up to seven
+    // fractions with the codewords of all but the last.
+    const auto full = [&](int from, std::initializer_list<int> slots) {
+        rt::write_record(unit, dom_header("!", from, from + 5, true));
+        rt::OutList v;
+        for (int k = from; k < from + 6; ++k)
+            v.add(d[ix(k)]);
+        for (int s : slots)
+            v.add(b.code(s));
+        rt::write_unit(unit, "(1x,6f12.6,/,1x,6f12.2)", v);
+    };
+    const auto last = [&](int from, std::initializer_list<int> slots, int n) {
+        rt::write_record(unit, dom_header("!", from, u, true));
+        write_fraction_run(unit, d, from, u);
+        write_code_run(unit, b, slots, n);
+    };
+    if (u <= 12) {
+        last(6, {20, 21, 22, 23, 24, 25}, u - 6);
+        return;
+    }
+    full(6, {20, 21, 22, 23, 24, 25});
+    if (u <= 18) {
+        last(12, {26, 27, 28, 29, 30, 31}, u - 12);
+        return;
+    }
+    full(12, {26, 27, 28, 29, 30, 31});
+    last(18, {32, 33, 34, 36, 37, 38}, 6);
+}
+
+void write_scale_factors(int unit, const Block &b) {
+    const int n = b.pp().Num_ScaleFact;
+    rt::write_record(unit, "!  Scale Factors ");
+    if (n == 0) {
+        rt::write_record(unit,
+                         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
+        write_slots(unit, "(6g12.4,/,6f12.2)", b, {1, 2, 3, 4, 5, 12});
+        return;
+    }
+    rt::write_record(
+        unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
+    write_slots(unit, "(6g12.4,i6,/,6f12.2)", b, {1, 2, 3, 4, 5, 12}, rt::OutList{n});
+    if (n >= 7) {
+        rt::write_record(unit,
+                         "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
+        write_slots(unit, "(6g12.4,/,6f12.2)", b, {20, 21, 22, 23, 24, 25});
+    }
+    if (n >= 13) {
+        rt::write_record(unit,
+                         "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
+        write_slots(unit, "(6g12.4,/,6f12.2)", b, {26, 27, 28, 29, 30, 31});
+    }
+    if (n >= 19) {
+        rt::write_record(unit,
+                         "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
+        write_slots(unit, "(6g12.4,/,6f12.2)", b, {32, 33, 34, 36, 37, 38});
+    }
+}
+
+void write_integrated_block(int unit, const Block &b) {
+    rt::write_unit(unit, "(a,i3)",
+                   {"!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.p});
+    if (b.head().N_Domains != 0) {
+        rt::write_record(unit, "!  Scale Factor + Domain Fractions ");
+        write_domains(unit, b);
+    } else {
+        write_scale_factors(unit, b);
+    }
+    rt::write_record(unit, "!  Extinction Parameters ");
+    rt::write_unit(unit, "(a,a)",
+                   {"! Ext1       Ext2       Ext3       Ext4",
+                    "       Ext5       Ext6       Ext7   Ext-Model"});
+    write_slots(unit, "(7g11.4,i4,/,7f11.2)", b, {13, 14, 15, 16, 17, 18, 19},
+                rt::OutList{b.head().Ext_Model});
+    write_cell(unit, b);
+    rt::write_record(unit, "! x-Lambda/2  +          Not yet used parameters");
+    // Values 2-5 are kept apart, so that slots 36-38 keep Sc22-Sc24.
+    const auto &xv = t::XLambda_Values[ix(b.j)][ix(b.p)];
+    const auto &xc = t::XLambda_Codes[ix(b.j)][ix(b.p)];
+    rt::write_unit(
+        unit, "(5f12.5,/,5f12.2)",
+        {b.value(35), xv[0], xv[1], xv[2], xv[3], b.code(35), xc[0], xc[1], xc[2], xc[3]});
+}
+
+// The lines that close the block of every kind.
+void write_closing_lines(int unit, const Block &b) {
+    if (t::Second_Wavelength_Flag[ix(b.p)] == 1) {
+        rt::write_record(unit, "!Additional U,V,W parameters for Lambda2");
+        write_slots(unit, "(3f11.6,a,/,3f11.6)", b, {43, 44, 45},
+                    rt::OutList{"   <--  U2,V2,W2 for lambda(2) "});
+    }
+    const int npr = b.npr();
+    if (npr != 4 && npr < 8)
+        return;
+    const rt::OutList items{b.value(41), b.code(41), b.value(42), b.code(42)};
+    if (t::Job[ix(b.p)] == -1) {
+        rt::write_record(unit, "!Absorption correction parameters");
+        rt::write_unit(unit, "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", items);
+        return;
+    }
+    rt::write_record(unit, npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)"
+                                     : "!Additional shape parameters");
+    rt::write_unit(unit, "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", items);
+}
+
+} // namespace
+
+void Write_Pcr_Phase_Params(int unit, int j) {
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    for (int p = 1; p <= npatt; ++p) {
+        const Block b{j, p};
+        if (b.pp().Contr == 0)
+            continue;
+        if (b.integrated())
+            write_integrated_block(unit, b);
+        else
+            write_powder_block(unit, b);
+        write_closing_lines(unit, b);
+        lkrn_pcr_size_strain::Write_Pcr_Shift_Lines(unit, j, p);
+        lkrn_pcr_size_strain::Write_Pcr_Size_Strain_Lines(unit, j, p);
+    }
 }
 
 } // namespace lkrn_pcr_phase_params

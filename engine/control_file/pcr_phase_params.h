@@ -12,4 +12,9 @@ void Read_Pcr_Phase_Params(int j);
 // The cell post-processing of phase j in pattern p (exposed for the tests).
 void Process_Phase_Cell(int j, int p);
 
+// Writes the lines of phase j for every contributing pattern: the scale,
+// profile or extinction, cell, orientation and closing lines of its kind,
+// then the shift, size and strain lines.
+void Write_Pcr_Phase_Params(int unit, int j);
+
 } // namespace lkrn_pcr_phase_params

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
@@ -217,7 +218,8 @@ void Write_Pcr_Ranges(int unit) {
         return;
     for (int p = 1; p <= npatt(); ++p) {
         const std::size_t i = idx(p);
-        const int nba = t::Nba[i];
+        // The writer may already have given Nba its sign back.
+        const int nba = std::abs(t::Nba[i]);
         // Points of a negative Nba keep their codewords too: the reader reads three fields.
         if ((t::Background_Sign[i] < 0 && nba > 5) || (t::Background_Sign[i] > 0 && nba >= 2)) {
             rt::write_unit(unit, "(a,i3)", {"!2Theta/TOF/E(Kev)   Background  for Pattern#", p});

@@ -23,4 +23,7 @@ std::string Split_Matrix_Phase(std::string_view text, float &phase);
 // blanks reduced to one.
 std::string Clean_Symbol(std::string_view field);
 
+// Writes the space-group line of phase j and its symmetry block.
+void Write_Pcr_Space_Group(int unit, int j);
+
 } // namespace lkrn_pcr_symmetry

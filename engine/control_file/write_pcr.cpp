@@ -1,8 +1,131 @@
-// The order of work of the writer.
+// The order of work of the writer: the target file, the layout, the signs and
+// codewords, then the sections in the order the reader reads them. The text
+// goes to a new file beside the target, which replaces the target only after
+// every record and the close succeeded.
 #include "engine/control_file/write_pcr.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/codes/codewords.h"
+#include "engine/control_file/pcr_atoms.h"
+#include "engine/control_file/pcr_background.h"
+#include "engine/control_file/pcr_files.h"
+#include "engine/control_file/pcr_header.h"
+#include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_pattern_params.h"
+#include "engine/control_file/pcr_phase_header.h"
+#include "engine/control_file/pcr_phase_params.h"
+#include "engine/control_file/pcr_ranges.h"
+#include "engine/control_file/pcr_wavelengths.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_write_pcr {
 
-void Write_Pcr() {}
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+
+std::size_t ix(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+
+int npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+
+void fail(const std::string &text) {
+    lkrn_pcr_lines::Set_Pcr_Failure(text, 0);
+}
+
+// The atom lines of a phase are there when the reader reads them.
+bool phase_has_atom_block(int j) {
+    const auto &h = t::Phase_Header[ix(j)];
+    const int kind = std::abs(h.Jbt);
+    return kind != 3 && (kind != 2 || h.Nat != 0);
+}
+
+void write_parameter_block(int unit) {
+    lkrn_pcr_pattern_params::Write_Pcr_Parameter_Count(unit);
+    // The reader has pattern groups only when Cry is 0, and none for patterns
+    // of integrated intensities.
+    if (t::Cry == 0)
+        for (int p = 1; p <= npatt(); ++p) {
+            if (g::Integrated_Intensity_Pattern[ix(p)])
+                continue;
+            lkrn_pcr_pattern_params::Write_Pcr_Pattern_Params(unit, p);
+            lkrn_pcr_background::Write_Pcr_Background(unit, p);
+        }
+    for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
+        lkrn_pcr_phase_header::Write_Pcr_Phase_Header(unit, j);
+        if (phase_has_atom_block(j)) {
+            lkrn_pcr_atoms::Write_Pcr_Atoms(unit, j);
+            lkrn_pcr_atoms::Write_Pcr_Cell_Transformation(unit, j);
+        }
+        lkrn_pcr_phase_params::Write_Pcr_Phase_Params(unit, j);
+    }
+}
+
+// The last two lines of the file: the range of the pattern to plot.
+void write_plot_range(int unit) {
+    const int k = t::Plot_Pattern;
+    if (k < 1 || k > npatt())
+        return;
+    if (t::Rpa != 2 && std::abs(t::Ls2[ix(k)]) != 4)
+        return;
+    rt::write_record(unit, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
+    rt::write_unit(unit, "(2f12.3,i8)", {t::Plot_Range[ix(k)][0], t::Plot_Range[ix(k)][1], k});
+}
+
+void write_sections(int unit) {
+    // A single-pattern file keeps its layout only when its title says "COMM".
+    if (npatt() == 1 && t::Title.compare(0, 4, "COMM") != 0)
+        t::Single_Pattern_Layout = false;
+    lkrn_pcr_header::Write_Pcr_Header(unit);
+    for (int p = 1; p <= npatt(); ++p)
+        if (t::Background_Sign[ix(p)] == -1)
+            t::Nba[ix(p)] = -std::abs(t::Nba[ix(p)]);
+    if (lkrn_codewords::Codes_Decoded)
+        lkrn_codewords::Compose_Codewords();
+    lkrn_pcr_files::Write_Pcr_Files(unit);
+    lkrn_pcr_wavelengths::Write_Pcr_Wavelengths(unit);
+    lkrn_pcr_ranges::Write_Pcr_Ranges(unit);
+    lkrn_pcr_ranges::Write_Pcr_Scattering_Factors(unit);
+    write_parameter_block(unit);
+    write_plot_range(unit);
+}
+
+} // namespace
+
+void Write_Pcr() {
+    const std::string code(lkrn_text::trim(g::Run_File_Names[0]));
+    const bool in_place = t::Pcr == 1;
+    const std::string target = code + (in_place ? ".pcr" : ".new");
+    // Unit 1 keeps the old file open for the final output: the new text goes
+    // to a unit of its own that replaces the file on closing.
+    const int unit = rt::free_unit(20);
+    int ios = unit < 0 ? rt::IOSTAT_BAD_UNIT : rt::open_unit_replacing(unit, target);
+    if (ios != 0) {
+        fail(in_place ? " => Error writing the control file " + target + ": " +
+                            rt::iostat_message(ios) + " (the file is unchanged)"
+                      : "Error opening file: " + target);
+        return;
+    }
+    write_sections(unit);
+    ios = rt::close_unit(unit);
+    if (ios != 0)
+        fail(" => Error writing the control file " + target + ": " + rt::iostat_message(ios) +
+             (in_place ? " (the file is unchanged)" : " (nothing written)"));
+}
 
 } // namespace lkrn_write_pcr

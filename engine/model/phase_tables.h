@@ -161,4 +161,8 @@ inline std::array<std::array<std::array<float, 4>, Max_Patterns>, Max_Phases> XL
 inline std::array<float, 12> Working_Cell;
 inline std::array<lkrn_crystal_metrics::Cell_Type, Max_Phases> Phase_Cell_Type;
 
+// Bragg R-factor of a phase in a pattern, [ph - 1][p - 1], set by the run and
+// written on the phase separator of the control file.
+inline std::array<std::array<float, Max_Patterns>, Max_Phases> R_Bragg;
+
 } // namespace lkrn_engine_tables

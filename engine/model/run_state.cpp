@@ -287,6 +287,22 @@ void reset_structure_factor_tables() {
             p.fill(0.0f);
 }
 
+// The sample-line tables of the phases (shift model and conditions, size
+// conditions) and the phases' Bragg R-factors that the writer prints.
+void reset_sample_line_tables() {
+    namespace t = lkrn_engine_tables;
+    t::Ishif.fill(0);
+    t::Shift_Null_Conditions.fill(0);
+    for (auto &c : t::Shift_Conditions)
+        for (auto &n : c)
+            n.fill(0);
+    t::Size_Null_Conditions.fill(0);
+    for (auto &c : t::Size_Conditions)
+        c.fill(t::Size_Condition_Type{});
+    for (auto &r : t::R_Bragg)
+        r.fill(0.0f);
+}
+
 } // namespace
 
 void Reset_Run_State() {
@@ -299,6 +315,7 @@ void Reset_Run_State() {
     reset_remaining_pattern_tables();
     reset_phase_blocks();
     reset_structure_factor_tables();
+    reset_sample_line_tables();
     lkrn_results_state::Reset_Results_State();
 }
 
