@@ -58,6 +58,15 @@ int intensity_decimals(float M) {
     return 0;
 }
 
+Calibration calibration(int ipat) {
+    const std::size_t q = static_cast<std::size_t>(ipat - 1);
+    auto glb = [&](int s) { return t::Pattern_Globals.value(ipat, s); };
+    if (t::Uni[q] == 0)
+        return {glb(1), glb(2), glb(3)};
+    const auto &shift = t::Resolution_Instrument_Values[q].shift;
+    return {glb(1) + shift[0], glb(2) + shift[1], glb(3) + shift[2]};
+}
+
 std::string fitted_f(float v, int w, int d) {
     std::string desc;
     for (; d > 0; --d) {

@@ -26,6 +26,14 @@ Intensity_Scale intensity_scale(float ymax);
 // below 1000, 2 below 10000, 1 below 100000, otherwise 0.
 int intensity_decimals(float M);
 
+// The three calibration values of the header: Glb(1..3) for constant
+// wavelength (Uni 0), otherwise Zero, Dtt1 and Dtt2 with the shifts of the
+// resolution file added, taken now so that refined values are written.
+struct Calibration {
+    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+};
+Calibration calibration(int ipat);
+
 // The descriptor "Fw.d" with the most decimals, d at most, that writes v
 // without asterisks (d = 0 when none does).
 std::string fitted_f(float v, int w, int d);

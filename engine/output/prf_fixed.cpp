@@ -82,7 +82,6 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
     const int nref = std::max(nref_total, 0);
     const int nph = std::clamp(t::Nph, 0, t::Max_Phases);
     const int uni = t::Uni[q];
-    auto glb = [&](int s) { return t::Pattern_Globals.value(ipat, s); };
 
     // Intensities of 1.0E6 and more fit no 7-column field: they are scaled by
     // powers of 0.1, as in the tabbed layout, until they fit.
@@ -99,12 +98,8 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
     rn::write_unit(U,
                    "(" + d::fitted_f(thmax, 8, 3) + "," + d::fitted_f(thmin, 8, 3) + ",F8.5,2I8)",
                    {thmax, thmin, t::Step[q], 8, uni});
-    float c1 = glb(1), c2 = glb(2), c3 = glb(3);
-    if (uni != 0) {
-        c1 = glb(1) + t::Resolution_Instrument_Values[q].shift[0];
-        c2 = t::Dtt1_Effective[q];
-        c3 = t::Dtt2_Effective[q];
-    }
+    const d::Calibration cal = d::calibration(ipat);
+    const float c1 = cal.c1, c2 = cal.c2, c3 = cal.c3;
     const float l1 = t::Lambda[q][0], l2 = t::Lambda[q][1];
     // A time-of-flight Dtt1 of 10000 and more would not fit F10.5 either.
     rn::write_unit(U,

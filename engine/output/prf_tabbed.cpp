@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -31,18 +32,22 @@ namespace d = lkrn_prf_detail;
 
 constexpr int U = d::Prf_Unit;
 constexpr std::string_view Tab = "\t";
-constexpr std::string_view Blank8 = "        ";
-constexpr std::string_view Open_Hkl = "\t(";
-constexpr std::string_view Close_Hkl = ")\t";
 
-// Point formats and combined formats by decimals 0..4.
-constexpr const char *Point_Formats[5] = {"(f12.4,4(a,f8.0))", "(f12.4,4(a,f8.1))",
-                                          "(f12.4,4(a,f8.2))", "(f12.4,4(a,f8.3))",
-                                          "(f12.4,4(a,f8.4))"};
-constexpr const char *Combined_Formats[5] = {
-    "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,3i3,a,2i3)", "(f12.4,4(a,f8.1),a,f12.4,a,i8,a,3i3,a,2i3)",
-    "(f12.4,4(a,f8.2),a,f12.4,a,i8,a,3i3,a,2i3)", "(f12.4,4(a,f8.3),a,f12.4,a,i8,a,3i3,a,2i3)",
-    "(f12.4,4(a,f8.4),a,f12.4,a,i8,a,3i3,a,2i3)"};
+// Point formats and combined formats by decimals 0..4. The TABs, the blank
+// columns and the brackets of the indices stand in the formats as literals:
+// the same bytes as separate text items, at half the items per line.
+constexpr const char *Point_Formats[5] = {"(f12.4,4('\t',f8.0))", "(f12.4,4('\t',f8.1))",
+                                          "(f12.4,4('\t',f8.2))", "(f12.4,4('\t',f8.3))",
+                                          "(f12.4,4('\t',f8.4))"};
+#define LKRN_PRF_REFLECTION_TAIL "'\t',f12.4,'\t',i8,'\t(',3i3,')\t',2i3)"
+constexpr const char *Combined_Formats[5] = {"(f12.4,4('\t',f8.0)," LKRN_PRF_REFLECTION_TAIL,
+                                             "(f12.4,4('\t',f8.1)," LKRN_PRF_REFLECTION_TAIL,
+                                             "(f12.4,4('\t',f8.2)," LKRN_PRF_REFLECTION_TAIL,
+                                             "(f12.4,4('\t',f8.3)," LKRN_PRF_REFLECTION_TAIL,
+                                             "(f12.4,4('\t',f8.4)," LKRN_PRF_REFLECTION_TAIL};
+#undef LKRN_PRF_REFLECTION_TAIL
+constexpr const char *Reflection_Format =
+    "(F12.4,'\t        \t        \t        \t        \t',I8,'\t(',3I3,')\t',2I3)";
 
 // The values of one pattern that every line reads.
 struct Pattern_View {
@@ -113,6 +118,41 @@ Reflection_Values reflection_values(const Pattern_View &v, int j) {
     return {x + z + sigma, v.m16 * (1 - u.phase), u, ra.IHKL(n, v.q)};
 }
 
+void add_point(rn::OutList &items, const Point_Values &p) {
+    items.add(p.x).add(p.yo).add(p.yc).add(p.diff).add(p.back);
+}
+
+void add_reflection(rn::OutList &items, const Reflection_Values &r) {
+    items.add(r.P).add(r.tick).add(r.hkl.h).add(r.hkl.k).add(r.hkl.l).add(r.ihkl).add(
+        r.hkl.component);
+}
+
+// The items of up to Block_Lines lines of one format, written as one record
+// list; a block is written when full and by flush.
+class Line_Blocks {
+public:
+    static constexpr int Block_Lines = 1024;
+    explicit Line_Blocks(std::string fmt) : fmt_(std::move(fmt)) {}
+    // The list to which the next line's items are added.
+    rn::OutList &next() {
+        if (lines_ == Block_Lines)
+            flush();
+        ++lines_;
+        return items_;
+    }
+    void flush() {
+        if (lines_ > 0)
+            rn::write_unit(U, fmt_, items_);
+        items_ = rn::OutList();
+        lines_ = 0;
+    }
+
+private:
+    std::string fmt_;
+    rn::OutList items_;
+    int lines_ = 0;
+};
+
 // Reflection and vector counts of phases first..last, then Nex when asked.
 void write_counts(int ipat, int first, int last, const char *fmt, int nex, bool with_nex) {
     rn::OutList items;
@@ -130,14 +170,9 @@ void write_header(const Pattern_View &v, int code, int nvk_total) {
     const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
     const int nph = std::clamp(t::Nph, 0, t::Max_Phases);
     rn::write_unit(U, "(A)", {d::title_line()});
-    float c1 = v.glb1, c2 = v.glb2, c3 = v.glb3;
-    if (v.uni != 0) {
-        c1 = v.glb1 + v.zero_shift;
-        c2 = t::Dtt1_Effective[q];
-        c3 = v.dtt2;
-    }
+    const d::Calibration c = d::calibration(v.ipat);
     rn::write_unit(U, "(I3,I7,5F12.5,I5)",
-                   {t::Nph, npts, t::Lambda[q][0], t::Lambda[q][1], c1, c2, c3, v.uni});
+                   {t::Nph, npts, t::Lambda[q][0], t::Lambda[q][1], c.c1, c.c2, c.c3, v.uni});
     const bool narrow = code == -3;
     if (nph <= 8) {
         write_counts(v.ipat, 1, nph, narrow ? "(17I5)" : "(17I6)", t::Nex[q], true);
@@ -204,7 +239,7 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     v.glb2 = t::Pattern_Globals.value(ipat, 2);
     v.glb3 = t::Pattern_Globals.value(ipat, 3);
     v.zero_shift = t::Resolution_Instrument_Values[q].shift[0];
-    v.dtt2 = t::Dtt2_Effective[q];
+    v.dtt2 = d::calibration(ipat).c3;
 
     // Side by side needs a point for every reflection of the 16 phase slots;
     // otherwise the pattern is written, now and for the rest of the run, as code 3.
@@ -219,35 +254,30 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     }
     write_header(v, code, nvk_total);
 
-    const char *pfmt = Point_Formats[decimals];
+    // Lines go out in blocks of one write each: the format in a group of its
+    // own starts again on every line of the block.
+    Line_Blocks points("(" + std::string(Point_Formats[decimals]) + ")");
     if (code == 3) {
-        for (int i = 1; i <= npts; ++i) {
-            const Point_Values p = point_values(v, i);
-            rn::write_unit(U, pfmt, {p.x, Tab, p.yo, Tab, p.yc, Tab, p.diff, Tab, p.back});
-        }
-        for (int j = 1; j <= nref_total; ++j) {
-            const Reflection_Values r = reflection_values(v, j);
-            rn::write_unit(U, "(F12.4,9A,I8,A,3I3,A,2I3)",
-                           {r.P, Tab, Blank8, Tab, Blank8, Tab, Blank8, Tab, Blank8, Tab, r.tick,
-                            Open_Hkl, r.hkl.h, r.hkl.k, r.hkl.l, Close_Hkl, r.ihkl,
-                            r.hkl.component});
-        }
+        for (int i = 1; i <= npts; ++i)
+            add_point(points.next(), point_values(v, i));
+        points.flush();
+        Line_Blocks reflections("(" + std::string(Reflection_Format) + ")");
+        for (int j = 1; j <= nref_total; ++j)
+            add_reflection(reflections.next(), reflection_values(v, j));
+        reflections.flush();
         return;
     }
-    const char *cfmt = Combined_Formats[decimals];
+    Line_Blocks combined("(" + std::string(Combined_Formats[decimals]) + ")");
     const int m = std::max(std::min(npts, nref_total), 0);
     for (int i = 1; i <= m; ++i) {
-        const Point_Values p = point_values(v, i);
-        const Reflection_Values r = reflection_values(v, i);
-        rn::write_unit(U, cfmt, {p.x,     Tab,     p.yo,      Tab,      p.yc,
-                                 Tab,     p.diff,  Tab,       p.back,   Tab,
-                                 r.P,     Tab,     r.tick,    Open_Hkl, r.hkl.h,
-                                 r.hkl.k, r.hkl.l, Close_Hkl, r.ihkl,   r.hkl.component});
+        rn::OutList &items = combined.next();
+        add_point(items, point_values(v, i));
+        add_reflection(items, reflection_values(v, i));
     }
-    for (int i = m + 1; i <= npts; ++i) {
-        const Point_Values p = point_values(v, i);
-        rn::write_unit(U, pfmt, {p.x, Tab, p.yo, Tab, p.yc, Tab, p.diff, Tab, p.back});
-    }
+    combined.flush();
+    for (int i = m + 1; i <= npts; ++i)
+        add_point(points.next(), point_values(v, i));
+    points.flush();
 }
 
 } // namespace lkrn_prf_tabbed

@@ -41,9 +41,10 @@ void tell(const std::string &text) {
         lkrn_runtime::write_unit(g::Listing_Unit, "(a)", {text});
 }
 
-void not_written(int pattern, std::string_view what, std::string_view files) {
-    tell(" => Pattern#" + lkrn_runtime::int_text(pattern) + ": the " + std::string(what) + " " +
-         std::string(files) + " is not written: its writer is not available yet");
+void not_written(int pattern, int code, std::string_view what, std::string_view files) {
+    tell(" => Pattern#" + lkrn_runtime::int_text(pattern) + ": " + std::string(what) + " " +
+         std::string(files) + " not written: the writer of Prf code " +
+         lkrn_runtime::int_text(code) + " is not available yet");
 }
 
 // Opens unit 17 on the pattern's .prf; an open failure ends the run.
@@ -93,16 +94,16 @@ void Profile_Output(int pattern, int nref_total, int nvk_total, float zero, floa
         close_prf(pattern);
         return;
     case 2:
-        not_written(pattern, "IGOR text file", pattern_file(pattern, ".prf"));
+        not_written(pattern, code, "IGOR text file", pattern_file(pattern, ".prf"));
         return;
     case 4:
     case 5:
     case 6:
-        not_written(pattern, "plot files",
+        not_written(pattern, code, "plot files",
                     pattern_file(pattern, ".pl1") + " and " + pattern_file(pattern, ".pl2"));
         return;
     case 7:
-        not_written(pattern, "Grace project file", pattern_file(pattern, ".agr"));
+        not_written(pattern, code, "Grace project file", pattern_file(pattern, ".agr"));
         return;
     default:
         // A code that no writer takes leaves an empty profile file.

@@ -235,7 +235,7 @@ TEST_F(PrfFixed, ReadBackTimeOfFlightBeyondTenThousand) {
     t::Thmax[0] = 110000.0f;
     t::Thmin[0] = 9000.0f;
     t::Step[0] = 10.0f;
-    t::Dtt1_Effective[0] = 48000.5f;
+    t::Pattern_Globals.value(1, 2) = 48000.5f;
     t::Nex[0] = 1;
     t::Excluded_Low[0][0] = 99999.0f;
     t::Excluded_High[0][0] = 1.0e6f;

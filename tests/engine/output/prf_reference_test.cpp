@@ -75,8 +75,8 @@ TEST_F(PrfReference, FixedTimeOfFlightKeepsFieldWidths) {
     t::Lambda[0] = {1.5406f, 0.0f};
     t::Pattern_Globals.value(1, 1) = -5.5f;
     t::Resolution_Instrument_Values[0].shift[0] = 1.25f;
-    t::Dtt1_Effective[0] = 12345.678f;
-    t::Dtt2_Effective[0] = -1.5f;
+    t::Pattern_Globals.value(1, 2) = 12345.678f;
+    t::Pattern_Globals.value(1, 3) = -1.5f;
     t::Nex[0] = 1;
     t::Excluded_Low[0][0] = 1000.0f;
     t::Excluded_High[0][0] = 123456.0f;
@@ -135,8 +135,8 @@ TEST_F(PrfReference, TabbedCodeMinus3TimeOfFlightScaled) {
     t::Npr[0] = 9;
     t::Pattern_Globals.value(1, 1) = -5.5f;
     t::Resolution_Instrument_Values[0].shift[0] = 1.25f;
-    t::Dtt1_Effective[0] = 12345.678f;
-    t::Dtt2_Effective[0] = -1.5f;
+    t::Pattern_Globals.value(1, 2) = 12345.678f;
+    t::Pattern_Globals.value(1, 3) = -1.5f;
     lkrn_prf_tabbed::Write_Pattern_Columns(1, 3, 0, 2.0e5f, 2.0e7f);
     EXPECT_EQ(sc.take(), reference("prf_tabbed_m3.prf"));
     EXPECT_EQ(t::Prf[0], -3);

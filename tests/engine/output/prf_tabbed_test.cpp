@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/format.h"
 #include "tests/engine/output/prf_scenario.h"
 #include "tests/engine/support/capture_roles.h"
 
@@ -246,16 +247,79 @@ TEST_F(PrfTabbed, ReflectionPositionsByDataKind) {
         const bool cw = c.uni == 0;
         t::Pattern_Globals.value(1, 1) = cw ? 0.01f : -5.0f;
         t::Pattern_Globals.value(1, 2) = 0.1f;
-        t::Pattern_Globals.value(1, 3) = 0.02f;
+        t::Pattern_Globals.value(1, 3) = cw ? 0.02f : -0.5f;
         t::Phase_Param_Table.value(1, 95, 1) = 0.001f;
         t::Phase_Param_Table.value(1, 96, 1) = -0.01f;
         t::Phase_Param_Table.value(1, 97, 1) = 0.01f;
         t::Resolution_Instrument_Values[0].shift[0] = 1.0f;
-        t::Dtt2_Effective[0] = -0.5f;
         lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
         sc.reflections(1, {{1, 1, 0, 0, 1, c.x, c.d}});
         const auto l = write(1, 1.0f, 10.0f);
         EXPECT_EQ(cells(l.back())[0], c.P) << c.uni << " " << c.npr << " " << c.cos2t;
+    }
+}
+
+// A spreadsheet's view: every line split at TAB, numbers read back within the
+// printed precision (4 decimals below 100 ... 0 from 100000 of the scaled maximum).
+TEST_F(PrfTabbed, ReadBackBySplittingAtTab) {
+    struct Case {
+        int code, uni;
+        float ymax, half_unit;
+    } cases[] = {{3, 0, 85.0f, 0.00005f}, {-3, 1, 4.0e6f, 0.5f}};
+    for (const Case &c : cases) {
+        t::Prf[0] = c.code;
+        t::Uni[0] = c.uni;
+        std::vector<Prf_Point> pts;
+        for (int i = 0; i < 40; ++i) {
+            const float f = static_cast<float>(i);
+            pts.push_back({1000.0f + 3.7f * f, c.ymax * (0.3f + 0.017f * f),
+                           c.ymax * (0.29f + 0.0172f * f), c.ymax * 0.1f});
+        }
+        sc.points(1, pts);
+        lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
+        std::vector<Prf_Reflection> refs;
+        for (int j = 0; j < 7; ++j)
+            refs.push_back(
+                {1, j - 3, 2 * j, -j, 1, 1001.123f + 5.5f * static_cast<float>(j), 1.0f});
+        sc.reflections(1, refs);
+        const float s = c.ymax >= 1.0e6f ? 0.1f : 1.0f;
+        const float M = s * c.ymax;
+        const auto l = write(7, c.ymax * 0.1f, c.ymax);
+        std::size_t at = 4;
+        int points_read = 0, refs_read = 0;
+        for (; at < l.size(); ++at) {
+            const auto cl = cells(l[at]);
+            double v[5]{};
+            const bool point_columns = cl.size() == 5 || cl.size() == 9;
+            if (point_columns) {
+                for (int k = 0; k < 5; ++k)
+                    ASSERT_EQ(lkrn_runtime::read_list(cl[static_cast<std::size_t>(k)], {v[k]}), 0)
+                        << l[at];
+                const Prf_Point &p = pts[static_cast<std::size_t>(points_read++)];
+                EXPECT_NEAR(v[0], p.x, 0.00005);
+                EXPECT_NEAR(v[1], s * p.y, c.half_unit);
+                EXPECT_NEAR(v[2], s * p.yc, c.half_unit);
+                EXPECT_NEAR(v[3], s * (p.y - p.yc) - 0.25f * M, c.half_unit * 1.01);
+                EXPECT_NEAR(v[4], s * p.bk - 0.25f * s * c.ymax * 0.1f, c.half_unit * 1.01);
+            }
+            if (cl.size() == 8 || cl.size() == 9) {
+                const std::size_t b = cl.size() == 9 ? 5 : 0;
+                double P = 0;
+                int tick = 1, h = 0, k = 0, lx = 0;
+                ASSERT_EQ(lkrn_runtime::read_list(cl[b], {P}), 0);
+                ASSERT_EQ(lkrn_runtime::read_list(cl[b + (b ? 1 : 5)], {tick}), 0);
+                const std::string hkl = cl[b + (b ? 2 : 6)];
+                ASSERT_EQ(lkrn_runtime::read_list(hkl.substr(1, hkl.size() - 2), {h, k, lx}), 0);
+                const Prf_Reflection &r = refs[static_cast<std::size_t>(refs_read++)];
+                EXPECT_NEAR(P, r.position, 0.00005);
+                EXPECT_EQ(tick, 0);
+                EXPECT_EQ(h, r.h);
+                EXPECT_EQ(k, r.k);
+                EXPECT_EQ(lx, r.l);
+            }
+        }
+        EXPECT_EQ(points_read, 40) << c.code;
+        EXPECT_EQ(refs_read, 7) << c.code;
     }
 }
 
