@@ -9,6 +9,7 @@
 #include "engine/results/global_results.h"
 #include "engine/results/profile_results.h"
 #include "engine/results/shift_update.h"
+#include "tests/engine/results/results_reference_values.h"
 #include "tests/engine/results/results_test_support.h"
 
 namespace {
@@ -298,8 +299,8 @@ TEST_F(Cycle_Results_Test, CellStepSnapsAnglesAndStoresVolume) {
     lkrn_profile_results::Write_Profile_Results(1, 1, count, false, false, rs::Param_Stored_Mark);
     EXPECT_EQ(t::Phase_Cell[0][0][5], 120.0f);
     EXPECT_NEAR(t::Phase_Cell[0][0][0], 3.0f, 1e-5f);
-    EXPECT_NEAR(rs::Phase_Volume_Table[0][0].V, 38.9711432, 1e-3);
-    EXPECT_NEAR(t::Phase_Cell_Type[0].CellVol, 38.9711432, 1e-3);
+    EXPECT_NEAR(rs::Phase_Volume_Table[0][0].V, results_reference::Hex_Volume, 1e-3);
+    EXPECT_NEAR(t::Phase_Cell_Type[0].CellVol, results_reference::Hex_Volume, 1e-3);
 }
 
 TEST_F(Cycle_Results_Test, PropagationVectorsAreSizedByTheirCountAndCarryTheMultiplier) {
