@@ -68,9 +68,6 @@ inline std::array<int, Max_Atoms> Atom_Mult{}, Rigid_Angle_Flag{}, Displacement_
 inline std::array<bool, Max_Phases> Max_Amplitude_Given{};
 inline std::array<float, Max_Phases> Max_Amplitude{};
 
-// The final Chi2 the control-file writer puts into the header of the file it writes.
-inline float Final_Chi2 = 0.0f;
-
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
     Fit_Method_Label.fill("L.S.");
@@ -94,7 +91,6 @@ inline void Reset_Results_State() {
     Displacement_Waves.fill(0);
     Max_Amplitude_Given.fill(false);
     Max_Amplitude.fill(0.0f);
-    Final_Chi2 = 0.0f;
 }
 
 } // namespace lkrn_results_state

@@ -16,6 +16,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/results/parameter_save.h"
+#include "engine/results/profile_output.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -182,11 +183,14 @@ void Final_Output(int) {
 
     // 11. Main pattern pass.
     step(11);
+    int nvk_total = 0;
+    for (int ph = 1; ph <= nph(); ++ph)
+        nvk_total += std::max(t::Phase_Header[ix(ph)].Nvk, 0);
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
         const size_t pi = ix(p);
-        (void)total_reflections(p);
+        const int nref = total_reflections(p);
         if (t::Fou[pi] != 0)
             not_written(run_file(".fou", p));
         if (t::Hkl[pi] != 0 && t::Hkl[pi] != 10)
@@ -195,9 +199,9 @@ void Final_Output(int) {
             not_written(run_file(".sav"));
         if (t::Cry != 0)
             break;
-        const int prf = t::Prf[pi];
-        if (prf != 0 && !integrated(p))
-            not_written(run_file(".prf", p));
+        if (t::Prf[pi] != 0 && !integrated(p))
+            lkrn_profile_output::Profile_Output(p, nref, nvk_total, t::Pattern_Globals.value(p, 1),
+                                                extremes[pi].ymin, extremes[pi].ymax, points(p));
         if (t::Ipr[pi] == 1)
             not_written(run_file(".hkl", p));
     }

@@ -246,19 +246,15 @@ void Write_Global_Results(int pattern, int cycle, int &count, bool listing, bool
     // their guard, so that VALX holds the value the pattern keeps.
     for (int s = 1; s <= t::Pattern_Slots; ++s) {
         const int n = g.number(s);
-        if (n == 0) {
-            rs::Shift_Scratch[ix(s)] = 0.0f;
-            rs::Sigma_Scratch[ix(s)] = 0.0f;
-            continue;
-        }
         const float m = g.mult(s);
+        // A fixed slot (n 0) keeps its value with shift and sigma 0.
         const lkrn_shift_update::Value_Update u =
             lkrn_shift_update::Shift_Value(g.value(s), n, m, t::R_gl, count);
         rs::Shift_Scratch[ix(s)] = u.shift;
         rs::Sigma_Scratch[ix(s)] = u.sigma;
         if (micro && s >= 10 && s <= 12)
             micro_slots[s - 10] = {n, m, u.sigma, u.shift};
-        else
+        else if (n != 0)
             lkrn_shift_update::Record_Value(n, m, g.value(s), u.sigma, u.shift);
         if (micro && s == 12) {
             guard_lines = microabsorption_guard(g);

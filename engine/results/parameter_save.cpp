@@ -1,5 +1,6 @@
 #include "engine/results/parameter_save.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -22,6 +24,24 @@ namespace t = lkrn_engine_tables;
 namespace rg = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 
+// The writer leaves its failure in the reader's state: the run goes on, and
+// the user is told which file was not written.
+void write_control_file() {
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    st.error_code = 0;
+    st.message_lines.line_count = 0;
+    lkrn_write_pcr::Write_Pcr();
+    if (st.error_code == 0)
+        return;
+    const int n =
+        std::clamp(st.message_lines.line_count, 0, static_cast<int>(st.message_lines.lines.size()));
+    for (int i = 0; i < n; ++i) {
+        const std::string &line = st.message_lines.lines[static_cast<std::size_t>(i)];
+        lkrn_front_end::Write_Message(line);
+        rt::write_unit(7, "(a)", {line});
+    }
+}
+
 } // namespace
 
 bool Save_Goes_To_New(float initial_chi2, float final_chi2, bool save_permission) {
@@ -33,17 +53,16 @@ bool Save_Goes_To_New(float initial_chi2, float final_chi2, bool save_permission
 void Save_Parameters(bool save_permission) {
     if (t::Pcr != 0) {
         const float final_chi2 = rg::Global_Chi2;
-        lkrn_results_state::Final_Chi2 = final_chi2;
         if (Save_Goes_To_New(t::Initial_Chi2, final_chi2, save_permission)) {
             t::Pcr = 2;
-            lkrn_write_pcr::Write_Pcr();
+            write_control_file();
             lkrn_front_end::Write_Message(" W A R N I N G! ");
             lkrn_front_end::Write_Message(" Current parameters not saved to the current PCR file: "
                                           "final(Chi2) > 1.2*initial(Chi2) ");
             lkrn_front_end::Write_Message(
                 " Current parameters are saved in a file of extension NEW ");
         } else {
-            lkrn_write_pcr::Write_Pcr();
+            write_control_file();
         }
     }
     rt::close_unit(rg::Pcr_Unit);

@@ -1,6 +1,6 @@
 // The per-cycle and end-of-run blocks whose own work is not built yet. Each
 // is called where its output belongs and writes nothing, so that the blocks
-// around it keep their order; they are filled in as their pieces land.
+// around it keep their order; each is filled in when its own work is built.
 #pragma once
 
 #include <vector>

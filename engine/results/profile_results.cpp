@@ -170,6 +170,10 @@ void update_cell(int pattern, int phase) {
     cc::Covariance_6 V{};
     cc::Vector_6 cell{};
     cc::Cell_Covariance(pattern, V, cell, phase);
+    // A degenerate metric has no cell: the phase keeps the one it had.
+    for (float x : cell)
+        if (!std::isfinite(x))
+            return;
     cc::Vector_6 sig{};
     for (size_t i = 0; i < 6; ++i)
         sig[i] = V[i][i];

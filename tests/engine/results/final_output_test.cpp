@@ -1,0 +1,209 @@
+#include "engine/results/final_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/results/parameter_save.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "tests/engine/results/results_reference_values.h"
+#include "tests/engine/results/results_test_support.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace {
+
+using namespace results_test;
+namespace ps = lkrn_parameter_save;
+namespace fo = lkrn_final_output;
+
+class Final_Output_Test : public Results_Test {
+protected:
+    void SetUp() override {
+        Results_Test::SetUp();
+        t::Pcr = 0;
+        t::Mat = 0;
+        t::Initial_Chi2 = 10.0f;
+        rg::Sequential_Mode = 0;
+        for (auto *a : {&t::Ppl, &t::Ipr, &t::Prf, &t::Hkl, &t::Fou, &t::Ana, &t::Anm})
+            a->fill(0);
+        rg::Run_File_Names[0] = "run";
+    }
+    void TearDown() override {
+        fo::detail::Step_Hook = nullptr;
+        Results_Test::TearDown();
+    }
+};
+
+TEST_F(Final_Output_Test, SaveRuleSendsAWorseFitToTheNewFile) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float initial, final_chi2;
+        int cry, sequential, pcr;
+        bool permission, to_new;
+    };
+    const float product = 1.2f * 10.0f;
+    const Case cases[] = {
+        {10.0f, 12.5f, 0, 0, 1, true, true},    {10.0f, 11.5f, 0, 0, 1, true, false},
+        {10.0f, product, 0, 0, 1, true, true},  {10.0f, nan, 0, 0, 1, true, true},
+        {1.3f, 1.56f, 0, 0, 1, true, false},    {10.0f, 12.5f, 3, 0, 1, true, false},
+        {10.0f, 12.5f, -2, 0, 1, true, false},  {10.0f, 12.5f, 0, 1, 1, true, false},
+        {10.0f, 12.5f, 0, 0, 1, false, false},  {10.0f, 12.5f, 0, 0, 2, true, false},
+        {1.0E8f, 1.0E7f, 0, 0, 1, true, false},
+    };
+    for (const Case &c : cases) {
+        t::Cry = c.cry;
+        rg::Sequential_Mode = c.sequential;
+        t::Pcr = c.pcr;
+        EXPECT_EQ(ps::Save_Goes_To_New(c.initial, c.final_chi2, c.permission), c.to_new)
+            << c.initial << " " << c.final_chi2 << " cry " << c.cry;
+    }
+}
+
+TEST_F(Final_Output_Test, SaveWarnsOnceTheRuleFiresAndClosesTheControlFile) {
+    const lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(dir.path() / "run.pcr", "COMM test\n");
+    struct Case {
+        int pcr;
+        float final_chi2;
+        bool warned;
+        int pcr_after;
+    };
+    for (const Case c : {Case{1, 12.5f, true, 2}, Case{1, 11.5f, false, 1},
+                         Case{2, 12.5f, false, 2}, Case{0, 12.5f, false, 0}}) {
+        lkrn_test::Captured_Messages.clear();
+        ASSERT_EQ(lkrn_runtime::open_unit(1, "run.pcr"), 0);
+        t::Pcr = c.pcr;
+        rg::Global_Chi2 = c.final_chi2;
+        ps::Save_Parameters(true);
+        EXPECT_EQ(t::Pcr, c.pcr_after);
+        EXPECT_FALSE(lkrn_runtime::unit_opened(1));
+        EXPECT_EQ(has_message(" W A R N I N G! "), c.warned);
+        if (c.warned) {
+            const std::vector<std::string> expected{
+                " W A R N I N G! ",
+                " Current parameters not saved to the current PCR file: final(Chi2) > "
+                "1.2*initial(Chi2) ",
+                " Current parameters are saved in a file of extension NEW "};
+            EXPECT_EQ(lkrn_test::Captured_Messages, expected);
+        }
+    }
+}
+
+TEST_F(Final_Output_Test, CorrelationsAboveFiftyPercentOnly) {
+    rg::Refined_Parameter_Count = 2;
+    t::Mat = 1;
+    work().NAMPAR.set(0, "Scale_ph1_pat1");
+    work().NAMPAR.set(1, "Bov_ph1_pat1");
+    struct Case {
+        float diag, off;
+        const char *percent; // null: not listed
+    };
+    const Case cases[] = {{4.0f, 3.6f, "  90"},
+                          {200.0f, 101.0f, "  51"},
+                          {200.0f, 100.8f, nullptr},
+                          {200.0f, -186.0f, nullptr},
+                          {0.0f, 1.0f, nullptr}};
+    for (const Case &c : cases) {
+        lkrn_test::open_run_units();
+        work().RJAC(0, 0) = work().RJAC(1, 1) = c.diag;
+        work().RJAC(0, 1) = work().RJAC(1, 0) = c.off;
+        ps::Write_Correlations();
+        std::vector<std::string> expected{"", "",
+                                          " => Parameters with Correlation greater that 50% ==>"};
+        if (c.percent)
+            expected.push_back(
+                " -> Correlation of parameter: " + lkrn_text::fit("Scale_ph1_pat1", 20) +
+                "      with: " + lkrn_text::fit("Bov_ph1_pat1", 20) + "  -> " + c.percent + "%");
+        EXPECT_EQ(unit_lines(7), expected) << c.off;
+    }
+    // One refined parameter: not even the header.
+    lkrn_test::open_run_units();
+    rg::Refined_Parameter_Count = 1;
+    ps::Write_Correlations();
+    EXPECT_EQ(lkrn_test::unit_contents(7), "");
+}
+
+TEST_F(Final_Output_Test, InverseMatrixRowsAsGfortranWritesThem) {
+    namespace r = results_reference;
+    rg::Refined_Parameter_Count = 12;
+    t::Mat = 3;
+    for (std::size_t i = 0; i < 12; ++i) {
+        for (std::size_t j = 0; j < 12; ++j)
+            work().RJAC(i, j) = r::Mat_Rows[i][j];
+        work().VX(i) = r::Mat_Shifts[i];
+    }
+    EXPECT_EQ(ps::Inverse_Matrix_Format(12), "(i4, 12g11.3,g14.3)");
+    ps::Write_Correlations();
+    const auto out = unit_lines(7);
+    ASSERT_GE(out.size(), 16u);
+    EXPECT_EQ(out[1], " ==> Inverse of the LSQ matrix and final list of shifts:");
+    for (std::size_t k = 0; k < 13; ++k)
+        EXPECT_EQ(out[3 + k], r::Mat_Lines[k]) << k;
+}
+
+TEST_F(Final_Output_Test, InverseMatrixFormatHoldsAnyCount) {
+    EXPECT_EQ(ps::Inverse_Matrix_Format(7), "(i4,  7g11.3,g14.3)");
+    const std::string fmt = ps::Inverse_Matrix_Format(1200);
+    EXPECT_EQ(fmt, "(i4,1200g11.3,g14.3)");
+    lkrn_runtime::OutList row;
+    row.add(1200);
+    for (int j = 0; j < 1201; ++j)
+        row.add(0.5f);
+    const std::string line = lkrn_runtime::write_fmt(fmt, row);
+    EXPECT_EQ(line.substr(0, 15), "1200  0.500    ");
+    EXPECT_EQ(line.size(), 4u + 1200u * 11u + 14u);
+}
+
+TEST_F(Final_Output_Test, StepsRunInOrderAndTheBackgroundJoinsTheProfile) {
+    std::vector<int> steps;
+    fo::detail::Step_Hook = [&](int s) { steps.push_back(s); };
+    lkrn_run_dimensions::Run_Dimensions.NPTS[0] = 2;
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    pa.BK(0, 0) = 10.0f;
+    pa.BK(1, 0) = 12.0f;
+    pa.YC(0, 0) = 100.0f;
+    pa.YC(1, 0) = 50.0f;
+    pa.Y(0, 0) = 90.0f;
+    pa.Y(1, 0) = 70.0f;
+    fo::Final_Output(16);
+    std::vector<int> expected;
+    for (int s = 1; s <= 20; ++s)
+        expected.push_back(s);
+    EXPECT_EQ(steps, expected);
+    EXPECT_FLOAT_EQ(pa.YC(0, 0), 110.0f);
+    EXPECT_FLOAT_EQ(pa.YC(1, 0), 62.0f);
+    EXPECT_FLOAT_EQ(pa.Y(1, 0), 70.0f); // only a calculation job takes the profile as Y
+    EXPECT_FALSE(lkrn_runtime::unit_opened(2));
+}
+
+TEST_F(Final_Output_Test, OutputsWithoutAWriterAreNamed) {
+    t::Fou[0] = 1;
+    t::Ana[0] = 1;
+    t::Rpa = -3;
+    fo::Final_Output(16);
+    for (const std::string f : {"run.fou", "run.ana", "run.seq"}) {
+        const std::string text = " => File not written (its writer is not available yet): " + f;
+        EXPECT_TRUE(has_message(text)) << f;
+        EXPECT_TRUE(has_line(unit_lines(7), text)) << f;
+    }
+}
+
+TEST_F(Final_Output_Test, AnOutputFileThatCannotBeOpenedStopsNamingIt) {
+    const lkrn_test::Scratch_Dir dir;
+    try {
+        fo::detail::Open_Output_File(60, "missing_dir/TOF_irf_file.irf", false);
+        FAIL() << "no stop";
+    } catch (const lkrn_runtime::Program_Stop &) {
+        EXPECT_TRUE(has_message(" => Error opening the file: missing_dir/TOF_irf_file.irf"));
+    }
+    fo::detail::Open_Output_File(60, "run.seq", true);
+    EXPECT_TRUE(lkrn_runtime::unit_opened(60));
+    lkrn_runtime::close_unit(60);
+}
+
+} // namespace
