@@ -7,6 +7,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -286,6 +287,19 @@ void reset_structure_factor_tables() {
             p.fill(0.0f);
 }
 
+// The profile routines' tables: the reduced-operator flags, the additional
+// background profiles and the cell volumes.
+void reset_profile_tables() {
+    namespace t = lkrn_engine_tables;
+    t::Reduced_Ops_Flag.fill(false);
+    for (auto &p : t::Bkg_Profile_Table.profiles)
+        p.clear();
+    t::Bkg_Profile_Table.points.fill(0);
+    for (auto &ph : t::Phase_Cell_Volume)
+        for (auto &v : ph)
+            v = {0.0f, 0.0f};
+}
+
 } // namespace
 
 void Reset_Run_State() {
@@ -298,6 +312,7 @@ void Reset_Run_State() {
     reset_remaining_pattern_tables();
     reset_phase_blocks();
     reset_structure_factor_tables();
+    reset_profile_tables();
 }
 
 } // namespace lkrn_run_state
