@@ -8,6 +8,7 @@
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -304,6 +305,19 @@ void reset_sample_line_tables() {
         r.fill(0.0f);
 }
 
+// The profile routines' tables: the reduced-operator flags, the additional
+// background profiles and the cell volumes.
+void reset_profile_tables() {
+    namespace t = lkrn_engine_tables;
+    t::Reduced_Ops_Flag.fill(false);
+    for (auto &p : t::Bkg_Profile_Table.profiles)
+        p.clear();
+    t::Bkg_Profile_Table.points.fill(0);
+    for (auto &ph : t::Phase_Cell_Volume)
+        for (auto &v : ph)
+            v = {0.0f, 0.0f};
+}
+
 } // namespace
 
 void Reset_Run_State() {
@@ -317,6 +331,7 @@ void Reset_Run_State() {
     reset_phase_blocks();
     reset_structure_factor_tables();
     reset_sample_line_tables();
+    reset_profile_tables();
     lkrn_cycle_state::Reset_Cycle_State();
     lkrn_results_state::Reset_Results_State();
 }

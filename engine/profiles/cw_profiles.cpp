@@ -8,13 +8,14 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/hkl_peak_shift.h"
-#include "engine/profiles/intensity_corrections.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
@@ -174,85 +175,6 @@ void stop_phase_type(int jbt) {
                                  1);
 }
 
-// Preferred orientation, overall temperature factor, microabsorption and the
-// weight of the wavelength component of one reflection. The models that
-// average over equivalent reflections need the phase's operators, which the
-// engine does not hold yet.
-void pref_orient_cw(int q, int component, int k, int ph, const float *hv, const lkrn_vec3::Mat3 &Qf,
-                    float SQ, float S, float s2, float &factor, bool with_derivatives) {
-    const std::size_t qq = static_cast<std::size_t>(q - 1);
-    const int nor = et::Nor[qq];
-    const float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
-    const bool none = std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && pnum(ph, 12, q) == 0 &&
-                      pnum(ph, 13, q) == 0 && nor < 2;
-    float PO = 1.0f, dG1 = 0.0f, dG2 = 0.0f;
-    if (!none) {
-        if (nor == 0) {
-            const auto &ax = et::PO_Directions[static_cast<std::size_t>(ph - 1)][qq][0];
-            float dot = 0.0f;
-            for (int i = 0; i < 3; ++i)
-                for (int j = i; j < 3; ++j)
-                    dot += Qf(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *
-                           (hv[i] * ax[static_cast<std::size_t>(j)] +
-                            hv[j] * ax[static_cast<std::size_t>(i)]) /
-                           2.0f;
-            const float c2 = dot * dot / (SQ * ax[3]);
-            float a2;
-            if (std::fabs(c2) < 1e-8f) {
-                a2 = 2.4674013f;
-            } else {
-                const float at = std::atan(std::sqrt(std::fabs((1.0f - c2) / c2)));
-                a2 = at * at;
-            }
-            const float E = std::exp(g1 * a2);
-            PO = g2 + (1.0f - g2) * E;
-            dG1 = a2 * (1.0f - g2) * E;
-            dG2 = 1.0f - E;
-        } else if (nor >= 1 && nor <= 3) {
-            lkrn_front_end::Stop_Warning(" Preferred-orientation models averaged over equivalent "
-                                         "reflections are not available yet",
-                                         1);
-        } else {
-            lkrn_front_end::Stop_Warning(" Illegal value of NORI  ", 1);
-        }
-    }
-    const float bov = pval(ph, 2, q);
-    float C = std::exp(-2.0f * bov * s2);
-    const int ilo = et::Ilo[qq], job = et::Job[qq];
-    const bool micro = (et::MORE[qq] == 1 || et::MORE[qq] == 3) &&
-                       (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2) && (job == 0 || job == 2);
-    float SR = 1.0f, dP0 = 0.0f, dCp = 0.0f, dTau = 0.0f;
-    if (micro)
-        lkrn_intensity_corrections::Microabsorption(gval(q, 10), gval(q, 11), gval(q, 12), S, SR,
-                                                    dP0, dCp, dTau);
-    const float w = component == 2 ? et::Lambda_Weight[qq][1] : 1.0f;
-    C *= PO * SR * w;
-    auto &ra = wa::Reflection_Arrays;
-    ra.CORR(static_cast<std::size_t>(k - 1), qq) = C;
-    factor *= C;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    if (npar > 0 && with_derivatives) {
-        float *D = wa::Work_Arrays.DERIV.data();
-        for (int n = 0; n < npar; ++n)
-            D[n] *= C;
-        auto add = [&](int n, float m, float v) {
-            if (n > 0 && n <= npar)
-                D[n - 1] += m * v;
-        };
-        add(pnum(ph, 2, q), pmul(ph, 2, q), -2.0f * s2 * factor);
-        add(pnum(ph, 12, q), pmul(ph, 12, q), factor * dG1 / PO);
-        add(pnum(ph, 13, q), pmul(ph, 13, q), factor * dG2 / PO);
-        if (micro) {
-            add(gnum(q, 10), gmul(q, 10), dP0 * factor / SR);
-            add(gnum(q, 11), gmul(q, 11), dCp * factor / SR);
-            add(gnum(q, 12), gmul(q, 12), dTau * factor / SR);
-        }
-        // The weight of component 1 is fixed at 1.
-        if (component == 2 && w != 0.0f)
-            add(gnum(q, 13), gmul(q, 13), factor / w);
-    }
-}
-
 void negative_width_line(const char *what, float tt, int ph, const char *fix) {
     lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a)",
                              {what, tt, " for phase no. ", ph, fix});
@@ -407,16 +329,19 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     // Squared structure factor by phase type.
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
-    if (jbt == 0)
-        F2 = Sf_Nuclear(k, q);
-    else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
+    const float s2 = Q / 4.0f;
+    if (jbt == 0) {
+        if (Nuclear_F2 != nullptr)
+            Nuclear_F2(q, k, ph, hv, s2, F2);
+        else
+            F2 = Sf_Nuclear(k, q);
+    } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(kk, qq);
     else
         stop_phase_type(jbt);
     ra.FF(kk, qq) = F2;
-    const float s2 = Q / 4.0f;
     float I = F2;
-    pref_orient_cw(q, r.component, k, ph, hv, Qf, Q, sin2, s2, I, true);
+    lkrn_preferred_orientation::Pref_Orient_CW(q, r.component, k, ph, Q, s2, hv, Qf, sin2, I, 1);
     if (npar <= 0)
         return;
 
@@ -603,6 +528,16 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         glob(15, 1.0f);
         glob(16, x * g17);
         glob(17, g17);
+    }
+    const int nadd = et::Background_Profile_Count[qq];
+    if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
+        const auto &t = et::Bkg_Profile_Table;
+        // Profiles the set-up has not stored give no entry.
+        const std::size_t held =
+            t.points[qq] > 0 ? t.profiles[qq].size() / static_cast<std::size_t>(t.points[qq]) : 0;
+        for (int j = 1; j <= nadd && j <= et::Max_Background_Profiles; ++j)
+            if (static_cast<std::size_t>(j) <= held && i <= t.points[qq])
+                glob(290 + j, t.value(i, j, q));
     }
 }
 

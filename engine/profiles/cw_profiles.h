@@ -18,8 +18,13 @@ inline Point_Range Current_Range;
 void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian);
 void Calc_Yi_CW(int i, int q, float x);
 
-// F^2 of a nuclear phase. Until the structure factors are part of the engine it
-// reads Stub_F2 at (k - 1) + MaxREFLX * (q - 1), which the caller fills.
+// F^2 of a nuclear phase (type 0) with the derivatives of its own parameters
+// added to DERIV. The structure-factor routine sits above this folder, so the
+// run set-up installs it here: pattern, reflection, phase, the real indices,
+// (sin theta / lambda)^2 and the result. Without one, Sf_Nuclear reads Stub_F2
+// at (k - 1) + MaxREFLX * (q - 1), which the caller fills.
+using Nuclear_F2_Routine = void (*)(int q, int k, int ph, const float h[3], float s2, float &F2);
+inline Nuclear_F2_Routine Nuclear_F2 = nullptr;
 inline std::vector<float> Stub_F2;
 float Sf_Nuclear(int k, int q);
 

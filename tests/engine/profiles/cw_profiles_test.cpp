@@ -11,6 +11,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -18,6 +19,7 @@
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/runtime/units.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
 
@@ -51,7 +53,7 @@ protected:
         d.NPATT = 1;
         d.MaxPOINT = Npts;
         d.MaxREFLX = 12;
-        d.MaxPARAM = 40;
+        d.MaxPARAM = 60;
         d.MaxOVERL = 8;
         d.NPTS[0] = Npts;
         lkrn_run_state::Reset_Run_State();
@@ -271,21 +273,70 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     phase(13) = 0.1f;
     add({refine_phase(12, ++n, 1.0f)});
     add({refine_phase(13, ++n, -1.0f)});
+    // The wavelength: both components move, their ratio kept.
+    et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, 9)] = ++n;
+    et::Pattern_Globals.code(1, 9) = 1.0f;
+    add({Value{[]() -> float & { return et::Lambda[0][0]; }, 1.0f},
+         Value{[]() -> float & { return et::Lambda[0][1]; }, 1.5444f / 1.5406f}});
+    add({refine_phase(36, ++n, 1.0f)});
+    add({refine_phase(37, ++n, -1.0f)});
+    phase(33) = 0.1f;
+    add({refine_phase(33, ++n, 1.0f)});
+    et::Phase_Own_Zero[0][0] = true;
+    phase(95) = 0.005f;
+    phase(96) = 0.01f;
+    phase(97) = -0.005f;
+    add({refine_phase(95, ++n, 1.0f)});
+    add({refine_phase(96, ++n, -1.0f)});
+    add({refine_phase(97, ++n, 1.0f)});
+    add({refine_phase(47, ++n, 1.0f)});
+    // (220) of component 1 is a special reflection with five slots from 120.
+    wa::Reflection_Arrays.SPEC_REF(2, 0) = 1;
+    wa::Reflection_Arrays.ICOD(2, 0) = 120;
+    const float special[5] = {0.002f, 0.01f, 0.01f, 0.005f, 0.01f};
+    for (int j = 0; j < 5; ++j) {
+        phase(120 + j) = special[j];
+        add({refine_phase(120 + j, ++n, j == 2 ? -1.0f : 1.0f)});
+    }
+    // (311) of component 1 carries a propagation vector.
+    et::Phase_Header[0].Nvk = 1;
+    wa::Reflection_Arrays.IHKL(4, 0) = 1;
+    const float kvec[3] = {0.02f, 0.01f, 0.03f};
+    for (int c = 1; c <= 3; ++c) {
+        et::Kvec_Param_Table.value(1, 1, c) = kvec[c - 1];
+        et::Kvec_Param_Table.param_number(1, 1, c) = ++n;
+        et::Kvec_Param_Table.code(1, 1, c) = c == 2 ? -1.0f : 1.0f;
+        add({Value{[c]() -> float & { return et::Kvec_Param_Table.value(1, 1, c); },
+                   c == 2 ? -1.0f : 1.0f}});
+    }
+    // March-Dollase over the equivalent reflections of Fd-3m for some codes.
+    lkrn_crystallographic_symmetry::Set_SpaceGroup("F d -3 m", et::Phase_Symmetry[0].Space_Group);
     lkrn_run_globals::Refined_Parameter_Count = n;
-    const char *names[] = {"Scale",  "U",       "V",       "W",        "U2",         "W2",
-                           "metric", "Zero",    "SyCos",   "SySin",    "X",          "Y",
-                           "Shape1", "Bov",     "GauSiz",  "Asy1",     "Asy2",       "S_L",
-                           "D_L",    "U_R",     "W_R",     "eta0_R",   "eta1_R",     "S400",
-                           "S220",   "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",
-                           "D4_1",   "Siz0",    "K41",     "Pref1",    "Pref2"};
-    static_assert(sizeof(names) / sizeof(names[0]) == 35);
-    ASSERT_EQ(params.size(), 35u);
+    const char *names[] = {
+        "Scale",    "U",        "V",       "W",        "U2",         "W2",     "metric", "Zero",
+        "SyCos",    "SySin",    "X",       "Y",        "Shape1",     "Bov",    "GauSiz", "Asy1",
+        "Asy2",     "S_L",      "D_L",     "U_R",      "W_R",        "eta0_R", "eta1_R", "S400",
+        "S220",     "P0_mabs",  "Cp_mabs", "Tau_mabs", "Lambda_rat", "D2_1",   "D4_1",   "Siz0",
+        "K41",      "Pref1",    "Pref2",   "Lambda",   "Asy3",       "Asy4",   "z",      "Zero_ph",
+        "SyCos_ph", "SySin_ph", "V_R",     "D-HG2",    "D-HL",       "Shift",  "Del_U",  "Del_Y",
+        "kx",       "ky",       "kz"};
+    static_assert(sizeof(names) / sizeof(names[0]) == 51);
+    ASSERT_EQ(params.size(), 51u);
+    const auto is_vector = [](std::size_t p) { return p >= 48; };
     for (int code : {0, 4, 5, 6, 7, 11, 12}) {
+        // Both displacement forms and both orientation models across the codes.
+        et::COS2T_SHIFT[0] = code == 5 || code == 7 || code == 11;
+        et::Nor[0] = code == 4 || code == 6 || code == 11 || code == 12 ? 1 : 0;
         for (float asylim : {0.0f, 180.0f}) {
             et::Phase_Pattern[0][0].Npr = code;
             et::AsyLim[0] = asylim;
             phase(14) = asylim > 0 ? 0.05f : 0.0f;
             phase(35) = asylim > 0 ? 0.02f : 0.0f;
+            phase(36) = asylim > 0 ? 0.03f : 0.0f;
+            phase(37) = asylim > 0 ? 0.01f : 0.0f;
+            // Outside code 7, eta follows z H; that coupling of the widths is
+            // not carried, so z is tested at 0 there.
+            phase(33) = code == 7 ? 0.1f : 0.0f;
             phase(17) = code == 6 ? 1.4f : 0.35f;
             phase(15) = code == 6 || code == 4 ? 0.2f : 0.002f;
             phase(16) = code == 6 ? 2.0f : code == 4 ? 0.1f : 0.03f;
@@ -302,9 +353,12 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                     // The axial-divergence quadrature changes its rule with the
                     // integration width, so its steps must span the jumps.
                     const bool axial = (code == 7 || code == 12) && asylim > 0;
-                    if (p == 6)
+                    if (p == 6 || p == 35)
                         h = (axial ? 1e-4f : 1e-5f) * scale;
-                    else if (axial && (p == 7 || p == 8 || p == 9 || p == 17 || p == 18))
+                    else if (is_vector(p))
+                        h = axial ? 1e-3f : 1e-4f;
+                    else if (axial && (p == 7 || p == 8 || p == 9 || p == 17 || p == 18 ||
+                                       p == 39 || p == 40 || p == 41 || p == 45))
                         h = 2e-3f;
                     else if (axial && (p == 29 || p == 30))
                         h = 2e-2f;
@@ -321,10 +375,17 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
                     // The metric entries leave out the widths' change with the
                     // angle; the axial-divergence position derivative treats the
                     // asymmetric peak as shifted rigidly.
-                    float rel = p == 6 ? 5e-2f : 2e-3f;
-                    float abs_part = 3e-3f;
+                    // Likewise the vector components, and the orientation,
+                    // strain and shift of the moved indices are not followed.
+                    float rel = p == 6 || p == 35 || is_vector(p) ? 5e-2f : 2e-3f;
+                    // With asymmetry the tan(theta) of the asymmetry factor and
+                    // of code 4's separation move with the wavelength as well.
+                    if (p == 35 && asylim > 0)
+                        rel = 0.2f;
+                    float abs_part = is_vector(p) ? 1e-2f : 3e-3f;
                     if (axial && (p == 6 || p == 7 || p == 8 || p == 9 || p == 17 || p == 18 ||
-                                  p == 29 || p == 30)) {
+                                  p == 29 || p == 30 || p == 35 || is_vector(p) || p == 39 ||
+                                  p == 40 || p == 41 || p == 45)) {
                         rel = 0.3f;
                         abs_part = 0.03f;
                     }
@@ -488,6 +549,32 @@ TEST_F(CwProfiles, TabulatedBackgroundDerivatives) {
                 << i << " slot " << s;
         }
     }
+}
+
+TEST_F(CwProfiles, AdditionalBackgroundProfiles) {
+    lkrn_run_globals::Refined_Parameter_Count = 3;
+    et::Phase_Pattern[0][0].Npr = 0;
+    refine_global(291, 1, 1.0f);
+    refine_global(292, 2, -1.0f);
+    refine_global(293, 3, 1.0f);
+    auto &t = et::Bkg_Profile_Table;
+    t.points[0] = Npts;
+    t.profiles[0].assign(2 * Npts, 0.0f);
+    for (int i = 1; i <= Npts; ++i) {
+        t.profiles[0][static_cast<std::size_t>(i - 1)] = 0.5f * static_cast<float>(i);
+        t.profiles[0][static_cast<std::size_t>(Npts + i - 1)] = 3.0f;
+    }
+    et::Background_Profile_Count[0] = 3; // the third profile is not stored
+    auto &D = wa::Work_Arrays.DERIV;
+    for (int more : {2, 3, 1, 0}) {
+        et::MORE[0] = more;
+        point(40);
+        const bool on = more >= 2;
+        EXPECT_EQ(D(0), on ? 20.0f : 0.0f) << more;
+        EXPECT_EQ(D(1), on ? -3.0f : 0.0f) << more;
+        EXPECT_EQ(D(2), 0.0f) << more;
+    }
+    et::Background_Profile_Count[0] = 0;
 }
 
 } // namespace
