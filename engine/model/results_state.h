@@ -53,8 +53,6 @@ struct Phase_Agreement_Tables_Type {
     Phase_Pattern_Table<float> R_Bragg{}, Chi2_Sum{}, Sum_Iobs{}, RF{};
 };
 inline Phase_Agreement_Tables_Type Phase_Agreement_Tables{};
-// Per phase and pattern: the Bragg R-factor the control-file writer reads.
-inline Phase_Pattern_Table<float> Phase_R_Bragg{};
 
 // Single-crystal models of a pattern (its "Laue_Sets" line) and the
 // wavelengths of the incident-spectrum histogram points.
@@ -80,7 +78,6 @@ inline void Reset_Results_State() {
     Kvec_Shift.clear();
     Phase_Volume_Table = {};
     Phase_Agreement_Tables = {};
-    Phase_R_Bragg = {};
     Inc_Spect.fill(0);
     Abs_Model.fill(0);
     Det_Eff.fill(0);
