@@ -113,7 +113,9 @@ TEST_F(Background, AdditionalProfilesAreNamedInFull) {
         write_file(name, "t\n" + lkrn_runtime::int_text(k) + " 0 0\n");
         t::Pattern_Globals.value(1, 290 + k) = 1.0f;
     }
+    const auto bytes = lkrn_work_arrays::Allocated_Bytes;
     rs::Read_Background_Profiles();
+    EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, bytes + 4 * 3 * 10); // 3 points x 10 profiles
     EXPECT_TRUE(has(out(), "    Background profile #10 read from file: sample_10.bac"));
     t::Nba[0] = 0;
     t::Bkpos[0] = 1.0f;
@@ -121,7 +123,8 @@ TEST_F(Background, AdditionalProfilesAreNamedInFull) {
     EXPECT_FLOAT_EQ(BK(1), 55.0f); // 1 + 2 + ... + 10
     EXPECT_FLOAT_EQ(BK(2), 0.0f);
     std::filesystem::remove("sample_3.bac");
-    lkrn_setup_tables::Background_Profiles = {};
+    lkrn_setup_tables::Reset_Setup_Tables(); // gives the bytes back
+    EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, bytes);
     EXPECT_EQ(stop_of([] { rs::Read_Background_Profiles(); }),
               " Error opening additional background file: sample_3.bac");
 }
