@@ -12,6 +12,7 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_run_state {
@@ -334,6 +335,7 @@ void Reset_Run_State() {
     reset_profile_tables();
     lkrn_cycle_state::Reset_Cycle_State();
     lkrn_results_state::Reset_Results_State();
+    lkrn_setup_tables::Reset_Setup_Tables();
 }
 
 } // namespace lkrn_run_state
