@@ -8,6 +8,7 @@
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/math_gen.h"
 
@@ -217,6 +218,19 @@ void Evaluate_Background(int pattern) {
     if (n == -1)
         debye_terms(pattern, c);
     const std::size_t q = idx(pattern);
+    const auto &bp = lkrn_setup_tables::Background_Profiles;
+    if ((t::MORE[q] == 2 || t::MORE[q] == 3) && bp.allocated() &&
+        static_cast<std::size_t>(pattern) <= bp.patterns) {
+        const int m =
+            std::min({t::Background_Profile_Count[q], lkrn_setup_tables::Max_Background_Profiles,
+                      static_cast<int>(bp.profiles)});
+        const int np = std::min(c.npts, static_cast<int>(bp.points));
+        for (int k = 1; k <= m; ++k) {
+            const float ck = t::Pattern_Globals.value(pattern, 290 + k);
+            for (int i = 1; i <= np; ++i)
+                c.bk[i - 1] += ck * bp.values[bp.index(i, k, pattern)];
+        }
+    }
     if (std::abs(t::Job[q]) <= 1) {
         // Only the pattern's own rows: the tail of the column holds other data.
         const float ymax = t::Ymax_Observed[q];

@@ -120,10 +120,6 @@ void check_buildable(const Cycle_Routines &r) {
             stop(" => Calculation mode " + rt::int_text(mode) + " (" + name + ") of pattern " +
                  pattern_text(p) + " is not available in this build");
         }
-        if (cs::Bkg_Recalc[idx(p)] && (t::MORE[idx(p)] == 2 || t::MORE[idx(p)] == 3) &&
-            t::Background_Profile_Count[idx(p)] > 0)
-            stop(" => Additional background profiles (pattern " + pattern_text(p) +
-                 ") are not available in this build");
     }
     if (t::Restraints_Present)
         stop(" => Soft distance and angle restraints are not available in this build");

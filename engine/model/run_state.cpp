@@ -306,14 +306,11 @@ void reset_sample_line_tables() {
         r.fill(0.0f);
 }
 
-// The profile routines' tables: the reduced-operator flags, the additional
-// background profiles and the cell volumes.
+// The profile routines' tables: the reduced-operator flags and the cell
+// volumes.
 void reset_profile_tables() {
     namespace t = lkrn_engine_tables;
     t::Reduced_Ops_Flag.fill(false);
-    for (auto &p : t::Bkg_Profile_Table.profiles)
-        p.clear();
-    t::Bkg_Profile_Table.points.fill(0);
     for (auto &ph : t::Phase_Cell_Volume)
         for (auto &v : ph)
             v = {0.0f, 0.0f};

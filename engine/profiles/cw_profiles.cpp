@@ -11,6 +11,7 @@
 #include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/hkl_peak_shift.h"
@@ -531,13 +532,14 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
     }
     const int nadd = et::Background_Profile_Count[qq];
     if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
-        const auto &t = et::Bkg_Profile_Table;
+        const auto &bp = lkrn_setup_tables::Background_Profiles;
         // Profiles the set-up has not stored give no entry.
-        const std::size_t held =
-            t.points[qq] > 0 ? t.profiles[qq].size() / static_cast<std::size_t>(t.points[qq]) : 0;
-        for (int j = 1; j <= nadd && j <= et::Max_Background_Profiles; ++j)
-            if (static_cast<std::size_t>(j) <= held && i <= t.points[qq])
-                glob(290 + j, t.value(i, j, q));
+        if (bp.allocated() && static_cast<std::size_t>(i) <= bp.points &&
+            static_cast<std::size_t>(q) <= bp.patterns)
+            for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
+                            static_cast<std::size_t>(j) <= bp.profiles;
+                 ++j)
+                glob(290 + j, bp.values[bp.index(i, j, q)]);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/setup_tables.h"
 #include "tests/engine/driver/cycles_test_support.h"
 
 namespace {
@@ -87,6 +88,37 @@ TEST_F(Cycle_Background, AnalyticalKindsAgainstNumpy) {
     points({90.0f});
     Evaluate_Background(1);
     EXPECT_NEAR(bk(0), ref.at("debye_90")[0] + 2.0, 1e-6);
+}
+
+// MORE 2 or 3 adds c_k times profile k on top of the main background; other
+// MORE values and profiles beyond the count add nothing.
+TEST_F(Cycle_Background, AdditionalProfilesAddTheirCoefficients) {
+    auto &bp = lkrn_setup_tables::Background_Profiles;
+    bp.points = 3;
+    bp.profiles = 2;
+    bp.patterns = 1;
+    bp.values = {1.0f, 2.0f, 3.0f, 10.0f, 20.0f, 30.0f};
+    kind(0);
+    t::Bkpos[0] = 40.0f;
+    b(14) = 5.0f;
+    b(291) = 2.0f;
+    b(292) = 0.5f;
+    points({20.0f, 30.0f, 40.0f});
+    const struct {
+        int more, count;
+        float expected[3];
+    } cases[] = {
+        {2, 2, {12.0f, 19.0f, 26.0f}}, {3, 1, {7.0f, 9.0f, 11.0f}}, {1, 2, {5.0f, 5.0f, 5.0f}}};
+    for (const auto &c : cases) {
+        t::MORE[0] = c.more;
+        t::Background_Profile_Count[0] = c.count;
+        Evaluate_Background(1);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(bk(i), c.expected[i], 1e-5) << c.more << " " << i;
+    }
+    t::MORE[0] = 0;
+    t::Background_Profile_Count[0] = 0;
+    bp = {};
 }
 
 // Interpolation between (20, 100) and (60, 300), flat before the first point and

@@ -15,6 +15,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
+#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
@@ -557,12 +558,14 @@ TEST_F(CwProfiles, AdditionalBackgroundProfiles) {
     refine_global(291, 1, 1.0f);
     refine_global(292, 2, -1.0f);
     refine_global(293, 3, 1.0f);
-    auto &t = et::Bkg_Profile_Table;
-    t.points[0] = Npts;
-    t.profiles[0].assign(2 * Npts, 0.0f);
+    auto &bp = lkrn_setup_tables::Background_Profiles;
+    bp.points = Npts;
+    bp.profiles = 2;
+    bp.patterns = 1;
+    bp.values.assign(2 * Npts, 0.0f);
     for (int i = 1; i <= Npts; ++i) {
-        t.profiles[0][static_cast<std::size_t>(i - 1)] = 0.5f * static_cast<float>(i);
-        t.profiles[0][static_cast<std::size_t>(Npts + i - 1)] = 3.0f;
+        bp.at(i, 1, 1) = 0.5f * static_cast<float>(i);
+        bp.at(i, 2, 1) = 3.0f;
     }
     et::Background_Profile_Count[0] = 3; // the third profile is not stored
     auto &D = wa::Work_Arrays.DERIV;
@@ -575,6 +578,7 @@ TEST_F(CwProfiles, AdditionalBackgroundProfiles) {
         EXPECT_EQ(D(2), 0.0f) << more;
     }
     et::Background_Profile_Count[0] = 0;
+    bp = {};
 }
 
 } // namespace
