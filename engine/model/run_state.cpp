@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -298,6 +299,7 @@ void Reset_Run_State() {
     reset_remaining_pattern_tables();
     reset_phase_blocks();
     reset_structure_factor_tables();
+    lkrn_phase_setup_tables::Reset_Phase_Setup_Tables();
 }
 
 } // namespace lkrn_run_state

@@ -1,0 +1,124 @@
+// The per-pattern profile block end (cell constraints and the cell), the
+// constraint listings and the reflections and scattering factors of a phase.
+#include "engine/setup/phase_steps.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/data_files/scattering_species.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/setup/phase_common.h"
+#include "engine/setup/phase_profile.h"
+#include "engine/setup/phase_reflections.h"
+#include "library/crystal/crystal_metrics.h"
+#include "library/runtime/fixed_text.h"
+
+namespace lkrn_setup_phases {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_reflection_tables;
+using detail::ix;
+using detail::Listing;
+using detail::out;
+
+// The phase whose cell was last written: the cell goes out once per phase.
+int Cell_Written_For = 0;
+
+bool contributes(int iph, int ipat) {
+    return t::Phase_Pattern[ix(iph)][ix(ipat)].Contr != 0;
+}
+
+// Column of the anomalous-dispersion table for a wavelength: the first of the
+// four tabulated wavelengths below lambda + 0.1, else the shortest column.
+int dispersion_column(float lambda) {
+    static constexpr float table[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+    for (int k = 0; k < 4; ++k)
+        if (table[k] < lambda + 0.1f)
+            return k + 1;
+    return 5;
+}
+
+int pattern_column(int ipat) {
+    const std::size_t q = ix(ipat);
+    const int job = t::Job[q];
+    if (job == 0 || job == 2 || std::abs(job) == 4)
+        return dispersion_column(t::Lambda[q][0]);
+    return 0;
+}
+
+// What the reflection sources read of the phase's profile in the pattern.
+void hand_over_profile(int iph, int ipat) {
+    const std::size_t q = ix(ipat);
+    auto &ph = t::Phase_Param_Table;
+    auto &w = rt::Pattern_Working[q];
+    for (int s = 0; s < 3; ++s) {
+        w.UVW[0][static_cast<std::size_t>(s)] = ph.value(iph, 3 + s, ipat);
+        w.UVW[1][static_cast<std::size_t>(s)] =
+            ph.value(iph, (t::Lambda2_Widths[q] ? 43 : 3) + s, ipat);
+    }
+    if (t::Phase_Pattern[ix(iph)][q].Npr == 7) {
+        w.Xp = ph.value(iph, 15, ipat);
+        w.Yp = ph.value(iph, 16, ipat);
+    }
+}
+
+} // namespace
+
+void Phase_Profile_Block(int iph, int ipat) {
+    if (!contributes(iph, ipat))
+        return;
+    Phase_Profile_Parameters(iph, ipat);
+    const std::size_t c = ix(iph);
+    const auto &g = t::Phase_Symmetry[c].Space_Group;
+    detail::line(Listing, "");
+    out(Listing, "(2a)",
+        {" => Cell constraints according to Laue symmetry: ", lkrn_text::fit(g.Laue_Class, 5)});
+    if (Cell_Written_For != iph) {
+        Cell_Written_For = iph;
+        if (!t::Cell_Constraint_Flag[c]) {
+            const auto &v = t::Phase_Cell[c][0];
+            lkrn_crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]},
+                                                   t::Phase_Cell_Type[c]);
+            t::Cell_Constraint_Flag[c] = true;
+        }
+        lkrn_crystal_metrics::write_crystal_cell(t::Phase_Cell_Type[c], Listing);
+    }
+}
+
+void Phase_Constraint_Listings(int iph) {
+    const auto &h = t::Phase_Header[ix(iph)];
+    if (h.Nvk != 0)
+        detail::stop(" => Propagation vectors are not available in this build");
+    if (h.Dis > 0 || h.Ang > 0 || h.Mom > 0)
+        detail::stop(" => Distance, angle and moment constraints are not available in this "
+                     "build");
+}
+
+void Phase_Reflections_And_Scattering(int iph, int ipat) {
+    if (!contributes(iph, ipat))
+        return;
+    Fill_Reflection_Tables(iph);
+    hand_over_profile(iph, ipat);
+    Phase_Reflection_Source(iph, ipat);
+    const std::size_t c = ix(iph), q = ix(ipat);
+    const auto &h = t::Phase_Header[c];
+    const auto &pp = t::Phase_Pattern[c][q];
+    int column = pattern_column(ipat);
+    const int jt = std::abs(pp.Jtyp);
+    if ((jt == 0 || jt == 2 || jt == 4) && std::abs(pp.Irf) == 4)
+        column = dispersion_column(t::Lambda_Int[q][c]);
+    if (column > 5)
+        column = 5;
+    const int kind = std::abs(h.Jbt);
+    if (!(kind == 3 || (kind == 2 && h.Nat == 0)))
+        lkrn_scattering_species::Set_Scattering_Factors(ipat, iph, h.Nat, std::abs(t::Nsc[q]),
+                                                        column, jt);
+    List_Phase_Reflections(iph, ipat);
+}
+
+} // namespace lkrn_setup_phases
