@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/setup/model_texts.h"
 #include "engine/setup/phase_common.h"
 #include "library/foundation/math_gen.h"
 
@@ -130,6 +132,135 @@ void shift_model(int iph, const Slots &s) {
     }
 }
 
+struct Harmonics {
+    int m;
+    std::string_view lattice;
+    std::string_view names1;
+    int n1;
+    std::string_view names2;
+    int n2;
+};
+constexpr std::array<Harmonics, 8> Size_Harmonics = {{
+    {15, "    broadening for a monoclinic lattice (b-unique)",
+     "    Y00        Y22+        Y22-       Y20         Y44+      Y44-", 6,
+     "    Y42+       Y42-        Y40", 3},
+    {16, "    broadening for a trigonal lattice (hexagonal setting)",
+     "    Y00        Y20         Y40        Y43-        Y60       Y63       Y66+", 7, "", 0},
+    {17, "    broadening for a cubic lattice",
+     "    K00        K41         K61        K62         K81 ", 5, "", 0},
+    {18, "    broadening for an orthorhombic lattice ",
+     "    Y00        Y20         Y22+       Y40         Y42+      Y44+", 6, "", 0},
+    {19, "    broadening for a hexagonal lattice ",
+     "    Y00        Y20         Y40        Y60         Y66+      Y66-", 6, "", 0},
+    {20, "    broadening for a trigonal lattice (hexagonal setting)",
+     "    Y00        Y20         Y40        Y43+        Y43- ", 5, "", 0},
+    {21, "    broadening for a tetragonal lattice ",
+     "    Y00        Y20         Y40        Y44+        Y44-      Y60", 6, "    Y64+       Y64-",
+     2},
+    {22, "    broadening for a triclinic lattice ",
+     "    Y00        Y20         Y21+       Y21-        Y22+      Y22-", 6, "", 0},
+}};
+
+struct Strain_Group {
+    std::string_view label;
+    int first, last;
+};
+
+// The S_HKL terms of the generalized strain by Laue class, from slot 18 on.
+std::vector<Strain_Group> strain_groups(int model) {
+    constexpr std::string_view g5 =
+        "    S_400         S_040         S_004         S_220         S_202";
+    switch (model) {
+    case 1:
+        return {{g5, 18, 22},
+                {"    S_022         S_211         S_121         S_112         S_310", 23, 27},
+                {"    S_301         S_130         S_103         S_013         S_031", 28, 32}};
+    case 2:
+        return {{g5, 18, 22}, {"        S_022         S_121         S_301         S_103", 23, 26}};
+    case -2:
+        return {{"        S_400         S_040         S_004         S_220         S_202", 18, 22},
+                {"        S_022         S_112         S_310         S_130", 23, 26}};
+    case 3:
+        return {{"       S_400        S_040        S_004        S_220        S_202        S_022",
+                 18, 23}};
+    case 4:
+    case 5:
+        return {{"        S_400         S_004         S_220         S_202", 18, 21}};
+    case 6:
+    case 7:
+        return {{"        S_400         S_004         S_112         S_211", 18, 21}};
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        return {{"        S_400         S_004         S_112", 18, 20}};
+    case 13:
+    case 14:
+        return {{"        S_400         S_220", 18, 19}};
+    default:
+        return {};
+    }
+}
+
+void size_model(int iph, const Slots &s) {
+    const std::size_t c = ix(iph);
+    const int m = t::Phase_Header[c].Size_Model;
+    out(Listing, "(a,i3,a)", {" => The ", m, "th model for size is used"});
+    blank();
+    lkrn_run_setup::Write_Size_Model_Text(m);
+    if (m == 1 || m == -1) {
+        const auto &ax = t::Platelet_Needle_Vector[c];
+        out(Listing, "(a,3f8.4)", {" => Platelet(1) or Needle(-1) axis: ", ax[0], ax[1], ax[2]});
+        blank();
+    } else if (m >= -9 && m <= -2) {
+        detail::line(Listing, " => Size-Broadening hkl-conditions and corresponding size "
+                              "parameter (p=1000/D): ");
+        for (int k = 1; k <= -m; ++k) {
+            const auto &sc = t::Size_Conditions[c][ix(k)];
+            out(Listing, "(3x,f6.2,a,f6.2,a,f6.2,a,f6.2,a,f6.2,a,a,f12.5,a,f10.3,a,3i3)",
+                {sc.n[0], " H + ", sc.n[1], " K + ", sc.n[2], " L = ", sc.n[3], " n +/- ", sc.n[4],
+                 " ; ", "   Size-param:", s.v(50 + k), "  Code: ", s.c(50 + k),
+                 "  Additional condition:", sc.signs[0], sc.signs[1], sc.signs[2]});
+        }
+    } else {
+        const int am = std::abs(m);
+        for (const auto &hm : Size_Harmonics) {
+            if (hm.m != am)
+                continue;
+            detail::line(Listing,
+                         am == 17
+                             ? " => Coefficients of Cubic Harmonics for anisotropic size "
+                             : " => Coefficients of Spherical Harmonics for anisotropic size ");
+            detail::line(Listing, hm.lattice);
+            detail::line(Listing, hm.names1);
+            const std::string n1 = lkrn_runtime::int_text(hm.n1);
+            out(Listing, "(" + n1 + "f11.6)", slot_range(s, false, 51, 50 + hm.n1));
+            out(Listing, "(" + n1 + "f11.4)", slot_range(s, true, 51, 50 + hm.n1));
+            if (hm.n2 > 0) {
+                const std::string n2 = lkrn_runtime::int_text(hm.n2);
+                detail::line(Listing, hm.names2);
+                out(Listing, "(" + n2 + "f11.6)",
+                    slot_range(s, false, 51 + hm.n1, 50 + hm.n1 + hm.n2));
+                out(Listing, "(" + n2 + "f11.4)",
+                    slot_range(s, true, 51 + hm.n1, 50 + hm.n1 + hm.n2));
+            }
+        }
+    }
+}
+
+void strain_model(int iph) {
+    const std::size_t c = ix(iph);
+    const int m = t::Phase_Header[c].Strain_Model;
+    out(Listing, "(a,i3,a)", {" => The ", m, "th model for strain is used"});
+    lkrn_run_setup::Write_Strain_Model_Text(m);
+    if (m == 7) {
+        const auto &ax = t::Microstrain_Axis[c];
+        out(Listing, "(a,3f8.4)", {" => Microstrain axis: ", ax[0], ax[1], ax[2]});
+        blank();
+    }
+}
+
 } // namespace
 
 std::string_view Strain_Laue_Symbol(int n) {
@@ -192,18 +323,30 @@ void Write_Profile_Codewords(int iph, int ipat) {
         // Step 4.7 only.
     } else {
         if (h.Str != 2) {
-            if (h.Strain_Model != 0)
-                detail::stop(" => Generalized S_HKL strain listings are not available in this "
-                             "build");
-            blank();
-            blank();
-            detail::line(Listing, " => Generalized Strain parameters and codes");
-            blank();
-            blank();
-            out(Listing, "(5e14.6)", slot_range(s, false, 18, 22));
-            out(Listing, "(5f14.6)", slot_range(s, true, 18, 22));
-            out(Listing, "(5e14.6)", slot_range(s, false, 23, 27));
-            out(Listing, "(5f14.6)", slot_range(s, true, 23, 27));
+            if (h.Strain_Model != 0) {
+                blank();
+                blank();
+                out(Listing, "(2a)",
+                    {" => Generalized S_HKL Strain parameters and codes for Laue Class ",
+                     Strain_Laue_Symbol(std::abs(h.Strain_Model))});
+                const std::string_view w = h.Strain_Model == 3 ? "f13.6)" : "f14.6)";
+                for (const auto &g : strain_groups(h.Strain_Model)) {
+                    const std::string n = "(" + lkrn_runtime::int_text(g.last - g.first + 1);
+                    detail::line(Listing, g.label);
+                    out(Listing, n + std::string(w), slot_range(s, false, g.first, g.last));
+                    out(Listing, n + std::string(w), slot_range(s, true, g.first, g.last));
+                }
+            } else {
+                blank();
+                blank();
+                detail::line(Listing, " => Generalized Strain parameters and codes");
+                blank();
+                blank();
+                out(Listing, "(5e14.6)", slot_range(s, false, 18, 22));
+                out(Listing, "(5f14.6)", slot_range(s, true, 18, 22));
+                out(Listing, "(5e14.6)", slot_range(s, false, 23, 27));
+                out(Listing, "(5f14.6)", slot_range(s, true, 23, 27));
+            }
         }
         if (h.Str >= 2) {
             blank();
@@ -288,9 +431,9 @@ void Phase_Profile_Parameters(int iph, int ipat) {
                      "build");
     Write_Profile_Codewords(iph, ipat);
     if (h.Str <= 1 && h.Size_Model != 0)
-        detail::stop(" => Size-model listings are not available in this build");
+        size_model(iph, s);
     if (h.Str == 0 && h.Strain_Model != 0)
-        detail::stop(" => Strain-model listings are not available in this build");
+        strain_model(iph);
     shift_model(iph, s);
 }
 
