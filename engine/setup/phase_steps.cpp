@@ -2,6 +2,7 @@
 // constraint listings and the reflections and scattering factors of a phase.
 #include "engine/setup/phase_steps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -11,10 +12,12 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/setup/phase_common.h"
+#include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
 #include "engine/setup/phase_reflections.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_setup_phases {
 
@@ -67,7 +70,51 @@ void hand_over_profile(int iph, int ipat) {
     }
 }
 
+// The plot window of the pattern kept inside the data range, past the
+// excluded regions at either end.
+void adjust_plot_window(int ipat) {
+    const std::size_t q = ix(ipat);
+    float lo = t::Thmin[q], hi = t::Thmax[q];
+    const int nex = std::min(t::Nex[q], t::Max_Excluded_Regions);
+    if (nex > 0) {
+        if (lo >= t::Excluded_Low[q][0] && lo < t::Excluded_High[q][0])
+            lo = t::Excluded_High[q][0];
+        const std::size_t l = ix(nex);
+        if (hi > t::Excluded_Low[q][l] && hi <= t::Excluded_High[q][l])
+            hi = t::Excluded_Low[q][l];
+    }
+    auto &w = t::Plot_Range[q];
+    if (w[1] - w[0] < 0.01f * t::Thmax[q])
+        w = {lo, hi};
+    if (w[0] <= 0.0f || w[0] < lo)
+        w[0] = lo;
+    if (w[1] <= 0.0f || w[1] > hi)
+        w[1] = hi;
+}
+
 } // namespace
+
+void Write_Constraint_Operator(int unit, int code, const lkrn_vec3::Vec3 &tr,
+                               std::string_view constraint) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    // The codes index tables of 48 cubic and 24 hexagonal entries.
+    if (code == 0 || code > 48 || code < -36)
+        detail::stop(lkrn_runtime::write_fmt("(a,i4,2a)", {" => Invalid symmetry-operator code",
+                                                           code, " in constraint: ", constraint}));
+    const int a = std::abs(code);
+    int n = 0;
+    std::string_view symbol;
+    if (a <= 24) {
+        n = code > 0 ? a : a + 24;
+        symbol = cs::Cubic_Elements[ix(n)];
+    } else {
+        n = code > 0 ? a - 24 : a - 12;
+        symbol = cs::Hexa_Elements[ix(n)];
+    }
+    out(unit, "(a,i2,2a,a,3f8.4,a)",
+        {"     (", n, ") ", lkrn_text::fit_right(lkrn_text::trim(symbol), 14), " + {", tr[0], tr[1],
+         tr[2], "}"});
+}
 
 void Phase_Profile_Block(int iph, int ipat) {
     if (!contributes(iph, ipat))
@@ -105,6 +152,7 @@ void Phase_Reflections_And_Scattering(int iph, int ipat) {
     Fill_Reflection_Tables(iph);
     hand_over_profile(iph, ipat);
     Phase_Reflection_Source(iph, ipat);
+    adjust_plot_window(ipat);
     const std::size_t c = ix(iph), q = ix(ipat);
     const auto &h = t::Phase_Header[c];
     const auto &pp = t::Phase_Pattern[c][q];

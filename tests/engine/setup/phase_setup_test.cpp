@@ -17,6 +17,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_end.h"
 #include "engine/setup/phase_profile.h"
 #include "engine/setup/phase_reflections.h"
@@ -480,4 +481,25 @@ TEST_F(Phase_Setup, GlobalOptimisationNames) {
         EXPECT_EQ(sp::Short_Global_Name(c.in), c.out) << c.in;
     EXPECT_EQ(sp::Strain_Laue_Symbol(15), "     ");
     EXPECT_EQ(sp::Strain_Laue_Symbol(14), " m3m ");
+}
+
+TEST_F(Phase_Setup, ConstraintOperatorCodes) {
+    // 3, -3, 27, -27: cubic 3 and 27, hexagonal 3 and 15.
+    const struct {
+        int code, n;
+    } ok[] = {{3, 3}, {-3, 27}, {27, 3}, {-27, 15}, {48, 24}, {-36, 24}};
+    for (const auto &c : ok) {
+        lkrn_runtime::open_text_unit(7);
+        sp::Write_Constraint_Operator(7, c.code, {0, 0.5f, 0}, "Pb-O1");
+        const std::string l = listing();
+        EXPECT_EQ(l.substr(0, 10), lkrn_runtime::write_fmt("(a,i2,a)", {"     (", c.n, ") "}))
+            << c.code;
+        EXPECT_NE(l.find(" + {  0.0000  0.5000  0.0000}"), std::string::npos) << l;
+    }
+    for (int bad : {0, 49, -37})
+        EXPECT_EQ(stop_text([&] {
+                      sp::Write_Constraint_Operator(7, bad, {0, 0, 0}, "Pb-O1");
+                  }),
+                  lkrn_runtime::write_fmt("(a,i4,a)", {" => Invalid symmetry-operator code", bad,
+                                                       " in constraint: Pb-O1"}));
 }
