@@ -503,3 +503,46 @@ TEST_F(Phase_Setup, ConstraintOperatorCodes) {
                   lkrn_runtime::write_fmt("(a,i4,a)", {" => Invalid symmetry-operator code", bad,
                                                        " in constraint: Pb-O1"}));
 }
+
+TEST_F(Phase_Setup, PbSO4NeutronPhaseSectionInDriverOrder) {
+    phase(1, "P n m a", {8.478f, 5.397f, 6.958f, 90, 90, 90}, PbSO4);
+    t::Lambda[0] = {1.912f, 1.912f};
+    t::Lambda_Weight[0] = {1.0f, 0.0f};
+    t::Thmin[0] = 10.0f;
+    t::Thmax[0] = 60.0f;
+    t::Step[0] = 0.05f;
+    t::Wdt[0] = 8.0f;
+    t::Ls1[0] = 1;
+    t::Constant_Step.fill(1);
+    auto &pts = lkrn_work_arrays::Point_Arrays;
+    lkrn_run_dimensions::Run_Dimensions.NPTS[0] = 2;
+    pts.TXV(0, 0) = 10.0f;
+    pts.TXV(1, 0) = 60.0f;
+    auto &P = t::Phase_Param_Table;
+    P.value(1, 1, 1) = 1.0f;
+    P.value(1, 3, 1) = 0.15f;
+    P.value(1, 4, 1) = -0.4f;
+    P.value(1, 5, 1) = 0.4f;
+    P.value(1, 15, 1) = 0.05f;
+    lkrn_scattering_tables::Set_Delta_Fp_Table();
+    lkrn_scattering_tables::Set_Xray_Form();
+    sp::Phase_Header_Block(1);
+    sp::Phase_Data_Block(1);
+    sp::Phase_Cell_Content(1);
+    sp::Phase_Profile_Block(1, 1);
+    sp::Phase_Constraint_Listings(1);
+    sp::Phase_Reflections_And_Scattering(1, 1);
+    const std::string text = listing();
+    for (const char *l : {" => Phase  No. 1", " =>-------> Pattern#  1",
+                          " => Preferred orientation vector:   0.0000  0.0000  0.0000",
+                          " =>-------> PROFILE PARAMETERS FOR PATTERN:  1",
+                          " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1",
+                          " => Cell constraints according to Laue symmetry: mmm  ",
+                          " => The suggested value of ATZ is   1213.05",
+                          "       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   "
+                          "8.0000 O      "})
+        EXPECT_TRUE(has_line(text, l)) << l << "\n" << text;
+    EXPECT_GT(rt::phase_in_pattern(1, 1).NREF_PH, 10);
+    EXPECT_NE(text.find("1No.  Code    H   K   L   Mult"), std::string::npos);
+    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);
+}
