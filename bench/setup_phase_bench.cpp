@@ -1,3 +1,5 @@
+// The whole set-up of the PbSO4 neutron run (examples/pbso4n), against the
+// control file read alone: the difference is the set-up.
 // The hole check of the normal matrix at the end of the set-up: 1000 refined
 // parameters over 80 patterns and 16 phases, numbers carried by the atoms (the
 // last values of the scan). One presence map against the scan of every slot
@@ -5,13 +7,22 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "engine/control_file/read_pcr.h"
+#include "engine/driver/run_files.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
 #include "engine/setup/phase_end.h"
+#include "engine/setup/run_setup.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
 
 namespace {
 
@@ -85,3 +96,71 @@ void BM_Hole_Check_Scan_Per_Parameter(benchmark::State &state) {
 
 BENCHMARK(BM_Hole_Check_Presence_Map)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hole_Check_Scan_Per_Parameter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PbSO4_Dir {
+    fs::path old = fs::current_path();
+    fs::path dir = fs::temp_directory_path() / "lkrn_setup_phase_bench";
+    PbSO4_Dir() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / f,
+                          dir / f);
+        fs::current_path(dir);
+        install_silent_roles();
+        auto roles = lkrn_front_end::installed_roles();
+        roles.Open_Run_Files = lkrn_run_files::Open_Run_Files;
+        lkrn_front_end::install_roles(roles);
+    }
+    ~PbSO4_Dir() {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+};
+
+void read_pbso4(bool set_up) {
+    namespace rt = lkrn_runtime;
+    lkrn_run_globals::Run_File_Names = {};
+    lkrn_run_globals::Run_File_Names[0] = "pbso4n";
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Read;
+    rt::open_unit(1, "pbso4n.pcr", opt);
+    for (int u : {7, 8})
+        rt::open_text_unit(u);
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    st.error_code = 0;
+    st.message_lines.line_count = 0;
+    try {
+        lkrn_control_file::Read_Pcr();
+        rt::close_unit(1);
+        if (set_up)
+            lkrn_run_setup::Run_Conditions_Setup();
+    } catch (const rt::Program_Stop &) {
+    }
+    for (int u : {1, 7, 8})
+        rt::close_unit(u);
+}
+
+void BM_PbSO4_Read_Pcr(benchmark::State &state) {
+    PbSO4_Dir d;
+    for (auto _ : state)
+        read_pbso4(false);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+void BM_PbSO4_Read_Pcr_And_Setup(benchmark::State &state) {
+    PbSO4_Dir d;
+    for (auto _ : state)
+        read_pbso4(true);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+} // namespace
+
+BENCHMARK(BM_PbSO4_Read_Pcr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_Read_Pcr_And_Setup)->Unit(benchmark::kMillisecond);
