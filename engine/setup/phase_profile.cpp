@@ -9,6 +9,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/profiles/intensity_corrections.h"
 #include "engine/setup/model_texts.h"
 #include "engine/setup/phase_common.h"
 #include "library/foundation/math_gen.h"
@@ -263,6 +264,15 @@ void strain_model(int iph) {
 
 } // namespace
 
+namespace {
+void cw_codewords(const Slots &s, int iph, int ipat);
+void tof_codewords(const Slots &s, int npr);
+void tof_values(const Slots &s, int npr, const std::array<float, 6> &cell);
+void cw_values(const Slots &s, const std::array<float, 6> &cell);
+void codeword_tail(int iph, int ipat, const Slots &s);
+void shape_lines(int iph, int ipat, const Slots &s);
+} // namespace
+
 std::string_view Strain_Laue_Symbol(int n) {
     if (n < 1 || n > 14)
         return "     ";
@@ -274,14 +284,25 @@ void Write_Profile_Codewords(int iph, int ipat) {
     const auto &pp = t::Phase_Pattern[c][q];
     if (pp.Contr == 0)
         return;
-    const auto &h = t::Phase_Header[c];
     const Slots s{iph, ipat};
     if (std::abs(pp.Irf) == 4 || t::Cry == 4)
         detail::stop(" => Integrated-intensity phases are not available in this build");
     blank();
     out(Listing, "(a,i3)", {" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", ipat});
-    if (t::Uni[q] == 1)
-        detail::stop(" => Time-of-flight phases are not available in this build");
+    if (t::Uni[q] == 1) {
+        tof_codewords(s, pp.Npr);
+    } else {
+        cw_codewords(s, iph, ipat);
+    }
+    codeword_tail(iph, ipat, s);
+}
+
+namespace {
+
+void cw_codewords(const Slots &s, int iph, int ipat) {
+    const std::size_t c = ix(iph), q = ix(ipat);
+    const auto &pp = t::Phase_Pattern[c][q];
+    const auto &h = t::Phase_Header[c];
     blank();
     auto cw = [&](std::string_view label, const lkrn_runtime::OutList &v, int n) {
         labelled("(a," + lkrn_runtime::int_text(n) + "f8.3)", label, v);
@@ -309,6 +330,71 @@ void Write_Profile_Codewords(int iph, int ipat) {
     } else if (pp.Npr == 4) {
         cw(" => Further shape parameters :", slot_list(s, true, {41, 42}), 2);
     }
+}
+
+void tof_codewords(const Slots &s, int npr) {
+    blank();
+    labelled("(a,e13.6)", " => Codeword - Overall scale factor: ", slot_list(s, true, {1}));
+    labelled("(a,f8.4)", " => Codeword  - T.O.F. Extinction parameter: ", slot_list(s, true, {17}));
+    labelled("(a,f12.5)", " => Codeword  - Overall temperature factor: ", slot_list(s, true, {2}));
+    labelled("(a,3f12.5)", " => Codewords - T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ",
+             slot_list(s, true, {3, 4, 5}));
+    labelled("(a,2f12.4)",
+             " => Codewords - T.O.F. <Unused> Xt,Yt parameters: ", slot_list(s, true, {15, 16}));
+    labelled("(a,2f12.5)", " => Codewords - T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ",
+             slot_list(s, true, {34, 51}));
+    labelled("(a,3f12.5)", " => Codewords - T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ",
+             slot_list(s, true, {46, 47, 48}));
+    labelled("(a,2f12.5)",
+             " => Codewords - T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ",
+             slot_list(s, true, {49, 50}));
+    labelled("(a,6f9.4)", " => Codewords - Direct cell parameters: ", slot_range(s, true, 6, 11));
+    labelled("(a,2f8.4)",
+             " => Codewords - Preferred orientation parameters: ", slot_list(s, true, {12, 13}));
+    labelled("(a,4f12.5)",
+             " => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ",
+             slot_list(s, true, {14, 35, 36, 37}));
+    labelled("(a,3f12.5)",
+             " => Codewords - Strain parameters s2,s1,s0: ", slot_list(s, true, {18, 19, 20}));
+    blank();
+    if (npr == 10)
+        labelled("(a,4f10.4)", " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t: ",
+                 slot_range(s, true, 60, 63));
+}
+
+// The TOF parameter lines in place of the constant-wavelength ones.
+void tof_values(const Slots &s, int npr, const std::array<float, 6> &cell) {
+    blank();
+    out(Listing, "(a,e14.6)", {" => Overall scale factor: ", s.v(1)});
+    out(Listing, "(a,f8.4)", {" => T.O.F. Extinction parameter: ", s.v(17)});
+    out(Listing, "(a,f12.5)", {" => Overall temperature factor: ", s.v(2)});
+    labelled("(a,3f12.5)",
+             " => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", slot_list(s, false, {3, 4, 5}));
+    labelled("(a,2f12.4)", " => T.O.F. <Unused> Xt,Yt parameters: ", slot_list(s, false, {15, 16}));
+    labelled("(a,2f12.5)", " => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ",
+             slot_list(s, false, {34, 51}));
+    labelled("(a,3f12.5)",
+             " => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", slot_list(s, false, {46, 47, 48}));
+    labelled("(a,2f12.5)", " => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ",
+             slot_list(s, false, {49, 50}));
+    out(Listing, "(a,6f9.4)",
+        {" => Direct cell parameters: ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
+    labelled("(a,2f8.4)", " => Preferred orientation parameters: ", slot_list(s, false, {12, 13}));
+    labelled("(a,4f12.5)", " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ",
+             slot_list(s, false, {14, 35, 36, 37}));
+    labelled("(a,3f12.5)", " => Strain parameters s2,s1,s0: ", slot_list(s, false, {18, 19, 20}));
+    blank();
+    if (npr == 10)
+        labelled("(a,4f10.4)",
+                 " => Thermal alpha0t,beta0t,alpha1t,beta1t (thermal and epithermal shape):",
+                 slot_range(s, false, 60, 63));
+}
+
+// Step 4 of the codeword listing, for every form.
+void codeword_tail(int iph, int ipat, const Slots &s) {
+    const std::size_t c = ix(iph), q = ix(ipat);
+    const auto &pp = t::Phase_Pattern[c][q];
+    const auto &h = t::Phase_Header[c];
     // Step 4, every form.
     if (h.Strain_Model > 8) {
         detail::line(Listing, " => Additional strain parameters and codes: ");
@@ -364,6 +450,8 @@ void Write_Profile_Codewords(int iph, int ipat) {
     }
 }
 
+} // namespace
+
 void Phase_Profile_Parameters(int iph, int ipat) {
     const std::size_t c = ix(iph), q = ix(ipat);
     const auto &pp = t::Phase_Pattern[c][q];
@@ -377,8 +465,9 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     out(Listing, "(a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", ipat});
     const auto &cell = t::Phase_Cell[c][q];
     st::Phase_Cell_Volume[q][c] = cell_volume(cell);
-    if (t::Uni[q] == 1)
-        detail::stop(" => Time-of-flight phases are not available in this build");
+    const int iabs = t::Iabscor[q];
+    if ((pp.Npr == 4 || pp.Npr > 7) && t::Uni[q] == 1 && (iabs == 2 || iabs == 4))
+        lkrn_intensity_corrections::Absorption_Coeffs_MuR(0.5f * t::Pattern_Globals.value(ipat, 9));
     if (std::abs(h.Jbt) == 2 && std::fabs(s.c(1)) >= 1.0e-7f) {
         lkrn_front_end::Write_Message_Value(" Scale factor fixed for phase:", iph, 0.0f, 1);
         s.c(1) = 0.0f;
@@ -386,6 +475,17 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     // A refined March-Dollase parameter exactly at 1 has no derivative.
     if (t::Nor[q] == 1 && std::fabs(s.c(12)) >= 0.2f && std::fabs(s.v(12) - 1.0f) < 1.0e-5f)
         s.v(12) = 0.999f;
+    if (t::Uni[q] == 1) {
+        tof_values(s, pp.Npr, cell);
+    } else {
+        cw_values(s, cell);
+    }
+    shape_lines(iph, ipat, s);
+}
+
+namespace {
+
+void cw_values(const Slots &s, const std::array<float, 6> &cell) {
     blank();
     out(Listing, "(a,e14.6)", {" => Overall scale factor: ", s.v(1)});
     out(Listing, "(a,f8.4)", {" => ETA (p-Voigt) OR M (Pearson VII): ", s.v(17)});
@@ -399,6 +499,12 @@ void Phase_Profile_Parameters(int iph, int ipat) {
              " => Asymmetry parameters     : ", slot_list(s, false, {14, 35, 36, 37}));
     labelled("(a,3f12.5)", " => Strain parameters        : ", slot_list(s, false, {18, 19, 20}));
     labelled("(a,2f12.5)", " => Size   parameters        : ", slot_list(s, false, {34, 51}));
+}
+
+void shape_lines(int iph, int ipat, const Slots &s) {
+    const std::size_t c = ix(iph), q = ix(ipat);
+    const auto &pp = t::Phase_Pattern[c][q];
+    const auto &h = t::Phase_Header[c];
     // Shape sub-blocks.
     if (t::Lambda2_Widths[q])
         labelled("(a,3f12.5)", " => U2,V2,W2 for lambda(2) :", slot_list(s, false, {43, 44, 45}));
@@ -436,5 +542,7 @@ void Phase_Profile_Parameters(int iph, int ipat) {
         strain_model(iph);
     shift_model(iph, s);
 }
+
+} // namespace
 
 } // namespace lkrn_setup_phases

@@ -546,3 +546,26 @@ TEST_F(Phase_Setup, PbSO4NeutronPhaseSectionInDriverOrder) {
     EXPECT_NE(text.find("1No.  Code    H   K   L   Mult"), std::string::npos);
     EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);
 }
+
+TEST_F(Phase_Setup, StrainCodewordsOfTofAndConstantWavelengthPhases) {
+    phase(1, "P 1", {5, 5, 5, 90, 90, 90});
+    t::Phase_Header[0].Str = 1;
+    auto &P = t::Phase_Param_Table;
+    for (int s = 18; s <= 20; ++s)
+        P.code(1, s, 1) = 10.0f * static_cast<float>(s) + 1.0f;
+    sp::Write_Profile_Codewords(1, 1);
+    EXPECT_TRUE(has_line(listing(), " => Strain parameters        :    0.000   0.000   0.000"))
+        << listing();
+    lkrn_runtime::open_text_unit(7);
+    t::Uni[0] = 1;
+    t::Phase_Pattern[0][0].Npr = 7;
+    P.value(1, 16, 1) = -1.0f;
+    sp::Phase_Profile_Parameters(1, 1);
+    const std::string text = listing();
+    EXPECT_TRUE(has_line(text, " => Codewords - Strain parameters s2,s1,s0:    181.00000   "
+                               "191.00000   201.00000"))
+        << text;
+    EXPECT_NE(text.find(" => T.O.F. Extinction parameter: "), std::string::npos);
+    EXPECT_EQ(text.find("S_L and D_L"), std::string::npos);
+    EXPECT_FLOAT_EQ(P.value(1, 16, 1), 0.001f);
+}
