@@ -1,5 +1,6 @@
 #include "engine/setup/phase_profile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -532,9 +533,20 @@ void shape_lines(int iph, int ipat, const Slots &s) {
         if (s.v(16) < 0.0f)
             s.v(16) = 0.001f;
     }
-    if (t::Nor[q] == 2 || t::Nor[q] == 3)
-        detail::stop(" => The multi-axial preferred-orientation listing is not available in this "
-                     "build");
+    if (t::Nor[q] == 2 || t::Nor[q] == 3) {
+        detail::line(Listing, " =>  March-Dollase multi-axial model for preferred orientation "
+                              "(naxes, NOrstp)");
+        out(Listing, "(2i5)", {pp.naxes, pp.N_Int_steps});
+        detail::line(Listing,
+                     "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+        const auto &axes = t::PO_Directions[c][q];
+        for (int i = 1; i <= std::min(pp.naxes, 5); ++i) {
+            const auto &ax = axes[ix(i)];
+            out(Listing, "(3f6.2,4f12.4)",
+                {ax[0], ax[1], ax[2], s.v(83 + 2 * i), s.c(83 + 2 * i), s.v(84 + 2 * i),
+                 s.c(84 + 2 * i)});
+        }
+    }
     Write_Profile_Codewords(iph, ipat);
     if (h.Str <= 1 && h.Size_Model != 0)
         size_model(iph, s);
