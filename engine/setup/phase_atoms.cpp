@@ -257,6 +257,8 @@ void Phase_Data_Block(int iph) {
     const auto &h = t::Phase_Header[c];
     detail::line(Listing, "");
     out(Listing, "(a,i2)", {" =>-------> Data for PHASE:", iph});
+    if (has_atom_table(iph))
+        refuse_missing_atom_blocks(iph);
     out(Listing, "(a,i4)", {" => Number of atoms: ", h.Nat});
     out(Listing, "(a,i4)", {" => Number of distance  constraints: ", h.Dis});
     out(Listing, "(a,i4)", {" => Number of angle     constraints: ", h.Ang});
@@ -267,7 +269,6 @@ void Phase_Data_Block(int iph) {
                      "this build");
     if (!has_atom_table(iph))
         return;
-    refuse_missing_atom_blocks(iph);
     const int kind = std::abs(h.Jbt);
     const int n0 = atom_offset(iph);
     if (h.Jbt == 0 || kind == 4 || kind == 10 || (kind == 6 && (h.Jdi == 3 || h.Jdi == 4)))

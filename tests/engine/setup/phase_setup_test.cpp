@@ -569,3 +569,24 @@ TEST_F(Phase_Setup, StrainCodewordsOfTofAndConstantWavelengthPhases) {
     EXPECT_EQ(text.find("S_L and D_L"), std::string::npos);
     EXPECT_FLOAT_EQ(P.value(1, 16, 1), 0.001f);
 }
+
+TEST_F(Phase_Setup, TenAtomsEndTheContentListWithAnEmptyLine) {
+    // 20(5X,10(F8.4,A,A,A),/) with exactly ten items per group: the slash
+    // closes the line and the next group opens an empty one.
+    std::vector<Atom_Line> atoms;
+    for (int i = 0; i < 10; ++i)
+        atoms.push_back({"O" + lkrn_runtime::int_text(i + 1), "O", 0.05f * static_cast<float>(i),
+                         0.1f, 0.2f, 1.0f});
+    phase(1, "P 1", {5, 5, 5, 90, 90, 90}, atoms);
+    sp::Phase_Data_Block(1);
+    sp::Phase_Cell_Content(1);
+    const auto v = lines_of(listing());
+    std::size_t k = 0;
+    for (; k < v.size(); ++k)
+        if (v[k] == " => The chemical content of the unit cell is: ")
+            break;
+    ASSERT_LT(k + 2, v.size());
+    EXPECT_EQ(v[k + 1].substr(0, 18), "       1.0000 O   ");
+    EXPECT_EQ(v[k + 2], "");
+    EXPECT_EQ(v[k + 3], " => The normalized site occupation numbers in % are: ");
+}
