@@ -10,6 +10,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_run_state {
@@ -299,6 +300,7 @@ void Reset_Run_State() {
     reset_remaining_pattern_tables();
     reset_phase_blocks();
     reset_structure_factor_tables();
+    lkrn_setup_tables::Reset_Setup_Tables();
     lkrn_phase_setup_tables::Reset_Phase_Setup_Tables();
 }
 

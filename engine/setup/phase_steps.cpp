@@ -11,6 +11,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/setup_tables.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
@@ -46,12 +47,9 @@ int dispersion_column(float lambda) {
     return 5;
 }
 
+// The column the pattern step of the set-up chose (0 for neutron patterns).
 int pattern_column(int ipat) {
-    const std::size_t q = ix(ipat);
-    const int job = t::Job[q];
-    if (job == 0 || job == 2 || std::abs(job) == 4)
-        return dispersion_column(t::Lambda[q][0]);
-    return 0;
+    return lkrn_setup_tables::Anomalous_Index[ix(ipat)];
 }
 
 // What the reflection sources read of the phase's profile in the pattern.

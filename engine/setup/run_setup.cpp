@@ -1,15 +1,148 @@
-// Not built yet: the set-up stops through its own failure path.
+// The set-up pass of a run, in its fixed order of steps.
 #include "engine/setup/run_setup.h"
 
+#include <cstdlib>
+
+#include "engine/codes/codewords.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/setup/phase_steps.h"
+#include "engine/setup/setup_steps.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/units.h"
+#include "library/scattering_tables/scattering_tables.h"
 
 namespace lkrn_run_setup {
 
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+namespace ph = lkrn_setup_phases;
+namespace sc = lkrn_scattering_tables;
+
+namespace {
+
+constexpr int Sym_Unit = 3;
+
+int npatt() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+
+void free_scattering_tables() {
+    sc::Remove_Chem_Info();
+    sc::Remove_Delta_Fp_Table();
+    sc::Remove_Magnetic_Form();
+    sc::Remove_Xray_Form();
+}
+
+} // namespace
+
+void out7(std::string_view record) {
+    rt::write_record(g::Listing_Unit, record);
+}
+void out8(std::string_view record) {
+    rt::write_record(g::Summary_Unit, record);
+}
+void both(std::string_view record) {
+    out7(record);
+    out8(record);
+}
+void fmt7(std::string_view fmt, const rt::OutList &items) {
+    rt::write_unit(g::Listing_Unit, fmt, items);
+}
+void fmt8(std::string_view fmt, const rt::OutList &items) {
+    rt::write_unit(g::Summary_Unit, fmt, items);
+}
+
+void Stop_On_Open_Error() {
+    if (g::Open_Error_Flag)
+        lkrn_front_end::Stop_Warning(g::Open_Error_Message, 1);
+}
+
+void Setup_Pattern_Steps() {
+    // 1. Scattering tables.
+    sc::Set_Chem_Info();
+    sc::Set_Delta_Fp_Table();
+    sc::Set_Xray_Form();
+    sc::Set_Magnetic_Form();
+    // 2. Codes normalised before anything is reported.
+    lkrn_codewords::Decode_Codewords();
+    lkrn_codewords::Compose_Codewords();
+    // 3-5. Data files, title, pattern headers.
+    if (npatt() > 0)
+        Write_Data_File_Lines();
+    Write_Summary_Title();
+    for (int p = 1; p <= npatt(); ++p)
+        Pattern_Conditions_Header(p);
+    // 6-7.
+    if (t::Cry == 2)
+        lkrn_front_end::Stop_Warning(
+            " => The Monte Carlo parameter counts (Cry = 2) are not available yet", 1);
+    Write_Linear_Restraints();
+    if (t::Cry == 3)
+        lkrn_front_end::Stop_Warning(
+            " => The simulated-annealing parameter counts (Cry = 3) are not available yet", 1);
+    Open_Run_Summary_Files();
+    // 8-13.
+    Write_Output_Options();
+    Cycle_Control();
+    Background_Points_And_Regions();
+    Scattering_Factors_Report();
+    for (int p = 1; p <= npatt(); ++p)
+        if (t::Res[static_cast<std::size_t>(p - 1)] != 0)
+            lkrn_front_end::Stop_Warning(
+                " => The resolution-function report (Res > 0) is not available yet", 1);
+    Write_Parameter_Count();
+    // 14. Pattern blocks and observed data.
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t q = static_cast<std::size_t>(p - 1);
+        if (g::Integrated_Intensity_Pattern[q] && t::Uni[q] != 10)
+            continue;
+        Pattern_Block(p);
+    }
+    // 15-16.
+    Read_Background_Profiles();
+    for (int p = 1; p <= npatt(); ++p)
+        Initial_Background(p);
+    Set_Anomalous_Indices();
+}
+
 void Run_Conditions_Setup() {
-    auto &st = lkrn_string_utilities::FindFMT_State;
-    st.error_code = 100;
-    st.message_lines.line_count = 1;
-    st.message_lines.lines[0] = " => The run set-up is not built yet: no pattern was read";
+    Setup_Pattern_Steps();
+    // 17. The phase report.
+    for (int iph = 1; iph <= t::Nph; ++iph) {
+        ph::Phase_Header_Block(iph);
+        ph::Phase_Data_Block(iph);
+        ph::Phase_Cell_Content(iph);
+        for (int p = 1; p <= npatt(); ++p)
+            ph::Phase_Profile_Block(iph, p);
+        ph::Phase_Constraint_Listings(iph);
+        for (int p = 1; p <= npatt(); ++p)
+            ph::Phase_Reflections_And_Scattering(iph, p);
+    }
+    // 18. Laue patterns (Uni 10) have stopped in their pattern block.
+    // 19. The steps above may have changed codes.
+    auto &status = lkrn_string_utilities::FindFMT_State;
+    lkrn_codewords::Decode_Codewords();
+    if (status.error_code != 0) {
+        lkrn_front_end::Write_Message(" => W A R N I N G : error after modifying codes! ");
+        return;
+    }
+    // 20.
+    ph::Limits_Settings_And_Names();
+    out7("  ");
+    lkrn_front_end::Write_Message(" => End of preliminary calculations !");
+    // 21. Pattern calculations need no well-posed least-squares problem.
+    if (Any_Pattern_Calculation())
+        return;
+    // 22-23.
+    ph::End_Of_Setup_Checks();
+    if (t::Sym == 1)
+        rt::close_unit(Sym_Unit);
+    free_scattering_tables();
+    ph::Set_Calculation_Modes();
 }
 
 } // namespace lkrn_run_setup

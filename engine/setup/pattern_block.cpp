@@ -1,0 +1,363 @@
+// The pattern block of the set-up report: separator, global parameters and
+// codes, instrument constants and background parameters, the observed data
+// with their ranges and the sample temperature, and the point check.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "engine/data_files/powder_data.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/setup_tables.h"
+#include "engine/model/work_arrays.h"
+#include "engine/setup/setup_steps.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_run_setup {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+
+namespace {
+
+constexpr int Temperature_Unit = 53;
+
+std::size_t idx(int p) {
+    return static_cast<std::size_t>(p - 1);
+}
+float val(int p, int s) {
+    return t::Pattern_Globals.value(p, s);
+}
+float code(int p, int s) {
+    return t::Pattern_Globals.code(p, s);
+}
+
+// Six values (general fields) and their codes.
+void six_values_codes(int p, int first, std::string_view value_fmt = "(6g12.5)") {
+    rt::OutList v, c;
+    for (int s = first; s < first + 6; ++s) {
+        v.add(val(p, s));
+        c.add(code(p, s));
+    }
+    fmt7(value_fmt, v);
+    fmt7("(6f12.2)", c);
+}
+
+void polynomial_block(int p) {
+    out7(" => Background parameters and codes ==>");
+    fmt7("(a,f8.3)", {" => Origin of polynomial at 2theta/TOF/E(KeV): ", t::Bkpos[idx(p)]});
+    six_values_codes(p, 14);
+    if (Nba_Written(p) == -3)
+        six_values_codes(p, 20, "(6g15.6)");
+}
+
+void range_lines(int unit, int p) {
+    const std::size_t q = idx(p);
+    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    auto w = [unit](std::string_view fmt, const rt::OutList &items) {
+        rt::write_unit(unit, fmt, items);
+    };
+    switch (t::Uni[q]) {
+    case 1:
+        rt::write_record(unit, " ==> T.O.F. range, and number of points:");
+        w("(a,f14.6,a,f14.6)", {"    TOFmin: ", t::Thmin[q], "  TOFmax: ", t::Thmax[q]});
+        w("(a,i6)", {"    No. of points: ", npts});
+        break;
+    case 2:
+        rt::write_record(unit, " ==> Energy range, and number of points:");
+        w("(a,f14.6,a,f14.6)", {"   Emin: ", t::Thmin[q], "  Emax: ", t::Thmax[q]});
+        w("(a,i6)", {"    No. of points: ", npts});
+        break;
+    default:
+        rt::write_record(unit, " ==> Angular range, step and number of points:");
+        w("(a,f14.6,a,f14.6,a,f14.6,a,i6)",
+          {"     2Thmin: ", t::Thmin[q], "  2Thmax: ", t::Thmax[q], "  Step: ", t::Step[q],
+           "  No. of points: ", npts});
+        break;
+    }
+}
+
+// True when word stands in line as a whole blank-separated word.
+bool has_word(std::string_view line, std::string_view word) {
+    if (word.empty())
+        return false;
+    std::size_t at = 0;
+    while ((at = line.find(word, at)) != std::string_view::npos) {
+        const bool left = at == 0 || line[at - 1] == ' ';
+        const std::size_t end = at + word.size();
+        const bool right = end == line.size() || line[end] == ' ';
+        if (left && right)
+            return true;
+        ++at;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Pattern_Calculation(int p) {
+    const int job = t::Job[idx(p)];
+    return std::abs(job) >= 2 && job != 4;
+}
+
+bool Any_Pattern_Calculation() {
+    const int n = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    for (int p = 1; p <= n; ++p)
+        if (Pattern_Calculation(p))
+            return true;
+    return false;
+}
+
+void Microabsorption_Lines(int p) {
+    const std::size_t q = idx(p);
+    const int more = t::MORE[q], ilo = t::Ilo[q];
+    if ((more != 1 && more != 3) || (ilo != 0 && ilo != 3 && ilo != -1))
+        return;
+    out8(" => Microabsorption is refined");
+    fmt7("(a,3(f8.4,f8.2))", {" => Microabsorption parameters P0,Cp,Tau: ", val(p, 10), code(p, 10),
+                              val(p, 11), code(p, 11), val(p, 12), code(p, 12)});
+}
+
+void Background_Model_Lines(int p) {
+    const std::size_t q = idx(p);
+    switch (Nba_Written(p)) {
+    case 1: {
+        out7("");
+        out7(" => Background read from file and transformed according to:");
+        out7("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
+        out7("");
+        out7(" => Background coefficients a,b,c,d and codes ==>");
+        out7("");
+        fmt7("(10x,4f12.6)", {val(p, 14), val(p, 15), val(p, 16), val(p, 17)});
+        fmt7("(10x,4f12.2)", {code(p, 14), code(p, 15), code(p, 16), code(p, 17)});
+        break;
+    }
+    case -1:
+        out7(" => Background Polynomial parameters and codes ==>");
+        out7("");
+        six_values_codes(p, 14);
+        out7(" => Background Bc(i) parameters and codes ==>");
+        out7("");
+        six_values_codes(p, 26);
+        out7(" => Background D(i) parameters and codes ==>");
+        out7("");
+        six_values_codes(p, 32);
+        break;
+    case -2: {
+        const std::string line =
+            rt::write_fmt("(a,f8.2)", {" => Window for Fourier filtering :", t::Fourier_Window[q]});
+        out7(line);
+        out8(line);
+        break;
+    }
+    case -4:
+        out7(" => Background parameters and codes for cosine Fourier series ==>");
+        six_values_codes(p, 14);
+        six_values_codes(p, 20);
+        six_values_codes(p, 26);
+        break;
+    case -5:
+        out7(" => Background parameters and codes for Chebychev polynomials ==>");
+        for (int s = 14; s <= 32; s += 6)
+            six_values_codes(p, s, "(6f12.5)");
+        break;
+    default:
+        break;
+    }
+}
+
+void Instrument_Constant_Lines(int p) {
+    const std::size_t q = idx(p);
+    if (t::Uni[q] == 2) {
+        fmt7("(a,f10.3,f10.3)",
+             {" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", val(p, 2), code(p, 2)});
+        fmt7("(a,f10.3,f10.3)",
+             {" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", val(p, 3), code(p, 3)});
+        fmt7("(a,f10.3)",
+             {" => X-rays Energy Dispersive 2theta detector angle: ", t::Bank_Two_Theta[q]});
+        return;
+    }
+    if (t::Uni[q] == 1) {
+        fmt7("(a,f10.3,f10.3)",
+             {" => D-spacing to T.O.F. coefficient dtt1 and code: ", val(p, 2), code(p, 2)});
+        fmt7("(a,f10.3,f10.3)",
+             {" => D-spacing to T.O.F. coefficient dtt2 and code: ", val(p, 3), code(p, 3)});
+        fmt7("(a,f10.3)",
+             {" => T.O.F. 2theta average detector angle      : ", t::Bank_Two_Theta[q]});
+        if (t::Npr[q] == 10) {
+            static constexpr std::string_view texts[5] = {
+                " => T.O.F. Zero for Thermal spectrum and code : ",
+                " => D-spacing to T.O.F. coefficient 1 and code: ",
+                " => D-spacing to T.O.F. coefficient 2 and code: ",
+                " => Cross-over position in s=1/d      and code: ",
+                " => Width of the cross-over region    and code: "};
+            for (int k = 0; k < 5; ++k)
+                fmt7("(a,2f10.3)", {texts[k], val(p, 4 + k), code(p, 4 + k)});
+            out7("");
+        }
+        return;
+    }
+    if (t::Job_Ilo_Flag[q]) {
+        fmt7("(a,2f8.2)",
+             {" => Perpendicular Displacement parameter and code: ", val(p, 2), code(p, 2)});
+        fmt7("(a,2f8.2)",
+             {" => Parallel      Displacement parameter and code: ", val(p, 3), code(p, 3)});
+    } else {
+        fmt7("(a,2f8.2)",
+             {" => Displacement peak-shift parameter and code: ", val(p, 2), code(p, 2)});
+        fmt7("(a,2f8.2)",
+             {" => Transparency peak-shift parameter and code: ", val(p, 3), code(p, 3)});
+    }
+}
+
+void Check_Point_Count(int p, int npts) {
+    (void)p;
+    const int max_point = lkrn_run_dimensions::Run_Dimensions.MaxPOINT;
+    if (npts <= max_point)
+        return;
+    fmt7("(a,i5,a)", {" => Program can handle only", max_point, " points"});
+    fmt7("(5x,i5,a)", {npts, " points were input"});
+    lkrn_front_end::Write_Message(" Too many data points NPTS>MaxPOINT!");
+    lkrn_front_end::Stop_Warning(" Too many data points ", 1);
+}
+
+void Pattern_Data(int p) {
+    const std::size_t q = idx(p);
+    auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    auto &pts = lkrn_work_arrays::Point_Arrays;
+    if (Pattern_Calculation(p)) {
+        t::Constant_Step[q] = 1;
+        const float span = (t::Thmax[q] - t::Thmin[q]) / t::Step[q] + 1.5f;
+        int npts = 0;
+        if (std::isnan(span))
+            npts = 0;
+        else if (span >= static_cast<float>(std::numeric_limits<int>::max()))
+            npts = std::numeric_limits<int>::max();
+        else
+            npts = static_cast<int>(span);
+        // Checked before the grid is written: the columns hold MaxPOINT + 1 rows.
+        Check_Point_Count(p, npts);
+        dims.NPTS[q] = npts;
+        for (int i = 1; i <= npts; ++i)
+            pts.TXV(std::size_t(i - 1), q) = t::Thmin[q] + static_cast<float>(i - 1) * t::Step[q];
+    } else {
+        std::string msg = rt::write_fmt("(a,i2)", {" => Reading intensity file of pattern ", p});
+        msg += "  ";
+        msg += lkrn_text::trim(g::Run_File_Names[std::size_t(p)]);
+        if (!lkrn_text::trim(g::Data_File_Extension[q]).empty())
+            msg += lkrn_text::trim(g::Data_File_Extension[q]);
+        lkrn_front_end::Write_Message(msg);
+        lkrn_powder_data::Read_Powder_Data(p);
+        if (t::Cor[q] == 2)
+            Correct_Observed_Data(p);
+        if (t::Constant_Step[q] == 0 && t::Prf[q] == 1)
+            t::Prf[q] = -3;
+        int npts = dims.NPTS[q];
+        if (t::Iwg[q] == 2) {
+            for (int i = 1; i <= npts; ++i)
+                pts.VAR(std::size_t(i - 1), q) = 1.0f;
+        } else if (t::Iwg[q] == 3) {
+            int pp = p;
+            Modify_Variances(pp, npts);
+        }
+        if (t::Ste[q] > 1)
+            fmt7("(a,i2)",
+                 {" => The number of data points has been reduced by a factor of ", t::Ste[q]});
+        range_lines(g::Summary_Unit, p);
+        range_lines(g::Listing_Unit, p);
+    }
+    if (lkrn_setup_tables::Temperature_From_File)
+        Read_Sample_Temperature(p);
+}
+
+void Read_Sample_Temperature(int p) {
+    const std::size_t q = idx(p);
+    const std::string file(lkrn_text::trim(lkrn_setup_tables::Temperature_File));
+    out7(" => Trying to read temperature in the external file: " + file);
+    std::string name(lkrn_text::trim(g::Run_File_Names[std::size_t(p)]));
+    name += lkrn_text::trim(g::Data_File_Extension[q]);
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Read;
+    bool found = false;
+    if (rt::open_unit(Temperature_Unit, file, opt) == 0) {
+        std::string line;
+        while (rt::read_record(Temperature_Unit, line) == 0) {
+            line = lkrn_text::fit(line, 132);
+            const std::size_t key = line.find("TSAMP");
+            if (key == std::string::npos || !has_word(line, name))
+                continue;
+            float temp = 0.0f;
+            if (rt::read_list(std::string_view(line).substr(key + 5), {temp}) == 0) {
+                t::Sample_Temperature[q] = temp;
+                fmt7("(a,i3,a,f8.2)", {" => The temperature of pattern ", p, " is ", temp});
+                found = true;
+            }
+            break;
+        }
+    }
+    if (!found)
+        fmt7("(a,i3,a)", {" => Unable to read the temperature of pattern ", p, ":  " + file});
+    rt::close_unit(Temperature_Unit);
+}
+
+void Pattern_Block(int p) {
+    const std::size_t q = idx(p);
+    out7("");
+    out7(" =>--------------------------->");
+    fmt7("(a,i3)", {" =>------->  PATTERN number:", p});
+    out7(" =>--------------------------->");
+    if (t::Uni[q] == 10)
+        lkrn_front_end::Stop_Warning(
+            " => The integrated-intensity and Laue pattern report (Uni = 10) is not available yet",
+            1);
+    out7(" => Global parameters and codes ==>");
+    fmt7("(a,2f10.4)", {" => Zero-point: ", val(p, 1), code(p, 1)});
+    if (code(p, 9) > 0.5f && val(p, 9) > 0.01f && t::Uni[q] == 0) {
+        t::Lambda[q][0] = t::Lambda[q][1] = val(p, 9);
+        out8(" => Wavelength is refined");
+        fmt7("(a,f9.6,f8.2)", {" => Refined Wavelength: ", val(p, 9), code(p, 9)});
+    }
+    Microabsorption_Lines(p);
+    const int nba = Nba_Written(p);
+    if (nba == -2)
+        Background_Model_Lines(p);
+    if (nba == 0 || nba == -3)
+        polynomial_block(p);
+    else if (nba == 1 || nba == -1 || nba == -4 || nba == -5)
+        Background_Model_Lines(p);
+    Instrument_Constant_Lines(p);
+    Pattern_Data(p);
+    Check_Point_Count(p, lkrn_run_dimensions::Run_Dimensions.NPTS[q]);
+    if (nba == -2)
+        Fourier_Size_Check(p);
+}
+
+int Anomalous_Column(float lambda1) {
+    static constexpr float table[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+    const float limit = lambda1 + 0.1f;
+    for (int k = 0; k < 4; ++k)
+        if (table[k] < limit)
+            return k + 1;
+    return 5;
+}
+
+void Set_Anomalous_Indices() {
+    auto &index = lkrn_setup_tables::Anomalous_Index;
+    index = {};
+    const int n = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    for (int p = 1; p <= n; ++p) {
+        const std::size_t q = idx(p);
+        const int job = t::Job[q];
+        if (job == 0 || job == 2 || std::abs(job) == 4)
+            index[q] = Anomalous_Column(t::Lambda[q][0]);
+    }
+}
+
+} // namespace lkrn_run_setup

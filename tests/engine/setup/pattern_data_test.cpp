@@ -1,0 +1,232 @@
+// Observed data of a pattern: the generated grid, the range lines, the point
+// check, the sample temperature, the intensity and variance corrections.
+#include <cmath>
+#include <string>
+
+#include "engine/model/reflection_tables.h"
+#include "tests/engine/setup/setup_test_support.h"
+
+namespace lkrn_test {
+namespace {
+
+namespace rs = lkrn_run_setup;
+namespace g = lkrn_run_globals;
+
+using Pattern_Data = Setup_Test;
+
+TEST_F(Pattern_Data, SimulationJobBuildsTheGridWithoutReading) {
+    t::Job[0] = 2;
+    t::Thmin[0] = 10.0f;
+    t::Step[0] = 0.02f;
+    t::Thmax[0] = 20.0f;
+    rs::Pattern_Data(1);
+    EXPECT_EQ(NPTS(), 501);
+    EXPECT_FLOAT_EQ(TXV(501), 20.0f);
+    EXPECT_EQ(t::Constant_Step[0], 1);
+    for (const auto &m : Captured_Messages)
+        EXPECT_EQ(m.find(" => Reading intensity file"), std::string::npos) << m;
+    EXPECT_TRUE(out().empty()); // no range lines for a generated pattern
+}
+
+TEST_F(Pattern_Data, GeneratedGridIsCheckedBeforeItIsWritten) {
+    // One point more than the columns hold: the check comes first.
+    prepare(100, 1);
+    t::Job[0] = 3;
+    t::Thmin[0] = 0.0f;
+    t::Step[0] = 1.0f;
+    t::Thmax[0] = 100.0f; // 101 points
+    EXPECT_EQ(stop_of([] { rs::Pattern_Data(1); }), " Too many data points ");
+    EXPECT_TRUE(said(" Too many data points NPTS>MaxPOINT!"));
+    EXPECT_EQ(out(), (std::vector<std::string>{" => Program can handle only  100 points",
+                                               "       101 points were input"}));
+}
+
+TEST_F(Pattern_Data, PointCheckAtTheLimit) {
+    prepare(100, 1);
+    EXPECT_EQ(stop_of([] { rs::Check_Point_Count(1, 100); }), "");
+    EXPECT_EQ(stop_of([] { rs::Check_Point_Count(1, 101); }), " Too many data points ");
+}
+
+TEST_F(Pattern_Data, ReadPatternWritesItsRangeToSummaryThenListing) {
+    std::string text = "  10.0 0.02 20.0\n";
+    for (int i = 0; i < 501; ++i)
+        text += "100\n";
+    write_file("p1.dat", text);
+    g::Run_File_Names[1] = "p1"; // the reader finds the extension
+    t::Ins[0] = 0;
+    t::Job[0] = 0;
+    const std::string head = " ==> Angular range, step and number of points:";
+    const std::string values = "     2Thmin:      10.000000  2Thmax:      20.000000  Step:    "
+                               "   0.020000  No. of points:    501";
+    ASSERT_EQ(stop_of([] { rs::Pattern_Data(1); }), "");
+    EXPECT_TRUE(said(" => Reading intensity file of pattern  1  p1"));
+    EXPECT_EQ(sum(), (std::vector<std::string>{head, values}));
+    const auto listing = out(); // the reader's own lines come first
+    ASSERT_GE(listing.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(listing.end() - 2, listing.end()),
+              (std::vector<std::string>{head, values}));
+}
+
+TEST_F(Pattern_Data, TemperatureFromTheSequentialFile) {
+    lkrn_setup_tables::Temperature_From_File = true;
+    lkrn_setup_tables::Temperature_File = "temps.txt";
+    g::Run_File_Names[1] = "p1.dat";
+    t::Job[0] = 2;
+    t::Step[0] = 1.0f;
+    struct Case {
+        std::string file;
+        std::string line;
+    };
+    const Case cases[] = {
+        // "p1.dat" inside "xp1.dat" is another file: only the whole word counts.
+        {"xp1.dat TSAMP 100.0\nx p1.dat TSAMP 295.5\n",
+         " => The temperature of pattern   1 is   295.50"},
+        {"x p1.dat TSAMP abc\nx p1.dat TSAMP 300\n",
+         " => Unable to read the temperature of pattern   1:  temps.txt"},
+        {"x p2.dat TSAMP 300\n", " => Unable to read the temperature of pattern   1:  temps.txt"},
+    };
+    for (const Case &c : cases) {
+        open_listing();
+        write_file("temps.txt", c.file);
+        t::Sample_Temperature[0] = 1.0f;
+        rs::Pattern_Data(1);
+        EXPECT_EQ(out(),
+                  (std::vector<std::string>{
+                      " => Trying to read temperature in the external file: temps.txt", c.line}))
+            << c.file;
+        EXPECT_FLOAT_EQ(t::Sample_Temperature[0],
+                        c.line.find("295") != std::string::npos ? 295.5f : 1.0f);
+    }
+}
+
+TEST_F(Pattern_Data, RefinedWavelengthIsCopiedOnlyForAnAngleScale) {
+    struct Case {
+        float code;
+        int uni;
+        bool refined;
+    } cases[] = {{11.0f, 0, true}, {0.5f, 0, false}, {-11.0f, 0, false}, {11.0f, 1, false}};
+    for (const Case &c : cases) {
+        open_listing();
+        t::Job[0] = 2;
+        t::Step[0] = 1.0f;
+        t::Uni[0] = c.uni;
+        t::Lambda[0] = {1.54f, 1.544f};
+        t::Pattern_Globals.value(1, 9) = 1.5406f;
+        t::Pattern_Globals.code(1, 9) = c.code;
+        rs::Pattern_Block(1);
+        EXPECT_EQ(t::Lambda[0][0] == 1.5406f && t::Lambda[0][1] == 1.5406f, c.refined) << c.code;
+        EXPECT_EQ(has(sum(), " => Wavelength is refined"), c.refined) << c.code;
+    }
+    EXPECT_TRUE(has(out(), " => Zero-point:     0.0000    0.0000"));
+}
+
+TEST_F(Pattern_Data, AnomalousColumnByWavelength) {
+    const std::pair<float, int> cases[] = {
+        {1.5406f, 3}, {1.45f, 3}, {0.61f, 4}, {0.55f, 5}, {2.20f, 1}};
+    for (auto [lambda, column] : cases)
+        EXPECT_EQ(rs::Anomalous_Column(lambda), column) << lambda;
+    // Neutron patterns keep 0.
+    prepare(100, 2);
+    t::Job[0] = 1;
+    t::Job[1] = 4;
+    t::Lambda[1][0] = 1.5406f;
+    rs::Set_Anomalous_Indices();
+    EXPECT_EQ(lkrn_setup_tables::Anomalous_Index[0], 0);
+    EXPECT_EQ(lkrn_setup_tables::Anomalous_Index[1], 3);
+}
+
+// ---- Intensity-correction file ----
+
+TEST_F(Pattern_Data, AnalyticCorrectionOfObservedData) {
+    write_file("run.cor", "title\n 2 1 3\n 2.0 0.1  0.0 0.0  0.0 0.0\n");
+    t::Cor[0] = 2;
+    rs::Read_Correction_File(1);
+    grid(1.0f, 1.0f, 3.0f);
+    for (int i = 1; i <= 3; ++i) {
+        Y(i) = 100.0f;
+        VAR(i) = 100.0f;
+    }
+    Y(2) = 0.0f; // would divide: left as it is
+    rs::Correct_Observed_Data(1);
+    EXPECT_FLOAT_EQ(Y(1), 50.0f);
+    EXPECT_NEAR(VAR(1), 25.0001f, 1e-5f);
+    EXPECT_FLOAT_EQ(Y(2), 0.0f);
+    EXPECT_FLOAT_EQ(VAR(2), 100.0f);
+    EXPECT_TRUE(has(out(), " => WARNING: intensity correction not applied at      1 points (zero "
+                           "correction or zero counts)"));
+}
+
+TEST_F(Pattern_Data, CorrectionTableKeepsAtMost150ReadableRows) {
+    std::string text = "title\n";
+    for (int i = 1; i <= 200; ++i)
+        text += (i == 3 ? std::string("3.0 abc")
+                        : lkrn_runtime::int_text(i) + ".0 " + lkrn_runtime::int_text(2 * i)) +
+                "\n";
+    write_file("run.cor", text);
+    t::Cor[0] = 1;
+    rs::Read_Correction_File(1);
+    const auto &tab = lkrn_reflection_tables::Pattern_Working[0].Correction;
+    EXPECT_EQ(tab.n, 150);
+    EXPECT_FLOAT_EQ(tab.x[2], 4.0f); // the unreadable line is skipped
+    EXPECT_FLOAT_EQ(tab.y[149], 302.0f);
+    EXPECT_TRUE(said(" => WARNING: unreadable line 4 of the correction file run.cor skipped"));
+}
+
+TEST_F(Pattern_Data, CorrectionFileWithTooManyTermsIsRefused) {
+    write_file("run.cor", "title\n 2 1 151\n");
+    t::Cor[0] = 2;
+    EXPECT_EQ(stop_of([] { rs::Read_Correction_File(1); }),
+              " => Too many terms (151, at most 150) in the correction file run.cor");
+}
+
+// ---- Variance-correction file ----
+
+TEST_F(Pattern_Data, VarianceFileTooShortOrMissing) {
+    g::Run_File_Names[1] = "p1";
+    grid(10.0f, 1.0f, 50.0f);
+    for (int i = 1; i <= NPTS(); ++i)
+        VAR(i) = 7.0f;
+    int p = 1, n = NPTS();
+    rs::Modify_Variances(p, n);
+    EXPECT_TRUE(has(out(), " => WARNING: File corr_var.wgt, for correcting variances, not found!"));
+    write_file("p1.wgt", "head\n0 1.0\n10 1\n20 1\n30 1\n40 1\n50 1\n");
+    open_listing();
+    rs::Modify_Variances(p, n);
+    EXPECT_EQ(out(),
+              (std::vector<std::string>{
+                  "", " => File for modifying variances => p1.wgt",
+                  " => Variances are modified according to Var= Var(statistics) - fact * corr ",
+                  "    Where corr is interpolated between the SQUARES of the given values ",
+                  " => Header: head", "    Multiplier factor:     1.0000",
+                  "    Scattering variable: 2Theta ", "",
+                  " => WARNING: too small number of points in file => p1.wgt",
+                  " => WARNING: corrected variances are not used!", ""}));
+    EXPECT_FLOAT_EQ(VAR(1), 7.0f);
+}
+
+TEST_F(Pattern_Data, VarianceCorrectionInSinThetaOverLambda) {
+    g::Run_File_Names[1] = "p1";
+    t::Lambda[0][0] = 1.5406f;
+    grid(50.0f, 5.0f, 75.0f); // six points: the table is read up to NPTS pairs
+    for (int i = 1; i <= 6; ++i)
+        VAR(i) = 100.0f;
+    // corr = value^2 linear in s; s(60) = 0.649098: corr = 10 * s exactly on the table.
+    std::string text = "h\n2 1.0\n";
+    for (float s : {0.5f, 0.6f, 0.64f, 0.66f, 0.7f, 0.8f})
+        text += lkrn_runtime::write_fmt("(2f12.7)", {s, std::sqrt(10.0f * s)}) + "\n";
+    write_file("p1.wgt", text);
+    int p = 1, n = 6;
+    rs::Modify_Variances(p, n);
+    const float s60 = 2.0f * std::sin(30.0f * 3.14159265f / 180.0f) / 1.5406f;
+    EXPECT_NEAR(s60, 0.649098f, 1e-6f);
+    // The stored variance is the announced Var - fact * corr.
+    EXPECT_NEAR(VAR(3), 100.0f - 10.0f * s60, 2e-4f);
+    // The last pair (0.8) is used too: s(75) = 0.7903 is corrected.
+    for (int i : {1, 2, 4, 5, 6}) {
+        const float s = 2.0f * std::sin(TXV(i) / 2.0f * 3.14159265f / 180.0f) / 1.5406f;
+        EXPECT_NEAR(VAR(i), 100.0f - 10.0f * s, 2e-4f) << i;
+    }
+}
+
+} // namespace
+} // namespace lkrn_test
