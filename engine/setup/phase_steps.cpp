@@ -30,7 +30,8 @@ using detail::ix;
 using detail::Listing;
 using detail::out;
 
-// The phase whose cell was last written: the cell goes out once per phase.
+// The phase whose cell was written: the cell goes out once per phase. The
+// phase's first profile block of a run clears it (see Phase_Profile_Block).
 int Cell_Written_For = 0;
 
 bool contributes(int iph, int ipat) {
@@ -117,6 +118,14 @@ void Write_Constraint_Operator(int unit, int code, const lkrn_vec3::Vec3 &tr,
 void Phase_Profile_Block(int iph, int ipat) {
     if (!contributes(iph, ipat))
         return;
+    // The first contributing pattern of a phase starts its cell listing again,
+    // so that a later run of the same process writes it too.
+    int first = 0;
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT && first == 0; ++p)
+        if (contributes(iph, p))
+            first = p;
+    if (ipat == first)
+        Cell_Written_For = 0;
     Phase_Profile_Parameters(iph, ipat);
     const std::size_t c = ix(iph);
     const auto &g = t::Phase_Symmetry[c].Space_Group;

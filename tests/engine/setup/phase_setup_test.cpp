@@ -94,7 +94,12 @@ protected:
         t::Job[0] = 1;
         t::Npr[0] = 7;
     }
-    void TearDown() override { lkrn_test::end_small_run(); }
+    void TearDown() override {
+        // Not every table the tests set is one the reset clears.
+        t::Ishif.fill(0);
+        t::Phase_Commands[0].Layer_Kind = 0;
+        lkrn_test::end_small_run();
+    }
 
     static void phase(int ph, std::string_view symbol, std::array<float, 6> cell,
                       const std::vector<Atom_Line> &atoms = {}) {
