@@ -122,6 +122,9 @@ struct PbSO4_Dir {
     }
 };
 
+// Lines of the listing of the last run, to show that the set-up went through.
+int Listing_Lines = 0;
+
 void read_pbso4(bool set_up) {
     namespace rt = lkrn_runtime;
     lkrn_run_globals::Run_File_Names = {};
@@ -142,6 +145,8 @@ void read_pbso4(bool set_up) {
             lkrn_run_setup::Run_Conditions_Setup();
     } catch (const rt::Program_Stop &) {
     }
+    const std::string text = rt::unit_text(7).value_or("");
+    Listing_Lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     for (int u : {1, 7, 8})
         rt::close_unit(u);
 }
@@ -157,6 +162,7 @@ void BM_PbSO4_Read_Pcr_And_Setup(benchmark::State &state) {
     PbSO4_Dir d;
     for (auto _ : state)
         read_pbso4(true);
+    state.counters["listing_lines"] = Listing_Lines;
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
