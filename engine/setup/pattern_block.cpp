@@ -340,10 +340,9 @@ void Pattern_Block(int p) {
 }
 
 int Anomalous_Column(float lambda1) {
-    static constexpr float table[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
     const float limit = lambda1 + 0.1f;
     for (int k = 0; k < 4; ++k)
-        if (table[k] < limit)
+        if (Anomalous_Wavelengths[std::size_t(k)] < limit)
             return k + 1;
     return 5;
 }

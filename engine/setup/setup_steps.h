@@ -4,6 +4,7 @@
 // fatal input errors end the run through Stop_Warning.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,11 @@ void Write_Rpa_Header();
 
 // Pattern block: separator, global parameters, observed data, point check.
 void Pattern_Block(int p);
-// The anomalous-dispersion column for a wavelength (1..5).
+// Wavelengths of columns 1-4 of the anomalous-dispersion table (Cr, Fe, Cu,
+// Mo K-alpha1); column 5 serves every shorter wavelength.
+inline constexpr std::array<float, 4> Anomalous_Wavelengths{2.28962f, 1.93597f, 1.54051f, 0.70926f};
+// The anomalous-dispersion column for a wavelength (1..5): the first table
+// wavelength below lambda1 + 0.1.
 int Anomalous_Column(float lambda1);
 void Set_Anomalous_Indices();
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/model/reflection_tables.h"
+#include "library/runtime/format.h"
 #include "tests/engine/setup/setup_test_support.h"
 
 namespace lkrn_test {
@@ -125,6 +126,18 @@ TEST_F(Pattern_Data, AnomalousColumnByWavelength) {
         {1.5406f, 3}, {1.45f, 3}, {0.61f, 4}, {0.55f, 5}, {2.20f, 1}};
     for (auto [lambda, column] : cases)
         EXPECT_EQ(rs::Anomalous_Column(lambda), column) << lambda;
+    // The table's wavelengths are the K-alpha1 lines of Cr, Fe, Cu and Mo.
+    const std::string lines = read_file(std::string(LKRN_SETUP_DATA) + "/kalpha1_lines.txt");
+    std::size_t at = lines.find('\n') + 1;
+    for (float table : rs::Anomalous_Wavelengths) {
+        int z = 0;
+        float lambda = 0.0f;
+        const std::size_t end = lines.find('\n', at);
+        ASSERT_EQ(
+            lkrn_runtime::read_list(std::string_view(lines).substr(at, end - at), {z, lambda}), 0);
+        EXPECT_NEAR(table, lambda, 2e-4f) << z;
+        at = end + 1;
+    }
     // Neutron patterns keep 0.
     prepare(100, 2);
     t::Job[0] = 1;
