@@ -16,6 +16,7 @@
 #include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
 #include "engine/setup/phase_reflections.h"
+#include "engine/setup/setup_steps.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -36,16 +37,6 @@ int Cell_Written_For = 0;
 
 bool contributes(int iph, int ipat) {
     return t::Phase_Pattern[ix(iph)][ix(ipat)].Contr != 0;
-}
-
-// Column of the anomalous-dispersion table for a wavelength: the first of the
-// four tabulated wavelengths below lambda + 0.1, else the shortest column.
-int dispersion_column(float lambda) {
-    static constexpr float table[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
-    for (int k = 0; k < 4; ++k)
-        if (table[k] < lambda + 0.1f)
-            return k + 1;
-    return 5;
 }
 
 // The column the pattern step of the set-up chose (0 for neutron patterns).
@@ -166,7 +157,7 @@ void Phase_Reflections_And_Scattering(int iph, int ipat) {
     int column = pattern_column(ipat);
     const int jt = std::abs(pp.Jtyp);
     if ((jt == 0 || jt == 2 || jt == 4) && std::abs(pp.Irf) == 4)
-        column = dispersion_column(t::Lambda_Int[q][c]);
+        column = lkrn_run_setup::Anomalous_Column(t::Lambda_Int[q][c]);
     if (column > 5)
         column = 5;
     const int kind = std::abs(h.Jbt);
