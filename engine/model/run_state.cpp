@@ -7,6 +7,7 @@
 
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/results_state.h"
@@ -333,6 +334,7 @@ void Reset_Run_State() {
     lkrn_cycle_state::Reset_Cycle_State();
     lkrn_results_state::Reset_Results_State();
     lkrn_setup_tables::Reset_Setup_Tables();
+    lkrn_phase_setup_tables::Reset_Phase_Setup_Tables();
 }
 
 } // namespace lkrn_run_state

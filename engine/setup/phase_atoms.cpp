@@ -1,0 +1,306 @@
+// The phase data block with its symmetry and initial atom table, and the
+// unit-cell content, occupancies and density that follow it.
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "engine/setup/phase_common.h"
+#include "engine/setup/phase_steps.h"
+#include "engine/setup/phase_symmetry.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
+#include "library/scattering_tables/scattering_tables.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_setup_phases {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace st = lkrn_phase_setup_tables;
+namespace cs = lkrn_crystallographic_symmetry;
+using detail::ix;
+using detail::Listing;
+using detail::out;
+
+// Site occupation factor of each atom of the current phase: Occ M / m while
+// the table is listed, divided by the first-site occupancy afterwards.
+std::array<float, t::Max_Atoms> Site_Factor{};
+
+int atom_offset(int iph) {
+    int n = 0;
+    for (int p = 1; p < iph; ++p)
+        n += t::Phase_Header[ix(p)].Nat;
+    return n;
+}
+
+cs::Vec3f position(int k) {
+    auto &a = t::Atom_Param_Table;
+    return {a.value(k, 1), a.value(k, 2), a.value(k, 3)};
+}
+
+// Phases whose atoms carry a crystal structure with nuclear atoms only can be
+// listed here; the other tables and extension lines come with later work.
+void refuse_missing_atom_blocks(int iph) {
+    const auto &h = t::Phase_Header[ix(iph)];
+    const int kind = std::abs(h.Jbt);
+    if (kind == 1 || kind == 5 || kind == 6 || kind == 10 || kind == 15 || kind == 4)
+        detail::stop(lkrn_runtime::write_fmt("(a,i3,a,i2)",
+                                             {" => The atom tables of phases of kind Jbt", h.Jbt,
+                                              " are not available in this build; phase", iph}));
+    const int n0 = atom_offset(iph);
+    for (int i = 1; i <= h.Nat; ++i) {
+        const int nt = std::abs(t::N_t[ix(n0 + i)]);
+        if (nt == 2 || nt == 4 || nt == 5)
+            detail::stop(lkrn_runtime::write_fmt(
+                "(a,i3,a,i4,a,i2)",
+                {" => Anisotropic and form-factor atom lines (N_t", t::N_t[ix(n0 + i)],
+                 ") are not available in this build; atom", i, " of phase", iph}));
+    }
+}
+
+void nuclear_table(int iph) {
+    const auto &h = t::Phase_Header[ix(iph)];
+    const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;
+    const float M = static_cast<float>(g.Multiplicity);
+    auto &a = t::Atom_Param_Table;
+    detail::line(Listing, "");
+    detail::line(Listing, " => Initial parameters ==>");
+    detail::line(Listing, " Atom    Ntyp                  X         Y         Z         B         "
+                          "occ.         in  fin  Spc  Mult");
+    detail::line(
+        Listing,
+        "                             B11       B22       B33       B12       B13       B23");
+    const int n0 = atom_offset(iph);
+    for (int i = 1; i <= h.Nat; ++i) {
+        const int k = n0 + i;
+        const int m = cs::get_multip_pos(position(k), g);
+        st::Mult[ix(k)] = m;
+        Site_Factor[ix(i)] = a.value(k, 5) / (static_cast<float>(m) / M);
+        out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
+            {lkrn_text::fit(t::Atom[ix(k)], 6), lkrn_text::fit(t::Typ[ix(k)], 4), a.value(k, 1),
+             a.value(k, 2), a.value(k, 3), a.value(k, 4), a.value(k, 5), t::In[ix(k)],
+             t::Fin[ix(k)], t::Spc[ix(k)], m});
+        out(Listing, "(17x,a,5f10.5)",
+            {"Codes: ", a.code(k, 1), a.code(k, 2), a.code(k, 3), a.code(k, 4), a.code(k, 5)});
+    }
+}
+
+// Kinds that get an atom table: all but |Jbt| 3 and |Jbt| 2 without atoms.
+bool has_atom_table(int iph) {
+    const auto &h = t::Phase_Header[ix(iph)];
+    const int kind = std::abs(h.Jbt);
+    return !(kind == 3 || (kind == 2 && h.Nat == 0));
+}
+
+bool has_cell_content(int iph) {
+    const int jbt = t::Phase_Header[ix(iph)].Jbt, kind = std::abs(jbt);
+    return jbt == 0 || kind == 4 || kind == 6 || kind == 10;
+}
+
+// Two-character element symbol of an atom, upper case; a second character
+// that is not a letter becomes a blank.
+std::string element_symbol(int k, float &weight) {
+    const std::string typ = lkrn_text::fit(t::Typ[ix(k)], 4);
+    const std::string label = lkrn_text::fit(t::Atom[ix(k)], 6);
+    weight = 1.0f;
+    std::string s;
+    switch (t::N_t[ix(k)]) {
+    case 1:
+        s = typ.substr(1, 2);
+        break;
+    case 4:
+        s = label.substr(0, 2);
+        if (lkrn_text::trim(typ) != "MULT")
+            weight = t::Atom_Param_Table.value(k, 20);
+        break;
+    default:
+        s = typ.substr(0, 2);
+        break;
+    }
+    s = lkrn_text::upper(s);
+    if (s[1] < 'A' || s[1] > 'Z')
+        s[1] = ' ';
+    return s;
+}
+
+// The list of "20(5X,10(F8.4,A,A,A),/)" and "20(10(5X,F8.4,A,A,A),/)".
+void entry_list(bool blanks_per_entry, int n, auto value, auto text, std::string_view sep) {
+    lkrn_runtime::OutList items;
+    std::vector<std::string> keep; // the texts the list points into
+    keep.reserve(static_cast<std::size_t>(2 * n));
+    for (int i = 1; i <= n; ++i) {
+        items.add(value(i));
+        items.add(" ");
+        keep.push_back(text(i));
+        items.add(keep.back());
+        items.add(i < n ? sep : std::string_view("   "));
+    }
+    out(Listing, blanks_per_entry ? "(20(10(5x,f8.4,a,a,a),/))" : "(20(5x,10(f8.4,a,a,a),/))",
+        items);
+}
+
+void cell_content(int iph) {
+    const std::size_t c = ix(iph);
+    auto &h = t::Phase_Header[c];
+    const int nat = h.Nat;
+    const auto &g = t::Phase_Symmetry[c].Space_Group;
+    const float M = static_cast<float>(g.Multiplicity);
+    auto &a = t::Atom_Param_Table;
+    const int n0 = atom_offset(iph);
+    // 1. First site before the layer conversion.
+    float S0 = Site_Factor[0];
+    if (nat >= 2) {
+        const auto x1 = position(n0 + 1), x2 = position(n0 + 2);
+        if (std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]) < 0.001f)
+            S0 = Site_Factor[0] + Site_Factor[1];
+    }
+    st::First_Site_Occupancy[c] = S0;
+    // 2. Assumption lines.
+    detail::line(Listing, "");
+    detail::line(Listing, " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
+    detail::line(Listing, "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL "
+                          "FULL OCCUPATION");
+    detail::line(Listing, "  (If this is not the case, change the order of atoms to obtain "
+                          "correct values for the content of the unit cell)");
+    // 3. Mean occupancy.
+    float F = 0.0f;
+    for (int i = 1; i <= nat; ++i)
+        F += Site_Factor[ix(i)];
+    F /= static_cast<float>(nat);
+    if (F < 0.9999999f)
+        detail::line(Listing, "    The phase contains sites partially occupied");
+    else if (F >= 1.0f)
+        out(Listing, "(a,f8.4)",
+            {"    The given occupation factors have been obtained mutiplying m/M by ", S0});
+    // 4. Layered structures: the stacking coordinate was given in angstroms.
+    const int layer = t::Phase_Commands[c].Layer_Kind;
+    if (layer >= 1 && layer <= 3) {
+        const float len = t::Phase_Cell[c][0][ix(layer)];
+        for (int i = 1; i <= nat; ++i)
+            a.value(n0 + i, layer) /= len;
+    }
+    // 5. First site after the conversion.
+    float d = 1.0f;
+    const auto x1 = position(n0 + 1);
+    if (nat >= 2) {
+        const auto x2 = position(n0 + 2);
+        d = std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]);
+    }
+    float s = a.value(n0 + 1, 5);
+    if (d < 0.001f)
+        s += a.value(n0 + 2, 5);
+    const int m1 = cs::get_multip_pos(x1, g);
+    float S = s * M / static_cast<float>(m1);
+    if (S == 0.0f) {
+        // Nothing to normalise by: the occupations are used as given.
+        detail::line(Listing, " => Warning: the occupancy of the first site is zero, the site "
+                              "occupations are not normalised");
+        S = 1.0f;
+    }
+    st::First_Site_Occupancy[c] = S;
+    // 6. Atoms.
+    float W = 0.0f;
+    for (int i = 1; i <= nat; ++i) {
+        const int k = n0 + i;
+        const int m = cs::get_multip_pos(position(k), g);
+        st::Mult[ix(k)] = m;
+        float w = 1.0f;
+        const std::string symbol = element_symbol(k, w);
+        Site_Factor[ix(i)] = a.value(k, 5) / (static_cast<float>(m) / M) / S;
+        const float mass = w * lkrn_scattering_tables::Get_Atomic_Mass(symbol);
+        W += static_cast<float>(m) * Site_Factor[ix(i)] * mass;
+        out(Listing, "(5a,f10.4)",
+            {"      -> Atom: ", lkrn_text::fit(t::Typ[ix(k)], 4), ",  Chemical element: ", symbol,
+             "  Atomic Mass: ", mass});
+    }
+    // 7-9. ATZ and density.
+    const float atz = S * S * W;
+    const float V = t::Phase_Cell_Type[c].CellVol;
+    const float D = V > 0.0f ? W * 1.66058f / V : 0.0f;
+    if (h.ATZ >= 2.0f && lkrn_run_globals::Sequential_Mode == 0) {
+        out(Listing, "(a,f14.2,a,f14.2)",
+            {" => The given value of ATZ is", h.ATZ, " the program has calculated: ", atz});
+        detail::line(Listing, "    The value of ATZ given in the input PCR file will be used for "
+                              "quantitative analysis");
+    } else {
+        h.ATZ = atz;
+        out(Listing, "(a,f10.2)", {" => The suggested value of ATZ is", atz});
+        detail::line(Listing, "    This value will be used for quantitative analysis and ouput to "
+                              "the PCR/NEW file");
+    }
+    // 10. Content, occupation numbers, density.
+    detail::line(Listing, " => The chemical content of the unit cell is: ");
+    entry_list(
+        false, nat,
+        [&](int i) { return static_cast<float>(st::Mult[ix(n0 + i)]) * Site_Factor[ix(i)]; },
+        [&](int i) { return lkrn_text::fit(t::Typ[ix(n0 + i)], 4); }, " + ");
+    detail::line(Listing, " => The normalized site occupation numbers in % are: ");
+    entry_list(
+        true, nat, [&](int i) { return 100.0f * Site_Factor[ix(i)]; },
+        [&](int i) { return lkrn_text::fit(t::Atom[ix(n0 + i)], 6); }, " : ");
+    out(Listing, "(a,f8.3,a)",
+        {" => The density (volumic mass) of the compound is: ", D, " g/cm3"});
+    out(detail::Summary, "(a,i2,a,f8.3,a)",
+        {" => The density (volumic mass) of phase", iph, " is: ", D, " g/cm3"});
+}
+
+} // namespace
+
+void Phase_Data_Block(int iph) {
+    const std::size_t c = ix(iph);
+    const auto &h = t::Phase_Header[c];
+    detail::line(Listing, "");
+    out(Listing, "(a,i2)", {" =>-------> Data for PHASE:", iph});
+    if (has_atom_table(iph))
+        refuse_missing_atom_blocks(iph);
+    out(Listing, "(a,i4)", {" => Number of atoms: ", h.Nat});
+    out(Listing, "(a,i4)", {" => Number of distance  constraints: ", h.Dis});
+    out(Listing, "(a,i4)", {" => Number of angle     constraints: ", h.Ang});
+    Write_Phase_Symmetry(iph, Listing);
+    cs::write_spacegroup(t::Phase_Symmetry[c].Space_Group, Listing, false);
+    if (t::Sym == 1)
+        detail::stop(" => The symmetry file (Sym 1) with site information is not available in "
+                     "this build");
+    if (!has_atom_table(iph))
+        return;
+    const int kind = std::abs(h.Jbt);
+    const int n0 = atom_offset(iph);
+    if (h.Jbt == 0 || kind == 4 || kind == 10 || (kind == 6 && (h.Jdi == 3 || h.Jdi == 4)))
+        for (int i = 1; i <= h.Nat; ++i) {
+            const int k = n0 + i;
+            const int nt = t::N_t[ix(k)];
+            const std::string key = (nt == 1 || nt == 4 || nt == 5)
+                                        ? lkrn_text::fit(t::Atom[ix(k)], 6)
+                                        : lkrn_text::fit(t::Typ[ix(k)], 4);
+            st::Covalent_Radius[ix(k)] = lkrn_scattering_tables::Get_Covalent_Radius(key);
+        }
+    lkrn_math_general::set_epsg(0.001f);
+    try {
+        nuclear_table(iph);
+    } catch (...) {
+        lkrn_math_general::set_epsg_default();
+        throw;
+    }
+    // The cell content (or, for kinds without it, its end) resets the tolerance.
+}
+
+void Phase_Cell_Content(int iph) {
+    if (!has_atom_table(iph))
+        return;
+    try {
+        if (has_cell_content(iph) && t::Phase_Header[ix(iph)].Nat > 0)
+            cell_content(iph);
+    } catch (...) {
+        lkrn_math_general::set_epsg_default();
+        throw;
+    }
+    lkrn_math_general::set_epsg_default();
+}
+
+} // namespace lkrn_setup_phases
