@@ -13,6 +13,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -66,7 +67,7 @@ constexpr std::array<const char *, 19> Mode_Names{
 const lkrn_profile_pass::Profile_Routines *pair_of(const Cycle_Routines &r, int p) {
     switch (t::Uni[idx(p)]) {
     case 0: {
-        const int mode = cs::Calculation_Mode[idx(p)];
+        const int mode = lkrn_phase_setup_tables::Calculation_Mode[idx(p)];
         if (mode == 1 || mode == 5)
             return &r.CW_PV;
         return mode >= 10 ? &r.CW_Asym : &r.CW_General;
@@ -113,7 +114,7 @@ void check_buildable(const Cycle_Routines &r) {
             if (uni == 2)
                 stop(" => Energy-dispersive profiles (pattern " + pattern_text(p) +
                      ") are not available in this build");
-            const int mode = cs::Calculation_Mode[idx(p)];
+            const int mode = lkrn_phase_setup_tables::Calculation_Mode[idx(p)];
             const std::string name = mode >= 0 && mode < static_cast<int>(Mode_Names.size())
                                          ? std::string(Mode_Names[static_cast<std::size_t>(mode)])
                                          : "?";
@@ -454,7 +455,7 @@ void Cycles::run() {
             break;
         }
         bool done;
-        if (cs::Shift_Test == 0) {
+        if (!lkrn_phase_setup_tables::Shift_Convergence) {
             done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
             if (!done)
                 chi2_previous_ = chi2;

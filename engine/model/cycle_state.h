@@ -18,12 +18,6 @@ using Pattern_Counts = std::array<int, Max_Patterns>;
 // has Debye-like terms.
 inline Pattern_Flags Bkg_Recalc{}, Debye_Bkg{};
 
-// Profile routines of a constant-wavelength pattern, chosen by the run set-up:
-// 0 general, 1 and 5 pseudo-Voigt, 10 and more asymmetric pseudo-Voigt.
-inline Pattern_Counts Calculation_Mode{};
-// 0: convergence is tested on Chi2 alone (profile matching with fixed scale).
-inline int Shift_Test = 1;
-
 // Points visited by the profile pass (not excluded) and points with reflections,
 // reset for each pattern at the start of every cycle.
 inline Pattern_Counts Points_Used{}, Points_Bragg{};
@@ -43,8 +37,6 @@ inline std::vector<float> Previous_Shift;
 inline void Reset_Cycle_State() {
     Bkg_Recalc = {};
     Debye_Bkg = {};
-    Calculation_Mode = {};
-    Shift_Test = 1;
     Points_Used = {};
     Points_Bragg = {};
     Weighted_Residual_Sum = {};

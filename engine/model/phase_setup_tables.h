@@ -18,8 +18,6 @@ inline std::array<int, t::Max_Atoms> Mult{};
 inline std::array<float, t::Max_Atoms> Covalent_Radius{};
 // Per phase: occupancy of the first site in units of full occupation.
 inline std::array<float, t::Max_Phases> First_Site_Occupancy{};
-// Per pattern and phase, [p - 1][ph - 1]: the cell volume of the phase in the pattern.
-inline t::Phase_Pattern_Values<float> Phase_Cell_Volume{};
 // Cleared when a fixed-scale profile-matching phase is treated in a powder
 // pattern: the cycles then do not stop on convergence of the shifts.
 inline bool Shift_Convergence = true;
@@ -35,8 +33,6 @@ inline void Reset_Phase_Setup_Tables() {
     Mult.fill(0);
     Covalent_Radius.fill(0.0f);
     First_Site_Occupancy.fill(0.0f);
-    for (auto &v : Phase_Cell_Volume)
-        v.fill(0.0f);
     Shift_Convergence = true;
     for (auto &s : Saved_Cell_Limits)
         s.fill(0.0f);

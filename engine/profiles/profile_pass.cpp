@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/model/cycle_state.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
@@ -64,7 +65,7 @@ void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussia
 
 void Profile_Pass_CW(int q, int &negative_gaussian, int &negative_lorentzian) {
     const Profile_Routines r =
-        CW_Routines(lkrn_cycle_state::Calculation_Mode[static_cast<std::size_t>(q - 1)]);
+        CW_Routines(lkrn_phase_setup_tables::Calculation_Mode[static_cast<std::size_t>(q - 1)]);
     if (r.Calc_Peaks == nullptr || r.Calc_Yi == nullptr)
         return;
     Profile_Pass(r, q, negative_gaussian, negative_lorentzian);

@@ -8,6 +8,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
@@ -211,6 +212,7 @@ void update_cell(int pattern, int phase) {
                (sig[0] * sig[0] / (cell[0] * cell[0]) + sig[1] * sig[1] / (cell[1] * cell[1]) +
                 sig[2] * sig[2] / (cell[2] * cell[2]));
     vt.Var_Scale = rs::Phase_Slot_Sigma[0] * rs::Phase_Slot_Sigma[0];
+    t::Phase_Cell_Volume[ix(phase)][ix(pattern)] = {vol, std::sqrt(vt.Var_V)};
 
     auto &ct = t::Phase_Cell_Type[ix(phase)];
     lkrn_crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},

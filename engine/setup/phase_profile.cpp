@@ -10,6 +10,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/profiles/intensity_corrections.h"
 #include "engine/setup/model_texts.h"
 #include "engine/setup/phase_common.h"
@@ -465,7 +466,7 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     blank();
     out(Listing, "(a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", ipat});
     const auto &cell = t::Phase_Cell[c][q];
-    st::Phase_Cell_Volume[q][c] = cell_volume(cell);
+    t::Phase_Cell_Volume[c][q][0] = cell_volume(cell);
     const int iabs = t::Iabscor[q];
     if ((pp.Npr == 4 || pp.Npr > 7) && t::Uni[q] == 1 && (iabs == 2 || iabs == 4))
         lkrn_intensity_corrections::Absorption_Coeffs_MuR(0.5f * t::Pattern_Globals.value(ipat, 9));

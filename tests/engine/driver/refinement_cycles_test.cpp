@@ -10,6 +10,7 @@
 #include "engine/data_files/agreement_factors.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/text_units.h"
@@ -270,9 +271,9 @@ TEST_F(Refinement_Cycles, GlobalChi2OverPatterns) {
                      "(Chi2 divided by 1) in pattern:|2"));
 }
 
-// Shift_Test 0: converged when Chi2 moves by 0.001 or less, never in cycle 1.
+// Shift convergence off: converged when Chi2 moves by 0.001 or less, never in cycle 1.
 TEST_F(Refinement_Cycles, ChiSquareTestWithoutShiftTest) {
-    cs::Shift_Test = 0;
+    lkrn_phase_setup_tables::Shift_Convergence = false;
     scripted_wrs = {180.0f, 180.0f}; // Chi2 10, 10
     extra_equations = [](int) {
         wa::Work_Arrays.RJAC(0, 0) = 1.0f;
@@ -428,9 +429,9 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
          " => Pattern 1 has data kind Uni = 3, for which no profile is calculated"},
         {[] { t::Uni[0] = 1; }, " => Time-of-flight profiles (pattern 1) are not available in "
                                 "this build"},
-        {[] { cs::Calculation_Mode[0] = 5; },
+        {[] { lkrn_phase_setup_tables::Calculation_Mode[0] = 5; },
          " => Calculation mode 5 (CM_XRAYS) of pattern 1 is not available in this build"},
-        {[] { cs::Calculation_Mode[0] = 12; },
+        {[] { lkrn_phase_setup_tables::Calculation_Mode[0] = 12; },
          " => Calculation mode 12 (PV_NEUTRONS_NM) of pattern 1 is not available in this build"},
         {[] { t::NLI = 1; }, " => Linear restraints are not available in this build"},
         {[] { g::Integrated_Intensity_Pattern[0] = true; },
@@ -441,7 +442,7 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         t::Uni[0] = 0;
-        cs::Calculation_Mode[0] = 0;
+        lkrn_phase_setup_tables::Calculation_Mode[0] = 0;
         t::NLI = 0;
         t::Cry = 0;
         g::Integrated_Intensity_Pattern[0] = false;

@@ -12,6 +12,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -337,7 +338,8 @@ TEST_F(Phase_Setup, TriclinicCellVolume) {
     const auto ref = reference();
     phase(1, "P 1", {5.1f, 6.2f, 7.3f, 80, 95, 105});
     sp::Phase_Profile_Parameters(1, 1);
-    EXPECT_NEAR(st::Phase_Cell_Volume[0][0], ref.at("triclinic_volume")[0], 0.01);
+    EXPECT_NEAR(lkrn_engine_tables::Phase_Cell_Volume[0][0][0], ref.at("triclinic_volume")[0],
+                0.01);
 }
 
 TEST_F(Phase_Setup, ReflectionSourceCodes) {
