@@ -195,9 +195,18 @@ void Set_Background_Flags() {
     namespace cs = lkrn_cycle_state;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
+        const int n = Signed_Nba(p);
+        // The reader marks refined background points only; a refined
+        // coefficient of any other kind (slots 14 to 37) counts as well.
+        for (int s = 14; s <= 37; ++s)
+            if (t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(p, s)] > 0)
+                t::Background_Refined[idx(p)] = true;
+        // The switches the profile routines read, from the same signed Nba.
+        t::BKG_MODE[idx(p)] = t::Background_Sign[idx(p)] < 0 ? -1 : 1;
+        t::BKG_POINTS[idx(p)] = Bkg_Points_Refined(p);
+        t::BKG_FILE_TRANSFORM[idx(p)] = n == 1;
         if (t::Pattern_Flag[idx(p)] == 0)
             continue;
-        const int n = Signed_Nba(p);
         cs::Bkg_Recalc[idx(p)] =
             n == 0 || n == -1 || n == -3 || n == -4 || n == -5 || Bkg_Points_Refined(p);
         cs::Debye_Bkg[idx(p)] = n == -1;

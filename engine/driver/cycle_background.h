@@ -11,7 +11,9 @@ int Signed_Nba(int pattern);
 // Heights of the background points are refined (the pattern reads points).
 bool Bkg_Points_Refined(int pattern);
 
-// Bkg_Recalc and Debye_Bkg of every refined pattern, once per call of the cycles.
+// Bkg_Recalc and Debye_Bkg of every refined pattern, and the background
+// switches of the profile routines (BKG_MODE, BKG_POINTS, BKG_FILE_TRANSFORM)
+// of every pattern, once per call of the cycles.
 void Set_Background_Flags();
 
 // Overwrites BK(1..NPTS) of the pattern; a refinement job (|Job| <= 1) then
