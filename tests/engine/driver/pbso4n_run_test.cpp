@@ -11,6 +11,7 @@
 
 #include "engine/driver/run_driver.h"
 #include "engine/driver/run_files.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/program_stop.h"
@@ -38,6 +39,31 @@ std::vector<float> listed_chi2(const fs::path &out) {
                 v.push_back(x);
         }
     return v;
+}
+
+// The numbers (up to six) after the head on the first line starting with it
+// behind the last line starting with after (empty after: from the top).
+std::vector<float> numbers_after(const fs::path &file, const std::string &after,
+                                 const std::string &head) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::size_t from = 0;
+    if (!after.empty())
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].compare(0, after.size(), after) == 0)
+                from = i + 1;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].compare(0, head.size(), head) != 0)
+            continue;
+        std::istringstream s(lines[i].substr(head.size()));
+        std::vector<float> v;
+        for (float x; v.size() < 6 && s >> x;)
+            v.push_back(x);
+        return v;
+    }
+    return {};
 }
 
 bool contains(const fs::path &file, const std::string &text) {
@@ -80,4 +106,29 @@ TEST(Pbso4n_Run, RefinesWithoutSingularMatrix) {
     EXPECT_GT(chi2.front(), 0.0f);
     // From the Wyckoff start the example falls from about 2200 to about 60.
     EXPECT_LT(chi2.back(), 0.1f * chi2.front());
+
+    // Peer values: GSAS-II on the same data (the round-robin data set's README,
+    // PbSO4_neutron_GSASII_refined.cif), Rwp 4.62 %.
+    const float peer_xyz[5][3] = {{0.18747f, 0.25f, 0.16703f},
+                                  {0.0660f, 0.25f, 0.6843f},
+                                  {-0.09209f, 0.25f, 0.59528f},
+                                  {0.19396f, 0.25f, 0.54336f},
+                                  {0.08098f, 0.02715f, 0.80844f}};
+    for (int a = 1; a <= 5; ++a)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(lkrn_engine_tables::Atom_Param_Table.value(a, c), peer_xyz[a - 1][c - 1],
+                        2.0e-3f)
+                << "atom " << a << " coordinate " << c;
+    const std::vector<float> cell = numbers_after("pbso4n.pcr", "!     a          b", "");
+    const float peer_cell[3] = {8.46468f, 5.38800f, 6.94678f};
+    ASSERT_GE(cell.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(cell[i], peer_cell[i], 1.0e-3f * peer_cell[i]) << "cell " << i;
+    // Rwp of the final listing with the background, over all points: 5.7 % with a Gaussian-only
+    // shape and no asymmetry; the peers reach 4.6-4.7 %.
+    const std::vector<float> r = numbers_after(
+        "pbso4n.out", " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS", " => R-Factors:");
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_LT(r[1], 6.0f);
+    EXPECT_GT(r[1], 4.0f);
 }
