@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codes/codewords.h"
+#include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
@@ -127,9 +128,7 @@ bool Convert_Cell_Limits() {
 }
 
 void Get_Param_Name(int n) {
-    auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
-    for (int i = 1; i <= n && static_cast<std::size_t>(i) <= names.size(); ++i)
-        names.set(ix(i), "Par_" + lkrn_runtime::int_text(i));
+    lkrn_param_names::Get_Param_Name(n);
 }
 
 std::string Short_Global_Name(const std::string &name) {
