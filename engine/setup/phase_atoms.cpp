@@ -263,7 +263,9 @@ void Phase_Data_Block(int iph) {
     out(Listing, "(a,i4)", {" => Number of distance  constraints: ", h.Dis});
     out(Listing, "(a,i4)", {" => Number of angle     constraints: ", h.Ang});
     Write_Phase_Symmetry(iph, Listing);
-    cs::write_spacegroup(t::Phase_Symmetry[c].Space_Group, Listing, false);
+    // The short form: the full operator list and the special positions belong to the
+    // symmetry file, not to the listing.
+    cs::write_spacegroup(t::Phase_Symmetry[c].Space_Group, Listing);
     if (t::Sym == 1)
         detail::stop(" => The symmetry file (Sym 1) with site information is not available in "
                      "this build");
