@@ -2,7 +2,9 @@
 // every numor is written in, the numor records and their lists, the readers of the five
 // powder instruments, the detector calibration files, the conversion of powder numors to a
 // constant-step Diffraction_Pattern (summed cell by cell, or merged from detector cells and
-// banks) and the named-value numor record with its listing.
+// banks), the named-value numor record with its listing, the current diffractometer and its
+// orientation, the data folders, the location of numors in the data tree, the single-crystal
+// readers and the numor listings.
 //
 // One module with process-wide state (single-threaded programs): the error pair, the
 // header-only switch, the block state of the last scan and block read, the calibration flag
@@ -24,6 +26,7 @@
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/foundation/dense_matrix.h"
+#include "library/foundation/vec3.h"
 
 namespace lkrn_raw_data {
 
@@ -284,5 +287,151 @@ struct Numor_Info_Type {
 void Read_Numor_Info_R92(std::string_view file_name, Numor_Info_Type &info);
 // To the open unit, or to the standard output (unit 6) when absent.
 void Write_Numor_Info(const Numor_Info_Type &info, std::optional<int> unit = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Current instrument and orientation (numor_instrument.cpp, numor_instrument_file.cpp)
+// ---------------------------------------------------------------------------
+// Texts are stored left-adjusted without trailing blanks, cut to their width (in the
+// comments); an unset text is empty and is written as blanks.
+struct Diffractometer_Type {
+    std::string info;       // 80
+    std::string name;       // 12
+    std::string geom;       // 15; "Laue" in it (case as written) marks a Laue instrument
+    std::string bl_frame;   // 6
+    std::string dist_units; // 4
+    std::string angl_units; // 4
+    std::string det_type;   // 30
+    float dist_sdetr = 0;
+    float lambda_min = 0;
+    float lambda_max = 0;
+    float vert_size = 0;
+    float horiz_size = 0;
+    float anode_gap = 0;
+    float cathode_gap = 0;
+    int vert_pxel = 0;
+    int horiz_pxel = 0;
+    int geom_code = 0;
+    int ipsd = 0;
+    lkrn_vec3::Vec3 e1{};
+    lkrn_vec3::Vec3 e2{};
+    lkrn_vec3::Vec3 e3{};
+    int number_ang = 0;                                // 0..15
+    std::array<std::string, 15> ang_names;             // 12 each
+    std::array<std::array<float, 2>, 15> ang_limits{}; // [motor][0 minimum, 1 maximum]
+    std::array<float, 15> ang_offsets{};
+    int number_disp = 0;                                // 0..10
+    std::array<std::string, 10> disp_names;             // 12 each
+    std::array<std::array<float, 2>, 10> disp_limits{}; // [motor][0 minimum, 1 maximum]
+    std::array<float, 10> disp_offsets{};
+    lkrn_vec3::Vec3 det_offset{};
+    // Relative efficiency of each pixel, (horiz_pxel, vert_pxel); empty when not allocated.
+    lkrn_dense_matrix::Dense_Matrix<float> alphas;
+};
+
+struct Orient_Type {
+    bool orient_set = false;
+    float wave = 0;            // angstroms
+    lkrn_vec3::Mat3 ub{};      // the accepted UB already multiplied by the setting matrix
+    lkrn_vec3::Mat3 ub_inv{};  // inverse of ub
+    lkrn_vec3::Mat3 setting{}; // columns e1, e2, e3
+};
+
+inline Diffractometer_Type Current_Instrm;
+inline Orient_Type Current_Orient;
+// True once an instrument was read or a built-in one set; never reset.
+inline bool Current_Instrm_Set = false;
+
+void Read_Current_Instrm(std::string_view file_name);
+// "Singular UB or Setting Matrix" when det(setting x ub) is below 1.0E-5 in magnitude.
+void Set_Current_Instrm_UB(float wave, const lkrn_vec3::Mat3 &ub,
+                           std::optional<lkrn_vec3::Mat3> setting = std::nullopt);
+// file_form: the instrument-definition file; otherwise the information listing. The
+// caller opens the unit (6, the standard output, when absent).
+void Write_Current_Instrm(std::optional<int> unit = std::nullopt, bool file_form = false);
+// Stores wave and ub in the instrument file (its old content kept in file_name + ".bak")
+// and makes them the current orientation.
+void Update_Current_Instrm_UB(std::string_view file_name, const lkrn_vec3::Mat3 &ub, float wave);
+// laue: the built-in Laue instrument (band: its wavelength band, 0.7 to 5.5 when absent);
+// otherwise the built-in four-circle instrument.
+void Set_Default_Instrm(bool laue = false, std::optional<std::array<float, 2>> band = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Data, instrument and temporary folders (numor_folders.cpp). A folder that is set ends
+// with "/"; paths given with "\" separators are kept as given.
+// ---------------------------------------------------------------------------
+inline std::string Numor_Data_Dir = "c:/diffraction_Windows/qvrdata/";
+inline std::string Numor_Temp_Dir = "c:/diffraction_Windows/qvrdata/";
+inline std::string Instrm_Dir;
+inline std::string Instrm_Geom_Dir;
+inline bool Data_Dir_Exists = false;
+inline bool Temp_Dir_Exists = false;
+inline bool Instrm_Dir_Exists = false;
+inline bool Instrm_Geom_Dir_Exists = false;
+// The data server's share used as the data folder when QVRDATA is not set: a setting of
+// the site, blank (no data folder) unless a program sets it.
+inline std::string Numor_Data_Share;
+
+void Set_Numor_Data_Dir(std::string_view path);
+void Set_Instrm_Directory(std::optional<std::string_view> working_dir = std::nullopt,
+                          std::optional<std::string_view> instrument = std::nullopt,
+                          std::optional<int> year = std::nullopt,
+                          std::optional<int> cycle = std::nullopt);
+void Set_Instrm_Geometry_Directory(std::optional<std::string_view> path = std::nullopt);
+// QVRDATA, else Numor_Data_Share.
+void Set_Default_Data_Dir();
+// TEMP, TMP, USERPROFILE, then TMPDIR, then the system's temporary folder.
+void Set_Default_Temp_Dir();
+void Set_Default_Data_Dirs();
+
+// ---------------------------------------------------------------------------
+// Numor file location and frame access (numor_locate.cpp)
+// ---------------------------------------------------------------------------
+// Program and options that write an expanded ".Z" numor to the standard output, words
+// separated by blanks; "7z e -y -so" when blank at the first location.
+inline std::string Unzip_Command;
+// Two-digit year and cycle (1..7) of the last cycle folder of the backward search.
+inline int Search_Year = 0;
+inline int Search_Cycle = 0;
+
+// path: the plain file to read (blank when none was found); data_path: the file found in
+// the data tree (with ".Z" for a compressed one).
+void Locate_Numor_File(int numor, std::string_view instrument, std::string &path,
+                       std::optional<int> year = std::nullopt,
+                       std::optional<int> cycle = std::nullopt, std::string *data_path = nullptr);
+void Set_Unzip_Command(std::string_view command);
+void Next_Year_Cycle(std::string &name, std::optional<bool> first = std::nullopt);
+// Measures a single-crystal numor file; on success the file is left open and rewound.
+void Count_Numor_Lines(std::string_view file_name, int &header_lines, int &frame_lines);
+// Frame (1..frame_count) of the numor as an image shaped (horiz_pxel, vert_pxel) of the
+// current instrument by the caller; orientation 1..4.
+void Numor_Frame_To_Image(int frame, int orientation, const SXTAL_Numor_Type &numor,
+                          lkrn_dense_matrix::Dense_Matrix<float> &image,
+                          std::optional<bool> apply_alphas = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Single-crystal numor readers (numor_sxtal.cpp) and the frame-streaming reader
+// (numor_q58.cpp)
+// ---------------------------------------------------------------------------
+// instrument: Q2, Q13, Q47 or Q58 (case-blind, leading blanks ignored); frames: the frame
+// selection of the Q58 reader.
+void Read_SXTAL_Numor(std::string_view file_name, std::string_view instrument,
+                      SXTAL_Numor_Type &numor, std::optional<bool> header_only = std::nullopt,
+                      std::optional<std::span<const int>> frames = std::nullopt);
+void Read_Numor_Q2(std::string_view file_name, SXTAL_Numor_Type &numor);
+void Read_Numor_Q13(std::string_view file_name, SXTAL_Numor_Type &numor);
+void Read_Numor_Q47(std::string_view file_name, SXTAL_Numor_Type &numor);
+// Keeps the file open between calls; the header is parsed again only for another file.
+void Read_Numor_Q58(std::string_view file_name, SXTAL_Numor_Type &numor,
+                    std::optional<std::span<const int>> frames = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Numor listings (numor_listings.cpp): to the open unit, or unit 6 when absent.
+// ---------------------------------------------------------------------------
+void Write_Numor_Header(const Powder_Numor_Type &numor, std::optional<int> unit = std::nullopt);
+void Write_Powder_Numor_Info(const Powder_Numor_Type &numor,
+                             std::optional<int> unit = std::nullopt);
+void Write_SXTAL_Numor_Info(const SXTAL_Numor_Type &numor, std::optional<int> unit = std::nullopt);
+void Write_SXTAL_Numor_Frames(const SXTAL_Numor_Type &numor,
+                              std::optional<int> unit = std::nullopt);
 
 } // namespace lkrn_raw_data
