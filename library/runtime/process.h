@@ -1,0 +1,33 @@
+// Starting another program: from an argument list, never through a shell, so that no
+// blank or special character of an argument can split it or add a command (process.cpp).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lkrn_runtime {
+
+struct Process_Result {
+    // 0 when the program was started; otherwise a system error number (iostat_message
+    // tells it): the program not found or not executable, the output file not created.
+    int error = 0;
+    // The program's exit status once it ended; -1 when it was not waited for, was not
+    // started or was ended by a signal (then `signal` holds the signal's number).
+    int exit_status = -1;
+    int signal = 0;
+    bool ok() const { return error == 0 && exit_status == 0; }
+};
+
+// Runs arguments[0] (searched on PATH when it holds no "/") with arguments[1..] as its
+// arguments. With output_file, the program's standard output goes to that file, created
+// anew with owner-only permissions: an existing entry of that name (a file or a symbolic
+// link, which is not followed) is removed first, and the file is then created exclusively,
+// so that in a shared folder nobody can redirect the output elsewhere. With wait, returns
+// when the program has ended; otherwise at once, with exit_status -1.
+Process_Result run_process(std::span<const std::string> arguments,
+                           std::optional<std::string_view> output_file = std::nullopt,
+                           bool wait = true);
+
+} // namespace lkrn_runtime

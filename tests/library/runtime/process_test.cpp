@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "library/runtime/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lkrn_runtime::run_process;
+
+fs::path scratch() {
+    const fs::path d =
+        fs::temp_directory_path() / ("latkern_process_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Process, ArgumentsAreNeverSplit) {
+    const fs::path out = scratch() / "out file.txt";
+    // Blanks, quotes and shell characters reach the program as they are.
+    const std::vector<std::string> args = {"echo", "a  b", "$(rm -rf x)", "'q'; ls", "*"};
+    const auto r = run_process(args, out.string());
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(text_of(out), "a  b $(rm -rf x) 'q'; ls *\n");
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Process, StatusAndFailures) {
+    const std::vector<std::string> f = {"false"};
+    const auto r = run_process(f);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_FALSE(r.ok());
+    const std::vector<std::string> missing = {"no-such-program-of-latkern"};
+    EXPECT_EQ(run_process(missing).error, ENOENT);
+    EXPECT_EQ(run_process(std::vector<std::string>{}).error, ENOENT);
+    const std::vector<std::string> echo = {"echo", "x"};
+    EXPECT_NE(run_process(echo, (scratch() / "no dir" / "out").string()).error, 0);
+    const std::vector<std::string> t = {"true"};
+    const auto nowait = run_process(t, std::nullopt, false);
+    EXPECT_EQ(nowait.error, 0);
+    EXPECT_EQ(nowait.exit_status, -1);
+}
+
+TEST(Process, OutputReplacesALinkWithoutFollowingIt) {
+    const fs::path d = scratch();
+    const fs::path target = d / "target";
+    { std::ofstream(target) << "keep\n"; }
+    const fs::path link = d / "link";
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    const std::vector<std::string> echo = {"echo", "new"};
+    EXPECT_TRUE(run_process(echo, link.string()).ok());
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(text_of(link), "new\n");
+    EXPECT_EQ(text_of(target), "keep\n");
+    fs::remove_all(d);
+}
+
+} // namespace
