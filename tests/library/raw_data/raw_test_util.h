@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +20,15 @@ inline std::string write_temp(std::string_view name, std::string_view text) {
     const auto path = dir / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
+}
+
+// The same, the name prefixed with the running test's, so that tests run at once by ctest
+// never share a file.
+inline std::string write_test_file(std::string_view name, std::string_view text) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string prefix =
+        info ? std::string(info->test_suite_name()) + "." + info->name() + "." : "";
+    return write_temp(prefix + std::string(name), text);
 }
 
 inline std::string read_file(const std::string &path) {
