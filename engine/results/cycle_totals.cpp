@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/codes/codewords.h"
 #include "engine/model/engine_tables.h"
@@ -40,8 +41,9 @@ float value_before_shift(int n) {
 void add_quotient(rt::OutList &items, std::string &fmt, float num, float den, const char *desc,
                   int width) {
     const float q = den != 0.0f ? num / den : 0.0f;
+    static const std::string stars(32, '*');
     if (den == 0.0f || !std::isfinite(q)) {
-        items.add(std::string(static_cast<size_t>(width), '*'));
+        items.add(std::string_view(stars).substr(0, static_cast<size_t>(width)));
         fmt += "a";
     } else {
         items.add(q);
@@ -75,8 +77,8 @@ void Write_Linear_Restraints(bool listing, bool full) {
                        {" ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm"});
         for (int w = 1; w <= nli; ++w) {
             const auto &r = lr::Linear_Restraint_Table[static_cast<size_t>(w - 1)];
-            rt::OutList items{"    Indentifier: ", lkrn_text::fit(r.Identifier, 8), "      ",
-                              r.Vobs, r.Vcalc};
+            const std::string id = lkrn_text::fit(r.Identifier, 8);
+            rt::OutList items{"    Indentifier: ", id, "      ", r.Vobs, r.Vcalc};
             std::string fmt = "(a,a,a,2f10.5,";
             add_quotient(items, fmt, r.Vobs - r.Vcalc, r.Sigma, "f12.5", 12);
             rt::write_unit(unit, fmt + ")", items);
