@@ -126,6 +126,8 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
 
     float S_Io = 0.0f, S_dI = 0.0f, S_Fo = 0.0f, S_dF = 0.0f;
     Phase_Sums sums;
+    if (npts < 1)
+        return sums;
     for (int k = 1; k <= nref; ++k) {
         const size_t kk = ix(k);
         const Decoded r = decode(ra.IREFS(kk, qq));
