@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "engine/codes/codewords.h"
@@ -458,6 +459,306 @@ void Get_Param_Name(int &N) {
                   [&] { Pattern_Param_Name(s, k, name); });
         }
     }
+}
+
+namespace {
+
+bool same_nocase(std::string_view a, std::string_view b) {
+    return lkrn_text::equal_trimmed_nocase(a, b) && lkrn_text::trim(a).size() == a.size();
+}
+
+// Fixed phase-slot names of every column (any data kind, Irf, profile code).
+struct Fixed_Name {
+    std::string_view name;
+    int slot;
+};
+constexpr Fixed_Name Fixed_Phase_Names[] = {
+    {"Scale", 1},      {"Bover", 2},     {"U-Cagl", 3},   {"V-Cagl", 4},    {"W-Cagl", 5},
+    {"U-left", 3},     {"V-left", 4},    {"W-left", 5},   {"Sig-2", 3},     {"Sig-1", 4},
+    {"Sig-0", 5},      {"Cell_A", 6},    {"Cell_B", 7},   {"Cell_C", 8},    {"Cell_D", 9},
+    {"Cell_E", 10},    {"Cell_F", 11},   {"Or1", 12},     {"Or2", 13},      {"Asym1", 14},
+    {"Alpha0", 14},    {"X-tan", 15},    {"X-left", 15},  {"XTOF", 15},     {"Y-cos", 16},
+    {"Y-left", 16},    {"YTOF", 16},     {"EtaPV", 17},   {"MPears", 17},   {"ExtTOF", 17},
+    {"LorStr", 33},    {"G-Size", 34},   {"Z1", 34},      {"Asym2", 35},    {"Beta0", 35},
+    {"x-Lamb1_2", 35}, {"Asym3", 36},    {"Alpha1", 36},  {"Asym4", 37},    {"Beta1", 37},
+    {"Chir_frac", 39}, {"Shp1", 41},     {"SL_asym", 41}, {"TOF_Abs1", 41}, {"Shp2", 42},
+    {"DL_asym", 42},   {"TOF_Abs2", 42}, {"U-Lam2", 43},  {"V-Lam2", 44},   {"W-Lam2", 45},
+    {"U-Rght", 46},    {"Gam-2", 46},    {"V-Rght", 47},  {"Gam-1", 47},    {"W-Rght", 48},
+    {"Gam-0", 48},     {"EtaRght0", 49}, {"LStr", 49},    {"X-Rght", 50},   {"LSiz", 50},
+    {"L-Size", 51},    {"Size1", 51},    {"Z0", 51},      {"Alph0t", 60},   {"Beta0t", 61},
+    {"Alph1t", 62},    {"Beta1t", 63},   {"phZero", 95},  {"phSyCos", 96},  {"phSySin", 97},
+};
+
+// Families with an index: slot of index i, 0 when i is outside the family.
+int scale_slot(int i) { // Irf 4 without domains
+    if (i == 1 || (i >= 2 && i <= 5))
+        return i;
+    if (i == 6)
+        return 12;
+    if (i >= 7 && i <= 21)
+        return i + 13;
+    if (i >= 22 && i <= 24)
+        return i + 14;
+    return 0;
+}
+int family_slot(std::string_view base, int i) {
+    auto is = [&](std::string_view f) { return same_nocase(base, f); };
+    if (is("Strain"))
+        return i >= 1 && i <= 15 ? 17 + i : 0;
+    if (is("Scale"))
+        return scale_slot(i);
+    if (is("Dom_x"))
+        return i >= 1 && i <= 23 ? scale_slot(i + 1) : 0;
+    if (is("Ext"))
+        return i >= 1 && i <= 7 ? 12 + i : 0;
+    if (is("Shift"))
+        return i >= 1 && i <= 3 ? 37 + i : 0;
+    if (is("Size"))
+        return i >= 1 && i <= 9 ? 50 + i : 0;
+    if (is("D2_Shf"))
+        return i >= 1 && i <= 6 ? 63 + i : 0;
+    if (is("D4_Shf"))
+        return i >= 1 && i <= 15 ? 69 + i : 0;
+    if (is("Shf"))
+        return i >= 1 && i <= 21 ? 63 + i : 0;
+    if (is("PO_MDol_"))
+        return i >= 1 && i <= 5 ? 83 + 2 * i : 0;
+    if (is("PO_Frac_"))
+        return i >= 1 && i <= 5 ? 84 + 2 * i : 0;
+    return 0;
+}
+
+// A base with its trailing decimal index split off (index -1: none).
+struct Indexed {
+    std::string_view base;
+    int index = -1;
+};
+Indexed split_index(std::string_view s) {
+    std::size_t e = s.size();
+    while (e > 0 && s[e - 1] >= '0' && s[e - 1] <= '9')
+        --e;
+    if (e == s.size() || e == 0 || s.size() - e > 6)
+        return {s};
+    int v = 0;
+    for (std::size_t i = e; i < s.size(); ++i)
+        v = v * 10 + (s[i] - '0');
+    return {s.substr(0, e), v};
+}
+
+// The number in text; a failed reading gives its status (never 0 or 1).
+int read_number(std::string_view text, int &value) {
+    value = 0;
+    const int status = lkrn_runtime::read_list(text, {value});
+    return status == 0 || status == 1 ? (status == 0 ? 0 : lkrn_runtime::IOSTAT_BAD_VALUE) : status;
+}
+
+int phase_slot_of(std::string_view base, int phase, int pattern) {
+    for (const Fixed_Name &f : Fixed_Phase_Names)
+        if (same_nocase(base, f.name))
+            return f.slot;
+    // Further parameters of the phase, then its special reflections.
+    const int last = t::Phase_Slot_Count[ix(phase)];
+    const auto &user = Further_Param_Names[ix(phase)];
+    if (t::Phase_Header[ix(phase)].Furth > 0)
+        for (std::size_t k = 0; k < user.size() && static_cast<int>(k) + 98 <= last; ++k)
+            if (!lkrn_text::trim(user[k]).empty() && same_nocase(base, lkrn_text::trim(user[k])))
+                return static_cast<int>(k) + 98;
+    const Indexed x = split_index(base);
+    if (x.index < 0)
+        return 0;
+    static constexpr std::string_view special[5] = {"DHG2_ref", "DHLo_ref", "Shft_ref", "DUS1_ref",
+                                                    "DYG2_ref"};
+    const int nsp = t::Phase_Pattern[ix(phase)][ix(pattern)].Nsp_Ref;
+    for (int m = 0; m < 5; ++m)
+        if (same_nocase(x.base, special[m]))
+            return x.index >= 1 && x.index <= nsp ? last + 5 * (x.index - 1) + m + 1 : 0;
+    return family_slot(x.base, x.index);
+}
+
+int pattern_slot_of(std::string_view base) {
+    static constexpr Fixed_Name names[] = {
+        {"Zero", 1},     {"SyCos", 2},    {"Dtt1", 2},      {"SySin", 3},
+        {"Dtt2", 3},     {"Ztherm", 4},   {"Dtt1t", 5},     {"Dtt2t", 6},
+        {"Xcross", 7},   {"Wcross", 8},   {"Lambda", 9},    {"TOF_2Theta", 9},
+        {"P0_mabs", 10}, {"Cp_mabs", 11}, {"Tau_mabs", 12}, {"Lambda_rat", 13}};
+    for (const Fixed_Name &f : names)
+        if (same_nocase(base, f.name))
+            return f.slot;
+    const Indexed x = split_index(base);
+    if (x.index >= 0 && x.index <= t::Pattern_Slots - 14 && same_nocase(x.base, "Bck_"))
+        return 14 + x.index;
+    return 0;
+}
+
+} // namespace
+
+Param_Identity Refcode_Name(std::string_view name, int &error) {
+    error = 1;
+    const std::string_view n = lkrn_text::trim(name);
+    const std::size_t pat = n.rfind("_pat");
+    const std::size_t ph = n.rfind("_ph", pat == std::string_view::npos ? n.npos : pat);
+    Param_Identity id;
+    if (pat != n.npos && ph != n.npos && ph < pat) {
+        int phase = 0, pattern = 0;
+        int st = read_number(n.substr(ph + 3, pat - ph - 3), phase);
+        if (st == 0)
+            st = read_number(n.substr(pat + 4), pattern);
+        if (st != 0) {
+            error = st;
+            return {};
+        }
+        if (phase < 1 || phase > t::Max_Phases || pattern < 1 || pattern > t::Max_Patterns)
+            return {};
+        const int slot = phase_slot_of(n.substr(0, ph), phase, pattern);
+        if (slot == 0)
+            return {};
+        id = {3, slot, 0, 0, phase, pattern};
+    } else if (pat != n.npos) {
+        int pattern = 0;
+        const int st = read_number(n.substr(pat + 4), pattern);
+        if (st != 0) {
+            error = st;
+            return {};
+        }
+        const int slot = pattern_slot_of(n.substr(0, pat));
+        if (slot == 0 || pattern < 1 || pattern > t::Max_Patterns)
+            return {};
+        id = {1, slot, 0, 0, 0, pattern};
+    } else {
+        const std::size_t p = n.rfind("_ph");
+        if (p == n.npos)
+            return {};
+        int phase = 0;
+        const int st = read_number(n.substr(p + 3), phase);
+        if (st != 0) {
+            error = st;
+            return {};
+        }
+        if (phase < 1 || phase > t::Max_Phases)
+            return {};
+        const std::string_view head = n.substr(0, 2);
+        if (same_nocase(head, "Kx") || same_nocase(head, "Ky") || same_nocase(head, "Kz")) {
+            const std::size_t u = n.find('_');
+            int vector = 0;
+            const int sv = u < p ? read_number(n.substr(u + 1, p - u - 1), vector)
+                                 : lkrn_runtime::IOSTAT_BAD_VALUE;
+            if (sv != 0) {
+                error = sv;
+                return {};
+            }
+            const char c = static_cast<char>(n[1] | 0x20);
+            id = {4, c - 'x' + 1, 0, vector, phase, 0};
+        } else {
+            // The phase's atom and kind whose composed name this is.
+            int offset = 0;
+            for (int q = 1; q < phase; ++q)
+                offset += std::max(t::Phase_Header[ix(q)].Nat, 0);
+            const int nat =
+                std::clamp(t::Phase_Header[ix(phase)].Nat, 0, std::max(t::Max_Atoms - offset, 0));
+            std::string composed;
+            for (int a = offset + 1; a <= offset + nat && id.kind == 0; ++a)
+                for (int k = 1; k <= t::Atom_Slots; ++k) {
+                    Atom_Param_Name(a, k, phase, composed, 64);
+                    if (same_nocase(n, lkrn_text::trim(composed))) {
+                        id = {2, k, a, 0, phase, 0};
+                        break;
+                    }
+                }
+            if (id.kind == 0)
+                return {};
+        }
+    }
+    error = 0;
+    return id;
+}
+
+std::vector<std::string> All_Param_Names() {
+    constexpr std::size_t Width = 30;
+    const int nph = std::clamp(t::Nph, 0, t::Max_Phases);
+    const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
+    const bool single = t::Cry >= 1;
+    auto global_count = [](int p) {
+        const int nba = t::Nba[ix(p)] * (t::Background_Sign[ix(p)] < 0 ? -1 : 1);
+        const int n = nba >= 2                   ? nba
+                      : nba == 0                 ? 6
+                      : (nba == -1 || nba == -4) ? 18
+                      : nba == -3                ? 12
+                                                 : 0;
+        return std::min(13 + n, t::Pattern_Slots);
+    };
+    auto atom_count = [](int a, int phase) {
+        const int nt = t::N_t[ix(a)];
+        if (nt == 0)
+            return std::abs(t::Phase_Header[ix(phase)].Jbt) == 4 ? 15 : 5;
+        return nt == 1 ? 12 : nt <= 3 ? 18 : 32;
+    };
+    // The last slot of a phase in a pattern that can carry a name.
+    auto last_slot = [&](int phase, int p) {
+        if (single)
+            return 19;
+        const int last = std::max(t::Phase_Slot_Count[ix(phase)], t::Fixed_Phase_Slots);
+        const int nsp = std::max(t::Phase_Pattern[ix(phase)][ix(p)].Nsp_Ref, 0);
+        return std::min(last + 5 * nsp, t::Phase_Slots);
+    };
+    struct Atoms {
+        int first, count;
+    };
+    std::vector<Atoms> atoms(static_cast<std::size_t>(nph));
+    std::size_t size = 0;
+    int offset = 0;
+    for (int q = 1; q <= nph; ++q) {
+        const auto &h = t::Phase_Header[ix(q)];
+        const int nat = std::clamp(h.Nat, 0, std::max(t::Max_Atoms - offset, 0));
+        atoms[ix(q)] = {offset + 1, nat};
+        offset += nat;
+        size += static_cast<std::size_t>(nat) * 32;
+        if (!single)
+            size += 3 * static_cast<std::size_t>(std::clamp(h.Nvk, 0, t::Max_Kvectors));
+    }
+    const int patterns = single ? std::min(npatt, 1) : npatt;
+    for (int p = 1; p <= patterns; ++p) {
+        if (!single)
+            size += static_cast<std::size_t>(global_count(p));
+        for (int q = 1; q <= nph; ++q)
+            size += static_cast<std::size_t>(last_slot(q, p));
+    }
+    std::vector<std::string> names;
+    try {
+        names.reserve(size);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    std::string name;
+    auto put = [&](const std::string &n) { names.push_back(lkrn_text::fit(n, Width)); };
+    if (!single)
+        for (int p = 1; p <= npatt; ++p)
+            for (int s = 1; s <= global_count(p); ++s) {
+                Pattern_Param_Name(s, p, name);
+                put(name);
+            }
+    for (int q = 1; q <= nph; ++q) {
+        const Atoms &a = atoms[ix(q)];
+        for (int at = a.first; at < a.first + a.count; ++at)
+            for (int k = 1; k <= atom_count(at, q); ++k) {
+                Atom_Param_Name(at, k, q, name, Width);
+                put(name);
+            }
+        if (single)
+            continue;
+        const int nvk = std::clamp(t::Phase_Header[ix(q)].Nvk, 0, t::Max_Kvectors);
+        for (int j = 1; j <= nvk; ++j)
+            for (int c = 1; c <= 3; ++c) {
+                Kvec_Param_Name(q, j, c, name, Width);
+                put(name);
+            }
+    }
+    for (int p = 1; p <= patterns; ++p)
+        for (int q = 1; q <= nph; ++q)
+            for (int s = 1; s <= last_slot(q, p); ++s) {
+                Phase_Param_Name(q, s, p, name);
+                put(name);
+            }
+    return names;
 }
 
 } // namespace lkrn_param_names

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
@@ -37,5 +38,25 @@ void Pattern_Param_Name(int slot, int pattern, std::string &name);
 
 // Run-time format for a name with two numbers i, j; untouched for i <= 0.
 void Pair_Index_Format(int i, int j, std::string &format);
+
+// What a parameter name designates. kind: 1 pattern parameter (slot: global
+// slot), 2 atom parameter (slot: atom parameter kind, atom: index in the run's
+// atom list), 3 phase parameter (slot: phase slot), 4 propagation-vector
+// component (slot: 1-3, vector: its number), 0 not decoded.
+struct Param_Identity {
+    int kind = 0, slot = 0, atom = 0, vector = 0, phase = 0, pattern = 0;
+};
+// Decodes a name built by the composers above (leading blanks ignored, base
+// names compared without regard to case). error: 0 decoded, 1 nothing
+// matched (every field 0), otherwise the status of a failed number reading.
+Param_Identity Refcode_Name(std::string_view name, int &error);
+
+// Names (30 characters) of every parameter of the run, refined or not: the
+// patterns' global slots up to their background, the atoms and propagation
+// vectors of every phase, then each pattern's phase slots up to the last one
+// that can carry a name (97, the further parameters, the special
+// reflections); with Cry >= 1 only the atoms and phase slots 1-19 of pattern
+// 1. Built on demand, sized by what the run holds.
+std::vector<std::string> All_Param_Names();
 
 } // namespace lkrn_param_names

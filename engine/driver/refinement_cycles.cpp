@@ -21,6 +21,7 @@
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
 #include "engine/results/cycle_results.h"
+#include "engine/results/cycle_totals.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -107,6 +108,10 @@ void check_buildable(const Cycle_Routines &r) {
         if (uni != 0 && uni != 1 && uni != 2)
             stop(" => Pattern " + pattern_text(p) + " has data kind Uni = " + rt::int_text(uni) +
                  ", for which no profile is calculated");
+        if (t::Nba[idx(p)] == 2 && t::Background_Sign[idx(p)] == -1 && t::Cry == 0 &&
+            lkrn_cycle_totals::Background_Fourier_Filter == nullptr)
+            stop(" => Fourier filtering of the background (pattern " + pattern_text(p) +
+                 ") is not available in this build");
         if (!built(pair_of(r, p))) {
             if (uni == 1)
                 stop(" => Time-of-flight profiles (pattern " + pattern_text(p) +

@@ -13,6 +13,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/results/atom_results.h"
+#include "engine/results/cycle_totals.h"
 #include "engine/results/global_results.h"
 #include "engine/results/pending_blocks.h"
 #include "engine/results/profile_results.h"
@@ -109,7 +110,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
 
     // 10. General linear restraints.
     if (t::NLI > 0)
-        lkrn_pending_blocks::Write_Linear_Restraints(listing, full);
+        lkrn_cycle_totals::Write_Linear_Restraints(listing, full);
 
     // 11-13. Limit report and global Chi2.
     const char *chi2 = " => Global user-weigthed Chi2 (Bragg contrib.): ";
@@ -123,7 +124,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     lkrn_front_end::Write_Message_Value(chi2, 0, rg::Global_Chi2, 2);
 
     // 14. Bragg R-factors and the background filter.
-    lkrn_pending_blocks::Write_Cycle_Totals(cycle, listing, full);
+    lkrn_cycle_totals::Write_Cycle_Totals(cycle, listing, full);
 }
 
 } // namespace lkrn_cycle_results

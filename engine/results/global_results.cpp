@@ -10,7 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/results_state.h"
-#include "engine/results/pending_blocks.h"
+#include "engine/results/background_results.h"
 #include "engine/results/shift_update.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -322,7 +322,7 @@ void Write_Global_Results(int pattern, int cycle, int &count, bool listing, bool
                     {"MICR ", g.value(10), g.sg(10), g.value(11), g.sg(11), g.value(12), g.sg(12)});
         }
     }
-    lkrn_pending_blocks::Write_Background_Results(pattern, listing, full);
+    lkrn_background_results::Write_Background_Results(pattern, listing, full);
     if (kind == 1)
         tof_lines(g, listing, full, t::Npr[pi]);
     else if (kind == 2)

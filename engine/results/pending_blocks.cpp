@@ -9,8 +9,5 @@ void Write_Further_Parameters(int, int, bool, bool) {}
 void Write_Profile_Heading(int, int, bool, bool) {}
 void Write_Profile_Listings(int, int, bool, bool) {}
 void Write_Profile_Second_Half(int, int, int &, bool, bool, std::vector<int> &) {}
-void Write_Background_Results(int, bool, bool) {}
-void Write_Linear_Restraints(bool, bool) {}
-void Write_Cycle_Totals(int, bool, bool) {}
 
 } // namespace lkrn_pending_blocks

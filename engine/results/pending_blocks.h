@@ -20,10 +20,5 @@ void Write_Profile_Heading(int pattern, int phase, bool listing, bool full);
 void Write_Profile_Listings(int pattern, int phase, bool listing, bool full);
 void Write_Profile_Second_Half(int pattern, int phase, int &count, bool listing, bool full,
                                std::vector<int> &marks);
-// Per pattern: the background listing; per cycle: linear restraints and the
-// cycle totals (Bragg R-factors, background filter).
-void Write_Background_Results(int pattern, bool listing, bool full);
-void Write_Linear_Restraints(bool listing, bool full);
-void Write_Cycle_Totals(int cycle, bool listing, bool full);
 
 } // namespace lkrn_pending_blocks

@@ -12,6 +12,7 @@
 #include "engine/driver/run_driver.h"
 #include "engine/driver/run_files.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/program_stop.h"
@@ -131,4 +132,16 @@ TEST(Pbso4n_Run, RefinesWithoutSingularMatrix) {
     ASSERT_GE(r.size(), 2u);
     EXPECT_LT(r[1], 6.0f);
     EXPECT_GT(r[1], 4.0f);
+    // The Bragg R-factors of the last cycle.
+    const std::vector<float> rb =
+        numbers_after("pbso4n.out", " => ---------> Pattern#", " =>    Bragg R-factor:");
+    const std::vector<float> rf =
+        numbers_after("pbso4n.out", " => ---------> Pattern#", " =>    RF-factor     :");
+    ASSERT_EQ(rb.size(), 1u);
+    ASSERT_EQ(rf.size(), 1u);
+    EXPECT_NEAR(rb[0], lkrn_engine_tables::R_Bragg[0][0], 0.01f);
+    // 7.6 % and 7.0 % with this shape; the intensity factor weighs strong
+    // reflections more, so R_B stays above R_F.
+    EXPECT_LT(rb[0], 10.0f);
+    EXPECT_LT(rf[0], rb[0]);
 }

@@ -434,6 +434,11 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
         {[] { lkrn_phase_setup_tables::Calculation_Mode[0] = 12; },
          " => Calculation mode 12 (PV_NEUTRONS_NM) of pattern 1 is not available in this build"},
         {[] { t::NLI = 1; }, " => Linear restraints are not available in this build"},
+        {[] {
+             t::Nba[0] = 2;
+             t::Background_Sign[0] = -1;
+         },
+         " => Fourier filtering of the background (pattern 1) is not available in this build"},
         {[] { g::Integrated_Intensity_Pattern[0] = true; },
          " => Integrated-intensity data of pattern 1 are not available in this build"},
         {[] { t::Cry = 1; },
@@ -445,6 +450,8 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
         lkrn_phase_setup_tables::Calculation_Mode[0] = 0;
         t::NLI = 0;
         t::Cry = 0;
+        t::Nba[0] = 0;
+        t::Background_Sign[0] = 1;
         g::Integrated_Intensity_Pattern[0] = false;
         c.set();
         ct::Messages.clear();
@@ -456,6 +463,8 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
     g::Integrated_Intensity_Pattern[0] = false;
     t::Cry = 0;
     t::NLI = 0;
+    t::Nba[0] = 0;
+    t::Background_Sign[0] = 1;
 }
 
 // The matrix listing holds P values and VX in every row, for any P.

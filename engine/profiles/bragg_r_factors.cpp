@@ -1,0 +1,344 @@
+#include "engine/profiles/bragg_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
+#include "engine/profiles/peak_shape.h"
+#include "engine/profiles/shapes/peak_functions.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_bragg_r_factors {
+
+namespace {
+
+namespace et = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+namespace ps = lkrn_peak_shape;
+namespace rt = lkrn_runtime;
+using std::size_t;
+
+constexpr float Tiny = 1.0e-8f;
+constexpr float Ln4 = 1.3862944f;
+constexpr float Rad = 0.017453292f;
+
+size_t ix(int one_based) {
+    return static_cast<size_t>(one_based - 1);
+}
+float pval(int ph, int s, int q) {
+    return et::Phase_Param_Table.values[et::Phase_Param_Table_Type::index(ph, s, q)];
+}
+float gval(int q, int s) {
+    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
+}
+
+struct Decoded {
+    int hkl = 0, component = 0, phase = 0;
+};
+// Phases 9-16 are stored as negative words: 8 - trunc(word / 2^27).
+Decoded decode(int word) {
+    const int v = word < 0 ? -word : word;
+    Decoded d;
+    d.hkl = v % 16777216;
+    d.component = (v / 16777216) % 8;
+    const int p = word / 134217728;
+    d.phase = p < 0 ? 8 - p : p;
+    return d;
+}
+
+// Point index of x: the interval of x in the pattern's abscissae.
+int point_index(int q, float x, int npts) {
+    if (et::Constant_Step[ix(q)] != 0) {
+        const float step = et::Step[ix(q)];
+        if (step == 0.0f)
+            return 1;
+        const float r = (x - et::Thmin[ix(q)]) / step + 1.5f;
+        if (!(r > -2.0e9f && r < 2.0e9f))
+            return r > 0.0f ? npts : 1;
+        return static_cast<int>(r);
+    }
+    const auto &txv = wa::Point_Arrays.TXV;
+    const float *col = txv.data() + txv.extent(0) * ix(q);
+    return lkrn_math_general::locate_r(std::span<const float>(col, static_cast<size_t>(npts)), npts,
+                                       x);
+}
+
+} // namespace
+
+float Phase_Sums::R_B() const {
+    return static_cast<float>(100.0 * S_dI / std::max(S_Io, 1.0));
+}
+float Phase_Sums::R_F() const {
+    return static_cast<float>(100.0 * S_dF / std::max(S_Fo, 1.0));
+}
+
+Phase_Sums Phase_Bragg_Sums(int q, int ph) {
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
+    const size_t qq = ix(q), pp = ix(ph);
+    const int uni = et::Uni[qq];
+    const int code = et::Phase_Pattern[pp][qq].Npr;
+    const int jbt = et::Phase_Header[pp].Jbt;
+    const int npts = std::clamp(dim.NPTS[qq], 0, dim.MaxPOINT);
+    const int maxreflx = dim.MaxREFLX;
+    int nref = 0;
+    for (int p = 1; p <= std::clamp(et::Nph, 0, et::Max_Phases); ++p)
+        nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
+    nref = std::clamp(nref, 0, maxreflx);
+    const float thr = 1.0e-6f * et::Ymax_Observed[qq];
+    const float wdt = et::Wdt[qq];
+    const float wdt2 = wdt * wdt;
+    const float f_excl = et::Dum == 3 ? 1.0f : 0.0f;
+    const int nex = std::clamp(et::Nex[qq], 0, et::Max_Excluded_Regions);
+    const float scale = pval(ph, 1, q);
+    const bool own = et::Phase_Own_Zero[pp][qq];
+    const float zero = gval(q, 1);
+    const float zero_ph = own ? pval(ph, 95, q) : 0.0f;
+    const float sycos = gval(q, 2) + (own ? pval(ph, 96, q) : 0.0f);
+    const float sysin = gval(q, 3) + (own ? pval(ph, 97, q) : 0.0f);
+    const float a1 = pval(ph, 14, q), a2 = pval(ph, 35, q), a3 = pval(ph, 36, q),
+                a4 = pval(ph, 37, q);
+    const float shape1 = pval(ph, 17, q), Xp = pval(ph, 15, q), Yp = pval(ph, 16, q);
+    const float zmix = pval(ph, 33, q), SL = pval(ph, 41, q), DL = pval(ph, 42, q);
+    // Time of flight: the resolution file's zero and kappa are 0 without one
+    // (a run with a resolution file stops in the set-up).
+    const float zero_i = et::Resolution_Instrument_Values[qq].shift[0];
+    const float beta1_i = 0.0f;
+    const float dtt2 = gval(q, 3);
+    ps::Shape_Values &sv = ps::shape_of(q, ph);
+    const float *txv = pa.TXV.data() + pa.TXV.extent(0) * qq;
+    const float *y = pa.Y.data() + pa.Y.extent(0) * qq;
+    const float *yc = pa.YC.data() + pa.YC.extent(0) * qq;
+    const int *kr = pa.KR.data() + pa.KR.extent(0) * qq;
+    cp.IPH = ph;
+
+    float S_Io = 0.0f, S_dI = 0.0f, S_Fo = 0.0f, S_dF = 0.0f;
+    Phase_Sums sums;
+    if (npts < 1)
+        return sums;
+    for (int k = 1; k <= nref; ++k) {
+        const size_t kk = ix(k);
+        const Decoded r = decode(ra.IREFS(kk, qq));
+        if (r.phase != ph)
+            continue;
+        const float H = ra.REFS(kk, 0, qq);
+        const float x0 = ra.REFS(kk, 1, qq);
+        float Ll = wdt * H, Lr = wdt * H;
+        cp.FWHM = H;
+        cp.FWHM_R = H;
+        switch (code) {
+        case 5:
+        case 11:
+        case 12:
+            sv.SHAPE_PAR = shape1 + Xp * x0 + zmix * H;
+            if (code == 11) {
+                sv.SHAPE_PAR_R = pval(ph, 49, q) + pval(ph, 50, q) * x0;
+                cp.FWHM_R = ra.HALFL(kk, qq);
+                Lr = wdt * ra.HALFL(kk, qq);
+            }
+            if (code == 12) {
+                cp.AX_A1 = SL + ra.SL_I(kk, qq);
+                cp.AX_A2 = DL + ra.DL_I(kk, qq);
+            }
+            break;
+        case 6:
+            sv.SHAPE_PAR = shape1 + 100.0f * Xp / x0 + 10000.0f * Yp / (x0 * x0);
+            ps::Pearson_VII_Norm(q);
+            break;
+        case 7:
+            sv.SHAPE_PAR = ra.GAM(kk, qq);
+            cp.AX_A1 = SL + ra.SL_I(kk, qq);
+            cp.AX_A2 = DL + ra.DL_I(kk, qq);
+            break;
+        case 4:
+            sv.SHAPE_PAR = shape1;
+            cp.FRAC_LOW = Xp;
+            break;
+        default:
+            break;
+        }
+
+        // Position of the peak by data kind.
+        float xk = x0;
+        float tant = 0.0f, tan2t = 0.0f;
+        if (uni == 0) {
+            cp.ASYM_ON = x0 <= et::AsyLim[qq];
+            const float theta = 0.5f * x0 * Rad;
+            const float c = et::COS2T_SHIFT[qq] ? std::cos(2.0f * theta) : std::cos(theta);
+            xk = x0 + zero + zero_ph + sysin * std::sin(2.0f * theta) + sycos * c;
+            tant = std::tan(theta);
+            tan2t = std::tan(2.0f * theta);
+            if (code == 4) {
+                cp.SEP_D = SL * tant * 57.29578f;
+                cp.FRAC_HIGH = Yp + DL * tant;
+            }
+        } else if (uni == 1) {
+            cp.ASYM_ON = false;
+            const float d = ra.REFS(kk, 3, qq);
+            cp.TOF_ALPHA = ra.REFS(kk, 4, qq);
+            cp.TOF_BETA = ra.REFS(kk, 5, qq);
+            cp.TOF_WIDTH = H;
+            cp.TOF_ETA = ra.GAM(kk, qq);
+            cp.TOF_KAPPA = beta1_i + pval(ph, 37, q);
+            cp.TOF_D = d;
+            xk = code == 10 ? x0 : x0 + zero + dtt2 * d * d + zero_i;
+            if (code != 7) {
+                Ll = wdt * (H + Ln4 / cp.TOF_ALPHA);
+                Lr = wdt * (H + Ln4 / cp.TOF_BETA);
+            }
+        } else {
+            cp.ASYM_ON = false;
+            const float d = ra.REFS(kk, 3, qq);
+            cp.TOF_D = 1.0f / d;
+            xk = x0 + zero + dtt2 / (d * d);
+        }
+        cp.X_PEAK = xk;
+
+        // Reflections in (or, with Dum 3, within their range of) an excluded
+        // region add nothing.
+        bool excluded = false;
+        for (int e = 0; e < nex && !excluded; ++e)
+            excluded = xk >= et::Excluded_Low[qq][static_cast<size_t>(e)] - f_excl * Ll &&
+                       xk <= et::Excluded_High[qq][static_cast<size_t>(e)] + f_excl * Lr;
+        if (excluded)
+            continue;
+
+        int i1 = std::max(point_index(q, xk - Ll, npts), 1);
+        int i2 = point_index(q, xk + Lr, npts);
+        i1 = std::min(i1, npts);
+        i2 = std::min(i2, npts);
+
+        const float refs3 = ra.REFS(kk, 2, qq);
+        const float I_int = ra.FF(kk, qq) * ra.CORR(kk, qq) * scale * refs3;
+        float P = 0.0f, O = 0.0f;
+        for (int i = i1; i <= i2; ++i) {
+            const size_t ii = ix(i);
+            if (kr[ii] == 0 || kr[ii] == maxreflx)
+                continue;
+            const float delta = txv[ii] - xk;
+            // The last point has no next one: its width is the step before it.
+            const float dx = i < npts ? txv[ii + 1] - txv[ii]
+                             : i > 1  ? txv[ii] - txv[ii - 1]
+                                      : 0.0f;
+            const float hside = code == 11 && delta > 0.0f ? cp.FWHM_R : H;
+            const float X = delta * delta / (hside * hside);
+            if (!(X <= wdt2))
+                continue;
+            cp.DELTA = delta;
+            cp.X_POINT = txv[ii];
+            float omega = ps::Peak_Shape(q, code, X, xk);
+            if (cp.ASYM_ON) {
+                float Fa = 0.0f, Fb = 0.0f;
+                lkrn_peak_functions::Asym_Fa_Fb(delta / H, Fa, Fb);
+                float Af = 1.0f - (a1 * Fa + a2 * Fb) / tant - (a3 * Fa + a4 * Fb) / tan2t;
+                if (!(Af > 0.0f))
+                    Af = 1.0e-4f;
+                omega *= Af;
+            }
+            P += omega * dx;
+            if (std::fabs(yc[ii]) > thr) {
+                const float b = lkrn_profile_background::Background_At_Point(i, q);
+                O += omega * dx * (y[ii] - b) / yc[ii];
+            } else {
+                O += omega * dx;
+            }
+        }
+        float I_calc = I_int * P;
+        const float I_obs = std::max(I_int * O, Tiny);
+        float ratio = 1.0f;
+        if (I_calc > Tiny)
+            ratio = I_obs / I_calc;
+        else
+            I_calc = Tiny;
+        // A zero intensity factor or scale leaves the moduli out.
+        const float fdiv = refs3 * scale;
+        const float F_obs = fdiv != 0.0f ? std::sqrt(std::fabs(I_obs / refs3 / scale)) : 0.0f;
+        const float F_calc = fdiv != 0.0f ? std::sqrt(std::fabs(I_calc / refs3 / scale)) : 0.0f;
+        S_Io += I_obs;
+        S_dI += std::fabs(I_obs - I_calc);
+        S_Fo += F_obs;
+        S_dF += std::fabs(F_obs - F_calc);
+        ++sums.reflections;
+
+        if (jbt == 2 || jbt == -2) {
+            int from = 0;
+            if (uni == 0 && r.component == 2)
+                for (int j = k - 1; j >= 1 && from == 0; --j) {
+                    const Decoded e = decode(ra.IREFS(ix(j), qq));
+                    if (e.phase == ph && e.hkl == r.hkl && ra.IHKL(ix(j), qq) == ra.IHKL(kk, qq))
+                        from = j;
+                }
+            if (from != 0)
+                ra.FF(kk, qq) = ra.FF(ix(from), qq);
+            else
+                ra.FF(kk, qq) *= ratio;
+        }
+    }
+    sums.S_Io = S_Io;
+    sums.S_dI = S_dI;
+    sums.S_Fo = S_Fo;
+    sums.S_dF = S_dF;
+    return sums;
+}
+
+void Bragg_R_Factors(int listing, int cycle) {
+    const bool out = (listing & 1) != 0;
+    const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, et::Max_Patterns);
+    const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
+    const int unit = lkrn_run_globals::Listing_Unit;
+    for (int q = 1; q <= npatt; ++q) {
+        if (et::Pattern_Flag[ix(q)] == 0)
+            continue;
+        const char *head = " => ---------> Pattern#";
+        if (out)
+            rt::write_unit(unit, "(/,a,i3)", {head, q});
+        lkrn_front_end::Write_Message_Value(head, q, 0.0f, 1);
+        for (int ph = 1; ph <= nph; ++ph) {
+            const auto &pp = et::Phase_Pattern[ix(ph)][ix(q)];
+            if ((std::abs(pp.Irf) == 4 && pp.Contr != 0) || et::Cry == 4) {
+                if (Phase_R_Factors != nullptr)
+                    Phase_R_Factors(q, ph, 0, cycle);
+                continue;
+            }
+            if (pp.Contr == 0)
+                continue;
+            const Phase_Sums s = Phase_Bragg_Sums(q, ph);
+            const float rb = s.R_B(), rf = s.R_F();
+            et::R_Bragg[ix(ph)][ix(q)] = rb;
+            const int jbt = std::abs(et::Phase_Header[ix(ph)].Jbt);
+            const char *phase_text = " => Phase:";
+            if (out)
+                rt::write_unit(unit, "(a,i3)", {phase_text, ph});
+            lkrn_front_end::Write_Message_Value(phase_text, ph, 0.0f, 1);
+            if (jbt == 1 || jbt == 5) {
+                const char *mag = " => Magnetic R-factor:";
+                if (out)
+                    rt::write_unit(unit, "(a,g10.3)", {mag, rb});
+                lkrn_front_end::Write_Message_Value(mag, 0, rb, 2);
+                continue;
+            }
+            const char *bragg = " =>    Bragg R-factor:";
+            const char *rff = " =>    RF-factor     :";
+            if (out) {
+                rt::write_unit(unit, "(a,g10.3)", {bragg, rb});
+                rt::write_unit(unit, "(a,g10.3)", {rff, rf});
+            }
+            lkrn_front_end::Write_Message_Value(bragg, 0, rb, 2);
+            lkrn_front_end::Write_Message_Value(rff, 0, rf, 2);
+        }
+    }
+}
+
+} // namespace lkrn_bragg_r_factors
