@@ -1,8 +1,8 @@
 // The control-file writer on a file of the largest run: 16 phases and 830
 // atoms, 80 patterns with 277 background points each, every phase in every
 // pattern. Write_Pcr alone, and a read followed by the write (the read holds
-// the storage reset of the run, which dominates it); the peak resident size
-// of the process is reported beside.
+// the allocation and reset of the run's storage); the peak resident size of
+// the process is reported beside.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

@@ -16,14 +16,14 @@
 namespace lkrn_work_arrays {
 
 void Text_Array::set(std::size_t i, std::string_view text) {
+    if (all_blank_) {
+        std::fill(chars_.data(), chars_.data() + chars_.size(), ' ');
+        all_blank_ = false;
+    }
     char *p = chars_.data() + i * width_;
     std::size_t n = std::min(text.size(), width_);
     std::copy_n(text.data(), n, p);
     std::fill(p + n, p + width_, ' ');
-}
-
-void Text_Array::blank() {
-    chars_.fill(' ');
 }
 
 namespace {
@@ -191,10 +191,6 @@ template <class F> void for_each_array(F &&visit) {
     // clang-format on
 }
 
-template <class T> void zero(Work_Array<T> &a) {
-    a.fill(T{});
-}
-
 } // namespace
 
 void Allocate_Work_Arrays() {
@@ -204,14 +200,8 @@ void Allocate_Work_Arrays() {
             Allocation_Error(row.alloc_name, Allocated_Bytes);
         Allocated_Bytes += bytes;
     });
-    // Neither the allocation nor the reset writes these; they start at zero.
-    auto &w = Work_Arrays;
-    zero(w.TANN);
-    zero(w.TANN2);
-    zero(w.HSS);
-    zero(w.DERSTO);
-    zero(w.SOLUC);
-    zero(Reflection_Arrays.SPEC_REF);
+    // The reset does not write TANN, TANN2, HSS, DERSTO, SOLUC or SPEC_REF:
+    // they start at zero as allocated.
     Reflection_Arrays.WGHT.fill(Weighting_Type{});
 }
 

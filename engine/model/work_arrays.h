@@ -9,13 +9,16 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "library/foundation/dense_matrix.h"
+#include "library/runtime/memory.h"
 
 namespace lkrn_work_arrays {
 
@@ -26,10 +29,10 @@ public:
     bool allocated() const { return allocated_; }
     std::size_t size() const { return size_; }
     std::size_t extent(int d) const { return ext_[static_cast<std::size_t>(d)]; }
-    T *data() { return p_.get(); }
-    const T *data() const { return p_.get(); }
-    std::span<T> span() { return {p_.get(), size_}; }
-    std::span<const T> span() const { return {p_.get(), size_}; }
+    T *data() { return p_; }
+    const T *data() const { return p_; }
+    std::span<T> span() { return {p_, size_}; }
+    std::span<const T> span() const { return {p_, size_}; }
     T &operator()(std::size_t i) { return p_[i]; }
     const T &operator()(std::size_t i) const { return p_[i]; }
     T &operator()(std::size_t i, std::size_t j) { return p_[i + ext_[0] * j]; }
@@ -41,30 +44,42 @@ public:
         return p_[i + ext_[0] * (j + ext_[1] * k)];
     }
     void fill(const T &v) {
+        // A zero fill of a large array leaves its untouched pages untouched.
+        static constexpr unsigned char zero_bytes[sizeof(T)] = {};
+        if (std::memcmp(&v, zero_bytes, sizeof(T)) == 0) {
+            lkrn_runtime::zero_bytes(p_, size_ * sizeof(T));
+            return;
+        }
         for (std::size_t i = 0; i < size_; ++i)
             p_[i] = v;
     }
     // False when the memory cannot be had; the array is then not allocated.
+    // The storage reads as zero bytes: pages of a large array are not
+    // touched until used.
     bool allocate(std::array<std::size_t, 3> ext) {
         std::size_t n = ext[0] * ext[1] * ext[2];
-        std::unique_ptr<T[]> p(new (std::nothrow) T[n == 0 ? 1 : n]);
-        if (!p)
+        lkrn_runtime::Zeroed_Block b((n == 0 ? 1 : n) * sizeof(T));
+        if (!b.data())
             return false;
-        p_ = std::move(p);
+        block_ = std::move(b);
+        p_ = static_cast<T *>(block_.data());
         ext_ = ext;
         size_ = n;
         allocated_ = true;
         return true;
     }
     void release() {
-        p_.reset();
+        block_ = {};
+        p_ = nullptr;
         ext_ = {0, 0, 0};
         size_ = 0;
         allocated_ = false;
     }
 
 private:
-    std::unique_ptr<T[]> p_;
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    lkrn_runtime::Zeroed_Block block_;
+    T *p_ = nullptr;
     std::array<std::size_t, 3> ext_{0, 0, 0};
     std::size_t size_ = 0;
     bool allocated_ = false;
@@ -73,12 +88,14 @@ private:
 // Fixed-width blank-padded texts, one per element, held in one block.
 class Text_Array {
 public:
-    explicit Text_Array(std::size_t width) : width_(width) {}
+    explicit Text_Array(std::size_t width) : width_(width), blanks_(width, ' ') {}
     std::size_t width() const { return width_; }
     bool allocated() const { return chars_.allocated(); }
     std::size_t size() const { return width_ == 0 ? 0 : chars_.size() / width_; }
     std::size_t extent(int d) const { return chars_.extent(d + 1); }
     std::string_view operator()(std::size_t i) const {
+        if (all_blank_)
+            return blanks_;
         return {chars_.data() + i * width_, width_};
     }
     std::string_view operator()(std::size_t i, std::size_t j) const {
@@ -89,13 +106,23 @@ public:
     void set(std::size_t i, std::size_t j, std::string_view text) {
         set(i + chars_.extent(1) * j, text);
     }
-    void blank();
-    bool allocate(std::size_t n1, std::size_t n2) { return chars_.allocate({width_, n1, n2}); }
-    void release() { chars_.release(); }
+    // Every text blank; the characters are written only when a text is set,
+    // so that a large table nobody fills costs no memory traffic.
+    void blank() { all_blank_ = true; }
+    bool allocate(std::size_t n1, std::size_t n2) {
+        all_blank_ = false;
+        return chars_.allocate({width_, n1, n2});
+    }
+    void release() {
+        chars_.release();
+        all_blank_ = false;
+    }
 
 private:
     std::size_t width_;
+    std::string blanks_;
     Work_Array<char> chars_;
+    bool all_blank_ = false;
 };
 
 // Weighting scheme of one pattern: refine flag, then six coefficients.

@@ -358,7 +358,12 @@ void FindFMT(int unit, std::string &line, std::string_view templ, std::string &f
     int fpos = 1;
     st.error_code = 0;
     ++st.line_number;
-    auto finish = [&] { fmt.resize(lkrn_text::len_trim(fmt)); };
+    // Only the first fpos characters are ever written: trimming the rest of
+    // the blank buffer on every line cost more than reading the line.
+    auto finish = [&] {
+        const std::size_t written = static_cast<std::size_t>(std::max(fpos, 2));
+        fmt.resize(lkrn_text::len_trim(std::string_view(fmt).substr(0, written)));
+    };
     if (detail::is_blank(templ)) {
         st.error_code = 1;
         report(line, 0);

@@ -169,3 +169,16 @@ TEST_F(Reset_Test, FewerPatternsThanTheRunBeforeStillClearsThem) {
     EXPECT_EQ(t::Phase_Param_Table.value(16, 1800, 3), 0.0f);
     EXPECT_EQ(t::Phase_Param_Table.code(4, 20, 2), 0.0f);
 }
+
+// The texts are blanked without writing them; setting one text later must
+// leave every other one blank, as a written blank would.
+TEST_F(Reset_Test, ATextSetAfterTheResetLeavesTheOthersBlank) {
+    wa::Allocate_Work_Arrays();
+    dirty_everything();
+    lkrn_run_state::Reset_Run_State();
+    auto &r = wa::Reflection_Arrays;
+    r.extraSXinfo.set(2, "twin 1");
+    EXPECT_EQ(r.extraSXinfo(2), "twin 1" + std::string(54, ' '));
+    EXPECT_EQ(r.extraSXinfo(1), std::string(60, ' '));
+    EXPECT_EQ(r.extraSXinfo(r.extraSXinfo.size() - 1), std::string(60, ' '));
+}

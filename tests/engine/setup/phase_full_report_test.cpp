@@ -110,16 +110,21 @@ TEST_P(Full_Report, MatchesTheExpectedListing) {
 
 INSTANTIATE_TEST_SUITE_P(PbSO4, Full_Report, testing::Values("neutron", "xray"));
 
-// The phase half of the neutron listing, from the empty line before the
-// data-of-phase line to the calculation-mode line, against the file that
-// scripts/fixtures/setup_phase_expected_neutron.py assembles from the report's
-// texts, cctbx and the element tables (not from this program's output).
-TEST(Full_Report_Phase_Half, NeutronMatchesTheHandAssembledFile) {
+// The phase half of each listing, from the empty line before the data-of-phase
+// line to the calculation-mode line, against the file that
+// scripts/fixtures/setup_phase_expected.py assembles from the report's texts,
+// cctbx and the element tables (not from this program's output).
+class Full_Report_Phase_Half : public testing::TestWithParam<const char *> {
+protected:
     lkrn_test::Scratch_Dir dir;
-    ASSERT_EQ(run_fixture("neutron"), "");
+};
+
+TEST_P(Full_Report_Phase_Half, MatchesTheHandAssembledFile) {
+    const std::string code = GetParam();
+    ASSERT_EQ(run_fixture(code), "");
     std::string got;
     {
-        std::ifstream in("neutron.out", std::ios::binary);
+        std::ifstream in(code + ".out", std::ios::binary);
         got.assign(std::istreambuf_iterator<char>(in), {});
     }
     const std::string head = "\n =>-------> Data for PHASE: 1\n";
@@ -128,13 +133,16 @@ TEST(Full_Report_Phase_Half, NeutronMatchesTheHandAssembledFile) {
     got.erase(0, at);
     std::string want;
     {
-        std::ifstream in(fs::path(LATKERN_TEST_DATA) / "setup_phase" / "neutron_phase_expected.out",
+        std::ifstream in(fs::path(LATKERN_TEST_DATA) / "setup_phase" /
+                             (code + "_phase_expected.out"),
                          std::ios::binary);
         want.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(got, want);
 }
+
+INSTANTIATE_TEST_SUITE_P(PbSO4, Full_Report_Phase_Half, testing::Values("neutron", "xray"));
 
 TEST(Full_Report_Hole, BackgroundPointInAnExcludedRegionLeavesAHole) {
     lkrn_test::Scratch_Dir dir;
