@@ -17,6 +17,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
@@ -654,6 +655,8 @@ void Calc_Yi_CW(int i, int q, float x) {
                 dlnA_dH = dP * delta / (H * H * Af);
             }
         }
+        lkrn_powderprofiles_finger::Asymmetry_Slopes =
+            refine && npar > 0 && (pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0);
         const float omega = ps::Peak_Shape(q, code, X, xk);
         const float refs3 = ra.REFS(kk, 2, qq);
         const float scale = pval(ph, 1, q);
