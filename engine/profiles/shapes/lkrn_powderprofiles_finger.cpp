@@ -42,7 +42,9 @@ struct Peak_Slot {
     float h1 = 0, h2 = 0;
     bool used = false, paired = false, moved_ready = false;
 };
-constexpr std::size_t Slot_Count = 24;
+// Broad X-ray peaks (12 FWHM of a mostly Lorentzian shape) overlap by the
+// dozen at high angles: 24 slots halved the PbSO4 X-ray run's speed.
+constexpr std::size_t Slot_Count = 128;
 std::array<Peak_Slot, Slot_Count> slots;
 std::size_t next_slot = 0;
 
