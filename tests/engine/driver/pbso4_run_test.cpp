@@ -237,7 +237,11 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
     ASSERT_GE(again.size(), 1u);
     // The listing prints three digits (E10.3), half a unit of the last digit
     // on top. The issue asks for 0.1 % and two cycles; the re-read file starts
-    // 0.14 % above the final Chi2 and needs three (open, see the closing note).
+    // 0.14 % above the final Chi2 and needs three, because the reflections'
+    // intensity factor (Lorentz factor, REFS column 3) is computed once at the
+    // set-up from the starting cell and zero: the first run ends with it at the
+    // Wyckoff cell, the second recomputes it at the refined one. Started from
+    // the refined cell and zero, the first run ends where the second starts.
     EXPECT_NEAR(again.front(), header[0], 2.0e-3f * header[0] + 0.005f);
     EXPECT_EQ(count_lines("pbso4n.out", "Convergence reached at this CYCLE"), 1);
     EXPECT_LE(count_lines("pbso4n.out", " => CYCLE No.:"), 3);
