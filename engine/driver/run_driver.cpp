@@ -180,7 +180,11 @@ void Run_Refinement(int source, std::optional<int> option) {
         lkrn_global_searches::Monte_Carlo_Search(1);
         break;
     default:
-        lkrn_refinement_cycles::Refinement_Cycles(abnormal_end, g::Refined_Parameter_Count);
+        if (Cycle_Routines_Override != nullptr)
+            lkrn_refinement_cycles::Refinement_Cycles(abnormal_end, g::Refined_Parameter_Count,
+                                                      Cycle_Routines_Override);
+        else
+            lkrn_refinement_cycles::Refinement_Cycles(abnormal_end, g::Refined_Parameter_Count);
         break;
     }
     if (abnormal_end == 0)

@@ -5,12 +5,18 @@
 
 #include <optional>
 
+#include "engine/driver/refinement_cycles.h"
+
 namespace lkrn_run_driver {
 
 // source 1 takes the control file from code.new, anything else code.pcr; option
 // goes unchanged to the control-file reader. Any fatal error ends the run through
 // Stop_Warning; on return the listing and summary are closed.
 void Run_Refinement(int source, std::optional<int> option = std::nullopt);
+
+// The routines the least-squares cycles of the next runs call in place of the
+// engine's own (a timing or test harness wraps them); null: the engine's own.
+inline const lkrn_refinement_cycles::Cycle_Routines *Cycle_Routines_Override = nullptr;
 
 // The file banner of the listing and summary (no message prefix, no platform line).
 inline constexpr const char *Star_Line =

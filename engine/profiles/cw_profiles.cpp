@@ -17,6 +17,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
@@ -608,9 +609,11 @@ void Calc_Yi_CW(int i, int q, float x) {
         cp.ASYM_ON = tt <= et::AsyLim[qq];
         cp.ASYM_PAIRED = false;
         cp.FWHM = H;
-        const float theta = std::atan(tant);
-        const float cdisp = et::COS2T_SHIFT[qq] ? std::cos(2.0f * theta) : std::cos(theta);
-        const float sin2t = std::sin(2.0f * theta);
+        // cos(theta), cos(2theta) and sin(2theta) from tan(theta) alone: no
+        // trigonometric call per point and reflection (a third of the pass).
+        const float c2 = 1.0f / (1.0f + tant * tant);
+        const float cdisp = et::COS2T_SHIFT[qq] ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
+        const float sin2t = 2.0f * tant * c2;
         const bool own = et::Phase_Own_Zero[pp][qq];
         const float xk = tt + (gval(q, 1) + (own ? pval(ph, 95, q) : 0.0f)) +
                          (gval(q, 3) + (own ? pval(ph, 97, q) : 0.0f)) * sin2t +
@@ -654,6 +657,8 @@ void Calc_Yi_CW(int i, int q, float x) {
                 dlnA_dH = dP * delta / (H * H * Af);
             }
         }
+        lkrn_powderprofiles_finger::Asymmetry_Slopes =
+            refine && npar > 0 && (pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0);
         const float omega = ps::Peak_Shape(q, code, X, xk);
         const float refs3 = ra.REFS(kk, 2, qq);
         const float scale = pval(ph, 1, q);

@@ -32,6 +32,22 @@ struct Asymmetry_Setup {
 };
 Asymmetry_Setup cache;
 
+// The profile pass visits the overlapping peaks of every point in turn, so
+// prof_val keeps the set-ups of the last peaks: each with the set-ups of the
+// same peak with one asymmetry parameter moved by +-h (a1 + h, a1 - h, a2 + h,
+// a2 - h, the peak's own quadrature rule) for the asymmetry slopes.
+struct Peak_Slot {
+    Asymmetry_Setup base;
+    std::array<Asymmetry_Setup, 4> moved;
+    float h1 = 0, h2 = 0;
+    bool used = false, paired = false, moved_ready = false;
+};
+// Broad X-ray peaks (12 FWHM of a mostly Lorentzian shape) overlap by the
+// dozen at high angles: 24 slots halved the PbSO4 X-ray run's speed.
+constexpr std::size_t Slot_Count = 128;
+std::array<Peak_Slot, Slot_Count> slots;
+std::size_t next_slot = 0;
+
 // Legendre P_n and its derivative at x by the three-term recurrence.
 void legendre(int n, double x, double &p, double &dp) {
     double p0 = 1.0, p1 = x;
@@ -100,8 +116,8 @@ void fill_nodes(Asymmetry_Setup &z) {
     z.F = F;
 }
 
-void setup(float a1, float a2, float x0, bool paired_mode, bool pv_rule) {
-    Asymmetry_Setup &z = cache;
+void setup(Asymmetry_Setup &z, float a1, float a2, float x0, bool paired_mode, bool pv_rule,
+           int forced_rule = -1) {
     z.x0 = x0;
     z.a1 = a1;
     z.a2 = a2;
@@ -162,7 +178,7 @@ void setup(float a1, float a2, float x0, bool paired_mode, bool pv_rule) {
         }
     }
     // Above 90 degrees the lowest angle lies above the peak: the width counts.
-    z.rule = Rule_For_Width(std::fabs(x0 - z.min_deg));
+    z.rule = forced_rule >= 0 ? forced_rule : Rule_For_Width(std::fabs(x0 - z.min_deg));
     z.points = Rule_Points[static_cast<std::size_t>(z.rule)];
     z.half = z.points / 2;
     if (z.norm <= 1.0e-6f)
@@ -170,9 +186,22 @@ void setup(float a1, float a2, float x0, bool paired_mode, bool pv_rule) {
     fill_nodes(z);
 }
 
-bool setup_is_current(float a1, float a2, float x0) {
-    return std::fabs(x0 - cache.x0) <= 1.0e-6f && std::fabs(a1 - cache.a1) <= 1.0e-6f &&
-           std::fabs(a2 - cache.a2) <= 1.0e-6f;
+bool setup_is_current(const Asymmetry_Setup &z, float a1, float a2, float x0) {
+    return std::fabs(x0 - z.x0) <= 1.0e-6f && std::fabs(a1 - z.a1) <= 1.0e-6f &&
+           std::fabs(a2 - z.a2) <= 1.0e-6f;
+}
+
+Peak_Slot &slot_for(float a1, float a2, float x0, bool paired_mode) {
+    for (Peak_Slot &p : slots)
+        if (p.used && p.paired == paired_mode && setup_is_current(p.base, a1, a2, x0))
+            return p;
+    Peak_Slot &p = slots[next_slot];
+    next_slot = (next_slot + 1) % Slot_Count;
+    setup(p.base, a1, a2, x0, paired_mode, false);
+    p.used = true;
+    p.paired = paired_mode;
+    p.moved_ready = false;
+    return p;
 }
 
 } // namespace
@@ -253,6 +282,23 @@ float extra_int(float y) {
     return log_term_of_sine(std::sin(y));
 }
 
+namespace {
+
+// Profile value of a set-up peak at x: the quadrature sum over its F.
+float value_of(const Asymmetry_Setup &z, float eta, float gamma, float x, float x0) {
+    float S = 0, dx, dg, de;
+    const int n = 2 * z.half;
+    for (int j = 0; j < n; ++j) {
+        const std::size_t a = static_cast<std::size_t>(j);
+        float p;
+        psvoigtian((x + x0 - z.phi[a]), x0, eta, gamma, dx, dg, de, p);
+        S += z.ow[a] * p;
+    }
+    return S / (std::fabs(z.F) <= 1.0e-6f ? 1.0f : z.F);
+}
+
+} // namespace
+
 void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0, float &dP_dx0,
               float &dP_dgamma, float &dP_deta, float &dP_dasym1, float &dP_dasym2, float &P,
               bool with_asymmetry, bool paired_mode) {
@@ -263,9 +309,8 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x
         dP_dasym2 = 0.0f;
         return;
     }
-    if (!setup_is_current(asym1, asym2, x0))
-        setup(asym1, asym2, x0, paired_mode, false);
-    const Asymmetry_Setup &z = cache;
+    Peak_Slot &slot = slot_for(asym1, asym2, x0, paired_mode);
+    const Asymmetry_Setup &z = slot.base;
     float F = z.F, S = 0, Sx = 0, Sg = 0, Se = 0, Tu = 0, Tv = 0;
     const int n = 2 * z.half;
     for (int j = 0; j < n; ++j) {
@@ -286,15 +331,58 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x
     dP_dx0 = Sx / F;
     dP_dgamma = Sg / F;
     dP_deta = Se / F;
+    if (!Asymmetry_Slopes) {
+        dP_dasym1 = 0.0f;
+        dP_dasym2 = 0.0f;
+        return;
+    }
     float Du = Tu / F - P * z.fa / z.norm;
     float Dv = Tv / F - P / z.v - P * z.fb / z.norm;
     if (paired_mode || asym2 < 1.0e-6f) {
         dP_dasym1 = (Du + Dv) / 2.0f;
         dP_dasym2 = (Dv - Du) / 2.0f;
-    } else {
+        return;
+    }
+    // The closed-form slopes above leave out how the lowest angle, the
+    // inflection and the normalisation move with the parameters; at S_L = D_L
+    // they even take the wrong sign, and a refinement of the asymmetry then
+    // swings from cycle to cycle. Central differences of the same quadrature
+    // (its rule held) are used instead while both steps stay in this branch.
+    const float h1 = std::max(0.02f * asym1, 1.0e-5f), h2 = std::max(0.02f * asym2, 1.0e-5f);
+    if (asym2 - h2 < 1.0e-6f || asym1 - h1 <= 0.0f) {
         dP_dasym1 = Du;
         dP_dasym2 = Dv;
+        return;
     }
+    // With S_L = D_L (the usual constraint) the profile is symmetric in the
+    // two, so each slope is half the slope along S_L = D_L: two quadratures.
+    const bool equal = std::fabs(asym1 - asym2) < 1.0e-6f;
+    if (!slot.moved_ready) {
+        if (equal) {
+            setup(slot.moved[0], asym1 + h1, asym2 + h1, x0, false, false, z.rule);
+            setup(slot.moved[1], asym1 - h1, asym2 - h1, x0, false, false, z.rule);
+        } else {
+            setup(slot.moved[0], asym1 + h1, asym2, x0, false, false, z.rule);
+            setup(slot.moved[1], asym1 - h1, asym2, x0, false, false, z.rule);
+            setup(slot.moved[2], asym1, asym2 + h2, x0, false, false, z.rule);
+            setup(slot.moved[3], asym1, asym2 - h2, x0, false, false, z.rule);
+        }
+        slot.h1 = h1;
+        slot.h2 = h2;
+        slot.moved_ready = true;
+    }
+    const float d1 =
+        (value_of(slot.moved[0], eta, gamma, x, x0) - value_of(slot.moved[1], eta, gamma, x, x0)) /
+        (2.0f * slot.h1);
+    if (equal) {
+        dP_dasym1 = d1 / 2.0f;
+        dP_dasym2 = d1 / 2.0f;
+        return;
+    }
+    dP_dasym1 = d1;
+    dP_dasym2 =
+        (value_of(slot.moved[2], eta, gamma, x, x0) - value_of(slot.moved[3], eta, gamma, x, x0)) /
+        (2.0f * slot.h2);
 }
 
 void calc_pseudo_voigt(std::span<const float> x, std::span<float> y, float x0, float eta,
@@ -305,8 +393,8 @@ void calc_pseudo_voigt(std::span<const float> x, std::span<float> y, float x0, f
             psvoigtian(x[i], x0, eta, gamma, dx, dg, de, y[i]);
             continue;
         }
-        if (!setup_is_current(asym1, asym2, x0))
-            setup(asym1, asym2, x0, false, true);
+        if (!setup_is_current(cache, asym1, asym2, x0))
+            setup(cache, asym1, asym2, x0, false, true);
         const Asymmetry_Setup &z = cache;
         float F = z.F, S = 0;
         const int n = 2 * z.half;

@@ -26,6 +26,11 @@ inline bool Tables_Ready = false;
 
 void init_prof_val();
 
+// Whether prof_val works out the slopes with respect to the two asymmetry
+// parameters (they cost four more quadratures per point); when false they are
+// returned as 0. The profile pass clears it for peaks whose asymmetry is fixed.
+inline bool Asymmetry_Slopes = true;
+
 // Profile value P (unit area over x) of a peak at x0 for the point x and its
 // derivatives with respect to x0, the FWHM gamma, eta and the two asymmetry
 // parameters (source and detector width over the detector distance).

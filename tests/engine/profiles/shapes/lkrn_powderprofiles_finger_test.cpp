@@ -149,6 +149,41 @@ TEST_F(AxialDivergence, DerivativesMatchCentralDifferences) {
     }
 }
 
+// S_L = D_L, the usual constraint (the X-ray instrument file's 0.015): the
+// refinement moves both together, so the sum of the two slopes must follow the
+// profile along S_L = D_L, across the peak and on both sides of 90 degrees.
+TEST_F(AxialDivergence, SlopesAtEqualParametersFollowTheProfile) {
+    const float eta = 0.5f, g = 0.1f;
+    for (float a : {0.01f, 0.0275f})
+        for (float x0 : {20.0f, 30.0f, 60.0f, 120.0f}) {
+            std::vector<float> sum, num;
+            for (int k = -12; k <= 4; ++k) {
+                const float x = x0 + static_cast<float>(k) * g / 4;
+                const Result r = at(eta, g, a, a, x, x0, true);
+                const float h = 0.02f * a;
+                EXPECT_EQ(r.da1, r.da2);
+                sum.push_back(r.da1 + r.da2);
+                num.push_back((at(eta, g, a + h, a + h, x, x0, true).P -
+                               at(eta, g, a - h, a - h, x, x0, true).P) /
+                              (2 * h));
+            }
+            float big = 0;
+            for (float v : num)
+                big = std::max(big, std::fabs(v));
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                EXPECT_NEAR(sum[i], num[i], 0.1f * big) << "a " << a << " x0 " << x0 << " " << i;
+        }
+    fi::Asymmetry_Slopes = false;
+    const Result off = at(eta, g, 0.02f, 0.02f, 29.9f, 30.0f, true);
+    fi::Asymmetry_Slopes = true;
+    const Result on = at(eta, g, 0.02f, 0.02f, 29.9f, 30.0f, true);
+    EXPECT_EQ(off.da1, 0.0f);
+    EXPECT_EQ(off.da2, 0.0f);
+    EXPECT_EQ(off.P, on.P);
+    EXPECT_EQ(off.dx0, on.dx0);
+    EXPECT_NE(on.da1, 0.0f);
+}
+
 TEST_F(AxialDivergence, PointsOfOnePeakReuseItsSetUp) {
     Result a = at(0.4f, 0.1f, 0.03f, 0.02f, 30.05f, 30.0f, true);
     Result b = at(0.4f, 0.1f, 0.0300005f, 0.0200005f, 30.05f, 30.0000005f, true);
