@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
@@ -363,6 +364,16 @@ TEST_F(Write_Pcr_Test, LimitsOfARefinement) {
     w = write_back();
     EXPECT_TRUE(has_line(w, "   9      1.0000      2.0000      0.0000   0  Scale               "))
         << w;
+    // The cell limits the set-up kept replace those of a refined cell value,
+    // in memory too.
+    ASSERT_EQ(read(phases(ph)), 0) << last_message();
+    t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 6, 1)] = 9;
+    lkrn_phase_setup_tables::Saved_Cell_Limits[0][0] = 8.4f;
+    lkrn_phase_setup_tables::Saved_Cell_Limits[0][1] = 8.6f;
+    w = write_back();
+    EXPECT_TRUE(has_line(w, "   9      8.4000      8.6000      0.0000   0  Scale               "))
+        << w;
+    EXPECT_EQ(wa.VLIM2(8), 8.6f);
     // Numbers outside the work arrays are refused.
     ph.tail = "   0  1.0 2.0 0.0 0 Scale\n  12 -1.0 1.0 0.0 0 Zero\n";
     EXPECT_EQ(read(phases(ph)), 100);
@@ -642,4 +653,45 @@ TEST_F(Write_Pcr_Test, CountsBeyondTheTablesAreRefused) {
     EXPECT_EQ(read(text), 100);
     EXPECT_EQ(messages().at(0),
               " => Phase#  1: Furth = 1704 further parameters, allowed 0 to 1703");
+}
+
+TEST_F(Write_Pcr_Test, LaueHistogramSpectrumAndSphericalAbsorption) {
+    lkrn_test::write_file("set1.int", "");
+    lkrn_test::write_file("flux.his", "");
+    // A line that is not the histogram line is passed over.
+    const std::string sets = "   1   2   2   0   0.0 0.5 0.02\nset1.int\n"
+                             "any other line\n   W_HISTOGRAM   flux.his\n"
+                             " 1 2 3 4 5 6\n 0 0 31 0 0 0\n";
+    const std::string w = round_trip(integrated_run(0, sets, ""));
+    EXPECT_EQ(t::Flux_Histogram_File[0], "flux.his");
+    EXPECT_EQ(t::Pattern_Globals.value(1, 18), 6.0f);
+    EXPECT_EQ(t::Pattern_Globals.code(1, 15), 31.0f);
+    EXPECT_NE(w.find("! The incident spectrum is fixed and stored in the file below\n"
+                     "W_HISTOGRAM  flux.his\n!\n!\n"
+                     "! Absorption Coefficients for pseudo-spherical correction \n"
+                     "     1.00000     2.00000     3.00000     4.00000     5.00000     6.00000\n"
+                     "        0.00        0.00       31.00        0.00        0.00        0.00\n"),
+              std::string::npos)
+        << w;
+    std::string missing = sets;
+    replace(missing, "flux.his", "none.his");
+    EXPECT_EQ(read(integrated_run(0, missing, "")), 100);
+    EXPECT_EQ(messages().at(0),
+              " The F(L) histogram file: none.his does not exist! -> Pattern#  1");
+}
+
+TEST_F(Write_Pcr_Test, TheNextFileStartsFromEmptyTables) {
+    // A sequential run reads control files one after the other in one process.
+    Phases ph;
+    ph.flags1 = "   5   1   0   0   0   0   0       1213.0400   0   0\n";
+    ph.irf1 = "   0   7    1      1      0\n";
+    ph.end1 = special("  1  0  0  0", 0.5f, 0.0f) + "O1   O2    1  0.0 0.0 0.0  1.95 0.01\n";
+    ASSERT_EQ(read(with_linear_restraints(1, "LR1 1 1.0 0.01\n 1.0 9\n")), 0) << last_message();
+    ASSERT_EQ(read(phases(ph)), 0) << last_message();
+    EXPECT_EQ(t::Soft_Restraint_Table[0].Distances.size(), 1u);
+    EXPECT_EQ(t::Linear_Restraint_Table[0].LR_N_Coeff, 0);
+    ASSERT_EQ(read(example()), 0) << last_message();
+    EXPECT_TRUE(t::Soft_Restraint_Table[0].Distances.empty());
+    EXPECT_TRUE(t::Special_Reflections[0][0].empty());
+    EXPECT_EQ(t::Phase_Param_Table.value(1, 98, 1), 0.0f);
 }
