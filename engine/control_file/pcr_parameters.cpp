@@ -6,11 +6,12 @@
 
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_background.h"
+#include "engine/control_file/pcr_limits.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_phase_params.h"
-#include "engine/control_file/read_pcr.h"
+#include "engine/control_file/pcr_restraints.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -32,18 +33,6 @@ bool failed() {
 }
 
 } // namespace
-
-void Read_Pcr_Soft_Restraints(int j) {
-    // Restraint lines have their own reader; a phase without them has no lines.
-    const auto &h = t::Phase_Header[static_cast<std::size_t>(j - 1)];
-    if (h.Dis > 0 || h.Ang > 0 || h.Mom > 0)
-        lkrn_pcr_lines::Set_Pcr_Failure(
-            rt::write_fmt("(a,i3)",
-                          {" => The control-file reader does not read the soft restraints yet: "
-                           "phase#",
-                           j}),
-            0);
-}
 
 void Read_Pcr_Parameters() {
     bool groups = false;
@@ -76,28 +65,23 @@ void Read_Pcr_Parameters() {
         lkrn_pcr_phase_params::Read_Pcr_Phase_Params(j);
         if (failed())
             return;
-        Read_Pcr_Soft_Restraints(j);
+        lkrn_pcr_restraints::Read_Pcr_Soft_Restraints(j);
         if (failed())
             return;
     }
-    // The closing sections have their own readers: a file that has them stops
-    // here instead of being read past them.
-    if (t::Nre != 0) {
-        lkrn_control_file::Section_Not_Built("the parameter limits");
+    if (!lkrn_pcr_limits::Read_Pcr_Limits() || !lkrn_pcr_limits::Read_Pcr_Search_Conditions())
         return;
+    if (t::Cry == 3) {
+        const int ipr = t::Ipr[0];
+        if (ipr == -1 || ipr == -2) {
+            Read_Profile_Intensity_File(1);
+            if (failed())
+                return;
+        }
     }
-    if (t::Cry == 2 || t::Cry == 3) {
-        lkrn_run_globals::Refined_Parameter_Count = 0;
-        lkrn_control_file::Section_Not_Built(t::Cry == 2 ? "the Monte Carlo conditions"
-                                                         : "the simulated-annealing conditions");
+    if (t::Cry == 4 && !lkrn_pcr_restraints::Read_Pcr_Sxtal_Conditions())
         return;
-    }
-    if (t::Cry == 4) {
-        lkrn_control_file::Section_Not_Built("the single-crystal conditions");
-        return;
-    }
-    if (t::NLI > 0)
-        lkrn_control_file::Section_Not_Built("the linear restraints");
+    lkrn_pcr_restraints::Read_Pcr_Linear_Restraints();
 }
 
 void Read_Profile_Intensity_File(int p) {

@@ -8,8 +8,4 @@ void Read_Pcr_Parameters();
 // Fills Profile_Point_Data from the .spr file of pattern p.
 void Read_Profile_Intensity_File(int p);
 
-// The restraint lines of phase j: a phase that has restraints stops the
-// reading until their reader exists.
-void Read_Pcr_Soft_Restraints(int j);
-
 } // namespace lkrn_pcr_parameters

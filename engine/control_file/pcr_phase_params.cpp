@@ -8,6 +8,7 @@
 #include "engine/codes/cell_constraints.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_size_strain.h"
+#include "engine/control_file/pcr_special.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -328,23 +329,13 @@ bool read_pattern_block(const Block &b) {
         if (!Read_Data_Line(line, "ffff", {b.value(41), b.code(41), b.value(42), b.code(42)}))
             return false;
     }
-    const auto not_built = [&](const char *what) {
-        lkrn_pcr_lines::Set_Pcr_Failure(
-            rt::write_fmt("(a,a,a,i3,a,i3)", {" => The control-file reader does not "
-                                              "read ",
-                                              what, " yet: phase#", b.j, " pattern#", b.p}),
-            0);
-        return false;
-    };
     if (!lkrn_pcr_size_strain::Read_Pcr_Shift_Lines(b.j, b.p) ||
         !lkrn_pcr_size_strain::Read_Pcr_Size_Strain_Lines(b.j, b.p))
         return false;
-    if (b.head().Furth != 0 && std::abs(b.head().Jbt) == 4)
-        return not_built("the further (TLS) parameters");
+    if (!lkrn_pcr_special::Read_Pcr_Further_Parameters(b.j, b.p))
+        return false;
     Process_Phase_Cell(b.j, b.p);
-    if (pp.Nsp_Ref != 0)
-        return not_built("the special reflections");
-    return true;
+    return lkrn_pcr_special::Read_Pcr_Special_Reflections(b.j, b.p);
 }
 
 float inverse_d2(const std::array<float, 12> &, const float *s, const float *v) {
@@ -397,12 +388,7 @@ void Read_Pcr_Phase_Params(int j) {
         if (!read_pattern_block(Block{j, p}))
             return;
     }
-    if (t::Phase_Header[ix(j)].Nvk != 0)
-        lkrn_pcr_lines::Set_Pcr_Failure(
-            rt::write_fmt("(a,i3)", {" => The control-file reader does not read the propagation "
-                                     "vectors yet: phase#",
-                                     j}),
-            0);
+    lkrn_pcr_special::Read_Pcr_Propagation_Vectors(j);
 }
 
 namespace {
@@ -730,7 +716,9 @@ void Write_Pcr_Phase_Params(int unit, int j) {
         write_closing_lines(unit, b);
         lkrn_pcr_size_strain::Write_Pcr_Shift_Lines(unit, j, p);
         lkrn_pcr_size_strain::Write_Pcr_Size_Strain_Lines(unit, j, p);
+        lkrn_pcr_special::Write_Pcr_Special_Lines(unit, j, p);
     }
+    lkrn_pcr_special::Write_Pcr_Propagation_Vectors(unit, j);
 }
 
 } // namespace lkrn_pcr_phase_params

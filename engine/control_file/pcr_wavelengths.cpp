@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_sxtal_sets.h"
 #include "engine/control_file/pcr_vary_fix.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -23,17 +24,6 @@ int npatt() {
 }
 std::size_t idx(int p) {
     return static_cast<std::size_t>(p - 1);
-}
-
-// The single-crystal and Laue data sets are not read yet: such a pattern
-// stops the reading.
-bool sxtal_sets_not_read(int p) {
-    lkrn_pcr_lines::Set_Pcr_Failure(
-        rt::write_fmt("(a,i3,a)", {" => Pattern#", p,
-                                   ": single-crystal and Laue data sets (Uni 10) are not read "
-                                   "yet"}),
-        0);
-    return false;
 }
 
 bool read_tof_line(int p) {
@@ -113,12 +103,12 @@ bool Read_Pcr_Wavelengths() {
         const std::size_t i = idx(p);
         const int uni = t::Uni[i];
         if (lkrn_run_globals::Integrated_Intensity_Pattern[i]) {
-            if (uni == 10)
-                return sxtal_sets_not_read(p);
+            if (uni == 10 && !lkrn_pcr_sxtal_sets::Read_Pcr_Sxtal_Sets(p))
+                return false;
             continue;
         }
         const bool ok = uni == 1 || uni == 2 ? read_tof_line(p)
-                        : uni == 10          ? sxtal_sets_not_read(p)
+                        : uni == 10          ? lkrn_pcr_sxtal_sets::Read_Pcr_Sxtal_Sets(p)
                                              : read_cw_line(p);
         if (!ok)
             return false;
@@ -134,8 +124,15 @@ void Write_Pcr_Wavelengths(int unit) {
             continue;
         if (t::Second_Wavelength_Flag[i] == 1)
             t::Lambda_Weight[i][1] = -t::Lambda_Weight[i][1];
-        // Data-set blocks of single-crystal and Laue patterns are not written yet.
-        if (t::Cry != 0 || uni == 10)
+        // The reader reads no wavelength lines when Cry is not 0, unless
+        // pattern 1 holds single-crystal data sets.
+        if (t::Cry != 0 && t::Uni[0] != 10)
+            continue;
+        if (uni == 10) {
+            lkrn_pcr_sxtal_sets::Write_Pcr_Sxtal_Sets(unit, p);
+            continue;
+        }
+        if (t::Cry != 0)
             continue;
         if (uni == 1 || uni == 2) {
             rt::write_unit(unit, "(a,i3)", {"!  Bkpos        Wdt    Iabscor for Pattern#", p});

@@ -13,6 +13,7 @@
 #include "engine/control_file/pcr_parameters.h"
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_ranges.h"
+#include "engine/control_file/pcr_special.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -103,9 +104,12 @@ bool read_resolution_files() {
     return true;
 }
 
-// The symmetry constraints have their own module; until it exists the
-// listing says that none were applied.
+// The symmetry constraints have their own module; until it exists only the
+// opposite propagation vectors of the phases that ask for them are added, and
+// the listing says that no other constraint was applied.
 void symmetry_constraints() {
+    for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j)
+        lkrn_pcr_special::Append_Opposite_Vectors(j);
     if (rt::unit_opened(lkrn_run_globals::Listing_Unit))
         rt::write_record(lkrn_run_globals::Listing_Unit,
                          " => Symmetry constraints of the phases are not applied yet");

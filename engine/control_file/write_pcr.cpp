@@ -12,11 +12,13 @@
 #include "engine/control_file/pcr_background.h"
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
+#include "engine/control_file/pcr_limits.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_phase_params.h"
 #include "engine/control_file/pcr_ranges.h"
+#include "engine/control_file/pcr_restraints.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -73,7 +75,18 @@ void write_parameter_block(int unit) {
             lkrn_pcr_atoms::Write_Pcr_Cell_Transformation(unit, j);
         }
         lkrn_pcr_phase_params::Write_Pcr_Phase_Params(unit, j);
+        lkrn_pcr_restraints::Write_Pcr_Soft_Restraints(unit, j);
     }
+}
+
+// After the last phase: limits, the search or single-crystal conditions, the
+// linear restraints.
+void write_closing_sections(int unit) {
+    lkrn_pcr_limits::Write_Pcr_Limits(unit);
+    lkrn_pcr_limits::Write_Pcr_Search_Conditions(unit);
+    if (t::Cry == 4)
+        lkrn_pcr_restraints::Write_Pcr_Sxtal_Conditions(unit);
+    lkrn_pcr_restraints::Write_Pcr_Linear_Restraints(unit);
 }
 
 // The last two lines of the file: the range of the pattern to plot.
@@ -102,6 +115,7 @@ void write_sections(int unit) {
     lkrn_pcr_ranges::Write_Pcr_Ranges(unit);
     lkrn_pcr_ranges::Write_Pcr_Scattering_Factors(unit);
     write_parameter_block(unit);
+    write_closing_sections(unit);
     write_plot_range(unit);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -335,6 +336,8 @@ void Reset_Run_State() {
     lkrn_results_state::Reset_Results_State();
     lkrn_setup_tables::Reset_Setup_Tables();
     lkrn_phase_setup_tables::Reset_Phase_Setup_Tables();
+    // The closing sections of the phases and of the file.
+    lkrn_engine_tables::Reset_Restraint_Tables();
 }
 
 } // namespace lkrn_run_state

@@ -43,7 +43,8 @@ std::string write_header() {
 } // namespace
 
 TEST_F(Pcr_Test, SingleCrystalDataMakesAnIntegratedIntensityRun) {
-    EXPECT_EQ(read("title\n" + job_line(10, 0) + flags()), 100);
+    // The data-set block of the pattern then stands where the wavelength line is.
+    EXPECT_EQ(read("title\n" + job_line(10, 0) + flags()), 3);
     EXPECT_EQ(t::Cry, 1);
     EXPECT_TRUE(g::Integrated_Intensity_Pattern[0]);
 }

@@ -598,10 +598,10 @@ TEST_F(Pcr_Test, IntegratedIntensityScaleFactors) {
     const std::string lines = " 1 .1 .1 .1 .1 .1\n 0 0 0 0 0 0\n .1 .1 .1 .1 .1 .1\n"
                               " 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
                               " 5 5 5 90 90 90\n 11 0 0 0 0 0\n 0.5 2 3 4 5\n 0 0 0 0 71\n";
-    const int code = read(h + "ph\n" + flags(0, 0, 0, 0, 7, 1) + more + "P 1\n" + lines);
-    EXPECT_EQ(code, 100);
-    EXPECT_EQ(last_message(),
-              " => The control-file reader does not read the single-crystal conditions yet");
+    // Then the single-crystal conditions that close the file.
+    const int code =
+        read(h + "ph\n" + flags(0, 0, 0, 0, 7, 1) + more + "P 1\n" + lines + " 0.71 1 0 0 0 0\n");
+    EXPECT_EQ(code, 0) << last_message();
     EXPECT_EQ(t::Phase_Param_Table.value(1, 25, 1), 0.1f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 6, 1), 0.0f);
     EXPECT_EQ(t::Phase_Param_Table.value(1, 35, 1), 0.5f);
@@ -620,7 +620,8 @@ TEST_F(Pcr_Test, NineteenScaleFactorsKeepTheXLambdaValuesApart) {
                               " 19 20 21 22 23 24\n 0 0 0 0 0 0\n"
                               " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
                               " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0.5 -2 -3 -4 -5\n 0 0 0 0 0\n";
-    EXPECT_EQ(read(h + phase(flags(0, 0), "P 1", lines)), 100);
+    EXPECT_EQ(read(h + phase(flags(0, 0), "P 1", lines) + " 0.71 1 0 0 0 0\n"), 0)
+        << last_message();
     EXPECT_EQ(t::Phase_Pattern[0][0].Num_ScaleFact, 19);
     auto &ph = t::Phase_Param_Table;
     EXPECT_EQ(ph.value(1, 32, 1), 19.0f);

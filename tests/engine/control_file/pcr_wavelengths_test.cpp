@@ -109,8 +109,8 @@ TEST_F(Pcr_Test, IntegratedIntensityRunsReadNoWavelength) {
     EXPECT_EQ(t::Lambda_Weight[79][0], 1.0f);
     EXPECT_EQ(t::Lambda_Weight[0][1], 0.0f);
     rt::close_unit(1);
-    EXPECT_EQ(read(file("", 10)), 100);
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{
-                  " => Pattern#  1: single-crystal and Laue data sets (Uni 10) are not read yet"}));
+    // Single-crystal data sets: their block stands in the place of the
+    // wavelength line, so the cycle line is taken for its first line.
+    EXPECT_EQ(read(file("", 10)), 3);
+    EXPECT_EQ(messages().at(0), " FindFMT: integer field found real !");
 }

@@ -11,8 +11,11 @@
 #include "engine/control_file/write_pcr.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
 #include "tests/engine/control_file/pcr_test_support.h"
 
 namespace lkrn_test {
@@ -27,6 +30,112 @@ struct Pcr_Snapshot {
     std::vector<std::string> real_names;
     std::vector<std::string> texts;
 };
+
+// The tables of the closing sections: restraints, special reflections,
+// vectors, limits, search and single-crystal conditions, Laue data sets.
+template <class I, class R, class S, class T>
+void add_closing_sections(Pcr_Snapshot &s, int nph, int npatt, const I &integer, const R &real,
+                          const S &slot, const T &tag) {
+    namespace t = lkrn_engine_tables;
+    namespace rs = lkrn_results_state;
+    const auto ix = [](int n) { return static_cast<std::size_t>(n - 1); };
+    for (int j = 1; j <= nph; ++j) {
+        const auto &set = t::Soft_Restraint_Table[ix(j)];
+        integer(tag("restraint counts", j), static_cast<int>(set.Distances.size()));
+        integer(tag("restraint counts", j), static_cast<int>(set.Angles.size()));
+        integer(tag("restraint counts", j), static_cast<int>(set.Moments.size()));
+        for (const auto &d : set.Distances) {
+            s.texts.insert(s.texts.end(), d.Dis_Labels.begin(), d.Dis_Labels.end());
+            integer(tag("Dis_Symop", j), d.Dis_Symop);
+            for (int a : d.Dis_Atoms)
+                integer(tag("Dis_Atoms", j), a);
+            for (float v :
+                 {d.Dis_Trans[0], d.Dis_Trans[1], d.Dis_Trans[2], d.Dis_Value, d.Dis_Sigma})
+                real(tag("distance", j), v);
+        }
+        for (const auto &a : set.Angles) {
+            s.texts.insert(s.texts.end(), a.Ang_Labels.begin(), a.Ang_Labels.end());
+            for (int v :
+                 {a.Ang_Symop[0], a.Ang_Symop[1], a.Ang_Atoms[0], a.Ang_Atoms[1], a.Ang_Atoms[2]})
+                integer(tag("angle", j), v);
+            for (const auto &tr : a.Ang_Trans)
+                for (float v : tr)
+                    real(tag("Ang_Trans", j), v);
+            real(tag("Ang_Value", j), a.Ang_Value);
+            real(tag("Ang_Sigma", j), a.Ang_Sigma);
+        }
+        for (const auto &m : set.Moments) {
+            s.texts.push_back(m.Mom_Label);
+            real(tag("Mom_Value", j), m.Mom_Value);
+            real(tag("Mom_Sigma", j), m.Mom_Sigma);
+        }
+        s.texts.insert(s.texts.end(), t::Amplitude_Names[ix(j)].begin(),
+                       t::Amplitude_Names[ix(j)].end());
+        integer(tag("Phase_Slot_Count", j), t::Phase_Slot_Count[ix(j)]);
+        integer(tag("Chiral_Flag", j), t::Chiral_Fraction_Switch[ix(j)] ? 1 : 0);
+        s.texts.push_back(std::string(1, t::Phase_Header[ix(j)].Nvk_Mark));
+        for (int k = 1; k <= t::Phase_Header[ix(j)].Nvk; ++k)
+            for (int c = 1; c <= 3; ++c)
+                slot(tag("Kvec", j, k, c), t::Kvec_Param_Table.value(j, k, c),
+                     t::Kvec_Param_Table.code(j, k, c));
+        for (int p = 1; p <= npatt; ++p)
+            for (const auto &e : t::Special_Reflections[ix(j)][ix(p)])
+                for (int v : e)
+                    integer(tag("special reflection", j, p), v);
+        integer(tag("UB_Given", j), t::UB_Given[ix(j)] ? 1 : 0);
+        for (const auto &row : t::UB_Matrix[ix(j)])
+            for (float v : row)
+                real(tag("UB_Matrix", j), v);
+    }
+    const auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int m = 1; m <= t::Nre; ++m) {
+        const int n = w.ILI(ix(m));
+        integer(tag("ILI", m), n);
+        integer(tag("JPOUT", m), w.JPOUT(ix(m)));
+        real(tag("DVX", m), w.DVX(ix(m)));
+        real(tag("VX", m), w.VX(ix(m)));
+        real(tag("VLIM1", n), w.VLIM1(ix(n)));
+        real(tag("VLIM2", n), w.VLIM2(ix(n)));
+        integer(tag("NUMPAR", n), w.NUMPAR(ix(n)));
+        s.texts.emplace_back(w.NAMPAR(ix(n)));
+    }
+    integer("Refined_Parameter_Count", lkrn_run_globals::Refined_Parameter_Count);
+    const auto &c = t::Search_Conditions;
+    for (int v : {c.SA_Chi2_Cost ? 1 : 0, c.NumTemps, c.NumThCyc, c.InitConf, c.Seed_Random,
+                  c.NCyclM, c.Nsolu, c.Nscalef, c.NAlgor, c.ISwap, c.Var_Real_Imag, t::Num_Ref})
+        integer("search", v);
+    for (int v : c.RealImag_Switch_List)
+        integer("switch list", v);
+    for (float v : {c.T_ini, c.Anneal, c.Accept, t::Polarp, t::Polarm})
+        real("conditions", v);
+    for (int v : {t::Itypdata[0][0], t::Ipow[0][0]})
+        integer("single crystal", v);
+    real("Lambda_Int", t::Lambda_Int[0][0]);
+    for (int r = 1; r <= std::min(t::NLI, t::Max_Linear_Restraints); ++r) {
+        const auto &l = t::Linear_Restraint_Table[ix(r)];
+        s.texts.push_back(l.LR_Identifier);
+        integer(tag("LR_N_Coeff", r), l.LR_N_Coeff);
+        for (int v : l.LR_Param)
+            integer(tag("LR_Param", r), v);
+        for (float v : l.LR_Coeff)
+            real(tag("LR_Coeff", r), v);
+        real(tag("LR_Value", r), l.LR_Value);
+        real(tag("LR_Sigma", r), l.LR_Sigma);
+    }
+    for (int p = 1; p <= npatt; ++p) {
+        const auto i = ix(p);
+        for (int v : {t::Laue_Sets[i], rs::Inc_Spect[i], rs::Abs_Model[i], rs::Det_Eff[i],
+                      t::Multiphase_Flag[i] ? 1 : 0})
+            integer(tag("sxtal sets", p), v);
+        for (float v : {t::SinTL_Step[i], t::Lambda_min[i], t::Lambda_max[i], t::Lambda_norm[i]})
+            real(tag("sxtal sets", p), v);
+        for (int k = 1; k <= rs::Inc_Spect[i] && k <= rs::Max_Histogram_Points; ++k)
+            real(tag("spectrum wavelength", p, k), rs::Hist_Wavelength[i][ix(k)]);
+        s.texts.push_back(t::Flux_Histogram_File[i]);
+        s.texts.insert(s.texts.end(), t::Intensity_File_Names[i].begin(),
+                       t::Intensity_File_Names[i].end());
+    }
+}
 
 inline Pcr_Snapshot take_snapshot() {
     namespace t = lkrn_engine_tables;
@@ -156,6 +265,7 @@ inline Pcr_Snapshot take_snapshot() {
         }
         atoms += h.Nat;
     }
+    add_closing_sections(s, nph, npatt, integer, real, slot, tag);
     for (int a = 1; a <= atoms; ++a) {
         s.texts.push_back(t::Atom[ix(a)]);
         s.texts.push_back(t::Typ[ix(a)]);
