@@ -53,22 +53,23 @@ void add_quotient(rt::OutList &items, std::string &fmt, float num, float den, co
 
 // "    - Equation#", w, " -> ", the terms as coefficient*value+, the last "+"
 // replaced by " = ", Vcalc, "        Obs:" and Vobs. As long as the terms need.
-std::string equation_line(int w, const lr::Linear_Restraint_Type &r) {
+std::string equation_line(int w, const lkrn_engine_tables::Linear_Restraint_Type &r) {
     std::string line = rt::write_fmt("(a,i2,a)", {"    - Equation#", w, " -> "});
-    const int terms = std::clamp(r.Terms, 0, lr::Max_Restraint_Terms);
+    const int terms = std::clamp(r.LR_N_Coeff, 0, lkrn_engine_tables::Max_Linear_Terms);
     for (int k = 0; k < terms; ++k)
         rt::write_fmt_append(line, "(f10.5,a,f10.5,a)",
-                             {r.Coefficients[static_cast<size_t>(k)], "*",
-                              value_before_shift(r.Param_Numbers[static_cast<size_t>(k)]), "+"});
+                             {r.LR_Coeff[static_cast<size_t>(k)], "*",
+                              value_before_shift(r.LR_Param[static_cast<size_t>(k)]), "+"});
     line.resize(lkrn_text::len_trim(line) > 0 ? lkrn_text::len_trim(line) - 1 : 0);
-    rt::write_fmt_append(line, "(2(a,f10.5))", {" = ", r.Vcalc, "        Obs:", r.Vobs});
+    rt::write_fmt_append(line, "(2(a,f10.5))",
+                         {" = ", r.LR_Calc_Value, "        Obs:", r.LR_Value});
     return std::string(lkrn_text::trim_right(line));
 }
 
 } // namespace
 
 void Write_Linear_Restraints(bool listing, bool full) {
-    const int nli = std::clamp(t::NLI, 0, lr::Max_Linear_Restraints);
+    const int nli = std::clamp(t::NLI, 0, lkrn_engine_tables::Max_Linear_Restraints);
     if (nli < 1)
         return;
     const int unit = rg::Listing_Unit;
@@ -76,11 +77,11 @@ void Write_Linear_Restraints(bool listing, bool full) {
         rt::write_unit(unit, "(/,/,a,/)",
                        {" ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm"});
         for (int w = 1; w <= nli; ++w) {
-            const auto &r = lr::Linear_Restraint_Table[static_cast<size_t>(w - 1)];
-            const std::string id = lkrn_text::fit(r.Identifier, 8);
-            rt::OutList items{"    Indentifier: ", id, "      ", r.Vobs, r.Vcalc};
+            const auto &r = lkrn_engine_tables::Linear_Restraint_Table[static_cast<size_t>(w - 1)];
+            const std::string id = lkrn_text::fit(r.LR_Identifier, 8);
+            rt::OutList items{"    Indentifier: ", id, "      ", r.LR_Value, r.LR_Calc_Value};
             std::string fmt = "(a,a,a,2f10.5,";
-            add_quotient(items, fmt, r.Vobs - r.Vcalc, r.Sigma, "f12.5", 12);
+            add_quotient(items, fmt, r.LR_Value - r.LR_Calc_Value, r.LR_Sigma, "f12.5", 12);
             rt::write_unit(unit, fmt + ")", items);
             rt::write_unit(unit, "(a)", {equation_line(w, r)});
         }

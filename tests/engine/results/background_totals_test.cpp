@@ -178,25 +178,25 @@ TEST_F(Background_Totals_Test, LinearRestraintLinesAndSums) {
     rg::Global_Chi2 = 1.0f;
     lr::Restraint_Sum_LR = 2.0f;
     lr::Profile_Sum_S2 = 4.0f;
-    auto &r = lr::Linear_Restraint_Table[0];
-    r.Identifier = "SUMOCC";
-    r.Terms = 3;
-    r.Coefficients = {1.0f, -1.0f, 0.5f};
-    r.Param_Numbers = {1, 2, 3};
-    r.Vcalc = 0.1f;
-    r.Vobs = 0.0f;
-    r.Sigma = 0.05f;
+    auto &r = lkrn_engine_tables::Linear_Restraint_Table[0];
+    r.LR_Identifier = "SUMOCC";
+    r.LR_N_Coeff = 3;
+    r.LR_Coeff = {1.0f, -1.0f, 0.5f};
+    r.LR_Param = {1, 2, 3};
+    r.LR_Calc_Value = 0.1f;
+    r.LR_Value = 0.0f;
+    r.LR_Sigma = 0.05f;
     const float before[3] = {0.2f, 0.3f, 0.4f};
     for (int n = 1; n <= 3; ++n) {
         work().VALX(static_cast<std::size_t>(n)) = before[n - 1] + 0.01f;
         work().DVX(static_cast<std::size_t>(n - 1)) = 0.01f;
     }
     // The second restraint has ten terms and no sigma.
-    auto &r2 = lr::Linear_Restraint_Table[1];
-    r2.Identifier = "TEN";
-    r2.Terms = 10;
-    r2.Coefficients.fill(-1.5f);
-    r2.Param_Numbers.fill(1);
+    auto &r2 = lkrn_engine_tables::Linear_Restraint_Table[1];
+    r2.LR_Identifier = "TEN";
+    r2.LR_N_Coeff = 10;
+    r2.LR_Coeff.fill(-1.5f);
+    r2.LR_Param.fill(1);
     ct::Write_Linear_Restraints(true, true);
     const auto out = unit_lines(7);
     EXPECT_TRUE(has_line(out, " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm"));
