@@ -507,3 +507,20 @@ TEST_F(Refinement_Cycles, ChiSquareFromTheAgreementSums) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine's table sends modes 1 and 5 to the pseudo-Voigt pair and modes
+// 10 to 18 to the asymmetric pair.
+TEST(Refinement_Cycle_Routines, DefaultTableHasTheFastFamilies) {
+    const rc::Cycle_Routines r = rc::Default_Cycle_Routines();
+    EXPECT_EQ(r.CW_PV.Calc_Peaks, lkrn_profile_pass::CW_Routines(5).Calc_Peaks);
+    EXPECT_EQ(r.CW_PV.Calc_Yi, lkrn_profile_pass::CW_Routines(1).Calc_Yi);
+    EXPECT_EQ(r.CW_Asym.Calc_Peaks, lkrn_profile_pass::CW_Routines(18).Calc_Peaks);
+    EXPECT_EQ(r.CW_Asym.Calc_Yi, lkrn_profile_pass::CW_Routines(10).Calc_Yi);
+    EXPECT_NE(r.CW_PV.Calc_Peaks, r.CW_General.Calc_Peaks);
+    EXPECT_NE(r.CW_Asym.Calc_Yi, r.CW_General.Calc_Yi);
+    EXPECT_NE(r.CW_PV.Calc_Yi, r.CW_Asym.Calc_Yi);
+}
+
+} // namespace
