@@ -495,7 +495,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             }
             if (nba == 1 && mode == -1) {
                 // 2 pi/d at the energy x, E0 = StE1/d.
-                float Qd = eds ? 6.2831855f * x / gval(q, 2)
+                float Qd = eds ? 6.2831855f * x / et::Dtt1_Effective[qq]
                                : 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
                 for (int j = 1; j <= 6; ++j) {
                     float aj = gval(q, 25 + j), rj = gval(q, 31 + j);
