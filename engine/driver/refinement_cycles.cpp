@@ -502,6 +502,7 @@ Cycle_Routines Default_Cycle_Routines() {
     r.CW_General = lkrn_profile_pass::General_CW_Routines();
     r.CW_PV = lkrn_profile_pass::CW_Routines(1);
     r.CW_Asym = lkrn_profile_pass::CW_Routines(10);
+    r.EDS = lkrn_profile_pass::EDS_Routines();
     r.Open_Viewer_File = open_viewer_file;
     return r;
 }

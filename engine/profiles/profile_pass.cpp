@@ -8,6 +8,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/eds_profiles.h"
 #include "engine/profiles/pv_profiles.h"
 
 namespace lkrn_profile_pass {
@@ -22,6 +23,10 @@ Profile_Routines CW_Routines(int calculation_mode) {
     if (calculation_mode >= 10)
         return {lkrn_asym_profiles::Calc_Peaks_Asym, lkrn_asym_profiles::Calc_Yi_Asym};
     return General_CW_Routines();
+}
+
+Profile_Routines EDS_Routines() {
+    return {lkrn_eds_profiles::Calc_Peaks_EDS, lkrn_eds_profiles::Calc_Yi_EDS};
 }
 
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,

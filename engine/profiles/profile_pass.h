@@ -20,6 +20,9 @@ Profile_Routines General_CW_Routines();
 // 5, the asymmetric pseudo-Voigt pair for 10 or more.
 Profile_Routines CW_Routines(int calculation_mode);
 
+// The energy-dispersive pair.
+Profile_Routines EDS_Routines();
+
 // The pass over pattern q with the given pair. Points whose code is MaxREFLX
 // are skipped; the others are counted in Points_Used, those with reflections
 // in Points_Bragg. A point without reflections calls the point routine only
