@@ -126,8 +126,55 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
 
 } // namespace
 
-void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, const float h[3],
-                   float s2, float &intensity) {
+namespace {
+
+// Linear interpolation in the user table of species t of pattern m at x; the
+// end values outside the table.
+float table_value(int m, int t, float x) {
+    const auto &rec =
+        et::Form_Factor_Tables[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(t - 1)];
+    const int n = rec.count < et::Max_Form_Factor_Pairs ? rec.count : et::Max_Form_Factor_Pairs;
+    if (x <= rec.x[0])
+        return rec.f[0];
+    const auto last = static_cast<std::size_t>(n - 1);
+    if (x >= rec.x[last])
+        return rec.f[last];
+    for (std::size_t j = 0; j < last; ++j)
+        if (rec.x[j] <= x && x < rec.x[j + 1])
+            return rec.f[j] +
+                   (x - rec.x[j]) * (rec.f[j + 1] - rec.f[j]) / (rec.x[j + 1] - rec.x[j]);
+    return 1.0f;
+}
+
+// The variant's scattering factor: 1 without a species, the user table of a
+// negative Nsc, else as the family's own.
+void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) {
+    const auto qq = static_cast<std::size_t>(m - 1);
+    const int t = et::Species_Index[qq][static_cast<std::size_t>(iat - 1)][0];
+    if (t < 0)
+        stop(" => Form-factor options are not available in the structure factor: atom " +
+             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+             lkrn_runtime::int_text(ph));
+    if (t < 1 || t > et::Max_Species) {
+        f = 1.0f;
+        fpp = 0.0f;
+        return;
+    }
+    const int nsc = et::Nsc[qq];
+    if (nsc < 0 && t <= -nsc &&
+        et::Form_Factor_Tables[qq][static_cast<std::size_t>(t - 1)].count > 0) {
+        f = table_value(m, t, 2000.0f * std::sqrt(s2)) +
+            et::Dfp[qq][static_cast<std::size_t>(t - 1)];
+        fpp = et::Dfpp[qq][static_cast<std::size_t>(t - 1)];
+        return;
+    }
+    scattering(m, ph, iat, s2, f, fpp);
+}
+
+// The sum of both routines; the variant takes the per-atom operator ranges
+// and no phase factors.
+void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0, int icent,
+                 const float h[3], float s2, float &intensity) {
     constexpr float Two_Pi = 6.2831853f;
     Sf_Scratch &w = sf_scratch();
     const auto pp = static_cast<std::size_t>(p - 1), qq = static_cast<std::size_t>(m - 1);
@@ -135,7 +182,7 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
     const int ns = nsym < static_cast<int>(ops.size()) ? nsym : static_cast<int>(ops.size());
     const bool acentric = icent == 1;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool deriv = npar > 0 && std::abs(et::Cry) != 2;
+    const bool deriv = npar > 0 && (variant ? std::abs(et::Cry) < 2 : std::abs(et::Cry) != 2);
     const auto &at = et::Atom_Param_Table;
     double A = 0, B = 0, App = 0, Bpp = 0;
     for (int j = 0; j < nat; ++j) {
@@ -147,7 +194,19 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
         for (int k = 0; k < 6; ++k)
             b[k] = at.values[at.index(iat, 13 + k)];
         float f, fpp;
-        scattering(m, p, iat, s2, f, fpp);
+        if (variant)
+            scattering_options(m, p, iat, s2, f, fpp);
+        else
+            scattering(m, p, iat, s2, f, fpp);
+        int from = 0, to = ns - 1;
+        if (variant) {
+            const int in = et::In[static_cast<std::size_t>(iat - 1)],
+                      fin = et::Fin[static_cast<std::size_t>(iat - 1)];
+            if (in != 0 && fin != 0) {
+                from = in - 1;
+                to = (fin < ns ? fin : ns) - 1;
+            }
+        }
         const float D = std::exp(-at.values[at.index(iat, 4)] * s2);
         const float occ = at.values[at.index(iat, 5)];
         w.f[ja] = f;
@@ -157,7 +216,7 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
         w.wpp[ja] = fpp * occ * D;
         float C = 0, S = 0;
         float ds[Sum_Slots] = {}, dc[Sum_Slots] = {};
-        for (int n = 0; n < ns; ++n) {
+        for (int n = from; n <= to; ++n) {
             const auto &op = ops[static_cast<std::size_t>(n)];
             const auto &R = op.Rot;
             const float a1 = h[0] * R(0, 0) + h[1] * R(1, 0) + h[2] * R(2, 0);
@@ -197,9 +256,9 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
     }
     auto &ra = wa::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(i - 1);
-    const float cM = et::Afact[pp];
+    const float cM = variant ? 1.0f : et::Afact[pp];
     const int irf = et::Phase_Pattern[pp][qq].Irf;
-    if (irf == 3 || irf == -4) {
+    if (irf == 3 || (!variant && irf == -4)) {
         A += static_cast<double>(ra.ASFA(ri, qq) / cM);
         B += static_cast<double>(ra.BSFA(ri, qq) / cM);
     } else {
@@ -212,7 +271,18 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
     float F2 = a * a + bb * bb + ap * ap + bp * bp;
     if (exact)
         F2 += 2.0f * (ap * bb - bp * a);
-    if (et::Fou[qq] != 0) {
+    if (variant && (et::Fou[qq] != 0 || et::Rpa == -1)) {
+        // From the real-scatterer parts alone.
+        const float m2 = a * a + bb * bb;
+        float sigma = m2 >= 1.0e-5f ? bb / std::sqrt(m2) : 0.0f;
+        sigma = sigma < -1.0f ? -1.0f : (sigma > 1.0f ? 1.0f : sigma);
+        float phase = m2 >= 1.0e-6f ? std::asin(sigma) : 0.0f;
+        if (a < 0.0f)
+            phase = 3.14159265f - phase;
+        if (phase < 0.0f)
+            phase += 2.0f * 3.14159265f;
+        ra.PHASEN(ri, qq) = phase;
+    } else if (!variant && et::Fou[qq] != 0) {
         const float Fp2 = F2 + (exact ? 0.0f : 2.0f * (ap * bb - bp * a));
         float sigma = Fp2 >= 1.0e-5f ? (bb + ap) / std::sqrt(Fp2) : 0.0f;
         sigma = sigma < -1.0f ? -1.0f : (sigma > 1.0f ? 1.0f : sigma);
@@ -223,7 +293,7 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
             phase += 2.0f * 3.14159265f;
         ra.PHASEN(ri, qq) = phase;
     }
-    const float M = static_cast<float>(et::Nfact[pp]);
+    const float M = variant ? 1.0f : static_cast<float>(et::Nfact[pp]);
     intensity = F2 * M;
     if (!deriv)
         return;
@@ -267,6 +337,18 @@ void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, 
             Dv[n - 1] += mult * M * d;
         }
     }
+}
+
+} // namespace
+
+void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, const float h[3],
+                   float s2, float &intensity) {
+    nuclear_sum(false, m, i, p, nsym, nat, iat0, icent, h, s2, intensity);
+}
+
+void Sf_Nuclear_Options(int m, int i, int p, int nsym, int nat, int iat0, int icent,
+                        const float h[3], float s2, float &F2) {
+    nuclear_sum(true, m, i, p, nsym, nat, iat0, icent, h, s2, F2);
 }
 
 void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzian) {
@@ -601,21 +683,6 @@ void Calc_Yi_PV(int i, int m, float x) {
         add_row(s, ph, wt, S);
     }
     lkrn_cw_profiles::End_Of_Point_CW(i, m, x, y);
-}
-
-void Sf_Nuclear_Options(int m, int i, int p, int nsym, int nat, int iat0, int icent,
-                        const float h[3], float s2, float &F2) {
-    (void)m;
-    (void)i;
-    (void)p;
-    (void)nsym;
-    (void)nat;
-    (void)iat0;
-    (void)icent;
-    (void)h;
-    (void)s2;
-    F2 = 0.0f;
-    stop(" => The structure factor with form-factor options is not available in this build");
 }
 
 } // namespace lkrn_pv_profiles

@@ -199,3 +199,70 @@ TEST_F(Pv_Structure_Factor, FormFactorOptionStopsNamingTheAtom) {
 }
 
 } // namespace
+
+namespace {
+
+float options_f2(const Vec3 &h, int icent) {
+    float F2 = -1;
+    const float hh[3] = {h[0], h[1], h[2]};
+    pv::Sf_Nuclear_Options(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent, hh,
+                           ss_of(1, h), F2);
+    return F2;
+}
+
+// The variant: no phase factor, per-atom operator ranges, user tables of a
+// negative Nsc, and Irf -4 storing its parts.
+TEST_F(Pv_Structure_Factor, VariantWithRangesTablesAndNoPhaseFactor) {
+    const std::map<std::string, std::array<float, 2>> disp{{"zn", {-1.5f, 0.68f}},
+                                                           {"s", {0.3f, 0.56f}}};
+    load_phase("zns_anomalous", 0, nullptr, &disp);
+    const Vec3 h = hv(3, 1, 1);
+    const float M = static_cast<float>(t::Nfact[0]);
+    EXPECT_NEAR(options_f2(h, 1) * M, pv_f2(h), 1e-5f * pv_f2(h));
+    // Zn alone over operator 5 alone: |F|^2 = (f^2 + f''^2) o^2 whatever the phase.
+    t::Phase_Header[0].Nat = 1;
+    t::In[0] = t::Fin[0] = 5;
+    const float s2 = ss_of(1, h);
+    const auto &c = t::Form_Factor_Tables[0][0].f;
+    float f = c[8] - 1.5f;
+    for (std::size_t k = 0; k < 4; ++k)
+        f += c[2 * k] * std::exp(-c[2 * k + 1] * s2);
+    const float o = t::Atom_Param_Table.value(1, 5);
+    EXPECT_NEAR(options_f2(h, 1), (f * f + 0.68f * 0.68f) * o * o, 1e-5f * f * f * o * o);
+    t::In[0] = 6;
+    t::Fin[0] = 2;
+    EXPECT_EQ(options_f2(h, 1), 0.0f);
+    // A user table of species 1 (Nsc -1): inside, below and above it.
+    t::In[0] = t::Fin[0] = 1;
+    t::Nsc[0] = -1;
+    auto &rec = t::Form_Factor_Tables[0][0];
+    rec.count = 3;
+    rec.x[0] = 0.0f;
+    rec.x[1] = 2000.0f * std::sqrt(s2) * 2.0f;
+    rec.x[2] = rec.x[1] * 2.0f;
+    rec.f[0] = 10.0f;
+    rec.f[1] = 8.0f;
+    rec.f[2] = 6.0f;
+    const float fi = 9.0f - 1.5f; // half-way between the first two, plus f'
+    EXPECT_NEAR(options_f2(h, 1), (fi * fi + 0.68f * 0.68f) * o * o, 1e-5f * fi * fi * o * o);
+    rec.x[0] = rec.x[1] * 0.9f; // the abscissa now lies below the first entry
+    EXPECT_NEAR(options_f2(h, 1), (8.5f * 8.5f + 0.68f * 0.68f) * o * o, 1e-4f);
+    t::Nsc[0] = 0; // the Gaussian row again
+    rec.f[0] = c[0];
+    rec.f[1] = c[1];
+    rec.f[2] = c[2];
+    rec.count = 0;
+    // Irf -4 stores A - B'' and B + A'' without the part factor.
+    t::Phase_Header[0].Nat = 2;
+    t::In[0] = t::Fin[0] = 0;
+    t::Phase_Pattern[0][0].Irf = -4;
+    auto &ra = wa::Reflection_Arrays;
+    ra.ASFA(0, 0) = ra.BSFA(0, 0) = 1000.0f;
+    const float F2 = options_f2(h, 1);
+    const float a = ra.ASFA(0, 0), b = ra.BSFA(0, 0);
+    EXPECT_LT(std::fabs(a), 1000.0f);
+    t::Int_Data_Type[0][0] = 1; // exact: |F(h)|^2 is the square of the stored parts
+    EXPECT_NEAR(options_f2(h, 1), a * a + b * b, 1e-4f * F2);
+}
+
+} // namespace
