@@ -453,3 +453,148 @@ TEST_F(Families, EdgeCasesOfThePoint) {
 }
 
 } // namespace
+
+namespace {
+
+// The asymmetric family with strain, its mixing z, size, hkl shifts, a special
+// reflection and a satellite equals the general family's code 7, and its
+// derivatives the central differences.
+TEST_F(Families, AsymmetricMicrostructureAsTheGeneralFamily) {
+    int n = refine_common();
+    auto add = [&](const char *name, std::vector<Value> v) {
+        params.push_back(std::move(v));
+        names.emplace_back(name);
+    };
+    et::Phase_Header[0].Str = 1;
+    et::Phase_Header[0].Strain_Model = 13;
+    phase(18) = 0.2f;
+    phase(19) = 0.1f;
+    add("S400", {refine_phase(18, ++n, 1.0f)});
+    add("S220", {refine_phase(19, ++n, -1.0f)});
+    phase(33) = 0.3f;
+    add("z", {refine_phase(33, ++n, 1.0f)});
+    et::Ishif[0] = 104;
+    phase(64) = 0.02f;
+    add("D2_1", {refine_phase(64, ++n, 1.0f)});
+    et::Phase_Header[0].Size_Model = 17;
+    et::Phase_Cell[0][0] = {5.4309f, 5.4309f, 5.4309f, 90, 90, 90};
+    phase(51) = 0.05f;
+    phase(52) = 0.02f;
+    add("Siz0", {refine_phase(51, ++n, 1.0f)});
+    add("K41", {refine_phase(52, ++n, 1.0f)});
+    wa::Reflection_Arrays.SPEC_REF(2, 0) = 1;
+    wa::Reflection_Arrays.ICOD(2, 0) = 120;
+    const float special[5] = {0.002f, 0.01f, 0.01f, 0.005f, 0.01f};
+    const char *special_names[5] = {"e0", "e1", "e2", "e3", "e4"};
+    for (int j = 0; j < 5; ++j) {
+        phase(120 + j) = special[j];
+        add(special_names[j], {refine_phase(120 + j, ++n, j == 2 ? -1.0f : 1.0f)});
+    }
+    et::Phase_Header[0].Nvk = 1;
+    wa::Reflection_Arrays.IHKL(4, 0) = 1;
+    const float kvec[3] = {0.02f, 0.01f, 0.03f};
+    for (int c = 1; c <= 3; ++c) {
+        et::Kvec_Param_Table.value(1, 1, c) = kvec[c - 1];
+        et::Kvec_Param_Table.param_number(1, 1, c) = ++n;
+        et::Kvec_Param_Table.code(1, 1, c) = c == 2 ? -1.0f : 1.0f;
+        add(c == 1   ? "kx"
+            : c == 2 ? "ky"
+                     : "kz",
+            {Value{[c]() -> float & { return et::Kvec_Param_Table.value(1, 1, c); },
+                   c == 2 ? -1.0f : 1.0f}});
+    }
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    et::Phase_Pattern[0][0].Npr = 7;
+    for (bool asym : {false, true}) {
+        set_asymmetry(asym);
+        // The special reflection moves by e2 and broadens.
+        reflections(Family::Asym);
+        const float tt_special = wa::Reflection_Arrays.REFS(2, 1, 0);
+        phase(122) = 0.0f;
+        phase(120) = phase(121) = 0.0f;
+        reflections(Family::Asym);
+        EXPECT_NEAR(tt_special - wa::Reflection_Arrays.REFS(2, 1, 0), 0.01f, 1e-5f);
+        const float hg = wa::Reflection_Arrays.HALFG(2, 0), hl = wa::Reflection_Arrays.HALFL(2, 0);
+        for (int j = 0; j < 5; ++j)
+            phase(120 + j) = special[j];
+        reflections(Family::Asym);
+        EXPECT_GT(wa::Reflection_Arrays.HALFG(2, 0), hg);
+        EXPECT_GT(wa::Reflection_Arrays.HALFL(2, 0), hl);
+        for (int i = 20; i <= 200; i += 15) {
+            const float yg = point(Family::General, i);
+            const std::vector<float> dg = deriv(n);
+            const float ya = point(Family::Asym, i);
+            const std::vector<float> da = deriv(n);
+            EXPECT_NEAR(ya, yg, 1e-5f * std::max(std::fabs(yg), 100.0f)) << "point " << i;
+            float largest = 0;
+            for (float v : dg)
+                largest = std::max(largest, std::fabs(v));
+            for (int p = 0; p < n; ++p)
+                EXPECT_NEAR(da[static_cast<std::size_t>(p)], dg[static_cast<std::size_t>(p)],
+                            1e-4f * largest + 1e-4f * std::fabs(dg[static_cast<std::size_t>(p)]))
+                    << "asym " << asym << " point " << i << " "
+                    << names[static_cast<std::size_t>(p)];
+        }
+    }
+    et::Phase_Header[0].Str = et::Phase_Header[0].Strain_Model = 0;
+    et::Phase_Header[0].Size_Model = 0;
+    et::Phase_Header[0].Nvk = 0;
+    et::Ishif[0] = 0;
+}
+
+// z = 0 puts the strain into HG^2 alone, z = 1 into HL alone.
+TEST_F(Families, StrainMixingSplitsTheStrain) {
+    et::Phase_Pattern[0][0].Npr = 7;
+    auto widths = [] {
+        reflections(Family::Asym);
+        return std::pair<float, float>{wa::Reflection_Arrays.HALFG(0, 0),
+                                       wa::Reflection_Arrays.HALFL(0, 0)};
+    };
+    phase(33) = 0.0f;
+    const auto plain = widths();
+    et::Phase_Header[0].Str = 1;
+    et::Phase_Header[0].Strain_Model = 13;
+    phase(18) = 0.2f;
+    phase(19) = 0.1f;
+    const auto gauss = widths();
+    const float S = wa::Work_Arrays.HSS(1) * wa::Work_Arrays.HSS(1);
+    ASSERT_GT(S, 0.0f);
+    const float t = wa::Work_Arrays.TANN(1);
+    EXPECT_NEAR(gauss.first * gauss.first - plain.first * plain.first, S * t * t, 1e-6f);
+    EXPECT_FLOAT_EQ(gauss.second, plain.second);
+    phase(33) = 1.0f;
+    const auto lor = widths();
+    EXPECT_FLOAT_EQ(lor.first, plain.first);
+    EXPECT_NEAR(lor.second - plain.second, std::sqrt(S) * t, 1e-6f);
+    et::Phase_Header[0].Str = et::Phase_Header[0].Strain_Model = 0;
+}
+
+// D_L + DL_I below 1e-5 profiles the reflection in the paired mode with no
+// second parameter; the next reflection takes S_L and D_L as they are.
+TEST_F(Families, PairedAxialModePerReflection) {
+    et::Phase_Pattern[0][0].Npr = 7;
+    set_asymmetry(true);
+    wa::Reflection_Arrays.DL_I(0, 0) = -phase(42) + 5e-6f;
+    reflections(Family::Asym);
+    auto &cp = lkrn_peak_shape::Current_Peak;
+    cw::Current_Range = {1, 1};
+    as::Calc_Yi_Asym(10, 1, wa::Point_Arrays.TXV(9, 0));
+    const float paired = wa::Point_Arrays.YC(9, 0);
+    EXPECT_EQ(cp.AX_A2, 0.0f);
+    EXPECT_EQ(cp.AX_A1, phase(41));
+    float d0, dh, de, d1, d2, P;
+    lkrn_powderprofiles_finger::prof_val(wa::Reflection_Arrays.GAM(0, 0),
+                                         wa::Reflection_Arrays.REFS(0, 0, 0), phase(41), 0.0f,
+                                         cp.X_POINT, cp.X_PEAK, d0, dh, de, d1, d2, P, true, true);
+    EXPECT_NEAR(paired,
+                P * phase(1) * 8.0f * wa::Reflection_Arrays.FF(0, 0) *
+                    wa::Reflection_Arrays.CORR(0, 0) * 1.0f,
+                paired * 0.05f + 1e-3f);
+    cw::Current_Range = {3, 3};
+    as::Calc_Yi_Asym(60, 1, wa::Point_Arrays.TXV(59, 0));
+    EXPECT_FALSE(cp.ASYM_PAIRED);
+    EXPECT_EQ(cp.AX_A1, phase(41));
+    EXPECT_EQ(cp.AX_A2, phase(42));
+}
+
+} // namespace
