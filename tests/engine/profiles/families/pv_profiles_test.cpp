@@ -598,3 +598,92 @@ TEST_F(Families, PairedAxialModePerReflection) {
 }
 
 } // namespace
+
+namespace {
+
+// The derivatives at 2theta 10, 30 and 150 degrees: the cell is set so that
+// (111) lies there; only its two wavelength components are profiled.
+TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
+    const int n = refine_common();
+    const float lambda = 1.5406f;
+    for (float target : {10.0f, 30.0f, 150.0f}) {
+        const float s = std::sin(target / 2.0f * 3.14159265f / 180.0f);
+        const float a = std::sqrt(3.0f) * lambda / (2.0f * s);
+        for (int sl : {6, 7, 8})
+            phase(sl) = 1.0f / (a * a);
+        auto &pa = wa::Point_Arrays;
+        for (int i = 0; i < Npts; ++i)
+            pa.TXV(static_cast<std::size_t>(i), 0) = target - 0.6f + 0.004f * static_cast<float>(i);
+        for (Family f : {Family::PV, Family::Asym})
+            for (int code : {5, 7, 12}) {
+                if (f == Family::Asym && code != 7)
+                    continue;
+                for (bool asym : {false, true}) {
+                    et::Phase_Pattern[0][0].Npr = code;
+                    set_asymmetry(asym);
+                    for (int i = 100; i <= 220; i += 30) {
+                        const float x = pa.TXV(static_cast<std::size_t>(i - 1), 0);
+                        auto at = [&]() {
+                            int ng = 0, nl = 0;
+                            for (int k = 1; k <= 2; ++k) {
+                                if (f == Family::PV)
+                                    pv::Calc_Peaks_PV(k, 1, ng, nl);
+                                else
+                                    as::Calc_Peaks_Asym(k, 1, ng, nl);
+                            }
+                            cw::Current_Range = {1, 2};
+                            if (f == Family::PV)
+                                pv::Calc_Yi_PV(i, 1, x);
+                            else
+                                as::Calc_Yi_Asym(i, 1, x);
+                            return pa.YC(static_cast<std::size_t>(i - 1), 0);
+                        };
+                        at();
+                        const std::vector<float> d = deriv(n);
+                        float largest = 0;
+                        for (float v : d)
+                            largest = std::max(largest, std::fabs(v));
+                        ASSERT_GT(largest, 0.0f);
+                        const bool axial = (code != 5 || f == Family::Asym) && asym;
+                        for (std::size_t p = 0; p < params.size(); ++p) {
+                            const float scale = std::fabs(params[p][0].at());
+                            float h = 1e-3f * std::max(scale, 0.01f);
+                            if (names[p] == "metric")
+                                h = (axial ? 1e-4f : 1e-5f) * scale;
+                            else if (axial && (names[p] == "Zero" || names[p] == "SyCos" ||
+                                               names[p] == "SySin" || names[p] == "S_L" ||
+                                               names[p] == "D_L"))
+                                h = 2e-3f;
+                            auto move = [&](float by) {
+                                for (auto &v : params[p])
+                                    v.at() += v.m * by;
+                            };
+                            move(h);
+                            const float up = at();
+                            move(-2 * h);
+                            const float dn = at();
+                            move(h);
+                            const float fd = (up - dn) / (2 * h);
+                            float rel = names[p] == "metric" ? 5e-2f : 3e-3f;
+                            // The metric entries move the position only; with the
+                            // asymmetry on, its 1/tan(theta) moves as well (large at 10).
+                            if (names[p] == "metric" && asym)
+                                rel = 0.2f;
+                            float abs_part = 3e-3f;
+                            if (axial && (names[p] == "metric" || names[p] == "Zero" ||
+                                          names[p] == "SyCos" || names[p] == "SySin" ||
+                                          names[p] == "S_L" || names[p] == "D_L")) {
+                                rel = 0.3f;
+                                abs_part = 0.03f;
+                            }
+                            EXPECT_NEAR(d[p], fd, abs_part * largest + rel * std::fabs(fd) + 1e-3f)
+                                << (f == Family::PV ? "PV" : "Asym") << " code " << code << " asym "
+                                << asym << " at " << target << " point " << i << " " << names[p];
+                        }
+                    }
+                }
+            }
+    }
+}
+
+} // namespace
