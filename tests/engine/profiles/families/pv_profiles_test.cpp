@@ -648,8 +648,9 @@ TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
                         for (std::size_t p = 0; p < params.size(); ++p) {
                             const float scale = std::fabs(params[p][0].at());
                             float h = 1e-3f * std::max(scale, 0.01f);
+                            // Steps that span the axial quadrature's rule changes.
                             if (names[p] == "metric")
-                                h = (axial ? 1e-4f : 1e-5f) * scale;
+                                h = (axial ? 1e-3f * 10.0f / target : 1e-5f) * scale;
                             else if (axial && (names[p] == "Zero" || names[p] == "SyCos" ||
                                                names[p] == "SySin" || names[p] == "S_L" ||
                                                names[p] == "D_L"))
@@ -667,7 +668,9 @@ TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
                             float rel = names[p] == "metric" ? 5e-2f : 3e-3f;
                             // The metric entries move the position only; with the
                             // asymmetry on, its 1/tan(theta) moves as well (large at 10).
-                            if (names[p] == "metric" && asym)
+                            // Nor do they carry the widths' change with the angle,
+                            // which at 150 degrees (tan theta 7.6) is some per cent.
+                            if (names[p] == "metric" && (asym || target > 90.0f))
                                 rel = 0.2f;
                             float abs_part = 3e-3f;
                             if (axial && (names[p] == "metric" || names[p] == "Zero" ||
