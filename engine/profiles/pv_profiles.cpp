@@ -236,7 +236,8 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
             const float hh[3] = {a1, a2, a3};
             for (int k = 0; k < 3; ++k) {
                 ds[k] += hh[k] * T * std::sin(phi);
-                dc[k] += hh[k] * ts;
+                if (acentric)
+                    dc[k] += hh[k] * tc;
             }
             for (int k = 0; k < 6; ++k) {
                 dc[3 + k] += q6[k] * tc;

@@ -266,3 +266,57 @@ TEST_F(Pv_Structure_Factor, VariantWithRangesTablesAndNoPhaseFactor) {
 }
 
 } // namespace
+
+namespace {
+
+// The same for an acentric phase (ZnS, F-43m, with f''), whose sine sums carry
+// half of every derivative.
+TEST_F(Pv_Structure_Factor, AcentricDerivativesEqualCentralDifferences) {
+    const std::map<std::string, std::array<float, 2>> disp{{"zn", {-1.5f, 0.68f}},
+                                                           {"s", {0.3f, 0.56f}}};
+    load_phase("zns_anomalous", 0, nullptr, &disp);
+    ASSERT_EQ(t::Phase_Symmetry[0].Cen, 1);
+    auto &at = t::Atom_Param_Table;
+    at.value(1, 1) = 0.02f;
+    at.value(1, 2) = 0.01f;
+    at.value(1, 3) = -0.015f;
+    const float beta[6] = {0.004f, 0.006f, 0.005f, 0.001f, -0.0007f, 0.0005f};
+    for (int k = 0; k < 6; ++k)
+        at.value(2, 13 + k) = beta[k];
+    t::N_t[1] = 2;
+    const int refined[][2] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 13}, {2, 16}, {2, 18}};
+    int n = 0;
+    for (const auto &r : refined) {
+        at.param_number(r[0], r[1]) = ++n;
+        t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(r[0], r[1])] = 1.0f;
+    }
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    for (bool exact : {false, true}) {
+        t::Phase_Pattern[0][0].Irf = exact ? 4 : 0;
+        t::Int_Data_Type[0][0] = exact ? 1 : 0;
+        for (const Vec3 &h : {hv(1, 1, 1), hv(3, 1, 1), hv(4, 2, 0), hv(3, 3, 1)}) {
+            auto &D = wa::Work_Arrays.DERIV;
+            D.fill(0.0f);
+            const double F2 = pv_f2(h);
+            std::vector<float> d(D.data(), D.data() + n);
+            D.fill(0.0f);
+            for (int p = 0; p < n; ++p) {
+                float &v = at.value(refined[p][0], refined[p][1]);
+                const int slot = refined[p][1];
+                const float step = slot >= 13 ? 1e-3f : (slot >= 4 ? 2e-2f : 2e-3f);
+                const float v0 = v;
+                v = v0 + step;
+                const double up = pv_f2(h);
+                v = v0 - step;
+                const double dn = pv_f2(h);
+                v = v0;
+                const double fd = (up - dn) / (2.0 * step);
+                const double noise = 1e-6 * std::max(F2, 1e4) / step;
+                EXPECT_NEAR(d[static_cast<std::size_t>(p)], fd, 2e-3 * std::fabs(fd) + noise + 0.05)
+                    << "atom " << refined[p][0] << " slot " << slot << " exact " << exact;
+            }
+        }
+    }
+}
+
+} // namespace
