@@ -505,6 +505,9 @@ Cycle_Routines Default_Cycle_Routines() {
     r.Scor_Factor = scor_factor;
     r.Write_Cycle_Results = lkrn_cycle_results::Write_Cycle_Results;
     r.CW_General = lkrn_profile_pass::General_CW_Routines();
+    r.CW_PV = lkrn_profile_pass::CW_Routines(1);
+    r.CW_Asym = lkrn_profile_pass::CW_Routines(10);
+    r.EDS = lkrn_profile_pass::EDS_Routines();
     r.Open_Viewer_File = open_viewer_file;
     return r;
 }

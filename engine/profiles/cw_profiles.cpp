@@ -481,16 +481,23 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             for (int n = 1; n <= 23; ++n)
                 glob(14 + n, std::cos(static_cast<float>(n) * a));
         } else {
+            // Energy-dispersive patterns take the time-of-flight polynomial:
+            // eleven powers and no inverse ones.
+            const bool eds = et::Uni[qq] == 2;
             float rr = x / et::Bkpos[qq] - 1.0f, pw = 1.0f;
-            for (int n = 15; n <= 22; ++n) {
+            for (int n = 15; n <= (eds ? 25 : 22); ++n) {
                 pw *= rr;
                 glob(n, pw);
             }
-            glob(23, 1.0f / x);
-            glob(24, 1.0f / (x * x));
-            glob(25, 1.0f / (x * x * x));
+            if (!eds) {
+                glob(23, 1.0f / x);
+                glob(24, 1.0f / (x * x));
+                glob(25, 1.0f / (x * x * x));
+            }
             if (nba == 1 && mode == -1) {
-                float Qd = 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
+                // 2 pi/d at the energy x, E0 = StE1/d.
+                float Qd = eds ? 6.2831855f * x / et::Dtt1_Effective[qq]
+                               : 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
                 for (int j = 1; j <= 6; ++j) {
                     float aj = gval(q, 25 + j), rj = gval(q, 31 + j);
                     float u = Qd * rj;
@@ -549,10 +556,9 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
 void Calc_Yi_CW(int i, int q, float x) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
-    auto &pa = wa::Point_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
     const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     const bool refine = std::abs(et::Job[qq]) < 2;
     float *D = w.DERIV.data();
@@ -800,6 +806,17 @@ void Calc_Yi_CW(int i, int q, float x) {
                 D[n] += e * ck * S[quantity_of(ph, n + 1)];
         }
     }
+    End_Of_Point_CW(i, q, x, y);
+}
+
+void End_Of_Point_CW(int i, int q, float x, float y) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const bool refine = std::abs(et::Job[qq]) < 2;
+    float *D = w.DERIV.data();
     if (refine && npar > 0)
         background_derivatives(i, q, x, D, npar);
     pa.YC(ii, qq) = y;

@@ -18,6 +18,11 @@ inline Point_Range Current_Range;
 void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian);
 void Calc_Yi_CW(int i, int q, float x);
 
+// The end of point i shared by the constant-wavelength families, after the
+// peaks summed to y and their derivatives are in DERIV: the background
+// derivatives, YC = y, the residual, the weight and the normal-equation update.
+void End_Of_Point_CW(int i, int q, float x, float y);
+
 // F^2 of a nuclear phase (type 0) with the derivatives of its own parameters
 // added to DERIV. The structure-factor routine sits above this folder, so the
 // run set-up installs it here: pattern, reflection, phase, the real indices,

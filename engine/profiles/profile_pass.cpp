@@ -6,7 +6,10 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/eds_profiles.h"
+#include "engine/profiles/pv_profiles.h"
 
 namespace lkrn_profile_pass {
 
@@ -15,9 +18,15 @@ Profile_Routines General_CW_Routines() {
 }
 
 Profile_Routines CW_Routines(int calculation_mode) {
-    if (calculation_mode == 1 || calculation_mode == 5 || calculation_mode >= 10)
-        return {};
+    if (calculation_mode == 1 || calculation_mode == 5)
+        return {lkrn_pv_profiles::Calc_Peaks_PV, lkrn_pv_profiles::Calc_Yi_PV};
+    if (calculation_mode >= 10)
+        return {lkrn_asym_profiles::Calc_Peaks_Asym, lkrn_asym_profiles::Calc_Yi_Asym};
     return General_CW_Routines();
+}
+
+Profile_Routines EDS_Routines() {
+    return {lkrn_eds_profiles::Calc_Peaks_EDS, lkrn_eds_profiles::Calc_Yi_EDS};
 }
 
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,

@@ -16,9 +16,12 @@ struct Profile_Routines {
 Profile_Routines General_CW_Routines();
 
 // The pair of a constant-wavelength pattern by its calculation mode: the
-// general pair for modes 0, 2-4 and 6-9; modes 1 and 5 (pseudo-Voigt) and 10 or
-// more (asymmetric pseudo-Voigt) have no pair in this build (null routines).
+// general pair for modes 0, 2-4 and 6-9, the pseudo-Voigt pair for modes 1 and
+// 5, the asymmetric pseudo-Voigt pair for 10 or more.
 Profile_Routines CW_Routines(int calculation_mode);
+
+// The energy-dispersive pair.
+Profile_Routines EDS_Routines();
 
 // The pass over pattern q with the given pair. Points whose code is MaxREFLX
 // are skipped; the others are counted in Points_Used, those with reflections

@@ -516,3 +516,23 @@ TEST_F(Refinement_Cycles, ChiSquareFromTheAgreementSums) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine's table sends modes 1 and 5 to the pseudo-Voigt pair, modes 10
+// to 18 to the asymmetric pair and energy-dispersive patterns to their own.
+TEST(Refinement_Cycle_Routines, DefaultTableHasTheFastFamilies) {
+    const rc::Cycle_Routines r = rc::Default_Cycle_Routines();
+    EXPECT_EQ(r.EDS.Calc_Peaks, lkrn_profile_pass::EDS_Routines().Calc_Peaks);
+    EXPECT_EQ(r.EDS.Calc_Yi, lkrn_profile_pass::EDS_Routines().Calc_Yi);
+    EXPECT_NE(r.EDS.Calc_Yi, nullptr);
+    EXPECT_EQ(r.CW_PV.Calc_Peaks, lkrn_profile_pass::CW_Routines(5).Calc_Peaks);
+    EXPECT_EQ(r.CW_PV.Calc_Yi, lkrn_profile_pass::CW_Routines(1).Calc_Yi);
+    EXPECT_EQ(r.CW_Asym.Calc_Peaks, lkrn_profile_pass::CW_Routines(18).Calc_Peaks);
+    EXPECT_EQ(r.CW_Asym.Calc_Yi, lkrn_profile_pass::CW_Routines(10).Calc_Yi);
+    EXPECT_NE(r.CW_PV.Calc_Peaks, r.CW_General.Calc_Peaks);
+    EXPECT_NE(r.CW_Asym.Calc_Yi, r.CW_General.Calc_Yi);
+    EXPECT_NE(r.CW_PV.Calc_Yi, r.CW_Asym.Calc_Yi);
+}
+
+} // namespace

@@ -9,7 +9,9 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/pv_profiles.h"
 #include "library/runtime/format.h"
 
 namespace {
@@ -108,15 +110,24 @@ TEST_F(Profile_Pass_Test, PointsWithoutReflections) {
     }
 }
 
-// The constant-wavelength pair by calculation mode: the general routines,
-// none for the pseudo-Voigt and asymmetric families of this build.
+// The constant-wavelength pair by calculation mode: the general routines, the
+// pseudo-Voigt pair for modes 1 and 5, the asymmetric pair from 10.
 TEST(Profile_Pass_Routines, PairByCalculationMode) {
     const Profile_Routines general = lkrn_profile_pass::General_CW_Routines();
     EXPECT_EQ(general.Calc_Peaks, &lkrn_cw_profiles::Calc_Peaks_CW);
     EXPECT_EQ(general.Calc_Yi, &lkrn_cw_profiles::Calc_Yi_CW);
     for (int mode = 0; mode <= 18; ++mode) {
-        const bool has = mode != 1 && mode != 5 && mode < 10;
-        EXPECT_EQ(lkrn_profile_pass::CW_Routines(mode).Calc_Peaks != nullptr, has) << mode;
+        const Profile_Routines r = lkrn_profile_pass::CW_Routines(mode);
+        if (mode == 1 || mode == 5) {
+            EXPECT_EQ(r.Calc_Peaks, &lkrn_pv_profiles::Calc_Peaks_PV) << mode;
+            EXPECT_EQ(r.Calc_Yi, &lkrn_pv_profiles::Calc_Yi_PV) << mode;
+        } else if (mode >= 10) {
+            EXPECT_EQ(r.Calc_Peaks, &lkrn_asym_profiles::Calc_Peaks_Asym) << mode;
+            EXPECT_EQ(r.Calc_Yi, &lkrn_asym_profiles::Calc_Yi_Asym) << mode;
+        } else {
+            EXPECT_EQ(r.Calc_Peaks, general.Calc_Peaks) << mode;
+            EXPECT_EQ(r.Calc_Yi, general.Calc_Yi) << mode;
+        }
     }
 }
 

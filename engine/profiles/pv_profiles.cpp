@@ -1,0 +1,689 @@
+#include "engine/profiles/pv_profiles.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/peak_shape.h"
+#include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/pv_family_common.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/profiles/shapes/peak_functions.h"
+#include "library/foundation/vec3.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_pv_family {
+
+void negative_width_line(const char *what, float at, int ph, const char *fix) {
+    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a)",
+                             {what, at, " for phase no. ", ph, fix});
+}
+
+} // namespace lkrn_pv_family
+
+namespace lkrn_pv_profiles {
+
+namespace {
+
+using namespace lkrn_pv_family;
+namespace wa = lkrn_work_arrays;
+namespace pf = lkrn_peak_functions;
+namespace ps = lkrn_peak_shape;
+
+Quantity_Map quantities;
+
+void build_quantities(int q) {
+    quantities.reset(q);
+    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
+        auto slot = [&](int s, Quantity what) { quantities.set(ph, pnum(ph, s, q), what); };
+        for (int s : {3, 4, 5, 43, 44, 45, 34})
+            slot(s, Q_UVW);
+        slot(15, Q_X);
+        slot(16, Q_Y);
+        slot(17, Q_SHAPE1);
+        slot(41, Q_SL);
+        slot(42, Q_DL);
+        for (int s = 6; s <= 11; ++s)
+            slot(s, Q_METRIC);
+        slot(14, Q_ASY_A);
+        slot(35, Q_ASY_B);
+        slot(36, Q_ASY_A);
+        slot(37, Q_ASY_B);
+        for (int s : {1, 2, 3, 9})
+            quantities.set(ph, gnum(q, s), Q_POSITION);
+    }
+}
+
+[[noreturn]] void stop(const std::string &text) {
+    lkrn_front_end::Stop_Warning(text, 1);
+    std::abort(); // the stop role never returns
+}
+
+// The operators, centre flag and first atom that the structure factors of a
+// phase take, as the run set-up fixes them.
+struct Sf_Phase {
+    int nsym, icent, iat0, nat;
+};
+Sf_Phase sf_phase(int ph) {
+    const auto &s = et::Phase_Symmetry[static_cast<std::size_t>(ph - 1)];
+    const bool from_group = et::Phase_Header[static_cast<std::size_t>(ph - 1)].Isy == 0 &&
+                            s.Space_Group.Num_Reduced_Ops > 0;
+    Sf_Phase r{};
+    r.nsym = from_group ? s.Space_Group.Num_Reduced_Ops : s.Nsym;
+    r.icent = s.Cen == 2 ? 2 : 1;
+    for (int p = 1; p < ph; ++p)
+        r.iat0 += et::Phase_Header[static_cast<std::size_t>(p - 1)].Nat;
+    r.nat = et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nat;
+    return r;
+}
+
+// Per-atom sums of one structure-factor call: cosine and sine sums and their
+// derivative sums (x, y, z, then the six beta products), sine- and
+// cosine-weighted. Sized once for the largest phase.
+constexpr int Sum_Slots = 9;
+struct Sf_Scratch {
+    std::array<float, et::Max_Atoms> C{}, S{}, w{}, wpp{}, f{}, fpp{}, D{};
+    std::array<std::array<float, et::Max_Atoms>, Sum_Slots> ds{}, dc{};
+};
+Sf_Scratch &sf_scratch() {
+    static Sf_Scratch s;
+    return s;
+}
+
+void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
+    const auto ps_ = static_cast<std::size_t>(m - 1);
+    const int sp = et::Species_Index[ps_][static_cast<std::size_t>(iat - 1)][0];
+    if (sp < 0)
+        stop(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
+             "atom " +
+             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+             lkrn_runtime::int_text(ph));
+    if (sp < 1 || sp > et::Max_Species) {
+        f = 1.0f;
+        fpp = 0.0f;
+        return;
+    }
+    const auto si = static_cast<std::size_t>(sp - 1);
+    const auto &c = et::Form_Factor_Tables[ps_][si].f;
+    f = c[8];
+    for (std::size_t k = 0; k < 4; ++k)
+        f += c[2 * k] * std::exp(-c[2 * k + 1] * s2);
+    f += et::Dfp[ps_][si];
+    fpp = et::Dfpp[ps_][si];
+    if (std::abs(et::Phase_Pattern[static_cast<std::size_t>(ph - 1)][ps_].Jtyp) == 4)
+        f = 0.023934f * (c[10] - f) / s2;
+}
+
+} // namespace
+
+namespace {
+
+// Linear interpolation in the user table of species t of pattern m at x; the
+// end values outside the table.
+float table_value(int m, int t, float x) {
+    const auto &rec =
+        et::Form_Factor_Tables[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(t - 1)];
+    const int n = rec.count < et::Max_Form_Factor_Pairs ? rec.count : et::Max_Form_Factor_Pairs;
+    if (x <= rec.x[0])
+        return rec.f[0];
+    const auto last = static_cast<std::size_t>(n - 1);
+    if (x >= rec.x[last])
+        return rec.f[last];
+    for (std::size_t j = 0; j < last; ++j)
+        if (rec.x[j] <= x && x < rec.x[j + 1])
+            return rec.f[j] +
+                   (x - rec.x[j]) * (rec.f[j + 1] - rec.f[j]) / (rec.x[j + 1] - rec.x[j]);
+    return 1.0f;
+}
+
+// The variant's scattering factor: 1 without a species, the user table of a
+// negative Nsc, else as the family's own.
+void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) {
+    const auto qq = static_cast<std::size_t>(m - 1);
+    const int t = et::Species_Index[qq][static_cast<std::size_t>(iat - 1)][0];
+    if (t < 0)
+        stop(" => Form-factor options are not available in the structure factor: atom " +
+             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+             lkrn_runtime::int_text(ph));
+    if (t < 1 || t > et::Max_Species) {
+        f = 1.0f;
+        fpp = 0.0f;
+        return;
+    }
+    const int nsc = et::Nsc[qq];
+    if (nsc < 0 && t <= -nsc &&
+        et::Form_Factor_Tables[qq][static_cast<std::size_t>(t - 1)].count > 0) {
+        f = table_value(m, t, 2000.0f * std::sqrt(s2)) +
+            et::Dfp[qq][static_cast<std::size_t>(t - 1)];
+        fpp = et::Dfpp[qq][static_cast<std::size_t>(t - 1)];
+        return;
+    }
+    scattering(m, ph, iat, s2, f, fpp);
+}
+
+// The sum of both routines; the variant takes the per-atom operator ranges
+// and no phase factors.
+void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0, int icent,
+                 const float h[3], float s2, float &intensity) {
+    constexpr float Two_Pi = 6.2831853f;
+    Sf_Scratch &w = sf_scratch();
+    const auto pp = static_cast<std::size_t>(p - 1), qq = static_cast<std::size_t>(m - 1);
+    const auto &ops = et::Phase_Symmetry[pp].Space_Group.SymOp;
+    const int ns = nsym < static_cast<int>(ops.size()) ? nsym : static_cast<int>(ops.size());
+    const bool acentric = icent == 1;
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const bool deriv = npar > 0 && (variant ? std::abs(et::Cry) < 2 : std::abs(et::Cry) != 2);
+    const auto &at = et::Atom_Param_Table;
+    double A = 0, B = 0, App = 0, Bpp = 0;
+    for (int j = 0; j < nat; ++j) {
+        const auto ja = static_cast<std::size_t>(j);
+        const int iat = iat0 + j + 1;
+        const float x = at.values[at.index(iat, 1)], y = at.values[at.index(iat, 2)],
+                    z = at.values[at.index(iat, 3)];
+        float b[6];
+        for (int k = 0; k < 6; ++k)
+            b[k] = at.values[at.index(iat, 13 + k)];
+        float f, fpp;
+        if (variant)
+            scattering_options(m, p, iat, s2, f, fpp);
+        else
+            scattering(m, p, iat, s2, f, fpp);
+        int from = 0, to = ns - 1;
+        if (variant) {
+            const int in = et::In[static_cast<std::size_t>(iat - 1)],
+                      fin = et::Fin[static_cast<std::size_t>(iat - 1)];
+            if (in != 0 && fin != 0) {
+                from = in - 1;
+                to = (fin < ns ? fin : ns) - 1;
+            }
+        }
+        const float D = std::exp(-at.values[at.index(iat, 4)] * s2);
+        const float occ = at.values[at.index(iat, 5)];
+        w.f[ja] = f;
+        w.fpp[ja] = fpp;
+        w.D[ja] = D;
+        w.w[ja] = f * occ * D;
+        w.wpp[ja] = fpp * occ * D;
+        float C = 0, S = 0;
+        float ds[Sum_Slots] = {}, dc[Sum_Slots] = {};
+        for (int n = from; n <= to; ++n) {
+            const auto &op = ops[static_cast<std::size_t>(n)];
+            const auto &R = op.Rot;
+            const float a1 = h[0] * R(0, 0) + h[1] * R(1, 0) + h[2] * R(2, 0);
+            const float a2 = h[0] * R(0, 1) + h[1] * R(1, 1) + h[2] * R(2, 1);
+            const float a3 = h[0] * R(0, 2) + h[1] * R(1, 2) + h[2] * R(2, 2);
+            const float q6[6] = {a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
+            const float arg = b[0] * q6[0] + b[1] * q6[1] + b[2] * q6[2] +
+                              2.0f * (b[3] * q6[3] + b[4] * q6[4] + b[5] * q6[5]);
+            const float T = std::exp(-arg);
+            const float phi = Two_Pi * (a1 * x + a2 * y + a3 * z + h[0] * op.Tr[0] +
+                                        h[1] * op.Tr[1] + h[2] * op.Tr[2]);
+            const float tc = T * std::cos(phi), ts = acentric ? T * std::sin(phi) : 0.0f;
+            C += tc;
+            S += ts;
+            if (!deriv)
+                continue;
+            const float hh[3] = {a1, a2, a3};
+            for (int k = 0; k < 3; ++k) {
+                ds[k] += hh[k] * T * std::sin(phi);
+                if (acentric)
+                    dc[k] += hh[k] * tc;
+            }
+            for (int k = 0; k < 6; ++k) {
+                dc[3 + k] += q6[k] * tc;
+                ds[3 + k] += q6[k] * ts;
+            }
+        }
+        w.C[ja] = C;
+        w.S[ja] = S;
+        for (std::size_t k = 0; k < Sum_Slots; ++k) {
+            w.ds[k][ja] = ds[k];
+            w.dc[k][ja] = dc[k];
+        }
+        A += static_cast<double>(w.w[ja] * C);
+        B += static_cast<double>(w.w[ja] * S);
+        App += static_cast<double>(w.wpp[ja] * C);
+        Bpp += static_cast<double>(w.wpp[ja] * S);
+    }
+    auto &ra = wa::Reflection_Arrays;
+    const auto ri = static_cast<std::size_t>(i - 1);
+    const float cM = variant ? 1.0f : et::Afact[pp];
+    const int irf = et::Phase_Pattern[pp][qq].Irf;
+    if (irf == 3 || (!variant && irf == -4)) {
+        A += static_cast<double>(ra.ASFA(ri, qq) / cM);
+        B += static_cast<double>(ra.BSFA(ri, qq) / cM);
+    } else {
+        ra.ASFA(ri, qq) = static_cast<float>(A - Bpp) * cM;
+        ra.BSFA(ri, qq) = static_cast<float>(B + App) * cM;
+    }
+    const float a = static_cast<float>(A), bb = static_cast<float>(B), ap = static_cast<float>(App),
+                bp = static_cast<float>(Bpp);
+    const bool exact = std::abs(irf) == 4 && std::abs(et::Int_Data_Type[qq][pp]) < 2;
+    float F2 = a * a + bb * bb + ap * ap + bp * bp;
+    if (exact)
+        F2 += 2.0f * (ap * bb - bp * a);
+    if (variant && (et::Fou[qq] != 0 || et::Rpa == -1)) {
+        // From the real-scatterer parts alone.
+        const float m2 = a * a + bb * bb;
+        float sigma = m2 >= 1.0e-5f ? bb / std::sqrt(m2) : 0.0f;
+        sigma = sigma < -1.0f ? -1.0f : (sigma > 1.0f ? 1.0f : sigma);
+        float phase = m2 >= 1.0e-6f ? std::asin(sigma) : 0.0f;
+        if (a < 0.0f)
+            phase = 3.14159265f - phase;
+        if (phase < 0.0f)
+            phase += 2.0f * 3.14159265f;
+        ra.PHASEN(ri, qq) = phase;
+    } else if (!variant && et::Fou[qq] != 0) {
+        const float Fp2 = F2 + (exact ? 0.0f : 2.0f * (ap * bb - bp * a));
+        float sigma = Fp2 >= 1.0e-5f ? (bb + ap) / std::sqrt(Fp2) : 0.0f;
+        sigma = sigma < -1.0f ? -1.0f : (sigma > 1.0f ? 1.0f : sigma);
+        float phase = Fp2 >= 1.0e-7f ? std::asin(sigma) : 0.0f;
+        if (a - bp < 0.0f)
+            phase = 3.14159265f - phase;
+        if (phase < 0.0f)
+            phase += 2.0f * 3.14159265f;
+        ra.PHASEN(ri, qq) = phase;
+    }
+    const float M = variant ? 1.0f : static_cast<float>(et::Nfact[pp]);
+    intensity = F2 * M;
+    if (!deriv)
+        return;
+    // d|F|^2 from the changes of the four sums.
+    auto dF2 = [&](float dA, float dB, float dAp, float dBp) {
+        float v = 2.0f * (a * dA + bb * dB + ap * dAp + bp * dBp);
+        if (exact)
+            v += 2.0f * (dAp * bb + ap * dB - dBp * a - bp * dA);
+        return v;
+    };
+    float *Dv = wa::Work_Arrays.DERIV.data();
+    for (int j = 0; j < nat; ++j) {
+        const auto ja = static_cast<std::size_t>(j);
+        const int iat = iat0 + j + 1;
+        const int last_slot = et::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? 18 : 5;
+        const float wj = w.w[ja], wpj = w.wpp[ja], C = w.C[ja], S = w.S[ja];
+        for (int slot = 1; slot <= last_slot; ++slot) {
+            if (slot > 5 && slot < 13)
+                continue;
+            const int n = at.param_numbers[at.index(iat, slot)];
+            if (n < 1 || n > npar)
+                continue;
+            const float mult = et::Atom_Param_Multipliers[at.index(iat, slot)];
+            float d;
+            if (slot <= 3) {
+                const auto k = static_cast<std::size_t>(slot - 1);
+                const float dC = -Two_Pi * w.ds[k][ja], dS = Two_Pi * w.dc[k][ja];
+                d = dF2(wj * dC, wj * dS, wpj * dC, wpj * dS);
+            } else if (slot == 4) {
+                d = -s2 * dF2(wj * C, wj * S, wpj * C, wpj * S);
+            } else if (slot == 5) {
+                // Per unit of occupancy, so that an empty site still has its column.
+                const float f0 = w.f[ja] * w.D[ja], fp0 = w.fpp[ja] * w.D[ja];
+                d = dF2(f0 * C, f0 * S, fp0 * C, fp0 * S);
+            } else {
+                const auto k = static_cast<std::size_t>(slot - 13 + 3);
+                const float g = slot >= 16 ? 2.0f : 1.0f;
+                const float dC = -g * w.dc[k][ja], dS = -g * w.ds[k][ja];
+                d = dF2(wj * dC, wj * dS, wpj * dC, wpj * dS);
+            }
+            Dv[n - 1] += mult * M * d;
+        }
+    }
+}
+
+} // namespace
+
+void Sf_Nuclear_Pv(int m, int i, int p, int nsym, int nat, int iat0, int icent, const float h[3],
+                   float s2, float &intensity) {
+    nuclear_sum(false, m, i, p, nsym, nat, iat0, icent, h, s2, intensity);
+}
+
+void Sf_Nuclear_Options(int m, int i, int p, int nsym, int nat, int iat0, int icent,
+                        const float h[3], float s2, float &F2) {
+    nuclear_sum(true, m, i, p, nsym, nat, iat0, icent, h, s2, F2);
+}
+
+void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzian) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    float *D = w.DERIV.data();
+    for (std::size_t n = 0; n < w.DERIV.size(); ++n)
+        D[n] = 0.0f;
+    if (i == 1 || quantities.stale(m))
+        build_quantities(m);
+    const std::size_t kk = static_cast<std::size_t>(i - 1), qq = static_cast<std::size_t>(m - 1);
+    const Decoded r = decode(ra.IREFS(kk, qq));
+    const int ph = r.phase;
+    const std::size_t pp = static_cast<std::size_t>(ph - 1);
+    if (et::Phase_Pattern[pp][qq].Contr == 0)
+        return;
+    const int code = et::Phase_Pattern[pp][qq].Npr;
+    const float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+    const float A = pval(ph, 6, m), B = pval(ph, 7, m), Cc = pval(ph, 8, m), Dd = pval(ph, 9, m),
+                E = pval(ph, 10, m), F = pval(ph, 11, m);
+    const float h = hv[0], k = hv[1], l = hv[2];
+    const float Q = A * h * h + B * k * k + Cc * l * l + Dd * k * l + E * h * l + F * h * k;
+    const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
+    const float sin2 = Q * lambda * lambda / 4.0f;
+    if (sin2 > 1.0f)
+        return;
+    const float cos2 = 1.0f - sin2;
+    const float tant = std::sqrt(sin2 / cos2);
+    const float cost = std::sqrt(cos2);
+    const float theta = std::atan(tant);
+    const std::size_t s = static_cast<std::size_t>(i % dim.MaxOVERL);
+    w.TANN(s) = tant;
+    const float tt = Deg2 * theta;
+    ra.REFS(kk, 1, qq) = tt;
+    ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
+    const float sin2t = std::sin(2.0f * theta), cos2t = std::cos(2.0f * theta);
+    w.TANN2(s) = sin2t / cos2t;
+
+    const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
+    const int su = l2 ? 43 : 3;
+    const float U = pval(ph, su, m), V = pval(ph, su + 1, m), W = pval(ph, su + 2, m);
+    const float gausiz = pval(ph, 34, m);
+    // The instrument's Gaussian term GGI as in the other families.
+    const float hg2 = W + ra.GGI(kk, qq) + gausiz / cos2 + (V + U * tant) * tant;
+    float HG;
+    if (hg2 < 0.0f) {
+        HG = 1.0e-10f;
+        negative_gaussian = -1;
+        negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
+                            "  Fixing to HG=1.0e-10");
+    } else {
+        HG = std::sqrt(hg2);
+    }
+    ra.HALFG(kk, qq) = HG;
+    float H = HG;
+    if (code == 7) {
+        float HL = pval(ph, 15, m) * tant + ra.CCI(kk, qq) +
+                   pval(ph, 16, m) * std::sqrt(tant * tant + 1.0f);
+        if (HL < 0.0f) {
+            HL = 1.0e-10f;
+            negative_lorentzian = -1;
+            negative_width_line(" => Lorentzian FWHM <0 at 2theta: ", tt, ph,
+                                "  Fixing to HL=1.0e-10");
+        }
+        ra.HALFL(kk, qq) = HL;
+        float eta;
+        pf::Tch_Fwhm_Eta(HG, HL, H, eta);
+        ra.GAM(kk, qq) = eta;
+    }
+    ra.REFS(kk, 0, qq) = H;
+
+    const int jbt = et::Phase_Header[pp].Jbt;
+    float F2 = 0.0f;
+    const float s2 = Q / 4.0f;
+    if (jbt == 0) {
+        const Sf_Phase sp = sf_phase(ph);
+        Sf_Nuclear_Pv(m, i, ph, sp.nsym, sp.nat, sp.iat0, sp.icent, hv, s2, F2);
+    } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
+        F2 = ra.FF(kk, qq);
+    } else {
+        stop(" => Phase type " + lkrn_runtime::int_text(jbt) +
+             " has no intensity in the pseudo-Voigt profiles");
+    }
+    ra.FF(kk, qq) = F2;
+    float I = F2;
+    lkrn_vec3::Mat3 Qf{};
+    Qf(0, 0) = A;
+    Qf(1, 1) = B;
+    Qf(2, 2) = Cc;
+    Qf(1, 2) = Dd;
+    Qf(0, 2) = E;
+    Qf(0, 1) = F;
+    lkrn_preferred_orientation::Pref_Orient_CW(m, r.component, i, ph, Q, s2, hv, Qf, sin2, I, 1);
+    if (npar <= 0)
+        return;
+
+    // Entries I * d(peak quantity)/d(value), each times the value's multiplier.
+    auto add = [&](int n, float mu, float value) {
+        if (n > 0 && n <= npar)
+            D[n - 1] += mu * value;
+    };
+    auto slot = [&](int sl, float value) { add(pnum(ph, sl, m), pmul(ph, sl, m), value); };
+    auto glob = [&](int sl, float value) { add(gnum(m, sl), gmul(m, sl), value); };
+    const float scale = pval(ph, 1, m);
+    if (scale != 0.0f)
+        slot(1, I / scale);
+    const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
+    const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
+    for (int j = 0; j < 6; ++j)
+        slot(6 + j, mono[j] * Bc);
+    slot(su, I * tant * tant);
+    slot(su + 1, I * tant);
+    slot(su + 2, I);
+    slot(34, I / cos2);
+    if (code == 7) {
+        // The width chain is formed at the point from prof_val's derivatives.
+        slot(15, I * tant);
+        slot(16, I * std::sqrt(tant * tant + 1.0f));
+    } else {
+        slot(17, I);
+        slot(15, I * tt);
+    }
+    const bool asym_on = tt <= et::AsyLim[qq];
+    if (asym_on) {
+        slot(41, I);
+        slot(42, I);
+    }
+    const bool c2t = et::COS2T_SHIFT[qq];
+    glob(1, I);
+    glob(2, I * (c2t ? cos2t : cost));
+    glob(3, I * sin2t);
+    glob(9, I * Deg2 * tant / et::Lambda[qq][0]);
+    if (asym_on) {
+        slot(14, -I / tant);
+        slot(35, -I / tant);
+        slot(36, -I / w.TANN2(s));
+        slot(37, -I / w.TANN2(s));
+    }
+    float *row = w.DERSTO.data() + s;
+    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
+    for (int n = 0; n < npar; ++n)
+        row[static_cast<std::size_t>(n) * O] = D[n];
+}
+
+float Pv_Family_Shape(int m, int code, float X) {
+    ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const float eta = ps::shape_of(m, cp.IPH).SHAPE_PAR;
+    switch (code) {
+    case 5: {
+        const float pv = pf::Pv_Value(eta, X);
+        cp.DPRDT = pf::Pv_Slope(eta, X) / pv;
+        return pv / cp.FWHM;
+    }
+    case 7:
+    case 12: {
+        float value = 0.0f;
+        cp.DPRDT = 0.0f;
+        lkrn_powderprofiles_finger::prof_val(eta, cp.FWHM, cp.AX_A1, cp.AX_A2, cp.X_POINT,
+                                             cp.X_PEAK, cp.DP_DX0, cp.DP_DH, cp.DP_DETA, cp.DP_DA1,
+                                             cp.DP_DA2, value, cp.ASYM_ON, cp.ASYM_PAIRED);
+        return value;
+    }
+    default:
+        lkrn_front_end::Stop_Warning(" Illegal profile function request", 1);
+        return 0.0f;
+    }
+}
+
+namespace {
+
+// d ln(A)/d x0 and d ln(A)/d H of the reflection in Current_Peak.
+struct Asym_Logs {
+    float dx = 0, dH = 0;
+};
+Asym_Logs asym_logs(int m, int ph, std::size_t s, float A) {
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    Asym_Logs r;
+    if (!cp.ASYM_ON || A <= 1.0e-4f)
+        return r;
+    const auto &w = wa::Work_Arrays;
+    const float H = cp.FWHM, z = cp.DELTA / H;
+    const float dS = asym_slope(z, pval(ph, 14, m), pval(ph, 35, m), pval(ph, 36, m),
+                                pval(ph, 37, m), w.TANN(s), w.TANN2(s));
+    r.dx = dS / (H * A);
+    r.dH = z * dS / (H * A);
+    return r;
+}
+
+void add_row(std::size_t s, int ph, float w, const std::array<float, Q_COUNT> &S) {
+    auto &wk = wa::Work_Arrays;
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const std::size_t O = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    const float *row = wk.DERSTO.data() + s;
+    const std::uint8_t *qmap = quantities.row(ph);
+    float *D = wk.DERIV.data();
+    for (int n = 0; n < npar; ++n) {
+        const float e = row[static_cast<std::size_t>(n) * O];
+        if (e != 0.0f)
+            D[n] += e * w * S[qmap[n]];
+    }
+}
+
+} // namespace
+
+void Pv_Axial_Derivatives(int m, int s, int special_slot, float w, float P, float Fa, float Fb,
+                          float S_A, float A) {
+    (void)S_A;
+    (void)special_slot; // this family carries no special reflections
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const int ph = cp.IPH;
+    const std::size_t ss = static_cast<std::size_t>(s);
+    std::array<float, Q_COUNT> S{};
+    if (P * A > 1.0e-10f) {
+        const Asym_Logs al = asym_logs(m, ph, ss, A);
+        const float H = cp.FWHM;
+        S[Q_INTENSITY] = 1.0f;
+        const float sh2 = (cp.DP_DH / P + al.dH) / (2.0f * H);
+        S[Q_UVW] = sh2;
+        const float e = cp.DP_DETA / P;
+        S[Q_SHAPE1] = S[Q_X] = e;
+        const float pos = cp.DP_DX0 / P + al.dx;
+        S[Q_POSITION] = pos;
+        S[Q_METRIC] = pos / 2.0f;
+        S[Q_ASY_A] = cp.ASYM_ON ? Fa / A : 1.0f;
+        S[Q_ASY_B] = cp.ASYM_ON ? Fb / A : 1.0f;
+        S[Q_SL] = cp.ASYM_ON ? cp.DP_DA1 / P : 1.0f;
+        S[Q_DL] = cp.ASYM_ON ? cp.DP_DA2 / P : 1.0f;
+        S[Q_Y] = 1.0f;
+    }
+    add_row(ss, ph, w, S);
+}
+
+void Calc_Yi_PV(int i, int m, float x) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
+    const std::size_t qq = static_cast<std::size_t>(m - 1);
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const bool refine = std::abs(et::Job[qq]) < 2 && npar > 0;
+    float *D = w.DERIV.data();
+    if (std::abs(et::Job[qq]) < 2)
+        for (int n = 0; n < npar; ++n)
+            D[n] = 0.0f;
+    if (refine && quantities.stale(m))
+        build_quantities(m);
+    cp.X_POINT = x;
+    cp.ASYM_PAIRED = false;
+    float y = 0.0f;
+    const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
+    const bool c2t = et::COS2T_SHIFT[qq];
+    const float zero = gval(m, 1), sycos = gval(m, 2), sysin = gval(m, 3);
+    const auto range = lkrn_cw_profiles::Current_Range;
+    std::array<float, Q_COUNT> S{};
+    for (int k = range.first; k >= 1 && k <= range.last; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k - 1);
+        const int ph = decode(ra.IREFS(kk, qq)).phase;
+        const std::size_t pp = static_cast<std::size_t>(ph - 1);
+        cp.IPH = ph;
+        const int code = et::Phase_Pattern[pp][qq].Npr;
+        const float tt = ra.REFS(kk, 1, qq);
+        const float H = ra.REFS(kk, 0, qq);
+        const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
+        const float tant = w.TANN(s), tan2t = w.TANN2(s);
+        cp.ASYM_ON = tt <= et::AsyLim[qq];
+        cp.FWHM = H;
+        const float theta = std::atan(tant);
+        const float x0 = zero + tt + sysin * std::sin(2.0f * theta) +
+                         sycos * (c2t ? std::cos(2.0f * theta) : std::cos(theta));
+        cp.X_PEAK = x0;
+        const float delta = x - x0;
+        cp.DELTA = delta;
+        cp.AX_A1 = pval(ph, 41, m) + ra.SL_I(kk, qq);
+        cp.AX_A2 = pval(ph, 42, m) + ra.DL_I(kk, qq);
+        ps::Shape_Values &sv = ps::shape_of(m, ph);
+        sv.SHAPE_PAR = code == 7 ? ra.GAM(kk, qq) : pval(ph, 17, m) + pval(ph, 15, m) * tt;
+        const float X = delta * delta / (H * H);
+        if (X > wdt2)
+            continue;
+        float A = 1.0f, Fa = 0.0f, Fb = 0.0f, S_A = 0.0f;
+        if (cp.ASYM_ON) {
+            pf::Asym_Fa_Fb(delta / H, Fa, Fb);
+            S_A = (pval(ph, 14, m) * Fa + pval(ph, 35, m) * Fb) / tant +
+                  (pval(ph, 36, m) * Fa + pval(ph, 37, m) * Fb) / tan2t;
+            A = 1.0f - S_A;
+            if (A <= 0.0f)
+                A = 1.0e-4f;
+        }
+        const float P = Pv_Family_Shape(m, code, X);
+        const float wt = A * ra.REFS(kk, 2, qq) * pval(ph, 1, m) * P;
+        y += ra.FF(kk, qq) * ra.CORR(kk, qq) * wt;
+        if (!refine)
+            continue;
+        if (code == 12) {
+            Pv_Axial_Derivatives(m, static_cast<int>(s), 0, wt, P, Fa, Fb, S_A, A);
+            continue;
+        }
+        S.fill(0.0f);
+        if (P * A > 1.0e-10f) {
+            const Asym_Logs al = asym_logs(m, ph, s, A);
+            S[Q_INTENSITY] = 1.0f;
+            S[Q_ASY_A] = cp.ASYM_ON ? Fa / A : 1.0f;
+            S[Q_ASY_B] = cp.ASYM_ON ? Fb / A : 1.0f;
+            S[Q_Y] = 1.0f;
+            float pos;
+            if (code == 5) {
+                const float sigma = cp.DPRDT;
+                S[Q_UVW] = (2.0f * X * sigma - 1.0f) / (2.0f * H * H) + al.dH / (2.0f * H);
+                pos = 2.0f * delta * sigma / (H * H);
+                S[Q_SHAPE1] = S[Q_X] = pf::Pv_Eta_Derivative(X) / H / P;
+                // S_L and D_L do not move a code-5 peak.
+                S[Q_SL] = S[Q_DL] = 0.0f;
+            } else {
+                const float HG = ra.HALFG(kk, qq), HL = ra.HALFL(kk, qq);
+                float dHG, dHL, deG, deL;
+                pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+                const float dlnH = cp.DP_DH / P + al.dH;
+                const float G = HG > 0.0f ? (cp.DP_DETA / P * deG + dlnH * dHG) / HG : 0.0f;
+                const float L = cp.DP_DETA / P * deL + dlnH * dHL;
+                S[Q_UVW] = G / 2.0f;
+                S[Q_X] = S[Q_Y] = L;
+                pos = cp.DP_DX0 / P;
+                S[Q_SL] = cp.ASYM_ON ? cp.DP_DA1 / P : 1.0f;
+                S[Q_DL] = cp.ASYM_ON ? cp.DP_DA2 / P : 1.0f;
+            }
+            pos += al.dx;
+            S[Q_POSITION] = pos;
+            S[Q_METRIC] = pos / 2.0f;
+        }
+        add_row(s, ph, wt, S);
+    }
+    lkrn_cw_profiles::End_Of_Point_CW(i, m, x, y);
+}
+
+} // namespace lkrn_pv_profiles
