@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ void tell(const std::string &text) {
     lkrn_front_end::Write_Message(text);
     if (rt::unit_opened(rg::Listing_Unit))
         rt::write_unit(rg::Listing_Unit, "(a)", {text});
+}
+
+// A value that is not a number is shown as a field of asterisks: an E field
+// of its own, a fixed-point field through the largest float, which none holds.
+std::string e10_3(float v) {
+    return std::isfinite(v) ? rt::write_fmt("(e10.3)", {v}) : std::string(10, '*');
+}
+float shown(float v) {
+    return std::isfinite(v) ? v : std::numeric_limits<float>::max();
 }
 
 } // namespace
@@ -123,23 +133,24 @@ void Write_Bragg_Table(int pattern) {
         const float rb = a.R_Bragg[pi][h], rf = a.RF[pi][h];
         if (magnetic_only(hd.Jbt)) {
             for (int u : {7, 8})
-                rt::write_unit(u, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',e10.3)",
-                               {p, name, rb});
+                rt::write_unit(u, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',a10)",
+                               {p, name, e10_3(rb)});
         } else {
             const auto &vt = rs::Phase_Volume_Table[pi][h];
             const float sv = std::sqrt(std::fabs(vt.Var_V));
             for (int u : {7, 8})
                 rt::write_unit(u,
-                               "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',e10.3,'   Vol:',"
+                               "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',a10,'   Vol:',"
                                "f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',f5.2,')',/,' => "
-                               "Rf-factor=',e10.3,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
-                               {p, name, rb, vt.V, sv, Weight_Fractions.w[pi],
-                                Weight_Fractions.sw[pi], rf, hd.ATZ, pp.Brind});
+                               "Rf-factor=',a10,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
+                               {p, name, e10_3(rb), shown(vt.V), shown(sv),
+                                shown(Weight_Fractions.w[pi]), shown(Weight_Fractions.sw[pi]),
+                                e10_3(rf), shown(hd.ATZ), shown(pp.Brind)});
         }
         if (t::Rpa > 0)
             rt::write_unit(2, "('BRAG',i1,2f9.3,4f12.3)",
-                           {p, rb, rf, rs::Phase_Volume_Table[pi][h].V, Weight_Fractions.w[pi],
-                            hd.ATZ, pp.Brind});
+                           {p, shown(rb), shown(rf), shown(rs::Phase_Volume_Table[pi][h].V),
+                            shown(Weight_Fractions.w[pi]), shown(hd.ATZ), shown(pp.Brind)});
     }
 }
 

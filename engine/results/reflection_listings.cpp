@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "engine/front_end/front_end.h"
@@ -433,6 +434,17 @@ void file_headers(int p, int ph) {
     }
 }
 
+// A value that is not a number (a phase without scale divides by zero) is
+// shown as a field of asterisks: no fixed-point field holds the largest float.
+ri::Reflection_Values printable(const ri::Reflection_Values &r) {
+    ri::Reflection_Values v = r;
+    for (float *x : {&v.Icalc, &v.Iobs, &v.Fcalc, &v.Fobs, &v.sigma_I, &v.sigma_F, &v.sigma_rel,
+                     &v.Imag, &v.I2, &v.sigma2, &v.K})
+        if (!std::isfinite(*x))
+            *x = std::numeric_limits<float>::max();
+    return v;
+}
+
 } // namespace
 
 void Write_Phase_Block_Header(int pattern, int phase) {
@@ -517,11 +529,12 @@ void Reflection_Listing(int pattern, int phase) {
         // 2. Shape columns and intensities.
         shape_columns(pattern, phase, kk, r, c);
         ri::Reflection_Intensity(pattern, phase, k, r, sums);
+        const ri::Reflection_Values shown = printable(r);
         // 3, 4. Reflection files.
         if (c.code == 1 && fou != 0)
-            write_fou_record(fou, jbt, c, r);
+            write_fou_record(fou, jbt, c, shown);
         if (hkl != 0 && hkl != 10)
-            write_hkl_record(pattern, phase, c, r);
+            write_hkl_record(pattern, phase, c, shown);
         // 5. Observed over the intensity factor.
         ri::Store_Bsfa(pattern, phase, k, r);
         // 6. Profile-matching records.
@@ -547,7 +560,7 @@ void Reflection_Listing(int pattern, int phase) {
                 }
                 Grouped_List.push_back(gr);
             }
-            const float i2 = std::max(r.I2, 0.001f), s2 = std::max(r.sigma2, 0.002f);
+            const float i2 = std::max(shown.I2, 0.001f), s2 = std::max(shown.sigma2, 0.002f);
             if (nvk != 0)
                 rt::write_unit(Phase_Hkl_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))",
                                {c.h, c.k, c.l, c.ivk, c.mult, i2, s2, r.x, r.H});
@@ -558,7 +571,7 @@ void Reflection_Listing(int pattern, int phase) {
             const bool whole = range[0] == 0.0f && range[1] == 0.0f;
             if (t::Rpa == 2 && (whole || (range[0] <= r.x && r.x <= range[1])))
                 rt::write_unit(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)",
-                               {c.h, c.k, c.l, c.mult, std::max(r.Iobs, 0.001f), r.x, r.d});
+                               {c.h, c.k, c.l, c.mult, std::max(shown.Iobs, 0.001f), r.x, r.d});
         }
         // 7. The listing filter.
         if (ioc == 0 || (c.code == 2 && ioc < 2))
@@ -567,7 +580,7 @@ void Reflection_Listing(int pattern, int phase) {
         ++no;
         if ((no - 1) % 60 == 0)
             write_header(variant);
-        write_table_line(variant, no, c, r);
+        write_table_line(variant, no, c, shown);
         // 10. F^2/q of the listed reflection.
         ri::Store_Fobs(pattern, phase, k, r);
     }

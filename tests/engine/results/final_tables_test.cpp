@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ TEST_F(Final_Tables, BraggTableLineWithTheWeightFractionAndItsDeviation) {
     const auto r = unit_lines(2);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], "BRAG1    5.120    3.000     100.000      50.000      50.000       1.000");
+}
+
+TEST_F(Final_Tables, ANonNumberShowsAsAsterisks) {
+    t::Nph = 1;
+    rs::Phase_Agreement_Tables.RF[0][0] = std::numeric_limits<float>::quiet_NaN();
+    ft::Compute_Weight_Fractions(1);
+    ft::Write_Bragg_Table(1);
+    const auto l = unit_lines(8);
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[7], " => Rf-factor=**********         ATZ:          50.000   Brindley:  1.0000");
 }
 
 TEST_F(Final_Tables, OnePhaseMakesUpTheWholePatternWithoutDeviation) {

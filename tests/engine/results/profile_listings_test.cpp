@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/end_of_run_tables.h"
 #include "tests/engine/results/results_test_support.h"
 
 namespace {
@@ -116,6 +117,32 @@ TEST_F(Profile_Listings, AmplitudeRemarkOnlyBelowTheBound) {
     const auto l = unit_lines(7);
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(l[2], " => Amplitudes of symmetry modes ==>");
+}
+
+} // namespace
+
+namespace {
+
+// The listings that follow these blocks and are not written yet are named by
+// the set-up's test, one line for the first one the control file asks for.
+TEST_F(Profile_Listings, ListingsNotWrittenYetAreNamed) {
+    namespace eo = lkrn_end_of_run_tables;
+    t::Phase_Pattern[0][0].Contr = 1;
+    t::Ana.fill(0);
+    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1), "");
+    t::Phase_Header[0].Sol = 1;
+    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
+              " => Phase 1 in Pattern 1: the anisotropic peak-shift results (Sol) are not "
+              "available in this build");
+    t::Phase_Header[0].Sol = 0;
+    t::Phase_Pattern[0][0].Nsp_Ref = 2;
+    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
+              " => Phase 1 in Pattern 1: the special-reflection results (Nsp_Ref) are not "
+              "available in this build");
+    t::Ana[0] = 1;
+    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
+              " => Pattern 1: the analysis of the refinement (Ana) is not available in this build");
+    t::Ana[0] = 0;
 }
 
 } // namespace

@@ -300,3 +300,25 @@ TEST_F(Reflection_Pass, ListingSwitchOffStillWritesTheReflectionFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A phase without scale has no structure-factor moduli: the fields show
+// asterisks, never NaN.
+TEST_F(Reflection_Pass, MissingModuliPrintAsAsterisks) {
+    t::Nph = 1;
+    t::Fou[0] = 1;
+    add_reflection(1, 1, 1, 0, 0, 25.0f, 0.2f, 100.0f);
+    observe(1.0f);
+    set_scale(1, 0.0f);
+    rt::open_text_unit(9);
+    rl::Reflection_Listing(1, 1);
+    const auto lines = unit_lines(9);
+    rt::close_unit(9);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "    1    0    0**********    0.0000********************");
+    for (const auto &l : unit_lines(7))
+        EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+}
+
+} // namespace
