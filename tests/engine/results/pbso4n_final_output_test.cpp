@@ -153,7 +153,9 @@ TEST(Pbso4n_Final_Output, BlocksArePresentAndTheBraggRFactorIsSelfConsistent) {
         if (pcr[i].compare(0, 9, "! Lambda1") == 0)
             bkpos = numbers(pcr[i + 1])[3];
     }
-    ASSERT_FALSE(bc.empty());
+    // The profile file holds no background: this recomputation reads the
+    // polynomial background (Nba 0) and Bkpos of the rewritten control file.
+    ASSERT_FALSE(bc.empty()) << "no polynomial background line in the rewritten pbso4n.pcr";
     ASSERT_GT(bkpos, 0.0);
     auto background = [&](double x) {
         const double u = x / bkpos - 1.0;

@@ -146,3 +146,71 @@ TEST_F(Profile_Listings, ListingsNotWrittenYetAreNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// Every layout of the blocks is written (a format the run-time layer refused
+// would write nothing): time of flight with the split and gamma blocks, the
+// second-wavelength widths, vectors, TLS lines, all domain and scale groups.
+TEST_F(Profile_Listings, EveryLayoutIsWritten) {
+    struct Case {
+        int uni, str, npr, irf, ndom, nscale;
+        std::vector<std::string> listing, summary;
+    } cases[] = {
+        {1,
+         0,
+         11,
+         0,
+         0,
+         0,
+         {" => T.O.F. extinct. parameter : ", " => T.O.F. FWHM: sig2,sig1,sig0: ",
+          " => Strain parameters s2,s1,s0: ", " => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ",
+          " => T.O.F. FWHM: GAM2,GAM1,GAM0: ", " => STRAIN PARAMETER  LSTR : ",
+          " => U,V,W for Lambda(2): ", " => Absorption parameters: ", " => Propagation Vector  1"},
+         {" => T.O.F. extinction    : ", " => Strain par. s2,s1,s0 : ",
+          " => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ", " => T.O.F. FWHM gam-2,1,0: ",
+          " => Strain parameter LSTR: ", " => Propagation vectors [K]:", "    2"}},
+        {1, 1, 9, 0, 0, 0, {" => Size   parameters z1,z0: "}, {" => Size parameters z1,z0: "}},
+        {0,
+         0,
+         4,
+         4,
+         20,
+         0,
+         {" => Domain Fractions (12:17): ", " => Domain Fractions (18:23): ",
+          " => Domain Fraction  ( 20): "},
+         {}},
+        {0, 0, 5, 4, 0, 24, {" => Scale factors (19:24): ", " => Extinction Parameters: "}, {}},
+    };
+    for (const Case &c : cases) {
+        lkrn_runtime::close_unit(7);
+        lkrn_runtime::close_unit(8);
+        lkrn_test::open_run_units();
+        t::Uni[0] = c.uni;
+        t::Second_Wavelength_Flag[0] = 1;
+        auto &hd = t::Phase_Header[0];
+        hd.Str = c.str;
+        hd.Jbt = 4;
+        hd.Furth = 1;
+        hd.N_Domains = c.ndom;
+        hd.Nvk = c.irf == 4 ? 0 : 2;
+        rs::Kvec_Sigma.assign(2, {});
+        rs::Kvec_Shift.assign(2, {});
+        auto &pp = t::Phase_Pattern[0][0];
+        pp.Npr = c.npr;
+        pp.Irf = c.irf;
+        pp.Num_ScaleFact = c.nscale;
+        pl::Write_Further_Parameters(1, 1, true, true);
+        pl::Write_Profile_Listings(1, 1, true, true);
+        const auto l = unit_lines(7), s = unit_lines(8);
+        EXPECT_TRUE(starts(l, " => TLS parameters ==>")) << c.npr;
+        for (const auto &h : c.listing)
+            EXPECT_TRUE(starts(l, h)) << c.npr << " listing: " << h;
+        for (const auto &h : c.summary)
+            EXPECT_TRUE(starts(s, h)) << c.npr << " summary: " << h;
+    }
+    t::Uni[0] = 0;
+    t::Second_Wavelength_Flag[0] = 0;
+}
+
+} // namespace

@@ -322,3 +322,54 @@ TEST_F(Reflection_Pass, MissingModuliPrintAsAsterisks) {
 }
 
 } // namespace
+
+namespace {
+
+// Every table variant, .hkl kind and .fou kind writes its lines (a format the
+// run-time layer refused would write nothing).
+TEST_F(Reflection_Pass, EveryTableAndFileLayoutIsWritten) {
+    struct Case {
+        int npr, nvk, jbt, uni, hkl, fou, job;
+    } cases[] = {
+        {7, 1, 0, 1, 1, 1, 0},     {7, 1, 0, 0, 1, -1, 0},   {9, 0, 10, 1, 2, 2, 0},
+        {7, 0, -10, 0, -2, -2, 0}, {13, 0, 0, 0, 3, 3, 0},   {10, 0, 0, 1, -3, 4, 0},
+        {11, 1, 0, 0, 4, 6, 0},    {11, 0, 10, 0, 4, -6, 0}, {11, 0, 0, 0, 5, 7, 0},
+        {5, 1, 0, 0, 5, -4, 0},    {6, 0, 10, 0, 1, 1, 2},   {0, 0, 0, 0, 1, 1, 0},
+    };
+    t::Nph = 1;
+    add_reflection(1, 1, 1, 0, 0, 25.0f, 0.2f, 100.0f);
+    observe(1.0f);
+    t::Propagation_Vectors[0].Nvk = 0;
+    lkrn_work_arrays::Reflection_Arrays.IHKL(0, 0) = 1;
+    t::Phase_Param_Table.value(1, 17, 1) = 1.0f; // Pearson VII m
+    for (const Case &c : cases) {
+        for (int u : {7, 9, 10})
+            rt::close_unit(u);
+        for (int u : {7, 9, 10})
+            rt::open_text_unit(u);
+        auto &pp = t::Phase_Pattern[0][0];
+        pp.Npr = c.npr;
+        t::Phase_Header[0].Nvk = c.nvk;
+        t::Phase_Header[0].Jbt = c.jbt;
+        t::Uni[0] = c.uni;
+        t::Hkl[0] = c.hkl;
+        t::Fou[0] = c.fou;
+        t::Job[0] = c.job;
+        lkrn_work_arrays::Reflection_Arrays.HALFL(0, 0) = 0.2f;
+        lkrn_work_arrays::Reflection_Arrays.HALFG(0, 0) = 0.2f;
+        rl::Reflection_Listing(1, 1);
+        const auto table = unit_lines(7), fou = unit_lines(9), hkl = unit_lines(10);
+        const std::string label = "Npr " + rt::int_text(c.npr) + " Nvk " + rt::int_text(c.nvk) +
+                                  " Jbt " + rt::int_text(c.jbt) + " Hkl " + rt::int_text(c.hkl) +
+                                  " Fou " + rt::int_text(c.fou);
+        ASSERT_EQ(table.size(), 4u) << label;
+        EXPECT_EQ(table[3].substr(0, 7), "      1") << label;
+        EXPECT_EQ(fou.size(), c.fou == 7 ? 1u : 2u) << label;
+        EXPECT_GE(hkl.size(), 2u) << label;
+        EXPECT_EQ(hkl.back().find("NaN"), std::string::npos) << label;
+    }
+    t::Uni[0] = 0;
+    t::Job[0] = 0;
+}
+
+} // namespace
