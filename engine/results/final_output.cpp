@@ -9,14 +9,15 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
+#include "engine/results/final_tables.h"
 #include "engine/results/parameter_save.h"
 #include "engine/results/profile_output.h"
+#include "engine/results/reflection_listings.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -98,12 +99,14 @@ Pattern_Extremes add_background(int p) {
     return e;
 }
 
-int total_reflections(int p) {
-    int n = 0;
-    for (int ph = 1; ph <= nph(); ++ph)
-        if (!lkrn_codewords::Phase_Excluded[ix(ph)])
-            n += lkrn_reflection_tables::phase_in_pattern(ph, p).NREF_PH;
-    return n;
+// Opens a run file by its option code; a failure stops the run with the
+// message the opening prepared.
+void open_run_file(int option, int pattern, int phase) {
+    rg::Open_Error_Flag = false;
+    rg::Open_Error_Message.clear();
+    lkrn_front_end::Open_Run_Files(option, pattern, phase);
+    if (rg::Open_Error_Flag)
+        lkrn_front_end::Stop_Warning(rg::Open_Error_Message, 1);
 }
 
 } // namespace
@@ -190,18 +193,53 @@ void Final_Output(int) {
         if (!refined(p))
             continue;
         const size_t pi = ix(p);
-        const int nref = total_reflections(p);
+        // 11.2 Weight fractions and the pattern's reflection count.
+        const int nref = lkrn_final_tables::Compute_Weight_Fractions(p);
+        // 11.5 The reflection files of the pattern.
         if (t::Fou[pi] != 0)
-            not_written(run_file(".fou", p));
+            open_run_file(7, p, 1);
         if (t::Hkl[pi] != 0 && t::Hkl[pi] != 10)
-            not_written(run_file(".hkl", p));
+            open_run_file(8, p, 1);
+        if (t::Rpa == 2) {
+            open_run_file(9, p, 1);
+            // 11.7
+            lkrn_final_tables::Write_Sav_Header(p);
+        }
+        // 11.8 The phases of the pattern.
+        for (int ph = 1; ph <= nph(); ++ph) {
+            if (lkrn_codewords::Phase_Excluded[ix(ph)] || t::Phase_Pattern[ix(ph)][pi].Contr == 0)
+                continue;
+            if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
+                lkrn_reflection_listings::Open_Phase_Hkl_File(p, ph);
+            lkrn_reflection_listings::Write_Phase_Block_Header(p, ph);
+            if (std::abs(t::Phase_Pattern[ix(ph)][pi].Irf) == 4 || t::Cry == 4) {
+                const std::string text = " => Phase " + rt::int_text(ph) + " in pattern " +
+                                         rt::int_text(p) +
+                                         ": the agreement factors of integrated intensities are "
+                                         "not available yet";
+                lkrn_front_end::Write_Message(text);
+                rt::write_unit(7, "(a)", {text});
+                if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
+                    rt::close_unit(16);
+                continue;
+            }
+            lkrn_reflection_listings::Reflection_Listing(p, ph);
+        }
+        // 11.9 The final table.
+        if (t::Cry == 0 && !integrated(p))
+            lkrn_final_tables::Write_Bragg_Table(p);
+        // 11.10
         if (t::Rpa == 2)
-            not_written(run_file(".sav"));
+            lkrn_final_tables::Write_Sav_Terminator();
         if (t::Cry != 0)
             break;
-        if (t::Prf[pi] != 0 && !integrated(p))
+        // 11.15 The profile files.
+        if (t::Prf[pi] != 0 && !integrated(p)) {
+            if (t::Ins[pi] == -11)
+                lkrn_final_tables::Rescale_To_Monitor(p);
             lkrn_profile_output::Profile_Output(p, nref, nvk_total, t::Pattern_Globals.value(p, 1),
                                                 extremes[pi].ymin, extremes[pi].ymax, points(p));
+        }
         if (t::Ipr[pi] == 1)
             not_written(run_file(".hkl", p));
     }
@@ -222,6 +260,7 @@ void Final_Output(int) {
                 not_written(run_file(".ana", p));
     // 14. Symbolic names, values and sigmas.
     step(14);
+    lkrn_final_tables::Write_Symbolic_Names();
     // 15. The final background of every pattern.
     step(15);
     auto &pa = lkrn_work_arrays::Point_Arrays;
@@ -233,7 +272,7 @@ void Final_Output(int) {
     if (t::Rpa == -1)
         not_written(run_file(".cif"));
     else if (t::Rpa <= -2)
-        not_written(run_file(".seq"));
+        lkrn_final_tables::Write_Sequential_Summary();
     // 17, 18. Closing line of the parameter records; units 2 and 29.
     step(17);
     if (t::Rpa > 0)

@@ -13,11 +13,8 @@ void Write_Anisotropic_Results(int phase, int atom_offset, int &count, bool list
 void Write_Restraint_Results(int phase, bool listing, bool full);
 void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, int spherical,
                             bool listing, bool full, std::vector<int> &marks);
-// Per phase and pattern: the listings of the profile parameters and the
-// second half (overall, orientation, shift, strain, size, special reflections).
-void Write_Further_Parameters(int pattern, int phase, bool listing, bool full);
-void Write_Profile_Heading(int pattern, int phase, bool listing, bool full);
-void Write_Profile_Listings(int pattern, int phase, bool listing, bool full);
+// Per phase and pattern: the second half of the profile listings (overall,
+// orientation, shift, strain, size, special reflections).
 void Write_Profile_Second_Half(int pattern, int phase, int &count, bool listing, bool full,
                                std::vector<int> &marks);
 

@@ -77,10 +77,6 @@ void Profile_Output(int pattern, int nref_total, int nvk_total, float zero, floa
     const int code = t::Prf[p];
     if (code == 0 || t::Cry != 0 || g::Integrated_Intensity_Pattern[p])
         return;
-    if (t::Ins[p] == -11 && (code == 1 || code == 3 || code == -3))
-        tell(" => Pattern#" + lkrn_runtime::int_text(pattern) +
-             ": the calculated profile is written unscaled (Ins = -11 monitor rescaling not "
-             "available yet)");
     switch (code) {
     case 1:
         open_prf(pattern);

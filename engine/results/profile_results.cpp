@@ -15,6 +15,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/cell_covariance.h"
 #include "engine/results/pending_blocks.h"
+#include "engine/results/profile_listings.h"
 #include "engine/results/shift_update.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_gen.h"
@@ -261,11 +262,11 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
                 v = std::clamp(v, -a, a);
             }
         }
-        lkrn_pending_blocks::Write_Further_Parameters(pattern, phase, listing, full);
+        lkrn_profile_listings::Write_Further_Parameters(pattern, phase, listing, full);
     }
 
     // 3, 4. Heading of the block, then the guards on the stored values.
-    lkrn_pending_blocks::Write_Profile_Heading(pattern, phase, listing, full);
+    lkrn_profile_listings::Write_Profile_Heading(pattern, phase, listing, full);
     post_guards(sl, phase, pp.Irf, tof, iabscor, t::Nor[ix(pattern)]);
 
     // 5, 6. Propagation vectors and cell.
@@ -274,7 +275,7 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
     update_cell(pattern, phase);
 
     // 7, 8. The listings and the second half.
-    lkrn_pending_blocks::Write_Profile_Listings(pattern, phase, listing, full);
+    lkrn_profile_listings::Write_Profile_Listings(pattern, phase, listing, full);
     lkrn_pending_blocks::Write_Profile_Second_Half(pattern, phase, count, listing, full, marks);
 }
 

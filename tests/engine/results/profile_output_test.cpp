@@ -146,14 +146,13 @@ TEST_F(ProfileOutput, CodesWithoutAWriterYet) {
     EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
-TEST_F(ProfileOutput, MonitorRescalingNotYetWritesUnscaled) {
+// The monitor rescaling of Ins -11 is done by the final output before the
+// profile file is written; the file itself is written as for any data kind.
+TEST_F(ProfileOutput, MonitorDataFilesWriteTheProfileAsGiven) {
     t::Prf[0] = 1;
     t::Ins[0] = -11;
     output(1);
-    ASSERT_EQ(lkrn_test::Captured_Messages.size(), 1u);
-    EXPECT_EQ(lkrn_test::Captured_Messages[0],
-              " => Pattern#1: the calculated profile is written unscaled (Ins = -11 monitor "
-              "rescaling not available yet)");
+    EXPECT_TRUE(lkrn_test::Captured_Messages.empty());
     EXPECT_TRUE(fs::exists("run1.prf"));
 }
 
