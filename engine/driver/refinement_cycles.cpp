@@ -20,6 +20,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/tof_peaks.h"
 #include "engine/results/cycle_results.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -500,6 +501,7 @@ Cycle_Routines Default_Cycle_Routines() {
     r.Scor_Factor = scor_factor;
     r.Write_Cycle_Results = lkrn_cycle_results::Write_Cycle_Results;
     r.CW_General = lkrn_profile_pass::General_CW_Routines();
+    r.TOF = {lkrn_tof_peaks::Calc_Peaks_TOF, lkrn_tof_peaks::Calc_Yi_TOF};
     r.Open_Viewer_File = open_viewer_file;
     return r;
 }
