@@ -148,7 +148,7 @@ bool Read_Resolution_File_Names() {
                 " Error reading the name of resolution file of pattern " + pattern_tag(p), 0);
             return false;
         }
-        auto &name = g::Resolution_File_Name[idx(p)];
+        auto &name = g::Irf_File_Name[idx(p)];
         name = lkrn_text::trim_right(line);
         if (!rt::file_exists(name)) {
             Set_Pcr_Failure(
@@ -239,7 +239,7 @@ void Write_Pcr_Files(int unit) {
     for (int p = 1; p <= n; ++p)
         if (t::Res[idx(p)] != 0) {
             rt::write_unit(unit, "(a,i3)", {"!  Resolution file for Pattern# ", p});
-            rt::write_record(unit, lkrn_text::trim(g::Resolution_File_Name[idx(p)]));
+            rt::write_record(unit, lkrn_text::trim(g::Irf_File_Name[idx(p)]));
         }
     const int rpa = t::Rpa == -3 ? -2 : t::Rpa;
     if (t::Single_Pattern_Layout) {

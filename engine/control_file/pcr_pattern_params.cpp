@@ -6,6 +6,7 @@
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/units.h"
@@ -92,13 +93,13 @@ bool Read_Pcr_Pattern_Params(int p) {
         if (Fix_Has(p, kw))
             cod(p, s) = 0.0f;
     const int uni = t::Uni[i];
-    const auto &irf = t::Resolution_Instrument_Values[i];
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters[i];
     if (uni == 1 || uni == 2) {
-        t::Dtt1_Effective[i] = val(p, 2) + irf.shift[1];
-        t::Dtt2_Effective[i] = val(p, 3) + irf.shift[2];
+        t::Dtt1_Effective[i] = val(p, 2) + irf.Dtt1_i;
+        t::Dtt2_Effective[i] = val(p, 3) + irf.Dtt2_i;
         const int res = t::Res[i];
         if (res == 1 || res == 5 || res == 6)
-            val(p, 9) = irf.bank_angle;
+            val(p, 9) = irf.TwoThetaBank;
         const float v = val(p, 9);
         if (v > 2.0f) {
             t::Bank_Two_Theta[i] = v;
@@ -124,8 +125,8 @@ bool Read_Pcr_Pattern_Params(int p) {
             for (int k = 0; k < 5; ++k)
                 if (Fix_Has(p, kws[k]))
                     cod(p, 4 + k) = 0.0f;
-            t::Dtt1t_Effective[i] = val(p, 5) + irf.shift[4];
-            t::Dtt2t_Effective[i] = val(p, 6) + irf.shift[5];
+            t::Dtt1t_Effective[i] = val(p, 5) + irf.Dtt1t_i;
+            t::Dtt2t_Effective[i] = val(p, 6) + irf.Dtt2t_i;
         }
     }
     if (t::MORE[i] == 1 || t::MORE[i] == 3) {
@@ -153,7 +154,7 @@ void Write_Pcr_Parameter_Count(int unit) {
 void Write_Pcr_Pattern_Params(int unit, int p) {
     const std::size_t i = idx(p);
     const int uni = t::Uni[i];
-    const auto &irf = t::Resolution_Instrument_Values[i];
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters[i];
     const int res = t::Res[i];
     rt::write_record(unit, "!");
     if (uni == 1 || uni == 2) {
@@ -163,20 +164,19 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
             rt::write_record(unit, "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank "
                                    "(Only shifts are refined)");
             rt::write_unit(unit, "(a,4f14.5)",
-                           {"!", val(p, 1) + irf.shift[0], val(p, 2) + irf.shift[1],
-                            val(p, 3) + irf.shift[2], irf.bank_angle});
+                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i,
+                            val(p, 3) + irf.Dtt2_i, irf.TwoThetaBank});
         } else if (tof && res == 6) {
             rt::write_record(
                 unit, "! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-            rt::write_unit(
-                unit, "(a,3f14.5)",
-                {"!", val(p, 1) + irf.shift[0], val(p, 2) + irf.shift[1], irf.bank_angle});
+            rt::write_unit(unit, "(a,3f14.5)",
+                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i, irf.TwoThetaBank});
         } else if (!tof && res != 0) {
             rt::write_record(unit, "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank "
                                    "(Only shifts are refined)");
             rt::write_unit(unit, "(a,4f14.5)",
-                           {"!", val(p, 1) + irf.shift[0], val(p, 2) + irf.shift[1],
-                            val(p, 3) + irf.shift[2], irf.bank_angle});
+                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i,
+                            val(p, 3) + irf.Dtt2_i, irf.TwoThetaBank});
         }
         if (tof)
             rt::write_unit(unit, "(a,a,i2)",
@@ -194,9 +194,11 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
             if (res == 6) {
                 rt::write_record(unit, "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   "
                                        "xcross_i+SHF   wcross_i+SHF");
+                const float inst[5] = {irf.Zerot_i, irf.Dtt1t_i, irf.Dtt2t_i, irf.xcross_i,
+                                       irf.wcross_i};
                 rt::OutList shifted{"!"};
                 for (int k = 0; k < 5; ++k)
-                    shifted.add(val(p, 4 + k) + irf.shift[static_cast<std::size_t>(3 + k)]);
+                    shifted.add(val(p, 4 + k) + inst[k]);
                 rt::write_unit(unit, "(a,5f14.5)", shifted);
             }
             rt::write_record(

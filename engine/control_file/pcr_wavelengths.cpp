@@ -8,6 +8,7 @@
 #include "engine/control_file/pcr_sxtal_sets.h"
 #include "engine/control_file/pcr_vary_fix.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/units.h"
@@ -56,13 +57,13 @@ bool read_cw_line(int p) {
     t::Wdt[i] = wdt;
     t::AsyLim[i] = asylim;
     const bool res = t::Res[i] != 0;
-    if (!res || !t::Irf_Wavelength_Given[i]) {
+    if (!res || !lkrn_resolution_tables::Irf_Given[i].WAVE) {
         t::Lambda[i] = {l1, l2};
         t::Lambda_Weight[i][1] = ratio;
     }
-    if (!res || !t::Irf_Cthm_Given[i])
+    if (!res || !lkrn_resolution_tables::Irf_Given[i].CTHM)
         t::Cthm[i] = cthm;
-    if (!res || !t::Irf_Rpolarz_Given[i])
+    if (!res || !lkrn_resolution_tables::Irf_Given[i].RPOLARZ)
         t::Rpolarz[i] = rpol;
     if (mur < 0.0f) {
         t::Iabscor[i] = 4;

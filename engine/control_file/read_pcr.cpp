@@ -17,10 +17,12 @@
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/reflections/resolution.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -89,17 +91,17 @@ void Section_Not_Built(std::string_view what) {
 
 namespace {
 
-// The resolution-file reader is not built yet: a pattern that names one stops
-// the reading instead of running without its instrument file.
+// Each pattern with a resolution file reads its section now, before its
+// wavelength line, so that the file's wavelengths, Cthm and Rpolarz are kept.
+// An open failure is left in the open-error pair for the run driver.
 bool read_resolution_files() {
+    lkrn_resolution_tables::Irf_Debug_Unit =
+        lkrn_pcr_lines::Print_Pcr_Flag ? lkrn_pcr_lines::Debug_Unit : 0;
     for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
         if (t::Res[static_cast<std::size_t>(p - 1)] != 0) {
-            lkrn_pcr_lines::Set_Pcr_Failure(
-                lkrn_runtime::write_fmt("(a,i3,a)", {" => Pattern#", p,
-                                                     ": resolution files (Res not 0) are not "
-                                                     "read yet"}),
-                0);
-            return false;
+            lkrn_resolution::Read_Resolution_File(p);
+            if (lkrn_run_globals::Open_Error_Flag)
+                return false;
         }
     return true;
 }

@@ -1,6 +1,7 @@
 // One bank of a GSAS powder file: the BANK line, then the bank's records in
 // the STD, ESD or ALT layout with CONST or RALF binning.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
+#include "engine/model/resolution_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -254,7 +256,8 @@ void Read_GSAS_Data(int p) {
         stop(" => Only BINTYP=RALF or CONST is allowed for ALT data");
     }
     // 6. The TOFRG range.
-    const auto &r = t::TOFRG_Range[k];
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters[k];
+    const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
     if (r[0] > 1.0f && r[1] > 1.0f) {
         int kept = 0;
         for (int i = 1; i <= npts; ++i) {

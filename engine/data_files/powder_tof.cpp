@@ -2,11 +2,13 @@
 // deviations on alternate lines (4), consecutive blocks with a count-rate
 // correction (-4), and the multi-bank file read one bank per pattern (14).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
+#include "engine/model/resolution_tables.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -252,7 +254,8 @@ void read_tof_multibank(int n) {
         float x = 0, y = 0, s = 0;
         if (rt::read_fmt(line, fmt, {x, y, s}) != 0)
             continue;
-        const auto &r = t::TOFRG_Range[k];
+        const auto &irf = lkrn_resolution_tables::Irf_Parameters[k];
+        const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
         if ((r[0] > 1.0f && x < r[0]) || (r[1] > 1.0f && x > r[1]))
             continue;
         if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f)

@@ -2,11 +2,13 @@
 // optional heading with a temperature and an "INTER" line of scale factors
 // and interpolation onto a constant step.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
+#include "engine/model/resolution_tables.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -111,7 +113,8 @@ bool next_point(std::string &line, float &x, float &y, float &s) {
 }
 
 bool rejected(int n, float x, float y, float s) {
-    const auto &r = t::TOFRG_Range[static_cast<std::size_t>(n - 1)];
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters[static_cast<std::size_t>(n - 1)];
+    const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
     if (r[0] > 1.0f && x < r[0])
         return true;
     if (r[1] > 1.0f && x > r[1])

@@ -20,6 +20,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/tof_peaks.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
 #include "library/runtime/fixed_text.h"
@@ -508,6 +509,7 @@ Cycle_Routines Default_Cycle_Routines() {
     r.CW_PV = lkrn_profile_pass::CW_Routines(1);
     r.CW_Asym = lkrn_profile_pass::CW_Routines(10);
     r.EDS = lkrn_profile_pass::EDS_Routines();
+    r.TOF = {lkrn_tof_peaks::Calc_Peaks_TOF, lkrn_tof_peaks::Calc_Yi_TOF};
     r.Open_Viewer_File = open_viewer_file;
     return r;
 }

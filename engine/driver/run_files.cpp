@@ -226,7 +226,7 @@ void Open_Run_Files(int nopf, int p, int q) {
     case 12:
         return open_background(C, D, S);
     case 13: {
-        const std::string res(lkrn_text::trim(pattern_text(g::Resolution_File_Name, p)));
+        const std::string res(lkrn_text::trim(pattern_text(g::Irf_File_Name, p)));
         if (!try_open(13, res, Old_Read))
             set_open_error("Error opening Instrumental Resolution File: " + res);
         return;

@@ -201,8 +201,6 @@ using Pattern_Pairs = std::array<std::array<float, 2>, Max_Patterns>;
 inline Pattern_Pairs Lambda{}, Lambda_Weight{}, MuR{};
 inline Pattern_Reals Bkpos{}, Wdt{}, Cthm{}, AsyLim{}, Rpolarz{};
 inline Pattern_Ints Iabscor{}, Second_Wavelength_Flag{};
-// Set by the resolution-file reader: the file gave these values.
-inline std::array<bool, Max_Patterns> Irf_Wavelength_Given{}, Irf_Cthm_Given{}, Irf_Rpolarz_Given{};
 
 // Cycle line (run level) and data range per pattern (index p - 1); for time of
 // flight and energy-dispersive data the range fields hold TOF or energy.
@@ -259,13 +257,7 @@ inline std::array<std::array<std::array<int, 5>, 10>, Max_Phases> Shift_Conditio
 inline Pattern_Ints MORE{};
 inline Pattern_Reals Bank_Two_Theta{}, Dtt1_Effective{}, Dtt2_Effective{}, Dtt1t_Effective{},
     Dtt2t_Effective{};
-// Additive values of the resolution file: Zero, Dtt1, Dtt2, Zerot, Dtt1t,
-// Dtt2t, x-cross, Width, then the bank angle in degrees.
-struct Resolution_Instrument_Type {
-    std::array<float, 8> shift{};
-    float bank_angle = 0.0f;
-};
-inline std::array<Resolution_Instrument_Type, Max_Patterns> Resolution_Instrument_Values{};
+// The resolution file's values are the resolution record (resolution_tables.h).
 
 // Background lines per pattern, index p - 1: the Fourier-filtering window and
 // the additional background profiles (count 0-10, file codes of 9 characters).
@@ -339,8 +331,6 @@ inline std::array<std::array<std::array<float, 2>, 24>, 3> Domain_Population_Num
 // What the pattern readers set per pattern (index p - 1) and the cycles read.
 inline Pattern_Ints Constant_Step{}, Numor{};
 inline Pattern_Reals Variance_Ratio{}, Sample_Temperature{}, Ymax_Observed{};
-// Lower and upper x limits of the resolution file; 0 until it sets them.
-inline Pattern_Pairs TOFRG_Range{};
 
 // Additional scattering factors per pattern (index p - 1) and entry (1..16):
 // name, the two constants and the kind; a tabulated entry's pairs (count, x,

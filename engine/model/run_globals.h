@@ -33,7 +33,7 @@ inline std::array<std::string, Max_Patterns + 1> Run_File_Names{};
 // Per pattern, index p - 1: extension with its leading point, or empty.
 inline std::array<std::string, Max_Patterns> Data_File_Extension{};
 inline std::array<bool, Max_Patterns> Integrated_Intensity_Pattern{};
-inline std::array<std::string, Max_Patterns> Resolution_File_Name{};
+inline std::array<std::string, Max_Patterns> Irf_File_Name{};
 
 // The open-failure report that every caller of Open_Run_Files tests. The
 // message is kept trimmed and cut at Open_Error_Message_Length.

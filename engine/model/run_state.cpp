@@ -10,6 +10,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
@@ -63,8 +64,6 @@ void reset_pattern_items() {
         clear_all(*a);
     for (auto *a : {&t::Iabscor, &t::Second_Wavelength_Flag})
         clear_all(*a);
-    for (auto *a : {&t::Irf_Wavelength_Given, &t::Irf_Cthm_Given, &t::Irf_Rpolarz_Given})
-        clear_all(*a);
     // Pattern 1 starts with Cu K-alpha; every pattern with a working peak window.
     t::Lambda[0] = {1.54056f, 1.54439f};
     t::Lambda_Weight[0] = {1.0f, 0.5f};
@@ -87,7 +86,6 @@ void reset_pattern_items() {
     for (auto *a : {&t::Bank_Two_Theta, &t::Dtt1_Effective, &t::Dtt2_Effective, &t::Dtt1t_Effective,
                     &t::Dtt2t_Effective})
         clear_all(*a);
-    clear_all(t::Resolution_Instrument_Values);
     t::Background_Sign.fill(1);
     for (auto &a : t::Background_Position)
         clear_all(a);
@@ -95,14 +93,13 @@ void reset_pattern_items() {
     for (auto *a : {&t::Excluded_Low, &t::Excluded_High})
         for (auto &r : *a)
             clear_all(r);
-    for (auto &s : lkrn_run_globals::Resolution_File_Name)
+    for (auto &s : lkrn_run_globals::Irf_File_Name)
         s.clear();
     // What the pattern readers set.
     for (auto *a : {&t::Constant_Step, &t::Numor})
         clear_all(*a);
     for (auto *a : {&t::Variance_Ratio, &t::Sample_Temperature, &t::Ymax_Observed})
         clear_all(*a);
-    clear_all(t::TOFRG_Range);
 }
 
 // 3. Per-phase items.
@@ -338,6 +335,7 @@ void Reset_Run_State() {
     lkrn_phase_setup_tables::Reset_Phase_Setup_Tables();
     // The closing sections of the phases and of the file.
     lkrn_engine_tables::Reset_Restraint_Tables();
+    lkrn_resolution_tables::Reset_Resolution_Tables();
 }
 
 } // namespace lkrn_run_state

@@ -6,6 +6,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
@@ -63,8 +64,8 @@ Calibration calibration(int ipat) {
     auto glb = [&](int s) { return t::Pattern_Globals.value(ipat, s); };
     if (t::Uni[q] == 0)
         return {glb(1), glb(2), glb(3)};
-    const auto &shift = t::Resolution_Instrument_Values[q].shift;
-    return {glb(1) + shift[0], glb(2) + shift[1], glb(3) + shift[2]};
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters[q];
+    return {glb(1) + irf.Zero_i, glb(2) + irf.Dtt1_i, glb(3) + irf.Dtt2_i};
 }
 
 std::string fitted_f(float v, int w, int d) {

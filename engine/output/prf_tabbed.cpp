@@ -14,6 +14,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/output/prf_detail.h"
@@ -244,7 +245,7 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     v.glb1 = t::Pattern_Globals.value(ipat, 1);
     v.glb2 = t::Pattern_Globals.value(ipat, 2);
     v.glb3 = t::Pattern_Globals.value(ipat, 3);
-    v.zero_shift = t::Resolution_Instrument_Values[q].shift[0];
+    v.zero_shift = lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
     v.dtt2 = d::calibration(ipat).c3;
 
     // Side by side needs a point for every reflection of the 16 phase slots;

@@ -9,6 +9,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -114,7 +115,7 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
     const float zmix = pval(ph, 33, q), SL = pval(ph, 41, q), DL = pval(ph, 42, q);
     // Time of flight: the resolution file's zero and kappa are 0 without one
     // (a run with a resolution file stops in the set-up).
-    const float zero_i = et::Resolution_Instrument_Values[qq].shift[0];
+    const float zero_i = lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
     const float beta1_i = 0.0f;
     const float dtt2 = gval(q, 3);
     ps::Shape_Values &sv = ps::shape_of(q, ph);

@@ -12,6 +12,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
@@ -146,7 +147,7 @@ void Order_Reflections(int pattern, int npts) {
     const float zero = t::Pattern_Globals.value(pattern, 1);
     const float sycos = t::Pattern_Globals.value(pattern, 2);
     const float sysin = t::Pattern_Globals.value(pattern, 3);
-    const float tof_zero = zero + t::Resolution_Instrument_Values[q].shift[0];
+    const float tof_zero = zero + lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
     const float quadratic = t::Dtt2_Effective[q];
     for (int k = 1; k <= nref; ++k) {
         const std::size_t n = static_cast<std::size_t>(k - 1);

@@ -15,6 +15,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
@@ -25,6 +26,7 @@
 #include "engine/profiles/strain_broadening.h"
 #include "engine/reflections/generate_reflections_detail.h"
 #include "engine/reflections/lorentz_intensity_factor.h"
+#include "engine/reflections/resolution.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/vec3.h"
@@ -62,14 +64,20 @@ void listing(std::string_view fmt, const lkrn_runtime::OutList &items) {
     stop(" Too many reflections ");
 }
 
-// The resolution values come with the resolution-file code; until then a
-// pattern that asks for them stops here rather than being generated without.
-void refuse_missing_models(int pattern, int phase) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const std::string where = " for phase " + lkrn_runtime::int_text(phase) + " of pattern " +
-                              lkrn_runtime::int_text(pattern);
-    if (t::Res[q] != 0)
-        stop(" => Resolution-file values are not available in this build" + where);
+// The instrument's share of the widths of reflection n: every lookup list of a
+// time-of-flight pattern counts, a shift list alone included.
+void instrumental_values(int pattern, int component, int n, int uni, const detail::Width_Input &w,
+                         float x, float d) {
+    const auto &given = lkrn_resolution_tables::Irf_Given[static_cast<std::size_t>(pattern - 1)];
+    if (uni == 1) {
+        if (given.LIST_AB || given.LIST_SG || given.LIST_SHIFT)
+            lkrn_resolution::Resolution_Values_TOF(pattern, n, d);
+    } else if (uni == 2) {
+        lkrn_resolution::Resolution_Values_CW(pattern, component, n, x, x * x, x, 1.0f);
+    } else if (uni == 0) {
+        lkrn_resolution::Resolution_Values_CW(pattern, component, n, 2.0f * w.theta / Deg, w.t2,
+                                              w.t, std::cos(w.theta));
+    }
 }
 
 detail::Satellite_Store satellites;
@@ -364,8 +372,6 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     const int nvk = t::Phase_Header[c].Nvk;
     const int jbt = std::abs(t::Phase_Header[c].Jbt);
 
-    refuse_missing_models(pattern, phase);
-
     // 1. Set-up.
     const bool eff_k = sym.Minus_K && sym.Eff_Moment;
     const int nk = eff_k ? nvk : 1;
@@ -540,6 +546,9 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(
                 phase, pattern, uni == 0 ? sin2 : d, sth, cth, P, F, i);
             r.GGI(row, q) = r.CCI(row, q) = r.ALFI(row, q) = r.BETI(row, q) = 0.0f;
+            r.SL_I(row, q) = r.DL_I(row, q) = 0.0f;
+            if (t::Res[q] != 0)
+                instrumental_values(pattern, i, n, uni, w, x, d);
 
             // Layered structures: off the stacking row a width term, on it the
             // order as intensity factor when the axis index is a multiple of it.

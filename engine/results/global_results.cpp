@@ -9,6 +9,7 @@
 #include "engine/data_files/agreement_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/results/background_results.h"
 #include "engine/results/shift_update.h"
@@ -164,7 +165,7 @@ void laue_blocks(const Globals &g, bool listing, bool full) {
 
 void tof_lines(const Globals &g, bool listing, bool full, int npr) {
     const size_t pi = ix(g.p);
-    const auto &res = t::Resolution_Instrument_Values[pi].shift;
+    const auto &res = lkrn_resolution_tables::Irf_Parameters[pi];
     const char *d1 = " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):";
     const char *d2 = " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):";
     if (listing) {
@@ -175,8 +176,8 @@ void tof_lines(const Globals &g, bool listing, bool full, int npr) {
         rt::write_unit(8, "(/,a,2f10.2)", {d1, g.value(2), g.sg(2)});
         rt::write_unit(8, "(a,2f10.2)", {d2, g.value(3), g.sg(3)});
     }
-    t::Dtt1_Effective[pi] = g.value(2) + res[1];
-    t::Dtt2_Effective[pi] = g.value(3) + res[2];
+    t::Dtt1_Effective[pi] = g.value(2) + res.Dtt1_i;
+    t::Dtt2_Effective[pi] = g.value(3) + res.Dtt2_i;
     if (npr != 10)
         return;
     static const char *const texts[5] = {"' => T.O.F.- Zero-Thermal component      :'",
@@ -192,13 +193,13 @@ void tof_lines(const Globals &g, bool listing, bool full, int npr) {
         if (full)
             rt::write_unit(8, "(" + lit + ",2f10.4)", {g.value(s), g.sg(s)});
     }
-    t::Dtt1t_Effective[pi] = g.value(5) + res[4];
-    t::Dtt2t_Effective[pi] = g.value(6) + res[5];
+    t::Dtt1t_Effective[pi] = g.value(5) + res.Dtt1t_i;
+    t::Dtt2t_Effective[pi] = g.value(6) + res.Dtt2t_i;
 }
 
 void eds_lines(const Globals &g, bool listing, bool full) {
     const size_t pi = ix(g.p);
-    const auto &res = t::Resolution_Instrument_Values[pi].shift;
+    const auto &res = lkrn_resolution_tables::Irf_Parameters[pi];
     const char *e1 = " => Energy-StE1 (       Eo=StE1*s       ):";
     const char *e2 = " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
     if (listing) {
@@ -209,8 +210,8 @@ void eds_lines(const Globals &g, bool listing, bool full) {
         rt::write_unit(8, "(/,a,2f12.5)", {e1, g.value(2), g.sg(2)});
         rt::write_unit(8, "(a,2f12.5)", {e2, g.value(3), g.sg(3)});
     }
-    t::Dtt1_Effective[pi] = g.value(2) + res[1];
-    t::Dtt2_Effective[pi] = g.value(3) + res[2];
+    t::Dtt1_Effective[pi] = g.value(2) + res.Dtt1_i;
+    t::Dtt2_Effective[pi] = g.value(3) + res.Dtt2_i;
 }
 
 void cw_lines(const Globals &g, bool listing, bool full) {

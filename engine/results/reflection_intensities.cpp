@@ -10,6 +10,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
@@ -146,7 +147,7 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
 
     // 1. Position: the zero of the pattern and of its resolution file, and the
     // displacement terms the profile code adds.
-    const float zero = gval(pattern, 1) + t::Resolution_Instrument_Values[qq].shift[0];
+    const float zero = gval(pattern, 1) + lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
     float shift = 0.0f;
     if (tof(pattern))
         shift = t::Dtt2_Effective[qq] * v.d * v.d;

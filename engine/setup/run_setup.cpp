@@ -8,6 +8,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/reflections/resolution.h"
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/setup_steps.h"
 #include "library/foundation/string_util.h"
@@ -92,8 +93,7 @@ void Setup_Pattern_Steps() {
     Scattering_Factors_Report();
     for (int p = 1; p <= npatt(); ++p)
         if (t::Res[static_cast<std::size_t>(p - 1)] != 0)
-            lkrn_front_end::Stop_Warning(
-                " => The resolution-function report (Res > 0) is not available yet", 1);
+            lkrn_resolution::Write_Resolution_Info(p);
     Write_Parameter_Count();
     // 14. Pattern blocks and observed data.
     for (int p = 1; p <= npatt(); ++p) {

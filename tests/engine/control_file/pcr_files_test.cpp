@@ -108,10 +108,23 @@ TEST_F(Pcr_Files, MissingFilesStopTheReading) {
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               " Error reading the name of resolution file of pattern   2"}));
     rt::close_unit(1);
+    // The resolution file itself is read at once; a failure to open it is left
+    // in the open-error pair for the run driver.
     write_file("inst.irf", "");
-    EXPECT_EQ(read(two_patterns(0, 1) + "a\nb\ninst.irf\n"), 100);
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              " => Pattern#  2: resolution files (Res not 0) are not read yet"}));
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = [](int code, int p, int) {
+        EXPECT_EQ(code, 13);
+        EXPECT_EQ(p, 2);
+        g::Open_Error_Flag = true;
+        g::Open_Error_Message = "Error opening Instrumental Resolution File: inst.irf";
+    };
+    lkrn_front_end::install_roles(roles);
+    g::Open_Error_Flag = false;
+    EXPECT_EQ(read(two_patterns(0, 1) + "a\nb\ninst.irf\n"), 0);
+    EXPECT_TRUE(g::Open_Error_Flag);
+    g::Open_Error_Flag = false;
+    g::Open_Error_Message.clear();
+    lkrn_test::install_capture_roles();
     rt::close_unit(1);
     EXPECT_EQ(read(two_patterns(0) + "a\nb\n" + Flags_Two.substr(0, Flags_Two.find('!'))), 100);
     EXPECT_EQ(messages(),

@@ -5,6 +5,8 @@
 #include "engine/model/phase_tables.h"
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/resolution_tables.h"
+#include "engine/model/run_globals.h"
 #include "library/runtime/text_units.h"
 #include "tests/engine/control_file/pcr_test_support.h"
 
@@ -113,4 +115,37 @@ TEST_F(Pcr_Test, IntegratedIntensityRunsReadNoWavelength) {
     // wavelength line, so the cycle line is taken for its first line.
     EXPECT_EQ(read(file("", 10)), 3);
     EXPECT_EQ(messages().at(0), " FindFMT: integer field found real !");
+}
+
+// A resolution file that gives the wavelengths, Cthm and Rpolarz wins over the
+// wavelength line; the other values of the line are stored.
+TEST_F(Pcr_Test, ResolutionFileValuesAreKept) {
+    lkrn_test::write_file("inst.irf", "Instrument\nWAVE 1.2 1.25 0.4\nCTHM 0.7\nRKK 0.9\n"
+                                      "0 0 0.01 0 0 0\n");
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = [](int code, int p, int) {
+        EXPECT_EQ(code, 13);
+        lkrn_runtime::Open_Options o;
+        o.status = lkrn_runtime::Status::Old;
+        o.action = lkrn_runtime::Action::Read;
+        EXPECT_EQ(lkrn_runtime::open_unit(
+                      13, lkrn_run_globals::Irf_File_Name[static_cast<std::size_t>(p - 1)], o),
+                  0);
+    };
+    lkrn_front_end::install_roles(roles);
+    const std::string text =
+        "title\n" +
+        rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}) +
+        "\ninst.irf\n" + Flags + "1.54 1.54 0.5 40 8 0.8 0 0 0.3 0\n" + lkrn_test::Cycle_Line;
+    EXPECT_EQ(read(text), 100);
+    EXPECT_EQ(last_message(), Head_Read_To_End);
+    EXPECT_EQ(t::Lambda[0][0], 1.2f);
+    EXPECT_EQ(t::Lambda[0][1], 1.25f);
+    EXPECT_EQ(t::Lambda_Weight[0][1], 0.4f);
+    EXPECT_EQ(t::Cthm[0], 0.7f);
+    EXPECT_EQ(t::Rpolarz[0], 0.9f);
+    EXPECT_EQ(t::Bkpos[0], 40.0f);
+    EXPECT_EQ(lkrn_resolution_tables::W_inst[0][1], 0.01f);
+    EXPECT_EQ(lkrn_resolution_tables::Irf_Title, "Instrument");
+    lkrn_test::install_capture_roles();
 }

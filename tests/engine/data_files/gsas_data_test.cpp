@@ -2,6 +2,7 @@
 // binning types and the refusals.
 #include <string>
 
+#include "engine/model/resolution_tables.h"
 #include "tests/engine/data_files/powder_test_support.h"
 
 namespace t = lkrn_engine_tables;
@@ -134,7 +135,8 @@ TEST_F(Gsas, TofRangeOfTheResolutionFile) {
         write_file("t.gsa", alt);
         pattern(1, 12, "t", ".gsa");
         t::Job[0] = -1;
-        t::TOFRG_Range[0] = {c.lo, c.hi};
+        lkrn_resolution_tables::Irf_Parameters[0].Tof_min_i = c.lo;
+        lkrn_resolution_tables::Irf_Parameters[0].Tof_max_i = c.hi;
         const std::string stop = read(1);
         if (c.npts == 0) {
             EXPECT_EQ(stop, " => Error in the input GSAS-file t.gsa, line 1: no point of the bank "
@@ -150,7 +152,8 @@ TEST_F(Gsas, TofRangeOfTheResolutionFile) {
     prepare(70000, 1);
     write_file("x.dat", "c\nc\nc\nc\nc\nc\n1000 5 1\n1500 5 1\n2000 5 1\n2500 5 1\n");
     pattern(1, 10, "x", ".dat");
-    t::TOFRG_Range[0] = {2000.0f, 0.0f};
+    lkrn_resolution_tables::Irf_Parameters[0].Tof_min_i = 2000.0f;
+    lkrn_resolution_tables::Irf_Parameters[0].Tof_max_i = 0.0f;
     EXPECT_EQ(read(1), "");
     EXPECT_EQ(NPTS(), 2);
     EXPECT_EQ(X(1), 2000.0f);

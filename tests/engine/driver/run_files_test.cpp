@@ -26,8 +26,8 @@ protected:
         g::Run_File_Names[12] = "pat12";
         g::Data_File_Extension = {};
         g::Integrated_Intensity_Pattern = {};
-        g::Resolution_File_Name = {};
-        g::Resolution_File_Name[1] = "irf2.res";
+        g::Irf_File_Name = {};
+        g::Irf_File_Name[1] = "irf2.res";
         g::Open_Error_Flag = false;
         g::Open_Error_Message.clear();
         rf::Pattern_Suffix_Mode = false;
@@ -193,7 +193,7 @@ TEST_F(Run_Files, FailureTexts) {
         {23, 1, 1, " => Illegal option nopf:23"},
         {-2, 1, 1, " => Illegal option nopf:-2"},
     };
-    g::Resolution_File_Name[0] = "irf1.res";
+    g::Irf_File_Name[0] = "irf1.res";
     for (const Failure &f : cases) {
         SCOPED_TRACE(f.nopf);
         g::Open_Error_Flag = false;

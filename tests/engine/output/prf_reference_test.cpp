@@ -74,7 +74,7 @@ TEST_F(PrfReference, FixedTimeOfFlightKeepsFieldWidths) {
     t::Step[0] = 2.0f;
     t::Lambda[0] = {1.5406f, 0.0f};
     t::Pattern_Globals.value(1, 1) = -5.5f;
-    t::Resolution_Instrument_Values[0].shift[0] = 1.25f;
+    lkrn_resolution_tables::Irf_Parameters[0].Zero_i = 1.25f;
     t::Pattern_Globals.value(1, 2) = 12345.678f;
     t::Pattern_Globals.value(1, 3) = -1.5f;
     t::Nex[0] = 1;
@@ -134,7 +134,7 @@ TEST_F(PrfReference, TabbedCodeMinus3TimeOfFlightScaled) {
     t::Uni[0] = 1;
     t::Npr[0] = 9;
     t::Pattern_Globals.value(1, 1) = -5.5f;
-    t::Resolution_Instrument_Values[0].shift[0] = 1.25f;
+    lkrn_resolution_tables::Irf_Parameters[0].Zero_i = 1.25f;
     t::Pattern_Globals.value(1, 2) = 12345.678f;
     t::Pattern_Globals.value(1, 3) = -1.5f;
     lkrn_prf_tabbed::Write_Pattern_Columns(1, 3, 0, 2.0e5f, 2.0e7f);

@@ -13,6 +13,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -52,7 +53,7 @@ inline void clear_prf_state() {
         prf_t::Lambda[q] = {0.0f, 0.0f};
         prf_t::Job_Ilo_Flag[q] = false;
         lkrn_run_globals::Integrated_Intensity_Pattern[q] = false;
-        prf_t::Resolution_Instrument_Values[q] = {};
+        lkrn_resolution_tables::Irf_Parameters[q] = {};
         prf_t::Dtt1_Effective[q] = prf_t::Dtt2_Effective[q] = 0.0f;
         prf_t::Excluded_Low[q] = {};
         prf_t::Excluded_High[q] = {};

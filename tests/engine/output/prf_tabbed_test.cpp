@@ -251,7 +251,7 @@ TEST_F(PrfTabbed, ReflectionPositionsByDataKind) {
         t::Phase_Param_Table.value(1, 95, 1) = 0.001f;
         t::Phase_Param_Table.value(1, 96, 1) = -0.01f;
         t::Phase_Param_Table.value(1, 97, 1) = 0.01f;
-        t::Resolution_Instrument_Values[0].shift[0] = 1.0f;
+        lkrn_resolution_tables::Irf_Parameters[0].Zero_i = 1.0f;
         lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 0;
         sc.reflections(1, {{1, 1, 0, 0, 1, c.x, c.d}});
         const auto l = write(1, 1.0f, 10.0f);

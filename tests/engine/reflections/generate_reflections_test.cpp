@@ -15,6 +15,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/generate_reflections_detail.h"
@@ -343,12 +344,22 @@ TEST_F(Generate_Test, CubicHklShiftMovesThePosition) {
     EXPECT_NEAR(two_theta, 28.4426, 1e-4); // the unshifted position of the list above
 }
 
-TEST_F(Generate_Test, ResolutionFileStopsWithAClearMessage) {
+// A resolution file gives every generated reflection its instrumental widths.
+TEST_F(Generate_Test, ResolutionValuesOfGeneratedReflections) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Res[0] = 1;
-    EXPECT_EQ(
-        stop_text(),
-        " => Resolution-file values are not available in this build for phase 1 of pattern 1");
+    lkrn_resolution_tables::Reset_Resolution_Tables();
+    lkrn_resolution_tables::W_inst[0] = {0.0025f, 0.0025f};
+    lkrn_resolution_tables::Y_inst[0] = {0.01f, 0.01f};
+    Generate_Reflections(1, R, 1);
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    ASSERT_GT(rt::phase_in_pattern(1, 1).NREF_PH, 3);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(r.GGI(k, 0), 0.0025f);
+        const double theta = 0.5 * r.REFS(k, 1, 0) * 3.14159265358979 / 180.0;
+        EXPECT_NEAR(r.CCI(k, 0), 0.01 / std::cos(theta), 2e-6);
+    }
+    lkrn_resolution_tables::Reset_Resolution_Tables();
 }
 
 TEST_F(Generate_Test, ProfileMatchingPhaseNearestPointStaysInsideThePattern) {

@@ -1,0 +1,27 @@
+// The time-of-flight family: per reflection its position, d-spacing, Gaussian
+// variance, Lorentzian width, Thompson-Cox-Hastings width and mixing, the
+// exponential coefficients and the intensity-weighted derivative entries of
+// those quantities (Calc_Peaks_TOF); per point the calculated intensity, the
+// derivatives of peaks and background and the normal-equation update
+// (Calc_Yi_TOF). Reflection and point numbers are 1-based. Profile codes 7
+// (pseudo-Voigt), 9 and 10 (back-to-back exponentials with a pseudo-Voigt, 10
+// with the epithermal/thermal crossover) and 13 (Ikeda-Carpenter pulse) are
+// evaluated; a phase with another code contributes nothing.
+#pragma once
+
+namespace lkrn_tof_peaks {
+
+// ir the reflection, m the pattern; each flag becomes -1 when the Gaussian
+// variance (or the Lorentzian width) came out negative and was fixed.
+void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag);
+// Point i of pattern m at time of flight x = TXV(i, m); the reflections of the
+// point are lkrn_cw_profiles::Current_Range, set by the profile pass.
+void Calc_Yi_TOF(int i, int m, float x);
+
+// Thompson-Cox-Hastings derivatives for a Gaussian variance sigma2, a
+// Lorentzian width gamma and the total width H: dH/dHG, dH/dHL and the
+// derivatives of eta with respect to sigma2, gamma and H.
+void Tch_Derivatives_TOF(float sigma2, float gamma, float H, float &dH_dHG, float &dH_dHL,
+                         float &deta_dsigma2, float &deta_dgamma, float &deta_dH);
+
+} // namespace lkrn_tof_peaks

@@ -1,0 +1,301 @@
+// The point routine of the time-of-flight family.
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/resolution_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/setup_tables.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/background_at_point.h"
+#include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/profiles/shapes/tof_profiles.h"
+#include "engine/profiles/tof_peaks.h"
+#include "engine/profiles/tof_peaks_detail.h"
+
+namespace lkrn_tof_peaks {
+
+namespace {
+
+namespace et = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+namespace tp = tof_profiles;
+using namespace detail;
+
+// Thompson-Cox-Hastings coefficients.
+constexpr float E1 = 1.36603f, E2 = -0.47719f, E3 = 0.11116f;
+constexpr float C1 = 2.69269f, C2 = 2.42843f, C3 = 4.47163f, C4 = 0.07842f;
+
+// Remembered background-point interval per pattern.
+std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
+
+// Derivatives of the background at a time-of-flight point: twelve powers of
+// x/Bkpos - 1 (no inverse powers), Debye-like terms in Q = 2 pi Dtt1/x.
+void background_derivatives(int i, int q, float x, float *D, int npar) {
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    auto glob = [&](int sl, float value) {
+        const int n = gnum(q, sl);
+        if (n > 0 && n <= npar)
+            D[n - 1] += gmul(q, sl) * value;
+    };
+    const int nba = et::Nba[qq];
+    const int mode = et::BKG_MODE[qq];
+    if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
+        glob(14, 1.0f);
+        if (nba == 4 && mode == -1) {
+            const float f = 180.0f / et::Thmax[qq];
+            for (int n = 1; n <= 17; ++n)
+                glob(14 + n, std::cos(static_cast<float>(n) * f * x * 0.017453292f));
+        } else if (nba == 5 && mode == -1) {
+            float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
+                      (et::Thmax[qq] - et::Thmin[qq]);
+            t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+            const float a = std::acos(t);
+            for (int n = 1; n <= 23; ++n)
+                glob(14 + n, std::cos(static_cast<float>(n) * a));
+        } else {
+            const float rr = x / et::Bkpos[qq] - 1.0f;
+            float pw = 1.0f;
+            for (int j = 1; j <= 11; ++j) {
+                pw *= rr;
+                glob(14 + j, pw);
+            }
+            if (nba == 1 && mode == -1) {
+                const float Qd = 6.2831855f * et::Dtt1_Effective[qq] / x;
+                for (int j = 1; j <= 6; ++j) {
+                    const float aj = gval(q, 25 + j), rj = gval(q, 31 + j);
+                    const float u = Qd * rj;
+                    glob(25 + j, std::sin(u) / u);
+                    glob(31 + j, aj * (u * std::cos(u) - std::sin(u)) / u / rj);
+                }
+            }
+        }
+    }
+    if (et::Background_Refined[qq] && et::BKG_POINTS[qq]) {
+        int &j = bkg_interval[qq];
+        if (j < 1 || i < bkg_last_point[qq])
+            j = 1;
+        const auto &pos = et::Background_Position[qq];
+        if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
+            ++j;
+        bkg_last_point[qq] = i;
+        const float p0 = pos[static_cast<std::size_t>(j - 1)],
+                    p1 = pos[static_cast<std::size_t>(j)];
+        const float f = (x - p0) / (p1 - p0);
+        glob(13 + j, 1.0f - f);
+        glob(14 + j, f);
+    }
+    if (et::BKG_FILE_TRANSFORM[qq]) {
+        const auto &pa = wa::Point_Arrays;
+        const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
+        const float c14 = gval(q, 14), c15 = gval(q, 15), c16 = gval(q, 16);
+        const float b = lkrn_profile_background::Background_At_Point(i, q);
+        const int i0 = i < npts ? i : i - 1;
+        const float bi = lkrn_profile_background::Background_At_Point(i0, q);
+        const float bn = lkrn_profile_background::Background_At_Point(i0 + 1, q);
+        const float dx =
+            pa.TXV(static_cast<std::size_t>(i0), qq) - pa.TXV(static_cast<std::size_t>(i0 - 1), qq);
+        const float g17 = (bn - bi) / dx / (1.0f + c16);
+        glob(14, (b - c15) / c14);
+        glob(15, 1.0f);
+        glob(16, x * g17);
+        glob(17, g17);
+    }
+    const int nadd = et::Background_Profile_Count[qq];
+    if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
+        const auto &bp = lkrn_setup_tables::Background_Profiles;
+        if (bp.allocated() && static_cast<std::size_t>(i) <= bp.points &&
+            static_cast<std::size_t>(q) <= bp.patterns)
+            for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
+                            static_cast<std::size_t>(j) <= bp.profiles;
+                 ++j)
+                glob(290 + j, bp.values[bp.index(i, j, q)]);
+    }
+}
+
+// The residual, the weight by Iwg and the update of VX and of the upper
+// triangle of RJAC for point i.
+void normal_equations(int i, int q, float y, const float *D, int npar) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
+    const float b = lkrn_profile_background::Background_At_Point(i, q);
+    const float res = pa.Y(ii, qq) - y - b;
+    float wt;
+    float &var = pa.VAR(ii, qq);
+    switch (et::Iwg[qq]) {
+    case 1: {
+        const float v =
+            std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR[qq];
+        var = v <= 1.0e-5f ? 1.0f : v;
+        wt = 1.0f / var;
+        break;
+    }
+    case 2: {
+        const float e = 0.2f * (2.0f * (y + b) + pa.Y(ii, qq)) / 3.0f;
+        wt = 1.0f / (e * e + var);
+        break;
+    }
+    case 3: {
+        const auto &c = ra.WGHT(qq).coefficients;
+        const float v = pa.Y(ii, qq) * c[5] + (y + b) * (1.0f - c[5]);
+        wt = 1.0f / ((c[0] * v) * (c[0] * v) + var + c[1] * v + c[3]);
+        break;
+    }
+    default:
+        wt = 1.0f / var;
+        break;
+    }
+    const float wp = wt * et::W_PAT[qq];
+    float *VX = w.VX.data();
+    auto &RJ = w.RJAC;
+    for (int m = 0; m < npar; ++m) {
+        const float dm = D[m];
+        if (dm == 0.0f)
+            continue;
+        VX[m] += res * dm * wp;
+        float *col = &RJ(0, static_cast<std::size_t>(m));
+        for (int n = 0; n <= m; ++n)
+            col[n] += D[n] * wp * dm;
+    }
+}
+
+} // namespace
+
+void Tch_Derivatives_TOF(float sigma2, float gamma, float H, float &dH_dHG, float &dH_dHL,
+                         float &deta_dsigma2, float &deta_dgamma, float &deta_dH) {
+    const float HG = std::sqrt(5.5451775f * sigma2);
+    const float q = gamma / H;
+    const float ep = E1 + 2.0f * E2 * q + 3.0f * E3 * q * q;
+    const float g = gamma, g2 = g * g, g3 = g2 * g, g4 = g3 * g;
+    const float G2 = HG * HG, G3 = G2 * HG, G4 = G3 * HG;
+    const float H4 = H * H * H * H;
+    dH_dHG =
+        (5.0f * G4 + 4.0f * C1 * G3 * g + 3.0f * C2 * G2 * g2 + 2.0f * C3 * HG * g3 + C4 * g4) *
+        0.2f / H4;
+    dH_dHL =
+        (C1 * G4 + 2.0f * C2 * G3 * g + 3.0f * C3 * G2 * g2 + 4.0f * C4 * HG * g3 + 5.0f * g4) *
+        0.2f / H4;
+    deta_dH = -ep * q / H;
+    deta_dsigma2 = -ep * q * 2.7725887f * dH_dHG / H / HG;
+    deta_dgamma = ep * (1.0f - q * dH_dHL) / H;
+}
+
+void Calc_Yi_TOF(int i, int m, float x) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
+    const std::size_t qq = static_cast<std::size_t>(m - 1), ii = static_cast<std::size_t>(i - 1);
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const bool refine = std::abs(et::Job[qq]) < 2;
+    const bool job_tch = std::abs(et::Job[qq]) <= 1;
+    float *D = w.DERIV.data();
+    if (refine)
+        for (int n = 0; n < npar; ++n)
+            D[n] = 0.0f;
+    float y = 0.0f;
+    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
+    if (refine && npar > 0 && map_pattern != m)
+        Build_Quantity_Map(m);
+    const auto &ip = lkrn_resolution_tables::Irf_Parameters[qq];
+    const float zero = gval(m, 1) + ip.Zero_i;
+    const float dtt2 = et::Dtt2_Effective[qq];
+    const float twosin = gval(m, 9);
+    std::array<float, Q_COUNT> S{};
+    tp::tof_shape_derivatives sd;
+    const auto range = lkrn_cw_profiles::Current_Range;
+    for (int k = range.first; k >= 1 && k <= range.last; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k - 1);
+        const Decoded r = decode(ra.IREFS(kk, qq));
+        const int ph = r.phase;
+        const std::size_t pp = static_cast<std::size_t>(ph - 1);
+        const int code = et::Phase_Pattern[pp][qq].Npr;
+        if (code != 7 && code != 9 && code != 10 && code != 13)
+            continue;
+        const float H = ra.REFS(kk, 0, qq), T0 = ra.REFS(kk, 1, qq), d = ra.REFS(kk, 3, qq);
+        const float alpha = ra.REFS(kk, 4, qq), beta = ra.REFS(kk, 5, qq);
+        const float sig2 = ra.HALFG(kk, qq), gam = ra.HALFL(kk, qq), eta = ra.GAM(kk, qq);
+        const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
+        const bool lor = gam > 0.001f;
+        tp::tof_lorentzian_on = lor;
+        float omega = 0.0f;
+        sd = tp::tof_shape_derivatives{};
+        const bool want = refine && npar > 0;
+        switch (code) {
+        case 10:
+            omega = tp::tof_jorgensen_vondreele(x - T0, alpha, beta, H, eta, want ? &sd : nullptr);
+            break;
+        case 9:
+            omega = tp::tof_jorgensen_vondreele(x - (zero + T0 + dtt2 * d * d), alpha, beta, H, eta,
+                                                want ? &sd : nullptr);
+            break;
+        case 13: {
+            const float kappa = pval(ph, 37, m) + ip.Beta1_i;
+            omega = tp::tof_Ikeda_Carpenter(x - (zero + T0 + dtt2 * d * d), d, alpha, beta, H, eta,
+                                            kappa, twosin, want ? &sd : nullptr);
+            break;
+        }
+        default: {
+            float dx0 = 0, dH = 0, deta = 0, da1 = 0, da2 = 0;
+            lkrn_powderprofiles_finger::prof_val(eta, H, 0.0f, 0.0f, x, zero + T0 + dtt2 * d * d,
+                                                 dx0, dH, deta, da1, da2, omega, false, false);
+            sd.d_dt = dx0;
+            sd.d_fwhm = dH;
+            sd.d_eta = deta;
+            sd.d_alpha = da1;
+            sd.d_beta = da2;
+            break;
+        }
+        }
+        const float ck = pval(ph, 1, m) * ra.REFS(kk, 2, qq) * omega;
+        y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
+        if (!want)
+            continue;
+
+        S.fill(0.0f);
+        S[Q_INTENSITY] = 1.0f;
+        if (omega > 1.0e-10f) {
+            float dH_dHG = 1.0f, dH_dHL = 0.0f, de_ds2 = 0.0f, de_dg = 0.0f, de_dH = 0.0f;
+            if (job_tch && lor)
+                Tch_Derivatives_TOF(sig2, gam, H, dH_dHG, dH_dHL, de_ds2, de_dg, de_dH);
+            const float inv = 1.0f / omega;
+            S[Q_POSITION] = sd.d_dt * inv;
+            S[Q_ALPHA] = sd.d_alpha * inv;
+            S[Q_BETA] = sd.d_beta * inv;
+            S[Q_KAPPA] = code == 13 ? sd.d_kappa * inv : 0.0f;
+            const float sigma = std::sqrt(sig2);
+            const float s_sig = (1.17741f / sigma) * dH_dHG * (sd.d_fwhm + de_dH * sd.d_eta) * inv;
+            const float s_gam = lor ? (de_dg * sd.d_eta + dH_dHL * sd.d_fwhm) * inv : 0.0f;
+            S[Q_SIGMA2] = s_sig;
+            S[Q_GAMMA] = s_gam;
+            const float zeta = pval(ph, 33, m);
+            const float hs = w.HSS(s);
+            if (hs >= 1.0e-10f) {
+                const float u = hs / 2.35482f;
+                S[Q_STRAIN] =
+                    zeta * 2.7725887f * s_gam / hs + s_sig * (1.0f - zeta) * (1.0f - zeta) * d;
+                S[Q_LORSTR] = hs * s_gam - (1.0f - zeta) * 2.0f * s_sig * u * u * d;
+            }
+        }
+        const float *row = w.DERSTO.data() + s;
+        for (int n = 0; n < npar; ++n) {
+            const float e = row[static_cast<std::size_t>(n) * O];
+            if (e != 0.0f)
+                D[n] += e * ck * S[quantity_of(ph, n + 1)];
+        }
+    }
+    if (refine && npar > 0)
+        background_derivatives(i, m, x, D, npar);
+    pa.YC(ii, qq) = y;
+    if (!refine)
+        return;
+    normal_equations(i, m, y, D, npar);
+}
+
+} // namespace lkrn_tof_peaks
