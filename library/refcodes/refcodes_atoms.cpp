@@ -158,6 +158,25 @@ void fix_field(int *code, Atom_List_Type &atoms) {
 
 } // namespace
 
+namespace detail {
+
+void free_atom_coordinate(Atom_Type &a, int owner, int i, const Space_Group_Type &SpG, float low,
+                          float high, float step, int condition) {
+    free_coordinate(a, owner, i, SpG, {low, high, step, condition});
+}
+
+void free_atom_term(Atom_Type &a, int owner, int j, const Space_Group_Type &SpG, float low,
+                    float high, float step, int condition) {
+    free_term(a, owner, j, SpG, {low, high, step, condition});
+}
+
+void free_atom_block(Atom_Type &a, int owner, const Space_Group_Type &SpG, float low, float high,
+                     float step, int condition) {
+    free_block(a, owner, SpG, {low, high, step, condition});
+}
+
+} // namespace detail
+
 void Remove_Atom_Code(int k, Atom_List_Type &atoms) {
     bool found = false;
     const int n = natoms(atoms);
