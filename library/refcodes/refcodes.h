@@ -161,8 +161,8 @@ void Write_Refinable_Params(const Atom_List_Type &atoms, const Space_Group_Type 
 // ------------------------------------------------------ magnetic atoms and domains
 
 using lkrn_atoms::Matom_List_Type;
-using lkrn_magnetic_symmetry::Magdom_Type;
-using lkrn_magnetic_symmetry::Magnetic_Symmetry_K_Type;
+using Magdom_Type = lkrn_magnetic_symmetry::Magdom_Type;
+using Magnetic_Symmetry_K_Type = lkrn_magnetic_symmetry::Magnetic_Symmetry_K_Type;
 
 // Code-names of the parameters of a magnetic atom's current coefficient set.
 inline constexpr std::array<std::string_view, 25> Magnetic_Code_Name_Table = {

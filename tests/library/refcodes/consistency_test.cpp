@@ -109,7 +109,7 @@ TEST(Consistency, MagneticAtomsAndDomains) {
         Matom_List_Type atoms;
         atoms.Atom = {matom("Fe1"), matom("Fe2")};
         atoms.Natoms = 2;
-        Magdom_Type domains;
+        auto domains = Magdom_Type(); // (not "Magdom_Type domains;": clang 14 crashes on it here)
         domains.domain_count = 2;
         domains.chirality_on = true;
         domains.population_label[0] = {"magdom01", "magdom02"};

@@ -34,7 +34,7 @@ Matom_List_Type matoms(const std::vector<std::string> &labels) {
 }
 
 Magdom_Type domains2() {
-    Magdom_Type d;
+    auto d = Magdom_Type(); // (not "Magdom_Type d;": clang 14 crashes on it here)
     d.domain_count = 2;
     d.chirality_on = true;
     d.population[0] = {0.6f, 0.4f};

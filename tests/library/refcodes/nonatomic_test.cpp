@@ -313,7 +313,7 @@ TEST(Clearing, EveryRecordKind) {
         matoms.Atom[0].Basis_Coef_Code[s][11] = 3;
         matoms.Atom[0].Basis_Coef_Multiplier[s][11] = 1.0f;
     }
-    Magdom_Type domains;
+    auto domains = Magdom_Type(); // (not "Magdom_Type domains;": clang 14 crashes on it here)
     domains.domain_count = 2;
     domains.population_code[1] = {5, 6}; // chirality off: both cleared anyway
     domains.population_mult[1] = {1.0f, 1.0f};
