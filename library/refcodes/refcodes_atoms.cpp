@@ -108,6 +108,12 @@ void free_coordinate(Atom_Type &a, int atom, int i, const Space_Group_Type &SpG,
 void free_term(Atom_Type &a, int atom, int j, const Space_Group_Type &SpG, const Bounds &b) {
     if (a.U_Code[j] != 0)
         return;
+    // The site-symmetry routine numbers every uncoded term whose multiplier is not
+    // zero and leaves all multipliers set: after one term's step the next would
+    // number every remaining term, past the vector. Only term j is being freed.
+    for (std::size_t k = 0; k < 6; ++k)
+        if (a.U_Code[k] == 0)
+            a.U_Multiplier[k] = 0.0f;
     a.U_Multiplier[j] = 1.0f;
     Refinable_Vector_Type &v = Refinable_Vector;
     Site_Beta_Constraints(a.X, a.U, SpG, v.param_count, a.U_Code, a.U_Multiplier);
@@ -157,6 +163,25 @@ void fix_field(int *code, Atom_List_Type &atoms) {
 }
 
 } // namespace
+
+namespace detail {
+
+void free_atom_coordinate(Atom_Type &a, int owner, int i, const Space_Group_Type &SpG, float low,
+                          float high, float step, int condition) {
+    free_coordinate(a, owner, i, SpG, {low, high, step, condition});
+}
+
+void free_atom_term(Atom_Type &a, int owner, int j, const Space_Group_Type &SpG, float low,
+                    float high, float step, int condition) {
+    free_term(a, owner, j, SpG, {low, high, step, condition});
+}
+
+void free_atom_block(Atom_Type &a, int owner, const Space_Group_Type &SpG, float low, float high,
+                     float step, int condition) {
+    free_block(a, owner, SpG, {low, high, step, condition});
+}
+
+} // namespace detail
 
 void Remove_Atom_Code(int k, Atom_List_Type &atoms) {
     bool found = false;

@@ -46,6 +46,92 @@ bool is_number_word(std::string_view word, float *value, int *ivalue) {
     return true;
 }
 
+std::string first132(std::string_view s) {
+    return std::string(s.substr(0, std::min<std::size_t>(132, s.size())));
+}
+
+bool split_words(std::string_view text, std::span<std::string> w, int &nw, std::string_view what) {
+    const bool se = lkrn_string_utilities::ERR_String;
+    const std::string sm = lkrn_string_utilities::ERR_String_Mess;
+    lkrn_string_utilities::init_err_string();
+    nw = 0;
+    lkrn_string_utilities::getword(text, w, nw);
+    const bool over = lkrn_string_utilities::ERR_String && nw >= static_cast<int>(w.size());
+    lkrn_string_utilities::ERR_String = se;
+    lkrn_string_utilities::ERR_String_Mess = sm;
+    for (std::string &s : w)
+        s = cut_trim(s, 20);
+    if (over) {
+        set_error("More than " + lkrn_runtime::int_text(static_cast<long long>(w.size())) +
+                  " words in " + std::string(what) + ": " + std::string(lkrn_text::trim(text)));
+        return false;
+    }
+    return true;
+}
+
+int read_numbers(std::string_view text, std::array<float, 5> &v, std::array<int, 5> &iv) {
+    const bool se = lkrn_string_utilities::ERR_String;
+    const std::string sm = lkrn_string_utilities::ERR_String_Mess;
+    std::array<float, 6> v6{};
+    std::array<int, 6> iv6{};
+    int n = 0;
+    lkrn_string_utilities::getnum(text, v6, iv6, n);
+    lkrn_string_utilities::ERR_String = se;
+    lkrn_string_utilities::ERR_String_Mess = sm;
+    for (int i = 0; i < 5; ++i) {
+        v[i] = v6[i];
+        iv[i] = iv6[i];
+    }
+    return n;
+}
+
+std::string label_key(std::string_view word) {
+    const auto u = word.find('_');
+    std::string_view part = u == std::string_view::npos ? word : word.substr(u + 1);
+    part = part.substr(0, std::min<std::size_t>(6, part.size()));
+    return std::string(lkrn_text::trim_right(lkrn_string_utilities::u_case(part)));
+}
+
+bool label_is(std::string_view label, const std::string &key) {
+    return lkrn_string_utilities::u_case(cut_trim(label, 20)) == key;
+}
+
+int append_entry(float value, const std::string &name, float low, float high, float step,
+                 int condition, int owner) {
+    Refinable_Vector_Type &v = Refinable_Vector;
+    if (v.param_count >= v.capacity) {
+        set_error("No room in the refinable vector (capacity " +
+                  lkrn_runtime::int_text(v.capacity) + ") for " + name);
+        return 0;
+    }
+    const int n = ++v.param_count;
+    v.value[n - 1] = value;
+    v.name[n - 1] = cut_trim(name, 20);
+    v.limits[n - 1] = {low, high, step};
+    v.condition[n - 1] = condition;
+    v.owner[n - 1] = owner;
+    return n;
+}
+
+char mode_letter(std::optional<std::string_view> mode) {
+    if (!mode)
+        return 's';
+    const std::string_view m = lkrn_text::trim_left(*mode);
+    return m.empty() ? ' ' : m[0];
+}
+
+void Kept_Failure::note() {
+    if (Codes_Error_Flag && !kept) {
+        kept = true;
+        text = Codes_Error_Text;
+    }
+}
+
+void Kept_Failure::finish() const {
+    if (kept && !Codes_Error_Flag)
+        set_error(text);
+}
+
 } // namespace detail
 
 void Reset_Codes_Error() {

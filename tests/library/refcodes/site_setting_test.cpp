@@ -140,6 +140,27 @@ TEST_F(CodeSetting, VaryAllOnAGeneralAtomInTableOrder) {
     EXPECT_EQ(Refinable_Vector.param_count, 11);
 }
 
+// One term at a time: the step of B22 used to number every remaining term too,
+// leaving codes above param_count.
+TEST_F(CodeSetting, SingleBetaStepsNumberOnlyTheirTerm) {
+    auto l = atoms({atom("C1", 0.1f, 0.2f, 0.3f)});
+    Set_Atom_Code(0, "var", 1, 6, 0, 1, 0, 0, l, p1);
+    Set_Atom_Code(0, "var", 1, 7, 0, 1, 0, 0, l, p1);
+    EXPECT_EQ(l.Atom[0].U_Code, (std::array<int, 6>{1, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Refinable_Vector.param_count, 2);
+    EXPECT_EQ(Refinable_Vector.name[1], "B22_C1");
+    // In a tetragonal group B22 follows B11 by the site symmetry.
+    refcodes_test::fresh(10);
+    auto t = atoms({atom("C1", 0.1f, 0.2f, 0.3f)});
+    t.Atom[0].X = {0.0f, 0.0f, 0.3f};
+    Set_Atom_Code(0, "var", 1, 8, 0, 1, 0, 0, t, group("P 4"));
+    Set_Atom_Code(0, "var", 1, 6, 0, 1, 0, 0, t, group("P 4"));
+    EXPECT_EQ(Refinable_Vector.param_count, 2);
+    EXPECT_EQ(t.Atom[0].U_Code[0], 2);
+    EXPECT_EQ(t.Atom[0].U_Code[2], 1);
+    EXPECT_EQ(t.Atom[0].U_Code[1], 2);
+}
+
 TEST_F(CodeSetting, FixXyzWithCodesThreeToFiveMovesTheRestDown) {
     auto l = atoms({atom("C0", 0.5f, 0.5f, 0.5f), atom("C1", 0.1f, 0.2f, 0.3f)});
     Set_Atom_Code(2, "var", 1, 0, 0, 1, 0, 0, l, p1);
