@@ -7,6 +7,7 @@
 
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/linear_restraints.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -335,6 +336,7 @@ void Reset_Run_State() {
     lkrn_phase_setup_tables::Reset_Phase_Setup_Tables();
     // The closing sections of the phases and of the file.
     lkrn_engine_tables::Reset_Restraint_Tables();
+    lkrn_linear_restraints::Reset_Linear_Restraints();
     lkrn_resolution_tables::Reset_Resolution_Tables();
 }
 

@@ -23,7 +23,7 @@ using lkrn_test::Write_Pcr_Test;
 namespace {
 
 std::string example() {
-    return lkrn_test::test_data("../../examples/pbso4n/pbso4n.pcr");
+    return lkrn_test::test_data("setup/neutron.pcr");
 }
 
 void replace(std::string &text, const std::string &from, const std::string &to) {

@@ -18,7 +18,7 @@ using lkrn_test::Write_Pcr_Test;
 namespace {
 
 std::string example() {
-    return lkrn_test::test_data("../../examples/pbso4n/pbso4n.pcr");
+    return lkrn_test::test_data("setup/neutron.pcr");
 }
 
 bool has_line(const std::string &text, const std::string &line) {

@@ -22,7 +22,7 @@ protected:
     std::string text;
     void SetUp() override {
         Write_Pcr_Test::SetUp();
-        text = lkrn_test::test_data("../../examples/pbso4n/pbso4n.pcr");
+        text = lkrn_test::test_data("setup/neutron.pcr");
         ASSERT_EQ(read(text), 0) << last_message();
         t::Initial_Chi2 = 10.0f;
         t::Pcr = 1;

@@ -1,9 +1,9 @@
-// The end of a whole run of the shipped neutron example (PbSO4, 1.909 A), on a
-// copy in a scratch folder: every end-of-run block of the listing and the
-// summary is there, and the phase's final Bragg R-factor agrees with one
-// recomputed here from the run's own profile file, the reflection table of the
-// listing and the refined background of the rewritten control file. The
-// example's values are tuned elsewhere, so only presence and agreement are
+// The end of a whole run of the PbSO4 neutron round-robin pattern (1.909 A,
+// the set-up fixture's control file), on a copy in a scratch folder: every
+// end-of-run block of the listing and the summary is there, and the phase's
+// final Bragg R-factor agrees with one recomputed here from the run's own
+// profile file, the reflection table of the listing and the refined
+// background of the rewritten control file. Only presence and agreement are
 // checked, not numbers.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,9 @@ namespace {
 namespace g = lkrn_run_globals;
 namespace fs = std::filesystem;
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+// The set-up fixture's copy of the neutron run: polynomial background and a
+// symmetric shape, which the recomputation below assumes.
+const fs::path Example = fs::path(LATKERN_TEST_DATA) / "setup";
 
 std::vector<std::string> lines_of(const fs::path &file) {
     std::ifstream in(file);
@@ -78,8 +80,8 @@ std::vector<Listed_Reflection> reflection_table(const std::vector<std::string> &
 
 TEST(Pbso4n_Final_Output, BlocksArePresentAndTheBraggRFactorIsSelfConsistent) {
     lkrn_test::Scratch_Dir dir;
-    for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
-        fs::copy_file(Example / f, dir.path() / f);
+    fs::copy_file(Example / "neutron.pcr", dir.path() / "pbso4n.pcr");
+    fs::copy_file(Example / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
     auto roles = lkrn_test::capture_roles();
     roles.Open_Run_Files = lkrn_run_files::Open_Run_Files;
     lkrn_test::Captured_Messages.clear();
