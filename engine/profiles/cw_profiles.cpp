@@ -810,18 +810,24 @@ void Calc_Yi_CW(int i, int q, float x) {
 }
 
 void End_Of_Point_CW(int i, int q, float x, float y) {
-    auto &w = wa::Work_Arrays;
-    auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     const bool refine = std::abs(et::Job[qq]) < 2;
-    float *D = w.DERIV.data();
+    float *D = wa::Work_Arrays.DERIV.data();
     if (refine && npar > 0)
         background_derivatives(i, q, x, D, npar);
     pa.YC(ii, qq) = y;
     if (!refine)
         return;
+    Add_Point_To_Normal_Equations(i, q, y, D, npar);
+}
+
+void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar) {
+    auto &w = wa::Work_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
     const float b = lkrn_profile_background::Background_At_Point(i, q);
     const float res = pa.Y(ii, qq) - y - b;
     float wt;

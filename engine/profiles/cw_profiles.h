@@ -22,6 +22,10 @@ void Calc_Yi_CW(int i, int q, float x);
 // peaks summed to y and their derivatives are in DERIV: the background
 // derivatives, YC = y, the residual, the weight and the normal-equation update.
 void End_Of_Point_CW(int i, int q, float x, float y);
+// The residual of point i, its weight by Iwg and the update of VX and of the
+// upper triangle of RJAC with the point's derivatives D; shared by every
+// powder family's point routine.
+void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar);
 
 // F^2 of a nuclear phase (type 0) with the derivatives of its own parameters
 // added to DERIV. The structure-factor routine sits above this folder, so the

@@ -117,54 +117,6 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
     }
 }
 
-// The residual, the weight by Iwg and the update of VX and of the upper
-// triangle of RJAC for point i.
-void normal_equations(int i, int q, float y, const float *D, int npar) {
-    auto &w = wa::Work_Arrays;
-    auto &ra = wa::Reflection_Arrays;
-    auto &pa = wa::Point_Arrays;
-    const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
-    const float b = lkrn_profile_background::Background_At_Point(i, q);
-    const float res = pa.Y(ii, qq) - y - b;
-    float wt;
-    float &var = pa.VAR(ii, qq);
-    switch (et::Iwg[qq]) {
-    case 1: {
-        const float v =
-            std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR[qq];
-        var = v <= 1.0e-5f ? 1.0f : v;
-        wt = 1.0f / var;
-        break;
-    }
-    case 2: {
-        const float e = 0.2f * (2.0f * (y + b) + pa.Y(ii, qq)) / 3.0f;
-        wt = 1.0f / (e * e + var);
-        break;
-    }
-    case 3: {
-        const auto &c = ra.WGHT(qq).coefficients;
-        const float v = pa.Y(ii, qq) * c[5] + (y + b) * (1.0f - c[5]);
-        wt = 1.0f / ((c[0] * v) * (c[0] * v) + var + c[1] * v + c[3]);
-        break;
-    }
-    default:
-        wt = 1.0f / var;
-        break;
-    }
-    const float wp = wt * et::W_PAT[qq];
-    float *VX = w.VX.data();
-    auto &RJ = w.RJAC;
-    for (int m = 0; m < npar; ++m) {
-        const float dm = D[m];
-        if (dm == 0.0f)
-            continue;
-        VX[m] += res * dm * wp;
-        float *col = &RJ(0, static_cast<std::size_t>(m));
-        for (int n = 0; n <= m; ++n)
-            col[n] += D[n] * wp * dm;
-    }
-}
-
 } // namespace
 
 void Tch_Derivatives_TOF(float sigma2, float gamma, float H, float &dH_dHG, float &dH_dHL,
@@ -295,7 +247,7 @@ void Calc_Yi_TOF(int i, int m, float x) {
     pa.YC(ii, qq) = y;
     if (!refine)
         return;
-    normal_equations(i, m, y, D, npar);
+    lkrn_cw_profiles::Add_Point_To_Normal_Equations(i, m, y, D, npar);
 }
 
 } // namespace lkrn_tof_peaks
