@@ -57,6 +57,11 @@ void format_write(const Parsed_Format &pf, std::span<const Out> items, std::stri
 
 void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp);
 void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero = false);
+// The two ways edit_f takes, for tests that hold one against the other: the
+// exact decimal conversion for every case, and the integer fast path, which
+// returns false (writing nothing) where it does not apply.
+void edit_f_exact(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero = false);
+bool edit_f_fast(Core_Out &o, double x, int w, int d, bool sp, bool lead_zero = false);
 void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp);
 // list_digits: G0 without d, which takes the digits of list-directed output.
 void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool single,

@@ -159,8 +159,129 @@ void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp) {
     o.field(c.b, c.n, w, c.ok);
 }
 
+namespace {
+
+constexpr std::uint64_t pow10_u64[20] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL,
+                                         10000000000000000000ULL};
+
+// |x| * 10^d rounded to an integer, ties to even on the exact binary value,
+// when that integer is below 10^19; false otherwise (the caller takes the
+// general path). x is finite; d <= 18.
+bool scaled_integer(double x, int d, std::uint64_t &q) {
+    __extension__ typedef unsigned __int128 u128;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    if (biased == 0 && m == 0) {
+        q = 0;
+        return true;
+    }
+    int e2 = -1074;
+    if (biased != 0) {
+        m |= std::uint64_t(1) << 52;
+        e2 = biased - 1075;
+    }
+    // |x| = m * 2^e2 with m < 2^53; m * 10^d < 2^53 * 10^18 < 2^113.
+    const u128 p = static_cast<u128>(m) * pow10_u64[d];
+    u128 r;
+    if (e2 >= 0) {
+        if (e2 > 64)
+            return false;
+        if ((p >> (127 - e2)) != 0)
+            return false;
+        r = p << e2;
+    } else {
+        const int sh = -e2;
+        if (sh >= 114) { // p < 2^113 <= half of the unit: rounds to zero
+            q = 0;
+            return true;
+        }
+        r = p >> sh;
+        const u128 rest = p & ((static_cast<u128>(1) << sh) - 1);
+        const u128 half = static_cast<u128>(1) << (sh - 1);
+        if (rest > half || (rest == half && (r & 1) != 0))
+            ++r;
+    }
+    if (r >= pow10_u64[19])
+        return false;
+    q = static_cast<std::uint64_t>(r);
+    return true;
+}
+
+// Digits of v, at least min_digits of them (leading zeros); returns the count.
+int put_digits(char *out, std::uint64_t v, int min_digits) {
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < min_digits)
+        tmp[n++] = '0';
+    for (int k = 0; k < n; ++k)
+        out[k] = tmp[n - 1 - k];
+    return n;
+}
+
+} // namespace
+
+// Fw.d without a scale factor by exact integer arithmetic: the same text as the
+// general path below, which it spares a decimal conversion for every field.
+bool edit_f_fast(Core_Out &o, double x, int w, int d, bool sp, bool lead_zero) {
+    if (d < 0 || d > 18 || !std::isfinite(x))
+        return false;
+    std::uint64_t q;
+    if (!scaled_integer(x, d, q))
+        return false;
+    const std::uint64_t ip = q / pow10_u64[d];
+    const std::uint64_t fp = q % pow10_u64[d];
+    char b[48];
+    int n = 0;
+    if (std::signbit(x))
+        b[n++] = '-';
+    else if (sp)
+        b[n++] = '+';
+    if (ip == 0) {
+        // The zero before the point: as the general path decides it.
+        if (d == 0 || (w > 0 && n + 1 + d + 1 <= w) || (w == 0 && lead_zero))
+            b[n++] = '0';
+    } else {
+        n += put_digits(b + n, ip, 1);
+    }
+    b[n++] = '.';
+    if (d > 0)
+        n += put_digits(b + n, fp, d);
+    o.field(b, n, w, true);
+    return true;
+}
+
 // Fw.d with scale factor k (the value is multiplied by 10^k).
 void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero) {
+    if (k == 0 && edit_f_fast(o, x, w, d, sp, lead_zero))
+        return;
+    edit_f_exact(o, x, w, d, k, sp, lead_zero);
+}
+
+void edit_f_exact(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero) {
     Core c;
     if (special(c, x, w, sp)) {
         o.field(c.b, c.n, w, c.ok);
@@ -423,6 +544,12 @@ public:
     void blanks(int n) override { put_fill(' ', n); }
 
     void put(const char *s, std::size_t n) {
+        if (start_ + pos_ == out_.size() && pos_ <= max_record &&
+            n <= max_record) { // the common case: at the end
+            out_.append(s, n);
+            pos_ += n;
+            return;
+        }
         std::size_t at = checked_at(n);
         if (at > out_.size())
             out_.resize(at, ' ');
@@ -432,6 +559,11 @@ public:
         pos_ += n;
     }
     void put_fill(char ch, std::size_t n) {
+        if (start_ + pos_ == out_.size() && pos_ <= max_record && n <= max_record) {
+            out_.append(n, ch);
+            pos_ += n;
+            return;
+        }
         std::size_t at = checked_at(n);
         if (at > out_.size())
             out_.resize(at, ' ');
@@ -453,8 +585,8 @@ public:
 
 private:
     // Where n characters go; a record that far out is refused rather than built.
+    static constexpr std::size_t max_record = std::size_t(1) << 30;
     std::size_t checked_at(std::size_t n) const {
-        constexpr std::size_t max_record = std::size_t(1) << 30;
         if (pos_ > max_record || n > max_record)
             throw Format_Error("Record of more than " + std::to_string(max_record) +
                                " characters in formatted transfer");
