@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
@@ -130,6 +132,24 @@ template <class T> int convert(const char *buf, int n, bool huge, bool neg, T &o
     return 0;
 }
 
+// mant * 10^e10 in T when both factors and the result are exact or once
+// rounded: an exact mantissa times or over an exact power of ten rounds once,
+// as the full conversion does (the classic fast path of decimal reading).
+template <class T> bool fast_decimal(std::uint64_t mant, long e10, bool neg, T &out) {
+    constexpr bool single = std::is_same_v<T, float>;
+    constexpr std::uint64_t max_mant = single ? (1u << 24) : (std::uint64_t(1) << 53);
+    constexpr long max_e10 = single ? 10 : 22;
+    static constexpr T pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (FLT_EVAL_METHOD != 0 || mant > max_mant || e10 > max_e10 || e10 < -max_e10)
+        return false;
+    T v = static_cast<T>(mant);
+    v = e10 < 0 ? v / pow10[-e10] : v * pow10[e10];
+    out = neg ? -v : v;
+    return true;
+}
+
 // Real text: [sign] digits [. digits] [(E|D|Q)[sign]digits | sign digits], or
 // Inf/Infinity/NaN. Without a point the value takes `implied` decimals;
 // without an exponent it is divided by 10^scale. Empty reads 0, and so does
@@ -161,13 +181,17 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
     if (neg)
         buf[n++] = '-';
     int digits = 0;
-    long int_digits = -1; // digits before the point, -1 while no point was seen
-    long first_nz = -1;   // digits before the first non-zero one
+    long int_digits = -1;   // digits before the point, -1 while no point was seen
+    long first_nz = -1;     // digits before the first non-zero one
+    std::uint64_t mant = 0; // the significant digits while they fit
+    int sig = 0;
     for (; i < t.size(); ++i) {
         char c = t[i];
         if (is_digit(c)) {
             if (c != '0' && first_nz < 0)
                 first_nz = digits;
+            if (first_nz >= 0 && ++sig <= 19)
+                mant = mant * 10 + static_cast<unsigned>(c - '0');
             buf[n++] = c;
             ++digits;
         } else if (c == '.' && int_digits < 0) {
@@ -194,6 +218,8 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         expo -= implied;
     if (!has_exp)
         expo -= scale;
+    if (sig <= 19 && fast_decimal(mant, expo - (point ? digits - int_digits : 0), neg, out))
+        return 0;
     if (expo != 0) {
         buf[n++] = 'e';
         auto r = std::to_chars(buf + n, buf + cap, expo);

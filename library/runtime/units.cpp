@@ -182,29 +182,30 @@ int read_line(Unit &u, std::string &rec) {
         return IOSTAT_END;
     if (int st = prepare(u, false))
         return st;
-    rec.clear();
-    long n = 0;
-    bool any = false;
-    for (;;) {
-        int c = getc_unlocked(u.f);
-        if (c == EOF) {
-            if (std::ferror(u.f)) {
-                std::clearerr(u.f);
-                return keep_error(u, EIO);
-            }
+    // One getdelim per record: a character-by-character loop cost more than
+    // the parsing of the record it built.
+    char *buf = u.line_buf.release();
+    const ssize_t got = ::getdelim(&buf, &u.line_cap, '\n', u.f);
+    u.line_buf.reset(buf);
+    if (got < 0) {
+        rec.clear();
+        // No end of file seen: a read error, or no memory for the record.
+        if (std::ferror(u.f) || !std::feof(u.f)) {
             std::clearerr(u.f);
-            if (!any) {
-                u.past_endfile = true;
-                return IOSTAT_END;
-            }
-            u.open_record = true;
-            break;
+            return keep_error(u, EIO);
         }
-        any = true;
-        ++n;
-        if (c == '\n')
-            break;
-        rec.push_back(static_cast<char>(c));
+        std::clearerr(u.f);
+        u.past_endfile = true;
+        return IOSTAT_END;
+    }
+    const long n = static_cast<long>(got);
+    if (buf[got - 1] == '\n') {
+        rec.assign(buf, static_cast<std::size_t>(got - 1));
+    } else {
+        // The last record of a file without a final line end.
+        std::clearerr(u.f);
+        u.open_record = true;
+        rec.assign(buf, static_cast<std::size_t>(got));
     }
     if (!rec.empty() && rec.back() == '\r')
         rec.pop_back();

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,12 @@ struct Unit {
     std::string scratch;       // reused buffers of formatted writes
     std::vector<std::size_t> ends;
     std::string records[2]; // reused record buffers of formatted and list-directed reads
+    // The buffer of getdelim, kept from record to record.
+    struct Free {
+        void operator()(char *p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> line_buf;
+    std::size_t line_cap = 0;
     // The first failed transfer: kept until the unit closes, which reports it.
     int first_error = 0;
     long error_record = 0;
