@@ -66,7 +66,8 @@ void Give_Back_Line() {
 }
 
 bool Read_Data_Line(std::string &line, std::string_view templ, std::span<const rt::In> targets) {
-    std::string fmt;
+    // The format text is rebuilt for every line: its buffer is kept.
+    static std::string fmt;
     auto echo = Debug_Unit > 0 ? std::optional<int>(Debug_Unit) : std::nullopt;
     su::FindFMT(Pcr_Unit, line, templ, fmt, echo);
     last_line_listed = false;

@@ -118,11 +118,11 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
     for (int i = 0; i < npts; ++i)
         items.add(sc.s * pa.Y(static_cast<std::size_t>(i), q));
     rn::write_unit(U, ifmt, items);
-    items = rn::OutList();
+    items.clear();
     for (int i = 0; i < npts; ++i)
         items.add(sc.s * pa.YC(static_cast<std::size_t>(i), q));
     rn::write_unit(U, ifmt, items);
-    items = rn::OutList();
+    items.clear();
     for (int j = 0; j < nref; ++j)
         items.add(ra.IREFS(static_cast<std::size_t>(j), q));
     rn::write_unit(U, "(8I10)", items);
@@ -148,7 +148,7 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
                            {t::Kvec_Param_Table.value(k, n, 1), t::Kvec_Param_Table.value(k, n, 2),
                             t::Kvec_Param_Table.value(k, n, 3)});
     }
-    items = rn::OutList();
+    items.clear();
     for (int j = 0; j < nref; ++j)
         items.add(ra.IHKL(static_cast<std::size_t>(j), q));
     rn::write_unit(U, "(24I3)", items);

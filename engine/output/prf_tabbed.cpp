@@ -150,7 +150,7 @@ public:
     void flush() {
         if (lines_ > 0)
             rn::write_unit(U, fmt_, items_);
-        items_ = rn::OutList();
+        items_.clear();
         lines_ = 0;
     }
 

@@ -88,6 +88,11 @@ public:
         return {first(), n_};
     }
     std::size_t size() const { return items().size(); }
+    // Empties the list and keeps its storage for the next one.
+    void clear() {
+        n_ = 0;
+        more_.clear();
+    }
 
 private:
     static constexpr std::size_t inline_cap = 24;

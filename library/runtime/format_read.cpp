@@ -168,18 +168,9 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
     }
     if (i < t.size() && !is_digit(t[i]) && t[i] != '.')
         return parse_special(t.substr(i), neg, out) ? 0 : IOSTAT_BAD_VALUE;
-    // The text handed to from_chars: on the stack unless the field is very long.
-    char small[256];
-    std::string big;
-    char *buf = small;
-    const std::size_t cap = t.size() + 24;
-    if (cap > sizeof small) {
-        big.resize(cap);
-        buf = big.data();
-    }
-    int n = 0;
-    if (neg)
-        buf[n++] = '-';
+    // The digits and the point: counted first, copied for the full conversion
+    // only when the short way does not apply.
+    const std::size_t body = i;
     int digits = 0;
     long int_digits = -1;   // digits before the point, -1 while no point was seen
     long first_nz = -1;     // digits before the first non-zero one
@@ -192,15 +183,14 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
                 first_nz = digits;
             if (first_nz >= 0 && ++sig <= 19)
                 mant = mant * 10 + static_cast<unsigned>(c - '0');
-            buf[n++] = c;
             ++digits;
         } else if (c == '.' && int_digits < 0) {
             int_digits = digits;
-            buf[n++] = '.';
         } else {
             break;
         }
     }
+    const std::size_t body_end = i;
     const bool point = int_digits >= 0;
     if (digits == 0) {
         if (formatted && point && i == t.size()) {
@@ -220,6 +210,20 @@ int parse_real(std::string_view t, int implied, int scale, T &out, bool formatte
         expo -= scale;
     if (sig <= 19 && fast_decimal(mant, expo - (point ? digits - int_digits : 0), neg, out))
         return 0;
+    // The text handed to from_chars: on the stack unless the field is very long.
+    char small[256];
+    std::string big;
+    char *buf = small;
+    const std::size_t cap = t.size() + 24;
+    if (cap > sizeof small) {
+        big.resize(cap);
+        buf = big.data();
+    }
+    int n = 0;
+    if (neg)
+        buf[n++] = '-';
+    for (std::size_t q = body; q < body_end; ++q)
+        buf[n++] = t[q];
     if (expo != 0) {
         buf[n++] = 'e';
         auto r = std::to_chars(buf + n, buf + cap, expo);
@@ -391,8 +395,10 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
     if (real) {
         // Inf and NaN are words: blanks inside them are not squeezed out.
         if (std::string_view w = lkrn_text::trim(raw); !w.empty()) {
-            std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
-            if (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k])))
+            const std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+            const auto c = static_cast<unsigned char>(k < w.size() ? w[k] : ' ');
+            // Letters of the C locale inline, other bytes as the library says.
+            if (c < 128 ? ((c | 32) >= 'a' && (c | 32) <= 'z') : std::isalpha(c) != 0)
                 return std::holds_alternative<float *>(t)
                            ? parse_real(w, 0, 0, *std::get<float *>(t), true)
                            : parse_real(w, 0, 0, *std::get<double *>(t), true);

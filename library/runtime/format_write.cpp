@@ -229,16 +229,34 @@ bool scaled_integer(double x, int d, std::uint64_t &q) {
 
 // Digits of v, at least min_digits of them (leading zeros); returns the count.
 int put_digits(char *out, std::uint64_t v, int min_digits) {
+    static constexpr char pairs[] = "00010203040506070809"
+                                    "10111213141516171819"
+                                    "20212223242526272829"
+                                    "30313233343536373839"
+                                    "40414243444546474849"
+                                    "50515253545556575859"
+                                    "60616263646566676869"
+                                    "70717273747576777879"
+                                    "80818283848586878889"
+                                    "90919293949596979899";
     char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n < min_digits)
-        tmp[n++] = '0';
-    for (int k = 0; k < n; ++k)
-        out[k] = tmp[n - 1 - k];
+    char *end = tmp + sizeof tmp, *p = end;
+    while (v >= 100) {
+        const unsigned r = static_cast<unsigned>(v % 100);
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, pairs + 2 * r, 2);
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * v, 2);
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    while (end - p < min_digits)
+        *--p = '0';
+    const int n = static_cast<int>(end - p);
+    std::memcpy(out, p, static_cast<std::size_t>(n));
     return n;
 }
 
@@ -537,8 +555,16 @@ public:
             put_fill('*', w > 0 ? w : 1);
             return;
         }
-        if (w > n)
-            put_fill(' ', w - n);
+        const std::size_t pad = w > n ? static_cast<std::size_t>(w - n) : 0;
+        if (start_ + pos_ == out_.size() && pos_ + pad <= max_record &&
+            static_cast<std::size_t>(n) <= max_record) { // at the end: two appends
+            out_.append(pad, ' ');
+            out_.append(s, static_cast<std::size_t>(n));
+            pos_ += pad + static_cast<std::size_t>(n);
+            return;
+        }
+        if (pad > 0)
+            put_fill(' ', pad);
         put(s, n);
     }
     void blanks(int n) override { put_fill(' ', n); }

@@ -237,8 +237,9 @@ int write_line(Unit &u, std::string_view rec, bool advance) {
         ++u.pos;
         u.open_record = false;
     }
-    if (std::fwrite(rec.data(), 1, rec.size(), u.f) != rec.size() ||
-        (advance && std::fputc('\n', u.f) == EOF))
+    // Units belong to one thread: the stream's lock is not taken per record.
+    if (::fwrite_unlocked(rec.data(), 1, rec.size(), u.f) != rec.size() ||
+        (advance && putc_unlocked('\n', u.f) == EOF))
         return keep_error(u, errno ? errno : EIO);
     u.pos += static_cast<long>(rec.size()) + (advance ? 1 : 0);
     if (!u.partial)
