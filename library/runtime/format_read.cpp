@@ -391,19 +391,6 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
             return IOSTAT_FORMAT;
         return parse_logical(lkrn_text::trim_left(raw), **b);
     }
-    const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
-    if (real) {
-        // Inf and NaN are words: blanks inside them are not squeezed out.
-        if (std::string_view w = lkrn_text::trim(raw); !w.empty()) {
-            const std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
-            const auto c = static_cast<unsigned char>(k < w.size() ? w[k] : ' ');
-            // Letters of the C locale inline, other bytes as the library says.
-            if (c < 128 ? ((c | 32) >= 'a' && (c | 32) <= 'z') : std::isalpha(c) != 0)
-                return std::holds_alternative<float *>(t)
-                           ? parse_real(w, 0, 0, *std::get<float *>(t), true)
-                           : parse_real(w, 0, 0, *std::get<double *>(t), true);
-        }
-    }
     char small[256];
     std::string big;
     char *buf = small;
@@ -412,6 +399,22 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
         buf = big.data();
     }
     std::string_view f = squeeze(raw, bz, buf);
+    const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
+    // Inf and NaN are words: blanks inside them are not squeezed out. The
+    // character after the sign is the same in the squeezed and the trimmed
+    // text whenever it is a letter, so the squeezed one tells when to look.
+    auto letter = [](std::string_view w) {
+        const std::size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+        const auto c = static_cast<unsigned char>(k < w.size() ? w[k] : ' ');
+        // Letters of the C locale inline, other bytes as the library says.
+        return c < 128 ? ((c | 32) >= 'a' && (c | 32) <= 'z') : std::isalpha(c) != 0;
+    };
+    if (real && !f.empty() && letter(f)) {
+        if (std::string_view w = lkrn_text::trim(raw); letter(w))
+            return std::holds_alternative<float *>(t)
+                       ? parse_real(w, 0, 0, *std::get<float *>(t), true)
+                       : parse_real(w, 0, 0, *std::get<double *>(t), true);
+    }
     if (d.op == Op::I || (d.op == Op::G && std::holds_alternative<int *>(t))) {
         auto *i = std::get_if<int *>(&t);
         if (!i)

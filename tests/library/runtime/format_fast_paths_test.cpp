@@ -164,6 +164,9 @@ TEST(FormatFastPaths, RealInputEdgeCases) {
         {"0.100000001", "(f11.0)", 0.1f},
         {"3.4028235e38", "(f12.0)", 3.4028235e38f},
         {"1.00000017881393432617187499", "(f28.0)", 1.0000001f}, // below the half: 1 + 2^-23
+        {"- Inf", "(f5.0)", -INFINITY},
+        {"  inf ", "(f6.0)", INFINITY},
+        {"-Infinity", "(f9.0)", -INFINITY},
     };
     for (const Case &c : cases) {
         float v = -7;
