@@ -270,24 +270,27 @@ bool edit_f_fast(Core_Out &o, double x, int w, int d, bool sp, bool lead_zero) {
     std::uint64_t q;
     if (!scaled_integer(x, d, q))
         return false;
-    const std::uint64_t ip = q / pow10_u64[d];
-    const std::uint64_t fp = q % pow10_u64[d];
+    // All digits of q at once, the point put in after the integer ones.
+    char dig[24];
+    const int nd = put_digits(dig, q, d + 1);
+    const int int_len = nd - d;
     char b[48];
     int n = 0;
     if (std::signbit(x))
         b[n++] = '-';
     else if (sp)
         b[n++] = '+';
-    if (ip == 0) {
+    if (q < pow10_u64[d]) { // no integer digit but the 0 that pads it
         // The zero before the point: as the general path decides it.
         if (d == 0 || (w > 0 && n + 1 + d + 1 <= w) || (w == 0 && lead_zero))
             b[n++] = '0';
     } else {
-        n += put_digits(b + n, ip, 1);
+        std::memcpy(b + n, dig, static_cast<std::size_t>(int_len));
+        n += int_len;
     }
     b[n++] = '.';
-    if (d > 0)
-        n += put_digits(b + n, fp, d);
+    std::memcpy(b + n, dig + int_len, static_cast<std::size_t>(d));
+    n += d;
     o.field(b, n, w, true);
     return true;
 }
