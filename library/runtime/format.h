@@ -63,14 +63,16 @@ public:
         }
         return *this;
     }
-    OutList &add(Out o) {
+    // The item is built where it is kept: a copy through a temporary cost
+    // more than many a field's edit.
+    template <class T> OutList &add(const T &v) {
         if (more_.empty() && n_ < inline_cap) {
-            ::new (static_cast<void *>(inline_ + n_ * sizeof(Out))) Out(o);
+            ::new (static_cast<void *>(inline_ + n_ * sizeof(Out))) Out(v);
             ++n_;
         } else {
             if (more_.empty())
                 more_.assign(first(), first() + n_);
-            more_.push_back(o);
+            more_.emplace_back(v);
         }
         return *this;
     }
