@@ -417,11 +417,18 @@ const Parsed_Format &parsed_format(std::string_view fmt) {
     // round-robin cache keeps the parse off the hot path. Texts built line by
     // line (FindFMT) re-parse into an evicted entry's storage, without allocating.
     static std::array<Cache_Entry, 64> cache;
+    // A hash of each valid entry's text (0: none), side by side so that the
+    // search reads a few lines of memory, not every entry.
+    static std::array<std::uint64_t, 64> hashes{};
     static std::size_t last = 0, next_slot = 0;
     if (cache[last].valid && cache[last].key == fmt)
         return *cache[last].pf;
+    std::uint64_t h = 14695981039346656037ULL; // FNV-1a
+    for (char c : fmt)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    h |= 1;
     for (std::size_t k = 0; k < cache.size(); ++k) {
-        if (cache[k].valid && cache[k].key == fmt) {
+        if (hashes[k] == h && cache[k].valid && cache[k].key == fmt) {
             last = k;
             return *cache[k].pf;
         }
@@ -431,6 +438,7 @@ const Parsed_Format &parsed_format(std::string_view fmt) {
         slot.pf = std::make_unique<Parsed_Format>();
     Parsed_Format &pf = *slot.pf;
     slot.valid = false; // until the parse succeeds
+    hashes[next_slot] = 0;
     pf.items.clear();
     pf.lits.clear();
     pf.revert = 0;
@@ -438,6 +446,7 @@ const Parsed_Format &parsed_format(std::string_view fmt) {
     Parser(fmt, pf).run();
     slot.key.assign(fmt);
     slot.valid = true;
+    hashes[next_slot] = h;
     last = next_slot;
     next_slot = (next_slot + 1) % cache.size();
     return pf;
