@@ -199,6 +199,20 @@ TEST(SettingAngles, FixedNuReproducesTheVector) {
         EXPECT_TRUE(near_rel(Z1_From_Normal_Beam_Chi_Phi(wave, chi, phi, g, om, nu), z, 1e-5f));
     }
     EXPECT_GT(done, N / 2);
+
+    // Detector straight up: only theta = 45 reaches it.
+    const Vec3 z{0.6f, 0.8f, 1.0f}; // length sqrt(2): theta 45 at wave 1
+    float chi, phi, g, om;
+    int ierr = 9;
+    Fixed_Nu_Angles(1.0f, z, 90.0f, chi, phi, g, om, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(g, 90.0f);
+    EXPECT_EQ(om, 90.0f);
+    EXPECT_NEAR(chi, 45.0f - 45.0f, 1e-4f);
+    EXPECT_TRUE(near_rel(Z1_From_Normal_Beam_Chi_Phi(1.0f, chi, phi, g, om, 90.0f), z, 1e-5f));
+    Fixed_Nu_Angles(1.0f, z * 0.5f, 90.0f, chi, phi, g, om, ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(chi, 0.0f);
 }
 
 TEST(SettingAngles, LaueWavelengthPutsTheVectorOnTheEwaldSphere) {
