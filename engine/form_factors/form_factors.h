@@ -90,14 +90,18 @@ struct Object_Cache_Type {
     std::array<std::array<float, 3>, Max_Objects> angles{}; // positions 26, 27, 28
     std::array<std::array<float, 3>, Max_Objects> dens{};   // positions 29, 30, 31
     std::array<lkrn_vec3::Mat3, Max_Objects> rotation{};    // object axes as columns
-    int stamp = -1;                                         // cycle of the flags
+    // Derivatives of the rotation by phi and theta, for the angle slots.
+    std::array<lkrn_vec3::Mat3, Max_Objects> rotation_dphi{}, rotation_dtheta{};
+    int stamp = -1; // cycle of the flags
 };
 inline Object_Cache_Type Object_Cache;
 // Whether the banner has been written in the current call.
 inline int Banner_Flag = 0;
 
-// Rz(phi) Ry(theta) Rz(chi), angles in radians.
-lkrn_vec3::Mat3 Object_Rotation(float phi, float theta, float chi);
+// Rz(phi) Ry(theta) Rz(chi), angles in radians, and its derivatives by phi
+// and theta (either pointer may be null).
+lkrn_vec3::Mat3 Object_Rotation(float phi, float theta, float chi, lkrn_vec3::Mat3 *dphi = nullptr,
+                                lkrn_vec3::Mat3 *dtheta = nullptr);
 
 // ---- Spherical-harmonic scatterers: scatterer_form_factor.cpp -------------
 
