@@ -9,14 +9,42 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "library/foundation/random_deviates.h"
-#include "library/foundation/spher_harm.h"
 
 namespace lkrn_form_factors {
 
 namespace {
 
 namespace t = lkrn_engine_tables;
-using lkrn_spherical_harmonics::Slater_Bessel_Integral;
+
+// Integral of r^(N+2) exp(-a r) j_L(k r) over r >= 0; 0 when N < -1, L < 0 or
+// L > N + 1. The library's recurrence, in double: the hydrogen-like sums
+// alternate in sign and cancel to a small part of their terms, which single
+// precision leaves at about 1E-4 by n = 5.
+double Slater_Bessel_Integral(int N, int L, double a, double k) {
+    if (N < -1 || L < 0 || L > N + 1)
+        return 0.0;
+    double f = 1.0;
+    for (int i = 2; i <= L; ++i)
+        f *= i;
+    const double d = k * k + a * a;
+    double g = 1.0;
+    const double q = 2.0 * k / d;
+    for (int i = 0; i < L; ++i)
+        g *= q;
+    const double i_lm1 = f * g / d;
+    if (N == L - 1)
+        return i_lm1;
+    const double i_l = (2.0 * L + 2.0) * f * g * a / d / d;
+    if (N == L)
+        return i_l;
+    double x = i_lm1, y = i_l, z = 0.0;
+    for (int nn = L + 1; nn <= N; ++nn) {
+        z = (2.0 * a * (nn + 1) * y - static_cast<double>(nn + L + 1) * (nn - L) * x) / d;
+        x = y;
+        y = z;
+    }
+    return z;
+}
 
 // n! in double: exact up to 22!, from ln Gamma beyond (32-bit products
 // overflow from 13!).
@@ -69,7 +97,6 @@ void Hydrogen_Radial_Integrals(int n, int l, int Lmax, float Z, float k, std::sp
     const double h = fact(n + l) * fact(n - l - 1) / (2.0 * n);
     const int nJ = even_count(Lmax, jl, djl);
     std::array<double, 32> acc{}, dacc{};
-    const auto df = static_cast<float>(d);
     for (int m = 0; m <= 2 * K; ++m) {
         double S = 0.0;
         for (int j = std::max(0, m - K); j <= std::min(K, m); ++j) {
@@ -81,8 +108,8 @@ void Hydrogen_Radial_Integrals(int n, int l, int Lmax, float Z, float k, std::sp
         const int p = 2 * l + m;
         const double dp2 = ipow(d, p + 2), dp3 = dp2 * d;
         for (int J = 0; J < nJ && J < 32; ++J) {
-            const double s0 = Slater_Bessel_Integral(p, 2 * J, df, k);
-            const double s1 = Slater_Bessel_Integral(p + 1, 2 * J, df, k);
+            const double s0 = Slater_Bessel_Integral(p, 2 * J, d, k);
+            const double s1 = Slater_Bessel_Integral(p + 1, 2 * J, d, k);
             acc[static_cast<std::size_t>(J)] += c * dp3 * s0;
             dacc[static_cast<std::size_t>(J)] += c * ((p + 3) * dp2 * s0 - dp3 * s1);
         }
@@ -100,14 +127,13 @@ void Slater_Radial_Integrals(int n, int Lmax, float zeta, float k, std::span<flo
     clear(djl);
     const double z2 = 2.0 * static_cast<double>(zeta);
     const double PF = ipow(z2, 2 * n + 3) / fact(2 * n + 2);
-    const auto a = static_cast<float>(z2);
     const int nJ = even_count(Lmax, jl, djl);
     for (int J = 0; J < nJ; ++J) {
         const auto u = static_cast<std::size_t>(J);
-        const double v = PF * Slater_Bessel_Integral(2 * n, 2 * J, a, k);
+        const double v = PF * Slater_Bessel_Integral(2 * n, 2 * J, z2, k);
         jl[u] = static_cast<float>(v);
         djl[u] = static_cast<float>(v * (2 * n + 3) / zeta -
-                                    2.0 * PF * Slater_Bessel_Integral(2 * n + 1, 2 * J, a, k));
+                                    2.0 * PF * Slater_Bessel_Integral(2 * n + 1, 2 * J, z2, k));
     }
 }
 
@@ -142,7 +168,7 @@ void Hydrogen_Cross_Radial_Integral(int n, float Zp, float Zs, float k, std::spa
         return;
     }
     const double w = 8.0 * std::sqrt(fact(n + 1) * fact(n) * fact(n - 1) * fact(n - 2)) / n;
-    const auto a = static_cast<float>(ap + as);
+    const double a = ap + as;
     double v1 = 0.0, d1 = 0.0, d2 = 0.0;
     for (int G = 0; G <= 2 * n - 3; ++G) {
         const double I1 = Slater_Bessel_Integral(G + 1, 1, a, k);
