@@ -189,20 +189,16 @@ void write_description(int n, std::string_view key) {
 Mat3 Object_Rotation(float phi, float theta, float chi, Mat3 *dphi, Mat3 *dtheta) {
     const float cp = std::cos(phi), sp = std::sin(phi), ct = std::cos(theta), st = std::sin(theta),
                 cc = std::cos(chi), sc = std::sin(chi);
-    const Mat3 R{cp * ct * cc - sp * sc,
-                 -cp * ct * sc - sp * cc,
-                 cp * st,
-                 sp * ct * cc + cp * sc,
-                 cp * cc - sp * ct * sc,
-                 sp * st,
-                 -st * cc,
-                 st * sc,
-                 ct};
+    using lkrn_vec3::Vec3;
+    const Mat3 R = Mat3::from_rows(Vec3{cp * ct * cc - sp * sc, -cp * ct * sc - sp * cc, cp * st},
+                                   Vec3{sp * ct * cc + cp * sc, cp * cc - sp * ct * sc, sp * st},
+                                   Vec3{-st * cc, st * sc, ct});
     if (dphi != nullptr)
-        *dphi = Mat3{-R(1, 0), -R(1, 1), -R(1, 2), R(0, 0), R(0, 1), R(0, 2), 0.0f, 0.0f, 0.0f};
+        *dphi = Mat3::from_rows(-R.row(1), R.row(0), Vec3{});
     if (dtheta != nullptr)
-        *dtheta = Mat3{-cp * st * cc, cp * st * sc, cp * ct, -sp * st * cc, sp * st * sc, sp * ct,
-                       -ct * cc,      ct * sc,      -st};
+        *dtheta = Mat3::from_rows(Vec3{-cp * st * cc, cp * st * sc, cp * ct},
+                                  Vec3{-sp * st * cc, sp * st * sc, sp * ct},
+                                  Vec3{-ct * cc, ct * sc, -st});
     return R;
 }
 

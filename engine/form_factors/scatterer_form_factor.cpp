@@ -70,7 +70,8 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     std::complex<double> S{}, dS{};
     if (N >= 1) {
         const auto &fr = shape->frame;
-        const lkrn_vec3::Mat3 M{fr[0], fr[3], fr[6], fr[1], fr[4], fr[7], fr[2], fr[5], fr[8]};
+        const auto M = lkrn_vec3::Mat3::from_rows(
+            Vec3{fr[0], fr[3], fr[6]}, Vec3{fr[1], fr[4], fr[7]}, Vec3{fr[2], fr[5], fr[8]});
         const Vec3 u = M * lkrn_reflections_utilities::unit_cart_hklr(h, t::Phase_Cell_Type[ph]);
         const int lmax =
             std::clamp(shape->indices[static_cast<std::size_t>(N - 1)][0], 0, Max_Order);
