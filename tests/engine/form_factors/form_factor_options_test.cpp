@@ -423,6 +423,44 @@ TEST(FormFactorOption, ObjectCacheListsOncePerCycle) {
     EXPECT_NE(out.find("       R1= 5.000"), std::string::npos) << out;
 }
 
+TEST(FormFactorOption, CylinderAndBoxDescriptions) {
+    struct Case {
+        const char *key, *label, *text;
+    };
+    const Case cases[] = {
+        {"CYLI", "Cyl1",
+         "\n"
+         " ==> Cyl1       0.10000 0.20000 0.30000\n"
+         "         Rint.=  0.500   Rext.=  1.250   Height=  3.000\n"
+         "         Th.= 0.400   Phi= 0.300   Chi= 0.500\n"
+         "         D.Sh1=   1.000   D.sh2=   0.500\n"},
+        {"PARA", "Par1",
+         "\n"
+         " ==> Par1       0.10000 0.20000 0.30000\n"
+         "         XL1= 0.500   YL1= 1.250   ZL1= 3.000\n"
+         "         XL2= 1.200   YL2= 0.600   ZL2= 0.700\n"
+         "         Th.= 0.400   Phi= 0.300   Chi= 0.500\n"
+         "         D.Sh1=   1.000   D.sh2=   0.500\n"},
+    };
+    for (const Case &c : cases) {
+        start();
+        set_atom(13, c.key);
+        t::Atom[12] = c.label;
+        const std::array<float, 13> p{0.5f, 1.25f, 3.0f, 1.2f, 0.6f, 0.7f, 0,
+                                      0.3f, 0.4f,  0.5f, 1.0f, 0.5f, 0.25f};
+        set(13, 1, 0.1f);
+        set(13, 2, 0.2f);
+        set(13, 3, 0.3f);
+        for (int k = 0; k < 13; ++k)
+            set(13, 19 + k, p[static_cast<std::size_t>(k)]);
+        // The set-up on its own writes the banner only while the flag is 0.
+        ff::Banner_Flag = 1;
+        ff::Object_Set_Up(13, c.key);
+        EXPECT_EQ(listing(), c.text);
+        EXPECT_EQ(ff::Object_Cache.flag[12], 1);
+    }
+}
+
 TEST(FormFactorOption, ObjectLimitAndOtherKeywords) {
     start();
     set_xray_species(1, Oxygen, 8.0f, 0.0f, 0.0f);
