@@ -2,6 +2,7 @@
 // atom's scattering type: shells, anomalous scatterers, multipolar atoms (1
 // here), spheres, and oriented objects on the per-cycle cache.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -74,6 +75,8 @@ void object_path(int phase, int n, std::string_view key, float Q, const Vec3 &h,
 
 void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, const Vec3 &h,
                         float &ReF, float &ImF, std::span<float> DRe, std::span<float> DIm) {
+    // Callers pass the negative code of a tabulated species.
+    assert(species_code <= -1 && species_code >= -lkrn_engine_tables::Max_Species);
     Banner_Flag = 0;
     std::fill(DRe.begin(), DRe.end(), 0.0f);
     std::fill(DIm.begin(), DIm.end(), 0.0f);

@@ -1,6 +1,7 @@
 // Scatterers whose density on a sphere of radius R is a short series of
 // symmetry-adapted spherical harmonics ("SASH" atoms).
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -41,6 +42,8 @@ std::complex<double> i_power(int l) {
 
 void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, const Vec3 &h,
                            float &ReF, float &ImF, std::span<float> DRe, std::span<float> DIm) {
+    // Callers pass the negative code of a tabulated species.
+    assert(species_code <= -1 && species_code >= -lkrn_engine_tables::Max_Species);
     std::fill(DRe.begin(), DRe.end(), 0.0f);
     std::fill(DIm.begin(), DIm.end(), 0.0f);
     const auto ps = static_cast<std::size_t>(P - 1);

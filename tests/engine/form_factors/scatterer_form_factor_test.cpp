@@ -104,7 +104,7 @@ TEST(ScattererFormFactor, OddTermsAreImaginaryAndTheFrameIsApplied) {
         EXPECT_NEAR(F.real(), 0.0, 1e-6);
         EXPECT_NEAR(F.imag(), expected, 1e-5 * std::abs(expected));
     }
-    // Cubic harmonics take the (l, j) of the term; l = 2 gives -j2.
+    // Cubic harmonics take the (l, j) of the term; l = 4 is real (i^4 = 1).
     set_sash("klj", {{4, 1, 0, 1.2f}}, 1.0f, 1.0f);
     const Vec3 h{1, 2, 3};
     const float s2 = s2_of(h);
