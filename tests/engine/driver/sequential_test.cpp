@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -276,6 +277,8 @@ TEST_F(Sequential_Series, CounterPresetNumbersTheRunsButNotTheReport) {
 TEST_F(Sequential_Series, NoFileForTheSmallestNumberRunsNothing) {
     for (const char *f : {"yy2.dat", "yy3.dat"})
         lkrn_test::write_file(f, "");
+    // The abnormal end waits for one line: none comes.
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
     const auto out = series("abc yy 3 1 nnnnn n");
     EXPECT_TRUE(runs.empty());
     EXPECT_EQ(out, (std::vector<std::string>{
