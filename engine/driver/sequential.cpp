@@ -305,7 +305,7 @@ std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_v
 
 } // namespace detail
 
-void Sequential_Refinement(std::string_view text_in) {
+int Sequential_Refinement(std::string_view text_in) {
     g::Run_File_Names[0].clear();
     g::Message_Unit = g::Log_Unit;
     g::Data_File_Extension[0].clear();
@@ -340,7 +340,7 @@ void Sequential_Refinement(std::string_view text_in) {
         screen(" => Abnormal end... Illegal format of names of data files! ");
         screen(" => Press <Enter> to close this session ....");
         wait_for_enter();
-        return;
+        return 0;
     }
 
     const std::string dashes = "    " + std::string(76, '-');
@@ -388,6 +388,7 @@ void Sequential_Refinement(std::string_view text_in) {
         screen(" => Press <Enter> to close this session ....");
         wait_for_enter();
     }
+    return processed;
 }
 
 } // namespace lkrn_sequential

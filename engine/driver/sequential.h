@@ -13,10 +13,11 @@
 namespace lkrn_sequential {
 
 // text: the series in command-line form (after the word that chose the mode),
-// or blank to ask for it. Returns when the series is done (the log stays open
-// on the message channel); a command-line error or the end of input at a
-// question ends the program through the stop exception with status 1.
-void Sequential_Refinement(std::string_view text);
+// or blank to ask for it. Returns the number of files refined when the series
+// is done, 0 after the abnormal end (the log stays open on the message
+// channel); a command-line error or the end of input at a question ends the
+// program through the stop exception with status 1.
+int Sequential_Refinement(std::string_view text);
 
 namespace detail {
 

@@ -187,7 +187,7 @@ protected:
     // The series with what it writes on the screen.
     std::vector<std::string> series(const std::string &text) {
         testing::internal::CaptureStdout();
-        sq::Sequential_Refinement(text);
+        processed = sq::Sequential_Refinement(text);
         lkrn_runtime::flush_unit(g::Screen_Unit);
         return lines(testing::internal::GetCapturedStdout());
     }
@@ -197,6 +197,7 @@ protected:
     }
     lkrn_test::Scratch_Dir dir;
     std::vector<std::string> runs;
+    int processed = -1;
 };
 
 const std::string Dashes = "    " + std::string(76, '-');
@@ -281,6 +282,7 @@ TEST_F(Sequential_Series, NoFileForTheSmallestNumberRunsNothing) {
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
     const auto out = series("abc yy 3 1 nnnnn n");
     EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(processed, 0); // the program's exit status is 1
     EXPECT_EQ(out, (std::vector<std::string>{
                        " ",
                        "",
@@ -292,6 +294,7 @@ TEST_F(Sequential_Series, NoFileForTheSmallestNumberRunsNothing) {
     // First and last equal: one run.
     series("abc yy 2 2 nnnnn n");
     EXPECT_EQ(runs, (std::vector<std::string>{"yy2.dat"}));
+    EXPECT_EQ(processed, 1);
 }
 
 TEST_F(Sequential_Series, FailedCopyOrDeleteIsToldAndTheSeriesGoesOn) {
