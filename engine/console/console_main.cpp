@@ -41,19 +41,20 @@ std::string ask(std::string_view prompt) {
     return reply;
 }
 
-[[noreturn]] void end_program(bool final_prompt) {
+[[noreturn]] void end_program(bool final_prompt, int status = 0) {
     if (final_prompt)
         ask("  ==> Please press <Enter> to finish ...  ");
     Write_Message("END ");
-    throw lkrn_runtime::Program_Stop("END", 0);
+    throw lkrn_runtime::Program_Stop("END", status);
 }
 
 [[noreturn]] void sequential(std::string_view text, std::string_view series) {
     g::Sequential_Mode = 1;
     if (text.find("multi_pattern") != std::string_view::npos)
         g::Sequential_Multi_Pattern = true;
-    lkrn_sequential::Sequential_Refinement(series);
-    end_program(false);
+    // A series that refined nothing is a failure for the script that ran it.
+    const int processed = lkrn_sequential::Sequential_Refinement(series);
+    end_program(false, processed > 0 ? 0 : 1);
 }
 
 void open_log(const detail::Command_Line &cl, std::string rest) {

@@ -227,7 +227,9 @@ void Write_Pcr_Files(int unit) {
     if (!t::Single_Pattern_Layout) {
         rt::write_record(unit, "!File names of data(patterns) files");
         for (int p = 1; p <= n; ++p) {
-            auto &name = g::Run_File_Names[static_cast<std::size_t>(p)];
+            // The run keeps its own names: the files written after the control
+            // file (the series summary, the kept copies) are named after them.
+            std::string name = g::Run_File_Names[static_cast<std::size_t>(p)];
             if (g::Sequential_Mode != 0 && g::Sequential_Multi_Pattern)
                 advance_series_name(name);
             rt::write_record(unit,

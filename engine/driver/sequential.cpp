@@ -1,12 +1,394 @@
-// Not built yet: a clear stop.
+// Parameters of the series, the log, the name rule of the numbered files, one
+// run per file with its report line, and the per-run files kept under names of
+// their own.
 #include "engine/driver/sequential.h"
 
-#include "engine/front_end/front_end.h"
+#include <algorithm>
+#include <string>
+
+#include "engine/control_file/pcr_labels.h"
+#include "engine/data_files/agreement_factors.h"
+#include "engine/driver/run_driver.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/setup_tables.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_sequential {
 
-void Sequential_Refinement(std::string_view) {
-    lkrn_front_end::Stop_Warning(" => The sequential mode is not built yet", 1);
+namespace {
+
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+
+constexpr std::size_t Extension_Length = 6;
+constexpr std::size_t Code_Width = 17;
+
+std::string adjusted(std::string_view s) {
+    return lkrn_text::adjust_left(s);
+}
+std::string trimmed(std::string_view s) {
+    return std::string(lkrn_text::trim(s));
+}
+// The text from its next blank on, adjusted; empty without a blank.
+std::string after_blank(std::string_view s) {
+    const std::size_t b = s.find(' ');
+    return b == std::string_view::npos ? std::string() : adjusted(s.substr(b));
+}
+
+void screen(std::string_view record) {
+    rt::write_record(g::Screen_Unit, record);
+}
+void log(std::string_view record) {
+    rt::write_record(g::Log_Unit, record);
+}
+
+// A stop before the log is open: the text goes to the screen only.
+[[noreturn]] void stop(std::string_view text) {
+    screen(text);
+    throw rt::Program_Stop(trimmed(text), 1);
+}
+
+// A question answered on the same line; the end of input ends the program.
+std::string ask(std::string_view prompt) {
+    rt::write_no_advance(g::Screen_Unit, prompt);
+    rt::flush_unit(g::Screen_Unit);
+    std::string reply;
+    if (rt::read_record(5, reply) != 0) {
+        screen("");
+        stop(" => End of input: the question is not answered, the sequential mode stops");
+    }
+    return trimmed(reply);
+}
+
+int ask_number(std::string_view prompt) {
+    const std::string reply = ask(prompt);
+    int n = 0;
+    if (rt::read_list(reply, {n}) != 0)
+        stop("  ==> Error in the number given: " + reply);
+    return n;
+}
+
+bool ask_yes(std::string_view prompt) {
+    const std::string reply = ask(prompt);
+    return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
+}
+
+// One reply line; the end of input ends the wait as the line would.
+void wait_for_enter() {
+    rt::flush_unit(g::Screen_Unit);
+    std::string reply;
+    rt::read_record(5, reply);
+}
+
+detail::Series ask_series() {
+    detail::Series s;
+    s.code = ask("  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
+    if (s.code.empty())
+        stop("  No input file has been provided! ");
+    screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
+    const std::string shown =
+        s.code.size() < Code_Width ? lkrn_text::fit(s.code, Code_Width) : s.code;
+    std::string data = ask("                               (<cr> =" + shown + "): ");
+    if (data.empty())
+        data = s.code;
+    detail::split_data_code(data, s.root, s.extension);
+    s.first = ask_number("  ==> Number of the starting *.dat file: ");
+    s.last = ask_number("  ==> Number of the     last *.dat file: ");
+    s.save[detail::Save_Prf] = ask_yes("  ==> Do you want to save PRF files (<cr>=n)?: ");
+    s.save[detail::Save_Hkl] =
+        ask_yes("  ==> Do you want to save HKL files of each phase (<cr>=n)?: ");
+    s.save[detail::Save_Mic] =
+        ask_yes("  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ");
+    s.save[detail::Save_Dis] =
+        ask_yes("  ==> Do you want to save DIS files of each phase (<cr>=n)?: ");
+    return s;
+}
+
+void open_log(const detail::Series &s) {
+    const std::string file = s.code + ".log";
+    // A fresh file: nothing of an older, longer log is left behind.
+    const rt::Open_Options opt{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind};
+    if (rt::open_unit(g::Log_Unit, file, opt) != 0)
+        stop(" => Error opening file: " + file + " Unit:34");
+    log("");
+    log("");
+    const std::string &tag = g::Os_Tag;
+    const char *platform = tag == "WIN"   ? "           (WindowsConsole-version - Sequential mode)"
+                           : tag == "LIN" ? "            (LinuxConsole-version - Sequential mode)"
+                           : tag == "MAC" ? "           (MacOS Console-version - Sequential mode)"
+                                          : "                (Console-version - Sequential mode)";
+    const std::string star = "   **********************************************************";
+    for (std::string_view line : {std::string_view(star),
+                                  std::string_view("   ** PROGRAM Kestrand (Version 1.00 - "
+                                                   "Dec2026) **"),
+                                  std::string_view(star),
+                                  std::string_view("                  M U L T I -- P A T T E R "
+                                                   "N                "),
+                                  std::string_view("       Rietveld, Profile Matching & "
+                                                   "Integrated Intensity"),
+                                  std::string_view("            Refinement of X-ray and/or "
+                                                   "Neutron Data"),
+                                  std::string_view(platform)})
+        log("     " + std::string(line));
+    log("");
+    log("                       L O G   F I L E");
+    log("");
+    log("");
+    log(" => Analysis of data files of code: " + s.root);
+    log(rt::write_fmt("(a,i4,a,i4)", {"    between  numbers ", s.first, " and ", s.last}));
+    log(" => The code of the starting *.pcr file is:" + s.code);
+}
+
+// A kept file that could not be copied, or a run file that could not be
+// removed, is told in the log and on the screen; the series goes on.
+void warn(const std::string &text, int error) {
+    const std::string line = " => Warning: " + text + ": " + rt::iostat_message(error);
+    log(line);
+    screen(line);
+}
+
+void after_run(const detail::Series &s) {
+    for (const char *ext : {".out", ".sum"}) {
+        const std::string file = s.code + ext;
+        if (const int e = rt::remove_file(file); e != 0)
+            warn("the file " + file + " could not be deleted", e);
+    }
+    const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, g::Max_Patterns);
+    std::vector<std::string> names;
+    for (int k = 1; k <= npatt; ++k)
+        names.push_back(trimmed(g::Run_File_Names[static_cast<std::size_t>(k)]));
+    const int nph = std::clamp(lkrn_engine_tables::Nph, 0, lkrn_engine_tables::Max_Phases);
+    for (const detail::File_Copy &c :
+         detail::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern)) {
+        if (!rt::file_exists(c.from))
+            continue;
+        if (const int e = rt::copy_file(c.from, c.to); e != 0)
+            warn("the file " + c.from + " could not be copied to " + c.to, e);
+    }
+    log(std::string(80, '-'));
+}
+
+} // namespace
+
+namespace detail {
+
+void split_data_code(std::string_view code, std::string &root, std::string &extension) {
+    const std::size_t dot = code.find('.');
+    if (dot == std::string_view::npos) {
+        root = std::string(code);
+        extension = ".dat";
+        return;
+    }
+    root = std::string(code.substr(0, dot));
+    extension = std::string(code.substr(dot, Extension_Length));
+}
+
+std::optional<Series> parse_series(std::string_view text_in) {
+    Series s;
+    std::string text = adjusted(lkrn_text::trim_right(text_in));
+    std::size_t b = text.find(' ');
+    if (b == std::string::npos)
+        return std::nullopt;
+    s.code = text.substr(0, b);
+    text = adjusted(text.substr(b));
+    b = text.find(' ');
+    if (b == std::string::npos)
+        return std::nullopt;
+    const std::string data = text.substr(0, b);
+    text = adjusted(text.substr(b));
+    if (rt::read_list(text, {s.first, s.last}) != 0)
+        return std::nullopt;
+    split_data_code(data, s.root, s.extension);
+    text = after_blank(after_blank(text));
+    // Taken before the flags, so that a series without flags keeps its file.
+    if (const std::size_t t = text.find("-temp"); t != std::string::npos) {
+        s.temperature = true;
+        s.temperature_file = trimmed(text.substr(t + 5));
+        text = text.substr(0, t);
+    }
+    for (bool &flag : s.save) {
+        flag = !text.empty() && (text[0] == 'y' || text[0] == 'Y');
+        text = text.empty() ? std::string() : adjusted(text.substr(1));
+    }
+    text = trimmed(text);
+    if (!text.empty()) {
+        if (text[0] == 'n' || text[0] == 'N')
+            s.final_prompt = false;
+        text = adjusted(text.substr(1));
+    }
+    if (!text.empty() && rt::read_list(text, {s.counter}) != 0)
+        s.counter = 0;
+    return s;
+}
+
+std::string numbered_name(std::string_view root, int m, int width) {
+    std::string format;
+    int digits = 0;
+    lkrn_pcr_labels::Integer_Format(m, format, &digits);
+    if (width > 0 && m >= 0 && digits <= width) {
+        const std::string w = rt::int_text(width);
+        format = "(a,i" + w + "." + w + ")";
+    }
+    return rt::write_fmt(format, {std::string(root), m});
+}
+
+std::optional<int> padded_width(std::string_view root, std::string_view extension, int nmin,
+                                bool multi_pattern) {
+    const std::string ext(lkrn_text::trim(extension));
+    if (multi_pattern || rt::file_exists(numbered_name(root, nmin, 0) + ext))
+        return 0;
+    std::string format;
+    int digits = 0;
+    lkrn_pcr_labels::Integer_Format(nmin, format, &digits);
+    if (nmin < 0 || digits >= 8)
+        return std::nullopt;
+    for (int w = 8; w > digits; --w)
+        if (rt::file_exists(numbered_name(root, nmin, w) + ext))
+            return w;
+    return std::nullopt;
+}
+
+std::string report_line(std::string_view data_file, float chi2) {
+    return rt::write_fmt("(t6,a,t60,a,f12.3)",
+                         {" ## Kestrand processing " + std::string(data_file), ": Chi2 = ", chi2});
+}
+
+std::string report_line_multi(int file_number, float chi2) {
+    return rt::write_fmt("(t6,a,i3,t72,a,f12.3)",
+                         {" ## Kestrand processing sequential multi_pattern file number: ",
+                          file_number, ": Chi2 = ", chi2});
+}
+
+std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_view code,
+                                  const std::vector<std::string> &data_names, int nph,
+                                  bool multi_pattern) {
+    std::vector<File_Copy> out;
+    if (data_names.empty())
+        return out;
+    const std::string c(code), d = data_names[0];
+    const auto n = [](int i) { return rt::int_text(i); };
+    const int npatt = static_cast<int>(data_names.size());
+    const auto dk = [&](int k) { return data_names[static_cast<std::size_t>(k - 1)]; };
+    if (save[Save_Prf]) {
+        if (!multi_pattern)
+            out.push_back({c + ".prf", d + ".prf"});
+        else
+            for (int k = 1; k <= npatt; ++k)
+                out.push_back({c + "_" + n(k) + ".prf", dk(k) + ".prf"});
+    }
+    if (save[Save_Hkl]) {
+        if (!multi_pattern)
+            for (int i = 1; i <= nph; ++i)
+                out.push_back({c + n(i) + ".hkl", d + "_" + n(i) + ".hkl"});
+        else
+            for (int k = 1; k <= npatt; ++k)
+                for (int i = 1; i <= nph; ++i)
+                    out.push_back({c + n(i) + "_" + n(k) + ".hkl", dk(k) + "_" + n(i) + ".hkl"});
+    }
+    if (save[Save_Mic])
+        for (int i = 1; i <= nph; ++i) {
+            out.push_back({c + n(i) + ".mic", d + "_" + n(i) + ".mic"});
+            out.push_back({c + "_strain_" + n(i) + ".str", d + "_strain_" + n(i) + ".str"});
+            out.push_back({c + "_size_" + n(i) + ".siz", d + "_size_" + n(i) + ".siz"});
+        }
+    if (save[Save_Dis])
+        for (int i = 1; i <= nph; ++i)
+            out.push_back({c + "_" + n(i) + ".dis", d + "_" + n(i) + ".dis"});
+    return out;
+}
+
+} // namespace detail
+
+int Sequential_Refinement(std::string_view text_in) {
+    g::Run_File_Names[0].clear();
+    g::Message_Unit = g::Log_Unit;
+    g::Data_File_Extension[0].clear();
+    g::Sequential_File_Counter = 0;
+
+    const std::string text(lkrn_text::trim_right(text_in));
+    detail::Series s;
+    if (!lkrn_text::trim(text).empty()) {
+        const std::optional<detail::Series> parsed = detail::parse_series(text);
+        if (!parsed)
+            stop("  ==> Error in command line! cmd_line=" + text);
+        s = *parsed;
+    } else {
+        s = ask_series();
+    }
+    g::Run_File_Names[0] = s.code;
+    g::Data_File_Extension[0] = s.extension;
+    g::Sequential_File_Counter = s.counter;
+    g::Save_Calc_Files = s.save[detail::Save_Calc];
+    if (s.temperature) {
+        lkrn_setup_tables::Temperature_From_File = true;
+        lkrn_setup_tables::Temperature_File = s.temperature_file;
+    }
+
+    open_log(s);
+    screen(" ");
+    screen("");
+
+    const std::optional<int> width = detail::padded_width(
+        s.root, s.extension, std::min(s.first, s.last), g::Sequential_Multi_Pattern);
+    if (!width) {
+        screen(" => Abnormal end... Illegal format of names of data files! ");
+        screen(" => Press <Enter> to close this session ....");
+        wait_for_enter();
+        return 0;
+    }
+
+    const std::string dashes = "    " + std::string(76, '-');
+    screen("");
+    screen(dashes);
+    screen("    -- Running Kestrand (Version 1.00 - Dec2026) in sequential mode ... ");
+    screen(dashes);
+    screen("");
+
+    const int step = s.last >= s.first ? 1 : -1;
+    const long long count = (static_cast<long long>(s.last) - s.first + step) / step;
+    // The counter may start from a preset; the report counts the files of this series.
+    int processed = 0;
+    for (long long i = 0; i < count; ++i) {
+        const int m = static_cast<int>(s.first + i * step);
+        g::Run_File_Names[1] = detail::numbered_name(s.root, m, *width);
+        g::Data_File_Extension[0] = s.extension;
+        if (!g::Sequential_Multi_Pattern &&
+            !rt::file_exists(g::Run_File_Names[1] + trimmed(s.extension)))
+            continue;
+        if (detail::Run_Hook)
+            detail::Run_Hook();
+        else
+            lkrn_run_driver::Run_Refinement(0);
+        ++g::Sequential_File_Counter;
+        ++processed;
+        const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
+        if (g::Sequential_Multi_Pattern)
+            screen(detail::report_line_multi(g::Sequential_File_Counter, chi2));
+        else
+            screen(detail::report_line(
+                trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
+        rt::flush_unit(g::Screen_Unit);
+        after_run(s);
+    }
+
+    screen("");
+    screen("");
+    screen("    ");
+    if (processed == 0)
+        screen(" => No file processed! Check the input code for data files! ");
+    screen(rt::write_fmt("(a,i5)", {" => Number of processed files: ", processed}));
+    screen(" => Normal end...Details in " + s.code + ".log file");
+    if (s.final_prompt) {
+        screen(" => Press <Enter> to close this session ....");
+        wait_for_enter();
+    }
+    return processed;
 }
 
 } // namespace lkrn_sequential

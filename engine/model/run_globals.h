@@ -26,6 +26,8 @@ inline std::string Os_Tag = "LIN";
 inline int Sequential_Mode = 0;
 inline bool Sequential_Multi_Pattern = false;
 inline int Sequential_File_Counter = 0;
+// Asked by a sequential series: each run also writes its calculated patterns.
+inline bool Save_Calc_Files = false;
 
 // Entry 0: the file code; entry p (1..80): data-file name of pattern p without
 // extension. Stored trimmed; the writers pad where a width shows.

@@ -233,6 +233,8 @@ void Final_Output(int) {
             lkrn_final_tables::Write_Sav_Terminator();
         if (t::Cry != 0)
             break;
+        if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
+            not_written(rg::Run_File_Names[static_cast<size_t>(p)] + ".calc");
         // 11.15 The profile files.
         if (t::Prf[pi] != 0 && !integrated(p)) {
             if (t::Ins[pi] == -11)

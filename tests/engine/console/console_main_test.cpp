@@ -100,7 +100,8 @@ TEST_F(Console_Main_Run, LogFileTakesEveryMessageAndIsReplaced) {
 }
 
 TEST_F(Console_Main_Run, SequentialWordChoosesTheSeries) {
-    EXPECT_EQ(run({"SEQUENCE", "abc", "multi_pattern"}), 1); // the series stops: not built
+    // The series gets "ENCE abc multi_pattern": no numbers, a command-line error.
+    EXPECT_EQ(run({"SEQUENCE", "abc", "multi_pattern"}), 1);
     EXPECT_EQ(g::Sequential_Mode, 1);
     EXPECT_TRUE(g::Sequential_Multi_Pattern);
 }

@@ -184,7 +184,7 @@ TEST_F(Pcr_Files, WrittenBackWithTheSeriesAdvanced) {
                     "  -2   1   0   0   0   0   0   0   0   0   0  !-> Patt#: 2\n"
                     "!  File name of the *.spr file containing profile points information\n" +
                         lkrn_text::fit("points.spr", 512) + "\n!\n");
-    EXPECT_EQ(g::Run_File_Names[1], "yy_10");
+    EXPECT_EQ(g::Run_File_Names[1], "yy_9"); // the run's own name stays
 }
 
 TEST_F(Pcr_Files, SequentialRunsOverrideTheFlags) {

@@ -1,0 +1,225 @@
+// kstr's sequential mode as a process: the command-line error, the questions,
+// and a series of refinements on scaled copies of the shipped PbSO4 neutron
+// pattern.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+using lkrn_test::lines_of;
+using lkrn_test::run_process;
+
+namespace {
+
+const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+// A folder of this test's own (name and process id): other checkouts run the
+// same suite on the same machine.
+class Own_Dir {
+public:
+    explicit Own_Dir(const std::string &name)
+        : path_(fs::temp_directory_path() /
+                ("lkrn_kstr_sequential_" + name + "_" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Own_Dir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The number after the last occurrence of key in line.
+double number_after(const std::string &line, const std::string &key) {
+    const std::size_t k = line.rfind(key);
+    if (k == std::string::npos)
+        return NAN;
+    std::istringstream in(line.substr(k + key.size()));
+    double v = NAN;
+    in >> v;
+    return v;
+}
+
+// The GSAS constant-step pattern with every count times f; one decimal keeps
+// the product exact.
+void write_scaled_pattern(const fs::path &from, const fs::path &to, double f) {
+    std::ifstream in(from);
+    std::ofstream out(to);
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n) {
+        if (n < 2) {
+            out << line << '\n';
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string scaled;
+        for (std::size_t i = 0; i + 8 <= line.size(); i += 8) {
+            if (line.find_first_not_of(' ', i) >= i + 8)
+                break; // the blank fields behind the last point
+            const double c = std::stod(line.substr(i + 2, 6)) * f;
+            char field[16];
+            std::snprintf(field, sizeof field, "%6.1f", std::round(c * 10.0) / 10.0);
+            scaled += line.substr(i, 2) + field;
+        }
+        out << scaled << '\n';
+    }
+}
+
+} // namespace
+
+TEST(Kstr_Sequential, CommandLineErrorStopsWithTheText) {
+    Own_Dir dir("error");
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"seq", "abc", "yy", "x", "3"}, {"seq", "abc"}}) {
+        const auto r = run_process(KSTR_PATH, args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        std::string text;
+        for (std::size_t i = 1; i < args.size(); ++i)
+            text += (i > 1 ? " " : "") + args[i];
+        EXPECT_EQ(lines_of(r.out),
+                  (std::vector<std::string>{"  ==> Error in command line! cmd_line=" + text}));
+        EXPECT_FALSE(fs::exists(dir.path() / "abc.log"));
+    }
+}
+
+TEST(Kstr_Sequential, QuestionsAndTheEndOfInput) {
+    Own_Dir dir("questions");
+    const std::string q1 = "  ==> Code of the starting *.pcr file (xx for xx.pcr): ";
+    const std::string q2a = "  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ";
+    const std::string q2b = "                               (<cr> =abc              ): ";
+    const std::string q3 = "  ==> Number of the starting *.dat file: ";
+    const std::string q4 = "  ==> Number of the     last *.dat file: ";
+    const std::string q5 = "  ==> Do you want to save PRF files (<cr>=n)?: ";
+    const std::string q6 = "  ==> Do you want to save HKL files of each phase (<cr>=n)?: ";
+    const std::string q7 = "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ";
+    const std::string q8 = "  ==> Do you want to save DIS files of each phase (<cr>=n)?: ";
+    // An empty data code takes the file code: abc1.dat is looked for.
+    auto r = run_process(KSTR_PATH, {"seq"}, dir.path(), "abc\n\n1\n3\ny\nn\n\nY\n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   q1 + q2a, q2b + q3 + q4 + q5 + q6 + q7 + q8 + " ", "",
+                                   " => Abnormal end... Illegal format of names of data files! ",
+                                   " => Press <Enter> to close this session ...."}));
+    EXPECT_NE(lkrn_test::read_file(dir.path() / "abc.log")
+                  .find(" => Analysis of data files of code: abc\n"
+                        "    between  numbers    1 and    3\n"
+                        " => The code of the starting *.pcr file is:abc\n => END\n"),
+              std::string::npos);
+
+    const std::string eof = " => End of input: the question is not answered, the sequential "
+                            "mode stops";
+    r = run_process(KSTR_PATH, {"seq"}, dir.path(), "abc\nyy\n1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{q1 + q2a,
+                                        "                               (<cr> =abc  "
+                                        "            ): " +
+                                            q3 + q4,
+                                        eof}));
+    r = run_process(KSTR_PATH, {"seq"}, dir.path(), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{q1, eof}));
+    r = run_process(KSTR_PATH, {"seq"}, dir.path(), "abc\nyy\none\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out).back(), q2b + q3 + "  ==> Error in the number given: one");
+}
+
+TEST(Kstr_Sequential, ScaledSeriesRefinesTheScaleOfEachPattern) {
+    Own_Dir dir("series");
+    const fs::path d = dir.path();
+    fs::copy_file(Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
+    // File 0 takes the shipped start to the refined model: the reflections'
+    // Lorentz factors are fixed at set-up from the starting cell, so its
+    // scale is a little off. Files 1 to 3 are the series proper.
+    const double factor[4] = {1.0, 1.0, 1.1, 1.2};
+    for (int k = 0; k < 4; ++k)
+        write_scaled_pattern(Examples / "pbso4n" / "PBSO4.CWN",
+                             d / ("yy" + std::to_string(k) + ".cwn"), factor[k]);
+
+    const auto r =
+        run_process(KSTR_PATH, {"seq", "abc", "yy.cwn", "0", "3", "y", "n", "n", "n", "y", "n"}, d);
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    // The report line of each file, and the Chi2 its run printed last.
+    std::vector<double> reported;
+    for (const std::string &l : lines_of(r.out))
+        if (l.rfind("      ## Kestrand processing yy", 0) == 0) {
+            EXPECT_EQ(l.substr(59, 9), ": Chi2 = ") << l;
+            EXPECT_EQ(l.size(), 80u);
+            reported.push_back(number_after(l, ": Chi2 = "));
+        }
+    ASSERT_EQ(reported.size(), 4u) << r.out;
+    const auto out = lines_of(r.out);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 2, out.end()),
+              (std::vector<std::string>{" => Number of processed files:     4",
+                                        " => Normal end...Details in abc.log file"}));
+
+    const auto log = lines_of(lkrn_test::read_file(d / "abc.log"));
+    std::vector<double> printed;
+    std::vector<int> cycles;
+    double last = NAN;
+    int n_cycles = 0;
+    for (const std::string &l : log) {
+        if (l.rfind(" => R-Factors:", 0) == 0)
+            last = number_after(l, " Chi2:");
+        if (l.rfind("    ===================>>> CYCLE:", 0) == 0)
+            ++n_cycles;
+        if (l == std::string(80, '-')) {
+            printed.push_back(last);
+            cycles.push_back(n_cycles);
+            n_cycles = 0;
+        }
+    }
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(log.back(), " => END");
+    // The calculated patterns asked for are named, though not yet written.
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        " => File not written (its writer is not available yet): yy3.calc"),
+              log.end());
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(reported[k], printed[k], 0.005 * printed[k]) << k;
+        // Counts times f, variances times f: the misfit grows as f.
+        EXPECT_NEAR(reported[k] / reported[1], factor[k], 0.005) << k;
+        // Each run starts from the values the run before wrote back.
+        if (k > 0) {
+            EXPECT_LT(cycles[k], cycles[0]) << k;
+        }
+    }
+
+    // The scale of each run, from the series summary the runs append to.
+    std::vector<double> scale;
+    for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.seq")))
+        if (l.find("Scale_ph1_pat1") != std::string::npos)
+            scale.push_back(number_after(l, "Scale_ph1_pat1"));
+    ASSERT_EQ(scale.size(), 4u) << lkrn_test::read_file(d / "abc.seq");
+    for (int k = 2; k < 4; ++k)
+        EXPECT_NEAR(scale[k] / scale[1], factor[k], 0.005 * factor[k]) << k;
+
+    EXPECT_FALSE(fs::exists(d / "abc.out"));
+    EXPECT_FALSE(fs::exists(d / "abc.sum"));
+    std::string prf[4];
+    for (int k = 0; k < 4; ++k) {
+        const fs::path p = d / ("yy" + std::to_string(k) + ".prf");
+        ASSERT_TRUE(fs::exists(p)) << p;
+        prf[k] = lkrn_test::read_file(p);
+        if (k > 0) {
+            EXPECT_NE(prf[k], prf[k - 1]) << k;
+        }
+    }
+}
