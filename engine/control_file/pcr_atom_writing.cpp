@@ -21,11 +21,14 @@ void Write_Atom_Record(int unit, int j, int a, int last) {
     auto &at = t::Atom_Param_Table;
     const auto f = Write_Factors(j);
     const std::string comment(lkrn_text::trim(t::Atom_Comment[ix(a)]));
-    rt::OutList v{lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4),
-                  t::Mag[ix(a)], t::Vek[ix(a)]};
+    const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
+    const std::string typ = lkrn_text::fit(t::Typ[ix(a)], 4);
+    rt::OutList v{label, typ, t::Mag[ix(a)], t::Vek[ix(a)]};
     for (int s = 1; s <= 5; ++s)
         v.add(at.value(a, s) * f[ix(s)]);
-    v.add(t::N_t[ix(a)]).add(last).add(comment);
+    v.add(t::N_t[ix(a)]).add(last);
+    if (!comment.empty())
+        v.add(comment);
     rt::write_unit(unit, "(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", v);
     rt::OutList c;
     for (int s = 1; s <= 5; ++s)

@@ -110,14 +110,17 @@ void Write_Magnetic_Atoms(int unit, int j) {
     // integer digits: a full field would run into its neighbour.
     for (int i = 1; i <= h.Nat; ++i) {
         const int a = offset + i;
-        rt::OutList v{lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4),
-                      t::Mag[ix(a)], t::Vek[ix(a)]};
+        const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
+        const std::string typ = lkrn_text::fit(t::Typ[ix(a)], 4);
+        rt::OutList v{label, typ, t::Mag[ix(a)], t::Vek[ix(a)]};
         for (int s = 1; s <= 5; ++s)
             v.add(at.value(a, s) * f[ix(s)]);
         for (int s = 6; s <= 8; ++s)
             v.add(at.value(a, s));
+        // A blank comment ends the line after the moment.
         const std::string comment(lkrn_text::trim(t::Atom_Comment[ix(a)]));
-        v.add(comment);
+        if (!comment.empty())
+            v.add(comment);
         for (int s = 1; s <= 8; ++s)
             v.add(at.code(a, s));
         for (int s : Second_Line_Slots)
@@ -125,8 +128,9 @@ void Write_Magnetic_Atoms(int unit, int j) {
         for (int s : Second_Line_Slots)
             v.add(at.code(a, s));
         rt::write_unit(unit,
-                       "(a,1x,a,i3,1x,i2,1x,5f10.5,3f9.3,2x,a/tr18,5f10.2,3f9.2/"
-                       "tr2,6f9.3,f10.5/tr2,6f9.2,f10.2)",
+                       std::string("(a,1x,a,i3,1x,i2,1x,5f10.5,3f9.3") +
+                           (comment.empty() ? "" : ",2x,a") +
+                           "/tr18,5f10.2,3f9.2/tr2,6f9.3,f10.5/tr2,6f9.2,f10.2)",
                        v);
     }
 }

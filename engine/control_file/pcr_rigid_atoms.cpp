@@ -126,6 +126,20 @@ void angles_to_degrees(int a, bool head, int kind) {
     }
 }
 
+// A blank comment ends the atom's first record after its last number.
+std::string comment_format(const char *fmt, const std::string &comment) {
+    std::string f(fmt);
+    if (comment.empty())
+        if (const auto k = f.find(",2x,a"); k != std::string::npos)
+            f.erase(k, 5);
+    return f;
+}
+
+void add_comment(rt::OutList &o, const std::string &comment) {
+    if (!comment.empty())
+        o.add(comment);
+}
+
 struct Group {
     bool seen = false;
     int deg = 0, kind = 0;
@@ -303,7 +317,8 @@ void Write_Rigid_Atoms(int unit, int j) {
             rt::OutList o{label, typ};
             for (int s = 1; s <= 8; ++s)
                 o.add(v[static_cast<std::size_t>(s)]);
-            o.add(t::Spc[ix(a)]).add(comment);
+            o.add(t::Spc[ix(a)]);
+            add_comment(o, comment);
             for (int s = 1; s <= 8; ++s)
                 o.add(at.code(a, s));
             for (int s = 9; s <= 16; ++s)
@@ -311,15 +326,17 @@ void Write_Rigid_Atoms(int unit, int j) {
             o.add(deg).add(kind);
             for (int s = 9; s <= 15; ++s)
                 o.add(at.code(a, s));
-            rt::write_unit(unit, fmt, o);
+            rt::write_unit(unit, comment_format(fmt, comment), o);
         } else if (what == Rigid_Kind::Ordinary) {
             rt::OutList o{label, typ};
             for (int s = 1; s <= 5; ++s)
                 o.add(v[static_cast<std::size_t>(s)]);
-            o.add(t::N_t[ix(a)]).add(0).add(0).add(t::Spc[ix(a)]).add(comment);
+            o.add(t::N_t[ix(a)]).add(0).add(0).add(t::Spc[ix(a)]);
+            add_comment(o, comment);
             for (int s = 1; s <= 5; ++s)
                 o.add(at.code(a, s));
-            rt::write_unit(unit, "(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", o);
+            rt::write_unit(
+                unit, comment_format("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", comment), o);
             if (t::N_t[ix(a)] == 2) {
                 rt::OutList b;
                 for (int s = 13; s <= 18; ++s)
@@ -345,7 +362,8 @@ void Write_Rigid_Atoms(int unit, int j) {
                 o.add(v[static_cast<std::size_t>(s)]);
             for (int s = 6; s <= 8; ++s)
                 o.add(static_cast<int>(std::lround(v[static_cast<std::size_t>(s)])));
-            o.add(t::Spc[ix(a)]).add(comment);
+            o.add(t::Spc[ix(a)]);
+            add_comment(o, comment);
             rt::write_unit(unit, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", o);
             rt::OutList c;
             for (int s = 1; s <= 5; ++s)

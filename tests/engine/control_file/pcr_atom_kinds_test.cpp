@@ -1,0 +1,236 @@
+// The atom blocks of the magnetic, crystal+magnetic, modulated, rigid-body and
+// symmetry-mode phases: round trips (the written block is the block read,
+// byte for byte), the tables each kind fills, its warnings and its refusals.
+#include <cmath>
+#include <sstream>
+
+#include "engine/control_file/pcr_atom_kinds.h"
+#include "engine/model/atom_kind_tables.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
+#include "engine/model/results_state.h"
+#include "library/runtime/fixed_text.h"
+#include "tests/engine/control_file/write_pcr_support.h"
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+using lkrn_test::Captured_Messages;
+using lkrn_test::Write_Pcr_Test;
+
+namespace {
+
+void replace(std::string &text, const std::string &from, const std::string &to) {
+    const auto k = text.find(from);
+    ASSERT_NE(k, std::string::npos) << from;
+    text.replace(k, from.size(), to);
+}
+
+const char *Phase_Start =
+    "!-------------------------------------------------------------------------"
+    "------\n!  Data for PHASE";
+const char *Plot_Start = "!  2Th1/TOF1";
+const char *Symbol_Line = "P n m a                  <--Space group symbol\n";
+
+// One phase of the example file with other flags, symmetry and atoms.
+struct Phase_Text {
+    int nat = 0, jbt = 0, isy = 0, nvk = 0;
+    std::string more_line; // "Jvi Jdi Hel Sol Mom Ter N_Domains", More 1 when given
+    std::string commands;  // lines of a COMMANDS block
+    std::string symbol_line = Symbol_Line;
+    std::string symmetry; // lines after the symbol
+    std::string atoms;    // the atom block with its comment header
+    std::string after;    // lines after the phase's profile lines (vectors)
+};
+
+std::string phase_block(const std::string &block, const Phase_Text &p) {
+    std::string b = block;
+    replace(b, "PbSO4\n",
+            "PbSO4\n" + (p.commands.empty() ? "" : "COMMANDS\n" + p.commands + "END\n"));
+    replace(b, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+            rt::write_fmt("(7i4,f16.4,2i4)", {p.nat, 0, 0, p.jbt, p.isy, 0, 0, 1213.04f, p.nvk,
+                                              p.more_line.empty() ? 0 : 1}) +
+                "\n" + (p.more_line.empty() ? "" : p.more_line + "\n"));
+    const auto from = b.find(Symbol_Line);
+    const auto to = b.find("!-------> Profile");
+    b.replace(from, to - from, p.symbol_line + p.symmetry + p.atoms);
+    return b + p.after;
+}
+
+// The example with its phase replaced by the phases given.
+std::string file_of(const std::vector<Phase_Text> &phases) {
+    const std::string text = lkrn_test::test_data("setup/neutron.pcr");
+    const auto k0 = text.find(Phase_Start);
+    const auto k1 = text.find(Plot_Start);
+    const std::string block = text.substr(k0, k1 - k0);
+    std::string out = text.substr(0, k0);
+    for (const auto &p : phases)
+        out += phase_block(block, p);
+    out += text.substr(k1);
+    replace(out, "!Nph Dum Ias Nre Cry Opt Aut\n   1",
+            "!Nph Dum Ias Nre Cry Opt Aut\n" +
+                rt::write_fmt("(i4)", {static_cast<int>(phases.size())}));
+    return out;
+}
+
+std::vector<std::string> messages_trimmed() {
+    std::vector<std::string> out;
+    for (const auto &m : Captured_Messages)
+        out.emplace_back(lkrn_text::trim_right(m));
+    return out;
+}
+
+// ---- Magnetic phases ------------------------------------------------------
+
+const char *Magnetic_Atoms =
+    "Mn1    MMN2  1  2    0.12500   0.25000   0.50000   0.30000   0.50000    3.500    0.000   "
+    "14.500  # site A\n"
+    "                       11.00      0.00     21.00     31.00      0.00    41.00     0.00    "
+    "51.00\n"
+    "      0.000   -1.250    0.000    0.001    0.002    0.003   0.25000\n"
+    "       0.00     0.00   -61.00     0.00     0.00     0.00     71.00\n"
+    "Fe2    MFE3  0  1   -0.50000   0.30000  -0.12500  -0.50000   1.00000    4.000 -180.000   "
+    "90.000\n"
+    "                        0.00      0.00      0.00      0.00      0.00     0.00     0.00     "
+    "0.00\n"
+    "     -1.500   45.000  -90.000    0.000    0.000    0.000  -0.50000\n"
+    "       0.00     0.00     0.00     0.00     0.00     0.00      0.00\n";
+
+const char *Two_Vectors = "! Propagation vectors:\n  0.5 0.0 0.0\n  0.0 0.0 0.0\n"
+                          "  0.0 0.5 0.0\n  0.0 0.0 0.0\n";
+
+TEST_F(Write_Pcr_Test, MagneticAtomsInEachDescription) {
+    struct Case {
+        int jbt, isy;
+        const char *more, *symmetry, *first, *second;
+    };
+    const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      ";
+    const Case cases[] = {
+        {1, 0, "", "", "Rx      Ry      Rz",
+         "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh"},
+        {1, -2, "", "   1   1   1  -1   1\n   1\nSYMM x,y,z\nBASR 1 0 0\nBASI 0 0.5 0\n",
+         "C1      C2      C3", "!     C4     C5     C6      C7      C8      C9      MagPh"},
+        {-1, 0, "", "", "Rm      Rphi  Rtheta",
+         "!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh"},
+        {-1, 0, "   0   0   2   0   0   0      0", "", "Mr       Mi     Chi",
+         "!   Phi    Theta  unused  beta11  beta22  beta33    MagPh"},
+        {5, 0, "", "", "Mom     Phic   Phase", "!   Phi & Theta  of Cone-axis + unused params"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.jbt * 10 + c.isy);
+        Phase_Text p;
+        p.nat = 2;
+        p.jbt = c.jbt;
+        p.isy = c.isy;
+        p.nvk = 2;
+        p.more_line = c.more;
+        if (c.isy == -2)
+            p.symbol_line = "P 1                      <--Space group symbol\n";
+        p.symmetry = c.symmetry;
+        p.atoms = head + c.first + "\n" + c.second + "\n" + Magnetic_Atoms;
+        p.after = Two_Vectors;
+        const std::string w = round_trip(file_of({p}));
+        EXPECT_NE(w.find(p.atoms), std::string::npos) << w;
+        EXPECT_EQ(t::Mag[0], 1);
+        EXPECT_EQ(t::Vek[0], 2);
+        EXPECT_EQ(t::N_t[0], 1);
+        EXPECT_EQ(t::Atom_Comment[0], "# site A");
+        // The second value line: slots 9, 10, 11, 13, 14, 15, then 12.
+        EXPECT_EQ(t::Atom_Param_Table.value(1, 10), -1.25f);
+        EXPECT_EQ(t::Atom_Param_Table.code(1, 11), -61.0f);
+        EXPECT_EQ(t::Atom_Param_Table.value(1, 13), 0.001f);
+        EXPECT_EQ(t::Atom_Param_Table.value(1, 12), 0.25f);
+        EXPECT_EQ(t::Atom_Param_Table.code(1, 12), 71.0f);
+        EXPECT_EQ(t::Atom_Param_Table.value(2, 7), -180.0f);
+        // Only magnetic atoms mark their vector.
+        EXPECT_EQ(t::Kvec_In_Use[0][2], 1);
+        EXPECT_EQ(t::Kvec_In_Use[0][1], 0);
+    }
+}
+
+TEST_F(Write_Pcr_Test, MagneticAtomWarningsAndRules) {
+    const auto atom = [](const std::string &values, const std::string &second = " 0 0 0 0 0 0 0") {
+        return "Mn1 MN 1 1 " + values + "\n 0 0 0 0 0 0 0 0\n" + second + "\n 0 0 0 0 0 0 0\n";
+    };
+    struct Case {
+        int jbt;
+        std::string commands, values;
+        std::vector<std::string> messages;
+    };
+    const std::string moment =
+        " Warning!!, Some magnetic moment component of atom Mn1    exceeds 14 muB!";
+    const Case cases[] = {
+        {1, "", "0 0 0 0.5 1 14.5 0 0", {moment}},
+        {1, "", "0 0 0 0.5 1 14.0 0 -14.0", {}},
+        {-1, "", "0 0 0 0.5 1 14.5 0 0", {}},
+        {5, "", "0 0 0 0.5 1 14.5 0 0", {}},
+        {1,
+         "",
+         "0 0 0 0.5 -0.5 0 0 0",
+         {" Warning!!, Occupation factor of atom Mn1    is negative !"}},
+        {1, "", "0 0 0 -0.5 1 0 0 0", {}},
+        {1,
+         "",
+         "0 0 0 -1.5 1 0 0 0",
+         {" Warning!!, Isotropic temperature factor of atom Mn1    is strongly negative !"}},
+        {1,
+         "",
+         "1.3 0 -1.3 0.5 1 0 0 0",
+         {" Warning!!, Fractional coordidate of atom Mn1    exceeds 1.2!",
+          " Warning!!, Fractional coordidate of atom Mn1    exceeds 1.2!"}},
+        {1, "LAYER_B 1\n", "1.3 0 0 0.5 1 0 0 0", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values);
+        Phase_Text p;
+        p.nat = 1;
+        p.jbt = c.jbt;
+        p.commands = c.commands;
+        p.atoms = atom(c.values);
+        Captured_Messages.clear();
+        ASSERT_EQ(read(file_of({p})), 0) << last_message();
+        EXPECT_EQ(messages_trimmed(), c.messages);
+    }
+    // Without vectors Vek is 0 and a magnetic atom marks vector 1; a short
+    // second line leaves slots 13, 14, 15 and 12 at 0; its betas are tested.
+    Phase_Text p;
+    p.nat = 1;
+    p.jbt = 1;
+    p.atoms = atom("0 0 0 0.5 1 0 0 0", " 1 2 3");
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    EXPECT_EQ(t::Vek[0], 0);
+    EXPECT_EQ(t::Kvec_In_Use[0][1], 1);
+    EXPECT_EQ(t::Atom_Param_Table.value(1, 11), 3.0f);
+    for (int s : {12, 13, 14, 15})
+        EXPECT_EQ(t::Atom_Param_Table.value(1, s), 0.0f) << s;
+    p.atoms = atom("0 0 0 0.5 1 0 0 0", " 0 0 0 0.6 0 -0.51 0");
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    EXPECT_EQ(messages_trimmed(),
+              std::vector<std::string>(2, " Warning!!, Some anisotropic Beta of atom Mn1    "
+                                          "exceeds 0.5!"));
+    // A vector number the tables cannot hold.
+    p.nvk = 1;
+    p.after = "  0.5 0.0 0.0\n  0.0 0.0 0.0\n";
+    p.atoms = "Mn1 MN 1 385 0 0 0 0.5 1 0 0 0\n";
+    EXPECT_EQ(read(file_of({p})), 100);
+    EXPECT_EQ(last_message(), " => Atom Mn1: propagation vector number Vek = 385 outside 0..384");
+}
+
+TEST_F(Write_Pcr_Test, MagneticCoordinateOfTheLayerAxis) {
+    Phase_Text p;
+    p.nat = 1;
+    p.jbt = 1;
+    p.commands = "LAYER_C 1\n";
+    p.atoms = "Mn1 MN 1 0 0.1 0.2 13.916 0.5 1 0 0 0\n 0 0 0 0 0 0 0 0\n"
+              " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    // The set-up holds the coordinate as a fraction of c = 6.958.
+    t::Atom_Param_Table.value(1, 3) /= 6.958f;
+    const std::string w = write_back();
+    EXPECT_NE(w.find("Mn1    MN    1  0    0.10000   0.20000  13.91600   0.50000   1.00000"),
+              std::string::npos)
+        << w;
+}
+
+} // namespace
