@@ -233,4 +233,193 @@ TEST_F(Write_Pcr_Test, MagneticCoordinateOfTheLayerAxis) {
         << w;
 }
 
+// ---- Crystal+magnetic phases ----------------------------------------------
+
+// clang-format off
+const char *Crystal_Magnetic_Atoms = R"(!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes
+!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes
+!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes
+Mn1    MMN2      1  0    0.12500   0.25000   0.50000   0.30000   1.00000    1    0  # moment
+                           11.00      0.00      0.00      0.00      0.00
+     20.00000   -1.50000    0.00000    0.00000    0.00000    0.00000    0.25000 <-MagPar
+        21.00       0.00       0.00       0.00       0.00       0.00       0.00
+Mo1    MULT      0  0    0.00000   0.00000   0.00000   0.40000   1.00000    5    1
+                            0.00      0.00      0.00     31.00      0.00
+!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   
+    1.00000    4.50000    0.50000    9.00000    0.10000   -0.20000    0.30000 <-Multipole
+      41.00       0.00       0.00       0.00      51.00       0.00       0.00
+!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  
+    3.00000    0.10000    0.20000    0.30000    0.40000    0.50000    3.50000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) 
+   -0.10000   -0.20000   -0.30000   -0.40000   -0.50000   -0.60000   -0.70000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) 
+    4.00000    0.01000    0.02000    0.03000    0.04000    0.05000    0.06000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+!   A(42+)    A(43+)    A(44+)    Zed(4)
+    0.07000    0.08000    0.09000    4.50000
+       0.00       0.00       0.00      61.00
+! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):
+  2  4  4  4  4  4
+! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame
+1 2 O1 O2 O3 O4
+! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)
+   0.01000   0.02000   0.03000   0.00000   0.00000   0.00000 <-Betas
+      0.00      0.00      0.00      0.00      0.00      0.00
+Cu1    DIPO      0  0    0.50000   0.50000   0.50000   0.40000   1.00000    4    2
+                            0.00      0.00      0.00      0.00      0.00
+!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff
+    1.00000    0.50000    0.25000 -180.00000    0.10000   90.00000    2.50000 <- p-orbital
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+! Exponent(n) & Radial Model :
+  3  1
+! Angle and axis of rotation matrix to local orthogonal frame
+  90.0000    0.0000  0.0000  1.0000
+Ni1    SASH      0  0    0.00000   0.50000   0.00000   0.40000   1.00000    4    1
+                            0.00      0.00      0.00      0.00      0.00
+    0.10000    0.20000    0.30000    0.40000    0.50000    0.60000    0.70000 <-FormFactor
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+ylmp  2  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000
+   2  0  1   4  2 -1
+O1     O         0  0    0.25000   0.25000   0.25000   0.50000   1.00000    2    0
+                            0.00      0.00      0.00     71.00      0.00
+     0.60000   0.00200   0.00300   0.00010   0.00000   0.00000 <-Betas
+       81.00      0.00      0.00      0.00      0.00      0.00
+Co1    HXAP      0  0    0.75000   0.00000   0.00000   0.40000   0.50000   -5    3
+                            0.00      0.00      0.00      0.00      0.00
+!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)
+    1.00000    0.10000    0.20000   30.00000    0.30000   60.00000    0.40000 <- f-orbital
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)
+   15.00000    0.50000   45.00000    0.60000   75.00000    0.70000  105.00000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+!     Zeff
+    5.50000
+      91.00
+! Exponent(n) & Radial Model :
+  4  2
+! Angle and axis of rotation matrix to local orthogonal frame
+-180.0000    0.5000  0.5000  0.7071
+V1     DISP      0  0    0.00000   0.00000   0.50000   0.40000   1.00000    4    4
+                            0.00      0.00      0.00      0.00      0.00
+!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) 
+    1.00000    0.10000    0.20000    0.30000    0.40000    0.50000    0.60000 <- sp-hybrid orbital
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+! Phi(00+)   Zeff(p)   Zeff(s)
+    0.70000    2.00000    3.00000
+       0.00       0.00       0.00
+! Exponents(np, ns) & Radial Model :
+  2  1  3
+! Angle and axis of rotation matrix to local orthogonal frame
+   0.0000    0.0000  0.0000  1.0000
+)";
+
+const char *Quad_Phase_Atoms = R"(!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes
+!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line below:Codes
+!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes
+Ti1    QUAD      1  0    0.10000   0.20000   0.30000   0.40000   1.00000    4    5
+                            0.00      0.00      0.00      0.00      0.00
+!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)
+    1.00000    0.10000    0.20000   30.00000    0.30000   60.00000    0.40000 <- d-orbital
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+! Phi(21-)    A(20+)  Phi(20+)      Zeff
+   15.00000    0.50000   45.00000    2.50000
+       0.00       0.00       0.00     101.00
+! Exponent(n) & Radial Model :
+  3  2
+! Angle and axis of rotation matrix to local orthogonal frame
+  45.0000    1.0000  0.0000  0.0000
+)";
+// clang-format on
+
+TEST_F(Write_Pcr_Test, CrystalMagneticAtomsWithEveryFormFactorModel) {
+    Phase_Text p1, p2;
+    p1.nat = 7;
+    p1.jbt = 10;
+    p1.atoms = Crystal_Magnetic_Atoms;
+    p2.nat = 1;
+    p2.jbt = -10;
+    p2.more_line = "   0   0   2   0   0   0      0";
+    p2.atoms = Quad_Phase_Atoms;
+    const std::string file = file_of({p1, p2});
+    // Warnings: the moment of 20 in kind 10, the beta above 0.5.
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file), 0) << last_message();
+    EXPECT_EQ(messages_trimmed(),
+              (std::vector<std::string>{
+                  " Warning!!, Some magnetic moment component of atom Mn1    exceeds 14 muB!",
+                  " Warning!!, Some anisotropic Beta of atom O1     exceeds 0.5!"}));
+    const std::string w = round_trip(file);
+    EXPECT_NE(w.find(p1.atoms), std::string::npos) << w;
+    EXPECT_NE(w.find(p2.atoms), std::string::npos) << w;
+    // Multipolar records in file order over both phases; the shape has its own.
+    const auto &m = t::Multipole_Atom_Table;
+    ASSERT_EQ(m.count, 5);
+    EXPECT_EQ(t::Spc[1], 1); // Mo1
+    EXPECT_EQ(t::Spc[2], 2); // Cu1
+    EXPECT_EQ(t::Spc[3], 1); // Ni1, shape record 1
+    EXPECT_EQ(t::Spc[5], 3); // Co1
+    EXPECT_EQ(t::Spc[7], 5); // Ti1 of phase 2
+    EXPECT_EQ(m.records[0].frame_flag, -1);
+    EXPECT_EQ(m.records[0].frame_line, "1 2 O1 O2 O3 O4");
+    EXPECT_EQ(m.records[0].axis, (std::array<float, 3>{0, 0, 1}));
+    EXPECT_EQ(m.records[0].exponents, (std::array<int, 6>{2, 4, 4, 4, 4, 4}));
+    EXPECT_EQ(m.records[1].frame_flag, 0);
+    EXPECT_EQ(m.records[1].angle, 90.0f);
+    EXPECT_EQ(m.records[2].angle, -180.0f);
+    EXPECT_EQ(m.records[3].exponents, (std::array<int, 6>{2, 1, 3, 0, 0, 0}));
+    // MULT fills five lines (slots 19-53), HXAP three, the others two.
+    EXPECT_EQ(t::Atom_Param_Table.value(2, 50), 4.5f);
+    EXPECT_EQ(t::Atom_Param_Table.code(2, 50), 61.0f);
+    EXPECT_EQ(t::Atom_Param_Table.value(6, 33), 5.5f);
+    EXPECT_EQ(t::Atom_Param_Table.value(2, 13), 0.01f);
+    EXPECT_EQ(t::Atom_Param_Table.value(3, 22), -180.0f);
+    EXPECT_EQ(t::Sash_Shape_Table.at(0).indices[1], (std::array<int, 3>{4, 2, -1}));
+}
+
+TEST_F(Write_Pcr_Test, CrystalMagneticReadingRules) {
+    Phase_Text p;
+    p.nat = 7;
+    p.jbt = -10;
+    std::string atoms = Crystal_Magnetic_Atoms;
+    // An angle with a zero axis; the moment of 20 is an angle in kind -10.
+    replace(atoms, "  90.0000    0.0000  0.0000  1.0000", " 90 0 0 0");
+    // A type in lower case is none of the models: two pairs and nothing else.
+    replace(atoms, "V1     DISP", "V1     disp");
+    atoms.erase(atoms.find("! Exponents(np, ns)"));
+    p.atoms = atoms;
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    const auto &m = t::Multipole_Atom_Table;
+    ASSERT_EQ(m.count, 3);
+    EXPECT_EQ(m.records[1].axis, (std::array<float, 3>{0, 0, 1}));
+    EXPECT_EQ(m.records[1].angle, 90.0f);
+    EXPECT_EQ(t::Spc[6], 4);
+    EXPECT_EQ(
+        messages_trimmed(),
+        std::vector<std::string>{" Warning!!, Some anisotropic Beta of atom O1     exceeds 0.5!"});
+    // Layered or not, the coordinates are tested, as coordinates.
+    p.nat = 1;
+    p.commands = "LAYER_A 1\n";
+    p.atoms = "Mn1 MN 0 0 8.48 0 0 0.5 1 0 0\n 0 0 0 0 0\n";
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    EXPECT_EQ(
+        messages_trimmed(),
+        std::vector<std::string>{" Warning!!, Fractional coordinate of atom Mn1    exceeds 1.2!"});
+    // A frame line that is neither form stops the reading.
+    p.nat = 7;
+    p.commands.clear();
+    atoms = Crystal_Magnetic_Atoms;
+    replace(atoms, "1 2 O1 O2 O3 O4", "x 2 O1 O2 O3 O4");
+    p.atoms = atoms;
+    EXPECT_NE(read(file_of({p})), 0);
+    EXPECT_EQ(t::Multipole_Atom_Table.count, 1);
+}
+
 } // namespace
