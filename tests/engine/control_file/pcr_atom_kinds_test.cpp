@@ -422,4 +422,118 @@ TEST_F(Write_Pcr_Test, CrystalMagneticReadingRules) {
     EXPECT_EQ(t::Multipole_Atom_Table.count, 1);
 }
 
+// ---- Modulated phases -----------------------------------------------------
+
+// clang-format off
+const char *Modulated_Atoms = R"(!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki
+!Line below:Codes
+!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek
+!Line below:Codes 
+!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes
+Fe1    MFE3      1  1    0.12500   0.25000   0.50000   0.30000   1.00000    3    2  # wave
+                           11.00      0.00      0.00      0.00      0.00
+   15.00000    0.00000    1.50000    0.00000 -180.00000    0.00000    0.25000 <-MagPar
+      21.00       0.00       0.00       0.00       0.00       0.00       0.00
+   0.00100   0.00200   0.00300   0.00000   0.00000   0.00000 <-Betas
+      0.00      0.00      0.00      0.00      0.00      0.00
+    0.01000    0.02000    0.03000    0.00000    0.00000    0.00000    0.50000    1    1 <-DepPar
+      31.00       0.00       0.00       0.00       0.00       0.00       0.00
+    0.00000    0.00000    0.00000    0.04000    0.05000    0.06000   -0.50000    0    2 <-DepPar
+       0.00       0.00       0.00      41.00       0.00       0.00       0.00
+O1     O         0  0    0.00000   0.00000   0.25000   0.50000   1.00000    4    1
+                            0.00      0.00      0.00      0.00      0.00
+    0.10000    0.20000    0.30000    0.00000    0.00000    0.00000    0.00000 <-FormFactor
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+    1.00000    2.00000    3.00000    4.00000    5.00000    6.00000    7.00000
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+    0.10000    0.20000    0.30000    0.00000    0.00000    0.00000    0.00000    1    0 <-DepPar
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+Mn2    MMN2      1  2    0.50000   0.50000   0.50000   0.30000   1.00000    1    0
+                            0.00      0.00      0.00      0.00      0.00
+    1.00000    2.00000    3.00000    0.00000    0.00000    0.00000    0.00000 <-MagPar
+       0.00       0.00       0.00       0.00       0.00       0.00       0.00
+)";
+// clang-format on
+
+TEST_F(Write_Pcr_Test, ModulatedAtomsWithTheirComponents) {
+    Phase_Text p1, p2;
+    p1.nat = 3;
+    p1.jbt = 15;
+    p1.nvk = 2;
+    p1.atoms = Modulated_Atoms;
+    p1.after = Two_Vectors;
+    p2.jbt = -15;
+    const std::string file = file_of({p1, p2});
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file), 0) << last_message();
+    EXPECT_EQ(messages_trimmed(),
+              std::vector<std::string>(2, " Warning!!, Some magnetic moment component of atom Fe1  "
+                                          "  exceeds 14 muB!"));
+    const std::string w = round_trip(file);
+    EXPECT_NE(w.find(p1.atoms), std::string::npos) << w;
+    EXPECT_NE(
+        w.find("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  Dep  "
+               "Dvek\n!Line below:Codes\n"),
+        std::string::npos);
+    const auto &rs = lkrn_results_state::Displacement_Waves;
+    EXPECT_EQ(rs[0], 2);
+    EXPECT_EQ(rs[1], 1);
+    EXPECT_EQ(t::Dep[0][0], 1);
+    EXPECT_EQ(t::Dvek[0][1], 2);
+    auto &at = t::Atom_Param_Table;
+    EXPECT_EQ(at.value(1, 25), 0.5f);
+    EXPECT_EQ(at.code(1, 19), 31.0f);
+    EXPECT_EQ(at.value(1, 32), -0.5f);
+    EXPECT_EQ(at.code(1, 29), 41.0f);
+    // The component of O1 took slots 19-25 of its form factor; 26-32 stay.
+    EXPECT_EQ(at.value(2, 21), 0.3f);
+    EXPECT_EQ(at.value(2, 32), 7.0f);
+    // Vectors: of the moments, and of the components with a matrix (both
+    // phases mark the average structure).
+    EXPECT_EQ(t::Kvec_In_Use[0][1], 1);
+    EXPECT_EQ(t::Kvec_In_Use[0][2], 1);
+    EXPECT_EQ(t::Kvec_Component_In_Use[0][0], 1);
+    EXPECT_EQ(t::Kvec_Component_In_Use[0][1], 1);
+    EXPECT_EQ(t::Kvec_Component_In_Use[0][2], 0);
+    EXPECT_EQ(t::Kvec_Component_In_Use[1][0], 1);
+}
+
+TEST_F(Write_Pcr_Test, ModulatedReadingRules) {
+    Phase_Text p;
+    p.nat = 1;
+    p.jbt = 15;
+    // Two components over the form-factor values of slots 19-32.
+    p.atoms = "O1 O 0 0 0 0 0 0.5 1 4 2\n 0 0 0 0 0\n 1 1 1 1 1 1 1\n 0 0 0 0 0 0 0\n"
+              " 2 2 2 2 2 2 2\n 0 0 0 0 0 0 0\n 3 3 3 3 3 3 3 0 0\n 0 0 0 0 0 0 0\n"
+              " 4 4 4 4 4 4 4 0 0\n 0 0 0 0 0 0 0\n";
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    EXPECT_EQ(t::Atom_Param_Table.value(1, 19), 3.0f);
+    EXPECT_EQ(t::Atom_Param_Table.value(1, 32), 4.0f);
+    // Moment angles of kind -15 raise no message.
+    p.jbt = -15;
+    p.atoms = "Fe1 MFE3 1 0 0 0 0 0.5 1 1 0\n 0 0 0 0 0\n 3 90 180 0 0 0 0\n 0 0 0 0 0 0 0\n";
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    EXPECT_TRUE(Captured_Messages.empty());
+    struct Case {
+        std::string atoms, message;
+    };
+    const Case refused[] = {
+        {"Fe1 MFE3 0 0 0 0 0 0.5 1 0 7\n",
+         " => Atom Fe1: Nki = 7 modulation components, at most 6"},
+        {"Fe1 MFE3 0 0 0 0 0 0.5 1 0 1\n 0 0 0 0 0\n 0 0 0 0 0 0 0 1 385\n",
+         " => Atom Fe1: propagation vector number Dvek = 385 outside 0..384"},
+        {"Fe1 MFE3 0 -1 0 0 0 0.5 1 0 0\n",
+         " => Atom Fe1: propagation vector number Vek = -1 outside 0..384"},
+        // The label holds four characters: the fifth runs into the type.
+        {"Fe123 MFE3 0 0 0 0 0 0.5 1 0 0\n", " FindFMT: separator missing !"},
+    };
+    p.jbt = 15;
+    for (const auto &c : refused) {
+        p.atoms = c.atoms;
+        EXPECT_NE(read(file_of({p})), 0) << c.atoms;
+        EXPECT_EQ(messages().at(0), c.message);
+    }
+}
+
 } // namespace
