@@ -66,7 +66,7 @@ int final_kind(int kind) {
 bool read_codes(int a, std::string_view templ, int from, int n) {
     std::array<float, 8> c{};
     std::string line;
-    if (!Read_Data_Line(line, templ, {std::span<float>(c)}))
+    if (!Read_Data_Line(line, templ, {std::span<float>(c.data(), templ.size())}))
         return false;
     for (int k = 0; k < n; ++k)
         t::Atom_Param_Table.code(a, from + k) = c[static_cast<std::size_t>(k)];

@@ -5,12 +5,16 @@
 #include <sstream>
 
 #include "engine/control_file/pcr_atom_kinds.h"
+#include "engine/control_file/pcr_atoms.h"
+#include "engine/control_file/pcr_labels.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
+#include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/text_units.h"
 #include "tests/engine/control_file/write_pcr_support.h"
 
 namespace t = lkrn_engine_tables;
@@ -70,6 +74,14 @@ std::string file_of(const std::vector<Phase_Text> &phases) {
     replace(out, "!Nph Dum Ias Nre Cry Opt Aut\n   1",
             "!Nph Dum Ias Nre Cry Opt Aut\n" +
                 rt::write_fmt("(i4)", {static_cast<int>(phases.size())}));
+    return out;
+}
+
+std::string all_messages() {
+    std::string out;
+    const auto &m = lkrn_string_utilities::FindFMT_State.message_lines;
+    for (int i = 0; i < m.line_count; ++i)
+        out += m.lines[static_cast<std::size_t>(i)] + "\n";
     return out;
 }
 
@@ -188,7 +200,7 @@ TEST_F(Write_Pcr_Test, MagneticAtomWarningsAndRules) {
         p.commands = c.commands;
         p.atoms = atom(c.values);
         Captured_Messages.clear();
-        ASSERT_EQ(read(file_of({p})), 0) << last_message();
+        ASSERT_EQ(read(file_of({p})), 0) << all_messages();
         EXPECT_EQ(messages_trimmed(), c.messages);
     }
     // Without vectors Vek is 0 and a magnetic atom marks vector 1; a short
@@ -197,7 +209,7 @@ TEST_F(Write_Pcr_Test, MagneticAtomWarningsAndRules) {
     p.nat = 1;
     p.jbt = 1;
     p.atoms = atom("0 0 0 0.5 1 0 0 0", " 1 2 3");
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     EXPECT_EQ(t::Vek[0], 0);
     EXPECT_EQ(t::Kvec_In_Use[0][1], 1);
     EXPECT_EQ(t::Atom_Param_Table.value(1, 11), 3.0f);
@@ -205,7 +217,7 @@ TEST_F(Write_Pcr_Test, MagneticAtomWarningsAndRules) {
         EXPECT_EQ(t::Atom_Param_Table.value(1, s), 0.0f) << s;
     p.atoms = atom("0 0 0 0.5 1 0 0 0", " 0 0 0 0.6 0 -0.51 0");
     Captured_Messages.clear();
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     EXPECT_EQ(messages_trimmed(),
               std::vector<std::string>(2, " Warning!!, Some anisotropic Beta of atom Mn1    "
                                           "exceeds 0.5!"));
@@ -224,7 +236,7 @@ TEST_F(Write_Pcr_Test, MagneticCoordinateOfTheLayerAxis) {
     p.commands = "LAYER_C 1\n";
     p.atoms = "Mn1 MN 1 0 0.1 0.2 13.916 0.5 1 0 0 0\n 0 0 0 0 0 0 0 0\n"
               " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     // The set-up holds the coordinate as a fraction of c = 6.958.
     t::Atom_Param_Table.value(1, 3) /= 6.958f;
     const std::string w = write_back();
@@ -349,7 +361,7 @@ TEST_F(Write_Pcr_Test, CrystalMagneticAtomsWithEveryFormFactorModel) {
     const std::string file = file_of({p1, p2});
     // Warnings: the moment of 20 in kind 10, the beta above 0.5.
     Captured_Messages.clear();
-    ASSERT_EQ(read(file), 0) << last_message();
+    ASSERT_EQ(read(file), 0) << all_messages();
     EXPECT_EQ(messages_trimmed(),
               (std::vector<std::string>{
                   " Warning!!, Some magnetic moment component of atom Mn1    exceeds 14 muB!",
@@ -394,7 +406,7 @@ TEST_F(Write_Pcr_Test, CrystalMagneticReadingRules) {
     atoms.erase(atoms.find("! Exponents(np, ns)"));
     p.atoms = atoms;
     Captured_Messages.clear();
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     const auto &m = t::Multipole_Atom_Table;
     ASSERT_EQ(m.count, 3);
     EXPECT_EQ(m.records[1].axis, (std::array<float, 3>{0, 0, 1}));
@@ -408,7 +420,7 @@ TEST_F(Write_Pcr_Test, CrystalMagneticReadingRules) {
     p.commands = "LAYER_A 1\n";
     p.atoms = "Mn1 MN 0 0 8.48 0 0 0.5 1 0 0\n 0 0 0 0 0\n";
     Captured_Messages.clear();
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     EXPECT_EQ(
         messages_trimmed(),
         std::vector<std::string>{" Warning!!, Fractional coordinate of atom Mn1    exceeds 1.2!"});
@@ -465,7 +477,7 @@ TEST_F(Write_Pcr_Test, ModulatedAtomsWithTheirComponents) {
     p2.jbt = -15;
     const std::string file = file_of({p1, p2});
     Captured_Messages.clear();
-    ASSERT_EQ(read(file), 0) << last_message();
+    ASSERT_EQ(read(file), 0) << all_messages();
     EXPECT_EQ(messages_trimmed(),
               std::vector<std::string>(2, " Warning!!, Some magnetic moment component of atom Fe1  "
                                           "  exceeds 14 muB!"));
@@ -506,14 +518,14 @@ TEST_F(Write_Pcr_Test, ModulatedReadingRules) {
     p.atoms = "O1 O 0 0 0 0 0 0.5 1 4 2\n 0 0 0 0 0\n 1 1 1 1 1 1 1\n 0 0 0 0 0 0 0\n"
               " 2 2 2 2 2 2 2\n 0 0 0 0 0 0 0\n 3 3 3 3 3 3 3 0 0\n 0 0 0 0 0 0 0\n"
               " 4 4 4 4 4 4 4 0 0\n 0 0 0 0 0 0 0\n";
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     EXPECT_EQ(t::Atom_Param_Table.value(1, 19), 3.0f);
     EXPECT_EQ(t::Atom_Param_Table.value(1, 32), 4.0f);
     // Moment angles of kind -15 raise no message.
     p.jbt = -15;
     p.atoms = "Fe1 MFE3 1 0 0 0 0 0.5 1 1 0\n 0 0 0 0 0\n 3 90 180 0 0 0 0\n 0 0 0 0 0 0 0\n";
     Captured_Messages.clear();
-    ASSERT_EQ(read(file_of({p})), 0) << last_message();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
     EXPECT_TRUE(Captured_Messages.empty());
     struct Case {
         std::string atoms, message;
@@ -533,6 +545,208 @@ TEST_F(Write_Pcr_Test, ModulatedReadingRules) {
         p.atoms = c.atoms;
         EXPECT_NE(read(file_of({p})), 0) << c.atoms;
         EXPECT_EQ(messages().at(0), c.message);
+    }
+}
+
+// ---- Rigid-body phases ----------------------------------------------------
+
+// clang-format off
+const char *Rigid_Atoms = R"(!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc
+!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND
+C1     C       0.10000  0.20000  0.30000  0.50000  1.00000  0.00000   45.000  -30.000  0  # group
+                 11.00     0.00     0.00     0.00     0.00     0.00    21.00     0.00
+      0.00000    0.000    0.000  0.25000  0.50000  0.75000   90.000    0.000     1     0
+         0.00     0.00     0.00     0.00     0.00     0.00    31.00
+C2     C       0.00000  0.00000  0.00000  0.50000  1.00000           0   0   0         0
+                  0.00     0.00     0.00     0.00     0.00
+      1.50000  109.471  120.000
+        41.00     0.00     0.00
+N1     C       0.10000  0.20000  0.30000  0.50000  1.00000  0.00000   45.000  -30.000  0
+                 11.00     0.00     0.00     0.00     0.00     0.00    21.00     0.00
+      0.00000  0.00000  0.00000  0.25000  0.50000  0.75000   90.000    0.000     1     1
+         0.00     0.00     0.00     0.00     0.00     0.00    31.00
+N2     C       0.00000  0.00000  0.00000  0.50000  1.00000           0   0   0         0
+                  0.00     0.00     0.00     0.00     0.00
+      0.50000 -0.25000  1.25000
+        41.00     0.00     0.00
+S1     C       0.10000  0.20000  0.30000  0.50000  1.00000  0.00000   45.000  -30.000  0
+                 11.00     0.00     0.00     0.00     0.00     0.00    21.00     0.00
+      0.00000    0.000  0.00000  0.25000  0.50000  0.75000   90.000    0.000     1     2
+         0.00     0.00     0.00     0.00     0.00     0.00    31.00
+S2     C       0.00000  0.00000  0.00000  0.50000  1.00000           0   0   0         0
+                  0.00     0.00     0.00     0.00     0.00
+      1.20000   60.000  0.75000
+        41.00     0.00     0.00
+P1     C       0.10000  0.20000  0.30000  0.50000  1.00000  0.00000   45.000  -30.000  0
+                 11.00     0.00     0.00     0.00     0.00     0.00    21.00     0.00
+      0.00000    0.000    0.000  0.25000  0.50000  0.75000   90.000    0.000     1     3
+         0.00     0.00     0.00     0.00     0.00     0.00    31.00
+P2     C       0.00000  0.00000  0.00000  0.50000  1.00000           0   0   0         0
+                  0.00     0.00     0.00     0.00     0.00
+      1.54000  109.500  -60.000
+        41.00     0.00     0.00
+B1     B       0.10000  0.20000  0.30000  0.50000  1.00000  0.00000  0.78540 -0.52360  0
+                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+      0.00000  0.00000  0.00000  0.25000  0.50000  0.75000  1.57080  0.00000     0     0
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00
+B2     B       0.00000  0.00000  0.00000  0.50000  1.00000           0   0   0         0
+                  0.00     0.00     0.00     0.00     0.00
+      1.50000  1.91063  2.09440
+         0.00     0.00     0.00
+O      O       0.50000  0.50000  0.50000  0.80000  1.00000                      2  0  0  0  # water
+                  0.00     0.00     0.00    51.00     0.00
+      0.01000  0.02000  0.03000  0.00100  0.00000 -0.00200
+        61.00     0.00     0.00     0.00     0.00     0.00
+Ow     O       0.00000  0.50000  0.00000  1.00000  0.50000                      0  0  0  0
+                  0.00     0.00     0.00     0.00     0.00
+)";
+// clang-format on
+
+// What the set-up does before the cycles: the angles of the groups given in
+// degrees are held in radians.
+void angles_to_radians(int nat) {
+    auto &at = t::Atom_Param_Table;
+    const float r = 1.0f / 57.29577951308232f;
+    for (int a = 1; a <= nat; ++a) {
+        const auto i = static_cast<std::size_t>(a - 1);
+        if (t::DEG[i] <= 0 || lkrn_pcr_labels::Only_Zero_Digits(t::Atom[i]))
+            continue;
+        if (lkrn_pcr_labels::Label_Number_Is_One(t::Atom[i]))
+            for (int s : {7, 8, 15})
+                at.value(a, s) *= r;
+        if (t::KIND[i] == 0 || t::KIND[i] == 3 || t::KIND[i] == 2)
+            at.value(a, 10) *= r;
+        if (t::KIND[i] == 0 || t::KIND[i] == 3)
+            at.value(a, 11) *= r;
+    }
+}
+
+TEST_F(Write_Pcr_Test, RigidBodyGroupsInEachKind) {
+    Phase_Text p;
+    p.nat = 12;
+    p.jbt = 4;
+    p.atoms = Rigid_Atoms;
+    const std::string file = file_of({p});
+    ASSERT_EQ(read(file), 0) << all_messages();
+    const lkrn_test::Pcr_Snapshot first = lkrn_test::take_snapshot();
+    angles_to_radians(p.nat);
+    const std::string w = write_back();
+    EXPECT_NE(w.find(p.atoms), std::string::npos) << w;
+    ASSERT_EQ(read(w), 0) << all_messages();
+    lkrn_test::expect_same_tables(first, lkrn_test::take_snapshot());
+    // Heads keep their unit and kind, members take those of their head.
+    const int kinds[] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 0, 0};
+    const int degs[] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+    for (int a = 1; a <= 12; ++a) {
+        EXPECT_EQ(t::KIND[static_cast<std::size_t>(a - 1)], kinds[a - 1]) << a;
+        EXPECT_EQ(t::DEG[static_cast<std::size_t>(a - 1)], degs[a - 1]) << a;
+        EXPECT_EQ(lkrn_results_state::Rigid_Angle_Flag[static_cast<std::size_t>(a - 1)],
+                  degs[a - 1]);
+    }
+    // The ordinary atoms: N_t from P6 (written back in that column).
+    EXPECT_EQ(t::N_t[10], 2);
+    EXPECT_EQ(t::Atom_Param_Table.value(11, 18), -0.002f);
+    EXPECT_EQ(t::Atom_Param_Table.code(11, 13), 61.0f);
+    EXPECT_EQ(t::N_t[11], 0);
+    EXPECT_EQ(t::Atom_Param_Table.value(12, 7), 0.0f);
+    EXPECT_EQ(t::Atom_Param_Table.value(2, 10), 109.471f);
+    EXPECT_EQ(t::Atom_Param_Table.code(2, 9), 41.0f);
+    EXPECT_EQ(t::Atom_Param_Table.code(1, 15), 31.0f);
+    angles_to_radians(p.nat);
+    EXPECT_EQ(write_back(), w);
+    // An annealing run: the limits of the orientation angles are written in
+    // degrees, turned once however often the atoms are written.
+    t::Cry = 3;
+    t::Nre = 2;
+    auto &wa = lkrn_work_arrays::Work_Arrays;
+    wa.ILI(0) = 1;
+    wa.ILI(1) = 2;
+    wa.NAMPAR.set(0, "PhiIn_1");
+    wa.NAMPAR.set(1, "Xc_1");
+    wa.VL_Ch(0) = wa.VL_Ch(1) = 1;
+    wa.VLIM1(0) = wa.VLIM1(1) = 0.5f;
+    wa.VLIM2(0) = 1.0f;
+    wa.DVX(0) = 0.01f;
+    for (int k = 0; k < 2; ++k) {
+        rt::open_text_unit(40);
+        lkrn_pcr_atoms::Write_Pcr_Atoms(40, 1);
+        rt::close_unit(40);
+    }
+    EXPECT_FLOAT_EQ(wa.VLIM1(0), 0.5f * 57.29577951308232f);
+    EXPECT_FLOAT_EQ(wa.VLIM2(0), 57.29577951308232f);
+    EXPECT_FLOAT_EQ(wa.DVX(0), 0.5729578f);
+    EXPECT_EQ(wa.VL_Ch(0), 0);
+    EXPECT_EQ(wa.VLIM1(1), 0.5f);
+    EXPECT_EQ(wa.VL_Ch(1), 1);
+}
+
+TEST_F(Write_Pcr_Test, RigidBodyConversionsAtReading) {
+    // numpy's values (scripts/fixtures/rigid_body_conversions.py).
+    std::istringstream in(lkrn_test::test_data("control_file/rigid_body_conversions.txt"));
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        int kind = 0, deg = 0;
+        float v[3], want[3];
+        ASSERT_EQ(rt::read_list(line, {kind, deg, v[0], v[1], v[2], want[0], want[1], want[2]}), 0);
+        SCOPED_TRACE(line);
+        Phase_Text p;
+        p.nat = 2;
+        p.jbt = 4;
+        // A head and its member, both given in the kind read; the member's
+        // codeword line has eight fields, of which five count.
+        const std::string internal = rt::write_fmt("(3f16.10)", {v[0], v[1], v[2]});
+        p.atoms = "C1 C 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0 0 0 0\n" + internal + " 0 0 0 0 0 " +
+                  rt::write_fmt("(2i4)", {deg, kind}) + "\n 0 0 0 0 0 0 0\n" +
+                  "C2 C 0 0 0 0.5 1 0 0 0 0\n 1 2 3 4 5 6 7 8\n" + internal + "\n 0 0 0\n";
+        ASSERT_EQ(read(file_of({p})), 0) << all_messages();
+        for (int a = 1; a <= 2; ++a)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(t::Atom_Param_Table.value(a, 9 + k), want[k],
+                            2.0e-5f * std::max(1.0f, std::abs(want[k])))
+                    << a << " " << k;
+        const int final_kind = kind == -21 || kind == -1 ? 1 : kind == -20 || kind == -10 ? 0 : 2;
+        EXPECT_EQ(t::KIND[0], final_kind);
+        EXPECT_EQ(t::KIND[1], final_kind);
+        EXPECT_EQ(t::DEG[0], 1);
+        EXPECT_EQ(t::Atom_Param_Table.code(2, 5), 5.0f);
+        EXPECT_EQ(t::Atom_Param_Table.code(2, 6), 0.0f);
+        ++cases;
+    }
+    EXPECT_EQ(cases, 9);
+}
+
+TEST_F(Write_Pcr_Test, RigidBodyOrdinaryAtomsAndRefusals) {
+    Phase_Text p;
+    p.nat = 2;
+    p.jbt = 4;
+    // P6 2.4 asks for betas, -4.5 for the form-factor lines without betas.
+    p.atoms = "O O 0 0 0 0.5 1 2.4 0 0 0\n 0 0 0 0 0\n 0.6 0 0 0 0 0\n 0 0 0 0 0 0\n"
+              "Ow O 0 0 0 0.5 1 -4.5 0 0 0\n 0 0 0 0 0\n 1 2 3 4 5 6 7\n 0 0 0 0 0 0 0\n"
+              " 8 9 10 11 12 13 14\n 0 0 0 0 0 0 0\n";
+    Captured_Messages.clear();
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
+    EXPECT_EQ(t::N_t[0], 2);
+    EXPECT_EQ(t::N_t[1], -5);
+    EXPECT_EQ(t::Atom_Param_Table.value(2, 32), 14.0f);
+    EXPECT_EQ(
+        messages_trimmed(),
+        std::vector<std::string>{" Warning!!, Some anisotropic Beta of atom O      exceeds 0.5!"});
+    struct Case {
+        std::string atoms, message;
+    };
+    const Case refused[] = {
+        {"C2 C 0 0 0 0.5 1 0 0 0 0\n",
+         " => Rigid-body atom C2: no group atom (label number 1) before it in the phase"},
+        {"C1 C 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0 0 0 0\n 1 1 1 0 0 0 0 0 1 7\n 0 0 0 0 0 0 0\n",
+         " => Rigid-body group C1: KIND = 7 with DEG = 1 (allowed kinds 0 to 3, or -21, -20, -12, "
+         "-10, -2, -1)"},
+    };
+    p.nat = 1;
+    for (const auto &c : refused) {
+        p.atoms = c.atoms;
+        EXPECT_EQ(read(file_of({p})), 100) << c.atoms;
+        EXPECT_EQ(last_message(), c.message);
     }
 }
 
