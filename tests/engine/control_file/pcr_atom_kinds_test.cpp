@@ -2,6 +2,7 @@
 // symmetry-mode phases: round trips (the written block is the block read,
 // byte for byte), the tables each kind fills, its warnings and its refusals.
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "engine/control_file/pcr_atom_kinds.h"
@@ -751,3 +752,224 @@ TEST_F(Write_Pcr_Test, RigidBodyOrdinaryAtomsAndRefusals) {
 }
 
 } // namespace
+
+// ---- Symmetry-mode phases -------------------------------------------------
+
+// Nuclear atom lines as the writer writes them (a blank comment after two
+// blanks).
+const char *Mode_Atoms =
+    "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+    "Pb     Pb      0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0    0  \n"
+    "                  0.00     0.00     0.00     0.00      0.00\n"
+    "S      S       0.06300  0.25000  0.68600  0.78957   0.50000   0   0   0    0  \n"
+    "                  0.00     0.00     0.00     0.00      0.00\n";
+
+std::string mode_block(int vectors, const std::string &amplitudes) {
+    std::string b = "! Polarisation Vectors of Symmetry Modes for each atom \n" +
+                    rt::write_fmt("(a,i4)", {"V_MODES ", vectors}) +
+                    "\n! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n";
+    for (int i = 1; i <= vectors; ++i)
+        b += rt::write_fmt("(i4,2(2x,a),2x,3f10.6,f12.6)",
+                           {(i + 1) / 2, i % 2 ? "Pb    " : "S     ", "GM1+        ",
+                            0.1f * static_cast<float>(i), 0.0f, -0.25f,
+                            1.0f / static_cast<float>(i)}) +
+             "\n";
+    return b + "! Amplitudes of Symmetry Modes  \n" + amplitudes;
+}
+
+Phase_Text mode_phase(int vectors, const std::string &amplitudes) {
+    Phase_Text p;
+    p.nat = 2;
+    p.jbt = 6;
+    p.atoms = std::string(Mode_Atoms) + mode_block(vectors, amplitudes);
+    return p;
+}
+
+TEST_F(Write_Pcr_Test, SymmetryModesOfTwoPhases) {
+    const Phase_Text p1 = mode_phase(3, "A_MODES    3     1 0 1\nMax_Amplitude    1.5000\n"
+                                        "      GM1+[Pb]A1          0.100000     11.000000\n"
+                                        "      GM1+[S]A1          -0.200000      0.000000\n"
+                                        "      GM2+[Pb]B2          0.000000     21.000000\n");
+    const Phase_Text p2 = mode_phase(2, "A_MODES    2     1 1\n"
+                                        "      A1                  0.500000     31.000000\n"
+                                        "      A2                  1.000000      0.000000\n");
+    const std::string w = round_trip(file_of({p1, p2}));
+    EXPECT_NE(w.find(p1.atoms), std::string::npos) << w;
+    EXPECT_NE(w.find(p2.atoms), std::string::npos) << w;
+    EXPECT_TRUE(t::Symmetry_Modes_Present);
+    EXPECT_EQ(t::Mode_Vector_Table.rows, 3);
+    const auto &v = t::Mode_Vector_Table.at(3, 1);
+    EXPECT_EQ(v.Nm, 2);
+    EXPECT_EQ(v.Atm, "Pb");
+    EXPECT_EQ(v.Irrep, "GM1+");
+    EXPECT_FLOAT_EQ(v.Vx, 0.3f);
+    EXPECT_EQ(v.Coeff, 0.333333f);
+    EXPECT_EQ(t::Mode_Vector_Table.at(2, 2).Atm, "S");
+    EXPECT_EQ(t::Mode_Selection[0], (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(t::Mode_Selection[1], (std::vector<int>{1, 1}));
+    EXPECT_EQ(t::N_Amplitudes[0], 3);
+    EXPECT_EQ(t::Phase_Header[0].Furth, 3);
+    EXPECT_EQ(t::Phase_Slot_Count[0], 100);
+    EXPECT_EQ(t::Phase_Slot_Count[1], 99);
+    EXPECT_EQ(t::Phase_Param_Table.value(1, 99, 1), -0.2f);
+    EXPECT_EQ(t::Phase_Param_Table.code(1, 100, 1), 21.0f);
+    EXPECT_EQ(t::Amplitude_Names[0][1], "GM1+[S]A1     ");
+    EXPECT_TRUE(lkrn_results_state::Max_Amplitude_Given[0]);
+    EXPECT_EQ(lkrn_results_state::Max_Amplitude[0], 1.5f);
+    EXPECT_FALSE(lkrn_results_state::Max_Amplitude_Given[1]);
+}
+
+TEST_F(Write_Pcr_Test, SymmetryModeSelectionAndBound) {
+    const auto amplitudes = [](int n) {
+        std::string a;
+        for (int k = 1; k <= n; ++k)
+            a += " A" + rt::int_text(k) + " 0.0 0.0\n";
+        return a;
+    };
+    struct Case {
+        int n;
+        std::string selectors;
+        std::vector<int> selection;
+    };
+    const Case cases[] = {
+        {6, "3 2 -4 5", {-1, 1, -1, 0, 1, -1}},
+        {5, "5", {1, 1, 1, 1, 1}},
+        {5, "-5", {0, 0, 0, 0, 0}},
+        {5, "", {-1, -1, -1, -1, -1}},
+        {4, "1 0 1 1", {1, 0, 1, 1}},
+        // No selector is -3, which for three amplitudes is -N.
+        {3, "", {0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selectors);
+        const std::string head = "A_MODES " + rt::int_text(c.n) + " " + c.selectors + "\n";
+        ASSERT_EQ(read(file_of({mode_phase(1, head + amplitudes(c.n))})), 0) << all_messages();
+        EXPECT_EQ(t::Mode_Selection[0], c.selection);
+    }
+    // The bound: any case, 2.0 without a number; another line is the first amplitude.
+    struct Bound {
+        std::string line;
+        bool given;
+        float value;
+    };
+    const Bound bounds[] = {
+        {"MAX_AMPLITUDE 0.75\n", true, 0.75f},
+        {"  max_amplitude\n", true, 2.0f},
+        {"", false, 0.0f},
+    };
+    for (const auto &b : bounds) {
+        SCOPED_TRACE(b.line);
+        ASSERT_EQ(read(file_of({mode_phase(1, "A_MODES 2 2\n" + b.line + amplitudes(2))})), 0)
+            << all_messages();
+        EXPECT_EQ(lkrn_results_state::Max_Amplitude_Given[0], b.given);
+        EXPECT_EQ(lkrn_results_state::Max_Amplitude[0], b.value);
+        EXPECT_EQ(t::Amplitude_Names[0][0], "A1            ");
+    }
+}
+
+TEST_F(Write_Pcr_Test, SymmetryModeRefusals) {
+    struct Case {
+        std::vector<Phase_Text> phases;
+        std::vector<std::string> messages;
+    };
+    std::string many = "A_MODES 1704 1704\n";
+    for (int k = 1; k <= 1703; ++k)
+        many += " A 0 0\n";
+    const Case cases[] = {
+        {{mode_phase(0, "")}, {" Number of vector modes equal to ZERO ! "}},
+        {{mode_phase(10, "A_MODES 1 1\n A1 0 0\n"), mode_phase(12, "")},
+         {" Allocation problem: The first phase must have the highest number of modes! ",
+          " Change the order of phases in order to have N_vector_modes(Phase-1) > "
+          "N_vector_modes(Phase-n) "}},
+        {{mode_phase(1, many)}, {" Too many amplitudes ! Maximum number:   1703"}},
+        {{mode_phase(1, "A_MODES 7 3 1 -2 9\n")}, {" => Phase#  1: mode selector 9 outside 1..7"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(read(file_of(c.phases)), 100);
+        std::vector<std::string> got = messages();
+        got.resize(std::min(got.size(), c.messages.size()));
+        EXPECT_EQ(got, c.messages);
+    }
+    // Ten and ten vectors are accepted.
+    EXPECT_EQ(read(file_of({mode_phase(10, "A_MODES 1 1\n A1 0 0\n"),
+                            mode_phase(10, "A_MODES 1 1\n A1 0 0\n")})),
+              0)
+        << all_messages();
+    // A line that is not a vector, or not an amplitude, says which one was read.
+    Phase_Text p = mode_phase(2, "A_MODES 2 2\n A1 0 0\n x y z\n");
+    EXPECT_NE(read(file_of({p})), 0);
+    EXPECT_EQ(messages().back(),
+              " Is the number of given amplitudes correct? Reading amplitude #      2");
+    p.atoms = std::string(Mode_Atoms) + "V_MODES 2\n 1 Pb GM1 0 0 0 1\n";
+    EXPECT_NE(read(file_of({p})), 0);
+    EXPECT_EQ(messages().back(), " Is the number of given polarisation vectors correct? Reading "
+                                 "pol.vec. #      2");
+}
+
+// The selection written, read back: every selection of entries 1, 0 and -1
+// for up to six amplitudes, and patterns and random selections up to 1703.
+TEST(Mode_Selection, WrittenSelectionReadsBack) {
+    t::Nph = 1;
+    t::Phase_Header[0] = {};
+    t::Phase_Header[0].Jbt = 6;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 16) % 3u) - 1;
+    };
+    std::vector<std::vector<int>> selections;
+    for (int n = 1; n <= 6; ++n) {
+        int total = 1;
+        for (int k = 0; k < n; ++k)
+            total *= 3;
+        for (int code = 0; code < total; ++code) {
+            std::vector<int> e;
+            for (int k = 0, c = code; k < n; ++k, c /= 3)
+                e.push_back(c % 3 - 1);
+            selections.push_back(e);
+        }
+    }
+    for (int n : {7, 8, 10, 33, 98, 99, 100, 101, 102, 150, 999, 1000, 1703}) {
+        for (int x : {1, 0, -1})
+            selections.emplace_back(static_cast<std::size_t>(n), x);
+        for (int r = 0; r < 3; ++r) {
+            std::vector<int> e;
+            for (int k = 0; k < n; ++k)
+                e.push_back(next());
+            selections.push_back(e);
+        }
+        // One entry differs from the rest: the list form of one or N - 1.
+        for (int x : {1, 0, -1}) {
+            std::vector<int> e(static_cast<std::size_t>(n), x);
+            e.back() = x == 1 ? -1 : 1;
+            selections.push_back(e);
+        }
+    }
+    // The raw forms: a first entry 2 or -2, values beyond 1 kept.
+    selections.push_back({2, 0, 0, 0});
+    selections.push_back({-2, 1, 0, -1, 1});
+    selections.push_back({1, 15, -7, 0});
+    for (const auto &e : selections) {
+        const int n = static_cast<int>(e.size());
+        t::N_vector_modes[0] = 1;
+        t::Mode_Vector_Table.rows = 1;
+        t::Mode_Vector_Table.records.assign(1, {1, "Pb", "GM1+", 1.0f, 0.0f, 0.0f, 0.5f});
+        t::N_Amplitudes[0] = n;
+        t::Mode_Selection[0] = e;
+        t::Amplitude_Names[0].assign(static_cast<std::size_t>(n), "A");
+        lkrn_results_state::Max_Amplitude_Given[0] = false;
+        rt::open_text_unit(40);
+        lkrn_pcr_atoms::Write_Mode_Block(40, 1);
+        const std::string text = rt::unit_text(40).value_or("");
+        rt::close_unit(40);
+        rt::open_text_unit(lkrn_pcr_lines::Pcr_Unit, text);
+        auto &st = lkrn_string_utilities::FindFMT_State;
+        st.error_code = 0;
+        st.message_lines.line_count = 0;
+        t::Mode_Selection[0].clear();
+        const bool ok = lkrn_pcr_atoms::Read_Mode_Block(1);
+        rt::close_unit(lkrn_pcr_lines::Pcr_Unit);
+        ASSERT_TRUE(ok) << text;
+        ASSERT_EQ(t::Mode_Selection[0], e) << text.substr(0, 2000);
+    }
+}
