@@ -973,3 +973,37 @@ TEST(Mode_Selection, WrittenSelectionReadsBack) {
         ASSERT_EQ(t::Mode_Selection[0], e) << text.substr(0, 2000);
     }
 }
+
+TEST(Mode_Selection, EndOfFileAtTheBoundIsNoBound) {
+    t::Nph = 1;
+    t::Phase_Header[0] = {};
+    t::Phase_Header[0].Jbt = 6;
+    lkrn_results_state::Max_Amplitude_Given[0] = true;
+    rt::open_text_unit(lkrn_pcr_lines::Pcr_Unit, "V_MODES 1\n 1 Pb GM1 0 0 1 1\nA_MODES 0\n");
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    st.error_code = 0;
+    EXPECT_TRUE(lkrn_pcr_atoms::Read_Mode_Block(1));
+    rt::close_unit(lkrn_pcr_lines::Pcr_Unit);
+    EXPECT_FALSE(lkrn_results_state::Max_Amplitude_Given[0]);
+    EXPECT_EQ(t::Phase_Slot_Count[0], 97);
+}
+
+TEST_F(Write_Pcr_Test, TheNextFileStartsWithEmptyAtomKindTables) {
+    ASSERT_EQ(read(file_of({mode_phase(1, "A_MODES 1 1\n A1 0 0\n")})), 0) << all_messages();
+    Phase_Text p;
+    p.nat = 7;
+    p.jbt = 10;
+    p.atoms = Crystal_Magnetic_Atoms;
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
+    EXPECT_FALSE(t::Symmetry_Modes_Present);
+    EXPECT_EQ(t::N_vector_modes[0], 0);
+    EXPECT_TRUE(t::Mode_Selection[0].empty());
+    EXPECT_EQ(t::Kvec_In_Use[0][1], 1);
+    p.jbt = 0;
+    p.atoms = Mode_Atoms;
+    p.nat = 2;
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
+    EXPECT_EQ(t::Multipole_Atom_Table.count, 0);
+    EXPECT_TRUE(t::Multipole_Atom_Table.records.empty());
+    EXPECT_EQ(t::Kvec_In_Use[0][1], 0);
+}
