@@ -84,7 +84,9 @@ void convert_internal(int a, int kind, int deg) {
     switch (kind) {
     case -21:
         x = m3::get_cart_from_cylin_sp(p, q, r, mode);
-        p = x[0], q = x[1], r = x[2];
+        p = x[0];
+        q = x[1];
+        r = x[2];
         break;
     case -20:
         x = m3::get_cart_from_cylin_sp(p, q, r, mode);
@@ -104,7 +106,9 @@ void convert_internal(int a, int kind, int deg) {
         break;
     case -1:
         x = m3::get_cart_from_spher_sp(p, q, r, mode);
-        p = x[0], q = x[1], r = x[2];
+        p = x[0];
+        q = x[1];
+        r = x[2];
         break;
     default:
         break;
