@@ -258,7 +258,14 @@ void write_amplitude_header(int unit, int j) {
     rt::OutList v{"A_MODES ", n_amp, static_cast<int>(list.size())};
     for (int s : list)
         v.add(s);
-    rt::write_unit(unit, n_amp >= 1000 ? "(a,i4,4x,100i6/(100i6))" : "(a,i4,4x,100i5/(100i5))", v);
+    // One record when it holds them all (a "/" with nothing after it would
+    // leave an empty record).
+    const std::string width = n_amp >= 1000 ? "i6" : "i5";
+    rt::write_unit(unit,
+                   static_cast<int>(list.size()) + 1 <= Header_Selectors
+                       ? "(a,i4,4x,100" + width + ")"
+                       : "(a,i4,4x,100" + width + "/(100" + width + "))",
+                   v);
 }
 
 } // namespace

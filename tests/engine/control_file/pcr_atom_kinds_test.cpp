@@ -945,6 +945,13 @@ TEST(Mode_Selection, WrittenSelectionReadsBack) {
             selections.push_back(e);
         }
     }
+    // Lists that fill the first record exactly, or one number more.
+    for (int listed : {99, 100}) {
+        std::vector<int> e(150, -1);
+        for (int k = 0; k < listed; ++k)
+            e[static_cast<std::size_t>(k + 50)] = k % 2;
+        selections.push_back(e);
+    }
     // The raw forms: a first entry 2 or -2, values beyond 1 kept.
     selections.push_back({2, 0, 0, 0});
     selections.push_back({-2, 1, 0, -1, 1});
@@ -970,6 +977,7 @@ TEST(Mode_Selection, WrittenSelectionReadsBack) {
         const bool ok = lkrn_pcr_atoms::Read_Mode_Block(1);
         rt::close_unit(lkrn_pcr_lines::Pcr_Unit);
         ASSERT_TRUE(ok) << text;
+        EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;
         ASSERT_EQ(t::Mode_Selection[0], e) << text.substr(0, 2000);
     }
 }
