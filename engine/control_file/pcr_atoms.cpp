@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/control_file/pcr_atom_kinds.h"
+#include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -24,48 +26,88 @@ namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
 using lkrn_pcr_lines::Read_Data_Line;
 
-std::size_t ix(int n) {
-    return static_cast<std::size_t>(n - 1);
-}
-void fail(const std::string &text) {
-    lkrn_pcr_lines::Set_Pcr_Failure(text, 0);
-}
-std::string label(int a) {
-    return lkrn_text::fit(t::Atom[ix(a)], 6);
-}
-void warn(const char *prefix, int a, const char *suffix) {
-    lkrn_front_end::Write_Message(lkrn_text::fit(prefix + label(a) + suffix, 80));
+// The writer's record counters: the n-th shape or multipolar atom written
+// takes record n, as it did when the file was read.
+int shapes_written = 0;
+int multipoles_written = 0;
+
+} // namespace
+
+void Atom_Warning(std::string_view prefix, int a, std::string_view suffix) {
+    lkrn_front_end::Write_Message(lkrn_text::fit(
+        std::string(prefix) + lkrn_text::fit(t::Atom[ix(a)], 6) + std::string(suffix), 80));
 }
 
-// Values and codewords of consecutive slots from..to.
-bool read_slots(int a, int from, int to, const char *templ) {
+bool Atom_Failure(const std::string &text) {
+    lkrn_pcr_lines::Set_Pcr_Failure(text, 0);
+    return false;
+}
+
+void Keep_Atom_Comment(int a, const std::string &line) {
+    if (const auto hash = line.find('#'); hash != std::string::npos)
+        t::Atom_Comment[ix(a)] = lkrn_text::trim_right(line.substr(hash, 80));
+}
+
+void Check_Atom_Line(int a, bool check_coordinates, std::string_view word) {
+    auto &at = t::Atom_Param_Table;
+    const std::string prefix = " Warning!!, Fractional " + std::string(word) + " of atom ";
+    if (check_coordinates)
+        for (int s = 1; s <= 3; ++s)
+            if (std::abs(at.value(a, s)) > 1.2f)
+                Atom_Warning(prefix, a, " exceeds 1.2!");
+    if (at.value(a, 4) < -1.0f)
+        Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a,
+                     " is strongly negative !");
+    if (at.value(a, 5) < 0.0f)
+        Atom_Warning(" Warning!!, Occupation factor of atom ", a, " is negative !");
+}
+
+void Check_Moments(int a, int from, int to) {
+    for (int s = from; s <= to; ++s)
+        if (std::abs(t::Atom_Param_Table.value(a, s)) > 14.0f)
+            Atom_Warning(" Warning!!, Some magnetic moment component of atom ", a,
+                         " exceeds 14 muB!");
+}
+
+void Check_Betas(int a, int from, int to) {
+    for (int s = from; s <= to; ++s)
+        if (std::abs(t::Atom_Param_Table.value(a, s)) > 0.5f)
+            Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
+}
+
+bool Read_Value_Code_Lines(int a, const int *slots, int n, std::string_view templ) {
     std::string line;
     auto &at = t::Atom_Param_Table;
     std::array<float, 14> v{};
-    const auto n = static_cast<std::size_t>(to - from + 1);
-    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), n)}))
+    const auto m = static_cast<std::size_t>(n);
+    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), m)}))
         return false;
-    for (std::size_t k = 0; k < n; ++k)
-        at.value(a, from + static_cast<int>(k)) = v[k];
+    for (std::size_t k = 0; k < m; ++k)
+        at.value(a, slots[k]) = v[k];
     v.fill(0.0f);
-    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), n)}))
+    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), m)}))
         return false;
-    for (std::size_t k = 0; k < n; ++k)
-        at.code(a, from + static_cast<int>(k)) = v[k];
+    for (std::size_t k = 0; k < m; ++k)
+        at.code(a, slots[k]) = v[k];
     return true;
 }
 
-bool read_betas(int a) {
+bool Read_Slot_Pair(int a, int from, int to, std::string_view templ) {
+    std::array<int, 14> slots{};
+    for (int s = from; s <= to; ++s)
+        slots[ix(s - from + 1)] = s;
+    return Read_Value_Code_Lines(a, slots.data(), to - from + 1, templ);
+}
+
+bool Read_Betas(int a) {
     std::string line;
     auto &at = t::Atom_Param_Table;
     std::array<float, 6> v{};
     if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
         return false;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
         at.value(a, 13 + k) = v[static_cast<std::size_t>(k)];
-        if (std::abs(v[static_cast<std::size_t>(k)]) > 0.5f)
-            warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
-    }
+    Check_Betas(a, 13, 18);
     v.fill(0.0f);
     if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
         return false;
@@ -74,11 +116,9 @@ bool read_betas(int a) {
     return true;
 }
 
-bool read_shape(int a) {
-    if (t::Sash_Count >= t::Max_Atoms) {
-        fail(" => Too many spherical-harmonic shapes (SASH atoms)");
-        return false;
-    }
+bool Read_Shape(int a) {
+    if (t::Sash_Count >= t::Max_Atoms)
+        return Atom_Failure(" => Too many spherical-harmonic shapes (SASH atoms)");
     t::Sash_Shape_Table.emplace_back();
     t::Sash_Count = static_cast<int>(t::Sash_Shape_Table.size());
     t::Spc[ix(a)] = t::Sash_Count;
@@ -96,16 +136,12 @@ bool read_shape(int a) {
     for (auto &tr : r.indices)
         tr.fill(0);
     r.kind = su::l_case(lkrn_text::trim(r.kind));
-    if (r.kind != "ylmp" && r.kind != "klj") {
-        fail(" Error in the type of SASH! allowed types: ylmp or klj ! ");
-        return false;
-    }
-    if (r.nterms < 0 || r.nterms > 12) {
-        fail(rt::write_fmt("(a,a,a,i0,a)",
-                           {" => Atom ", t::Atom[ix(a)], ": the SASH shape has nterms = ", r.nterms,
-                            ", outside 0..12"}));
-        return false;
-    }
+    if (r.kind != "ylmp" && r.kind != "klj")
+        return Atom_Failure(" Error in the type of SASH! allowed types: ylmp or klj ! ");
+    if (r.nterms < 0 || r.nterms > 12)
+        return Atom_Failure(rt::write_fmt(
+            "(a,a,a,i0,a)", {" => Atom ", t::Atom[ix(a)],
+                             ": the SASH shape has nterms = ", r.nterms, ", outside 0..12"}));
     // A shape without terms has no index line (an empty one would be skipped
     // as blank and the next line taken for it).
     if (r.nterms == 0)
@@ -121,18 +157,97 @@ bool read_shape(int a) {
     return true;
 }
 
-bool read_extra_lines(int a) {
+bool Read_Extra_Lines(int a) {
     const int nt = t::N_t[ix(a)];
     if (nt == 2)
-        return read_betas(a);
+        return Read_Betas(a);
     if (nt != 4 && nt != -4 && nt != 5 && nt != -5)
         return true;
-    if (!read_slots(a, 19, 25, "fffffff") || !read_slots(a, 26, 32, "fffffff"))
+    if (!Read_Slot_Pair(a, 19, 25, "fffffff") || !Read_Slot_Pair(a, 26, 32, "fffffff"))
         return false;
-    if (t::Typ[ix(a)] == "SASH" && !read_shape(a))
+    if (t::Typ[ix(a)] == "SASH" && !Read_Shape(a))
         return false;
-    return nt != 5 || read_betas(a);
+    return nt != 5 || Read_Betas(a);
 }
+
+std::array<float, 5> Write_Factors(int j) {
+    std::array<float, 5> f{1, 1, 1, 1, 1};
+    const int layer = t::Phase_Commands[ix(j)].Layer_Kind;
+    if (layer >= 1 && layer <= 3)
+        f[ix(layer)] = t::Phase_Cell[ix(j)][0][ix(layer)];
+    return f;
+}
+
+void Restart_Record_Counters() {
+    shapes_written = 0;
+    multipoles_written = 0;
+}
+
+int Next_Multipole_Record() {
+    return ++multipoles_written;
+}
+
+void Write_Shape(int unit, int a) {
+    (void)a;
+    if (shapes_written >= static_cast<int>(t::Sash_Shape_Table.size()))
+        return;
+    const auto &r = t::Sash_Shape_Table[static_cast<std::size_t>(shapes_written++)];
+    rt::OutList v{r.kind, r.nterms};
+    for (float f : r.frame)
+        v.add(f);
+    rt::write_unit(unit, "(a,i3,9f8.4)", v);
+    if (r.nterms <= 0)
+        return;
+    const int per = r.kind == "ylmp" ? 3 : r.kind == "klj" ? 2 : 0;
+    rt::OutList idx;
+    for (int k = 0; k < r.nterms; ++k)
+        for (int m = 0; m < per; ++m)
+            idx.add(r.indices[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)]);
+    if (per == 3)
+        rt::write_unit(unit, "(12(1x,3i3))", idx);
+    else if (per == 2)
+        rt::write_unit(unit, "(12(2x,2i3))", idx);
+}
+
+namespace {
+
+void write_betas(int unit, int a, bool marked) {
+    auto &at = t::Atom_Param_Table;
+    rt::OutList v;
+    for (int s = 13; s <= 18; ++s)
+        v.add(at.value(a, s));
+    if (marked)
+        v.add(" <- Betas 11,22,33,12,13,21");
+    for (int s = 13; s <= 18; ++s)
+        v.add(at.code(a, s));
+    rt::write_unit(
+        unit, marked ? "(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)" : "(4x,5f9.5,f10.5,/,4x,5f9.2,f10.2)",
+        v);
+}
+
+} // namespace
+
+void Write_Form_Factor_Lines(int unit, int a) {
+    const int nt = t::N_t[ix(a)];
+    if (std::abs(nt) != 4 && std::abs(nt) != 5)
+        return;
+    auto &at = t::Atom_Param_Table;
+    rt::write_record(unit, "! Form-factor refinable parameters");
+    for (int from : {19, 26}) {
+        rt::OutList v;
+        for (int s = from; s < from + 7; ++s)
+            v.add(at.value(a, s));
+        for (int s = from; s < from + 7; ++s)
+            v.add(at.code(a, s));
+        rt::write_unit(unit, "(7f10.4,/,7f10.2)", v);
+    }
+    if (t::Typ[ix(a)] == "SASH")
+        Write_Shape(unit, a);
+    if (nt == 5)
+        write_betas(unit, a, true);
+}
+
+namespace {
 
 bool read_nuclear_atom(int j, int a) {
     std::string line;
@@ -144,22 +259,14 @@ bool read_nuclear_atom(int j, int a) {
         return false;
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
-    if (const auto hash = line.find('#'); hash != std::string::npos)
-        t::Atom_Comment[ix(a)] = lkrn_text::trim_right(line.substr(hash, 80));
-    if (t::Phase_Commands[ix(j)].Layer_Kind == 0)
-        for (int s = 1; s <= 3; ++s)
-            if (std::abs(at.value(a, s)) > 1.2f)
-                warn(" Warning!!, Fractional coordidate of atom ", a, " exceeds 1.2!");
-    if (at.value(a, 4) < -1.0f)
-        warn(" Warning!!, Isotropic temperature factor of atom ", a, " is strongly negative !");
-    if (at.value(a, 5) < 0.0f)
-        warn(" Warning!!, Occupation factor of atom ", a, " is negative !");
+    Keep_Atom_Comment(a, line);
+    Check_Atom_Line(a, t::Phase_Commands[ix(j)].Layer_Kind == 0, "coordidate");
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
     for (int s = 1; s <= 5; ++s)
         at.code(a, s) = c[ix(s)];
-    if (!read_extra_lines(a))
+    if (!Read_Extra_Lines(a))
         return false;
     if (std::abs(t::Phase_Header[ix(j)].Jbt) == 2)
         for (int s = 1; s <= t::Atom_Slots; ++s)
@@ -239,30 +346,58 @@ void Normalise_Conn_Symbols(std::string &comment) {
 
 void Read_Pcr_Atoms(int j, int nat) {
     const int offset = Atom_Offset(j);
-    const int jbt = t::Phase_Header[ix(j)].Jbt;
-    const int kind = std::abs(jbt);
-    if (nat > 0 && kind != 0 && kind != 2 && kind != 6) {
-        fail(rt::write_fmt("(a,i0,a,i3)", {" => The control-file reader does not read the atoms "
-                                           "of phase kind Jbt = ",
-                                           jbt, " yet: phase#", j}));
-        return;
+    const int kind = std::abs(t::Phase_Header[ix(j)].Jbt);
+    bool done = false;
+    switch (kind) {
+    case 0:
+    case 2:
+    case 6:
+        done = true;
+        for (int i = 1; i <= nat && done; ++i)
+            done = read_nuclear_atom(j, offset + i);
+        if (done && kind == 6)
+            done = Read_Mode_Block(j);
+        break;
+    case 4:
+        done = Read_Rigid_Atoms(j, offset, nat);
+        break;
+    case 10:
+        done = Read_Crystal_Magnetic_Atoms(j, offset, nat);
+        break;
+    case 15:
+        done = Read_Modulated_Atoms(j, offset, nat);
+        break;
+    default:
+        done = Read_Magnetic_Atoms(j, offset, nat);
+        break;
     }
-    for (int i = 1; i <= nat; ++i)
-        if (!read_nuclear_atom(j, offset + i))
-            return;
-    if (kind == 6) {
-        fail(rt::write_fmt("(a,i3)", {" => The control-file reader does not read the "
-                                      "symmetry-mode block yet: phase#",
-                                      j}));
-        return;
-    }
-    if (!read_cell_transformation(j))
+    if (!done || !read_cell_transformation(j))
         return;
     for (int i = 1; i <= nat; ++i)
         Normalise_Conn_Symbols(t::Atom_Comment[ix(offset + i)]);
 }
 
 void Write_Pcr_Atoms(int unit, int j) {
+    if (j == 1)
+        Restart_Record_Counters();
+    switch (std::abs(t::Phase_Header[ix(j)].Jbt)) {
+    case 0:
+    case 2:
+    case 6:
+        break;
+    case 4:
+        Write_Rigid_Atoms(unit, j);
+        return;
+    case 10:
+        Write_Crystal_Magnetic_Atoms(unit, j);
+        return;
+    case 15:
+        Write_Modulated_Atoms(unit, j);
+        return;
+    default:
+        Write_Magnetic_Atoms(unit, j);
+        return;
+    }
     rt::write_record(unit,
                      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
                      "/Codes");
@@ -271,12 +406,6 @@ void Write_Pcr_Atoms(int unit, int j) {
     const int offset = Atom_Offset(j);
     const int layer = t::Phase_Commands[ix(j)].Layer_Kind;
     auto &at = t::Atom_Param_Table;
-    int sash = 0;
-    for (int q = 1; q < j; ++q)
-        for (int i = 1; i <= t::Phase_Header[ix(q)].Nat; ++i)
-            if (t::Typ[ix(Atom_Offset(q) + i)] == "SASH" &&
-                std::abs(t::N_t[ix(Atom_Offset(q) + i)]) >= 4)
-                ++sash;
     for (int i = 1; i <= t::Phase_Header[ix(j)].Nat; ++i) {
         const int a = offset + i;
         std::array<float, 3> xyz{at.value(a, 1), at.value(a, 2), at.value(a, 3)};
@@ -291,56 +420,13 @@ void Write_Pcr_Atoms(int unit, int j) {
                         at.code(a, 2), at.code(a, 3), at.code(a, 4), at.code(a, 5)});
         const int nt = t::N_t[ix(a)];
         // Betas go with N_t 2 and 5 only, as the reader reads them.
-        const auto betas = [&](bool marked) {
-            rt::OutList v;
-            for (int s = 13; s <= 18; ++s)
-                v.add(at.value(a, s));
-            if (marked)
-                v.add(" <- Betas 11,22,33,12,13,21");
-            for (int s = 13; s <= 18; ++s)
-                v.add(at.code(a, s));
-            rt::write_unit(unit,
-                           marked ? "(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)"
-                                  : "(4x,5f9.5,f10.5,/,4x,5f9.2,f10.2)",
-                           v);
-        };
-        if (nt == 2) {
-            betas(false);
-            continue;
-        }
-        if (std::abs(nt) != 4 && std::abs(nt) != 5)
-            continue;
-        rt::write_record(unit, "! Form-factor refinable parameters");
-        for (int from : {19, 26}) {
-            rt::OutList v;
-            for (int s = from; s < from + 7; ++s)
-                v.add(at.value(a, s));
-            for (int s = from; s < from + 7; ++s)
-                v.add(at.code(a, s));
-            rt::write_unit(unit, "(7f10.4,/,7f10.2)", v);
-        }
-        if (t::Typ[ix(a)] == "SASH" && sash < static_cast<int>(t::Sash_Shape_Table.size())) {
-            const auto &r = t::Sash_Shape_Table[static_cast<std::size_t>(sash++)];
-            rt::OutList v{r.kind, r.nterms};
-            for (float f : r.frame)
-                v.add(f);
-            rt::write_unit(unit, "(a,i3,9f8.4)", v);
-            if (r.nterms > 0) {
-                const int per = r.kind == "ylmp" ? 3 : r.kind == "klj" ? 2 : 0;
-                rt::OutList idx;
-                for (int k = 0; k < r.nterms; ++k)
-                    for (int m = 0; m < per; ++m)
-                        idx.add(
-                            r.indices[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)]);
-                if (per == 3)
-                    rt::write_unit(unit, "(12(1x,3i3))", idx);
-                else if (per == 2)
-                    rt::write_unit(unit, "(12(2x,2i3))", idx);
-            }
-        }
-        if (nt == 5)
-            betas(true);
+        if (nt == 2)
+            write_betas(unit, a, false);
+        else
+            Write_Form_Factor_Lines(unit, a);
     }
+    if (std::abs(t::Phase_Header[ix(j)].Jbt) == 6)
+        Write_Mode_Block(unit, j);
 }
 
 void Write_Pcr_Cell_Transformation(int unit, int j) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/codes/codewords.h"
+#include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_background.h"
 #include "engine/control_file/pcr_files.h"
@@ -68,6 +69,8 @@ void write_parameter_block(int unit) {
             lkrn_pcr_pattern_params::Write_Pcr_Pattern_Params(unit, p);
             lkrn_pcr_background::Write_Pcr_Background(unit, p);
         }
+    // Shape and multipolar records are numbered again in file order.
+    lkrn_pcr_atoms::Restart_Record_Counters();
     for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
         lkrn_pcr_phase_header::Write_Pcr_Phase_Header(unit, j);
         if (phase_has_atom_block(j)) {

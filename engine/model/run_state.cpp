@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/linear_restraints.h"
@@ -338,6 +339,8 @@ void Reset_Run_State() {
     lkrn_engine_tables::Reset_Restraint_Tables();
     lkrn_linear_restraints::Reset_Linear_Restraints();
     lkrn_resolution_tables::Reset_Resolution_Tables();
+    // The atom blocks of the magnetic, modulated and symmetry-mode phases.
+    lkrn_engine_tables::Reset_Atom_Kind_Tables();
 }
 
 } // namespace lkrn_run_state

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/control_file/write_pcr.h"
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -134,6 +135,65 @@ void add_closing_sections(Pcr_Snapshot &s, int nph, int npatt, const I &integer,
         s.texts.push_back(t::Flux_Histogram_File[i]);
         s.texts.insert(s.texts.end(), t::Intensity_File_Names[i].begin(),
                        t::Intensity_File_Names[i].end());
+    }
+}
+
+// The per-atom fields and tables of the magnetic, modulated, rigid-body and
+// symmetry-mode atom blocks.
+template <class I, class R, class S, class T>
+void add_atom_kind_tables(Pcr_Snapshot &s, int nph, int atoms, const I &integer, const R &real,
+                          const S &slot, const T &tag) {
+    namespace t = lkrn_engine_tables;
+    namespace rs = lkrn_results_state;
+    const auto ix = [](int n) { return static_cast<std::size_t>(n - 1); };
+    for (int a = 1; a <= atoms; ++a) {
+        for (int v : {t::Mag[ix(a)], t::Vek[ix(a)], t::DEG[ix(a)], t::KIND[ix(a)],
+                      rs::Displacement_Waves[ix(a)], rs::Rigid_Angle_Flag[ix(a)]})
+            integer(tag("atom kind", a), v);
+        for (int c = 0; c < t::Max_Modulation_Components; ++c) {
+            integer(tag("Dep", a, c), t::Dep[ix(a)][static_cast<std::size_t>(c)]);
+            integer(tag("Dvek", a, c), t::Dvek[ix(a)][static_cast<std::size_t>(c)]);
+        }
+        s.texts.push_back(t::Atom_Comment[ix(a)]);
+    }
+    for (const auto &r : t::Sash_Shape_Table) {
+        s.texts.push_back(r.kind);
+        integer("sash nterms", r.nterms);
+        for (const auto &tr : r.indices)
+            for (int v : tr)
+                integer("sash index", v);
+        for (float v : r.frame)
+            real("sash frame", v);
+    }
+    integer("multipole count", t::Multipole_Atom_Table.count);
+    for (const auto &r : t::Multipole_Atom_Table.records) {
+        integer("frame flag", r.frame_flag);
+        s.texts.push_back(r.frame_line);
+        for (int v : r.exponents)
+            integer("exponent", v);
+        for (float v : {r.angle, r.axis[0], r.axis[1], r.axis[2]})
+            real("frame", v);
+    }
+    integer("modes present", t::Symmetry_Modes_Present ? 1 : 0);
+    for (int j = 1; j <= nph; ++j) {
+        for (std::size_t v = 0; v <= static_cast<std::size_t>(t::Max_Kvectors); ++v) {
+            integer(tag("Kvec_In_Use", j), t::Kvec_In_Use[ix(j)][v]);
+            integer(tag("Kvec_Component_In_Use", j), t::Kvec_Component_In_Use[ix(j)][v]);
+        }
+        integer(tag("N_vector_modes", j), t::N_vector_modes[ix(j)]);
+        integer(tag("N_Amplitudes", j), t::N_Amplitudes[ix(j)]);
+        for (int v : t::Mode_Selection[ix(j)])
+            integer(tag("Mode_Selection", j), v);
+        integer(tag("Max_Amplitude_Given", j), rs::Max_Amplitude_Given[ix(j)] ? 1 : 0);
+        real(tag("Max_Amplitude", j), rs::Max_Amplitude[ix(j)]);
+        for (int i = 1; i <= std::min(t::N_vector_modes[ix(j)], t::Mode_Vector_Table.rows); ++i) {
+            const auto &r = t::Mode_Vector_Table.at(i, j);
+            integer(tag("Nm", j, i), r.Nm);
+            s.texts.push_back(r.Atm);
+            s.texts.push_back(r.Irrep);
+            for (float v : {r.Coeff, r.Vx, r.Vy, r.Vz})
+                slot(tag("mode vector", j, i), v, 0.0f);
+        }
     }
 }
 
@@ -266,6 +326,7 @@ inline Pcr_Snapshot take_snapshot() {
         atoms += h.Nat;
     }
     add_closing_sections(s, nph, npatt, integer, real, slot, tag);
+    add_atom_kind_tables(s, nph, atoms, integer, real, slot, tag);
     for (int a = 1; a <= atoms; ++a) {
         s.texts.push_back(t::Atom[ix(a)]);
         s.texts.push_back(t::Typ[ix(a)]);
