@@ -63,9 +63,12 @@ void echo_value(std::string_view head, float value, std::string_view fmt = "f10.
     listing_fmt("(a," + std::string(fmt) + ")", {head, value});
 }
 
-// A data record that does not read: the run stops, naming the line.
+// A data record that does not read: the run stops, naming the line (the one
+// that was not there at the end of the file).
 [[noreturn]] void record_error(int p, int ios) {
-    read_error(p, ios);
+    const long line = data_line() + (ios == rt::IOSTAT_END ? 1 : 0);
+    stop(" => Error reading the data file " + data_file_name(p) + " at line " + rt::int_text(line) +
+         ": " + rt::iostat_message(ios));
 }
 
 void floor_variances(const Pattern_View &v) {
