@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/run_globals.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/setup/setup_steps.h"
 #include "library/runtime/format.h"
@@ -68,6 +69,7 @@ void read_counts_and_positions(ps::Numerical_Profile_Type &np) {
 void Load_Numerical_Profile(int p) {
     if (t::Npr[static_cast<std::size_t>(p - 1)] != 8 || Numerical_Profile_Read)
         return;
+    lkrn_run_globals::Open_Error_Flag = false;
     lkrn_front_end::Open_Run_Files(20, p, 0);
     Stop_On_Open_Error();
     ps::Numerical_Profile_Type &np = ps::Numerical_Profile;

@@ -89,3 +89,41 @@ TEST_F(Pbso4_Layouts, EveryLayoutGivesTheGsasPoints) {
         EXPECT_NEAR(X(static_cast<int>(c.npts) + 1), gsas.x[c.npts - 1] + 0.025f, 2e-3f) << c.file;
     }
 }
+
+// Two real laboratory files against the readings of an independent converter
+// (xyconv of Debian's libxy-bin, committed beside them).
+TEST_F(Pbso4_Layouts, LaboratoryFilesGiveTheConverterReadings) {
+    struct Case {
+        std::string file;
+        int instr;
+        std::size_t npts;
+        float x_tol;
+    };
+    const Case cases[] = {
+        {"BT86_.UXD", 9, 2374, 6e-3f}, // x on the header grid; the file writes 2 or 3 decimals
+        {"empyrean.xrdml", 13, 196, 1e-4f},
+    };
+    for (const Case &c : cases) {
+        const std::string rel = "diffraction_patterns/" + c.file;
+        const Points p = read_as(rel, c.instr);
+        ASSERT_EQ(p.stop, "") << c.file;
+        ASSERT_EQ(p.x.size(), c.npts) << c.file;
+        const std::string conv = lkrn_test::read_file(lkrn_test::data_path(rel + ".xyconv"));
+        std::size_t at = 0, i = 0;
+        while (at < conv.size() && i < c.npts) {
+            std::size_t end = conv.find('\n', at);
+            if (end == std::string::npos)
+                end = conv.size();
+            float x = 0, y = 0;
+            ASSERT_EQ(lkrn_runtime::read_list(std::string_view(conv).substr(at, end - at), {x, y}),
+                      0)
+                << c.file << " line " << i + 1;
+            EXPECT_NEAR(p.x[i], x, c.x_tol) << c.file << " point " << i + 1;
+            EXPECT_EQ(p.y[i], y) << c.file << " point " << i + 1;
+            EXPECT_EQ(p.var[i], y > 1.0e-5f ? y : 1.0f) << c.file << " point " << i + 1;
+            at = end + 1;
+            ++i;
+        }
+        EXPECT_EQ(i, c.npts) << c.file;
+    }
+}
