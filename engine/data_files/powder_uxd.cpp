@@ -32,7 +32,8 @@ bool starts(std::string_view line, std::string_view key) {
 template <class T> bool keyword_value(int p, std::string_view line, T &target) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
-        read_error(p, rt::IOSTAT_END);
+        stop(" => Error reading the data file " + data_file_name(p) + " at line " +
+             rt::int_text(data_line()) + ": no \"=\" after the keyword");
     const std::string_view text = lkrn_text::trim(line.substr(eq + 1));
     if (text.empty())
         return false;

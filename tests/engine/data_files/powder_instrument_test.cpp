@@ -298,8 +298,8 @@ TEST_F(Uxd, TemperatureSizeAndVariances) {
     // A value keyword without its number ends the run with the read error.
     EXPECT_EQ(read_text(9, "_STEPSIZE=abc\n_COUNTS\n1 2\n", ".uxd").substr(0, 35),
               " => Error reading the data file a.u");
-    EXPECT_EQ(read_text(9, "_STEPSIZE=   \n_START\n_COUNTS\n1 2\n", ".uxd").substr(0, 31),
-              " => Error reading the data file");
+    EXPECT_EQ(read_text(9, "_STEPSIZE=   \n_START\n_COUNTS\n1 2\n", ".uxd"),
+              " => Error reading the data file a.uxd at line 2: no \"=\" after the keyword");
 }
 
 TEST_F(Uxd, CountWords) {
