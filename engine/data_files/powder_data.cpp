@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/data_files/powder_data_detail.h"
@@ -225,6 +226,29 @@ void open_data_file(int n) {
         stop(g::Open_Error_Message);
 }
 
+// Code 13: the reader by the extension's exact spelling.
+void read_panalytical(int n) {
+    const std::string ext(lkrn_text::trim(g::Data_File_Extension[static_cast<std::size_t>(n - 1)]));
+    listing("      Data from PANalytical formats");
+    listing("      Extension:  " + ext);
+    auto one_of = [&](std::initializer_list<std::string_view> spellings) {
+        return std::find(spellings.begin(), spellings.end(), ext) != spellings.end();
+    };
+    if (one_of({".csv", ".CSV", ".Csv", ".CSv"})) {
+        read_xcelerator_csv(n);
+    } else if (one_of({".udf", ".UDF", ".Udf", ".UDf"})) {
+        Read_UDF_Data(n);
+    } else if (one_of({".jcp", ".JCP", ".Jcp", ".JCp"})) {
+        read_jcp(n);
+    } else if (one_of({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) {
+        Read_XRDML_Data(n);
+    } else {
+        lkrn_front_end::Write_Message(" => The extension \"" + ext + "\" of " + data_file_name(n) +
+                                      " names no PANalytical format (INSTR = 13)");
+        error_stop();
+    }
+}
+
 } // namespace
 
 void Reset_Powder_Data_State() {
@@ -286,13 +310,25 @@ void Read_Powder_Data(int n) {
         read_tof_multibank(n);
         break;
     case 2:
+        read_psd_cells(n);
+        break;
     case 3:
+        read_two_axis(n);
+        break;
     case 6:
+        read_marker_scan(n);
+        break;
     case 7:
+        read_xy_triplets(n);
+        break;
     case 9:
+        Read_UXD_Data(n);
+        for (int i = 1; i <= v.NPTS(); ++i)
+            v.X(i) = v.THMIN() + static_cast<float>(i - 1) * v.STEP();
+        break;
     case 13:
-        stop(" => Instrument code INSTR = " + rt::int_text(instr) + " (pattern " + rt::int_text(n) +
-             ") is not supported yet");
+        read_panalytical(n);
+        break;
     default:
         stop(" Invalid INSTR parameter ");
     }

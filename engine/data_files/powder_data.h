@@ -6,13 +6,15 @@
 // open on unit 4 between them. Every failure ends the run through
 // Stop_Warning.
 //
-// Instrument codes: 0, 1, 5, 8, 11/-11 step scans; 4, -4 and 14/-14 time of
-// flight; 10 free x, y, sigma; 12 GSAS. Codes 2, 3, 6, 7, 9 and 13 are not
-// read yet and stop the run saying so.
+// Instrument codes: 0, 1, 5, 8, 11/-11 step scans; 2, 3, 6, 7 fixed-column
+// counter files; 4, -4 and 14/-14 time of flight; 9 UXD; 10 free x, y,
+// sigma; 12 GSAS; 13 the PANalytical family chosen by the extension (XRDML,
+// UDF, CSV, JCP).
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace lkrn_powder_data {
 
@@ -28,6 +30,12 @@ inline float Multi_Bank_Y_Factor = 1000.0f;
 void Read_Powder_Data(int n);
 // One bank of a GSAS file, with the data file open (pattern p).
 void Read_GSAS_Data(int p);
+// The vendor files, each with the data file open at its first line.
+void Read_UXD_Data(int p);
+void Read_XRDML_Data(int p);
+void Read_UDF_Data(int p);
+// Blank-separated words of a line (a blank line counts 1).
+void Count_Words(std::string_view line, int &count);
 
 // The GSAS BANK-line items that a BANK line leaves unsaid keep the values of
 // the previous one read in the run.

@@ -80,5 +80,11 @@ void read_xy_sigma(int n);       // 10
 void read_tof_sigmas(int n);     // 4
 void read_tof_blocks(int n);     // -4
 void read_tof_multibank(int n);  // 14, -14
+void read_psd_cells(int n);      // 2
+void read_two_axis(int n);       // 3
+void read_marker_scan(int n);    // 6
+void read_xy_triplets(int n);    // 7
+void read_xcelerator_csv(int n); // 13, .csv
+void read_jcp(int n);            // 13, .jcp
 
 } // namespace lkrn_powder_data::detail

@@ -50,6 +50,8 @@ struct Numerical_Profile_Type {
     std::array<float, Max_Shape_Abscissae> t{};
     std::array<float, Max_Shape_Positions> p{};
     std::array<std::array<float, Max_Shape_Abscissae>, Max_Shape_Positions> S{}; // [b][j]
+    // The second value the file gives with each ordinate, kept with the table.
+    std::array<std::array<float, Max_Shape_Abscissae>, Max_Shape_Positions> S2{}; // [b][j]
 };
 inline Numerical_Profile_Type Numerical_Profile;
 

@@ -10,6 +10,7 @@
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/setup/numerical_profile.h"
 #include "engine/setup/setup_steps.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -273,9 +274,7 @@ void Write_Summary_Title() {
 
 void Pattern_Conditions_Header(int p) {
     const std::size_t q = idx(p);
-    if (t::Npr[q] == 8)
-        lkrn_front_end::Stop_Warning(
-            " => Numerical profiles (Npr = 8, file *.shp) are not available yet", 1);
+    Load_Numerical_Profile(p);
     if (t::Cor[q] != 0)
         Read_Correction_File(p);
     const int nba = Nba_Written(p);

@@ -9,6 +9,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/reflections/resolution.h"
+#include "engine/setup/numerical_profile.h"
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/setup_steps.h"
 #include "library/foundation/string_util.h"
@@ -71,7 +72,9 @@ void Setup_Pattern_Steps() {
     // 2. Codes normalised before anything is reported.
     lkrn_codewords::Decode_Codewords();
     lkrn_codewords::Compose_Codewords();
-    // 3-5. Data files, title, pattern headers.
+    // 3-5. Data files, title, pattern headers; the numerical profile is read
+    // again in every run.
+    Numerical_Profile_Read = false;
     if (npatt() > 0)
         Write_Data_File_Lines();
     Write_Summary_Title();
@@ -79,12 +82,10 @@ void Setup_Pattern_Steps() {
         Pattern_Conditions_Header(p);
     // 6-7.
     if (t::Cry == 2)
-        lkrn_front_end::Stop_Warning(
-            " => The Monte Carlo parameter counts (Cry = 2) are not available yet", 1);
+        Global_Search_Count();
     Write_Linear_Restraints();
     if (t::Cry == 3)
-        lkrn_front_end::Stop_Warning(
-            " => The simulated-annealing parameter counts (Cry = 3) are not available yet", 1);
+        Global_Search_Count();
     Open_Run_Summary_Files();
     // 8-13.
     Write_Output_Options();

@@ -112,7 +112,7 @@ TEST_F(Layouts, HeaderFaultsEndTheRun) {
         {0, "100.0 0.05 10.0\n1 2 3\n", Intensity_Error}, // reversed range
         {0, "10.0 5.0 10.0\n1\n", Intensity_Error},       // one point
         {15, "10 1 20\n", " Invalid INSTR parameter "},
-        {2, "10 1 20\n", " => Instrument code INSTR = 2 (pattern 1) is not supported yet"},
+        {2, "10 1 20\n", Intensity_Error}, // the file ends in the header
         {8, "t\nt\n10 1 28\n", Intensity_Error},
         {8, "t TSAMP x\nt\n10 1 29\n", Intensity_Error},
         {8, "t\nt\n10 1 29\n" + values(20) + values(10), Intensity_Error}, // sigmas end early

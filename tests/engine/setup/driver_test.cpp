@@ -72,11 +72,8 @@ TEST_F(Setup_Driver, PartsNotAvailableYetStopWithOneLine) {
         int npr, uni, cry;
         std::string stop;
     } cases[] = {
-        {8, 0, 0, " => Numerical profiles (Npr = 8, file *.shp) are not available yet"},
         {0, 10, 0,
          " => The integrated-intensity and Laue pattern report (Uni = 10) is not available yet"},
-        {0, 0, 2, " => The Monte Carlo parameter counts (Cry = 2) are not available yet"},
-        {0, 0, 3, " => The simulated-annealing parameter counts (Cry = 3) are not available yet"},
     };
     for (const Case &c : cases) {
         open_listing();

@@ -1,0 +1,213 @@
+// UXD step-scan files: a header of keyword lines, then a count section of
+// counts or counts per second, with or without an angle column, separated by
+// blanks, tabs, ";" or ",".
+#include <string>
+#include <string_view>
+
+#include "engine/data_files/powder_data.h"
+#include "engine/data_files/powder_data_detail.h"
+#include "engine/front_end/front_end.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_powder_data {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+using namespace detail;
+
+[[noreturn]] void uxd_error() {
+    stop(" Error on Socabim UXD Intensity file, check your instr parameter! ");
+}
+
+bool starts(std::string_view line, std::string_view key) {
+    return line.substr(0, key.size()) == key;
+}
+
+// The value after the first "=" of a value keyword line; false when the text
+// there is blank (the line is then ignored). A line without "=" or with text
+// that is not a number ends the run with the read error.
+template <class T> bool keyword_value(int p, std::string_view line, T &target) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        stop(" => Error reading the data file " + data_file_name(p) + " at line " +
+             rt::int_text(data_line()) + ": no \"=\" after the keyword");
+    const std::string_view text = lkrn_text::trim(line.substr(eq + 1));
+    if (text.empty())
+        return false;
+    T value{};
+    if (const int ios = rt::read_list(text, {value}); ios != 0)
+        read_error(p, ios);
+    target = value;
+    return true;
+}
+
+enum class Separator { None, Tab, Semicolon, Comma };
+
+char separator_char(Separator s) {
+    switch (s) {
+    case Separator::Tab:
+        return '\t';
+    case Separator::Semicolon:
+        return ';';
+    case Separator::Comma:
+        return ',';
+    default:
+        return ' ';
+    }
+}
+
+// Stores one more intensity at row n + 1, refusing a row beyond the column.
+void store(const Pattern_View &v, int &n, float value) {
+    if (n + 1 > max_point())
+        too_many_points(n + 1);
+    ++n;
+    v.Y(n) = value;
+}
+
+} // namespace
+
+void Count_Words(std::string_view line, int &count) {
+    const std::string_view s = lkrn_text::trim(line);
+    count = 1;
+    for (std::size_t j = 1; j < s.size(); ++j)
+        if (s[j] != ' ' && s[j - 1] == ' ')
+            ++count;
+}
+
+void Read_UXD_Data(int p) {
+    const Pattern_View v = pattern_view(p);
+    const std::size_t k = v.k();
+    listing("");
+    listing(" => Reading intensity in a UXD file, the heading of the file is written below:");
+    listing("");
+    bool angle_column = false, cps = false;
+    bool step_time_given = false;
+    float step_time = 0.0f;
+    std::string line;
+    // 2. The header.
+    for (;;) {
+        if (read_line(line) != 0)
+            uxd_error();
+        if (const std::size_t at = line.find("TSAMP"); at != std::string::npos) {
+            float temp = 0.0f;
+            if (rt::read_list(std::string_view(line).substr(at + 5), {temp}) != 0)
+                uxd_error();
+            t::Sample_Temperature[k] = temp;
+        }
+        listing("    " + std::string(lkrn_text::trim(line)));
+        bool count_keyword = true;
+        if (starts(line, "_COUNTS") || starts(line, "_CPS")) {
+            angle_column = false;
+            cps = false;
+        } else if (starts(line, "_2THETACOUNTS")) {
+            angle_column = true;
+            cps = false;
+        } else if (starts(line, "_2THETACPS")) {
+            angle_column = true;
+            cps = true;
+        } else {
+            count_keyword = false;
+            if (starts(line, "_2THETA") || starts(line, "_START")) {
+                keyword_value(p, line, v.THMIN());
+            } else if (starts(line, "_STEPSIZE")) {
+                keyword_value(p, line, v.STEP());
+            } else if (starts(line, "_STEPTIME")) {
+                if (keyword_value(p, line, step_time))
+                    step_time_given = true;
+            } else if (starts(line, "_STEPCOUNT")) {
+                if (keyword_value(p, line, v.NPTS()) && v.NPTS() > max_point())
+                    too_many_points(v.NPTS());
+            }
+        }
+        if (!count_keyword)
+            continue;
+        if (line.find('=') != std::string::npos && read_line(line) != 0)
+            uxd_error();
+        break;
+    }
+    // Counts per second need the time of a step.
+    if (cps && !step_time_given) {
+        lkrn_front_end::Write_Message(" => _2THETACPS data of " + data_file_name(p) +
+                                      " need a _STEPTIME line in the header");
+        uxd_error();
+    }
+    // 3. The first count line fixes the layout.
+    if (read_line(line) != 0)
+        uxd_error();
+    Separator sep = Separator::None;
+    if (line.find('\t') != std::string::npos)
+        sep = Separator::Tab;
+    else if (line.find(';') != std::string::npos)
+        sep = Separator::Semicolon;
+    else if (line.find(',') != std::string::npos)
+        sep = Separator::Comma;
+    int separators = 0;
+    for (char c : line)
+        if (sep != Separator::None && c == separator_char(sep))
+            ++separators;
+    rt::backspace_unit(Data_Unit);
+    // 4. The data.
+    const char sc = separator_char(sep);
+    int n = 0;
+    float angle = 0.0f;
+    while (read_line(line) == 0) {
+        std::string_view rest = line;
+        if (sep == Separator::None) {
+            int words = 0;
+            Count_Words(line, words);
+            if (angle_column)
+                --words;
+            if (words < 0)
+                break;
+            if (n + words > max_point())
+                too_many_points(n + words);
+            std::span<float> values(v.y + n, static_cast<std::size_t>(words));
+            const int ios =
+                angle_column ? rt::read_list(rest, {angle, values}) : rt::read_list(rest, {values});
+            if (ios != 0)
+                break;
+            n += words;
+            continue;
+        }
+        if (angle_column) {
+            const std::size_t at = rest.find(sc);
+            if (rt::read_list(rest.substr(0, at), {angle}) != 0)
+                break;
+            rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+        }
+        if (separators > 1) {
+            for (int f = 0; f < separators; ++f) {
+                const std::size_t at = rest.find(sc);
+                if (at == std::string_view::npos)
+                    break;
+                float value = 0.0f;
+                if (rt::read_list(rest.substr(0, at), {value}) != 0)
+                    break;
+                store(v, n, value);
+                rest = rest.substr(at + 1);
+            }
+        }
+        float value = 0.0f;
+        if (rt::read_list(rest, {value}) != 0)
+            break;
+        store(v, n, value);
+    }
+    if (n < 1)
+        uxd_error();
+    // 5-7.
+    v.NPTS() = n;
+    v.THMAX() = v.THMIN() + static_cast<float>(n - 1) * v.STEP();
+    if (cps)
+        for (int i = 1; i <= n; ++i)
+            v.Y(i) = v.Y(i) * step_time;
+    for (int i = 1; i <= n; ++i)
+        v.VAR(i) = v.Y(i);
+    for (int i = 1; i <= max_point(); ++i)
+        if (v.VAR(i) <= 1.0e-5f)
+            v.VAR(i) = 1.0f;
+}
+
+} // namespace lkrn_powder_data
