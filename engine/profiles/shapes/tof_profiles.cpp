@@ -56,7 +56,7 @@ std::complex<double> expi_e1_upper(double x, double y) {
         // 1/z, then t_k = -k t_(k-1)/z.
         const double ur = x / a2, ui = -y / a2;
         double tr = ur, ti = ui, sr = ur, si = ui;
-        for (int k = 1; k < a; ++k) {
+        for (int k = 1; k < 60 && k < a; ++k) {
             const double f = -static_cast<double>(k);
             const double nr = f * (tr * ur - ti * ui), ni = f * (tr * ui + ti * ur);
             tr = nr;
