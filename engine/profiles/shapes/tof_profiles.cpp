@@ -52,6 +52,8 @@ namespace {
 std::complex<double> expi_e1_upper(double x, double y) {
     const double a2 = x * x + y * y;
     const double a = std::sqrt(a2);
+    if (std::isinf(a2))
+        return {0.0, 0.0}; // w ~ 1/z
     if (a >= 40.0) {
         // 1/z, then t_k = -k t_(k-1)/z.
         const double ur = x / a2, ui = -y / a2;

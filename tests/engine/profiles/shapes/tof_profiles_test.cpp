@@ -71,6 +71,9 @@ TEST(ExpiE1, AgreesWithMpmathAndScipyOverTheProfilesDomain) {
         EXPECT_NEAR(w.imag(), si, 2e-13 * size) << x << " " << y;
     }
     EXPECT_GT(n, 400);
+    // Beyond the doubles' range w ~ 1/z is 0; an infinite part ends the evaluation.
+    EXPECT_EQ(tp::expi_e1({1.0e200, 1.0}), std::complex<double>(0.0, 0.0));
+    EXPECT_EQ(tp::expi_e1({-INFINITY, 3.0}), std::complex<double>(0.0, 0.0));
 }
 
 TEST(TofSplit, CountChangesAt500) {
