@@ -16,6 +16,7 @@
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/shapes/tof_profiles.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/units.h"
 
@@ -113,10 +114,9 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
                 a4 = pval(ph, 37, q);
     const float shape1 = pval(ph, 17, q), Xp = pval(ph, 15, q), Yp = pval(ph, 16, q);
     const float zmix = pval(ph, 33, q), SL = pval(ph, 41, q), DL = pval(ph, 42, q);
-    // Time of flight: the resolution file's zero and kappa are 0 without one
-    // (a run with a resolution file stops in the set-up).
+    // Time of flight: the resolution file's zero and kappa (0 without one).
     const float zero_i = lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
-    const float beta1_i = 0.0f;
+    const float beta1_i = lkrn_resolution_tables::Irf_Parameters[qq].Beta1_i;
     const float dtt2 = gval(q, 3);
     ps::Shape_Values &sv = ps::shape_of(q, ph);
     const float *txv = pa.TXV.data() + pa.TXV.extent(0) * qq;
@@ -193,6 +193,8 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
             cp.TOF_WIDTH = H;
             cp.TOF_ETA = ra.GAM(kk, qq);
             cp.TOF_KAPPA = beta1_i + pval(ph, 37, q);
+            // As in the point routine: the Lorentzian part only where gamma > 0.001.
+            tof_profiles::tof_lorentzian_on = ra.HALFL(kk, qq) > 0.001f;
             cp.TOF_D = d;
             xk = code == 10 ? x0 : x0 + zero + dtt2 * d * d + zero_i;
             if (code != 7) {

@@ -17,6 +17,7 @@
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
+#include "engine/profiles/shapes/tof_profiles.h"
 #include "library/foundation/math_gen.h"
 
 namespace lkrn_reflection_intensities {
@@ -106,11 +107,15 @@ void prepare_shape(int p, int ph, size_t kk, const Reflection_Values &v, int cod
     case 9:
     case 10:
     case 13:
-        cp.TOF_ALPHA = ra.ALFI(kk, qq);
-        cp.TOF_BETA = ra.BETI(kk, qq);
-        cp.TOF_WIDTH = ra.HALFG(kk, qq);
+        // The shape's own alpha, beta and FWHM, as the point routine uses
+        // them (ALFI and BETI are only the resolution file's additions).
+        cp.TOF_ALPHA = ra.REFS(kk, 4, qq);
+        cp.TOF_BETA = ra.REFS(kk, 5, qq);
+        cp.TOF_WIDTH = v.H;
         cp.TOF_ETA = ra.GAM(kk, qq);
+        cp.TOF_KAPPA = lkrn_resolution_tables::Irf_Parameters[qq].Beta1_i + pval(ph, 37, p);
         cp.TOF_D = v.d;
+        tof_profiles::tof_lorentzian_on = ra.HALFL(kk, qq) > 0.001f;
         break;
     default:
         sv.SHAPE_PAR = shape1;

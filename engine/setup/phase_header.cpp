@@ -221,6 +221,20 @@ void Phase_Header_Block(int iph) {
             if ((pp.Npr == 7 || pp.Npr == 12) && !lkrn_powderprofiles_finger::Tables_Ready)
                 lkrn_powderprofiles_finger::init_prof_val();
         }
+        // The time-of-flight point routine evaluates codes 7, 9, 10 and 13
+        // only, and phase types -4 and 7 to 9 (either sign) have no intensity
+        // there: such a phase adds nothing to the pattern.
+        if (t::Uni[q] == 1) {
+            const int jbt = h.Jbt, aj = std::abs(jbt);
+            if (pp.Npr != 7 && pp.Npr != 9 && pp.Npr != 10 && pp.Npr != 13)
+                both("(a,i2,a,i3,a,i3)",
+                     {" => Phase no. ", iph, ": profile code ", pp.Npr,
+                      " is not a time-of-flight code; no contribution to pattern", ip});
+            else if (jbt == -4 || (aj >= 7 && aj <= 9))
+                both("(a,i2,a,i3,a,i3)",
+                     {" => Phase no. ", iph, ": phase type Jbt ", jbt,
+                      " has no time-of-flight intensity; no contribution to pattern", ip});
+        }
         out(Listing, "(a,3f8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
     }
 }

@@ -36,31 +36,101 @@ float erfccp(float x) {
     return -1.1283792f * std::exp(-x * x);
 }
 
-std::complex<double> expi_e1(std::complex<double> z) {
-    const double a = std::abs(z);
-    if (!(a > 0.0))
-        return {1.0e300, 0.0};
-    if (a <= 10.0 || (z.real() <= 0.0 && a < 20.0)) {
-        std::complex<double> s = 1.0, r = 1.0;
-        for (int k = 1; k <= 150; ++k) {
-            double kk = k;
-            r = -r * kk * z / ((kk + 1.0) * (kk + 1.0));
-            s += r;
-            if (std::abs(r) <= std::abs(s) * 1.0e-15)
+namespace {
+
+// e^z E1(z) for Im z >= 0 (the upper side of the cut included), in plain
+// doubles: std::complex arithmetic checks for infinities on every product.
+// Three regions, each accurate to a few 1e-15 of |w|:
+//  - |z| >= 40: the asymptotic series sum (-1)^k k!/z^(k+1), cut before its
+//    smallest term; the Stokes term -i pi e^z left out is below 1e-16 of |w|;
+//  - near the origin and the negative axis (|z| + Re z <= 4, where the power
+//    series loses at most e^4 to cancellation), except where the continued
+//    fraction is the shorter way (|z| >= 20 and Im z >= 0.3 |Re z|): the
+//    power series of E1;
+//  - elsewhere: the continued fraction 1/(z+1- 1/(z+3- 4/(z+5- ...))) by the
+//    modified Lentz method (at most about 50 steps there).
+std::complex<double> expi_e1_upper(double x, double y) {
+    const double a2 = x * x + y * y;
+    const double a = std::sqrt(a2);
+    if (std::isinf(a2))
+        return {0.0, 0.0}; // w ~ 1/z
+    if (a >= 40.0) {
+        // 1/z, then t_k = -k t_(k-1)/z.
+        const double ur = x / a2, ui = -y / a2;
+        double tr = ur, ti = ui, sr = ur, si = ui;
+        for (int k = 1; k < 60 && k < a; ++k) {
+            const double f = -static_cast<double>(k);
+            const double nr = f * (tr * ur - ti * ui), ni = f * (tr * ui + ti * ur);
+            tr = nr;
+            ti = ni;
+            sr += tr;
+            si += ti;
+            if (tr * tr + ti * ti < 1.0e-34 * (sr * sr + si * si))
                 break;
         }
-        std::complex<double> e1 = -0.5772156649015328 - std::log(z) + z * s;
-        return std::exp(z) * e1;
+        return {sr, si};
     }
-    std::complex<double> c = 0.0;
-    for (int k = 120; k >= 1; --k) {
-        double kk = k;
-        c = kk / (1.0 + kk / (z + c));
+    if (a + x <= 4.0 && !(a >= 20.0 && y >= 0.3 * std::fabs(x))) {
+        // E1 = -gamma - ln z - sum_k (-z)^k/(k k!), r_k = (-z)^k/k!.
+        double rr = 1.0, ri = 0.0, sr = 0.0, si = 0.0;
+        for (int k = 1; k < 200; ++k) {
+            const double inv = 1.0 / static_cast<double>(k);
+            const double nr = -(rr * x - ri * y) * inv, ni = -(rr * y + ri * x) * inv;
+            rr = nr;
+            ri = ni;
+            const double er = rr * inv, ei = ri * inv;
+            sr += er;
+            si += ei;
+            if (er * er + ei * ei < 1.0e-34 * (sr * sr + si * si))
+                break;
+        }
+        const double e1r = -0.5772156649015329 - 0.5 * std::log(a2) - sr;
+        const double e1i = -std::atan2(y, x) - si;
+        const double ex = std::exp(x), c = ex * std::cos(y), s = ex * std::sin(y);
+        return {c * e1r - s * e1i, c * e1i + s * e1r};
     }
-    std::complex<double> w = 1.0 / (z + c);
-    if (z.real() <= 0.0 && std::fabs(z.imag()) <= 1.0e-9)
-        w -= std::complex<double>(0.0, 3.141592653589793) * std::exp(z);
-    return w;
+    // f = b1 + K(a_j/b_j), a_j = -(j-1)^2, b_j = z + 2j - 1; w = 1/f.
+    double br = x + 1.0;
+    const double bi = y;
+    double fr = br, fi = bi, cr = br, ci = bi, dr = 0.0, di = 0.0;
+    for (int j = 2; j < 400; ++j) {
+        const double aj = -static_cast<double>((j - 1) * (j - 1));
+        br += 2.0;
+        // D = 1/(b + a D)
+        double tr = br + aj * dr, ti = bi + aj * di;
+        double n = tr * tr + ti * ti;
+        if (n == 0.0)
+            n = 1.0e-300;
+        dr = tr / n;
+        di = -ti / n;
+        // C = b + a/C
+        n = cr * cr + ci * ci;
+        if (n == 0.0)
+            n = 1.0e-300;
+        cr = br + aj * cr / n;
+        ci = bi - aj * ci / n;
+        const double er = cr * dr - ci * di, ei = cr * di + ci * dr;
+        const double nr = fr * er - fi * ei;
+        fi = fr * ei + fi * er;
+        fr = nr;
+        const double gr = er - 1.0;
+        if (gr * gr + ei * ei < 1.0e-30)
+            break;
+    }
+    const double n = fr * fr + fi * fi;
+    return {fr / n, -fi / n};
+}
+
+} // namespace
+
+std::complex<double> expi_e1(std::complex<double> z) {
+    const double x = z.real(), y = z.imag();
+    if (!(x * x + y * y > 0.0))
+        return {1.0e300, 0.0};
+    // w(conj z) = conj w(z); a zero imaginary part keeps its sign's side.
+    if (std::signbit(y))
+        return std::conj(expi_e1_upper(x, -y));
+    return expi_e1_upper(x, y);
 }
 
 int tof_split_count(double u) {
@@ -108,14 +178,20 @@ Gauss_Part gauss_part(double dt, double alpha, double beta, double sigma2) {
     return g;
 }
 
-double lorentz_term(std::complex<double> p) {
-    return -Two_Over_Pi * expi_e1(p).imag();
-}
-// d l/d(parameter) for dp/d(parameter) = dp, with dw/dz = w - 1/z.
-double lorentz_slope(std::complex<double> p, std::complex<double> dp) {
-    std::complex<double> w = expi_e1(p);
-    return -Two_Over_Pi * ((w - 1.0 / p) * dp).imag();
-}
+// The Lorentzian part at p: l = -(2/pi) Im w, with w = e^p E1(p) evaluated
+// once; slope(dp) = dl/d(parameter) for dp/d(parameter) = dp, as
+// dw/dp = w - 1/p.
+struct Lorentz_At {
+    std::complex<double> w, g;
+    explicit Lorentz_At(std::complex<double> p) : w(expi_e1(p)) {
+        const double n = std::norm(p);
+        g = {w.real() - p.real() / n, w.imag() + p.imag() / n};
+    }
+    double value() const { return -Two_Over_Pi * w.imag(); }
+    double slope(std::complex<double> dp) const {
+        return -Two_Over_Pi * (g.real() * dp.imag() + g.imag() * dp.real());
+    }
+};
 
 } // namespace
 
@@ -147,14 +223,14 @@ float tof_jorgensen_vondreele(float dt, float alpha, float beta, float H, float 
     double da = g.d_alpha, db = g.d_beta, ddt = g.d_dt, dH = gH, de = 0.0;
     if (tof_lorentzian_on) {
         const double N = a * b / (2.0 * (a + b));
-        const std::complex<double> p(a * t, a * Hd / 2.0), q(-b * t, b * Hd / 2.0);
-        const double lp = lorentz_term(p), lq = lorentz_term(q);
+        const Lorentz_At p({a * t, a * Hd / 2.0}), q({-b * t, b * Hd / 2.0});
+        const double lp = p.value(), lq = q.value();
         const double L = N * (lp + lq);
         const double dNa = 2.0 * N * N / (a * a), dNb = 2.0 * N * N / (b * b);
-        const double La = dNa * (lp + lq) + N * lorentz_slope(p, {t, Hd / 2.0});
-        const double Lb = dNb * (lp + lq) + N * lorentz_slope(q, {-t, Hd / 2.0});
-        const double Lt = N * (lorentz_slope(p, {a, 0.0}) + lorentz_slope(q, {-b, 0.0}));
-        const double LH = N * (lorentz_slope(p, {0.0, a / 2.0}) + lorentz_slope(q, {0.0, b / 2.0}));
+        const double La = dNa * (lp + lq) + N * p.slope({t, Hd / 2.0});
+        const double Lb = dNb * (lp + lq) + N * q.slope({-t, Hd / 2.0});
+        const double Lt = N * (p.slope({a, 0.0}) + q.slope({-b, 0.0}));
+        const double LH = N * (p.slope({0.0, a / 2.0}) + q.slope({0.0, b / 2.0}));
         const double e = eta;
         value = (1.0 - e) * g.value + e * L;
         da = (1.0 - e) * da + e * La;
@@ -230,12 +306,12 @@ float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, f
         double L = 0, Lt = 0, La = 0, Lb = 0, LH = 0, Lk = 0;
         for (int j = 0; j < 4; ++j) {
             const double kk = k[j];
-            const std::complex<double> pk(-kk * t, kk * Hd / 2.0);
-            const double lk = lorentz_term(pk);
+            const Lorentz_At pk({-kk * t, kk * Hd / 2.0});
+            const double lk = pk.value();
             L += c[j] * lk;
-            const double l_k = lorentz_slope(pk, {-t, Hd / 2.0});
-            Lt += c[j] * lorentz_slope(pk, {-kk, 0.0});
-            LH += c[j] * lorentz_slope(pk, {0.0, kk / 2.0});
+            const double l_k = pk.slope({-t, Hd / 2.0});
+            Lt += c[j] * pk.slope({-kk, 0.0});
+            LH += c[j] * pk.slope({0.0, kk / 2.0});
             La += dc_da[j] * lk + c[j] * l_k * dk_da[j];
             Lb += dc_db[j] * lk + c[j] * l_k * dk_db[j];
             Lk += dc_dR[j] * dR_dk * lk;

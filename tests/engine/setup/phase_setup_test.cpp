@@ -597,3 +597,46 @@ TEST_F(Phase_Setup, TenAtomsEndTheContentListWithAnEmptyLine) {
     EXPECT_EQ(v[k + 2], "");
     EXPECT_EQ(v[k + 3], " => The normalized site occupation numbers in % are: ");
 }
+
+// A time-of-flight phase the point routine cannot evaluate gets one line in
+// the listing and the summary naming it, its code or type, and the pattern.
+TEST_F(Phase_Setup, TimeOfFlightPhasesThatContributeNothingAreNamed) {
+    struct Case {
+        int npr, jbt;
+        const char *line; // nullptr: no such line
+    };
+    const Case cases[] = {
+        {9, 0, nullptr},
+        {13, 0, nullptr},
+        {5, 0,
+         " => Phase no.  1: profile code   5 is not a time-of-flight code; no contribution "
+         "to pattern  1"},
+        {9, -7,
+         " => Phase no.  1: phase type Jbt  -7 has no time-of-flight intensity; no "
+         "contribution to pattern  1"},
+        {7, 8,
+         " => Phase no.  1: phase type Jbt   8 has no time-of-flight intensity; no "
+         "contribution to pattern  1"},
+        {10, 2, nullptr},
+    };
+    t::Job[0] = -1;
+    t::Npr[0] = 9;
+    t::Uni[0] = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.npr << ", Jbt " << c.jbt);
+        lkrn_runtime::open_text_unit(7);
+        lkrn_runtime::open_text_unit(8);
+        phase(1, "P 1", {5, 5, 5, 90, 90, 90});
+        t::Phase_Pattern[0][0].Npr = c.npr;
+        t::Phase_Pattern[0][0].Jtyp = -1;
+        t::Phase_Header[0].Jbt = c.jbt;
+        sp::Phase_Header_Block(1);
+        for (int u : {7, 8}) {
+            const std::string text = lkrn_test::unit_contents(u);
+            if (c.line)
+                EXPECT_TRUE(has_line(text, c.line)) << c.npr << " " << c.jbt << "\n" << text;
+            else
+                EXPECT_EQ(text.find("no contribution"), std::string::npos) << text;
+        }
+    }
+}

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,30 @@ TEST(ExpiE1, AgreesWithScipyOnEveryBranch) {
         EXPECT_NEAR(w.imag(), c.w.imag(), 1e-9 * std::abs(c.w)) << c.z;
     }
     EXPECT_EQ(tp::expi_e1({0.0, 0.0}), std::complex<double>(1.0e300, 0.0));
+}
+
+// The profiles' whole domain and both sides of every border between the
+// evaluation's methods (scripts/fixtures/make_exp_e1_fixture.py): within
+// 3e-14 of |w| of mpmath at 40 digits, and of scipy within scipy's own error
+// (1e-13 of |w| at worst on these points).
+TEST(ExpiE1, AgreesWithMpmathAndScipyOverTheProfilesDomain) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/profiles/exp_e1_complex.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    std::getline(in, line);
+    int n = 0;
+    for (double x, y, sr, si, mr, mi; in >> x >> y >> sr >> si >> mr >> mi; ++n) {
+        const std::complex<double> w = tp::expi_e1({x, y});
+        const double size = std::abs(std::complex<double>(mr, mi));
+        EXPECT_NEAR(w.real(), mr, 3e-14 * size) << x << " " << y;
+        EXPECT_NEAR(w.imag(), mi, 3e-14 * size) << x << " " << y;
+        EXPECT_NEAR(w.real(), sr, 2e-13 * size) << x << " " << y;
+        EXPECT_NEAR(w.imag(), si, 2e-13 * size) << x << " " << y;
+    }
+    EXPECT_GT(n, 400);
+    // Beyond the doubles' range w ~ 1/z is 0; an infinite part ends the evaluation.
+    EXPECT_EQ(tp::expi_e1({1.0e200, 1.0}), std::complex<double>(0.0, 0.0));
+    EXPECT_EQ(tp::expi_e1({-INFINITY, 3.0}), std::complex<double>(0.0, 0.0));
 }
 
 TEST(TofSplit, CountChangesAt500) {

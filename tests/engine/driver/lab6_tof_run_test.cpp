@@ -1,0 +1,125 @@
+// A whole time-of-flight run of the shipped LaB6 example (NIST SRM 660b on
+// POWGEN, bank 1 of its instrument file, back-to-back exponentials on a
+// pseudo-Voigt): scale, background and cell refined from a start 0.17 % below
+// the certified cell, on a copy in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver/run_driver.h"
+#include "engine/driver/run_files.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace g = lkrn_run_globals;
+namespace fs = std::filesystem;
+namespace rn = lkrn_runtime;
+
+namespace {
+
+const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
+
+std::vector<std::string> lines_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::vector<std::string> v;
+    for (std::string line; std::getline(in, line);)
+        v.push_back(line);
+    return v;
+}
+
+// The first number after head on each line that starts with it.
+std::vector<float> values_after(const fs::path &file, const std::string &head) {
+    std::vector<float> v;
+    for (const std::string &line : lines_of(file))
+        if (line.compare(0, head.size(), head) == 0) {
+            std::istringstream s(line.substr(head.size()));
+            float x = 0.0f;
+            if (s >> x)
+                v.push_back(x);
+            else
+                v.push_back(-1.0f); // a field of stars
+        }
+    return v;
+}
+
+// The numbers of the line after the first line that starts with head.
+std::vector<float> line_after(const fs::path &file, const std::string &head) {
+    const std::vector<std::string> lines = lines_of(file);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].compare(0, head.size(), head) == 0) {
+            std::istringstream s(lines[i + 1]);
+            std::vector<float> v;
+            for (float x; s >> x;)
+                v.push_back(x);
+            return v;
+        }
+    return {};
+}
+
+int run(const std::string &code) {
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = lkrn_run_files::Open_Run_Files;
+    lkrn_test::Captured_Messages.clear();
+    lkrn_front_end::install_roles(roles);
+    g::Run_File_Names = {};
+    g::Run_File_Names[0] = code;
+    g::Run_File_Names[1] = code;
+    int status = 0;
+    try {
+        lkrn_run_driver::Run_Refinement(0);
+    } catch (const rn::Program_Stop &s) {
+        status = s.status;
+    }
+    for (int u : {1, 7, 8})
+        rn::close_unit(u);
+    return status;
+}
+
+} // namespace
+
+// Certified cell of SRM 660b: 4.1569 A. With the instrument file's calibration
+// (DIFC 22591.86, ZERO 1.2) the run ends at 4.15718(2) in ten cycles.
+TEST(Lab6_Tof_Run, RefinesTheCellOfTheStandardFromTheInstrumentCalibration) {
+    lkrn_test::Scratch_Dir dir;
+    for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+        fs::copy_file(Example / f, dir.path() / f);
+    ASSERT_EQ(run("lab6tof"), 0);
+    for (const auto &m : lkrn_test::Captured_Messages)
+        EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+
+    const std::vector<float> chi2 =
+        values_after("lab6tof.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    ASSERT_GE(chi2.size(), 3u);
+    EXPECT_LT(chi2.back(), 0.1f * chi2.front());
+    int converged = 0;
+    for (const std::string &line : lines_of("lab6tof.out"))
+        converged += line.find("Convergence reached at this CYCLE") != std::string::npos;
+    EXPECT_EQ(converged, 1);
+
+    // The written-back control file and the run's own table.
+    const std::vector<float> cell = line_after("lab6tof.pcr", "!     a          b");
+    ASSERT_GE(cell.size(), 3u);
+    EXPECT_NEAR(cell[0], 4.1569f, 1.0e-3f);
+    EXPECT_FLOAT_EQ(cell[1], cell[0]);
+    EXPECT_FLOAT_EQ(cell[2], cell[0]);
+
+    // The end-of-run table partitions the observed counts with the peaks' own
+    // shape: its Bragg R-factor is the last cycle's.
+    const std::vector<float> rb_cycle = values_after("lab6tof.out", " =>    Bragg R-factor:");
+    const std::vector<float> rb_final = values_after("lab6tof.sum", " => Bragg R-factor:");
+    ASSERT_FALSE(rb_cycle.empty());
+    ASSERT_EQ(rb_final.size(), 1u);
+    EXPECT_GT(rb_final[0], 0.0f);
+    EXPECT_LT(rb_final[0], 20.0f);
+    EXPECT_NEAR(rb_final[0], rb_cycle.back(), 0.01f * rb_cycle.back() + 0.05f);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
