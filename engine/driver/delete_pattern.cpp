@@ -3,6 +3,7 @@
 // pattern-array shrinking.
 #include "engine/driver/delete_pattern.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -15,7 +16,7 @@
 namespace lkrn_delete_pattern {
 
 void Delete_Pattern(int n) {
-    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, 80);
     if (n < 1 || n > npatt) {
         lkrn_front_end::Write_Message(" => Error deleting the Pattern. There is no Pattern#" +
                                       lkrn_runtime::int_text(n));

@@ -4,6 +4,7 @@
 // with the phase first, in the middle or last moves the right elements.
 #include "engine/model/table_registry.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -107,6 +108,7 @@ template <auto Get, size_t I, size_t E, size_t K> struct Strided {
     static constexpr size_t entries = E;
     static constexpr size_t others = I * K;
     static auto &at(size_t e, size_t o) { return Get()[o % I + I * (e + E * (o / I))]; }
+    static auto &whole() { return Get(); }
 };
 
 // ---- Moves ------------------------------------------------------------------
@@ -305,6 +307,17 @@ void visit(Stamper &s, rz::Irf_Table_Type &r) {
     fields(s, r.N, r.x, r.HG, r.HL, r.S_L, r.D_L, r.shift, r.alpha, r.beta);
 }
 
+template <class A> void clear_entries() {
+    using Element = std::remove_reference_t<decltype(A::at(0, 0))>;
+    if constexpr (requires { A::whole(); }) {
+        std::fill(A::whole().begin(), A::whole().end(), Element{});
+        return;
+    }
+    for (size_t o = 0; o < A::others; ++o)
+        for (size_t e = 0; e < A::entries; ++e)
+            A::at(e, o) = Element{};
+}
+
 template <class A> void stamp_entry(size_t e, std::uint32_t code) {
     Stamper s{true, code};
     for (size_t o = 0; o < A::others; ++o)
@@ -319,8 +332,12 @@ template <class A> bool holds_entry(size_t e, std::uint32_t code) {
 
 // ---- Registration helpers ---------------------------------------------------
 
+// Tables whose reset gives every entry the empty element.
+enum Reset { Own_Reset, Cleared };
+
 template <class A>
-constexpr Model_Table entry(std::string_view name, Table_Index ix, Move_Kind k, bool copied) {
+constexpr Model_Table entry(std::string_view name, Table_Index ix, Move_Kind k, bool copied,
+                            Reset reset) {
     using Element = std::remove_reference_t<decltype(A::at(0, 0))>;
     return Model_Table{name,
                        ix,
@@ -330,26 +347,29 @@ constexpr Model_Table entry(std::string_view name, Table_Index ix, Move_Kind k, 
                        sizeof(Element) * A::others,
                        ix == Table_Index::Pattern && copied,
                        ix != Table_Index::Pattern && copied,
+                       reset == Cleared,
                        &move_entries<A>,
+                       &clear_entries<A>,
                        &stamp_entry<A>,
                        &holds_entry<A>};
 }
-template <class A> constexpr Model_Table phase(std::string_view name) {
+template <class A> constexpr Model_Table phase(std::string_view name, Reset r = Own_Reset) {
     static_assert(A::entries == t::Max_Phases);
-    return entry<A>(name, Table_Index::Phase, Move_Kind::Per_Phase, true);
+    return entry<A>(name, Table_Index::Phase, Move_Kind::Per_Phase, true, r);
 }
-template <class A> constexpr Model_Table phase_record(std::string_view name) {
+template <class A> constexpr Model_Table phase_record(std::string_view name, Reset r = Own_Reset) {
     static_assert(A::entries == t::Max_Phases);
-    return entry<A>(name, Table_Index::Phase, Move_Kind::Phase_Record, true);
+    return entry<A>(name, Table_Index::Phase, Move_Kind::Phase_Record, true, r);
 }
-template <class A> constexpr Model_Table atom(std::string_view name) {
+template <class A> constexpr Model_Table atom(std::string_view name, Reset r = Own_Reset) {
     static_assert(A::entries == t::Max_Atoms);
-    return entry<A>(name, Table_Index::Atom, Move_Kind::Per_Atom, true);
+    return entry<A>(name, Table_Index::Atom, Move_Kind::Per_Atom, true, r);
 }
 // Copied with its pattern (true) or left to the new pattern's own settings.
-template <class A> constexpr Model_Table pattern(std::string_view name, bool copied = true) {
+template <class A>
+constexpr Model_Table pattern(std::string_view name, bool copied = true, Reset r = Own_Reset) {
     static_assert(A::entries == t::Max_Patterns);
-    return entry<A>(name, Table_Index::Pattern, Move_Kind::Pattern_Slot, copied);
+    return entry<A>(name, Table_Index::Pattern, Move_Kind::Pattern_Slot, copied, r);
 }
 
 // Flat tables: getters, so that a member of a record can be a template argument.
@@ -423,190 +443,190 @@ static_assert(std::is_same_v<decltype(rt::Phase_Pattern_Type::Special_Reflection
 // clang-format off
 const Model_Table phase_list[] = {
     // Phase header and its lines, the counts of the atoms first.
-    phase_record<Outer<t::Phase_Header>>("Phase_Header"),
+    phase_record<Outer<t::Phase_Header>>("Phase_Header", Cleared),
     phase<Outer<t::Phase_Slot_Count>>("Phase_Slot_Count"),
-    phase<Outer<t::Phase_Mark>>("Phase_Mark"),
-    phase_record<Outer<t::Phase_Commands>>("Phase_Commands"),
+    phase<Outer<t::Phase_Mark>>("Phase_Mark", Cleared),
+    phase_record<Outer<t::Phase_Commands>>("Phase_Commands", Cleared),
     phase<Outer<t::Layer_Axis>>("Layer_Axis"),
     phase<Outer<t::Layer_Reciprocal>>("Layer_Reciprocal"),
     phase<Outer<t::Cell_Transformation>>("Cell_Transformation"),
-    phase<Outer<t::Extra_Lines_Mark>>("Extra_Lines_Mark"),
+    phase<Outer<t::Extra_Lines_Mark>>("Extra_Lines_Mark", Cleared),
     // Records with parts of their own: symmetry, cells.
-    phase_record<Outer<t::Phase_Symmetry>>("Phase_Symmetry"),
+    phase_record<Outer<t::Phase_Symmetry>>("Phase_Symmetry", Cleared),
     phase_record<Outer<rt::Phase_Symmetry>>("lkrn_reflection_tables::Phase_Symmetry"),
-    phase<Outer<t::Phase_Cell_Type>>("Phase_Cell_Type"),
+    phase<Outer<t::Phase_Cell_Type>>("Phase_Cell_Type", Cleared),
     // Symmetry, vectors and structure-factor marks.
-    phase<Outer<t::Nfact>>("Nfact"),
-    phase<Outer<t::Afact>>("Afact"),
-    phase<Outer<t::No_Refined_Atom_Params>>("No_Refined_Atom_Params"),
-    phase_record<Outer<t::Propagation_Vectors>>("Propagation_Vectors"),
-    phase_record<Outer<t::Minus_K_Equivalent>>("Minus_K_Equivalent"),
-    phase<Outer<t::Magnetic_Matrices>>("Magnetic_Matrices"),
+    phase<Outer<t::Nfact>>("Nfact", Cleared),
+    phase<Outer<t::Afact>>("Afact", Cleared),
+    phase<Outer<t::No_Refined_Atom_Params>>("No_Refined_Atom_Params", Cleared),
+    phase_record<Outer<t::Propagation_Vectors>>("Propagation_Vectors", Cleared),
+    phase_record<Outer<t::Minus_K_Equivalent>>("Minus_K_Equivalent", Cleared),
+    phase<Outer<t::Magnetic_Matrices>>("Magnetic_Matrices", Cleared),
     phase<Outer<t::Time_Reversal_Symbols>>("Time_Reversal_Symbols"),
-    phase<Inner<t::Phase_Preparation_Marks>>("Phase_Preparation_Marks"),
-    phase<Outer<t::Chiral_Fraction_Switch>>("Chiral_Fraction_Switch"),
-    phase<Outer<t::Time_Reversal_Flag>>("Time_Reversal_Flag"),
-    phase_record<Outer<t::Structural_Wave_Flag>>("Structural_Wave_Flag"),
-    phase_record<Outer<t::Magnetic_Wave_Flag>>("Magnetic_Wave_Flag"),
-    phase<Strided<kv_values, KV, NP, 1>>("Kvec_Param_Table.values"),
-    phase<Strided<kv_codes, KV, NP, 1>>("Kvec_Param_Table.codes"),
-    phase<Strided<kv_numbers, KV, NP, 1>>("Kvec_Param_Table.param_numbers"),
+    phase<Inner<t::Phase_Preparation_Marks>>("Phase_Preparation_Marks", Cleared),
+    phase<Outer<t::Chiral_Fraction_Switch>>("Chiral_Fraction_Switch", Cleared),
+    phase<Outer<t::Time_Reversal_Flag>>("Time_Reversal_Flag", Cleared),
+    phase_record<Outer<t::Structural_Wave_Flag>>("Structural_Wave_Flag", Cleared),
+    phase_record<Outer<t::Magnetic_Wave_Flag>>("Magnetic_Wave_Flag", Cleared),
+    phase<Strided<kv_values, KV, NP, 1>>("Kvec_Param_Table.values", Cleared),
+    phase<Strided<kv_codes, KV, NP, 1>>("Kvec_Param_Table.codes", Cleared),
+    phase<Strided<kv_numbers, KV, NP, 1>>("Kvec_Param_Table.param_numbers", Cleared),
     // Per-atom tables.
-    atom<Outer<t::Mag>>("Mag"),
-    atom<Outer<t::Vek>>("Vek"),
-    atom<Outer<t::In>>("In"),
-    atom<Outer<t::Fin>>("Fin"),
-    atom<Outer<t::N_t>>("N_t"),
+    atom<Outer<t::Mag>>("Mag", Cleared),
+    atom<Outer<t::Vek>>("Vek", Cleared),
+    atom<Outer<t::In>>("In", Cleared),
+    atom<Outer<t::Fin>>("Fin", Cleared),
+    atom<Outer<t::N_t>>("N_t", Cleared),
     atom<Outer<ps::Mult>>("lkrn_phase_setup_tables::Mult"),
-    atom<Outer<t::DEG>>("DEG"),
-    atom<Outer<t::KIND>>("KIND"),
+    atom<Outer<t::DEG>>("DEG", Cleared),
+    atom<Outer<t::KIND>>("KIND", Cleared),
     atom<Outer<rs::Atom_Mult>>("lkrn_results_state::Atom_Mult"),
     atom<Outer<rs::Rigid_Angle_Flag>>("Rigid_Angle_Flag"),
     atom<Outer<rs::Displacement_Waves>>("Displacement_Waves"),
     // Per phase and pattern, and the smaller per-phase tables.
-    phase<Outer<t::Phase_Pattern>>("Phase_Pattern"),
+    phase<Outer<t::Phase_Pattern>>("Phase_Pattern", Cleared),
     phase_record<Outer<rt::Phase_Pattern>>("lkrn_reflection_tables::Phase_Pattern"),
     phase<Outer<t::Phase_Own_Zero>>("Phase_Own_Zero"),
-    phase<Outer<t::PO_Directions>>("PO_Directions"),
-    phase<Inner<t::Int_Data_Type>>("Int_Data_Type"),
-    phase<Inner<t::Nref_Int>>("Nref_Int"),
-    phase<Inner<t::Itypdata>>("Itypdata"),
-    phase<Inner<t::Lambda_Int>>("Lambda_Int"),
-    phase<Inner<t::N_Sigma>>("N_Sigma"),
-    phase<Inner<t::Sigma_Scaling>>("Sigma_Scaling"),
-    phase<Inner<t::Weight_Factor>>("Weight_Factor"),
-    phase<Inner<t::Mean_Variance>>("Mean_Variance"),
-    phase<Inner<t::Chi2_Intens>>("Chi2_Intens"),
+    phase<Outer<t::PO_Directions>>("PO_Directions", Cleared),
+    phase<Inner<t::Int_Data_Type>>("Int_Data_Type", Cleared),
+    phase<Inner<t::Nref_Int>>("Nref_Int", Cleared),
+    phase<Inner<t::Itypdata>>("Itypdata", Cleared),
+    phase<Inner<t::Lambda_Int>>("Lambda_Int", Cleared),
+    phase<Inner<t::N_Sigma>>("N_Sigma", Cleared),
+    phase<Inner<t::Sigma_Scaling>>("Sigma_Scaling", Cleared),
+    phase<Inner<t::Weight_Factor>>("Weight_Factor", Cleared),
+    phase<Inner<t::Mean_Variance>>("Mean_Variance", Cleared),
+    phase<Inner<t::Chi2_Intens>>("Chi2_Intens", Cleared),
     phase<Inner<t::Ipow>>("Ipow"),
-    phase<Outer<t::R_Bragg>>("R_Bragg"),
+    phase<Outer<t::R_Bragg>>("R_Bragg", Cleared),
     phase<Outer_Of<agree_rbragg>>("Phase_Agreement_Tables.R_Bragg"),
     phase<Outer_Of<agree_chi2>>("Phase_Agreement_Tables.Chi2_Sum"),
     phase<Outer_Of<agree_iobs>>("Phase_Agreement_Tables.Sum_Iobs"),
     phase<Outer_Of<agree_rf>>("Phase_Agreement_Tables.RF"),
     phase<Outer<ps::First_Site_Occupancy>>("First_Site_Occupancy"),
-    phase<Outer<t::Phase_Cell>>("Phase_Cell"),
+    phase<Outer<t::Phase_Cell>>("Phase_Cell", Cleared),
     phase<Outer<rs::Phase_Volume_Table>>("Phase_Volume_Table"),
-    phase<Outer<t::Phase_Cell_Volume>>("Phase_Cell_Volume"),
+    phase<Outer<t::Phase_Cell_Volume>>("Phase_Cell_Volume", Cleared),
     phase<Outer<t::UB_Matrix>>("UB_Matrix"),
     phase<Outer<t::UB_Given>>("UB_Given"),
-    phase<Outer<t::Microstrain_Axis>>("Microstrain_Axis"),
-    phase<Outer<t::Platelet_Needle_Vector>>("Platelet_Needle_Vector"),
-    phase<Outer<t::Shift_Axis>>("Shift_Axis"),
-    phase<Outer<t::Ishif>>("Ishif"),
-    phase<Outer<t::Shift_Conditions>>("Shift_Conditions"),
-    phase<Outer<t::Shift_Null_Conditions>>("Shift_Null_Conditions"),
-    phase<Outer<t::Size_Conditions>>("Size_Conditions"),
-    phase<Outer<t::Size_Null_Conditions>>("Size_Null_Conditions"),
-    phase<Outer<t::XLambda_Values>>("XLambda_Values"),
-    phase<Outer<t::XLambda_Codes>>("XLambda_Codes"),
-    phase<Outer<t::Cell_Constraint_Flag>>("Cell_Constraint_Flag"),
+    phase<Outer<t::Microstrain_Axis>>("Microstrain_Axis", Cleared),
+    phase<Outer<t::Platelet_Needle_Vector>>("Platelet_Needle_Vector", Cleared),
+    phase<Outer<t::Shift_Axis>>("Shift_Axis", Cleared),
+    phase<Outer<t::Ishif>>("Ishif", Cleared),
+    phase<Outer<t::Shift_Conditions>>("Shift_Conditions", Cleared),
+    phase<Outer<t::Shift_Null_Conditions>>("Shift_Null_Conditions", Cleared),
+    phase<Outer<t::Size_Conditions>>("Size_Conditions", Cleared),
+    phase<Outer<t::Size_Null_Conditions>>("Size_Null_Conditions", Cleared),
+    phase<Outer<t::XLambda_Values>>("XLambda_Values", Cleared),
+    phase<Outer<t::XLambda_Codes>>("XLambda_Codes", Cleared),
+    phase<Outer<t::Cell_Constraint_Flag>>("Cell_Constraint_Flag", Cleared),
     phase<Outer<ps::Saved_Cell_Limits>>("Saved_Cell_Limits"),
     phase<Outer<ps::Npar_Phase>>("Npar_Phase"),
-    phase<Outer<t::Reduced_Ops_Flag>>("Reduced_Ops_Flag"),
+    phase<Outer<t::Reduced_Ops_Flag>>("Reduced_Ops_Flag", Cleared),
     phase<Outer<rs::Max_Amplitude_Given>>("Max_Amplitude_Given"),
     phase<Outer<rs::Max_Amplitude>>("Max_Amplitude"),
-    atom<Outer<t::Spc>>("Spc"),
+    atom<Outer<t::Spc>>("Spc", Cleared),
     atom<Outer<ps::Covalent_Radius>>("Covalent_Radius"),
     // Restraints, parameters and texts.
     phase_record<Outer<t::Soft_Restraint_Table>>("Soft_Restraint_Table"),
-    atom<Inner<t::Species_Index>>("Species_Index"),
-    atom<Strided<apt_values, 1, NA, AS>>("Atom_Param_Table.values"),
-    atom<Strided<apt_numbers, 1, NA, AS>>("Atom_Param_Table.param_numbers"),
-    atom<Strided<apt_codes, 1, NA, AS>>("Atom_Param_Table.codes"),
-    atom<Strided<apt_multipliers, 1, NA, AS>>("Atom_Param_Multipliers"),
+    atom<Inner<t::Species_Index>>("Species_Index", Cleared),
+    atom<Strided<apt_values, 1, NA, AS>>("Atom_Param_Table.values", Cleared),
+    atom<Strided<apt_numbers, 1, NA, AS>>("Atom_Param_Table.param_numbers", Cleared),
+    atom<Strided<apt_codes, 1, NA, AS>>("Atom_Param_Table.codes", Cleared),
+    atom<Strided<apt_multipliers, 1, NA, AS>>("Atom_Param_Multipliers", Cleared),
     phase<Strided<ppt_values, MS, NP, NK>>("Phase_Param_Table.values"),
     phase<Strided<ppt_codes, MS, NP, NK>>("Phase_Param_Table.codes"),
     phase<Strided<ppt_third, MS, NP, NK>>("Phase_Param_Table.third"),
-    phase<Strided<ppt_numbers, MS, NP, NK>>("Phase_Param_Numbers"),
+    phase<Strided<ppt_numbers, MS, NP, NK>>("Phase_Param_Numbers", Cleared),
     phase_record<Outer<t::Special_Reflections>>("Special_Reflections"),
     phase_record<Outer<t::Amplitude_Names>>("Amplitude_Names"),
-    phase<Outer<t::Cell_Info>>("Cell_Info"),
+    phase<Outer<t::Cell_Info>>("Cell_Info", Cleared),
     // Atom texts last.
-    atom<Outer<t::Atom>>("Atom"),
-    atom<Outer<t::Typ>>("Typ"),
-    atom<Outer<t::Atom_Comment>>("Atom_Comment"),
+    atom<Outer<t::Atom>>("Atom", Cleared),
+    atom<Outer<t::Typ>>("Typ", Cleared),
+    atom<Outer<t::Atom_Comment>>("Atom_Comment", Cleared),
 };
 
 const Model_Table pattern_list[] = {
     // File names.
-    pattern<Outer<g::Irf_File_Name>>("Irf_File_Name"),
+    pattern<Outer<g::Irf_File_Name>>("Irf_File_Name", true, Cleared),
     pattern<Outer_After_First<g::Run_File_Names>>("Run_File_Names"),
     pattern<Outer<g::Data_File_Extension>>("Data_File_Extension"),
-    pattern<Outer<t::Spr_File_Name>>("Spr_File_Name"),
+    pattern<Outer<t::Spr_File_Name>>("Spr_File_Name", true, Cleared),
     // Control items of the job, output, range, background and wavelength lines.
     pattern<Outer<t::Job>>("Job"),
     pattern<Outer<t::Npr>>("Npr"),
-    pattern<Outer<t::Nba>>("Nba"),
-    pattern<Outer<t::Nex>>("Nex"),
-    pattern<Outer<t::Nsc>>("Nsc"),
-    pattern<Outer<t::Nor>>("Nor"),
-    pattern<Outer<t::Iwg>>("Iwg"),
-    pattern<Outer<t::Ilo>>("Ilo"),
-    pattern<Outer<t::Res>>("Res"),
-    pattern<Outer<t::Ste>>("Ste"),
-    pattern<Outer<t::Uni>>("Uni"),
-    pattern<Outer<t::Cor>>("Cor"),
-    pattern<Outer<t::Anm>>("Anm", false),
-    pattern<Outer<t::Job_Ilo_Flag>>("Job_Ilo_Flag"),
-    pattern<Outer<g::Integrated_Intensity_Pattern>>("Integrated_Intensity_Pattern", false),
-    pattern<Outer<t::Ipr>>("Ipr"),
-    pattern<Outer<t::Ppl>>("Ppl"),
-    pattern<Outer<t::Ioc>>("Ioc"),
-    pattern<Outer<t::Ls1>>("Ls1"),
-    pattern<Outer<t::Ls2>>("Ls2"),
-    pattern<Outer<t::Ls3>>("Ls3"),
-    pattern<Outer<t::Prf>>("Prf"),
-    pattern<Outer<t::Ins>>("Ins"),
-    pattern<Outer<t::Hkl>>("Hkl"),
-    pattern<Outer<t::Fou>>("Fou"),
-    pattern<Outer<t::Ana>>("Ana"),
+    pattern<Outer<t::Nba>>("Nba", true, Cleared),
+    pattern<Outer<t::Nex>>("Nex", true, Cleared),
+    pattern<Outer<t::Nsc>>("Nsc", true, Cleared),
+    pattern<Outer<t::Nor>>("Nor", true, Cleared),
+    pattern<Outer<t::Iwg>>("Iwg", true, Cleared),
+    pattern<Outer<t::Ilo>>("Ilo", true, Cleared),
+    pattern<Outer<t::Res>>("Res", true, Cleared),
+    pattern<Outer<t::Ste>>("Ste", true, Cleared),
+    pattern<Outer<t::Uni>>("Uni", true, Cleared),
+    pattern<Outer<t::Cor>>("Cor", true, Cleared),
+    pattern<Outer<t::Anm>>("Anm", false, Cleared),
+    pattern<Outer<t::Job_Ilo_Flag>>("Job_Ilo_Flag", true, Cleared),
+    pattern<Outer<g::Integrated_Intensity_Pattern>>("Integrated_Intensity_Pattern", false, Cleared),
+    pattern<Outer<t::Ipr>>("Ipr", true, Cleared),
+    pattern<Outer<t::Ppl>>("Ppl", true, Cleared),
+    pattern<Outer<t::Ioc>>("Ioc", true, Cleared),
+    pattern<Outer<t::Ls1>>("Ls1", true, Cleared),
+    pattern<Outer<t::Ls2>>("Ls2", true, Cleared),
+    pattern<Outer<t::Ls3>>("Ls3", true, Cleared),
+    pattern<Outer<t::Prf>>("Prf", true, Cleared),
+    pattern<Outer<t::Ins>>("Ins", true, Cleared),
+    pattern<Outer<t::Hkl>>("Hkl", true, Cleared),
+    pattern<Outer<t::Fou>>("Fou", true, Cleared),
+    pattern<Outer<t::Ana>>("Ana", true, Cleared),
     pattern<Outer<t::Thmin>>("Thmin"),
     pattern<Outer<t::Step>>("Step"),
     pattern<Outer<t::Thmax>>("Thmax"),
-    pattern<Outer<t::PSD>>("PSD"),
-    pattern<Outer<t::Sent0>>("Sent0"),
-    pattern<Outer<t::Lambda>>("Lambda"),
-    pattern<Outer<t::Lambda_Weight>>("Lambda_Weight"),
-    pattern<Outer<t::MuR>>("MuR"),
+    pattern<Outer<t::PSD>>("PSD", true, Cleared),
+    pattern<Outer<t::Sent0>>("Sent0", true, Cleared),
+    pattern<Outer<t::Lambda>>("Lambda", true, Cleared),
+    pattern<Outer<t::Lambda_Weight>>("Lambda_Weight", true, Cleared),
+    pattern<Outer<t::MuR>>("MuR", true, Cleared),
     pattern<Outer<t::Bkpos>>("Bkpos"),
     pattern<Outer<t::Wdt>>("Wdt"),
     pattern<Outer<t::Cthm>>("Cthm"),
-    pattern<Outer<t::AsyLim>>("AsyLim"),
-    pattern<Outer<t::Rpolarz>>("Rpolarz"),
-    pattern<Outer<t::Iabscor>>("Iabscor"),
-    pattern<Outer<t::Second_Wavelength_Flag>>("Second_Wavelength_Flag"),
-    pattern<Outer<t::MORE>>("MORE"),
+    pattern<Outer<t::AsyLim>>("AsyLim", true, Cleared),
+    pattern<Outer<t::Rpolarz>>("Rpolarz", true, Cleared),
+    pattern<Outer<t::Iabscor>>("Iabscor", true, Cleared),
+    pattern<Outer<t::Second_Wavelength_Flag>>("Second_Wavelength_Flag", true, Cleared),
+    pattern<Outer<t::MORE>>("MORE", true, Cleared),
     pattern<Outer<t::Background_Sign>>("Background_Sign"),
-    pattern<Outer<t::Background_Position>>("Background_Position"),
-    pattern<Outer<t::Background_Refined>>("Background_Refined"),
-    pattern<Outer<t::Excluded_Low>>("Excluded_Low"),
-    pattern<Outer<t::Excluded_High>>("Excluded_High"),
+    pattern<Outer<t::Background_Position>>("Background_Position", true, Cleared),
+    pattern<Outer<t::Background_Refined>>("Background_Refined", true, Cleared),
+    pattern<Outer<t::Excluded_Low>>("Excluded_Low", true, Cleared),
+    pattern<Outer<t::Excluded_High>>("Excluded_High", true, Cleared),
     pattern<Outer<t::BKG_MODE>>("BKG_MODE"),
     pattern<Outer<t::COS2T_SHIFT>>("COS2T_SHIFT"),
     pattern<Outer<t::Lambda2_Widths>>("Lambda2_Widths"),
     pattern<Outer<t::BKG_POINTS>>("BKG_POINTS"),
     pattern<Outer<t::BKG_FILE_TRANSFORM>>("BKG_FILE_TRANSFORM"),
     pattern<Outer<t::VAR_FACTOR>>("VAR_FACTOR"),
-    pattern<Outer<t::Bank_Two_Theta>>("Bank_Two_Theta"),
-    pattern<Outer<t::Dtt1_Effective>>("Dtt1_Effective"),
-    pattern<Outer<t::Dtt2_Effective>>("Dtt2_Effective"),
-    pattern<Outer<t::Dtt1t_Effective>>("Dtt1t_Effective"),
-    pattern<Outer<t::Dtt2t_Effective>>("Dtt2t_Effective"),
-    pattern<Outer<t::Fourier_Window>>("Fourier_Window"),
-    pattern<Outer<t::Background_Profile_Count>>("Background_Profile_Count"),
-    pattern<Outer<t::Background_Profile_Codes>>("Background_Profile_Codes"),
-    pattern<Outer<t::Vary_Fix_Lines>>("Vary_Fix_Lines"),
-    pattern<Outer<t::Constant_Step>>("Constant_Step"),
-    pattern<Outer<t::Numor>>("Numor"),
-    pattern<Outer<t::Variance_Ratio>>("Variance_Ratio"),
-    pattern<Outer<t::Sample_Temperature>>("Sample_Temperature"),
-    pattern<Outer<t::Ymax_Observed>>("Ymax_Observed"),
+    pattern<Outer<t::Bank_Two_Theta>>("Bank_Two_Theta", true, Cleared),
+    pattern<Outer<t::Dtt1_Effective>>("Dtt1_Effective", true, Cleared),
+    pattern<Outer<t::Dtt2_Effective>>("Dtt2_Effective", true, Cleared),
+    pattern<Outer<t::Dtt1t_Effective>>("Dtt1t_Effective", true, Cleared),
+    pattern<Outer<t::Dtt2t_Effective>>("Dtt2t_Effective", true, Cleared),
+    pattern<Outer<t::Fourier_Window>>("Fourier_Window", true, Cleared),
+    pattern<Outer<t::Background_Profile_Count>>("Background_Profile_Count", true, Cleared),
+    pattern<Outer<t::Background_Profile_Codes>>("Background_Profile_Codes", true, Cleared),
+    pattern<Outer<t::Vary_Fix_Lines>>("Vary_Fix_Lines", true, Cleared),
+    pattern<Outer<t::Constant_Step>>("Constant_Step", true, Cleared),
+    pattern<Outer<t::Numor>>("Numor", true, Cleared),
+    pattern<Outer<t::Variance_Ratio>>("Variance_Ratio", true, Cleared),
+    pattern<Outer<t::Sample_Temperature>>("Sample_Temperature", true, Cleared),
+    pattern<Outer<t::Ymax_Observed>>("Ymax_Observed", true, Cleared),
     pattern<Outer<t::Anneal_Pattern_Factor>>("Anneal_Pattern_Factor"),
     pattern<Outer<t::Setup_Pattern_Marker>>("Setup_Pattern_Marker"),
-    pattern<Outer<t::Plot_Range>>("Plot_Range"),
-    pattern<Outer<t::Dfp>>("Dfp"),
-    pattern<Outer<t::Dfpp>>("Dfpp"),
-    pattern<Outer<t::Form_Factor_Tables>>("Form_Factor_Tables"),
+    pattern<Outer<t::Plot_Range>>("Plot_Range", true, Cleared),
+    pattern<Outer<t::Dfp>>("Dfp", true, Cleared),
+    pattern<Outer<t::Dfpp>>("Dfpp", true, Cleared),
+    pattern<Outer<t::Form_Factor_Tables>>("Form_Factor_Tables", true, Cleared),
     pattern<Outer<rt::Pattern_Working>>("Pattern_Working"),
     pattern<Outer<rz::Irf_Parameters>>("Irf_Parameters", false),
     pattern<Outer<rz::U_inst>>("U_inst"),
@@ -693,9 +713,9 @@ const Model_Table pattern_list[] = {
     pattern<Inner<t::Special_Reflections>>("Special_Reflections"),
     pattern<Outer<t::Species_Index>>("Species_Index"),
     // Parameter slots.
-    pattern<Strided<pg_values, GS, NK, 1>>("Pattern_Globals.values"),
-    pattern<Strided<pg_codes, GS, NK, 1>>("Pattern_Globals.codes"),
-    pattern<Strided<pg_numbers, GS, NK, 1>>("Pattern_Param_Numbers"),
+    pattern<Strided<pg_values, GS, NK, 1>>("Pattern_Globals.values", true, Cleared),
+    pattern<Strided<pg_codes, GS, NK, 1>>("Pattern_Globals.codes", true, Cleared),
+    pattern<Strided<pg_numbers, GS, NK, 1>>("Pattern_Param_Numbers", true, Cleared),
     pattern<Strided<ppt_values, MS * NP, NK, 1>>("Phase_Param_Table.values"),
     pattern<Strided<ppt_codes, MS * NP, NK, 1>>("Phase_Param_Table.codes"),
     pattern<Strided<ppt_third, MS * NP, NK, 1>>("Phase_Param_Table.third"),
@@ -714,6 +734,15 @@ std::span<const Model_Table> Phase_Tables() {
 }
 std::span<const Model_Table> Pattern_Tables() {
     return pattern_list;
+}
+
+void Clear_Reset_Tables() {
+    for (const auto &table : phase_list)
+        if (table.cleared_by_reset)
+            table.clear();
+    for (const auto &table : pattern_list)
+        if (table.cleared_by_reset)
+            table.clear();
 }
 
 } // namespace lkrn_table_registry

@@ -31,10 +31,13 @@ struct Model_Table {
     std::size_t entry_bytes;  // storage of one entry as declared
     bool copied_with_pattern; // pattern tables: taken over by a pattern copy
     bool copied_with_phase;   // phase and atom tables: taken over by a phase copy
+    bool cleared_by_reset;    // the reset of the run state gives it empty entries
     // Entries dst .. dst + count - 1 take what entries src .. src + count - 1
     // held (0-based), for every value of the other indices over their declared
     // extents, as if through a temporary (the ranges may overlap either way).
     void (*move)(std::size_t dst, std::size_t src, std::size_t count);
+    // Every entry back to the empty (value-initialised) element.
+    void (*clear)();
     // Test support: every element of entry e is given a value derived from
     // code and the element's other indices; holds(e, code) tells whether entry e
     // still holds exactly those values.
@@ -47,5 +50,9 @@ std::span<const Model_Table> Phase_Tables();
 // Per-pattern tables (the pattern index is the declared 80-pattern capacity),
 // in the order the pattern operations move them; the point counts come last.
 std::span<const Model_Table> Pattern_Tables();
+
+// Clears every registered table marked cleared_by_reset (the reset of the run
+// state calls it with its phase blocks).
+void Clear_Reset_Tables();
 
 } // namespace lkrn_table_registry

@@ -201,7 +201,8 @@ int atoms_through(int ph) {
     int n = 0;
     for (int k = 1; k <= ph && k <= t::Max_Phases; ++k)
         n += atoms_of(k);
-    return n;
+    // Counts outside the atom table never index it.
+    return std::clamp(n, 0, t::Max_Atoms);
 }
 
 } // namespace
@@ -278,7 +279,8 @@ void Copy_Phase(int p) {
         return;
     }
     const size_t before = static_cast<size_t>(atoms_through(p - 1));
-    const size_t free_slots = static_cast<size_t>(t::Max_Atoms - total);
+    const size_t free_slots =
+        static_cast<size_t>(t::Max_Atoms - std::max(total, static_cast<int>(before)));
     for (const auto &table : tr::Phase_Tables()) {
         if (table.index == tr::Table_Index::Atom)
             table.move(static_cast<size_t>(total), before, free_slots);
@@ -288,7 +290,7 @@ void Copy_Phase(int p) {
 }
 
 void Delete_Phase(int p) {
-    const int nph = t::Nph;
+    const int nph = std::min(t::Nph, t::Max_Phases);
     if (nph == 0) {
         lkrn_front_end::Write_Message(
             " => Error deleting Phase. None phase is defined at the moment!");
@@ -304,7 +306,7 @@ void Delete_Phase(int p) {
     const size_t after = static_cast<size_t>(nph - p);
     for (const auto &table : tr::Phase_Tables()) {
         if (table.index == tr::Table_Index::Atom)
-            table.move(before, through, t::Max_Atoms - through);
+            table.move(before, through, t::Max_Atoms - std::max(before, through));
         else
             table.move(static_cast<size_t>(p - 1), static_cast<size_t>(p), after);
     }
