@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace lkrn_test {
@@ -19,7 +21,9 @@ public:
         for (char &c : name)
             if (c == '/')
                 c = '_';
-        path_ = std::filesystem::path(testing::TempDir()) / ("lkrn_" + name);
+        // The pid keeps two checkouts running the same test at once apart.
+        path_ = std::filesystem::path(testing::TempDir()) /
+                ("lkrn_" + name + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         std::filesystem::current_path(path_);
