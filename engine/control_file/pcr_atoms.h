@@ -1,7 +1,7 @@
-// The atom block of a phase: nuclear atom lines with their codeword lines,
-// the extra lines an atom's N_t asks for (betas, form-factor parameters,
-// spherical-harmonic shapes), then the cell transformation and the bonding
-// words of the comments; read and written.
+// The atom block of a phase: the atom lines of its kind (nuclear ones here,
+// with the extra lines an atom's N_t asks for: betas, form-factor parameters,
+// spherical-harmonic shapes; the other kinds in their own files), then the
+// cell transformation and the bonding words of the comments; read and written.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace lkrn_pcr_atoms {
 // Reads the atoms of phase j (nat of them) into the atom tables.
 void Read_Pcr_Atoms(int j, int nat);
 
-// Writes the atom block of a nuclear phase j.
+// Writes the atom block of phase j in the lines of its kind (Jbt).
 void Write_Pcr_Atoms(int unit, int j);
 
 // The cell-transformation lines of phase j (|Jdi| 2), after its atoms.
