@@ -67,6 +67,11 @@ protected:
         rd::Run_Dimensions = {};
     }
     void TearDown() override {
+        // Back to a fresh process's tables for the tests that follow.
+        for (const auto &table : tr::Pattern_Tables())
+            table.clear();
+        for (const auto &table : tr::Phase_Tables())
+            table.clear();
         lkrn_run_state::Reset_Run_State();
         t::Nph = 0;
     }
