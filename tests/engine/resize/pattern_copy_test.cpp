@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/table_registry.h"
@@ -127,4 +128,20 @@ TEST_F(Pattern_Copy_Test, RefusalsAndAFailedGrowth) {
             ASSERT_TRUE(tables[k].holds(slot, code(k, moved ? 0 : slot))) << tables[k].name;
         }
     }
+}
+
+// The slot tables through the model's own index functions.
+TEST_F(Pattern_Copy_Test, SlotTablesCopyByTheModelsOwnIndex) {
+    namespace t = lkrn_engine_tables;
+    rd::Run_Dimensions.NPATT = 2;
+    wa::Allocate_Work_Arrays();
+    t::Phase_Param_Table.value(16, 1800, 2) = 4.0f;
+    t::Phase_Param_Table.code(1, 3, 2) = 21.0f;
+    t::Phase_Param_Numbers[t::Phase_Param_Table.index(7, 9, 2)] = 5;
+    t::Pattern_Globals.value(2, 300) = 6.0f;
+    lkrn_resize::Copy_Pattern(2);
+    EXPECT_EQ(t::Phase_Param_Table.value(16, 1800, 3), 4.0f);
+    EXPECT_EQ(t::Phase_Param_Table.code(1, 3, 3), 21.0f);
+    EXPECT_EQ(t::Phase_Param_Numbers[t::Phase_Param_Table.index(7, 9, 3)], 5);
+    EXPECT_EQ(t::Pattern_Globals.value(3, 300), 6.0f);
 }
