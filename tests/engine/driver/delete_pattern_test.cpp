@@ -27,15 +27,24 @@ protected:
     void SetUp() override {
         lkrn_test::install_capture_roles();
         wa::Deallocate_Work_Arrays();
+        bytes_before = wa::Allocated_Bytes;
         rd::Run_Dimensions = {};
         rd::Run_Dimensions.MaxREFLX = 3;
         rd::Run_Dimensions.MaxPOINT = 4;
     }
     void TearDown() override {
         wa::Deallocate_Work_Arrays();
+        // The resizing books the whole-pattern figures, not the arrays' sizes.
+        wa::Allocated_Bytes = bytes_before;
         rd::Run_Dimensions = {};
+        // Back to a fresh process's tables for the tests that follow.
+        for (const auto &table : tr::Pattern_Tables())
+            table.clear();
+        for (const auto &table : tr::Phase_Tables())
+            table.clear();
         lkrn_run_state::Reset_Run_State();
     }
+    std::int64_t bytes_before = 0;
 };
 
 } // namespace

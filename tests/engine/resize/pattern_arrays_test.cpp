@@ -287,3 +287,17 @@ TEST_F(Pattern_Arrays_Test, ByteFiguresAtTheDefaultDimensions) {
                   static_cast<std::size_t>(c.npatt + (c.grow ? 1 : -1)));
     }
 }
+
+// Y given two columns for the annealing run keeps both through a growth at
+// one pattern.
+TEST_F(Pattern_Arrays_Test, GrowthKeepsBothColumnsOfATwoColumnY) {
+    allocate_marked(1);
+    wa::Realloc_Y_SimAnneal();
+    auto &y = wa::Point_Arrays.Y;
+    put(y, 25, 0, N);
+    put(y, 25, 1, N);
+    lkrn_resize::Increase_Number_Patterns();
+    ASSERT_EQ(columns(y, N), 2u);
+    EXPECT_TRUE(holds(y, 25, 0, 0, N));
+    EXPECT_TRUE(holds(y, 25, 1, 1, N));
+}

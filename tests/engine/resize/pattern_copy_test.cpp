@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/table_registry.h"
@@ -27,15 +28,24 @@ protected:
     void SetUp() override {
         lkrn_test::install_capture_roles();
         wa::Deallocate_Work_Arrays();
+        bytes_before = wa::Allocated_Bytes;
         rd::Run_Dimensions = {};
         rd::Run_Dimensions.MaxREFLX = 3;
         rd::Run_Dimensions.MaxPOINT = 4;
     }
     void TearDown() override {
         wa::Deallocate_Work_Arrays();
+        // The resizing books the whole-pattern figures, not the arrays' sizes.
+        wa::Allocated_Bytes = bytes_before;
         rd::Run_Dimensions = {};
+        // Back to a fresh process's tables for the tests that follow.
+        for (const auto &table : tr::Pattern_Tables())
+            table.clear();
+        for (const auto &table : tr::Phase_Tables())
+            table.clear();
         lkrn_run_state::Reset_Run_State();
     }
+    std::int64_t bytes_before = 0;
     void stamp_all() {
         const auto tables = tr::Pattern_Tables();
         for (std::size_t k = 0; k < tables.size(); ++k)
@@ -118,4 +128,20 @@ TEST_F(Pattern_Copy_Test, RefusalsAndAFailedGrowth) {
             ASSERT_TRUE(tables[k].holds(slot, code(k, moved ? 0 : slot))) << tables[k].name;
         }
     }
+}
+
+// The slot tables through the model's own index functions.
+TEST_F(Pattern_Copy_Test, SlotTablesCopyByTheModelsOwnIndex) {
+    namespace t = lkrn_engine_tables;
+    rd::Run_Dimensions.NPATT = 2;
+    wa::Allocate_Work_Arrays();
+    t::Phase_Param_Table.value(16, 1800, 2) = 4.0f;
+    t::Phase_Param_Table.code(1, 3, 2) = 21.0f;
+    t::Phase_Param_Numbers[t::Phase_Param_Table.index(7, 9, 2)] = 5;
+    t::Pattern_Globals.value(2, 300) = 6.0f;
+    lkrn_resize::Copy_Pattern(2);
+    EXPECT_EQ(t::Phase_Param_Table.value(16, 1800, 3), 4.0f);
+    EXPECT_EQ(t::Phase_Param_Table.code(1, 3, 3), 21.0f);
+    EXPECT_EQ(t::Phase_Param_Numbers[t::Phase_Param_Table.index(7, 9, 3)], 5);
+    EXPECT_EQ(t::Pattern_Globals.value(3, 300), 6.0f);
 }

@@ -67,6 +67,11 @@ protected:
         rd::Run_Dimensions = {};
     }
     void TearDown() override {
+        // Back to a fresh process's tables for the tests that follow.
+        for (const auto &table : tr::Pattern_Tables())
+            table.clear();
+        for (const auto &table : tr::Phase_Tables())
+            table.clear();
         lkrn_run_state::Reset_Run_State();
         t::Nph = 0;
     }
@@ -217,4 +222,30 @@ TEST_F(Phase_Tables_Test, CopyEndingAtTheLastAtomSlot) {
     EXPECT_EQ(t::Atom[815], "FIRST");
     EXPECT_EQ(t::Atom[829], "LAST");
     EXPECT_EQ(t::Phase_Header[2].Nat, 15);
+}
+
+// The slot tables through the model's own index functions, independently of
+// the registry's: a transposed layout in the registry shows here.
+TEST_F(Phase_Tables_Test, SlotTablesMoveByTheModelsOwnIndex) {
+    set_atoms({2, 3, 1});
+    auto &pp = t::Phase_Param_Table;
+    auto &ap = t::Atom_Param_Table;
+    auto &kv = t::Kvec_Param_Table;
+    pp.value(3, 1800, 80) = 5.0f;
+    pp.code(3, 7, 2) = 31.0f;
+    t::Phase_Param_Numbers[pp.index(3, 1, 1)] = 12;
+    ap.value(6, 64) = 7.0f;
+    ap.param_number(3, 2) = 9;
+    kv.value(3, 384, 3) = 0.5f;
+    lkrn_resize::Delete_Phase(2);
+    EXPECT_EQ(pp.value(2, 1800, 80), 5.0f);
+    EXPECT_EQ(pp.code(2, 7, 2), 31.0f);
+    EXPECT_EQ(t::Phase_Param_Numbers[pp.index(2, 1, 1)], 12);
+    EXPECT_EQ(ap.value(3, 64), 7.0f); // atom 6 (phase 3) follows the two atoms of phase 1
+    EXPECT_EQ(ap.param_number(3, 2), 0);
+    EXPECT_EQ(kv.value(2, 384, 3), 0.5f);
+    // The copy back behind the last phase.
+    lkrn_resize::Copy_Phase(2);
+    EXPECT_EQ(pp.value(4, 1800, 80), 5.0f);
+    EXPECT_EQ(kv.value(4, 384, 3), 0.5f);
 }
