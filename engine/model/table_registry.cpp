@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
@@ -483,6 +484,14 @@ const Model_Table phase_list[] = {
     atom<Outer<rs::Atom_Mult>>("lkrn_results_state::Atom_Mult"),
     atom<Outer<rs::Rigid_Angle_Flag>>("Rigid_Angle_Flag"),
     atom<Outer<rs::Displacement_Waves>>("Displacement_Waves"),
+    atom<Outer<t::Dep>>("Dep"),
+    atom<Outer<t::Dvek>>("Dvek"),
+    // Vectors in use and symmetry-mode counts of the atom blocks.
+    phase<Outer<t::Kvec_In_Use>>("Kvec_In_Use"),
+    phase<Outer<t::Kvec_Component_In_Use>>("Kvec_Component_In_Use"),
+    phase<Outer<t::N_vector_modes>>("N_vector_modes"),
+    phase<Outer<t::N_Amplitudes>>("N_Amplitudes"),
+    phase_record<Outer<t::Mode_Selection>>("Mode_Selection"),
     // Per phase and pattern, and the smaller per-phase tables.
     phase<Outer<t::Phase_Pattern>>("Phase_Pattern", Cleared),
     phase_record<Outer<rt::Phase_Pattern>>("lkrn_reflection_tables::Phase_Pattern"),

@@ -111,7 +111,7 @@ TEST(Kstr_Sequential, QuestionsAndTheEndOfInput) {
     const std::string q8 = "  ==> Do you want to save DIS files of each phase (<cr>=n)?: ";
     // An empty data code takes the file code: abc1.dat is looked for.
     auto r = run_process(KSTR_PATH, {"seq"}, dir.path(), "abc\n\n1\n3\ny\nn\n\nY\n\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1); // nothing refined
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
                                    q1 + q2a, q2b + q3 + q4 + q5 + q6 + q7 + q8 + " ", "",
                                    " => Abnormal end... Illegal format of names of data files! ",
