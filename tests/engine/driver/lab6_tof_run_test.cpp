@@ -17,7 +17,7 @@
 #include "engine/model/work_arrays.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
-#include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
 
 namespace g = lkrn_run_globals;
@@ -28,13 +28,7 @@ namespace {
 
 const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
 
-std::vector<std::string> lines_of(const fs::path &file) {
-    std::ifstream in(file);
-    std::vector<std::string> v;
-    for (std::string line; std::getline(in, line);)
-        v.push_back(line);
-    return v;
-}
+using lkrn_test::lines_of;
 
 // The first number after head on each line that starts with it.
 std::vector<float> values_after(const fs::path &file, const std::string &head) {
@@ -66,22 +60,7 @@ std::vector<float> line_after(const fs::path &file, const std::string &head) {
 }
 
 int run(const std::string &code) {
-    auto roles = lkrn_test::capture_roles();
-    roles.Open_Run_Files = lkrn_run_files::Open_Run_Files;
-    lkrn_test::Captured_Messages.clear();
-    lkrn_front_end::install_roles(roles);
-    g::Run_File_Names = {};
-    g::Run_File_Names[0] = code;
-    g::Run_File_Names[1] = code;
-    int status = 0;
-    try {
-        lkrn_run_driver::Run_Refinement(0);
-    } catch (const rn::Program_Stop &s) {
-        status = s.status;
-    }
-    for (int u : {1, 7, 8})
-        rn::close_unit(u);
-    return status;
+    return lkrn_test::run_refinement(code);
 }
 
 } // namespace

@@ -22,7 +22,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
-#include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/scratch_dir.h"
 
 namespace g = lkrn_run_globals;
@@ -33,13 +33,7 @@ namespace {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
-std::vector<std::string> lines_of(const fs::path &file) {
-    std::ifstream in(file);
-    std::vector<std::string> v;
-    for (std::string line; std::getline(in, line);)
-        v.push_back(line);
-    return v;
-}
+using lkrn_test::lines_of;
 
 // The numbers (up to six) after head on the first line starting with it
 // behind the last line starting with after (empty after: from the top).
@@ -85,25 +79,9 @@ int count_lines(const fs::path &file, const std::string &text) {
     return n;
 }
 
-// Runs kstr's refinement in-process on code.pcr in the current folder; the
-// model and the work arrays stay as the run left them until finish().
+// The model and the work arrays stay as the run left them until finish().
 int run(const std::string &code) {
-    auto roles = lkrn_test::capture_roles();
-    roles.Open_Run_Files = lkrn_run_files::Open_Run_Files;
-    lkrn_test::Captured_Messages.clear();
-    lkrn_front_end::install_roles(roles);
-    g::Run_File_Names = {};
-    g::Run_File_Names[0] = code;
-    g::Run_File_Names[1] = code;
-    int status = 0;
-    try {
-        lkrn_run_driver::Run_Refinement(0);
-    } catch (const rn::Program_Stop &s) {
-        status = s.status;
-    }
-    for (int u : {1, 7, 8})
-        rn::close_unit(u);
-    return status;
+    return lkrn_test::run_refinement(code);
 }
 
 void finish() {
