@@ -12,6 +12,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/support/unit_capture.h"
 
 namespace ar_test {
 
@@ -34,25 +35,7 @@ inline Cell_Type cell(float a, float b, float c, float al = 90, float be = 90, f
     return cl;
 }
 
-// Runs f(unit) with the unit writing to a scratch file of the running test
-// (ctest runs the tests in parallel processes) and returns its lines.
-template <class F> std::vector<std::string> capture(F &&f) {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".out";
-    for (char &ch : name)
-        if (ch == '/' || ch == '"')
-            ch = '_';
-    const int u = 77;
-    EXPECT_EQ(lkrn_runtime::open_unit(u, name, {.status = lkrn_runtime::Status::Replace}), 0);
-    f(u);
-    lkrn_runtime::close_unit(u);
-    std::ifstream in(name);
-    std::vector<std::string> lines;
-    std::string l;
-    while (std::getline(in, l))
-        lines.push_back(l);
-    return lines;
-}
+using lkrn_test_support::capture;
 
 // Lines of a fixture file without its '#' comments.
 inline std::vector<std::string> fixture_lines(const std::string &rel) {

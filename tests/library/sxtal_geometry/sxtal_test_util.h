@@ -13,6 +13,7 @@
 #include "library/foundation/vec3.h"
 #include "library/runtime/units.h"
 #include "tests/support/number_table.h"
+#include "tests/support/unit_capture.h"
 
 namespace sxtal_test {
 
@@ -93,24 +94,6 @@ inline std::vector<Cell_Row> cell_rows() {
     return out;
 }
 
-// Runs f(unit) with the unit writing to a scratch file of the running test and returns
-// its lines.
-template <class F> std::vector<std::string> capture(F &&f) {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".out";
-    for (char &ch : name)
-        if (ch == '/' || ch == '"')
-            ch = '_';
-    const int u = 77;
-    EXPECT_EQ(lkrn_runtime::open_unit(u, name, {.status = lkrn_runtime::Status::Replace}), 0);
-    f(u);
-    lkrn_runtime::close_unit(u);
-    std::ifstream in(name);
-    std::vector<std::string> lines;
-    std::string l;
-    while (std::getline(in, l))
-        lines.push_back(l);
-    return lines;
-}
+using lkrn_test_support::capture;
 
 } // namespace sxtal_test

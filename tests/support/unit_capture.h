@@ -1,0 +1,34 @@
+// What a routine writes to a numbered unit, as lines.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/runtime/units.h"
+
+namespace lkrn_test_support {
+
+// Runs f(unit) with the unit writing to a scratch file of the running test
+// (ctest runs the tests in parallel processes) and returns its lines.
+template <class F> std::vector<std::string> capture(F &&f) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".out";
+    for (char &ch : name)
+        if (ch == '/' || ch == '"')
+            ch = '_';
+    const int u = 77;
+    EXPECT_EQ(lkrn_runtime::open_unit(u, name, {.status = lkrn_runtime::Status::Replace}), 0);
+    f(u);
+    lkrn_runtime::close_unit(u);
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    std::string l;
+    while (std::getline(in, l))
+        lines.push_back(l);
+    return lines;
+}
+
+} // namespace lkrn_test_support
