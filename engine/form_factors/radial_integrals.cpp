@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "library/foundation/random_deviates.h"
+#include "library/foundation/spher_harm.h"
 
 namespace lkrn_form_factors {
 
@@ -16,34 +17,11 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 
-// Integral of r^(N+2) exp(-a r) j_L(k r) over r >= 0; 0 when N < -1, L < 0 or
-// L > N + 1. The library's recurrence, in double: the hydrogen-like sums
+// Integral of r^(N+2) exp(-a r) j_L(k r), in double: the hydrogen-like sums
 // alternate in sign and cancel to a small part of their terms, which single
 // precision leaves at about 1E-4 by n = 5.
 double Slater_Bessel_Integral(int N, int L, double a, double k) {
-    if (N < -1 || L < 0 || L > N + 1)
-        return 0.0;
-    double f = 1.0;
-    for (int i = 2; i <= L; ++i)
-        f *= i;
-    const double d = k * k + a * a;
-    double g = 1.0;
-    const double q = 2.0 * k / d;
-    for (int i = 0; i < L; ++i)
-        g *= q;
-    const double i_lm1 = f * g / d;
-    if (N == L - 1)
-        return i_lm1;
-    const double i_l = (2.0 * L + 2.0) * f * g * a / d / d;
-    if (N == L)
-        return i_l;
-    double x = i_lm1, y = i_l, z = 0.0;
-    for (int nn = L + 1; nn <= N; ++nn) {
-        z = (2.0 * a * (nn + 1) * y - static_cast<double>(nn + L + 1) * (nn - L) * x) / d;
-        x = y;
-        y = z;
-    }
-    return z;
+    return lkrn_spherical_harmonics::Slater_Bessel_Integral(N, L, a, k);
 }
 
 // n! in double: exact up to 22!, from ln Gamma beyond (32-bit products

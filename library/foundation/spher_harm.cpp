@@ -325,6 +325,34 @@ float Slater_Bessel_Integral(int n, int l, float alpha, float k) {
     return c;
 }
 
+double Slater_Bessel_Integral(int n, int l, double alpha, double k) {
+    if (n < -1 || l < 0 || l > n + 1)
+        return 0.0;
+    double f = 1.0;
+    for (int i = 2; i <= l; ++i)
+        f *= i;
+    const double d = k * k + alpha * alpha;
+    double g = 1.0;
+    const double q = 2.0 * k / d;
+    for (int i = 0; i < l; ++i)
+        g *= q;
+    const double i_lm1 = f * g / d;
+    if (n == l - 1)
+        return i_lm1;
+    const double i_l = (2.0 * l + 2.0) * f * g * alpha / d / d;
+    if (n == l)
+        return i_l;
+    double a = i_lm1, b = i_l, c = 0.0;
+    for (std::int64_t nn = l + 1; nn <= n; ++nn) {
+        c = (2.0 * alpha * static_cast<double>(nn + 1) * b -
+             static_cast<double>((nn + l + 1) * (nn - l)) * a) /
+            d;
+        a = b;
+        b = c;
+    }
+    return c;
+}
+
 double Bessel_Envelope(int n, double x) {
     const double dn = n;
     return 0.5 * std::log10(6.28 * dn) - dn * std::log10(1.36 * x / dn);

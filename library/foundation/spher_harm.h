@@ -47,6 +47,9 @@ void pikout_lj_cubic(std::string_view group, std::array<std::array<int, 2>, 11> 
 // Integral of r^(n+2) exp(-alpha r) j_l(k r) over r >= 0; 0 when n < -1,
 // l < 0 or l > n + 1.
 float Slater_Bessel_Integral(int n, int l, float alpha, float k);
+// The same recurrence in double: sums of these integrals that alternate in
+// sign (hydrogen-like radial functions) cancel to a small part of their terms.
+double Slater_Bessel_Integral(int n, int l, double alpha, double k);
 
 // j_0 .. j_nm of x and their derivatives into sj and dj (nm <= n, smaller
 // when the higher orders fall below about 1E-200; entries above nm are left
