@@ -49,6 +49,9 @@ void stdin_from(const std::string &text) {
     const std::string path = temp_path("lkrn_msg_in.txt");
     std::ofstream(path) << text;
     ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
+    // The open stream keeps the data; the name would otherwise stay behind in
+    // the temporary folder after every run.
+    std::filesystem::remove(path);
 }
 
 } // namespace
