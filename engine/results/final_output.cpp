@@ -17,6 +17,7 @@
 #include "engine/results/final_tables.h"
 #include "engine/results/parameter_save.h"
 #include "engine/results/profile_output.h"
+#include "engine/results/refinement_analysis.h"
 #include "engine/results/reflection_listings.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -259,7 +260,7 @@ void Final_Output(int) {
         for (int p = 1; p <= npatt(); ++p)
             if (!integrated(p) && std::abs(t::Job[ix(p)]) < 2 && t::Ana[ix(p)] != 0 &&
                 rg::Refined_Parameter_Count > 0)
-                not_written(run_file(".ana", p));
+                lkrn_refinement_analysis::Analyse_Refinement(p);
     // 14. Symbolic names, values and sigmas.
     step(14);
     lkrn_final_tables::Write_Symbolic_Names();

@@ -185,7 +185,7 @@ TEST_F(Final_Output_Test, OutputsWithoutAWriterAreNamed) {
     t::Ana[0] = 1;
     t::Ipr[0] = 1;
     fo::Final_Output(16);
-    for (const std::string f : {"run.ana", "run.hkl"}) {
+    for (const std::string f : {"run.hkl"}) {
         const std::string text = " => File not written (its writer is not available yet): " + f;
         EXPECT_TRUE(has_message(text)) << f;
         EXPECT_TRUE(has_line(unit_lines(7), text)) << f;
