@@ -247,11 +247,16 @@ void Analyse_Refinement(int pattern) {
         const int kr = pa.KR(ix(i), q);
         if (kr == 0 || kr == maxreflx || excluded[static_cast<std::size_t>(i)])
             continue;
-        const float y = pa.Y(ix(i), q), yc = pa.YC(ix(i), q);
-        float c = ratio(y, pa.VAR(ix(i), q));
+        const float y = pa.Y(ix(i), q), yc = pa.YC(ix(i), q), var = pa.VAR(ix(i), q);
+        // Without a variance the point has no counting statistics, and an
+        // infinite mean would never return from the deviate.
+        if (!(var > 0.0f))
+            continue;
+        float c = y / var;
         if (c < 0.0001f)
             c = 1.0f;
-        const float s = static_cast<float>(lkrn_random_deviates::Random_Poisson(y * c));
+        const float s =
+            static_cast<float>(lkrn_random_deviates::Random_Poisson(std::max(0.0f, y * c)));
         noise += std::fabs(y - s / c);
         const int reg = i <= quarter ? 0 : i <= 2 * quarter ? 1 : i <= 3 * quarter ? 2 : 3;
         region[static_cast<std::size_t>(reg)] += y - yc;
@@ -501,7 +506,9 @@ void Analyse_Refinement(int pattern) {
             sc[l] = root(ratio(chi2_int[ix(ph)][l], chi2));
         write("(a,3f8.4)", {"    SCOR(p=1,1/2,1/4) = ", sc[0], sc[1], sc[2]});
         if (records)
-            rt::write_unit(Records, "(a,i1,2x,3f8.2)", {"SCOR", ph, sc[0], sc[1], sc[2]});
+            // One digit would print phases 10-16 as "*".
+            rt::write_unit(Records, ph < 10 ? "(a,i1,2x,3f8.2)" : "(a,i2,2x,3f8.2)",
+                           {"SCOR", ph, sc[0], sc[1], sc[2]});
     }
     write("(a,3f8.4)", {"    SCOR(expected Si) = ", root(ratio(scott[0], chi2)),
                         root(ratio(scott[1], chi2)), root(ratio(scott[2], chi2))});

@@ -184,21 +184,70 @@ TEST_F(Refinement_Analysis_Test, EffectiveReflectionsFollowTheOverlapRule) {
 
 TEST_F(Refinement_Analysis_Test, ExpectedRpIsTheMeanPoissonDeviationAndRepeats) {
     TearDown();
-    start(4000);
+    start(10000);
     const float y = 10000.0f;
-    pattern(4000, y, {{1, 11, 0.1f}}, {1.0f});
+    pattern(10000, y, {{1, 11, 0.1f}}, {1.0f});
     ra::Analyse_Refinement(1);
     const std::string first = line_after("  Expected Rp (background uncorrected): ");
-    // E|N - y| for a Poisson N of large mean y is sqrt(2y/pi); 4000 points
-    // leave about 1 % of scatter on the mean.
-    const double reference = 100.0 * std::sqrt(2.0 * y / 3.14159265358979) / y;
-    EXPECT_NEAR(std::stod(first.substr(0, 8)), reference, 0.04 * reference);
+    // E|N - y| for a Poisson N of large mean y is sqrt(2y/pi): 0.798 % here.
+    const double reference = 100.0 * std::sqrt(2.0 / (3.14159265358979 * y));
+    EXPECT_NEAR(std::stod(first.substr(0, 8)), reference, 0.03 * reference);
     EXPECT_EQ(line_after(" => Sum(Yiobs-Yical): "),
               "       0.00       0.00       0.00       0.00 <- Four regions");
     lkrn_runtime::close_unit(8);
     lkrn_runtime::open_text_unit(8);
     ra::Analyse_Refinement(1);
     EXPECT_EQ(line_after("  Expected Rp (background uncorrected): "), first);
+}
+
+TEST_F(Refinement_Analysis_Test, PointsWithoutVarianceAreLeftOut) {
+    pattern(200, 1.0E30f, separated(5), {1.0f});
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    for (std::size_t i = 0; i < 200; ++i)
+        pa.VAR(i, 0) = i % 2 == 0 ? 0.0f : -1.0f;
+    ra::Analyse_Refinement(1);
+    EXPECT_EQ(line_after("  Expected Rp (background uncorrected): ").substr(0, 8), "    0.00");
+}
+
+TEST_F(Refinement_Analysis_Test, SharpestReflectionOfSilicon) {
+    // scripts/fixtures/make_refinement_analysis_reference.py (cctbx, numpy).
+    pattern(200, 100.0f, {{1, 28.442369f, 0.1f}}, {1.0f});
+    t::Phase_Symmetry[0].Nsym = 48;
+    rs::Phase_Volume_Table[0][0].V = 160.187054f;
+    ra::Analyse_Refinement(1);
+    EXPECT_TRUE(
+        has_line(unit_lines(8), "       1      28.44   0.1000   2.0038  0.00690  1.47304  0.344"));
+}
+
+TEST_F(Refinement_Analysis_Test, ParameterRecords) {
+    std::vector<Refl> refl = separated(5);
+    for (Refl &r : refl)
+        r.phase = 10;
+    std::vector<float> sums(10, 0.0f);
+    sums[9] = 1.0f;
+    pattern(200, 100.0f, refl, sums);
+    t::Rpa = 1;
+    rg::Refined_Parameter_Count = 2;
+    set_global(1, 0.0f, 1, 1.0f);
+    t::Phase_Header[9].Nat = 1;
+    t::Atom_Param_Table.param_number(1, 4) = 2;
+    auto &a = lkrn_agreement_factors::agreement_of(1);
+    a.All.Rp = 2.0f;
+    a.Bragg.Chi2 = 2.0f;
+    a.Scor = 1.5f;
+    rs::Phase_Agreement_Tables.Chi2_Sum[9][0] = 8.0f;
+    ra::Analyse_Refinement(1);
+    const auto rec = unit_lines(2);
+    // Phases 1-9 contribute without reflections: one SCOR record each.
+    ASSERT_EQ(rec.size(), 15u);
+    EXPECT_EQ(rec[0], "EXRP    8.450   0.237"); // 100 sqrt(2/(100 pi)) over 200 points
+    EXPECT_EQ(rec[1], "REFL     5    5.00    5.00    5.00");
+    EXPECT_EQ(rec[2], "REFP     1    0    1");
+    EXPECT_EQ(rec[3], "SOLV     5.00    5.00    5.00");
+    EXPECT_EQ(rec[4], "SCOR     1.5000");
+    // Degrees of freedom 5 - 1 = 4: Chi2 8 / 4 = 2 over the pattern's 2 gives 1.
+    EXPECT_EQ(rec[5], "SCOR1      0.00    0.00    0.00");
+    EXPECT_EQ(rec[14], "SCOR10      1.00    1.00    1.00");
 }
 
 TEST_F(Refinement_Analysis_Test, ParameterClassesAndSharedParameters) {
@@ -243,6 +292,12 @@ TEST_F(Refinement_Analysis_Test, VerdictsByChiSquareAndBraggR) {
         {2.5f, 4.0f, 5, {" => Your refinement seems to be very good!"}},
         {4.0f, 4.0f, 5, {" => Your refinement seems to be rather good!"}},
         {3.0f, 4.0f, 5, {" => Your refinement could still be improved!"}},
+        {0.8f,
+         6.0f,
+         5,
+         {warn, "  Reduced Chi-square  TOO LOW, probably the standard deviations",
+          "  of the data are not correct and/or you are using an excessive",
+          "  number of parameters", " => Your refinement could still be improved!"}},
         {2.0f, 6.0f, 5, {" => Your refinement could still be improved!"}},
         {2.0f,
          10.0f,
