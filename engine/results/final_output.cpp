@@ -16,6 +16,7 @@
 #include "engine/profiles/background_at_point.h"
 #include "engine/results/final_tables.h"
 #include "engine/results/parameter_save.h"
+#include "engine/results/pattern_side_files.h"
 #include "engine/results/profile_output.h"
 #include "engine/results/refinement_analysis.h"
 #include "engine/results/reflection_listings.h"
@@ -138,8 +139,11 @@ void Final_Output(int) {
         if (calculation_job(p))
             save_permission = false;
         const int ppl = t::Ppl[ix(p)];
-        if (ppl >= 2 && ppl <= 4)
-            not_written(run_file(".bac", p));
+        if (ppl >= 2 && ppl <= 4) {
+            open_run_file(-12, p, 1);
+            lkrn_pattern_side_files::Write_Ppl_File(p);
+            rt::close_unit(12);
+        }
         if (t::Anm[ix(p)] == -1)
             anomalous = true;
     }
@@ -232,6 +236,12 @@ void Final_Output(int) {
         // 11.10
         if (t::Rpa == 2)
             lkrn_final_tables::Write_Sav_Terminator();
+        // 11.11 The simulated pattern with counting noise.
+        if (std::abs(t::Job[pi]) > 1 && t::Dum != 0) {
+            open_run_file(14, p, 1);
+            lkrn_pattern_side_files::Write_Simulated_Pattern(p);
+            rt::close_unit(14);
+        }
         if (t::Cry != 0)
             break;
         if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
@@ -292,6 +302,7 @@ void Final_Output(int) {
                     not_written(run_file(".sub", p));
     // 20. Run dimensions.
     step(20);
+    lkrn_pattern_side_files::Write_Run_Dimensions(7);
 }
 
 } // namespace lkrn_final_output
