@@ -182,12 +182,7 @@ void Final_Output(int) {
     }
     // 10. Time-of-flight resolution table.
     step(10);
-    bool tof_request = false;
-    for (int p = 1; p <= npatt(); ++p)
-        if (t::Res[ix(p)] == 0 && t::Uni[ix(p)] == 1)
-            tof_request = true;
-    if (tof_request)
-        not_written("TOF_irf_file.irf");
+    lkrn_pattern_side_files::Open_Tof_Resolution_Table();
 
     // 11. Main pattern pass.
     step(11);
@@ -198,6 +193,8 @@ void Final_Output(int) {
         if (!refined(p))
             continue;
         const size_t pi = ix(p);
+        // 11.1 The bank header of the resolution table.
+        lkrn_pattern_side_files::Write_Tof_Bank_Header(p);
         // 11.2 Weight fractions and the pattern's reflection count.
         const int nref = lkrn_final_tables::Compute_Weight_Fractions(p);
         // 11.5 The reflection files of the pattern.
@@ -255,9 +252,12 @@ void Final_Output(int) {
         }
         if (t::Ipr[pi] == 1)
             not_written(run_file(".hkl", p));
+        // 11.18 The bank's row count.
+        lkrn_pattern_side_files::End_Tof_Bank(p);
     }
     // 12. Units of the main pass.
     step(12);
+    lkrn_pattern_side_files::Close_Tof_Resolution_Table();
     for (int p = 1; p <= npatt(); ++p) {
         if (t::Fou[ix(p)] != 0)
             rt::close_unit(9);

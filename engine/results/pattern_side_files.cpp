@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -74,7 +75,96 @@ void fixed_seed() {
     rt::random_seed(seed);
 }
 
+// The resolution table: its unit (0 when not open), the row count of the
+// current bank and the last d written.
+struct Tof_Table_State {
+    int unit = 0;
+    int rows = 0;
+    float last_d = 0.0f;
+};
+Tof_Table_State Tof_Table;
+
 } // namespace
+
+bool Tof_Resolution_Requested(int pattern) {
+    const std::size_t q = ix(pattern);
+    return t::Res[q] == 0 && t::Uni[q] == 1;
+}
+
+void Open_Tof_Resolution_Table() {
+    Tof_Table = {};
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    bool any = false;
+    for (int p = 1; p <= npatt && p <= t::Max_Patterns; ++p)
+        any = any || Tof_Resolution_Requested(p);
+    if (!any)
+        return;
+    const int unit = rt::free_unit(1, 499);
+    rt::Open_Options o;
+    o.status = rt::Status::Replace;
+    o.action = rt::Action::Write;
+    if (unit < 0 || rt::open_unit(unit, "TOF_irf_file.irf", o) != 0) {
+        lkrn_front_end::Write_Message(" => Error opening the file: TOF_irf_file.irf");
+        return;
+    }
+    Tof_Table.unit = unit;
+    rt::write_unit(unit, "(a)",
+                   {"  Instrumental Resolution Parameters for TOF (numerical look-up table)"});
+    rt::write_unit(unit, "(a)", {"! To be used with function NPROF=9 in Kestrand (Res=5)"});
+}
+
+void Write_Tof_Bank_Header(int pattern) {
+    const int u = Tof_Table.unit;
+    if (u == 0 || !Tof_Resolution_Requested(pattern))
+        return;
+    const std::size_t q = ix(pattern);
+    rt::write_unit(u, "(a,i2)",
+                   {"! ----------------------------------------------------  Bank", pattern});
+    rt::write_unit(u, "(a)", {"!  Type of profile function: back-to-back expon * pseudo-Voigt"});
+    rt::write_unit(u, "(a)", {"NPROF   9"});
+    rt::write_unit(u, "(a)", {"!       Tof-min(us)       step      Tof-max(us)"});
+    rt::write_unit(u, "(a,3f14.5)", {"TOFRG", t::Thmin[q], t::Step[q], t::Thmax[q]});
+    rt::write_unit(u, "(a)", {"!             Zero        Dtt1              Dtt2"});
+    rt::write_unit(u, "(a,3f14.5)",
+                   {"ZD2TOF", t::Pattern_Globals.value(pattern, 1), t::Dtt1_Effective[q],
+                    t::Dtt2_Effective[q]});
+    rt::write_unit(u, "(a)", {"!     TOF-TWOTH of the bank"});
+    rt::write_unit(u, "(a,f12.3)", {"TWOTH", t::Pattern_Globals.value(pattern, 9)});
+    rt::write_unit(u, "(a,i2)",
+                   {"!  d-spacing       Sigma^2         Gamma         Alpha          Beta        "
+                    "Shift    for pattern #",
+                    pattern});
+    rt::write_unit(u, "(a)",
+                   {"LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by "
+                    "editing NPOINTS below"});
+    Tof_Table.rows = 0;
+    Tof_Table.last_d = 0.0f;
+}
+
+void Tof_Resolution_Row(int pattern, float d, float sigma2, float gamma, float alpha, float beta,
+                        float shift) {
+    if (Tof_Table.unit == 0 || !Tof_Resolution_Requested(pattern) ||
+        !(d - Tof_Table.last_d > 0.001f))
+        return;
+    rt::write_unit(Tof_Table.unit, "(f12.5,5f14.5)", {d, sigma2, gamma, alpha, beta, shift});
+    ++Tof_Table.rows;
+    Tof_Table.last_d = d;
+}
+
+void End_Tof_Bank(int pattern) {
+    if (Tof_Table.unit == 0 || !Tof_Resolution_Requested(pattern))
+        return;
+    rt::write_unit(Tof_Table.unit, "(a,i6,a)",
+                   {"NPOINTS", Tof_Table.rows,
+                    "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"});
+    rt::write_unit(Tof_Table.unit, "(a)", {"END"});
+}
+
+void Close_Tof_Resolution_Table() {
+    if (Tof_Table.unit != 0)
+        rt::close_unit(Tof_Table.unit);
+    Tof_Table = {};
+}
 
 float Total_Zero_Shift(int pattern) {
     const std::size_t q = ix(pattern);

@@ -15,6 +15,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/results/pattern_side_files.h"
 #include "engine/results/reflection_intensities.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -581,6 +582,14 @@ void Reflection_Listing(int pattern, int phase) {
         if ((no - 1) % 60 == 0)
             write_header(variant);
         write_table_line(variant, no, c, shown);
+        // 9.1 The resolution-table row of a time-of-flight reflection.
+        if (variant.number == 6) {
+            float shift = pp.Npr == 10 ? r.x - t::Dtt1_Effective[q] * r.d : 0.0f;
+            if ((ra.SPEC_REF(kk, q) & 1) != 0)
+                shift += pval(phase, 2 + c.icod, pattern);
+            lkrn_pattern_side_files::Tof_Resolution_Row(pattern, r.d, ra.HALFG(kk, q), c.HwL,
+                                                        c.tof_alpha, c.tof_beta, shift);
+        }
         // 10. F^2/q of the listed reflection.
         ri::Store_Fobs(pattern, phase, k, r);
     }

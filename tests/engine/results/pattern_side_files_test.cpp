@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/model/run_dimensions.h"
 #include "library/runtime/text_units.h"
 #include "tests/engine/results/results_test_support.h"
+#include "tests/engine/support/scratch_dir.h"
 
 namespace {
 
@@ -164,6 +167,79 @@ TEST_F(Pattern_Side_Files_Test, RunDimensions) {
                          "operators/propagation vectors");
     EXPECT_EQ(lines[37], "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo "
                          "searchs   ");
+}
+
+TEST_F(Pattern_Side_Files_Test, TofResolutionTableOfTwoBanks) {
+    const lkrn_test::Scratch_Dir dir;
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 3;
+    t::Res.fill(0);
+    t::Uni.fill(0);
+    t::Uni[0] = t::Uni[2] = 1;
+    t::Thmin[2] = 1000.0f;
+    t::Step[2] = 2.0f;
+    t::Thmax[2] = 9000.0f;
+    t::Dtt1_Effective[2] = 7000.0f;
+    t::Pattern_Globals.value(3, 9) = 90.0f;
+    sf::Open_Tof_Resolution_Table();
+    for (int p : {1, 2, 3}) {
+        sf::Write_Tof_Bank_Header(p);
+        for (float d : {1.0f, 1.0005f, 1.002f, 0.9f})
+            sf::Tof_Resolution_Row(p, d, 10.0f, 2.0f, 0.5f, 0.04f, 0.0f);
+        sf::End_Tof_Bank(p);
+    }
+    sf::Close_Tof_Resolution_Table();
+    std::ifstream in("TOF_irf_file.irf");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    const std::vector<std::string> bank = {
+        "!  Type of profile function: back-to-back expon * pseudo-Voigt", "NPROF   9",
+        "!       Tof-min(us)       step      Tof-max(us)"};
+    const std::string tail =
+        "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET";
+    // Rows only where d grows by more than 0.001 from the last row.
+    const std::vector<std::string> rows = {
+        "     1.00000      10.00000       2.00000       0.50000       0.04000       0.00000",
+        "     1.00200      10.00000       2.00000       0.50000       0.04000       0.00000"};
+    std::vector<std::string> expected = {
+        "  Instrumental Resolution Parameters for TOF (numerical look-up table)",
+        "! To be used with function NPROF=9 in Kestrand (Res=5)"};
+    for (int p : {1, 3}) {
+        expected.push_back("! ----------------------------------------------------  Bank " +
+                           std::to_string(p));
+        expected.insert(expected.end(), bank.begin(), bank.end());
+        expected.push_back(p == 1 ? "TOFRG      10.00000       0.10000      10.20000"
+                                  : "TOFRG    1000.00000       2.00000    9000.00000");
+        expected.push_back("!             Zero        Dtt1              Dtt2");
+        expected.push_back(p == 1 ? "ZD2TOF       0.05000       0.00000       0.00000"
+                                  : "ZD2TOF       0.00000    7000.00000       0.00000");
+        expected.push_back("!     TOF-TWOTH of the bank");
+        expected.push_back(p == 1 ? "TWOTH       0.000" : "TWOTH      90.000");
+        expected.push_back("!  d-spacing       Sigma^2         Gamma         Alpha          Beta "
+                           "       Shift    for pattern # " +
+                           std::to_string(p));
+        expected.push_back("LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of "
+                           "points by editing NPOINTS below");
+        expected.insert(expected.end(), rows.begin(), rows.end());
+        expected.push_back("NPOINTS     2" + tail);
+        expected.push_back("END");
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Pattern_Side_Files_Test, TofResolutionTableThatCannotBeOpenedIsSkipped) {
+    const lkrn_test::Scratch_Dir dir;
+    std::filesystem::create_directory("TOF_irf_file.irf");
+    t::Res[0] = 0;
+    t::Uni[0] = 1;
+    lkrn_test::Captured_Messages.clear();
+    sf::Open_Tof_Resolution_Table();
+    EXPECT_TRUE(has_message(" => Error opening the file: TOF_irf_file.irf"));
+    sf::Write_Tof_Bank_Header(1);
+    sf::Tof_Resolution_Row(1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
+    sf::End_Tof_Bank(1);
+    sf::Close_Tof_Resolution_Table();
+    EXPECT_TRUE(std::filesystem::is_directory("TOF_irf_file.irf"));
 }
 
 } // namespace
