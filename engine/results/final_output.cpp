@@ -13,6 +13,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/output/pattern_listings.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/results/final_tables.h"
 #include "engine/results/parameter_save.h"
@@ -242,7 +243,7 @@ void Final_Output(int) {
         if (t::Cry != 0)
             break;
         if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
-            not_written(rg::Run_File_Names[static_cast<size_t>(p)] + ".calc");
+            lkrn_pattern_listings::Write_Xy_Calc_File(p, extremes[pi].ymax);
         // 11.15 The profile files.
         if (t::Prf[pi] != 0 && !integrated(p)) {
             if (t::Ins[pi] == -11)
@@ -250,8 +251,9 @@ void Final_Output(int) {
             lkrn_profile_output::Profile_Output(p, nref, nvk_total, t::Pattern_Globals.value(p, 1),
                                                 extremes[pi].ymin, extremes[pi].ymax, points(p));
         }
+        // 11.16 The point-by-point profile listing.
         if (t::Ipr[pi] == 1)
-            not_written(run_file(".hkl", p));
+            lkrn_pattern_listings::Write_Profile_Listing(p);
         // 11.18 The bank's row count.
         lkrn_pattern_side_files::End_Tof_Bank(p);
     }

@@ -182,10 +182,11 @@ TEST_F(Final_Output_Test, StepsRunInOrderAndTheBackgroundJoinsTheProfile) {
 }
 
 TEST_F(Final_Output_Test, OutputsWithoutAWriterAreNamed) {
-    t::Ana[0] = 1;
-    t::Ipr[0] = 1;
+    t::Ipr[0] = 2;
+    t::Nph = 1;
+    t::Phase_Pattern[0][0].Contr = 1;
     fo::Final_Output(16);
-    for (const std::string f : {"run.hkl"}) {
+    for (const std::string f : {"run.sub"}) {
         const std::string text = " => File not written (its writer is not available yet): " + f;
         EXPECT_TRUE(has_message(text)) << f;
         EXPECT_TRUE(has_line(unit_lines(7), text)) << f;
