@@ -188,10 +188,13 @@ TEST(Kstr_Sequential, ScaledSeriesRefinesTheScaleOfEachPattern) {
     }
     ASSERT_EQ(printed.size(), 4u);
     EXPECT_EQ(log.back(), " => END");
-    // The calculated patterns asked for are named, though not yet written.
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        " => File not written (its writer is not available yet): yy3.calc"),
-              log.end());
+    // The calculated pattern asked for lies beside each data file.
+    for (int k = 0; k < 4; ++k) {
+        const auto calc = lines_of(lkrn_test::read_file(d / ("yy" + std::to_string(k) + ".calc")));
+        ASSERT_GT(calc.size(), 100u) << k;
+        EXPECT_EQ(calc[0], "! Calculated Pattern for yy" + std::to_string(k));
+        EXPECT_EQ(calc[2].substr(45, 9), "   TSAMP ");
+    }
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR(reported[k], printed[k], 0.005 * printed[k]) << k;
         // Counts times f, variances times f: the misfit grows as f.
