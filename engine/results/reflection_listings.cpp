@@ -15,6 +15,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/results/micro_analysis.h"
 #include "engine/results/reflection_intensities.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -581,6 +582,9 @@ void Reflection_Listing(int pattern, int phase) {
         if ((no - 1) % 60 == 0)
             write_header(variant);
         write_table_line(variant, no, c, shown);
+        // 9. The micro-structural analysis of the listed reflection.
+        if (t::Res[q] != 0)
+            lkrn_micro_analysis::Analyse_Reflection(pattern, phase, k, shown.Icalc, shown.Iobs);
         // 10. F^2/q of the listed reflection.
         ri::Store_Fobs(pattern, phase, k, r);
     }
