@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/driver/run_files.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/resolution_tables.h"
+#include "engine/results/final_output.h"
 #include "engine/results/resolution_limited.h"
 #include "library/runtime/text_units.h"
 #include "tests/engine/results/microstructure_reference_values.h"
@@ -26,6 +28,7 @@ using namespace results_test;
 namespace ma = lkrn_micro_analysis;
 namespace rl = lkrn_resolution_limited;
 namespace ref = microstructure_reference;
+namespace fs = std::filesystem;
 
 constexpr double Pi = 3.14159265358979;
 
@@ -348,6 +351,23 @@ TEST_F(Mic_File, ReflectionsAreCountedByTheirFlags) {
     const auto l = lines_of(lkrn_test::read_file("abc1.mic"));
     ASSERT_EQ(l.size(), 51u + 3u);
     EXPECT_NE(l[53].find("<- Resolution limited"), std::string::npos);
+}
+
+TEST_F(Mic_File, EndOfRunWritesOneFilePerPhaseWithAResolutionFunction) {
+    // No reflection is listed with Ioc 0: header and both reason blocks.
+    t::Nph = 1;
+    t::Phase_Pattern[0][0].Contr = 1;
+    t::Ioc.fill(0);
+    t::Pcr = 0;
+    for (int r : {0, 1}) {
+        t::Res[0] = r;
+        lkrn_final_output::Final_Output(16);
+        EXPECT_EQ(fs::exists("abc1.mic"), r == 1);
+    }
+    const auto l = lines_of(lkrn_test::read_file("abc1.mic"));
+    ASSERT_EQ(l.size(), 51u + 10u);
+    EXPECT_EQ(l[52], "  Average apparent size cannot be calculated (no size broadening)! ");
+    EXPECT_EQ(l[57], "  Average apparent strain cannot be calculated! ");
 }
 
 } // namespace

@@ -239,4 +239,23 @@ TEST_F(Size_Strain_Files, LowerHemisphereMirrorsAndTheStrainTitle) {
     EXPECT_EQ(voxel(30, 30 - 24, 30), 0.0f);  // y = -0.8
 }
 
+TEST_F(Size_Strain_Files, NegativeModelValueRepeatsTheLastOne) {
+    // Quadratic form h^2 - l^2: negative up to theta 45 along phi 0.
+    t::Phase_Header[0].Size_Model = 30;
+    set_phase_slot(51, 1.0f);
+    set_phase_slot(53, -1.0f);
+    int ph = 1, p = 1;
+    sf::Write_Size_File(ph, p);
+    const auto d = directions("abc_size_1.siz", Size_Header);
+    ASSERT_EQ(d.size(), Lines);
+    auto line = [&](int theta, int phi) { return d[static_cast<std::size_t>(361 * theta + phi)]; };
+    // Before any non-negative value: 10.0, that is lambda / (k 10 pi).
+    const double first = 1.5406 / (0.008726646 * 10.0 * 3.14159265);
+    EXPECT_NEAR(value(line(0, 0)), first, 1e-3);
+    EXPECT_NEAR(value(line(30, 200)), first, 1e-3);
+    // At theta 60 the form turns negative beyond phi 54.7: phi 90 repeats phi 54.
+    EXPECT_EQ(line(60, 90).substr(16, 20), line(60, 54).substr(16, 20));
+    EXPECT_NE(line(60, 54).substr(16, 10), line(60, 53).substr(16, 10));
+}
+
 } // namespace
