@@ -15,6 +15,7 @@
 
 #include "engine/results/microstructure/microstructure_diagram.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/runtime/fixed_text.h"
 #include "tests/engine/results/microstructure_reference_values.h"
 #include "tests/engine/results/results_test_support.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -215,8 +216,21 @@ TEST_F(Size_Strain_Files, BallDiagramAndItsByteLayout) {
     EXPECT_EQ(inside, ref::Ball_Voxels);
     EXPECT_EQ(at<float>(b, vox), 0.0f);                   // a corner
     EXPECT_EQ(at<float>(b, vox + 4 * (Cube / 2)), 20.0f); // the centre
-    EXPECT_GT(fs::file_size("abc_size_1.vts"), 4 * Cube);
-    EXPECT_GT(fs::file_size("abc_size_1.ggrid"), 4 * Cube);
+    // The grid file: kind 0, the run title, 61 points a side, the 5 A cube, i fastest.
+    const std::string g = bytes_of("abc_size_1.ggrid");
+    ASSERT_EQ(g.size(), 152 + 4 * Cube);
+    EXPECT_EQ(g.substr(16, 80), lkrn_text::fit("A test run", 79) + "\n");
+    EXPECT_EQ(at<std::int32_t>(g, 96), 0);
+    for (std::size_t o : {112u, 116u, 120u})
+        EXPECT_EQ(at<std::int32_t>(g, o), 61);
+    EXPECT_EQ(at<float>(g, 128), 5.0f);
+    EXPECT_EQ(at<float>(g, 152 + 4 * (Cube / 2)), 20.0f);
+    EXPECT_EQ(at<float>(g, 152), 0.0f);
+    // The VTK grid: 61 points a side and the voxels as appended data.
+    const std::string v = bytes_of("abc_size_1.vts");
+    EXPECT_NE(v.find("<StructuredGrid WholeExtent=\"0 60 0 60 0 60\">"), std::string::npos);
+    EXPECT_NE(v.find("Name=\"density\" format=\"appended\"/>"), std::string::npos);
+    EXPECT_GT(v.size(), 4 * Cube);
 }
 
 TEST_F(Size_Strain_Files, LowerHemisphereMirrorsAndTheStrainTitle) {
