@@ -1,6 +1,7 @@
 #include "engine/results/profile_second_half.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,6 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
-#include "engine/model/run_dimensions.h"
 #include "engine/results/profile_listings.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
