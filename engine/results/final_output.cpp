@@ -16,6 +16,7 @@
 #include "engine/output/pattern_listings.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/results/final_tables.h"
+#include "engine/results/micro_analysis.h"
 #include "engine/results/parameter_save.h"
 #include "engine/results/pattern_side_files.h"
 #include "engine/results/profile_output.h"
@@ -226,7 +227,11 @@ void Final_Output(int) {
                     rt::close_unit(16);
                 continue;
             }
+            if (t::Res[pi] != 0)
+                lkrn_micro_analysis::Open_Mic_File(p, ph);
             lkrn_reflection_listings::Reflection_Listing(p, ph);
+            if (t::Res[pi] != 0)
+                lkrn_micro_analysis::Close_Mic_File(p, ph);
         }
         // 11.9 The final table.
         if (t::Cry == 0 && !integrated(p))

@@ -13,9 +13,5 @@ void Write_Anisotropic_Results(int phase, int atom_offset, int &count, bool list
 void Write_Restraint_Results(int phase, bool listing, bool full);
 void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, int spherical,
                             bool listing, bool full, std::vector<int> &marks);
-// Per phase and pattern: the second half of the profile listings (overall,
-// orientation, shift, strain, size, special reflections).
-void Write_Profile_Second_Half(int pattern, int phase, int &count, bool listing, bool full,
-                               std::vector<int> &marks);
 
 } // namespace lkrn_pending_blocks

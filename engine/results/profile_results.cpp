@@ -14,8 +14,8 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/cell_covariance.h"
-#include "engine/results/pending_blocks.h"
 #include "engine/results/profile_listings.h"
+#include "engine/results/profile_second_half.h"
 #include "engine/results/shift_update.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_gen.h"
@@ -227,7 +227,7 @@ void update_cell(int pattern, int phase) {
 } // namespace
 
 void Write_Profile_Results(int pattern, int phase, int &count, bool listing, bool full,
-                           std::vector<int> &marks) {
+                           std::vector<int> & /*marks*/) {
     const Slots sl{t::Phase_Param_Table_Type::index(phase, 1, pattern)};
     const auto &pp = t::Phase_Pattern[ix(phase)][ix(pattern)];
     const bool tof = t::Uni[ix(pattern)] == 1;
@@ -276,7 +276,7 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
 
     // 7, 8. The listings and the second half.
     lkrn_profile_listings::Write_Profile_Listings(pattern, phase, listing, full);
-    lkrn_pending_blocks::Write_Profile_Second_Half(pattern, phase, count, listing, full, marks);
+    lkrn_profile_second_half::Write_Profile_Second_Half(pattern, phase, listing, full);
 }
 
 } // namespace lkrn_profile_results

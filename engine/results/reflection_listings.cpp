@@ -15,6 +15,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/results/micro_analysis.h"
 #include "engine/results/pattern_side_files.h"
 #include "engine/results/reflection_intensities.h"
 #include "library/runtime/fixed_text.h"
@@ -590,6 +591,9 @@ void Reflection_Listing(int pattern, int phase) {
             lkrn_pattern_side_files::Tof_Resolution_Row(pattern, r.d, ra.HALFG(kk, q), c.HwL,
                                                         c.tof_alpha, c.tof_beta, shift);
         }
+        // 9.2 The micro-structural analysis of the listed reflection.
+        if (t::Res[q] != 0)
+            lkrn_micro_analysis::Analyse_Reflection(pattern, phase, k, shown.Icalc, shown.Iobs);
         // 10. F^2/q of the listed reflection.
         ri::Store_Fobs(pattern, phase, k, r);
     }

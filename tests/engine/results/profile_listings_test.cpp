@@ -130,15 +130,14 @@ TEST_F(Profile_Listings, ListingsNotWrittenYetAreNamed) {
     t::Phase_Pattern[0][0].Contr = 1;
     t::Ana.fill(0);
     EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1), "");
+    // The shift, strain, size, special-reflection, orientation and
+    // micro-structural results are all written.
     t::Phase_Header[0].Sol = 1;
-    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
-              " => Phase 1 in Pattern 1: the anisotropic peak-shift results (Sol) are not "
-              "available in this build");
-    t::Phase_Header[0].Sol = 0;
+    t::Phase_Header[0].Str = 1;
     t::Phase_Pattern[0][0].Nsp_Ref = 2;
-    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
-              " => Phase 1 in Pattern 1: the special-reflection results (Nsp_Ref) are not "
-              "available in this build");
+    t::Res[0] = 1;
+    t::Nor[0] = 2;
+    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1), "");
     t::Ana[0] = 1;
     EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
               " => Pattern 1: the analysis of the refinement (Ana) is not available in this build");
