@@ -19,21 +19,4 @@ inline lkrn_engine_tables::Pattern_Reals Excluded_Margin{};
 // given, and every reflection of the pattern is saved.
 inline lkrn_engine_tables::Pattern_Pairs Sav_Range{};
 
-// One line naming the first listing the run asks for that is not written
-// yet (the analysis of the refinement); empty when the run asks for none. The
-// set-up stops the run with it.
-inline std::string Unavailable_Result_Blocks(int nph, int npatt) {
-    namespace t = lkrn_engine_tables;
-    (void)nph;
-    for (int p = 1; p <= npatt && p <= t::Max_Patterns; ++p) {
-        const std::size_t q = static_cast<std::size_t>(p - 1);
-        if (t::Pattern_Flag[q] == 0)
-            continue;
-        if (t::Ana[q] != 0)
-            return " => Pattern " + lkrn_runtime::int_text(p) +
-                   ": the analysis of the refinement (Ana) is not available in this build";
-    }
-    return {};
-}
-
 } // namespace lkrn_end_of_run_tables

@@ -123,31 +123,6 @@ TEST_F(Profile_Listings, AmplitudeRemarkOnlyBelowTheBound) {
 
 namespace {
 
-// The listings that follow these blocks and are not written yet are named by
-// the set-up's test, one line for the first one the control file asks for.
-TEST_F(Profile_Listings, ListingsNotWrittenYetAreNamed) {
-    namespace eo = lkrn_end_of_run_tables;
-    t::Phase_Pattern[0][0].Contr = 1;
-    t::Ana.fill(0);
-    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1), "");
-    // The shift, strain, size, special-reflection, orientation and
-    // micro-structural results are all written.
-    t::Phase_Header[0].Sol = 1;
-    t::Phase_Header[0].Str = 1;
-    t::Phase_Pattern[0][0].Nsp_Ref = 2;
-    t::Res[0] = 1;
-    t::Nor[0] = 2;
-    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1), "");
-    t::Ana[0] = 1;
-    EXPECT_EQ(eo::Unavailable_Result_Blocks(1, 1),
-              " => Pattern 1: the analysis of the refinement (Ana) is not available in this build");
-    t::Ana[0] = 0;
-}
-
-} // namespace
-
-namespace {
-
 // Every layout of the blocks is written (a format the run-time layer refused
 // would write nothing): time of flight with the split and gamma blocks, the
 // second-wavelength widths, vectors, TLS lines, all domain and scale groups.
