@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/end_of_run_tables.h"
 #include "tests/engine/results/results_test_support.h"
 
 namespace {
