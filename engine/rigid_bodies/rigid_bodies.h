@@ -75,6 +75,9 @@ inline bool Banner_Written = false;
 inline int Tls_Slot_Counter = Tls_Slot_Start;
 inline bool Ort_Written = false;
 inline int Ort_Unit = 0; // the unit of the open .ort file, 0 none
+// Set to 1 whenever the set-up turns free atoms' Uij into betas (the
+// control-file writer reads it).
+inline int Uij_Converted = 0;
 // The table of Z-matrix group molecules, record m for option-4 group m.
 inline std::array<lkrn_engine_molecules::Engine_Molecule_Type, Max_Groups> Group_Molecules{};
 
@@ -83,7 +86,8 @@ void Reset_Rigid_Bodies();
 
 // Prefix (label up to its first digit, 2 characters) and the integer read
 // from the first digit on; no digit: the first two characters and 0.
-void Split_Label(const std::string &label, std::string &prefix, int &number);
+// ok (when given) is false for a remainder that is not a plain integer ("C1A").
+void Split_Label(const std::string &label, std::string &prefix, int &number, bool *ok = nullptr);
 // Mass of a 2-character symbol (upper-cased in place); not_found 1 when absent.
 void Element_Mass(std::string &symbol, float &mass, int &not_found);
 
