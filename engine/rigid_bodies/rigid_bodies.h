@@ -57,6 +57,8 @@ inline std::array<Vec3, lkrn_engine_tables::Max_Atoms> Group_Atom_Spherical{};
 inline std::array<Vec3, lkrn_engine_tables::Max_Atoms> Group_Atom_Cartesian{};
 inline std::array<std::string, lkrn_engine_tables::Max_Atoms> Atom_Prefix{};
 inline std::array<int, lkrn_engine_tables::Max_Atoms> Atom_Label_Number{};
+// The mass an atom adds to its group's centre of mass (0 when none).
+inline std::array<float, lkrn_engine_tables::Max_Atoms> Group_Atom_Mass{};
 // The group an atom belongs to (0: free atom).
 inline std::array<int, lkrn_engine_tables::Max_Atoms> Atom_Group{};
 

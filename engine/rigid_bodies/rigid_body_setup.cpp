@@ -363,6 +363,7 @@ void add_mass(Rigid_Body_Group &g, int a, const Vec3 &v) {
         detail::stop(" Problem with IPG=1 option");
     }
     const float m = row->mass;
+    Group_Atom_Mass[ix(a)] = m;
     g.com = (g.com * g.mass + v * m) / (g.mass + m);
     g.mass += m;
 }
@@ -376,6 +377,7 @@ void place_member(Setup_Context &c, int a) {
     }
     Rigid_Body_Group &g = Rigid_Body_Groups[ix(c.groups)];
     Atom_Group[ix(a)] = c.groups;
+    Group_Atom_Mass[ix(a)] = 0.0f;
     if (Atom_Prefix[ix(a)] != g.prefix) {
         detail::message(" =>PB : Atoms in a group must have the same label i.e. \"" + g.prefix +
                         "\"");
@@ -569,6 +571,7 @@ void Reset_Rigid_Bodies() {
     Atom_Prefix.fill({});
     Atom_Label_Number.fill(0);
     Atom_Group.fill(0);
+    Group_Atom_Mass.fill(0.0f);
     Setup_Flag.fill(0);
     Groups_Before.fill(0);
     Groups_After.fill(0);
