@@ -66,7 +66,7 @@ void diagonalisation(int unit, const char *title, int group, const std::string &
     Mat3 vectors{};
     lkrn_math_3d::matrix_diageigen(m, values, vectors);
     rt::write_unit(unit, "(a,i2,3a)",
-                   {std::string(lkrn_text::trim(title)), group, "(", prefix, ")"});
+                   {std::string(lkrn_text::trim_right(title)), group, "(", prefix, ")"});
     rt::write_unit(unit, "(a)", {"    Eigen Value ---->    Eigen vector(Orth. syst.)"});
     for (std::size_t k = 0; k < 3; ++k)
         rt::write_unit(unit, "(1(3x,f10.4,'   ----',3(1x,f10.5)))",
@@ -132,7 +132,7 @@ void group_heading(int gnum, const Rigid_Body_Group &g, const Mat3 &M) {
         detail::message(line);
         detail::listing(lkrn_text::fit(line, 150));
     }
-    if (op != -4)
+    if (op < 0 && op != -4)
         both(text("(a,a2,a,3f6.3,3(a,f6.3))",
                   {" ", g.prefix, " :", g.origin[0], g.origin[1], g.origin[2],
                    "    Theta :", g.theta, "  Phi :", g.phi, "  Chi :", g.chi}));
