@@ -253,8 +253,6 @@ void open_group(Setup_Context &c, int a) {
             std::copy(v.begin() + 12, v.end(), g.S.begin());
             Tls_Slot_Counter += 21;
         }
-        if (!c.full && op != 1)
-            g.chi = 0.0f;
         break;
     case 4: {
         ++c.zgroups;
@@ -289,8 +287,6 @@ void open_group(Setup_Context &c, int a) {
         break;
     }
     case 2: {
-        if (!c.full)
-            g.chi = 0.0f;
         const float ab = col(a, 16);
         const int r1 = static_cast<int>(std::trunc(ab));
         const int r2 =
@@ -333,7 +329,7 @@ void open_group(Setup_Context &c, int a) {
         }
         col(a, 7) = g.theta;
         col(a, 8) = g.phi;
-        g.chi = c.full ? col(a, 15) : 0.0f;
+        g.chi = col(a, 15);
         break;
     }
     default:

@@ -649,6 +649,8 @@ float sf_call(const Call &c, bool fast) {
             float v = acc[ix(m)];
             if (m == 13 || m == 15)
                 v -= acc[13];
+            else if (m == 14)
+                v = 0.0f; // rewritten from S11 and S33 at every set-up
             const int slot = rg.tls_slot + m;
             const auto at = t::Phase_Param_Table_Type::index(c.iph, slot, c.ipat);
             const int np = t::Phase_Param_Numbers[at];

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../structure_factors/sf_support.h"
+#include <gtest/gtest.h>
+
 #include "engine/model/run_globals.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "library/runtime/units.h"
@@ -73,7 +75,10 @@ inline void fresh_run() {
     std::fill(t::Phase_Param_Table.values.begin(), t::Phase_Param_Table.values.end(), 0.0f);
     std::fill(t::Phase_Param_Table.codes.begin(), t::Phase_Param_Table.codes.end(), 0.0f);
     std::fill(t::Phase_Param_Numbers.begin(), t::Phase_Param_Numbers.end(), 0);
-    lkrn_run_globals::Run_File_Names[0].clear();
+    // Files of the run (the .ort file) named after the running test.
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    lkrn_run_globals::Run_File_Names[0] =
+        std::string("rb_") + info->test_suite_name() + "_" + info->name() + "_";
 }
 
 // Runs f with the listing (unit 7) and the summary (unit 8) on scratch files
