@@ -98,6 +98,11 @@ void rigid_body_tls(int ipat, int iph, int nat, int iat0);
 // Reduced set-up of the fast structure factor: no reports, TLS, centres of
 // mass or conversion of free atoms.
 void Rigid_Body_Setup_Fast(int iph, int nat, int iat0);
+// Once per run, before the first set-up: the angles that the control file
+// gave in degrees (atoms with DEG > 0) into radians: columns 7, 8, 15 of a
+// group's first atom, and 10-11 (coordinate kinds 0 and 3) or 10 (kind 2) of
+// every group atom. The control-file writer turns them back.
+void Rigid_Body_Angles_To_Radians(int iph, int nat, int iat0);
 // Builds the Z-matrix groups of a phase into positions.
 void Build_Group_Molecules(int iph);
 

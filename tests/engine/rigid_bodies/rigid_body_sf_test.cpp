@@ -146,6 +146,35 @@ TEST_F(RigidSf, OrtRecordsAndTlsBetasOfTAlone) {
     EXPECT_FALSE(std::ifstream(g_::Run_File_Names[0] + "1.ort").good());
 }
 
+TEST_F(RigidSf, TlsVectorIsMeasuredFromTheCentreOfMass) {
+    sf_test::add_neutron_species(1, 1, 0.66f);
+    // C at the origin, O 1.2 A along x: the centre of mass at 1.2 * 16 / 28.01.
+    set_phase(1, 0, Mono, "P 1",
+              {{"T1", "C", {{6, 5.01f}, {12, 0.2f}, {13, 0.3f}, {14, 0.4f}}, 1},
+               {"T2", "O", {{9, 1.2f}}, 1}});
+    const float L[6] = {0.004f, 0.003f, 0.002f, 0.0005f, 0.0002f, 0.0001f};
+    for (int m = 0; m < 6; ++m)
+        t::Phase_Param_Table.value(1, 104 + m, 1) = L[m];
+    f2(hv(1, 2, 3));
+    std::ifstream in(g_::Run_File_Names[0] + "1.ort");
+    std::vector<std::string> l;
+    for (std::string s; std::getline(in, s);)
+        l.push_back(s);
+    ASSERT_EQ(l.size(), 4u);
+    rb::Rigid_Body_Group g;
+    g.L = {L[0], L[1], L[2], L[3], L[4], L[5]};
+    const float c = 1.2f * 16.0f / 28.01f;
+    const Mat3 &M = t::Phase_Cell_Type[0].Orth_Cr_cel;
+    const Vec3 v = rb::Group_Atom_Cartesian[1];
+    auto record = [&](const Vec3 &r) {
+        const auto b = rb::Cartesian_U_To_Betas(rb::Tls_U(g, r), M);
+        return lkrn_runtime::write_fmt("(a,a2,i2,1x,6f8.5)",
+                                       {"BETA      ", "O ", 2, b[0], b[1], b[2], b[3], b[4], b[5]});
+    };
+    EXPECT_EQ(l[3], record(v - Vec3{c, 0, 0}));
+    EXPECT_NE(l[3], record(v + Vec3{c, 0, 0}));
+}
+
 // ---- PbSO4: the SO4 group of the neutron refinement ---------------------------
 
 void load_pbso4(Vec3 origin_shift = {}, Vec3 angles = {}) {
