@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/structure_factors/integrated_intensities.h"
 #include "library/foundation/math_3D.h"
 #include "library/geometry/geometry.h"
 #include "library/runtime/format.h"
@@ -83,6 +84,20 @@ TEST_F(RigidSf, FreeAtomsAgainstACctbxDirectSum) {
     // sine sums, P8, alone here).
     EXPECT_NEAR(with, (a + 0.25f) * (a + 0.25f) + 0.25f + b * b, 1e-5f);
     EXPECT_NEAR(plain, a * a + b * b, 1e-6f);
+}
+
+TEST_F(RigidSf, TheDriverRoutesTypeFourHere) {
+    sf_test::add_neutron_species(1, 1, 0.6646f);
+    set_phase(1, 0, Mono, "P 1 21 1",
+              {{"C", "C", {{1, 0.13f}, {2, 0.21f}, {3, 0.37f}, {4, 0.5f}}, 0, 1},
+               {"A1", "C", {{6, 1}, {7, 0.3f}, {12, 0.3f}, {13, 0.1f}}, 1, 1},
+               {"A2", "C", {{9, 1.4f}, {10, 0.2f}}, 1, 1}});
+    const Vec3 h = hv(2, 1, -3);
+    float F = -1;
+    lkrn_structure_factors::Calc_Structure_Factor(1, 1, 1, 2, 3, 0, 1, {2, 1, -3}, h,
+                                                  sf_test::ss_of(1, h), F);
+    EXPECT_GT(F, 0.0f);
+    EXPECT_EQ(F, f2(h));
 }
 
 rb::Rigid_Body_Group tls_record() {
