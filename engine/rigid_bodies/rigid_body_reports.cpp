@@ -60,8 +60,9 @@ Vec3 centre_of_mass(const Rigid_Body_Group &g, const Mat3 &M) {
 
 void diagonalisation(int unit, const char *title, int group, const std::string &prefix,
                      const std::array<float, 6> &v6, float factor) {
-    const Mat3 m{v6[0] * factor, v6[3] * factor, v6[4] * factor, v6[3] * factor, v6[1] * factor,
-                 v6[5] * factor, v6[4] * factor, v6[5] * factor, v6[2] * factor};
+    const Mat3 m = Mat3::from_rows(Vec3{v6[0] * factor, v6[3] * factor, v6[4] * factor},
+                                   Vec3{v6[3] * factor, v6[1] * factor, v6[5] * factor},
+                                   Vec3{v6[4] * factor, v6[5] * factor, v6[2] * factor});
     Vec3 values{};
     Mat3 vectors{};
     lkrn_math_3d::matrix_diageigen(m, values, vectors);

@@ -524,7 +524,8 @@ void Element_Mass(std::string &symbol, float &mass, int &not_found) {
 }
 
 std::array<float, 6> Cartesian_U_To_Betas(const std::array<float, 6> &U, const Mat3 &M) {
-    const Mat3 u{U[0], U[3], U[4], U[3], U[1], U[5], U[4], U[5], U[2]};
+    const Mat3 u =
+        Mat3::from_rows(Vec3{U[0], U[3], U[4]}, Vec3{U[3], U[1], U[5]}, Vec3{U[4], U[5], U[2]});
     const Mat3 b = M * u * lkrn_vec3::transpose(M);
     constexpr float Two_Pi2 = 19.7392088f;
     return {Two_Pi2 * b(0, 0), Two_Pi2 * b(1, 1), Two_Pi2 * b(2, 2),

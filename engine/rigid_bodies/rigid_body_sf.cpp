@@ -148,10 +148,10 @@ const Rigid_Body_Group *tls_group(int g) {
 }
 
 Mat3 full_s(const std::array<float, 9> &S) {
-    return Mat3{S[0], S[3], S[4], S[6], S[1], S[5], S[7], S[8], S[2]};
+    return Mat3::from_rows(Vec3{S[0], S[3], S[4]}, Vec3{S[6], S[1], S[5]}, Vec3{S[7], S[8], S[2]});
 }
 Mat3 sym(const std::array<float, 6> &v) {
-    return Mat3{v[0], v[3], v[4], v[3], v[1], v[5], v[4], v[5], v[2]};
+    return Mat3::from_rows(Vec3{v[0], v[3], v[4]}, Vec3{v[3], v[1], v[5]}, Vec3{v[4], v[5], v[2]});
 }
 
 // The 21 derivatives of -2 pi^2 q U q^T (q = H M) and the three by the TLS
@@ -676,7 +676,7 @@ void Sf_Rigid_Body_Fast(int ipat, int iref, int iph, int NSYM, int nat, int iat0
 
 std::array<float, 6> Tls_U(const Rigid_Body_Group &g, const Vec3 &r) {
     const float x = r[0], y = r[1], z = r[2];
-    const Mat3 A{0, z, -y, -z, 0, x, y, -x, 0};
+    const Mat3 A = Mat3::from_rows(Vec3{0, z, -y}, Vec3{-z, 0, x}, Vec3{y, -x, 0});
     const Mat3 At = lkrn_vec3::transpose(A);
     const Mat3 S = full_s(g.S);
     const Mat3 U = sym(g.T) + A * sym(g.L) * At + A * S + lkrn_vec3::transpose(S) * At;
@@ -686,7 +686,8 @@ std::array<float, 6> Tls_U(const Rigid_Body_Group &g, const Vec3 &r) {
 void Tls_Exponent_Derivatives(const Vec3 &H, const Mat3 &M, float x, float y, float z,
                               std::array<float, 21> &D) {
     // Only the upper triangle of M is read.
-    const Mat3 Mu{M(0, 0), M(0, 1), M(0, 2), 0, M(1, 1), M(1, 2), 0, 0, M(2, 2)};
+    const Mat3 Mu = Mat3::from_rows(Vec3{M(0, 0), M(0, 1), M(0, 2)}, Vec3{0, M(1, 1), M(1, 2)},
+                                    Vec3{0, 0, M(2, 2)});
     const Vec3 q = H * Mu;
     tls_derivatives(q, Vec3{x, y, z}, Mat3{}, Mat3{}, D, nullptr);
 }

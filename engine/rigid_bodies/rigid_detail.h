@@ -32,19 +32,19 @@ namespace lkrn_rigid_bodies::detail {
 // Rz(a) and Ry(a) and their derivatives.
 inline Mat3 rz(float a) {
     const float c = std::cos(a), s = std::sin(a);
-    return Mat3{c, -s, 0, s, c, 0, 0, 0, 1};
+    return Mat3::from_rows(Vec3{c, -s, 0}, Vec3{s, c, 0}, Vec3{0, 0, 1});
 }
 inline Mat3 ry(float a) {
     const float c = std::cos(a), s = std::sin(a);
-    return Mat3{c, 0, s, 0, 1, 0, -s, 0, c};
+    return Mat3::from_rows(Vec3{c, 0, s}, Vec3{0, 1, 0}, Vec3{-s, 0, c});
 }
 inline Mat3 drz(float a) {
     const float c = std::cos(a), s = std::sin(a);
-    return Mat3{-s, -c, 0, c, -s, 0, 0, 0, 0};
+    return Mat3::from_rows(Vec3{-s, -c, 0}, Vec3{c, -s, 0}, Vec3{0, 0, 0});
 }
 inline Mat3 dry(float a) {
     const float c = std::cos(a), s = std::sin(a);
-    return Mat3{-s, 0, c, 0, 0, 0, -c, 0, -s};
+    return Mat3::from_rows(Vec3{-s, 0, c}, Vec3{0, 0, 0}, Vec3{-c, 0, -s});
 }
 
 // The stop of the set-up (message lines first); never returns.

@@ -274,7 +274,7 @@ TEST(EngineMoleculeListing, TensorLinesAndCentres) {
     m.labels = {"C1", "Z1"};
     m.types = {"C", "ZE"};
     m.coords = {Vec3{2, 0, 0}, Vec3{4, 0, 0}};
-    m.s_tensor = Mat3{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    m.s_tensor = Mat3::from_rows(Vec3{1, 2, 3}, Vec3{4, 5, 6}, Vec3{7, 8, 9});
     const auto l = listing_of(m);
     EXPECT_TRUE(rb_test::contains(l, "       T-tensor (T11,T22,T33,T12,T13,T23): "));
     EXPECT_TRUE(rb_test::contains(l, "       L-tensor (L11,L22,L33,L12,L13,L23): "));
