@@ -1,15 +1,17 @@
 // Sf_Rigid_Body per reflection: 100 atoms (ten free atoms, five rigid groups
-// and five TLS groups of nine atoms) under 48 listed operators (F d -3 m,
-// origin choice 1), with and without derivatives, and the fast form. The
+// and five TLS groups of nine atoms) under 48 listed operators (P n -3 m,
+// origin choice 1, summed acentric), with and without derivatives, and the fast form. The
 // groups are built once (one cycle); every iteration is one reflection.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -31,11 +33,12 @@ int g_npar = 0;
 
 void setup() {
     auto &sy = t::Phase_Symmetry[0];
-    lkrn_crystallographic_symmetry::Set_SpaceGroup("F d -3 m:1", sy.Space_Group);
-    sy.Nsym = sy.Space_Group.Num_Reduced_Ops;
-    sy.Cen = sy.Space_Group.Centre_Kind == 2 ? 2 : 1;
-    t::Nfact[0] = 16;
-    t::Afact[0] = 4.0f;
+    // All 48 operators of P n -3 m (origin choice 1) summed as listed, acentric.
+    lkrn_crystallographic_symmetry::Set_SpaceGroup("P n -3 m:1", sy.Space_Group);
+    sy.Nsym = static_cast<int>(sy.Space_Group.SymOp.size());
+    sy.Cen = 1;
+    t::Nfact[0] = 1;
+    t::Afact[0] = 1.0f;
     lkrn_crystal_metrics::set_crystal_cell(Vec3{20.5f, 20.5f, 20.5f}, Vec3{90, 90, 90},
                                            t::Phase_Cell_Type[0], 'A');
     t::Phase_Header[0].Jbt = 4;
@@ -114,7 +117,20 @@ void setup() {
                 g_ss.push_back(static_cast<float>(h * h + k * k + l * l) / (4.0f * 20.5f * 20.5f));
             }
     lkrn_run_globals::Run_File_Names[0] = "rigid_bodies_bench_";
-    rb::Ort_Written = true; // no listing file from a benchmark
+    // No banner, listing or .ort file from a benchmark; silent roles.
+    rb::Ort_Written = true;
+    rb::Banner_Written = true;
+    lkrn_front_end::Front_End_Roles r;
+    r.Write_Message = [](std::string_view) {};
+    r.Write_Message_Value = [](std::string_view, int, float, int) {};
+    r.Stop_Warning = [](std::string_view, int) {};
+    r.Read_Console_Line = [](std::string &) {};
+    r.Cpu_Time = [](int) {};
+    r.Set_Random_Seed = [](std::span<const int>) {};
+    r.Plot_Cycle = [](int) {};
+    r.Check_Stop_Request = [](int &) {};
+    r.Open_Run_Files = [](int, int, int) {};
+    lkrn_front_end::install_roles(r);
     lkrn_run_globals::Cycle_Number = 1;
 }
 
@@ -123,7 +139,9 @@ void run(benchmark::State &state, bool deriv, bool fast) {
     lkrn_run_globals::Refined_Parameter_Count = deriv ? g_npar : 0;
     const int nsym = t::Phase_Symmetry[0].Nsym;
     if (nsym != 48)
-        state.SkipWithError("not 48 listed operators");
+        state.SkipWithError(("not 48 listed operators: " + std::to_string(nsym) + " " +
+                             t::Phase_Symmetry[0].Space_Group.HM_Symbol)
+                                .c_str());
     std::size_t r = 0;
     float F2 = 0;
     // The set-up runs at the first call of the cycle, outside the timing.

@@ -208,7 +208,7 @@ void atom_sums(Atom_Work &w, int ipat, int iph, int iat, int sp, int nsym, float
             e = b[0] * H[0] * H[0] + b[1] * H[1] * H[1] + b[2] * H[2] * H[2] +
                 2.0f * (b[3] * H[0] * H[1] + b[4] * H[0] * H[2] + b[5] * H[1] * H[2]);
         }
-        const float T = std::exp(-e);
+        const float T = e == 0.0f ? 1.0f : std::exp(-e);
         float gr = 1.0f, gi = 0.0f;
         if (w.special && !fast) {
             const std::span<float> dre = deriv ? std::span<float>(sc.dre) : std::span<float>();
@@ -228,18 +228,25 @@ void atom_sums(Atom_Work &w, int ipat, int iph, int iat, int sp, int nsym, float
             continue;
         // d cos = -sin d phi, d sin = cos d phi.
         const float Tsn = T * sn, Tcs = acentric ? T * cs : 0.0f;
+        // The imaginary form-factor parts exist for special scatterers only.
+        const bool im = w.special;
         for (std::size_t i = 0; i < 3; ++i) {
             const float k = Two_Pi * H[i];
             w.dx[i].c -= k * gr * Tsn;
-            w.dx[i].c2 -= k * gi * Tsn;
             w.dx[i].s += k * gr * Tcs;
-            w.dx[i].s2 += k * gi * Tcs;
+            if (im) {
+                w.dx[i].c2 -= k * gi * Tsn;
+                w.dx[i].s2 += k * gi * Tcs;
+            }
         }
+        const float rc = gr * Tc, rs = gr * Ts;
         auto add = [&](D4 &d, float factor) {
-            d.c += factor * gr * Tc;
-            d.c2 += factor * gi * Tc;
-            d.s += factor * gr * Ts;
-            d.s2 += factor * gi * Ts;
+            d.c += factor * rc;
+            d.s += factor * rs;
+            if (im) {
+                d.c2 += factor * gi * Tc;
+                d.s2 += factor * gi * Ts;
+            }
         };
         if (w.kind == Kind::Free && w.aniso) {
             const std::array<float, 6> qq{H[0] * H[0],        H[1] * H[1],
