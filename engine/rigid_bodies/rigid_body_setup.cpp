@@ -375,7 +375,7 @@ void place_member(Setup_Context &c, int a) {
     Atom_Group[ix(a)] = c.groups;
     Group_Atom_Mass[ix(a)] = 0.0f;
     if (Atom_Prefix[ix(a)] != g.prefix) {
-        detail::message(" =>PB : Atoms in a group must have the same label i.e. \"" + g.prefix +
+        detail::message(" =>PB : Atoms in a group must have the same label i.e, \"" + g.prefix +
                         "\"");
         detail::stop("  Atoms in a group must have the same label");
     }

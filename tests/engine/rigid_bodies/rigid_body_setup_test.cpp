@@ -305,7 +305,7 @@ TEST_F(Setup, LabelAndOptionStops) {
          " => Group No 1 unknown option"},
         {{head("A1", 1), member("B2", {1, 0, 0})},
          "  Atoms in a group must have the same label",
-         " =>PB : Atoms in a group must have the same label i.e. \"A \""},
+         " =>PB : Atoms in a group must have the same label i.e, \"A \""},
         {{member("A2", {1, 0, 0})},
          "  Atoms in a group must have the same label",
          " => The rigid-body atom A2 comes before any group (label number 1)"},
