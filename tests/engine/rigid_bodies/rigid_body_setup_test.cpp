@@ -257,6 +257,27 @@ TEST_F(Setup, SatelliteStops) {
     EXPECT_EQ(stop_text(), "Put Main Group before its satellites");
 }
 
+TEST_F(Setup, SatelliteMemberLines) {
+    auto phase = [](float refs) {
+        Atom_Line sat = head("S1", -2.01f);
+        sat.cols[16] = refs;
+        set_phase(1, 0, Ortho, "P 1",
+                  {head("A1", 1, {0.1f, 0.2f, 0.3f}), member("A2", {1.0f, 0, 0}),
+                   member("A3", {0, 1.0f, 0}), sat, member("S2", {0, 0, 1.2f})});
+        return listing([] { setup(); });
+    };
+    // S1 sits on its reference atom A2; S2 lies 1.2 A from it along A2 - A3.
+    const auto l = phase(2.03f);
+    EXPECT_TRUE(contains(l, " **** The distance (S1)-(A2) is zero ****"));
+    EXPECT_TRUE(contains(l, " D( 2- 2) : 1.200 ( 2- 2- 3) : 180.000 RZ:"));
+    // Both references on one atom: the main chain has no length, alpha 0 gives
+    // the short line.
+    fresh_run();
+    const auto l2 = phase(2.02f);
+    EXPECT_TRUE(contains(l2, " *** PB of distance in the main chain ***"));
+    EXPECT_TRUE(contains(l2, " D( 2- 2) : 1.200                      RZ:"));
+}
+
 TEST_F(Setup, TlsSlotsAndTheRewrittenS22) {
     std::vector<Atom_Line> atoms;
     for (int g = 0; g < 5; ++g)
