@@ -289,7 +289,7 @@ struct Param {
 // A P 1 21 1 phase with one of everything: a free anisotropic atom, a group
 // with members of the three coordinate kinds, a TLS group with its centre of
 // mass, two satellites (with and without a second reference atom), an atom of
-// zero occupancy, and anomalous parts.
+// zero occupancy, a Z-matrix group, and anomalous parts.
 std::vector<Param> rich_phase() {
     sf_test::add_neutron_species(1, 1, 0.95f);
     sf_test::add_neutron_species(1, 2, 0.66f);
@@ -343,6 +343,11 @@ std::vector<Param> rich_phase() {
         {"U2", "C", C{{9, 0.9f}, {10, 0.3f}, {11, -0.6f}}, 1, 2},
         {"V1", "C", C{{6, 2.01f}, {16, 4.0f}, {15, -0.2f}}, 1, 2},
         {"V2", "O", C{{9, 1.0f}, {10, 0.8f}, {11, -0.4f}}, 0, 1},
+        // A Z-matrix group: references in columns 6-8, distance and angles in 9-11.
+        {"Z1", "C",
+         C{{6, 4}, {7, 0.5f}, {8, -0.3f}, {15, 0.6f}, {12, 0.7f}, {13, 0.8f}, {14, 0.1f}}, 0, 2},
+        {"Z2", "O", C{{6, 1}, {9, 1.5f}}, 0, 2},
+        {"Z3", "C", C{{6, 1}, {7, 2}, {9, 1.4f}, {10, 1.9f}}, 0, 1},
     };
     set_phase(1, 0, Mono, "P 1 21 1", atoms);
     t::N_t[0] = 2;
@@ -378,6 +383,10 @@ std::vector<Param> rich_phase() {
         atom(5, s, 2e-3f);
     atom(8, 15, 1e-2f);
     atom(10, 15, 1e-2f);
+    for (int s : {7, 8, 15})
+        atom(12, s, 1e-2f);
+    for (int s : {12, 13, 14})
+        atom(12, s, 2e-3f);
     for (int m = 1; m <= 21; ++m)
         p.push_back({"TLS " + std::to_string(m),
                      [m]() -> float & { return t::Phase_Param_Table.value(1, 97 + m, 1); },
@@ -395,7 +404,7 @@ std::vector<Param> rich_phase() {
         } else {
             const auto k = w.find(':');
             int a = 0;
-            for (int i = 1; i <= 11; ++i)
+            for (int i = 1; i <= 14; ++i)
                 if (t::Atom[static_cast<std::size_t>(i - 1)] == w.substr(0, k))
                     a = i;
             const int s = std::stoi(w.substr(k + 1));
@@ -477,12 +486,12 @@ TEST_F(RigidSf, TheFastTwinRegeneratesSatellitesAsTheFullSetUp) {
     for (const Vec3 &h : {hv(1, 2, 3), hv(2, -1, 1)}) {
         f2_new_cycle(h);
         std::vector<float> x;
-        for (int a = 1; a <= 11; ++a)
+        for (int a = 1; a <= 14; ++a)
             for (int s = 1; s <= 3; ++s)
                 x.push_back(col(a, s));
         f2_new_cycle(h, true);
         std::size_t k = 0;
-        for (int a = 1; a <= 11; ++a)
+        for (int a = 1; a <= 14; ++a)
             for (int s = 1; s <= 3; ++s)
                 EXPECT_EQ(col(a, s), x[k++]) << a << " " << s;
     }
