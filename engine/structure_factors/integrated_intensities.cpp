@@ -1,5 +1,5 @@
 // Calc_Structure_Factor and the least-squares pass of integrated intensities.
-// Routes to routines that this build does not have yet (rigid bodies, symmetry
+// Routes to routines that this build does not have yet (symmetry
 // modes, user magnetic models, modulated phases, magnetic space groups, basis
 // functions, Mr/Mi amplitudes, flipping ratios, extinction models) stop the run
 // with a message naming what is missing.
@@ -17,6 +17,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -181,7 +182,8 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
         break;
     case 4:
-        stop_missing("The rigid-body structure factor", iph);
+        lkrn_rigid_bodies::Sf_Rigid_Body(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        break;
     case 6:
     case -6:
         stop_missing("The structure factor of symmetry modes", iph);

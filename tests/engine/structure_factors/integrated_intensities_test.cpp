@@ -158,9 +158,7 @@ TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
         std::string text;
     };
     for (const Case &c :
-         {Case{4, 0, 0,
-               " The rigid-body structure factor is not available in this build. Phase: 1"},
-          Case{-6, 0, 0,
+         {Case{-6, 0, 0,
                " The structure factor of symmetry modes is not available in this build. Phase: 1"},
           Case{5, 0, 0,
                " The user-defined magnetic model is not available in this build. Phase: 1"},

@@ -1,0 +1,118 @@
+// Build_Group_Molecules: the Z-matrix groups of a phase as molecule records,
+// converted to Cartesian and fractional positions written back to the atom
+// table, with the offsets the structure factor reads.
+#include <cmath>
+#include <string>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "engine/rigid_bodies/engine_molecules.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
+#include "engine/rigid_bodies/rigid_detail.h"
+#include "library/foundation/math_3D.h"
+#include "library/geometry/geometry.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_rigid_bodies {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace em = lkrn_engine_molecules;
+
+constexpr double To_Degrees = 57.29577951308232;
+
+std::size_t ix(int a) {
+    return static_cast<std::size_t>(a - 1);
+}
+float col(int a, int s) {
+    return t::Atom_Param_Table.value(a, s);
+}
+float deg(float rad) {
+    return static_cast<float>(static_cast<double>(rad) * To_Degrees);
+}
+
+void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
+    if (static_cast<int>(R.coords.size()) != n)
+        em::Allocate_Molecule_Atoms(R, n);
+    std::string prefix;
+    int number = 0;
+    Split_Label(t::Atom[ix(first)], prefix, number);
+    Atom_Prefix[ix(first)] = prefix;
+    Atom_Label_Number[ix(first)] = number;
+    R.name = "RGB_" + std::string(lkrn_text::trim(prefix));
+    R.coordinate_kind = 'Z';
+    R.connectivity_set = true;
+    R.thermal_kind = "ISO";
+    R.centre = Vec3{col(first, 12), col(first, 13), col(first, 14)};
+    const float phi = col(first, 8), the = col(first, 7), chi = col(first, 15);
+    R.orientation = Vec3{deg(phi), deg(the), deg(chi)};
+    R.euler_matrix = lkrn_geometry::Euler_Rotation_Matrix(phi, the, chi);
+    R.placed = true;
+    for (int j = 1; j <= n; ++j) {
+        const int k = first + j - 1;
+        const auto uj = ix(j);
+        R.labels[uj] = t::Atom[ix(k)];
+        R.types[uj] = t::Typ[ix(k)];
+        R.coords[uj] = Vec3{col(k, 9), deg(col(k, 10)), deg(col(k, 11))};
+        R.biso[uj] = col(k, 4);
+        R.occ[uj] = col(k, 5);
+        for (std::size_t i = 0; i < 3; ++i)
+            R.conn[uj][i] = static_cast<int>(std::lround(col(k, 6 + static_cast<int>(i))));
+    }
+    R.conn[0] = {0, 0, 0};
+}
+
+} // namespace
+
+void Build_Group_Molecules(int iph) {
+    const auto p = ix(iph);
+    int first = 0;
+    for (std::size_t k = 0; k < p; ++k)
+        first += Zmatrix_Groups_Per_Phase[k];
+    const auto &cell = t::Phase_Cell_Type[p];
+    const bool listed = Rigid_Body_Refresh_Cycle == 1;
+    const int unit = lkrn_run_globals::Listing_Unit;
+    for (int m = first + 1; m <= first + Zmatrix_Groups_Per_Phase[p] && m <= Max_Groups; ++m) {
+        const int t0 = Zmatrix_Group_First_Atom[ix(m)];
+        const int n = Zmatrix_Group_Atom_Count[ix(m)];
+        if (t0 < 1 || n < 1)
+            continue;
+        em::Engine_Molecule_Type &R = Group_Molecules[ix(m)];
+        fill_record(R, t0, n);
+        em::Engine_Molecule_Type L;
+        em::Reset_Engine_Molecule(L, n);
+        L = R;
+        if (listed)
+            em::Write_Engine_Molecule(L, unit);
+        em::init_err_engine_molecule();
+        em::Engine_Zmatrix_to_Cartesian(L);
+        if (em::Engine_Molecule_Error) {
+            detail::message(em::Engine_Molecule_Error_Mess);
+            detail::stop(" => Z-matrix rigid-body group " + R.name.substr(0, 80) +
+                         " cannot be built: collinear or wrong reference atoms");
+        }
+        if (listed)
+            em::Write_Engine_Molecule(L, unit);
+        for (int j = 1; j <= n; ++j) {
+            const int k = t0 + j - 1;
+            const Vec3 v = L.coords[ix(j)];
+            Group_Atom_Cartesian[ix(k)] = L.euler_matrix * v;
+            Vec3 s{};
+            lkrn_math_3d::get_spheric_coord_sp(v, s[0], s[1], s[2]);
+            Group_Atom_Spherical[ix(k)] = s;
+        }
+        em::Engine_Cartesian_to_Fractional(L, cell);
+        for (int j = 1; j <= n; ++j) {
+            const int k = t0 + j - 1;
+            for (int c = 0; c < 3; ++c)
+                t::Atom_Param_Table.value(k, 1 + c) = L.coords[ix(j)][static_cast<std::size_t>(c)];
+        }
+        if (listed)
+            em::Write_Engine_Molecule(L, unit);
+    }
+}
+
+} // namespace lkrn_rigid_bodies
