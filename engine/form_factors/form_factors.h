@@ -181,13 +181,12 @@ inline std::array<std::vector<Flipping_Ratio_Reflection>, lkrn_engine_tables::Ma
 
 // Run and phase settings of the flipping-ratio patterns.
 struct Flipping_Ratio_Settings_Type {
-    float P_plus = 1.0f, P_minus = 1.0f;                                // beam polarisations
-    bool stored_nuclear = false;                                        // FN from the reflection
-    std::array<int, lkrn_engine_tables::Max_Phases> extinction_model{}; // per phase: 0 none, 1..4
-    std::array<bool, lkrn_engine_tables::Max_Phases>
-        phase_angle{}; // per phase: store the magnetic angle
-    std::array<int, lkrn_engine_tables::Max_Phases>
-        reflection_data_code{}; // per phase (of the pattern read)
+    float P_plus = 1.0f, P_minus = 1.0f; // beam polarisations
+    bool stored_nuclear = false;         // FN from the reflection
+    // Per phase: the extinction model (0 none, 1..4) and whether the magnetic
+    // phase angle is stored.
+    std::array<int, lkrn_engine_tables::Max_Phases> extinction_model{};
+    std::array<bool, lkrn_engine_tables::Max_Phases> phase_angle{};
 };
 inline Flipping_Ratio_Settings_Type Flipping_Ratio_Settings;
 
