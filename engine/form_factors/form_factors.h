@@ -212,7 +212,19 @@ void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int
                                const Vec3 &h, float s2, float &Fabs, float &angle,
                                std::complex<float> *F = nullptr);
 
+// The map itself: n points along a, b, c, rho with the first index fastest;
+// false (after the message) when the arrays cannot be had.
+bool Spin_Density_Grid(int P, int phase, int iat0, int nat, std::array<int, 3> &n,
+                       std::vector<float> &rho);
 // Writes the spin-density map of the phase as the grid file "<code>_dens".
 void Write_Spin_Density_Map(int P, int phase, int iat0, int nat);
+
+// Grid divisions of each phase's map (all zero: a step of 0.2 A).
+inline std::array<std::array<int, 3>, lkrn_engine_tables::Max_Phases> Spin_Density_Grid_Divisions{};
+
+// Points along an axis of length `length` at step d with largest |index| m:
+// int(length / d + 0.5), at least 2 m + 1, raised to a power of two from 8
+// up to 2^20.
+int Spin_Density_Grid_Size(float length, float d, int m);
 
 } // namespace lkrn_form_factors
