@@ -137,6 +137,49 @@ TEST(FlippingRatio, OneSiteAndTheCasesOfRatioOne) {
     EXPECT_THROW(ratio({1, 0, 0}, 1, 1, 9), lkrn_runtime::Program_Stop);
 }
 
+// Two MPOL atoms in P -1 (cosine sums only): FN, FM and R against a direct sum
+// written here with the same <j0>.
+TEST(FlippingRatio, CentricStructureAgainstADirectSum) {
+    flipping_phase("P -1");
+    g::Refined_Parameter_Count = 0;
+    auto &f = t::Form_Factor_Tables[0][1].f;
+    const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
+    for (int i = 0; i < 7; ++i)
+        f[static_cast<std::size_t>(i)] = j0[i];
+    const std::array<Vec3, 2> x{Vec3{0.12f, 0.31f, 0.27f}, Vec3{0.58f, 0.07f, 0.81f}};
+    const std::array<float, 2> c0{1.6f, -0.9f}, B{0.4f, 0.7f};
+    for (int a = 1; a <= 2; ++a) {
+        mpol_atom(a, 0.0f, x[static_cast<std::size_t>(a - 1)]);
+        t::Atom_Param_Table.value(a, 19) = c0[static_cast<std::size_t>(a - 1)];
+        t::Atom_Param_Table.value(a, 4) = B[static_cast<std::size_t>(a - 1)];
+    }
+    S.P_plus = 0.93f;
+    S.P_minus = 0.88f;
+    ff::Flipping_Ratio_Data[0][0].q = 0.85f;
+    for (const Vec3 &h : {Vec3{1, 2, 1}, Vec3{-2, 1, 3}, Vec3{3, 0, -1}}) {
+        const double s2 = s2_of(h);
+        const double jj = j0[0] * std::exp(-j0[1] * s2) + j0[2] * std::exp(-j0[3] * s2) +
+                          j0[4] * std::exp(-j0[5] * s2) + j0[6];
+        double FN = 0, FM = 0;
+        for (std::size_t a = 0; a < 2; ++a) {
+            const double arg =
+                6.283185307179586 * (h[0] * x[a][0] + h[1] * x[a][1] + h[2] * x[a][2]);
+            const double w = std::exp(-B[a] * s2) * 2.0 * std::cos(arg); // x and -x
+            FN += 0.5 * w;
+            FM += 0.269542 * c0[a] * jj * w;
+        }
+        const double q = 0.85;
+        const double Ip = FN * FN + q * FM * FM + 2 * 0.93 * q * FN * FM;
+        const double Im = FN * FN + q * FM * FM - 2 * 0.88 * q * FN * FM;
+        EXPECT_NEAR(ratio(h, 2, 2), Ip / Im, 2e-5 * Ip / Im);
+        const auto &d = ff::Flipping_Ratio_Data[0][0];
+        EXPECT_NEAR(d.cFN_re, 2 * FN, 1e-5);
+        EXPECT_NEAR(d.cFM_re, 2 * FM, 1e-5);
+        EXPECT_EQ(d.cFN_im, 0.0f);
+        EXPECT_NEAR(d.FM2, FM * FM, 1e-5);
+    }
+}
+
 TEST(FlippingRatio, ExtinctionFactors) {
     flipping_phase("P 1");
     std::array<float, 6> D1, D2, D3, G;
