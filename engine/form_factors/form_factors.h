@@ -14,9 +14,12 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "engine/model/engine_tables.h"
 #include "library/foundation/vec3.h"
 
 namespace lkrn_form_factors {
@@ -131,5 +134,97 @@ void Tabulated_Radial_Integrals(int p, int J, float s2, std::span<float> jl, std
 // functions of shell n; dj1[0] and dj1[1] the derivatives by Zp and Zs.
 void Hydrogen_Cross_Radial_Integral(int n, float Zp, float Zs, float k, std::span<float> j1,
                                     std::span<float> dj1);
+
+// ---- Multipolar and orbital magnetic models: multipole_models.cpp,
+// orbital_models.cpp. u is the scattering direction in the atom's local
+// Cartesian frame. The models set re and im and add into the derivative
+// arrays (both present or both absent); Multipole_Form_Factor_Model is the
+// entry that clears them, zeroes fixed positions and applies 0.269542.
+
+// "MULT": two spherical Slater shells and aspherical shells l = 1..4 with
+// populations of density-normalised harmonics (positions 19..50).
+void Multipole_Expansion_Form_Factor(int n, float s2, const Vec3 &u, float &re, float &im,
+                                     std::span<float> dre = {}, std::span<float> dim = {});
+// One normalised orbital of a p ("DIPO"), d ("QUAD") or f ("HXAP") shell with
+// relative phases (degrees, written back reduced modulo 360).
+void P_Orbital_Form_Factor(int P, int n, float s2, const Vec3 &u, float &re, float &im,
+                           std::span<float> dre = {}, std::span<float> dim = {});
+void D_Orbital_Form_Factor(int P, int n, float s2, const Vec3 &u, float &re, float &im,
+                           std::span<float> dre = {}, std::span<float> dim = {});
+void F_Orbital_Form_Factor(int P, int n, float s2, const Vec3 &u, float &re, float &im,
+                           std::span<float> dre = {}, std::span<float> dim = {});
+// "DISP": an s-p hybrid orbital; its s-p cross term gives im.
+void Sp_Hybrid_Form_Factor(int n, float s2, const Vec3 &u, float &re, float &im,
+                           std::span<float> dre = {}, std::span<float> dim = {});
+// The entry: model by the atom's scattering type ("DIPO", "QUAD", "HXAP",
+// "DISP", "MULT"; any other keeps re and im as given), then the factor
+// 0.269542 on values and derivatives.
+void Multipole_Form_Factor_Model(int P, int n, float s2, const Vec3 &u, float &re, float &im,
+                                 std::span<float> dre = {}, std::span<float> dim = {});
+
+// ---- Flipping ratios: flipping_ratios.cpp ----------------------------------
+
+// One reflection of a flipping-ratio pattern: what the data reader gives and
+// what the flipping ratio writes back.
+struct Flipping_Ratio_Reflection {
+    float q = 0.0f;                     // magnetic interaction factor
+    int scale = 1;                      // scale index 1..6
+    float FN_re = 0.0f, FN_im = 0.0f;   // stored nuclear structure factor
+    float T = 0.0f, A = 0.0f, B = 0.0f; // Becker-Coppens path length and coefficients
+    // Written back: |FM'|^2, c FN, c FM' and the magnetic phase angle.
+    float FM2 = 0.0f, cFN_re = 0.0f, cFN_im = 0.0f, cFM_re = 0.0f, cFM_im = 0.0f, angle = 0.0f;
+};
+
+// Per pattern, reflection iref at [p - 1][iref - 1] (sized by the reader).
+inline std::array<std::vector<Flipping_Ratio_Reflection>, lkrn_engine_tables::Max_Patterns>
+    Flipping_Ratio_Data;
+
+// Run and phase settings of the flipping-ratio patterns.
+struct Flipping_Ratio_Settings_Type {
+    float P_plus = 1.0f, P_minus = 1.0f; // beam polarisations
+    bool stored_nuclear = false;         // FN from the reflection
+    // Per phase: the extinction model (0 none, 1..4) and whether the magnetic
+    // phase angle is stored.
+    std::array<int, lkrn_engine_tables::Max_Phases> extinction_model{};
+    std::array<bool, lkrn_engine_tables::Max_Phases> phase_angle{};
+};
+inline Flipping_Ratio_Settings_Type Flipping_Ratio_Settings;
+
+// Extinction factors y1, y2, y3 of the two spin states and the spin-flip part,
+// their derivatives by the phase's extinction slots 13..18 (D1..D3) and by
+// Re FM and Im FM (G: dy1/dRe, dy1/dIm, dy2/dRe, dy2/dIm, dy3/dRe, dy3/dIm).
+void Flipping_Ratio_Extinction(int P, int iref, int phase, const Vec3 &h, float s2, float ReFN,
+                               float ImFN, float ReFM, float ImFM, float &y1, float &y2, float &y3,
+                               std::array<float, 6> &D1, std::array<float, 6> &D2,
+                               std::array<float, 6> &D3, std::array<float, 6> &G);
+
+// Flipping ratio R = I+ / I- of reflection iref of phase `phase` in pattern P
+// (the common structure-factor argument list), with its derivatives added to
+// DERIV while refinement is active.
+void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int nat, int iat0,
+                                     int icent, const Vec3 &h, float s2, float &R);
+
+// ---- Spin-density map: spin_density_map.cpp -------------------------------
+
+// Magnetic structure factor of the multipolar and MPOL atoms of a phase:
+// modulus and phase angle, and F itself when asked for.
+void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int icent,
+                               const Vec3 &h, float s2, float &Fabs, float &angle,
+                               std::complex<float> *F = nullptr);
+
+// The map itself: n points along a, b, c, rho with the first index fastest;
+// false (after the message) when the arrays cannot be had.
+bool Spin_Density_Grid(int P, int phase, int iat0, int nat, std::array<int, 3> &n,
+                       std::vector<float> &rho);
+// Writes the spin-density map of the phase as the grid file "<code>_dens".
+void Write_Spin_Density_Map(int P, int phase, int iat0, int nat);
+
+// Grid divisions of each phase's map (all zero: a step of 0.2 A).
+inline std::array<std::array<int, 3>, lkrn_engine_tables::Max_Phases> Spin_Density_Grid_Divisions{};
+
+// Points along an axis of length `length` at step d with largest |index| m:
+// int(length / d + 0.5), at least 2 m + 1, raised to a power of two from 8
+// up to 2^20.
+int Spin_Density_Grid_Size(float length, float d, int m);
 
 } // namespace lkrn_form_factors

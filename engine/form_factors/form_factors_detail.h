@@ -99,4 +99,9 @@ void object_form_factor(std::string_view keyword, float Q, const std::array<floa
                         const lkrn_vec3::Mat3 &dR_phi, const lkrn_vec3::Mat3 &dR_theta, float &F,
                         Object_Slots &slots);
 
+// The local frame of multipolar atom n (its axes as columns, Cartesian): a
+// rotation by the record's angle (degrees) about its axis; the identity for
+// an atom without a record or with a frame given by atoms.
+lkrn_vec3::Mat3 local_frame(int n);
+
 } // namespace lkrn_form_factors::detail

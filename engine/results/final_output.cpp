@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/codes/codewords.h"
+#include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -245,6 +246,15 @@ void Final_Output(int) {
             lkrn_pattern_side_files::Write_Simulated_Pattern(p);
             rt::close_unit(14);
         }
+        // 11.12 The spin-density maps of flipping-ratio phases.
+        if (p == 1 && t::Fou[pi] == 4)
+            for (int ph = 1, offset = 0; ph <= nph(); offset += t::Phase_Header[ix(ph)].Nat, ++ph)
+                if (t::Itypdata[pi][ix(ph)] == 2) {
+                    lkrn_front_end::Write_Message(
+                        " => Generating binary file with calculated spin density ...");
+                    lkrn_form_factors::Write_Spin_Density_Map(p, ph, offset,
+                                                              t::Phase_Header[ix(ph)].Nat);
+                }
         if (t::Cry != 0)
             break;
         if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)

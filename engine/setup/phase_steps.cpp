@@ -12,6 +12,7 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/setup_tables.h"
+#include "engine/setup/magnetic_form_factor_table.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
@@ -164,6 +165,7 @@ void Phase_Reflections_And_Scattering(int iph, int ipat) {
     if (!(kind == 3 || (kind == 2 && h.Nat == 0)))
         lkrn_scattering_species::Set_Scattering_Factors(ipat, iph, h.Nat, std::abs(t::Nsc[q]),
                                                         column, jt);
+    Magnetic_Form_Factor_Tables(iph, ipat);
     List_Phase_Reflections(iph, ipat);
 }
 

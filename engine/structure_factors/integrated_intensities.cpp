@@ -1,7 +1,7 @@
 // Calc_Structure_Factor and the least-squares pass of integrated intensities.
 // Routes to routines that this build does not have yet (symmetry
 // modes, user magnetic models, modulated phases, magnetic space groups, basis
-// functions, Mr/Mi amplitudes, flipping ratios, extinction models) stop the run
+// functions, Mr/Mi amplitudes, extinction models) stop the run
 // with a message naming what is missing.
 #include "engine/structure_factors/integrated_intensities.h"
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -201,8 +202,11 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         break;
     case 10:
     case -10: {
-        if (t::Itypdata[ps][ph] == 2)
-            stop_missing("The calculation of flipping ratios", iph);
+        if (t::Itypdata[ps][ph] == 2) {
+            lkrn_form_factors::Flipping_Ratio_Structure_Factor(ipat, iref, iph, NSYM, nat, iat0,
+                                                               ICENT, hr, ss, F);
+            break;
+        }
         if (t::Phase_Header[ph].Isy == 2)
             stop_missing("The structure factor over a magnetic space group", iph);
         if (ra.IHKL(ri, ps) != 0) {

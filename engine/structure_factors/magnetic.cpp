@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "engine/data_files/scattering_species.h"
+#include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -130,6 +131,28 @@ float magnetic_form_factor(int ipat, int q, float ss, float x_tab) {
     const auto &c = t::Form_Factor_Tables[ps][static_cast<std::size_t>(q - 1)].f;
     return c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
            c[6];
+}
+
+// The form factor of atom iat: an "MPOL" atom (magnetic species -n) combines
+// <j0> .. <j6> of its record n with its coefficients at slots 19..22 (dfm: the
+// derivatives by them), or takes <j0> when it has none; other atoms take their
+// species' <j0>. The scattering factor 0.269542 is applied by the caller.
+float atom_form_factor(int ipat, int iat, int q, float ss, float x_tab, float (&dfm)[4]) {
+    if (q >= 0 || t::Typ[static_cast<std::size_t>(iat - 1)] != "MPOL")
+        return magnetic_form_factor(ipat, q, ss, x_tab);
+    auto &at = t::Atom_Param_Table;
+    bool coefficients = false;
+    for (int k = 19; k <= 22; ++k)
+        coefficients = coefficients || at.value(iat, k) != 0.0f;
+    if (!coefficients)
+        return magnetic_form_factor(ipat, -q, ss, x_tab);
+    std::array<float, t::Atom_Slots> d1{};
+    float F = 0, Fi = 0;
+    lkrn_form_factors::Magnetic_Form_Factor(ipat, -q, iat, ss, F, Fi, d1);
+    constexpr float m = lkrn_form_factors::Magnetic_Scattering_Factor;
+    for (std::size_t k = 0; k < 4; ++k)
+        dfm[k] = d1[18 + k] / m;
+    return F / m;
 }
 
 float metric_dot(const Vec3 &u, const Vec3 &v, float ca, float cb, float cg) {
@@ -263,6 +286,8 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
         Mat3 A{}, Bs{}, Bc{}; // IC sum M C, sum M S, sum M C
         std::array<Mat3, 3> Sj{}, Cj{};
         float p = 0, p_unit = 0;
+        // dp by the <j> coefficients of slots 19..22 ("MPOL" atoms).
+        std::array<float, 4> dp_coeff{};
         bool used = false;
     };
     static std::array<Atom_Sums, t::Max_Atoms> sums;
@@ -368,7 +393,12 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
                                                   static_cast<double>(iso));
             as.p = base * fm;
         } else {
-            const float fm = magnetic_form_factor(ipat, q, ss, x_tab);
+            float dfm[4] = {0, 0, 0, 0};
+            const float fm = atom_form_factor(ipat, iat, q, ss, x_tab, dfm);
+            for (std::size_t k = 0; k < 4; ++k)
+                as.dp_coeff[k] =
+                    static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
+                                       static_cast<double>(iso) * static_cast<double>(dfm[k]));
             as.p_unit =
                 static_cast<float>(cst * static_cast<double>(iso) * static_cast<double>(fm));
             as.p = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
@@ -454,6 +484,15 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
                     dB(i, k) = IC == 1 ? Two_Pi * as.Cj[q](i, k) : 0.0f;
                 }
             dpos[q] = contribution(0.0f, &dA, &dB, nullptr, nullptr);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const int np = at.param_number(iat, 19 + k);
+            const float dp = as.dp_coeff[static_cast<std::size_t>(k)];
+            if (np == 0 || dp == 0.0f)
+                continue;
+            D(static_cast<std::size_t>(np - 1)) +=
+                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, 19 + k)] *
+                contribution(dp, nullptr, nullptr, nullptr, nullptr);
         }
         for (int slot = 1; slot <= 12; ++slot) {
             const int np = at.param_number(iat, slot);

@@ -3,7 +3,9 @@
 // operator list is the whole list are gathered into contiguous lanes and summed
 // four at a time, the others one by one. Every partial sum of an atom is kept
 // with its derivatives, so that the value and the derivatives of the Friedel
-// average are formed exactly, cross terms included.
+// average are formed exactly, cross terms included. Atoms with a special form
+// factor (species code below 1) take a complex factor per operator and are
+// summed one by one beside the lanes.
 #include "engine/structure_factors/structure_factors.h"
 
 #include <algorithm>
@@ -12,16 +14,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "engine/data_files/scattering_species.h"
-#include "engine/front_end/front_end.h"
+#include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/sf_vector_math.h"
-#include "library/runtime/format.h"
 
 namespace lkrn_structure_factors {
 namespace {
@@ -114,12 +116,108 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
         f = 0.023934f * (c[10] - f) / ss;
 }
 
-[[noreturn]] void stop_special_form_factor(int iat, int iph) {
-    lkrn_front_end::Stop_Warning(" Special form factors are not available: atom " +
-                                     t::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-                                     lkrn_runtime::int_text(iph),
-                                 1);
-    std::abort(); // the stop role never returns
+// Atoms with a special form factor. Their factor fr + i fi depends on the
+// operator (it is a function of h' = h.R), so each operator's term carries it:
+// sums Crr, Cri, Srr, Sri of T fr c, T fi c, T fr s, T fi s, and the
+// derivatives of the four sums by slot: x, y, z, the six betas, then the
+// form-factor slots 19..64.
+constexpr int Ff_First = 19;
+constexpr int Ff_Slots = t::Atom_Slots - Ff_First + 1;
+constexpr int Special_Slots = Sum_Slots + Ff_Slots;
+
+struct Special_Atom {
+    int j = 0;                  // index in the phase
+    std::array<float, 4> sum{}; // Crr, Cri, Srr, Sri
+    std::array<std::array<float, 4>, Special_Slots> d{};
+};
+
+struct Special_Scratch {
+    std::array<Special_Atom, t::Max_Atoms> atoms{};
+    int count = 0;
+    std::array<bool, Pad> special{}; // per atom of the phase
+    std::array<float, t::Atom_Slots> dfr{}, dfi{};
+};
+
+Special_Scratch &special_scratch() {
+    static Special_Scratch s;
+    return s;
+}
+
+// Sums of special atom iat (index j of the phase, species code sp) over its
+// operator list.
+void special_sums(const Nuclear_Scratch &w, Special_Scratch &sw, Special_Atom &a, int ipat, int iph,
+                  int sp, int iat, const Op_Range &r, int nsym, float ss, bool acentric,
+                  bool deriv) {
+    a.sum = {};
+    if (deriv)
+        for (auto &d : a.d)
+            d = {};
+    if (r.empty)
+        return;
+    const float x = value(iat, 1), y = value(iat, 2), z = value(iat, 3);
+    std::array<float, 6> b{};
+    for (int k = 0; k < 6; ++k)
+        b[static_cast<std::size_t>(k)] = value(iat, 13 + k);
+    const bool sash = t::Typ[static_cast<std::size_t>(iat - 1)] == "SASH";
+    const std::span<float> dr = deriv ? std::span<float>(sw.dfr) : std::span<float>();
+    const std::span<float> di = deriv ? std::span<float>(sw.dfi) : std::span<float>();
+    auto one = [&](int n) {
+        const auto nn = static_cast<std::size_t>(n - 1);
+        const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
+        const float u = ((a1 * x + a2 * y) + a3 * z) + w.tau[nn];
+        detail::vf vs, vc;
+        detail::sincos_turns(detail::splat(u), vs, vc);
+        float arg = 0;
+        for (std::size_t k = 0; k < 6; ++k)
+            arg += b[k] * w.q[k][nn];
+        const float T = std::exp(-arg);
+        const float tc = vc[0] * T, ts = acentric ? vs[0] * T : 0.0f;
+        float fr = 1.0f, fi = 0.0f;
+        const lkrn_vec3::Vec3 hp{a1, a2, a3};
+        if (sash)
+            lkrn_form_factors::Scatterer_Form_Factor(ipat, iph, sp, iat, ss, hp, fr, fi, dr, di);
+        else
+            lkrn_form_factors::Form_Factor_Option(ipat, iph, sp, iat, ss, hp, fr, fi, dr, di);
+        a.sum[0] += fr * tc;
+        a.sum[1] += fi * tc;
+        a.sum[2] += fr * ts;
+        a.sum[3] += fi * ts;
+        if (!deriv)
+            return;
+        // dc/dx_i = -2 pi h'_i s, ds/dx_i = 2 pi h'_i c; dT/dbeta = -q T.
+        const std::array<float, 3> hh{a1, a2, a3};
+        for (std::size_t i = 0; i < 3; ++i) {
+            // The cosine sums move with the sine also in a centric phase.
+            const float gs = Two_Pi * hh[i] * vs[0] * T;
+            const float gc = acentric ? Two_Pi * hh[i] * tc : 0.0f;
+            a.d[i][0] -= fr * gs;
+            a.d[i][1] -= fi * gs;
+            a.d[i][2] += fr * gc;
+            a.d[i][3] += fi * gc;
+        }
+        for (std::size_t k = 0; k < 6; ++k) {
+            const float q = w.q[k][nn];
+            a.d[3 + k][0] -= q * fr * tc;
+            a.d[3 + k][1] -= q * fi * tc;
+            a.d[3 + k][2] -= q * fr * ts;
+            a.d[3 + k][3] -= q * fi * ts;
+        }
+        for (std::size_t k = 0; k < static_cast<std::size_t>(Ff_Slots); ++k) {
+            const float dfr = sw.dfr[Ff_First - 1 + k], dfi = sw.dfi[Ff_First - 1 + k];
+            if (dfr == 0.0f && dfi == 0.0f)
+                continue;
+            auto &d = a.d[Sum_Slots + k];
+            d[0] += dfr * tc;
+            d[1] += dfi * tc;
+            d[2] += dfr * ts;
+            d[3] += dfi * ts;
+        }
+    };
+    one(1);
+    const int from = r.whole ? 2 : r.from;
+    const int to = r.whole ? nsym : r.to;
+    for (int n = from; n <= to; ++n)
+        one(n);
 }
 
 // Sums of the gathered atoms, four at a time, over the whole operator list,
@@ -330,12 +428,26 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
     std::array<bool, t::Max_Species + 1> known{};
     bool all_whole = true;
+    Special_Scratch &sw = special_scratch();
+    sw.count = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         const auto ia = static_cast<std::size_t>(iat - 1);
         const int sp = t::Species_Index[ps][ia][0];
-        if (sp < 0)
-            stop_special_form_factor(iat, iph);
+        const auto jj = static_cast<std::size_t>(j);
+        sw.special[jj] = sp < 0;
+        if (sp < 0) {
+            // Out of the lanes' weights: summed on its own below.
+            Special_Atom &a = sw.atoms[static_cast<std::size_t>(sw.count++)];
+            a.j = j;
+            special_sums(w, sw, a, ipat, iph, sp, iat, op_range(iat, nsym), nsym, ss, acentric,
+                         deriv);
+            w.fa[jj] = 0.0f;
+            w.fppa[jj] = 0.0f;
+            const int in = t::In[ia], fin = t::Fin[ia];
+            all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
+            continue;
+        }
         const auto si = static_cast<std::size_t>(std::min(sp, t::Max_Species));
         if (!known[si]) {
             scattering_factor(ipat, iph, static_cast<int>(si), ss, f_of[si], fpp_of[si]);
@@ -376,6 +488,11 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     } else {
         for (int j = 0; j < nat; ++j) {
             const int iat = iat0 + j + 1;
+            if (sw.special[static_cast<std::size_t>(j)]) {
+                w.crr[static_cast<std::size_t>(j)] = 0.0f;
+                w.srr[static_cast<std::size_t>(j)] = 0.0f;
+                continue;
+            }
             const Op_Range r = op_range(iat, nsym);
             if (!r.whole) {
                 atom_sums(w, j, iat, r, nsym, acentric, deriv);
@@ -412,8 +529,9 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const float *srr_p = all_whole ? w.lane_srr.data() : w.srr.data();
 
     // Weights and the four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2,
-    // U4 = Q3 - Q4, four atoms at a time (the padding lanes have f = 0; the
-    // special form factors, which would fill Cri and Sri, are refused above).
+    // U4 = Q3 - Q4, four atoms at a time (the padding lanes and the special
+    // atoms have f = 0 there; the special atoms, with f = 1 and f'' = 0, add
+    // their own Cri and Sri after).
     double U1 = 0, U2 = 0, U3 = 0, U4 = 0;
     {
         using detail::load;
@@ -440,6 +558,15 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             U3 += static_cast<double>(s3[l]);
             U4 += static_cast<double>(s4[l]);
         }
+    }
+    for (int k = 0; k < sw.count; ++k) {
+        const Special_Atom &a = sw.atoms[static_cast<std::size_t>(k)];
+        const auto ja = static_cast<std::size_t>(a.j);
+        const double wt = static_cast<double>(value(iat0 + a.j + 1, 5)) * w.w0[ja];
+        U1 += wt * a.sum[0];
+        U2 += wt * a.sum[3];
+        U3 += wt * a.sum[1];
+        U4 += wt * a.sum[2];
     }
 
     const float afact = t::Afact[ph];
@@ -494,8 +621,42 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     }
     ds_p = all_whole ? &lds : &ads;
     dc_p = all_whole ? &ldc : &adc;
+    for (int k = 0; k < sw.count; ++k) {
+        const Special_Atom &a = sw.atoms[static_cast<std::size_t>(k)];
+        const int iat = iat0 + a.j + 1;
+        const float w0 = w.w0[static_cast<std::size_t>(a.j)];
+        const float wt = value(iat, 5) * w0;
+        // dU1..dU4 = wt (dCrr, dSri, dCri, dSrr).
+        auto D_sums = [&](float f, const std::array<float, 4> &d) {
+            return D_of(f * d[0], f * d[3], f * d[1], f * d[2]);
+        };
+        const int last_slot = t::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? t::Atom_Slots : 5;
+        for (int slot = 1; slot <= last_slot; ++slot) {
+            if (slot > 5 && slot < 13)
+                continue;
+            const int np = t::Atom_Param_Table.param_number(iat, slot);
+            if (np == 0)
+                continue;
+            const float mult =
+                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            float D;
+            if (slot <= 3)
+                D = D_sums(wt, a.d[static_cast<std::size_t>(slot - 1)]);
+            else if (slot == 4)
+                D = D_sums(-ss * wt, a.sum);
+            else if (slot == 5)
+                D = D_sums(w0, a.sum);
+            else if (slot <= 18)
+                D = D_sums(wt, a.d[static_cast<std::size_t>(slot - 13 + 3)]);
+            else
+                D = D_sums(wt, a.d[static_cast<std::size_t>(Sum_Slots + slot - Ff_First)]);
+            deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
+        }
+    }
     for (int j = 0; j < nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
+        if (sw.special[ja])
+            continue;
         const int iat = iat0 + j + 1;
         const float w0 = w.w0[ja]; // per unit occupancy
         const float occ = value(iat, 5);

@@ -324,6 +324,44 @@ TEST(Magnetic, DerivativesOfSlots1To12EqualCentralDifferences) {
     }
 }
 
+// An "MPOL" atom (magnetic species -1) combines <j0> and <j2> of its record
+// with its coefficients at slots 19..22, and takes <j0> alone without them.
+TEST(Magnetic, MpolAtomCoefficientsAndTheirDerivatives) {
+    allocate_arrays();
+    single_moment(1, {0, 0, 1});
+    t::Typ[0] = "MPOL";
+    t::Species_Index[0][0][1] = -1;
+    auto &f = t::Form_Factor_Tables[0][0].f;
+    const std::array<float, 14> j02{0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f,
+                                    0.3496f, 0.0044f,  1.3602f, 11.998f, 1.5188f,
+                                    5.003f,  0.4705f,  1.991f,  0.0038f}; // Fe3+
+    for (std::size_t k = 0; k < j02.size(); ++k)
+        f[k] = j02[k];
+    const float ss = 0.09f;
+    auto g = [&](int o) {
+        const auto b = static_cast<std::size_t>(o);
+        return j02[b] * std::exp(-j02[b + 1] * ss) + j02[b + 2] * std::exp(-j02[b + 3] * ss) +
+               j02[b + 4] * std::exp(-j02[b + 5] * ss) + j02[b + 6];
+    };
+    const float j0 = g(0), j2 = ss * g(7);
+    const float m2 = 0.269542f * 0.269542f;
+    EXPECT_NEAR(magnetic(1, {}, {1, 0, 0}, ss), m2 * j0 * j0, 1e-6f);
+    auto &at = t::Atom_Param_Table;
+    at.value(1, 19) = 0.8f;
+    at.value(1, 20) = 0.5f;
+    at.param_number(1, 19) = 1;
+    at.param_number(1, 20) = 2;
+    t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 19)] = 1.0f;
+    t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 20)] = -1.0f;
+    lkrn_run_globals::Refined_Parameter_Count = 2;
+    auto &D = wa::Work_Arrays.DERIV;
+    D.fill(0.0f);
+    const float fm = 0.8f * j0 + 0.5f * j2;
+    EXPECT_NEAR(magnetic(1, {}, {1, 0, 0}, ss), m2 * fm * fm, 1e-6f);
+    EXPECT_NEAR(D(0), 2 * m2 * fm * j0, 1e-6f);
+    EXPECT_NEAR(D(1), -2 * m2 * fm * j2, 1e-6f);
+}
+
 TEST(Magnetic, FastFormEqualsTheFullForm) {
     allocate_arrays();
     const Mat3i D{{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}};
