@@ -6,8 +6,9 @@ namespace lkrn_calculated_intensity_file {
 
 inline constexpr int Calculated_Int_Unit = 15;
 
-// Writes the reflections of phase iph in pattern ipat (its own block) to the
-// open unit: title, format, header comment and values, then one line each.
-void Write_Calculated_Intensities(int ipat, int iph, int unit = Calculated_Int_Unit);
+// Closes unit 15 and writes the run's code + ".int" on it (replaced): title,
+// format, header, then the phase's own block of reflections with their
+// calculated values in FOBS. The unit is left open.
+void Write_Int_File(int phase, int pattern);
 
 } // namespace lkrn_calculated_intensity_file
