@@ -12,6 +12,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/runtime/format.h"
@@ -216,7 +217,17 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     }
     t::Nref_Int[ps][ph] = N;
     rpp.NREF_PH = N;
+    // The header values a calculation-only run gives in its control file.
     auto &F = lkrn_integrated_tables::int_file(pattern, phase);
+    F = {};
+    F.Lambda = lambda;
+    F.Itypdata = t::Itypdata[ps][ph];
+    F.iPow = t::Ipow[ps][ph];
+    F.polarp = std::fabs(t::Polarp) < 1.0E-5f ? 1.0f : t::Polarp;
+    F.polarm = std::fabs(t::Polarm) < 1.0E-5f ? 1.0f : t::Polarm;
+    F.Has_UB = ub.has_value();
+    if (ub)
+        F.UB = *ub;
     F.Nref_Read = N;
     F.All = {};
     F.All.Nobs = N;
