@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "library/foundation/vec3.h"
 
@@ -46,6 +47,11 @@ struct Int_File_Type {
 
 inline std::array<std::array<Int_File_Type, Max_Phases>, Max_Patterns> Int_File{};
 
+// Fixed incident-spectrum histogram of a Laue pattern (index p - 1): its
+// wavelengths, sized by its own file; the flux is in the pattern's BK column.
+inline std::array<std::vector<float>, Max_Patterns> Hist_Lambda{};
+inline std::array<int, Max_Patterns> Hist_Points{};
+
 inline Int_File_Type &int_file(int pattern, int phase) {
     return Int_File[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(phase - 1)];
 }
@@ -53,6 +59,9 @@ inline Int_File_Type &int_file(int pattern, int phase) {
 inline void Reset_Integrated_Tables() {
     for (auto &p : Int_File)
         p.fill(Int_File_Type{});
+    for (auto &h : Hist_Lambda)
+        h.clear();
+    Hist_Points.fill(0);
 }
 
 } // namespace lkrn_integrated_tables
