@@ -53,7 +53,11 @@ protected:
             t::Itypdata[0][ph] = 0;
         }
     }
-    void TearDown() override { lkrn_runtime::close_unit(15); }
+    void TearDown() override {
+        lkrn_runtime::close_unit(15);
+        t::Itypdata[0][0] = t::Itypdata[0][1] = 0; // the driver's tests read these
+        t::Phase_Header[1].Nvk = 0;
+    }
     static void refl(int j, int h, int k, int l, float fobs, float y, float q, int ph = 1,
                      int iv = 0) {
         auto &ra = wa::Reflection_Arrays;

@@ -36,6 +36,8 @@ protected:
         auto &ra = wa::Reflection_Arrays;
         ra.WGHT.release();
         ra.WGHT.allocate({2, 1, 1});
+        ra.GAM.release();
+        ra.GAM.allocate({Max_Refl, 2, 1});
         ra.WGHT(0) = {};
         auto &d = lkrn_run_dimensions::Run_Dimensions;
         d.MaxREFLX = Max_Refl;
@@ -69,6 +71,8 @@ protected:
         lkrn_runtime::close_unit(8);
         lkrn_runtime::close_unit(15);
         t::Cry = 0;
+        t::Itypdata[0][0] = 0; // the driver's tests read these
+        t::Phase_Header[0].Nvk = 0;
     }
     // Observations top down: FOBS, SIGM and the calculated F^2 (FF, CORR 1);
     // the reader's sums over those with FOBS >= 0.
@@ -158,6 +162,31 @@ TEST_F(Phase_R, GroupsAndNegativeObservations) {
     it::int_file(1, 1).iPow = 0;
     prf::Phase_R_Factors(1, 1, 2);
     EXPECT_NEAR(prf::Phase_R(1, 1).RF2, 100.0f * 105.0f / 150.0f, 1e-3f);
+}
+
+// Fundamental and satellite factors apart; a part whose sum of |F| is at
+// most 1 reports 0.
+TEST_F(Phase_R, FundamentalAndSatelliteFactors) {
+    data({100, 50, 25}, {10, 5, 5}, {90, 55, 25});
+    t::Phase_Header[0].Nvk = 1;
+    wa::Reflection_Arrays.IHKL(Max_Refl - 2, 0) = 1; // the second is a satellite
+    auto &F = it::int_file(1, 1);
+    F.Fund = {2, 15.0f, 125.0f, 0, 0};
+    F.Sat = {1, std::sqrt(50.0f), 50.0f, 0, 0};
+    prf::Phase_R_Factors(1, 1, 1);
+    const auto &R = prf::Phase_R(1, 1);
+    EXPECT_NEAR(R.RF2_Fund, 100.0f * 10.0f / 125.0f, 1e-4f);
+    EXPECT_NEAR(R.RF2_Sat, 100.0f * 5.0f / 50.0f, 1e-4f);
+    EXPECT_NEAR(R.RF2w_Sat, 100.0f * std::sqrt(1.0f / 100.0f), 1e-4f);
+    EXPECT_TRUE(lkrn_test::Captured_Messages.empty());
+    const auto l = lines("out.txt", 7);
+    EXPECT_EQ(l.at(l.size() - 3), " =>    RF2 - satellite   reflections:   10.0    ");
+    F.Sat.SumF = 1.0f;
+    prf::Phase_R_Factors(1, 1, 2);
+    EXPECT_EQ(prf::Phase_R(1, 1).RF2_Sat, 0.0f);
+    EXPECT_EQ(prf::Phase_R(1, 1).RF_Sat, 0.0f);
+    EXPECT_EQ(prf::Phase_R(1, 1).RF2w_Sat, 0.0f);
+    EXPECT_GT(prf::Phase_R(1, 1).RF2_Fund, 0.0f);
 }
 
 TEST_F(Phase_R, FlippingRatioLines) {
