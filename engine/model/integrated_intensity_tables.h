@@ -45,7 +45,7 @@ struct Int_File_Type {
     float Mean_Variance = 0.0f;
 };
 
-inline std::array<std::array<Int_File_Type, Max_Phases>, Max_Patterns> Int_File{};
+inline std::array<std::array<Int_File_Type, Max_Phases>, Max_Patterns> Int_File;
 
 // Fixed incident-spectrum histogram of a Laue pattern (index p - 1): its
 // wavelengths, sized by its own file; the flux is in the pattern's BK column.
