@@ -14,6 +14,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/setup/integrated_pattern_report.h"
 #include "engine/setup/setup_steps.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -313,10 +314,10 @@ void Pattern_Block(int p) {
     out7(" =>--------------------------->");
     fmt7("(a,i3)", {" =>------->  PATTERN number:", p});
     out7(" =>--------------------------->");
-    if (t::Uni[q] == 10)
-        lkrn_front_end::Stop_Warning(
-            " => The integrated-intensity and Laue pattern report (Uni = 10) is not available yet",
-            1);
+    if (t::Uni[q] == 10) {
+        Integrated_Pattern_Report(p);
+        return;
+    }
     out7(" => Global parameters and codes ==>");
     fmt7("(a,2f10.4)", {" => Zero-point: ", val(p, 1), code(p, 1)});
     if (code(p, 9) > 0.5f && val(p, 9) > 0.01f && t::Uni[q] == 0) {

@@ -12,6 +12,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/profiles/intensity_corrections.h"
+#include "engine/setup/integrated_phase_block.h"
 #include "engine/setup/model_texts.h"
 #include "engine/setup/phase_common.h"
 #include "library/foundation/math_gen.h"
@@ -273,6 +274,7 @@ void tof_values(const Slots &s, int npr, const std::array<float, 6> &cell);
 void cw_values(const Slots &s, const std::array<float, 6> &cell);
 void codeword_tail(int iph, int ipat, const Slots &s);
 void shape_lines(int iph, int ipat, const Slots &s);
+void model_tail(int iph, int ipat, const Slots &s);
 } // namespace
 
 std::string_view Strain_Laue_Symbol(int n) {
@@ -287,8 +289,11 @@ void Write_Profile_Codewords(int iph, int ipat) {
     if (pp.Contr == 0)
         return;
     const Slots s{iph, ipat};
-    if (std::abs(pp.Irf) == 4 || t::Cry == 4)
-        detail::stop(" => Integrated-intensity phases are not available in this build");
+    if (std::abs(pp.Irf) == 4 || t::Cry == 4) {
+        Integrated_Codeword_Lines(iph, ipat);
+        codeword_tail(iph, ipat, s);
+        return;
+    }
     blank();
     out(Listing, "(a,i3)", {" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", ipat});
     if (t::Uni[q] == 1) {
@@ -461,10 +466,13 @@ void Phase_Profile_Parameters(int iph, int ipat) {
         return;
     const auto &h = t::Phase_Header[c];
     const Slots s{iph, ipat};
-    if (pp.Irf == 4 || t::Cry == 4 || std::abs(pp.Irf) == 4)
-        detail::stop(" => Integrated-intensity phases are not available in this build");
+    const bool integrated_heading = pp.Irf == 4 || t::Cry == 4;
     blank();
-    out(Listing, "(a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", ipat});
+    out(Listing, "(a,i3)",
+        {integrated_heading
+             ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
+             : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
+         ipat});
     const auto &cell = t::Phase_Cell[c][q];
     t::Phase_Cell_Volume[c][q][0] = cell_volume(cell);
     const int iabs = t::Iabscor[q];
@@ -473,6 +481,11 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     if (std::abs(h.Jbt) == 2 && std::fabs(s.c(1)) >= 1.0e-7f) {
         lkrn_front_end::Write_Message_Value(" Scale factor fixed for phase:", iph, 0.0f, 1);
         s.c(1) = 0.0f;
+    }
+    if (std::abs(pp.Irf) == 4 || t::Cry == 4) {
+        Integrated_Phase_Block(iph, ipat);
+        model_tail(iph, ipat, s);
+        return;
     }
     // A refined March-Dollase parameter exactly at 1 has no derivative.
     if (t::Nor[q] == 1 && std::fabs(s.c(12)) >= 0.2f && std::fabs(s.v(12) - 1.0f) < 1.0e-5f)
@@ -506,7 +519,6 @@ void cw_values(const Slots &s, const std::array<float, 6> &cell) {
 void shape_lines(int iph, int ipat, const Slots &s) {
     const std::size_t c = ix(iph), q = ix(ipat);
     const auto &pp = t::Phase_Pattern[c][q];
-    const auto &h = t::Phase_Header[c];
     // Shape sub-blocks.
     if (t::Lambda2_Widths[q])
         labelled("(a,3f12.5)", " => U2,V2,W2 for lambda(2) :", slot_list(s, false, {43, 44, 45}));
@@ -548,6 +560,12 @@ void shape_lines(int iph, int ipat, const Slots &s) {
                  s.c(84 + 2 * i)});
         }
     }
+    model_tail(iph, ipat, s);
+}
+
+// The codeword listing, the size and strain models and the shift model.
+void model_tail(int iph, int ipat, const Slots &s) {
+    const auto &h = t::Phase_Header[ix(iph)];
     Write_Profile_Codewords(iph, ipat);
     if (h.Str <= 1 && h.Size_Model != 0)
         size_model(iph, s);

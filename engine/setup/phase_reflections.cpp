@@ -1,15 +1,19 @@
 #include "engine/setup/phase_reflections.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/generate_reflections.h"
+#include "engine/reflections/integrated_intensity_file.h"
+#include "engine/reflections/primary_reflections.h"
 #include "engine/setup/phase_common.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
@@ -61,8 +65,18 @@ void Fill_Reflection_Tables(int iph) {
 void Phase_Reflection_Source(int iph, int ipat) {
     const std::size_t q = ix(ipat);
     const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
-    if (t::Cry == 4)
-        missing_source("Primary reflections of integrated-intensity runs (Cry 4)", iph, ipat);
+    if (t::Cry == 4) {
+        std::optional<lkrn_vec3::Mat3> ub;
+        if (t::UB_Given[ix(iph)]) {
+            ub.emplace();
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    (*ub)(i, j) = t::UB_Matrix[ix(iph)][ix(i + 1)][ix(j + 1)];
+        }
+        lkrn_primary_reflections::Current_Pattern = ipat;
+        lkrn_primary_reflections::Generate_Primary_Reflections(maxreflx, iph, ub);
+        return;
+    }
     const int irf = t::Phase_Pattern[ix(iph)][q].Irf;
     switch (irf) {
     case 0:
@@ -89,7 +103,8 @@ void Phase_Reflection_Source(int iph, int ipat) {
     case -4:
         if (t::Uni[q] == 10)
             missing_source("Laue data (Irf 4 with Uni 10)", iph, ipat);
-        missing_source("Integrated intensities (Irf 4)", iph, ipat);
+        lkrn_integrated_intensity_file::Read_Integrated_Intensities(ipat, iph);
+        return;
     default:
         detail::stop(" Illegal IRF value ");
     }

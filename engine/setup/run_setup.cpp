@@ -9,6 +9,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/reflections/resolution.h"
+#include "engine/setup/integrated_phase_block.h"
 #include "engine/setup/numerical_profile.h"
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/setup_steps.h"
@@ -116,6 +117,7 @@ void Run_Conditions_Setup() {
     for (int iph = 1; iph <= t::Nph; ++iph) {
         ph::Phase_Header_Block(iph);
         ph::Phase_Data_Block(iph);
+        ph::Transformation_Matrix_Lines(iph);
         ph::Phase_Cell_Content(iph);
         for (int p = 1; p <= npatt(); ++p)
             ph::Phase_Profile_Block(iph, p);

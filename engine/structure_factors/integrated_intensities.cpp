@@ -1,7 +1,7 @@
 // Calc_Structure_Factor and the least-squares pass of integrated intensities.
 // Routes to routines that this build does not have yet (symmetry
 // modes, user magnetic models, modulated phases, magnetic space groups, basis
-// functions, Mr/Mi amplitudes, extinction models) stop the run
+// functions, Mr/Mi amplitudes) stop the run
 // with a message naming what is missing.
 #include "engine/structure_factors/integrated_intensities.h"
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_files/extinction_correction.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -257,18 +258,6 @@ Param phase_param(int iph, int slot, int ipat) {
             t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(iph, slot, ipat)]};
 }
 
-// Extinction: only the model without parameters exists in this build (y = 1, at
-// every wavelength, so the wavelength of the observation is not needed).
-void extinction_none(int ipat, int iref, int iph) {
-    for (int slot = 13; slot <= 19; ++slot) {
-        const Param p = phase_param(iph, slot, ipat);
-        if (p.value != 0.0f || p.number != 0)
-            stop_missing("Extinction correction", iph);
-    }
-    wa::Reflection_Arrays.CORR(static_cast<std::size_t>(iref - 1),
-                               static_cast<std::size_t>(ipat - 1)) = 1.0f;
-}
-
 void integrated_pass(int ipat, int n, bool twin) {
     namespace rg = lkrn_run_globals;
     const auto ps = static_cast<std::size_t>(ipat - 1);
@@ -280,7 +269,8 @@ void integrated_pass(int ipat, int n, bool twin) {
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     const auto nn = static_cast<std::size_t>(std::max(n, 0));
     static std::vector<float> group_deriv;
-    group_deriv.assign(nn, 0.0f); // grows once; no allocation after the first pass
+    group_deriv.assign(nn, 0.0f);        // grows once; no allocation after the first pass
+    rg::Extinction_Warning_Flag = false; // a text of an earlier pass is not repeated
     int n_all = 0;
     for (int ph = 1; ph <= t::Nph; ++ph)
         n_all += t::Nref_Int[ps][static_cast<std::size_t>(ph - 1)];
@@ -402,7 +392,9 @@ void integrated_pass(int ipat, int n, bool twin) {
                 } else {
                     s_code = std::abs(icod);
                     s = scale_of(s_code);
-                    extinction_none(ipat, r, iph);
+                    lkrn_extinction::Extinction_Correction(
+                        ipat, r, iph, {q[0], q[1], q[2]}, ss,
+                        lkrn_extinction::Reflection_Wavelength(ipat, r, iph));
                     y = ra.CORR(ri, ps);
                     for (std::size_t i = 0; i < nn; ++i)
                         DERIV(i) *= s;
@@ -431,7 +423,10 @@ void integrated_pass(int ipat, int n, bool twin) {
                                       t::Phase_Header[ph].Nat, phase_iat0,
                                       t::Phase_Symmetry[ph].Cen, hkl2, q2, ss_of(q2), F2c);
                 ra.FF(ji, ps) = F2c;
-                extinction_none(ipat, j, iph);
+                // The companion 2h diffracts lambda/2 at the same angle.
+                lkrn_extinction::Extinction_Correction(
+                    ipat, j, iph, {q2[0], q2[1], q2[2]}, ss_of(q2),
+                    0.5f * lkrn_extinction::Reflection_Wavelength(ipat, r, iph));
                 const float yc = ra.CORR(ji, ps);
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) *= s;

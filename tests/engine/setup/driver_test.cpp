@@ -67,22 +67,15 @@ TEST_F(Setup_Driver, SecondDecodingFailureEndsTheSetUp) {
     EXPECT_TRUE(tables_allocated());
 }
 
-TEST_F(Setup_Driver, PartsNotAvailableYetStopWithOneLine) {
-    struct Case {
-        int npr, uni, cry;
-        std::string stop;
-    } cases[] = {
-        {0, 10, 0,
-         " => The integrated-intensity and Laue pattern report (Uni = 10) is not available yet"},
-    };
-    for (const Case &c : cases) {
-        open_listing();
-        t::Job[0] = 2;
-        t::Npr[0] = c.npr;
-        t::Uni[0] = c.uni;
-        t::Cry = c.cry;
-        EXPECT_EQ(stop_of([] { lkrn_run_setup::Run_Conditions_Setup(); }), c.stop);
-    }
+// An integrated-intensity pattern gets its own block instead of the
+// global parameters and the data of a powder pattern.
+TEST_F(Setup_Driver, IntegratedIntensityPatternGetsItsBlock) {
+    open_listing();
+    t::Job[0] = 2;
+    t::Uni[0] = 10;
+    EXPECT_EQ(stop_of([] { lkrn_run_setup::Run_Conditions_Setup(); }), "");
+    EXPECT_TRUE(has(out(), " => Number of Integrated intensity files to be read:    0"));
+    EXPECT_FALSE(has(out(), " => Global parameters and codes ==>"));
 }
 
 } // namespace

@@ -467,15 +467,6 @@ TEST_F(Pass, NaClScaleAgainstShelxl) {
 
 namespace {
 
-// The routes this build does not have stop with the exact text.
-TEST_F(Pass, MissingExtinctionModelStops) {
-    pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
-    t::Phase_Param_Table.value(1, 13, 1) = 0.01f; // Ext1
-    EXPECT_THROW(sf::Calc_Integrated_Intensities(1, 1), lkrn_runtime::Program_Stop);
-    EXPECT_EQ(lkrn_test::Captured_Messages.back(),
-              " Extinction correction is not available in this build. Phase: 1");
-}
-
 // No listed operators: F2 = 0 and Mhv = 0.
 TEST_F(Driver, MagneticWithoutOperators) {
     two_domain_phase(10, 4);

@@ -1,0 +1,166 @@
+#include "engine/data_files/extinction_correction.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_extinction {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+
+constexpr int First_Ext_Slot = 13;
+
+struct Ext_Param {
+    float value;
+    int number;
+};
+
+Ext_Param ext_param(int f, int i, int p) {
+    const std::size_t at = t::Phase_Param_Table_Type::index(f, First_Ext_Slot + i - 1, p);
+    return {t::Phase_Param_Table.values[at], t::Phase_Param_Numbers[at]};
+}
+
+void set_deriv(int np, float d) {
+    if (np > 0)
+        wa::Work_Arrays.DERIV(static_cast<std::size_t>(np - 1)) = d;
+}
+
+// Under the two SHELX-like models (and, here, the Becker-Coppens ones) a
+// reflection beyond the sphere of reflection keeps y = 1; the caller prints
+// the warning after its loop. Formatted into the kept text: no allocation
+// once the text has grown.
+void geometry_warning(const std::array<float, 3> &hkl) {
+    namespace g = lkrn_run_globals;
+    g::Extinction_Warning_Flag = true;
+    g::Extinction_Warning_Text.clear();
+    lkrn_runtime::write_fmt_append(
+        g::Extinction_Warning_Text, "(a,3f8.2,a)",
+        {" ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", hkl[0], hkl[1],
+         hkl[2], "  Check cell parameters !!!"});
+    if (g::Extinction_Warning_Text.size() > g::Extinction_Warning_Length)
+        g::Extinction_Warning_Text.resize(g::Extinction_Warning_Length);
+}
+
+} // namespace
+
+float Reflection_Wavelength(int p, int n, int f) {
+    const auto ps = static_cast<std::size_t>(p - 1);
+    if (t::Phase_Pattern[static_cast<std::size_t>(f - 1)][ps].Jtyp == -1)
+        return wa::Reflection_Arrays.REFS(static_cast<std::size_t>(n - 1), 4, ps);
+    return lkrn_integrated_tables::int_file(p, f).Lambda;
+}
+
+void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl, float s2,
+                           float lambda) {
+    auto &ra = wa::Reflection_Arrays;
+    const auto ri = static_cast<std::size_t>(n - 1);
+    const auto ps = static_cast<std::size_t>(p - 1);
+    const auto ph = static_cast<std::size_t>(f - 1);
+    float &CORR = ra.CORR(ri, ps);
+    const int jtyp = t::Phase_Pattern[ph][ps].Jtyp;
+    const auto &hdr = t::Phase_Header[ph];
+
+    // 1, 2. Multiplicity of satellites and the time-of-flight factor.
+    float d = 1.0f;
+    if (hdr.Nvk_Mark == 'Y' && t::Phase_Commands[ph].Eff_Moment && ra.IHKL(ri, ps) != 0)
+        d = static_cast<float>(hdr.Nvk);
+    if (jtyp == -1 && ra.REFS(ri, 5, ps) > 0.0f)
+        d *= ra.REFS(ri, 5, ps);
+    // 3. The origin.
+    if (std::fabs(hkl[0]) + std::fabs(hkl[1]) + std::fabs(hkl[2]) <= 1.0E-5f) {
+        CORR = d;
+        return;
+    }
+    // 4. Peak clusters carry their whole correction.
+    if (std::abs(lkrn_integrated_tables::int_file(p, f).iPow) > 1) {
+        CORR = ra.REFS(ri, 0, ps);
+        return;
+    }
+    // Every derivative is d(CORR F2)/dp divided by CORR, since the caller
+    // multiplies it by CORR with the structure-factor derivatives.
+    const float F2 = ra.FF(ri, ps);
+    const float sth = std::sqrt(s2) * lambda;
+    switch (hdr.Ext_Model) {
+    case 1: {
+        if (std::fabs(sth) > 1.0f)
+            break;
+        const float theta = std::asin(sth);
+        const float m = 0.001f * lambda * lambda * lambda * F2 / std::sin(2.0f * theta);
+        const std::size_t at = t::Phase_Param_Table_Type::index(f, First_Ext_Slot, p);
+        float g = t::Phase_Param_Table.values[at];
+        if (g < 0.0f) {
+            g = 1.0E-5f;
+            t::Phase_Param_Table.values[at] = g;
+        }
+        const float y = 1.0f / std::sqrt(1.0f + g * m);
+        CORR = d * y;
+        set_deriv(t::Phase_Param_Numbers[at], F2 * (-0.5f * m * y * y));
+        return;
+    }
+    case 2:
+    case 3: {
+        // A constant-wavelength reflection beyond the sphere has no arcsine.
+        if (jtyp != -1 && std::fabs(sth) > 1.0f)
+            break;
+        const float v = jtyp == -1 ? 1.0f / s2 : lambda / std::sin(2.0f * std::asin(sth));
+        const Ext_Param g = ext_param(f, 1, p), b = ext_param(f, 2, p);
+        const float C = 1.5f * g.value / v;
+        const bool gauss = hdr.Ext_Model == 2;
+        const float H = gauss ? 1.0f / std::sqrt(1.0f + C * C / (2.0f * b.value * b.value))
+                              : 1.0f / (1.0f + C / (1.5f * b.value));
+        const float a2 = ra.REFS(ri, 1, ps), a3 = ra.REFS(ri, 2, ps);
+        const float K = ra.REFS(ri, 0, ps) * F2 / 1.5f;
+        const float x = K * C * H;
+        const float L = 1.0f + a3 * x;
+        const float y = 1.0f / std::sqrt(1.0f + 2.0f * x + a2 * x * x / L);
+        CORR = d * y;
+        if (g.number != 0 || b.number != 0) {
+            // dy/dx over y: the caller multiplies every derivative by CORR.
+            const float yp = -y * y * (1.0f + a2 * x * (1.0f - a3 * x / (2.0f * L)) / L);
+            const float N = gauss ? C * H / (2.0f * b.value * b.value) : 1.0f / (1.5f * b.value);
+            // dx/dg without dividing by g, which may be 0.
+            if (g.number != 0)
+                set_deriv(g.number, F2 * yp * K * (1.5f / v) * H * (1.0f - C * H * N));
+            if (b.number != 0)
+                set_deriv(b.number, F2 * yp * x * C * H * N / b.value);
+        }
+        return;
+    }
+    case 4: {
+        if (std::fabs(sth) > 1.0f)
+            break;
+        const float theta = std::asin(sth);
+        const float R = (jtyp == 0 || jtyp == 2) ? 1.0E-6f : 1.0E-3f;
+        const float o = R * lambda * lambda * lambda * F2 / (4.0f * s2 * std::sin(2.0f * theta));
+        const float h = hkl[0], k = hkl[1], l = hkl[2];
+        const std::array<float, 6> tt{h * h, k * k, l * l, h * k, h * l, k * l};
+        std::array<Ext_Param, 6> e{};
+        float Q = 0.0f;
+        for (int i = 0; i < 6; ++i) {
+            e[static_cast<std::size_t>(i)] = ext_param(f, i + 1, p);
+            Q += e[static_cast<std::size_t>(i)].value * tt[static_cast<std::size_t>(i)];
+        }
+        const float y = 1.0f / std::sqrt(1.0f + Q * o);
+        CORR = d * y;
+        for (std::size_t i = 0; i < 6; ++i)
+            set_deriv(e[i].number, F2 * tt[i] * (-0.5f * o * y * y));
+        return;
+    }
+    default:
+        CORR = d;
+        return;
+    }
+    CORR = d;
+    geometry_warning(hkl);
+}
+
+} // namespace lkrn_extinction

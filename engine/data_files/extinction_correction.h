@@ -1,0 +1,30 @@
+// The correction of an integrated intensity: the multiplicity factor of
+// satellites, the time-of-flight factor and the extinction factor y of the
+// phase's model, with the derivatives of y with respect to the refined
+// extinction parameters. Called for every reflection of every cycle right
+// after its structure factor; it never allocates.
+#pragma once
+
+#include <array>
+
+namespace lkrn_extinction {
+
+// Names of the phase's extinction models 0..4, as the reports print them.
+inline constexpr std::array<const char *, 5> Extinction_Model_Names{
+    "No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian", "Becker-Coppens Lorentzian",
+    "Shelx-like Anisotropic"};
+
+// Sets CORR(n, p) and, for models 1 to 4, the DERIV entries of the refined
+// extinction parameters of phase f. hkl includes the propagation vector of a
+// satellite; s2 = (sin(theta)/lambda)^2; lambda of the reflection (REFS(n,5,p)).
+// A non-physical geometry leaves CORR at the multiplicity factor and the
+// warning of run_globals (Extinction_Warning_*) set.
+void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl, float s2,
+                           float lambda);
+
+// The wavelength of reflection n: REFS(n,5,p) for time-of-flight data (the
+// reader stores each reflection's wavelength there), else the header
+// wavelength of the phase's integrated-intensity file.
+float Reflection_Wavelength(int p, int n, int f);
+
+} // namespace lkrn_extinction

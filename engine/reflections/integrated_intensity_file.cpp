@@ -1,0 +1,594 @@
+#include "engine/reflections/integrated_intensity_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/crystal/reflections_utilities.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_integrated_intensity_file {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_reflection_tables;
+namespace it = lkrn_integrated_tables;
+namespace ru = lkrn_reflections_utilities;
+namespace wa = lkrn_work_arrays;
+using lkrn_runtime::OutList;
+using lkrn_vec3::Vec3;
+using lkrn_vec3::Vec3i;
+
+constexpr int Unit = 15;
+constexpr int Listing = 7;
+constexpr float Deg = 3.14159265358979f / 180.0f;
+
+void listing(std::string_view fmt, const OutList &items) {
+    lkrn_runtime::write_unit(Listing, fmt, items);
+}
+void listing(std::string_view text) {
+    lkrn_runtime::write_record(Listing, text);
+}
+
+[[noreturn]] void stop(std::string_view text) {
+    lkrn_front_end::Stop_Warning(text, 1);
+    throw lkrn_runtime::Program_Stop(std::string(text), 1); // the role never returns
+}
+
+std::string file_name() {
+    return lkrn_runtime::unit_file(Unit).value_or("");
+}
+
+// The next line of the file, comments ("!" or "#" first) skipped when asked.
+// Counts every line read.
+struct Reader {
+    int line_number = 0;
+    bool next(std::string &line, bool skip_comments) {
+        for (;;) {
+            if (lkrn_runtime::read_record(Unit, line) != 0)
+                return false;
+            ++line_number;
+            if (!skip_comments)
+                return true;
+            const std::string_view v = lkrn_text::trim_left(line);
+            if (!v.empty() && (v[0] == '!' || v[0] == '#'))
+                continue;
+            return true;
+        }
+    }
+};
+
+// Extinction coefficients A and B of the Becker-Coppens approximations at
+// x = |cos 2theta|; gaussian: the phase's model 2, else its model 3.
+void becker_coppens(bool gaussian, float x, float &A, float &B) {
+    if (gaussian) {
+        A = 0.58f + 0.48f * x + 0.24f * x * x;
+        B = 0.02f - 0.025f * x;
+    } else {
+        A = 0.025f + 0.285f * x;
+        B = x > 0.0f ? 0.15f - 0.2f * (0.75f - x) * (0.75f - x) : -0.45f * x;
+    }
+}
+
+struct Line_Values {
+    int h = 0, k = 0, l = 0, nv = 0, icod = 0;
+    float F2 = 0, sF2 = 0;
+    std::array<float, 6> a{};
+};
+
+void add_sums(it::Int_Data_Sums_Type &s, float f2, float sig, bool unit_variance) {
+    s.Nobs += 1;
+    s.SumF += std::sqrt(std::fabs(f2));
+    s.SumF2 += f2;
+    const float w = unit_variance ? f2 : f2 / sig;
+    s.SumF2w += w * w;
+    s.SumSig2 += sig * sig;
+}
+
+} // namespace
+
+int Real_Fields_Of_Format(std::string_view fmt) {
+    const std::size_t open = fmt.find('(');
+    const std::size_t close = fmt.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return 0;
+    const std::string_view body = fmt.substr(open + 1, close - open - 1);
+    int count = 0;
+    std::size_t item_start = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == ',') {
+            item_start = i + 1;
+            continue;
+        }
+        if (c != 'f' && c != 'F')
+            continue;
+        if (i > 0 && body[i - 1] == ',') {
+            count += 1;
+            continue;
+        }
+        const std::string_view rep = lkrn_text::trim(body.substr(item_start, i - item_start));
+        int n = 0;
+        bool digits = !rep.empty();
+        for (char d : rep) {
+            if (d < '0' || d > '9') {
+                digits = false;
+                break;
+            }
+            n = 10 * n + (d - '0');
+        }
+        count += digits && n > 0 ? n : 1;
+    }
+    return count;
+}
+
+void Read_Integrated_Intensities(int pattern, int phase) {
+    const auto ps = static_cast<std::size_t>(pattern - 1);
+    const auto ph = static_cast<std::size_t>(phase - 1);
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    auto &F = it::int_file(pattern, phase);
+    const auto &hdr = t::Phase_Header[ph];
+    const auto &pp = t::Phase_Pattern[ph][ps];
+    auto &sym = rt::phase_symmetry(phase);
+    auto &rpp = rt::phase_in_pattern(phase, pattern);
+    const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    const int jtyp = pp.Jtyp;
+    const int nvk = hdr.Nvk;
+
+    // 1. Offsets and a clean record.
+    int m = 0;
+    for (int c = 1; c < phase; ++c)
+        m += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+    F = it::Int_File_Type{};
+
+    lkrn_front_end::Open_Run_Files(6, pattern, phase);
+    if (lkrn_run_globals::Open_Error_Flag)
+        stop(lkrn_run_globals::Open_Error_Message);
+    const std::string name = file_name();
+    Reader rd;
+
+    // 2. Title, format line and header values.
+    std::string line;
+    if (!rd.next(line, false))
+        stop("Error reading the format item in the integrated intensity file");
+    F.Title =
+        std::string(lkrn_text::trim_right(line.substr(0, std::min<std::size_t>(line.size(), 120))));
+    std::string fmt;
+    for (;;) {
+        if (!rd.next(line, false))
+            stop("Error reading the format item in the integrated intensity file");
+        const std::string head(
+            lkrn_text::trim(line.substr(0, std::min<std::size_t>(line.size(), 60))));
+        if (!head.empty() && head.front() == '(' && head.back() == ')') {
+            fmt = head;
+            break;
+        }
+    }
+    F.Format = fmt;
+    if (!rd.next(line, true))
+        stop("Error reading the format item in the integrated intensity file");
+    {
+        float lambda = 0, pp_ = 1, pm = 1;
+        int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
+        lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
+        F.Lambda = lambda;
+        F.Itypdata = ityp;
+        F.iPow = ipow;
+        F.polarp = std::fabs(pp_) < 1.0E-5f ? 1.0f : pp_;
+        F.polarm = std::fabs(pm) < 1.0E-5f ? 1.0f : pm;
+        F.UB_mat = ub;
+        F.Ext_Model = ext >= 0 && ext <= 4 ? ext : 0;
+        F.Nuclear_Flag = nuc;
+    }
+    if (std::abs(F.iPow) > 1)
+        F.Itypdata = 0;
+    const bool flipping = F.Itypdata == 2;
+    if (flipping)
+        F.iPow = 0;
+    const bool clusters = std::abs(F.iPow) > 1;
+    listing(flipping ? " => Header of the Flipping Ratios file:"
+                     : " => Header of the Integrated Intensity file:");
+    listing(" -> Title: " + F.Title);
+    listing(" -> Format of data: " + fmt);
+
+    // 3. Enough real fields for the items of a line.
+    {
+        const int D = Real_Fields_Of_Format(fmt);
+        const int need = flipping ? (F.Nuclear_Flag != 0 ? 8 : 7) : 5;
+        if (D < need) {
+            fmt = fmt.substr(0, fmt.rfind(')')) + "," + lkrn_runtime::int_text(need - D) + "f8.0)";
+            lkrn_front_end::Write_Message(
+                flipping ? (F.Nuclear_Flag != 0
+                                ? " WARNING: For flipping ratio data the program expect to read 6 "
+                                  "final real numbers"
+                                : " WARNING: For flipping ratio data the program expect to read 5 "
+                                  "final real numbers")
+                         : " WARNING: For integrated intensity data the program expect to read 3 "
+                           "final real numbers");
+            lkrn_front_end::Write_Message(" WARNING: The format has been changed accordingly to: " +
+                                          fmt);
+        }
+    }
+
+    // 4. The data kind, the X-ray powder line of peak clusters.
+    if (jtyp == -1) {
+        if (F.iPow == -2) {
+            listing("(a,f10.5)", {" -> T.O.F. Powder data, Sin(Theta_BANK) : ", F.Lambda});
+        } else {
+            listing(" -> T.O.F. Single Xtal data ");
+            const int model = hdr.Ext_Model >= 0 && hdr.Ext_Model <= 4 ? hdr.Ext_Model : 0;
+            static constexpr std::array<const char *, 5> names{
+                "No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
+                "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
+            listing(std::string(" -> Extinction correction of type: ") +
+                    names[static_cast<std::size_t>(model)]);
+        }
+    } else if (jtyp == 4) {
+        listing("(a,f10.5)",
+                {" -> Electron diffraction single crystal data, wavelength (Angstr.): ", F.Lambda});
+    } else {
+        listing("(a,f10.5)", {" -> Wavelength (Angstr.): ", F.Lambda});
+        if (F.iPow == 2)
+            listing("(a,f10.5)", {" -> Absorption ( muR   ): ", F.polarp});
+    }
+    F.MuR = F.polarp;
+    if (clusters && jtyp == 0) {
+        if (!rd.next(line, true))
+            stop("Error reading the format item in the integrated intensity file");
+        lkrn_runtime::read_list(line, {F.Cthm, F.Pol_Const, F.MuR});
+        listing(" -> X-ray Powder data:");
+        listing("(a,f10.5)", {"                     cos2(2theta_monok)=", F.Cthm});
+        listing("(a,f10.5)", {"                  Polarization constant=", F.Pol_Const});
+        listing("(a,f10.5)", {"             Absorption correction(muR)=", F.MuR});
+    } else if (clusters && F.iPow != 2 && jtyp == -1) {
+        t::Bank_Two_Theta[ps] = F.Lambda;
+        float &v = t::Pattern_Globals.value(pattern, 9);
+        v = 2.0f * std::sin(0.5f * v * Deg);
+    }
+
+    // 5. Type of data.
+    {
+        std::string kind;
+        if (F.iPow == 2)
+            kind = " Powder integrated intensities of peak-clusters (C.W.)";
+        else if (F.iPow == -2)
+            kind = " Powder F^2 of peak-clusters (T.O.F.)";
+        else if (F.Itypdata == 0)
+            kind = F.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
+                               : " F2 and Sig(F2) have been input";
+        else if (F.Itypdata == 1)
+            kind = " F and Sig(F) have been converted to F2, Sig(F2)";
+        else
+            kind = " Flipping Ratios  R= I+/I- have been input";
+        listing(" -> Type of data: " + kind);
+    }
+    if (flipping) {
+        listing("(a,f8.4)", {"   Polarization degree of beam +: ", F.polarp});
+        listing("(a,f8.4)", {"   Polarization degree of beam -: ", F.polarm});
+        if (F.Nuclear_Flag != 0)
+            listing("   Nuclear structure factors read from input flipping-ratios file ");
+    }
+    if (F.UB_mat == 1) {
+        for (int i = 0; i < 3; ++i) {
+            if (!rd.next(line, true))
+                stop("Error reading the format item in the integrated intensity file");
+            float a = 0, b = 0, c = 0;
+            lkrn_runtime::read_list(line, {a, b, c});
+            F.UB(i, 0) = a;
+            F.UB(i, 1) = b;
+            F.UB(i, 2) = c;
+        }
+        F.Has_UB = true;
+        listing(" -> Orientation Matrix (UB): ");
+        for (int i = 0; i < 3; ++i)
+            listing("(3f12.6)", {F.UB(i, 0), F.UB(i, 1), F.UB(i, 2)});
+    }
+    const float dmin = rpp.Dmin_User;
+    if (dmin > 0.001f)
+        listing("(a,f8.4,a)",
+                {" => Only reflections with d > dmin: ", dmin, " Angstroms are considered"});
+
+    // 6 (the vectors). The count must agree with the control file.
+    auto kvec = [&](int j) {
+        return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
+                    t::Kvec_Param_Table.value(phase, j, 3)};
+    };
+    if (nvk != 0) {
+        int count = 0;
+        if (!rd.next(line, true) || lkrn_runtime::read_list(line, {count}) != 0)
+            stop(" Error reading the k-vectors!! ");
+        if (count != nvk)
+            stop(" Wrong number of k-vectors!! ");
+        for (int j = 1; j <= count; ++j) {
+            if (!rd.next(line, true))
+                stop(" Error reading the k-vectors!! ");
+            int num = j;
+            float x = 0, y = 0, z = 0;
+            if (lkrn_runtime::read_list(line, {num, x, y, z}) != 0) {
+                num = j;
+                if (lkrn_runtime::read_list(line, {x, y, z}) != 0)
+                    stop(" Error reading the k-vectors!! ");
+            }
+            const Vec3 k = kvec(j);
+            if (std::fabs(k[0] - x) >= 1.0E-4f || std::fabs(k[1] - y) >= 1.0E-4f ||
+                std::fabs(k[2] - z) >= 1.0E-4f)
+                lkrn_front_end::Write_Message_Value(
+                    " Difference between read and supplied K-vectors: ", j, 0.0f, 1);
+        }
+    }
+
+    // 6, 7. The reflection lines.
+    int columns = 0;
+    lkrn_string_utilities::NumCol_from_NumFmt(fmt, columns);
+    const float nsig = t::N_Sigma[ps][ph];
+    const float volume = sym.Cell.CellVol;
+    const int model = hdr.Ext_Model;
+    const bool bc_model = jtyp != -1 ? (model == 2 || model == 3) : false;
+    const bool tof_bc = jtyp == -1 && (model == 2 || model == 3);
+    // The coefficients follow the phase's model; a header naming another
+    // Becker-Coppens model (1 Gaussian, 2 Lorentzian) is overruled, once.
+    {
+        const int from_header = F.Ext_Model == 1 ? 2 : (F.Ext_Model == 2 ? 3 : 0);
+        const int of_phase = (model == 2 || model == 3) ? model : 0;
+        if (jtyp != -1 && !clusters && !flipping && from_header != of_phase)
+            lkrn_front_end::Write_Message(
+                " WARNING: extinction model " + lkrn_runtime::int_text(F.Ext_Model) +
+                " of the header of " + name + " differs from the phase's model " +
+                lkrn_runtime::int_text(model) + ": the phase's model is used");
+    }
+    const auto &lam2_code = t::Phase_Param_Table.code(phase, 35, pattern);
+    const bool lambda2 =
+        std::fabs(lam2_code) > 0.0f || t::Phase_Param_Table.value(phase, 35, pattern) > 1.0E-4f;
+    const int m0 = m;
+    Line_Values v;
+    const bool with_vectors = nvk != 0;
+    for (;;) {
+        if (!rd.next(line, true))
+            break;
+        if (line.size() > 200)
+            line.resize(200);
+        v = Line_Values{};
+        std::size_t n_items;
+        std::array<lkrn_runtime::In, 13> in{v.h,    v.k,    v.l,    v.nv,   v.F2,   v.sF2, v.icod,
+                                            v.a[0], v.a[1], v.a[2], v.a[3], v.a[4], v.a[5]};
+        std::array<lkrn_runtime::In, 12> in_plain{v.h,    v.k,    v.l,    v.F2,   v.sF2,  v.icod,
+                                                  v.a[0], v.a[1], v.a[2], v.a[3], v.a[4], v.a[5]};
+        int ios = 0;
+        if (with_vectors) {
+            n_items = jtyp == -1 ? 11 : 10;
+            ios = lkrn_runtime::read_fmt(line, fmt,
+                                         std::span<const lkrn_runtime::In>(in.data(), n_items));
+        } else {
+            n_items = flipping ? (F.Nuclear_Flag != 0 ? 12 : 11) : (jtyp == -1 ? 10 : 9);
+            ios = lkrn_runtime::read_fmt(
+                line, fmt, std::span<const lkrn_runtime::In>(in_plain.data(), n_items));
+        }
+        if (ios != 0)
+            break;
+        if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
+            break;
+        if (v.nv < 0 || v.nv > nvk)
+            stop(" Propagation vector number " + lkrn_runtime::int_text(v.nv) + " outside 0.." +
+                 lkrn_runtime::int_text(nvk) + " in line " +
+                 lkrn_runtime::int_text(rd.line_number) + " of file " + name);
+        // 6.1 The scattering vector.
+        Vec3 q{static_cast<float>(v.h), static_cast<float>(v.k), static_cast<float>(v.l)};
+        if (v.nv != 0) {
+            const Vec3 k = kvec(v.nv);
+            q = Vec3{q[0] + k[0], q[1] + k[1], q[2] + k[2]};
+        }
+        const float s = ru::hs_r(q, sym.Cell);
+        if (dmin > 0.001f && s > 0.0f && 0.5f / s < dmin)
+            continue;
+        // 6.2 Room.
+        ++m;
+        if (m > maxr) {
+            listing("(a,i8)", {" -> Too many reflections!!! More than :", maxr});
+            lkrn_front_end::Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f,
+                                                1);
+            stop(" Too many reflections ");
+        }
+        const auto n = static_cast<std::size_t>(maxr - m);
+        // 6.3 The code.
+        int icod = v.icod;
+        if (clusters)
+            icod = icod == 0 ? 1 : icod;
+        else if (icod < 0 || icod > 24)
+            icod = 0;
+        // 6.4 Storage.
+        const Vec3i H{v.h, v.k, v.l};
+        ra.IREFS(n, ps) = lkrn_packed_hkl::Pack_Hkl(v.h, v.k, v.l, 1, phase);
+        ra.IHKL(n, ps) = v.nv;
+        ra.FOBS(n, ps) = v.F2;
+        ra.SIGM(n, ps) = v.sF2 < 1.0E-8f ? 0.001f : v.sF2;
+        ra.REFS(n, 3, ps) = s;
+        for (int c : {0, 1, 2})
+            ra.REFS(n, static_cast<std::size_t>(c), ps) = v.a[static_cast<std::size_t>(c)];
+        ra.REFS(n, 4, ps) = 0.0f;
+        ra.REFS(n, 5, ps) = 0.0f;
+        ra.GAM(n, ps) = 1.0f;
+        ra.MLT(n, ps) = with_vectors ? icod : 1;
+        if (n < pa.IWW.extent(0))
+            pa.IWW(n, ps) = 0;
+        ra.extraSXinfo.set(n, ps,
+                           columns < static_cast<int>(line.size())
+                               ? std::string_view(line).substr(static_cast<std::size_t>(columns))
+                               : std::string_view());
+        if (clusters) {
+            ra.ICOD(n, ps) = icod;
+            ra.MLT(n, ps) = ru::hkl_multi(H, sym.SpG, true);
+        } else if (std::abs(hdr.Jbt) == 10 && hdr.Isy == 2) {
+            ra.IHKL(n, ps) = 2;
+            ra.ICOD(n, ps) = icod;
+            const auto &mg = sym.MagSpG;
+            const int nlat = std::min<int>(mg.Num_Lat, static_cast<int>(mg.Latt_trans.size()));
+            if (nlat > 1 && ru::hkl_lat_absent(H, mg.Latt_trans, nlat)) {
+                listing("(a,3i4,a,i3,a)", {" -> Reflection: (", v.h, v.k, v.l, ")  of domain ",
+                                           icod, " is forbidden (excluded)"});
+                ra.ICOD(n, ps) = 0;
+            } else {
+                const bool absent = ru::Hkl_Absent_Mag(H, mg);
+                const bool status = ru::Hkl_Mag_Status(H, mg);
+                if (absent && !status) {
+                    ra.IHKL(n, ps) = 1;
+                    ra.ICOD(n, ps) = -icod;
+                } else if (!absent && status) {
+                    ra.IHKL(n, ps) = 0;
+                }
+            }
+        } else {
+            ra.ICOD(n, ps) = icod;
+            const int jbt = std::abs(hdr.Jbt);
+            if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, sym.SpG)) {
+                if (sym.Magnetic_Only || t::Phase_Symmetry[ph].MagMat != 0) {
+                    ra.ICOD(n, ps) = -icod;
+                } else {
+                    listing("(a,3i4,a,i3,a)", {" -> Reflection: (", v.h, v.k, v.l, ")  of domain ",
+                                               icod, " is forbidden (excluded)"});
+                    ra.ICOD(n, ps) = 0;
+                }
+            }
+        }
+        if (lambda2 && n < pa.IWW.extent(0))
+            pa.IWW(n, ps) = ru::hkl_absenti(Vec3i{2 * v.h, 2 * v.k, 2 * v.l}, sym.SpG) ? 0 : icod;
+        if (pp.Irf == -4) {
+            ra.ASFA(n, ps) = v.a[0];
+            ra.BSFA(n, ps) = v.a[1];
+        }
+        // 7. Per-kind terms.
+        if (F.iPow == 2) {
+            const float u = F.Lambda * F.Lambda * s * s;
+            if (u > 1.0f) {
+                listing(" Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  "
+                        "Reflection:");
+                listing("(a,3i4)", {" -> ", v.h, v.k, v.l});
+                stop(" Error in the list of reflections ");
+            }
+            const float cth = std::sqrt(1.0f - u);
+            const float mu = F.MuR;
+            float T = std::exp(((0.375f * u + 0.0927f) * mu - (1.7133f - 0.0368f * u)) * mu) /
+                      (2.0f * u * cth);
+            const float c2 = 1.0f - 2.0f * u; // cos(2 theta)
+            if (jtyp == 0 || jtyp == 2)
+                T *= F.Pol_Const > 0.0f ? 1.0f - F.Pol_Const + F.Pol_Const * c2 * c2
+                                        : 1.0f + c2 * c2 * F.Cthm;
+            ra.REFS(n, 0, ps) = static_cast<float>(ra.MLT(n, ps)) * T;
+        } else if (F.iPow == -2) {
+            ra.REFS(n, 0, ps) = 1.0f;
+        } else if (flipping) {
+            ra.REFS(n, 4, ps) = v.a[3];
+            ra.REFS(n, 5, ps) = v.a[4];
+            if (F.Has_UB) {
+                const lkrn_vec3::Mat3 &U = F.UB;
+                Vec3 z{};
+                for (int i = 0; i < 3; ++i)
+                    z[static_cast<std::size_t>(i)] =
+                        U(i, 0) * q[0] + U(i, 1) * q[1] + U(i, 2) * q[2];
+                const float zz = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
+                ra.GAM(n, ps) = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 1.0f;
+            }
+        } else if (jtyp == -1) {
+            const float lam = v.a[0];
+            const float th = 0.5f * v.a[1] * Deg;
+            const float st = std::sin(th);
+            ra.REFS(n, 4, ps) = lam;
+            if (volume > 0.0f && st != 0.0f)
+                ra.REFS(n, 0, ps) =
+                    1000.0f * v.a[3] * lam * lam * lam * lam / (volume * volume * st * st);
+            if (tof_bc) {
+                float A = 0, B = 0;
+                becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+                ra.REFS(n, 1, ps) = A;
+                ra.REFS(n, 2, ps) = B;
+            }
+        } else if (bc_model) {
+            const float sth = s * F.Lambda;
+            if (sth > 0.0f && sth < 1.0f && volume > 0.0f) {
+                const float th = std::asin(sth);
+                ra.REFS(n, 0, ps) = 2000.0f * F.Lambda * F.Lambda * F.Lambda /
+                                    (std::sin(2.0f * th) * volume * volume);
+                float A = 0, B = 0;
+                becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+                ra.REFS(n, 1, ps) = A;
+                ra.REFS(n, 2, ps) = B;
+            }
+        }
+    }
+    lkrn_runtime::close_unit(Unit);
+
+    // 8. The count of the phase.
+    const int count = m - m0;
+    F.Nref_Read = count;
+    t::Nref_Int[ps][ph] = count;
+    rpp.NREF_PH = count;
+    t::Itypdata[ps][ph] = F.Itypdata;
+    t::Lambda_Int[ps][ph] = F.Lambda;
+    if (count == 0) {
+        lkrn_front_end::Write_Message(
+            " No reflection read: Probably the format given in the INT file is wrong");
+        lkrn_front_end::Write_Message(" The used format is: " + fmt);
+        lkrn_front_end::Write_Message(" Remember that, even if not given, the program expect to "
+                                      "read four real numbers after  F^2  & Sigma(F^2)");
+        lkrn_front_end::Write_Message(" In the case of flipping ratio data, the program expect to "
+                                      "read five/six real numbers after  F^2  & Sigma(F^2)");
+        stop(" Zero reflections!! ");
+    }
+
+    // 9, 5. F to F^2 (every value, negative ones too), then the statistics.
+    const bool unit_variance = F.Itypdata == 1 && t::Iwg[ps] == 1;
+    for (int j = m0 + 1; j <= m; ++j) {
+        const auto n = static_cast<std::size_t>(maxr - j);
+        if (F.Itypdata == 1) {
+            const float f = ra.FOBS(n, ps);
+            ra.SIGM(n, ps) = std::max(2.0f * std::fabs(f) * ra.SIGM(n, ps), 0.001f);
+            ra.FOBS(n, ps) = f * std::fabs(f);
+        }
+        if (ra.ICOD(n, ps) == 0)
+            continue;
+        const float o = ra.FOBS(n, ps), sg = ra.SIGM(n, ps);
+        const float val = flipping ? std::fabs(o - 1.0f) : o;
+        if (val < nsig * sg)
+            continue;
+        auto &part = ra.IHKL(n, ps) != 0 && with_vectors ? F.Sat : F.Fund;
+        add_sums(part, val, sg, unit_variance);
+        add_sums(F.All, val, sg, unit_variance);
+    }
+    F.Mean_Variance = F.All.Nobs > 0 ? F.All.SumSig2 / static_cast<float>(F.All.Nobs) : 0.0f;
+    t::Mean_Variance[ps][ph] = F.Mean_Variance;
+
+    // 10. Listing.
+    listing("(a,f6.2,a)", {" -> Reflections included only when F2>", nsig, "* sF2"});
+    listing("(a,i8)", {" -> Nobserv (I>n*sigma): ", F.All.Nobs});
+    listing("(a,i8)", {" -> Total Number of reflections: ", count});
+    listing("(a,g14.6,a,g14.6,a,g14.6)",
+            {" -> SumF:", F.All.SumF, " SumF2:", F.All.SumF2, " SumF2w:", F.All.SumF2w});
+    listing(" => Weighting Scheme:");
+    if (t::Iwg[ps] == 1) {
+        listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+        listing("(a,g14.6)", {"    Mean Variance for unit Weighting:", F.Mean_Variance});
+    } else if (t::Iwg[ps] == 2) {
+        listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+    } else {
+        listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
+    }
+}
+
+} // namespace lkrn_integrated_intensity_file

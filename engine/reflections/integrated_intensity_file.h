@@ -1,0 +1,21 @@
+// The integrated-intensity file (".int") of a phase in a pattern: title,
+// format line, header values, optional X-ray powder line, orientation matrix
+// and propagation vectors, then one observation a line. The reader stores the
+// observations from MaxREFLX downwards, after those of the pattern's earlier
+// phases, and writes the header and statistics to the listing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lkrn_integrated_intensity_file {
+
+// Reads the file of pattern/phase on unit 15 (opened through the run-file
+// role). Fatal conditions end the run through Stop_Warning.
+void Read_Integrated_Intensities(int pattern, int phase);
+
+// The number of real fields that the format text declares (an "f" right after
+// a comma counts 1, otherwise its repeat count).
+int Real_Fields_Of_Format(std::string_view fmt);
+
+} // namespace lkrn_integrated_intensity_file

@@ -1,0 +1,90 @@
+#include "engine/structure_factors/calculated_intensity_file.h"
+
+#include <cstddef>
+#include <string>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_calculated_intensity_file {
+
+void Write_Int_File(int phase, int pattern) {
+    namespace t = lkrn_engine_tables;
+    const auto ps = static_cast<std::size_t>(pattern - 1);
+    const auto ph = static_cast<std::size_t>(phase - 1);
+    const int u = Calculated_Int_Unit;
+    auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const auto &F = lkrn_integrated_tables::int_file(pattern, phase);
+    const int nvk = t::Phase_Header[ph].Nvk;
+    lkrn_runtime::close_unit(u);
+    lkrn_runtime::open_unit(u, lkrn_run_globals::Run_File_Names[0] + ".int",
+                            {lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write,
+                             lkrn_runtime::Position::Rewind});
+    lkrn_runtime::write_record(u, lkrn_text::trim(t::Title));
+    lkrn_runtime::write_record(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
+    const float lambda = t::Lambda_Int[ps][ph];
+    const int ityp = t::Itypdata[ps][ph];
+    if (F.Has_UB) {
+        lkrn_runtime::write_record(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+        lkrn_runtime::write_unit(u, "(f8.4,2i8,2f10.5,i5)",
+                                 {lambda, ityp, F.iPow, F.polarp, F.polarm, 1});
+        for (int i = 0; i < 3; ++i)
+            lkrn_runtime::write_unit(u, "(3f9.4)", {F.UB(i, 0), F.UB(i, 1), F.UB(i, 2)});
+    } else {
+        lkrn_runtime::write_record(u, "!  Lambda  Itypdata  iPow ");
+        lkrn_runtime::write_unit(u, "(f8.4,2i8)", {lambda, ityp, F.iPow});
+    }
+    // The phase's own block: below the blocks of the phases before it.
+    int offset = 0;
+    for (std::size_t c = 0; c < ph; ++c)
+        offset += t::Nref_Int[ps][c];
+    const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    const int nref = t::Nref_Int[ps][ph];
+    if (nvk == 0) {
+        lkrn_runtime::write_record(
+            u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+        // Only flipping ratios need 0 < q < 1; without an orientation matrix q is 1.
+        const bool flipping = ityp == 2;
+        for (int i = 1; i <= nref; ++i) {
+            const auto j = static_cast<std::size_t>(maxr - offset - i);
+            const float q = ra.GAM(j, ps);
+            if (flipping && !(q > 0.0f && q < 1.0f))
+                continue;
+            const auto h = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(j, ps));
+            lkrn_runtime::write_unit(u, "(3i4,2f13.4,i3,2f8.4)",
+                                     {h.h, h.k, h.l, ra.FOBS(j, ps), 0.1f, 1, ra.CORR(j, ps), q});
+        }
+        return;
+    }
+    lkrn_runtime::write_unit(u, "(i5)", {nvk});
+    for (int i = 1; i <= nvk; ++i)
+        lkrn_runtime::write_unit(u, "(i5,3f10.5)",
+                                 {i, t::Kvec_Param_Table.value(phase, i, 1),
+                                  t::Kvec_Param_Table.value(phase, i, 2),
+                                  t::Kvec_Param_Table.value(phase, i, 3)});
+    lkrn_runtime::write_record(
+        u, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    for (int i = 1; i <= nref; ++i) {
+        const auto j = static_cast<std::size_t>(maxr - offset - i);
+        const auto h = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(j, ps));
+        const int iv = ra.IHKL(j, ps);
+        float k[3] = {0, 0, 0};
+        if (iv >= 1 && iv <= nvk)
+            for (int c = 0; c < 3; ++c)
+                k[c] = t::Kvec_Param_Table.value(phase, iv, c + 1);
+        // y and q in F8.4 like the declared format, so that it reads them back.
+        lkrn_runtime::write_unit(u, "(4i4,2f13.4,i3,5f8.4)",
+                                 {h.h, h.k, h.l, iv, ra.FOBS(j, ps), 0.1f, 1, ra.CORR(j, ps),
+                                  ra.GAM(j, ps), static_cast<float>(h.h) + k[0],
+                                  static_cast<float>(h.k) + k[1], static_cast<float>(h.l) + k[2]});
+    }
+}
+
+} // namespace lkrn_calculated_intensity_file
