@@ -135,13 +135,19 @@ void Get_atompos_ctr(const Vec3f &Xnr, const Space_Group_Type &SpaceGroup, int &
                     if (t[i].empty())
                         code[i] = "  0";
                 }
-                auto take = [&](int i) { code[i] = tx::fit_right(tx::fit(t[i], 3), 3); };
-                if (!t[0].empty() && !one_of(code[0], {"  0", "  a"}))
+                auto take = [&](int i) {
+                    code[i] = tx::fit_right(tx::trim_right(tx::fit(t[i], 3)), 3);
+                };
+                // A coordinate found free by an earlier element stays open to the
+                // ties of a later one: on 0,y,-y the mirror 0,y,z comes first and
+                // would otherwise leave z free, on 2x,x,0 the mirror x,y,0 would
+                // leave y equal to x.
+                if (!t[0].empty() && !one_of(code[0], {"  0", " 2a"}))
                     take(0);
-                if (!t[1].empty() && !one_of(code[1], {"  0", "  a", "  b", " -a", " 2a"}))
+                if (!t[1].empty() && !one_of(code[1], {"  0", "  a", " -a", " 2a"}))
                     take(1);
                 if (!t[2].empty() &&
-                    !one_of(code[2], {"  0", "  a", "  b", "  c", " -a", " -b", " 2a", " 2b"}))
+                    !one_of(code[2], {"  0", "  a", "  b", " -a", " -b", " 2a", " 2b"}))
                     take(2);
                 for (auto &c : code)
                     set_letter(c);
@@ -177,13 +183,12 @@ void Get_atompos_ctr(const Vec3f &Xnr, const Space_Group_Type &SpaceGroup, int &
             }
         }
     }
-    // z tied to y whatever x holds: on x,y,y the atom would leave its site.
-    if (has(code[1], "b") && has(code[2], "b")) {
+    // z tied to y follows y whatever x holds, also when y itself follows x: on
+    // x,y,y or x,-x,-x the atom would otherwise leave its site.
+    if (has(code[2], "b") && !has(code[2], "a")) {
+        const float rel = code[2] == " -b" ? -1.0f : (has(code[2], "2") ? 2.0f : 1.0f);
         num[2] = num[1];
-        if (code[1] == code[2])
-            mul[2] = mul[1];
-        else if ((code[1] == "  b" && code[2] == " -b") || (code[1] == " -b" && code[2] == "  b"))
-            mul[2] = -mul[1];
+        mul[2] = rel * mul[1];
     }
     for (int i = 0; i < 3; ++i)
         Codini[i] = detail::join_or_zero(num[i], mul[i], 0.001f);
