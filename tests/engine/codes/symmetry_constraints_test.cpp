@@ -319,3 +319,27 @@ TEST(Symmetry_Constraints, DebugListingHeader) {
     EXPECT_EQ(lines[8], "    Maximum_Lcode before CELL_const:    0");
     EXPECT_EQ(lines[9], "    Multiplier for    xyz:   1.0000");
 }
+
+// New numbers go to the vectors, the SAME pairs, the cell pattern by pattern,
+// then the atoms.
+TEST(Symmetry_Constraints, NumberingOrder) {
+    one_phase("P 1", "X VARY xyz", {{"Fe1", "Fe", {0.1f, 0.2f, 0.3f}}},
+              {"SAME      Fe -0.4 O 0.6"});
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 2;
+    for (int s = 6; s <= 11; ++s)
+        t::Phase_Param_Table.code(1, s, 2) = 0.0f;
+    t::Phase_Param_Table.code(1, 6, 1) = 1.0f;
+    t::Phase_Param_Table.code(1, 6, 2) = 1.0f;
+    auto &h = t::Phase_Header[0];
+    h.Nvk = 1;
+    h.Nvk_Mark = 'Y';
+    t::Kvec_Param_Table.code(1, 1, 1) = 0.5f;
+    sc::Symmetry_Constraints();
+    EXPECT_FLOAT_EQ(t::Kvec_Param_Table.code(1, 1, 1), 10.5f);
+    EXPECT_FLOAT_EQ(t::Kvec_Param_Table.code(1, 2, 1), -10.5f);
+    EXPECT_FLOAT_EQ(code(1, 4), 21.0f);
+    EXPECT_FLOAT_EQ(t::Phase_Param_Table.code(1, 6, 1), 41.0f);
+    EXPECT_FLOAT_EQ(t::Phase_Param_Table.code(1, 6, 2), 51.0f);
+    EXPECT_EQ(xyz_codes(1), (std::array<float, 3>{61, 71, 81}));
+    EXPECT_EQ(lkrn_codewords::Maximum_Lcode, 8);
+}

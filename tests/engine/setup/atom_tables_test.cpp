@@ -253,6 +253,9 @@ TEST_F(Atom_Tables, CrystalMagneticAndModulatedRows) {
     phase("P 1", {5, 5, 5, 90, 90, 90}, {{"Mn1", "MMN3", 0.1f, 0.2f, 0.3f, 1}}, 15);
     sp::Phase_Data_Block(1);
     v = listing();
+    EXPECT_EQ(count_prefix(v, " Atom    Ntyp  Imag  Ikv      x         y         z         B     "
+                              "    occ.     Icod   Mult "),
+              1);
     EXPECT_EQ(count_prefix(v, "                Mag Par    0.06000   0.07000"), 1);
 }
 
@@ -284,6 +287,18 @@ TEST_F(Atom_Tables, RigidBodyAnglesInRadiansAfterTheTable) {
     t::Nre = 1;
     sp::Phase_Data_Block(1);
     const auto v = listing();
+    const std::vector<std::string> head = {
+        " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
+        "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
+        "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator "
+        " "
+        " OR",
+        "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY",
+        " Atom    Ntyp                  P1        P2        P3        P4        P5        P6      "
+        "  P7        P8     Spc   Mult ",
+        "                               P9       P10       P11       P12       P13       P14      "
+        " P15       P16"};
+    EXPECT_EQ(block(v, head[0], 6), head);
     EXPECT_EQ(count_prefix(v, " C1     C                  0.10000   0.20000   0.30000   0.50000   "
                               "1.00000   0.00000  30.00000"),
               1);
