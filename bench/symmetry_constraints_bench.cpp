@@ -40,15 +40,22 @@ constexpr std::array<std::array<float, 3>, 6> Sites = {{{0.125f, 0.125f, 0.125f}
                                                         {0.19f, 0.19f, 0.43f},
                                                         {0.07f, 0.21f, 0.33f}}};
 
+// Atom 1 on 8a, atom 2 on 16c, the others cycling through 32e, 48f, 96g and
+// 192i, each moved along its free directions so that no two share a site.
 void reset_atoms() {
     for (int a = 1; a <= t::Max_Atoms; ++a) {
-        const auto &x = Sites[static_cast<std::size_t>(a % 6)];
-        // Distinct sites: small offsets along the free directions keep the
-        // atoms from sharing a site with an earlier one.
-        const float d = 0.0001f * static_cast<float>(a / 6);
-        const std::array<float, 3> p = {x[0] + (a % 6 >= 2 ? d : 0.0f),
-                                        x[1] + (a % 6 >= 2 && a % 6 != 3 ? d : 0.0f),
-                                        x[2] + (a % 6 == 2 ? d : (a % 6 >= 4 ? 2 * d : 0.0f))};
+        const int kind = a <= 2 ? a - 1 : 2 + (a - 3) % 4;
+        const auto &x = Sites[static_cast<std::size_t>(kind)];
+        const float d = 0.0011f * static_cast<float>(a <= 2 ? 0 : (a - 3) / 4 + 1);
+        std::array<float, 3> p = x;
+        if (kind == 2)
+            p = {x[0] + d, x[1] + d, x[2] + d};
+        else if (kind == 3)
+            p[0] += d;
+        else if (kind == 4)
+            p = {x[0] + 0.5f * d, x[1] + 0.5f * d, x[2] + d};
+        else if (kind == 5)
+            p = {x[0] + d, x[1] + 0.7f * d, x[2] + 0.3f * d};
         for (int s = 1; s <= t::Atom_Slots; ++s)
             t::Atom_Param_Table.code(a, s) = 0.0f;
         for (int k = 0; k < 3; ++k)
