@@ -17,6 +17,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_gen.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/support/unit_capture.h"
 
 namespace sc = lkrn_symmetry_constraints;
 namespace cs = lkrn_crystallographic_symmetry;
@@ -430,4 +431,24 @@ TEST(Site_Constraints, MomentTiesOnMagneticSites) {
     sc::Get_moment_ctr({0, 0, 0}, m, magnetic_group("NiO"), lcode, code);
     EXPECT_EQ(m[0], 2.0f);
     EXPECT_EQ(code[0], 0.0f);
+}
+
+// The debug lines of the position routine: operator text from column 20, the
+// element symbol from column 55, the codes from column 90.
+TEST(Site_Constraints, PositionDebugLines) {
+    const auto lines = lkrn_test_support::capture([](int u) {
+        int lcode = 3;
+        Vec3f code = {11, 21, 31};
+        sc::Get_atompos_ctr({0.1f, 0.1f, 0.2f}, group("P m -3 m"), lcode, code, std::nullopt, u);
+    });
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], " => Atom Position:   0.10000   0.10000   0.20000");
+    EXPECT_EQ(lines[2], " => List of symmetry element of the stabilizer without identity:");
+    EXPECT_EQ(lines[3].substr(0, 19), "     Operator  2:  ");
+    EXPECT_EQ(lines[3].substr(19, 5), "y,x,z");
+    EXPECT_EQ(lines[3].substr(54, 7), "m x,x,z");
+    EXPECT_EQ(lines[3].substr(89), "  ssymb:    a    a    c");
+    EXPECT_EQ(lines[4], "     Codes positions:    11.0000   11.0000   31.0000");
+    EXPECT_EQ(lines[5], "     Codes   string : (   a  a  c )");
 }
