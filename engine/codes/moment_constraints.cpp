@@ -132,6 +132,10 @@ void Get_moment_ctr(const Vec3f &Xnr, Vec3f &Moment, const Magnetic_Symmetry_K_T
     int order = 1;
     std::string lines; // debug lines of the operators, written after the order
     auto add_operator = [&](int s) {
+        // An operator without its moment matrix cannot tell anything.
+        if (s < 0 || static_cast<std::size_t>(s) >= MGp.MSymOp.size() ||
+            MGp.MSymOp[static_cast<std::size_t>(s)].empty())
+            return;
         const auto &R = MGp.MSymOp[static_cast<std::size_t>(s)][0].Rot;
         Vec3f rt_{};
         for (int i = 0; i < 3; ++i) {

@@ -431,6 +431,13 @@ TEST(Site_Constraints, MomentTiesOnMagneticSites) {
     sc::Get_moment_ctr({0, 0, 0}, m, magnetic_group("NiO"), lcode, code);
     EXPECT_EQ(m[0], 2.0f);
     EXPECT_EQ(code[0], 0.0f);
+    // Operators listed without their moment matrices say nothing: all free.
+    auto bare = magnetic_group("NiO");
+    bare.MSymOp.resize(1);
+    code = {11, 21, 31};
+    lcode = 3;
+    sc::Get_moment_ctr({0, 0, 0}, m, bare, lcode, code);
+    EXPECT_EQ(code, (Vec3f{11, 21, 31}));
 }
 
 // The debug lines of the position routine: operator text from column 20, the
