@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/codes/symmetry_constraints.h"
 #include "engine/control_file/pcr_background.h"
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
@@ -13,7 +14,6 @@
 #include "engine/control_file/pcr_parameters.h"
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_ranges.h"
-#include "engine/control_file/pcr_special.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -106,15 +106,14 @@ bool read_resolution_files() {
     return true;
 }
 
-// The symmetry constraints have their own module; until it exists only the
-// opposite propagation vectors of the phases that ask for them are added, and
-// the listing says that no other constraint was applied.
-void symmetry_constraints() {
-    for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j)
-        lkrn_pcr_special::Append_Opposite_Vectors(j);
-    if (rt::unit_opened(lkrn_run_globals::Listing_Unit))
-        rt::write_record(lkrn_run_globals::Listing_Unit,
-                         " => Symmetry constraints of the phases are not applied yet");
+// The symmetry constraints once the whole file is read; a phase whose
+// opposite propagation vectors would not fit ends the reading.
+bool symmetry_constraints() {
+    lkrn_symmetry_constraints::Symmetry_Constraints(false);
+    if (!lkrn_symmetry_constraints::ERR_SymCtr)
+        return true;
+    lkrn_pcr_lines::Set_Pcr_Failure(lkrn_symmetry_constraints::ERR_SymCtr_Mess, 0);
+    return false;
 }
 
 // The tail of the file: the plot range after a "Pattern to plot" line, then
@@ -195,7 +194,8 @@ void Read_Pcr(std::optional<int> mode) {
     lkrn_pcr_parameters::Read_Pcr_Parameters();
     if (su::FindFMT_State.error_code != 0)
         return;
-    symmetry_constraints();
+    if (!symmetry_constraints())
+        return;
     if (!read_plot_range())
         return;
     lkrn_pcr_lines::Close_Debug_Listing();

@@ -9,6 +9,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "engine/setup/atom_tables.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/phase_symmetry.h"
@@ -28,9 +29,7 @@ using detail::ix;
 using detail::Listing;
 using detail::out;
 
-// Site occupation factor of each atom of the current phase: Occ M / m while
-// the table is listed, divided by the first-site occupancy afterwards.
-std::array<float, t::Max_Atoms> Site_Factor{};
+using detail::Site_Factor;
 
 int atom_offset(int iph) {
     int n = 0;
@@ -44,30 +43,18 @@ cs::Vec3f position(int k) {
     return {a.value(k, 1), a.value(k, 2), a.value(k, 3)};
 }
 
-// Phases whose atoms carry a crystal structure with nuclear atoms only can be
-// listed here; the other tables and extension lines come with later work.
+// The magnetic tables of |Jbt| 1 and 5 come with later work.
 void refuse_missing_atom_blocks(int iph) {
     const auto &h = t::Phase_Header[ix(iph)];
     const int kind = std::abs(h.Jbt);
-    if (kind == 1 || kind == 5 || kind == 6 || kind == 10 || kind == 15 || kind == 4)
+    if ((kind == 1 || kind == 5) && h.Isy != 2)
         detail::stop(lkrn_runtime::write_fmt("(a,i3,a,i2)",
                                              {" => The atom tables of phases of kind Jbt", h.Jbt,
                                               " are not available in this build; phase", iph}));
-    const int n0 = atom_offset(iph);
-    for (int i = 1; i <= h.Nat; ++i) {
-        const int nt = std::abs(t::N_t[ix(n0 + i)]);
-        if (nt == 2 || nt == 4 || nt == 5)
-            detail::stop(lkrn_runtime::write_fmt(
-                "(a,i3,a,i4,a,i2)",
-                {" => Anisotropic and form-factor atom lines (N_t", t::N_t[ix(n0 + i)],
-                 ") are not available in this build; atom", i, " of phase", iph}));
-    }
 }
 
 void nuclear_table(int iph) {
     const auto &h = t::Phase_Header[ix(iph)];
-    const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;
-    const float M = static_cast<float>(g.Multiplicity);
     auto &a = t::Atom_Param_Table;
     detail::line(Listing, "");
     detail::line(Listing, " => Initial parameters ==>");
@@ -79,16 +66,34 @@ void nuclear_table(int iph) {
     const int n0 = atom_offset(iph);
     for (int i = 1; i <= h.Nat; ++i) {
         const int k = n0 + i;
-        const int m = cs::get_multip_pos(position(k), g);
-        st::Mult[ix(k)] = m;
-        Site_Factor[ix(i)] = a.value(k, 5) / (static_cast<float>(m) / M);
+        detail::Set_Site_Factor(iph, i, k);
+        const int m = st::Mult[ix(k)];
+        if (t::Sym == 1)
+            detail::Site_Information(iph, k);
         out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
             {lkrn_text::fit(t::Atom[ix(k)], 6), lkrn_text::fit(t::Typ[ix(k)], 4), a.value(k, 1),
              a.value(k, 2), a.value(k, 3), a.value(k, 4), a.value(k, 5), t::In[ix(k)],
              t::Fin[ix(k)], t::Spc[ix(k)], m});
         out(Listing, "(17x,a,5f10.5)",
             {"Codes: ", a.code(k, 1), a.code(k, 2), a.code(k, 3), a.code(k, 4), a.code(k, 5)});
+        detail::Atom_Extension_Lines(k);
     }
+    if (std::abs(h.Jbt) == 6)
+        detail::Symmetry_Mode_Listing(iph);
+}
+
+// The table of the phase's kind, first match wins.
+void atom_table(int iph) {
+    const auto &h = t::Phase_Header[ix(iph)];
+    const int kind = std::abs(h.Jbt);
+    if (h.Jbt == 0 || kind == 2 || kind == 6 || h.Isy == 2)
+        nuclear_table(iph);
+    else if (kind == 4)
+        detail::Rigid_Body_Table(iph);
+    else if (kind == 10)
+        detail::Crystal_Magnetic_Table(iph);
+    else if (kind == 15)
+        detail::Modulated_Table(iph);
 }
 
 // Kinds that get an atom table: all but |Jbt| 3 and |Jbt| 2 without atoms.
@@ -267,8 +272,7 @@ void Phase_Data_Block(int iph) {
     // symmetry file, not to the listing.
     cs::write_spacegroup(t::Phase_Symmetry[c].Space_Group, Listing);
     if (t::Sym == 1)
-        detail::stop(" => The symmetry file (Sym 1) with site information is not available in "
-                     "this build");
+        detail::Symmetry_File_Head(iph);
     if (!has_atom_table(iph))
         return;
     const int kind = std::abs(h.Jbt);
@@ -284,7 +288,7 @@ void Phase_Data_Block(int iph) {
         }
     lkrn_math_general::set_epsg(0.001f);
     try {
-        nuclear_table(iph);
+        atom_table(iph);
     } catch (...) {
         lkrn_math_general::set_epsg_default();
         throw;
