@@ -19,6 +19,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/results/final_output.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/run_setup.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/foundation/string_util.h"
@@ -46,8 +47,13 @@ std::array<Sf_Phase, t::Max_Phases> sf_phase{};
 void nuclear_f2(int q, int k, int ph, const float h[3], float s2, float &F2) {
     const auto i = static_cast<std::size_t>(ph - 1);
     const Sf_Phase &p = sf_phase[i];
-    lkrn_structure_factors::Sf_Nuclear(q, k, ph, p.nsym, t::Phase_Header[i].Nat, p.iat0, p.icent,
-                                       lkrn_vec3::Vec3{h[0], h[1], h[2]}, s2, F2);
+    const lkrn_vec3::Vec3 hv{h[0], h[1], h[2]};
+    if (t::Phase_Header[i].Jbt == 4)
+        lkrn_rigid_bodies::Sf_Rigid_Body(q, k, ph, p.nsym, t::Phase_Header[i].Nat, p.iat0, p.icent,
+                                         hv, s2, F2);
+    else
+        lkrn_structure_factors::Sf_Nuclear(q, k, ph, p.nsym, t::Phase_Header[i].Nat, p.iat0,
+                                           p.icent, hv, s2, F2);
 }
 
 // The structure factors sum over the reduced operator list (identity first)
@@ -157,6 +163,8 @@ void Run_Refinement(int source, std::optional<int> option) {
     auto &st = lkrn_string_utilities::FindFMT_State;
     st.error_code = 0;
     st.message_lines.line_count = 0;
+    // The rigid groups' banner, files and cycle stamp belong to one run.
+    lkrn_rigid_bodies::Reset_Rigid_Bodies();
     lkrn_control_file::Read_Pcr(option);
     stop_on_open_error();
     if (st.error_code != 0)

@@ -167,14 +167,12 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
 
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
-    if (jbt == 0) {
+    // Rigid-body phases (4) take theirs through the same hook.
+    if (jbt == 0 || jbt == 4) {
         if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
             lkrn_cw_profiles::Nuclear_F2(m, i, ph, hv, s2, F2);
         else
             F2 = lkrn_cw_profiles::Sf_Nuclear(i, m);
-    } else if (jbt == 4) {
-        stop(" Structure factors of phase type 4 are not available in the energy-dispersive "
-             "profiles");
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     }

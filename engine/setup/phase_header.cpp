@@ -73,8 +73,6 @@ void model_lines(int iph, int ipat) {
         model_line(head, head + "for phase:", iph);
     }
     const int jbt = h.Jbt, kind = std::abs(jbt);
-    if (kind == 4)
-        detail::stop(" => Rigid-body phases are not available in this build");
     if (kind == 6)
         model_line(
             " => Structural model: Structure refinement in terms of amplitudes of symmetry modes",

@@ -199,12 +199,12 @@ TEST_F(CwProfiles, IllegalOrientationModelStops) {
 }
 
 TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
-    et::Phase_Header[0].Jbt = 4;
+    et::Phase_Header[0].Jbt = 1;
     int ng = 0, nl = 0;
     EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
     ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
-              " Structure factors of phase type 4 are not available in the constant-wavelength "
+              " Structure factors of phase type 1 are not available in the constant-wavelength "
               "profiles");
 }
 
