@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -18,6 +19,7 @@
 #include "engine/results/parameter_save.h"
 #include "engine/results/profile_output.h"
 #include "engine/results/reflection_listings.h"
+#include "engine/structure_factors/mstf_file.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -244,6 +246,14 @@ void Final_Output(int) {
         }
         if (t::Ipr[pi] == 1)
             not_written(run_file(".hkl", p));
+        // 11.17 Magnetic structure-factor files and reflection lists, over
+        // every reflection of the pattern.
+        int nref_all = 0;
+        for (int ph = 1; ph <= nph(); ++ph)
+            nref_all += lkrn_reflection_tables::phase_in_pattern(ph, p).NREF_PH;
+        for (int ph = 1; ph <= nph(); ++ph)
+            if (lkrn_mstf_file::Mstf_Call_Condition(ph, p))
+                lkrn_mstf_file::Write_Mstf_File(p, nref_all, ph);
     }
     // 12. Units of the main pass.
     step(12);
