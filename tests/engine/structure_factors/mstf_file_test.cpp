@@ -37,6 +37,15 @@ std::vector<std::string> file_lines(const fs::path &p) {
     return v;
 }
 
+// Records as gfortran writes them (scripts/fixtures/mstf_gfortran_rows.sh):
+// the 205-character row, two agreement records, the excluded row, a vector
+// row, the first record, a Fourier row, the vector heading (two records).
+std::string gfortran(std::size_t i) {
+    static const std::vector<std::string> lines =
+        file_lines(std::string(LATKERN_TEST_DATA) + "/engine/mstf_gfortran_rows.txt");
+    return i < lines.size() ? lines[i] : "(missing)";
+}
+
 class Mstf_File_Test : public testing::Test {
 protected:
     fs::path dir;
@@ -143,9 +152,8 @@ TEST_F(Mstf_File_Test, NameHeaderAndRowOfTheStructureFactorFile) {
     const std::size_t len[] = {76, 91, 0, 191, 205};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(f3[i].size(), len[i]) << i;
-    EXPECT_EQ(f3[5], "   1   0   0   0     1.0000   0.0000   0.0000     0.00000     0.00000     "
-                     "0.26954     0.00000     0.00000     0.00000       0.00000     0.00000     "
-                     "0.26954     0.00000     0.00000     0.00000       4.00000");
+    EXPECT_EQ(f3[5], gfortran(0));
+    EXPECT_EQ(f3[5].size(), 205u);
     // A vector along the scattering vector has no perpendicular part; a
     // reflection below the list's limit is still in this file.
     EXPECT_EQ(f3[6].substr(117), "       0.00000     0.00000     0.00000     0.00000     0.00000 "
@@ -212,6 +220,7 @@ TEST_F(Mstf_File_Test, ReflectionListMergesRowsAndComputesRF2) {
     Write_Mstf_File(1, 7, 3);
     const auto h = file_lines(list(3));
     ASSERT_EQ(h.size(), 7u);
+    EXPECT_EQ(h[0], gfortran(5));
     EXPECT_EQ(h[0], "! Phase No:   3 Fe2O3 magnetic" + std::string(16, ' '));
     // Rows: (1 0 0 + 0 1 0), (1 1 0) and (0 1 1) apart, (1 1 0) at Thmax excluded.
     // RF2 = 100 (|20.005 - 20| + |10.2 - 10| + |10 - 12|) / 42.
@@ -222,8 +231,7 @@ TEST_F(Mstf_File_Test, ReflectionListMergesRowsAndComputesRF2) {
     EXPECT_EQ(h[3].substr(0, 17), "   1   0   0    4");
     EXPECT_EQ(h[4].substr(0, 17), "   0   1   1    2");
     EXPECT_EQ(h[5].substr(0, 17), "   1   1   0    2");
-    EXPECT_EQ(h[6],
-              "   1   1   0   12       123.457       120.000     2.82000   Excluded from RF2");
+    EXPECT_EQ(h[6], gfortran(3));
     EXPECT_EQ(h[6].size(), 77u);
     EXPECT_EQ(h[3].substr(60), std::string(17, ' '));
 }
@@ -243,11 +251,30 @@ TEST_F(Mstf_File_Test, AllRowsExcludedAndVectorRows) {
     const auto h = file_lines(list(3));
     ASSERT_EQ(h.size(), 8u);
     EXPECT_EQ(h[1].substr(24), " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   0.00");
-    EXPECT_EQ(h[2], " Number of propagation vectors:  1");
-    EXPECT_EQ(h[3], "          Kx        Ky        Kz ");
-    EXPECT_EQ(h[4], "  1     0.50000   0.00000  -0.33333");
+    EXPECT_EQ(h[2], gfortran(7));
+    EXPECT_EQ(h[3], gfortran(8));
+    EXPECT_EQ(h[4], gfortran(4));
     EXPECT_EQ(h[6].substr(0, 21), "   1   0   0   1    2");
     EXPECT_EQ(h[6].substr(51, 24), "  1.5000  0.0000 -0.3333");
+}
+
+TEST_F(Mstf_File_Test, AgreementRecordAndAnEmptyList) {
+    t::Numor[0] = 1234;
+    t::Sample_Temperature[0] = 1.5f;
+    reflection(1, 1, 3, {1, 0, 0}, 20.0f, 4.0f, 103.46f, 100.0f);
+    reflection(2, 1, 3, {2, 0, 0}, 150.0f, 2.0f, 50.0f, 10.0f);
+    Write_Mstf_File(1, 2, 3);
+    auto h = file_lines(list(3));
+    ASSERT_EQ(h.size(), 5u);
+    EXPECT_EQ(h[1], gfortran(1));
+    // No reflection selected: the first record, 0 rows with RF2 0, the heading.
+    t::Numor[0] = 0;
+    t::Sample_Temperature[0] = 0.0f;
+    Write_Mstf_File(1, 2, 12);
+    h = file_lines(list(12));
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h[1], gfortran(2));
+    EXPECT_EQ(h[2], "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing");
 }
 
 TEST_F(Mstf_File_Test, CallConditionTable) {
@@ -287,8 +314,7 @@ TEST_F(Mstf_File_Test, FourierComponentsAlongTheAxes) {
               " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
     EXPECT_EQ(out[3], "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    "
                       "Phase(mod 2pi)");
-    EXPECT_EQ(out[5], "     Fe1       0.0000    0.0000    2.0000    0.0000    0.0000    0.0000    "
-                      "1.2500");
+    EXPECT_EQ(out[5], gfortran(6));
     EXPECT_EQ(out[5].size(), 81u);
     // Monoclinic: a_i (O U)_i, the components the spherical form lists.
     lkrn_test::open_run_units();
