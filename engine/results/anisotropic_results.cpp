@@ -75,7 +75,7 @@ void update_form_factor_kind(int a, int k, int &count) {
     float &v = at.value(a, k);
     rs::Sigma_Scratch[ix(k)] = 0.0f;
     rs::Shift_Scratch[ix(k)] = 0.0f;
-    if (n == 0 || n < 1 || static_cast<size_t>(n) > w.VX.size())
+    if (n < 1 || static_cast<size_t>(n) > w.VX.size())
         return;
     const float d = t::R_an * m * w.VX(ix(n));
     if (std::fabs(d) > 10.0f) {

@@ -350,6 +350,11 @@ TEST_F(Magnetic_Results_Test, HelicalConstraints) {
     value(1, 11, 20.0f);
     run(false, false, 1, 1);
     EXPECT_FLOAT_EQ(value(1, 10), 7.0f);
+    // -cot(20) cot(30) lies below -1: the arc cosine takes -1.
+    value(1, 8, 20.0f);
+    value(1, 11, 30.0f);
+    run(false, false, 1, 1);
+    EXPECT_FLOAT_EQ(value(1, 10), 30.0f + 180.0f);
     // Cartesian: the imaginary vector made orthogonal to the real one.
     phase(1, 1, 1, 1);
     cell(1, {ref::Mono_Cell[0], ref::Mono_Cell[1], ref::Mono_Cell[2]},
@@ -361,6 +366,14 @@ TEST_F(Magnetic_Results_Test, HelicalConstraints) {
     refine(1, 8, 1, 0.0f, 0.1f);
     run(false, false);
     EXPECT_NEAR(value(1, 11), ref::Helix_Imag[2], 2e-5f);
+}
+
+TEST_F(Magnetic_Results_Test, CellAnglesFromTheFirstRefinedPatternElseTheOwnCell) {
+    cell(1, {5.0f, 6.0f, 7.0f}, {90.0f, 104.5f, 90.0f});
+    t::Phase_Cell[0][0] = {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f};
+    EXPECT_FLOAT_EQ(mf::Cell_Cosines(1)[1], std::cos(100.0f * 0.017453292519943295f));
+    t::Pattern_Flag[0] = 0;
+    EXPECT_FLOAT_EQ(mf::Cell_Cosines(1)[1], std::cos(104.5f * 0.017453292519943295f));
 }
 
 TEST_F(Magnetic_Results_Test, BasisCoefficientsUserParametersAndRestraints) {
