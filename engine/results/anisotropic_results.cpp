@@ -122,9 +122,10 @@ void rigid_atom_lines(int a, const std::array<float, 3> &f, bool listing, bool f
         triples(o, v, 9);
         triples(o, v, 10, f10);
         triples(o, v, 11, f11);
-        triples(o, v, 12, f[0]);
-        triples(o, v, 13, f[1]);
-        triples(o, v, 14, f[2]);
+        // With the angle flag 0 or less every kind is listed as stored.
+        triples(o, v, 12, degrees ? f[0] : 1.0f);
+        triples(o, v, 13, degrees ? f[1] : 1.0f);
+        triples(o, v, 14, degrees ? f[2] : 1.0f);
         triples(o, v, 15, degrees ? Deg : 1.0f);
         rt::write_unit(7,
                        degrees ? "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)"

@@ -187,6 +187,26 @@ TEST_F(Anisotropic_Test, RigidBodyCodesTable) {
     }
 }
 
+TEST_F(Anisotropic_Test, RigidBodyOriginOfALayeredPhase) {
+    // The listing with the angle flag 0 shows Zo as stored, the summary and the
+    // degree form scale it by c.
+    t::Phase_Header[0].Jbt = 4;
+    t::Phase_Commands[0].Layer_Kind = 3;
+    t::KIND[0] = 0;
+    t::Atom_Param_Table.value(1, 14) = 0.5f;
+    for (const int deg : {0, 1}) {
+        lkrn_test::open_run_units();
+        rs::Rigid_Angle_Flag[0] = deg;
+        run(true, true);
+        const auto out = unit_lines(7);
+        auto it = std::find_if(out.begin(), out.end(),
+                               [](const std::string &l) { return l.rfind(" O1 ", 0) == 0; });
+        ASSERT_NE(it + 1, out.end());
+        EXPECT_EQ((it + 1)->substr(67, 10), deg == 0 ? "  0.500000" : "  3.000000") << deg;
+    }
+    EXPECT_NE(lkrn_test::unit_contents(8).find("   3.00000"), std::string::npos);
+}
+
 TEST_F(Anisotropic_Test, FormFactorChangeGuard) {
     t::Extra_Lines_Mark[0] = 3;
     t::N_t[0] = 4;
