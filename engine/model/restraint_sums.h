@@ -22,8 +22,8 @@ struct Restraint_Statistic {
 };
 
 struct Phase_Restraint_Sums_Type {
-    std::vector<float> Dis_Calc, Ang_Calc; // one per restraint of the phase's table
-    std::vector<bool> Dis_Applied, Ang_Applied;
+    std::vector<float> Dis_Calc, Ang_Calc;     // one per restraint of the phase's table
+    std::vector<int> Dis_Applied, Ang_Applied; // 1: the cycle applied the restraint
     Restraint_Statistic Distances, Angles, Moments;
 };
 inline std::array<Phase_Restraint_Sums_Type, lkrn_engine_tables::Max_Phases> Phase_Restraint_Sums;
