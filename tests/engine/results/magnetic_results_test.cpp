@@ -263,7 +263,13 @@ TEST_F(Magnetic_Results_Test, CartesianLinesRecordsAndCaps) {
     run(false, true);
     EXPECT_TRUE(has_line(unit_lines(8), "        0.000(  0)   0.000(  0)   0.000(  0)    0.0000(   "
                                         "0)-> Imag. components"));
-    EXPECT_TRUE(has_line(unit_lines(2), "MOMI Fe1      0.00000   0.00000   0.00000   0.00000"));
+    // Unit 2: the real record and its sigmas, then the imaginary ones.
+    const auto rec2 = unit_lines(2);
+    ASSERT_EQ(rec2.size(), 4u);
+    EXPECT_EQ(rec2[0].substr(0, 5), "MOMR ");
+    EXPECT_EQ(rec2[1].substr(0, 9), "SIGM     ");
+    EXPECT_EQ(rec2[2], "MOMI Fe1      0.00000   0.00000   0.00000   0.00000");
+    EXPECT_EQ(rec2[3], "SIGM        0.00000   0.00000   0.00000   0.00000");
 }
 
 TEST_F(Magnetic_Results_Test, CartesianMomentSigmaOnMonoclinicCellAgreesWithNumpy) {
