@@ -16,6 +16,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/resolution_tables.h"
+#include "engine/model/restraint_sums.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
@@ -196,6 +197,7 @@ void Reset_Run_State() {
     // The closing sections of the phases and of the file.
     lkrn_engine_tables::Reset_Restraint_Tables();
     lkrn_linear_restraints::Reset_Linear_Restraints();
+    lkrn_restraint_sums::Reset_Restraint_Sums();
     lkrn_resolution_tables::Reset_Resolution_Tables();
     // The atom blocks of the magnetic, modulated and symmetry-mode phases.
     lkrn_engine_tables::Reset_Atom_Kind_Tables();

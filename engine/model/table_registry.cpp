@@ -22,6 +22,7 @@
 #include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/resolution_tables.h"
+#include "engine/model/restraint_sums.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
@@ -269,6 +270,13 @@ void visit(Stamper &s, t::Angle_Restraint_Type &r) {
 }
 void visit(Stamper &s, t::Moment_Restraint_Type &r) {
     fields(s, r.Mom_Label, r.Mom_Value, r.Mom_Sigma);
+}
+void visit(Stamper &s, lkrn_restraint_sums::Restraint_Statistic &r) {
+    fields(s, r.Used, r.Mean, r.Rms);
+}
+void visit(Stamper &s, lkrn_restraint_sums::Phase_Restraint_Sums_Type &r) {
+    fields(s, r.Dis_Calc, r.Ang_Calc, r.Dis_Applied, r.Ang_Applied, r.Distances, r.Angles,
+           r.Moments);
 }
 void visit(Stamper &s, t::Soft_Restraint_Set_Type &r) {
     fields(s, r.Distances, r.Angles, r.Moments);
@@ -538,6 +546,7 @@ const Model_Table phase_list[] = {
     atom<Outer<ps::Covalent_Radius>>("Covalent_Radius"),
     // Restraints, parameters and texts.
     phase_record<Outer<t::Soft_Restraint_Table>>("Soft_Restraint_Table"),
+    phase_record<Outer<lkrn_restraint_sums::Phase_Restraint_Sums>>("Phase_Restraint_Sums", Cleared),
     atom<Inner<t::Species_Index>>("Species_Index", Cleared),
     atom<Strided<apt_values, 1, NA, AS>>("Atom_Param_Table.values", Cleared),
     atom<Strided<apt_numbers, 1, NA, AS>>("Atom_Param_Table.param_numbers", Cleared),

@@ -12,11 +12,13 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/results/anisotropic_results.h"
 #include "engine/results/atom_results.h"
 #include "engine/results/cycle_totals.h"
 #include "engine/results/global_results.h"
-#include "engine/results/pending_blocks.h"
+#include "engine/results/magnetic_results.h"
 #include "engine/results/profile_results.h"
+#include "engine/results/restraint_results.h"
 #include "engine/results/shift_update.h"
 #include "library/runtime/units.h"
 
@@ -89,13 +91,13 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
             continue;
         }
         lkrn_atom_results::Write_Atom_Results(w, offset, count, listing, full);
-        lkrn_pending_blocks::Write_Anisotropic_Results(w, offset, count, listing, full);
-        lkrn_pending_blocks::Write_Restraint_Results(w, listing, full);
+        lkrn_anisotropic_results::Write_Anisotropic_Results(w, offset, count, listing, full);
+        lkrn_restraint_results::Write_Restraint_Results(w, listing, full);
         const lkrn_atom_results::Phase_Kind kind = lkrn_atom_results::Classify_Phase(w);
         if (kind.magnetic)
-            lkrn_pending_blocks::Write_Magnetic_Results(nat, w, offset, count,
-                                                        kind.negative_magnetic ? 1 : 0, listing,
-                                                        full, rs::Param_Stored_Mark);
+            lkrn_magnetic_results::Write_Magnetic_Results(nat, w, offset, count,
+                                                          kind.negative_magnetic ? 1 : 0, listing,
+                                                          full, rs::Param_Stored_Mark);
         for (int p = 1; p <= npatt(); ++p)
             if (refined(p) && t::Phase_Pattern[ix(w)][ix(p)].Contr != 0)
                 lkrn_profile_results::Write_Profile_Results(p, w, count, listing, full,

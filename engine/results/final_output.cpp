@@ -10,6 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -23,6 +24,7 @@
 #include "engine/results/profile_output.h"
 #include "engine/results/refinement_analysis.h"
 #include "engine/results/reflection_listings.h"
+#include "engine/structure_factors/mstf_file.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -269,6 +271,14 @@ void Final_Output(int) {
         // 11.16 The point-by-point profile listing.
         if (t::Ipr[pi] == 1)
             lkrn_pattern_listings::Write_Profile_Listing(p);
+        // 11.17 Magnetic structure-factor files and reflection lists, over
+        // every reflection of the pattern.
+        int nref_all = 0;
+        for (int ph = 1; ph <= nph(); ++ph)
+            nref_all += lkrn_reflection_tables::phase_in_pattern(ph, p).NREF_PH;
+        for (int ph = 1; ph <= nph(); ++ph)
+            if (lkrn_mstf_file::Mstf_Call_Condition(ph, p))
+                lkrn_mstf_file::Write_Mstf_File(p, nref_all, ph);
         // 11.18 The bank's row count.
         lkrn_pattern_side_files::End_Tof_Bank(p);
     }

@@ -18,6 +18,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/magnetic_vectors.h"
 #include "engine/structure_factors/sf_vector_math.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -420,8 +421,10 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
     F2 = nf * (metric_dot(F, F, ca, cb, cg) + metric_dot(G, G, ca, cb, cg) -
                0.25f * (gF * gF + gG * gG) / ss);
     const float afact = t::Afact[ph];
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         ra.Mhv(i, ri) = {F[i] * afact, G[i] * afact};
+        lkrn_magnetic_vectors::Store(ipat, iref, ra.Mhv.extent(1), i, ra.Mhv(i, ri));
+    }
     if (!deriv)
         return;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/results/parameter_save.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
+#include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 #include "tests/engine/results/results_reference_values.h"
 #include "tests/engine/results/results_test_support.h"
@@ -191,6 +193,31 @@ TEST_F(Final_Output_Test, OutputsWithoutAWriterAreNamed) {
         EXPECT_TRUE(has_message(text)) << f;
         EXPECT_TRUE(has_line(unit_lines(7), text)) << f;
     }
+}
+
+TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {
+    // Phases 1-4: Isy 1 (listed), Isy 0, Isy 2 with Jbt 10 (left out), Isy 1 with Irf -4.
+    t::Nph = 4;
+    const int isy[] = {1, 0, 2, 1}, jbt[] = {1, 1, 10, 1}, irf[] = {0, 0, 0, -4};
+    for (std::size_t i = 0; i < 4; ++i) {
+        t::Phase_Header[i].Isy = isy[i];
+        t::Phase_Header[i].Jbt = jbt[i];
+        t::Phase_Pattern[i][0].Irf = irf[i];
+        t::Phase_Header[i].Name = "Phase";
+    }
+    std::vector<std::array<int, 3>> opened;
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = [&](int nopf, int p, int ph) {
+        opened.push_back({nopf, p, ph});
+        if (nopf == 10)
+            lkrn_runtime::open_text_unit(16);
+    };
+    lkrn_front_end::install_roles(roles);
+    fo::Final_Output(16);
+    lkrn_test::install_capture_roles();
+    const std::vector<std::array<int, 3>> expected = {{10, 1, 1}};
+    EXPECT_EQ(opened, expected);
+    EXPECT_FALSE(lkrn_runtime::unit_opened(16));
 }
 
 TEST_F(Final_Output_Test, AnOutputFileThatCannotBeOpenedStopsNamingIt) {
