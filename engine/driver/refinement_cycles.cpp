@@ -10,6 +10,7 @@
 #include "engine/data_files/agreement_factors.h"
 #include "engine/driver/cycle_background.h"
 #include "engine/driver/cycle_normal_equations.h"
+#include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
@@ -158,10 +159,14 @@ void write_viewer_files(const Cycle_Routines &r) {
             // Seven characters: a blank completes a one-digit number.
             const std::string key = lkrn_text::fit("magph" + phase_digits(ph), 7);
             link = -1;
+            // A marked phase whose file did not open cannot take the block:
+            // it goes to the magnetic phase's own file.
             for (int j = 1; j < ph; ++j)
                 if (t::Phase_Header[idx(j)].Name.find(key) != std::string::npos) {
-                    r.Write_Studio_File(ph, atoms_before, 130 + j, j);
-                    written = true;
+                    if (opened[idx(j)]) {
+                        r.Write_Studio_File(ph, atoms_before, 130 + j, j);
+                        written = true;
+                    }
                     break;
                 }
         } else {
@@ -510,6 +515,7 @@ Cycle_Routines Default_Cycle_Routines() {
     r.CW_Asym = lkrn_profile_pass::CW_Routines(10);
     r.EDS = lkrn_profile_pass::EDS_Routines();
     r.TOF = {lkrn_tof_peaks::Calc_Peaks_TOF, lkrn_tof_peaks::Calc_Yi_TOF};
+    r.Write_Studio_File = lkrn_studio_file::Write_Studio_File;
     r.Open_Viewer_File = open_viewer_file;
     return r;
 }

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "engine/codes/codewords.h"
+#include "engine/export/domain_studio_file.h"
+#include "engine/export/mode_positions.h"
+#include "engine/export/spr_file.h"
+#include "engine/export/studio_file.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -116,6 +120,14 @@ void open_run_file(int option, int pattern, int phase) {
         lkrn_front_end::Stop_Warning(rg::Open_Error_Message, 1);
 }
 
+// Phases that get no viewer file at the end of the run: a combined phase with
+// a magnetic group, a phase drawn by the drawing program, profile matching.
+bool viewer_skipped(int ph) {
+    const auto &h = t::Phase_Header[ix(ph)];
+    const int jbt = std::abs(h.Jbt);
+    return (jbt == 10 && h.Isy == 2) || h.Jvi == 1 || h.Jvi == 2 || jbt == 2 || jbt == 3;
+}
+
 } // namespace
 
 namespace detail {
@@ -168,9 +180,16 @@ void Final_Output(int) {
     step(5);
     lkrn_parameter_save::Save_Parameters(save_permission);
 
-    // 6, 7. Symmetry-mode positions and domain viewer files (exports).
+    // 6, 7. Symmetry-mode positions (before every other export, which then
+    // sees the final positions) and the domain viewer files.
     step(6);
+    for (int ph = 1; ph <= nph(); ++ph)
+        if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 6)
+            lkrn_mode_positions::Write_Mode_Positions(ph, t::Phase_Header[ix(ph)].Nat);
     step(7);
+    for (int ph = 1; ph <= nph(); ++ph)
+        if (t::Phase_Header[ix(ph)].N_Domains > 0)
+            lkrn_domain_studio_file::Write_Domain_Studio_File(ph);
     // 8. Correlations.
     step(8);
     lkrn_parameter_save::Write_Correlations();
@@ -182,7 +201,7 @@ void Final_Output(int) {
         if (!refined(p))
             continue;
         if (t::Ipr[ix(p)] == -1 && t::Cry == 0)
-            not_written(run_file(".spr", p));
+            lkrn_spr_file::Write_Spr_File(p, lkrn_run_dimensions::Run_Dimensions.NPTS[ix(p)]);
         extremes[ix(p)] = add_background(p);
     }
     // 10. Time-of-flight resolution table.
@@ -202,6 +221,8 @@ void Final_Output(int) {
         lkrn_pattern_side_files::Write_Tof_Bank_Header(p);
         // 11.2 Weight fractions and the pattern's reflection count.
         const int nref = lkrn_final_tables::Compute_Weight_Fractions(p);
+        // 11.3, 11.4 The viewer files of the phases.
+        lkrn_studio_file::Write_Viewer_Files(rg::Run_File_Names[0], viewer_skipped);
         // 11.5 The reflection files of the pattern.
         if (t::Fou[pi] != 0)
             open_run_file(7, p, 1);

@@ -95,9 +95,10 @@ void results(int c, int code) {
 void studio(int ph, int before, int channel, int link) {
     calls.push_back("studio " + num(ph) + " " + num(before) + " " + num(channel) + " " + num(link));
 }
+int failing_viewer_channel = 0;
 bool open_viewer(int channel, std::string_view file) {
     calls.push_back("open " + num(channel) + " " + std::string(file));
-    return true;
+    return channel != failing_viewer_channel;
 }
 
 class Refinement_Cycles : public ::testing::Test {
@@ -409,6 +410,13 @@ TEST_F(Refinement_Cycles, ViewerFilesPerPhase) {
     run(0);
     EXPECT_EQ(viewer(), (std::vector<std::string>{"open 131 abc1.kst", "studio 1 0 131 0",
                                                   "studio 2 3 131 1"}));
+    // A linked phase whose file did not open: the block goes to the own file.
+    calls.clear();
+    failing_viewer_channel = 131;
+    run(0);
+    failing_viewer_channel = 0;
+    EXPECT_EQ(viewer(), (std::vector<std::string>{"open 131 abc1.kst", "open 132 abc2.kst",
+                                                  "studio 2 3 132 -1"}));
     // Without the writer the run stops before its first cycle.
     calls.clear();
     routines.Write_Studio_File = nullptr;

@@ -1,0 +1,76 @@
+// The moment helpers against hand results and against each other: a moment
+// along the cell axes of a hexagonal cell, and the crystallographic components
+// of the same moment through the cell's own Cartesian-to-crystal matrix.
+#include "engine/output/moment_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "library/crystal/crystal_metrics.h"
+
+namespace {
+
+namespace mh = lkrn_moment_helpers;
+using lkrn_vec3::Mat3;
+using lkrn_vec3::Vec3;
+
+TEST(MomentHelpers, SphericalMomentToCellByHand) {
+    struct Case {
+        float M, phi, theta, gamma;
+        Vec3 expected;
+    };
+    // gamma 120: a moment of 2 along Cartesian y is 2/sin(120) along b and
+    // that times cos(60) along a; gamma 90 gives the Cartesian components.
+    const Case cases[] = {
+        {2.0f, 90.0f, 90.0f, 120.0f, {1.1547005f, 2.3094011f, 0.0f}},
+        {3.0f, 30.0f, 60.0f, 90.0f, {2.25f, 1.2990381f, 1.5f}},
+        {1.5f, 0.0f, 0.0f, 75.0f, {0.0f, 0.0f, 1.5f}},
+    };
+    for (const auto &c : cases) {
+        Vec3 out;
+        mh::Spherical_Moment_To_Cell(c.M, c.phi, c.theta, c.gamma, out);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], c.expected[i], 2e-6f) << c.gamma << " component " << i;
+    }
+}
+
+TEST(MomentHelpers, SphericalMomentToCrystAgreesWithTheCellForm) {
+    // x along a: the Cartesian-to-crystal matrix of the cell times the cell
+    // lengths gives the components along a, b, c of the cell form.
+    lkrn_crystal_metrics::Cell_Type cell;
+    lkrn_crystal_metrics::set_crystal_cell({4.0f, 4.0f, 6.0f}, {90.0f, 90.0f, 120.0f}, cell, 'A');
+    Vec3 cryst, along;
+    mh::Spherical_Moment_To_Cryst(2.5f, 35.0f, 70.0f, cell.Orth_Cr_cel, cell.cell, cryst);
+    mh::Spherical_Moment_To_Cell(2.5f, 35.0f, 70.0f, 120.0f, along);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(cryst[i], along[i], 2e-5f) << i;
+    // The Cartesian vector is kept.
+    EXPECT_NEAR(mh::Cartesian_Moment[2], 2.5f * 0.34202014f, 1e-6f);
+    // A hand matrix and scale: out_i = s_i (R C)_i.
+    Mat3 R{};
+    R(0, 1) = 1.0f;
+    R(1, 0) = 2.0f;
+    R(2, 2) = -1.0f;
+    mh::Spherical_Moment_To_Cryst(1.0f, 0.0f, 90.0f, R, {3.0f, 5.0f, 7.0f}, cryst);
+    EXPECT_NEAR(cryst[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(cryst[1], 10.0f, 1e-6f);
+    EXPECT_NEAR(cryst[2], 0.0f, 1e-6f);
+}
+
+TEST(MomentHelpers, MatrixVectorTranslate) {
+    Mat3 R{};
+    R(0, 0) = 0.0f, R(0, 1) = -1.0f, R(0, 2) = 0.0f;
+    R(1, 0) = 1.0f, R(1, 1) = -1.0f, R(1, 2) = 0.0f;
+    R(2, 0) = 0.0f, R(2, 1) = 0.0f, R(2, 2) = 1.0f;
+    const Vec3 v{0.25f, 0.5f, 0.125f}, t{0.5f, 0.0f, -0.25f};
+    Vec3 out;
+    mh::Matrix_Vector_Translate(R, v, out, t, 0);
+    EXPECT_EQ(out, (Vec3{-0.5f, -0.25f, 0.125f}));
+    mh::Matrix_Vector_Translate(R, v, out, t, 3);
+    EXPECT_EQ(out, (Vec3{1.0f, -0.25f, -0.625f}));
+    // The output may be the input.
+    Vec3 w = v;
+    mh::Matrix_Vector_Translate(R, w, w, t, -1);
+    EXPECT_EQ(w, (Vec3{-1.0f, -0.25f, 0.375f}));
+}
+
+} // namespace
