@@ -148,7 +148,7 @@ void open_log(const detail::Series &s) {
 // A kept file that could not be copied, or a run file that could not be
 // removed, is told in the log and on the screen; the series goes on.
 void warn(const std::string &text, int error) {
-    const std::string line = " => Warning: " + text + ": " + rt::iostat_message(error);
+    const std::string line = " => Warning: " + text + ": " + rt::file_error_message(error);
     log(line);
     screen(line);
 }

@@ -44,6 +44,10 @@ std::optional<std::uintmax_t> file_size(std::string_view file) {
     return n;
 }
 
+std::string file_error_message(int error) {
+    return std::generic_category().message(error);
+}
+
 int copy_file(std::string_view from, std::string_view to) {
     std::error_code ec;
     fs::copy_file(path_of(from), path_of(to), fs::copy_options::overwrite_existing, ec);

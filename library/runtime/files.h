@@ -1,10 +1,11 @@
 // Files by name: existence and size, copy, remove, rename, and write-then-replace, so
 // that a failed write never leaves a half-written control file or listing (files.cpp).
-// Every routine returns an iostat: 0, or a system error number (iostat_message tells it).
+// Every routine returns an iostat: 0, or a system error number (file_error_message tells it).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lkrn_runtime {
@@ -13,6 +14,11 @@ namespace lkrn_runtime {
 bool file_exists(std::string_view file);
 // The size in bytes of a regular file; std::nullopt when there is none by that name.
 std::optional<std::uintmax_t> file_size(std::string_view file);
+
+// The system's text for an error number these routines returned. Not iostat_message:
+// system numbers overlap the run time's own codes (ENOENT is IOSTAT_OPEN), which would
+// give the text of an unrelated earlier open failure.
+std::string file_error_message(int error);
 
 // Copies a regular file, replacing the target when it exists.
 int copy_file(std::string_view from, std::string_view to);

@@ -78,6 +78,16 @@ TEST(Files, ExistenceSizeCopyRenameRemove) {
     EXPECT_TRUE(d.names().empty());
 }
 
+// ENOENT is also the run time's open-failure code: the text of an error number
+// must not be that of an earlier failed open.
+TEST(Files, ErrorTextIsTheSystemsNotAnEarlierOpenFailure) {
+    Temp_Dir d("texts");
+    EXPECT_NE(rt::open_unit(rt::free_unit(200, 299), d / "none/x.shp", {}), 0);
+    const int e = rt::remove_file(d / "missing.sum");
+    ASSERT_EQ(e, ENOENT);
+    EXPECT_EQ(rt::file_error_message(e), "No such file or directory");
+}
+
 TEST(Files, ReplaceKeepsNameAndPermissionsAndShowsOnlyWhenClosed) {
     Temp_Dir d("replace");
     const std::string pcr = d / "run.pcr";
