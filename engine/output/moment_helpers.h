@@ -1,12 +1,16 @@
-// Small vector helpers of the export writers: a moment given by modulus and
-// spherical angles (degrees) turned into components along the cell axes, and
-// a matrix-vector product plus a multiple of a translation. Single precision,
-// no checks of the input.
+// Small vector helpers of the report and export writers: a closed range test,
+// a moment given by modulus and spherical angles (degrees) turned into
+// components along the cell axes, a matrix-vector product plus a multiple of a
+// translation, and a change to a local frame. Single precision, no checks of
+// the input.
 #pragma once
 
 #include "library/foundation/vec3.h"
 
 namespace lkrn_moment_helpers {
+
+// lo <= x <= hi, both bounds included; false when any of them is NaN.
+bool Value_In_Range(float x, float lo, float hi);
 
 // The Cartesian moment of the last Spherical_Moment_To_Cryst call.
 inline lkrn_vec3::Vec3 Cartesian_Moment{};
@@ -24,5 +28,10 @@ void Spherical_Moment_To_Cryst(float M, float phi, float theta, const lkrn_vec3:
 // out = R v + n t, each row summed as (R_i1 v_1 + n t_i) + R_i2 v_2 + R_i3 v_3.
 void Matrix_Vector_Translate(const lkrn_vec3::Mat3 &R, const lkrn_vec3::Vec3 &v,
                              lkrn_vec3::Vec3 &out, const lkrn_vec3::Vec3 &t, int n);
+
+// v = R^T (v - o): the coordinates of v in the frame whose axes are the
+// columns of R, with origin o.
+void Transform_To_Local_Frame(const lkrn_vec3::Mat3 &R, const lkrn_vec3::Vec3 &o,
+                              lkrn_vec3::Vec3 &v);
 
 } // namespace lkrn_moment_helpers

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "library/crystal/crystal_metrics.h"
 
 namespace {
@@ -71,6 +73,38 @@ TEST(MomentHelpers, MatrixVectorTranslate) {
     Vec3 w = v;
     mh::Matrix_Vector_Translate(R, w, w, t, -1);
     EXPECT_EQ(w, (Vec3{-1.0f, -0.25f, 0.375f}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MomentHelpers, ValueInRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, lo, hi;
+        bool in;
+    } cases[] = {{1.0f, 1.0f, 2.0f, true},  {2.0f, 1.0f, 2.0f, true},  {1.5f, 1.0f, 2.0f, true},
+                 {0.5f, 1.0f, 2.0f, false}, {1.5f, 2.0f, 1.0f, false}, {2.0f, 2.0f, 1.0f, false},
+                 {nan, 1.0f, 2.0f, false},  {1.5f, nan, 2.0f, false},  {1.5f, 1.0f, nan, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(mh::Value_In_Range(c.x, c.lo, c.hi), c.in) << c.x << " " << c.lo << " " << c.hi;
+}
+
+TEST(MomentHelpers, TransformToLocalFrame) {
+    Mat3 I{};
+    I(0, 0) = I(1, 1) = I(2, 2) = 1.0f;
+    Vec3 v{1.0f, 2.0f, 3.0f};
+    mh::Transform_To_Local_Frame(I, {0.5f, 0.5f, 0.5f}, v);
+    EXPECT_EQ(v, (Vec3{0.5f, 1.5f, 2.5f}));
+    // Columns of R are the local axes: x' along y, y' along -x, z' along z.
+    Mat3 R{};
+    R(1, 0) = 1.0f;
+    R(0, 1) = -1.0f;
+    R(2, 2) = 1.0f;
+    Vec3 w{1.0f, 2.0f, 3.0f};
+    mh::Transform_To_Local_Frame(R, {0.0f, 0.0f, 1.0f}, w);
+    EXPECT_EQ(w, (Vec3{2.0f, -1.0f, 2.0f}));
 }
 
 } // namespace
