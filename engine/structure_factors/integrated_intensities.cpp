@@ -17,6 +17,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/special_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -51,11 +52,15 @@ struct Call {
 // The magnetic routine of the phase's description.
 float magnetic_routine(const Call &c, const Magnetic_Options &o) {
     const auto ph = static_cast<std::size_t>(c.iph - 1);
-    if (t::Phase_Header[ph].Hel == 2)
-        stop_missing("The magnetic structure factor from Mr, Mi and Chi", c.iph);
-    if (t::Phase_Header[ph].Isy == -2)
-        stop_missing("The magnetic structure factor from basis functions", c.iph);
     float F2 = 0;
+    if (t::Phase_Header[ph].Hel == 2) {
+        Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2, o);
+        return F2;
+    }
+    if (t::Phase_Header[ph].Isy == -2) {
+        Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2, o);
+        return F2;
+    }
     Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2,
                            o);
     return F2;
@@ -146,6 +151,34 @@ float magnetic_evaluation(const Call &c) {
     return magnetic_routine(c, {});
 }
 
+// Nuclear and magnetic parts over the magnetic space group: per domain the
+// nuclear value of the last call and the population-weighted magnetic sum.
+float mode2_evaluation(const Call &c, float &magnetic) {
+    float N = 0, M = 0;
+    const auto *set = domain_set(c.iph);
+    if (!set) {
+        Sf_Nuclear_Magnetic_Mode2(c.ipat, c.iref, c.iph, c.nat, c.iat0, c.ICENT, c.hr, c.ss, N, M);
+        magnetic = M;
+        return N + M;
+    }
+    const char mark = set->Twin ? 'T' : 'N';
+    magnetic = 0;
+    const int n = std::clamp(set->Num_Domains, 0, t::Max_Domains);
+    for (int d = 0; d < n; ++d) {
+        const auto di = static_cast<std::size_t>(d);
+        Magnetic_Options o;
+        o.domain = &set->Rot[di];
+        o.mark = &mark;
+        if (set->Translations)
+            o.translation = &set->Tr[di];
+        Sf_Nuclear_Magnetic_Mode2(c.ipat, c.iref, c.iph, c.nat, c.iat0, c.ICENT, c.hr, c.ss, N, M,
+                                  o);
+        domain_f2[di][0] = M;
+        magnetic += set->Pop[di][0] * M;
+    }
+    return N + magnetic;
+}
+
 void write_domain_line(const Call &c, float magnetic, const t::Magnetic_Domain_Set_Type &set) {
     lkrn_runtime::OutList items;
     for (std::size_t i = 0; i < 3; ++i)
@@ -201,8 +234,11 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
     case -10: {
         if (t::Itypdata[ps][ph] == 2)
             stop_missing("The calculation of flipping ratios", iph);
-        if (t::Phase_Header[ph].Isy == 2)
-            stop_missing("The structure factor over a magnetic space group", iph);
+        if (t::Phase_Header[ph].Isy == 2) {
+            F = mode2_evaluation(c, magnetic);
+            bk_store(ipat, iref) = magnetic;
+            break;
+        }
         if (ra.IHKL(ri, ps) != 0) {
             F = magnetic_evaluation(c);
             magnetic = F;

@@ -157,25 +157,18 @@ TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
         int jbt, isy, hel;
         std::string text;
     };
-    for (const Case &c :
-         {Case{4, 0, 0,
-               " The rigid-body structure factor is not available in this build. Phase: 1"},
-          Case{-6, 0, 0,
-               " The structure factor of symmetry modes is not available in this build. Phase: 1"},
-          Case{5, 0, 0,
-               " The user-defined magnetic model is not available in this build. Phase: 1"},
-          Case{
-              15, 0, 0,
-              " The structure factor of modulated phases is not available in this build. Phase: 1"},
-          Case{1, -2, 0,
-               " The magnetic structure factor from basis functions is not available in "
-               "this build. Phase: 1"},
-          Case{1, 0, 2,
-               " The magnetic structure factor from Mr, Mi and Chi is not available in "
-               "this build. Phase: 1"},
-          Case{10, 2, 0,
-               " The structure factor over a magnetic space group is not available in "
-               "this build. Phase: 1"}}) {
+    for (const Case &c : {
+             Case{4, 0, 0,
+                  " The rigid-body structure factor is not available in this build. Phase: 1"},
+             Case{-6, 0, 0,
+                  " The structure factor of symmetry modes is not available in this build. Phase: "
+                  "1"},
+             Case{5, 0, 0,
+                  " The user-defined magnetic model is not available in this build. Phase: 1"},
+             Case{15, 0, 0,
+                  " The structure factor of modulated phases is not available in this build. "
+                  "Phase: 1"},
+         }) {
         t::Phase_Header[0].Jbt = c.jbt;
         t::Phase_Header[0].Isy = c.isy;
         t::Phase_Header[0].Hel = c.hel;
