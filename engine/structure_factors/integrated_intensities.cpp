@@ -217,7 +217,8 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         stop_missing("The rigid-body structure factor", iph);
     case 6:
     case -6:
-        stop_missing("The structure factor of symmetry modes", iph);
+        Sf_Type6(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        break;
     case 5:
     case -5:
         stop_missing("The user-defined magnetic model", iph);
