@@ -201,7 +201,6 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
 
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                            const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F) {
-    (void)hkl; // read only by the user magnetic models
     const auto ph = static_cast<std::size_t>(iph - 1);
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const Call c{ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss};
@@ -221,7 +220,8 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         break;
     case 5:
     case -5:
-        stop_missing("The user-defined magnetic model", iph);
+        Sf_Type5_P1(ipat, iref, iph, NSYM, nat, iat0, ICENT, hkl, hr, ss, F);
+        break;
     case 15:
     case -15:
         stop_missing("The structure factor of modulated phases", iph);

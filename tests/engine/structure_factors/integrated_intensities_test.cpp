@@ -160,8 +160,6 @@ TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
     for (const Case &c : {
              Case{4, 0, 0,
                   " The rigid-body structure factor is not available in this build. Phase: 1"},
-             Case{5, 0, 0,
-                  " The user-defined magnetic model is not available in this build. Phase: 1"},
              Case{15, 0, 0,
                   " The structure factor of modulated phases is not available in this build. "
                   "Phase: 1"},
