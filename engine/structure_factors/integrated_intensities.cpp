@@ -223,8 +223,22 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         Sf_Type5_P1(ipat, iref, iph, NSYM, nat, iat0, ICENT, hkl, hr, ss, F);
         break;
     case 15:
-    case -15:
-        stop_missing("The structure factor of modulated phases", iph);
+    case -15: {
+        const int k = ra.IHKL(ri, ps);
+        auto wave_flag = [&](const std::vector<int> &flags) {
+            return k >= 0 && static_cast<std::size_t>(k) < flags.size() &&
+                   flags[static_cast<std::size_t>(k)] == 1;
+        };
+        F = 0;
+        if (k == 0 || wave_flag(t::Structural_Wave_Flag[ph]))
+            Sf_Commensurate_Modulated(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        if (wave_flag(t::Magnetic_Wave_Flag[ph]) && t::Phase_Symmetry[ph].MagMat > 0) {
+            magnetic = t::Chiral_Fraction_Switch[ph] ? chiral_mix(c) : magnetic_routine(c, {});
+            bk_store(ipat, iref) = magnetic;
+            F += magnetic;
+        }
+        break;
+    }
     case 1:
     case -1:
         F = magnetic_evaluation(c);

@@ -160,9 +160,6 @@ TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
     for (const Case &c : {
              Case{4, 0, 0,
                   " The rigid-body structure factor is not available in this build. Phase: 1"},
-             Case{15, 0, 0,
-                  " The structure factor of modulated phases is not available in this build. "
-                  "Phase: 1"},
          }) {
         t::Phase_Header[0].Jbt = c.jbt;
         t::Phase_Header[0].Isy = c.isy;
