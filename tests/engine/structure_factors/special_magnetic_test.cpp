@@ -113,6 +113,32 @@ TEST(MagneticBasis, SingleFunctionAlongC) {
     EXPECT_NEAR(mhv(3).imag(), 0.269542f, 1e-7f);
 }
 
+// A refined MagPh is reduced to its fractional part at the first call after
+// the mark was cleared, and written back; a fixed one stays.
+TEST(MagneticBasis, RefinedMomentPhaseIsReduced) {
+    allocate_arrays();
+    struct Case {
+        int hel;
+        float given;
+        int np;
+        float kept;
+    };
+    for (const Case &c :
+         {Case{0, 1.3f, 1, 0.3f}, Case{0, -1.3f, 1, -0.3f}, Case{0, 1.3f, 0, 1.3f},
+          Case{2, 1.3f, 1, 0.3f}, Case{2, -1.3f, 1, -0.3f}, Case{2, 1.3f, 0, 1.3f}}) {
+        m1_phase(c.hel == 2 ? 0 : -2, c.hel);
+        auto &at = t::Atom_Param_Table;
+        at.value(1, 12) = c.given;
+        at.param_number(1, 12) = c.np;
+        if (c.hel == 2)
+            mr_mi({1, 0, 0});
+        else
+            basis({1, 0, 0});
+        EXPECT_NEAR(at.value(1, 12), c.kept, 1e-6f) << c.hel << " " << c.given << " " << c.np;
+        at.param_number(1, 12) = 0;
+    }
+}
+
 // Weight w, sign s (seen through MagPh 1/4: exp(i s pi/2) = i s), the sign
 // sigma of the imaginary basis parts, the Vek filter and the domain marks.
 TEST(MagneticBasis, WeightsSignsFiltersAndMarks) {
