@@ -251,6 +251,12 @@ bool read_header_line(int j) {
             fail(rt::write_fmt("(a,i3,a)", {" => Phase#", j, ": N_Bas above 12 basis functions"}));
             return false;
         }
+        // An atom holds nine coefficients: functions 10-12 would have none.
+        if (s.N_Bas > 9) {
+            fail(rt::write_fmt(
+                "(a,i3,a)", {" => Phase#", j, ": N_Bas above 9 (atoms hold nine coefficients)"}));
+            return false;
+        }
         if (!Read_Data_Line(line, "iiiiiiiiiiii", {std::span<int>(s.Basis_Indicator)}))
             return false;
         for (int k = s.N_Bas; k < 12; ++k)

@@ -1,8 +1,4 @@
 // Calc_Structure_Factor and the least-squares pass of integrated intensities.
-// Routes to routines that this build does not have yet (symmetry
-// modes, user magnetic models, modulated phases, magnetic space groups, basis
-// functions, Mr/Mi amplitudes) stop the run
-// with a message naming what is missing.
 #include "engine/structure_factors/integrated_intensities.h"
 
 #include <algorithm>
@@ -20,6 +16,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
+#include "engine/structure_factors/special_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -32,12 +29,6 @@ namespace wa = lkrn_work_arrays;
 using lkrn_vec3::Vec3;
 
 std::array<std::array<float, 2>, 24> domain_f2{};
-
-[[noreturn]] void stop_missing(const std::string &what, int iph) {
-    lkrn_front_end::Stop_Warning(
-        " " + what + " is not available in this build. Phase: " + lkrn_runtime::int_text(iph), 1);
-    std::abort(); // the stop role never returns
-}
 
 float &bk_store(int ipat, int iref) {
     const auto &d = lkrn_run_dimensions::Run_Dimensions;
@@ -54,11 +45,15 @@ struct Call {
 // The magnetic routine of the phase's description.
 float magnetic_routine(const Call &c, const Magnetic_Options &o) {
     const auto ph = static_cast<std::size_t>(c.iph - 1);
-    if (t::Phase_Header[ph].Hel == 2)
-        stop_missing("The magnetic structure factor from Mr, Mi and Chi", c.iph);
-    if (t::Phase_Header[ph].Isy == -2)
-        stop_missing("The magnetic structure factor from basis functions", c.iph);
     float F2 = 0;
+    if (t::Phase_Header[ph].Hel == 2) {
+        Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2, o);
+        return F2;
+    }
+    if (t::Phase_Header[ph].Isy == -2) {
+        Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2, o);
+        return F2;
+    }
     Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2,
                            o);
     return F2;
@@ -149,6 +144,34 @@ float magnetic_evaluation(const Call &c) {
     return magnetic_routine(c, {});
 }
 
+// Nuclear and magnetic parts over the magnetic space group: per domain the
+// nuclear value of the last call and the population-weighted magnetic sum.
+float mode2_evaluation(const Call &c, float &magnetic) {
+    float N = 0, M = 0;
+    const auto *set = domain_set(c.iph);
+    if (!set) {
+        Sf_Nuclear_Magnetic_Mode2(c.ipat, c.iref, c.iph, c.nat, c.iat0, c.ICENT, c.hr, c.ss, N, M);
+        magnetic = M;
+        return N + M;
+    }
+    const char mark = set->Twin ? 'T' : 'N';
+    magnetic = 0;
+    const int n = std::clamp(set->Num_Domains, 0, t::Max_Domains);
+    for (int d = 0; d < n; ++d) {
+        const auto di = static_cast<std::size_t>(d);
+        Magnetic_Options o;
+        o.domain = &set->Rot[di];
+        o.mark = &mark;
+        if (set->Translations)
+            o.translation = &set->Tr[di];
+        Sf_Nuclear_Magnetic_Mode2(c.ipat, c.iref, c.iph, c.nat, c.iat0, c.ICENT, c.hr, c.ss, N, M,
+                                  o);
+        domain_f2[di][0] = M;
+        magnetic += set->Pop[di][0] * M;
+    }
+    return N + magnetic;
+}
+
 void write_domain_line(const Call &c, float magnetic, const t::Magnetic_Domain_Set_Type &set) {
     lkrn_runtime::OutList items;
     for (std::size_t i = 0; i < 3; ++i)
@@ -171,7 +194,6 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
 
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                            const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F) {
-    (void)hkl; // read only by the user magnetic models
     const auto ph = static_cast<std::size_t>(iph - 1);
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const Call c{ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss};
@@ -188,13 +210,29 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         break;
     case 6:
     case -6:
-        stop_missing("The structure factor of symmetry modes", iph);
+        Sf_Type6(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        break;
     case 5:
     case -5:
-        stop_missing("The user-defined magnetic model", iph);
+        Sf_Type5_P1(ipat, iref, iph, NSYM, nat, iat0, ICENT, hkl, hr, ss, F);
+        break;
     case 15:
-    case -15:
-        stop_missing("The structure factor of modulated phases", iph);
+    case -15: {
+        const int k = ra.IHKL(ri, ps);
+        auto wave_flag = [&](const std::vector<int> &flags) {
+            return k >= 0 && static_cast<std::size_t>(k) < flags.size() &&
+                   flags[static_cast<std::size_t>(k)] == 1;
+        };
+        F = 0;
+        if (k == 0 || wave_flag(t::Structural_Wave_Flag[ph]))
+            Sf_Commensurate_Modulated(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        if (wave_flag(t::Magnetic_Wave_Flag[ph]) && t::Phase_Symmetry[ph].MagMat > 0) {
+            magnetic = t::Chiral_Fraction_Switch[ph] ? chiral_mix(c) : magnetic_routine(c, {});
+            bk_store(ipat, iref) = magnetic;
+            F += magnetic;
+        }
+        break;
+    }
     case 1:
     case -1:
         F = magnetic_evaluation(c);
@@ -208,8 +246,11 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
                                                                ICENT, hr, ss, F);
             break;
         }
-        if (t::Phase_Header[ph].Isy == 2)
-            stop_missing("The structure factor over a magnetic space group", iph);
+        if (t::Phase_Header[ph].Isy == 2) {
+            F = mode2_evaluation(c, magnetic);
+            bk_store(ipat, iref) = magnetic;
+            break;
+        }
         if (ra.IHKL(ri, ps) != 0) {
             F = magnetic_evaluation(c);
             magnetic = F;

@@ -788,3 +788,16 @@ TEST_F(Pcr_Test, IrreducibleRepresentationsShareNinePlaces) {
     EXPECT_EQ(last_message(), " Too many irreducible representations. Phase:   3");
     EXPECT_EQ(t::Phase_Symmetry[1].Basis_Place, 3);
 }
+
+namespace {
+
+// An atom holds nine basis coefficients: ten functions or more are refused.
+TEST_F(Pcr_Test, BasisFunctionsBeyondNineCoefficientsAreRefused) {
+    const std::string block =
+        "   1   1   1   1  10\n   0   0   0   0   0   0   0   0   0   0\nSYMM x,y,z\n"
+        "BASR 1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0\n";
+    EXPECT_NE(read(head() + phase(flags(0, 1, -2), "P 1", block + Powder_Lines)), 0);
+    EXPECT_EQ(last_message(), " => Phase#  1: N_Bas above 9 (atoms hold nine coefficients)");
+}
+
+} // namespace

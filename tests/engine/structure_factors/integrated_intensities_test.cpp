@@ -6,11 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../support/capture_roles.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/structure_factors/integrated_intensities.h"
+#include "engine/structure_factors/special_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -146,41 +148,12 @@ TEST_F(Driver, ChiralFractionWithoutDomains) {
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 39, 1)] = 0;
 }
 
-TEST_F(Driver, PhaseTypesWithoutStructureFactorAndMissingRoutes) {
+TEST_F(Driver, PhaseTypesWithoutStructureFactor) {
     two_domain_phase(10, 4);
     t::Phase_Commands[0].Domain_Set_Slot = 0;
     for (int jbt : {-4, 2, -3, 7}) {
         t::Phase_Header[0].Jbt = jbt;
         EXPECT_EQ(driver(), 0.0f) << jbt;
-    }
-    struct Case {
-        int jbt, isy, hel;
-        std::string text;
-    };
-    for (const Case &c :
-         {Case{-6, 0, 0,
-               " The structure factor of symmetry modes is not available in this build. Phase: 1"},
-          Case{5, 0, 0,
-               " The user-defined magnetic model is not available in this build. Phase: 1"},
-          Case{
-              15, 0, 0,
-              " The structure factor of modulated phases is not available in this build. Phase: 1"},
-          Case{1, -2, 0,
-               " The magnetic structure factor from basis functions is not available in "
-               "this build. Phase: 1"},
-          Case{1, 0, 2,
-               " The magnetic structure factor from Mr, Mi and Chi is not available in "
-               "this build. Phase: 1"},
-          Case{10, 2, 0,
-               " The structure factor over a magnetic space group is not available in "
-               "this build. Phase: 1"}}) {
-        t::Phase_Header[0].Jbt = c.jbt;
-        t::Phase_Header[0].Isy = c.isy;
-        t::Phase_Header[0].Hel = c.hel;
-        lkrn_test::Captured_Messages.clear();
-        EXPECT_THROW(driver(), lkrn_runtime::Program_Stop) << c.jbt;
-        ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
-        EXPECT_EQ(lkrn_test::Captured_Messages.back(), c.text);
     }
 }
 
@@ -475,6 +448,98 @@ TEST_F(Driver, MagneticWithoutOperators) {
     sf::Magnetic_Sf_Components(1, 1, 1, 0, 1, 0, 1, Vec3{1, 0, 0}, 0.015625f, F2);
     EXPECT_EQ(F2, 0.0f);
     EXPECT_EQ(wa::Reflection_Arrays.Mhv(2, 0), std::complex<float>(0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Every special description reaches its own routine: the driver's value equals
+// the routine's, called directly on the same state.
+TEST_F(Driver, SpecialDescriptionsReachTheirRoutines) {
+    auto clear_marks = [] {
+        for (auto &r : t::Phase_Preparation_Marks)
+            r.fill(0);
+    };
+    auto &bf = t::Basis_Functions;
+    const Vec3 h{1, 0, 0};
+    const float ss = 0.015625f;
+    struct Case {
+        const char *what;
+        int jbt, isy, hel;
+        std::function<float()> direct;
+    };
+    const std::vector<Case> cases{
+        {"basis functions", 1, -2, 0,
+         [&] {
+             float F = 0;
+             sf::Magnetic_Sf_Basis(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             return F;
+         }},
+        {"plane amplitudes", 1, 0, 2,
+         [&] {
+             float F = 0;
+             sf::Magnetic_Sf_Mr_Mi(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             return F;
+         }},
+        {"magnetic space group", 10, 2, 0,
+         [&] {
+             float F = 0, M = 0;
+             sf::Sf_Nuclear_Magnetic_Mode2(1, 1, 1, 1, 0, 1, h, ss, F, M);
+             EXPECT_NEAR(bk(1), M, 1e-6f);
+             return F + M;
+         }},
+        {"symmetry modes", 6, 0, 0,
+         [&] {
+             float F = 0;
+             sf::Sf_Type6(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             return F;
+         }},
+        {"conical model", 5, 0, 0,
+         [&] {
+             float F = 0;
+             sf::Sf_Type5_P1(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, h, ss, F);
+             return F;
+         }},
+        {"modulated", 15, 0, 0,
+         [&] {
+             float F = 0;
+             sf::Sf_Commensurate_Modulated(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             return F;
+         }},
+    };
+    for (const Case &c : cases) {
+        two_domain_phase(10, 4);
+        t::Phase_Commands[0].Domain_Set_Slot = 0;
+        t::Phase_Header[0].Jbt = c.jbt;
+        t::Phase_Header[0].Isy = c.isy;
+        t::Phase_Header[0].Hel = c.hel;
+        auto &sy = t::Phase_Symmetry[0];
+        sy.N_Bas = 3;
+        sy.Basis_Place = 0;
+        sy.Basis_Indicator.fill(0);
+        bf.re.assign(bf.Entries, 0.0f);
+        bf.im.assign(bf.Entries, 0.0f);
+        for (int j = 1; j <= 3; ++j)
+            bf.re[bf.index(j, j, 1, 1)] = 1.0f;
+        sy.Magnetic_Group = {};
+        sy.Magnetic_Group.Multip = 1;
+        sy.Magnetic_Group.SymOp = {sy.Space_Group.SymOp[0]};
+        sy.Magnetic_Group.MSymOp = {{Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}}, 1.0f}};
+        add_neutron_species(1, 2, 0.945f);
+        t::Species_Index[0][0][0] = 2;
+        auto &at = t::Atom_Param_Table;
+        at.value(1, 7) = 1.5f; // Mi, or the cone half-angle
+        t::Propagation_Vectors[0].k = {Vec3{0.5f, 0, 0}};
+        wa::Reflection_Arrays.IHKL(0, 0) = c.jbt == 10 ? 2 : 0;
+        wa::Reflection_Arrays.ICOD(0, 0) = 1;
+        clear_marks();
+        const float F = driver(1, h, ss);
+        clear_marks();
+        const float ref = c.direct();
+        EXPECT_GT(std::abs(ref), 1e-4f) << c.what;
+        EXPECT_NEAR(F, ref, 1e-6f * std::abs(ref)) << c.what;
+    }
 }
 
 } // namespace
