@@ -349,4 +349,15 @@ void Write_Spr_File(int ipat, int npts) {
                                       ": its contributions to the .spr file are 0");
 }
 
+void Tof_Reflection_Contribution(int i, int j, int p, float &result) {
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(wa::Reflection_Arrays.IREFS(ix(j), ix(p)));
+    bool unknown_code = false;
+    result = tof_contribution(p, u.phase, ix(j), i, unknown_code);
+}
+
+void Cw_Reflection_Contribution(int i, int j, int p, float &result) {
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(wa::Reflection_Arrays.IREFS(ix(j), ix(p)));
+    result = cw_contribution(p, u.phase, ix(j), i);
+}
+
 } // namespace lkrn_spr_file

@@ -18,4 +18,11 @@ std::string Spr_File_Name_Of(int ipat);
 // with a message and nothing is written.
 void Write_Spr_File(int ipat, int npts);
 
+// The contribution of reflection j to point i of pattern p: the peak shape at
+// the point times the reflection's intensity factor and correction (the phase
+// scale and F^2 not included). Time of flight for profile functions 9, 10 and
+// 13 (0 for any other), constant wavelength with its asymmetry factor.
+void Tof_Reflection_Contribution(int i, int j, int p, float &result);
+void Cw_Reflection_Contribution(int i, int j, int p, float &result);
+
 } // namespace lkrn_spr_file

@@ -249,6 +249,9 @@ TEST_F(SprFile, TimeOfFlightWithoutAShapeWritesZero) {
                     "      11.000      11.000      11.000");
     EXPECT_EQ(l[5], std::string(24, ' ') + "      0.0000");
     ASSERT_EQ(lkrn_test::Captured_Messages.size(), 1u);
+    float c = -1.0f;
+    lkrn_spr_file::Tof_Reflection_Contribution(11, 1, 1, c);
+    EXPECT_EQ(c, 0.0f);
 }
 
 // S at every written point is the profile pass's value of the peaks there.
@@ -300,6 +303,15 @@ TEST_F(SprFile, SumsAgreeWithTheProfilePass) {
         lkrn_cw_profiles::Calc_Yi_CW(i, 1, x);
         const float yc = wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
         EXPECT_NEAR(S + b, yc + b, 1e-4f * (yc + b)) << "point " << i;
+        // The same sum from the contribution routine, reflection by reflection.
+        float sum = 0.0f;
+        for (int j = 1; j <= static_cast<int>(refs.size()); ++j) {
+            float c = 0.0f;
+            lkrn_spr_file::Cw_Reflection_Contribution(i, j, 1, c);
+            sum += t::Phase_Param_Table.value(1, 1, 1) *
+                   wa::Reflection_Arrays.FF(static_cast<std::size_t>(j - 1), 0) * c;
+        }
+        EXPECT_NEAR(sum, yc, 1e-4f * (yc + b)) << "point " << i;
         ++checked;
     }
     EXPECT_EQ(checked, 8);
