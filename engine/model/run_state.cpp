@@ -10,7 +10,6 @@
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/integrated_intensity_tables.h"
 #include "engine/model/linear_restraints.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
@@ -201,8 +200,6 @@ void Reset_Run_State() {
     lkrn_resolution_tables::Reset_Resolution_Tables();
     // The atom blocks of the magnetic, modulated and symmetry-mode phases.
     lkrn_engine_tables::Reset_Atom_Kind_Tables();
-    // The integrated-intensity files of the previous run.
-    lkrn_integrated_tables::Reset_Integrated_Tables();
 }
 
 } // namespace lkrn_run_state

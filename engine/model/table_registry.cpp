@@ -17,6 +17,7 @@
 #include "engine/model/cycle_state.h"
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/integrated_intensity_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -314,6 +315,15 @@ void visit(Stamper &s, rz::Irf_Parameters_Type &r) {
 }
 void visit(Stamper &s, rz::Irf_Table_Type &r) {
     fields(s, r.N, r.x, r.HG, r.HL, r.S_L, r.D_L, r.shift, r.alpha, r.beta);
+}
+
+void visit(Stamper &s, lkrn_integrated_tables::Int_Data_Sums_Type &r) {
+    fields(s, r.Nobs, r.SumF, r.SumF2, r.SumF2w, r.SumSig2);
+}
+void visit(Stamper &s, lkrn_integrated_tables::Int_File_Type &r) {
+    fields(s, r.Title, r.Format, r.Lambda, r.Itypdata, r.iPow, r.polarp, r.polarm, r.UB_mat,
+           r.Ext_Model, r.Nuclear_Flag, r.Cthm, r.Pol_Const, r.MuR, r.Has_UB, r.UB, r.Nref_Read,
+           r.Fund, r.Sat, r.All, r.Mean_Variance);
 }
 
 template <class A> void clear_entries() {
@@ -647,6 +657,10 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::Form_Factor_Tables>>("Form_Factor_Tables", true, Cleared),
     pattern<Outer<rt::Pattern_Working>>("Pattern_Working"),
     pattern<Outer<rz::Irf_Parameters>>("Irf_Parameters", false),
+    // The .int files of a pattern: read again by every run.
+    pattern<Outer<lkrn_integrated_tables::Int_File>>("Int_File", true, Cleared),
+    pattern<Outer<lkrn_integrated_tables::Hist_Lambda>>("Hist_Lambda", true, Cleared),
+    pattern<Outer<lkrn_integrated_tables::Hist_Points>>("Hist_Points", true, Cleared),
     pattern<Outer<rz::U_inst>>("U_inst"),
     pattern<Outer<rz::V_inst>>("V_inst"),
     pattern<Outer<rz::W_inst>>("W_inst"),
