@@ -35,13 +35,6 @@ size_t ix(int one_based) {
 }
 constexpr float Deg = 57.29577951308232f;
 
-bool any_pattern_refined() {
-    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        if (t::Pattern_Flag[ix(p)] != 0)
-            return true;
-    return false;
-}
-
 // Value, shift and sigma of kind k of the current atom.
 struct Atom_View {
     int a;
@@ -182,7 +175,7 @@ bool block_one(int phase, int offset, int nat, const lkrn_atom_results::Phase_Ki
             type3 = type3 || t::N_t[ix(a)] == 3;
     if (!kind.atoms_listed || !(level == 1 || level == 3 || level == 4 || type3))
         return false;
-    if (any_pattern_refined()) {
+    if (lkrn_atom_results::Any_Pattern_Refined()) {
         if (kind.rigid) {
             if (listing)
                 rt::write_unit(7, "(/,2a,/,2a,/,a,/)",

@@ -29,13 +29,6 @@ size_t ix(int one_based) {
 }
 constexpr float Deg = 57.29577951308232f;
 
-bool any_pattern_refined() {
-    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        if (t::Pattern_Flag[ix(p)] != 0)
-            return true;
-    return false;
-}
-
 std::string dashes(std::size_t n) {
     return std::string(n, '-');
 }
@@ -233,6 +226,13 @@ void wave_block(int phase, int offset, int &count, bool listing, bool full) {
 
 } // namespace
 
+bool Any_Pattern_Refined() {
+    for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
+        if (t::Pattern_Flag[ix(p)] != 0)
+            return true;
+    return false;
+}
+
 Phase_Kind Classify_Phase(int phase) {
     const auto &h = t::Phase_Header[ix(phase)];
     const auto &s = t::Phase_Symmetry[ix(phase)];
@@ -250,7 +250,7 @@ Phase_Kind Classify_Phase(int phase) {
 void Write_Atom_Results(int phase, int atom_offset, int &count, bool listing, bool full) {
     const Phase_Kind kind = Classify_Phase(phase);
     phase_headers(phase, kind, listing, full);
-    const bool refined = any_pattern_refined();
+    const bool refined = Any_Pattern_Refined();
     const int kinds = (!kind.magnetic && refined) ? 8 : 5;
     const int nat = std::clamp(t::Phase_Header[ix(phase)].Nat, 0, t::Max_Atoms - atom_offset);
     const int layer = t::Phase_Commands[ix(phase)].Layer_Kind;

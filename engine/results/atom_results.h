@@ -12,6 +12,9 @@ struct Phase_Kind {
 };
 Phase_Kind Classify_Phase(int phase);
 
+// Some pattern of the run is refined (its pattern flag is set).
+bool Any_Pattern_Refined();
+
 // Phase (1-based) with the offset of its first atom; count: the list of
 // parameters fixed at a limit (in/out).
 void Write_Atom_Results(int phase, int atom_offset, int &count, bool listing, bool full);

@@ -18,6 +18,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/magnetic_support.h"
 #include "engine/structure_factors/magnetic_vectors.h"
 #include "engine/structure_factors/sf_vector_math.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -119,20 +120,7 @@ void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
     }
 }
 
-float magnetic_form_factor(int ipat, int q, float ss, float x_tab) {
-    if (q < 1)
-        return 1.0f;
-    const auto ps = static_cast<std::size_t>(ipat - 1);
-    const int nsc = t::Nsc[ps];
-    if (nsc < 0 && q <= -nsc) {
-        float f = 1.0f;
-        lkrn_scattering_species::Form_Factor_Table_Interp(ipat, x_tab, q, f);
-        return f;
-    }
-    const auto &c = t::Form_Factor_Tables[ps][static_cast<std::size_t>(q - 1)].f;
-    return c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
-           c[6];
-}
+using magnetic_support::magnetic_form_factor;
 
 // The form factor of atom iat: an "MPOL" atom (magnetic species -n) combines
 // <j0> .. <j6> of its record n with its coefficients at slots 19..22 (dfm: the

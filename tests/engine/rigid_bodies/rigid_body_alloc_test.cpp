@@ -1,43 +1,13 @@
 // Once the groups of a cycle are built, a reflection allocates nothing: this
 // binary counts every operator new while a counter is armed.
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "rb_support.h"
+#include "tests/support/counting_new.h"
 
-namespace {
-bool Counting = false;
-long Allocations = 0;
-} // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void *operator new(std::size_t n) {
-    if (Counting)
-        ++Allocations;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete[](void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept {
-    std::free(p);
-}
+using lkrn_test_support::Allocations;
+using lkrn_test_support::Counting;
 
 namespace {
 

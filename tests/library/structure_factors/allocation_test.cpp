@@ -1,43 +1,11 @@
 // The calculations that run once per reflection or per trial move allocate nothing once their
 // tables are set up: this binary counts every operator new while a counter is armed.
 
-#include <cstdlib>
-#include <new>
-
 #include "tests/library/structure_factors/sf_test_util.h"
+#include "tests/support/counting_new.h"
 
-namespace {
-bool Counting = false;
-long Allocations = 0;
-} // namespace
-
-// GCC takes the replacement pair for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void *operator new(std::size_t n) {
-    if (Counting)
-        ++Allocations;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete[](void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept {
-    std::free(p);
-}
+using lkrn_test_support::Allocations;
+using lkrn_test_support::Counting;
 
 namespace {
 
