@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/export/spr_file.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
@@ -208,6 +209,58 @@ TEST_F(TofPeaks, StoredValuesAndGaussianShape) {
         peak = std::max(peak, v);
     for (const auto &[dt, v] : ref)
         EXPECT_NEAR(unit(T + dt), v, 1e-4 * peak) << dt;
+}
+
+// The per-point reflection contribution of the .spr writer is the profile
+// pass's term of that reflection and point, for every time-of-flight shape.
+TEST_F(TofPeaks, ReflectionContributionIsTheProfileTerm) {
+    struct Case {
+        const char *name;
+        int code;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"9 Gaussian", 9, [] {}},
+        {"9 with gamma", 9, [] { phase(48) = 20.0f; }},
+        {"13", 13,
+         [] {
+             auto &ip = rt::Irf_Parameters[0];
+             ip.Sig2_i = ip.Sig1_i = 0.0f;
+             ip.Sig0_i = 162.30f;
+             ip.Alpha0_i = ip.Alpha1_i = ip.Beta0_i = ip.Beta1_i = 0.0f;
+             phase(14) = 5.0f;
+             phase(35) = 20.0f;
+             phase(37) = 20.0f;
+         }},
+        {"10", 10,
+         [] {
+             glob(4) = 5.0f;
+             et::Dtt1t_Effective[0] = 22000.0f;
+             et::Dtt2t_Effective[0] = 10.0f;
+             phase(14) = 10.0f;
+             phase(35) = 8.0f;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        set_code(c.code);
+        c.set();
+        const float T = prepare();
+        const auto &ra = wa::Reflection_Arrays;
+        for (float dt : {-300.0f, -60.0f, 0.0f, 25.0f, 150.0f, 600.0f}) {
+            const float x = T + dt;
+            wa::Point_Arrays.TXV(0, 0) = x;
+            const float yc = yc_at(x);
+            if (dt == 0.0f) {
+                EXPECT_GT(yc, 1.0f); // the peak is there
+            }
+            float share = -1.0f;
+            lkrn_spr_file::Tof_Reflection_Contribution(1, 1, 1, share);
+            EXPECT_NEAR(phase(1) * ra.FF(0, 0) * share, yc, 1e-4f * std::fabs(yc) + 1e-6f) << dt;
+        }
+    }
 }
 
 TEST_F(TofPeaks, PseudoVoigtShapeWithGamma) {
