@@ -69,6 +69,14 @@ TEST(MomentHelpers, MatrixVectorTranslate) {
     EXPECT_EQ(out, (Vec3{-0.5f, -0.25f, 0.125f}));
     mh::Matrix_Vector_Translate(R, v, out, t, 3);
     EXPECT_EQ(out, (Vec3{1.0f, -0.25f, -0.625f}));
+    // The order of the sums: (R11 v1 + n t1) cancels first, so the 1 of R12 v2
+    // survives; R v first would lose it to rounding.
+    Mat3 big{};
+    big(0, 0) = 1.0e8f;
+    big(0, 1) = 1.0f;
+    Vec3 b;
+    mh::Matrix_Vector_Translate(big, {1.0f, 1.0f, 0.0f}, b, {-1.0e8f, 0.0f, 0.0f}, 1);
+    EXPECT_EQ(b[0], 1.0f);
     // The output may be the input.
     Vec3 w = v;
     mh::Matrix_Vector_Translate(R, w, w, t, -1);
