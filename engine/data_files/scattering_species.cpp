@@ -227,6 +227,10 @@ void neutron_branch(int p, int k, int offset, int atom_count, int nsc, int &n) {
         if (const int row = st::find_element_row(lkrn_text::upper(key.substr(0, 2)))) {
             const int j = new_species(n);
             S.atom_species(a, p) = j;
+            // A species slot keeps what an earlier run of the process left in
+            // it (an X-ray run's coefficients and f''): a length alone.
+            clear_species(p, j);
+            S.dfpp(p, j) = 0.0f;
             S.fermi_dfp(p, j) = st::Chem_Info[std::size_t(row - 1)].Scattering_Length;
             S.symbol(p, j) = key;
             listing_fmt("(1x,a,1x,f8.4)", {key, S.fermi_dfp(p, j)});

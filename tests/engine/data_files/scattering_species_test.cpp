@@ -230,6 +230,23 @@ TEST_F(Species, LeadSulphate) {
     }
 }
 
+// Runs of one process share the species tables (the sequential mode, the
+// tests): a neutron run after an X-ray one must not keep the X-ray f''.
+TEST_F(Species, NeutronSpeciesAfterAnXrayRunKeepNoXrayTerms) {
+    phase(1, 0, {{"Pb", "Pb"}, {"S", "S"}, {"O1", "O"}});
+    EXPECT_EQ(set(1, 1, 3, 0), "");
+    ASSERT_GT(S().dfpp(1, 1), 1.0f);
+    lkrn_run_state::Reset_Run_State();
+    phase(1, 0, {{"Pb", "Pb"}, {"S", "S"}, {"O1", "O"}});
+    EXPECT_EQ(set(1, 1, 3, 1), "");
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_EQ(S().dfpp(1, j), 0.0f) << j;
+        for (float c : ss::Species_Coeff(1, j))
+            EXPECT_EQ(c, 0.0f) << j;
+    }
+    EXPECT_FLOAT_EQ(S().fermi_dfp(1, 1), 0.9405f);
+}
+
 TEST_F(Species, TabulatedFormFactors) {
     auto &ff = t::Form_Factor_Tables[0][1];
     ff.count = 3;
