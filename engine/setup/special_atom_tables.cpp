@@ -134,16 +134,17 @@ void form_factor_block(int k) {
 }
 
 // The angular parameters of a rigid group in radians, for an atom whose
-// P16 indicator is positive; the table has shown them in degrees.
+// group gave its angles in degrees (DEG > 0); the table has shown them in
+// degrees, and the control-file writer turns them back by the same rule.
 void rigid_angles_to_radians(int k) {
     if (lkrn_pcr_labels::Label_Number_Is_One(t::Atom[ix(k)]))
         for (int s : {7, 8, 15})
             v(k, s) *= Deg_To_Rad;
-    const int p6 = static_cast<int>(std::lround(v(k, 6)));
-    if (p6 == 0 || p6 == 3) {
+    const int kind = t::KIND[ix(k)];
+    if (kind == 0 || kind == 3) {
         v(k, 10) *= Deg_To_Rad;
         v(k, 11) *= Deg_To_Rad;
-    } else if (p6 == 2) {
+    } else if (kind == 2) {
         v(k, 10) *= Deg_To_Rad;
     }
 }
@@ -300,7 +301,7 @@ void Rigid_Body_Table(int iph) {
              v(k, 16)});
         out(Listing, "(17x,a,7f10.5)",
             {"Codes: ", c(k, 9), c(k, 10), c(k, 11), c(k, 12), c(k, 13), c(k, 14), c(k, 15)});
-        if (v(k, 16) > 0.0f) {
+        if (t::DEG[ix(k)] > 0) {
             rigid_angles_to_radians(k);
             anneal_limits_to_radians();
         }

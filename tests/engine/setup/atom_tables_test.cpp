@@ -260,15 +260,20 @@ TEST_F(Atom_Tables, CrystalMagneticAndModulatedRows) {
 }
 
 TEST_F(Atom_Tables, RigidBodyAnglesInRadiansAfterTheTable) {
-    // C1: its number is 1, the group's orientation angles P7, P8, P15 too;
-    // P6 = 0: P10 and P11.
-    phase("P 1", {5, 5, 5, 90, 90, 90}, {{"C1", "C", 0.1f, 0.2f, 0.3f}, {"C2", "C", 0, 0, 0}}, 4);
+    // Angles given in degrees (DEG 1). C1: its number is 1, the group's
+    // orientation angles P7, P8, P15 too; spherical kind 0: P10 and P11;
+    // C3 is Cartesian (kind 1): its P10 is a length. Slot 16 (the
+    // connectivity) and P6 (the group option) play no part.
+    phase("P 1", {5, 5, 5, 90, 90, 90},
+          {{"C1", "C", 0.1f, 0.2f, 0.3f}, {"C2", "C", 0, 0, 0}, {"C3", "C", 0, 0, 0}}, 4);
     auto &a = t::Atom_Param_Table;
-    for (int k = 1; k <= 2; ++k) {
-        a.value(k, 6) = 0;
+    for (int k = 1; k <= 3; ++k) {
+        a.value(k, 6) = k == 1 ? 1.0f : 0.0f;
         a.value(k, 7) = 30;
         a.value(k, 10) = 60;
-        a.value(k, 16) = 1;
+        a.value(k, 16) = 0;
+        t::DEG[static_cast<std::size_t>(k - 1)] = 1;
+        t::KIND[static_cast<std::size_t>(k - 1)] = k == 3 ? 1 : 0;
     }
     // An annealing run whose parameter 1 is an angle: limits and step once.
     t::Cry = 3;
@@ -300,17 +305,20 @@ TEST_F(Atom_Tables, RigidBodyAnglesInRadiansAfterTheTable) {
         " P15       P16"};
     EXPECT_EQ(block(v, head[0], 6), head);
     EXPECT_EQ(count_prefix(v, " C1     C                  0.10000   0.20000   0.30000   0.50000   "
-                              "1.00000   0.00000  30.00000"),
+                              "1.00000   1.00000  30.00000"),
               1);
     const float r = 0.017453292519943295f;
     EXPECT_FLOAT_EQ(a.value(1, 7), 30 * r);
     EXPECT_FLOAT_EQ(a.value(2, 7), 30.0f);
     EXPECT_FLOAT_EQ(a.value(1, 10), 60 * r);
     EXPECT_FLOAT_EQ(a.value(2, 10), 60 * r);
+    EXPECT_FLOAT_EQ(a.value(3, 10), 60.0f);
     EXPECT_FLOAT_EQ(w.VLIM1(0), -90 * r);
     EXPECT_FLOAT_EQ(w.DVX(0), 10 * r);
     EXPECT_EQ(count_prefix(v, "WARNING! (Angular parameters changed internally to radians: "), 1);
     t::Cry = 0;
     t::Nre = 0;
     lkrn_run_globals::Refined_Parameter_Count = 0;
+    t::DEG.fill(0);
+    t::KIND.fill(0);
 }
