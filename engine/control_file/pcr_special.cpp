@@ -241,17 +241,4 @@ void Write_Pcr_Propagation_Vectors(int unit, int j) {
     }
 }
 
-void Append_Opposite_Vectors(int j) {
-    auto &h = t::Phase_Header[ix(j)];
-    if (h.Nvk_Mark != 'Y' || h.Nvk <= 0 || 2 * h.Nvk > t::Max_Kvectors)
-        return;
-    auto &kv = t::Kvec_Param_Table;
-    for (int k = 1; k <= h.Nvk; ++k)
-        for (int c = 1; c <= 3; ++c) {
-            kv.value(j, h.Nvk + k, c) = 0.0f - kv.value(j, k, c);
-            kv.code(j, h.Nvk + k, c) = 0.0f - kv.code(j, k, c);
-        }
-    h.Nvk *= 2;
-}
-
 } // namespace lkrn_pcr_special

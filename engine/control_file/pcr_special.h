@@ -22,8 +22,4 @@ void Write_Pcr_Special_Lines(int unit, int j, int p);
 // fractions of phase j.
 void Write_Pcr_Propagation_Vectors(int unit, int j);
 
-// For a phase that gave Nvk negative: the opposite vectors with the negated
-// codewords appended, Nvk doubled. Run once after the whole file is read.
-void Append_Opposite_Vectors(int j);
-
 } // namespace lkrn_pcr_special

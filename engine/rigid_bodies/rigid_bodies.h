@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/model/engine_tables.h"
 #include "engine/rigid_bodies/engine_molecules.h"
@@ -82,6 +83,11 @@ inline int Ort_Unit = 0; // the unit of the open .ort file, 0 none
 inline int Uij_Converted = 0;
 // The table of Z-matrix group molecules, record m for option-4 group m.
 inline std::array<lkrn_engine_molecules::Engine_Molecule_Type, Max_Groups> Group_Molecules{};
+// Per Z-matrix group: d(E v_j)/dq of every member j for each refined
+// internal column q (distance in A, angles in radians) of every member,
+// laid out [member][column 9-11][j]; built with the group at each set-up.
+inline std::array<std::vector<Vec3>, Max_Groups> Zmatrix_Jacobian{};
+inline std::array<std::vector<char>, Max_Groups> Zmatrix_Column_Refined{};
 
 // Back to the state of a new run.
 void Reset_Rigid_Bodies();
@@ -98,11 +104,6 @@ void rigid_body_tls(int ipat, int iph, int nat, int iat0);
 // Reduced set-up of the fast structure factor: no reports, TLS, centres of
 // mass or conversion of free atoms.
 void Rigid_Body_Setup_Fast(int iph, int nat, int iat0);
-// Once per run, before the first set-up: the angles that the control file
-// gave in degrees (atoms with DEG > 0) into radians: columns 7, 8, 15 of a
-// group's first atom, and 10-11 (coordinate kinds 0 and 3) or 10 (kind 2) of
-// every group atom. The control-file writer turns them back.
-void Rigid_Body_Angles_To_Radians(int iph, int nat, int iat0);
 // Builds the Z-matrix groups of a phase into positions.
 void Build_Group_Molecules(int iph);
 

@@ -560,35 +560,6 @@ void Rigid_Body_Setup_Fast(int iph, int nat, int iat0) {
     run_setup(c);
 }
 
-void Rigid_Body_Angles_To_Radians(int iph, int nat, int iat0) {
-    (void)iph;
-    constexpr double To_Degrees = 57.29577951308232;
-    auto turn = [](int a, int s) {
-        float &v = col(a, s);
-        v = static_cast<float>(static_cast<double>(v) / To_Degrees);
-    };
-    for (int i = 1; i <= nat; ++i) {
-        const int a = iat0 + i;
-        if (t::DEG[ix(a)] <= 0)
-            continue;
-        std::string prefix;
-        int number = 0;
-        Split_Label(t::Atom[ix(a)], prefix, number);
-        if (number == 0)
-            continue;
-        if (number == 1)
-            for (int s : {7, 8, 15})
-                turn(a, s);
-        const int kind = t::KIND[ix(a)];
-        if (kind == 0 || kind == 3) {
-            turn(a, 10);
-            turn(a, 11);
-        } else if (kind == 2) {
-            turn(a, 10);
-        }
-    }
-}
-
 void Reset_Rigid_Bodies() {
     for (auto &g : Rigid_Body_Groups)
         g = Rigid_Body_Group{};

@@ -454,34 +454,6 @@ TEST_F(Setup, TlsReportAndItsSummaryAtTheLastCycle) {
     EXPECT_TRUE(contains(sum, " => Diagonalization of L-tensor(degrees**2) of RBG no. 1(A )"));
 }
 
-TEST_F(Setup, DegreesOfTheControlFileBecomeRadiansOnce) {
-    set_phase(1, 0, Mono, "P 1",
-              {{"O", "O", {{7, 90}, {10, 90}}},
-               head("C1", 1, {}, 90, 180, -45, 0),
-               member("C2", {1.5f, 90, 45}, 0),
-               member("C3", {1.5f, 90, 45}, 2),
-               member("C4", {1.5f, 90, 45}, 1),
-               head("D1", 1, {}, 90, 0, 0, 0)});
-    for (int a = 1; a <= 5; ++a)
-        t::DEG[static_cast<std::size_t>(a - 1)] = 1;
-    t::DEG[5] = 0; // D1 read in radians
-    col(2, 10) = 30;
-    rb::Rigid_Body_Angles_To_Radians(1, 6, 0);
-    const float r90 = static_cast<float>(90.0 / 57.29577951308232);
-    EXPECT_EQ(col(1, 7), 90.0f); // free atoms keep their columns
-    EXPECT_EQ(col(2, 7), r90);
-    EXPECT_EQ(col(2, 8), static_cast<float>(180.0 / 57.29577951308232));
-    EXPECT_EQ(col(2, 15), static_cast<float>(-45.0 / 57.29577951308232));
-    EXPECT_EQ(col(2, 10), static_cast<float>(30.0 / 57.29577951308232));
-    EXPECT_EQ(col(3, 9), 1.5f);
-    EXPECT_EQ(col(3, 10), r90);
-    EXPECT_EQ(col(3, 11), static_cast<float>(45.0 / 57.29577951308232));
-    EXPECT_EQ(col(4, 10), r90); // cylindrical: phi only
-    EXPECT_EQ(col(4, 11), 45.0f);
-    EXPECT_EQ(col(5, 10), 90.0f); // Cartesian: no angle
-    EXPECT_EQ(col(6, 7), 90.0f);
-}
-
 // ---- Z-matrix groups ---------------------------------------------------------
 
 Atom_Line zhead(const std::string &label, Vec3 origin = {}, float the = 0, float phi = 0,
