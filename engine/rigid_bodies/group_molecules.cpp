@@ -3,6 +3,7 @@
 // table, with the offsets the structure factor reads.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -65,6 +66,56 @@ void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
     R.conn[0] = {0, 0, 0};
 }
 
+// The Cartesian molecule-frame positions of R's Z-matrix with internal value
+// (member k, column c) moved by delta; false when the frame degenerates.
+bool shifted_positions(const em::Engine_Molecule_Type &R, int k, int c, float delta,
+                       std::vector<Vec3> &out) {
+    em::Engine_Molecule_Type T = R;
+    T.coords[ix(k)][static_cast<std::size_t>(c)] += delta;
+    em::init_err_engine_molecule();
+    em::Engine_Zmatrix_to_Cartesian(T);
+    if (em::Engine_Molecule_Error)
+        return false;
+    out.assign(T.coords.begin(), T.coords.end());
+    return true;
+}
+
+// d(E v_j)/dq for every refined internal column: the Z-matrix moves every
+// later atom that hangs on the one changed, so the chain has no closed form
+// worth keeping; a Richardson-extrapolated central difference of the build
+// (once per set-up, not per reflection) is exact to float rounding.
+void zmatrix_jacobian(int m, const em::Engine_Molecule_Type &R, int t0, int n) {
+    auto &J = Zmatrix_Jacobian[ix(m)];
+    auto &refined = Zmatrix_Column_Refined[ix(m)];
+    const auto un = static_cast<std::size_t>(n);
+    J.assign(un * 3 * un, Vec3{});
+    refined.assign(un * 3, 0);
+    std::vector<Vec3> p1, m1, p2, m2;
+    for (int k = 1; k <= n; ++k)
+        for (int c = 0; c < 3; ++c) {
+            if (t::Atom_Param_Table.param_number(t0 + k - 1, 9 + c) == 0)
+                continue;
+            // Distances in A; the builder reads angles in degrees, the
+            // table holds radians.
+            const float h = c == 0 ? 0.02f : 1.0f;
+            const double per = c == 0 ? 1.0 : To_Degrees;
+            if (!shifted_positions(R, k, c, h, p1) || !shifted_positions(R, k, c, -h, m1) ||
+                !shifted_positions(R, k, c, 0.5f * h, p2) ||
+                !shifted_positions(R, k, c, -0.5f * h, m2))
+                continue;
+            const std::size_t row = (ix(k) * 3 + static_cast<std::size_t>(c)) * un;
+            refined[ix(k) * 3 + static_cast<std::size_t>(c)] = 1;
+            for (std::size_t j = 0; j < un; ++j) {
+                Vec3 d{};
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const double wide = (static_cast<double>(p1[j][i]) - m1[j][i]) / (2.0 * h);
+                    const double narrow = (static_cast<double>(p2[j][i]) - m2[j][i]) / h;
+                    d[i] = static_cast<float>((4.0 * narrow - wide) / 3.0 * per);
+                }
+                J[row + j] = R.euler_matrix * d;
+            }
+        }
+}
 } // namespace
 
 void Build_Group_Molecules(int iph) {
@@ -96,6 +147,7 @@ void Build_Group_Molecules(int iph) {
         }
         if (listed)
             em::Write_Engine_Molecule(L, unit);
+        zmatrix_jacobian(m, R, t0, n);
         for (int j = 1; j <= n; ++j) {
             const int k = t0 + j - 1;
             const Vec3 v = L.coords[ix(j)];

@@ -82,7 +82,8 @@ struct Sf_Scratch {
     // Fractional position gradients of the atoms (satellites push into their
     // reference atoms), and per group the angle accumulators.
     std::array<Vec3, t::Max_Atoms> grad{};
-    std::array<Vec3, t::Max_Atoms> grad_r{}; // TLS vector gradients
+    std::array<Vec3, t::Max_Atoms> grad_r{};    // TLS vector gradients
+    std::array<Vec3, t::Max_Atoms> grad_cart{}; // Cartesian, Z-matrix members
     std::array<Vec3, Max_Groups> angle_acc{};
     std::array<std::array<float, 21>, Max_Groups> tls_acc{};
 };
@@ -358,6 +359,33 @@ Vec3 internal_direction(const Rigid_Body_Group &g, int a, int k) {
     return g.Q * d;
 }
 
+// A Z-matrix member's internal values move the members that hang on it:
+// the gradient of each refined column sums over the group (Jacobian of
+// the set-up).
+void zmatrix_derivatives(int first_atom, const Sf_Scratch &sc, float nfact) {
+    int m = 0;
+    for (int g = 1; g <= Max_Groups && m == 0; ++g)
+        if (Zmatrix_Group_First_Atom[ix(g)] == first_atom && Zmatrix_Group_Atom_Count[ix(g)] > 0)
+            m = g;
+    if (m == 0)
+        return;
+    const int n = Zmatrix_Group_Atom_Count[ix(m)];
+    const auto un = static_cast<std::size_t>(n);
+    const auto &J = Zmatrix_Jacobian[ix(m)];
+    const auto &refined = Zmatrix_Column_Refined[ix(m)];
+    if (J.size() != un * 3 * un || refined.size() != un * 3)
+        return;
+    for (std::size_t q = 0; q < un * 3; ++q) {
+        if (!refined[q])
+            continue;
+        const Vec3 *row = J.data() + q * un;
+        float v = 0.0f;
+        for (std::size_t j = 0; j < un; ++j)
+            v += dot(sc.grad_cart[ix(first_atom) + j], row[j]);
+        atom_deriv(first_atom + static_cast<int>(q / 3), 9 + static_cast<int>(q % 3), v, nfact);
+    }
+}
+
 void group_derivatives(const Deriv_Context &d, Sf_Scratch &sc) {
     const int g_first = Groups_Before[ix(d.iph)] + 1, g_last = Groups_After[ix(d.iph)];
     const Mat3 Mt = lkrn_vec3::transpose(*d.M), At = lkrn_vec3::transpose(*d.A);
@@ -449,7 +477,11 @@ void group_derivatives(const Deriv_Context &d, Sf_Scratch &sc) {
             if (op != 4)
                 for (int k = 0; k < 3; ++k)
                     atom_deriv(a, 9 + k, dot(Gv, internal_direction(rg, a, k)), d.nfact);
+            else
+                sc.grad_cart[ix(a)] = Gv;
         }
+        if (op == 4)
+            zmatrix_derivatives(rg.first_atom, sc, d.nfact);
         for (int k = 0; k < 3; ++k)
             atom_deriv(rg.first_atom, 12 + k, rg.origin_grad[ix(k + 1)], d.nfact);
         atom_deriv(rg.first_atom, 7, acc[0], d.nfact);

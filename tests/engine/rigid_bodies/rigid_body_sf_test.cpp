@@ -348,6 +348,9 @@ std::vector<Param> rich_phase() {
          C{{6, 4}, {7, 0.5f}, {8, -0.3f}, {15, 0.6f}, {12, 0.7f}, {13, 0.8f}, {14, 0.1f}}, 0, 2},
         {"Z2", "O", C{{6, 1}, {9, 1.5f}}, 0, 2},
         {"Z3", "C", C{{6, 1}, {7, 2}, {9, 1.4f}, {10, 1.9f}}, 0, 1},
+        // Z5 hangs on Z2 with Z1 and Z3 as its frame: Z3's values move it too.
+        {"Z4", "C", C{{6, 3}, {7, 2}, {8, 1}, {9, 1.3f}, {10, 1.92f}, {11, 1.05f}}, 0, 1},
+        {"Z5", "O", C{{6, 2}, {7, 1}, {8, 3}, {9, 1.2f}, {10, 1.95f}, {11, -2.0f}}, 0, 2},
     };
     set_phase(1, 0, Mono, "P 1 21 1", atoms);
     t::N_t[0] = 2;
@@ -386,7 +389,14 @@ std::vector<Param> rich_phase() {
     for (int s : {7, 8, 15})
         atom(12, s, 1e-2f);
     for (int s : {12, 13, 14})
-        atom(12, s, 2e-3f);
+        atom(12, s, 5e-3f); // a small gradient: a step above the float noise
+    // The Z-matrix values: Z2's distance, Z3's distance and angle, all of Z4, Z5.
+    atom(13, 9, 1e-2f);
+    atom(14, 9, 1e-2f);
+    atom(14, 10, 1e-2f);
+    for (int a : {15, 16})
+        for (int s : {9, 10, 11})
+            atom(a, s, 1e-2f);
     for (int m = 1; m <= 21; ++m)
         p.push_back({"TLS " + std::to_string(m),
                      [m]() -> float & { return t::Phase_Param_Table.value(1, 97 + m, 1); },
@@ -404,7 +414,7 @@ std::vector<Param> rich_phase() {
         } else {
             const auto k = w.find(':');
             int a = 0;
-            for (int i = 1; i <= 14; ++i)
+            for (int i = 1; i <= 16; ++i)
                 if (t::Atom[static_cast<std::size_t>(i - 1)] == w.substr(0, k))
                     a = i;
             const int s = std::stoi(w.substr(k + 1));
