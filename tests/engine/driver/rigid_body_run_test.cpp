@@ -1,0 +1,144 @@
+// A whole run of the PbSO4 neutron data with the sulphate as one rigid group
+// (origin x, z and the angle about b refined; the O offsets those of the
+// GSAS-II refinement), started from the Wyckoff position of S and 3 degrees
+// off: the group must land on the peer's free-atom positions, keep its shape,
+// and the written-back control file must start the next run where this one
+// ended (the angles go out in degrees and come back in radians).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA);
+
+std::vector<float> values_after(const fs::path &file, const std::string &head) {
+    std::vector<float> v;
+    for (const std::string &line : lkrn_test::lines_of(file))
+        if (line.compare(0, head.size(), head) == 0) {
+            std::istringstream s(line.substr(head.size()));
+            for (float x; s >> x;)
+                v.push_back(x);
+        }
+    return v;
+}
+
+int count_lines(const fs::path &file, const std::string &text) {
+    int n = 0;
+    for (const std::string &line : lkrn_test::lines_of(file))
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// Rwp of the last block with all non-excluded points, background in.
+float final_rwp(const fs::path &out) {
+    const std::vector<std::string> lines = lkrn_test::lines_of(out);
+    const std::string block = " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS";
+    const std::string head = " => R-Factors:";
+    float rwp = -1.0f;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].compare(0, block.size(), block) != 0)
+            continue;
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            if (lines[j].compare(0, head.size(), head) == 0) {
+                std::istringstream s(lines[j].substr(head.size()));
+                float rp = 0.0f;
+                s >> rp >> rwp;
+                break;
+            }
+    }
+    return rwp;
+}
+
+float value(int atom, int slot) {
+    return lkrn_engine_tables::Atom_Param_Table.value(atom, slot);
+}
+
+// The final a, b, c, read from the written-back file's cell line.
+std::array<float, 3> cell_of(const fs::path &pcr) {
+    const std::vector<std::string> lines = lkrn_test::lines_of(pcr);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("#Cell Info") != std::string::npos) {
+            std::istringstream s(lines[i + 1]);
+            std::array<float, 3> c{};
+            s >> c[0] >> c[1] >> c[2];
+            return c;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Data / "rigid_bodies" / "pbso4n_rigid.pcr", dir.path() / "rb.pcr");
+    fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  dir.path() / "PBSO4.CWN");
+    ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+    for (const auto &m : lkrn_test::Captured_Messages)
+        EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+    EXPECT_EQ(count_lines("rb.out", "Convergence reached at this CYCLE"), 1);
+
+    // GSAS-II's free-atom refinement (PbSO4_neutron_GSASII_refined.cif).
+    struct Peer {
+        int atom;
+        float xyz[3];
+    };
+    const Peer peer[] = {{1, {0.18747f, 0.25f, 0.16703f}},
+                         {2, {0.0660f, 0.25f, 0.6843f}},
+                         {3, {-0.09209f, 0.25f, 0.59528f}},
+                         {4, {0.19396f, 0.25f, 0.54336f}},
+                         {5, {0.08098f, 0.02715f, 0.80844f}}};
+    for (const Peer &p : peer)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(value(p.atom, c), p.xyz[c - 1], 1.5e-3f) << "atom " << p.atom << " " << c;
+    // Theta (radians during the run) back to the orientation of the offsets.
+    EXPECT_NEAR(value(2, 7), 0.0f, 0.01f);
+
+    // The S-O distances from the refined positions and cell are those of the
+    // offsets: the group moved as a whole.
+    const std::array<float, 3> cell = cell_of("rb.pcr");
+    ASSERT_GT(cell[0], 8.0f);
+    const double offsets[3] = {std::hypot(-1.338181, 0.0, -0.618402),
+                               std::hypot(1.083140, 0.0, -0.979079),
+                               std::hypot(0.126801, -1.200716, 0.862373)};
+    for (int o = 0; o < 3; ++o) {
+        double d2 = 0.0;
+        for (int c = 1; c <= 3; ++c) {
+            const double d =
+                (value(3 + o, c) - value(2, c)) * cell[static_cast<std::size_t>(c - 1)];
+            d2 += d * d;
+        }
+        EXPECT_NEAR(std::sqrt(d2), offsets[o], 2.0e-4) << "S-O" << o + 1;
+    }
+    // GSAS-II reaches Rwp 4.62 % with free atoms and 32 parameters; six
+    // fewer here.
+    const float rwp = final_rwp("rb.out");
+    EXPECT_GE(rwp, 4.0f);
+    EXPECT_LE(rwp, 5.5f);
+    const std::vector<float> chi2 =
+        values_after("rb.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    ASSERT_GE(chi2.size(), 2u);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    // Run again from the written-back file: it starts at the final Chi2.
+    ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
+    const std::vector<float> again =
+        values_after("rb.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    ASSERT_GE(again.size(), 1u);
+    EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
+    EXPECT_NEAR(value(2, 7), 0.0f, 0.01f);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
