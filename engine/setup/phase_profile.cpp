@@ -11,11 +11,14 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
+#include "engine/model/restraint_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/profiles/intensity_corrections.h"
 #include "engine/setup/integrated_phase_block.h"
 #include "engine/setup/model_texts.h"
 #include "engine/setup/phase_common.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
 
 namespace lkrn_setup_phases {
 
@@ -409,9 +412,30 @@ void codeword_tail(int iph, int ipat, const Slots &s) {
         out(Listing, "(5e14.5)", slot_range(s, true, 21, 25));
     }
     const int kind = std::abs(h.Jbt);
-    if (h.Furth != 0 && (kind == 4 || kind == 6))
-        detail::stop(" => TLS parameters and symmetry-mode amplitudes are not available in this "
-                     "build");
+    if (h.Furth != 0 && kind == 4) {
+        blank();
+        blank();
+        detail::line(Listing, " => TLS parameters : ");
+        blank();
+        blank();
+        const auto &names = t::Amplitude_Names[c];
+        for (int i = 1; i <= h.Furth; ++i) {
+            const auto n = static_cast<std::size_t>(i - 1);
+            const std::string name = n < names.size() ? names[n] : std::string();
+            out(Listing, "(2x,a,2f12.4)", {lkrn_text::fit(name, 14), s.v(97 + i), s.c(97 + i)});
+        }
+    }
+    if (h.Furth != 0 && kind == 6) {
+        if (lkrn_results_state::Max_Amplitude_Given[c]) {
+            const float L = lkrn_results_state::Max_Amplitude[c];
+            out(Listing, "(a,2f8.4,a)",
+                {" => Amplitudes of symmetry modes limited to interval: (", -L, L, " )"});
+            for (int i = 1; i <= h.Furth; ++i)
+                s.v(97 + i) = std::min(L, std::max(-L, s.v(97 + i)));
+        } else {
+            detail::line(Listing, " => Amplitudes of symmetry modes not constrained ");
+        }
+    }
     if (h.Str == 0) {
         // Step 4.7 only.
     } else {

@@ -14,6 +14,8 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/restraint_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -575,6 +577,48 @@ TEST_F(Phase_Setup, StrainCodewordsOfTofAndConstantWavelengthPhases) {
     EXPECT_NE(text.find(" => T.O.F. Extinction parameter: "), std::string::npos);
     EXPECT_EQ(text.find("S_L and D_L"), std::string::npos);
     EXPECT_FLOAT_EQ(P.value(1, 16, 1), 0.001f);
+}
+
+// The further parameters of a rigid-body phase are its TLS terms; those of a
+// symmetry-mode phase its amplitudes, held inside the given bound.
+TEST_F(Phase_Setup, TlsTermsListedAndModeAmplitudesClamped) {
+    phase(1, "P 1", {5, 5, 5, 90, 90, 90});
+    auto &h = t::Phase_Header[0];
+    auto &P = t::Phase_Param_Table;
+    h.Jbt = 4;
+    h.Furth = 2;
+    t::Amplitude_Names[0] = {"T11_RGB1", "T22_RGB1"};
+    P.value(1, 98, 1) = 0.0123f;
+    P.code(1, 98, 1) = 311.0f;
+    P.value(1, 99, 1) = -0.5f;
+    sp::Write_Profile_Codewords(1, 1);
+    std::string text = listing();
+    EXPECT_NE(text.find("\n\n => TLS parameters : \n\n\n"
+                        "  T11_RGB1            0.0123    311.0000\n"
+                        "  T22_RGB1           -0.5000      0.0000\n"),
+              std::string::npos)
+        << text;
+
+    lkrn_runtime::open_text_unit(7);
+    h.Jbt = 6;
+    h.Furth = 3;
+    P.value(1, 98, 1) = 0.7f;
+    P.value(1, 99, 1) = -0.9f;
+    P.value(1, 100, 1) = 0.2f;
+    sp::Write_Profile_Codewords(1, 1);
+    EXPECT_TRUE(has_line(listing(), " => Amplitudes of symmetry modes not constrained "));
+    EXPECT_FLOAT_EQ(P.value(1, 98, 1), 0.7f);
+    lkrn_runtime::open_text_unit(7);
+    lkrn_results_state::Max_Amplitude_Given[0] = true;
+    lkrn_results_state::Max_Amplitude[0] = 0.5f;
+    sp::Write_Profile_Codewords(1, 1);
+    EXPECT_TRUE(has_line(
+        listing(), " => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )"));
+    EXPECT_FLOAT_EQ(P.value(1, 98, 1), 0.5f);
+    EXPECT_FLOAT_EQ(P.value(1, 99, 1), -0.5f);
+    EXPECT_FLOAT_EQ(P.value(1, 100, 1), 0.2f);
+    lkrn_results_state::Max_Amplitude_Given[0] = false;
+    t::Amplitude_Names[0].clear();
 }
 
 TEST_F(Phase_Setup, TenAtomsEndTheContentListWithAnEmptyLine) {
