@@ -9,6 +9,7 @@
 
 #include "engine/codes/codewords.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
@@ -325,7 +326,7 @@ void Phase_Param_Name(int phase, int slot, int pattern, std::string &name) {
     if (slot >= 98) {
         const int last = t::Phase_Slot_Count[ix(phase)];
         if (h.Furth > 0 && slot <= last) {
-            const auto &user = Further_Param_Names[ix(phase)];
+            const auto &user = t::Amplitude_Names[ix(phase)];
             const std::size_t k = static_cast<std::size_t>(slot - 98);
             std::string text(k < user.size() ? lkrn_text::trim_right(user[k]) : "");
             name = lkrn_text::fit(text + suffix, Name_Length);
@@ -558,7 +559,7 @@ int phase_slot_of(std::string_view base, int phase, int pattern) {
             return f.slot;
     // Further parameters of the phase, then its special reflections.
     const int last = t::Phase_Slot_Count[ix(phase)];
-    const auto &user = Further_Param_Names[ix(phase)];
+    const auto &user = t::Amplitude_Names[ix(phase)];
     if (t::Phase_Header[ix(phase)].Furth > 0)
         for (std::size_t k = 0; k < user.size() && static_cast<int>(k) + 98 <= last; ++k)
             if (!lkrn_text::trim(user[k]).empty() && same_nocase(base, lkrn_text::trim(user[k])))

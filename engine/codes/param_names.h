@@ -18,11 +18,6 @@ namespace lkrn_param_names {
 
 inline constexpr std::size_t Name_Length = 20;
 
-// User names of the further phase parameters, per phase (index ph - 1) and
-// slot (98 upward at index slot - 98); 14 characters each. Empty until the
-// reader of the further parameters fills it.
-inline std::array<std::vector<std::string>, lkrn_engine_tables::Max_Phases> Further_Param_Names;
-
 // Names of parameters 1..N in NAMPAR; entries no value uses keep their text.
 void Get_Param_Name(int &N);
 

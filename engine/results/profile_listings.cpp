@@ -8,6 +8,7 @@
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -375,7 +376,7 @@ void Write_Further_Parameters(int pattern, int phase, bool listing, bool summary
                      : "          Name            Value         Sigma"});
     }
     const Slots sl{phase, pattern};
-    const auto &names = lkrn_param_names::Further_Param_Names[ix(phase)];
+    const auto &names = lkrn_engine_tables::Amplitude_Names[ix(phase)];
     for (int i = 1; i <= furth; ++i) {
         const int s = t::Fixed_Phase_Slots + i;
         const std::string name = lkrn_text::fit(ix(i) < names.size() ? names[ix(i)] : "", 14);

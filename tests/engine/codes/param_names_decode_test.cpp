@@ -8,6 +8,7 @@
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "library/runtime/fixed_text.h"
@@ -24,11 +25,11 @@ protected:
         lkrn_run_dimensions::Run_Dimensions = {};
         lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
         lkrn_run_state::Reset_Run_State();
-        for (auto &f : pn::Further_Param_Names)
+        for (auto &f : lkrn_engine_tables::Amplitude_Names)
             f.clear();
     }
     void TearDown() override {
-        for (auto &f : pn::Further_Param_Names)
+        for (auto &f : lkrn_engine_tables::Amplitude_Names)
             f.clear();
         lkrn_run_state::Reset_Run_State();
     }
@@ -60,7 +61,7 @@ TEST_F(Refcode_Name_Test, InvertsEveryPhaseSlotName) {
             t::Phase_Header[static_cast<std::size_t>(ph - 1)].N_Domains = s.n_domains;
             t::Phase_Header[static_cast<std::size_t>(ph - 1)].Furth = 2;
             t::Phase_Slot_Count[static_cast<std::size_t>(ph - 1)] = 99;
-            pn::Further_Param_Names[static_cast<std::size_t>(ph - 1)] = {"Tx", "Ty"};
+            lkrn_engine_tables::Amplitude_Names[static_cast<std::size_t>(ph - 1)] = {"Tx", "Ty"};
             t::Ishif[static_cast<std::size_t>(ph - 1)] = s.mods;
             t::Uni[static_cast<std::size_t>(pat - 1)] = s.uni;
             for (int slot = 1; slot <= 109; ++slot) {

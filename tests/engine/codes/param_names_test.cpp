@@ -10,6 +10,7 @@
 #include "engine/codes/codewords.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
@@ -31,7 +32,7 @@ protected:
         lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
         lkrn_run_state::Reset_Run_State();
         lkrn_codewords::Codes_Decoded = false;
-        for (auto &f : pn::Further_Param_Names)
+        for (auto &f : lkrn_engine_tables::Amplitude_Names)
             f.clear();
     }
     static std::string phase(int ph, int slot, int pat) {
@@ -126,7 +127,7 @@ TEST_F(Param_Names_Test, PhaseSlotsByProfileDataKindAndIntensityMode) {
 TEST_F(Param_Names_Test, FurtherParametersAndSpecialReflections) {
     t::Phase_Header[0].Furth = 2;
     t::Phase_Slot_Count[0] = 99;
-    pn::Further_Param_Names[0] = {"Tx", "T y          "};
+    lkrn_engine_tables::Amplitude_Names[0] = {"Tx", "T y          "};
     EXPECT_EQ(phase(1, 98, 1), pad("Tx_ph1_pat1"));
     EXPECT_EQ(phase(1, 99, 1), pad("T y_ph1_pat1")); // inner blank kept
     EXPECT_EQ(phase(1, 100, 1), pad(""));
@@ -137,7 +138,7 @@ TEST_F(Param_Names_Test, FurtherParametersAndSpecialReflections) {
     EXPECT_EQ(phase(1, 104, 1), pad("DYG2_ref1_ph1_pat1"));
     EXPECT_EQ(phase(1, 105, 1), pad("DHG2_ref2_ph1_pat1"));
     // A long user name is cut at 20 characters, without a mark.
-    pn::Further_Param_Names[0][0] = "Amplitude_long";
+    lkrn_engine_tables::Amplitude_Names[0][0] = "Amplitude_long";
     EXPECT_EQ(phase(1, 98, 1), "Amplitude_long_ph1_p");
     // Without further parameters the special reflections start at slot 98; a
     // two-digit index, phase and pattern overflow and are marked.
