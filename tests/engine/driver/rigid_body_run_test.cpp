@@ -142,3 +142,35 @@ TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
     EXPECT_NEAR(value(2, 7), 0.0f, 0.01f);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
+
+// The same group with TLS motion in place of the atoms' own B: the 21 terms
+// are read as further phase parameters, four of them refined, listed by
+// name, and written back so that the next run starts where this one ended.
+TEST(Rigid_Body_Run, TlsTermsRefineAndRoundTripThroughTheControlFile) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Data / "rigid_bodies" / "pbso4n_tls.pcr", dir.path() / "tls.pcr");
+    fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  dir.path() / "PBSO4.CWN");
+    ASSERT_EQ(lkrn_test::run_refinement("tls"), 0);
+    EXPECT_EQ(count_lines("tls.out", "Convergence reached at this CYCLE"), 1);
+    EXPECT_EQ(count_lines("tls.out", "Symbolic Name:    T11_RGB1_ph1_pat1"), 1);
+    const float rwp = final_rwp("tls.out");
+    EXPECT_GE(rwp, 4.0f);
+    EXPECT_LE(rwp, 5.0f);
+    // Translations stay positive; the group still sits on the peer's S.
+    for (int m = 1; m <= 3; ++m)
+        EXPECT_GT(lkrn_engine_tables::Phase_Param_Table.value(1, 97 + m, 1), 0.0f) << m;
+    EXPECT_NEAR(value(2, 1), 0.0660f, 1.5e-3f);
+    EXPECT_NEAR(value(2, 3), 0.6843f, 1.5e-3f);
+    const std::vector<float> chi2 =
+        values_after("tls.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    ASSERT_GE(chi2.size(), 2u);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    ASSERT_EQ(lkrn_test::run_refinement("tls"), 0);
+    const std::vector<float> again =
+        values_after("tls.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    ASSERT_GE(again.size(), 1u);
+    EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
