@@ -150,20 +150,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     const auto &ops = sym.Space_Group.SymOp;
     const int NS = std::clamp(NSYM, 0, std::min(Max_Ops, static_cast<int>(ops.size())));
     const int NS4 = (NS + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
-    for (int o = 0; o < NS4; ++o) {
-        const auto oo = static_cast<std::size_t>(o);
-        Vec3 ho{};
-        float tau = 0.0f;
-        if (o == 0) {
-            ho = h;
-        } else if (o < NS) {
-            ho = ms::row_times(h, ops[oo].Rot);
-            tau = ms::dot(h, ops[oo].Tr);
-        }
-        for (std::size_t m = 0; m < 3; ++m)
-            w.hc[m][oo] = ho[m];
-        w.tau[oo] = tau;
-    }
+    ms::operator_columns(h, ops, NS, NS4, w.hc, w.tau);
     w.loaded.fill(false);
     const int nb = std::clamp(sym.N_Bas, 0, Max_Coefficients);
     const int nreps = std::clamp(std::abs(sym.MagMat), 0, Max_Reps);

@@ -155,21 +155,9 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
     const auto &rot_table = lkrn_crystallographic_symmetry::Rot_Table;
     const bool rotate_moments = opt.domain && mark != 'T';
     const Mat3 Dr = opt.domain ? ms::to_real(*opt.domain) : Mat3{};
-    for (int o = 0; o < NS4; ++o) {
+    ms::operator_columns(h, ops, NS, NS4, w.hc, w.tau);
+    for (int o = 0; o < NS; ++o) {
         const auto oo = static_cast<std::size_t>(o);
-        Vec3 ho{};
-        float tau = 0.0f;
-        if (o == 0) {
-            ho = h;
-        } else if (o < NS) {
-            ho = ms::row_times(h, ops[oo].Rot);
-            tau = ms::dot(h, ops[oo].Tr);
-        }
-        for (std::size_t m = 0; m < 3; ++m)
-            w.hc[m][oo] = ho[m];
-        w.tau[oo] = tau;
-        if (o >= NS)
-            continue;
         for (int set = 0; set < nsets; ++set) {
             const int code = t::Magnetic_Matrices[ph].code[static_cast<std::size_t>(set)][oo];
             const int ac = std::clamp(std::abs(code), 1, 36);

@@ -131,6 +131,27 @@ inline float dot(const Vec3 &u, const Vec3 &v) {
     return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
 }
 
+// The operator columns of the lane loops: h R_o and h t_o for operators
+// 0..ns-1 (the first the identity), zeros up to the padded count n4.
+template <class Ops, std::size_t N>
+void operator_columns(const Vec3 &h, const Ops &ops, int ns, int n4,
+                      std::array<std::array<float, N>, 3> &hc, std::array<float, N> &tau) {
+    for (int o = 0; o < n4; ++o) {
+        const auto oo = static_cast<std::size_t>(o);
+        Vec3 ho{};
+        float t_o = 0.0f;
+        if (o == 0) {
+            ho = h;
+        } else if (o < ns) {
+            ho = row_times(h, ops[oo].Rot);
+            t_o = dot(h, ops[oo].Tr);
+        }
+        for (std::size_t m = 0; m < 3; ++m)
+            hc[m][oo] = ho[m];
+        tau[oo] = t_o;
+    }
+}
+
 // Components along the cell axes (in units of the moment) of a Cartesian vector.
 inline Vec3 to_cell_axes(const lkrn_crystal_metrics::Cell_Type &cell, const Vec3 &m) {
     const Vec3 f = mat_vec(cell.Orth_Cr_cel, m);
