@@ -17,10 +17,12 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/results/final_output.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/run_setup.h"
+#include "engine/structure_factors/integrated_intensities.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/foundation/string_util.h"
 #include "library/foundation/vec3.h"
@@ -44,16 +46,26 @@ struct Sf_Phase {
 };
 std::array<Sf_Phase, t::Max_Phases> sf_phase{};
 
+// F^2 of reflection k of pattern q by the phase's type: nuclear and rigid-body
+// phases directly, the magnetic, mode, P1 and modulated types through the
+// dispatch the integrated intensities use (their magnetic part into BK).
 void nuclear_f2(int q, int k, int ph, const float h[3], float s2, float &F2) {
     const auto i = static_cast<std::size_t>(ph - 1);
     const Sf_Phase &p = sf_phase[i];
     const lkrn_vec3::Vec3 hv{h[0], h[1], h[2]};
-    if (t::Phase_Header[i].Jbt == 4)
-        lkrn_rigid_bodies::Sf_Rigid_Body(q, k, ph, p.nsym, t::Phase_Header[i].Nat, p.iat0, p.icent,
-                                         hv, s2, F2);
-    else
-        lkrn_structure_factors::Sf_Nuclear(q, k, ph, p.nsym, t::Phase_Header[i].Nat, p.iat0,
-                                           p.icent, hv, s2, F2);
+    const int nat = t::Phase_Header[i].Nat;
+    const int jbt = t::Phase_Header[i].Jbt;
+    if (jbt == 4) {
+        lkrn_rigid_bodies::Sf_Rigid_Body(q, k, ph, p.nsym, nat, p.iat0, p.icent, hv, s2, F2);
+    } else if (jbt == 0) {
+        lkrn_structure_factors::Sf_Nuclear(q, k, ph, p.nsym, nat, p.iat0, p.icent, hv, s2, F2);
+    } else {
+        const int v = std::abs(lkrn_work_arrays::Reflection_Arrays.IREFS(
+            static_cast<std::size_t>(k - 1), static_cast<std::size_t>(q - 1)));
+        const std::array<int, 3> hkl{(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+        lkrn_structure_factors::Calc_Structure_Factor(q, k, ph, p.nsym, nat, p.iat0, p.icent, hkl,
+                                                      hv, s2, F2, true);
+    }
 }
 
 // The structure factors sum over the reduced operator list (identity first)

@@ -181,8 +181,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
     const float s2 = Q / 4.0f;
-    // Rigid-body phases (4) take theirs through the same hook.
-    if (jbt == 0 || jbt == 4) {
+    if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
         if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
             lkrn_cw_profiles::Nuclear_F2(m, i, ph, hv, s2, F2);
         else

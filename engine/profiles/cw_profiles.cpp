@@ -332,8 +332,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
     const float s2 = Q / 4.0f;
-    // Rigid-body phases (4) take theirs through the same hook.
-    if (jbt == 0 || jbt == 4) {
+    if (Computed_Phase_Type(jbt)) {
         if (Nuclear_F2 != nullptr)
             Nuclear_F2(q, k, ph, hv, s2, F2);
         else

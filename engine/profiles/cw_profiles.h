@@ -33,6 +33,20 @@ void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int np
 // (sin theta / lambda)^2 and the result. Without one, Sf_Nuclear reads Stub_F2
 // at (k - 1) + MaxREFLX * (q - 1), which the caller fills.
 using Nuclear_F2_Routine = void (*)(int q, int k, int ph, const float h[3], float s2, float &F2);
+// The phase types whose F^2 comes through that routine: nuclear, rigid
+// bodies, magnetic (1, 10), P1 (5), symmetry modes (6), modulated (15).
+inline bool Computed_Phase_Type(int jbt) {
+    switch (jbt < 0 ? -jbt : jbt) {
+    case 1:
+    case 5:
+    case 6:
+    case 10:
+    case 15:
+        return true;
+    default:
+        return jbt == 0 || jbt == 4;
+    }
+}
 inline Nuclear_F2_Routine Nuclear_F2 = nullptr;
 inline std::vector<float> Stub_F2;
 float Sf_Nuclear(int k, int q);

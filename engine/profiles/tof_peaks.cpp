@@ -288,8 +288,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     // Intensity.
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
-    // Rigid-body phases (4) take theirs through the same hook.
-    if (jbt == 0 || jbt == 4) {
+    if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
         if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
             lkrn_cw_profiles::Nuclear_F2(m, ir, ph, hv, s2, F2);
         else

@@ -193,7 +193,8 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
 }
 
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
-                           const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F) {
+                           const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F,
+                           bool powder) {
     const auto ph = static_cast<std::size_t>(iph - 1);
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const Call c{ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss};
@@ -258,7 +259,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
             break;
         }
         float N = 0;
-        if (ra.ICOD(ri, ps) > 0 || wa::Point_Arrays.IWW(ri, ps) > 0)
+        if (powder || ra.ICOD(ri, ps) > 0 || wa::Point_Arrays.IWW(ri, ps) > 0)
             Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, N);
         if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Propagation_Vectors[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph]) {

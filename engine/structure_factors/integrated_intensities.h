@@ -19,9 +19,11 @@ inline constexpr float Iwg2_Coefficient = 0.04f;
 
 // F: the squared structure factor of the reflection with its magnetic and
 // domain contributions; the magnetic part goes to BK(MaxPOINT - MaxREFLX + iref).
+// A powder pattern takes the nuclear part of every fundamental reflection;
+// integrated intensities only of those observed or grouped.
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                            const std::array<int, 3> &hkl, const lkrn_vec3::Vec3 &hr, float ss,
-                           float &F);
+                           float &F, bool powder = false);
 
 // The magnetic results of the domains of the last call, [d][0] and its
 // chirality counterpart [d][1].

@@ -199,12 +199,16 @@ TEST_F(CwProfiles, IllegalOrientationModelStops) {
 }
 
 TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
-    et::Phase_Header[0].Jbt = 1;
+    // Magnetic, mode and modulated types go to the structure-factor routine
+    // as nuclear ones do; a type with no rule stops.
+    for (int jbt : {1, -1, 5, 6, 10, -10, 15})
+        EXPECT_TRUE(cw::Computed_Phase_Type(jbt)) << jbt;
+    et::Phase_Header[0].Jbt = 7;
     int ng = 0, nl = 0;
     EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
     ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
-              " Structure factors of phase type 1 are not available in the constant-wavelength "
+              " Structure factors of phase type 7 are not available in the constant-wavelength "
               "profiles");
 }
 
