@@ -82,6 +82,22 @@ void prepare_structure_factors() {
         p.iat0 = lkrn_pcr_atoms::Atom_Offset(ph);
         t::Nfact[i] = s.Sf_Factor_Int;
         t::Afact[i] = s.Sf_Factor;
+        // The magnetic matrices and time-reversal signs the control file
+        // gave, per kept operator, in the structure factors' own tables.
+        auto &mm = t::Magnetic_Matrices[i];
+        mm = {};
+        const std::size_t nops =
+            std::min(s.Mag_Matrix.size(), static_cast<std::size_t>(t::Max_Phase_Operators));
+        const std::size_t nsets = std::min<std::size_t>(8, t::Max_Magnetic_Sets);
+        for (std::size_t o = 0; o < nops; ++o)
+            for (std::size_t m = 0; m < nsets; ++m) {
+                mm.code[m][o] = s.Mag_Matrix[o][m].index;
+                mm.phase[m][o] = s.Mag_Matrix[o][m].phase;
+            }
+        auto &tr = t::Time_Reversal_Symbols[i];
+        tr.fill(0);
+        for (std::size_t o = 0; o < s.TR.size() && o < tr.size(); ++o)
+            tr[o] = s.TR[o];
     }
     // The set-up leaves each atom's species and the species' scattering
     // lengths (or f', f'') in the data-file tables; the structure factors read
