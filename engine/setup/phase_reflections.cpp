@@ -52,6 +52,9 @@ void Fill_Reflection_Tables(int iph) {
     s.Layer_Axis = cmd.Layer_Kind;
     s.Layer_Order = cmd.Layer_Order > 0 ? cmd.Layer_Order : 1;
     s.Eff_Moment = cmd.Eff_Moment;
+    // The "Mag" word after the symbol: the nuclear group's absences do not
+    // hold for the magnetic reflections, only its lattice's.
+    s.Magnetic_Only = ps.Mag_Flag == 1;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
         const auto &from = t::Phase_Pattern[c][ix(p)];
