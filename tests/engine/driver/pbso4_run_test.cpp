@@ -23,6 +23,7 @@
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 
 namespace g = lkrn_run_globals;
@@ -33,7 +34,10 @@ namespace {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
+using lkrn_test::count_lines;
+using lkrn_test::final_rwp;
 using lkrn_test::lines_of;
+using lkrn_test::listed_chi2;
 
 // The numbers (up to six) after head on the first line starting with it
 // behind the last line starting with after (empty after: from the top).
@@ -55,28 +59,6 @@ std::vector<float> numbers_after(const fs::path &file, const std::string &after,
         return v;
     }
     return {};
-}
-
-// The Chi2 values the listing gives, cycle by cycle.
-std::vector<float> listed_chi2(const fs::path &out) {
-    const std::string head = " => Global user-weigthed Chi2 (Bragg contrib.): ";
-    std::vector<float> v;
-    for (const std::string &line : lines_of(out))
-        if (line.compare(0, head.size(), head) == 0) {
-            std::istringstream s(line.substr(head.size()));
-            float x = 0.0f;
-            if (s >> x)
-                v.push_back(x);
-        }
-    return v;
-}
-
-int count_lines(const fs::path &file, const std::string &text) {
-    int n = 0;
-    for (const std::string &line : lines_of(file))
-        if (line.find(text) != std::string::npos)
-            ++n;
-    return n;
 }
 
 // The model and the work arrays stay as the run left them until finish().
@@ -111,13 +93,6 @@ void expect_atoms(const Peer_Atom *peer, int n, const float *tol) {
                 std::cout << "  " << peer[a - 1].label << " coordinate " << c << ": " << ours
                           << " (peer " << ref << ", difference " << ours - ref << ")\n";
         }
-}
-
-// The Rwp of the final block with all non-excluded points, background in.
-float final_rwp(const fs::path &out) {
-    const std::vector<float> r = numbers_after(
-        out, " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS", " => R-Factors:");
-    return r.size() >= 2 ? r[1] : -1.0f;
 }
 
 // Reads code.prf with the pattern plotter's formats (title, calibration

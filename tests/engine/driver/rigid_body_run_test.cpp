@@ -16,6 +16,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -23,44 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Data = fs::path(LATKERN_TEST_DATA);
-
-std::vector<float> values_after(const fs::path &file, const std::string &head) {
-    std::vector<float> v;
-    for (const std::string &line : lkrn_test::lines_of(file))
-        if (line.compare(0, head.size(), head) == 0) {
-            std::istringstream s(line.substr(head.size()));
-            for (float x; s >> x;)
-                v.push_back(x);
-        }
-    return v;
-}
-
-int count_lines(const fs::path &file, const std::string &text) {
-    int n = 0;
-    for (const std::string &line : lkrn_test::lines_of(file))
-        n += line.find(text) != std::string::npos;
-    return n;
-}
-
-// Rwp of the last block with all non-excluded points, background in.
-float final_rwp(const fs::path &out) {
-    const std::vector<std::string> lines = lkrn_test::lines_of(out);
-    const std::string block = " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS";
-    const std::string head = " => R-Factors:";
-    float rwp = -1.0f;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].compare(0, block.size(), block) != 0)
-            continue;
-        for (std::size_t j = i + 1; j < lines.size(); ++j)
-            if (lines[j].compare(0, head.size(), head) == 0) {
-                std::istringstream s(lines[j].substr(head.size()));
-                float rp = 0.0f;
-                s >> rp >> rwp;
-                break;
-            }
-    }
-    return rwp;
-}
 
 float value(int atom, int slot) {
     return lkrn_engine_tables::Atom_Param_Table.value(atom, slot);
@@ -89,7 +52,7 @@ TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
     ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
     for (const auto &m : lkrn_test::Captured_Messages)
         EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
-    EXPECT_EQ(count_lines("rb.out", "Convergence reached at this CYCLE"), 1);
+    EXPECT_EQ(lkrn_test::count_lines("rb.out", "Convergence reached at this CYCLE"), 1);
 
     // GSAS-II's free-atom refinement (PbSO4_neutron_GSASII_refined.cif).
     struct Peer {
@@ -125,18 +88,16 @@ TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
     }
     // GSAS-II reaches Rwp 4.62 % with free atoms and 32 parameters; six
     // fewer here.
-    const float rwp = final_rwp("rb.out");
+    const float rwp = lkrn_test::final_rwp("rb.out");
     EXPECT_GE(rwp, 4.0f);
     EXPECT_LE(rwp, 5.5f);
-    const std::vector<float> chi2 =
-        values_after("rb.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    const std::vector<float> chi2 = lkrn_test::listed_chi2("rb.out");
     ASSERT_GE(chi2.size(), 2u);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 
     // Run again from the written-back file: it starts at the final Chi2.
     ASSERT_EQ(lkrn_test::run_refinement("rb"), 0);
-    const std::vector<float> again =
-        values_after("rb.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    const std::vector<float> again = lkrn_test::listed_chi2("rb.out");
     ASSERT_GE(again.size(), 1u);
     EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
     EXPECT_NEAR(value(2, 7), 0.0f, 0.01f);
@@ -152,9 +113,9 @@ TEST(Rigid_Body_Run, TlsTermsRefineAndRoundTripThroughTheControlFile) {
     fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
                   dir.path() / "PBSO4.CWN");
     ASSERT_EQ(lkrn_test::run_refinement("tls"), 0);
-    EXPECT_EQ(count_lines("tls.out", "Convergence reached at this CYCLE"), 1);
-    EXPECT_EQ(count_lines("tls.out", "Symbolic Name:    T11_RGB1_ph1_pat1"), 1);
-    const float rwp = final_rwp("tls.out");
+    EXPECT_EQ(lkrn_test::count_lines("tls.out", "Convergence reached at this CYCLE"), 1);
+    EXPECT_EQ(lkrn_test::count_lines("tls.out", "Symbolic Name:    T11_RGB1_ph1_pat1"), 1);
+    const float rwp = lkrn_test::final_rwp("tls.out");
     EXPECT_GE(rwp, 4.0f);
     EXPECT_LE(rwp, 5.0f);
     // Translations stay positive; the group still sits on the peer's S.
@@ -162,14 +123,12 @@ TEST(Rigid_Body_Run, TlsTermsRefineAndRoundTripThroughTheControlFile) {
         EXPECT_GT(lkrn_engine_tables::Phase_Param_Table.value(1, 97 + m, 1), 0.0f) << m;
     EXPECT_NEAR(value(2, 1), 0.0660f, 1.5e-3f);
     EXPECT_NEAR(value(2, 3), 0.6843f, 1.5e-3f);
-    const std::vector<float> chi2 =
-        values_after("tls.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    const std::vector<float> chi2 = lkrn_test::listed_chi2("tls.out");
     ASSERT_GE(chi2.size(), 2u);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 
     ASSERT_EQ(lkrn_test::run_refinement("tls"), 0);
-    const std::vector<float> again =
-        values_after("tls.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
+    const std::vector<float> again = lkrn_test::listed_chi2("tls.out");
     ASSERT_GE(again.size(), 1u);
     EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
     lkrn_work_arrays::Deallocate_Work_Arrays();

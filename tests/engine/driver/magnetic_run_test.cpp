@@ -1,0 +1,97 @@
+// A whole run of the shipped LaMnO3 example: neutron powder data at 50 K of
+// the A-type antiferromagnet, nuclear and magnetic structure in one phase of
+// P n m a with the time-reversal signs of Pn'ma', checked against the GSAS-II
+// tutorial's refinement of the same data and against the magnetic structure
+// factor of the purely magnetic reflection (0 1 0) by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
+
+float value(int atom, int slot) {
+    return lkrn_engine_tables::Atom_Param_Table.value(atom, slot);
+}
+
+// <j0> of Mn3+, International Tables for Crystallography C, table 4.4.5.1.
+double j0_mn3(double s2) {
+    return 0.4198 * std::exp(-14.2829 * s2) + 0.6054 * std::exp(-5.4689 * s2) +
+           0.9241 * std::exp(0.0088 * s2) - 0.9498;
+}
+
+} // namespace
+
+TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
+    lkrn_test::Scratch_Dir dir;
+    for (const char *f : {"lamno3n.pcr", "LaMnO3_50k.gsas"})
+        fs::copy_file(Example / f, dir.path() / f);
+    ASSERT_EQ(lkrn_test::run_refinement("lamno3n"), 0);
+    for (const auto &m : lkrn_test::Captured_Messages)
+        EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+    EXPECT_EQ(lkrn_test::count_lines("lamno3n.out", "Convergence reached at this CYCLE"), 1);
+
+    // GSAS-II (LaMnO3_GSASII_tutorial_result.lst, 25 parameters): wR 6.29 %
+    // on its 3001 points from 6 to 156 degrees, Mn 3.657(14) muB along a.
+    // Its magnetic form factor and peak-asymmetry model differ from ours (the
+    // Mn3+ <j0>, the two asymmetry terms of this family); the moment comes
+    // out about 0.16 muB lower here, positions and cell agree closely.
+    const float rwp = lkrn_test::final_rwp("lamno3n.out");
+    EXPECT_GE(rwp, 5.0f);
+    EXPECT_LE(rwp, 7.0f);
+    const float mx = value(2, 6);
+    EXPECT_NEAR(mx, 3.657f, 0.25f);
+    EXPECT_EQ(value(2, 7), 0.0f);
+    EXPECT_EQ(value(2, 8), 0.0f);
+    struct Peer {
+        int atom;
+        float xyz[3];
+    };
+    const Peer peer[] = {{1, {0.04863f, 0.25f, -0.00799f}},
+                         {3, {0.48786f, 0.25f, 0.07436f}},
+                         {4, {0.30510f, 0.03861f, 0.72480f}}};
+    for (const Peer &p : peer)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(value(p.atom, c), p.xyz[c - 1], 1.0e-3f) << "atom " << p.atom << " " << c;
+    // The cell as the run holds it, the reciprocal metric 1/a^2, 1/b^2, 1/c^2;
+    // GSAS-II's A11, A22, A33 (a 5.732716, b 7.673688, c 5.535449), to 0.1 %
+    // in the lengths.
+    const float metric[3] = {0.030428398f, 0.016982113f, 0.032635799f};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(lkrn_engine_tables::Phase_Param_Table.value(1, 6 + c, 1), metric[c],
+                    2.0e-3f * metric[c])
+            << "cell " << c;
+
+    // (0 1 0) is absent for P n m a and carries only magnetic intensity: the
+    // four Mn of the cell at y = 0 and y = 1/2 point along +a and -a, so
+    // |F|^2 = (0.2695 <j0> 4 Mx)^2 with the whole moment perpendicular to b*.
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const auto &d = lkrn_run_dimensions::Run_Dimensions;
+    bool found = false;
+    for (int k = 1; k <= d.MaxREFLX && !found; ++k) {
+        const int v = std::abs(ra.IREFS(static_cast<std::size_t>(k - 1), 0));
+        if ((v / 65536) % 256 - 128 != 0 || (v / 256) % 256 - 128 != 1 || v % 256 - 128 != 0)
+            continue;
+        found = true;
+        const double s2 = lkrn_engine_tables::Phase_Param_Table.value(1, 7, 1) / 4.0; // (b*/2)^2
+        const double F = 0.2695 * j0_mn3(s2) * 4.0 * static_cast<double>(mx);
+        const float magnetic = lkrn_work_arrays::Point_Arrays.BK(
+            static_cast<std::size_t>(d.MaxPOINT - d.MaxREFLX + k - 1), 0);
+        EXPECT_NEAR(magnetic, F * F, 2.0e-3 * F * F);
+        EXPECT_NEAR(ra.FF(static_cast<std::size_t>(k - 1), 0), magnetic, 1.0e-4f * magnetic);
+    }
+    EXPECT_TRUE(found);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
