@@ -39,12 +39,13 @@ TEST(Allocation, NoneInTheHotLoops) {
         sf::Calc_Hkl_Structure_Factor("P", "X", r.H, r.S * r.S, atoms, g, f2, der);
     Counting = false;
     EXPECT_EQ(Allocations, 0);
-    // The counter counts.
+    // The counter counts (an optimised build may merge the two allocations
+    // of a new vector into one).
     Counting = true;
     auto *p = new std::vector<float>(3);
     Counting = false;
     delete p;
-    EXPECT_EQ(Allocations, 2);
+    EXPECT_GE(Allocations, 1);
 }
 
 } // namespace
