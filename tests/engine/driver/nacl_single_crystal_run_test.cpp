@@ -2,7 +2,8 @@
 // NaCl (Baharis/hikari) with the scale, the isotropic extinction and the two
 // B refined, in both layouts of the control file, against an independent
 // weighted least squares (cctbx structure factors, scipy; see
-// scripts/fixtures/nacl_single_crystal_refinement.py) and SHELXL's B.
+// scripts/fixtures/nacl_single_crystal_refinement.py) and SHELXL's B; the
+// control file written back runs again from the refined values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,6 +133,19 @@ TEST(Nacl_Single_Crystal_Run, AgreesWithAnIndependentFitInBothLayouts) {
         const auto chi2 = last_numbers(out, " => Global user-weigthed Chi2 (Bragg contrib.): ");
         ASSERT_EQ(chi2.size(), 1u);
         EXPECT_NEAR(chi2[0], ref.Chi2, 0.006);
+        const float scale = pt.value(1, 1, 1), b_cl = t::Atom_Param_Table.value(1, 4);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+
+        // The control file written back (Pcr 1) starts at the refined values
+        // and is converged at once.
+        ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
+        const auto cycles = last_numbers(out, " => CYCLE No.: ");
+        ASSERT_EQ(cycles.size(), 1u);
+        EXPECT_LE(cycles[0], 2.0);
+        // The file keeps five decimals of the occupancy (0.020833 -> 0.02083):
+        // the scale takes up the 3e-4 of |F|^2.
+        EXPECT_NEAR(pt.value(1, 1, 1), scale, 5e-4 * scale);
+        EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), b_cl, 1e-4);
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }
