@@ -297,6 +297,12 @@ void adjust_pattern_fields(int j) {
             h.Sol = 0;
             if (std::abs(pp.Irf) == 4 && pp.Rmua < 1.0E-5f)
                 pp.Rmua = 1.0f;
+            // For integrated intensities the three values are the weight
+            // factor, the observation threshold (in sigmas) and the switch
+            // of the variance scaling by the last Chi2.
+            t::Weight_Factor[ix(k)][ix(j)] = pp.Rmua;
+            t::N_Sigma[ix(k)][ix(j)] = pp.Rmub;
+            t::Sigma_Scaling[ix(k)][ix(j)] = pp.Rmuc;
         }
         if (pp.Brind < 1.0E-15f)
             pp.Brind = 1.0f;

@@ -10,6 +10,7 @@
 #include "engine/data_files/agreement_factors.h"
 #include "engine/driver/cycle_background.h"
 #include "engine/driver/cycle_normal_equations.h"
+#include "engine/driver/integrated_cycle.h"
 #include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
@@ -98,14 +99,15 @@ void check_buildable(const Cycle_Routines &r) {
     auto stop = [](const std::string &text) { fe::Stop_Warning(text, 1); };
     if (t::Cry == 4)
         stop(" => Simulation of integrated intensities (Cry = 4) is not available in this build");
-    if (t::Cry != 0)
-        stop(" => Integrated-intensity (single-crystal) refinement is not available in this build");
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
-        if (integrated(p))
-            stop(" => Integrated-intensity data of pattern " + pattern_text(p) +
-                 " are not available in this build");
+        if (integrated(p)) {
+            if (t::Uni[idx(p)] == 10)
+                stop(" => Laue integrated-intensity data of pattern " + pattern_text(p) +
+                     " are not available in this build");
+            continue;
+        }
         const int uni = t::Uni[idx(p)];
         if (uni != 0 && uni != 1 && uni != 2)
             stop(" => Pattern " + pattern_text(p) + " has data kind Uni = " + rt::int_text(uni) +
@@ -376,7 +378,7 @@ void Cycles::converged(int c) {
         w.VX(static_cast<std::size_t>(i)) = 0.0f;
     g::Cycle_Number = t::NCY;
     if (t::Cry == 0)
-        g::Global_Chi2 = form_chi2(c, Converged);
+        g::Global_Chi2 = form_chi2(c, Converged) + lkrn_integrated_cycle::Integrated_Chi2(c, false);
     r_.Write_Cycle_Results(c, Converged);
 }
 
@@ -406,6 +408,7 @@ void Cycles::run() {
     headings();
     lkrn_cycle_background::Set_Background_Flags();
     check_buildable(r_);
+    lkrn_integrated_cycle::Install_Report_Routine();
     if (t::NCY <= 0) {
         end_step();
         return;
@@ -430,11 +433,13 @@ void Cycles::run() {
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
         if (t::Cry == 0)
             profiles(c);
+        lkrn_integrated_cycle::Integrated_Passes(P_);
         if (calculation)
             break;
         if (P_ > 0)
             fe::Write_Message(" Solving L.S. equations...");
-        const float chi2 = t::Cry == 0 ? form_chi2(c, 0) : 0.0f;
+        const float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
+                           lkrn_integrated_cycle::Integrated_Chi2(c, true);
         g::Global_Chi2 = chi2;
         if (diverged(c, chi2))
             return;

@@ -170,8 +170,14 @@ Mat3 detail::local_frame(int n) {
     if (rec < 1 || static_cast<std::size_t>(rec) > recs.size())
         return L;
     const auto &r = recs[static_cast<std::size_t>(rec - 1)];
-    if (r.frame_flag == -1)
+    if (r.frame_flag == -1) {
+        // Built by the set-up from the atoms the frame line names.
+        if (r.atoms_frame_set)
+            for (std::size_t j = 0; j < 3; ++j)
+                for (std::size_t i = 0; i < 3; ++i)
+                    L(i, j) = r.atoms_frame[3 * j + i];
         return L;
+    }
     // A rotation by the angle (degrees) about the axis: the local axes as columns.
     std::array<double, 3> a{r.axis[0], r.axis[1], r.axis[2]};
     double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);

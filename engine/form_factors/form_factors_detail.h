@@ -100,8 +100,9 @@ void object_form_factor(std::string_view keyword, float Q, const std::array<floa
                         Object_Slots &slots);
 
 // The local frame of multipolar atom n (its axes as columns, Cartesian): a
-// rotation by the record's angle (degrees) about its axis; the identity for
-// an atom without a record or with a frame given by atoms.
+// rotation by the record's angle (degrees) about its axis, or for a frame
+// given by atoms the matrix the set-up built from them; the identity for an
+// atom without a record or whose atoms' frame is not built.
 lkrn_vec3::Mat3 local_frame(int n);
 
 } // namespace lkrn_form_factors::detail

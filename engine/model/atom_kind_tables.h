@@ -36,6 +36,10 @@ struct Multipole_Atom_Type {
     std::array<int, 6> exponents{};
     float angle = 0.0f;
     std::array<float, 3> axis{};
+    // Flag -1: the frame the set-up built from the line's atoms, column by
+    // column (the axes in the Cartesian frame of the cell); valid once set.
+    std::array<float, 9> atoms_frame{};
+    bool atoms_frame_set = false;
 };
 // Record n belongs to the n-th multipolar atom of the file (all phases); the
 // atom's Spc holds n.

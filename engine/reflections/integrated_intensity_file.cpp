@@ -104,6 +104,10 @@ void add_sums(it::Int_Data_Sums_Type &s, float f2, float sig, bool unit_variance
 
 } // namespace
 
+void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B) {
+    becker_coppens(gaussian, x, A, B);
+}
+
 int Real_Fields_Of_Format(std::string_view fmt) {
     const std::size_t open = fmt.find('(');
     const std::size_t close = fmt.rfind(')');

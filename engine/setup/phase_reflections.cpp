@@ -14,6 +14,7 @@
 #include "engine/reflections/generate_reflections.h"
 #include "engine/reflections/integrated_intensity_file.h"
 #include "engine/reflections/primary_reflections.h"
+#include "engine/setup/flipping_ratio_data.h"
 #include "engine/setup/phase_common.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
@@ -107,6 +108,7 @@ void Phase_Reflection_Source(int iph, int ipat) {
         if (t::Uni[q] == 10)
             missing_source("Laue data (Irf 4 with Uni 10)", iph, ipat);
         lkrn_integrated_intensity_file::Read_Integrated_Intensities(ipat, iph);
+        lkrn_flipping_ratio_data::Fill_Flipping_Ratio_Data(ipat, iph);
         return;
     default:
         detail::stop(" Illegal IRF value ");

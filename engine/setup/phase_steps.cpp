@@ -13,6 +13,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/setup_tables.h"
 #include "engine/setup/magnetic_form_factor_table.h"
+#include "engine/setup/multipole_frames.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
@@ -133,6 +134,7 @@ void Phase_Profile_Block(int iph, int ipat) {
             t::Cell_Constraint_Flag[c] = true;
         }
         lkrn_crystal_metrics::write_crystal_cell(t::Phase_Cell_Type[c], Listing);
+        lkrn_multipole_frames::Multipole_Frames(iph);
     }
 }
 

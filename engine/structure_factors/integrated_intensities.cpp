@@ -192,6 +192,20 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
     return domain_f2;
 }
 
+namespace {
+
+// The nuclear and rigid-body sums take the reduced operators and multiply by
+// (centre x lattice points)^2, as in the profile pass; NSYM holds the whole
+// multiplicity, which would count every centring and the centre twice.
+int reduced_operators(std::size_t ph, int NSYM) {
+    const auto &s = t::Phase_Symmetry[ph];
+    return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
+               ? std::min(NSYM, s.Space_Group.Num_Reduced_Ops)
+               : NSYM;
+}
+
+} // namespace
+
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                            const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F,
                            bool powder) {
@@ -204,10 +218,11 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
     float magnetic = 0;
     switch (jbt) {
     case 0:
-        Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        Sf_Nuclear(ipat, iref, iph, reduced_operators(ph, NSYM), nat, iat0, ICENT, hr, ss, F);
         break;
     case 4:
-        lkrn_rigid_bodies::Sf_Rigid_Body(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
+        lkrn_rigid_bodies::Sf_Rigid_Body(ipat, iref, iph, reduced_operators(ph, NSYM), nat, iat0,
+                                         ICENT, hr, ss, F);
         break;
     case 6:
     case -6:
@@ -260,7 +275,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         }
         float N = 0;
         if (powder || ra.ICOD(ri, ps) > 0 || wa::Point_Arrays.IWW(ri, ps) > 0)
-            Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, N);
+            Sf_Nuclear(ipat, iref, iph, reduced_operators(ph, NSYM), nat, iat0, ICENT, hr, ss, N);
         if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Propagation_Vectors[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph]) {
             const auto *set = domain_set(iph);
