@@ -21,6 +21,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/fast_structure_factors.h"
+#include "library/foundation/vec3.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/random_source.h"
@@ -369,15 +370,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
                     const int p = w.ILI(ix(i));
                     const float L = w.VLIM1(ix(p)), H = w.VLIM2(ix(p));
                     const float r = rt::random_number();
-                    float xt = x[ix(i)] + (2.0f * r - 1.0f) * step[ix(i)];
-                    if (w.JPOUT(ix(i)) == 0) {
-                        xt = std::min(H, std::max(L, xt));
-                    } else {
-                        if (xt < L)
-                            xt += H - L;
-                        if (xt > H)
-                            xt -= H - L;
-                    }
+                    float xt = Bound_Trial(x[ix(i)] + (2.0f * r - 1.0f) * step[ix(i)], L, H,
+                                           w.JPOUT(ix(i)));
                     float d = xt - x[ix(i)];
                     const bool marked = w.VX(ix(i)) > 0.01f;
                     if (Apply_Annealing_Shift(ipat, ph, where[ix(i)], marked, d))
@@ -479,12 +473,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
                     const int p = w.ILI(ix(i));
                     const float a =
                         static_cast<float>(acc[ix(i)]) / static_cast<float>(stat_cycles);
-                    float &s = step[ix(i)];
-                    if (a > 0.6f)
-                        s *= 1.0f + cc[ix(i)] * (a - 0.6f) / 0.4f;
-                    else if (a < 0.4f)
-                        s /= 1.0f + cc[ix(i)] * (0.4f - a) / 0.4f;
-                    s = std::min(s, w.VLIM2(ix(p)) - w.VLIM1(ix(p)));
+                    step[ix(i)] =
+                        Adapt_Step(step[ix(i)], a, cc[ix(i)], w.VLIM2(ix(p)) - w.VLIM1(ix(p)));
                 }
             Renormalise_Populations(ph);
         }

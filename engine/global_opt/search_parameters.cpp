@@ -121,7 +121,7 @@ void parameter_rows(const Phase_Solutions_Type &sol, int k) {
         for (int i = g; i <= std::min(n, g + 7); ++i) {
             const int p = w.ILI(ix(i));
             nums.add(p);
-            vals.add(in_table(p) ? const_cast<Phase_Solutions_Type &>(sol).value(p, k) : 0.0f);
+            vals.add(in_table(p) ? sol.value(p, k) : 0.0f);
         }
         lkrn_front_end::Write_Message(rt::write_fmt("(8i9)", nums));
         lkrn_front_end::Write_Message(rt::write_fmt("(8f9.4)", vals));
@@ -146,6 +146,10 @@ int dependent_index(const t::Magnetic_Domain_Set_Type &set, int &k) {
 } // namespace
 
 float &Phase_Solutions_Type::value(int p, int k) {
+    return values[ix(p) + static_cast<std::size_t>(max_param()) * ix(k)];
+}
+
+float Phase_Solutions_Type::value(int p, int k) const {
     return values[ix(p) + static_cast<std::size_t>(max_param()) * ix(k)];
 }
 
@@ -414,6 +418,24 @@ void Renormalise_Populations(int iph) {
     for (int j = 0; j < d.set->Num_Domains; ++j)
         for (std::size_t k = 0; k < 2; ++k)
             d.set->Pop[static_cast<std::size_t>(j)][k] /= S;
+}
+
+float Bound_Trial(float x, float L, float H, int jpout) {
+    if (jpout == 0)
+        return std::min(H, std::max(L, x));
+    if (x < L)
+        x += H - L;
+    if (x > H)
+        x -= H - L;
+    return x;
+}
+
+float Adapt_Step(float step, float a, float c, float range) {
+    if (a > 0.6f)
+        step *= 1.0f + c * (a - 0.6f) / 0.4f;
+    else if (a < 0.4f)
+        step /= 1.0f + c * (0.4f - a) / 0.4f;
+    return std::min(step, range);
 }
 
 float Encode_Codeword(int n, float m) {

@@ -27,6 +27,7 @@ struct Phase_Solutions_Type {
     std::vector<float> values; // MaxPARAM x 10
     bool searched = false;
     float &value(int p, int k);
+    float value(int p, int k) const;
 };
 // Per phase (index ph - 1); Work_Arrays.SOLUC mirrors the phase searched last.
 Phase_Solutions_Type &Phase_Solutions(int iph);
@@ -76,6 +77,12 @@ void Renormalise_Populations(int iph);
 int Domain_Count(int iph);
 // The populations of the phase lie in [0, 1].
 bool Populations_In_Range(int iph);
+
+// A trial value brought into the limits: clipped (jpout 0) or wrapped.
+float Bound_Trial(float x, float L, float H, int jpout);
+// The step after a temperature with acceptance ratio a (Corana, factor c),
+// at most the range.
+float Adapt_Step(float step, float a, float c, float range);
 
 // Codewords of the atom multipliers for the phase-block files, and back.
 float Encode_Codeword(int n, float m);

@@ -171,9 +171,9 @@ void phase_block(int ipat, int iph, int iat0, int nat, float rf2) {
         put("(a)", {"!"});
     }
     if (sy.Mag_Flag != 0)
-        put("(a20,a)", {sy.Spg_Symbol, " Magnetic symmetry below"});
+        put("(a20,a)", {lkrn_text::fit(sy.Spg_Symbol, 20), " Magnetic symmetry below"});
     else
-        put("(a20,'     <--Space group symbol')", {sy.Spg_Symbol});
+        put("(a20,'     <--Space group symbol')", {lkrn_text::fit(sy.Spg_Symbol, 20)});
     if (h.Isy != 0) {
         put("(a)", {"!Nsym Cen Laue MagMat"});
         put("(4i4)", {sy.Nsym, sy.Cen, sy.Laue, sy.MagMat});

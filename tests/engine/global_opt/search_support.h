@@ -19,7 +19,7 @@ namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 using sf_test::Vec3;
 
-inline constexpr int Max_Param = 20;
+inline constexpr int Max_Param = 64;
 inline constexpr int Max_Refl = sf_test::Max_Refl;
 
 // Tables of a run of one pattern: reflections at the top of the arrays.
