@@ -278,6 +278,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
         if (std::abs(irf_of(ipat, ph)) != 4)
             continue;
         files.phase_headers(ipat, ph, n);
+        files.snl_header(ipat, ph);
         const int iat0 = atoms_before(ph);
         const int nat = t::Phase_Header[ix(ph)].Nat;
         const Block b = block_of(ipat, ph);
@@ -392,6 +393,10 @@ void Simulated_Annealing_Run(int ipat, int n) {
                         ++acc[ix(i)];
                 }
                 files.cycle_record(NT, T, C, x);
+                if (t::Ls2[ps] == 4 || t::Ls2[ps] == 5)
+                    files.viewer_file(ph, iat0);
+                else if (t::Ls2[ps] == 6)
+                    files.frame(ph, iat0);
                 if (k > c.NumThCyc)
                     for (int i = 0; i < n; ++i) {
                         sum[static_cast<std::size_t>(i)] += x[static_cast<std::size_t>(i)];

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
+#include "engine/global_opt/current_structure.h"
 #include "engine/global_opt/search_cost.h"
 #include "engine/global_opt/search_parameters.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
@@ -80,7 +83,7 @@ std::string run_code() {
 
 } // namespace
 
-void Annealing_Files::open(int) {
+void Annealing_Files::open(int ipat) {
     const std::string head = "! Simulated Anneling Run from Kestrand";
     anl_ = rt::free_unit(60, 499);
     rt::open_unit(anl_, run_code() + ".anl");
@@ -88,6 +91,65 @@ void Annealing_Files::open(int) {
     rt::open_unit(cfg_, run_code() + ".cfg");
     rt::write_unit(anl_, "(a)", {head});
     rt::write_unit(cfg_, "(a)", {head});
+    if (t::Ls2[ix(ipat)] == 6) {
+        snl_ = rt::free_unit(60, 499);
+        rt::open_unit(snl_, run_code() + ".snl");
+    }
+}
+
+void Annealing_Files::snl_header(int ipat, int iph) {
+    if (snl_ == 0)
+        return;
+    const auto ph = ix(iph);
+    const auto &c = t::Search_Conditions;
+    const std::string title(lkrn_text::trim(t::Title));
+    rt::write_unit(snl_, "(a)", {"   Kestrand Simulated Annealing for: " + title});
+    rt::write_unit(snl_, "(a,i4)", {"NFRAMES ", Frame_Count(c.NumTemps, c.NCyclM)});
+    const auto &cell = t::Phase_Cell[ph][ix(ipat)];
+    rt::write_unit(snl_, "(a,6f12.7)",
+                   {"CELL ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
+    const std::string latt(1, t::Phase_Symmetry[ph].Space_Group.Lattice_Letter);
+    rt::write_unit(snl_, "(a,a)", {"LATT ", latt});
+    const int jbt = std::abs(t::Phase_Header[ph].Jbt);
+    if (jbt == 0 || jbt == 4) {
+        rt::write_unit(snl_, "(a)", {"Crystal Structure "});
+    } else if (jbt == 1 || jbt == 5) {
+        rt::write_unit(snl_, "(a)", {"Magnetic Structure "});
+        const auto &pv = t::Propagation_Vectors[ph];
+        const int v = pv.Mark == 'Y' ? pv.Nvk / 2 : pv.Nvk;
+        rt::write_unit(snl_, "(a,i3)", {"VECK ", v});
+        for (int k = 1; k <= v && static_cast<std::size_t>(k) <= pv.k.size(); ++k) {
+            const auto &q = pv.k[ix(k)];
+            rt::write_unit(snl_, "(a,i1,a,3f9.5)", {"Vk_", k, " ", q[0], q[1], q[2]});
+        }
+    }
+}
+
+void Annealing_Files::frame(int iph, int atom_offset) {
+    if (snl_ == 0)
+        return;
+    const int jbt = std::abs(t::Phase_Header[ix(iph)].Jbt);
+    if (jbt == 0 || jbt == 4)
+        Write_Cell_Atoms(iph, atom_offset, snl_);
+}
+
+void Annealing_Files::viewer_file(int iph, int atom_offset) {
+    const int jbt = std::abs(t::Phase_Header[ix(iph)].Jbt);
+    const int u = rt::free_unit(60, 499);
+    rt::Open_Options o;
+    o.status = rt::Status::Replace;
+    o.action = rt::Action::Write;
+    // A file that cannot be opened is skipped for this cycle.
+    if (u < 0 || rt::open_unit(u, "simann.kst", o) != 0)
+        return;
+    if (jbt == 0 || jbt == 4)
+        lkrn_studio_file::Write_Studio_File(iph, atom_offset, u, 0);
+    else if (jbt == 1 || jbt == 5 || jbt == 10)
+        lkrn_studio_file::Write_Studio_File(iph, atom_offset, u, jbt == 10 ? -10 : -1);
+    else if (jbt == 6)
+        Write_Current_Structure(iph, u);
+    rt::flush_unit(u);
+    rt::close_unit(u);
 }
 
 void Annealing_Files::phase_headers(int, int iph, int n) {
@@ -127,7 +189,9 @@ void Annealing_Files::close() {
         rt::close_unit(anl_);
     if (cfg_ > 0)
         rt::close_unit(cfg_);
-    anl_ = cfg_ = 0;
+    if (snl_ > 0)
+        rt::close_unit(snl_);
+    anl_ = cfg_ = snl_ = 0;
 }
 
 void List_Initial_Configuration(float cost, const std::vector<float> &x) {
