@@ -130,6 +130,10 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
     const auto &c = t::Search_Conditions;
     auto &w = wa::Work_Arrays;
     message.clear();
+    if (t::Nre < 1) {
+        message = " => No limits lines: the search has no parameter to move";
+        return false;
+    }
     if (!annealing && c.NCyclM < 1) {
         message =
             " => Nconfg = " + rt::int_text(c.NCyclM) + ": at least one configuration is needed";

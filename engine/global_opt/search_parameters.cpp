@@ -304,6 +304,9 @@ void Store_Best_Configuration(int ipat, int k, int tn, int iph, int iat0, int na
 
 void Restore_Best_Configuration(int ipat, int iph, int iat0, int nat) {
     auto &sol = Phase_Solutions(iph);
+    // Without a kept solution (Nsolu 0) the tables keep what they hold.
+    if (sol.count < 1)
+        return;
     set_pass(ipat, iph, iat0, nat, true, [&](int p) { return sol.value(p, 1); });
 }
 

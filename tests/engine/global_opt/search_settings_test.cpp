@@ -70,6 +70,7 @@ TEST(SearchSettings, RefusedBeforeTheSearchStarts) {
         const char *message;
     };
     const Case cases[] = {
+        {true, [] { t::Nre = 0; }, " => No limits lines: the search has no parameter to move"},
         {false, [] { t::Search_Conditions.NCyclM = 0; },
          " => Nconfg = 0: at least one configuration is needed"},
         {true, [] { t::Search_Conditions.NumThCyc = 3; },
