@@ -69,6 +69,10 @@ void setup(int jbt) {
     lkrn_crystallographic_symmetry::Set_SpaceGroup("P m m m", sy.Space_Group);
     sy.Nsym = 8;
     sy.Cen = 1;
+    // One magnetic matrix set: the identity on every operator.
+    sy.MagMat = jbt == 0 ? 0 : 1;
+    t::Magnetic_Matrices[0].code[0].fill(1);
+    t::Magnetic_Matrices[0].phase[0].fill(0.0f);
     t::Nfact[0] = 1;
     t::Afact[0] = 1;
     t::Phase_Header[0].Nat = Nat;

@@ -18,6 +18,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/magnetic_support.h"
+#include "engine/structure_factors/sf_vector_math.h"
 #include "library/runtime/fixed_text.h"
 
 namespace lkrn_structure_factors {
@@ -35,7 +36,9 @@ std::size_t ix(int n) {
 
 // Per operator: the rotated indices h' = hr.R and hr.t, formed once per call.
 struct Operator_Scratch {
-    std::array<float, t::Max_Phase_Operators> h1{}, h2{}, h3{}, tau{};
+    // Padded to whole lanes; mask is 1 on the operators in use, 0 beyond.
+    std::array<float, t::Max_Phase_Operators + 4> h1{}, h2{}, h3{}, tau{}, mask{}, T{};
+    int padded = 0;
 };
 Operator_Scratch &op_scratch() {
     static Operator_Scratch s;
@@ -61,6 +64,12 @@ int prepare_operators(int iph, int NSYM, const lkrn_vec3::Vec3 &hr) {
         w.h2[nn] = hr[0] * R(0, 1) + hr[1] * R(1, 1) + hr[2] * R(2, 1);
         w.h3[nn] = hr[0] * R(0, 2) + hr[1] * R(1, 2) + hr[2] * R(2, 2);
         w.tau[nn] = hr[0] * tr[0] + hr[1] * tr[1] + hr[2] * tr[2];
+        w.mask[nn] = 1.0f;
+    }
+    w.padded = (nsym + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
+    for (int n = nsym; n < w.padded; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        w.h1[nn] = w.h2[nn] = w.h3[nn] = w.tau[nn] = w.mask[nn] = 0.0f;
     }
     return nsym;
 }
@@ -115,20 +124,35 @@ Sums atom_sums(int ipat, int last, int iref, int nsym, int nat, int iat0, bool a
                 at.values[t::Atom_Param_Table_Type::index(iat, 13 + k)];
             aniso = aniso || b[static_cast<std::size_t>(k)] != 0.0f;
         }
-        float C = 0, S = 0;
-        for (int n = 0; n < nsym; ++n) {
+        // Four operators at a time: the phase in turns, one sine-cosine pair
+        // per operator, the Debye-Waller factor only for anisotropic atoms.
+        Operator_Scratch &wm = op_scratch();
+        if (aniso)
+            for (int n = 0; n < nsym; ++n) {
+                const auto nn = static_cast<std::size_t>(n);
+                const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
+                wm.T[nn] = std::exp(-(b[0] * a1 * a1 + b[1] * a2 * a2 + b[2] * a3 * a3 +
+                                      2.0f * b[3] * a1 * a2 + 2.0f * b[4] * a1 * a3 +
+                                      2.0f * b[5] * a2 * a3));
+            }
+        using detail::load;
+        using detail::splat;
+        const detail::vf r0 = splat(r[0]), r1 = splat(r[1]), r2 = splat(r[2]);
+        detail::vf Cv = splat(0.0f), Sv = splat(0.0f);
+        for (int n = 0; n < w.padded; n += detail::Lanes) {
             const auto nn = static_cast<std::size_t>(n);
-            const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
-            float tau = 1.0f;
+            const detail::vf u = load(&w.tau[nn]) + ((load(&w.h1[nn]) * r0 + load(&w.h2[nn]) * r1) +
+                                                     load(&w.h3[nn]) * r2);
+            detail::vf sn, cs;
+            detail::sincos_turns(u, sn, cs);
+            detail::vf m = load(&w.mask[nn]);
             if (aniso)
-                tau = std::exp(-(b[0] * a1 * a1 + b[1] * a2 * a2 + b[2] * a3 * a3 +
-                                 2.0f * b[3] * a1 * a2 + 2.0f * b[4] * a1 * a3 +
-                                 2.0f * b[5] * a2 * a3));
-            const float phi = Two_Pi * (w.tau[nn] + (a1 * r[0] + a2 * r[1] + a3 * r[2]));
-            C += tau * std::cos(phi);
-            if (acentric)
-                S += tau * std::sin(phi);
+                m = m * load(&wm.T[nn]);
+            Cv += m * cs;
+            Sv += m * sn;
         }
+        const float C = (Cv[0] + Cv[1]) + (Cv[2] + Cv[3]);
+        const float S = acentric ? (Sv[0] + Sv[1]) + (Sv[2] + Sv[3]) : 0.0f;
         s.A += C * f * wt;
         s.Ap += C * fpp * wt;
         if (acentric) {
