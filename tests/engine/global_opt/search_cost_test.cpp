@@ -3,6 +3,9 @@
 // the scale factors chosen by the scale codes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/global_opt/search_cost.h"
 #include "engine/global_opt/search_parameters.h"
 #include "engine/model/phase_setup_tables.h"
@@ -141,6 +144,40 @@ TEST(AnnealingCost, ChiSquaredWithoutDegreesOfFreedomIsRefused) {
               " => Chi-squared cost without degrees of freedom: 1 observations for 1 refined "
               "parameters of phase 1");
     lkrn_phase_setup_tables::Npar_Phase[0] = 0;
+}
+
+} // namespace
+
+namespace {
+
+// The reduced Chi-squared of every weighting scheme against numpy
+// (scripts/fixtures/make_chi2_weights.py).
+TEST(AnnealingCost, ChiSquaredOfEveryWeightingScheme) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/global_opt/chi2_weights.txt");
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        int iwg = 0;
+        double expected = 0;
+        s >> iwg >> expected;
+        unit_phase({{1, 0, 0, 6, 0.5f, 0.1f, 1},
+                    {0, 1, 0, 8, 1.0f, 0.2f, 2},
+                    {0, 0, 1, 7.5f, 2.0f, 0.3f, 3}});
+        t::Search_Conditions.SA_Chi2_Cost = true;
+        t::Iwg[0] = iwg;
+        t::Mean_Variance[0][0] = 1.3f;
+        lkrn_phase_setup_tables::Npar_Phase[0] = 1;
+        wa::Reflection_Arrays.WGHT(0).coefficients = {0.1f, 0.2f, 0.5f, 0.05f, 0.3f, 1.0f / 3.0f};
+        EXPECT_NEAR(sa_cost(21.5f), expected, 1e-5 * expected) << iwg;
+        EXPECT_FALSE(gs::ERR_SA_Cost);
+        ++cases;
+    }
+    EXPECT_EQ(cases, 4);
+    lkrn_phase_setup_tables::Npar_Phase[0] = 0;
+    t::Iwg[0] = 0;
 }
 
 } // namespace
