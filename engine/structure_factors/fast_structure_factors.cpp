@@ -27,7 +27,6 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 
-constexpr float Two_Pi = 6.2831855f;
 constexpr int Amplitude_Slot0 = t::Fixed_Phase_Slots; // amplitude m at slot 97 + m
 
 std::size_t ix(int n) {
