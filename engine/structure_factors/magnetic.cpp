@@ -18,6 +18,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/magnetic_support.h"
 #include "engine/structure_factors/magnetic_vectors.h"
 #include "engine/structure_factors/sf_vector_math.h"
@@ -377,7 +378,7 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
         const int q = t::Species_Index[ps][ia][1];
         if (fast) {
             const auto row = static_cast<std::size_t>((offset - iref) * nat + j);
-            const float fm = lkrn_work_arrays::Point_Arrays.VAR(row, 1);
+            const float fm = Fast_Atom_Table.fm[row];
             const float base = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
                                                   static_cast<double>(iso));
             as.p = base * fm;

@@ -12,6 +12,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/magnetic_support.h"
 #include "engine/structure_factors/sf_vector_math.h"
 #include "engine/structure_factors/special_structure_factors.h"
@@ -260,7 +261,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
         const double occ = at.value(iat, 5);
         if (fast) {
             const auto row = static_cast<std::size_t>((offset - iref) * nat + j);
-            const float fm = lkrn_work_arrays::Point_Arrays.VAR(row, 1);
+            const float fm = Fast_Atom_Table.fm[row];
             A.p = static_cast<float>(K * occ * static_cast<double>(iso)) * fm;
         } else {
             const float fm = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/model/run_state.h"
+#include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sf_support.h"
 
@@ -391,9 +392,10 @@ TEST(Magnetic, FastFormEqualsTheFullForm) {
                 const auto &c = t::Form_Factor_Tables[0][0].f;
                 const float fm = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) +
                                  c[4] * std::exp(-c[5] * ss) + c[6];
-                auto &var = wa::Point_Arrays.VAR;
-                var((7 - 5) * 2 + 0, 1) = fm;
-                var((7 - 5) * 2 + 1, 1) = fm;
+                auto &var = sf::Fast_Atom_Table.fm;
+                var.assign(16, 0.0f);
+                var[(7 - 5) * 2 + 0] = fm;
+                var[(7 - 5) * 2 + 1] = fm;
                 sf::Magnetic_Sf_Components_Fast(1, 7, 5, 1, 2, 2, 0, icent, h, ss, fast, o);
                 EXPECT_NEAR(fast, full, 1e-5f * full + 1e-7f)
                     << jbt << " " << icent << " " << variant;

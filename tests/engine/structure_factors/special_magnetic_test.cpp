@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/special_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sf_support.h"
@@ -515,9 +516,10 @@ TEST(MagneticBasis, FastFormEqualsTheFullForm) {
             const auto &c = t::Form_Factor_Tables[0][0].f;
             const float fm = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) +
                              c[4] * std::exp(-c[5] * ss) + c[6];
-            auto &var = wa::Point_Arrays.VAR;
-            var((7 - 5) * 2 + 0, 1) = fm;
-            var((7 - 5) * 2 + 1, 1) = fm;
+            auto &var = sf::Fast_Atom_Table.fm;
+            var.assign(16, 0.0f);
+            var[(7 - 5) * 2 + 0] = fm;
+            var[(7 - 5) * 2 + 1] = fm;
             sf::Magnetic_Sf_Basis_Fast(1, 7, 5, 1, 4, 2, 0, icent, h, ss, fast, o);
             ASSERT_GT(full, 1e-4f);
             EXPECT_NEAR(fast, full, 1e-5f * full) << icent << " " << variant;

@@ -1,0 +1,287 @@
+// The fast tables and sums. The table is built once per phase before a
+// search; every later evaluation is a sum of products over atoms and
+// operators with one exponential and one sine-cosine pair per term.
+#include "engine/structure_factors/fast_structure_factors.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/data_files/extinction_correction.h"
+#include "engine/data_files/scattering_species.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/atom_kind_tables.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "engine/structure_factors/magnetic_support.h"
+#include "engine/structure_factors/sf_vector_math.h"
+#include "library/runtime/fixed_text.h"
+
+namespace lkrn_structure_factors {
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+
+constexpr int Amplitude_Slot0 = t::Fixed_Phase_Slots; // amplitude m at slot 97 + m
+
+std::size_t ix(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+
+// Per operator: the rotated indices h' = hr.R and hr.t, formed once per call.
+struct Operator_Scratch {
+    // Padded to whole lanes; mask is 1 on the operators in use, 0 beyond.
+    std::array<float, t::Max_Phase_Operators + 4> h1{}, h2{}, h3{}, tau{}, mask{}, T{};
+    int padded = 0;
+};
+Operator_Scratch &op_scratch() {
+    static Operator_Scratch s;
+    return s;
+}
+
+// The moved positions of the symmetry-mode phases.
+std::array<std::array<float, 3>, t::Max_Atoms> &mode_positions() {
+    static std::array<std::array<float, 3>, t::Max_Atoms> p{};
+    return p;
+}
+
+int prepare_operators(int iph, int NSYM, const lkrn_vec3::Vec3 &hr) {
+    Operator_Scratch &w = op_scratch();
+    const auto &ops = t::Phase_Symmetry[ix(iph)].Space_Group.SymOp;
+    const int nsym = std::clamp(
+        NSYM, 0, std::min(static_cast<int>(ops.size()), static_cast<int>(t::Max_Phase_Operators)));
+    for (int n = 0; n < nsym; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        const auto &R = ops[nn].Rot;
+        const auto &tr = ops[nn].Tr;
+        w.h1[nn] = hr[0] * R(0, 0) + hr[1] * R(1, 0) + hr[2] * R(2, 0);
+        w.h2[nn] = hr[0] * R(0, 1) + hr[1] * R(1, 1) + hr[2] * R(2, 1);
+        w.h3[nn] = hr[0] * R(0, 2) + hr[1] * R(1, 2) + hr[2] * R(2, 2);
+        w.tau[nn] = hr[0] * tr[0] + hr[1] * tr[1] + hr[2] * tr[2];
+        w.mask[nn] = 1.0f;
+    }
+    w.padded = (nsym + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
+    for (int n = nsym; n < w.padded; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        w.h1[nn] = w.h2[nn] = w.h3[nn] = w.tau[nn] = w.mask[nn] = 0.0f;
+    }
+    return nsym;
+}
+
+// f (with f') of species g for the pattern, or 0 without a species.
+float table_scattering_factor(int ipat, int iph, int g, float ss) {
+    if (g < 1)
+        return 0.0f;
+    const auto ps = ix(ipat);
+    const auto gs = ix(g);
+    const auto &rec = t::Form_Factor_Tables[ps][gs];
+    const int nsc = t::Nsc[ps];
+    if (nsc < 0 && g <= -nsc && rec.count > 0) {
+        float tab = 0.0f;
+        lkrn_scattering_species::Form_Factor_Table_Interp(ipat, 2000.0f * std::sqrt(ss), g, tab);
+        return tab + t::Dfp[ps][gs];
+    }
+    const auto &c = rec.f;
+    float f = c[8] + t::Dfp[ps][gs];
+    for (std::size_t i = 0; i < 4; ++i)
+        f += c[2 * i] * std::exp(-c[2 * i + 1] * ss);
+    if (std::abs(t::Phase_Pattern[ix(iph)][ps].Jtyp) == 4)
+        f = 0.023934f * (c[10] - f) / ss;
+    return f;
+}
+
+struct Sums {
+    float A = 0, B = 0, Ap = 0, Bp = 0; // A, B, A'', B''
+};
+
+// The sum over atoms and operators; pos(j) gives the position of atom j.
+template <class Pos>
+Sums atom_sums(int ipat, int last, int iref, int nsym, int nat, int iat0, bool acentric, float ss,
+               Pos pos) {
+    const Operator_Scratch &w = op_scratch();
+    const auto &at = t::Atom_Param_Table;
+    const auto ps = ix(ipat);
+    const auto &tab = Fast_Atom_Table;
+    Sums s;
+    for (int j = 0; j < nat; ++j) {
+        const int iat = iat0 + j + 1;
+        const int g = t::Species_Index[ps][ix(iat)][0];
+        const float f = tab.f[fast_row(last, iref, nat, j)];
+        const float fpp = g >= 1 ? t::Dfpp[ps][ix(g)] : 0.0f;
+        const float wt = at.values[t::Atom_Param_Table_Type::index(iat, 5)] *
+                         std::exp(-at.values[t::Atom_Param_Table_Type::index(iat, 4)] * ss);
+        const std::array<float, 3> r = pos(j, iat);
+        std::array<float, 6> b{};
+        bool aniso = false;
+        for (int k = 0; k < 6; ++k) {
+            b[static_cast<std::size_t>(k)] =
+                at.values[t::Atom_Param_Table_Type::index(iat, 13 + k)];
+            aniso = aniso || b[static_cast<std::size_t>(k)] != 0.0f;
+        }
+        // Four operators at a time: the phase in turns, one sine-cosine pair
+        // per operator, the Debye-Waller factor only for anisotropic atoms.
+        Operator_Scratch &wm = op_scratch();
+        if (aniso)
+            for (int n = 0; n < nsym; ++n) {
+                const auto nn = static_cast<std::size_t>(n);
+                const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
+                wm.T[nn] = std::exp(-(b[0] * a1 * a1 + b[1] * a2 * a2 + b[2] * a3 * a3 +
+                                      2.0f * b[3] * a1 * a2 + 2.0f * b[4] * a1 * a3 +
+                                      2.0f * b[5] * a2 * a3));
+            }
+        using detail::load;
+        using detail::splat;
+        const detail::vf r0 = splat(r[0]), r1 = splat(r[1]), r2 = splat(r[2]);
+        detail::vf Cv = splat(0.0f), Sv = splat(0.0f);
+        for (int n = 0; n < w.padded; n += detail::Lanes) {
+            const auto nn = static_cast<std::size_t>(n);
+            const detail::vf u = load(&w.tau[nn]) + ((load(&w.h1[nn]) * r0 + load(&w.h2[nn]) * r1) +
+                                                     load(&w.h3[nn]) * r2);
+            detail::vf sn, cs;
+            detail::sincos_turns(u, sn, cs);
+            detail::vf m = load(&w.mask[nn]);
+            if (aniso)
+                m = m * load(&wm.T[nn]);
+            Cv += m * cs;
+            Sv += m * sn;
+        }
+        const float C = (Cv[0] + Cv[1]) + (Cv[2] + Cv[3]);
+        const float S = acentric ? (Sv[0] + Sv[1]) + (Sv[2] + Sv[3]) : 0.0f;
+        s.A += C * f * wt;
+        s.Ap += C * fpp * wt;
+        if (acentric) {
+            s.B += S * f * wt;
+            s.Bp += S * fpp * wt;
+        }
+    }
+    return s;
+}
+
+// Stored parts, the Friedel cross term and the phase's multiplier.
+float finish(int ipat, int iref, int iph, Sums s) {
+    const auto ph = ix(iph);
+    const auto ps = ix(ipat);
+    const int irf = t::Phase_Pattern[ph][ps].Irf;
+    auto &ra = wa::Reflection_Arrays;
+    const auto ri = ix(iref);
+    if (irf == 3 || irf == -4) {
+        s.A += ra.ASFA(ri, ps);
+        s.B += ra.BSFA(ri, ps);
+    } else {
+        ra.ASFA(ri, ps) = s.A - s.Bp;
+        ra.BSFA(ri, ps) = s.B + s.Ap;
+    }
+    float F2 = s.A * s.A + s.B * s.B + s.Ap * s.Ap + s.Bp * s.Bp;
+    if (std::abs(irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2)
+        F2 += 2.0f * (s.B * s.Ap - s.Bp * s.A);
+    return F2 * static_cast<float>(t::Nfact[ph]);
+}
+
+} // namespace
+
+void Fast_Sf_Atom_Tables(int ipat, int iph, int iat0, int last, int first,
+                         const lkrn_vec3::Mat3 &metric) {
+    const auto ph = ix(iph);
+    const auto ps = ix(ipat);
+    const int natm = t::Phase_Header[ph].Nat;
+    const long long need = static_cast<long long>(last - first + 1) * natm;
+    const int max_point = lkrn_run_dimensions::Run_Dimensions.MaxPOINT;
+    if (max_point < need) {
+        lkrn_front_end::Write_Message_Value(
+            "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =",
+            static_cast<int>(need), 0.0f, 1);
+        lkrn_front_end::Stop_Warning(
+            " To overcome this problem increase MaxPOINT above NATM x NREF in kestrand.dim", 1);
+        return;
+    }
+    auto &tab = Fast_Atom_Table;
+    const auto rows = static_cast<std::size_t>(std::max(max_point, 1));
+    if (tab.f.size() < rows) {
+        tab.f.resize(rows, 0.0f);
+        tab.fm.resize(rows, 0.0f);
+    }
+    tab.rows = static_cast<int>(need);
+    auto &ra = wa::Reflection_Arrays;
+    const auto &kv = t::Propagation_Vectors[ph].k;
+    const int jtyp = t::Phase_Pattern[ph][ps].Jtyp;
+    std::size_t n = 0;
+    for (int j = last; j >= first; --j) {
+        const auto jj = ix(j);
+        const int nvk = ra.IHKL(jj, ps);
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(jj, ps));
+        std::array<float, 3> q{static_cast<float>(u.h), static_cast<float>(u.k),
+                               static_cast<float>(u.l)};
+        if (nvk != 0) {
+            const auto kk = static_cast<std::size_t>(std::max(nvk, 1) - 1);
+            if (kk < kv.size())
+                for (std::size_t i = 0; i < 3; ++i)
+                    q[i] += kv[kk][i];
+        }
+        const float ss =
+            (metric(0, 0) * q[0] * q[0] + metric(1, 1) * q[1] * q[1] + metric(2, 2) * q[2] * q[2] +
+             metric(1, 2) * q[1] * q[2] + metric(0, 2) * q[0] * q[2] + metric(0, 1) * q[0] * q[1]) /
+            4.0f;
+        const float lambda = jtyp == -1 ? ra.REFS(jj, 4, ps) : t::Lambda_Int[ps][ph];
+        lkrn_extinction::Extinction_Correction(ipat, j, iph, q, ss, lambda);
+        const float x_tab = 2000.0f * std::sqrt(ss);
+        for (int a = 1; a <= natm; ++a, ++n) {
+            const auto ia = ix(iat0 + a);
+            tab.f[n] = table_scattering_factor(ipat, iph, t::Species_Index[ps][ia][0], ss);
+            const int L = t::Species_Index[ps][ia][1];
+            if (L != 0)
+                tab.fm[n] = magnetic_support::magnetic_form_factor(ipat, L, ss, x_tab);
+        }
+    }
+}
+
+void Sf_Nuclear_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
+                     const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    const int nsym = prepare_operators(iph, NSYM, hr);
+    const auto &at = t::Atom_Param_Table;
+    const Sums s = atom_sums(ipat, last, iref, nsym, nat, iat0, ICENT == 1, ss, [&](int, int iat) {
+        return std::array<float, 3>{at.values[t::Atom_Param_Table_Type::index(iat, 1)],
+                                    at.values[t::Atom_Param_Table_Type::index(iat, 2)],
+                                    at.values[t::Atom_Param_Table_Type::index(iat, 3)]};
+    });
+    F2 = finish(ipat, iref, iph, s);
+}
+
+void Sf_Symmetry_Modes_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, int iat0,
+                            int ICENT, const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    const auto ph = ix(iph);
+    auto &mark = t::Phase_Preparation_Marks[t::Mark_Mode_Caches][ph];
+    auto &P = mode_positions();
+    auto &at = t::Atom_Param_Table;
+    if (mark == 0) {
+        auto &modes = t::Mode_Vector_Table;
+        const int nm = t::N_vector_modes[ph];
+        for (int j = 0; j < nat; ++j) {
+            const int iat = iat0 + j + 1;
+            auto &r = P[static_cast<std::size_t>(j)];
+            for (int c = 0; c < 3; ++c)
+                r[static_cast<std::size_t>(c)] = at.value(iat, c + 1);
+            const std::string_view label = t::Atom[ix(iat)];
+            for (int i = 1; i <= nm && modes.rows > 0; ++i) {
+                const auto &m = modes.at(i, iph);
+                if (lkrn_text::fit(m.Atm, 6) != lkrn_text::fit(label, 6))
+                    continue;
+                const float amp = t::Phase_Param_Table.value(iph, Amplitude_Slot0 + m.Nm, 1);
+                r[0] += m.Coeff * m.Vx * amp;
+                r[1] += m.Coeff * m.Vy * amp;
+                r[2] += m.Coeff * m.Vz * amp;
+            }
+        }
+        mark = 1;
+    }
+    const int nsym = prepare_operators(iph, NSYM, hr);
+    const Sums s = atom_sums(ipat, last, iref, nsym, nat, iat0, ICENT == 1, ss,
+                             [&](int j, int) { return P[static_cast<std::size_t>(j)]; });
+    F2 = finish(ipat, iref, iph, s);
+}
+
+} // namespace lkrn_structure_factors
