@@ -89,8 +89,9 @@ void Laue_Wavelength_Histogram() {
         int n = 0;
         for (;;) {
             work.assign(static_cast<std::size_t>(std::max(nmax, 1)), {});
+            ru::init_err_refl();
             ru::hkl_uni_reflect(sym.Cell, sym.SpG, true, smin, smax, "s", n, work);
-            if (n < static_cast<int>(work.size()) && !ru::ERR_Refl)
+            if (!ru::ERR_Refl || nmax > (1 << 24))
                 break;
             nmax = 2 * std::max(nmax, 1);
         }
