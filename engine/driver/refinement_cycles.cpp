@@ -22,6 +22,7 @@
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
 #include "engine/profiles/tof_peaks.h"
+#include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
 #include "library/runtime/fixed_text.h"
@@ -103,6 +104,8 @@ void check_buildable(const Cycle_Routines &r) {
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
+        if (integrated(p) && t::Uni[idx(p)] == 10)
+            continue; // Laue patterns go through their own step
         if (integrated(p))
             stop(" => Integrated-intensity data of pattern " + pattern_text(p) +
                  " are not available in this build");
@@ -430,6 +433,7 @@ void Cycles::run() {
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
         if (t::Cry == 0)
             profiles(c);
+        lkrn_laue_run::Laue_Cycle(P_);
         if (calculation)
             break;
         if (P_ > 0)
