@@ -34,6 +34,14 @@ bool contributes(int ph, int p) {
     return t::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)]
                .Contr != 0;
 }
+// Only phases whose data in the pattern are observed intensities (or all in a
+// simulation) take observations: the others need no unique list.
+bool intensities_of(int ph, int p) {
+    return std::abs(
+               t::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)]
+                   .Irf) == 4 ||
+           t::Cry == 4;
+}
 int laue_patterns() {
     int n = 0;
     for (int p = 1; p <= npatt(); ++p)
@@ -61,7 +69,8 @@ void Laue_Wavelength_Histogram() {
     float smin = 50.0f, smax = 0.0f;
     for (int c = 1; c <= t::Nph; ++c)
         for (int q = 1; q <= npatt(); ++q)
-            if (t::Uni[static_cast<std::size_t>(q - 1)] == 10 && contributes(c, q)) {
+            if (t::Uni[static_cast<std::size_t>(q - 1)] == 10 && contributes(c, q) &&
+                intensities_of(c, q)) {
                 lt::Laue_Phase_Flag[static_cast<std::size_t>(c - 1)] = 1;
                 smin = std::min(smin, t::Thmin[static_cast<std::size_t>(q - 1)]);
                 smax = std::max(smax, t::Thmax[static_cast<std::size_t>(q - 1)]);
