@@ -88,14 +88,4 @@ void Laue_Cycle(int npar) {
     }
 }
 
-void Laue_Final_Output() {
-    for (int p = 1; p <= npatt(); ++p) {
-        if (!laue(p))
-            continue;
-        for (int ph = 1; ph <= t::Nph; ++ph)
-            if (pp(ph, p).Contr != 0)
-                lkrn_laue_rfactors::Rfactors_Integrated(p, ph, 1, 1);
-    }
-}
-
 } // namespace lkrn_laue_run

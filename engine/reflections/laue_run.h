@@ -14,7 +14,4 @@ void Laue_Setup();
 // agreement sums of each contributing phase.
 void Laue_Cycle(int npar);
 
-// Final listings of every Laue pattern's contributing phases.
-void Laue_Final_Output();
-
 } // namespace lkrn_laue_run
