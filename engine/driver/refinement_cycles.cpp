@@ -23,6 +23,7 @@
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
 #include "engine/profiles/tof_peaks.h"
+#include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
 #include "library/runtime/fixed_text.h"
@@ -102,12 +103,9 @@ void check_buildable(const Cycle_Routines &r) {
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
-        if (integrated(p)) {
-            if (t::Uni[idx(p)] == 10)
-                stop(" => Laue integrated-intensity data of pattern " + pattern_text(p) +
-                     " are not available in this build");
+        // Single-crystal and Laue patterns go through their own steps.
+        if (integrated(p))
             continue;
-        }
         const int uni = t::Uni[idx(p)];
         if (uni != 0 && uni != 1 && uni != 2)
             stop(" => Pattern " + pattern_text(p) + " has data kind Uni = " + rt::int_text(uni) +
@@ -434,6 +432,7 @@ void Cycles::run() {
         if (t::Cry == 0)
             profiles(c);
         lkrn_integrated_cycle::Integrated_Passes(P_);
+        lkrn_laue_run::Laue_Cycle(P_);
         if (calculation)
             break;
         if (P_ > 0)

@@ -10,6 +10,7 @@
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/laue_tables.h"
 #include "engine/model/linear_restraints.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
@@ -200,6 +201,7 @@ void Reset_Run_State() {
     lkrn_resolution_tables::Reset_Resolution_Tables();
     // The atom blocks of the magnetic, modulated and symmetry-mode phases.
     lkrn_engine_tables::Reset_Atom_Kind_Tables();
+    lkrn_laue_tables::Reset_Laue_Tables();
 }
 
 } // namespace lkrn_run_state

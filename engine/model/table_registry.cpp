@@ -18,6 +18,7 @@
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/laue_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -526,6 +527,10 @@ const Model_Table phase_list[] = {
     phase<Inner<t::Chi2_Intens>>("Chi2_Intens", Cleared),
     phase<Inner<t::Ipow>>("Ipow"),
     phase<Outer<t::R_Bragg>>("R_Bragg", Cleared),
+    // Laue phases: flags, ordinals and unique counts of the set-up.
+    phase<Outer<lkrn_laue_tables::Laue_Phase_Flag>>("Laue_Phase_Flag", Cleared),
+    phase<Outer<lkrn_laue_tables::Laue_Ordinal>>("Laue_Ordinal", Cleared),
+    phase<Outer<lkrn_laue_tables::NUNIQ_LAUE>>("NUNIQ_LAUE", Cleared),
     phase<Outer_Of<agree_rbragg>>("Phase_Agreement_Tables.R_Bragg"),
     phase<Outer_Of<agree_chi2>>("Phase_Agreement_Tables.Chi2_Sum"),
     phase<Outer_Of<agree_iobs>>("Phase_Agreement_Tables.Sum_Iobs"),
@@ -661,6 +666,7 @@ const Model_Table pattern_list[] = {
     pattern<Outer<lkrn_integrated_tables::Int_File>>("Int_File", true, Cleared),
     pattern<Outer<lkrn_integrated_tables::Hist_Lambda>>("Hist_Lambda", true, Cleared),
     pattern<Outer<lkrn_integrated_tables::Hist_Points>>("Hist_Points", true, Cleared),
+    pattern<Outer<lkrn_laue_tables::Laue_Files_Read>>("Laue_Files_Read", false, Cleared),
     pattern<Outer<rz::U_inst>>("U_inst"),
     pattern<Outer<rz::V_inst>>("V_inst"),
     pattern<Outer<rz::W_inst>>("W_inst"),

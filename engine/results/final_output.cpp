@@ -21,6 +21,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/output/pattern_listings.h"
 #include "engine/profiles/background_at_point.h"
+#include "engine/reflections/laue_rfactors.h"
 #include "engine/results/final_tables.h"
 #include "engine/results/micro_analysis.h"
 #include "engine/results/parameter_save.h"
@@ -241,20 +242,14 @@ void Final_Output(int) {
             if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
                 lkrn_reflection_listings::Open_Phase_Hkl_File(p, ph);
             lkrn_reflection_listings::Write_Phase_Block_Header(p, ph);
-            if ((std::abs(t::Phase_Pattern[ix(ph)][pi].Irf) == 4 || t::Cry == 4) &&
-                t::Uni[pi] != 10) {
-                lkrn_phase_r_factors::Phase_R_Factors(p, ph, 1, 1);
+            if (t::Uni[pi] == 10) { // Laue listings and agreement factors
+                lkrn_laue_rfactors::Rfactors_Integrated(p, ph, 1, 1);
                 if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
                     rt::close_unit(16);
                 continue;
             }
             if (std::abs(t::Phase_Pattern[ix(ph)][pi].Irf) == 4 || t::Cry == 4) {
-                const std::string text = " => Phase " + rt::int_text(ph) + " in pattern " +
-                                         rt::int_text(p) +
-                                         ": the agreement factors of integrated intensities are "
-                                         "not available yet";
-                lkrn_front_end::Write_Message(text);
-                rt::write_unit(7, "(a)", {text});
+                lkrn_phase_r_factors::Phase_R_Factors(p, ph, 1, 1);
                 if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
                     rt::close_unit(16);
                 continue;

@@ -13,6 +13,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/generate_reflections.h"
 #include "engine/reflections/integrated_intensity_file.h"
+#include "engine/reflections/laue_data.h"
 #include "engine/reflections/primary_reflections.h"
 #include "engine/setup/flipping_ratio_data.h"
 #include "engine/setup/phase_common.h"
@@ -105,8 +106,10 @@ void Phase_Reflection_Source(int iph, int ipat) {
         missing_source("Reflection lists read from files (Irf 1-3)", iph, ipat);
     case 4:
     case -4:
-        if (t::Uni[q] == 10)
-            missing_source("Laue data (Irf 4 with Uni 10)", iph, ipat);
+        if (t::Uni[q] == 10) {
+            lkrn_laue_data::Read_Laue_Data(ipat, iph);
+            return;
+        }
         lkrn_integrated_intensity_file::Read_Integrated_Intensities(ipat, iph);
         lkrn_flipping_ratio_data::Fill_Flipping_Ratio_Data(ipat, iph);
         return;

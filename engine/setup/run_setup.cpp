@@ -8,6 +8,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/reflections/laue_run.h"
 #include "engine/reflections/resolution.h"
 #include "engine/setup/integrated_phase_block.h"
 #include "engine/setup/numerical_profile.h"
@@ -125,7 +126,8 @@ void Run_Conditions_Setup() {
         for (int p = 1; p <= npatt(); ++p)
             ph::Phase_Reflections_And_Scattering(iph, p);
     }
-    // 18. Laue patterns (Uni 10) have stopped in their pattern block.
+    // 18. Unique reflections and the assignment of Laue observations.
+    lkrn_laue_run::Laue_Setup();
     // 19. The steps above may have changed codes.
     auto &status = lkrn_string_utilities::FindFMT_State;
     lkrn_codewords::Decode_Codewords();
