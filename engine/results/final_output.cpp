@@ -19,7 +19,10 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/output/anomalous_plots.h"
+#include "engine/output/anomalous_simulated.h"
 #include "engine/output/pattern_listings.h"
+#include "engine/output/phase_contributions.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/reflections/laue_rfactors.h"
 #include "engine/results/final_tables.h"
@@ -168,13 +171,24 @@ void Final_Output(int) {
     }
     // 3. Anomalous difference patterns.
     step(3);
-    if (anomalous)
+    if (anomalous) {
+        int q = 1;
+        while (!(refined(q) && t::Anm[ix(q)] == -1))
+            ++q;
+        const auto &npts = lkrn_run_dimensions::Run_Dimensions.NPTS;
         for (int p = 1; p <= npatt(); ++p) {
-            if (t::Anm[ix(p)] == 1)
-                not_written(run_file(".cgf", p));
-            else if (t::Anm[ix(p)] == 2)
-                not_written(run_file(".prf", p));
+            if (t::Anm[ix(p)] == 1) {
+                lkrn_front_end::Write_Message(" Calculating Anomalous_Difference_Patterns ");
+                lkrn_anomalous_plots::Write_Anomalous_Difference_Patterns(p, q, npts[ix(p)],
+                                                                          npts[ix(q)]);
+            } else if (t::Anm[ix(p)] == 2) {
+                lkrn_front_end::Write_Message(
+                    " Calculating Anomalous_Simulated_Difference_Patterns ");
+                lkrn_anomalous_simulated::Write_Anomalous_Simulated_Difference_Patterns(
+                    p, q, npts[ix(p)]);
+            }
         }
+    }
     // 4. Formula masses (their routine belongs to the run set-up).
     step(4);
 
@@ -350,7 +364,10 @@ void Final_Output(int) {
         if (t::Ipr[ix(p)] > 1)
             for (int ph = 1; ph <= nph(); ++ph)
                 if (t::Phase_Pattern[ix(ph)][ix(p)].Contr != 0)
-                    not_written(run_file(".sub", p));
+                    lkrn_phase_contributions::Write_Phase_Contributions(
+                        p, ph,
+                        std::abs(t::Phase_Header[ix(ph)].Jbt) == 10 &&
+                            t::Phase_Header[ix(ph)].Isy == 2);
     // 20. Run dimensions.
     step(20);
     lkrn_pattern_side_files::Write_Run_Dimensions(7);

@@ -5,10 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_files/agreement_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/output/grace_file.h"
+#include "engine/output/igor_file.h"
+#include "engine/output/pl_files.h"
 #include "engine/output/prf_fixed.h"
 #include "engine/output/prf_tabbed.h"
 #include "library/runtime/format.h"
@@ -41,12 +45,6 @@ void tell(const std::string &text) {
         lkrn_runtime::write_unit(g::Listing_Unit, "(a)", {text});
 }
 
-void not_written(int pattern, int code, std::string_view what, std::string_view files) {
-    tell(" => Pattern#" + lkrn_runtime::int_text(pattern) + ": " + std::string(what) + " " +
-         std::string(files) + " not written: the writer of Prf code " +
-         lkrn_runtime::int_text(code) + " is not available yet");
-}
-
 // Opens unit 17 on the pattern's .prf; an open failure ends the run.
 void open_prf(int pattern) {
     g::Open_Error_Flag = false;
@@ -70,7 +68,6 @@ void close_prf(int pattern) {
 
 void Profile_Output(int pattern, int nref_total, int nvk_total, float zero, float ymin, float ymax,
                     int npts) {
-    (void)npts; // the IGOR and Grace writers take it
     if (pattern < 1 || pattern > t::Max_Patterns)
         return;
     const std::size_t p = static_cast<std::size_t>(pattern - 1);
@@ -90,16 +87,22 @@ void Profile_Output(int pattern, int nref_total, int nvk_total, float zero, floa
         close_prf(pattern);
         return;
     case 2:
-        not_written(pattern, code, "IGOR text file", pattern_file(pattern, ".prf"));
+        open_prf(pattern);
+        lkrn_igor_file::Write_Igor_File(pattern, nref_total, t::Nph, npts,
+                                        lkrn_agreement_factors::agreement_of(pattern).All.Chi2);
+        close_prf(pattern);
         return;
     case 4:
+        lkrn_pl_files::Write_Pl_Files_Code4(pattern, nref_total, ymin, ymax);
+        return;
     case 5:
+        lkrn_pl_files::Write_Pl_Files_Code5(pattern, nref_total, ymin, ymax);
+        return;
     case 6:
-        not_written(pattern, code, "plot files",
-                    pattern_file(pattern, ".pl1") + " and " + pattern_file(pattern, ".pl2"));
+        lkrn_pl_files::Write_Pl_Files_Code6(pattern, nref_total, ymin, ymax);
         return;
     case 7:
-        not_written(pattern, code, "Grace project file", pattern_file(pattern, ".agr"));
+        lkrn_grace_file::Write_Pattern_Export(pattern, nref_total, ymax, npts);
         return;
     default:
         // A code that no writer takes leaves an empty profile file.

@@ -183,16 +183,29 @@ TEST_F(Final_Output_Test, StepsRunInOrderAndTheBackgroundJoinsTheProfile) {
     EXPECT_FALSE(lkrn_runtime::unit_opened(2));
 }
 
-TEST_F(Final_Output_Test, OutputsWithoutAWriterAreNamed) {
+// Ipr above 1 asks for one phase-contribution file per contributing phase,
+// opened through the run files with the phase number.
+TEST_F(Final_Output_Test, PhaseContributionFilesArePerContributingPhase) {
     t::Ipr[0] = 2;
-    t::Nph = 1;
+    t::Nph = 2;
     t::Phase_Pattern[0][0].Contr = 1;
+    t::Phase_Pattern[1][0].Contr = 0;
+    std::vector<std::array<int, 3>> opened;
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = [&](int nopf, int p, int ph) {
+        opened.push_back({nopf, p, ph});
+        if (nopf == 19)
+            lkrn_runtime::open_text_unit(23);
+    };
+    lkrn_front_end::install_roles(roles);
     fo::Final_Output(16);
-    for (const std::string f : {"run.sub"}) {
-        const std::string text = " => File not written (its writer is not available yet): " + f;
-        EXPECT_TRUE(has_message(text)) << f;
-        EXPECT_TRUE(has_line(unit_lines(7), text)) << f;
-    }
+    std::vector<std::array<int, 3>> sub;
+    for (const auto &o : opened)
+        if (o[0] == 19)
+            sub.push_back(o);
+    EXPECT_EQ(sub, (std::vector<std::array<int, 3>>{{19, 1, 1}}));
+    EXPECT_TRUE(has_message(" Contribution to Yi for phase: "));
+    EXPECT_FALSE(lkrn_runtime::unit_opened(23));
 }
 
 TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {

@@ -116,34 +116,35 @@ TEST_F(ProfileOutput, NoFile) {
     EXPECT_FALSE(fs::exists("run1.prf"));
 }
 
-// Writers not available yet: one message and one listing line naming the
-// file, nothing opened.
-TEST_F(ProfileOutput, CodesWithoutAWriterYet) {
-    lkrn_runtime::open_text_unit(g::Listing_Unit);
+// Codes 2 and 4 to 7 write their own layouts under the pattern's names; the
+// plot and Grace files are opened by their writers, not through option 11.
+TEST_F(ProfileOutput, PlotAndExportCodesWriteTheirFiles) {
     lkrn_run_dimensions::Run_Dimensions.NPATT = 2;
+    lkrn_run_files::Open_Run_Files(1000, 1, 1);
     struct Case {
         int code;
-        const char *text;
+        const char *file, *first_line;
+        int opens;
     } cases[] = {
-        {2, " => Pattern#2: IGOR text file run1_2.prf not written: the writer of Prf code 2 is "
-            "not available yet"},
-        {5, " => Pattern#2: plot files run1_2.pl1 and run1_2.pl2 not written: the writer of Prf "
-            "code 5 is not available yet"},
-        {7, " => Pattern#2: Grace project file run1_2.agr not written: the writer of Prf code 7 "
-            "is not available yet"},
+        {2, "run1_2.prf", "IGOR", 1},
+        {4, "run1_2.pl1", "   10.0000000       5.00000000       4.00000000       1.00000000    ",
+         0},
+        {5, "run1_2.pl1", "       10.0000        5        4        0        1", 0},
+        {6, "run1_2.pl2", "       10.2000       0 (  1  0  0)   0", 0},
+        {7, "run1_2.agr", "# Grace project file", 0},
     };
-    std::string listing;
     for (const Case &c : cases) {
-        lkrn_test::Captured_Messages.clear();
+        opens = 0;
+        for (const char *f : {"run1_2.prf", "run1_2.pl1", "run1_2.pl2", "run1_2.agr"})
+            fs::remove(f);
         t::Prf[1] = c.code;
         output(2);
-        ASSERT_EQ(lkrn_test::Captured_Messages.size(), 1u);
-        EXPECT_EQ(lkrn_test::Captured_Messages[0], c.text);
-        listing += std::string(c.text) + "\n";
+        ASSERT_TRUE(fs::exists(c.file)) << c.code;
+        EXPECT_EQ(lkrn_test::prf_lines(file_text(c.file)).at(0), c.first_line) << c.code;
+        EXPECT_EQ(opens, c.opens) << c.code;
     }
-    EXPECT_EQ(lkrn_runtime::unit_text(g::Listing_Unit).value_or(""), listing);
-    EXPECT_EQ(opens, 0);
-    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+    EXPECT_FALSE(lkrn_runtime::unit_opened(17));
+    EXPECT_TRUE(lkrn_test::Captured_Messages.empty());
 }
 
 // The monitor rescaling of Ins -11 is done by the final output before the
