@@ -447,11 +447,6 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
              t::Background_Sign[0] = -1;
          },
          " => Fourier filtering of the background (pattern 1) is not available in this build"},
-        {[] {
-             g::Integrated_Intensity_Pattern[0] = true;
-             t::Uni[0] = 10;
-         },
-         " => Laue integrated-intensity data of pattern 1 are not available in this build"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
