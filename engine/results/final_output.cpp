@@ -29,6 +29,7 @@
 #include "engine/results/refinement_analysis.h"
 #include "engine/results/reflection_listings.h"
 #include "engine/structure_factors/mstf_file.h"
+#include "engine/structure_factors/phase_r_factors.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -241,12 +242,7 @@ void Final_Output(int) {
                 lkrn_reflection_listings::Open_Phase_Hkl_File(p, ph);
             lkrn_reflection_listings::Write_Phase_Block_Header(p, ph);
             if (std::abs(t::Phase_Pattern[ix(ph)][pi].Irf) == 4 || t::Cry == 4) {
-                const std::string text = " => Phase " + rt::int_text(ph) + " in pattern " +
-                                         rt::int_text(p) +
-                                         ": the agreement factors of integrated intensities are "
-                                         "not available yet";
-                lkrn_front_end::Write_Message(text);
-                rt::write_unit(7, "(a)", {text});
+                lkrn_phase_r_factors::Phase_R_Factors(p, ph, 1, 1);
                 if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
                     rt::close_unit(16);
                 continue;
