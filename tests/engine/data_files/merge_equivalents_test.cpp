@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/capture_roles.h"
+#include "../support/scratch_dir.h"
 #include "engine/data_files/merge_equivalents.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
@@ -57,6 +58,7 @@ void set_phase(const std::string &group, float a) {
 
 class Merge : public ::testing::Test {
 protected:
+    lkrn_test::Scratch_Dir dir_;
     const std::string fou = "merge_test.fou";
     void SetUp() override {
         lkrn_test::install_capture_roles();
@@ -288,6 +290,7 @@ void phase_reflections(int p, int ph, const std::vector<Refl> &rs) {
 
 class Merge_Int : public ::testing::Test {
 protected:
+    lkrn_test::Scratch_Dir dir_;
     void SetUp() override {
         lkrn_test::install_capture_roles();
         lkrn_run_globals::Run_File_Names[0] = "mint";

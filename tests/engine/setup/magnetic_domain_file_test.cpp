@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/capture_roles.h"
+#include "../support/scratch_dir.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -46,6 +47,7 @@ void domain_set(int n, bool chirality, bool translations) {
 
 class Domain_File : public ::testing::Test {
 protected:
+    lkrn_test::Scratch_Dir dir_;
     const std::string file = "dfile_mdom.hkl";
     void SetUp() override {
         lkrn_test::install_capture_roles();

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "../support/capture_roles.h"
+#include "../support/scratch_dir.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/structure_factors/integrated_intensities.h"
@@ -80,6 +81,7 @@ float FF(int i) {
 
 class Simulation : public ::testing::Test {
 protected:
+    lkrn_test::Scratch_Dir dir_;
     void SetUp() override {
         allocate_arrays();
         lkrn_test::install_capture_roles();
