@@ -26,6 +26,7 @@
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
+#include "engine/structure_factors/integrated_simulation.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -99,7 +100,7 @@ std::string pattern_text(int p) {
 void check_buildable(const Cycle_Routines &r) {
     auto stop = [](const std::string &text) { fe::Stop_Warning(text, 1); };
     if (t::Cry == 4)
-        stop(" => Simulation of integrated intensities (Cry = 4) is not available in this build");
+        return; // calculation only: each cycle simulates the integrated-intensity patterns
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
@@ -431,6 +432,8 @@ void Cycles::run() {
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
         if (t::Cry == 0)
             profiles(c);
+        if (t::Cry == 4)
+            lkrn_integrated_simulation::Simulate_Integrated_Patterns();
         lkrn_integrated_cycle::Integrated_Passes(P_);
         lkrn_laue_run::Laue_Cycle(P_);
         if (calculation)

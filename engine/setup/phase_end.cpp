@@ -18,6 +18,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/setup/flipping_ratio_start.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_steps.h"
 #include "library/crystal/crystal_metrics.h"
@@ -277,6 +278,7 @@ void End_Of_Setup_Checks() {
                 pts.VAR(j, q) = 1.0e6f;
             }
         }
+    bool flipping = false;
     for (int p = 1; p <= npatt(); ++p) {
         const std::size_t q = ix(p);
         int nref = 0, nint = 0;
@@ -289,6 +291,7 @@ void End_Of_Setup_Checks() {
         }
         if (dim.NPTS[q] >= dim.MaxPOINT - nref - nint)
             detail::stop(" Too many reflections or too many points! ");
+        lkrn_flipping_ratio_start::Flipping_Ratio_Start(p, flipping);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/setup/magnetic_domain_file.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_steps.h"
 #include "library/runtime/fixed_text.h"
@@ -208,8 +209,7 @@ void Phase_Header_Block(int iph) {
         model_lines(iph, ip);
         magnetic_domains(iph);
         if (t::Hkl[q] == 10)
-            detail::stop(" => The magnetic-domain contribution file (Hkl 10) is not available "
-                         "in this build");
+            lkrn_magnetic_domain_file::Magnetic_Domain_File_Header(iph);
         if (lkrn_run_globals::Integrated_Intensity_Pattern[q])
             continue;
         profile_matching(iph, ip);

@@ -14,6 +14,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/calculated_intensity_file.h"
+#include "engine/structure_factors/integrated_listings.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -125,18 +126,41 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
     const bool live_plot = t::Ls2[ps] == 4 && t::Ipr[ps] >= 0;
     int npoint = 0, tcount = 0;
     float fc_group = 0;
+    // 2., 4. The final report's listings and files.
+    std::optional<lkrn_integrated_listings::Final_Listing> listing;
+    if (Output_Mode == 1)
+        listing.emplace(ipat, iph);
+    auto listed = [&](int r, float s, float F2cal, float L2, bool excluded) {
+        const auto ri = static_cast<std::size_t>(r - 1);
+        lkrn_integrated_listings::Listed_Reflection x;
+        const int v = std::abs(ra.IREFS(ri, ps));
+        x.r = r;
+        x.hkl = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+        x.ivk = ra.IHKL(ri, ps);
+        x.icod = ra.ICOD(ri, ps);
+        for (std::size_t i = 0; i < 3; ++i)
+            x.q[i] = static_cast<float>(x.hkl[i]);
+        const auto &pv = t::Propagation_Vectors[ph];
+        if (nvk != 0 && x.ivk >= 1 && static_cast<std::size_t>(x.ivk) <= pv.k.size())
+            for (std::size_t i = 0; i < 3; ++i)
+                x.q[i] += pv.k[static_cast<std::size_t>(x.ivk - 1)][i];
+        x.s = s;
+        x.F2cal = F2cal;
+        x.L2 = L2;
+        x.excluded = excluded;
+        return x;
+    };
 
     // 5. The reflections, from the top down.
     for (int r = last; r >= first; --r) {
         const auto ri = static_cast<std::size_t>(r - 1);
         const int ivk = ra.IHKL(ri, ps);
         const int icod = ra.ICOD(ri, ps);
-        float F2cal = 0;
+        float F2cal = 0, s = 0, L2 = 0;
         if (icod != 0 || lambda2) {
-            const float s = icod == 0 ? scale[static_cast<std::size_t>(
-                                            std::clamp(std::abs(pa.IWW(ri, ps)), 1, 24) - 1)]
-                                      : scale_of(icod);
-            float L2 = 0;
+            s = icod == 0 ? scale[static_cast<std::size_t>(
+                                std::clamp(std::abs(pa.IWW(ri, ps)), 1, 24) - 1)]
+                          : scale_of(icod);
             if (lambda2) {
                 ++tcount;
                 const int j = companion_base - tcount;
@@ -153,8 +177,11 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         }
         fc_group += F2cal;
         const float o = ra.FOBS(ri, ps);
-        if (o < 0.0f && ipow != 0)
+        if (o < 0.0f && ipow != 0) {
+            if (listing)
+                listing->member(listed(r, s, F2cal, L2, icod == 0 && !lambda2));
             continue; // a member: its value goes to the next observation
+        }
         const float sig = ra.SIGM(ri, ps);
         float delta = 0, J = 1.0E20f, q = 1.0f;
         if (o >= nsig * sig && icod != 0) {
@@ -206,6 +233,9 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
             running_max = std::fabs(dsig);
             Max_Dif_Sigma = running_max;
         }
+        if (listing)
+            listing->observation(listed(r, s, F2cal, L2, icod == 0 && !lambda2), fc_group, dsig,
+                                 o >= nsig * sig && icod != 0);
         fc_group = 0;
     }
 
@@ -214,6 +244,10 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         lkrn_run_dimensions::Run_Dimensions.NPTS[ps] = npoint;
         lkrn_front_end::Plot_Cycle(plot);
     }
+
+    // 7. The sorted profile rows, the closing of the files and the merging.
+    if (listing)
+        listing->finish();
 
     // 8. The factors, in percent.
     const int nobs = F.All.Nobs;

@@ -107,6 +107,10 @@ protected:
             l.push_back(s);
         return l;
     }
+    // The last n lines: the report block follows the reflection listing.
+    static std::vector<std::string> tail(const std::vector<std::string> &l, std::size_t n) {
+        return {l.end() - static_cast<std::ptrdiff_t>(std::min(n, l.size())), l.end()};
+    }
     lkrn_test::Scratch_Dir dir_;
 };
 
@@ -123,7 +127,14 @@ TEST_F(Phase_R, FinalBlockOfTheLeastSquaresFixture) {
         " =>    RF  -factor :   3.89    ", " =>    Chi2(Intens):   1.00    "};
     std::vector<std::string> expect = head;
     expect.insert(expect.end(), block.begin(), block.end());
-    EXPECT_EQ(lines("out.txt", 7), expect);
+    const auto out = lines("out.txt", 7);
+    EXPECT_EQ(tail(out, expect.size()), expect);
+    // The listing before it: heading and title, one line per observation.
+    ASSERT_EQ(out.size(), expect.size() + 5);
+    EXPECT_EQ(out[0], " => F2cal= scale*Corr*F2");
+    EXPECT_EQ(out[3].substr(0, 107),
+              "   1   0   1   0     1      50.0000      55.0000        0.0000  "
+              "     -1.0000     1.00000            0.10000");
     EXPECT_EQ(lines("sum.txt", 8), expect);
     EXPECT_FLOAT_EQ(t::Chi2_Intens[0][0], 1.0f);
 }
@@ -209,8 +220,8 @@ TEST_F(Phase_R, FlippingRatioLines) {
         "=   39.53    ",
         " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  "
         "=  0.6250    "};
-    ASSERT_EQ(l.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), expect);
+    ASSERT_EQ(l.size(), 14u); // listing heading (2) and lines (2), head (4), block (6)
+    EXPECT_EQ(tail(l, 6), expect);
     // Sums of |Flipobs| below 1 count 1.
     data({0.3f, 0.2f}, {0.1f, 0.1f}, {0.35f, 0.2f});
     prf::Phase_R_Factors(1, 1, 2);
@@ -242,10 +253,10 @@ TEST_F(Phase_R, NaClAgainstNumpy) {
     lkrn_phase_setup_tables::Npar_Phase[0] = 3;
     prf::Phase_R_Factors(1, 1, 1);
     auto l = lines("out.txt", 7);
-    EXPECT_EQ(l.at(5), " =>    RF2 -factor :   1.61    ");
-    EXPECT_EQ(l.at(6), " =>    RF2w-factor :   2.23    ");
-    EXPECT_EQ(l.at(7), " =>    RF  -factor :  0.958    ");
-    EXPECT_EQ(l.at(8), " =>    Chi2(Intens):   22.6    ");
+    EXPECT_EQ(tail(l, 4), (std::vector<std::string>{" =>    RF2 -factor :   1.61    ",
+                                                    " =>    RF2w-factor :   2.23    ",
+                                                    " =>    RF  -factor :  0.958    ",
+                                                    " =>    Chi2(Intens):   22.6    "}));
     t::Iwg[0] = 3;
     auto &cf = wa::Reflection_Arrays.WGHT(0).coefficients;
     cf = {0.0178f, 0, 0, 0, 0, 1.0f / 3.0f};
