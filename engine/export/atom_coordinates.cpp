@@ -98,9 +98,6 @@ void rebuild_with_inversion(int k, int offset) {
         gens.push_back(ed::operator_text(k, j));
     gens.push_back("-x,-y,-z");
     cs::Set_SpaceGroup(s.Spg_Symbol, s.Space_Group, &gens, static_cast<int>(gens.size()), "GEN");
-    s.Rot_Index.clear();
-    s.Translation.clear();
-    s.NumOps = 0;
     if (s.Mag_Matrix.size() < static_cast<std::size_t>(2 * nsym))
         s.Mag_Matrix.resize(static_cast<std::size_t>(2 * nsym));
     for (int i = 1; i <= t::Phase_Header[ix(k)].Nat; ++i) {

@@ -95,8 +95,8 @@ string Composition_Record(int n) {
 
 void Write_Charge_Flip_Input(int n) {
     open_file(25);
-    const int u = 31;
-    auto w = [u](const string &s) { rt::write_record(u, s); };
+    constexpr int u = 31;
+    auto w = [](const string &s) { rt::write_record(u, s); };
     for (const char *s : {"# Superflip input file from Kestrand", ""})
         w(s);
     w("title " + ed::job_title());
@@ -127,8 +127,8 @@ void Write_Charge_Flip_Input(int n) {
 
 void Write_Edma_Input(int n) {
     open_file(26);
-    const int u = 32;
-    auto w = [u](const string &s) { rt::write_record(u, s); };
+    constexpr int u = 32;
+    auto w = [](const string &s) { rt::write_record(u, s); };
     w("# EDMA input file from Kestrand");
     w("");
     w("title " + ed::job_title());

@@ -12,8 +12,10 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/export/export_files_support.h"
 #include "tests/engine/export/export_fixture.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -62,6 +64,27 @@ TEST(Reduce_To_Cell, EndsInTheCellAndSnapsTheTopEdge) {
             EXPECT_NEAR(red[k], c.red[k], 1e-6f) << k;
             EXPECT_EQ(L[k], c.L[k]) << k;
         }
+    }
+}
+
+// The magnetic matrices 1-36 of the moments are the library's rotation table,
+// row by row, as the images of (x, y, z).
+TEST(Magnetic_Matrices, AreTheLibraryRotationTable) {
+    const char *const rows[36] = {
+        "x,y,z",    "-x,-y,z",   "-x,y,-z",    "x,-y,-z",  "z,x,y",     "z,-x,-y",
+        "-z,-x,y",  "-z,x,-y",   "y,z,x",      "-y,z,-x",  "y,-z,-x",   "-y,-z,x",
+        "y,x,-z",   "-y,-x,-z",  "y,-x,z",     "-y,x,z",   "x,z,-y",    "-x,z,y",
+        "-x,-z,-y", "x,-z,y",    "z,y,-x",     "z,-y,x",   "-z,y,x",    "-z,-y,-x",
+        "x,y,z",    "-y,x-y,z",  "-x+y,-x,z",  "-x,-y,z",  "y,-x+y,z",  "x-y,x,z",
+        "y,x,-z",   "x-y,-y,-z", "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"};
+    for (std::size_t r = 0; r < 36; ++r) {
+        std::array<std::array<float, 3>, 3> m{};
+        lkrn_string_utilities::get_mat_from_symb(rows[r], m, "xyz");
+        const auto &R = lkrn_crystallographic_symmetry::Rot_Table[r];
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_EQ(static_cast<float>(R(i, j)), m[i][j])
+                    << "row " << r + 1 << " " << rows[r];
     }
 }
 
@@ -165,6 +188,32 @@ TEST_F(Atom_Coordinates_Test, MagneticCodesAndTranslations) {
     const auto atoms = starting(ef::file_lines("abc1.atm"), "ATOM");
     ASSERT_EQ(atoms.size(), 2u);
     EXPECT_EQ(atoms[1], "ATOM Fe1      0.90000  0.80000  0.30000  0.00000  1.00000     MFE3");
+}
+
+TEST_F(Atom_Coordinates_Test, CentrosymmetricMagneticPhaseGetsTheInversionPartners) {
+    fx::add_phase(1, "m", "P -1", {4, 5, 6}, {90, 90, 90}, "",
+                  {{"Fe1", "MFE3", 0.1f, 0.2f, 0.3f, "", 0, 1, 1, {1, 2, 3, 0, 0, 0, 0.0f}}}, 1);
+    auto &h = t::Phase_Header[0];
+    h.Jdi = -1;
+    auto &s = t::Phase_Symmetry[0];
+    ASSERT_EQ(s.Cen, 2);
+    s.Mag_Matrix.assign(1, {});
+    s.Mag_Matrix[0][0] = {-1, 0.0f}; // a primed identity: -m
+    Write_Atom_Coordinates_File(1, 0);
+    const auto l = ef::file_lines("abc1.atm");
+    EXPECT_EQ(starting(l, "ATOM"),
+              (std::vector<std::string>{
+                  "ATOM Fe1      0.10000  0.20000  0.30000  0.00000  1.00000     MFE3",
+                  "ATOM Fe1      0.90000  0.80000  0.70000  0.00000  1.00000     MFE3"}))
+        << ef::joined(l);
+    // The inversion partner takes the code of its operator; the change stays.
+    EXPECT_EQ(starting(l, "MK_P"),
+              (std::vector<std::string>{
+                  "MK_P   1    -1.000   -2.000   -3.000    0.000    0.000    0.000  0.00000",
+                  "MK_P   1    -1.000   -2.000   -3.000    0.000    0.000    0.000  0.00000"}));
+    ASSERT_GE(s.Mag_Matrix.size(), 2u);
+    EXPECT_EQ(s.Mag_Matrix[1][0].index, -1);
+    EXPECT_EQ(s.Space_Group.Multiplicity, 2);
 }
 
 TEST_F(Atom_Coordinates_Test, ConicalPhaseWithTwoVectorRecords) {
