@@ -216,6 +216,33 @@ TEST_F(Atom_Coordinates_Test, CentrosymmetricMagneticPhaseGetsTheInversionPartne
     EXPECT_EQ(s.Space_Group.Multiplicity, 2);
 }
 
+TEST_F(Atom_Coordinates_Test, NegativeVekPointsIntoTheListByItsMark) {
+    // The second image of P 1 1 2 lies at L = (1, 1, 0): its phase is L.k + MagPh.
+    struct Case {
+        char mark;
+        const char *phase;
+    };
+    const Case cases[] = {{'Y', " -0.25000"}, {'N', "  0.75000"}};
+    for (const Case &c : cases) {
+        fx::clear_tables();
+        fx::add_phase(1, "m", "P 1 1 2", {4, 5, 6}, {90, 90, 90}, "",
+                      {{"Fe1", "MFE3", 0.1f, 0.2f, 0.3f, "", 0, 0, -1, {1, 0, 0, 0, 0, 0, 0.25f}}},
+                      1);
+        auto &h = t::Phase_Header[0];
+        h.Jdi = -1;
+        h.Nvk = 4;
+        h.Nvk_Mark = c.mark;
+        const float k[4][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {-0.5f, 0, 0}, {0, -0.5f, 0}};
+        for (int v = 1; v <= 4; ++v)
+            for (int cc = 1; cc <= 3; ++cc)
+                t::Kvec_Param_Table.value(1, v, cc) = k[v - 1][cc - 1];
+        Write_Atom_Coordinates_File(1, 0);
+        const auto mk = starting(ef::file_lines("abc1.atm"), "MK_P");
+        ASSERT_EQ(mk.size(), 2u) << c.mark;
+        EXPECT_EQ(mk[1].substr(mk[1].size() - 9), c.phase) << c.mark;
+    }
+}
+
 TEST_F(Atom_Coordinates_Test, ConicalPhaseWithTwoVectorRecords) {
     fx::add_phase(1, "cone", "P 1", {4, 4, 4}, {90, 90, 90}, "",
                   {{"Mn1", "MMN2", 0, 0, 0, "", 0, 0, 1, {2.0f, 90.0f, 0.0f, 0.0f, 90.0f}}}, 5);
