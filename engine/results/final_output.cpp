@@ -7,6 +7,7 @@
 
 #include "engine/codes/codewords.h"
 #include "engine/export/domain_studio_file.h"
+#include "engine/export/export_selectors.h"
 #include "engine/export/mode_positions.h"
 #include "engine/export/spr_file.h"
 #include "engine/export/studio_file.h"
@@ -239,11 +240,14 @@ void Final_Output(int) {
         const int nref = lkrn_final_tables::Compute_Weight_Fractions(p);
         // 11.3, 11.4 The viewer files of the phases.
         lkrn_studio_file::Write_Viewer_Files(rg::Run_File_Names[0], viewer_skipped);
+        lkrn_export_selectors::Write_Phase_Export_Files();
         // 11.5 The reflection files of the pattern.
         if (t::Fou[pi] != 0)
             open_run_file(7, p, 1);
         if (t::Hkl[pi] != 0 && t::Hkl[pi] != 10)
             open_run_file(8, p, 1);
+        // 11.6 The files for other programs of the pattern.
+        lkrn_export_selectors::Write_Pattern_Export_Files(p);
         if (t::Rpa == 2) {
             open_run_file(9, p, 1);
             // 11.7
@@ -295,6 +299,8 @@ void Final_Output(int) {
                     lkrn_form_factors::Write_Spin_Density_Map(p, ph, offset,
                                                               t::Phase_Header[ix(ph)].Nat);
                 }
+        if (p == 1)
+            lkrn_export_selectors::Write_Atom_Coordinate_Files();
         if (t::Cry != 0)
             break;
         if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -244,6 +245,37 @@ TEST_F(Final_Output_Test, AnOutputFileThatCannotBeOpenedStopsNamingIt) {
     fo::detail::Open_Output_File(60, "run.seq", true);
     EXPECT_TRUE(lkrn_runtime::unit_opened(60));
     lkrn_runtime::close_unit(60);
+}
+
+TEST_F(Final_Output_Test, FilesForOtherProgramsFollowTheirSelectors) {
+    // Phase 1 asks for its atom-coordinates file and pattern 1 for the SHELX-type file;
+    // each is opened once, through its option code.
+    const lkrn_test::Scratch_Dir dir;
+    t::Nph = 1;
+    t::Phase_Header[0].Jdi = 1;
+    t::Phase_Header[0].Name = "Phase";
+    t::Fou[0] = 2;
+    std::vector<std::array<int, 3>> opened;
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = [&](int nopf, int p, int ph) {
+        opened.push_back({nopf, p, ph});
+        if (nopf == 17)
+            lkrn_runtime::open_text_unit(21);
+        if (nopf == 18)
+            lkrn_runtime::open_text_unit(22);
+    };
+    lkrn_front_end::install_roles(roles);
+    fo::Final_Output(16);
+    lkrn_test::install_capture_roles();
+    auto count = [&](int nopf) {
+        return std::count_if(opened.begin(), opened.end(),
+                             [&](const std::array<int, 3> &o) { return o[0] == nopf; });
+    };
+    EXPECT_EQ(count(17), 1);
+    EXPECT_EQ(count(18), 1);
+    EXPECT_EQ(count(15), 0);
+    EXPECT_FALSE(lkrn_runtime::unit_opened(21));
+    EXPECT_FALSE(lkrn_runtime::unit_opened(22));
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+#include "engine/export/export_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/data_files/scattering_species.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "library/runtime/fixed_text.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_export_support::detail {
+
+namespace t = lkrn_engine_tables;
+namespace cs = lkrn_crystallographic_symmetry;
+using lkrn_vec3::Mat3i;
+using lkrn_vec3::Vec3;
+
+int reduced_count(int ph) {
+    const auto &s = t::Phase_Symmetry[ix(ph)];
+    if (s.NumOps > 0)
+        return s.NumOps;
+    return std::max(s.Space_Group.Num_Reduced_Ops, 1);
+}
+
+// The reader keeps the kept operators as signed rows of the rotation table with
+// their translations; a phase built straight from a group uses the group's list.
+void reduced_operator(int ph, int j, Mat3i &R, Vec3 &tr) {
+    const auto &s = t::Phase_Symmetry[ix(ph)];
+    const auto k = ix(j);
+    if (k < s.Rot_Index.size() && k < s.Translation.size() && s.Rot_Index[k] != 0) {
+        const int code = s.Rot_Index[k];
+        const int r = std::abs(code);
+        R = cs::Rot_Table[ix(std::min(r, 36))];
+        if (code < 0)
+            for (std::size_t i = 0; i < 3; ++i)
+                for (std::size_t c = 0; c < 3; ++c)
+                    R(i, c) = -R(i, c);
+        tr = s.Translation[k];
+        return;
+    }
+    if (k < s.Space_Group.SymOp.size()) {
+        R = s.Space_Group.SymOp[k].Rot;
+        tr = s.Space_Group.SymOp[k].Tr;
+        return;
+    }
+    R = Mat3i{};
+    R(0, 0) = R(1, 1) = R(2, 2) = 1;
+    tr = Vec3{};
+}
+
+std::string job_title() {
+    std::string title = t::Title;
+    if (title.compare(0, 4, "COMM") == 0)
+        title.erase(0, 4);
+    return std::string(lkrn_text::trim_right(title));
+}
+
+Vec3 rotate(int r, int e, const Vec3 &v) {
+    const Mat3i &M = cs::Rot_Table[ix(std::clamp(r, 1, 36))];
+    Vec3 out{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float s = static_cast<float>(M(i, 0)) * v[0] + static_cast<float>(M(i, 1)) * v[1] +
+                        static_cast<float>(M(i, 2)) * v[2];
+        out[i] = static_cast<float>(e) * s + 0.0f;
+    }
+    return out;
+}
+
+int vector_index(int ph, int a, int nv) {
+    const int vek = t::Vek[ix(a)];
+    int v = vek;
+    if (vek < 0)
+        v = t::Phase_Header[ix(ph)].Nvk_Mark == 'Y' ? -vek + nv : -vek + 1;
+    if (v < 1 || v > t::Max_Kvectors)
+        v = 1;
+    return v;
+}
+
+Vec3 kvector(int ph, int v) {
+    auto &kv = t::Kvec_Param_Table;
+    return {kv.value(ph, v, 1), kv.value(ph, v, 2), kv.value(ph, v, 3)};
+}
+
+int content_count(float c) {
+    return static_cast<int>(c + 0.001f);
+}
+
+int time_reversal(int ph, int op) {
+    const auto &s = t::Phase_Symmetry[ix(ph)];
+    if (op >= 1 && op <= static_cast<int>(s.TR.size()) && s.TR[ix(op)] != 0)
+        return s.TR[ix(op)];
+    if (op >= 1 && op <= t::Max_Phase_Operators)
+        return t::Time_Reversal_Symbols[ix(ph)][ix(op)] < 0 ? -1 : 1;
+    return 1;
+}
+
+std::string operator_text(int ph, int j) {
+    const auto &g = t::Phase_Symmetry[ix(ph)].Space_Group;
+    if (ix(j) < g.SymopSymb.size() && !g.SymopSymb[ix(j)].empty())
+        return g.SymopSymb[ix(j)];
+    Mat3i R;
+    Vec3 tr;
+    reduced_operator(ph, j, R, tr);
+    return cs::symmetry_symbol_str(R, tr);
+}
+
+Species_Content phase_one_contents(int p) {
+    Species_Content out;
+    const auto &s = t::Phase_Symmetry[0];
+    cs::latsym(s.Spg_Symbol);
+    const float cen = static_cast<float>(s.Cen == 2 ? 2 : 1);
+    const float nlat = static_cast<float>(cs::Lat_Count);
+    const float nsym = static_cast<float>(reduced_count(1));
+    for (int a = 1; a <= t::Phase_Header[0].Nat; ++a) {
+        const int k = std::abs(t::Species_Index[ix(p)][ix(a)][0]);
+        if (k < 1 || k > 16)
+            continue;
+        out.content[ix(k)] += cen * nlat * nsym * t::Atom_Param_Table.value(a, 5);
+        if (std::find(out.order.begin(), out.order.end(), k) == out.order.end())
+            out.order.push_back(k);
+    }
+    return out;
+}
+
+std::string species_symbol(int p, int k) {
+    return lkrn_text::fit(lkrn_scattering_species::Scattering_Species_Tables.symbol(p, k), 4);
+}
+
+} // namespace lkrn_export_support::detail

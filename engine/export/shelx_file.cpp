@@ -1,0 +1,120 @@
+#include "engine/export/shelx_file.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "engine/export/export_support.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "library/crystal/crystal_metrics.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_shelx_file {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+namespace rg = lkrn_run_globals;
+namespace cs = lkrn_crystallographic_symmetry;
+namespace ed = lkrn_export_support::detail;
+using ed::ix;
+using std::string;
+
+constexpr int Unit = 21;
+
+// SHELX lattice numbers by lattice-type index (P A B C I R F Z).
+constexpr std::array<int, 8> Latt_Number = {1, 5, 6, 7, 2, 3, 4, 1};
+
+float wavelength(int n) {
+    if (std::abs(t::Phase_Pattern[0][ix(n)].Irf) == 4 || t::Cry == 4)
+        return t::Lambda_Int[ix(n)][0];
+    return t::Lambda[ix(n)][0];
+}
+
+float v(int a, int s) {
+    return t::Atom_Param_Table.value(a, s);
+}
+
+} // namespace
+
+void Write_Shelx_File(int n) {
+    const auto &h = t::Phase_Header[0];
+    const auto &sym = t::Phase_Symmetry[0];
+    const auto &cell = t::Phase_Cell_Type[0];
+    const int nat = std::max(h.Nat, 0);
+    const int M = std::max(sym.Space_Group.Multiplicity, 1);
+    float scale = 1.0f;
+    if (nat > 0) {
+        const int m1 = lkrn_phase_setup_tables::Mult[0];
+        const float occ1 = v(1, 5);
+        if (m1 == 0 || occ1 == 0.0f) {
+            const string text = " => The SHELX-type file is not written: the first atom of phase 1"
+                                " has a zero occupancy or site multiplicity";
+            lkrn_front_end::Write_Message(text);
+            rt::write_unit(rg::Listing_Unit, "(a)", {text});
+            return;
+        }
+        scale = 1.0f / (occ1 * static_cast<float>(M) / static_cast<float>(m1));
+    }
+    rg::Open_Error_Flag = false;
+    rg::Open_Error_Message.clear();
+    lkrn_front_end::Open_Run_Files(17, 0, 1);
+    if (rg::Open_Error_Flag)
+        lkrn_front_end::Stop_Warning(rg::Open_Error_Message, 1);
+
+    rt::write_record(Unit, "TITL " + ed::job_title());
+    rt::write_unit(Unit, "(a,f8.4,6f10.4)",
+                   {"CELL ", wavelength(n), cell.cell[0], cell.cell[1], cell.cell[2], cell.ang[0],
+                    cell.ang[1], cell.ang[2]});
+    rt::write_unit(Unit, "(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f});
+    // The contents call latsym, which leaves the lattice type for LATT.
+    const ed::Species_Content sc = ed::phase_one_contents(n);
+    int latt = Latt_Number[ix(std::clamp(cs::Lat_Number, 1, 8))];
+    if (sym.Cen != 2)
+        latt = -latt;
+    rt::write_unit(Unit, "(a,i3)", {"LATT ", latt});
+    for (int i = 2; i <= ed::reduced_count(1); ++i)
+        rt::write_record(Unit, "SYMM " + lkrn_text::fit(ed::operator_text(1, i), 50));
+    string sfac = "SFAC";
+    for (int k : sc.order)
+        sfac = string(lkrn_text::trim_right(sfac)) + "  " + ed::species_symbol(n, k);
+    rt::write_record(Unit, lkrn_text::trim_right(sfac));
+    string unit_text = "UNIT ";
+    for (std::size_t k = 0; k < sc.order.size() && k < 16; ++k)
+        unit_text += rt::write_fmt("(i4)", {ed::content_count(sc.content[k])});
+    rt::write_record(Unit, unit_text);
+    for (const char *l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                          "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
+        rt::write_record(Unit, l);
+    const bool aniso_allowed = std::abs(h.Jbt) != 4;
+    for (int a = 1; a <= nat; ++a) {
+        const int k = std::abs(t::Species_Index[ix(n)][ix(a)][0]);
+        const float sof = 10.0f + v(a, 5) * scale;
+        const string head = lkrn_text::fit(t::Atom[ix(a)], 6);
+        if (t::N_t[ix(a)] == 2 && aniso_allowed) {
+            const lkrn_crystal_metrics::Tensor6 beta{v(a, 13), v(a, 14), v(a, 15),
+                                                     v(a, 16), v(a, 17), v(a, 18)};
+            const auto U = lkrn_crystal_metrics::convert_betas_u(beta, cell);
+            rt::write_unit(Unit, "(a,1x,i2,1x,6f12.5,a)",
+                           {head, k, v(a, 1), v(a, 2), v(a, 3), sof, U[0], U[1], " = "});
+            rt::write_unit(Unit, "(10x,4f12.5)", {U[2], U[5], U[4], U[3]});
+        } else {
+            rt::write_unit(Unit, "(a,1x,i2,1x,5f12.5)",
+                           {head, k, v(a, 1), v(a, 2), v(a, 3), sof, v(a, 4) / 78.95683f});
+        }
+    }
+    // SHELX programs stop reading at HKLF: it follows the atoms.
+    rt::write_record(Unit, "HKLF 3");
+    rt::write_record(Unit, "END  ");
+    rt::close_unit(Unit);
+}
+
+} // namespace lkrn_shelx_file

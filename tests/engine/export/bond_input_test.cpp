@@ -1,0 +1,166 @@
+// The structure file of a phase and the distance and bond-valence run on it:
+// file names, the atom lines (read back by the library's reader), the NaCl
+// distances against the hand value a/2, the refused symbol, the failed
+// listing and the library tolerance on every exit.
+#include "engine/export/bond_input.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
+#include "tests/engine/export/export_files_support.h"
+#include "tests/engine/export/export_fixture.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace fx = lkrn_export_test;
+namespace ef = lkrn_export_files_test;
+namespace fs = std::filesystem;
+using lkrn_bond_input::Write_Bond_Input_And_Run;
+
+class Bond_Input_Test : public testing::Test {
+protected:
+    lkrn_test::Scratch_Dir dir;
+    std::string listing;
+    void SetUp() override {
+        fx::clear_tables();
+        lkrn_run_globals::Run_File_Names[0] = "abc";
+        ef::install_roles();
+        lkrn_runtime::open_text_unit(7);
+    }
+    void TearDown() override {
+        lkrn_runtime::close_unit(7);
+        lkrn_math_general::set_epsg_default();
+    }
+    std::vector<std::string> listing_lines() {
+        std::vector<std::string> out;
+        std::istringstream in(lkrn_runtime::unit_text(7).value_or(""));
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }
+    // NaCl as phase ph, with the bond-valence species and Jdi.
+    void nacl(int ph, int jdi, const std::string &symbol = "F m -3 m") {
+        const int off =
+            fx::add_phase(ph, "NaCl rock salt", symbol, {5.64f, 5.64f, 5.64f}, {90, 90, 90}, "",
+                          {{"Na", "NA", 0, 0, 0}, {"Cl", "CL", 0.5f, 0.5f, 0.5f}});
+        auto &h = t::Phase_Header[static_cast<std::size_t>(ph - 1)];
+        h.Jdi = jdi;
+        h.Max_dst = 3.0f;
+        h.Max_Angle = 3.0f;
+        h.Tolerance = 20.0f;
+        h.Bv_Calc = "BVS";
+        h.N_cations = 1;
+        h.N_anions = 1;
+        h.Cation_Names[0] = "NA+1";
+        h.Anion_Names[0] = "CL-1";
+        for (int a = off + 1; a <= off + 2; ++a) {
+            t::Atom_Param_Table.value(a, 4) = 0.5f;
+            t::Atom_Param_Table.value(a, 5) = 1.0f / 48.0f;
+            t::Spc[static_cast<std::size_t>(a - 1)] = a - off;
+        }
+    }
+};
+
+TEST_F(Bond_Input_Test, NaClDistancesOfPhaseTwelve) {
+    for (int ph = 1; ph <= 11; ++ph)
+        fx::add_phase(ph, "other", "P 1", {4, 4, 4}, {90, 90, 90}, "", {});
+    nacl(12, 3);
+    lkrn_math_general::set_epsg(0.123f);
+    Write_Bond_Input_And_Run(12);
+    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0E-5f);
+    ASSERT_TRUE(fs::exists("abc_12.lkf"));
+    ASSERT_TRUE(fs::exists("abc_12.dis"));
+    EXPECT_TRUE(fs::exists("LKRN_Restraints_12.tpcr"));
+    EXPECT_FALSE(fs::exists("abc_12_dis.cif")); // Rpa is not -1
+    const auto lkf = ef::file_lines("abc_12.lkf");
+    const std::vector<std::string> head = {
+        "!", "Title  LKF-file generated from Kestrand for phase: NaCl rock salt",
+        "!", "Cell   5.64000 5.64000 5.64000 90.00000 90.00000 90.00000",
+        "!", "SpGR  F m -3 m",
+        "!"};
+    ASSERT_GE(lkf.size(), head.size() + 4);
+    EXPECT_EQ(std::vector<std::string>(lkf.begin(), lkf.begin() + 7), head);
+    EXPECT_EQ(lkf[8], "Atom Na   NA+1   0.00000       0.00000       0.00000       0.50000 "
+                      "      0.02083");
+    EXPECT_EQ(lkf.back(), "TOL   20.0000");
+    // The hand value a/2 = 2.8200 for each of the six Cl around Na, and the sum
+    // 6 exp((2.15 - 2.82) / 0.37) = 0.981 with the Na-Cl parameters of Brese
+    // and O'Keeffe.
+    const auto dis = ef::file_lines("abc_12.dis");
+    int na_cl = 0, sums = 0;
+    for (const auto &l : dis) {
+        na_cl += l.find("( Na   )-( Cl   ): 2.82000") != std::string::npos;
+        sums += l.find("Sums:    0.981(  0)") != std::string::npos;
+    }
+    EXPECT_EQ(na_cl, 6) << ef::joined(dis);
+    EXPECT_EQ(sums, 2);
+    EXPECT_TRUE(fs::exists("abc_12_sum.bvs"));
+    EXPECT_TRUE(ef::contains(dis, "                      ====== PROGRAM QUEVALT ======"));
+}
+
+TEST_F(Bond_Input_Test, LongLabelsStaySeparateWhenReadBack) {
+    nacl(1, 4);
+    t::Atom[0] = "Na1234";
+    t::Atom[1] = "Cl12ab";
+    t::Phase_Header[0].Bv_Calc = "   ";
+    t::Atom_Param_Table.value(1, 1) = 0.123456f;
+    t::Atom_Param_Table.param_number(1, 1) = 0; // fixed: written plain
+    Write_Bond_Input_And_Run(1);
+    lkrn_crystal_metrics::Cell_Type cell;
+    lkrn_crystallographic_symmetry::Space_Group_Type spg;
+    lkrn_atoms::Atom_List_Type atoms;
+    lkrn_structure_files::Read_Structure_File("abc_1.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form) << lkrn_structure_files::ERR_Form_Mess;
+    ASSERT_EQ(atoms.Natoms, 2);
+    // The reader keeps five characters of a label; the fields after it stay apart.
+    EXPECT_EQ(atoms.Atom[0].Label, "Na123");
+    EXPECT_EQ(atoms.Atom[1].Label, "Cl12a");
+    EXPECT_NEAR(atoms.Atom[1].X[2], 0.5f, 1e-6f);
+    EXPECT_NEAR(atoms.Atom[0].X[0], 0.12346f, 1e-5f);
+    EXPECT_NEAR(cell.cell[0], 5.64f, 1e-5f);
+    // Jdi 4 writes no restraints file.
+    EXPECT_FALSE(fs::exists("LKRN_Restraints_1.tpcr"));
+    EXPECT_TRUE(fs::exists("abc_1.dis"));
+}
+
+TEST_F(Bond_Input_Test, UnknownGroupIsRefused) {
+    nacl(1, 3, "P 1");
+    t::Phase_Symmetry[0].Spg_Symbol = "unknown";
+    Write_Bond_Input_And_Run(1);
+    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0E-5f);
+    const auto lkf = ef::file_lines("abc_1.lkf");
+    ASSERT_GE(lkf.size(), 2u);
+    EXPECT_EQ(lkf[lkf.size() - 2], " Space group unknown! Calculation impossible!");
+    EXPECT_EQ(lkf.back(), " In a future release the user-given symmetry operators will be used");
+    EXPECT_FALSE(fs::exists("abc_1.dis"));
+}
+
+TEST_F(Bond_Input_Test, AListingThatCannotBeCreatedIsTold) {
+    nacl(1, 3);
+    fs::create_directory("abc_1.dis");
+    t::Rpa = -1;
+    Write_Bond_Input_And_Run(1);
+    t::Rpa = 0;
+    EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0E-5f);
+    EXPECT_EQ(listing_lines(),
+              (std::vector<std::string>{
+                  " => Error opening the file: abc_1.dis, probably there are two instances of the "
+                  "program running simultaneuously",
+                  " => No calculation of distances/angles/BVS have been performed "}));
+    EXPECT_FALSE(fs::exists("abc_1_dis.cif"));
+}
+
+} // namespace
