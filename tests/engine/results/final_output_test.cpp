@@ -196,6 +196,7 @@ TEST_F(Final_Output_Test, OutputsWithoutAWriterAreNamed) {
 }
 
 TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {
+    const lkrn_test::Scratch_Dir dir; // phase 3 writes run3.vesta and run3.mcif
     // Phases 1-4: Isy 1 (listed), Isy 0, Isy 2 with Jbt 10 (left out), Isy 1 with Irf -4.
     t::Nph = 4;
     const int isy[] = {1, 0, 2, 1}, jbt[] = {1, 1, 10, 1}, irf[] = {0, 0, 0, -4};
