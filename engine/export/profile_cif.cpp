@@ -315,13 +315,8 @@ void Profile_Writer::reflections() {
         } else {
             row = rt::write_fmt("(3i4)", {u.h, u.k, u.l});
         }
-        // The stored d-spacing: sin^2(theta) for angular patterns, d otherwise.
-        const float s3 = ra.REFS(r, 3, q_);
-        float dsp = s3;
-        if (t::Uni[q_] == 0) {
-            const float lambda = t::Lambda[q_][u.component == 2 ? 1 : 0];
-            dsp = s3 > 0.0f ? lambda / (2.0f * std::sqrt(s3)) : 0.0f;
-        }
+        // The profile pass keeps the reflection's d-spacing in its fourth column.
+        const float dsp = ra.REFS(r, 3, q_);
         row += rt::write_fmt("(2i3)", {ra.MLT(r, q_), ph}) + "  o  " +
                rt::write_fmt("(2f14.4,f8.2,f10.5)",
                              {ra.FOBS(r, q_), ra.FF(r, q_), ra.PHASEN(r, q_) * 57.29578f, dsp});

@@ -94,14 +94,24 @@ TEST(Pbso4_Cif, NeutronRunWritesCifsThatReadersAccept) {
               0);
     if (python({"-c", "import gemmi"}) != 0)
         return;
-    EXPECT_EQ(python({"-c", "import gemmi\n"
-                            "d=gemmi.cif.read('PBSO4_prof.cif')\n"
-                            "b=d[0]\n"
-                            "n=int(b.find_value('_pd_proc_number_of_points'))\n"
-                            "ids=list(b.find_loop('_pd_proc_point_id'))\n"
-                            "assert n==len(ids) and n>1000,(n,len(ids))\n"
-                            "h=list(b.find_loop('_refln_index_h'))\n"
-                            "assert len(h)>100,len(h)\n"}),
+    EXPECT_EQ(python({"-c",
+                      "import gemmi,sys\n"
+                      "b=gemmi.cif.read('PBSO4_prof.cif')[0]\n"
+                      "n=int(b.find_value('_pd_proc_number_of_points'))\n"
+                      "ids=list(b.find_loop('_pd_proc_point_id'))\n"
+                      "assert n==len(ids) and n>1000,(n,len(ids))\n"
+                      "h=[int(x) for x in b.find_loop('_refln_index_h')]\n"
+                      "k=[int(x) for x in b.find_loop('_refln_index_k')]\n"
+                      "l=[int(x) for x in b.find_loop('_refln_index_l')]\n"
+                      "d=[float(x) for x in b.find_loop('_refln_d_spacing')]\n"
+                      "assert len(h)>100,len(h)\n"
+                      "a,bb,c=[float(v) for v in sys.argv[1:4]]\n"
+                      "for i in range(len(h)):\n"
+                      "  dd=(h[i]**2/a**2+k[i]**2/bb**2+l[i]**2/c**2)**-0.5\n"
+                      "  assert abs(d[i]-dd)<2e-5*dd+1e-5,(h[i],k[i],l[i],d[i],dd)\n",
+                      lkrn_runtime::write_fmt("(f10.5)", {cell[0]}),
+                      lkrn_runtime::write_fmt("(f10.5)", {cell[1]}),
+                      lkrn_runtime::write_fmt("(f10.5)", {cell[2]})}),
               0);
 }
 

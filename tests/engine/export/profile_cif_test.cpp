@@ -63,8 +63,8 @@ protected:
             ra.FF(k, 0) = 120.0f;
             ra.PHASEN(k, 0) = 3.14159265f;
             ra.REFS(k, 1, 0) = tt[r];
-            const float s = std::sin(tt[r] / 2.0f * 3.14159265f / 180.0f);
-            ra.REFS(k, 3, 0) = s * s;
+            // d = lambda / (2 sin theta)
+            ra.REFS(k, 3, 0) = 1.5406f / (2.0f * std::sin(tt[r] / 2.0f * 3.14159265f / 180.0f));
         }
         ra.IREFS(1, 0) = -545357952; // phase 12, 1 0 0
         lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 3;
