@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "engine/front_end/front_end.h"
@@ -24,8 +25,27 @@ std::size_t ix(int one_based) {
 constexpr double Eight_Pi2 = 78.95683520871486;
 } // namespace
 
+namespace {
+// Another component still writing the same file would interleave its records
+// with ours; its stream is not ours to close, so the file is not written.
+bool held_by_a_unit(const std::string &name) {
+    std::error_code ec;
+    const auto self = std::filesystem::weakly_canonical(name, ec);
+    for (int u = 1; u <= 499; ++u) {
+        const auto f = rt::unit_file(u);
+        if (!f)
+            continue;
+        std::error_code e2;
+        const auto other = std::filesystem::weakly_canonical(*f, e2);
+        if (!ec && !e2 ? other == self : *f == name)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 Export_File::Export_File(std::string name) : name_(std::move(name)) {
-    const int u = rt::free_unit(60, 499);
+    const int u = held_by_a_unit(name_) ? -1 : rt::free_unit(60, 499);
     if (u < 0) {
         failed_ = true;
         return;

@@ -321,6 +321,40 @@ TEST_F(StructureCif, AFileThatCannotBeWrittenIsReported) {
     ASSERT_EQ(lkrn_test::Captured_Messages.size(), 1u);
     EXPECT_EQ(lkrn_test::Captured_Messages[0],
               " => The file no_such_dir/C.cif could not be written completely");
+    // A file another unit still writes: that unit stays open and keeps its records.
+    namespace rt = lkrn_runtime;
+    rt::Open_Options o;
+    o.status = rt::Status::Replace;
+    o.action = rt::Action::Write;
+    ASSERT_EQ(rt::open_unit(61, "C.cif", o), 0);
+    rt::write_record(61, "first record");
+    lkrn_test::Captured_Messages.clear();
+    EXPECT_FALSE(lkrn_structure_cif::Write_Cif("./C.cif", 1, 1));
+    ASSERT_EQ(lkrn_test::Captured_Messages.size(), 1u);
+    EXPECT_EQ(lkrn_test::Captured_Messages[0],
+              " => The file ./C.cif could not be written completely");
+    EXPECT_TRUE(rt::unit_opened(61));
+    rt::write_record(61, "second record");
+    EXPECT_EQ(rt::close_unit(61), 0);
+    EXPECT_EQ(read_lines("C.cif"), (Lines{"first record", "second record"}));
+}
+
+TEST_F(StructureCif, ModeAmplitudesGiveTheCoordinateSu) {
+    // Two modes move Fe1 along x; only the refined one counts.
+    t::Phase_Header[0].Jbt = 6;
+    auto &m = t::Mode_Vector_Table;
+    m.rows = 3;
+    m.phases = 1;
+    m.records = {{1, "Fe1", "GM1+", 0.5f, 0.2f, 0.0f, 0.1f},
+                 {2, "Fe1", "GM1+", 2.0f, 0.3f, 0.0f, 0.0f},
+                 {3, "O1", "GM1+", 1.0f, 1.0f, 1.0f, 1.0f}};
+    t::N_vector_modes[0] = 3;
+    t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, t::Fixed_Phase_Slots + 1, 1)] = 6;
+    refine(6, 0.0f, 0.01f);
+    const Lines l = write();
+    // x: 0.2 * 0.5 * 0.01 = 0.001; z: 0.1 * 0.5 * 0.01 = 0.0005; y not moved.
+    EXPECT_TRUE(has(l, " Fe1  0.1000(10)  0.20000  0.3000(5)  0.01364  1.00000 Uani Fe    "));
+    EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.00633  1.00000 Uiso O     "));
 }
 
 } // namespace
