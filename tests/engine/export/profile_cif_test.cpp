@@ -134,7 +134,9 @@ TEST_F(ProfileCif, GemmiReadsTheEngineArrays) {
                             "  assert abs(int(s)-round(math.sqrt(yo)))<=1,(y[i],yo)\n"
                             "  assert abs(yc[i]-(98.5+7*(k-1)))<1e-4 and bk[i]==50.25\n"
                             "f=[float(x) for x in b.find_loop('_refln_F_squared_meas')]\n"
-                            "assert f==[123.4567,123.4567],f\n"}),
+                            "assert f==[123.4567,123.4567],f\n"
+                            "c=[float(x) for x in b.find_loop('_refln_F_squared_calc')]\n"
+                            "assert c==[120.0,120.0],c\n"}),
               0);
 }
 
@@ -146,8 +148,8 @@ TEST_F(ProfileCif, TimeOfFlightNoProbeAndNoPattern) {
     t::Dtt1_Effective[0] = 5.0f;
     t::Nex[0] = 0;
     Lines l = write();
-    EXPECT_FALSE(has(l, "_diffrn_radiation_probe                neutrons "));
     for (const auto &x : l) {
+        EXPECT_NE(x.rfind("_diffrn_radiation_probe", 0), 0u);
         EXPECT_NE(x.rfind("_diffrn_radiation_wavelength", 0), 0u);
         EXPECT_NE(x.rfind("_pd_meas_2theta_range_min", 0), 0u);
     }

@@ -281,6 +281,13 @@ TEST_F(StructureCif, RadiationAndRangesByPatternKind) {
     const int r = index_of(l, "_diffrn_source          'Synchrotron' ");
     ASSERT_GT(r, 0);
     EXPECT_EQ(l[static_cast<std::size_t>(r + 2)], "_diffrn_radiation_wavelength           1.54060");
+    if (have_module("gemmi"))
+        EXPECT_EQ(
+            python({"-c", "import gemmi\n"
+                          "b=gemmi.cif.read('C.cif')['Fe_oxide']\n"
+                          "assert b.find_value('_diffrn_radiation_type')=='?'\n"
+                          "assert b.find_value('_diffrn_radiation_wavelength')=='1.54060'\n"}),
+            0);
     // Time of flight neutrons: no wavelength, the bank angle, no angular block.
     t::Ilo[0] = 0;
     t::Uni[0] = 1;
