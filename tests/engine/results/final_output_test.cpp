@@ -219,6 +219,10 @@ TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {
     const std::vector<std::array<int, 3>> expected = {{10, 1, 1}};
     EXPECT_EQ(opened, expected);
     EXPECT_FALSE(lkrn_runtime::unit_opened(16));
+    // Only the phase with Shubnikov operators gets a VESTA file and a magnetic CIF.
+    EXPECT_TRUE(lkrn_runtime::file_exists("run3.vesta"));
+    EXPECT_TRUE(lkrn_runtime::file_exists("run3.mcif"));
+    EXPECT_FALSE(lkrn_runtime::file_exists("run1.mcif"));
 }
 
 TEST_F(Final_Output_Test, AnOutputFileThatCannotBeOpenedStopsNamingIt) {
