@@ -8,7 +8,9 @@
 #include "engine/codes/codewords.h"
 #include "engine/export/domain_studio_file.h"
 #include "engine/export/export_selectors.h"
+#include "engine/export/magnetic_cif.h"
 #include "engine/export/mode_positions.h"
+#include "engine/export/run_cif_files.h"
 #include "engine/export/spr_file.h"
 #include "engine/export/studio_file.h"
 #include "engine/form_factors/form_factors.h"
@@ -241,6 +243,9 @@ void Final_Output(int) {
         // 11.3, 11.4 The viewer files of the phases.
         lkrn_studio_file::Write_Viewer_Files(rg::Run_File_Names[0], viewer_skipped);
         lkrn_export_selectors::Write_Phase_Export_Files();
+        for (int ph = 1; ph <= nph(); ++ph)
+            if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 10 && t::Phase_Header[ix(ph)].Isy == 2)
+                lkrn_magnetic_cif::Write_Magnetic_Phase_Files(ph);
         // 11.5 The reflection files of the pattern.
         if (t::Fou[pi] != 0)
             open_run_file(7, p, 1);
@@ -354,7 +359,7 @@ void Final_Output(int) {
     // 16. CIF files or the sequential summary.
     step(16);
     if (t::Rpa == -1)
-        not_written(run_file(".cif"));
+        lkrn_run_cif_files::Write_Run_Cif_Files();
     else if (t::Rpa <= -2)
         lkrn_final_tables::Write_Sequential_Summary();
     // 17, 18. Closing line of the parameter records; units 2 and 29.

@@ -210,6 +210,7 @@ TEST_F(Final_Output_Test, PhaseContributionFilesArePerContributingPhase) {
 }
 
 TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {
+    const lkrn_test::Scratch_Dir dir; // phase 3 writes run3.vesta and run3.mcif
     // Phases 1-4: Isy 1 (listed), Isy 0, Isy 2 with Jbt 10 (left out), Isy 1 with Irf -4.
     t::Nph = 4;
     const int isy[] = {1, 0, 2, 1}, jbt[] = {1, 1, 10, 1}, irf[] = {0, 0, 0, -4};
@@ -232,6 +233,10 @@ TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {
     const std::vector<std::array<int, 3>> expected = {{10, 1, 1}};
     EXPECT_EQ(opened, expected);
     EXPECT_FALSE(lkrn_runtime::unit_opened(16));
+    // Only the phase with Shubnikov operators gets a VESTA file and a magnetic CIF.
+    EXPECT_TRUE(lkrn_runtime::file_exists("run3.vesta"));
+    EXPECT_TRUE(lkrn_runtime::file_exists("run3.mcif"));
+    EXPECT_FALSE(lkrn_runtime::file_exists("run1.mcif"));
 }
 
 TEST_F(Final_Output_Test, AnOutputFileThatCannotBeOpenedStopsNamingIt) {

@@ -1,0 +1,79 @@
+// Private helpers of the CIF and VESTA writers: a checked output file, the
+// value(su) texts, and the cell, atom-type, displacement and occupancy values
+// that the structure and magnetic CIFs share.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/crystal/crystal_metrics.h"
+
+namespace lkrn_cif_detail {
+
+// A file created (or replaced) on a free unit. A failure of the open or of any
+// write is reported once, naming the file, when the file is closed.
+class Export_File {
+public:
+    explicit Export_File(std::string name);
+    Export_File(const Export_File &) = delete;
+    Export_File &operator=(const Export_File &) = delete;
+    ~Export_File();
+    void line(std::string_view text);
+    void lines(std::span<const std::string_view> block);
+    // Closes the file; false (after one message) when it is not complete.
+    bool close();
+
+private:
+    std::string name_;
+    int unit_ = -1;
+    bool failed_ = false;
+};
+
+// The message of a file that could not be written completely.
+std::string Write_Failure_Text(std::string_view file);
+
+// setnum_std's text without trailing blanks (its leading blank kept).
+std::string value_text(float value, float sigma);
+// The refined value and standard deviation of parameter n (0 when n is out of range).
+float valx(int n);
+float svalx(int n);
+
+// First global atom index of phase ph, less one.
+int atom_offset(int ph);
+
+// The value texts of a, b, c, alpha, beta, gamma of phase ph in pattern p:
+// refined ones from VALX/SVALX, others plain; a hexagonal Laue class repeats
+// a's text for b and writes the angles plain.
+std::array<std::string, 6> cell_texts(int ph, int p);
+
+// The 6-character type symbol of atom a (global index) of a phase of type jbt;
+// multipole form factors take the element from the label when multipoles is true.
+std::string type_symbol(int a, int jbt, bool multipoles);
+
+// Displacement of atom a: kind "Uiso", "Uani" or "."; U and su (equivalent U for
+// "Uani"); the six U^ij and their su (Uani only).
+struct Displacement {
+    std::string kind = ".";
+    float u = 0.0f, su = 0.0f;
+    lkrn_crystal_metrics::Tensor6 uij{}, suij{};
+};
+Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell);
+// Ueq = 1/3 sum U^ij a*_i a*_j a_i.a_j; the su by the same sum of su (|coefficients|).
+float u_equivalent(const lkrn_crystal_metrics::Tensor6 &u,
+                   const lkrn_crystal_metrics::Cell_Type &cell, bool absolute);
+
+// Occupancy of atom a in units of full occupation and its su, or nothing when the
+// divisor (multiplicity ratio or normalisation) is zero or the result not finite.
+std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplicity);
+
+// Not 0 when some atom of phase ph carries anisotropic displacement terms
+// (N_t 2, 3 or 5).
+int Aniso_Indicator(int ph);
+
+// A CIF data-block name: blanks become "_"; an empty text gives fallback.
+std::string block_name(std::string_view text, std::string_view fallback);
+
+} // namespace lkrn_cif_detail

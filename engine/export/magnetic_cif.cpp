@@ -1,0 +1,288 @@
+#include "engine/export/magnetic_cif.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/export/cif_detail.h"
+#include "engine/export/vesta_file.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_magnetic_cif {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace d = lkrn_cif_detail;
+namespace rt = lkrn_runtime;
+using std::size_t;
+using std::string;
+using std::string_view;
+
+size_t ix(int one_based) {
+    return static_cast<size_t>(one_based - 1);
+}
+
+constexpr std::array<string_view, 23> Fixed_Items{{
+    "_citation_journal_abbrev ?",
+    "_citation_journal_volume ?",
+    "_citation_page_first     ?",
+    "_citation_page_last      ?",
+    "_citation_article_id     ?",
+    "_citation_year           ?",
+    "loop_",
+    "_citation_author_name",
+    "?",
+    "",
+    "_atomic_positions_source_database_code_ICSD  ?",
+    "_atomic_positions_source_other    .  ",
+    "",
+    "_Neel_temperature  ?",
+    "_magn_diffrn_temperature  ?",
+    "_exptl_crystal_magnetic_properties_details",
+    ";",
+    ";",
+    "_active_magnetic_irreps_details",
+    ";",
+    ";",
+    " ",
+    "_magnetic_space_group_standard_setting  'no'",
+}};
+
+bool identity(const lkrn_crystallographic_symmetry::Rot3 &r) {
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j)
+            if (r[i][j] != (i == j ? 1 : 0))
+                return false;
+    return true;
+}
+
+class Mcif_Writer {
+public:
+    Mcif_Writer(string_view file, int phase, int pattern)
+        : f_(string(file)), p_(phase), k_(pattern),
+          g_(t::Phase_Symmetry[ix(phase)].Magnetic_Group) {}
+
+    bool run() {
+        header();
+        for (string_view s : Fixed_Items)
+            line(s);
+        group();
+        cell();
+        operators();
+        atoms();
+        aniso();
+        line(" ");
+        line("");
+        moments();
+        line("");
+        return f_.close();
+    }
+
+private:
+    d::Export_File f_;
+    int p_, k_;
+    const lkrn_magnetic_symmetry::Magnetic_Space_Group_Type &g_;
+    int n_ops_ = 0;
+
+    void line(string_view s) { f_.line(s); }
+    string op_text(int j) const {
+        const string xyz =
+            ix(j) < g_.SymopSymb.size() ? string(lkrn_text::trim(g_.SymopSymb[ix(j)])) : string();
+        const float tr = ix(j) < g_.MSymOp.size() ? g_.MSymOp[ix(j)].Phase : 1.0f;
+        return xyz + (tr > 0.0f ? ",+1" : ",-1");
+    }
+
+    void header();
+    void group();
+    void cell();
+    void operators();
+    void atoms();
+    void aniso();
+    void moments();
+};
+
+void Mcif_Writer::header() {
+    const string ruler(78, '#'), equals = "#" + string(77, '=');
+    line(ruler);
+    line("###      Kestrand-generated mCIF output file  (version: Dec 2026)          ###");
+    line(ruler);
+    line(" ");
+    line("# Please notify any error or suggestion to: ");
+    line("#           the project's issue tracker");
+    line("# Improvements will be progressively added as needed.");
+    line(" ");
+    line(equals);
+    line(" data_global");
+    line(equals);
+    line(" ");
+    // A bare "data_" is no block name: the run code and the phase name it.
+    line("data_" + d::block_name(string(lkrn_text::trim(lkrn_run_globals::Run_File_Names[0])) +
+                                     rt::int_text(p_),
+                                 "phase_" + rt::int_text(p_)));
+}
+
+void Mcif_Writer::group() {
+    auto tr = [](const string &s) { return string(lkrn_text::trim(s)); };
+    line("_parent_space_group_name_H-M  \"" + tr(t::Phase_Symmetry[ix(p_)].Spg_Symbol) + "\"");
+    line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + tr(g_.trn_from_parent) + "'");
+    line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + tr(g_.trn_to_standard) + "'");
+    line("");
+    line("_space_group.magn_number_BNS " + tr(g_.BNS_number));
+    line("_space_group.magn_name_BNS   " + tr(g_.BNS_symbol));
+    line("_space_group.magn_number_OG  ?");
+    line("_space_group.magn_name_OG    ?");
+    line("");
+    line("loop_");
+    for (string_view s :
+         {"    _irrep_id", "    _irrep_dimension", "    _small_irrep_dimension",
+          "    _irrep_direction_type", "    _irrep_action", "    _irrep_modes_number"})
+        line(s);
+    line(" ?  ?  ?  ?  ?  ?");
+    line("");
+}
+
+void Mcif_Writer::cell() {
+    static constexpr std::array<string_view, 6> labels = {
+        "_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
+        "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
+    const auto texts = d::cell_texts(p_, k_);
+    for (size_t j = 0; j < 6; ++j)
+        line(string(labels[j]) + string(lkrn_text::trim(texts[j])));
+    line("");
+    line("");
+}
+
+void Mcif_Writer::operators() {
+    n_ops_ = g_.Centred == 2 ? 2 * g_.NumOps : g_.NumOps;
+    n_ops_ = std::min(n_ops_, static_cast<int>(g_.SymopSymb.size()));
+    line("loop_");
+    line("    _space_group_symop.magn_id");
+    line("    _space_group_symop.magn_operation_xyz");
+    for (int j = 1; j <= n_ops_; ++j)
+        line(rt::write_fmt("(i4)", {j}) + "  " + op_text(j));
+    if (g_.Num_Lat <= 1 && g_.Num_aLat < 1)
+        return;
+    line("");
+    line("loop_");
+    line("    _space_group_symop.magn_centering_id");
+    line("    _space_group_symop.magn_centering_xyz");
+    const string first =
+        g_.SymopSymb.empty() ? string("x,y,z") : string(lkrn_text::trim(g_.SymopSymb[0]));
+    line(rt::write_fmt("(i4)", {1}) + "  " + first + ",+1");
+    int id = 1;
+    const int last = std::min(g_.Multip, static_cast<int>(g_.SymOp.size()));
+    for (int j = n_ops_ + 1; j <= last; ++j)
+        if (identity(g_.SymOp[ix(j)].Rot))
+            line(rt::write_fmt("(i4)", {++id}) + "  " + op_text(j));
+}
+
+void Mcif_Writer::atoms() {
+    line("");
+    line("loop_");
+    for (string_view s :
+         {"    _atom_site_label", "    _atom_site_type_symbol", "    _atom_site_fract_x",
+          "    _atom_site_fract_y", "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv",
+          "    _atom_site_occupancy",
+          "    _atom_site_adp_type              # Not in version 2.0.1"})
+        line(s);
+    const auto &h = t::Phase_Header[ix(p_)];
+    const auto &cellp = t::Phase_Cell_Type[ix(p_)];
+    auto &at = t::Atom_Param_Table;
+    const int n0 = d::atom_offset(p_);
+    for (int i = 1; i <= h.Nat; ++i) {
+        const int a = n0 + i;
+        string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
+        auto append = [&](string_view v) {
+            buf = string(lkrn_text::trim_right(buf)) + " " + string(v);
+            if (buf.size() > 132)
+                buf.resize(132);
+        };
+        append(lkrn_text::trim(d::type_symbol(a, h.Jbt, false)));
+        for (int c = 1; c <= 3; ++c) {
+            const int n = at.param_number(a, c);
+            append(d::value_text(at.value(a, c), n != 0 ? d::svalx(n) : 0.0f));
+        }
+        const auto disp = d::displacement(a, cellp);
+        if (disp.kind != ".")
+            append(d::value_text(disp.u, disp.su));
+        auto occ = d::occupancy(a, p_, g_.Multip);
+        if (occ && std::fabs((*occ)[0] - 1.0f) <= 0.001f)
+            (*occ)[0] = 1.0f;
+        append(occ ? d::value_text((*occ)[0], (*occ)[1]) : string("?"));
+        line(string(lkrn_text::trim_right(buf)) + " " + disp.kind);
+    }
+}
+
+void Mcif_Writer::aniso() {
+    if (d::Aniso_Indicator(p_) == 0)
+        return;
+    line(" ");
+    line("loop_");
+    for (string_view s : {"    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ",
+                          "    _atom_site_aniso_U_22  ", "    _atom_site_aniso_U_33  ",
+                          "    _atom_site_aniso_U_12  ", "    _atom_site_aniso_U_13  ",
+                          "    _atom_site_aniso_U_23  ", "    _atom_site_aniso_type_symbol"})
+        line(s);
+    const auto &h = t::Phase_Header[ix(p_)];
+    const auto &cellp = t::Phase_Cell_Type[ix(p_)];
+    const int n0 = d::atom_offset(p_);
+    for (int i = 1; i <= h.Nat; ++i) {
+        const int a = n0 + i;
+        const int nt = t::N_t[ix(a)];
+        if (nt != 2 && nt != 3)
+            continue;
+        const auto disp = d::displacement(a, cellp);
+        string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
+        for (size_t k = 0; k < 6; ++k)
+            buf =
+                string(lkrn_text::trim_right(buf)) + " " + d::value_text(disp.uij[k], disp.suij[k]);
+        line(string(lkrn_text::trim_right(buf)) + "  " + d::type_symbol(a, h.Jbt, false));
+    }
+}
+
+void Mcif_Writer::moments() {
+    line("loop_");
+    for (string_view s :
+         {"    _atom_site_moment_label", "    _atom_site_moment_crystalaxis_x",
+          "    _atom_site_moment_crystalaxis_y", "    _atom_site_moment_crystalaxis_z"})
+        line(s);
+    const auto &h = t::Phase_Header[ix(p_)];
+    auto &at = t::Atom_Param_Table;
+    const int n0 = d::atom_offset(p_);
+    for (int i = 1; i <= h.Nat; ++i) {
+        const int a = n0 + i;
+        const int nt = t::N_t[ix(a)];
+        if (nt != 1 && nt != 3)
+            continue;
+        string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
+        for (int s = 6; s <= 8; ++s) {
+            const int n = at.param_number(a, s);
+            buf = string(lkrn_text::trim_right(buf)) + " " +
+                  d::value_text(at.value(a, s), n != 0 ? d::svalx(n) : 0.0f);
+        }
+        line(lkrn_text::trim_right(buf));
+    }
+}
+
+} // namespace
+
+bool Write_Mcif(std::string_view file, int phase, int pattern) {
+    if (phase < 1 || phase > t::Max_Phases)
+        return false;
+    Mcif_Writer w(file, phase, pattern);
+    return w.run();
+}
+
+void Write_Magnetic_Phase_Files(int phase) {
+    lkrn_vesta_file::Write_Vesta_File("p", phase);
+    const string code(lkrn_text::trim(lkrn_run_globals::Run_File_Names[0]));
+    Write_Mcif(code + rt::int_text(phase) + ".mcif", phase, 1);
+}
+
+} // namespace lkrn_magnetic_cif

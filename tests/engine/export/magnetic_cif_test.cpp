@@ -1,0 +1,230 @@
+// The magnetic CIF: operators with their time-reversal signs, the centring
+// loop, atom, anisotropic and moment rows by atom kind, the occupancy snapped
+// to 1, and the file read back by gemmi and by the suite's mCIF reader
+// against spglib's operators of Pn'ma' (BNS 62.448).
+#include "engine/export/magnetic_cif.h"
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "library/crystal/atoms.h"
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "tests/engine/export/cif_fixture.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace {
+
+using namespace lkrn_cif_test;
+using lkrn_export_test::Atom_Fixture;
+namespace ms = lkrn_magnetic_symmetry;
+using Rot = lkrn_crystallographic_symmetry::Rot3;
+
+Rot R(int a, int b, int c, int d, int e, int f, int g, int h, int i) {
+    Rot r{};
+    r[0] = {a, b, c};
+    r[1] = {d, e, f};
+    r[2] = {g, h, i};
+    return r;
+}
+
+struct Op {
+    const char *xyz;
+    Rot rot;
+    lkrn_vec3::Vec3 tr;
+    float sign;
+};
+
+// Pn'ma' in the order of a centric group: the reduced set, then each
+// operator combined with the inversion.
+const Op Pnma_Primed[8] = {
+    {"x,y,z", R(1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 0}, 1},
+    {"-x+1/2,-y,z+1/2", R(-1, 0, 0, 0, -1, 0, 0, 0, 1), {0.5f, 0, 0.5f}, -1},
+    {"-x,y+1/2,-z", R(-1, 0, 0, 0, 1, 0, 0, 0, -1), {0, 0.5f, 0}, 1},
+    {"x+1/2,-y+1/2,-z+1/2", R(1, 0, 0, 0, -1, 0, 0, 0, -1), {0.5f, 0.5f, 0.5f}, -1},
+    {"-x,-y,-z", R(-1, 0, 0, 0, -1, 0, 0, 0, -1), {0, 0, 0}, 1},
+    {"x+1/2,y,-z+1/2", R(1, 0, 0, 0, 1, 0, 0, 0, -1), {0.5f, 0, 0.5f}, -1},
+    {"x,-y+1/2,z", R(1, 0, 0, 0, -1, 0, 0, 0, 1), {0, 0.5f, 0}, 1},
+    {"-x+1/2,y+1/2,z+1/2", R(-1, 0, 0, 0, 1, 0, 0, 0, 1), {0.5f, 0.5f, 0.5f}, -1},
+};
+
+// spglib's magnetic entry 546 (Pn'ma'): rotation rows, translation, time
+// reversal; scripts/fixtures/pnma_primed_ops.py prints these rows.
+using Key = std::tuple<std::array<int, 9>, std::array<int, 3>, int>;
+const std::set<Key> Spglib_546 = {
+    {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 0},
+    {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {12, 0, 12}, 1},
+    {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, 0},
+    {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 12, 0}, 0},
+    {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, {12, 12, 12}, 1},
+    {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {12, 0, 12}, 1},
+    {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {12, 12, 12}, 1},
+    {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 12, 0}, 0},
+};
+
+Key key_of(const Rot &r, const lkrn_vec3::Vec3 &t, float phase) {
+    Key k;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            std::get<0>(k)[static_cast<std::size_t>(3 * i + j)] = r[i][j];
+    for (int i = 0; i < 3; ++i) {
+        const long n = std::lround(t[i] * 24.0f) % 24;
+        std::get<1>(k)[static_cast<std::size_t>(i)] = static_cast<int>((n + 24) % 24);
+    }
+    std::get<2>(k) = phase > 0 ? 0 : 1;
+    return k;
+}
+
+// Pn'ma' for phase 1; with an anti-translation the group gets one more
+// operator, x+1/2,y+1/2,z+1/2 with time reversal, after the centric set.
+void magnetic_group(bool anti_translation) {
+    auto &g = t::Phase_Symmetry[0].Magnetic_Group;
+    g = {};
+    g.BNS_number = "62.448";
+    g.BNS_symbol = "Pn'ma'";
+    g.trn_from_parent = "a,b,c;0,0,0";
+    g.trn_to_standard = "a,b,c;0,0,0";
+    g.Num_Lat = 1;
+    g.Centred = 2;
+    g.NumOps = 4;
+    g.Multip = 8;
+    for (const Op &o : Pnma_Primed) {
+        g.SymopSymb.push_back(o.xyz);
+        g.SymOp.push_back({o.rot, o.tr});
+        g.MSymOp.push_back({o.rot, o.sign});
+    }
+    if (anti_translation) {
+        g.Num_aLat = 1;
+        g.Multip = 9;
+        g.SymopSymb.push_back("x+1/2,y+1/2,z+1/2");
+        g.SymOp.push_back({Pnma_Primed[0].rot, {0.5f, 0.5f, 0.5f}});
+        g.MSymOp.push_back({Pnma_Primed[0].rot, -1.0f});
+    }
+}
+
+class MagneticCif : public ::testing::Test {
+protected:
+    lkrn_test::Scratch_Dir dir;
+    void SetUp() override {
+        reset_run();
+        // Mn with its moment; O without; Co anisotropic and magnetic.
+        lkrn_export_test::add_phase(
+            1, "LaMnO3 magnetic", "P n m a", {5.7f, 7.7f, 5.5f}, {90, 90, 90}, "",
+            {Atom_Fixture("Mn", "MMN3", 0, 0, 0.5f, "", 1, 0, 0, {3.87f, 0, 0}),
+             Atom_Fixture("O1", "O", 0.49f, 0.25f, 0.07f, "", 0),
+             Atom_Fixture("Co1", "MCO2", 0.1f, 0.2f, 0.3f, "", 3, 0, 0, {1, 2, 3})},
+            10);
+        t::Phase_Header[0].Isy = 2;
+        t::Phase_Symmetry[0].Spg_Symbol = "P n m a";
+        t::Phase_Cell[0][0] = {5.7f, 7.7f, 5.5f, 90, 90, 90};
+        st::First_Site_Occupancy[0] = 1.0f;
+        st::Mult[0] = 4;
+        st::Mult[1] = 4;
+        st::Mult[2] = 8;
+        t::Atom_Param_Table.value(1, 5) = 0.5f;     // 4/8: full
+        t::Atom_Param_Table.value(2, 5) = 0.49975f; // 0.9995 -> 1
+        t::Atom_Param_Table.value(3, 5) = 0.9f;
+        t::Atom_Param_Table.value(1, 4) = 0.4f;
+        for (int k = 0; k < 6; ++k)
+            t::Atom_Param_Table.value(3, 13 + k) = k < 3 ? 0.004f : 0.0f;
+        t::Atom_Param_Table.param_number(2, 5) = 4;
+        refine(4, 0.49975f, 0.001f);
+        t::Atom_Param_Table.param_number(1, 6) = 5;
+        refine(5, 3.87f, 0.04f);
+        cell_number(1, 0) = 1;
+        refine(1, 5.7012f, 0.0003f);
+        magnetic_group(false);
+    }
+    Lines write() {
+        EXPECT_TRUE(lkrn_magnetic_cif::Write_Mcif("C1.mcif", 1, 1));
+        return read_lines("C1.mcif");
+    }
+};
+
+TEST_F(MagneticCif, OperatorsAtomsAndMoments) {
+    const Lines l = write();
+    EXPECT_EQ(l[0], std::string(78, '#'));
+    EXPECT_EQ(l[1],
+              "###      Kestrand-generated mCIF output file  (version: Dec 2026)          ###");
+    EXPECT_TRUE(has(l, "data_C1"));
+    EXPECT_FALSE(has(l, "data_"));
+    EXPECT_TRUE(has(l, "_parent_space_group_name_H-M  \"P n m a\""));
+    EXPECT_TRUE(has(l, "_space_group.magn_number_BNS 62.448"));
+    EXPECT_TRUE(has(l, "_space_group.magn_name_BNS   Pn'ma'"));
+    EXPECT_TRUE(has(l, "_cell_length_a    5.7012(3)"));
+    EXPECT_TRUE(has(l, "_cell_angle_beta  90.00000"));
+    const int ops = index_of(l, "    _space_group_symop.magn_operation_xyz");
+    ASSERT_GT(ops, 0);
+    for (int j = 0; j < 8; ++j) {
+        const Op &o = Pnma_Primed[j];
+        EXPECT_EQ(l[static_cast<std::size_t>(ops + 1 + j)],
+                  "   " + std::to_string(j + 1) + "  " + o.xyz + (o.sign > 0 ? ",+1" : ",-1"));
+    }
+    EXPECT_EQ(l[static_cast<std::size_t>(ops + 9)], "");
+    EXPECT_EQ(index_of(l, "    _space_group_symop.magn_centering_id"), -1);
+    // Occupancies: 0.5 / (4/8) = 1; 0.49975 / (4/8) = 0.9995 -> 1 with its su.
+    EXPECT_TRUE(has(l, " Mn Mn  0.00000  0.00000  0.50000  0.00507  1.00000 Uiso"));
+    EXPECT_TRUE(has(l, " O1 O  0.49000  0.25000  0.07000  0.00000  1.000(2) Uiso"));
+    // Co1 (N_t 3): in all three loops; O1 (N_t 0) has no moment row.
+    bool co_aniso = false;
+    for (const auto &x : l)
+        co_aniso =
+            co_aniso || (x.rfind(" Co1  0.", 0) == 0 && x.substr(x.size() - 8) == "  Co    ");
+    EXPECT_TRUE(co_aniso);
+    const int mom = index_of(l, "    _atom_site_moment_crystalaxis_z");
+    ASSERT_GT(mom, 0);
+    EXPECT_EQ(l[static_cast<std::size_t>(mom + 1)], " Mn  3.87(4)  0.00000  0.00000");
+    EXPECT_EQ(l[static_cast<std::size_t>(mom + 2)], " Co1  1.00000  2.00000  3.00000");
+    EXPECT_EQ(l[static_cast<std::size_t>(mom + 3)], "");
+    EXPECT_EQ(l.size(), static_cast<std::size_t>(mom + 4));
+}
+
+TEST_F(MagneticCif, AnAntiTranslationGivesACentringLoop) {
+    magnetic_group(true);
+    const Lines l = write();
+    const int c = index_of(l, "    _space_group_symop.magn_centering_xyz");
+    ASSERT_GT(c, 0);
+    EXPECT_EQ(l[static_cast<std::size_t>(c + 1)], "   1  x,y,z,+1");
+    EXPECT_EQ(l[static_cast<std::size_t>(c + 2)], "   2  x+1/2,y+1/2,z+1/2,-1");
+    EXPECT_EQ(l[static_cast<std::size_t>(c + 3)], "");
+}
+
+TEST_F(MagneticCif, ReadersFindTheGroupAndTheMoment) {
+    write();
+    if (have_module("gemmi")) {
+        EXPECT_EQ(python({"-c",
+                          "import gemmi,sys\n"
+                          "d=gemmi.cif.read(sys.argv[1])\n"
+                          "b=d.find_block('C1')\n"
+                          "ops=list(b.find_loop('_space_group_symop.magn_operation_xyz'))\n"
+                          "assert len(ops)==8,ops\n"
+                          "m=list(b.find_loop('_atom_site_moment_crystalaxis_x'))\n"
+                          "assert m==['3.87(4)','1.00000'],m\n",
+                          "C1.mcif"}),
+                  0);
+    }
+    lkrn_crystal_metrics::Cell_Type cell;
+    ms::Magnetic_Space_Group_Type g;
+    lkrn_atoms::Matom_List_Type atoms;
+    ms::Read_Magnetic_Cif("C1.mcif", cell, g, atoms);
+    ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+    EXPECT_EQ(g.BNS_number, "62.448");
+    ASSERT_EQ(g.Multip, 8);
+    std::set<Key> got;
+    for (int i = 0; i < g.Multip; ++i)
+        got.insert(key_of(g.SymOp[static_cast<std::size_t>(i)].Rot,
+                          g.SymOp[static_cast<std::size_t>(i)].Tr,
+                          g.MSymOp[static_cast<std::size_t>(i)].Phase));
+    EXPECT_EQ(got, Spglib_546);
+    EXPECT_NEAR(cell.cell[0], 5.7012f, 1e-4f);
+    ASSERT_GE(atoms.Natoms, 1);
+    EXPECT_EQ(atoms.Atom[0].Label, "Mn");
+    EXPECT_NEAR(atoms.Atom[0].Sk_Real[0][0], 3.87f, 1e-5f);
+    EXPECT_NEAR(atoms.Atom[0].X[2], 0.5f, 1e-6f);
+}
+
+} // namespace
