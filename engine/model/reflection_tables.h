@@ -45,6 +45,7 @@ struct Phase_Pattern_Type {
     float Dmin_User = 0.0f;
     float Rmua = 0.0f;                                   // the phase's absorption term as a layer
     std::vector<Special_Reflection> Special_Reflections; // Nsp_Ref entries
+    std::string Refl_File_Name; // reflection-list file; blank: the run's default file
 };
 
 // Pattern correction file (".cor"): with Cor 1 a table of positions and values;
