@@ -181,7 +181,8 @@ void report_limits(int pattern, int phase, Limits &L) {
 }
 
 void open_file(int pattern, int phase, Reader &rd) {
-    const std::string name(lkrn_text::trim(rt::phase_in_pattern(phase, pattern).Refl_File_Name));
+    const std::string name(lkrn_text::trim(rt::Refl_File_Name[static_cast<std::size_t>(
+        phase - 1)][static_cast<std::size_t>(pattern - 1)]));
     if (!name.empty()) {
         lkrn_runtime::Open_Options o;
         o.status = lkrn_runtime::Status::Old;

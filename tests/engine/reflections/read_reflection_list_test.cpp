@@ -114,7 +114,7 @@ protected:
         return path;
     }
     static void use_file(int ph, const std::string &path) {
-        rt::phase_in_pattern(ph, 1).Refl_File_Name = path;
+        rt::Refl_File_Name[static_cast<std::size_t>(ph - 1)][0] = path;
     }
     static std::string stop_text(int ph = 1) {
         try {
