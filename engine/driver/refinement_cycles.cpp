@@ -20,7 +20,9 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/least_squares/general_linear_restraints.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
+#include "engine/profiles/least_squares/soft_restraints.h"
 #include "engine/profiles/order_reflections.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
@@ -111,10 +113,6 @@ void check_buildable(const Cycle_Routines &r) {
         if (uni != 0 && uni != 1 && uni != 2)
             stop(" => Pattern " + pattern_text(p) + " has data kind Uni = " + rt::int_text(uni) +
                  ", for which no profile is calculated");
-        if (t::Nba[idx(p)] == 2 && t::Background_Sign[idx(p)] == -1 && t::Cry == 0 &&
-            lkrn_cycle_totals::Background_Fourier_Filter == nullptr)
-            stop(" => Fourier filtering of the background (pattern " + pattern_text(p) +
-                 ") is not available in this build");
         if (!built(pair_of(r, p))) {
             if (uni == 1)
                 stop(" => Time-of-flight profiles (pattern " + pattern_text(p) +
@@ -130,10 +128,6 @@ void check_buildable(const Cycle_Routines &r) {
                  pattern_text(p) + " is not available in this build");
         }
     }
-    if (t::Restraints_Present)
-        stop(" => Soft distance and angle restraints are not available in this build");
-    if (t::NLI > 0)
-        stop(" => Linear restraints are not available in this build");
     if (t::Ls2[0] == 5 && (r.Write_Studio_File == nullptr || r.Open_Viewer_File == nullptr))
         stop(" => The 3-D viewer files (Ls2 = 5) are not available in this build");
     if (r.Write_Cycle_Results == nullptr)
@@ -449,6 +443,10 @@ void Cycles::run() {
             matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
                            "cycle:",
                            c, P_);
+        if (t::Restraints_Present)
+            lkrn_soft_restraints::Soft_Constraints(chi2, P_);
+        if (t::NLI > 0)
+            lkrn_linear_restraints::Linear_Restraints(chi2, P_);
         if (t::Mat == 2)
             diagonal_listing(c, P_);
         else if (t::Mat == 3)

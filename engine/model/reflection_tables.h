@@ -66,6 +66,9 @@ struct Pattern_Working_Type {
 inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry{};
 inline std::array<std::array<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern{};
 inline std::array<Pattern_Working_Type, Max_Patterns> Pattern_Working{};
+// The reflection-list file of a phase in a pattern, [ph - 1][p - 1]; blank
+// selects the run's default file.
+inline std::array<std::array<std::string, Max_Patterns>, Max_Phases> Refl_File_Name;
 
 inline Phase_Pattern_Type &phase_in_pattern(int ph, int p) {
     return Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];

@@ -133,6 +133,11 @@ void Sort_Reflections(int pattern, int max_passes, int phase) {
          {&r.GAM, &r.HALFL, &r.HALFG, &r.CCI, &r.GGI, &r.SL_I, &r.DL_I, &r.ALFI, &r.BETI, &r.FF,
           &r.CORR, &r.ASFA, &r.BSFA, &r.PHASEN})
         carry(x->data() + base, real_buf, a);
+    // The shift coefficients read with a reflection list stay with their reflection.
+    auto &coef = lkrn_work_arrays::HKL_SHIFT_COEF;
+    if (coef.allocated() && coef.extent(0) == R &&
+        coef.extent(1) >= static_cast<std::size_t>(pattern))
+        carry(coef.data() + base, real_buf, a);
     char *spec = r.SPEC_REF.data() + base;
     for (int j = 0; j < a; ++j)
         int_buf[j] = spec[j];

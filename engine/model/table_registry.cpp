@@ -514,6 +514,7 @@ const Model_Table phase_list[] = {
     // Per phase and pattern, and the smaller per-phase tables.
     phase<Outer<t::Phase_Pattern>>("Phase_Pattern", Cleared),
     phase_record<Outer<rt::Phase_Pattern>>("lkrn_reflection_tables::Phase_Pattern"),
+    phase<Outer<rt::Refl_File_Name>>("Refl_File_Name"),
     phase<Outer<t::Phase_Own_Zero>>("Phase_Own_Zero"),
     phase<Outer<t::PO_Directions>>("PO_Directions", Cleared),
     phase<Inner<t::Int_Data_Type>>("Int_Data_Type", Cleared),
@@ -744,6 +745,7 @@ const Model_Table pattern_list[] = {
     pattern<Inner_Of<agree_iobs>>("Phase_Agreement_Tables.Sum_Iobs", false),
     pattern<Inner_Of<agree_rf>>("Phase_Agreement_Tables.RF", false),
     pattern<Inner<t::Phase_Cell>>("Phase_Cell"),
+    pattern<Inner<rt::Refl_File_Name>>("Refl_File_Name"),
     pattern<Inner<rs::Phase_Volume_Table>>("Phase_Volume_Table"),
     pattern<Inner<t::Phase_Cell_Volume>>("Phase_Cell_Volume"),
     pattern<Inner<t::XLambda_Values>>("XLambda_Values"),

@@ -21,7 +21,7 @@ struct Width_Input {
     // kind 2: the energy term; kinds 3, 4: q = 2s
     float P = 0, q = 0;
     float DST = 0, SZ = 0;
-    float layer = 0; // the layered-structure term
+    float layer = 0; // the layered-structure term h_a a*^2 d of the stacking axis
 };
 
 // Stores REFS(n, 1), REFS(n, 5..6), HALFG, HALFL and GAM of the row.

@@ -52,11 +52,11 @@ void Store_Widths(const Width_Input &in) {
             const float HG2 = ggi + lt * lt / in.cos2 + Vi * in.t + Wi +
                               ((1.0f - xi) * (1.0f - xi) * DST + Ui) * in.t2 + IG / in.cos2;
             HG = root_or_zero(HG2);
-            HL = (SZ + work.Yp) / std::cos(in.theta) + cci + xi * work.Xp * in.t * root_abs(DST);
+            HL = (SZ + work.Yp) / std::cos(in.theta) + cci + (work.Xp + xi * root_abs(DST)) * in.t;
             r.HALFG(n, q) = HG;
         } else if (uni == 1) {
             const float dtt1 = t::Dtt1_Effective[q];
-            const float ld = in.layer * dtt1 * in.d;
+            const float ld = in.layer * dtt1 * in.d2;
             const float sig2 = slot(Slot_U) + IG, sig1 = slot(Slot_V), sig0 = slot(Slot_W);
             const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
                              (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
@@ -85,7 +85,8 @@ void Store_Widths(const Width_Input &in) {
 
     switch (uni) {
     case 0: {
-        float sum = Vi * in.t + Wi + IG / in.cos2 + (DST + Ui) * in.t2;
+        const float lt = in.layer * 114.59156f * in.lambda;
+        float sum = lt * lt / in.cos2 + Vi * in.t + Wi + IG / in.cos2 + (DST + Ui) * in.t2;
         if (npr == 11 && in.position <= 90.0f)
             sum += slot(Slot_Shp1) / in.t2;
         r.REFS(n, 0, q) = root_or_zero(sum);
@@ -100,8 +101,9 @@ void Store_Widths(const Width_Input &in) {
     }
     case 1: {
         const float sig2 = slot(Slot_U) + IG, sig1 = slot(Slot_V), sig0 = slot(Slot_W);
-        const float s2 =
-            sig0 + ggi + (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
+        const float ld = in.layer * t::Dtt1_Effective[q] * in.d2;
+        const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
+                         (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
         const float HL = (slot(Slot_Gam2) + SZ) * in.d2 +
                          (xi * root_abs(DST) + slot(Slot_Gam1) + slot(Slot_LStr)) * in.d +
                          slot(Slot_Gam0);

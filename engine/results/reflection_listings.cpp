@@ -15,6 +15,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/reflections/grouped_reflections.h"
 #include "engine/results/micro_analysis.h"
 #include "engine/results/pattern_side_files.h"
 #include "engine/results/reflection_intensities.h"
@@ -482,6 +483,17 @@ void Open_Phase_Hkl_File(int pattern, int phase) {
     }
 }
 
+namespace {
+// The grouped files of the hand-over list.
+void write_grouped(int phase, int pattern, const std::vector<Grouped_Reflection> &list) {
+    std::vector<lkrn_grouped_reflections::Grouped_Entry> entries;
+    entries.reserve(list.size());
+    for (const auto &e : list)
+        entries.push_back({e.k, e.obs, e.sigma});
+    lkrn_grouped_reflections::Write_Grouped_Reflections(entries, phase, pattern);
+}
+} // namespace
+
 void Reflection_Listing(int pattern, int phase) {
     auto &ra = wa::Reflection_Arrays;
     const size_t q = ix(pattern);
@@ -605,13 +617,8 @@ void Reflection_Listing(int pattern, int phase) {
         if (grouped) {
             if (Grouped_Writer)
                 Grouped_Writer(phase, pattern, Grouped_List);
-            else {
-                const std::string text =
-                    " => File not written (its writer is not available yet): " +
-                    g::Run_File_Names[0] + ".int";
-                lkrn_front_end::Write_Message(text);
-                rt::write_unit(Listing, "(a)", {text});
-            }
+            else
+                write_grouped(phase, pattern, Grouped_List);
         }
     }
 }

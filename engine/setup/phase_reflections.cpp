@@ -15,6 +15,7 @@
 #include "engine/reflections/integrated_intensity_file.h"
 #include "engine/reflections/laue_data.h"
 #include "engine/reflections/primary_reflections.h"
+#include "engine/reflections/read_reflection_list.h"
 #include "engine/setup/flipping_ratio_data.h"
 #include "engine/setup/phase_common.h"
 #include "library/crystal/crystal_metrics.h"
@@ -103,7 +104,8 @@ void Phase_Reflection_Source(int iph, int ipat) {
             return;
         lkrn_front_end::Write_Message_Value(" => Reading reflections for pattern: ", ipat, 0.0f, 1);
         lkrn_front_end::Write_Message_Value("                       Phase number: ", iph, 0.0f, 1);
-        missing_source("Reflection lists read from files (Irf 1-3)", iph, ipat);
+        lkrn_read_reflection_list::Read_Reflection_List(ipat, maxreflx, iph);
+        return;
     case 4:
     case -4:
         if (t::Uni[q] == 10) {

@@ -441,12 +441,6 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
          " => Calculation mode 5 (CM_XRAYS) of pattern 1 is not available in this build"},
         {[] { lkrn_phase_setup_tables::Calculation_Mode[0] = 12; },
          " => Calculation mode 12 (PV_NEUTRONS_NM) of pattern 1 is not available in this build"},
-        {[] { t::NLI = 1; }, " => Linear restraints are not available in this build"},
-        {[] {
-             t::Nba[0] = 2;
-             t::Background_Sign[0] = -1;
-         },
-         " => Fourier filtering of the background (pattern 1) is not available in this build"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

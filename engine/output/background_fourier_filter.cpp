@@ -1,0 +1,74 @@
+#include "engine/output/background_fourier_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "engine/output/fourier_filter.h"
+#include "library/foundation/math_gen.h"
+
+namespace lkrn_background_fourier_filter {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+
+// Kept for the run: the residual of the largest pattern so far.
+std::vector<float> work;
+
+int nint(float x) {
+    return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f);
+}
+
+} // namespace
+
+void Background_Fourier_Filter(int pattern, int n) {
+    const std::size_t q = static_cast<std::size_t>(pattern - 1);
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    const std::size_t len = static_cast<std::size_t>(std::max({n, npts, 0}));
+    if (work.size() < len)
+        work.resize(len);
+    std::fill(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(len), 0.0f);
+    for (int i = 0; i < npts; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        work[k] = pa.Y(k, q) - pa.YC(k, q) - pa.BK(k, q);
+    }
+
+    // Excluded regions: no residual; a region reaching the last point ends the scan.
+    const std::size_t rows = pa.TXV.extent(0);
+    auto index = [&](float x) {
+        if (t::Constant_Step[q] == 1)
+            return static_cast<int>(
+                std::clamp((x - t::Thmin[q]) / t::Step[q] + 1.5f, -1.0e9f, 1.0e9f));
+        return lkrn_math_general::locate_r(std::span<const float>(pa.TXV.data() + rows * q, rows),
+                                           npts, x);
+    };
+    const int nex = std::clamp(t::Nex[q], 0, t::Max_Excluded_Regions);
+    for (int e = 0; e < nex; ++e) {
+        const std::size_t ei = static_cast<std::size_t>(e);
+        if (!(t::Thmin[q] < t::Excluded_High[q][ei]))
+            continue;
+        const int i1 = std::max(index(t::Excluded_Low[q][ei]), 1);
+        const int i2 = std::min(index(t::Excluded_High[q][ei]), npts);
+        for (int i = i1; i <= i2; ++i)
+            work[static_cast<std::size_t>(i - 1)] = 0.0f;
+        if (i2 == npts)
+            break;
+    }
+
+    const float window = t::Fourier_Window[q];
+    lkrn_fourier_filter::Fourier_Filter_Background(std::span<float>(work.data(), len), 2 * npts,
+                                                   window, 4 * (nint(window) + npts), n);
+    for (int i = 0; i < npts; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        pa.BK(k, q) += 2.0f * work[k];
+    }
+}
+
+} // namespace lkrn_background_fourier_filter
