@@ -9,6 +9,7 @@
 #include "engine/control_file/pcr_symmetry.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
@@ -401,6 +402,8 @@ bool Take_File_Hkl_Commands(int j) {
         }
         const auto blank = adjusted.rfind(' ');
         cmd.File_Hkl[ix(n)] = blank == std::string::npos ? adjusted : adjusted.substr(blank + 1);
+        // The reflection list of the phase in pattern n (Irf 1-3) is this file.
+        lkrn_reflection_tables::Refl_File_Name[ix(j)][ix(n)] = cmd.File_Hkl[ix(n)];
     }
     return true;
 }

@@ -514,7 +514,7 @@ const Model_Table phase_list[] = {
     // Per phase and pattern, and the smaller per-phase tables.
     phase<Outer<t::Phase_Pattern>>("Phase_Pattern", Cleared),
     phase_record<Outer<rt::Phase_Pattern>>("lkrn_reflection_tables::Phase_Pattern"),
-    phase<Outer<rt::Refl_File_Name>>("Refl_File_Name"),
+    phase<Outer<rt::Refl_File_Name>>("Refl_File_Name", Cleared),
     phase<Outer<t::Phase_Own_Zero>>("Phase_Own_Zero"),
     phase<Outer<t::PO_Directions>>("PO_Directions", Cleared),
     phase<Inner<t::Int_Data_Type>>("Int_Data_Type", Cleared),

@@ -12,6 +12,7 @@
 #include "engine/control_file/pcr_phase_params.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/text_units.h"
@@ -644,6 +645,7 @@ TEST_F(Pcr_Test, CellOfAReflectionFileAndTheMagneticHexagonalCell) {
                   0)
             << last_message();
         EXPECT_EQ(t::Phase_Commands[0].File_Hkl[0], "si.hkl");
+        EXPECT_EQ(lkrn_reflection_tables::Refl_File_Name[0][0], "si.hkl");
         EXPECT_EQ(t::Phase_Cell[0][0][0], file_cell[0] == '9' ? 9.0f : 5.43f);
         rt::close_unit(1);
     }
