@@ -46,7 +46,10 @@ void Flipping_Ratio_Start(int p, bool &flag) {
     bool domains = false;
     for (int k = 1; k <= t::Nph; ++k) {
         const auto c = static_cast<std::size_t>(k - 1);
-        if (t::Phase_Pattern[c][q].Irf == 4 && t::Cry != 4)
+        // Irf 4 is every kind of integrated data here: only flipping ratios
+        // (Itypdata 2) are simulated, or a single-crystal scale would be
+        // rescaled by a ratio of quantities it does not have.
+        if (t::Phase_Pattern[c][q].Irf == 4 && t::Cry != 4 && t::Itypdata[q][c] == 2)
             flag = true;
         domains = domains || t::Phase_Header[c].N_Domains != 0;
     }
@@ -61,7 +64,8 @@ void Flipping_Ratio_Start(int p, bool &flag) {
         const int offset = iat0;
         iat0 += t::Phase_Header[c].Nat;
         const float rk = r[c];
-        if (t::Phase_Pattern[c][q].Irf != 4 || !(std::fabs(rk - 1.0f) * 100.0f > 50.0f))
+        if (t::Phase_Pattern[c][q].Irf != 4 || t::Itypdata[q][c] != 2 ||
+            !(std::fabs(rk - 1.0f) * 100.0f > 50.0f))
             continue;
         if (scale_number(k, 1, p) != 0 && std::abs(t::Phase_Header[c].Jbt) != 1) {
             for (int s = 1; s <= 24; ++s)

@@ -37,7 +37,7 @@ void phase(float ratio, int jbt) {
     t::N_t[0] = 1;
     t::Phase_Pattern[0][0].Irf = 4;
     t::Nref_Int[0][0] = 3;
-    t::Itypdata[0][0] = 0;
+    t::Itypdata[0][0] = 2; // flipping ratios: the only data rescaled at the start
     t::N_Sigma[0][0] = 0;
     t::Uni[0] = 0;
     t::Propagation_Vectors[0] = {};
@@ -102,22 +102,30 @@ TEST(Flipping_Ratio_Start, RefinedScalesTakeTheRatio) {
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
 }
 
-TEST(Flipping_Ratio_Start, FixedScaleRescalesTheRefinedMoments) {
-    // Jbt 10: the six moment slots times sqrt 4; Jbt -10: slots 6 and 9 only.
+TEST(Flipping_Ratio_Start, MomentsOfIntensityDataStay) {
+    // Magnetic phases with a fixed scale and intensity data (not flipping
+    // ratios): no simulation, the moments keep their values.
     for (int jbt : {10, -10}) {
         phase(4.0f, jbt);
+        t::Itypdata[0][0] = 0;
         lkrn_run_globals::Refined_Parameter_Count = 6;
         t::Atom_Param_Table.param_number(1, 8) = 0;
         bool flag = false;
         fs::Flipping_Ratio_Start(1, flag);
-        for (int s = 6; s <= 11; ++s) {
-            const bool moved = s != 8 && (jbt == 10 || s == 6 || s == 9);
-            EXPECT_NEAR(t::Atom_Param_Table.value(1, s), moved ? 4.0f : 2.0f, 1e-4f)
-                << jbt << " " << s;
-        }
+        for (int s = 6; s <= 11; ++s)
+            EXPECT_EQ(t::Atom_Param_Table.value(1, s), 2.0f) << jbt << " " << s;
         EXPECT_EQ(scale(1), 1.0f);
     }
     lkrn_run_globals::Refined_Parameter_Count = 0;
+    // Single-crystal intensities (Itypdata 0) are not flipping ratios: no flag,
+    // the scale stays.
+    phase(4.0f, 0);
+    refine_scale(1, 1);
+    t::Itypdata[0][0] = 0;
+    bool sx = false;
+    fs::Flipping_Ratio_Start(1, sx);
+    EXPECT_FALSE(sx);
+    EXPECT_EQ(scale(1), 1.0f);
     // Calculation-only runs set no flag.
     phase(4.0f, 0);
     t::Cry = 4;
