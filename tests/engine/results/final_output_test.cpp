@@ -233,10 +233,12 @@ TEST_F(Final_Output_Test, MagneticPhasesGetTheirReflectionListsInPhaseOrder) {
     const std::vector<std::array<int, 3>> expected = {{10, 1, 1}};
     EXPECT_EQ(opened, expected);
     EXPECT_FALSE(lkrn_runtime::unit_opened(16));
-    // Only the phase with Shubnikov operators gets a VESTA file and a magnetic CIF.
+    // Only the phase with Shubnikov operators gets a VESTA file and its magnetic
+    // CIF; phase 1 (commensurate, listed operators) gets the magnetic CIF in P1.
     EXPECT_TRUE(lkrn_runtime::file_exists("run3.vesta"));
     EXPECT_TRUE(lkrn_runtime::file_exists("run3.mcif"));
-    EXPECT_FALSE(lkrn_runtime::file_exists("run1.mcif"));
+    EXPECT_FALSE(lkrn_runtime::file_exists("run1.vesta"));
+    EXPECT_TRUE(lkrn_runtime::file_exists("run1.mcif"));
 }
 
 TEST_F(Final_Output_Test, AnOutputFileThatCannotBeOpenedStopsNamingIt) {
