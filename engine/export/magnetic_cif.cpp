@@ -10,6 +10,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
@@ -28,32 +29,6 @@ size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
 
-constexpr std::array<string_view, 23> Fixed_Items{{
-    "_citation_journal_abbrev ?",
-    "_citation_journal_volume ?",
-    "_citation_page_first     ?",
-    "_citation_page_last      ?",
-    "_citation_article_id     ?",
-    "_citation_year           ?",
-    "loop_",
-    "_citation_author_name",
-    "?",
-    "",
-    "_atomic_positions_source_database_code_ICSD  ?",
-    "_atomic_positions_source_other    .  ",
-    "",
-    "_Neel_temperature  ?",
-    "_magn_diffrn_temperature  ?",
-    "_exptl_crystal_magnetic_properties_details",
-    ";",
-    ";",
-    "_active_magnetic_irreps_details",
-    ";",
-    ";",
-    " ",
-    "_magnetic_space_group_standard_setting  'no'",
-}};
-
 bool identity(const lkrn_crystallographic_symmetry::Rot3 &r) {
     for (size_t i = 0; i < 3; ++i)
         for (size_t j = 0; j < 3; ++j)
@@ -70,8 +45,9 @@ public:
 
     bool run() {
         header();
-        for (string_view s : Fixed_Items)
+        for (string_view s : lkrn_magnetic_symmetry::Mcif_Placeholder_Lines)
             line(s);
+        line("_magnetic_space_group_standard_setting  'no'");
         group();
         cell();
         operators();

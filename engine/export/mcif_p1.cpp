@@ -16,6 +16,7 @@
 #include "engine/model/run_globals.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -286,30 +287,9 @@ void Write_Mcif_P1(int ph, int atom_offset) {
     line(trimmed(stamp));
     line(" ");
     line("data_" + block_name(ph));
-    for (const char *s : {"_citation_journal_abbrev ?",
-                          "_citation_journal_volume ?",
-                          "_citation_page_first     ?",
-                          "_citation_page_last      ?",
-                          "_citation_article_id     ?",
-                          "_citation_year           ?",
-                          "loop_",
-                          "_citation_author_name",
-                          "?",
-                          "",
-                          "_atomic_positions_source_database_code_ICSD  ?",
-                          "_atomic_positions_source_other    .  ",
-                          "",
-                          "_Neel_temperature  ?",
-                          "_magn_diffrn_temperature  ?",
-                          "_exptl_crystal_magnetic_properties_details",
-                          ";",
-                          ";",
-                          "_active_magnetic_irreps_details",
-                          ";",
-                          ";",
-                          " ",
-                          "_magnetic_space_group_standard_setting  'no'"})
+    for (std::string_view s : lkrn_magnetic_symmetry::Mcif_Placeholder_Lines)
         line(s);
+    line("_magnetic_space_group_standard_setting  'no'");
     line("_parent_space_group.name_H-M  \"" + trimmed(sym.Spg_Symbol) + "\"");
     for (const char *s :
          {"", "_space_group.magn_number_BNS  ?", "_space_group.magn_name_BNS    ?",

@@ -25,6 +25,33 @@ namespace lkrn_magnetic_symmetry {
 using lkrn_crystallographic_symmetry::Space_Group_Type;
 using Vec3c = lkrn_vec3::Vec3c;
 
+// The placeholder lines of an mCIF file between its block code and its
+// magnetic space group: citation, source, temperatures and remarks.
+inline constexpr std::array<std::string_view, 22> Mcif_Placeholder_Lines{{
+    "_citation_journal_abbrev ?",
+    "_citation_journal_volume ?",
+    "_citation_page_first     ?",
+    "_citation_page_last      ?",
+    "_citation_article_id     ?",
+    "_citation_year           ?",
+    "loop_",
+    "_citation_author_name",
+    "?",
+    "",
+    "_atomic_positions_source_database_code_ICSD  ?",
+    "_atomic_positions_source_other    .  ",
+    "",
+    "_Neel_temperature  ?",
+    "_magn_diffrn_temperature  ?",
+    "_exptl_crystal_magnetic_properties_details",
+    ";",
+    ";",
+    "_active_magnetic_irreps_details",
+    ";",
+    ";",
+    " ",
+}};
+
 // ------------------------------------------------------------------ error state
 
 inline bool ERR_MagSym = false;

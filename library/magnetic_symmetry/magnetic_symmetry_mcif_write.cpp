@@ -71,29 +71,8 @@ void Write_Magnetic_Cif(int Unit, const lkrn_crystal_metrics::Cell_Type &Magneti
     put(" ");
 
     // A block code of its own: CIF readers refuse a bare "data_".
-    for (std::string_view l : {"data_magnetic_structure",
-                               "_citation_journal_abbrev ?",
-                               "_citation_journal_volume ?",
-                               "_citation_page_first     ?",
-                               "_citation_page_last      ?",
-                               "_citation_article_id     ?",
-                               "_citation_year           ?",
-                               "loop_",
-                               "_citation_author_name",
-                               "?",
-                               "",
-                               "_atomic_positions_source_database_code_ICSD  ?",
-                               "_atomic_positions_source_other    .  ",
-                               "",
-                               "_Neel_temperature  ?",
-                               "_magn_diffrn_temperature  ?",
-                               "_exptl_crystal_magnetic_properties_details",
-                               ";",
-                               ";",
-                               "_active_magnetic_irreps_details",
-                               ";",
-                               ";",
-                               " "})
+    put("data_magnetic_structure");
+    for (std::string_view l : Mcif_Placeholder_Lines)
         put(l);
 
     put(Group.standard_setting ? "_magnetic_space_group_standard_setting  'yes'"
