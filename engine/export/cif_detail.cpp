@@ -1,5 +1,6 @@
 #include "engine/export/cif_detail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
@@ -174,6 +175,14 @@ float u_equivalent(const lkrn_crystal_metrics::Tensor6 &u,
         sum += c * u[static_cast<std::size_t>(k)];
     }
     return static_cast<float>(sum / 3.0);
+}
+
+std::string aniso_row(int a, const lkrn_crystal_metrics::Cell_Type &cell, std::size_t max_length) {
+    const Displacement disp = displacement(a, cell);
+    std::string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
+    for (std::size_t k = 0; k < 6; ++k)
+        buf = std::string(lkrn_text::trim_right(buf)) + " " + value_text(disp.uij[k], disp.suij[k]);
+    return std::string(lkrn_text::trim_right(buf.substr(0, std::min(buf.size(), max_length))));
 }
 
 Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {

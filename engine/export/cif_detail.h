@@ -61,6 +61,10 @@ struct Displacement {
     lkrn_crystal_metrics::Tensor6 uij{}, suij{};
 };
 Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell);
+// The aniso-loop row of atom a without its type symbol: the label and the six
+// U^ij with their su, cut at max_length, trailing blanks removed.
+std::string aniso_row(int a, const lkrn_crystal_metrics::Cell_Type &cell,
+                      std::size_t max_length = std::string::npos);
 // Ueq = 1/3 sum U^ij a*_i a*_j a_i.a_j; the su by the same sum of su (|coefficients|).
 float u_equivalent(const lkrn_crystal_metrics::Tensor6 &u,
                    const lkrn_crystal_metrics::Cell_Type &cell, bool absolute);

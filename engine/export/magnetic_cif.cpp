@@ -213,12 +213,7 @@ void Mcif_Writer::aniso() {
         const int nt = t::N_t[ix(a)];
         if (nt != 2 && nt != 3)
             continue;
-        const auto disp = d::displacement(a, cellp);
-        string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
-        for (size_t k = 0; k < 6; ++k)
-            buf =
-                string(lkrn_text::trim_right(buf)) + " " + d::value_text(disp.uij[k], disp.suij[k]);
-        line(string(lkrn_text::trim_right(buf)) + "  " + d::type_symbol(a, h.Jbt, false));
+        line(d::aniso_row(a, cellp) + "  " + d::type_symbol(a, h.Jbt, false));
     }
 }
 

@@ -360,13 +360,7 @@ void Cif_Writer::aniso_rows(int p) {
         const int nt = t::N_t[ix(a)];
         if (nt != 2 && nt != 3)
             continue;
-        const auto disp = d::displacement(a, cellp);
-        string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
-        for (size_t k = 0; k < 6; ++k)
-            buf =
-                string(lkrn_text::trim_right(buf)) + " " + d::value_text(disp.uij[k], disp.suij[k]);
-        line(string(lkrn_text::trim_right(buf.substr(0, std::min<size_t>(buf.size(), 132)))) +
-             "  " + d::type_symbol(a, h.Jbt, true));
+        line(d::aniso_row(a, cellp, 132) + "  " + d::type_symbol(a, h.Jbt, true));
     }
 }
 
