@@ -1,4 +1,4 @@
-#include "engine/reflections/lorentz_intensity_factor.h"
+#include "engine/profiles/lorentz_intensity_factor.h"
 
 #include <gtest/gtest.h>
 
