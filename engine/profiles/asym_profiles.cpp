@@ -14,6 +14,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/pv_family_common.h"
@@ -146,6 +147,8 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     const float z = pval(ph, 33, m);
 
     const float tt = e2 + shift + Deg2 * theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, r.component, tt, e2 + shift,
+                                               static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
     const bool asym_on = tt <= et::AsyLim[qq];
     const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
@@ -266,7 +269,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
 }
 
 void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float Fa, float Fb,
-                           float A, bool no_size_model, float metric_factor) {
+                           float A, bool no_size_model, float metric_factor, float lorentz_slope) {
     (void)k; // the special slots are in the quantity table since the reflection was prepared
     auto &wk = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
@@ -306,7 +309,7 @@ void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float F
         S[Q_SIZE] = no_size_model ? 1.0f : PL;
         const float pos = cp.DP_DX0 / P + dx;
         S[Q_POSITION] = pos;
-        S[Q_METRIC] = pos * metric_factor;
+        S[Q_METRIC] = (pos + lorentz_slope) * metric_factor;
         S[Q_SL] = cp.ASYM_ON ? cp.DP_DA1 / P : 1.0f;
         S[Q_DL] = cp.ASYM_ON ? cp.DP_DA2 / P : 1.0f;
         S[Q_ASY_A] = cp.ASYM_ON ? Fa / A : 1.0f;
@@ -389,7 +392,7 @@ void Calc_Yi_Asym(int i, int m, float x) {
         y += wt * ra.FF(kk, qq) * ra.CORR(kk, qq);
         if (refine)
             Tch_Axial_Derivatives(m, k, static_cast<int>(s), kslot, wt, P, Fa, Fb, A, no_size_model,
-                                  0.5f);
+                                  0.5f, lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s)));
     }
     cp.ASYM_PAIRED = false;
     lkrn_cw_profiles::End_Of_Point_CW(i, m, x, y);

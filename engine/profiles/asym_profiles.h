@@ -21,6 +21,7 @@ void Calc_Yi_Asym(int i, int m, float x);
 // entries: 1/2 where they hold twice the position derivative (this family),
 // 1 where they hold it exact (energy-dispersive).
 void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float Fa, float Fb,
-                           float A, bool no_size_model, float metric_factor);
+                           float A, bool no_size_model, float metric_factor,
+                           float lorentz_slope = 0.0f);
 
 } // namespace lkrn_asym_profiles

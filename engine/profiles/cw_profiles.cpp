@@ -15,6 +15,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
@@ -284,6 +285,8 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
         Uq = U + dst2;
     }
     const float tt = dShift + shift + Deg2 * theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(k, q, ph, r.component, tt, dShift + shift,
+                                               static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
     ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
     const bool asym_on = tt <= et::AsyLim[qq];
@@ -585,6 +588,8 @@ void Calc_Yi_CW(int i, int q, float x) {
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
         const float tant = w.TANN(s), tan2t = w.TANN2(s);
         ps::Shape_Values &sv = ps::shape_of(q, ph);
+        // The intensity factor moves with the Bragg angle too.
+        const float lslope = lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s));
         const float shape1 = pval(ph, 17, q), Xp = pval(ph, 15, q), Yp = pval(ph, 16, q);
         const float zmix = pval(ph, 33, q);
         const float SL = pval(ph, 41, q), DL = pval(ph, 42, q);
@@ -686,7 +691,7 @@ void Calc_Yi_CW(int i, int q, float x) {
                 const float pos = cp.DP_DX0 / omega + dlnA_dx;
                 S[Q_POSITION] = pos;
                 S[Q_SPECIAL_SHIFT] = pos;
-                S[Q_METRIC] = pos / 2.0f;
+                S[Q_METRIC] = (pos + lslope) / 2.0f;
                 if (cp.ASYM_ON) {
                     S[Q_SL] = cp.DP_DA1 / omega;
                     S[Q_DL] = cp.DP_DA2 / omega;
@@ -766,7 +771,7 @@ void Calc_Yi_CW(int i, int q, float x) {
                 S[Q_UVW] = sh2;
                 S[Q_SPECIAL_HG2] = sh2;
                 S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + dlnA_dx;
-                S[Q_METRIC] = (spos + dlnA_dx) / 2.0f;
+                S[Q_METRIC] = (spos + dlnA_dx + lslope) / 2.0f;
             } else {
                 sh2 = (2.0f * dlnX * X - 1.0f) / (2.0f * h2);
                 spos = 2.0f * delta * dlnX / h2;
@@ -787,7 +792,7 @@ void Calc_Yi_CW(int i, int q, float x) {
                 sh2 += dlnA_dH / (2.0f * H);
                 S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
                 S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + dlnA_dx;
-                S[Q_METRIC] = (spos + dlnA_dx) / 2.0f;
+                S[Q_METRIC] = (spos + dlnA_dx + lslope) / 2.0f;
             }
         }
         // Entries of values that move slot 33, X or Y through eta carry their

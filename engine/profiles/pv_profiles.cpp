@@ -13,6 +13,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/pv_family_common.h"
@@ -385,6 +386,8 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     const std::size_t s = static_cast<std::size_t>(i % dim.MaxOVERL);
     w.TANN(s) = tant;
     const float tt = Deg2 * theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, r.component, tt, 0.0f,
+                                               static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
     ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
     const float sin2t = std::sin(2.0f * theta), cos2t = std::cos(2.0f * theta);
@@ -574,7 +577,8 @@ void Pv_Axial_Derivatives(int m, int s, int special_slot, float w, float P, floa
         S[Q_SHAPE1] = S[Q_X] = e;
         const float pos = cp.DP_DX0 / P + al.dx;
         S[Q_POSITION] = pos;
-        S[Q_METRIC] = pos / 2.0f;
+        // The intensity factor moves with the Bragg angle too.
+        S[Q_METRIC] = (pos + lkrn_lorentz_follow::Slot_Slope(s)) / 2.0f;
         S[Q_ASY_A] = cp.ASYM_ON ? Fa / A : 1.0f;
         S[Q_ASY_B] = cp.ASYM_ON ? Fb / A : 1.0f;
         S[Q_SL] = cp.ASYM_ON ? cp.DP_DA1 / P : 1.0f;
@@ -679,7 +683,7 @@ void Calc_Yi_PV(int i, int m, float x) {
             }
             pos += al.dx;
             S[Q_POSITION] = pos;
-            S[Q_METRIC] = pos / 2.0f;
+            S[Q_METRIC] = (pos + lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s))) / 2.0f;
         }
         add_row(s, ph, wt, S);
     }

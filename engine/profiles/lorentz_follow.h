@@ -1,0 +1,30 @@
+// The reflections' geometric intensity factor (REFS column 3: Lorentz and
+// polarisation factor times multiplicity and weights) follows the refined cell.
+// The reflection list forms it once, at the starting cell; each cycle the
+// constant-wavelength peak routines recompute the Bragg angle, and the factor
+// is carried to it here, with the same formula the list used.
+#pragma once
+
+#include <vector>
+
+namespace lkrn_lorentz_follow {
+
+// The slopes by overlap slot; grown to the slot count once per run.
+inline std::vector<float> Slot_Slopes;
+
+// Reflection k (1-based) of pattern q, wavelength component G, phase ph: the
+// factor stored in REFS(k, 3) belongs to the position REFS(k, 2) still holds;
+// position is the new one (2theta without zero, hkl shifts included), offset
+// the part of both positions that is not twice the Bragg angle. Both factors
+// are formed from the positions, so that the ratios of successive cycles
+// multiply out exactly. Call before the new position is stored. A factor
+// without a usable previous position (none stored, or its factor 0) is left
+// as it is. The slope d ln(factor)/d(2theta), per degree, at the new position
+// goes to overlap slot `slot` (k modulo MaxOVERL) for the point routines: the
+// cell's derivatives carry it.
+void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset, int slot);
+
+// The slope stored for overlap slot `slot`; 0 before any.
+float Slot_Slope(int slot);
+
+} // namespace lkrn_lorentz_follow
