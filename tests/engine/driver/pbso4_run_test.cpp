@@ -5,6 +5,7 @@
 // reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,14 @@ std::vector<float> numbers_after(const fs::path &file, const std::string &after,
     return {};
 }
 
+// Rexp of the last block with all non-excluded points (its " => Expected :"
+// line).
+float final_rexp(const fs::path &out) {
+    const std::vector<float> v = numbers_after(
+        out, " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS", " => Expected :");
+    return v.empty() ? -1.0f : v[0];
+}
+
 // The model and the work arrays stay as the run left them until finish().
 int run(const std::string &code) {
     return lkrn_test::run_refinement(code);
@@ -99,7 +108,62 @@ void expect_atoms(const Peer_Atom *peer, int n, const float *tol) {
 // record, (2f8.3,f8.5,i8), (i3,i7,5f10.5), the count records, then
 // (8(f7.0,1x)) for the observed and the calculated points) and compares them
 // with the run's points; the file writes them with d decimals.
-void expect_prf_reads_back(const std::string &code) {
+// The points of a GSAS standard-format file, read here without the engine:
+// title, BANK line, records of ten pairs of an I2 counter number (blank: one
+// counter) and an I6 count. A point is the mean count of its counters, so its
+// variance is the count over the counter number.
+struct Std_Points {
+    std::vector<float> y, var;
+};
+Std_Points gsas_std_points(const fs::path &file, int n) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    Std_Points p;
+    while (static_cast<int>(p.y.size()) < n && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        for (std::size_t f = 0; f + 8 <= line.size() && static_cast<int>(p.y.size()) < n; f += 8) {
+            const std::string nc = line.substr(f, 2);
+            const float counters = nc == "  " ? 1.0f : std::stof(nc);
+            p.y.push_back(std::stof(line.substr(f + 2, 6)));
+            p.var.push_back(p.y.back() / counters);
+        }
+    }
+    return p;
+}
+
+// Rwp and Rexp over the points up to last_two_theta, from the .prf's observed
+// and calculated points (background included) with w = 1/variance:
+// 100 sqrt(sum w (yo - yc)^2 / sum w yo^2) and 100 sqrt((N - P) / sum w yo^2).
+struct Agreement {
+    float rwp = -1.0f, rexp = -1.0f;
+};
+Agreement independent_agreement(const std::vector<float> &y, const std::vector<float> &yc,
+                                const std::vector<float> &var, float first, float step,
+                                float last_two_theta, int parameters) {
+    double num = 0.0, den = 0.0;
+    int n = 0;
+    for (std::size_t i = 0; i < y.size() && i < var.size(); ++i) {
+        if (first + step * static_cast<float>(i) > last_two_theta + 0.5f * step)
+            continue;
+        const double w = 1.0 / var[i];
+        num += w * (y[i] - yc[i]) * (y[i] - yc[i]);
+        den += w * y[i] * y[i];
+        ++n;
+    }
+    return {static_cast<float>(100.0 * std::sqrt(num / den)),
+            static_cast<float>(100.0 * std::sqrt((n - parameters) / den))};
+}
+
+struct Data_File {
+    const char *name;
+    float first, step, last; // 2theta of the first point, step, last point the peers use
+};
+
+// agreement: computed from the .prf points and the data file.
+void expect_prf_reads_back(const std::string &code, const Data_File &data, Agreement &agreement) {
     constexpr int u = 18;
     rn::Open_Options opt;
     opt.status = rn::Status::Old;
@@ -141,6 +205,15 @@ void expect_prf_reads_back(const std::string &code) {
     }
     EXPECT_EQ(bad, 0) << code << ".prf: points that do not read back as the run's";
     EXPECT_GT(yc[y.size() / 2], 0.0f);
+    const Std_Points file = gsas_std_points(data.name, npts);
+    ASSERT_EQ(static_cast<int>(file.y.size()), npts);
+    int other = 0;
+    for (std::size_t i = 0; i < file.y.size(); ++i)
+        if (std::fabs(y[i] - file.y[i]) > half_unit)
+            ++other;
+    EXPECT_EQ(other, 0) << code << ".prf: points that are not the data file's";
+    agreement = independent_agreement(y, yc, file.var, data.first, data.step, data.last,
+                                      g::Refined_Parameter_Count);
 }
 
 } // namespace
@@ -172,12 +245,21 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
     ASSERT_GE(cell.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(cell[i], peer_cell[i], 1.0e-3f * peer_cell[i]) << "cell " << i;
-    // 4.36 % with 31 parameters: below the peers by less than their half-point
-    // spread (the issue's window starts at 4.5; see the closing note).
+    // 4.36 % with 31 parameters on the peers' points and weights (the Rexp
+    // check below): the lower bound is GSAS-II's 4.62 % less the peers' mutual
+    // spread of about half a point, the upper bound 5 %.
     const float rwp = final_rwp("pbso4n.out");
     EXPECT_GE(rwp, 4.12f);
     EXPECT_LE(rwp, 5.0f);
-    expect_prf_reads_back("pbso4n");
+    // The listed Rwp is the one the profile file and the data file give
+    // (three digits printed).
+    Agreement from_files;
+    expect_prf_reads_back("pbso4n", {"PBSO4.CWN", 10.0f, 0.05f, 155.85f}, from_files);
+    EXPECT_NEAR(rwp, from_files.rwp, 0.006f);
+    // The same points and weights as the peer: GSAS-II's Rexp is its Rwp over
+    // its goodness of fit, 4.62 / 2.38 = 1.94.
+    EXPECT_NEAR(final_rexp("pbso4n.out"), from_files.rexp, 0.006f);
+    EXPECT_NEAR(from_files.rexp, 4.62f / 2.38f, 0.01f);
     // The Bragg R-factors of the last cycle: the listed R_B is the stored one,
     // and the intensity factor weighs strong reflections more, so R_F < R_B.
     const std::vector<float> rb =
@@ -196,20 +278,25 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
     const std::vector<float> header =
         numbers_after("pbso4n.pcr", "", "! Current global Chi2 (Bragg contrib.) =");
     ASSERT_EQ(header.size(), 1u);
+    // The run's files beside the rewritten control file, and no .new.
+    for (const char *f : {"pbso4n.out", "pbso4n.sum", "pbso4n.prf"})
+        EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_FALSE(fs::exists("pbso4n.new"));
     ASSERT_EQ(run("pbso4n"), 0);
     const std::vector<float> again = listed_chi2("pbso4n.out");
     ASSERT_GE(again.size(), 1u);
-    // The listing prints three digits (E10.3), half a unit of the last digit
-    // on top. The issue asks for 0.1 % and two cycles; the re-read file starts
-    // 0.14 % above the final Chi2 and needs three, because the reflections'
-    // intensity factor (Lorentz factor, REFS column 3) is computed once at the
-    // set-up from the starting cell and zero: the first run ends with it at the
-    // Wyckoff cell, the second recomputes it at the refined one. Started from
-    // the refined cell and zero, the first run ends where the second starts.
-    EXPECT_NEAR(again.front(), header[0], 2.0e-3f * header[0] + 0.005f);
+    // Within 0.1 % of the header's Chi2, half a unit of the listing's third
+    // digit (E10.3) on top, and converged by the second cycle. This holds
+    // because the intensity factor follows the refined cell: formed at the
+    // starting cell, the re-run started 0.14 % higher and took three.
+    EXPECT_NEAR(again.front(), header[0], 1.0e-3f * header[0] + 0.005f);
     EXPECT_EQ(count_lines("pbso4n.out", "Convergence reached at this CYCLE"), 1);
-    EXPECT_LE(count_lines("pbso4n.out", " => CYCLE No.:"), 3);
+    int last_cycle = 0;
+    for (const std::string &line : lines_of("pbso4n.out"))
+        if (line.compare(0, 14, " => CYCLE No.:") == 0)
+            last_cycle = std::max(last_cycle, std::stoi(line.substr(14)));
+    EXPECT_GE(last_cycle, 1);
+    EXPECT_LE(last_cycle, 2);
     finish();
 }
 
@@ -239,6 +326,9 @@ TEST(Pbso4_Run, XrayAgreesWithThePeers) {
     const float rwp = final_rwp("pbso4x.out");
     EXPECT_GT(rwp, 0.0f);
     EXPECT_LE(rwp, 10.0f);
-    expect_prf_reads_back("pbso4x");
+    Agreement from_files;
+    expect_prf_reads_back("pbso4x", {"PBSO4.XRA", 10.0f, 0.025f, 159.975f}, from_files);
+    EXPECT_NEAR(rwp, from_files.rwp, 0.006f);
+    EXPECT_NEAR(final_rexp("pbso4x.out"), from_files.rexp, 0.006f);
     finish();
 }
