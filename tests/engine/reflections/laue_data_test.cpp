@@ -120,6 +120,19 @@ TEST_F(Laue_Reader, MagneticMatricesKeepForbiddenReflectionsUnlistedAndCounted) 
         EXPECT_EQ(l.find("dmin"), std::string::npos) << l;
 }
 
+// A pattern without spectrum model (monochromatic data) has no band: both
+// ends stay 0, and no wavelength is out of it.
+TEST_F(Laue_Reader, WithoutBandEveryWavelengthIsKept) {
+    t::Lambda_min[0] = 0.0f;
+    t::Lambda_max[0] = 0.0f;
+    files({{"set1.int", Set1}});
+    ASSERT_EQ(read(), "");
+    EXPECT_EQ(wa::Reflection_Arrays.ICOD(row(MaxR - 2), 0), 1); // lambda 3.5
+    EXPECT_EQ(it::int_file(1, 1).All.Nobs, 2);
+    for (const auto &l : listing())
+        EXPECT_EQ(l.find("wavelength range"), std::string::npos) << l;
+}
+
 TEST_F(Laue_Reader, UnitWeightsDivideTheWeightedSumByTheMeanVariance) {
     t::Iwg[0] = 1;
     files({{"set2.int", Set2}});
