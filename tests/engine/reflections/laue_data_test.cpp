@@ -121,7 +121,8 @@ TEST_F(Laue_Reader, MagneticMatricesKeepForbiddenReflectionsUnlistedAndCounted) 
 }
 
 // A pattern without spectrum model (monochromatic data) has no band: both
-// ends stay 0, and no wavelength is out of it.
+// ends stay 0, and no wavelength is out of it. The phase's one wavelength
+// (anomalous scattering) is that of its observations.
 TEST_F(Laue_Reader, WithoutBandEveryWavelengthIsKept) {
     t::Lambda_min[0] = 0.0f;
     t::Lambda_max[0] = 0.0f;
@@ -131,6 +132,11 @@ TEST_F(Laue_Reader, WithoutBandEveryWavelengthIsKept) {
     EXPECT_EQ(it::int_file(1, 1).All.Nobs, 2);
     for (const auto &l : listing())
         EXPECT_EQ(l.find("wavelength range"), std::string::npos) << l;
+    // The phase's wavelength: the mean of the three records read (1.5, 1.6, 3.5).
+    EXPECT_FLOAT_EQ(t::Lambda_Int[0][0], 2.2f);
+    // A later phase reads nothing and takes the pattern's mean as well.
+    ASSERT_EQ(read(2), "");
+    EXPECT_FLOAT_EQ(t::Lambda_Int[0][1], 2.2f);
 }
 
 TEST_F(Laue_Reader, UnitWeightsDivideTheWeightedSumByTheMeanVariance) {
