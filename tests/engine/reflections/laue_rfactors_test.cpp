@@ -198,6 +198,17 @@ TEST_F(Laue_Agreement, GroupsInTheListingsAndTheFourierFile) {
     ASSERT_GE(prf.size(), 3u);
     EXPECT_EQ(prf[0], "   Laue test"); // "COMM" cut, leading blanks kept
     EXPECT_EQ(prf.size(), 2u + 1u);    // the group once; the unobserved one not
+
+    // A group sum of 0 (scale 0): Fobs is |Fc|.
+    t::Phase_Param_Table.value(1, 1, 1) = 0.0f;
+    t::Fou[0] = 4;
+    rtm::close_unit(9);
+    rtm::open_unit(9, "laue.fou", {rtm::Status::Replace, rtm::Action::Write});
+    lr::Rfactors_Integrated(1, 1, 1, 1);
+    rtm::flush_unit(9);
+    const auto f4 = file_lines("laue.fou");
+    ASSERT_EQ(f4.size(), 4u);
+    EXPECT_EQ(f4[2], rtm::write_fmt("(3i4,3f12.4)", {1, 3, 0, 4.0f, 4.0f, 0.0f}));
 }
 
 // The two-line form of the closing reflection (data type 1): the
