@@ -371,7 +371,9 @@ void Cycles::converged(int c) {
         w.VX(static_cast<std::size_t>(i)) = 0.0f;
     g::Cycle_Number = t::NCY;
     if (t::Cry == 0)
-        g::Global_Chi2 = form_chi2(c, Converged) + lkrn_integrated_cycle::Integrated_Chi2(c, false);
+        g::Global_Chi2 = form_chi2(c, Converged) +
+                         lkrn_integrated_cycle::Integrated_Chi2(c, false) +
+                         lkrn_laue_run::Laue_Chi2();
     r_.Write_Cycle_Results(c, Converged);
 }
 
@@ -435,7 +437,8 @@ void Cycles::run() {
         if (P_ > 0)
             fe::Write_Message(" Solving L.S. equations...");
         const float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
-                           lkrn_integrated_cycle::Integrated_Chi2(c, true);
+                           lkrn_integrated_cycle::Integrated_Chi2(c, true) +
+                           lkrn_laue_run::Laue_Chi2();
         g::Global_Chi2 = chi2;
         if (diverged(c, chi2))
             return;

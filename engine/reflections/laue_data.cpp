@@ -88,6 +88,7 @@ void Read_Laue_Data(int pattern, int phase) {
     const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
     const float rmub = pp.Rmub;
     const float lmin = t::Lambda_min[ps], lmax = t::Lambda_max[ps];
+    const bool band = lmax > lmin;
 
     // IWW, KR and the magnetic BK tail are indexed by observation.
     if (dims.MaxPOINT < maxr)
@@ -184,7 +185,9 @@ void Read_Laue_Data(int pattern, int phase) {
                                  sigma, ")  of set ", i, " is forbidden (excluded)"});
                     }
                 }
-                if (r.lambda < lmin || r.lambda > lmax) {
+                // Without a spectrum model no band is given (both ends 0):
+                // monochromatic data keep every wavelength.
+                if (band && (r.lambda < lmin || r.lambda > lmax)) {
                     ra.ICOD(e, ps) = 0;
                     listing("(a,3i4,a,f12.2,a,f12.2,a,i2,a)",
                             {" -> Reflection: (", r.h, r.k, r.l, ") with intensity:", r.F2, "(",
@@ -220,6 +223,13 @@ void Read_Laue_Data(int pattern, int phase) {
             " No reflection read: Probably the format given in the INT file is wrong");
         stop(" Zero reflections!! ");
     }
+    // The phase's one wavelength (anomalous scattering, extinction of the
+    // twinned step): the mean of the pattern's observations, the wavelength
+    // itself for monochromatic data.
+    double lambda_sum = 0.0;
+    for (int j = 1; j <= w; ++j)
+        lambda_sum += ra.REFS(static_cast<std::size_t>(std::max(maxr - j + 1, 1) - 1), 4, ps);
+    t::Lambda_Int[ps][ph] = static_cast<float>(lambda_sum / w);
     // 6.
     lt::Laue_Files_Read[ps] = true;
     const int nref = w - w0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_files/merge_equivalents.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
@@ -60,6 +61,8 @@ struct Sums {
 
 struct Writer {
     bool on = false;
+    bool plot = false; // the live plot's points of Ls2 4
+    int points = 0;
     bool prf = false, bad = false;
     int fou = 0;
     std::vector<Listed> listed;
@@ -121,6 +124,13 @@ Sums walk(int pattern, int phase, Writer &w) {
         if (code == 0 || !(iobs >= rmub * sigma)) {
             delta = 0.0f;
         } else {
+            if (w.plot && w.points < dims.MaxPOINT) {
+                auto &pa = wa::Point_Arrays;
+                const auto n = static_cast<std::size_t>(w.points++);
+                pa.Y(n, ps) = iobs;
+                pa.YC(n, ps) = G;
+                pa.TXV(n, ps) = stl;
+            }
             const float a = std::fabs(std::sqrt(iobs) - std::sqrt(std::fabs(G)));
             const float b = std::fabs(delta);
             S.rf += a;
@@ -265,7 +275,7 @@ void open_listings(int pattern, int phase, Writer &w) {
     }
 }
 
-void close_listings(Writer &w) {
+void close_listings(int pattern, int phase, Writer &w) {
     if (w.prf && !w.listed.empty()) {
         std::vector<float> keys(w.listed.size());
         std::vector<int> order(w.listed.size());
@@ -278,10 +288,22 @@ void close_listings(Writer &w) {
                            {x.stl, x.iobs, x.G, x.sigma, x.difsig, x.h, x.k, x.l, x.ivk, x.remark});
         }
     }
+    // The Fourier file is the run's: merged once, after the last phase.
+    if (w.fou == 5 && t::Cry != 0 && phase == t::Nph) {
+        rt::flush_unit(Fourier_Unit);
+        lkrn_merge_equivalents::Merge_Equivalents(Fourier_Unit, 1);
+        rt::close_unit(Fourier_Unit);
+    }
     if (w.bad)
         rt::close_unit(Bad_Unit);
     if (w.prf)
         rt::close_unit(Profile_Unit);
+    const int jbt = std::abs(t::Phase_Header[static_cast<std::size_t>(phase - 1)].Jbt);
+    if ((jbt == 1 || jbt == 5) &&
+        t::Phase_Commands[static_cast<std::size_t>(phase - 1)].Mag_Merge) {
+        float rf = 0.0f;
+        lkrn_merge_equivalents::Merge_Equivalents_Int(pattern, phase, rf);
+    }
 }
 
 void report(int pattern, int phase) {
@@ -336,7 +358,6 @@ std::string Correction_File_Name(int pattern) {
 }
 
 void Rfactors_Integrated(int pattern, int phase, int mode, int plot_arg) {
-    (void)plot_arg;
     const auto ps = static_cast<std::size_t>(pattern - 1);
     const auto ph = static_cast<std::size_t>(phase - 1);
     auto &F = it::int_file(pattern, phase);
@@ -347,9 +368,15 @@ void Rfactors_Integrated(int pattern, int phase, int mode, int plot_arg) {
         last.Max_Dif_Sig = walk(pattern, phase, quiet).max_dif;
         open_listings(pattern, phase, w);
     }
+    const bool live_plot = t::Ls2[ps] == 4 && t::Ipr[ps] >= 0;
+    w.plot = live_plot;
     const Sums S = walk(pattern, phase, w);
+    if (live_plot && pattern == t::Plot_Pattern) {
+        lkrn_run_dimensions::Run_Dimensions.NPTS[ps] = w.points;
+        lkrn_front_end::Plot_Cycle(plot_arg);
+    }
     if (mode == 1)
-        close_listings(w);
+        close_listings(pattern, phase, w);
     last.Max_Dif_Sig = S.max_dif;
     last.Observed = S.observed;
     F.All.SumF2w = S.f2w;

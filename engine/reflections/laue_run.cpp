@@ -56,15 +56,7 @@ void Laue_Setup() {
             if (!lkrn_laue_structure_factor::Laue_Phase_Type_Known(h.Jbt))
                 stop(" => Phase " + rt::int_text(ph) + " of type Jbt = " + rt::int_text(h.Jbt) +
                      " has no structure factor for Laue pattern " + rt::int_text(p));
-            const int jbt = std::abs(h.Jbt);
-            if ((jbt == 1 || jbt == 5) &&
-                t::Phase_Commands[static_cast<std::size_t>(ph - 1)].Mag_Merge)
-                stop(" => Merging of magnetic integrated intensities (MAG_MERGE, phase " +
-                     rt::int_text(ph) + ") is not available in this build");
         }
-        if (t::Fou[ps] == 5 && t::Cry != 0)
-            stop(" => Merging of equivalent reflections of the Fourier file (Fou = 5, pattern " +
-                 rt::int_text(p) + ") is not available in this build");
         if (rs::Abs_Model[ps] != 0)
             rt::write_record(lkrn_run_globals::Listing_Unit,
                              " => The absorption model of pattern " + rt::int_text(p) +
@@ -86,6 +78,19 @@ void Laue_Cycle(int npar) {
             if (pp(ph, p).Contr != 0)
                 lkrn_laue_rfactors::Rfactors_Integrated(p, ph, 2, 1);
     }
+}
+
+float Laue_Chi2() {
+    float chi2 = 0.0f;
+    for (int p = 1; p <= npatt(); ++p) {
+        const auto ps = static_cast<std::size_t>(p - 1);
+        if (!laue(p) || t::Pattern_Flag[ps] == 0)
+            continue;
+        for (int ph = 1; ph <= t::Nph; ++ph)
+            if (pp(ph, p).Contr != 0)
+                chi2 += t::W_PAT[ps] * t::Chi2_Intens[ps][static_cast<std::size_t>(ph - 1)];
+    }
+    return chi2;
 }
 
 } // namespace lkrn_laue_run

@@ -14,4 +14,9 @@ void Laue_Setup();
 // agreement sums of each contributing phase.
 void Laue_Cycle(int npar);
 
+// The Laue part of the cycle's global Chi2: W_PAT times the Chi2 of every
+// contributing phase of the refined Laue patterns, as the last Laue_Cycle
+// left them.
+float Laue_Chi2();
+
 } // namespace lkrn_laue_run

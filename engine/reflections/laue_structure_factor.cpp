@@ -147,6 +147,16 @@ void domain_line(const Call &c, float F2) {
     lkrn_runtime::write_unit(Domain_Line_Unit, "(3f7.2,48f10.4)", items);
 }
 
+// The nuclear routines multiply by (Cen x lattice points)^2 themselves: a
+// group built from its symbol gives them its reduced operators, not the whole
+// multiplicity (else |F|^2 of F m -3 m is 64 times too large).
+int reduced_operators(std::size_t ph, int nsym) {
+    const auto &s = t::Phase_Symmetry[ph];
+    return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
+               ? std::min(nsym, s.Space_Group.Num_Reduced_Ops)
+               : nsym;
+}
+
 } // namespace
 
 bool Laue_Phase_Type_Known(int jbt) {
@@ -176,11 +186,12 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
     const int jbt = t::Phase_Header[ph].Jbt;
     switch (jbt) {
     case 0:
-        sf::Sf_Nuclear(pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, F2);
+        sf::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
+                       acentric, v, s2, F2);
         break;
     case 4:
-        lkrn_rigid_bodies::Sf_Rigid_Body(pattern, refl, phase, nsym, natoms, atom_offset, acentric,
-                                         v, s2, F2);
+        lkrn_rigid_bodies::Sf_Rigid_Body(pattern, refl, phase, reduced_operators(ph, nsym), natoms,
+                                         atom_offset, acentric, v, s2, F2);
         break;
     case 5:
     case -5:
@@ -205,7 +216,8 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
             break;
         }
         float N = 0.0f;
-        sf::Sf_Nuclear(pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, N);
+        sf::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
+                       acentric, v, s2, N);
         float M = 0.0f;
         if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Phase_Header[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph])

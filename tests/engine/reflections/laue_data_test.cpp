@@ -120,6 +120,25 @@ TEST_F(Laue_Reader, MagneticMatricesKeepForbiddenReflectionsUnlistedAndCounted) 
         EXPECT_EQ(l.find("dmin"), std::string::npos) << l;
 }
 
+// A pattern without spectrum model (monochromatic data) has no band: both
+// ends stay 0, and no wavelength is out of it. The phase's one wavelength
+// (anomalous scattering) is that of its observations.
+TEST_F(Laue_Reader, WithoutBandEveryWavelengthIsKept) {
+    t::Lambda_min[0] = 0.0f;
+    t::Lambda_max[0] = 0.0f;
+    files({{"set1.int", Set1}});
+    ASSERT_EQ(read(), "");
+    EXPECT_EQ(wa::Reflection_Arrays.ICOD(row(MaxR - 2), 0), 1); // lambda 3.5
+    EXPECT_EQ(it::int_file(1, 1).All.Nobs, 2);
+    for (const auto &l : listing())
+        EXPECT_EQ(l.find("wavelength range"), std::string::npos) << l;
+    // The phase's wavelength: the mean of the three records read (1.5, 1.6, 3.5).
+    EXPECT_FLOAT_EQ(t::Lambda_Int[0][0], 2.2f);
+    // A later phase reads nothing and takes the pattern's mean as well.
+    ASSERT_EQ(read(2), "");
+    EXPECT_FLOAT_EQ(t::Lambda_Int[0][1], 2.2f);
+}
+
 TEST_F(Laue_Reader, UnitWeightsDivideTheWeightedSumByTheMeanVariance) {
     t::Iwg[0] = 1;
     files({{"set2.int", Set2}});

@@ -60,6 +60,7 @@ protected:
         ra.WGHT(0) = {};
         ra.extraSXinfo.release();
         ra.extraSXinfo.allocate(MaxR, 1);
+        ra.extraSXinfo.blank(); // as the run reset leaves it
         auto &pa = wa::Point_Arrays;
         pa.IWW.release();
         pa.IWW.allocate({MaxR + 1, 1, 1});

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/data_files/merge_equivalents.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/reflections/laue_rfactors.h"
 #include "laue_fixture.h"
@@ -196,6 +198,157 @@ TEST_F(Laue_Agreement, GroupsInTheListingsAndTheFourierFile) {
     ASSERT_GE(prf.size(), 3u);
     EXPECT_EQ(prf[0], "   Laue test"); // "COMM" cut, leading blanks kept
     EXPECT_EQ(prf.size(), 2u + 1u);    // the group once; the unobserved one not
+
+    // A group sum of 0 (scale 0): Fobs is |Fc|.
+    t::Phase_Param_Table.value(1, 1, 1) = 0.0f;
+    t::Fou[0] = 4;
+    rtm::close_unit(9);
+    rtm::open_unit(9, "laue.fou", {rtm::Status::Replace, rtm::Action::Write});
+    lr::Rfactors_Integrated(1, 1, 1, 1);
+    rtm::flush_unit(9);
+    const auto f4 = file_lines("laue.fou");
+    ASSERT_EQ(f4.size(), 4u);
+    EXPECT_EQ(f4[2], rtm::write_fmt("(3i4,3f12.4)", {1, 3, 0, 4.0f, 4.0f, 0.0f}));
+}
+
+// The two-line form of the closing reflection (data type 1): the
+// reflection's values on the first line, Iobs, the group sum and DIF/sig on
+// the second; members keep their one line.
+TEST_F(Laue_Agreement, DataTypeOneWritesTheClosingReflectionOnTwoLines) {
+    t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
+    t::Itypdata[0][0] = 1;
+    observe(4, 1, -1, 1);  // member
+    observe(16, 1, 24, 2); // closes: G = 20, DIF/sig 2
+    lr::Rfactors_Integrated(1, 1, 1, 1);
+    t::Itypdata[0][0] = 0;
+    rtm::flush_unit(7);
+    const auto out = listing();
+    std::vector<std::string> rows;
+    for (const auto &l : out)
+        if (l.rfind("   1   1   0", 0) == 0 || l.rfind("   1   2   0", 0) == 0 ||
+            (!rows.empty() && rows.back().rfind("   1   2   0", 0) == 0))
+            rows.push_back(l);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], rtm::write_fmt("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)",
+                                      {1, 1, 0, 0, 1, 4.0f, 0.0f, 1.0f, "     ", 0.1f, 1.0f, " "}));
+    EXPECT_EQ(rows[1], rtm::write_fmt("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)",
+                                      {1, 2, 0, 0, 1, 16.0f, 0.0f, 1.0f, "     ", 0.2f, 1.0f}));
+    EXPECT_EQ(rows[2], rtm::write_fmt("(22x,2f13.4,14x,f14.4)", {24.0f, 20.0f, 2.0f}));
+}
+
+// Equivalents of the Fourier file of Fou 5 are merged after the last phase
+// when Cry is not 0: (2 0 0), (0 2 0) and (0 0 2) of F m -3 m are one unique
+// reflection, (2 2 0) another; Cry 0, or a phase that is not the last, leaves
+// the file as written.
+TEST_F(Laue_Agreement, FourierFileOfFouFiveIsMergedAfterTheLastPhase) {
+    struct Case {
+        int cry, nph;
+        bool merged;
+    };
+    t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
+    const std::array<std::array<int, 3>, 4> hkl{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 2, 0}}};
+    for (const auto &h : hkl) {
+        observe(100, 1, 100, 2);
+        const auto e = row(MaxR - n_ + 1);
+        auto &ra = wa::Reflection_Arrays;
+        ra.IREFS(e, 0) = lkrn_packed_hkl::Pack_Hkl(h[0], h[1], h[2], 1, 1);
+        ra.REFS(e, 3, 0) =
+            std::sqrt(static_cast<float>(h[0] * h[0] + h[1] * h[1] + h[2] * h[2])) / (2.0f * 5.64f);
+    }
+    // The merge takes the engine's own group and cell of the phase.
+    lkrn_crystallographic_symmetry::Set_SpaceGroup("F m -3 m", t::Phase_Symmetry[0].Space_Group);
+    lkrn_crystal_metrics::set_crystal_cell({5.64f, 5.64f, 5.64f}, {90, 90, 90},
+                                           t::Phase_Cell_Type[0]);
+    t::Fou[0] = 5;
+    for (const Case c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 2, false}}) {
+        SCOPED_TRACE(c.cry * 10 + c.nph);
+        std::remove("laue.mrg");
+        t::Cry = c.cry;
+        t::Nph = c.nph;
+        t::Phase_Pattern[1][0].Contr = 0;
+        rtm::close_unit(9);
+        rtm::open_unit(9, "laue.fou", {rtm::Status::Replace, rtm::Action::ReadWrite});
+        lr::Rfactors_Integrated(1, 1, 1, 1);
+        rtm::close_unit(9);
+        const auto fou = file_lines("laue.fou");
+        EXPECT_EQ(!file_lines("laue.mrg").empty(), c.merged);
+        if (!c.merged) {
+            EXPECT_EQ(fou.size(), c.cry != 0 ? 4u : 0u);
+            continue;
+        }
+        ASSERT_EQ(fou.size(), 2u);
+        const std::string head = " => Number of valid independent   reflections: ";
+        int unique = -1;
+        for (const auto &l : file_lines("laue.mrg"))
+            if (l.rfind(head, 0) == 0)
+                unique = std::stoi(l.substr(head.size()));
+        EXPECT_EQ(unique, 2);
+    }
+    t::Nph = 1;
+}
+
+// MAG_MERGE merges the reflections of a magnetic phase (types 1 and 5) at the
+// end of the final listing; other phase types ignore the keyword.
+TEST_F(Laue_Agreement, MagneticMergeOnlyForMagneticPhaseTypes) {
+    t::Cry = 1;
+    t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
+    observe(100, 1, 100, 2);
+    observe(100, 1, 104, 2);
+    t::Phase_Commands[0].Mag_Merge = true;
+    for (const int jbt : {1, -5, 0, 10}) {
+        SCOPED_TRACE(jbt);
+        std::remove("laue_1_1.mrg");
+        t::Phase_Header[0].Jbt = jbt;
+        lr::Rfactors_Integrated(1, 1, 1, 1);
+        rtm::close_unit(lkrn_merge_equivalents::Merged_Int_Unit);
+        const bool magnetic = jbt == 1 || jbt == -5;
+        EXPECT_EQ(!file_lines("laue_1_1.mrg").empty(), magnetic);
+        if (magnetic)
+            EXPECT_FALSE(file_lines("laue_1_1_merged.int").empty());
+    }
+    std::remove("laue_1_1_merged.int");
+}
+
+// Ls2 4 hands the observed reflections (Iobs, group sum, sin(theta)/lambda)
+// to the live plot in both modes, for the plotted pattern only.
+TEST_F(Laue_Agreement, LivePlotGetsTheObservedReflections) {
+    auto &pa = wa::Point_Arrays;
+    for (auto *a : {&pa.Y, &pa.YC, &pa.TXV})
+        a->release(), a->allocate({MaxR + 1, 1, 1});
+    static std::vector<int> calls;
+    calls.clear();
+    auto roles = lkrn_front_end::installed_roles();
+    roles.Plot_Cycle = [](int c) { calls.push_back(c); };
+    lkrn_front_end::install_roles(roles);
+    t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
+    observe(4, 1, -1, 1);
+    observe(16, 1, 24, 2);   // group: Iobs 24, G 20
+    observe(25, 1, 0.5f, 2); // below the threshold: no point
+    observe(9, 1, 10, 2, 1, 0, 3);
+    t::Ls2[0] = 4;
+    t::Ipr[0] = 0;
+    t::Plot_Pattern = 1;
+    lr::Rfactors_Integrated(1, 1, 2, 7);
+    lr::Rfactors_Integrated(1, 1, 1, 8);
+    EXPECT_EQ(calls, (std::vector<int>{7, 8}));
+    EXPECT_EQ(lkrn_run_dimensions::Run_Dimensions.NPTS[0], 2);
+    EXPECT_FLOAT_EQ(pa.Y(0, 0), 24.0f);
+    EXPECT_FLOAT_EQ(pa.YC(0, 0), 20.0f);
+    EXPECT_FLOAT_EQ(pa.TXV(0, 0), 0.2f);
+    EXPECT_FLOAT_EQ(pa.Y(1, 0), 10.0f);
+    EXPECT_FLOAT_EQ(pa.YC(1, 0), 9.0f);
+    // Another plotted pattern, or Ipr < 0, or another Ls2: no call.
+    for (auto [ls2, ipr, plot] : {std::tuple{4, 0, 2}, {4, -1, 1}, {0, 0, 1}}) {
+        t::Ls2[0] = ls2;
+        t::Ipr[0] = ipr;
+        t::Plot_Pattern = plot;
+        lr::Rfactors_Integrated(1, 1, 2, 9);
+    }
+    EXPECT_EQ(calls.size(), 2u);
+    t::Ls2[0] = 0;
+    t::Plot_Pattern = 1;
+    for (auto *a : {&pa.Y, &pa.YC, &pa.TXV})
+        a->release();
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+// A whole kstr run of a Laue (Uni 10) control file: the 8578 Mo K-alpha F^2 of
+// NaCl (Baharis/hikari) as a monochromatic Laue intensity file, with the
+// scale, the isotropic extinction and the two B refined by the cycle loop on
+// the engine's own structure factor, against the independent weighted least
+// squares of scripts/fixtures/nacl_single_crystal_refinement.py (the same
+// observations, model and weights) and SHELXL's displacements; the control
+// file written back runs again from the refined values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/work_arrays.h"
+#include "engine/reflections/laue_rfactors.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+namespace t = lkrn_engine_tables;
+
+namespace {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+
+// The reference fit: s y |F|^2, |F|^2 per cell, y = (1 + g 0.001 lambda^3
+// |F|^2 / sin 2theta)^(-1/2), weights 1/sigma^2, 4 parameters.
+struct Reference {
+    double scale = 144.833, g = 0.00223006, B_Cl = 1.41241, B_Na = 1.67599;
+    double esd_scale = 0.157, esd_g = 0.000745, esd_B_Cl = 0.000831, esd_B_Na = 0.00133;
+    double RF2 = 2.75395, RF2w = 4.68964, RF = 1.84717, Chi2 = 1.46428;
+};
+
+// The numbers after head on the last line of file starting with it.
+std::vector<double> last_numbers(const fs::path &file, const std::string &head) {
+    std::vector<double> v;
+    for (const std::string &line : lkrn_test::lines_of(file))
+        if (line.compare(0, head.size(), head) == 0) {
+            v.clear();
+            std::istringstream s(line.substr(head.size()));
+            for (double x; s >> x;)
+                v.push_back(x);
+        }
+    return v;
+}
+
+// The standard deviation of refined parameter n in the final list.
+double sigma_of(const fs::path &out, int n) {
+    const std::string head = "      ->  Parameter number" + std::string(n < 10 ? "    " : "   ") +
+                             std::to_string(n) + " :";
+    for (const std::string &line : lkrn_test::lines_of(out)) {
+        const auto pm = line.find("+/-");
+        if (line.compare(0, head.size(), head) == 0 && pm != std::string::npos)
+            return std::stod(line.substr(pm + 3));
+    }
+    return -1.0;
+}
+
+// The count after head in file, -1 when no line starts with it.
+int count_after(const fs::path &file, const std::string &head) {
+    const auto v = last_numbers(file, head);
+    return v.empty() ? -1 : static_cast<int>(v[0]);
+}
+
+} // namespace
+
+// The pattern layout (Cry 0) and the one-pattern layout (Cry 1, whose Fourier
+// file of Fou 5 is merged at the end: the 8578 observations are the 111
+// unique reflections of F m -3 m, as cctbx's merge_equivalents() finds in
+// NaCl_merge_reference.txt).
+TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
+    const Reference ref;
+    struct Layout {
+        const char *pcr, *code;
+        bool merged;
+    };
+    for (const Layout &l : {Layout{"nacl_laue.pcr", "laue", false},
+                            Layout{"nacl_laue_one_pattern.pcr", "laue1", true}}) {
+        SCOPED_TRACE(l.pcr);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Data / l.pcr, dir.path() / (std::string(l.code) + ".pcr"));
+        // The intensity file is named in the control file; the one-pattern
+        // layout also wants the data file of its code.
+        fs::copy_file(Data / "NaCl_laue.int", dir.path() / "NaCl_laue.int");
+        fs::copy_file(Data / "NaCl_laue.int", dir.path() / (std::string(l.code) + ".int"));
+        ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
+        const fs::path out = std::string(l.code) + ".out";
+        EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
+
+        auto &pt = t::Phase_Param_Table;
+        EXPECT_NEAR(pt.value(1, 1, 1), ref.scale, 5e-4 * ref.scale);
+        EXPECT_NEAR(pt.value(1, 13, 1), ref.g, 0.02 * ref.g);
+        EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), ref.B_Cl, 2e-4);
+        EXPECT_NEAR(t::Atom_Param_Table.value(2, 4), ref.B_Na, 4e-4);
+        EXPECT_NEAR(sigma_of(out, 1), ref.esd_scale, 0.01 * ref.esd_scale);
+        EXPECT_NEAR(sigma_of(out, 2), ref.esd_B_Cl, 0.01 * ref.esd_B_Cl);
+        EXPECT_NEAR(sigma_of(out, 3), ref.esd_B_Na, 0.01 * ref.esd_B_Na);
+        EXPECT_NEAR(sigma_of(out, 4), ref.esd_g, 0.01 * ref.esd_g);
+        // SHELXL on the merged data (NaCl.res): U 0.01793 and 0.02129, B = 8 pi^2 U,
+        // within 5 %.
+        const double pi2 = 8.0 * M_PI * M_PI;
+        EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), pi2 * 0.01793, 0.05 * pi2 * 0.01793);
+        EXPECT_NEAR(t::Atom_Param_Table.value(2, 4), pi2 * 0.02129, 0.05 * pi2 * 0.02129);
+
+        // Agreement factors of the final report.
+        const auto &R = lkrn_laue_rfactors::Last_Laue_Agreement();
+        EXPECT_NEAR(R.RF2, ref.RF2, 2e-3);
+        EXPECT_NEAR(R.RF2w, ref.RF2w, 2e-3);
+        EXPECT_NEAR(R.RF, ref.RF, 2e-3);
+        EXPECT_NEAR(R.Chi2, ref.Chi2, 1e-3);
+        EXPECT_EQ(lkrn_test::count_lines(
+                      out, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
+                  1);
+        const auto rf2 = last_numbers(out, " =>    RF2 -factor : ");
+        ASSERT_EQ(rf2.size(), 1u);
+        EXPECT_NEAR(rf2[0], ref.RF2, 0.006);
+        // The cycles' global Chi2 is the Laue phase's (one phase, W_PAT 1),
+        // so convergence is judged on it.
+        const std::vector<float> chi2 = lkrn_test::listed_chi2(out);
+        ASSERT_FALSE(chi2.empty());
+        EXPECT_NEAR(chi2.back(), ref.Chi2, 0.006);
+        EXPECT_GT(chi2.front(), 100.0f * chi2.back());
+
+        const std::string mrg = std::string(l.code) + ".mrg";
+        EXPECT_EQ(fs::exists(mrg), l.merged);
+        if (l.merged) {
+            EXPECT_EQ(count_after(mrg, " => Number of reflections read               : "), 8578);
+            EXPECT_EQ(count_after(mrg, " => Number of valid independent   reflections: "), 111);
+            EXPECT_EQ(lkrn_test::lines_of(std::string(l.code) + ".fou").size(), 111u);
+        }
+        const float scale = pt.value(1, 1, 1), b_cl = t::Atom_Param_Table.value(1, 4);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+
+        // The control file written back starts at the refined values and is
+        // converged at once.
+        ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
+        const auto cycles = last_numbers(out, " => CYCLE No.: ");
+        ASSERT_EQ(cycles.size(), 1u);
+        EXPECT_LE(cycles[0], 2.0);
+        EXPECT_NEAR(pt.value(1, 1, 1), scale, 5e-4 * scale);
+        EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), b_cl, 1e-4);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
