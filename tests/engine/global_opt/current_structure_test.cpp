@@ -5,6 +5,7 @@
 
 #include "engine/global_opt/current_structure.h"
 #include "engine/global_opt/search_listing.h"
+#include "engine/model/run_globals.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "search_support.h"
@@ -98,6 +99,21 @@ TEST(AnimationFile, FramesCountAndCellImages) {
     sf_test::set_atom(2, b, 1);
     t::Typ[0] = "Fe";
     t::Typ[1] = "O";
+    // The frame count heads the animation file (Ls2 6).
+    t::Ls2[0] = 6;
+    t::Search_Conditions.NumTemps = 100;
+    t::Search_Conditions.NCyclM = 120;
+    lkrn_run_globals::Run_File_Names[0] = "anim";
+    {
+        gs::Annealing_Files f;
+        f.open(1);
+        f.snl_header(1, 1);
+        f.close();
+    }
+    const auto snl = lines_of("anim.snl");
+    ASSERT_GE(snl.size(), 2u);
+    EXPECT_EQ(snl[1], "NFRAMES 9999");
+    t::Ls2[0] = 0;
     lkrn_runtime::open_unit(31, "x.snl");
     gs::Write_Cell_Atoms(1, 0, 31);
     gs::Write_Cell_Atoms(1, 0, 31);
