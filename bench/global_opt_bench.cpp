@@ -1,12 +1,19 @@
 // Cost evaluations of the annealing per second: 500 reflections x 20 atoms
 // x 8 operators (P m m m is 8 operators with the inversion, taken acentric
-// here so that every operator is summed), for a nuclear and a magnetic phase,
-// each evaluation preceded by a move of one atom and followed by its undo.
+// here so that every operator is summed), for a nuclear, a magnetic and a
+// rigid-body phase (two free atoms, a rigid group and a TLS group of nine),
+// each evaluation preceded by a move (an atom's x, or the rigid group's
+// origin) and followed by its undo. As in the annealing, every evaluation is
+// a new cycle, so the groups are rebuilt each time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
+
+#include "engine/front_end/front_end.h"
 
 #include "engine/global_opt/search_cost.h"
 #include "engine/global_opt/search_parameters.h"
@@ -14,7 +21,9 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/structure_factors/fast_structure_factors.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -26,6 +35,53 @@ namespace wa = lkrn_work_arrays;
 namespace gs = lkrn_global_searches;
 
 constexpr int Nat = 20, Nref = 500, Maxr = 1000;
+
+// Atoms 1-2 free, 3-11 a rigid group (A1..A9), 12-20 a TLS group (B1..B9),
+// the members at Cartesian internal coordinates.
+void rigid_groups() {
+    std::mt19937 rng(4321);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    auto &at = t::Atom_Param_Table;
+    for (int a = 1; a <= Nat; ++a) {
+        const auto i = static_cast<std::size_t>(a - 1);
+        if (a <= 2) {
+            t::Atom[i] = "O";
+            t::KIND[i] = 0;
+            continue;
+        }
+        const int g = a <= 11 ? 0 : 1, m = a - (g == 0 ? 2 : 11);
+        t::Atom[i] = std::string(1, static_cast<char>('A' + g)) + static_cast<char>('0' + m);
+        t::KIND[i] = 1;
+        for (int k = 9; k <= 11; ++k)
+            at.value(a, k) = 1.5f * (u(rng) - 0.5f);
+        if (m == 1) {
+            at.value(a, 6) = g == 0 ? 1.0f : 5.0f;
+            for (int k : {7, 8, 15})
+                at.value(a, k) = u(rng);
+            for (int k : {12, 13, 14})
+                at.value(a, k) = u(rng);
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        for (int m = 1; m <= 21; ++m)
+            t::Phase_Param_Table.value(1, 97 + 21 * k + m, 1) =
+                m <= 3 ? 0.01f : (m <= 9 ? 0.001f : 0.0001f);
+    // No banner, listing or .ort file from a benchmark; silent roles.
+    lkrn_rigid_bodies::Ort_Written = true;
+    lkrn_rigid_bodies::Banner_Written = true;
+    lkrn_run_globals::Run_File_Names[0] = "global_opt_bench_";
+    lkrn_front_end::Front_End_Roles r;
+    r.Write_Message = [](std::string_view) {};
+    r.Write_Message_Value = [](std::string_view, int, float, int) {};
+    r.Stop_Warning = [](std::string_view, int) {};
+    r.Read_Console_Line = [](std::string &) {};
+    r.Cpu_Time = [](int) {};
+    r.Set_Random_Seed = [](std::span<const int>) {};
+    r.Plot_Cycle = [](int) {};
+    r.Check_Stop_Request = [](int &) {};
+    r.Open_Run_Files = [](int, int, int) {};
+    lkrn_front_end::install_roles(r);
+}
 
 void setup(int jbt) {
     auto &d = lkrn_run_dimensions::Run_Dimensions;
@@ -102,8 +158,12 @@ void setup(int jbt) {
         t::Mag[i] = 1;
         t::Species_Index[0][i] = {1, jbt == 0 ? 0 : 2};
     }
-    at.param_number(1, 1) = 1;
-    at.code(1, 1) = 1.0f;
+    if (jbt == 4)
+        rigid_groups();
+    // The searched parameter: x of atom 1, or the origin x of the rigid group.
+    const int moved = jbt == 4 ? 3 : 1, slot = jbt == 4 ? 12 : 1;
+    at.param_number(moved, slot) = 1;
+    at.code(moved, slot) = 1.0f;
     w.VLIM1(0) = 0;
     w.VLIM2(0) = 1;
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
@@ -134,7 +194,10 @@ void run(benchmark::State &state, int jbt) {
     std::vector<gs::Parameter_Places> where;
     gs::Locate_Search_Parameters(1, 1, 0, Nat, 1, where);
     float cost = 0;
+    auto &cycle = lkrn_run_globals::Cycle_Number;
+    cycle = 1;
     for (auto _ : state) {
+        ++cycle;
         float d = 0.01f;
         gs::Apply_Annealing_Shift(1, 1, where[0], false, d);
         gs::Simulated_Annealing_Cost(1, 1, 0, Maxr, Maxr - Nref + 1, 5000.0f, cost);
@@ -152,7 +215,11 @@ void BM_Cost_Nuclear(benchmark::State &s) {
 void BM_Cost_Magnetic(benchmark::State &s) {
     run(s, 1);
 }
+void BM_Cost_Rigid_Body(benchmark::State &s) {
+    run(s, 4);
+}
 BENCHMARK(BM_Cost_Nuclear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Cost_Magnetic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cost_Rigid_Body)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -76,6 +76,18 @@ std::string display_text(const std::string &note) {
     return std::string(lkrn_text::trim(s));
 }
 
+// The BOND, CONN and POLY records of a note, each from its keyword (any
+// case) to the 80th character of the note, blanks kept, in that order.
+void drawing_records(int unit, const std::string &note) {
+    if (lkrn_text::trim(note).empty())
+        return;
+    const std::string n = lkrn_text::fit(note, 80);
+    const std::string up = lkrn_text::upper(n);
+    for (const char *k : {"BOND", "CONN", "POLY"})
+        if (const auto p = up.find(k); p != std::string::npos)
+            rt::write_unit(unit, "(a)", {n.substr(p)});
+}
+
 bool &first_cell_call() {
     static bool first = true;
     return first;
@@ -134,6 +146,8 @@ void Write_Current_Structure(int iph, int unit) {
         line += "  " + display_text(t::Atom_Comment[ix(a)]);
         rt::write_unit(unit, "(a)", {std::string(lkrn_text::trim_right(line))});
     }
+    for (int a = iat0 + 1; a <= iat0 + nat; ++a)
+        drawing_records(unit, t::Atom_Comment[ix(a)]);
 }
 
 void Write_Cell_Atoms(int iph, int atom_offset, int unit) {

@@ -11,8 +11,8 @@ namespace lkrn_global_searches {
 // "MSYM " and the action of rotation R on a moment as u,v,w, then ", 0.0".
 std::string Msym_Line(const lkrn_crystallographic_symmetry::Rot3 &R);
 
-// Title, space group, cell, box and the atoms (moved by the symmetry modes
-// of the phase) on unit, which the caller has opened.
+// Title, space group, cell, box, the atoms (moved by the symmetry modes of
+// the phase) and their drawing records on unit, which the caller has opened.
 void Write_Current_Structure(int phase, int unit = 30);
 
 // "   " and the orbit of every atom of the phase, one image a line; the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/global_opt/peak_clusters.h"
 #include "engine/global_opt/search_cost.h"
 #include "engine/global_opt/search_listing.h"
 #include "engine/global_opt/search_parameters.h"
@@ -191,6 +192,18 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
                       " has no place in any searched phase";
             return false;
         }
+    if (annealing && (t::Ipr[ix(ipat)] == -1 || t::Ipr[ix(ipat)] == -2)) {
+        // The reflections each phase will score, as the run lowers Num_Ref.
+        int num_ref = t::Num_Ref;
+        for (int ph = 1; ph <= nph(); ++ph) {
+            const Block b = block_of(ipat, ph);
+            if (num_ref == 0 || num_ref > b.nref)
+                num_ref = b.nref;
+            if (std::abs(irf_of(ipat, ph)) == 4 &&
+                !Check_Peak_Clusters(ipat, ph, b.last - num_ref + 1, b.last, message))
+                return false;
+        }
+    }
     return true;
 }
 
@@ -255,6 +268,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
     auto &c = t::Search_Conditions;
     auto &w = wa::Work_Arrays;
     cut_nsolu();
+    if (t::Ipr[ix(ipat)] == -1 || t::Ipr[ix(ipat)] == -2)
+        Load_Peak_Clusters(ipat);
     std::string message;
     if (!Check_Search_Settings(ipat, true, message)) {
         lkrn_front_end::Stop_Warning(message, 1);

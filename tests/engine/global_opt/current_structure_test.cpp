@@ -5,6 +5,7 @@
 
 #include "engine/global_opt/current_structure.h"
 #include "engine/global_opt/search_listing.h"
+#include "engine/model/run_globals.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "search_support.h"
@@ -55,12 +56,12 @@ TEST(CurrentStructure, RecordsOfAPhase) {
     t::Typ[0] = "Fe";
     t::Typ[1] = "O";
     t::Atom_Comment[0] = "# COLOR RED 0.5 BOND Fe1 O1 1.5 2.2";
-    t::Atom_Comment[1] = "";
+    t::Atom_Comment[1] = "# conn O1 Fe1 0 2.0 poly O1";
     lkrn_runtime::open_unit(30, "cur.kst");
     gs::Write_Current_Structure(1);
     lkrn_runtime::close_unit(30);
     const auto l = lines_of("cur.kst");
-    ASSERT_EQ(l.size(), 6u);
+    ASSERT_EQ(l.size(), 9u);
     EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
     EXPECT_EQ(l[1], lkrn_text::fit("SPACEG P 1", 80));
     EXPECT_EQ(l[2], lkrn_text::fit("CELL      5.00000     6.00000     7.00000      90.000      "
@@ -70,7 +71,13 @@ TEST(CurrentStructure, RecordsOfAPhase) {
     // Coordinates from columns 17, 29 and 41, two blanks, the display text.
     EXPECT_EQ(l[4],
               "Atom Fe1    Fe  0.12500     0.50000     -0.25000  COLOR  1.00 0.00 0.00 1.00 0.5");
+    // A note whose text starts with its drawing keyword has an empty display.
     EXPECT_EQ(l[5], "Atom O1     O   0.00000     0.75000     0.10000");
+    // After all atoms, per note: BOND, CONN, POLY, each from its keyword (any
+    // case) to the 80th character, blanks kept.
+    EXPECT_EQ(l[6], lkrn_text::fit("BOND Fe1 O1 1.5 2.2", 80 - 16));
+    EXPECT_EQ(l[7], lkrn_text::fit("conn O1 Fe1 0 2.0 poly O1", 80 - 2));
+    EXPECT_EQ(l[8], lkrn_text::fit("poly O1", 80 - 20));
 
     t::Phase_Header[0].Nat = 0;
     lkrn_runtime::open_unit(30, "none.kst");
@@ -92,6 +99,21 @@ TEST(AnimationFile, FramesCountAndCellImages) {
     sf_test::set_atom(2, b, 1);
     t::Typ[0] = "Fe";
     t::Typ[1] = "O";
+    // The frame count heads the animation file (Ls2 6).
+    t::Ls2[0] = 6;
+    t::Search_Conditions.NumTemps = 100;
+    t::Search_Conditions.NCyclM = 120;
+    lkrn_run_globals::Run_File_Names[0] = "anim";
+    {
+        gs::Annealing_Files f;
+        f.open(1);
+        f.snl_header(1, 1);
+        f.close();
+    }
+    const auto snl = lines_of("anim.snl");
+    ASSERT_GE(snl.size(), 2u);
+    EXPECT_EQ(snl[1], "NFRAMES 9999");
+    t::Ls2[0] = 0;
     lkrn_runtime::open_unit(31, "x.snl");
     gs::Write_Cell_Atoms(1, 0, 31);
     gs::Write_Cell_Atoms(1, 0, 31);

@@ -76,6 +76,22 @@ TEST(MonteCarloScore, ScaleCodesAndAutomaticScale) {
     EXPECT_NEAR(c, 30.0f / 5.0f, 1e-5f);
 }
 
+// Scale code c picks slot S(c) of the phase table: 1, 2, 3, 4, 5, 12, 20 ..
+// 34, 36, 37, 38 (code 0 shares slot 1 but scores nothing).
+TEST(MonteCarloScore, EveryScaleCodeSelectsItsSlot) {
+    const int slot[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                          26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    for (int code = 1; code <= 24; ++code) {
+        unit_phase({{1, 0, 0, 20, 1, 0.1f, code}});
+        for (int s = 1; s <= 40; ++s)
+            t::Phase_Param_Table.value(1, s, 1) = static_cast<float>(s);
+        t::Search_Conditions.Nscalef = 1;
+        float c = 0;
+        gs::Monte_Carlo_Score(1, 1, 0, 1, Last, Last, 20.0f, c);
+        EXPECT_NEAR(c, 20.0f / static_cast<float>(slot[code]), 1e-6f) << code;
+    }
+}
+
 float sa_cost(float sum_fobs) {
     lkrn_vec3::Mat3 G{};
     G(0, 0) = G(1, 1) = G(2, 2) = 1.0f / 25.0f;
@@ -178,6 +194,86 @@ TEST(AnnealingCost, ChiSquaredOfEveryWeightingScheme) {
     EXPECT_EQ(cases, 4);
     lkrn_phase_setup_tables::Npar_Phase[0] = 0;
     t::Iwg[0] = 0;
+}
+
+} // namespace
+
+namespace {
+
+// A moment of 1 along a at the origin of a cubic P 1 cell with f_m = 1: a
+// reflection whose scattering vector is normal to the moment has
+// F^2 = 0.269542^2 (the magnetic scattering length of one Bohr magneton,
+// 0.2695e-12 cm, squared), one along it has 0.
+constexpr float F0 = 0.269542f * 0.269542f;
+
+void moment_phase(const std::vector<Obs> &obs) {
+    reset_search_tables();
+    lkrn_test::install_capture_roles();
+    sf_test::set_phase_group(1, "P 1");
+    sf_test::set_phase_cell(1, {4, 4, 4, 90, 90, 90});
+    set_metric(1, 4, 4, 4);
+    auto &h = t::Phase_Header[0];
+    h.Jbt = 1;
+    h.Nat = 1;
+    h.Hel = 0;
+    auto &sy = t::Phase_Symmetry[0];
+    sy.Nsym = 1;
+    sy.Cen = 1;
+    sy.MagMat = 1;
+    t::Nfact[0] = 1;
+    t::Afact[0] = 1;
+    t::Magnetic_Matrices[0] = {};
+    t::Magnetic_Matrices[0].code[0][0] = 1;
+    t::Time_Reversal_Symbols[0].fill(1);
+    t::Form_Factor_Tables[0][0] = {};
+    t::Form_Factor_Tables[0][0].f[6] = 1.0f;
+    sf_test::set_atom(1, {"M1", "", {0, 0, 0}, 1, 0, {}}, 0);
+    t::N_t[0] = 1;
+    t::Mag[0] = 1;
+    t::Vek[0] = 0;
+    t::Species_Index[0][0][1] = 1;
+    t::Atom_Param_Table.value(1, 6) = 1.0f;
+    t::Phase_Pattern[0][0].Irf = 4;
+    t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
+    set_reflections(obs);
+}
+
+// Two domains, the second turned by 90 degrees about c, with populations
+// 0.7 and 0.3: each reflection gets 0.7 F^2_1 + 0.3 F^2_2.
+TEST(AnnealingCost, MagneticDomainsWeightedByTheirPopulations) {
+    struct Case {
+        int h, k, l;
+        float f2; // 0.7 F^2_1 + 0.3 F^2_2
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0.3f * F0}, // along the moment of domain 1
+        {0, 1, 0, 0.7f * F0}, // along the moment of domain 2
+        {0, 0, 1, F0},        // normal to both
+    };
+    std::vector<Obs> obs;
+    float sum = 0;
+    for (const Case &c : cases) {
+        obs.push_back({c.h, c.k, c.l, c.f2, 0.01f, 0.125f});
+        sum += c.f2;
+    }
+    moment_phase(obs);
+    t::Phase_Commands[0].Domain_Set_Slot = 1;
+    auto &set = t::Magnetic_Domain_Set[0];
+    set.Num_Domains = 2;
+    set.Rot[0] = lkrn_vec3::Mat3i{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    set.Rot[1] = lkrn_vec3::Mat3i{0, -1, 0, 1, 0, 0, 0, 0, 1};
+    set.Pop[0][0] = 0.7f;
+    set.Pop[1][0] = 0.3f;
+    EXPECT_NEAR(sa_cost(sum), 0.0f, 1e-3f);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto g = static_cast<std::size_t>(Last - 3) + i;
+        EXPECT_NEAR(wa::Reflection_Arrays.FF(g, 0), cases[i].f2, 1e-6f) << i;
+    }
+    // The populations the other way round miss by 0.4 F0 on two reflections.
+    std::swap(set.Pop[0][0], set.Pop[1][0]);
+    EXPECT_NEAR(sa_cost(sum), 100.0f * 0.8f * F0 / sum, 1e-3f);
+    t::Phase_Commands[0].Domain_Set_Slot = 0;
+    set = {};
 }
 
 } // namespace

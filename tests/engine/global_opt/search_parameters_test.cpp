@@ -165,6 +165,13 @@ TEST(BestStore, AscendingWithEqualValuesAfterTheStoredOne) {
 
     gs::Restore_Best_Configuration(1, 1, 0, 1);
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), 0.2f);
+
+    // The RF2 line rounds to three decimals.
+    gs::Reset_Phase_Solutions(1, 3, gs::Empty_Cost_Monte_Carlo);
+    lkrn_test::Captured_Messages.clear();
+    gs::Store_Best_Configuration(1, 1, 1, 1, 0, 1, 12.3456f, 1);
+    ASSERT_GE(m.size(), 5u);
+    EXPECT_EQ(m[4], " => RF2-Factor for the best 1th solution:   12.346");
 }
 
 } // namespace

@@ -69,6 +69,14 @@ TEST(FastTables, FormFactorColumnMatchesCctbxAndCountsRowsFromTheLast) {
 
 TEST(FastTables, TooManyRowsStopWithTheProduct) {
     lkrn_test::install_capture_roles();
+    // The product comes as the value of the warning.
+    int product = 0;
+    auto roles = lkrn_test::capture_roles();
+    roles.Write_Message_Value = [&product](std::string_view text, int n, float, int) {
+        lkrn_test::Captured_Messages.emplace_back(text);
+        product = n;
+    };
+    lkrn_front_end::install_roles(roles);
     clear_tables();
     allocate_arrays();
     t::Phase_Header[0].Nat = 830;
@@ -80,6 +88,8 @@ TEST(FastTables, TooManyRowsStopWithTheProduct) {
               "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =");
     EXPECT_EQ(lkrn_test::Captured_Messages[1],
               " To overcome this problem increase MaxPOINT above NATM x NREF in kestrand.dim");
+    EXPECT_EQ(product, 8300);
+    lkrn_test::install_capture_roles();
     lkrn_run_dimensions::Run_Dimensions.MaxPOINT = lkrn_run_dimensions::Default_MaxPOINT;
 }
 
