@@ -186,6 +186,11 @@ void treatnumerfield(int code, std::string &line, int line_length, int &position
                 err = 12;
                 return;
             }
+            // A run of blanks at once: each would take this branch again.
+            while (q < L && line[static_cast<std::size_t>(q)] == ' ') {
+                ++q;
+                ++w;
+            }
             continue;
         }
         if (is_sign(c)) {
@@ -213,6 +218,16 @@ void treatnumerfield(int code, std::string &line, int line_length, int &position
     }
     // The number itself.
     for (;;) {
+        // A run of digits at once: a digit after any character of a number is
+        // taken as it is, and only the last one matters to what follows.
+        int j = q;
+        while (j < L && detail::is_digit(line[static_cast<std::size_t>(j)]))
+            ++j;
+        if (j > q) {
+            w += j - q;
+            q = j;
+            c = at(q);
+        }
         const char prev = c;
         ++q;
         if (q > L)
