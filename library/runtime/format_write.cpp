@@ -580,7 +580,8 @@ public:
         const std::size_t pad = w > n ? static_cast<std::size_t>(w - n) : 0;
         if (start_ + pos_ == out_.size() && pos_ + pad <= max_record &&
             static_cast<std::size_t>(n) <= max_record) { // at the end: two appends
-            out_.append(pad, ' ');
+            if (pad > 0)                                 // F fields come with their blanks
+                out_.append(pad, ' ');
             out_.append(s, static_cast<std::size_t>(n));
             pos_ += pad + static_cast<std::size_t>(n);
             return;
