@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -376,9 +378,19 @@ void Decode_Codewords_Max(int &max_number) {
 }
 
 void Max_Codeword_Number(int &max_number) {
-    max_number = 0;
-    walk_all_codewords(
-        [&](float c, auto &) { max_number = std::max(max_number, Split_Codeword(c).n); });
+    // The number of a codeword grows with its magnitude, so the largest
+    // magnitude gives the largest number. Magnitudes compare as the integers
+    // of their bits (a NaN above infinity, as its number is the largest), which
+    // spares a division for each of the millions of codewords of a large file.
+    std::uint32_t top = 0;
+    walk_all_codewords([&](float c, auto &) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        top = std::max(top, bits & 0x7fffffffu);
+    });
+    float a;
+    std::memcpy(&a, &top, sizeof a);
+    max_number = top == 0 ? 0 : Split_Codeword(a).n;
 }
 
 void Number_Auto_Codes(int M) {

@@ -150,8 +150,18 @@ void sgetftmfield(int &code, std::string_view templ, int &position, int templ_le
 }
 
 void treatnumerfield(int code, std::string &line, int line_length, int &position, int &width) {
-    int &q = position;
-    int &w = width;
+    // The column and the width are kept in locals and stored on the way out:
+    // through the references every character read would reload them.
+    int q = position;
+    int w = width;
+    struct Store_On_Exit {
+        int &position, &width;
+        const int &q, &w;
+        ~Store_On_Exit() {
+            position = q;
+            width = w;
+        }
+    } store{position, width, q, w};
     const int q0 = q;
     const int L = line_length;
     const bool real = code == Code_Real;
@@ -186,6 +196,11 @@ void treatnumerfield(int code, std::string &line, int line_length, int &position
                 err = 12;
                 return;
             }
+            // A run of blanks at once: each would take this branch again.
+            while (q < L && line[static_cast<std::size_t>(q)] == ' ') {
+                ++q;
+                ++w;
+            }
             continue;
         }
         if (is_sign(c)) {
@@ -213,6 +228,16 @@ void treatnumerfield(int code, std::string &line, int line_length, int &position
     }
     // The number itself.
     for (;;) {
+        // A run of digits at once: a digit after any character of a number is
+        // taken as it is, and only the last one matters to what follows.
+        int j = q;
+        while (j < L && detail::is_digit(line[static_cast<std::size_t>(j)]))
+            ++j;
+        if (j > q) {
+            w += j - q;
+            q = j;
+            c = at(q);
+        }
         const char prev = c;
         ++q;
         if (q > L)
@@ -310,13 +335,22 @@ void treatmcharfield(int &code, std::string_view line, int line_length, int &pos
 
 void buildfmt(int code, int width, int &fmt_position, std::string &fmt) {
     const int len = static_cast<int>(fmt.size());
+    // The position is kept in a local and stored on the way out, as each
+    // character stored would otherwise reload it.
+    int at = fmt_position;
+    struct Store_On_Exit {
+        int &position;
+        const int &at;
+        ~Store_On_Exit() { position = at; }
+    } store{fmt_position, at};
+    char *const text = fmt.data();
     auto put = [&](char c) {
-        if (fmt_position + 1 > len) {
+        if (at + 1 > len) {
             FindFMT_State.error_code = 9;
             return false;
         }
-        fmt[static_cast<std::size_t>(fmt_position)] = c;
-        ++fmt_position;
+        text[at] = c;
+        ++at;
         return true;
     };
     // Widths and counts in full decimal, however many digits they need.

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "library/runtime/fixed_text.h"
@@ -423,9 +425,24 @@ const Parsed_Format &parsed_format(std::string_view fmt) {
     static std::size_t last = 0, next_slot = 0;
     if (cache[last].valid && cache[last].key == fmt)
         return *cache[last].pf;
-    std::uint64_t h = 14695981039346656037ULL; // FNV-1a
-    for (char c : fmt)
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    // Eight characters a step: a character at a time, the chain of products
+    // cost more than the search.
+    std::uint64_t h = 14695981039346656037ULL ^ fmt.size();
+    std::size_t i = 0;
+    auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    };
+    for (; i + 8 <= fmt.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, fmt.data() + i, 8);
+        mix(word);
+    }
+    if (i < fmt.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, fmt.data() + i, fmt.size() - i);
+        mix(word);
+    }
     h |= 1;
     for (std::size_t k = 0; k < cache.size(); ++k) {
         if (hashes[k] == h && cache[k].valid && cache[k].key == fmt) {

@@ -253,6 +253,13 @@ int parse_logical(std::string_view t, bool &out) {
 // The characters of a numeric input field: blanks dropped (BN) or taken as
 // zeros after the first non-blank (BZ). buf holds f.size() characters.
 std::string_view squeeze(std::string_view f, bool bz, char *buf) {
+    // Most fields are blanks, then a number without blanks: under either
+    // setting that is the number itself, taken where it stands.
+    const std::size_t lead = f.find_first_not_of(' ');
+    if (lead == std::string_view::npos)
+        return {buf, 0};
+    if (f.find(' ', lead) == std::string_view::npos)
+        return f.substr(lead);
     std::size_t n = 0;
     bool started = false;
     for (char c : f) {

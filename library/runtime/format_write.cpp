@@ -227,37 +227,48 @@ bool scaled_integer(double x, int d, std::uint64_t &q) {
     return true;
 }
 
-// Digits of v, at least min_digits of them (leading zeros); returns the count.
-int put_digits(char *out, std::uint64_t v, int min_digits) {
-    static constexpr char pairs[] = "00010203040506070809"
-                                    "10111213141516171819"
-                                    "20212223242526272829"
-                                    "30313233343536373839"
-                                    "40414243444546474849"
-                                    "50515253545556575859"
-                                    "60616263646566676869"
-                                    "70717273747576777879"
-                                    "80818283848586878889"
-                                    "90919293949596979899";
-    char tmp[24];
-    char *end = tmp + sizeof tmp, *p = end;
+constexpr char digit_pairs[] = "00010203040506070809"
+                               "10111213141516171819"
+                               "20212223242526272829"
+                               "30313233343536373839"
+                               "40414243444546474849"
+                               "50515253545556575859"
+                               "60616263646566676869"
+                               "70717273747576777879"
+                               "80818283848586878889"
+                               "90919293949596979899";
+
+// Writes the d lowest digits of v (leading zeros included) backwards ending
+// at p, and returns where they begin; v keeps the digits above them.
+char *put_low_digits(char *p, std::uint64_t &v, int d) {
+    for (; d >= 2; d -= 2) {
+        const unsigned r = static_cast<unsigned>(v % 100);
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * r, 2);
+    }
+    if (d == 1) {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    return p;
+}
+
+// Every digit of v > 0, backwards ending at p.
+char *put_all_digits(char *p, std::uint64_t v) {
     while (v >= 100) {
         const unsigned r = static_cast<unsigned>(v % 100);
         v /= 100;
         p -= 2;
-        std::memcpy(p, pairs + 2 * r, 2);
+        std::memcpy(p, digit_pairs + 2 * r, 2);
     }
     if (v >= 10) {
         p -= 2;
-        std::memcpy(p, pairs + 2 * v, 2);
+        std::memcpy(p, digit_pairs + 2 * v, 2);
     } else {
         *--p = static_cast<char>('0' + v);
     }
-    while (end - p < min_digits)
-        *--p = '0';
-    const int n = static_cast<int>(end - p);
-    std::memcpy(out, p, static_cast<std::size_t>(n));
-    return n;
+    return p;
 }
 
 } // namespace
@@ -270,28 +281,36 @@ bool edit_f_fast(Core_Out &o, double x, int w, int d, bool sp, bool lead_zero) {
     std::uint64_t q;
     if (!scaled_integer(x, d, q))
         return false;
-    // All digits of q at once, the point put in after the integer ones.
-    char dig[24];
-    const int nd = put_digits(dig, q, d + 1);
-    const int int_len = nd - d;
-    char b[48];
-    int n = 0;
-    if (std::signbit(x))
-        b[n++] = '-';
-    else if (sp)
-        b[n++] = '+';
-    if (q < pow10_u64[d]) { // no integer digit but the 0 that pads it
-        // The zero before the point: as the general path decides it.
-        if (d == 0 || (w > 0 && n + 1 + d + 1 <= w) || (w == 0 && lead_zero))
-            b[n++] = '0';
+    // The text is built backwards at the end of the buffer: decimals, point,
+    // integer digits, sign, then the blanks of the field, so that it goes to
+    // the record in one piece.
+    constexpr int pad_room = 64;
+    char b[pad_room + 48];
+    char *const end = b + sizeof b;
+    const bool has_int = q >= pow10_u64[d];
+    std::uint64_t v = q;
+    char *p = put_low_digits(end, v, d);
+    *--p = '.';
+    const bool sign = std::signbit(x) || sp;
+    if (has_int) {
+        p = put_all_digits(p, v);
     } else {
-        std::memcpy(b + n, dig, static_cast<std::size_t>(int_len));
-        n += int_len;
+        // The zero before the point: as the general path decides it.
+        const int n = (sign ? 1 : 0) + d + 1;
+        if (d == 0 || (w > 0 && n + 1 <= w) || (w == 0 && lead_zero))
+            *--p = '0';
     }
-    b[n++] = '.';
-    std::memcpy(b + n, dig + int_len, static_cast<std::size_t>(d));
-    n += d;
-    o.field(b, n, w, true);
+    if (std::signbit(x))
+        *--p = '-';
+    else if (sp)
+        *--p = '+';
+    int n = static_cast<int>(end - p);
+    if (n < w && w - n <= pad_room) {
+        std::memset(p - (w - n), ' ', static_cast<std::size_t>(w - n));
+        p -= w - n;
+        n = w;
+    }
+    o.field(p, n, w, true);
     return true;
 }
 
@@ -561,7 +580,8 @@ public:
         const std::size_t pad = w > n ? static_cast<std::size_t>(w - n) : 0;
         if (start_ + pos_ == out_.size() && pos_ + pad <= max_record &&
             static_cast<std::size_t>(n) <= max_record) { // at the end: two appends
-            out_.append(pad, ' ');
+            if (pad > 0)                                 // F fields come with their blanks
+                out_.append(pad, ' ');
             out_.append(s, static_cast<std::size_t>(n));
             pos_ += pad + static_cast<std::size_t>(n);
             return;

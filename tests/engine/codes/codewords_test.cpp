@@ -3,6 +3,7 @@
 #include "engine/codes/codewords.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -415,4 +416,35 @@ TEST_F(Codewords_Test, MarkPhasesWithoutCodes) {
     EXPECT_FALSE(cw::No_Atom_Derivatives[0]);
     EXPECT_TRUE(cw::No_Atom_Derivatives[1]);
     EXPECT_FALSE(cw::No_Atom_Derivatives[2]);
+}
+
+// The largest number among the codewords of every table, whatever their sign,
+// and the out-of-range number for a codeword too large, infinite or NaN.
+TEST_F(Codewords_Test, LargestCodewordNumber) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr int out = cw::Out_Of_Range_Number;
+    struct Case {
+        float phase_code, atom_code, global_code;
+        int want;
+    };
+    for (const Case &k : std::vector<Case>{{0.0f, 0.0f, 0.0f, 0},
+                                           {-0.0f, -0.0f, 0.0f, 0},
+                                           {9.99f, -9.99f, 0.0f, 0},
+                                           {10.0f, 0.0f, 0.0f, 1},
+                                           {-21.5f, 11.0f, 0.0f, 2},
+                                           {11.0f, -305.0f, 41.0f, 30},
+                                           {0.0f, 0.0f, -1.0e9f, 100000000},
+                                           {3.0e10f, 11.0f, 0.0f, out},
+                                           {11.0f, -inf, 0.0f, out},
+                                           {nan, 11.0f, 0.0f, out},
+                                           {11.0f, 0.0f, -nan, out}}) {
+        SetUp();
+        pcode(1, 17, 1) = k.phase_code;
+        acode(2, 5) = k.atom_code;
+        gcode(1, 3) = k.global_code;
+        int largest = -1;
+        cw::Max_Codeword_Number(largest);
+        EXPECT_EQ(largest, k.want) << k.phase_code << " " << k.atom_code << " " << k.global_code;
+    }
 }

@@ -391,3 +391,37 @@ TEST(FindFMT, RecordReadFailureReportsTheIoNumber) {
               " FindFMT: data line FORTRAN read error nber:" + rt::write_fmt("(i4)", {ios}));
     EXPECT_EQ(msg(3), " => Please check your input file at line:      1 !");
 }
+
+// Long runs of digits and blanks, which the scan passes over at once: the
+// field ends, the character after a run and the column of a fault must be
+// those of a scan character by character.
+TEST(FindFMT, RunsOfDigitsAndBlanks) {
+    struct Case {
+        std::string templ, line, fmt;
+        int code, column;
+    };
+    const Case cases[] = {
+        {"ff", "123456789.125-42", "(f13.0,f3.0)", 0, 0},
+        {"fi", "   12345e+07\t  678", "(f12.0,i6)", 0, 0},
+        {"i", "12345678901234", "(i14)", 0, 0},
+        {"ff", "1.5e1234567-2", "(f11.0,f2.0)", 0, 0},
+        {"fi", "1234d+5      7", "(f7.0,i7)", 0, 0},
+        {"iii", "12       ", "(i2,i1,i1)", 0, 0},
+        {"f", "1234567.8.9", "", 4, 10},
+        {"ff", "123  -  4", "", 12, 7},
+        {"i", "98765x", "", 7, 6},
+        {"f", "4567ee", "", 4, 6},
+    };
+    for (const Case &c : cases) {
+        init_findfmt(11);
+        const std::string fmt = decode(c.line, c.templ);
+        EXPECT_EQ(FindFMT_State.error_code, c.code) << c.templ << " on '" << c.line << "'";
+        if (c.code == 0) {
+            EXPECT_EQ(fmt, c.fmt) << c.templ << " on '" << c.line << "'";
+            continue;
+        }
+        ASSERT_GE(FindFMT_State.message_lines.line_count, 3) << c.line;
+        EXPECT_EQ(msg(3), " " + std::string(static_cast<std::size_t>(c.column), '-') + "^")
+            << c.templ << " on '" << c.line << "'";
+    }
+}

@@ -176,4 +176,32 @@ TEST(FormatFastPaths, RealInputEdgeCases) {
     }
 }
 
+// Fields of every width around the room the fast path keeps for a field's
+// blanks, with the values whose text is hardest: ties at the last decimal,
+// negative zero, a zero with and without its leading 0, too wide for the field.
+TEST(FormatFastPaths, FixedOutputOfWideAndNarrowFields) {
+    const double values[] = {
+        0.0,    -0.0,      0.5,       -0.5,  2.5,     3.5,
+        0.125,  -0.125,    0.05,      -0.04, 9.995,   1e-5,
+        -1e-5,  123456.75, -1234.5,   1e18,  -9.9e17, static_cast<double>(0.1f),
+        1.0e-7, 99.995,    1e15 + 0.5};
+    const int widths[] = {0, 1, 2, 4, 6, 7, 10, 20, 40, 63, 64, 65, 66, 70, 83, 100};
+    for (int d : {0, 1, 2, 3, 4, 5, 9, 18})
+        for (double x : values)
+            for (int w : widths)
+                for (int flags = 0; flags < 4; ++flags) {
+                    const bool sp = flags & 1, lead = flags & 2;
+                    std::string fast, exact;
+                    Core_Sink fs(fast), es(exact);
+                    if (!edit_f_fast(fs, x, w, d, sp, lead))
+                        continue;
+                    edit_f_exact(es, x, w, d, 0, sp, lead);
+                    ASSERT_EQ(fast, exact)
+                        << x << " F" << w << "." << d << " sp=" << sp << " lead=" << lead;
+                    if (w > 0) {
+                        EXPECT_EQ(fast.size(), static_cast<std::size_t>(w));
+                    }
+                }
+}
+
 } // namespace
