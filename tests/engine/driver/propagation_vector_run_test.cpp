@@ -2,9 +2,10 @@
 // type-II antiferromagnet of MAGNDATA 1.31, with k = (1/2 1/2 1/2) in the
 // rock-salt cell written in P 1 (the four Mn of the cell carry +m, -m, -m, -m
 // since k.r is 1/2 for the face centres). The satellites' |F_M,perp|^2 are
-// checked against scripts/fixtures/mno_satellites.py, the moment is refined
-// back from a perturbed start on a pattern simulated by the first run, and a
-// list given negative (k with its opposite) must give the same satellites.
+// checked against scripts/fixtures/mno_satellites.py; a list given negative
+// (k with its opposite) and the fast structure factors must give the same
+// pattern; the moment, and an incommensurate k, are refined back from
+// perturbed starts on patterns simulated by earlier runs.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,6 +55,7 @@ struct Model {
     bool refine_moment = false;
     float k = 0.5f; // k = (k k k)
     bool refine_k = false;
+    int opt = 0; // 1: the fast structure factors
     int nvk = 1;
     const char *data = "mno.dat";
 };
@@ -75,7 +77,7 @@ std::string pcr(const Model &m) {
     std::string s;
     s += "MnO, type-II antiferromagnet, k = (1/2 1/2 1/2) in the cubic cell\n";
     s += "NPATT      1       1\nW_PAT   1.000\n";
-    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   " + std::to_string(m.opt) + "   0\n";
     s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
          "   1   7  -5   0   0   0   0   0   0   0   0   0   0   0\n";
     s += "!File names of data(patterns) files\n" + std::string(m.data) + "\n!\n";
@@ -213,6 +215,15 @@ Satellites check_satellites(const std::map<Key, double> &ref) {
     return r;
 }
 
+// The calculated pattern of the run against an earlier one.
+void expect_pattern(const std::vector<float> &pattern) {
+    for (int i = 0; i <= 2400; ++i) {
+        const float y = lkrn_work_arrays::Point_Arrays.YC(static_cast<std::size_t>(i), 0);
+        const float y1 = pattern[static_cast<std::size_t>(i)];
+        ASSERT_NEAR(y, y1, 1.0e-4f * y1) << "point " << i;
+    }
+}
+
 // The run's status, with its messages on failure.
 int run(const char *code) {
     const int status = lkrn_test::run_refinement(code);
@@ -261,11 +272,16 @@ TEST(Propagation_Vector_Run, MnOSatellitesAgreeWithTheHandFormulaAndTheMomentIsR
     EXPECT_GT(s2.checked, 20);
     EXPECT_GT(s2.per_vector[2], 0);
     EXPECT_EQ(s2.per_vector[0], s1.per_vector[0]);
-    for (int i = 0; i <= 2400; ++i) {
-        const float y = lkrn_work_arrays::Point_Arrays.YC(static_cast<std::size_t>(i), 0);
-        const float y1 = pattern[static_cast<std::size_t>(i)];
-        ASSERT_NEAR(y, y1, 1.0e-4f * y1) << "point " << i;
-    }
+    expect_pattern(pattern);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    // The fast structure factors take k from the structure factors' copy.
+    Model fast = sim;
+    fast.opt = 1;
+    lkrn_test::write_file(dir.path() / "mno.pcr", pcr(fast));
+    ASSERT_EQ(run("mno"), 0);
+    check_satellites(ref);
+    expect_pattern(pattern);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 
     // 3. The moment refined from 80 % of its value on the simulated pattern.
