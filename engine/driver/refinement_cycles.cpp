@@ -17,6 +17,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/propagation_vectors.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -378,6 +379,8 @@ void Cycles::converged(int c) {
 }
 
 void Cycles::end_step() {
+    // The final calculations see the vectors of the last shifts.
+    lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
     if (std::abs(t::Ls2[0]) == 4 && std::abs(t::Job[0]) >= 2 && t::Cry != 4) {
         auto &pa = lkrn_work_arrays::Point_Arrays;
         const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
@@ -417,6 +420,7 @@ void Cycles::run() {
     for (int c = 1; c <= ncy; ++c) {
         for (auto &row : t::Phase_Preparation_Marks)
             row.fill(0);
+        lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
         g::Cycle_Number = c;
         fe::Write_Message("   ");
         fe::Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);

@@ -55,6 +55,7 @@ void Fill_Reflection_Tables(int iph) {
     s.Layer_Axis = cmd.Layer_Kind;
     s.Layer_Order = cmd.Layer_Order > 0 ? cmd.Layer_Order : 1;
     s.Eff_Moment = cmd.Eff_Moment;
+    s.Minus_K = t::Phase_Header[c].Nvk_Mark == 'Y';
     // The "Mag" word after the symbol: the nuclear group's absences do not
     // hold for the magnetic reflections, only its lattice's.
     s.Magnetic_Only = ps.Mag_Flag == 1;

@@ -18,6 +18,7 @@
 #include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
 #include "engine/setup/phase_reflections.h"
+#include "engine/setup/propagation_vector_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
@@ -140,8 +141,7 @@ void Phase_Profile_Block(int iph, int ipat) {
 
 void Phase_Constraint_Listings(int iph) {
     const auto &h = t::Phase_Header[ix(iph)];
-    if (h.Nvk != 0)
-        detail::stop(" => Propagation vectors are not available in this build");
+    Propagation_Vector_Listing(iph);
     if (h.Dis > 0 || h.Ang > 0 || h.Mom > 0)
         detail::stop(" => Distance, angle and moment constraints are not available in this "
                      "build");
