@@ -241,13 +241,16 @@ std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplic
     return std::array<float, 2>{occ, s};
 }
 
+bool Anisotropic_Atom(int a) {
+    const int nt = t::N_t[ix(a)];
+    return nt == 2 || nt == 3 || nt == 5;
+}
+
 int Aniso_Indicator(int ph) {
     const int n0 = atom_offset(ph);
-    for (int i = 1; i <= t::Phase_Header[ix(ph)].Nat; ++i) {
-        const int nt = t::N_t[ix(n0 + i)];
-        if (nt == 2 || nt == 3 || nt == 5)
+    for (int i = 1; i <= t::Phase_Header[ix(ph)].Nat; ++i)
+        if (Anisotropic_Atom(n0 + i))
             return 1;
-    }
     return 0;
 }
 

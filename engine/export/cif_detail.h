@@ -76,6 +76,9 @@ std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplic
 // Not 0 when some atom of phase ph carries anisotropic displacement terms
 // (N_t 2, 3 or 5).
 int Aniso_Indicator(int ph);
+// True when atom a has anisotropic displacement terms (N_t 2, 3 or 5): its
+// atom-site row says "Uani" and it gets an aniso-loop row.
+bool Anisotropic_Atom(int a);
 
 // A CIF data-block name: blanks become "_"; an empty text gives fallback.
 std::string block_name(std::string_view text, std::string_view fallback);

@@ -357,8 +357,8 @@ void Cif_Writer::aniso_rows(int p) {
     const int n0 = d::atom_offset(p);
     for (int i = 1; i <= h.Nat; ++i) {
         const int a = n0 + i;
-        const int nt = t::N_t[ix(a)];
-        if (nt != 2 && nt != 3)
+        // Every "Uani" atom, N_t 5 (form factors and betas) included.
+        if (!d::Anisotropic_Atom(a))
             continue;
         line(d::aniso_row(a, cellp, 132) + "  " + d::type_symbol(a, h.Jbt, true));
     }

@@ -6,14 +6,14 @@
 
 namespace lkrn_linear_restraints {
 
-// The weighted restraint sum LR (Chi2 x Sum{W(Vobs - Vcal)^2}) and the
-// profile sum S2 (Sum{w(yobs - ycal)^2}).
-inline float Restraint_Sum_LR = 0.0f, Profile_Sum_S2 = 0.0f;
+// The weighted restraint sum LR (Chi2 x Sum{W(Vobs - Vcal)^2}). The profile
+// sum S2 (Sum{w(yobs - ycal)^2}) of the cycle is
+// lkrn_cycle_state::Weighted_Residual_Total.
+inline float Restraint_Sum_LR = 0.0f;
 
 inline void Reset_Linear_Restraints() {
     lkrn_engine_tables::Linear_Restraint_Table.fill({});
     Restraint_Sum_LR = 0.0f;
-    Profile_Sum_S2 = 0.0f;
 }
 
 } // namespace lkrn_linear_restraints

@@ -3,7 +3,7 @@
 // cycle applied it, and the statistic of the applied ones (count, weighted
 // mean square, r.m.s. deviation), also for the moment restraints. The
 // restraints themselves are the tables of restraint_tables.h; the profile sum
-// S2 of the cycle is Profile_Sum_S2 of linear_restraints.h. Phase ph at ph - 1,
+// S2 of the cycle is Weighted_Residual_Total of cycle_state.h. Phase ph at ph - 1,
 // restraint r at r - 1.
 #pragma once
 

@@ -59,9 +59,9 @@ inline Phase_Agreement_Tables_Type Phase_Agreement_Tables{};
 inline lkrn_engine_tables::Pattern_Ints Inc_Spect{}, Abs_Model{}, Det_Eff{};
 inline std::array<std::array<float, Max_Histogram_Points>, Max_Patterns> Hist_Wavelength{};
 
-// Per atom (index a - 1): multiplicity, rigid-body angle flag, number of
-// displacement waves.
-inline std::array<int, Max_Atoms> Atom_Mult{}, Rigid_Angle_Flag{}, Displacement_Waves{};
+// Per atom (index a - 1): rigid-body angle flag, number of displacement
+// waves. The multiplicity is the set-up's lkrn_phase_setup_tables::Mult.
+inline std::array<int, Max_Atoms> Rigid_Angle_Flag{}, Displacement_Waves{};
 // Per phase: the amplitude bound of the further parameters (present flag, value).
 inline std::array<bool, Max_Phases> Max_Amplitude_Given{};
 inline std::array<float, Max_Phases> Max_Amplitude{};
@@ -83,7 +83,6 @@ inline void Reset_Results_State() {
     Det_Eff.fill(0);
     for (auto &h : Hist_Wavelength)
         h.fill(0.0f);
-    Atom_Mult.fill(0);
     Rigid_Angle_Flag.fill(0);
     Displacement_Waves.fill(0);
     Max_Amplitude_Given.fill(false);

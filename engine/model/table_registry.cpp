@@ -500,7 +500,6 @@ const Model_Table phase_list[] = {
     atom<Outer<ps::Mult>>("lkrn_phase_setup_tables::Mult"),
     atom<Outer<t::DEG>>("DEG", Cleared),
     atom<Outer<t::KIND>>("KIND", Cleared),
-    atom<Outer<rs::Atom_Mult>>("lkrn_results_state::Atom_Mult"),
     atom<Outer<rs::Rigid_Angle_Flag>>("Rigid_Angle_Flag"),
     atom<Outer<rs::Displacement_Waves>>("Displacement_Waves"),
     atom<Outer<t::Dep>>("Dep"),

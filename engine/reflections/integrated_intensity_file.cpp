@@ -544,6 +544,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     t::Nref_Int[ps][ph] = count;
     rpp.NREF_PH = count;
     t::Itypdata[ps][ph] = F.Itypdata;
+    // The structure factors read the data type: exact |F|^2 below 2.
+    t::Int_Data_Type[ps][ph] = F.iPow;
     t::Lambda_Int[ps][ph] = F.Lambda;
     if (count == 0) {
         lkrn_front_end::Write_Message(

@@ -223,6 +223,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     F.Lambda = lambda;
     F.Itypdata = t::Itypdata[ps][ph];
     F.iPow = t::Ipow[ps][ph];
+    t::Int_Data_Type[ps][ph] = F.iPow;
     F.polarp = std::fabs(t::Polarp) < 1.0E-5f ? 1.0f : t::Polarp;
     F.polarm = std::fabs(t::Polarm) < 1.0E-5f ? 1.0f : t::Polarm;
     F.Has_UB = ub.has_value();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
@@ -148,7 +149,7 @@ void atom_lines(int a, const Phase_Kind &kind, const std::array<float, 3> &f, bo
                    {label, v.v(1) * f[0], units_of(v.s(1), 100000.0f * f[0]), v.v(2) * f[1],
                     units_of(v.s(2), 100000.0f * f[1]), v.v(3) * f[2],
                     units_of(v.s(3), 100000.0f * f[2]), v.v(4), units_of(v.s(4), 1000.0f), v.v(5),
-                    units_of(v.s(5), 1000.0f), rs::Atom_Mult[ix(a)]});
+                    units_of(v.s(5), 1000.0f), lkrn_phase_setup_tables::Mult[ix(a)]});
     if (kind.rigid) {
         if (!degrees)
             rt::write_unit(8, "(a,2(f8.5,a,i4,a))",

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/codes/codewords.h"
+#include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/linear_restraints.h"
 #include "engine/model/phase_tables.h"
@@ -86,7 +87,7 @@ void Write_Linear_Restraints(bool listing, bool full) {
             rt::write_unit(unit, "(a)", {equation_line(w, r)});
         }
     }
-    const float LR = lr::Restraint_Sum_LR, S2 = lr::Profile_Sum_S2;
+    const float LR = lr::Restraint_Sum_LR, S2 = lkrn_cycle_state::Weighted_Residual_Total;
     const float chi2 = rg::Global_Chi2;
     rt::OutList items{" => Sum Restraints(linear):", "         Sum{W(Vobs-Vcal)**2}/", nli, " ="};
     std::string fmt = "(/,a,/,a,i3,a,";

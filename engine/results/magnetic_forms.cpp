@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/linear_restraints.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/model/run_dimensions.h"
@@ -439,7 +439,7 @@ void Write_User_Atom(const Magnetic_Atom &a) {
 void Write_Magnetic_Restraints(int phase, bool listing, bool full) {
     const auto &st = lkrn_restraint_sums::Phase_Restraint_Sums[ix(phase)].Moments;
     const float chi2 = lkrn_run_globals::Global_Chi2;
-    const float s2 = lkrn_linear_restraints::Profile_Sum_S2;
+    const float s2 = lkrn_cycle_state::Weighted_Residual_Total;
     const float sm = static_cast<float>(st.Used) * chi2 * st.Mean;
     rt::OutList o{" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", st.Used, " ="};
     std::string fmt = "(/,a,/,a,i2,a";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/linear_restraints.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/model/restraint_tables.h"
@@ -47,7 +47,7 @@ constexpr Texts Angle_Texts{
 // The statistic lines of one kind of restraint on unit u.
 void statistic(int u, const Texts &x, const lkrn_restraint_sums::Restraint_Statistic &st) {
     const float chi2 = lkrn_run_globals::Global_Chi2;
-    const float s2 = lkrn_linear_restraints::Profile_Sum_S2;
+    const float s2 = lkrn_cycle_state::Weighted_Residual_Total;
     const float sm = static_cast<float>(st.Used) * chi2 * st.Mean;
     rt::OutList o{x.heading, x.title, st.Used, " ="};
     std::string fmt = "(/,a,/,a,i3,a";

@@ -183,6 +183,23 @@ TEST_F(MagneticCif, OperatorsAtomsAndMoments) {
     EXPECT_EQ(l.size(), static_cast<std::size_t>(mom + 4));
 }
 
+TEST_F(MagneticCif, FormFactorAtomsWithBetasGetAnAnisoRow) {
+    // O1 as N_t 5: betas beside its form-factor lines, a row of its own.
+    t::N_t[1] = 5;
+    for (int k = 0; k < 3; ++k)
+        t::Atom_Param_Table.value(2, 13 + k) = 0.004f;
+    const Lines l = write();
+    const int head = index_of(l, "    _atom_site_aniso_type_symbol");
+    ASSERT_GT(head, 0);
+    int rows = 0;
+    for (std::size_t k = static_cast<std::size_t>(head) + 1; k < l.size(); ++k)
+        if (l[k].rfind(" O1 ", 0) == 0) {
+            ++rows;
+            EXPECT_EQ(l[k].substr(l[k].size() - 8), "  O     ");
+        }
+    EXPECT_EQ(rows, 1);
+}
+
 TEST_F(MagneticCif, AnAntiTranslationGivesACentringLoop) {
     magnetic_group(true);
     const Lines l = write();

@@ -221,6 +221,36 @@ TEST_F(StructureCif, IndependentReadersParseTheFile) {
               0);
 }
 
+TEST_F(StructureCif, EveryUaniAtomGetsAnAnisoRow) {
+    // N_t 5 (form-factor lines and betas) is anisotropic as 2 and 3 are: its
+    // site row says "Uani", so its tensor must follow in the aniso loop.
+    struct Case {
+        int nt;
+        bool uani;
+    };
+    std::string row_of_2;
+    for (const Case &c :
+         {Case{2, true}, Case{3, true}, Case{5, true}, Case{4, false}, Case{0, false}}) {
+        t::N_t[0] = c.nt;
+        const Lines l = write();
+        const int head = index_of(l, "    _atom_site_aniso_type_symbol");
+        EXPECT_EQ(head >= 0, c.uani) << c.nt;
+        std::string row;
+        for (std::size_t k = head < 0 ? l.size() : static_cast<std::size_t>(head); k < l.size();
+             ++k)
+            if (l[k].rfind(" Fe1 ", 0) == 0)
+                row = l[k];
+        if (c.nt == 2)
+            row_of_2 = row;
+        EXPECT_EQ(row, c.uani ? row_of_2 : "") << c.nt;
+        bool site_uani = false;
+        for (const auto &x : l)
+            site_uani = site_uani || (x.rfind(" Fe1 ", 0) == 0 && x.find(" Uani ") != x.npos);
+        EXPECT_EQ(site_uani, c.uani) << c.nt;
+    }
+    EXPECT_EQ(row_of_2.rfind(" Fe1  0.0", 0), 0u) << row_of_2;
+}
+
 TEST_F(StructureCif, HexagonalCellRepeatsTheTextOfA) {
     t::Phase_Symmetry[0].Laue = 9;
     cell_number(1, 1) = 2; // b refined on its own is ignored
@@ -281,13 +311,14 @@ TEST_F(StructureCif, RadiationAndRangesByPatternKind) {
     const int r = index_of(l, "_diffrn_source          'Synchrotron' ");
     ASSERT_GT(r, 0);
     EXPECT_EQ(l[static_cast<std::size_t>(r + 2)], "_diffrn_radiation_wavelength           1.54060");
-    if (have_module("gemmi"))
+    if (have_module("gemmi")) {
         EXPECT_EQ(
             python({"-c", "import gemmi\n"
                           "b=gemmi.cif.read('C.cif')['Fe_oxide']\n"
                           "assert b.find_value('_diffrn_radiation_type')=='?'\n"
                           "assert b.find_value('_diffrn_radiation_wavelength')=='1.54060'\n"}),
             0);
+    }
     // Time of flight neutrons: no wavelength, the bank angle, no angular block.
     t::Ilo[0] = 0;
     t::Uni[0] = 1;

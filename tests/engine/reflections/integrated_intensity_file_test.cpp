@@ -214,6 +214,26 @@ TEST_F(Int_Reader, FlippingRatiosWithOrientationMatrix) {
     EXPECT_EQ(listing().at(0), " => Header of the Flipping Ratios file:");
 }
 
+TEST_F(Int_Reader, TheDataTypeOfTheHeaderIsKeptForTheStructureFactors) {
+    // The third header value: 0 single crystal, 1 powder or twin, 2 and -2
+    // peak clusters; flipping ratios are read as 0.
+    struct Case {
+        const char *header;
+        int jtyp, want;
+    };
+    for (const Case &c : {Case{"1.0 0 0", 0, 0}, Case{"1.0 0 1", 0, 1}, Case{"1.5 0 2", 1, 2},
+                          Case{"0.5 0 -2", -1, -2}, Case{"0.84 2 1", 0, 0}}) {
+        t::Phase_Pattern[0][0].Jtyp = c.jtyp;
+        t::Int_Data_Type[0][0] = 99;
+        ASSERT_EQ(
+            read(std::string("t\n(3i4,2f8.2,i4,5f8.0)\n") + c.header +
+                 "\n   1   1   1  100.00   10.00   1     1.0     0.0     0.0     0.0     0.0\n"),
+            "")
+            << c.header;
+        EXPECT_EQ(t::Int_Data_Type[0][0], c.want) << c.header;
+    }
+}
+
 TEST_F(Int_Reader, AmplitudesBecomeSquaresWhateverTheirSign) {
     ASSERT_EQ(read("t\n(3i4,2f8.2,i4,3f8.0)\n1.0 1 0\n"
                    "   1   1   1   10.00    1.00   1\n   2   0   0   -3.00    0.50   1\n"),

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/results/shift_update.h"
 #include "library/runtime/fixed_text.h"
@@ -33,7 +34,7 @@ protected:
         at.param_number(1, 4) = 2;
         at.code(1, 4) = 1.0f;
         set_param(2, 0.0f, 0.02f * 0.02f);
-        rs::Atom_Mult[0] = 8;
+        lkrn_phase_setup_tables::Mult[0] = 8; // the set-up's site multiplicity
         lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH = 120;
     }
     void run(bool listing, bool full) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/cycle_state.h"
 #include "engine/model/linear_restraints.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/global_results.h"
@@ -177,7 +178,7 @@ TEST_F(Background_Totals_Test, LinearRestraintLinesAndSums) {
     t::NLI = 2;
     rg::Global_Chi2 = 1.0f;
     lr::Restraint_Sum_LR = 2.0f;
-    lr::Profile_Sum_S2 = 4.0f;
+    lkrn_cycle_state::Weighted_Residual_Total = 4.0f;
     auto &r = lkrn_engine_tables::Linear_Restraint_Table[0];
     r.LR_Identifier = "SUMOCC";
     r.LR_N_Coeff = 3;
@@ -224,7 +225,7 @@ TEST_F(Background_Totals_Test, LinearRestraintLinesAndSums) {
 
     // Zero S2 and Chi2: asterisks in their fields.
     lkrn_test::open_run_units();
-    lr::Profile_Sum_S2 = 0.0f;
+    lkrn_cycle_state::Weighted_Residual_Total = 0.0f;
     rg::Global_Chi2 = 0.0f;
     ct::Write_Linear_Restraints(true, false);
     EXPECT_TRUE(has_line(unit_lines(7), "         Sum{W(Vobs-Vcal)**2}/  2 =************     "

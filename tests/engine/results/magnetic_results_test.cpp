@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/model/atom_kind_tables.h"
-#include "engine/model/linear_restraints.h"
+#include "engine/model/cycle_state.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/results/magnetic_forms.h"
 #include "engine/results/shift_update.h"
@@ -409,7 +409,7 @@ TEST_F(Magnetic_Results_Test, BasisCoefficientsUserParametersAndRestraints) {
     t::Phase_Header[0].Mom = 1;
     lkrn_restraint_sums::Phase_Restraint_Sums[0].Moments = {3, 0.5f, 0.25f};
     rg::Global_Chi2 = 2.0f;
-    lkrn_linear_restraints::Profile_Sum_S2 = 150.0f;
+    lkrn_cycle_state::Weighted_Residual_Total = 150.0f;
     lkrn_test::open_run_units();
     run(true, true);
     const auto out = unit_lines(7);
@@ -423,7 +423,7 @@ TEST_F(Magnetic_Results_Test, BasisCoefficientsUserParametersAndRestraints) {
                                     "  0.02000"));
         EXPECT_TRUE(has_line(lines, "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 3}=    0.2500"));
     }
-    lkrn_linear_restraints::Profile_Sum_S2 = 0.0f;
+    lkrn_cycle_state::Weighted_Residual_Total = 0.0f;
     t::Phase_Header[0].Mom = 0;
 }
 

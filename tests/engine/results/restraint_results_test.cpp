@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/linear_restraints.h"
+#include "engine/model/cycle_state.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/model/restraint_tables.h"
 #include "tests/engine/results/results_test_support.h"
@@ -24,12 +24,12 @@ protected:
         t::Soft_Restraint_Table[0] = {};
         sums::Reset_Restraint_Sums();
         rg::Global_Chi2 = 2.0f;
-        lkrn_linear_restraints::Profile_Sum_S2 = 150.0f;
+        lkrn_cycle_state::Weighted_Residual_Total = 150.0f;
     }
     void TearDown() override {
         t::Soft_Restraint_Table[0] = {};
         sums::Reset_Restraint_Sums();
-        lkrn_linear_restraints::Profile_Sum_S2 = 0.0f;
+        lkrn_cycle_state::Weighted_Residual_Total = 0.0f;
         Results_Test::TearDown();
     }
     void distance(const char *a, const char *b, float obs, float sigma, float calc) {
@@ -73,7 +73,7 @@ TEST_F(Restraint_Results_Test, DistanceLinesAndStatisticOnBothUnits) {
 TEST_F(Restraint_Results_Test, ZeroDivisorsPrintAsterisks) {
     distance("Pb", "O1", 2.6f, 0.0f, 2.61f);
     sums::Phase_Restraint_Sums[0].Distances = {1, 0.5f, 0.01f};
-    lkrn_linear_restraints::Profile_Sum_S2 = 0.0f;
+    lkrn_cycle_state::Weighted_Residual_Total = 0.0f;
     Write_Restraint_Results(1, true, false);
     const auto out = unit_lines(7);
     EXPECT_TRUE(has_line(out, "    (Pb   - O1  ):          2.60000   2.61000************"));

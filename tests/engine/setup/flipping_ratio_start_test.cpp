@@ -7,6 +7,7 @@
 
 #include "../structure_factors/sf_support.h"
 #include "../support/capture_roles.h"
+#include "engine/form_factors/form_factors.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/setup/flipping_ratio_start.h"
 
@@ -133,6 +134,47 @@ TEST(Flipping_Ratio_Start, MomentsOfIntensityDataStay) {
     fs::Flipping_Ratio_Start(1, flag);
     EXPECT_FALSE(flag);
     t::Cry = 0;
+}
+
+TEST(Flipping_Ratio_Start, FixedScaleRescalesTheRefinedMoments) {
+    // Flipping ratios with polarisation 0 (q = 0) are 1 whatever the moments:
+    // observed ratios 3, 4 and 5 give a factor 4, the refined moments of atoms with
+    // N_t 1 or 3 take sqrt(4) = 2. A phase of type 10 rescales all six slots,
+    // -10 only slots 6 and 9; fixed slots and other N_t keep their values.
+    struct Case {
+        int jbt, nt;
+        std::array<float, 6> want; // slots 6..11
+    };
+    const Case cases[] = {
+        {10, 1, {4, 4, 2, 4, 4, 4}}, {10, 3, {4, 4, 2, 4, 4, 4}},  {-10, 1, {4, 2, 2, 4, 2, 2}},
+        {10, 2, {2, 2, 2, 2, 2, 2}}, {-10, 0, {2, 2, 2, 2, 2, 2}},
+    };
+    for (const Case &c : cases) {
+        phase(4.0f, c.jbt);
+        lkrn_form_factors::Flipping_Ratio_Data[0].assign(Max_Refl, {}); // q 0, scale 1
+        for (int i = 0; i < 3; ++i)
+            wa::Reflection_Arrays.FOBS(static_cast<std::size_t>(Max_Refl - 1 - i), 0) =
+                3.0f + static_cast<float>(i);
+        t::N_t[0] = c.nt;
+        t::Atom_Param_Table.param_number(1, 8) = 0;
+        lkrn_run_globals::Refined_Parameter_Count = 5;
+        bool flag = false;
+        fs::Flipping_Ratio_Start(1, flag);
+        EXPECT_TRUE(flag);
+        for (int s = 6; s <= 11; ++s)
+            EXPECT_NEAR(t::Atom_Param_Table.value(1, s), c.want[static_cast<std::size_t>(s - 6)],
+                        1e-5f)
+                << c.jbt << " N_t " << c.nt << " slot " << s;
+        EXPECT_EQ(scale(1), 1.0f);
+    }
+    // Nothing refined: the moments stay.
+    phase(4.0f, 10);
+    lkrn_form_factors::Flipping_Ratio_Data[0].assign(Max_Refl, {});
+    lkrn_run_globals::Refined_Parameter_Count = 0;
+    bool flag = false;
+    fs::Flipping_Ratio_Start(1, flag);
+    EXPECT_EQ(t::Atom_Param_Table.value(1, 6), 2.0f);
+    lkrn_form_factors::Flipping_Ratio_Data[0].clear();
 }
 
 } // namespace

@@ -300,9 +300,11 @@ TEST_F(Mstf_File_Test, FourierComponentsAlongTheAxes) {
     t::Phase_Cell[0][0] = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
     ortho_cell(1, 4.0f, 5.0f, 6.0f);
     auto &at = t::Atom_Param_Table;
+    // Every slot the row reads: real parts 6-8, imaginary parts 9-11, phase 12
+    // (earlier tests leave values in the table).
+    for (int s = 6; s <= 11; ++s)
+        at.value(1, s) = 0.0f;
     at.value(1, 6) = 2.0f;
-    at.value(1, 7) = 0.0f;
-    at.value(1, 8) = 0.0f;
     at.value(1, 12) = 1.25f;
     lkrn_fourier_components::Write_Fourier_Components(1, 1, 0);
     std::vector<std::string> out;
