@@ -76,3 +76,17 @@ void write_skp(int unit, int k, int set, const lkrn_vec3::Vec3 &re, const lkrn_v
                float phase, std::string_view display);
 
 } // namespace lkrn_studio_file::detail
+
+namespace lkrn_studio_file::detail {
+
+// The cone model of atom a (1-based) of phase ph, whose cone axis is that of
+// the first atom (offset + 1): the crystallographic components of the
+// rotating parts Mom sin(Phic) e1 and e2, of the fixed part Mom cos(Phic) e3,
+// and the phase k.r + Phase + MagPh with the phase's first vector.
+struct Cone_Moment {
+    lkrn_vec3::Vec3 re, im, fixed;
+    float phase = 0.0f;
+};
+Cone_Moment cone_moment(int ph, int offset, int a);
+
+} // namespace lkrn_studio_file::detail
