@@ -1,10 +1,11 @@
 // The phase-type and symmetry sections of the best-configuration files: the
 // combined nuclear and magnetic atoms with the time-reversal signs, the
 // listed operators with their magnetic matrices, the domain populations of
-// the MAGDOM lines and the rigid-body atoms; the combined block read back by
-// the control-file reader.
+// the MAGDOM lines and the rigid-body atoms; three blocks read back by the
+// control-file reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/control_file/pcr_lines.h"
@@ -250,10 +251,9 @@ TEST(SoSections, MagdomLinesCarryTheDomainPopulations) {
     }
 }
 
-// A free atom, the head of a group (angles held in radians, written in
-// degrees) and a member, each in its form; the torsion header with P6 = 4.
-TEST(SoSections, RigidBodyAtomForms) {
-    lkrn_test::Scratch_Dir dir;
+// A free atom O, a group head C1 (KIND 1, DEG 1, angles held in radians)
+// and a member C2 of a rigid-body phase.
+void rigid_phase() {
     one_phase(4, 0);
     t::Phase_Header[0].Nat = 3;
     auto &at = t::Atom_Param_Table;
@@ -290,6 +290,14 @@ TEST(SoSections, RigidBodyAtomForms) {
     at.value(3, 6) = 1.0f;
     at.value(3, 9) = 1.4f;
     refine_atom(3, 9, 4, 1.0f);
+}
+
+// A free atom, the head of a group (angles held in radians, written in
+// degrees) and a member, each in its form; the torsion header with P6 = 4.
+TEST(SoSections, RigidBodyAtomForms) {
+    lkrn_test::Scratch_Dir dir;
+    rigid_phase();
+    auto &at = t::Atom_Param_Table;
     gs::Write_So_File(1);
     auto l = lines_of("x.so1");
     ASSERT_GE(l.size(), 8u);
@@ -443,6 +451,47 @@ TEST_F(SoReadBack, ListedOperatorsAndDomainsAreReadBack) {
     // The codeword as read: parameter 5, multiplier -1.
     EXPECT_FLOAT_EQ(set.Pop_Code[0][0], -51.0f);
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 6), 2.5f);
+}
+
+} // namespace
+
+namespace {
+
+// The rigid-body block read back: the forms select the same kinds, and the
+// angles come back in degrees with their codewords.
+TEST_F(SoReadBack, RigidBodyBlockIsReadBack) {
+    std::string block;
+    {
+        rigid_phase();
+        gs::Write_So_File(1);
+        block = text_of("x.so1");
+    }
+    const std::string head =
+        "so block\n" +
+        rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
+        lkrn_test::Single_Flags;
+    const std::string profile = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+                                " 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                                " 5 5 5 90 90 90\n 0 0 0 0 0 0\n"
+                                " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+    auto &at = t::Atom_Param_Table;
+    std::fill(at.values.begin(), at.values.end(), 0.0f);
+    std::fill(at.codes.begin(), at.codes.end(), 0.0f);
+    EXPECT_EQ(read(head + block + profile), 0) << last_message() << "\n" << block;
+    EXPECT_EQ(lkrn_text::trim(t::Atom[1]), "C1");
+    EXPECT_FLOAT_EQ(at.value(1, 1), 0.1f);
+    EXPECT_FLOAT_EQ(at.code(1, 1), 21.0f);
+    EXPECT_NEAR(at.value(2, 7), 90.0f, 1e-3f);
+    EXPECT_NEAR(at.value(2, 8), 45.0f, 1e-3f);
+    EXPECT_NEAR(at.value(2, 15), 30.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(at.value(2, 16), 3.0f);
+    EXPECT_FLOAT_EQ(at.code(2, 7), -31.0f);
+    EXPECT_EQ(t::DEG[1], 1);
+    EXPECT_EQ(t::KIND[1], 1);
+    EXPECT_EQ(t::Spc[1], 2);
+    EXPECT_FLOAT_EQ(at.value(3, 6), 1.0f);
+    EXPECT_FLOAT_EQ(at.value(3, 9), 1.4f);
+    EXPECT_FLOAT_EQ(at.code(3, 9), 41.0f);
 }
 
 } // namespace
