@@ -30,6 +30,13 @@ namespace gs = lkrn_global_searches;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace rt = lkrn_runtime;
 
+// The row of the rotation table of an operator.
+int rotation_index(const char *op) {
+    cs::Rot3 r{};
+    cs::read_xsym(op, 1, r);
+    return cs::searchop(r, 1, 24);
+}
+
 std::vector<std::string> lines_of(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
@@ -176,10 +183,8 @@ TEST(SoSections, ListedOperatorsWithMagneticMatrices) {
         auto &sy = t::Phase_Symmetry[0];
         sy.Nsym = 2;
         sy.MagMat = c.jbt == 0 ? 0 : 1;
-        cs::Rot3 two{};
-        cs::read_xsym("-x,-y,z", 1, two);
-        const int i2 = cs::searchop(two, 1, 24);
-        const int i1 = cs::searchop(cs::Rot3{1, 0, 0, 0, 1, 0, 0, 0, 1}, 1, 24);
+        const int i2 = rotation_index("-x,-y,z");
+        const int i1 = rotation_index("x,y,z");
         ASSERT_GT(i2, 0);
         sy.Rot_Index = {i1, i2};
         sy.Translation = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.25f}};
@@ -383,10 +388,8 @@ namespace {
 // of a negative multiplier are those written.
 TEST_F(SoReadBack, ListedOperatorsAndDomainsAreReadBack) {
     std::string block;
-    cs::Rot3 two{};
-    cs::read_xsym("-x,-y,z", 1, two);
-    const int i2 = cs::searchop(two, 1, 24);
-    const int i1 = cs::searchop(cs::Rot3{1, 0, 0, 0, 1, 0, 0, 0, 1}, 1, 24);
+    const int i2 = rotation_index("-x,-y,z");
+    const int i1 = rotation_index("x,y,z");
     {
         one_phase(1, 1);
         auto &sy = t::Phase_Symmetry[0];
