@@ -1,7 +1,8 @@
 // Helpers shared by the viewer-file writers of this folder (the phase file,
 // the symmetry-mode files and the magnetic-domain files): the display texts of
 // the control-file notes, colours, element symbols, the cell and box records,
-// and the moments of magnetic atoms. Not part of the folder's interface.
+// and the moments of magnetic atoms. Also read by the animation frames of
+// the annealing, which draw their moments in the same models.
 #pragma once
 
 #include <string>
