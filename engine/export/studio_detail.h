@@ -1,7 +1,8 @@
 // Helpers shared by the viewer-file writers of this folder (the phase file,
 // the symmetry-mode files and the magnetic-domain files): the display texts of
 // the control-file notes, colours, element symbols, the cell and box records,
-// and the moments of magnetic atoms. Not part of the folder's interface.
+// and the moments of magnetic atoms. Also read by the animation frames of
+// the annealing, which draw their moments in the same models.
 #pragma once
 
 #include <string>
@@ -74,5 +75,19 @@ void write_matom(int unit, std::string_view label, std::size_t label_width, std:
 // "SKP" record: vector number, set number, real part, imaginary part, phase, display.
 void write_skp(int unit, int k, int set, const lkrn_vec3::Vec3 &re, const lkrn_vec3::Vec3 &im,
                float phase, std::string_view display);
+
+} // namespace lkrn_studio_file::detail
+
+namespace lkrn_studio_file::detail {
+
+// The cone model of atom a (1-based) of phase ph, whose cone axis is that of
+// the first atom (offset + 1): the crystallographic components of the
+// rotating parts Mom sin(Phic) e1 and e2, of the fixed part Mom cos(Phic) e3,
+// and the phase k.r + Phase + MagPh with the phase's first vector.
+struct Cone_Moment {
+    lkrn_vec3::Vec3 re, im, fixed;
+    float phase = 0.0f;
+};
+Cone_Moment cone_moment(int ph, int offset, int a);
 
 } // namespace lkrn_studio_file::detail

@@ -265,30 +265,18 @@ void write_cone_block(int unit, int ph, int offset, int nat, bool appended) {
     write_identity_pair(unit);
     if (nat <= 0)
         return;
-    const auto &at = t::Atom_Param_Table;
-    const float phi = at.values[at.index(offset + 1, 9)];
-    const float theta = at.values[at.index(offset + 1, 10)];
-    const float cp = mg::cosd_sp(phi), sp = mg::sind_sp(phi);
-    const float ct = mg::cosd_sp(theta), st = mg::sind_sp(theta);
-    const Vec3 e1{cp * ct, sp * ct, -st}, e2{-sp, cp, 0.0f}, e3{cp * st, sp * st, ct};
-    auto scaled = [](const Vec3 &e, float f) { return Vec3{e[0] * f, e[1] * f, e[2] * f}; };
     string envelope, display;
     for (int i = 1; i <= nat; ++i) {
         const int a = offset + i;
         magnetic_texts(t::Atom_Comment[ix(a)], envelope, display);
         const string symbol = element_symbol(t::Typ[ix(a)], true);
-        const float mom = at.values[at.index(a, 6)];
-        const float sphic = mg::sind_sp(at.values[at.index(a, 7)]);
-        const float cphic = mg::cosd_sp(at.values[at.index(a, 7)]);
-        const Vec3 re = cryst_components(ph, scaled(e1, mom * sphic));
-        const Vec3 im = cryst_components(ph, scaled(e2, mom * sphic));
+        const Cone_Moment c = cone_moment(ph, offset, a);
+        const Vec3 &re = c.re, &im = c.im;
+        const float phase = c.phase;
         const Vec3 r = position(a);
-        const float phase = k[0] * r[0] + k[1] * r[1] + k[2] * r[2] + at.values[at.index(a, 8)] +
-                            at.values[at.index(a, 12)];
         write_matom(unit, t::Atom[ix(a)], 6, symbol, r, envelope);
         if (irf == 0) {
-            const Vec3 f = cryst_components(ph, scaled(e3, mom * cphic));
-            write_skp(unit, 1, 1, f, Vec3{}, 0.0f, display);
+            write_skp(unit, 1, 1, c.fixed, Vec3{}, 0.0f, display);
             write_skp(unit, 2, 1, re, im, phase, appended ? display : string());
         } else {
             write_skp(unit, 1, 1, re, im, phase, display);

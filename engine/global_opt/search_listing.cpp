@@ -11,6 +11,7 @@
 #include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
 #include "engine/global_opt/current_structure.h"
+#include "engine/global_opt/magnetic_frames.h"
 #include "engine/global_opt/search_cost.h"
 #include "engine/global_opt/search_parameters.h"
 #include "engine/model/engine_tables.h"
@@ -131,6 +132,8 @@ void Annealing_Files::frame(int iph, int atom_offset) {
     const int jbt = std::abs(t::Phase_Header[ix(iph)].Jbt);
     if (jbt == 0 || jbt == 4)
         Write_Cell_Atoms(iph, atom_offset, snl_);
+    else if (jbt == 1 || jbt == 5 || jbt == 10)
+        Write_Magnetic_Sk_Lines(iph, atom_offset, snl_);
 }
 
 void Annealing_Files::viewer_file(int iph, int atom_offset) {

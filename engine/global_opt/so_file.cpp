@@ -8,6 +8,7 @@
 
 #include "engine/global_opt/global_searches.h"
 #include "engine/global_opt/search_parameters.h"
+#include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -150,13 +151,7 @@ void phase_block(int ipat, int iph, int iat0, int nat, float rf2) {
     put("(a,i3,a,f8.2)", {"!  Data for PHASE number: ", iph, "  ==> Current R_Bragg: ", rf2});
     put("(a)", {lkrn_text::fit(h.Name, 164)});
     put("(a)", {"!"});
-    const auto &cmd = t::Phase_Commands[ph];
-    if (!cmd.Command_Lines.empty()) {
-        put("(a)", {"COMMANDS"});
-        for (const auto &l : cmd.Command_Lines)
-            put("(a)", {lkrn_text::fit(l, 132)});
-        put("(a)", {"END COMMANDS"});
-    }
+    so_detail::Write_Command_Lines(iph);
     const int nvk = h.Nvk_Mark == 'Y' ? -(h.Nvk / 2) : h.Nvk;
     put("(a,a)", {"!Nat Dis Mom Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth     ATZ   Nvk Npr More"});
     put("(3i4,3f4.1,5i4,f12.2,3i4)", {h.Nat, h.Dis, h.Mom, pp.Pr1, pp.Pr2, pp.Pr3, h.Jbt, 0, h.Isy,
@@ -183,8 +178,16 @@ void phase_block(int ipat, int iph, int iat0, int nat, float rf2) {
             put("(a)", {std::string(lkrn_text::trim_right(l))});
         put("(a)", {"!"});
     }
+    if (h.Isy == 1 && sy.Nsym != 0)
+        so_detail::Write_Operator_Block(iph);
+    if (h.Isy == 0 && std::abs(h.Jbt) == 10 && sy.Mag_Flag == 1)
+        so_detail::Write_Time_Reversal(iph);
     if (h.Jbt == 0)
         nuclear_atoms(iat0, nat);
+    else if (std::abs(h.Jbt) == 10)
+        so_detail::Write_Combined_Atoms(iph, iat0, nat);
+    else if (std::abs(h.Jbt) == 4)
+        so_detail::Write_Rigid_Atoms(iph, iat0, nat);
     else
         magnetic_atoms(iph, iat0, nat);
 }

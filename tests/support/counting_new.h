@@ -26,6 +26,16 @@ void *operator new(std::size_t n) {
 void *operator new[](std::size_t n) {
     return operator new(n);
 }
+// The nothrow forms too: otherwise they come from the library (or the
+// sanitizer) while the delete above frees them.
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
+    if (lkrn_test_support::Counting)
+        ++lkrn_test_support::Allocations;
+    return std::malloc(n ? n : 1);
+}
+void *operator new[](std::size_t n, const std::nothrow_t &t) noexcept {
+    return operator new(n, t);
+}
 void operator delete(void *p) noexcept {
     std::free(p);
 }

@@ -1,0 +1,184 @@
+// Atoms of a rigid-body phase in a best-configuration phase block, in the
+// lines of the control file's rigid-body block. The label decides the form:
+// no digit 1-9, an ordinary atom; the number 1 after its letters, the head
+// of a group; any other number, a member. The run holds the angles of
+// groups with DEG > 0 in radians; the block gives them in degrees, as the
+// control file does, so that it can be pasted back.
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/global_opt/so_sections.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_global_searches::so_detail {
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace rt = lkrn_runtime;
+
+constexpr float To_Degrees = 57.29577951308232f;
+
+std::size_t ix(int n) {
+    return static_cast<std::size_t>(n - 1);
+}
+
+enum class Rigid_Kind { Ordinary, Head, Member };
+
+bool digit_1_9(char c) {
+    return c >= '1' && c <= '9';
+}
+
+// The label tests of the control-file reader: the number after one or two
+// letters, read list-directed, must be exactly 1 for a head.
+Rigid_Kind classify(std::string_view label) {
+    const std::string_view l = lkrn_text::trim_right(label);
+    bool any = false;
+    for (char c : l)
+        any = any || digit_1_9(c);
+    if (!any)
+        return Rigid_Kind::Ordinary;
+    std::size_t from = 0;
+    if (l.size() >= 2 && digit_1_9(l[1]))
+        from = 1;
+    else if (l.size() >= 3 && digit_1_9(l[2]))
+        from = 2;
+    else
+        return Rigid_Kind::Member;
+    int n = 0;
+    if (rt::read_list(l.substr(from), {n}) != 0)
+        return Rigid_Kind::Member;
+    return n == 1 ? Rigid_Kind::Head : Rigid_Kind::Member;
+}
+
+// A blank note ends the first record after its last number.
+std::string with_note(std::string fmt, const std::string &note, rt::OutList &o) {
+    if (note.empty()) {
+        if (const auto k = fmt.find(",2x,a"); k != std::string::npos)
+            fmt.erase(k, 5);
+    } else {
+        o.add(note);
+    }
+    return fmt;
+}
+
+} // namespace
+
+void Write_Rigid_Atoms(int iph, int iat0, int nat) {
+    (void)iph;
+    auto &at = t::Atom_Param_Table;
+    rt::write_unit(So_Unit, "(a)",
+                   {"!Atom   Typ       x        y        z         B      Occ       P6     "
+                    "THETA     PHI  Spc"});
+    bool torsion = false;
+    for (int a = iat0 + 1; a <= iat0 + nat; ++a)
+        torsion = torsion || std::lround(std::abs(at.value(a, 6))) == 4;
+    rt::write_unit(So_Unit, "(a)",
+                   {torsion ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
+                              "CHI    Connectiv DEG  KIND"
+                            : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      "
+                              "CHI    P16:SAT   DEG  KIND"});
+    for (int a = iat0 + 1; a <= iat0 + nat; ++a) {
+        const auto ia = ix(a);
+        const int deg = t::DEG[ia];
+        const int kind = t::KIND[ia];
+        const Rigid_Kind what = classify(t::Atom[ia]);
+        std::array<float, 17> v{};
+        for (int s = 1; s <= 16; ++s)
+            v[static_cast<std::size_t>(s)] = at.value(a, s);
+        if (deg > 0) {
+            if (what == Rigid_Kind::Head)
+                for (int s : {7, 8, 15})
+                    v[static_cast<std::size_t>(s)] *= To_Degrees;
+            if (what != Rigid_Kind::Ordinary) {
+                if (kind == 0 || kind == 3) {
+                    v[10] *= To_Degrees;
+                    v[11] *= To_Degrees;
+                } else if (kind == 2) {
+                    v[10] *= To_Degrees;
+                }
+            }
+        }
+        const std::string note(lkrn_text::trim(t::Atom_Comment[ia]));
+        // The list refers to its texts: they must outlive it.
+        const std::string label = lkrn_text::fit(t::Atom[ia], 6),
+                          type = lkrn_text::fit(t::Typ[ia], 4);
+        rt::OutList o{label, type};
+        if (what == Rigid_Kind::Head) {
+            const char *fmt = nullptr;
+            if (deg <= 0)
+                fmt = "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/4x,7f9.2)";
+            else if (kind == 1)
+                fmt = "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)";
+            else if (kind == 2)
+                fmt = "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,"
+                      "4x,7f9.2)";
+            else if (kind == 0 || kind == 3)
+                fmt =
+                    "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,2f9.3,3f9.5,2f9.3,2i6,/,"
+                    "4x,7f9.2)";
+            if (fmt == nullptr)
+                continue;
+            for (int s = 1; s <= 8; ++s)
+                o.add(v[static_cast<std::size_t>(s)]);
+            o.add(t::Spc[ia]);
+            const std::string f = with_note(fmt, note, o);
+            for (int s = 1; s <= 8; ++s)
+                o.add(Slot_Codeword(a, s));
+            for (int s = 9; s <= 16; ++s)
+                o.add(v[static_cast<std::size_t>(s)]);
+            o.add(deg).add(kind);
+            for (int s = 9; s <= 15; ++s)
+                o.add(Slot_Codeword(a, s));
+            rt::write_unit(So_Unit, f, o);
+        } else if (what == Rigid_Kind::Ordinary) {
+            for (int s = 1; s <= 5; ++s)
+                o.add(v[static_cast<std::size_t>(s)]);
+            o.add(t::N_t[ia]).add(0).add(0).add(t::Spc[ia]);
+            const std::string f = with_note("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", note, o);
+            for (int s = 1; s <= 5; ++s)
+                o.add(Slot_Codeword(a, s));
+            rt::write_unit(So_Unit, f, o);
+            if (t::N_t[ia] == 2) {
+                rt::OutList b;
+                for (int s = 13; s <= 18; ++s)
+                    b.add(at.value(a, s));
+                for (int s = 13; s <= 18; ++s)
+                    b.add(Slot_Codeword(a, s));
+                rt::write_unit(So_Unit, "(4x,6f9.5,/,4x,6f9.2)", b);
+            }
+        } else {
+            const char *fmt = nullptr;
+            if (deg <= 0 || kind == 1)
+                fmt = "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)";
+            else if (kind == 2)
+                fmt = "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)";
+            else if (kind == 0 || kind == 3)
+                fmt = "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)";
+            if (fmt == nullptr)
+                continue;
+            for (int s = 1; s <= 5; ++s)
+                o.add(v[static_cast<std::size_t>(s)]);
+            for (int s = 6; s <= 8; ++s)
+                o.add(static_cast<int>(std::lround(v[static_cast<std::size_t>(s)])));
+            o.add(t::Spc[ia]);
+            const std::string f = with_note("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", note, o);
+            rt::write_unit(So_Unit, f, o);
+            rt::OutList c;
+            for (int s = 1; s <= 5; ++s)
+                c.add(Slot_Codeword(a, s));
+            for (int s = 9; s <= 11; ++s)
+                c.add(v[static_cast<std::size_t>(s)]);
+            for (int s = 9; s <= 11; ++s)
+                c.add(Slot_Codeword(a, s));
+            rt::write_unit(So_Unit, fmt, c);
+        }
+    }
+}
+
+} // namespace lkrn_global_searches::so_detail

@@ -1,0 +1,33 @@
+// The sections of a best-configuration phase block that depend on the phase
+// type and its symmetry: the command lines with the domain populations, the
+// listed operators, the time-reversal signs, and the atoms of the combined
+// nuclear and magnetic phases and of the rigid-body phases. The values are
+// those the tables hold; every code written is a codeword formed in a copy.
+#pragma once
+
+#include <string>
+
+namespace lkrn_global_searches::so_detail {
+
+inline constexpr int So_Unit = 50;
+
+// The codeword of atom slot s as written: parameter number and multiplier
+// of the tables, which stay as they are.
+float Slot_Codeword(int atom, int slot);
+
+// A MAGDOM command line with the populations of domain d of the phase's
+// domain set written from the column after its ":" (132 characters).
+std::string Magdom_Line(const std::string &line, int phase, int d);
+// "COMMANDS", the command lines (MAGDOM lines rewritten) and "END COMMANDS";
+// nothing when the phase has none.
+void Write_Command_Lines(int phase);
+// The listed operators (Isy 1) with their magnetic matrices.
+void Write_Operator_Block(int phase);
+// The time-reversal signs of a combined phase given by its symbol.
+void Write_Time_Reversal(int phase);
+// The atom section of |Jbt| 10.
+void Write_Combined_Atoms(int phase, int atom_offset, int nat);
+// The atom section of |Jbt| 4.
+void Write_Rigid_Atoms(int phase, int atom_offset, int nat);
+
+} // namespace lkrn_global_searches::so_detail
