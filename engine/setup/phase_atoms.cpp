@@ -10,6 +10,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/setup/atom_tables.h"
+#include "engine/setup/magnetic_atom_tables.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/phase_symmetry.h"
@@ -41,16 +42,6 @@ int atom_offset(int iph) {
 cs::Vec3f position(int k) {
     auto &a = t::Atom_Param_Table;
     return {a.value(k, 1), a.value(k, 2), a.value(k, 3)};
-}
-
-// The magnetic tables of |Jbt| 1 and 5 come with later work.
-void refuse_missing_atom_blocks(int iph) {
-    const auto &h = t::Phase_Header[ix(iph)];
-    const int kind = std::abs(h.Jbt);
-    if ((kind == 1 || kind == 5) && h.Isy != 2)
-        detail::stop(lkrn_runtime::write_fmt("(a,i3,a,i2)",
-                                             {" => The atom tables of phases of kind Jbt", h.Jbt,
-                                              " are not available in this build; phase", iph}));
 }
 
 void nuclear_table(int iph) {
@@ -94,6 +85,8 @@ void atom_table(int iph) {
         detail::Crystal_Magnetic_Table(iph);
     else if (kind == 15)
         detail::Modulated_Table(iph);
+    else
+        detail::Magnetic_Table(iph, kind == 1 || kind == 5);
 }
 
 // Kinds that get an atom table: all but |Jbt| 3 and |Jbt| 2 without atoms.
@@ -262,11 +255,13 @@ void Phase_Data_Block(int iph) {
     const auto &h = t::Phase_Header[c];
     detail::line(Listing, "");
     out(Listing, "(a,i2)", {" =>-------> Data for PHASE:", iph});
-    if (has_atom_table(iph))
-        refuse_missing_atom_blocks(iph);
     out(Listing, "(a,i4)", {" => Number of atoms: ", h.Nat});
     out(Listing, "(a,i4)", {" => Number of distance  constraints: ", h.Dis});
-    out(Listing, "(a,i4)", {" => Number of angle     constraints: ", h.Ang});
+    // Magnetic phases carry moment constraints where the others carry angles.
+    if (std::abs(h.Jbt) == 1 || std::abs(h.Jbt) == 5)
+        out(Listing, "(a,i4)", {" => Number of moment    constraints: ", h.Mom});
+    else
+        out(Listing, "(a,i4)", {" => Number of angle     constraints: ", h.Ang});
     Write_Phase_Symmetry(iph, Listing);
     // The short form: the full operator list and the special positions belong to the
     // symmetry file, not to the listing.

@@ -9,6 +9,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/setup/magnetic_atom_tables.h"
 #include "engine/setup/magnetic_domain_file.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_steps.h"
@@ -112,7 +113,7 @@ void model_lines(int iph, int ipat) {
                               "Phi, Theta, Phase ");
     }
     if (kind == 5)
-        detail::stop(" => Magnetic models provided by the user are not available in this build");
+        detail::Conical_Model_Lines(iph);
     if (t::Time_Reversal_Flag[c])
         detail::line(Listing, " => Time reversal operations used to describe magnetic symmetry");
 }

@@ -12,6 +12,7 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/setup_tables.h"
+#include "engine/setup/constraint_listings.h"
 #include "engine/setup/magnetic_form_factor_table.h"
 #include "engine/setup/multipole_frames.h"
 #include "engine/setup/phase_common.h"
@@ -140,11 +141,8 @@ void Phase_Profile_Block(int iph, int ipat) {
 }
 
 void Phase_Constraint_Listings(int iph) {
-    const auto &h = t::Phase_Header[ix(iph)];
     Propagation_Vector_Listing(iph);
-    if (h.Dis > 0 || h.Ang > 0 || h.Mom > 0)
-        detail::stop(" => Distance, angle and moment constraints are not available in this "
-                     "build");
+    Constraint_Listings(iph);
 }
 
 void Phase_Reflections_And_Scattering(int iph, int ipat) {

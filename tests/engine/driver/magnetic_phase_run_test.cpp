@@ -1,0 +1,76 @@
+// The LaMnO3 example twice: once with nuclear and magnetic structure in one
+// phase (Jbt 10, P n m a with the time-reversal signs of Pn'ma'), once as a
+// nuclear phase beside a magnetic phase (Jbt 1) whose operators carry the
+// magnetic matrices of Pn'ma' and whose scale, cell and profile share the
+// nuclear phase's codewords. Both describe the same model: the refined Mn
+// moment must agree within its standard deviation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
+
+struct Moment {
+    float value = 0, sigma = 0;
+};
+
+// Slot 6 (the moment along a) of atom k with its standard deviation.
+Moment moment_of(int k) {
+    const auto &s = lkrn_work_arrays::Work_Arrays.SVALX;
+    const int p = lkrn_engine_tables::Atom_Param_Table.param_number(k, 6);
+    Moment m;
+    m.value = lkrn_engine_tables::Atom_Param_Table.value(k, 6);
+    if (p > 0 && s.allocated() && static_cast<std::size_t>(p) < s.size())
+        m.sigma = s(static_cast<std::size_t>(p));
+    return m;
+}
+
+} // namespace
+
+TEST(Magnetic_Phase_Run, LaMnO3MomentOfAMagneticPhaseEqualsTheCombinedPhase) {
+    lkrn_test::Scratch_Dir dir;
+    for (const char *f : {"lamno3n.pcr", "lamno3n_two_phases.pcr", "LaMnO3_50k.gsas"})
+        fs::copy_file(Example / f, dir.path() / f);
+
+    ASSERT_EQ(lkrn_test::run_refinement("lamno3n"), 0);
+    const Moment combined = moment_of(2);
+    const float rwp_combined = lkrn_test::final_rwp("lamno3n.out");
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    ASSERT_EQ(lkrn_test::run_refinement("lamno3n_two_phases"), 0);
+    for (const auto &m : lkrn_test::Captured_Messages)
+        EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+    const std::string out = "lamno3n_two_phases.out";
+    EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
+    EXPECT_EQ(lkrn_test::count_lines(out, " => Magnetic Structure Refinement"), 1);
+    EXPECT_EQ(lkrn_test::count_lines(out, "                             Mxi       Myi       Mzi  "
+                                          "     b11       b22      b33    Magnetic Phase"),
+              1);
+    // The Mn of the magnetic phase is atom 5 (four atoms in phase 1).
+    const Moment separate = moment_of(5);
+    std::cout << "  Mn moment: " << separate.value << "(" << separate.sigma << "), one phase "
+              << combined.value << "(" << combined.sigma << "); Rwp " << lkrn_test::final_rwp(out)
+              << " and " << rwp_combined << " %\n";
+    ASSERT_GT(separate.sigma, 0.0f);
+    EXPECT_NEAR(separate.value, combined.value, separate.sigma)
+        << "combined " << combined.value << "(" << combined.sigma << ")";
+    EXPECT_NEAR(separate.value, 3.50f, 0.1f);
+    EXPECT_EQ(lkrn_engine_tables::Atom_Param_Table.value(5, 7), 0.0f);
+    EXPECT_EQ(lkrn_engine_tables::Atom_Param_Table.value(5, 8), 0.0f);
+    // One model, one fit.
+    EXPECT_NEAR(lkrn_test::final_rwp(out), rwp_combined, 0.05f * rwp_combined);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}

@@ -1,0 +1,151 @@
+// Whole runs of the PbSO4 neutron example with a soft restraint on the S-O1
+// distance: the set-up lists the restraint, the refined distance moves from
+// its free value towards the target as the restraint's weight grows, and the
+// distance the results list is the one the refined coordinates and cell give
+// by hand (orthorhombic cell: d^2 = (a dx)^2 + (b dy)^2 + (c dz)^2). cctbx
+// gives the same distances from the written-back files to their rounding
+// (scripts/fixtures/restrained_distance_cctbx.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+
+constexpr float Target = 1.40f;
+
+void replace_once(std::string &text, const std::string &from, const std::string &to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// pbso4n.pcr with one S-O1 distance restraint of standard error sigma
+// (none for sigma 0), written as code.pcr beside a copy of the data.
+void write_control_file(const std::string &code, float sigma) {
+    std::ifstream in(Example / "pbso4n.pcr");
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    if (sigma > 0.0f) {
+        replace_once(text, "   5   0   0   0   0   0   0       1213.0400   0   0",
+                     "   5   1   0   0   0   0   0       1213.0400   0   0");
+        std::ostringstream r;
+        r << "! Soft distance constraints:\nS    O1     1  0.0 0.0 0.0  " << Target << " " << sigma
+          << "\n";
+        replace_once(text, "!  2Th1/TOF1", r.str() + "!  2Th1/TOF1");
+    }
+    std::ofstream(code + ".pcr") << text;
+    if (!fs::exists("PBSO4.CWN"))
+        fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+}
+
+// The numbers after head on the last line of file that starts with it.
+std::vector<float> last_numbers(const std::string &file, const std::string &head) {
+    std::vector<float> v;
+    for (const std::string &line : lkrn_test::lines_of(file))
+        if (line.compare(0, head.size(), head) == 0) {
+            v.clear();
+            std::istringstream s(line.substr(head.size()));
+            for (float x; s >> x;)
+                v.push_back(x);
+        }
+    return v;
+}
+
+// S (atom 2) to O1 (atom 3) from the run's coordinates and the cell of the
+// written-back control file.
+double hand_distance(const std::string &code) {
+    auto &a = lkrn_engine_tables::Atom_Param_Table;
+    const std::vector<std::string> lines = lkrn_test::lines_of(code + ".pcr");
+    const std::string head = "!     a          b";
+    std::vector<double> cell;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].compare(0, head.size(), head) == 0) {
+            std::istringstream s(lines[i + 1]);
+            for (double x; cell.size() < 3 && s >> x;)
+                cell.push_back(x);
+        }
+    if (cell.size() != 3)
+        return -1.0;
+    double d2 = 0.0;
+    for (int c = 1; c <= 3; ++c) {
+        const double dx = static_cast<double>(a.value(3, c)) - static_cast<double>(a.value(2, c));
+        d2 +=
+            dx * dx * cell[static_cast<std::size_t>(c - 1)] * cell[static_cast<std::size_t>(c - 1)];
+    }
+    return std::sqrt(d2);
+}
+
+} // namespace
+
+TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *code;
+        float sigma;
+    } runs[] = {{"free", 0.0f}, {"loose", 0.01f}, {"firm", 0.002f}, {"tight", 0.0005f}};
+    std::vector<double> d;
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.code);
+        write_control_file(r.code, r.sigma);
+        ASSERT_EQ(lkrn_test::run_refinement(r.code), 0);
+        const std::string out = std::string(r.code) + ".out";
+        EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
+        d.push_back(hand_distance(r.code));
+        if (r.sigma > 0.0f) {
+            // The set-up's listing of the restraint and its operator.
+            const std::vector<std::string> lines = lkrn_test::lines_of(out);
+            std::ostringstream want;
+            want << "    Distance between S    and O1   is   1.40000 with standard error:   "
+                 << (r.sigma > 0.005f   ? "0.01000"
+                     : r.sigma > 0.001f ? "0.00200"
+                                        : "0.00050");
+            bool listed = false;
+            for (std::size_t i = 0; i + 3 < lines.size() && !listed; ++i)
+                listed = lines[i] == " => Constraints on distances for phase  1" &&
+                         lines[i + 2] == want.str() &&
+                         lines[i + 3] ==
+                             " -> The following operation will be applied to the second atom:" &&
+                         lines[i + 5].compare(0, 10, "     ( 1) ") == 0 &&
+                         lines[i + 5].find(" + {  0.0000  0.0000  0.0000}") != std::string::npos;
+            EXPECT_TRUE(listed);
+            EXPECT_EQ(lkrn_test::count_lines(std::string(r.code) + ".sum",
+                                             " => Constraints on distances for phase  1"),
+                      1);
+            // The results list Dobs and Dcalc at the last cycle; Dcalc is the
+            // distance of the refined model (both to their five decimals).
+            const std::vector<float> listed_d = last_numbers(out, "    (S    - O1  ):");
+            ASSERT_GE(listed_d.size(), 2u);
+            EXPECT_FLOAT_EQ(listed_d[0], Target);
+            EXPECT_NEAR(listed_d[1], d.back(), 5.0e-4);
+            // The written-back file keeps the restraint.
+            EXPECT_EQ(lkrn_test::count_lines(std::string(r.code) + ".pcr",
+                                             "! Soft distance constraints:"),
+                      1);
+        }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+    ASSERT_EQ(d.size(), 4u);
+    // Free, the data put S-O1 near the sulphate's 1.47 A; each tighter
+    // restraint pulls it further down, the tightest to within 0.005 A of 1.40.
+    EXPECT_GT(d[0], 1.44);
+    EXPECT_LT(d[0], 1.52);
+    for (std::size_t i = 1; i < d.size(); ++i)
+        EXPECT_LT(d[i], d[i - 1] - 0.003) << runs[i].code;
+    EXPECT_LT(std::fabs(d.back() - Target), 0.005);
+}
