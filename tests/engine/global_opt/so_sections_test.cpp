@@ -419,7 +419,8 @@ TEST_F(SoReadBack, ListedOperatorsAndDomainsAreReadBack) {
         t::N_t[0] = 0;
         for (int s = 1; s <= 18; ++s)
             t::Atom_Param_Table.value(1, s) = 0.0f;
-        t::Atom_Param_Table.value(1, 1) = 0.125f;
+        t::Atom_Param_Table.value(1, 1) = -0.125f;
+        t::Atom_Param_Table.value(1, 2) = -0.25f;
         t::Atom_Param_Table.value(1, 5) = 1.0f;
         t::Atom_Param_Table.value(1, 6) = 2.5f;
         gs::Write_So_File(1);
@@ -453,6 +454,9 @@ TEST_F(SoReadBack, ListedOperatorsAndDomainsAreReadBack) {
     EXPECT_FLOAT_EQ(set.Pop[1][0], 0.75f);
     // The codeword as read: parameter 5, multiplier -1.
     EXPECT_FLOAT_EQ(set.Pop_Code[0][0], -51.0f);
+    // Negative values fill their fields and touch the one before.
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), -0.125f);
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 2), -0.25f);
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 6), 2.5f);
 }
 
