@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -36,6 +37,7 @@ struct Family {
     const char *name;
     int npr;
     Peaks peaks;
+    friend void PrintTo(const Family &f, std::ostream *os) { *os << f.name; }
 };
 
 class Lorentz_Follow : public testing::TestWithParam<Family> {
