@@ -72,32 +72,45 @@ std::string bench_file() {
     return (std::filesystem::temp_directory_path() / "latkern_profile_files_bench.prf").string();
 }
 
-void BM_Fixed_Column_Prf(benchmark::State &state) {
+// Writes the file once per iteration. Replacing the same file at once on a
+// disk file system waits for the write-back of the last iteration's pages when
+// the file is truncated: with fresh, the old file is removed outside the timed
+// part, so that the figure is that of a run, which writes the file once.
+template <class Write> void write_each_iteration(benchmark::State &state, bool fresh, Write write) {
     set_up_pattern();
     const std::string name = bench_file();
     for (auto _ : state) {
         lkrn_runtime::open_unit(17, name,
                                 {lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write});
-        lkrn_prf_fixed::Write_Prf_File(1, 0, Reflections, 0.01f, 8300.0f);
+        write();
         lkrn_runtime::close_unit(17);
+        if (fresh) {
+            state.PauseTiming();
+            std::filesystem::remove(name);
+            state.ResumeTiming();
+        }
     }
     std::filesystem::remove(name);
 }
-BENCHMARK(BM_Fixed_Column_Prf)->Unit(benchmark::kMillisecond);
 
-// code: 3 or -3.
-void BM_Tabbed_Prf(benchmark::State &state) {
-    set_up_pattern();
-    const std::string name = bench_file();
-    for (auto _ : state) {
-        et::Prf[0] = static_cast<int>(state.range(0));
-        lkrn_runtime::open_unit(17, name,
-                                {lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write});
-        lkrn_prf_tabbed::Write_Pattern_Columns(1, Reflections, 0, 190.0f, 8300.0f);
-        lkrn_runtime::close_unit(17);
-    }
-    std::filesystem::remove(name);
+// fresh: 0 or 1.
+void BM_Fixed_Column_Prf(benchmark::State &state) {
+    write_each_iteration(state, state.range(0) != 0,
+                         [] { lkrn_prf_fixed::Write_Prf_File(1, 0, Reflections, 0.01f, 8300.0f); });
 }
-BENCHMARK(BM_Tabbed_Prf)->Arg(3)->Arg(-3)->ArgName("code")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fixed_Column_Prf)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
+
+// code: 3 or -3; fresh: 0 or 1.
+void BM_Tabbed_Prf(benchmark::State &state) {
+    const int code = static_cast<int>(state.range(0));
+    write_each_iteration(state, state.range(1) != 0, [code] {
+        et::Prf[0] = code;
+        lkrn_prf_tabbed::Write_Pattern_Columns(1, Reflections, 0, 190.0f, 8300.0f);
+    });
+}
+BENCHMARK(BM_Tabbed_Prf)
+    ->ArgsProduct({{3, -3}, {0, 1}})
+    ->ArgNames({"code", "fresh"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -283,7 +283,7 @@ bool edit_f_fast(Core_Out &o, double x, int w, int d, bool sp, bool lead_zero) {
         return false;
     // The text is built backwards at the end of the buffer: decimals, point,
     // integer digits, sign, then the blanks of the field, so that it goes to
-    // the record in one piece.
+    // the record in one append.
     constexpr int pad_room = 64;
     char b[pad_room + 48];
     char *const end = b + sizeof b;
