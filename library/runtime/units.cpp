@@ -23,6 +23,8 @@ namespace detail {
 
 namespace {
 
+constexpr long Writeback_Chunk = 1L << 19;
+
 // The unit table. Units still open at the end of the run are closed then, so
 // a rewritten file still ends after its last record.
 struct Unit_Table {
@@ -245,6 +247,17 @@ int write_line(Unit &u, std::string_view rec, bool advance) {
     if (!u.partial)
         ++u.record;
     u.partial = !advance;
+    // A replacing file is made durable before it replaces the old one: start
+    // the disk writes while the rest is still being formatted, so that the
+    // final sync waits only for the tail.
+    if (!u.replace_target.empty() && u.pos - u.written_back >= Writeback_Chunk) {
+        if (std::fflush(u.f) != 0)
+            return keep_error(u, errno ? errno : EIO);
+        // Only a hint: errors show at the final sync.
+        (void)::sync_file_range(fileno(u.f), u.written_back, u.pos - u.written_back,
+                                SYNC_FILE_RANGE_WRITE);
+        u.written_back = u.pos;
+    }
     // What a console is asked shows at once.
     if (!advance && u.is_std && std::fflush(u.f) != 0)
         return keep_error(u, errno ? errno : EIO);

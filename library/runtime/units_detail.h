@@ -41,6 +41,7 @@ struct Unit {
     std::string *text = nullptr;
     // Write-then-replace: the file that this unit's new file replaces on a clean close.
     std::string replace_target;
+    long written_back = 0; // bytes of a replacing file already handed to the disk
 };
 
 // Test hooks: the next record written to a file, or the next close, fails with this

@@ -153,6 +153,37 @@ TEST(Files, AFailedWriteOrCloseLeavesTheOldFile) {
     EXPECT_EQ(rt::replace_file_text(d.dir.string(), "x\n"), EISDIR);
 }
 
+// A long file goes to the disk in pieces while it is written: the old file
+// stays whole until the close, and a failure late in the file still keeps it.
+TEST(Files, ALongReplacingFileIsWholeOrNotAtAll) {
+    Temp_Dir d("long");
+    const std::string pcr = d / "run.pcr";
+    spit(pcr, "old\n");
+    const std::string line(99, 'x');
+    for (const bool fail_late : {true, false}) {
+        ASSERT_EQ(rt::open_unit_replacing(35, pcr), 0);
+        int st = 0;
+        for (int i = 0; i < 40000 && st == 0; ++i) { // 4 MB
+            if (fail_late && i == 30000)
+                rt::fail_next_write(ENOSPC);
+            st = rt::write_record(35, line);
+        }
+        EXPECT_EQ(slurp(pcr), "old\n");
+        if (fail_late) {
+            EXPECT_EQ(st, ENOSPC);
+            EXPECT_EQ(rt::close_unit(35), ENOSPC);
+            EXPECT_EQ(slurp(pcr), "old\n");
+        } else {
+            ASSERT_EQ(st, 0);
+            ASSERT_EQ(rt::close_unit(35), 0);
+            const std::string text = slurp(pcr);
+            ASSERT_EQ(text.size(), 40000u * 100u);
+            EXPECT_EQ(text.substr(text.size() - 100), line + "\n");
+        }
+        EXPECT_EQ(d.names(), std::vector<std::string>{"run.pcr"});
+    }
+}
+
 TEST(Files, AFullDiskIsReportedAtTheClose) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
