@@ -3,6 +3,7 @@
 // phases, line by line as written by hand from their layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,4 +260,42 @@ TEST_F(Phase_Lists, MagneticTableByKind) {
         EXPECT_EQ(t::Kvec_In_Use[0][2], 1);
         EXPECT_EQ(t::Kvec_In_Use[0][3], 0);
     }
+}
+
+TEST_F(Phase_Lists, ConicalModelLines) {
+    t::Pattern_Flag[0] = 1;
+    t::Job[0] = 1;
+    t::Npr[0] = 7;
+    phase("P -1", {5, 6, 7, 90, 90, 90}, 1, 5);
+    auto &pp = t::Phase_Pattern[0][0];
+    pp.Contr = 1;
+    pp.Npr = 7;
+    pp.Jtyp = 1;
+    sp::Phase_Header_Block(1);
+    const auto v = lines_of(7);
+    const std::vector<std::string> want = {
+        " => Magnetic model provided by user",
+        " ==> Comments on Magnetic Refinement of phase:  1",
+        "    Magnetic structure factor calculated for a conical",
+        "    structure following the reference:",
+        " ",
+        "    the moment of every atom turns on a cone about a common axis (conical spiral)",
+        " ",
+        "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+        "  -> P7 is the half-angle cone of the atom (degrees)",
+        "  -> P8 is the magnetic phase of the atom ",
+        "  -> P9    of the first atom correspond to Phi",
+        "  -> P10   of the first atom correspond to Theta",
+        "  (Phi,Theta) are the spherical angles(degrees) of the cone axis",
+        " ",
+        "   It is recommended to generate the reflections using L-1 as ",
+        "   Space group symbol and use for conical structures the value",
+        "   IRF=0 (Generates satellites+ fundamentals). For a pure helix",
+        "   IFR=-1 (only satellites are generated)",
+        "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)",
+        "   "};
+    EXPECT_EQ(block(v, want[0], want.size()), want);
+    const auto s = lines_of(8);
+    EXPECT_NE(std::find(s.begin(), s.end(), " => Magnetic model provided by user for phase:  1"),
+              s.end());
 }
