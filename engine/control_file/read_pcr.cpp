@@ -4,6 +4,7 @@
 #include "engine/control_file/read_pcr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/codes/symmetry_constraints.h"
@@ -21,6 +22,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
+#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/resolution.h"
 #include "library/foundation/string_util.h"
@@ -55,6 +57,12 @@ void set_initial_state() {
 
 void start_storage() {
     lkrn_work_arrays::Deallocate_Work_Arrays();
+    // With the work arrays released the figure holds the static tables and the
+    // set-up's profiles, which the reset below gives back: a figure that an
+    // earlier run or caller left off does not reach this run.
+    lkrn_work_arrays::Allocated_Bytes =
+        lkrn_work_arrays::Static_Table_Bytes +
+        static_cast<std::int64_t>(4 * lkrn_setup_tables::Background_Profiles.values.size());
     lkrn_run_dimensions::Read_Dimension_File();
     lkrn_work_arrays::Allocate_Work_Arrays();
     lkrn_run_state::Reset_Run_State();

@@ -171,6 +171,10 @@ void Run_Refinement(int source, std::optional<int> option) {
     lkrn_run_files::Pattern_Suffix_Mode = false;
     g::Extinction_Warning_Flag = false;
     g::Extinction_Warning_Text.clear();
+    // The files are opened before the reader's reset: an open error left by
+    // the last run would stop this one with the old file's name.
+    g::Open_Error_Flag = false;
+    g::Open_Error_Message.clear();
 
     lkrn_front_end::Cpu_Time(1);
     lkrn_front_end::Open_Run_Files(source == 1 ? -1 : 1, 1, 1);

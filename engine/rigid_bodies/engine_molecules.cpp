@@ -81,7 +81,10 @@ void Zmatrix_Atom_Position(const Vec3 &values, Vec3 &position, const Vec3 &pa, c
     const float ca = mg::cosd_sp(values[1]);
     const float sa = std::sqrt(std::abs(1.0f - ca * ca));
     const float ct = mg::cosd_sp(values[2]);
-    const float s = values[2] >= 0.0f ? 1.0f : -1.0f;
+    // The sign is that of the torsion brought into [-180, 180]: a refined
+    // torsion may step past 180, and l3 must stay d sin(A) sin(T) there.
+    const float tw = std::remainder(values[2], 360.0f);
+    const float s = tw >= 0.0f ? 1.0f : -1.0f;
     const float l1 = d * ca;
     const float l2 = d * sa * ct;
     const float l3 = s * d * std::sqrt(std::abs(sa * sa - ct * ct * sa * sa));

@@ -83,6 +83,7 @@ struct Sf_Scratch {
     // reference atoms), and per group the angle accumulators.
     std::array<Vec3, t::Max_Atoms> grad{};
     std::array<Vec3, t::Max_Atoms> grad_r{};    // TLS vector gradients
+    std::array<Vec3, t::Max_Atoms> grad_w{};    // Cartesian, through the TLS vectors
     std::array<Vec3, t::Max_Atoms> grad_cart{}; // Cartesian, Z-matrix members
     std::array<Vec3, Max_Groups> angle_acc{};
     std::array<std::array<float, 21>, Max_Groups> tls_acc{};
@@ -386,6 +387,41 @@ void zmatrix_derivatives(int first_atom, const Sf_Scratch &sc, float nfact) {
     }
 }
 
+// The TLS vector of an atom is r = w - c: w its Cartesian offset from the
+// main group's origin (a satellite's v plus its reference atom's v), c the
+// centre of mass of the main group and its satellites when IPG is 1, else 0.
+// grad_w receives dF/dv of every atom through the vectors: each atom's own
+// term, less its mass share of all, and a satellite's term again on its
+// reference atom.
+void tls_vector_gradients(const Deriv_Context &d, Sf_Scratch &sc) {
+    const int g_first = Groups_Before[ix(d.iph)] + 1, g_last = Groups_After[ix(d.iph)];
+    for (int i = 1; i <= d.nat; ++i)
+        sc.grad_w[ix(d.iat0 + i)] = Vec3{};
+    for (int g = g_first; g <= g_last; ++g) {
+        const Rigid_Body_Group &main = Rigid_Body_Groups[ix(g)];
+        if (!(std::abs(main.option) == 5 && main.tls == 1))
+            continue;
+        const bool weighted = main.ipg == 1 && main.mass > 0.0f;
+        Vec3 sum_r{};
+        if (weighted)
+            for (int i = 1; i <= d.nat; ++i)
+                if (sc.atoms[ix(i)].kind == Kind::Tls && sc.atoms[ix(i)].tls == &main)
+                    sum_r += sc.grad_r[ix(d.iat0 + i)];
+        for (int i = 1; i <= d.nat; ++i) {
+            const int a = d.iat0 + i;
+            if (!(sc.atoms[ix(i)].kind == Kind::Tls && sc.atoms[ix(i)].tls == &main))
+                continue;
+            Vec3 Gw = sc.grad_r[ix(a)];
+            if (weighted)
+                Gw -= (Group_Atom_Mass[ix(a)] / main.mass) * sum_r;
+            sc.grad_w[ix(a)] += Gw;
+            const Rigid_Body_Group &own = Rigid_Body_Groups[ix(Atom_Group[ix(a)])];
+            if (std::abs(own.option) == 2 && own.ref_atom[0] >= 1)
+                sc.grad_w[ix(own.ref_atom[0])] += Gw;
+        }
+    }
+}
+
 void group_derivatives(const Deriv_Context &d, Sf_Scratch &sc) {
     const int g_first = Groups_Before[ix(d.iph)] + 1, g_last = Groups_After[ix(d.iph)];
     const Mat3 Mt = lkrn_vec3::transpose(*d.M), At = lkrn_vec3::transpose(*d.A);
@@ -393,6 +429,7 @@ void group_derivatives(const Deriv_Context &d, Sf_Scratch &sc) {
         sc.angle_acc[ix(g)] = Vec3{};
         Rigid_Body_Groups[ix(g)].origin_grad = Vec3{};
     }
+    tls_vector_gradients(d, sc);
     // Satellites first, the last one first: they push into their references.
     for (int g = g_last; g >= g_first; --g) {
         Rigid_Body_Group &rg = Rigid_Body_Groups[ix(g)];
@@ -403,7 +440,7 @@ void group_derivatives(const Deriv_Context &d, Sf_Scratch &sc) {
             const int a = d.iat0 + i;
             if (Atom_Group[ix(a)] != g)
                 continue;
-            const Vec3 G = Mt * sc.grad[ix(a)];
+            const Vec3 G = Mt * sc.grad[ix(a)] + sc.grad_w[ix(a)];
             sc.grad[ix(rg.ref_atom[0])] += sc.grad[ix(a)];
             const Vec3 s0 = s0_of(a);
             gth += dot(G, rg.dQ_dtheta * s0);
@@ -442,38 +479,18 @@ void group_derivatives(const Deriv_Context &d, Sf_Scratch &sc) {
         const int op = std::abs(rg.option);
         if (op == 2)
             continue;
-        const bool tls = op == 5 && rg.tls == 1;
-        Vec3 sum_r{};
-        if (tls && rg.ipg == 1 && rg.mass > 0.0f)
-            for (int i = 1; i <= d.nat; ++i) {
-                const int a = d.iat0 + i;
-                if (Atom_Group[ix(a)] == g)
-                    sum_r += sc.grad_r[ix(a)];
-            }
-        const Mat3 Qt = lkrn_vec3::transpose(rg.Q);
         Vec3 &acc = sc.angle_acc[ix(g)];
         for (int i = 1; i <= d.nat; ++i) {
             const int a = d.iat0 + i;
             if (Atom_Group[ix(a)] != g)
                 continue;
             rg.origin_grad += sc.grad[ix(a)];
-            const Vec3 G = Mt * sc.grad[ix(a)];
+            // The position and, for TLS members, the TLS vectors move with v.
+            const Vec3 Gv = Mt * sc.grad[ix(a)] + sc.grad_w[ix(a)];
             const Vec3 s0 = s0_of(a);
-            acc[0] += dot(G, rg.dQ_dtheta * s0);
-            acc[1] += dot(G, rg.dQ_dphi * s0);
-            acc[2] += dot(G, rg.dQ_dchi * s0);
-            Vec3 Gv = G;
-            if (tls) {
-                // The TLS vector r = v - c turns with the group.
-                const Vec3 &Gr = sc.grad_r[ix(a)];
-                const Vec3 r0 = Qt * sc.atoms[ix(i)].r;
-                acc[0] += dot(Gr, rg.dQ_dtheta * r0);
-                acc[1] += dot(Gr, rg.dQ_dphi * r0);
-                acc[2] += dot(Gr, rg.dQ_dchi * r0);
-                Gv += Gr;
-                if (rg.ipg == 1 && rg.mass > 0.0f)
-                    Gv -= (Group_Atom_Mass[ix(a)] / rg.mass) * sum_r;
-            }
+            acc[0] += dot(Gv, rg.dQ_dtheta * s0);
+            acc[1] += dot(Gv, rg.dQ_dphi * s0);
+            acc[2] += dot(Gv, rg.dQ_dchi * s0);
             if (op != 4)
                 for (int k = 0; k < 3; ++k)
                     atom_deriv(a, 9 + k, dot(Gv, internal_direction(rg, a, k)), d.nfact);

@@ -10,6 +10,7 @@
 #include "../structure_factors/sf_support.h"
 #include "engine/driver/refinement_cycles.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_state.h"
 #include "library/runtime/text_units.h"
 #include "tests/engine/driver/cycles_test_support.h"
 
@@ -23,6 +24,9 @@ using namespace sf_test;
 int results_calls = 0;
 
 TEST(Integrated_Simulation_Cycle, CalculationOnlyRunSimulatesEachCycle) {
+    // A run starts from the reset: the output and job codes of earlier runs
+    // (a live plot, a pattern calculation) must not reach this one.
+    lkrn_run_state::Reset_Run_State();
     allocate_arrays();
     clear_tables();
     ct::install_recording_roles();
@@ -53,6 +57,7 @@ TEST(Integrated_Simulation_Cycle, CalculationOnlyRunSimulatesEachCycle) {
     t::Pattern_Flag[0] = 1;
     t::Cry = 4;
     t::NCY = 1;
+    t::Job[0] = 0; // a refinement job: a pattern calculation ends the cycle before its results
     auto routines = rc::Default_Cycle_Routines();
     results_calls = 0;
     routines.Write_Cycle_Results = [](int, int) { ++results_calls; };

@@ -58,6 +58,11 @@ TEST_F(Run_Driver, EachRunStartsClean) {
     lkrn_run_files::Pattern_Suffix_Mode = true;
     g::Extinction_Warning_Flag = true;
     g::Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0";
+    // The open error of a run whose file was missing, and a memory figure
+    // that arrays allocated outside the count left off.
+    lkrn_work_arrays::Allocated_Bytes -= 801600;
+    g::Open_Error_Flag = true;
+    g::Open_Error_Message = " => Error opening file: abc.new Unit: 1";
     EXPECT_EQ(run(), 1);
     EXPECT_FALSE(lkrn_run_files::Pattern_Suffix_Mode);
     EXPECT_FALSE(g::Extinction_Warning_Flag);

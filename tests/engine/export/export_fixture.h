@@ -46,8 +46,13 @@ inline void clear_tables() {
         t::Atom_Comment[a].clear();
         t::N_t[a] = t::Mag[a] = t::Vek[a] = 0;
     }
-    std::fill(t::Atom_Param_Table.values.begin(), t::Atom_Param_Table.values.end(), 0.0f);
+    auto &at = t::Atom_Param_Table;
+    std::fill(at.values.begin(), at.values.end(), 0.0f);
+    // Refined slots of earlier tests would give su to these atoms.
+    std::fill(at.codes.begin(), at.codes.end(), 0.0f);
+    std::fill(at.param_numbers.begin(), at.param_numbers.end(), 0);
     t::Basis_Functions = {};
+    t::Kvec_Param_Table = {}; // propagation vectors of earlier tests
 }
 
 // Phase ph with its symbol, cell and cell note; the atoms follow those of the

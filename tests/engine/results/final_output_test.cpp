@@ -187,6 +187,7 @@ TEST_F(Final_Output_Test, StepsRunInOrderAndTheBackgroundJoinsTheProfile) {
 // Ipr above 1 asks for one phase-contribution file per contributing phase,
 // opened through the run files with the phase number.
 TEST_F(Final_Output_Test, PhaseContributionFilesArePerContributingPhase) {
+    const lkrn_test::Scratch_Dir dir; // the run writes run1.kst and run2.kst
     t::Ipr[0] = 2;
     t::Nph = 2;
     t::Phase_Pattern[0][0].Contr = 1;

@@ -29,10 +29,16 @@ TEST(EngineMolecule, ZmatrixAtomPositionByTorsion) {
         float torsion;
         Vec3 x;
     };
+    // Beyond +-180 the atom moves on as sin(T): a refined torsion crosses 180.
+    const float c1 = std::cos(1.0f * 3.14159265f / 180.0f),
+                s1 = std::sin(1.0f * 3.14159265f / 180.0f);
     for (const Case &c :
-         {Case{0, {0, 1, 0}}, Case{90, {0, 0, 1}}, Case{180, {0, -1, 0}}, Case{-90, {0, 0, -1}}}) {
+         {Case{0, {0, 1, 0}}, Case{90, {0, 0, 1}}, Case{180, {0, -1, 0}}, Case{-90, {0, 0, -1}},
+          Case{179, {0, -c1, s1}}, Case{181, {0, -c1, -s1}}, Case{-181, {0, -c1, s1}},
+          Case{270, {0, 0, -1}}, Case{-270, {0, 0, 1}}, Case{450, {0, 0, 1}}}) {
         Vec3 x;
         em::Zmatrix_Atom_Position(Vec3{1, 90, c.torsion}, x, pa, pb, pc);
+        SCOPED_TRACE(c.torsion);
         expect_vec(x, c.x, 1e-6f);
     }
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../structure_factors/sf_support.h"
 #include <gtest/gtest.h>
@@ -63,6 +66,25 @@ inline void set_phase(int ph, int iat0, const std::array<float, 6> &cell, const 
     }
 }
 
+// The files the tests write (.ort, listings) go to a folder of this process,
+// removed at its end, never into the working directory.
+inline const std::filesystem::path &scratch_folder() {
+    struct Folder {
+        std::filesystem::path path;
+        Folder()
+            : path(std::filesystem::path(::testing::TempDir()) /
+                   ("lkrn_rb." + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 // A clean run state: tables, work arrays, roles, rigid-body module.
 inline void fresh_run() {
     sf_test::allocate_arrays();
@@ -78,7 +100,9 @@ inline void fresh_run() {
     // Files of the run (the .ort file) named after the running test.
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     lkrn_run_globals::Run_File_Names[0] =
-        std::string("rb_") + info->test_suite_name() + "_" + info->name() + "_";
+        (scratch_folder() /
+         (std::string("rb_") + info->test_suite_name() + "_" + info->name() + "_"))
+            .string();
 }
 
 // Runs f with the listing (unit 7) and the summary (unit 8) on scratch files
@@ -86,7 +110,8 @@ inline void fresh_run() {
 template <class F>
 std::vector<std::string> listing(F &&f, std::vector<std::string> *summary = nullptr) {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string base = std::string(info->test_suite_name()) + "." + info->name();
+    const std::string base =
+        (scratch_folder() / (std::string(info->test_suite_name()) + "." + info->name())).string();
     namespace rt = lkrn_runtime;
     rt::open_unit(7, base + ".out", {.status = rt::Status::Replace});
     rt::open_unit(8, base + ".sum", {.status = rt::Status::Replace});

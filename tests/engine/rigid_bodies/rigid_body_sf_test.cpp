@@ -289,7 +289,8 @@ struct Param {
 // A P 1 21 1 phase with one of everything: a free anisotropic atom, a group
 // with members of the three coordinate kinds, a TLS group with its centre of
 // mass, two satellites (with and without a second reference atom), an atom of
-// zero occupancy, a Z-matrix group, and anomalous parts.
+// zero occupancy, a Z-matrix group with a torsion of 180 degrees, two
+// satellites of the TLS group, and anomalous parts.
 std::vector<Param> rich_phase() {
     sf_test::add_neutron_species(1, 1, 0.95f);
     sf_test::add_neutron_species(1, 2, 0.66f);
@@ -351,6 +352,15 @@ std::vector<Param> rich_phase() {
         // Z5 hangs on Z2 with Z1 and Z3 as its frame: Z3's values move it too.
         {"Z4", "C", C{{6, 3}, {7, 2}, {8, 1}, {9, 1.3f}, {10, 1.92f}, {11, 1.05f}}, 0, 1},
         {"Z5", "O", C{{6, 2}, {7, 1}, {8, 3}, {9, 1.2f}, {10, 1.95f}, {11, -2.0f}}, 0, 2},
+        // A torsion of exactly 180 degrees.
+        {"Z6", "C", C{{6, 3}, {7, 2}, {8, 1}, {9, 1.1f}, {10, 1.9f}, {11, 3.14159265f}}, 0, 1},
+        // Satellites of the TLS group, whose masses join its centre of mass:
+        // one on T1 with the group's angles, one on T2 with T1 as second
+        // reference.
+        {"W1", "C", C{{6, 2.02f}, {16, 5.0f}, {15, 0.4f}, {9, 0.3f}, {10, 0.6f}, {11, 0.2f}}, 1, 2},
+        {"W2", "O", C{{9, 1.1f}, {10, -0.5f}, {11, 0.7f}}, 0, 2},
+        {"X1", "C", C{{6, 2.02f}, {16, 6.05f}, {15, -0.3f}}, 1, 2},
+        {"X2", "O", C{{9, 1.3f}, {10, 0.9f}, {11, 0.2f}}, 2, 1},
     };
     set_phase(1, 0, Mono, "P 1 21 1", atoms);
     t::N_t[0] = 2;
@@ -394,9 +404,11 @@ std::vector<Param> rich_phase() {
     atom(13, 9, 1e-2f);
     atom(14, 9, 1e-2f);
     atom(14, 10, 1e-2f);
-    for (int a : {15, 16})
+    for (int a : {15, 16, 17, 18, 19, 21})
         for (int s : {9, 10, 11})
             atom(a, s, 1e-2f);
+    atom(18, 15, 1e-2f);
+    atom(20, 15, 1e-2f);
     for (int m = 1; m <= 21; ++m)
         p.push_back({"TLS " + std::to_string(m),
                      [m]() -> float & { return t::Phase_Param_Table.value(1, 97 + m, 1); },
@@ -414,7 +426,7 @@ std::vector<Param> rich_phase() {
         } else {
             const auto k = w.find(':');
             int a = 0;
-            for (int i = 1; i <= 16; ++i)
+            for (int i = 1; i <= t::Phase_Header[0].Nat; ++i)
                 if (t::Atom[static_cast<std::size_t>(i - 1)] == w.substr(0, k))
                     a = i;
             const int s = std::stoi(w.substr(k + 1));

@@ -13,6 +13,7 @@
 #include "engine/model/phase_tables.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/units.h"
+#include "tests/engine/support/scratch_dir.h"
 
 namespace t = lkrn_engine_tables;
 namespace lf = lkrn_local_frame;
@@ -45,6 +46,7 @@ void set_phase() {
 
 // The frame of one line, with what it wrote to the listing.
 Mat3 frame(const std::string &line, std::vector<std::string> &listing) {
+    const lkrn_test::Scratch_Dir dir;
     const std::string file =
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".frame.out";
     lkrn_runtime::open_unit(7, file, {.status = lkrn_runtime::Status::Replace});

@@ -9,12 +9,20 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "library/runtime/units.h"
 #include "tests/support/atoms_refl_test_util.h"
 
 namespace {
+
+// A file of this process in the temporary folder, not the working directory.
+std::string scratch_file(const std::string &name) {
+    return (std::filesystem::path(testing::TempDir()) / (std::to_string(::getpid()) + "_" + name))
+        .string();
+}
 
 namespace at = lkrn_atoms;
 using ar_test::capture;
@@ -117,7 +125,7 @@ TEST(AtomRecords, BinaryListRoundTripAndLayout) {
     a.Ind[4] = 11;
     a.Info = "iron site";
     l.Atom[1].Active = false;
-    const std::string file = "atoms_bin_round_trip.bin";
+    const std::string file = scratch_file("atoms_bin_round_trip.bin");
     const lkrn_runtime::Open_Options wr{.status = lkrn_runtime::Status::Replace,
                                         .form = lkrn_runtime::Form::UnformattedStream};
     ASSERT_EQ(lkrn_runtime::open_unit(31, file, wr), 0);
@@ -163,10 +171,11 @@ TEST(AtomRecords, BinaryListRoundTripAndLayout) {
     at::Read_Bin_Atom_List(back, 31, ok);
     lkrn_runtime::close_unit(31);
     EXPECT_FALSE(ok);
+    std::filesystem::remove(file);
 }
 
 TEST(AtomRecords, BinaryEmptyAndNegativeCounts) {
-    const std::string file = "atoms_bin_empty.bin";
+    const std::string file = scratch_file("atoms_bin_empty.bin");
     const lkrn_runtime::Open_Options wr{.status = lkrn_runtime::Status::Replace,
                                         .form = lkrn_runtime::Form::UnformattedStream};
     const lkrn_runtime::Open_Options rd{.status = lkrn_runtime::Status::Old,
@@ -212,6 +221,7 @@ TEST(AtomRecords, BinaryEmptyAndNegativeCounts) {
     lkrn_runtime::close_unit(31);
     EXPECT_FALSE(ok);
     EXPECT_EQ(target.Natoms, 0);
+    std::filesystem::remove(file);
 }
 
 // ---------------------------------------------------------------- atom table
