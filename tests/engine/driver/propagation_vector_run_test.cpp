@@ -330,8 +330,7 @@ TEST(Propagation_Vector_Run, RefinedVectorReachesPositionsAndStructureFactors) {
         EXPECT_EQ(t::Propagation_Vectors[0].k[0][static_cast<std::size_t>(c - 1)],
                   t::Kvec_Param_Table.value(1, 1, c));
     }
-    // Not 0: the Lorentz factors stay those of the reflections' starting
-    // positions (a known fault of the profile code, mended elsewhere).
-    EXPECT_LT(lkrn_test::final_rwp("mno.out"), 1.0f);
+    // The intensity factors follow the satellites to their refined positions.
+    EXPECT_LT(lkrn_test::final_rwp("mno.out"), 0.01f);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
