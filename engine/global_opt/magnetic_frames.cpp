@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/export/studio_detail.h"
+#include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
@@ -71,18 +72,6 @@ std::string op_symbol(const cs::Space_Group_Type &g, int i) {
     if (ix(i) < g.SymopSymb.size())
         return lkrn_text::fit(g.SymopSymb[ix(i)], 50);
     return lkrn_text::fit(cs::get_symsymbi(g.SymOp[ix(i)].Rot, g.SymOp[ix(i)].Tr), 50);
-}
-
-cs::Rot3 signed_rotation(int index) {
-    cs::Rot3 r{};
-    if (index == 0 || std::abs(index) > static_cast<int>(cs::Rot_Table.size()))
-        return r;
-    r = cs::Rot_Table[ix(std::abs(index))];
-    if (index < 0)
-        for (auto &row : r.e)
-            for (auto &v : row)
-                v = -v;
-    return r;
 }
 
 Vec3 apply(const cs::Rot3 &R, const Vec3 &v) {
@@ -183,12 +172,12 @@ void model_atoms(int unit, int iph, int offset, int nat, int images) {
                     rj[c] += op.Tr[c];
                 sd::basis_moment(iph, a, j, re, im);
             } else if (images > 1) {
-                rj = apply(signed_rotation(s.Rot_Index[ix(j)]), r);
+                rj = apply(so_detail::Signed_Rotation(s.Rot_Index[ix(j)]), r);
                 for (std::size_t c = 0; c < 3; ++c)
                     rj[c] += s.Translation[ix(j)][c];
                 const int set = std::clamp(t::Mag[ix(a)], 1, std::clamp(s.MagMat, 1, 8));
                 const auto &m = s.Mag_Matrix[ix(j)][ix(set)];
-                const cs::Rot3 M = signed_rotation(m.index);
+                const cs::Rot3 M = so_detail::Signed_Rotation(m.index);
                 re = apply(M, re0);
                 im = apply(M, im0);
                 phase += m.phase;

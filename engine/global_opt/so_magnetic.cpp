@@ -35,8 +35,9 @@ const t::Magnetic_Domain_Set_Type *domain_set(int iph, int &slot) {
     return &t::Magnetic_Domain_Set[ix(slot)];
 }
 
-// The row of the rotation table with its sign.
-cs::Rot3 signed_rotation(int index) {
+} // namespace
+
+cs::Rot3 Signed_Rotation(int index) {
     cs::Rot3 r{};
     if (index == 0 || std::abs(index) > static_cast<int>(cs::Rot_Table.size()))
         return r;
@@ -47,8 +48,6 @@ cs::Rot3 signed_rotation(int index) {
                 v = -v;
     return r;
 }
-
-} // namespace
 
 float Slot_Codeword(int a, int s) {
     auto &at = t::Atom_Param_Table;
@@ -105,7 +104,7 @@ void Write_Operator_Block(int iph) {
     const int n = std::min(
         {sy.Nsym, static_cast<int>(sy.Rot_Index.size()), static_cast<int>(sy.Translation.size())});
     for (int i = 1; i <= n; ++i) {
-        const cs::Rot3 r = signed_rotation(sy.Rot_Index[ix(i)]);
+        const cs::Rot3 r = Signed_Rotation(sy.Rot_Index[ix(i)]);
         const auto &tr = sy.Translation[ix(i)];
         rt::OutList l;
         for (std::size_t row = 0; row < 3; ++row)
@@ -115,7 +114,7 @@ void Write_Operator_Block(int iph) {
             continue;
         for (int k = 0; k < std::min(sy.MagMat, 8); ++k) {
             const auto &e = sy.Mag_Matrix[ix(i)][static_cast<std::size_t>(k)];
-            const cs::Rot3 m = signed_rotation(e.index);
+            const cs::Rot3 m = Signed_Rotation(e.index);
             rt::OutList ml;
             for (std::size_t row = 0; row < 3; ++row)
                 ml.add(m[row][0]).add(m[row][1]).add(m[row][2]);

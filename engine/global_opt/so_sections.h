@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "library/symmetry/crystallographic_symmetry.h"
+
 namespace lkrn_global_searches::so_detail {
 
 inline constexpr int So_Unit = 50;
@@ -29,5 +31,9 @@ void Write_Time_Reversal(int phase);
 void Write_Combined_Atoms(int phase, int atom_offset, int nat);
 // The atom section of |Jbt| 4.
 void Write_Rigid_Atoms(int phase, int atom_offset, int nat);
+
+// Row |index| of the rotation table, negated for a negative index (the
+// reader's signed operator codes); zero for 0 or an index beyond the table.
+lkrn_crystallographic_symmetry::Rot3 Signed_Rotation(int index);
 
 } // namespace lkrn_global_searches::so_detail
