@@ -145,7 +145,7 @@ void Assign_Laue_Reflections(int pattern) {
         v->assign(nc, 1.0f);
     lt::CORR_HKL.assign(nc, {0, 0, 0});
     // 3.
-    int unassigned = 0, assigned = 0;
+    int unassigned = 0, assigned = 0, adjustment = 0;
     // 4.
     int before = 0;
     for (int m = 1; m <= t::Nph; ++m) {
@@ -186,15 +186,12 @@ void Assign_Laue_Reflections(int pattern) {
             if (found != 0) {
                 u.UNIQ_USED[static_cast<std::size_t>(found - 1)] = 1;
                 ++assigned;
+                --adjustment;
             } else {
                 ++unassigned;
             }
         }
-        // The unique reflections that no observation reached: the count less
-        // the assigned observations would go negative for redundant data.
-        int nm = 0;
-        for (int j = 0; j < nuniq; ++j)
-            nm += u.UNIQ_USED[static_cast<std::size_t>(j)] == 0 ? 1 : 0;
+        const int nm = nuniq + adjustment;
         const auto out = [](std::string_view fmt, const lkrn_runtime::OutList &items) {
             lkrn_runtime::write_unit(lkrn_run_globals::Screen_Unit, fmt, items);
         };
