@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/control_file/pcr_labels.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/fixed_text.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/control_file/pcr_labels.h"
 #include "engine/data_files/agreement_factors.h"
 #include "engine/driver/run_driver.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"

@@ -11,6 +11,7 @@
 
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -30,30 +31,11 @@ std::size_t ix(int n) {
 
 enum class Rigid_Kind { Ordinary, Head, Member };
 
-bool digit_1_9(char c) {
-    return c >= '1' && c <= '9';
-}
-
-// The label tests of the control-file reader: the number after one or two
-// letters, read list-directed, must be exactly 1 for a head.
+// The label tests of the control-file reader, so that the block reads back.
 Rigid_Kind classify(std::string_view label) {
-    const std::string_view l = lkrn_text::trim_right(label);
-    bool any = false;
-    for (char c : l)
-        any = any || digit_1_9(c);
-    if (!any)
+    if (lkrn_pcr_labels::Only_Zero_Digits(label))
         return Rigid_Kind::Ordinary;
-    std::size_t from = 0;
-    if (l.size() >= 2 && digit_1_9(l[1]))
-        from = 1;
-    else if (l.size() >= 3 && digit_1_9(l[2]))
-        from = 2;
-    else
-        return Rigid_Kind::Member;
-    int n = 0;
-    if (rt::read_list(l.substr(from), {n}) != 0)
-        return Rigid_Kind::Member;
-    return n == 1 ? Rigid_Kind::Head : Rigid_Kind::Member;
+    return lkrn_pcr_labels::Label_Number_Is_One(label) ? Rigid_Kind::Head : Rigid_Kind::Member;
 }
 
 // A blank note ends the first record after its last number.

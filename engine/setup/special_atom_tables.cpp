@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/control_file/pcr_labels.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"

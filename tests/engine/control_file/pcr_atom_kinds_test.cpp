@@ -7,9 +7,9 @@
 
 #include "engine/control_file/pcr_atom_kinds.h"
 #include "engine/control_file/pcr_atoms.h"
-#include "engine/control_file/pcr_labels.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"

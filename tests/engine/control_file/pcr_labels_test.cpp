@@ -1,4 +1,4 @@
-#include "engine/control_file/pcr_labels.h"
+#include "engine/model/pcr_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Label tests of the atom lines and the format that writes a number with just
+// Label tests of the control file's atom lines and the format that writes a number with just
 // its digits after a text.
 #pragma once
 
