@@ -294,7 +294,7 @@ TEST(LmPar, GaussNewtonStepInsideTheRegionAndDampedOutside) {
     EXPECT_FLOAT_EQ(r(0, 0), 1.0f);
 }
 
-TEST(LmDer, ImproperInputReturnsInfoZeroWithoutAModelCall) {
+TEST(LmDerKernel, ImproperInputReturnsInfoZeroWithoutAModelCall) {
     struct Case {
         int m, n, maxfev;
         float tol, factor;
@@ -329,7 +329,7 @@ TEST(LmDer, ImproperInputReturnsInfoZeroWithoutAModelCall) {
     EXPECT_EQ(x, p.start);
 }
 
-TEST(LmDer, ZeroResidualsAtTheStartGiveInfoFour) {
+TEST(LmDerKernel, ZeroResidualsAtTheStartGiveInfoFour) {
     std::vector<float> x = {1.0f, -2.0f}, fvec(3);
     std::vector<int> ipvt(2);
     Dense_Matrix<float> fjac;
@@ -366,7 +366,7 @@ lsq::Lm_Der_Model orthogonal_model() {
     };
 }
 
-TEST(LmDer, LaterFailureTestsOverrideEarlierOnes) {
+TEST(LmDerKernel, LaterFailureTestsOverrideEarlierOnes) {
     std::vector<float> x = {1.0e-7f}, fvec(2);
     std::vector<int> ipvt(1);
     Dense_Matrix<float> fjac;
@@ -380,7 +380,7 @@ TEST(LmDer, LaterFailureTestsOverrideEarlierOnes) {
     EXPECT_EQ(info, 4);
 }
 
-TEST(LmDer, RejectedStepKeepsThePointAndShrinksTheRegion) {
+TEST(LmDerKernel, RejectedStepKeepsThePointAndShrinksTheRegion) {
     // f = x - 3 everywhere but at the first trial point, which looks far worse.
     std::vector<float> trials, jacobian_at;
     auto model = [&](int, int, std::span<const float> p, std::span<float> f, Dense_Matrix<float> &j,
@@ -411,7 +411,7 @@ TEST(LmDer, RejectedStepKeepsThePointAndShrinksTheRegion) {
     EXPECT_NEAR(x[0], 3.0f, 1e-5f);
 }
 
-TEST(LmDer, PrintRequestsAndAStopByTheModel) {
+TEST(LmDerKernel, PrintRequestsAndAStopByTheModel) {
     const Problem p = problems()[0];
     int prints = 0, jacobians = 0, residual_calls = 0;
     std::vector<float> jac_x;

@@ -84,24 +84,26 @@ inline const std::vector<float> pv_start = {21.27f, 0.1f, 0.5f, 1000.0f, 1700.0f
 inline const char *const pv_names[pv_params] = {"Position", "FWHM",   "Eta",
                                                 "Area",     "Bkg_b0", "Bkg_b1"};
 
-// The value at x and its derivatives by the six parameters (der may be null).
-inline float pseudo_voigt(float x, const float *p, float *der) {
-    const float ln2 = 0.69314718f, pi = 3.14159265f;
-    const float x0 = p[0], h = p[1], eta = p[2], area = p[3];
-    const float t = (x - x0) / h;
-    const float g = 2.0f / h * std::sqrt(ln2 / pi) * std::exp(-4.0f * ln2 * t * t);
-    const float q = 1.0f + 4.0f * t * t;
-    const float l = 2.0f / (pi * h) / q;
-    const float f = area * (eta * l + (1.0f - eta) * g) + p[4] + p[5] * (x - 21.4f);
+// The value at x and its derivatives by the six parameters (der may be null). Evaluated
+// in double: near the top of the peak (22000 counts) single-precision rounding of yc alone
+// would move the residuals by 1e-5 and hide the minimum from any single-precision fit.
+inline double pseudo_voigt(float x, const float *p, float *der) {
+    const double ln2 = std::log(2.0), pi = std::acos(-1.0);
+    const double x0 = p[0], h = p[1], eta = p[2], area = p[3];
+    const double t = (x - x0) / h;
+    const double g = 2.0 / h * std::sqrt(ln2 / pi) * std::exp(-4.0 * ln2 * t * t);
+    const double q = 1.0 + 4.0 * t * t;
+    const double l = 2.0 / (pi * h) / q;
+    const double f = area * (eta * l + (1.0 - eta) * g) + p[4] + p[5] * (double(x) - 21.4);
     if (der) {
-        const float dg0 = g * 8.0f * ln2 * t / h, dgh = g * (-1.0f + 8.0f * ln2 * t * t) / h;
-        const float dl0 = l * 8.0f * t / q / h, dlh = l * (-1.0f + 8.0f * t * t / q) / h;
-        der[0] = area * (eta * dl0 + (1.0f - eta) * dg0);
-        der[1] = area * (eta * dlh + (1.0f - eta) * dgh);
-        der[2] = area * (l - g);
-        der[3] = eta * l + (1.0f - eta) * g;
+        const double dg0 = g * 8.0 * ln2 * t / h, dgh = g * (-1.0 + 8.0 * ln2 * t * t) / h;
+        const double dl0 = l * 8.0 * t / q / h, dlh = l * (-1.0 + 8.0 * t * t / q) / h;
+        der[0] = float(area * (eta * dl0 + (1.0 - eta) * dg0));
+        der[1] = float(area * (eta * dlh + (1.0 - eta) * dgh));
+        der[2] = float(area * (l - g));
+        der[3] = float(eta * l + (1.0 - eta) * g);
         der[4] = 1.0f;
-        der[5] = x - 21.4f;
+        der[5] = float(double(x) - 21.4);
     }
     return f;
 }
@@ -122,9 +124,9 @@ struct Pv_Residuals {
         float der[pv_params];
         for (int i = 0; i < m; ++i) {
             const auto ui = std::size_t(i);
-            const float f = pseudo_voigt(pk.x[ui], x.data(), der);
+            const double f = pseudo_voigt(pk.x[ui], x.data(), der);
             if (iflag == 1 || (iflag == 2 && !fjac))
-                fvec[ui] = (pk.y[ui] - f) / pk.s[ui];
+                fvec[ui] = float((pk.y[ui] - f) / pk.s[ui]);
             else if (iflag == 2)
                 for (int j = 0; j < n; ++j)
                     (*fjac)(ui, std::size_t(j)) = -der[j] / pk.s[ui];
