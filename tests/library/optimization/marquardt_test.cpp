@@ -482,3 +482,74 @@ TEST_F(Marquardt, NoCyclesListTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+// Two free parameters that always move together.
+lsq::Marquardt_Model_V1 twins() {
+    return [](int, float x, float &yc, std::span<const float> a, std::span<float> *der) {
+        yc = (a[0] + a[1]) * x;
+        if (der)
+            (*der)[0] = (*der)[1] = x;
+    };
+}
+
+void unchanged_singular(const Dense_Matrix<float> &a, Dense_Matrix<float> &b, bool &singular,
+                        std::vector<int> *) {
+    b = a;
+    b(0, 0) = 3.0f;
+    singular = true;
+}
+
+TEST_F(Marquardt, SingularInversionNamesAFreeParameter) {
+    std::vector<float> x = {1, 2, 3}, y = {2, 4, 6}, w = {1, 1, 1}, yc(3);
+    lsq::Lsq_Run_Conditions c;
+    c.n_free = 2;
+    lsq::lsq_free_names[0] = "First";
+    lsq::lsq_free_names[1] = "Second";
+    lsq::lsq_free_names[2] = "stale name after the list";
+    // Without damping the normalised matrix is all ones: the second pivot fails and is
+    // left at 1e-20, which is not below 1e-20; the smallest diagonal names parameter 2.
+    std::vector<float> a = {0.5f, 0.5f}, sa = {7, 7};
+    float lambda = 0.0f, chi2 = -1.0f;
+    int ifail = 0, ntrials = -1;
+    lsq::curfit_v1(twins(), x, y, w, 3, c, a, sa, lambda, yc, chi2, ifail, ntrials);
+    EXPECT_EQ(ifail, 2);
+    EXPECT_EQ(ntrials, 0);
+    EXPECT_EQ(lsq::lsq_error_text,
+              " => Singular matrix!!, problem with parameter no.:    2 -> Second");
+    EXPECT_TRUE(lsq::lsq_error);
+    EXPECT_EQ(sa, (std::vector<float>{7, 7}));
+    EXPECT_EQ(lambda, 0.0f);
+    EXPECT_EQ(chi2, -1.0f);
+    // A singular verdict whose diagonal has nothing below 1e-20 names the smallest one.
+    lsq::set_lsq_inversion(&unchanged_singular);
+    lambda = 0.5f;
+    lsq::curfit_v1(twins(), x, y, w, 3, c, a, sa, lambda, yc, chi2, ifail, ntrials);
+    lsq::set_lsq_inversion(nullptr);
+    EXPECT_EQ(ifail, 2);
+    EXPECT_EQ(lsq::lsq_error_text,
+              " => Singular matrix!!, problem with parameter no.:    2 -> Second");
+}
+
+TEST_F(Marquardt, NoDegreesOfFreedomLeftDivideByOne) {
+    // One observation, one free parameter: chi2 is the weighted sum of squares itself.
+    std::vector<float> x = {2}, y = {5}, w = {4}, yc(1);
+    auto model = [](int, float x, float &yc, std::span<const float> a, std::span<float> *der) {
+        yc = a[0] * x;
+        if (der)
+            (*der)[0] = x;
+    };
+    lsq::Lsq_Run_Conditions c;
+    c.n_free = 1;
+    std::vector<float> a = {1.0f}, sa = {0.0f};
+    float lambda = 0.0f, chi2 = 0.0f;
+    int ifail = 0, ntrials = 0;
+    lsq::curfit_v1(model, x, y, w, 1, c, a, sa, lambda, yc, chi2, ifail, ntrials);
+    EXPECT_EQ(ifail, 0);
+    EXPECT_FLOAT_EQ(chi2, 4.0f * 9.0f);
+    // The deviation of the undamped step: 1 / sqrt(curvature) = 1 / sqrt(4 x 4).
+    EXPECT_FLOAT_EQ(sa[0], 0.25f);
+}
+
+} // namespace
