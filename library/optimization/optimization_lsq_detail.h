@@ -39,7 +39,7 @@ void invert_in_place(Dense_Matrix<float> &a, bool &singular);
 
 // Makes the module matrices at least n x n, keeping their leading blocks.
 void grow_matrices(int n);
-// Makes them exactly n x n for a new fit (contents not kept, storage reused).
+// Makes them n x n for a new fit, the curvature matrix zero (storage reused).
 void size_matrices(int n);
 
 // lsq_error_text, cut to its 150 characters.

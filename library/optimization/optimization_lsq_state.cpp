@@ -45,7 +45,9 @@ void grow_matrices(int n) {
 void size_matrices(int n) {
     const auto un = static_cast<std::size_t>(std::clamp(n, 0, Max_Free_Par));
     lsq_curvature.assign(un, un, 0.0f);
-    lsq_correlation.assign(un, un, 0.0f);
+    // The scaled matrix keeps the last inverse until a new one replaces it.
+    if (lsq_correlation.rows() != un || lsq_correlation.cols() != un)
+        lsq_correlation.assign(un, un, 0.0f);
 }
 
 void set_error_text(std::string_view text) {
