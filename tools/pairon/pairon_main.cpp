@@ -1,0 +1,175 @@
+#include "tools/pairon/pairon.h"
+
+#include <cmath>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "tools/pairon/pdf.h"
+
+namespace lkrn_pairon {
+
+namespace rt = lkrn_runtime;
+namespace pdf = lkrn_pdf;
+using lkrn_text::trim_right;
+
+namespace {
+
+constexpr int Console = 6;
+constexpr int Keyboard = 5;
+constexpr std::size_t Code_Length = 140;
+
+void screen(std::string_view text) {
+    rt::write_record(Console, text);
+}
+
+void banner(int unit) {
+    const std::string stars = "    " + std::string(70, '*');
+    rt::write_record(unit, "");
+    rt::write_record(unit, "");
+    rt::write_record(unit, "                      ------ PROGRAM: PAIRON ------");
+    rt::write_record(unit, "                      ---- Version 1.0 Dec. 2026----");
+    rt::write_record(unit, stars);
+    rt::write_record(unit,
+                     "    *          Calculation of PDF patterns from *.LKF files              *");
+    rt::write_record(unit, stars);
+    rt::write_record(unit, "                Latkern diffraction suite developers");
+    rt::write_record(unit, "");
+}
+
+void pause() {
+    screen("");
+    screen(" => Press <enter> to finish ");
+    std::string answer;
+    rt::read_record(Keyboard, answer);
+}
+
+void close_listing() {
+    if (pdf::Lun_Out != Console && rt::unit_opened(pdf::Lun_Out))
+        rt::close_unit(pdf::Lun_Out);
+}
+
+[[noreturn]] void abort_run(std::string_view message) {
+    screen("");
+    screen(" => " + std::string(trim_right(message)));
+    screen(" => Pairon aborted! ");
+    close_listing();
+    pause();
+    throw rt::Program_Stop("Pairon aborted!", 1);
+}
+
+std::string job_code(const std::vector<std::string> &args) {
+    if (!args.empty())
+        return code_of_argument(args.front());
+    rt::write_no_advance(Console, " => Code of the file xx.lkf (give xx): ");
+    std::string answer;
+    if (rt::read_record(Keyboard, answer) != 0)
+        answer.clear();
+    answer = std::string(trim_right(answer.substr(0, std::min(answer.size(), Code_Length))));
+    if (lkrn_text::trim(answer).empty())
+        abort_run("No input file provided!");
+    return answer;
+}
+
+void open_listing() {
+    const std::string file = pdf::Out_Code + "_pdf.out";
+    int unit = -1;
+    lkrn_string_utilities::get_logunit(unit);
+    rt::Open_Options opt;
+    opt.status = rt::Status::Replace;
+    opt.action = rt::Action::Write;
+    if (unit < 0 || rt::open_unit(unit, file, opt) != 0) {
+        // The run goes on without its listing.
+        screen(" => Unable to create the file: " + file);
+        pdf::Lun_Out = -1;
+        return;
+    }
+    pdf::Lun_Out = unit;
+    banner(unit);
+}
+
+// The r grid of the first pattern, with the program's limits on the range.
+void prepare_grid(pdf::PDF_Pattern &P) {
+    if (P.Rmax < 1.01f)
+        P.Rmax = 20.0f;
+    P.Rmin = std::max(0.1f, P.Rmin);
+    if (P.Rstep < 0.005f)
+        P.Rstep = 0.01f;
+    const float steps = (P.Rmax - P.Rmin) / P.Rstep;
+    const int npts = static_cast<int>(static_cast<float>(std::lround(steps)) + 1.02f);
+    if (npts < 1)
+        abort_run("Attempt to allocate PDF_Pattern with 0-dimension");
+    pdf::Allocate_PDF_Pattern(P, npts);
+    for (int i = 1; i <= npts; ++i)
+        P.R[static_cast<std::size_t>(i - 1)] = P.Rmin + static_cast<float>(i - 1) * P.Rstep;
+}
+
+} // namespace
+
+std::string code_of_argument(std::string_view argument) {
+    const std::size_t dot = argument.rfind('.');
+    std::string code(dot == std::string_view::npos ? argument : argument.substr(0, dot));
+    return std::string(trim_right(code.substr(0, std::min(code.size(), Code_Length))));
+}
+
+std::string output_stem(std::string_view code) {
+    return std::string(trim_right(code.substr(0, code.find("_new"))));
+}
+
+std::string total_time_line(double seconds) {
+    double factor = 1.0;
+    std::string unit;
+    pdf::Time_Unit(seconds, factor, unit);
+    return rt::write_fmt("(a,f10.4,a)",
+                         {" => CPU-time used for everything: ", seconds * factor, unit});
+}
+
+void pairon_main(const std::vector<std::string> &args) {
+    const double start = rt::cpu_time();
+    banner(Console);
+    Job_Code = job_code(args);
+    Job_File = std::string(trim_right(Job_Code)) + ".lkf";
+    if (!rt::file_exists(Job_File))
+        abort_run(" File: " + Job_File + " doesn't exist!");
+    pdf::Out_Code = output_stem(Job_Code);
+    open_listing();
+
+    screen(" => Reading the input file ...");
+    bool ok = false;
+    pdf::Read_Pairon_LKF(Job_Code, "LKF", ok);
+    if (!ok)
+        abort_run(" Error reading the file: " + Job_File);
+    screen(" => Initializing and allocating resources...");
+    pdf::Set_Pair_Scattering();
+
+    pdf::PDF_Pattern &P = pdf::Patterns.front();
+    screen(P.Radiation == 1 ? " => Calculations of PDF for Neutrons"
+                            : " => Calculations of PDF for X-rays");
+    prepare_grid(P);
+    P.Filename = pdf::Out_Code;
+    pdf::PDF_Phase &F = pdf::Phases.front();
+    F.Keep_Pairs = true;
+    F.Pairs_File = pdf::Out_Code + "_pairs.lst";
+
+    pdf::Compute_PDF_Pattern(1, 1, P);
+    // The observed column of the profile file shows the calculated curve.
+    if (!P.Gcalc.empty())
+        std::copy_n(P.Gcalc.begin(), std::min(P.Gcalc.size(), P.Gobs.size()), P.Gobs.begin());
+    else
+        P.Gobs.clear();
+
+    screen(" => Writing Files: " + F.Pairs_File + ", " + pdf::Out_Code + ".xys, " + pdf::Out_Code +
+           ".prf");
+    pdf::Write_Pairs_List(1, 1, pdf::Pairs_PDF, F.Pairs_File);
+    pdf::Write_PDF_Xys(P, pdf::Out_Code + ".xys");
+    pdf::Write_PDF_Prf(P, pdf::Out_Code);
+
+    screen(total_time_line(rt::cpu_time() - start));
+    close_listing();
+    pause();
+}
+
+} // namespace lkrn_pairon

@@ -1,0 +1,65 @@
+// Helpers of the PDF module shared by its source files (and its tests): the job-line
+// syntax, console and listing lines, the pair table handed from the histogram to the
+// pair list, and the processor-time lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/pairon/pdf.h"
+
+namespace lkrn_pdf::detail {
+
+inline constexpr int Console = 6;
+inline constexpr std::size_t Work_Length = 140;
+
+// One job line as the keyword readers see it.
+struct Job_Line_Words {
+    std::string work;    // upper-cased, left-adjusted, 140 columns
+    std::string keyword; // the first word (the block word up to its "_")
+    std::size_t p = 0;   // 1-based column where the values start, 0 without a blank
+    std::size_t q = 0;   // the same for the value of a block word
+    std::string_view raw;
+};
+
+Job_Line_Words job_line_words(std::string_view line, std::string_view block_word);
+// The numbers of a keyword (for the block word, after its "_" word), free format.
+bool read_values(const Job_Line_Words &w, std::span<float> values);
+// The text value: the job line from the keyword's blank on, left-adjusted, cut to width.
+std::string text_value(const Job_Line_Words &w, std::size_t width);
+
+void console(std::string_view text);
+void listing(std::string_view text);
+// Raises the structure-file module's error pair, as the job reader reports.
+void fail(std::string_view text);
+
+// One accepted pair of the histogram.
+struct Pair_Row {
+    int type = 0;
+    float distance = 0.0f;
+    int mult = 0;
+    int site = 0;
+    int atom = 0;
+    float width = 0.0f;
+    int translation = 0;
+};
+
+// The second half of Compute_PDF_Pattern: the pairs by distance, their codes and, when
+// keep is set, the distance shells of every pair type; t1 is the processor time of the
+// first report.
+void build_pair_list(std::vector<Pair_Row> &pairs, float rstep, bool keep, int n_types, double t1);
+
+// " => CPU-time used ...: " + time (F10.2) + unit, on the console.
+void cpu_line(std::string_view prefix, double seconds);
+
+// The Qmax termination filter of G(r) on npts points.
+void qmax_filter(std::span<float> g, float qmax, float rstep);
+
+// Supercell multiples of a phase, never below 1.
+std::array<int, 3> supercell_of(const PDF_Phase &phase);
+
+} // namespace lkrn_pdf::detail

@@ -1,0 +1,279 @@
+// The job file: the pattern record, the block scan, the keyword syntax and the pattern
+// keywords. The phase blocks are pdf_phases.cpp.
+#include "tools/pairon/pdf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tools/pairon/pdf_detail.h"
+
+namespace lkrn_pdf {
+
+namespace rt = lkrn_runtime;
+namespace sf = lkrn_structure_files;
+using lkrn_text::trim;
+using lkrn_text::trim_right;
+
+void read_phase_blocks(std::string_view job_file, std::string_view mode, bool &ok);
+
+namespace detail {
+
+Job_Line_Words job_line_words(std::string_view line, std::string_view block_word) {
+    Job_Line_Words w;
+    w.raw = line;
+    w.work = lkrn_text::fit(lkrn_text::trim_left(lkrn_string_utilities::u_case(line)).substr(0),
+                            Work_Length);
+    const std::size_t blank = w.work.find(' ');
+    w.p = blank == std::string::npos ? 0 : blank + 1;
+    if (w.p > 0 && !block_word.empty() && block_word.size() <= w.p &&
+        w.work.compare(0, block_word.size(), block_word) == 0) {
+        w.q = w.p;
+        w.p = w.work.find('_') + 1;
+    }
+    if (w.p > 0)
+        w.keyword = std::string(trim_right(std::string_view(w.work).substr(0, w.p)));
+    return w;
+}
+
+bool read_values(const Job_Line_Words &w, std::span<float> values) {
+    const std::size_t from = w.q > 0 ? w.q : w.p;
+    if (from == 0)
+        return false;
+    std::vector<rt::In> targets;
+    for (float &v : values)
+        targets.emplace_back(v);
+    return rt::read_list(std::string_view(w.work).substr(from - 1), targets) == 0;
+}
+
+std::string text_value(const Job_Line_Words &w, std::size_t width) {
+    if (w.p == 0)
+        return {};
+    const std::string_view line = lkrn_text::trim_left(w.raw);
+    if (w.p > line.size())
+        return {};
+    const std::string_view v = lkrn_text::trim_left(line.substr(w.p - 1));
+    return std::string(trim_right(v.substr(0, std::min(width, v.size()))));
+}
+
+void console(std::string_view text) {
+    rt::write_record(Console, text);
+}
+
+void listing(std::string_view text) {
+    rt::write_record(Lun_Out, text);
+}
+
+void fail(std::string_view text) {
+    lkrn_error::set_error_pair(sf::ERR_Form, sf::ERR_Form_Mess, text);
+}
+
+std::array<int, 3> supercell_of(const PDF_Phase &phase) {
+    std::array<int, 3> n{};
+    for (std::size_t k = 0; k < 3; ++k)
+        n[k] = std::max(phase.Supercell[k], 1);
+    return n;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+void Allocate_PDF_Pattern(PDF_Pattern &P, std::optional<int> n) {
+    if (n)
+        P.npts = *n;
+    const int count = P.npts;
+    if (count < 1) {
+        console("    Attempt to allocate PDF_Pattern with 0-dimension ");
+        return;
+    }
+    for (std::vector<float> *a : {&P.Gobs, &P.Gcalc, &P.R, &P.Sigma})
+        a->assign(static_cast<std::size_t>(count), 0.0f);
+}
+
+namespace {
+
+// The r range of a pattern block; npts as the reader derives it.
+void read_range(const Job_Line_Words &w, PDF_Pattern &P) {
+    std::array<float, 3> v{};
+    if (read_values(w, v)) {
+        P.Rmin = v[0];
+        P.Rstep = v[1];
+        P.Rmax = v[2];
+    } else {
+        P.Rmin = 0.1f;
+        P.Rstep = 0.01f;
+        P.Rmax = 20.0f;
+    }
+    // A step of zero gives no grid (the driver sets its own step later).
+    const float span = P.Rstep > 0.0f ? (P.Rmax - P.Rmin) / P.Rstep + 1.02f : 0.0f;
+    P.npts = std::isfinite(span) && std::fabs(span) < 2.0e9f ? static_cast<int>(span) : 0;
+    console(rt::write_fmt("(a,f8.2,a,f8.2,a)", {" => PDF pattern calculated in range: ", P.Rmin,
+                                                "  --> ", P.Rmax, " angstroms"}));
+}
+
+float one_value(const Job_Line_Words &w, float fallback) {
+    std::array<float, 1> v{};
+    return read_values(w, v) ? v[0] : fallback;
+}
+
+// Applies one pattern keyword; false on a radiation the program does not know.
+bool pattern_keyword(const Job_Line_Words &w, PDF_Pattern &P) {
+    const std::string &k = w.keyword;
+    if (k == "PATTERN_") {
+        P.Weight = one_value(w, 1.0f);
+    } else if (k == "TITLE") {
+        P.Title = text_value(w, 180);
+    } else if (k == "JOBTYPE" || k == "RADIATION") {
+        const std::string v = text_value(w, 1);
+        const char c = v.empty() ? ' ' : v[0];
+        if (c == 'N' || c == 'n') {
+            P.Radiation = 1;
+            console(" => Neutrons Job ....");
+        } else if (c == 'X' || c == 'x') {
+            P.Radiation = 0;
+            console(" => X-rays Job ....");
+        } else {
+            fail("Don't understand the radiation type");
+            return false;
+        }
+    } else if (k == "PDFGETFILE") {
+        P.Filename = text_value(w, 140);
+        if (P.Filename.empty())
+            P.Filename = "pdf_pattern.dat";
+        listing(" => Observed PDF patterns are taken from '" + P.Filename + "' file");
+    } else if (k == "PDFFORMAT") {
+        P.PDF_Format = text_value(w, 140);
+        if (P.PDF_Format.empty())
+            P.PDF_Format = "pdfgui";
+        listing(" => PDF pattern format is '" + P.PDF_Format + "'");
+    } else if (k == "PDF_RANGE") {
+        read_range(w, P);
+    } else if (k == "SCALE_FACTOR") {
+        P.Scale = one_value(w, 1.0f);
+    } else if (k == "DAMP") {
+        P.Qdamp = one_value(w, 0.0f);
+    } else if (k == "BROAD") {
+        P.Qbroad = one_value(w, 0.0f);
+    } else if (k == "QMAX") {
+        P.Qmax = one_value(w, 0.0f);
+        if (P.Qmax > 3.0f)
+            P.Use_Qmax = true;
+    } else if (k == "MODIF") {
+        P.Use_Modif = true;
+        std::array<float, 3> v{};
+        if (read_values(w, v)) {
+            P.Modif_Depth = v[0];
+            P.Modif_Width = v[1];
+            P.Modif_Centre = v[2];
+        } else {
+            P.Modif_Depth = 0.95f;
+            P.Modif_Width = 10.0f;
+            P.Modif_Centre = 0.0f;
+        }
+    }
+    return true;
+}
+
+// The block lines of the job file; false (error pair set) past the limits.
+bool scan_blocks() {
+    const int n = Job_Lines.nlines;
+    Pattern_Line.fill(n + 1);
+    Phase_Line.fill(n + 1);
+    Pattern_Line[0] = 1;
+    Phase_Line[0] = 1;
+    N_Patterns = 0;
+    N_Phases = 0;
+    for (int j = 1; j <= n; ++j) {
+        const Job_Line_Words w =
+            job_line_words(Job_Lines.line[static_cast<std::size_t>(j - 1)], "");
+        if (w.work.compare(0, 6, "PHASE_") == 0) {
+            if (++N_Phases > Max_Phases) {
+                fail(" => Too many phases in this file ");
+                return false;
+            }
+            Phase_Line[static_cast<std::size_t>(N_Phases - 1)] = j;
+        } else if (w.work.compare(0, 8, "PATTERN_") == 0) {
+            if (++N_Patterns > Max_Patterns) {
+                fail(" => Too many patterns in this file ");
+                return false;
+            }
+            Pattern_Line[static_cast<std::size_t>(N_Patterns - 1)] = j;
+        }
+    }
+    N_Patterns = std::max(N_Patterns, 1);
+    N_Phases = std::max(N_Phases, 1);
+    if (Phase_Line[0] > 1)
+        Pattern_Line[static_cast<std::size_t>(N_Patterns)] = Phase_Line[0];
+    return true;
+}
+
+} // namespace
+
+void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
+    ok = true;
+    const std::string job_file = std::string(trim(code)) + ".lkf";
+    sf::init_err_form();
+    Job_Lines = File_List_Type{};
+    sf::File_To_FileList(job_file, Job_Lines);
+    if (sf::ERR_Form) {
+        console(std::string(trim(sf::ERR_Form_Mess)));
+        ok = false;
+        return;
+    }
+    Patterns.clear();
+    Phases.clear();
+    if (!scan_blocks()) {
+        ok = false;
+        return;
+    }
+    listing(" => Initial information taken from '" + std::string(trim(code)) + "." +
+            lkrn_text::lower(trim(mode)) + "' file");
+    for (const auto &[text, count] :
+         {std::pair{" => The number of patterns found in the file: ", N_Patterns},
+          std::pair{" => The number of phases found in the file: ", N_Phases}}) {
+        const std::string l = rt::write_fmt("(a,i2)", {text, count});
+        listing(l);
+        console(l);
+    }
+
+    Patterns.assign(static_cast<std::size_t>(N_Patterns), PDF_Pattern{});
+    for (int k = 1; k <= N_Patterns; ++k) {
+        PDF_Pattern &P = Patterns[static_cast<std::size_t>(k - 1)];
+        const int first = Pattern_Line[static_cast<std::size_t>(k - 1)];
+        const int end = Pattern_Line[static_cast<std::size_t>(k)];
+        for (int j = first; j < end; ++j) {
+            const Job_Line_Words w =
+                job_line_words(Job_Lines.line[static_cast<std::size_t>(j - 1)], "PATTERN_");
+            if (!pattern_keyword(w, P)) {
+                ok = false;
+                return;
+            }
+        }
+        rt::flush_unit(Lun_Out);
+    }
+    Rmax_All = 0.0f;
+    for (const PDF_Pattern &P : Patterns)
+        Rmax_All = std::max(Rmax_All, P.Rmax);
+
+    read_phase_blocks(job_file, mode, ok);
+    if (!ok)
+        return;
+    float sum = 0.0f;
+    for (const PDF_Pattern &P : Patterns)
+        sum += P.Weight;
+    if (sum == 0.0f) {
+        fail(" => The weights of the patterns sum to zero");
+        console(sf::ERR_Form_Mess);
+        ok = false;
+        return;
+    }
+    for (PDF_Pattern &P : Patterns)
+        P.Weight /= sum;
+}
+
+} // namespace lkrn_pdf

@@ -1,0 +1,101 @@
+// The atoms of a phase's supercell: symmetry images of the sites, repeated over the cells.
+#include "tools/pairon/pdf.h"
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "tools/pairon/pdf_detail.h"
+
+namespace lkrn_pdf {
+
+namespace rt = lkrn_runtime;
+namespace cs = lkrn_crystallographic_symmetry;
+using lkrn_text::trim;
+
+namespace {
+
+struct Cell_Entry {
+    std::string label;
+    int site = 0;
+    Vec3 x{};
+    float occ = 0.0f;
+    std::array<float, 6> u{};
+};
+
+Mat3 symmetric(const std::array<float, 6> &u) {
+    return Mat3{u[0], u[3], u[4], u[3], u[1], u[5], u[4], u[5], u[2]};
+}
+
+std::array<float, 6> packed(const Mat3 &m) {
+    return {m(0, 0), m(1, 1), m(2, 2), m(0, 1), m(0, 2), m(1, 2)};
+}
+
+std::string cell_suffix(int a, int b, int c) {
+    return rt::write_fmt("(a,3i2.2)", {"_", a, b, c});
+}
+
+} // namespace
+
+void Generate_Supercell_Atoms(const Atom_List_Type &sites, const Space_Group_Type &spg,
+                              const PDF_Phase &phase, Atom_List_Type &result,
+                              std::vector<int> *parents) {
+    result = Atom_List_Type{};
+    const float general = static_cast<float>(spg.Multiplicity);
+    std::vector<Cell_Entry> cell;
+    cell.reserve(static_cast<std::size_t>(std::max(sites.Natoms, 0)) *
+                 static_cast<std::size_t>(std::max(spg.Multiplicity, 1)));
+    std::vector<Vec3> orbit;
+    std::vector<int> ops;
+    for (int s = 0; s < sites.Natoms; ++s) {
+        const Atom_Type &a = sites.Atom[static_cast<std::size_t>(s)];
+        int m = 0;
+        cs::get_orbit(a.X, spg, m, orbit, &ops, false, true);
+        const float occ = a.Occ * general / static_cast<float>(a.Mult);
+        const Mat3 U = symmetric(a.U);
+        for (int j = 1; j <= m; ++j) {
+            const std::size_t op = static_cast<std::size_t>(ops[static_cast<std::size_t>(j - 1)]);
+            Mat3 R{};
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 3; ++c)
+                    R(r, c) = static_cast<float>(spg.SymOp[op - 1].Rot(r, c));
+            Cell_Entry e;
+            e.label = std::string(trim(a.Label)) + rt::write_fmt("(a,i3.3)", {"_", j});
+            e.label = e.label.substr(0, std::min<std::size_t>(e.label.size(), 12));
+            e.site = s + 1;
+            e.x = orbit[static_cast<std::size_t>(j - 1)];
+            e.occ = occ;
+            e.u = packed(R * U * lkrn_vec3::transpose(R));
+            cell.push_back(e);
+        }
+    }
+
+    const std::array<int, 3> n = detail::supercell_of(phase);
+    const int total = static_cast<int>(cell.size()) * n[0] * n[1] * n[2];
+    lkrn_atoms::Allocate_Atom_List(total, result);
+    if (parents)
+        parents->assign(static_cast<std::size_t>(total), 0);
+    std::size_t k = 0;
+    for (int ia = 0; ia < n[0]; ++ia)
+        for (int ib = 0; ib < n[1]; ++ib)
+            for (int ic = 0; ic < n[2]; ++ic)
+                for (const Cell_Entry &e : cell) {
+                    const Atom_Type &site = sites.Atom[static_cast<std::size_t>(e.site - 1)];
+                    Atom_Type &b = result.Atom[k];
+                    b.Label = e.label + cell_suffix(ia, ib, ic);
+                    b.Label = b.Label.substr(0, std::min<std::size_t>(b.Label.size(), 20));
+                    b.Chem_Symbol = site.Chem_Symbol;
+                    b.Scatt_Symbol = site.Scatt_Symbol;
+                    b.Thermal_Kind = site.Thermal_Kind;
+                    b.Biso = site.Biso;
+                    b.Occ = e.occ;
+                    b.U = e.u;
+                    b.Mult = 1;
+                    b.X = {(e.x[0] + static_cast<float>(ia)) / static_cast<float>(n[0]),
+                           (e.x[1] + static_cast<float>(ib)) / static_cast<float>(n[1]),
+                           (e.x[2] + static_cast<float>(ic)) / static_cast<float>(n[2])};
+                    if (parents)
+                        (*parents)[k] = e.site;
+                    ++k;
+                }
+}
+
+} // namespace lkrn_pdf
