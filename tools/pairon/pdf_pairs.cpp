@@ -42,6 +42,8 @@ void build_pair_list(std::vector<Pair_Row> &pairs, float rstep, bool keep, int n
     const long tol = std::lround(5000.0f * rstep);
     std::vector<const Pair_Row *> of_type;
     std::vector<long> d;
+    of_type.reserve(pairs.size());
+    d.reserve(pairs.size());
     for (int k = 1; k <= n_types; ++k) {
         of_type.clear();
         d.clear();
@@ -50,23 +52,36 @@ void build_pair_list(std::vector<Pair_Row> &pairs, float rstep, bool keep, int n
                 of_type.push_back(&p);
                 d.push_back(std::lround(10000.0f * p.distance));
             }
+        // Membership is judged against the shell's first pair; the shell starting at i
+        // ends before end_of(i).
+        auto end_of = [&](std::size_t i) {
+            std::size_t j = i + 1;
+            while (j < of_type.size() && std::labs(d[i] - d[j]) < tol)
+                ++j;
+            return j;
+        };
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < of_type.size(); i = end_of(i))
+            ++count;
         Pair_Shell &S = Pairs_PDF.Shells[static_cast<std::size_t>(k - 1)];
         S.Pair_Type = k;
-        // Membership is judged against the shell's first pair.
+        S.N_Shells = static_cast<int>(count);
+        S.Mult.reserve(count);
+        S.Code.reserve(count);
+        S.Dist.reserve(count);
+        S.Fwhm.reserve(count);
         for (std::size_t i = 0; i < of_type.size();) {
-            const long ref = d[i];
-            int mult = of_type[i]->mult;
-            std::size_t j = i + 1;
-            while (j < of_type.size() && std::labs(ref - d[j]) < tol)
-                mult += of_type[j++]->mult;
+            const std::size_t j = end_of(i);
+            int mult = 0;
+            for (std::size_t m = i; m < j; ++m)
+                mult += of_type[m]->mult;
             const Pair_Row &first = *of_type[i];
             S.Mult.push_back(mult);
             S.Code.push_back(Pack_Pair_Code(first.atom, first.site, first.translation, mult));
-            S.Dist.push_back(static_cast<float>(ref) / 10000.0f);
+            S.Dist.push_back(static_cast<float>(d[i]) / 10000.0f);
             S.Fwhm.push_back(first.width);
             i = j;
         }
-        S.N_Shells = static_cast<int>(S.Mult.size());
     }
     cpu_line(" => CPU-time used to construct Pairs_PDF histogram: ", lkrn_runtime::cpu_time() - t1);
     pairs.clear();

@@ -1,0 +1,298 @@
+// PAIRON from its command line: the job code and the output stem, the prompt, the abort
+// sequence and its exit status, the r grid, the result files byte for byte and their
+// fixed columns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
+#include "tests/tools/pairon/pairon_test_util.h"
+#include "tools/pairon/pairon.h"
+#include "tools/pairon/pdf.h"
+
+namespace pdf = lkrn_pdf;
+namespace rt = lkrn_runtime;
+using lkrn_test::lines_of;
+using pairon_test::Data;
+
+namespace {
+
+const std::vector<std::string> Banner{
+    "",
+    "",
+    "                      ------ PROGRAM: PAIRON ------",
+    "                      ---- Version 1.0 Dec. 2026----",
+    "    **********************************************************************",
+    "    *          Calculation of PDF patterns from *.LKF files              *",
+    "    **********************************************************************",
+    "                Latkern diffraction suite developers",
+    "",
+};
+
+std::vector<std::string> after_banner(const std::string &out) {
+    std::vector<std::string> l = lines_of(out);
+    EXPECT_GE(l.size(), Banner.size());
+    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + Banner.size()), Banner);
+    return std::vector<std::string>(l.begin() + Banner.size(), l.end());
+}
+
+std::vector<std::string> aborted(const std::string &message) {
+    return {"", " => " + message, " => Pairon aborted! ", "", " => Press <enter> to finish "};
+}
+
+void copy_job(const lkrn_test::Scratch_Dir &dir, const std::string &to,
+              const std::string &from = "nacl_xray") {
+    std::filesystem::copy_file(Data / (from + ".lkf"), dir.path() / to);
+}
+
+void write_job(const lkrn_test::Scratch_Dir &dir, const std::string &to, const std::string &range) {
+    std::string text = pairon_test::read_text(Data / "nacl_xray.lkf");
+    text.replace(text.find("PDF_RANGE 1 0.01 20"), 19, "PDF_RANGE " + range);
+    lkrn_test::write_file(dir.path() / to, text);
+}
+
+bool exists(const lkrn_test::Scratch_Dir &dir, const std::string &f) {
+    return std::filesystem::exists(dir.path() / f);
+}
+
+} // namespace
+
+TEST(PaironDriver, CodesAndOutputStems) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, job, stem;
+    };
+    const std::vector<Case> cases{
+        {{"abc.def.lkf"}, "\n", "abc.def.lkf", "abc.def"},
+        {{"abc"}, "\n", "abc.lkf", "abc"},
+        {{"abc.xyz"}, "\n", "abc.lkf", "abc"},
+        {{"abc_new"}, "\n", "abc_new.lkf", "abc"},
+        {{"x_newer_new.lkf", "more"}, "\n", "x_newer_new.lkf", "x"},
+        {{}, "typed\n\n", "typed.lkf", "typed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.job);
+        lkrn_test::Scratch_Dir dir;
+        copy_job(dir, c.job);
+        const auto r = pairon_test::run_pairon(dir.path(), c.args, c.input);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const std::string suffix : {"_pdf.out", "_pairs.lst", ".xys", ".prf"})
+            EXPECT_TRUE(exists(dir, c.stem + suffix)) << suffix;
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out[out.size() - 2], "");
+        EXPECT_EQ(out.back(), " => Press <enter> to finish ");
+    }
+    EXPECT_EQ(lkrn_pairon::code_of_argument(".lkf"), "");
+    EXPECT_EQ(lkrn_pairon::output_stem("a_news_new"), "a");
+}
+
+TEST(PaironDriver, AbortsGoThroughThePause) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::vector<std::string> tail;
+    };
+    const std::string prompt = " => Code of the file xx.lkf (give xx): ";
+    const std::vector<Case> cases{
+        {{},
+         "\n",
+         [&] {
+             auto t = aborted("No input file provided!");
+             t[0] = prompt;
+             return t;
+         }()},
+        {{},
+         "",
+         [&] {
+             auto t = aborted("No input file provided!");
+             t[0] = prompt;
+             return t;
+         }()},
+        {{},
+         "abc.lkf\n\n",
+         [&] {
+             auto t = aborted(" File: abc.lkf.lkf doesn't exist!");
+             t[0] = prompt;
+             return t;
+         }()},
+        {{"missing"}, "\n", aborted(" File: missing.lkf doesn't exist!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tail[1]);
+        lkrn_test::Scratch_Dir dir;
+        const auto r = pairon_test::run_pairon(dir.path(), c.args, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(after_banner(r.out), c.tail);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+}
+
+TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
+    lkrn_test::Scratch_Dir dir;
+    std::string text = pairon_test::read_text(Data / "nacl_xray.lkf");
+    text.replace(text.find("RADIATION X"), 11, "RADIATION electrons");
+    lkrn_test::write_file(dir.path() / "bad.lkf", text);
+    const auto r = pairon_test::run_pairon(dir.path(), {"bad"});
+    EXPECT_EQ(r.status, 1);
+    const auto out = after_banner(r.out);
+    const auto tail = aborted(" Error reading the file: bad.lkf");
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(out.end() - 5, out.end()), tail);
+    EXPECT_EQ(out.front(), " => Reading the input file ...");
+    const auto listing = pairon_test::file_lines(dir.path() / "bad_pdf.out");
+    ASSERT_GE(listing.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + 9), Banner);
+    EXPECT_EQ(listing[9], " => Initial information taken from 'bad.lkf' file");
+    EXPECT_FALSE(exists(dir, "bad.xys"));
+}
+
+TEST(PaironDriver, RangeOfTheGrid) {
+    struct Case {
+        std::string range;
+        int npts;
+        std::string first, last;
+    };
+    const std::vector<Case> cases{
+        {"0.0 0.001 1.0", 1991, "       0.100", "      20.000"},
+        {"1.0 0.01 10.0", 901, "       1.000", "      10.000"},
+        {"2.0 0.005 3.0", 201, "       2.000", "       3.000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.range);
+        lkrn_test::Scratch_Dir dir;
+        write_job(dir, "r.lkf", c.range);
+        const auto r = pairon_test::run_pairon(dir.path(), {"r"});
+        EXPECT_EQ(r.status, 0);
+        const auto xys = pairon_test::file_lines(dir.path() / "r.xys");
+        ASSERT_EQ(xys.size(), 6u + static_cast<std::size_t>(c.npts));
+        EXPECT_EQ(xys[3], rt::write_fmt("(a,i6)", {"NPOINTS: ", c.npts}));
+        EXPECT_EQ(xys[6].substr(0, 12), c.first);
+        EXPECT_EQ(xys.back().substr(0, 12), c.last);
+    }
+    lkrn_test::Scratch_Dir dir;
+    write_job(dir, "r.lkf", "30 0.01 25");
+    const auto r = pairon_test::run_pairon(dir.path(), {"r"});
+    EXPECT_EQ(r.status, 1);
+    const auto out = lines_of(r.out);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 5, out.end()),
+              aborted("Attempt to allocate PDF_Pattern with 0-dimension"));
+}
+
+TEST(PaironDriver, CpuTimeLine) {
+    EXPECT_EQ(lkrn_pairon::total_time_line(75.0),
+              " => CPU-time used for everything:     1.2500 minutes");
+    EXPECT_EQ(lkrn_pairon::total_time_line(12.5),
+              " => CPU-time used for everything:    12.5000 seconds");
+}
+
+TEST(PaironDriver, ResultFilesByteForByte) {
+    lkrn_test::Scratch_Dir dir;
+    copy_job(dir, "nacl.lkf");
+    const auto r = pairon_test::run_pairon(dir.path(), {"nacl"});
+    ASSERT_EQ(r.status, 0);
+    const auto out = after_banner(r.out);
+    EXPECT_NE(
+        std::find(out.begin(), out.end(), " => Writing Files: nacl_pairs.lst, nacl.xys, nacl.prf"),
+        out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), " => Calculations of PDF for X-rays"), out.end());
+
+    const auto lst = pairon_test::file_lines(dir.path() / "nacl_pairs.lst");
+    ASSERT_GE(lst.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(lst.begin(), lst.begin() + 11),
+              (std::vector<std::string>{
+                  "# List of generated pairs for given compound of formula: Cl4.000Na4.000",
+                  "# Number of different kind of pairs:     3",
+                  "# Number of distances for each kind: ",
+                  "      25      Cl1-Cl1",
+                  "      20      Cl1-Na1",
+                  "      25      Na1-Na1",
+                  "# Label      bi          bj           amp",
+                  "  Cl1-Cl1    17.000000   17.000000     1.474490",
+                  "#   Num   Rij         fwhm        mult",
+                  "     1    3.988900    0.445926    48",
+                  "     2    5.641100    0.445926    24",
+              }));
+    const auto xys = pairon_test::file_lines(dir.path() / "nacl.xys");
+    ASSERT_EQ(xys.size(), 6u + 1901u);
+    EXPECT_EQ(std::vector<std::string>(xys.begin(), xys.begin() + 6),
+              (std::vector<std::string>{"XYDATA", "TITLE Calculated PDF(r) for 'Cl4.000Na4.000'",
+                                        "# R           Gcalc(R)", "NPOINTS:   1901",
+                                        "Legend_X    Distance", "Legend_Y      G(R)"}));
+    const auto prf = pairon_test::file_lines(dir.path() / "nacl.prf");
+    ASSERT_EQ(prf.size(), 6u + 1901u);
+    EXPECT_EQ(std::vector<std::string>(prf.begin(), prf.begin() + 6),
+              (std::vector<std::string>{"Title: Observed-Calculated PDF(r) for nacl",
+                                        "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)",
+                                        "Pairs file for phase 'nacl_xray' : nacl_pairs.lst",
+                                        "NPOINTS:   1901", "Legend_X    Distance(Angstroms)",
+                                        "Legend_Y      G(R)"}));
+    // The observed column shows the calculated curve; sigma stays 0.
+    const auto c = pairon_test::columns(dir.path() / "nacl.prf", 4);
+    for (std::size_t i = 0; i < c[0].size(); ++i) {
+        EXPECT_EQ(c[1][i], c[3][i]);
+        EXPECT_EQ(c[2][i], 0.0);
+    }
+}
+
+TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
+    lkrn_test::Scratch_Dir dir;
+    copy_job(dir, "nacl.lkf");
+    std::filesystem::create_directory(dir.path() / "nacl.xys");
+    const auto r = pairon_test::run_pairon(dir.path(), {"nacl"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" => Unable to create the file: nacl.xys\n"), std::string::npos);
+    EXPECT_TRUE(exists(dir, "nacl.prf"));
+    EXPECT_NE(r.out.find(" => CPU-time used for everything: "), std::string::npos);
+}
+
+namespace {
+
+// A one-phase job in memory for the writers: phase 1 and its pair types.
+void one_point_pattern(pdf::PDF_Pattern &P) {
+    pdf::N_Phases = 1;
+    pdf::Phases.assign(1, pdf::PDF_Phase{});
+    pdf::Phases[0].Chem_Formula = "Cu1.000";
+    P = pdf::PDF_Pattern{};
+    pdf::Allocate_PDF_Pattern(P, 1);
+    P.R[0] = 1.23456f;
+    P.Gcalc[0] = 100000.0f;
+    P.Gobs[0] = -1.5f;
+    P.Filename = "abc.gr";
+}
+
+} // namespace
+
+TEST(PaironDriver, WriterColumnsAndNames) {
+    lkrn_test::Scratch_Dir dir;
+    pdf::PDF_Pattern P;
+    one_point_pattern(P);
+    pdf::Write_PDF_Xys(P);
+    EXPECT_EQ(pdf::Xys_File_Name, "abc_gr.dat");
+    const auto xys = pairon_test::file_lines(dir.path() / "abc_gr.dat");
+    ASSERT_EQ(xys.size(), 7u);
+    EXPECT_EQ(xys[1], "TITLE Calculated PDF(r) for 'Cu1.000'");
+    // The G field starts two columns before the end of the R field.
+    EXPECT_EQ(xys[6], "       1.234*************");
+    P.Filename = "abc";
+    pdf::Write_PDF_Xys(P);
+    EXPECT_EQ(pdf::Xys_File_Name, "abc_gr.dat");
+
+    for (const auto &[name, file] : std::vector<std::pair<std::string, std::string>>{
+             {"run1.prf", "run1.prf"}, {"run1", "run1.prf"}, {"a.prf.txt", "a.prf.txt"}}) {
+        pdf::Write_PDF_Prf(P, name);
+        EXPECT_TRUE(exists(dir, file)) << name;
+    }
+    const auto prf = pairon_test::file_lines(dir.path() / "run1.prf");
+    ASSERT_EQ(prf.size(), 7u);
+    EXPECT_EQ(prf[6], "     1.2345   -1.500000    0.000000************");
+
+    P = pdf::PDF_Pattern{};
+    pdf::Write_PDF_Xys(P, "empty.xys");
+    const auto empty = pairon_test::file_lines(dir.path() / "empty.xys");
+    ASSERT_EQ(empty.size(), 7u);
+    EXPECT_EQ(empty[3], "NPOINTS:      0");
+    EXPECT_EQ(empty[6], "");
+}
