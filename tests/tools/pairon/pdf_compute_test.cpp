@@ -297,3 +297,31 @@ TEST(PdfCompute, PairsWithoutWidthStayOutOfTheHistogram) {
     rt::close_unit(88);
     pdf::Lun_Out = 6;
 }
+
+TEST(PdfCompute, SupercellAtomsKeepTheirSite) {
+    lkrn_test::Scratch_Dir dir;
+    pairon_test::Console_Capture console;
+    ASSERT_EQ(rt::open_text_unit(88), 0);
+    pdf::Lun_Out = 88;
+    std::filesystem::copy_file(Data / "nacl_xray.lkf", dir.path() / "nacl.lkf");
+    bool ok = false;
+    pdf::Read_Pairon_LKF("nacl", "LKF", ok);
+    ASSERT_TRUE(ok);
+    pdf::Set_Pair_Scattering();
+    pdf::PDF_Pattern &P = pdf::Patterns[0];
+    pdf::Allocate_PDF_Pattern(P, 1901);
+    for (int i = 0; i < 1901; ++i)
+        P.R[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i) * 0.01f;
+    pdf::Compute_PDF_Pattern(1, 1, P);
+    const std::vector<float> before = P.Gcalc;
+    // Labels that no cut of an atom's label gives back.
+    pdf::Sites[0].Atom[0].Label = "Chlorine_site_1";
+    pdf::Sites[0].Atom[1].Label = "Sodium_site_1";
+    pdf::Generate_Supercell_Atoms(pdf::Sites[0], pdf::SpGroups[0], pdf::Phases[0],
+                                  pdf::Super_Atoms[0], &pdf::Super_Sites[0]);
+    EXPECT_EQ(pdf::Super_Atoms[0].Atom[0].Label, "Chlorine_sit_000000");
+    pdf::Compute_PDF_Pattern(1, 1, P);
+    EXPECT_EQ(P.Gcalc, before);
+    rt::close_unit(88);
+    pdf::Lun_Out = 6;
+}

@@ -107,13 +107,14 @@ TEST_F(Job, KeywordCases) {
              EXPECT_EQ(pattern(1).Rmax, 30.0f);
              EXPECT_EQ(pattern(1).npts, 2951);
          }},
-        {"weights normalised", job("PATTERN_1 1\nPATTERN_2  3\nPATTERN_3\n", ""), true,
+        {"weights normalised", job("PATTERN_1 1\nPATTERN_2  3\n", ""), true,
          [] {
-             EXPECT_EQ(pdf::N_Patterns, 3);
-             EXPECT_FLOAT_EQ(pattern(1).Weight, 0.2f);
-             EXPECT_FLOAT_EQ(pattern(2).Weight, 0.6f);
-             EXPECT_FLOAT_EQ(pattern(3).Weight, 0.2f);
+             EXPECT_EQ(pdf::N_Patterns, 2);
+             EXPECT_FLOAT_EQ(pattern(1).Weight, 0.25f);
+             EXPECT_FLOAT_EQ(pattern(2).Weight, 0.75f);
          }},
+        {"weight missing", job("PATTERN_1\nPATTERN_2 3\n", ""), true,
+         [] { EXPECT_FLOAT_EQ(pattern(1).Weight, 0.25f); }},
         {"radiation word", job("PATTERN_1\nRADIATION neutrons\nPATTERN_2\nJOBTYPE N\n", ""), true,
          [] {
              EXPECT_EQ(pattern(1).Radiation, 1);
@@ -174,11 +175,14 @@ TEST_F(Job, KeywordCases) {
              EXPECT_EQ(pdf::Sites[0].Atom[1].Occ, 2.0f);
              EXPECT_EQ(phase(1).Chem_Formula, "Fe4.000O8.000");
          }},
-        {"supercell density", job("", "SUPCEL 2 2 2 Y\n", "one_site_cubic"), true,
+        {"supercell density",
+         replaced(job("", "SUPCEL 2 2 2 Y\n"), "Atom O   O   0.30 0.10 0.20 0.50 1.0\n", ""), true,
          [] {
-             EXPECT_EQ(pdf::Super_Atoms[0].Natoms, 8);
-             EXPECT_FLOAT_EQ(pdf::Cells[0].CellVol, 512.0f);
-             EXPECT_FLOAT_EQ(phase(1).Rho0, 8.0f / 512.0f);
+             // 4 atoms in 100 A^3, the cell doubled along each axis.
+             EXPECT_EQ(pdf::Super_Atoms[0].Natoms, 32);
+             EXPECT_FLOAT_EQ(pdf::Cells[0].CellVol, 800.0f);
+             EXPECT_FLOAT_EQ(phase(1).Rho0, 0.04f);
+             EXPECT_TRUE(pdf::Write_Super_Atoms);
          }},
         {"the last SUPCEL counts", job("", "SUPCEL 2 2 2 n\nSUPCEL 3 1 1 n\nSUPCEL 2 2\n"), true,
          [] {
