@@ -20,10 +20,10 @@ function(latkern_gui_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # The environment goes in front of the server, so that listing the tests sees it too.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
-    CROSSCOMPILING_EMULATOR "${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
+    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp;${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS gui
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp")
+    PROPERTIES LABELS gui)
 endfunction()

@@ -222,6 +222,9 @@ void Text_Sink::header() {
             rt::int_text(std::lround(std::ceil(size_.height()))));
         put("%%Pages: 1");
         put("%%EndComments");
+        put("%%BeginSetup");
+        put("<< /PageSize [" + w + " " + h + "] >> setpagedevice");
+        put("%%EndSetup");
         put("%%Page: 1 1");
         put("1 setlinejoin gsave");
         break;

@@ -169,16 +169,7 @@ Kit_Answer real_ask(const Kit_Request &r) {
         }
         return a;
     }
-    case Ask_Kind::Help: {
-        std::vector<std::string> args = seam().browser;
-        if (args.empty())
-            args = {"xdg-open"};
-        args.push_back(r.text);
-        const auto p = lkrn_runtime::run_process(args, std::nullopt, false);
-        a.error = p.error;
-        a.cancelled = p.error != 0;
-        return a;
-    }
+    case Ask_Kind::Help:
     case Ask_Kind::Process: {
         const auto p = lkrn_runtime::run_process(
             r.arguments, std::nullopt, r.wait,
@@ -204,7 +195,7 @@ std::string describe(const Kit_Request &r) {
         s += " filter \"" + r.filter + "\"";
     if (!r.initial.empty())
         s += " initial \"" + r.initial + "\"";
-    if (r.kind == Ask_Kind::Process) {
+    if (r.kind == Ask_Kind::Process || r.kind == Ask_Kind::Help) {
         s += " [";
         for (std::size_t i = 0; i < r.arguments.size(); ++i)
             s += (i ? " \"" : "\"") + r.arguments[i] + "\"";
@@ -255,6 +246,18 @@ const std::vector<Kit_Request> &kit_requests() {
 
 void set_help_browser(const std::string &command) {
     seam().browser = lkrn_runtime::command_words(command);
+}
+
+Kit_Answer show_help_page(const std::string &page) {
+    Kit_Request r;
+    r.kind = Ask_Kind::Help;
+    r.text = page;
+    r.arguments = seam().browser;
+    if (r.arguments.empty())
+        r.arguments = {"xdg-open"};
+    r.arguments.push_back(page);
+    r.wait = false;
+    return kit_ask(r);
 }
 
 } // namespace lkrn_gui_kit

@@ -42,7 +42,8 @@ struct Kit_Request {
     // Colour and font choice: the colour or font shown first.
     int colour = 0;
     Font_Choice font;
-    // Started programs: the argument list, the wait flag and the folder it starts in.
+    // Started programs (and the browser of a help page): the argument list, the wait flag
+    // and the folder it starts in.
     std::vector<std::string> arguments;
     bool wait = false;
     std::string working_folder;
@@ -82,5 +83,8 @@ const std::vector<Kit_Request> &kit_requests();
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.
 void set_help_browser(const std::string &command);
+// Shows an HTML page in that program, without waiting: a Help request whose arguments are
+// the browser's words and the page.
+Kit_Answer show_help_page(const std::string &page);
 
 } // namespace lkrn_gui_kit

@@ -28,6 +28,8 @@ QPlainTextEdit *editor(int handle);
 std::vector<QWidget *> status_parts();
 // The pixels of a target in the units last set for it.
 void units_of_pixel(int kind, int handle, QPoint pixel, float &gx, float &gy);
+// A bitmap's picture; nullptr when there is none by that handle.
+const QImage *bitmap_image(int handle);
 // Forgets the graphics state of a window that is closed.
 void forget_target(int kind, int handle);
 

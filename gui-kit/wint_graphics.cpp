@@ -156,6 +156,11 @@ void units_of_pixel(int kind, int handle, QPoint pixel, float &gx, float &gy) {
     gy = static_cast<float>(m.uy1 + (fy - m.ay1) / (m.ay2 - m.ay1) * (m.uy2 - m.uy1));
 }
 
+const QImage *bitmap_image(int handle) {
+    auto it = g().bitmaps.find(handle);
+    return it == g().bitmaps.end() ? nullptr : &it->second->image;
+}
+
 void forget_target(int kind, int handle) {
     g().mappings.erase({kind, handle});
 }

@@ -705,10 +705,7 @@ void WSelectColour(int &colour) {
 }
 
 void WHelpFile(std::string_view page) {
-    kit::Kit_Request r;
-    r.kind = kit::Ask_Kind::Help;
-    r.text = std::string(lkrn_text::trim(page));
-    kit::kit_ask(r);
+    kit::show_help_page(std::string(lkrn_text::trim(page)));
 }
 
 // ---- Operating system ---------------------------------------------------------------------

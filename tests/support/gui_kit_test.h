@@ -57,6 +57,14 @@ protected:
         }
     }
 
+    // Takes every message waiting (the resizes of windows just shown, say).
+    static void drain() {
+        int itype = 1;
+        lkrn_winteracter::Win_Message m;
+        while (itype != 0)
+            lkrn_winteracter::WMessagePeek(itype, m);
+    }
+
     void answer(int button) {
         lkrn_gui_kit::Kit_Answer a;
         a.button = button;
