@@ -25,5 +25,5 @@ function(latkern_gui_tests name)
     CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp;${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS gui)
+    PROPERTIES LABELS gui TIMEOUT 120)
 endfunction()
