@@ -196,13 +196,14 @@ std::string ps_string(std::string_view s) {
 
 // The nearest of the seven standard colours of DXF.
 int dxf_colour(int rgb) {
-    static const int table[7][3] = {{255, 0, 0},   {255, 255, 0}, {0, 255, 0},  {0, 255, 255},
-                                    {0, 0, 255},   {255, 0, 255}, {0, 0, 0}};
+    static const int table[7][3] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255},
+                                    {0, 0, 255}, {255, 0, 255}, {0, 0, 0}};
     const int r = rgb & 255, g = (rgb >> 8) & 255, b = (rgb >> 16) & 255;
     int best = 7;
     long best_d = -1;
     for (int i = 0; i < 7; ++i) {
-        const long d = (r - table[i][0]) * (r - table[i][0]) + (g - table[i][1]) * (g - table[i][1]) +
+        const long d = (r - table[i][0]) * (r - table[i][0]) +
+                       (g - table[i][1]) * (g - table[i][1]) +
                        (b - table[i][2]) * (b - table[i][2]);
         if (best_d < 0 || d < best_d) {
             best_d = d;
@@ -425,13 +426,15 @@ void draw_marker(Sink &s, QPointF c, double h, int kind, int rgb) {
         break;
     }
     case 2: {
-        const QPointF a[2] = {{x - h, y - h}, {x + h, y + h}}, b[2] = {{x - h, y + h}, {x + h, y - h}};
+        const QPointF a[2] = {{x - h, y - h}, {x + h, y + h}},
+                      b[2] = {{x - h, y + h}, {x + h, y - h}};
         s.polyline(a, 2, rgb, 1);
         s.polyline(b, 2, rgb, 1);
         break;
     }
     case 3: {
-        const QPointF r[5] = {{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}, {x - h, y - h}};
+        const QPointF r[5] = {
+            {x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}, {x - h, y - h}};
         s.polyline(r, 5, rgb, 1);
         break;
     }

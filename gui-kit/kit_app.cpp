@@ -112,6 +112,20 @@ bool stop_pending() {
     return pending.has_value();
 }
 
+int save_window_pictures(const std::string &folder, const std::string &name) {
+    QApplication::processEvents();
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->width() < 2)
+            continue;
+        const QString file =
+            QString::fromStdString(folder + "/" + name + "-") + QString::number(++n) + ".png";
+        if (!w->grab().save(file))
+            --n;
+    }
+    return n;
+}
+
 int screen_width() {
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1024;

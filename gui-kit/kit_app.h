@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace lkrn_gui_kit {
 
@@ -25,6 +26,10 @@ bool stop_pending();
 // Pixels of the primary screen.
 int screen_width();
 int screen_height();
+
+// Saves a picture of every visible top-level window as FOLDER/NAME-<n>.png (for review by
+// eye); returns how many were written.
+int save_window_pictures(const std::string &folder, const std::string &name);
 
 // Colours of both faces: r + 256 g + 65536 b, each 0 to 255.
 constexpr int rgb(int r, int g, int b) {

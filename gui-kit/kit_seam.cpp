@@ -143,17 +143,17 @@ Kit_Answer real_ask(const Kit_Request &r) {
         return a;
     }
     case Ask_Kind::Colour: {
-        const QColor c =
-            QColorDialog::getColor(QColor(r.colour & 255, (r.colour >> 8) & 255,
-                                          (r.colour >> 16) & 255),
-                                   parent_window(), title);
+        const QColor c = QColorDialog::getColor(
+            QColor(r.colour & 255, (r.colour >> 8) & 255, (r.colour >> 16) & 255), parent_window(),
+            title);
         a.cancelled = !c.isValid();
         a.colour = a.cancelled ? -1 : c.red() + 256 * c.green() + 65536 * c.blue();
         return a;
     }
     case Ask_Kind::Font: {
         bool ok = false;
-        QFont start(QString::fromStdString(r.font.typeface), r.font.points > 0 ? r.font.points : 10);
+        QFont start(QString::fromStdString(r.font.typeface),
+                    r.font.points > 0 ? r.font.points : 10);
         start.setBold(r.font.bold);
         start.setItalic(r.font.italic);
         const QFont f = QFontDialog::getFont(&ok, start, parent_window(), title);

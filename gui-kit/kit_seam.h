@@ -11,7 +11,16 @@
 
 namespace lkrn_gui_kit {
 
-enum class Ask_Kind { Message_Box, Open_File, Save_File, Select_Folder, Colour, Font, Help, Process };
+enum class Ask_Kind {
+    Message_Box,
+    Open_File,
+    Save_File,
+    Select_Folder,
+    Colour,
+    Font,
+    Help,
+    Process
+};
 
 // Buttons and icons of a message box, in both faces' meaning.
 enum class Box_Buttons { Ok, Yes_No, Ok_Cancel, Yes_No_Cancel };

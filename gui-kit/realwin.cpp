@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
-#include <QDate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -350,7 +350,8 @@ QPointF at(kd::Sink &s, float x, float y) {
 
 QFont qfont(const Font_Data &f, double dpi) {
     QFont q(f.typeface.empty() ? QStringLiteral("Sans Serif") : QString::fromStdString(f.typeface));
-    q.setPixelSize(std::max(1, static_cast<int>(std::lround((f.points > 0 ? f.points : 10) * dpi / 72.0))));
+    q.setPixelSize(
+        std::max(1, static_cast<int>(std::lround((f.points > 0 ? f.points : 10) * dpi / 72.0))));
     q.setItalic(f.italic);
     q.setBold(f.bold);
     q.setUnderline(f.underline);
@@ -365,8 +366,8 @@ std::string filter_text(std::span<const File_Filter> filters) {
     return s;
 }
 
-int file_dialog(kit::Ask_Kind kind, std::string &name, std::string_view title, std::string_view folder,
-                std::span<const File_Filter> filters, int flags) {
+int file_dialog(kit::Ask_Kind kind, std::string &name, std::string_view title,
+                std::string_view folder, std::span<const File_Filter> filters, int flags) {
     kit::Kit_Request r;
     r.kind = kind;
     r.title = std::string(title);
@@ -401,8 +402,9 @@ void realwin_loop() {
 // ---- Menus --------------------------------------------------------------------------------
 
 void set_menu_item(Menu_Item_Type &item, std::optional<std::string_view> label,
-                   std::optional<std::string_view> status_text, std::optional<std::string_view> accelerator,
-                   std::span<Menu_Item_Type> children, std::optional<int> command_id, std::optional<int> flags) {
+                   std::optional<std::string_view> status_text,
+                   std::optional<std::string_view> accelerator, std::span<Menu_Item_Type> children,
+                   std::optional<int> command_id, std::optional<int> flags) {
     item.label = label ? cut(*label, 128) : std::string();
     item.status_text = status_text ? cut(*status_text, 128) : std::string();
     item.accelerator = accelerator ? cut(*accelerator, 16) : std::string();
@@ -448,11 +450,13 @@ int realwin_knows_command(int command_id) {
 // ---- Tool bars ----------------------------------------------------------------------------
 
 void register_bitmap_resource(std::string_view name, std::string_view file) {
-    st().bitmap_files[QString::fromStdString(std::string(name)).toLower().toStdString()] = std::string(file);
+    st().bitmap_files[QString::fromStdString(std::string(name)).toLower().toStdString()] =
+        std::string(file);
 }
 
 Window load_bitmap(std::string_view name) {
-    auto it = st().bitmap_files.find(QString::fromStdString(std::string(name)).toLower().toStdString());
+    auto it =
+        st().bitmap_files.find(QString::fromStdString(std::string(name)).toLower().toStdString());
     if (it == st().bitmap_files.end())
         return 0;
     Object o;
@@ -470,8 +474,8 @@ void set_tool_bitmap_item(Tool_Bitmap_Type &item, std::optional<std::string_view
 }
 
 void set_toolbar_item(Tool_Bar_Item_Type &item, Tool_Bitmap_Type *bitmap, std::optional<int> image,
-                      std::optional<int> command_id, std::optional<int> style, std::optional<int> state,
-                      std::optional<std::string_view> tooltip) {
+                      std::optional<int> command_id, std::optional<int> style,
+                      std::optional<int> state, std::optional<std::string_view> tooltip) {
     item.bitmap = bitmap;
     item.image = image.value_or(1);
     item.command_id = command_id.value_or(0);
@@ -558,8 +562,8 @@ void set_status_bar(std::span<Status_Item_Type> items) {
 
 Window create_main_window(std::string_view title, std::span<Menu_Item_Type> menus,
                           std::span<Status_Item_Type> status, std::span<Tool_Bar_Item_Type> toolbar,
-                          float x, float y, float width, float height, Window brush, Paint_Proc paint,
-                          Close_Proc close, Command_Proc control) {
+                          float x, float y, float width, float height, Window brush,
+                          Paint_Proc paint, Close_Proc close, Command_Proc control) {
     const Window w = st().next++;
     auto *frame = new Main_Frame();
     frame->handle = w;
@@ -579,7 +583,8 @@ Window create_main_window(std::string_view title, std::span<Menu_Item_Type> menu
     });
     const int sw = kit::screen_width(), sh = kit::screen_height();
     frame->setGeometry(static_cast<int>(x * sw), static_cast<int>(y * sh),
-                       std::max(100, static_cast<int>(width * sw)), std::max(100, static_cast<int>(height * sh)));
+                       std::max(100, static_cast<int>(width * sw)),
+                       std::max(100, static_cast<int>(height * sh)));
     set_toolbar(toolbar);
     set_status_bar(status);
     hook_mouse(w, rec.pane);
@@ -666,10 +671,16 @@ Window create_brush(int colour) {
     return new_object(std::move(o));
 }
 
-Window create_font(std::string_view typeface, int points, bool italic, bool underline, bool strikeout,
-                   bool bold, float rotation) {
+Window create_font(std::string_view typeface, int points, bool italic, bool underline,
+                   bool strikeout, bool bold, float rotation) {
     Object o;
-    o.font = {std::string(lkrn_text::trim(typeface)), points, italic, underline, strikeout, bold, rotation};
+    o.font = {std::string(lkrn_text::trim(typeface)),
+              points,
+              italic,
+              underline,
+              strikeout,
+              bold,
+              rotation};
     return new_object(std::move(o));
 }
 
@@ -728,7 +739,8 @@ void draw_polyline(Graphics_Context &gc, std::span<const float> x, std::span<con
     for (std::size_t i = 0; i < n; ++i)
         pts[i] = at(*s, x[i], y[i]);
     const Object *p = obj(gc.pen);
-    s->polyline(pts.data(), static_cast<int>(n), p ? p->colour : 0, (p ? p->width : 1) * dpi / 96.0);
+    s->polyline(pts.data(), static_cast<int>(n), p ? p->colour : 0,
+                (p ? p->width : 1) * dpi / 96.0);
 }
 
 void draw_rectangle(Graphics_Context &gc, float x1, float y1, float x2, float y2) {
@@ -769,7 +781,8 @@ void fill_polygon(Graphics_Context &gc, std::span<const float> x, std::span<cons
     s->polygon(pts.data(), static_cast<int>(n), brush_colour(gc.brush));
 }
 
-void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour, int background) {
+void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour,
+               int background) {
     double dpi;
     kd::Sink *s = sink_of(gc, dpi);
     if (!s)
@@ -781,12 +794,14 @@ void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, in
     const QPointF top_left = at(*s, x, y);
     const double a = f.rotation * M_PI / 180;
     // The baseline lies one ascent below the top edge, turned with the text.
-    const QPointF base(top_left.x() + m.ascent() * std::sin(a), top_left.y() + m.ascent() * std::cos(a));
+    const QPointF base(top_left.x() + m.ascent() * std::sin(a),
+                       top_left.y() + m.ascent() * std::cos(a));
     if (background >= 0) {
         const double w = m.horizontalAdvance(t), h = m.height();
         const QPointF r[4] = {top_left,
                               {top_left.x() + w * std::cos(a), top_left.y() - w * std::sin(a)},
-                              {top_left.x() + w * std::cos(a) + h * std::sin(a), top_left.y() - w * std::sin(a) + h * std::cos(a)},
+                              {top_left.x() + w * std::cos(a) + h * std::sin(a),
+                               top_left.y() - w * std::sin(a) + h * std::cos(a)},
                               {top_left.x() + h * std::sin(a), top_left.y() + h * std::cos(a)}};
         s->polygon(r, 4, background);
     }
@@ -801,8 +816,9 @@ void text_extent(Graphics_Context &gc, std::string_view text, float &width, floa
     if (!s)
         return;
     const QFontMetricsF m(qfont(font_data(gc.font), dpi));
-    width = static_cast<float>(m.horizontalAdvance(QString::fromLatin1(text.data(), static_cast<int>(text.size()))) /
-                               s->size().width());
+    width = static_cast<float>(
+        m.horizontalAdvance(QString::fromLatin1(text.data(), static_cast<int>(text.size()))) /
+        s->size().width());
     height = static_cast<float>(m.height() / s->size().height());
 }
 
@@ -851,7 +867,8 @@ bool start_print(Graphics_Context &gc, std::string_view pdf_file) {
         return false;
     }
     s.print_sink = std::make_unique<kd::Painter_Sink>(
-        s.print_painter.get(), s.printer->pageLayout().paintRectPixels(s.printer->resolution()).size());
+        s.print_painter.get(),
+        s.printer->pageLayout().paintRectPixels(s.printer->resolution()).size());
     gc = Graphics_Context{};
     gc.target = Printer;
     return true;
@@ -888,7 +905,10 @@ void release_mouse_events(Window window) {
 Window load_cursor(std::string_view name) {
     Object o;
     const std::string n(lkrn_text::trim(name));
-    o.cursor = QCursor(n == "cross" ? Qt::CrossCursor : n == "wait" ? Qt::WaitCursor : n == "hand" ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    o.cursor = QCursor(n == "cross"  ? Qt::CrossCursor
+                       : n == "wait" ? Qt::WaitCursor
+                       : n == "hand" ? Qt::PointingHandCursor
+                                     : Qt::ArrowCursor);
     return new_object(std::move(o));
 }
 
@@ -901,9 +921,11 @@ void set_cursor(Window window, Window cursor) {
 
 Window load_icon(std::string_view name) {
     Object o;
-    auto it = st().bitmap_files.find(QString::fromStdString(std::string(name)).toLower().toStdString());
-    o.icon = it != st().bitmap_files.end() ? QIcon(QString::fromStdString(it->second))
-                                           : QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    auto it =
+        st().bitmap_files.find(QString::fromStdString(std::string(name)).toLower().toStdString());
+    o.icon = it != st().bitmap_files.end()
+                 ? QIcon(QString::fromStdString(it->second))
+                 : QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
     return new_object(std::move(o));
 }
 
@@ -914,15 +936,15 @@ void add_scroll_bar(Window window, bool vertical, int lo, int hi, Scroll_Proc pr
     auto *bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal);
     bar->setRange(lo, hi);
     auto *holder = new QWidget();
-    auto *lay = vertical ? static_cast<QBoxLayout *>(new QHBoxLayout(holder)) : new QVBoxLayout(holder);
+    auto *lay =
+        vertical ? static_cast<QBoxLayout *>(new QHBoxLayout(holder)) : new QVBoxLayout(holder);
     lay->setContentsMargins(0, 0, 0, 0);
     x->main->takeCentralWidget();
     lay->addWidget(x->pane);
     lay->addWidget(bar);
     x->main->setCentralWidget(holder);
-    QObject::connect(bar, &QScrollBar::valueChanged, [window, proc](int v) {
-        kit::kit_guard([&] { proc(window, v); });
-    });
+    QObject::connect(bar, &QScrollBar::valueChanged,
+                     [window, proc](int v) { kit::kit_guard([&] { proc(window, v); }); });
 }
 
 // ---- Scroll text windows and the clipboard ------------------------------------------------
@@ -980,7 +1002,8 @@ Window create_window(std::string_view title, float x, float y, float width, floa
     text->viewport()->installEventFilter(filter);
     const int sw = kit::screen_width(), sh = kit::screen_height();
     top->setGeometry(static_cast<int>(x * sw), static_cast<int>(y * sh),
-                     std::max(50, static_cast<int>(width * sw)), std::max(50, static_cast<int>(height * sh)));
+                     std::max(50, static_cast<int>(width * sw)),
+                     std::max(50, static_cast<int>(height * sh)));
     top->show();
     return w;
 }
@@ -989,7 +1012,8 @@ void write_scroll_line(Window window, std::string_view line) {
     Win *x = win(window);
     if (!x || !x->text)
         return;
-    x->text->appendPlainText(QString::fromLatin1(line.data(), static_cast<int>(lkrn_text::len_trim(line))));
+    x->text->appendPlainText(
+        QString::fromLatin1(line.data(), static_cast<int>(lkrn_text::len_trim(line))));
 }
 
 void read_scroll_line(Window window, std::string &line) {
@@ -1034,8 +1058,8 @@ std::string scroll_text(Window window) {
 
 // ---- Dialogs ------------------------------------------------------------------------------
 
-void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view text, std::string *buffer,
-                     int *value, int id, int width) {
+void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view text,
+                     std::string *buffer, int *value, int id, int width) {
     item.kind = kind;
     item.text = std::string(text);
     item.buffer = buffer;
@@ -1044,7 +1068,8 @@ void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view te
     item.width = width;
 }
 
-int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal, Window *window) {
+int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal,
+               Window *window) {
     auto *dlg = new QDialog();
     dlg->setWindowTitle(qs(title));
     auto *lay = new QVBoxLayout(dlg);
@@ -1071,7 +1096,8 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
                 l->setFont(f);
             }
             form->addWidget(l, row, 0);
-            if (std::next(&it) == items.data() + items.size() || std::next(&it)->kind != Item_Kind::Edit)
+            if (std::next(&it) == items.data() + items.size() ||
+                std::next(&it)->kind != Item_Kind::Edit)
                 ++row;
             break;
         }
@@ -1118,7 +1144,8 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         case Item_Kind::Ok:
         case Item_Kind::Cancel:
         case Item_Kind::Button: {
-            auto *b = new QPushButton(text.isEmpty() ? (it.kind == Item_Kind::Ok ? "OK" : "Cancel") : text);
+            auto *b = new QPushButton(text.isEmpty() ? (it.kind == Item_Kind::Ok ? "OK" : "Cancel")
+                                                     : text);
             b->setAutoDefault(it.kind == Item_Kind::Ok);
             buttons->addWidget(b);
             const int id = it.id;
@@ -1204,7 +1231,8 @@ int choose_color(int initial) {
 bool choose_font(Font_Data &font) {
     kit::Kit_Request r;
     r.kind = kit::Ask_Kind::Font;
-    r.font = {font.typeface, font.points, font.bold, font.italic, font.underline, font.strikeout, 0};
+    r.font = {font.typeface,  font.points,    font.bold, font.italic,
+              font.underline, font.strikeout, 0};
     const kit::Kit_Answer a = kit::kit_ask(r);
     if (a.cancelled)
         return false;

@@ -48,7 +48,8 @@ struct Menu_Item_Type {
 void set_menu_item(Menu_Item_Type &item, std::optional<std::string_view> label = std::nullopt,
                    std::optional<std::string_view> status_text = std::nullopt,
                    std::optional<std::string_view> accelerator = std::nullopt,
-                   std::span<Menu_Item_Type> children = {}, std::optional<int> command_id = std::nullopt,
+                   std::span<Menu_Item_Type> children = {},
+                   std::optional<int> command_id = std::nullopt,
                    std::optional<int> flags = std::nullopt);
 // State 0 enabled, 1 grey, 8 checked, in the record and in the window's menu.
 void update_menu_item(Menu_Item_Type &item, int state);
@@ -83,11 +84,15 @@ struct Tool_Bar_Item_Type {
 // The program's bitmap resources, by name (matched without regard to case).
 void register_bitmap_resource(std::string_view name, std::string_view file);
 Window load_bitmap(std::string_view name);
-void set_tool_bitmap_item(Tool_Bitmap_Type &item, std::optional<std::string_view> resource = std::nullopt,
-                          std::optional<int> id = std::nullopt, std::optional<Window> bitmap = std::nullopt);
+void set_tool_bitmap_item(Tool_Bitmap_Type &item,
+                          std::optional<std::string_view> resource = std::nullopt,
+                          std::optional<int> id = std::nullopt,
+                          std::optional<Window> bitmap = std::nullopt);
 void set_toolbar_item(Tool_Bar_Item_Type &item, Tool_Bitmap_Type *bitmap = nullptr,
-                      std::optional<int> image = std::nullopt, std::optional<int> command_id = std::nullopt,
-                      std::optional<int> style = std::nullopt, std::optional<int> state = std::nullopt,
+                      std::optional<int> image = std::nullopt,
+                      std::optional<int> command_id = std::nullopt,
+                      std::optional<int> style = std::nullopt,
+                      std::optional<int> state = std::nullopt,
                       std::optional<std::string_view> tooltip = std::nullopt);
 // Replaces the main window's tool bar by these records, in order.
 void set_toolbar(std::span<Tool_Bar_Item_Type> items);
@@ -138,8 +143,9 @@ void set_window_title(Window window, std::string_view title);
 Window create_pen(int colour, int width = 1);
 Window create_brush(int colour);
 // Point size and attributes; rotation in degrees anticlockwise.
-Window create_font(std::string_view typeface, int points, bool italic = false, bool underline = false,
-                   bool strikeout = false, bool bold = false, float rotation = 0);
+Window create_font(std::string_view typeface, int points, bool italic = false,
+                   bool underline = false, bool strikeout = false, bool bold = false,
+                   float rotation = 0);
 struct Font_Data {
     std::string typeface;
     int points = 0;
@@ -236,7 +242,8 @@ struct Dialog_Item_Type {
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.
 void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view text = {},
-                     std::string *buffer = nullptr, int *value = nullptr, int id = 0, int width = 20);
+                     std::string *buffer = nullptr, int *value = nullptr, int id = 0,
+                     int width = 20);
 // Modal: waits and returns the button (the bound variables hold what was typed after OK or
 // a button, and are left as they were after Cancel). Modeless: returns 0 at once, with the
 // window in *window; the variables are filled when a button closes it.

@@ -43,8 +43,8 @@ struct Field {
     std::string format;
     double lo = 0, hi = 0;
     bool ranged = false;
-    std::vector<int> pages;                // tab fields
-    std::vector<QTreeWidgetItem *> items;  // tree views
+    std::vector<int> pages;               // tab fields
+    std::vector<QTreeWidgetItem *> items; // tree views
 };
 
 struct Grid {
@@ -274,8 +274,9 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
                 t->verticalHeader()->setVisible(gr.label_width > 0);
                 for (std::size_t i = 0; i < gr.row_labels.size(); ++i)
                     if (static_cast<int>(i) < t->rowCount())
-                        t->setVerticalHeaderItem(static_cast<int>(i),
-                                                 new QTableWidgetItem(QString::fromStdString(gr.row_labels[i])));
+                        t->setVerticalHeaderItem(
+                            static_cast<int>(i),
+                            new QTableWidgetItem(QString::fromStdString(gr.row_labels[i])));
             }
         t->setColumnCount(static_cast<int>(g.columns.size()));
         QStringList heads;
@@ -287,14 +288,15 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
         t->setHorizontalHeaderLabels(heads);
         g.column_state.assign(g.columns.size(), Enabled);
         g.menus.resize(g.columns.size());
-        QObject::connect(t, &QTableWidget::currentCellChanged, [num, id](int row, int col, int prow, int pcol) {
-            Win_Message m;
-            m.win = top_of(num);
-            m.value1 = m.value2 = id;
-            m.value3 = prow >= 0 && pcol >= 0 ? Grid_Cell(pcol + 1, prow + 1) : 0;
-            m.value4 = row >= 0 && col >= 0 ? Grid_Cell(col + 1, row + 1) : 0;
-            detail::post(FieldChanged, m);
-        });
+        QObject::connect(t, &QTableWidget::currentCellChanged,
+                         [num, id](int row, int col, int prow, int pcol) {
+                             Win_Message m;
+                             m.win = top_of(num);
+                             m.value1 = m.value2 = id;
+                             m.value3 = prow >= 0 && pcol >= 0 ? Grid_Cell(pcol + 1, prow + 1) : 0;
+                             m.value4 = row >= 0 && col >= 0 ? Grid_Cell(col + 1, row + 1) : 0;
+                             detail::post(FieldChanged, m);
+                         });
         d.grids[id] = std::move(g);
         // Row labels come with the rows (WGridRows); keep them.
         w = t;
@@ -309,8 +311,9 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
                     if (!pr)
                         continue;
                     Loaded &page = build(*pr, num);
-                    const QString cap = i < tp.captions.size() ? QString::fromStdString(tp.captions[i])
-                                                               : QString::fromStdString(pr->caption);
+                    const QString cap = i < tp.captions.size()
+                                            ? QString::fromStdString(tp.captions[i])
+                                            : QString::fromStdString(pr->caption);
                     tw->addTab(page.widget, cap);
                     fs.pages.push_back(tp.pages[i]);
                 }
@@ -603,7 +606,8 @@ void WDialogUnload(int dialog) {
 void WDialogTitle(std::string_view title) {
     if (Loaded *d = current())
         if (d->dialog)
-            d->dialog->setWindowTitle(QString::fromStdString(std::string(lkrn_text::trim_right(title))));
+            d->dialog->setWindowTitle(
+                QString::fromStdString(std::string(lkrn_text::trim_right(title))));
 }
 
 void WDialogSize(int width, int height) {
@@ -925,13 +929,15 @@ void WGridColumns(int id, int ncols, std::span<const kit::Grid_Column> columns) 
     Grid *g = grid(id);
     if (!g)
         return;
-    g->columns.assign(columns.begin(), columns.begin() + std::min<std::size_t>(ncols, columns.size()));
+    g->columns.assign(columns.begin(),
+                      columns.begin() + std::min<std::size_t>(ncols, columns.size()));
     g->column_state.assign(g->columns.size(), Enabled);
     g->menus.assign(g->columns.size(), {});
     g->table->setColumnCount(static_cast<int>(g->columns.size()));
     for (std::size_t c = 0; c < g->columns.size(); ++c)
-        g->table->setHorizontalHeaderItem(static_cast<int>(c),
-                                          new QTableWidgetItem(QString::fromStdString(g->columns[c].heading)));
+        g->table->setHorizontalHeaderItem(
+            static_cast<int>(c),
+            new QTableWidgetItem(QString::fromStdString(g->columns[c].heading)));
 }
 
 void WGridRows(int id, int nrows) {
@@ -946,16 +952,19 @@ void WGridRows(int id, int nrows) {
     if (r)
         for (const auto &gr : r->companion.grids)
             if (gr.field == id)
-                for (std::size_t i = 0; i < gr.row_labels.size() && static_cast<int>(i) < nrows; ++i)
-                    g->table->setVerticalHeaderItem(static_cast<int>(i),
-                                                    new QTableWidgetItem(QString::fromStdString(gr.row_labels[i])));
+                for (std::size_t i = 0; i < gr.row_labels.size() && static_cast<int>(i) < nrows;
+                     ++i)
+                    g->table->setVerticalHeaderItem(
+                        static_cast<int>(i),
+                        new QTableWidgetItem(QString::fromStdString(gr.row_labels[i])));
 }
 
 void WGridLabelColumn(int id, int column, std::string_view text) {
     Grid *g = grid(id);
     if (g && column >= 1 && column <= g->table->columnCount())
-        g->table->setHorizontalHeaderItem(column - 1,
-                                          new QTableWidgetItem(QString::fromStdString(std::string(lkrn_text::trim_right(text)))));
+        g->table->setHorizontalHeaderItem(
+            column - 1,
+            new QTableWidgetItem(QString::fromStdString(std::string(lkrn_text::trim_right(text)))));
 }
 
 void WGridLabelRow(int id, int row, std::string_view text) {
@@ -965,7 +974,8 @@ void WGridLabelRow(int id, int row, std::string_view text) {
     if (row > g->table->rowCount())
         g->table->setRowCount(row);
     g->table->verticalHeader()->setVisible(true);
-    g->table->setVerticalHeaderItem(row - 1, new QTableWidgetItem(QString::fromStdString(std::string(lkrn_text::trim_right(text)))));
+    g->table->setVerticalHeaderItem(row - 1, new QTableWidgetItem(QString::fromStdString(
+                                                 std::string(lkrn_text::trim_right(text)))));
 }
 
 void WGridState(int id, int column, int state) {
@@ -1095,7 +1105,8 @@ void WGridPutCellOption(int id, int column, int row, int choice) {
 void WGridGetCellMenu(int id, int column, int row, int &choice) {
     choice = 0;
     Grid *g = grid(id);
-    if (!g || column < 1 || column > g->table->columnCount() || row < 1 || row > g->table->rowCount())
+    if (!g || column < 1 || column > g->table->columnCount() || row < 1 ||
+        row > g->table->rowCount())
         return;
     if (auto *c = qobject_cast<QComboBox *>(g->table->cellWidget(row - 1, column - 1)))
         choice = c->currentIndex() + 1;

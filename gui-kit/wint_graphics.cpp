@@ -280,8 +280,8 @@ void IGrCharOut(float x, float y, std::string_view text) {
     kd::Sink *k = ready();
     if (!k)
         return;
-    k->text(device(*k, x, y), lkrn_text::trim_right(text), g().char_height * area_height(*k), g().angle,
-            g().colour, g().family);
+    k->text(device(*k, x, y), lkrn_text::trim_right(text), g().char_height * area_height(*k),
+            g().angle, g().colour, g().family);
 }
 
 void IGrClipRectangle(float x1, float y1, float x2, float y2) {
@@ -427,9 +427,11 @@ void scale(bool x_axis, std::string_view options) {
     const double tick = 0.015 * (x_axis ? (y2 - y1) : (x2 - x1));
     const double saved_angle = g().angle;
     g().angle = 0;
-    for (double v = std::ceil(std::min(lo, hi) / step - 1e-9) * step; v <= std::max(lo, hi) + 1e-9 * step; v += step) {
+    for (double v = std::ceil(std::min(lo, hi) / step - 1e-9) * step;
+         v <= std::max(lo, hi) + 1e-9 * step; v += step) {
         float gx, gy;
-        IPgUnitsToGrUnits(static_cast<float>(x_axis ? v : p.xmin), static_cast<float>(x_axis ? p.ymin : v), gx, gy);
+        IPgUnitsToGrUnits(static_cast<float>(x_axis ? v : p.xmin),
+                          static_cast<float>(x_axis ? p.ymin : v), gx, gy);
         if (ticks) {
             if (x_axis)
                 IGrJoin(gx, static_cast<float>(y1), gx, static_cast<float>(y1 + tick));
@@ -475,7 +477,8 @@ void IPgStyle(int set, int marker, int lines_on, int colour) {
 
 void IPgXYPairs(std::span<const float> x, std::span<const float> y) {
     Pg &p = pg();
-    const Set_Style st = p.next < static_cast<int>(p.styles.size()) ? p.styles[p.next] : Set_Style{};
+    const Set_Style st =
+        p.next < static_cast<int>(p.styles.size()) ? p.styles[p.next] : Set_Style{};
     ++p.next;
     kd::Sink *k = ready();
     if (!k)
@@ -535,7 +538,8 @@ void IPgYLabel(std::string_view text) {
     box(x1, y1, x2, y2);
     const double saved = g().angle;
     g().angle = 90;
-    IGrCharOut(static_cast<float>(x1 - 0.1 * (x2 - x1)), static_cast<float>((y1 + y2) / 2), lkrn_text::trim(text));
+    IGrCharOut(static_cast<float>(x1 - 0.1 * (x2 - x1)), static_cast<float>((y1 + y2) / 2),
+               lkrn_text::trim(text));
     g().angle = saved;
 }
 
@@ -623,7 +627,8 @@ bool IGrHardCopy(std::string_view action, std::string_view file) {
             if (!hc.painter->begin(hc.printer.get()))
                 return false;
             hc.sink = std::make_unique<kd::Painter_Sink>(
-                hc.painter.get(), hc.printer->pageLayout().paintRectPixels(hc.printer->resolution()).size());
+                hc.painter.get(),
+                hc.printer->pageLayout().paintRectPixels(hc.printer->resolution()).size());
             break;
         }
         }

@@ -224,7 +224,10 @@ void hook_pane(kd::Pane *p, int handle) {
         m.y = static_cast<int>(e->position().y());
         detail::units_of_pixel(DrawWin, handle, QPoint(m.x, m.y), m.gx, m.gy);
         const Qt::MouseButton b = kind == 1 ? Qt::NoButton : e->button();
-        m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+        m.value1 = b == Qt::LeftButton     ? 1
+                   : b == Qt::MiddleButton ? 2
+                   : b == Qt::RightButton  ? 3
+                                           : 0;
         detail::post(kind == 0 ? MouseButDown : kind == 1 ? MouseMove : MouseButUp, m);
         (void)p;
     };
@@ -289,7 +292,8 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t) {
         }
         QPixmap icon;
         if (!strip.isNull()) {
-            icon = QPixmap::fromImage(strip.copy(image * t.button_width, 0, t.button_width, strip.height()));
+            icon = QPixmap::fromImage(
+                strip.copy(image * t.button_width, 0, t.button_width, strip.height()));
         } else {
             icon = QPixmap(t.button_width, t.button_width);
             icon.fill(Qt::lightGray);
@@ -540,7 +544,8 @@ void WindowOutStatusBar(int part, std::string_view text) {
     auto &w = wins();
     if (!w.status || part < 1 || part > static_cast<int>(w.status->labels.size()))
         return;
-    w.status->labels[part - 1]->setText(QString::fromStdString(std::string(lkrn_text::trim_right(text))));
+    w.status->labels[part - 1]->setText(
+        QString::fromStdString(std::string(lkrn_text::trim_right(text))));
 }
 
 // ---- Editors ------------------------------------------------------------------------------
@@ -657,8 +662,8 @@ void WMessageBox(int buttons, int icon, int, std::string_view text, std::string_
     r.kind = kit::Ask_Kind::Message_Box;
     r.title = std::string(title);
     r.text = std::string(text);
-    r.buttons = buttons == YesNo      ? kit::Box_Buttons::Yes_No
-                : buttons == OKCancel ? kit::Box_Buttons::Ok_Cancel
+    r.buttons = buttons == YesNo         ? kit::Box_Buttons::Yes_No
+                : buttons == OKCancel    ? kit::Box_Buttons::Ok_Cancel
                 : buttons == YesNoCancel ? kit::Box_Buttons::Yes_No_Cancel
                                          : kit::Box_Buttons::Ok;
     r.icon = icon == StopIcon          ? kit::Box_Icon::Stop

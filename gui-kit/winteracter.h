@@ -22,8 +22,8 @@ using lkrn_gui_kit::Field_Kind;
 
 // ---- Messages ----------------------------------------------------------------------------
 inline constexpr int KeyDown = 1;
-inline constexpr int MenuSelect = 2; // value1: the command (menu item or tool-bar button)
-inline constexpr int PushButton = 3; // value1: the button's field number; win the dialog
+inline constexpr int MenuSelect = 2;   // value1: the command (menu item or tool-bar button)
+inline constexpr int PushButton = 3;   // value1: the button's field number; win the dialog
 inline constexpr int MouseButDown = 4; // value1: button 1 left, 2 middle, 3 right
 inline constexpr int Expose = 5;
 inline constexpr int Resize = 6;

@@ -12,7 +12,7 @@ namespace lkrn_gui_messages {
 
 // Module state, one per program.
 struct Info_Window_State_Type {
-    int handle = -1;   // the info window's child window; -1 while it is closed
+    int handle = -1; // the info window's child window; -1 while it is closed
     bool open = false;
     std::string question_title = std::string(80, ' ');
     std::string titled_title = std::string(80, ' ');

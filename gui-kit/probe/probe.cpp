@@ -65,7 +65,8 @@ void Run_Dialog_1() {
     }
     WDialogUnload();
     if (Probe.read) {
-        Write_Pane_Line(" Row 1:" + lkrn_runtime::write_fmt("(f10.5,i3)", {Probe.value, Probe.check}));
+        Write_Pane_Line(" Row 1:" +
+                        lkrn_runtime::write_fmt("(f10.5,i3)", {Probe.value, Probe.check}));
         Draw_Marker();
     }
 }
@@ -74,7 +75,11 @@ void Run_Dialog_1() {
 
 void Register_Probe_Resources() {
     kit::register_menu({Probe_Menu,
-                        {{0, "File", "", false, true,
+                        {{0,
+                          "File",
+                          "",
+                          false,
+                          true,
                           {{Cmd_Dialog, "Dialog", "Open dialog 1", false, true, {}},
                            {0, "", "", false, true, {}},
                            {Cmd_Exit, "Exit", "End the probe", false, true, {}}}}}});
@@ -84,12 +89,12 @@ void Register_Probe_Resources() {
     d.fields = {{Grid_Field, Field_Kind::Grid, ""},
                 {Ok_Button, Field_Kind::Push_Button, "OK"},
                 {Cancel_Button, Field_Kind::Push_Button, "Cancel"}};
-    d.companion.grids = {{Grid_Field,
-                          10,
-                          {{Field_Kind::Real, 10, "Value", "(f10.5)"},
-                           {Field_Kind::Check_Box, 4, "Refine", ""}},
-                          4,
-                          {"1", "2", "3"}}};
+    d.companion.grids = {
+        {Grid_Field,
+         10,
+         {{Field_Kind::Real, 10, "Value", "(f10.5)"}, {Field_Kind::Check_Box, 4, "Refine", ""}},
+         4,
+         {"1", "2", "3"}}};
     kit::register_dialog(d);
 }
 
@@ -123,8 +128,29 @@ void Probe_Event_Loop() {
 }
 
 int Probe_Main(int argc, char **argv) {
-    return kit::kit_main(argc, argv, [] {
+    return kit::kit_main(argc, argv, [argc, argv] {
         Open_Probe_Window();
+        // "--screenshots FOLDER": the window with its marker, then with dialog 1 open.
+        if (argc == 3 && std::string(argv[1]) == "--screenshots") {
+            const std::string folder = argv[2];
+            Probe.value = 1.5f;
+            Probe.check = 1;
+            Write_Pane_Line(" Row 1:" +
+                            lkrn_runtime::write_fmt("(f10.5,i3)", {Probe.value, Probe.check}));
+            Draw_Marker();
+            int written = kit::save_window_pictures(folder, "kit_probe-main");
+            WDialogLoad(Probe_Dialog);
+            WGridRows(Grid_Field, 3);
+            for (int row = 1; row <= 3; ++row) {
+                WGridPutCellReal(Grid_Field, 1, row, 0.5f * row);
+                WGridPutCellCheckBox(Grid_Field, 2, row, row == 1 ? 1 : 0);
+            }
+            WDialogShow(-1, -1, 0, SemiModeless);
+            written += kit::save_window_pictures(folder, "kit_probe-dialog");
+            WDialogUnload();
+            WindowClose();
+            return written > 0 ? 0 : 1;
+        }
         Probe_Event_Loop();
         return 0;
     });

@@ -29,6 +29,7 @@ void Register_Probe_Resources();
 void Open_Probe_Window();
 // Serves the menu until Exit or the window's close request.
 void Probe_Event_Loop();
+// With "--screenshots FOLDER", writes pictures of its window and dialog there and ends.
 int Probe_Main(int argc, char **argv);
 
 } // namespace lkrn_kit_probe

@@ -23,9 +23,9 @@ std::optional<std::uintmax_t> file_size(std::string_view file);
 // nothing by that name.
 std::optional<Date_Time> file_modification_time(std::string_view file);
 
-// The names (without folder) of the files of a folder (not its folders) that match a pattern such as
-// "run1*.out" ("*" any text, "?" one character, "[...]" one of a set; case kept), sorted;
-// a blank folder is the working folder. Empty when the folder cannot be read.
+// The names (without folder) of the files of a folder (not its folders) that match a pattern such
+// as "run1*.out" ("*" any text, "?" one character, "[...]" one of a set; case kept), sorted; a
+// blank folder is the working folder. Empty when the folder cannot be read.
 std::vector<std::string> files_matching(std::string_view folder, std::string_view pattern);
 
 // The system's text for an error number these routines returned. Not iostat_message:

@@ -27,8 +27,9 @@ struct Process_Result {
 // link, which is not followed) is removed first, and the file is then created exclusively,
 // so that in a shared folder nobody can redirect the output elsewhere. With wait, returns
 // when the program has ended; otherwise at once, with exit_status -1 (a child not waited
-// for is reaped by a later call once it has ended, so that ended children do not pile up). With working_folder, the program starts in
-// that folder (a folder that cannot be entered is an error: ENOENT, EACCES ...).
+// for is reaped by a later call once it has ended, so that ended children do not pile up). With
+// working_folder, the program starts in that folder (a folder that cannot be entered is an error:
+// ENOENT, EACCES ...).
 Process_Result run_process(std::span<const std::string> arguments,
                            std::optional<std::string_view> output_file = std::nullopt,
                            bool wait = true,

@@ -26,13 +26,19 @@ void register_test_dialogs() {
     kit::Dialog_Resource d;
     d.number = Dlg;
     d.caption = "Test Dialog";
-    d.fields = {{0, Field_Kind::Label, "Value"},   {F_Real, Field_Kind::Real, ""},
-                {F_Int, Field_Kind::Integer, ""},  {F_Text, Field_Kind::String, ""},
+    d.fields = {{0, Field_Kind::Label, "Value"},
+                {F_Real, Field_Kind::Real, ""},
+                {F_Int, Field_Kind::Integer, ""},
+                {F_Text, Field_Kind::String, ""},
                 {F_Check, Field_Kind::Check_Box, "Refine"},
-                {F_Combo, Field_Kind::Combo, ""},  {F_Spin, Field_Kind::Spin, ""},
-                {F_Radio1, Field_Kind::Radio, "A"}, {F_Radio2, Field_Kind::Radio, "B"},
-                {F_Grid, Field_Kind::Grid, ""},    {F_Tab, Field_Kind::Tab, ""},
-                {1, Field_Kind::Push_Button, "OK"}, {2, Field_Kind::Push_Button, "Cancel"}};
+                {F_Combo, Field_Kind::Combo, ""},
+                {F_Spin, Field_Kind::Spin, ""},
+                {F_Radio1, Field_Kind::Radio, "A"},
+                {F_Radio2, Field_Kind::Radio, "B"},
+                {F_Grid, Field_Kind::Grid, ""},
+                {F_Tab, Field_Kind::Tab, ""},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.checks = {{F_Check, 1}};
     d.companion.menus = {{F_Combo, {"Gaussian", "Lorentzian", "Pseudo-Voigt"}}};
     d.companion.tabs = {{F_Tab, {Page_A, Page_B}, {"Pattern", "Phase"}}};
@@ -74,9 +80,9 @@ TEST_F(Dialogs, RealsShowTheirEditFormat) {
         float value;
         const char *format;
         const char *shown;
-    } cases[] = {{1.5f, "", "   1.50000"},         {-0.25f, "", "  -0.25000"},
-                 {123456.0f, "", "**********"},   {2.0f, "(f8.3)", "   2.000"},
-                 {0.0f, "(f6.2)", "  0.00"},      {-1234.5f, "(f6.2)", "******"}};
+    } cases[] = {{1.5f, "", "   1.50000"},      {-0.25f, "", "  -0.25000"},
+                 {123456.0f, "", "**********"}, {2.0f, "(f8.3)", "   2.000"},
+                 {0.0f, "(f6.2)", "  0.00"},    {-1234.5f, "(f6.2)", "******"}};
     for (const auto &c : cases) {
         w::WDialogPutReal(F_Real, c.value, c.format);
         EXPECT_EQ(static_cast<QLineEdit *>(field(F_Real))->text().toStdString(), c.shown)
@@ -90,8 +96,12 @@ TEST_F(Dialogs, ReadsSetTheErrorStateThatTheQueryClears) {
         const char *text;
         float value;
         int error;
-    } cases[] = {{"1.5", 1.5f, 0},      {" 2", 2.0f, 0},   {"", -999.0f, w::ErrNoNumber},
-                 {"abc", -999.0f, w::ErrNoNumber}, {"1e3", 1000.0f, 0}, {"1.5 2", -999.0f, w::ErrNoNumber}};
+    } cases[] = {{"1.5", 1.5f, 0},
+                 {" 2", 2.0f, 0},
+                 {"", -999.0f, w::ErrNoNumber},
+                 {"abc", -999.0f, w::ErrNoNumber},
+                 {"1e3", 1000.0f, 0},
+                 {"1.5 2", -999.0f, w::ErrNoNumber}};
     auto *e = static_cast<QLineEdit *>(field(F_Real));
     for (const auto &c : cases) {
         e->setText(c.text);

@@ -44,8 +44,11 @@ void draw_scene() {
 // Renders a PostScript or PDF file at 72 dots per inch, so that a point is a pixel.
 QImage ghostscript(const std::string &file) {
     const std::string png = file + ".png";
-    const std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                                           "-sDEVICE=png16m", "-r72", "-sOutputFile=" + png, file};
+    const std::vector<std::string> args = {"gs",        "-q",
+                                           "-dSAFER",   "-dBATCH",
+                                           "-dNOPAUSE", "-sDEVICE=png16m",
+                                           "-r72",      "-sOutputFile=" + png,
+                                           file};
     const auto r = lkrn_runtime::run_process(args);
     EXPECT_TRUE(r.ok()) << "gs failed on " << file;
     return QImage(QString::fromStdString(png));
@@ -53,7 +56,8 @@ QImage ghostscript(const std::string &file) {
 
 // The page is 842 by 595 points; a point of the scene at (x, y) units is there.
 QPoint on_page(QSize page, double x, double y) {
-    return QPoint(static_cast<int>(x / 100 * page.width()), static_cast<int>((1 - y / 100) * page.height()));
+    return QPoint(static_cast<int>(x / 100 * page.width()),
+                  static_cast<int>((1 - y / 100) * page.height()));
 }
 
 class Hard_Copy : public lkrn_test_support::Kit_Test {
@@ -193,7 +197,8 @@ TEST_F(Hard_Copy, ClearTextCgm) {
         if (line.rfind("POLYGON", 0) == 0 && fill == "FILLCOLR 255 0 0;") {
             ++red_polygons;
             // Every point "(x,y)": x within the square's columns.
-            for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1)) {
+            for (std::size_t at = line.find('('); at != std::string::npos;
+                 at = line.find('(', at + 1)) {
                 const double x = std::stod(line.substr(at + 1));
                 EXPECT_GE(x, 84.19);
                 EXPECT_LE(x, 336.81);

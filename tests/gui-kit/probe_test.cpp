@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -81,6 +83,24 @@ TEST_F(Probe, ChooseTheDialogFillACellPressOkAndSeeTheMarker) {
     EXPECT_EQ(centre, QColor(255, 0, 0));
     EXPECT_EQ(pane_text, " Kit probe ready\r\n Row 1:   2.50000  1\r\n");
     EXPECT_EQ(w::detail::main_window(), nullptr);
+}
+
+TEST_F(Probe, ScreenshotsOfTheWindowAndTheDialog) {
+    const std::string dir = ::testing::TempDir() + "/kit_probe_shots";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    static char name[] = "kit_probe", option[] = "--screenshots";
+    std::string folder = dir;
+    char *argv[] = {name, option, folder.data(), nullptr};
+    EXPECT_EQ(probe::Probe_Main(3, argv), 0);
+    const QImage main(QString::fromStdString(dir + "/kit_probe-main-1.png"));
+    ASSERT_FALSE(main.isNull());
+    // The marker at the middle of the plot pane, the right half of the window.
+    bool red = false;
+    for (int x = main.width() / 2; x < main.width(); ++x)
+        red = red || main.pixelColor(x, main.height() / 2) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/kit_probe-dialog-1.png"));
 }
 
 } // namespace

@@ -52,23 +52,28 @@ protected:
     void SetUp() override {
         Kit_Test::SetUp();
         rw::initialize_realwin();
-        rw::set_menu_item(open_menu[0], "Open &KS_MIC file", "Open a MIC file", std::nullopt, {}, 105);
-        rw::set_menu_item(file_menu[0], "Open &Microstructural file", "Microstructure", std::nullopt,
-                          open_menu);
+        rw::set_menu_item(open_menu[0], "Open &KS_MIC file", "Open a MIC file", std::nullopt, {},
+                          105);
+        rw::set_menu_item(file_menu[0], "Open &Microstructural file", "Microstructure",
+                          std::nullopt, open_menu);
         rw::set_menu_item(file_menu[1], std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt,
                           rw::MF_SEPARATOR);
-        rw::set_menu_item(file_menu[2], "&Open pattern file", "Open pattern file", "ctrl+f", {}, 101,
-                          rw::MF_CHECKED);
-        rw::set_menu_item(bar[0], "&File", "File and high-level functions", std::nullopt, file_menu);
+        rw::set_menu_item(file_menu[2], "&Open pattern file", "Open pattern file", "ctrl+f", {},
+                          101, rw::MF_CHECKED);
+        rw::set_menu_item(bar[0], "&File", "File and high-level functions", std::nullopt,
+                          file_menu);
         rw::set_tool_bitmap_item(standard, std::nullopt, 0);
         rw::set_toolbar_item(tools[0], &standard, 8, 101, std::nullopt, std::nullopt,
-                             "This button will open a file in a scrolling window" + std::string(100, '.'));
+                             "This button will open a file in a scrolling window" +
+                                 std::string(100, '.'));
         rw::set_toolbar_item(tools[1], nullptr, std::nullopt, std::nullopt, rw::TBSTYLE_SEP);
-        rw::set_toolbar_item(tools[2], &standard, 9, 2001, std::nullopt, rw::TBSTATE_HIDDEN, "Left");
+        rw::set_toolbar_item(tools[2], &standard, 9, 2001, std::nullopt, rw::TBSTATE_HIDDEN,
+                             "Left");
         rw::set_status_item(status[0], 0.5f, rw::Status_Text, "Mouse: Left : select point");
         rw::set_status_item(status[1], 0.25f, rw::Status_Date);
         main = rw::create_main_window(
-            "Curvista [test]", bar, status, tools, 0.1f, 0.1f, 0.5f, 0.5f, rw::create_brush(0xFFFFFF),
+            "Curvista [test]", bar, status, tools, 0.1f, 0.1f, 0.5f, 0.5f,
+            rw::create_brush(0xFFFFFF),
             [](rw::Window w) {
                 rw::Graphics_Context gc = rw::start_autopaint(w);
                 rw::select_brush(gc, rw::create_brush(rw::rgb(255, 0, 0)));
@@ -90,11 +95,14 @@ protected:
     }
     QMainWindow *frame() const {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *m = dynamic_cast<QMainWindow *>(w); m && m->windowTitle() == "Curvista [test]")
+            if (auto *m = dynamic_cast<QMainWindow *>(w);
+                m && m->windowTitle() == "Curvista [test]")
                 return m;
         return nullptr;
     }
-    kit::detail::Pane *pane() const { return dynamic_cast<kit::detail::Pane *>(frame()->centralWidget()); }
+    kit::detail::Pane *pane() const {
+        return dynamic_cast<kit::detail::Pane *>(frame()->centralWidget());
+    }
 };
 
 TEST_F(Real_Win, MenuRecordsAndTheCommandCallback) {
@@ -239,8 +247,8 @@ TEST_F(Real_Win, ItemBuiltDialogReturnsTheTypedTextAndTheCheckBox) {
 
 TEST_F(Real_Win, BoxesFileDialogsColoursAndSpawnThroughTheSeam) {
     answer(1);
-    EXPECT_EQ(rw::message_box("Do you really want to quit Curvista?", "Curvista message: ",
-                              rw::MB_YESNO | rw::MB_ICONQUESTION),
+    EXPECT_EQ(rw::message_box("Do you really want to quit Curvista?",
+                              "Curvista message: ", rw::MB_YESNO | rw::MB_ICONQUESTION),
               rw::IDYES);
     EXPECT_EQ(asked().back().title, "Curvista message:");
     EXPECT_EQ(asked().back().icon, kit::Box_Icon::Question);
@@ -254,7 +262,9 @@ TEST_F(Real_Win, BoxesFileDialogsColoursAndSpawnThroughTheSeam) {
     chosen.path = "/data/pbso4.dat";
     answers.push_back(chosen);
     std::string name = "last.dat";
-    EXPECT_EQ(rw::get_open_file_name(name, "Open pattern file", "/data", filters, rw::OFN_FILEMUSTEXIST), 1);
+    EXPECT_EQ(
+        rw::get_open_file_name(name, "Open pattern file", "/data", filters, rw::OFN_FILEMUSTEXIST),
+        1);
     EXPECT_EQ(name, "/data/pbso4.dat");
     EXPECT_EQ(asked().back().filter, "Data files|*.dat;*.xy|All files|*.*|");
     EXPECT_EQ(asked().back().initial, "/data/last.dat");
@@ -286,14 +296,14 @@ TEST_F(Real_Win, BoxesFileDialogsColoursAndSpawnThroughTheSeam) {
 
 TEST_F(Real_Win, ScrollWindowsReadLinesAndMarkText) {
     int marked = 0;
-    const rw::Window log = rw::create_window(
-        "Log file:", 0.55f, 0.05f, 0.40f, 0.35f, "courier", 8, 0,
-        [&](int ev, int, int, int, int, rw::Window w, const rw::Box &, int) {
-            marked = ev;
-            rw::copy_to_clipboard(w);
-            rw::cancel_drag_mark(w);
-            return 0;
-        });
+    const rw::Window log =
+        rw::create_window("Log file:", 0.55f, 0.05f, 0.40f, 0.35f, "courier", 8, 0,
+                          [&](int ev, int, int, int, int, rw::Window w, const rw::Box &, int) {
+                              marked = ev;
+                              rw::copy_to_clipboard(w);
+                              rw::cancel_drag_mark(w);
+                              return 0;
+                          });
     ASSERT_TRUE(rw::window_exists(log));
     rw::write_scroll_line(log, "> Quit Curvista   ");
     rw::write_scroll_line(log, "");
@@ -329,14 +339,17 @@ TEST_F(Real_Win, ScrollWindowsReadLinesAndMarkText) {
 TEST_F(Real_Win, DrawingInFractionsBitmapsAndPrinting) {
     kit::detail::Pane *p = pane();
     const QImage &img = p->canvas();
-    EXPECT_EQ(img.pixelColor(static_cast<int>(0.2 * img.width()), static_cast<int>(0.2 * img.height())),
-              QColor(255, 0, 0));
-    EXPECT_EQ(img.pixelColor(static_cast<int>(0.5 * img.width()), static_cast<int>(0.5 * img.height())),
-              QColor(255, 255, 255));
+    EXPECT_EQ(
+        img.pixelColor(static_cast<int>(0.2 * img.width()), static_cast<int>(0.2 * img.height())),
+        QColor(255, 0, 0));
+    EXPECT_EQ(
+        img.pixelColor(static_cast<int>(0.5 * img.width()), static_cast<int>(0.5 * img.height())),
+        QColor(255, 255, 255));
     // A repaint through a new paint routine: the old drawing is gone.
     rw::redefine_window(main, rw::create_brush(rw::rgb(0, 0, 255)), [](rw::Window) { return 0; });
-    EXPECT_EQ(img.pixelColor(static_cast<int>(0.2 * img.width()), static_cast<int>(0.2 * img.height())),
-              QColor(0, 0, 255));
+    EXPECT_EQ(
+        img.pixelColor(static_cast<int>(0.2 * img.width()), static_cast<int>(0.2 * img.height())),
+        QColor(0, 0, 255));
 
     const rw::Window bmp = rw::create_bitmap(300, 200);
     rw::Graphics_Context gc = rw::bitmap_context(bmp);
@@ -372,8 +385,8 @@ TEST_F(Real_Win, AStopInACallbackEndsTheLoopAndReachesMain) {
     const int status = kit::kit_main(1, argv, [&] {
         rw::Menu_Item_Type items[1];
         rw::set_menu_item(items[0], "&Go", "", std::nullopt, {}, 300);
-        rw::create_main_window("Stopper", items, {}, {}, 0.1f, 0.1f, 0.3f, 0.3f, 0, nullptr, nullptr,
-                               [](int &, int &, int &, int &) -> int {
+        rw::create_main_window("Stopper", items, {}, {}, 0.1f, 0.1f, 0.3f, 0.3f, 0, nullptr,
+                               nullptr, [](int &, int &, int &, int &) -> int {
                                    throw lkrn_runtime::Program_Stop("Allocation failed", 3);
                                });
         later([] {

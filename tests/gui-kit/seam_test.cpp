@@ -68,7 +68,8 @@ TEST_F(Seam, CommandsAreWordListsAndHelpPagesGoToTheBrowser) {
     EXPECT_EQ(w::IOsCommand("\"/opt/My Editor/ed\" -n \"run 1.pcr\"; rm x", true), 3);
     const kit::Kit_Request &r = asked().back();
     EXPECT_EQ(r.kind, kit::Ask_Kind::Process);
-    EXPECT_EQ(r.arguments, (std::vector<std::string>{"/opt/My Editor/ed", "-n", "run 1.pcr;", "rm", "x"}));
+    EXPECT_EQ(r.arguments,
+              (std::vector<std::string>{"/opt/My Editor/ed", "-n", "run 1.pcr;", "rm", "x"}));
     EXPECT_TRUE(r.wait);
     EXPECT_EQ(kit::describe(r),
               "process \"\" [\"/opt/My Editor/ed\" \"-n\" \"run 1.pcr;\" \"rm\" \"x\"] waiting");
@@ -87,7 +88,8 @@ TEST_F(Seam, CommandsAreWordListsAndHelpPagesGoToTheBrowser) {
     kit::set_help_browser("firefox --new-tab");
     answers.push_back({});
     w::WHelpFile("page.htm");
-    EXPECT_EQ(asked().back().arguments, (std::vector<std::string>{"firefox", "--new-tab", "page.htm"}));
+    EXPECT_EQ(asked().back().arguments,
+              (std::vector<std::string>{"firefox", "--new-tab", "page.htm"}));
     kit::set_help_browser("");
 }
 

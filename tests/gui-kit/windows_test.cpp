@@ -23,14 +23,17 @@ namespace w = lkrn_winteracter;
 constexpr int Menu = 30001, Toolbar = 30102;
 
 void register_window_resources(const std::string &strip) {
-    kit::register_menu(
-        {Menu,
-         {{40001, "Load", "Load a control file", false, true, {}},
-          {0, "Mode", "", false, true,
-           {{40005, "Sequential", "Sequential mode", false, true, {}},
-            {40006, "Normal", "Normal mode", true, true, {}}}},
-          {40007, "Edit PCR", "Edit the control file", false, false, {}},
-          {40004, "Exit", "End the program", false, true, {}}}});
+    kit::register_menu({Menu,
+                        {{40001, "Load", "Load a control file", false, true, {}},
+                         {0,
+                          "Mode",
+                          "",
+                          false,
+                          true,
+                          {{40005, "Sequential", "Sequential mode", false, true, {}},
+                           {40006, "Normal", "Normal mode", true, true, {}}}},
+                         {40007, "Edit PCR", "Edit the control file", false, false, {}},
+                         {40004, "Exit", "End the program", false, true, {}}}});
     kit::register_toolbar({Toolbar, strip, 16, {{40001, "Open a file"}, {0, ""}, {40004, "Quit"}}});
 }
 

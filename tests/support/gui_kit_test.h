@@ -15,8 +15,8 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
-#include "gui-kit/winteracter.h"
 #include "gui-kit/wint_detail.h"
+#include "gui-kit/winteracter.h"
 
 namespace lkrn_test_support {
 

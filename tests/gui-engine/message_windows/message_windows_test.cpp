@@ -126,7 +126,8 @@ TEST_F(Message_Windows, InfoWindowOpensAppendsAndStartsAfreshAfterAClose) {
     gm::Write_Info_Window("Third", 1);
     flush();
     EXPECT_EQ(w::WInfoWindowSelected(), 0);
-    EXPECT_EQ(w::WInfoWindowWidth(h), static_cast<int>(std::lround(w::WInfoScreen(w::ScreenWidth) / 2.0)));
+    EXPECT_EQ(w::WInfoWindowWidth(h),
+              static_cast<int>(std::lround(w::WInfoScreen(w::ScreenWidth) / 2.0)));
     QWidget *win = w::detail::pane(h)->window();
     EXPECT_EQ(win->windowTitle().toStdString(), "Info Window");
     w::WindowSelect(h);

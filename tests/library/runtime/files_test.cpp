@@ -219,7 +219,8 @@ TEST(Files, ModificationTimeInLocalCalendar) {
 
 TEST(Files, NamesMatchingAPattern) {
     Temp_Dir d("match");
-    for (const char *f : {"run1.out", "run12.out", "run2.out", "run1a.txt", "Run1.out", "x run1.out"})
+    for (const char *f :
+         {"run1.out", "run12.out", "run2.out", "run1a.txt", "Run1.out", "x run1.out"})
         spit(d / f, "");
     fs::create_directories(d.dir / "run1dir.out");
     const auto v = [](std::initializer_list<const char *> l) {

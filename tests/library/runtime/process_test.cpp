@@ -85,8 +85,8 @@ TEST(Process, WorkingFolder) {
 TEST(Process, ShellQuotedWordsReadBackUnchanged) {
     // /bin/sh itself is the judge: each quoted word must come back as it was.
     const std::vector<std::string> words = {
-        "plain", "a b", "", "it's", "$HOME", "*.pcr", "a\"b", "back\\slash", "x;rm -rf y",
-        "tab\there", "new\nline", "`cmd`", "'", "-dash"};
+        "plain",       "a b",        "",          "it's",      "$HOME", "*.pcr", "a\"b",
+        "back\\slash", "x;rm -rf y", "tab\there", "new\nline", "`cmd`", "'",     "-dash"};
     std::string script = "printf '%s|'";
     for (const auto &w : words)
         script += " " + lkrn_runtime::shell_quoted(w);
