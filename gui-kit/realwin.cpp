@@ -490,6 +490,7 @@ void set_toolbar(std::span<Tool_Bar_Item_Type> items) {
         return;
     for (QToolBar *old : m->main->findChildren<QToolBar *>()) {
         m->main->removeToolBar(old);
+        old->setParent(nullptr);
         old->deleteLater();
     }
     st().tool_actions.clear();

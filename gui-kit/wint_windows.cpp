@@ -217,7 +217,7 @@ QWidget *host(int handle) {
 }
 
 void hook_pane(kd::Pane *p, int handle) {
-    p->on_mouse = [p, handle](QMouseEvent *e, int kind) {
+    p->on_mouse = [handle](QMouseEvent *e, int kind) {
         Win_Message m;
         m.win = handle;
         m.x = static_cast<int>(e->position().x());
@@ -229,7 +229,6 @@ void hook_pane(kd::Pane *p, int handle) {
                    : b == Qt::RightButton  ? 3
                                            : 0;
         detail::post(kind == 0 ? MouseButDown : kind == 1 ? MouseMove : MouseButUp, m);
-        (void)p;
     };
     p->on_resize = [handle]() {
         Win_Message m;

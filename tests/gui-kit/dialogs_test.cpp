@@ -2,6 +2,7 @@
 // grids of every cell kind, and their events through the message-fetch loop.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,7 +21,7 @@ using kit::Field_Kind;
 constexpr int Dlg = 500, Page_A = 501, Page_B = 502;
 constexpr int F_Real = 1001, F_Int = 1002, F_Text = 1003, F_Check = 1004, F_Combo = 1005,
               F_Spin = 1006, F_Radio1 = 1007, F_Radio2 = 1008, F_Grid = 1010, F_Tab = 1020,
-              F_Page_Real = 1101;
+              F_Picture = 1030, F_Page_Real = 1101;
 
 void register_test_dialogs() {
     kit::Dialog_Resource d;
@@ -138,6 +139,9 @@ TEST_F(Dialogs, ReadsSetTheErrorStateThatTheQueryClears) {
 }
 
 TEST_F(Dialogs, CompanionTablesAndFields) {
+    // The fields in the order they were registered, labels left out.
+    EXPECT_EQ(field(F_Real)->nextInFocusChain(), field(F_Int));
+    EXPECT_EQ(field(F_Int)->nextInFocusChain(), field(F_Text));
     int state = 0;
     w::WDialogGetCheckBox(F_Check, state);
     EXPECT_EQ(state, 1);
@@ -182,6 +186,15 @@ TEST_F(Dialogs, CompanionTablesAndFields) {
     EXPECT_EQ(state, w::ReadOnly);
     w::WDialogFieldState(F_Real, w::Disabled);
     EXPECT_FALSE(field(F_Real)->isEnabled());
+    // A picture field shows a PNG or BMP file.
+    const std::string png = ::testing::TempDir() + "/kit_picture.bmp";
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(pic.save(QString::fromStdString(png)));
+    w::WDialogPutImage(F_Picture, png);
+    const QPixmap shown = static_cast<QLabel *>(field(F_Picture))->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(0, 255, 0));
     w::WDialogTitle("Atoms of Phase  1   ");
     EXPECT_EQ(w::detail::dialog_widget(Dlg)->windowTitle().toStdString(), "Atoms of Phase  1");
 }

@@ -148,13 +148,18 @@ TEST_F(Real_Win, MenuRecordsAndTheCommandCallback) {
     // Exit, left to the kit by the callback, closes the main window through its close
     // routine, and the loop ends.
     EXPECT_EQ(rw::realwin_knows_command(rw::Exit_Command), 1);
+    rw::Tool_Bar_Item_Type quit[1];
+    rw::set_toolbar_item(quit[0], &standard, 6, rw::Exit_Command, std::nullopt, std::nullopt,
+                         "Quit");
+    rw::set_toolbar(quit);
     bool closed = false;
     later([&] {
         closed = true;
-        frame()->close();
+        frame()->findChild<QToolBar *>()->actions()[0]->trigger();
     });
     rw::realwin_loop();
     EXPECT_TRUE(closed);
+    EXPECT_EQ(commands.back(), rw::Exit_Command);
     EXPECT_FALSE(rw::window_exists(main));
 }
 
