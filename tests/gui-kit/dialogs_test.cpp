@@ -38,6 +38,7 @@ void register_test_dialogs() {
                 {F_Radio2, Field_Kind::Radio, "B"},
                 {F_Grid, Field_Kind::Grid, ""},
                 {F_Tab, Field_Kind::Tab, ""},
+                {F_Picture, Field_Kind::Picture, ""},
                 {1, Field_Kind::Push_Button, "OK"},
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.checks = {{F_Check, 1}};
@@ -187,11 +188,12 @@ TEST_F(Dialogs, CompanionTablesAndFields) {
     w::WDialogFieldState(F_Real, w::Disabled);
     EXPECT_FALSE(field(F_Real)->isEnabled());
     // A picture field shows a PNG or BMP file.
-    const std::string png = ::testing::TempDir() + "/kit_picture.bmp";
+    const std::string png = scratch("picture.bmp");
     QImage pic(40, 30, QImage::Format_RGB32);
     pic.fill(QColor(0, 255, 0));
     ASSERT_TRUE(pic.save(QString::fromStdString(png)));
     w::WDialogPutImage(F_Picture, png);
+    ASSERT_NE(field(F_Picture), nullptr);
     const QPixmap shown = static_cast<QLabel *>(field(F_Picture))->pixmap();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(0, 255, 0));

@@ -142,7 +142,7 @@ TEST_F(Graphics, BitmapsCopiedToAndFromAPane) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->size(), pane.size());
     EXPECT_EQ(c->pixelColor(pane.width() - 3, 2), Blue);
-    const std::string file = ::testing::TempDir() + "/kit_bitmap.bmp";
+    const std::string file = scratch("bitmap.bmp");
     EXPECT_TRUE(w::WBitmapSave(copy, file));
     EXPECT_EQ(QImage(QString::fromStdString(file)).pixelColor(pane.width() - 3, 2), Blue);
     w::WBitmapDestroy(copy);

@@ -66,7 +66,7 @@ protected:
     int bitmap = 0;
     void SetUp() override {
         Kit_Test::SetUp();
-        dir = ::testing::TempDir() + "/kit_hardcopy";
+        dir = scratch("hardcopy");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         // The page takes the area and units of the target drawn last.

@@ -86,7 +86,7 @@ TEST_F(Probe, ChooseTheDialogFillACellPressOkAndSeeTheMarker) {
 }
 
 TEST_F(Probe, ScreenshotsOfTheWindowAndTheDialog) {
-    const std::string dir = ::testing::TempDir() + "/kit_probe_shots";
+    const std::string dir = scratch("shots");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     static char name[] = "kit_probe", option[] = "--screenshots";

@@ -367,14 +367,14 @@ TEST_F(Real_Win, DrawingInFractionsBitmapsAndPrinting) {
     EXPECT_GT(h, 0.05f);
     EXPECT_TRUE(rw::font_data(gc.font).bold);
     rw::draw_text(gc, "Curvista,", 0.1f, 0.1f, 0, rw::rgb(255, 255, 0));
-    const std::string file = ::testing::TempDir() + "/realwin.bmp";
+    const std::string file = scratch("realwin.bmp");
     ASSERT_TRUE(rw::save_bitmap(bmp, file));
     const QImage back(QString::fromStdString(file));
     EXPECT_EQ(back.pixelColor(150, 100), QColor(0, 128, 0));
     EXPECT_EQ(back.pixelColor(32, 22), QColor(255, 255, 0)); // the text's background box
-    EXPECT_TRUE(rw::save_window_bitmap(main, ::testing::TempDir() + "/realwin_window.bmp"));
+    EXPECT_TRUE(rw::save_window_bitmap(main, scratch("window.bmp")));
 
-    const std::string pdf = ::testing::TempDir() + "/realwin.pdf";
+    const std::string pdf = scratch("realwin.pdf");
     rw::Graphics_Context pc;
     ASSERT_TRUE(rw::start_print(pc, pdf));
     rw::select_pen(pc, rw::create_pen(0, 1));

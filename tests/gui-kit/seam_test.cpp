@@ -4,6 +4,8 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <filesystem>
+
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -96,11 +98,13 @@ TEST_F(Seam, CommandsAreWordListsAndHelpPagesGoToTheBrowser) {
 TEST(Seam_Unscripted, ProcessesRunForReal) {
     // Without a script the seam starts the program itself, with its wait flag and folder.
     kit::unscript_kit();
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ::testing::TempDir() + "/seam_unscripted." + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
     const std::vector<std::string> args = {"/bin/sh", "-c", "pwd > seam_pwd.txt; exit 4"};
     EXPECT_EQ(w::IOsCommandArgs(args, true, dir), 4);
     EXPECT_GT(w::IOsFileSize(dir + "/seam_pwd.txt"), 0);
     EXPECT_EQ(w::IOsCommand("no-such-program-of-latkern", true), -1);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

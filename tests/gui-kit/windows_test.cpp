@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         Kit_Test::SetUp();
         // A strip of two 16-pixel images: red, then blue.
-        strip = ::testing::TempDir() + "/kit_strip.png";
+        strip = scratch("strip.png");
         QImage img(32, 16, QImage::Format_RGB32);
         img.fill(Qt::red);
         for (int y = 0; y < 16; ++y)
@@ -168,7 +168,7 @@ TEST_F(Windows, PanesEditorsAndMouseMessages) {
     EXPECT_EQ(w::WEditGetText().substr(0, 4), "X =>");
 
     // A text file in an editor child window.
-    const std::string file = ::testing::TempDir() + "/kit_edit.out";
+    const std::string file = scratch("edit.out");
     std::ofstream(file) << "first\nsecond\n";
     const int child = w::WEditFile(file, 1);
     ASSERT_GT(child, 0);
@@ -221,7 +221,7 @@ TEST_F(Windows, PanesEditorsAndMouseMessages) {
 TEST_F(Windows, SystemQueries) {
     EXPECT_EQ(w::IOsOpSystem(), w::OsLinux);
     EXPECT_EQ(w::IOsPathSeparator(), '/');
-    const std::string dir = ::testing::TempDir() + "/kit_os";
+    const std::string dir = scratch("os");
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(w::IOsDirMake(dir + "/sub"));
     for (const char *f : {"run1.out", "run12.out", "run2.sum"})

@@ -10,6 +10,9 @@
 
 #include <deque>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,14 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
         }
+    }
+
+    // A file name of this test alone: ctest runs the tests in parallel processes that
+    // share the temporary folder.
+    static std::string scratch(const std::string &name) {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return ::testing::TempDir() + "/" + info->test_suite_name() + "." + info->name() + "." +
+               std::to_string(::getpid()) + "." + name;
     }
 
     // Takes every message waiting (the resizes of windows just shown, say).
