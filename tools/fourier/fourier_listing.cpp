@@ -98,9 +98,9 @@ void Write_FFT_Information(const Fourier_Settings &F, int unit) {
     rt::write_record(unit, " ");
     rt::write_unit(unit, "(t8,a,i8)", {"Reflections used: ", F.Reflections_Used});
     rt::write_record(unit, " ");
-    rt::write_unit(unit, "(t28,a,i4,5x,a,i4,5x)", {"H max = ", F.hmax, "H min = ", F.hmin});
-    rt::write_unit(unit, "(t28,a,i4,5x,a,i4,5x)", {"K max = ", F.kmax, "K min = ", F.kmin});
-    rt::write_unit(unit, "(t28,a,i4,5x,a,i4,5x)", {"L max = ", F.lmax, "L min = ", F.lmin});
+    rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"H max = ", F.hmax, "H min = ", F.hmin, "     "});
+    rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"K max = ", F.kmax, "K min = ", F.kmin, "     "});
+    rt::write_unit(unit, "(t28,a,i4,5x,a,i4,a)", {"L max = ", F.lmax, "L min = ", F.lmin, "     "});
     rt::write_record(unit, " ");
     rt::write_unit(unit, "(t8,a,f10.3,t38,a,f10.3)", {"F000 = ", F.F000, "Scale = ", F.Scale});
     rt::write_record(unit, " ");
@@ -119,7 +119,7 @@ void Write_Fourier_Listing(Fourier_Settings &F, int unit) {
     lkrn_crystal_metrics::write_crystal_cell(F.Cell, unit);
     rt::write_record(unit, " ");
     frame(F, unit, "Space Group Information");
-    lkrn_crystallographic_symmetry::write_spacegroup(F.SpG, unit, false);
+    lkrn_crystallographic_symmetry::write_spacegroup(F.SpG, unit);
     rt::write_record(unit, " ");
     frame(F, unit, "FFT Information");
     Write_FFT_Information(F, unit);
