@@ -141,6 +141,49 @@ TEST(FourierRun, NaclListingPeaksAndBinaryMap) {
     EXPECT_NE(section(listing, "Scan Peaks Information").find(pks[4]), std::string::npos);
 }
 
+TEST(FourierRun, ReflectionListOfSflist) {
+    lkrn_test::Scratch_Dir dir;
+    Fixed_Clock clock;
+    lkrn_test::write_file("r.fou", "1 0 0 12.5 11.9 0.0\n0 1 0 3 2.5 -90\n1 1 2 7.25 7 45\n");
+    lkrn_test::write_file("s.inp",
+                          "cell 4 5 6 90 90 90\nspgr P 1\nfour fobs sflist\nfile fou r.fou\n"
+                          "atom O 0 0 0\n");
+    fourier_main({"s"});
+    const std::string listing = lkrn_test::read_file("s.fout");
+    const std::string list = section(listing, "Structure factors list in the reflections file");
+    const std::string body =
+        " \n"
+        "\n  LIST OF HKL AND STRUCTURE FACTORS READ FROM r.fou\n  " +
+        std::string(69, '=') +
+        " \n\n"
+        "        H   K   L     Obs-SFactor   Calc-SFactor      Phase     sinTheta/Lambda\n"
+        "        1   0   0         12.50000      11.90000         0.000         0.12500\n"
+        "        0   1   0          3.00000       2.50000       270.000         0.10000\n"
+        "        1   1   2          7.25000       7.00000        45.000         0.23109\n"
+        "\n\n\n";
+    EXPECT_NE(list.find(body.substr(2)), std::string::npos) << list;
+    // Atoms but no "list" command: their section alone.
+    EXPECT_NE(section(listing, "Atoms Information"), "");
+    EXPECT_EQ(section(listing, "Atoms List in the Unit Cell"), "");
+    EXPECT_EQ(section(listing, "Scan Peaks Information"), "");
+    EXPECT_EQ(listing.find("  Peaks Data:  "), std::string::npos);
+    EXPECT_FALSE(fs::exists("s.bin"));
+    EXPECT_FALSE(fs::exists("s.pks"));
+    EXPECT_TRUE(fs::exists("s.vts"));
+    // The default names of the code.
+    Fourier_Settings F;
+    Init_Fourier(F);
+    Fourier_Command_Line(F, {"a.b.inp"});
+    EXPECT_EQ(F.File_Code, "a");
+    EXPECT_EQ(F.Listing_File, "a.fout");
+    EXPECT_EQ(F.Reflection_File, "a.fou");
+    EXPECT_EQ(F.Peaks_File, "a.pks");
+    EXPECT_EQ(F.Binary_File, "a.bin");
+    Fourier_Command_Line(F, {"x", "y.lst"});
+    EXPECT_EQ(F.Input_File, "x.inp");
+    EXPECT_EQ(F.Listing_File, "y.lst");
+}
+
 namespace rt = lkrn_runtime;
 
 // Sizes of the library's own records, as its writers put them on a stream.
