@@ -156,9 +156,19 @@ inline int N_Trans = 0;
 inline std::string Out_Code;
 inline int Lun_Out = 6;
 
-// The module's own records, which a run never fills; the further operations work on them.
+// The module's own records, which a run never fills; the further operations work on them:
+// a caller loads them from a calculated phase before Update_PDF.
 inline PDF_Pattern Cur_Pattern;
 inline PDF_Phase Cur_Phase;
+inline Pair_Type_Set Cur_Pair_Types;
+inline Atom_List_Type Cur_Sites;
+inline Atom_List_Type Cur_Super_Atoms;
+inline Mat3 Cur_Orth{}; // fractional to Cartesian, of the phase's cell
+
+// The unit the job-file writer writes on; its caller opens and closes it.
+inline int Lun_Job_Out = 0;
+// Species index of every atom of the last list of Make_Supercell_Atoms.
+inline std::vector<int> Atom_Species;
 
 // ---------------------------------------------------------------------------
 // Pattern record
@@ -224,5 +234,59 @@ void Write_PDF_Prf(const PDF_Pattern &P, std::string_view name);
 
 // The name Write_PDF_Xys built when it was called without one.
 inline std::string Xys_File_Name;
+
+// ---------------------------------------------------------------------------
+// Further operations of the module (a run of the program calls none of them)
+// ---------------------------------------------------------------------------
+// Observed G(r) of the file P.Filename: after a "start data" header line, four columns
+// (r, G, dr, dG) or two (r, G; sigma derived), the points of r_lo … r_hi.
+void Read_Observed_PDF(PDF_Pattern &P, float r_lo, float r_hi, bool &ok);
+// Comment lines, then rows of r, G and sigma, or of r and G (sigma derived).
+void Read_Observed_PDF_Columns(PDF_Pattern &P, bool &ok);
+// Any table of numeric columns: table(row, column) with dims = {rows, columns}; the
+// separator's first character separates the columns (a blank when absent), the comment's
+// first character joins the comment characters "_", ";", "!" and "#".
+void Read_Numeric_Table(std::string_view file, Dense_Matrix<float> &table,
+                        std::optional<std::string_view> separator,
+                        std::optional<std::string_view> comment, std::array<int, 2> &dims,
+                        bool *ok = nullptr);
+
+// A new job file on Lun_Job_Out from the job lines read and the current records.
+void Write_Pairon_LKF();
+
+// Gaussians of the pair lists added to Cur_Pattern.Gcalc: column t of D (distances), W
+// (widths) and M (multiplicities) holds N[t] entries of amplitude A[t].
+void Sum_Pair_Gaussians(const Dense_Matrix<float> &D, const Dense_Matrix<float> &W,
+                        std::span<const float> A, const Dense_Matrix<int> &M,
+                        std::span<const int> N);
+// G(r) on the grid of Cur_Pattern from a table of Q (column 0) and Y(Q) (column 1) by a
+// sine transform, into Cur_Pattern.Gobs; the product form builds the Q x r matrices.
+void Transform_SQ_To_Gr(const Dense_Matrix<float> &table);
+void Transform_SQ_To_Gr_Product(const Dense_Matrix<float> &table);
+// Area-normalised Gaussians of FWHM w at the points x.
+std::vector<float> Gaussian_Profile(std::span<const float> x, float w);
+void Gaussian_Profile(std::span<const float> x, float w, std::span<float> g);
+// P(i, j) = a(i) b(j); P is sized by the caller.
+void Outer_Product(std::span<const float> a, std::span<const float> b, Dense_Matrix<float> &P);
+
+// The n_at source atoms repeated over the Supercell of the phase, in fractional coordinates
+// of the block of cells; Atom_Species receives every atom's species. Returns the count.
+int Make_Supercell_Atoms(std::span<const std::string> labels, std::span<const std::string> chem,
+                         std::span<const std::string> scatt, std::span<const std::string> kinds,
+                         std::span<const float> occ, std::span<const Vec3> x,
+                         std::span<const float> biso, std::span<const std::array<float, 6>> u,
+                         std::span<const int> species, int n_at, const PDF_Phase &phase,
+                         Atom_List_Type &out);
+// U_Sum of every pair type: the summed U of its two sites as the quadratic form G U* G.
+void Set_Pair_Displacement_Tensors(const Atom_List_Type &sites, const Cell_Type &cell,
+                                   Pair_Type_Set &types);
+
+// G(r) of Cur_Pattern again from the distance shells of Pairs_PDF and the current records.
+void Update_PDF();
+
+// The four fields of packed pair codes (atom, site, translation, top).
+void Unpack_Pair_Code(std::uint64_t code, std::array<int, 4> &fields);
+void Unpack_Pair_Codes(std::span<const std::uint64_t> codes,
+                       std::vector<std::array<int, 4>> &table);
 
 } // namespace lkrn_pdf

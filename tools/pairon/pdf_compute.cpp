@@ -34,19 +34,6 @@ int nint(float x) {
     return static_cast<int>(std::lround(x));
 }
 
-// The displacement quadratic form G U* G of two atoms' summed U.
-Mat3 quadratic_form(const std::array<float, 6> &ua, const std::array<float, 6> &ub,
-                    const Cell_Type &cell) {
-    std::array<float, 6> s{};
-    for (std::size_t k = 0; k < 6; ++k)
-        s[k] = ua[k] + ub[k];
-    const Vec3 &r = cell.rcell;
-    Mat3 u{s[0] * r[0] * r[0], s[3] * r[0] * r[1], s[4] * r[0] * r[2],
-           s[3] * r[0] * r[1], s[1] * r[1] * r[1], s[5] * r[1] * r[2],
-           s[4] * r[0] * r[2], s[5] * r[1] * r[2], s[2] * r[2] * r[2]};
-    return cell.GD * u * cell.GD;
-}
-
 // Rough count of the pairs a window can hold, to size the pair table once.
 std::size_t expected_pairs(int n_sites, int n_super, float volume, float r_lo, float r_hi) {
     const double rho = volume > 0.0f ? static_cast<double>(n_super) / volume : 0.0;
@@ -178,7 +165,7 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
             const float w =
                 static_cast<float>(A.Mult) * ca * T.Amp[static_cast<std::size_t>(t - 1)] * B.Occ;
             const bool iso = a_iso && B.Thermal_Kind == "isotr";
-            const Mat3 Q = iso ? Mat3{} : quadratic_form(A.U, B.U, cell);
+            const Mat3 Q = iso ? Mat3{} : detail::pair_quadratic_form(A.U, B.U, cell);
             const float s_iso = (A.Biso + B.Biso) * B_To_U;
             const Vec3 base = B.X - xa;
             const Vec3 base_c = cell.Cr_Orth_cel * base;
@@ -238,6 +225,18 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
 }
 
 namespace detail {
+
+Mat3 pair_quadratic_form(const std::array<float, 6> &ua, const std::array<float, 6> &ub,
+                         const Cell_Type &cell) {
+    std::array<float, 6> s{};
+    for (std::size_t k = 0; k < 6; ++k)
+        s[k] = ua[k] + ub[k];
+    const Vec3 &r = cell.rcell;
+    const Mat3 u{s[0] * r[0] * r[0], s[3] * r[0] * r[1], s[4] * r[0] * r[2],
+                 s[3] * r[0] * r[1], s[1] * r[1] * r[1], s[5] * r[1] * r[2],
+                 s[4] * r[0] * r[2], s[5] * r[1] * r[2], s[2] * r[2] * r[2]};
+    return lkrn_vec3::transpose(cell.GD) * u * cell.GD;
+}
 
 void cpu_line(std::string_view prefix, double seconds) {
     double factor = 1.0;

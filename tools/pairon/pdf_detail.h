@@ -59,6 +59,11 @@ void cpu_line(std::string_view prefix, double seconds);
 // The Qmax termination filter of G(r) on npts points.
 void qmax_filter(std::span<float> g, float qmax, float rstep);
 
+// The displacement quadratic form G U* G of two atoms' summed U (U11 U22 U33 U12 U13 U23):
+// u^T Q u is the mean-square displacement along the fractional vector u over its length.
+Mat3 pair_quadratic_form(const std::array<float, 6> &ua, const std::array<float, 6> &ub,
+                         const Cell_Type &cell);
+
 // Supercell multiples of a phase, never below 1.
 std::array<int, 3> supercell_of(const PDF_Phase &phase);
 

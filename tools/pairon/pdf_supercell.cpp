@@ -98,4 +98,58 @@ void Generate_Supercell_Atoms(const Atom_List_Type &sites, const Space_Group_Typ
                 }
 }
 
+int Make_Supercell_Atoms(std::span<const std::string> labels, std::span<const std::string> chem,
+                         std::span<const std::string> scatt, std::span<const std::string> kinds,
+                         std::span<const float> occ, std::span<const Vec3> x,
+                         std::span<const float> biso, std::span<const std::array<float, 6>> u,
+                         std::span<const int> species, int n_at, const PDF_Phase &phase,
+                         Atom_List_Type &out) {
+    out = Atom_List_Type{};
+    const std::array<int, 3> n = detail::supercell_of(phase);
+    const int total = std::max(n_at, 0) * n[0] * n[1] * n[2];
+    lkrn_atoms::Allocate_Atom_List(total, out);
+    Atom_Species.assign(static_cast<std::size_t>(total), 0);
+    std::size_t c = 0;
+    for (int i = 0; i < n[0]; ++i)
+        for (int j = 0; j < n[1]; ++j)
+            for (int k = 0; k < n[2]; ++k)
+                for (std::size_t m = 0; m < static_cast<std::size_t>(std::max(n_at, 0)); ++m) {
+                    Atom_Type &a = out.Atom[c];
+                    // 13 characters leave room for the cell suffix in the 20 of a label.
+                    const std::string_view label = trim(labels[m]);
+                    a.Label =
+                        std::string(label.substr(0, std::min<std::size_t>(label.size(), 13))) +
+                        cell_suffix(i, j, k);
+                    a.Chem_Symbol = chem[m];
+                    a.Scatt_Symbol = scatt[m];
+                    a.Thermal_Kind = kinds[m];
+                    a.Occ = occ[m];
+                    a.Biso = biso[m];
+                    a.U = u[m];
+                    a.Mult = 1;
+                    a.X = {(static_cast<float>(i) + x[m][0]) / static_cast<float>(n[0]),
+                           (static_cast<float>(j) + x[m][1]) / static_cast<float>(n[1]),
+                           (static_cast<float>(k) + x[m][2]) / static_cast<float>(n[2])};
+                    Atom_Species[c] = species[m];
+                    ++c;
+                }
+    out.Natoms = static_cast<int>(c);
+    return out.Natoms;
+}
+
+void Set_Pair_Displacement_Tensors(const Atom_List_Type &sites, const Cell_Type &cell,
+                                   Pair_Type_Set &types) {
+    for (int i = 0; i < sites.Natoms; ++i)
+        for (int j = i; j < sites.Natoms; ++j) {
+            const Mat3 F =
+                detail::pair_quadratic_form(sites.Atom[static_cast<std::size_t>(i)].U,
+                                            sites.Atom[static_cast<std::size_t>(j)].U, cell);
+            const int t = types.Type_Of(static_cast<std::size_t>(j), static_cast<std::size_t>(i));
+            if (t < 1 || static_cast<std::size_t>(t) > types.U_Sum.size())
+                continue;
+            types.U_Sum[static_cast<std::size_t>(t - 1)] = {F(0, 0), F(1, 1), F(2, 2),
+                                                            F(0, 1), F(0, 2), F(1, 2)};
+        }
+}
+
 } // namespace lkrn_pdf
