@@ -3,6 +3,7 @@
 #include "tools/pairon/pdf.h"
 
 #include <algorithm>
+#include <array>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -40,6 +41,15 @@ Writer_Line writer_line(std::string_view line) {
         w.keyword = w.work.substr(0, blank);
     return w;
 }
+
+// Keywords of the lines the passes handle, or that come back with the atoms of Write_LKF
+// (the anisotropic lines of every kind, as BETA); RADIATION and MODIF go with their pattern.
+constexpr std::array<std::string_view, 30> Handled = {
+    "TITLE",     "ATOM",     "SPGR",         "CELL",  "BETA",       "U_IJ",
+    "B_IJ",      "SUPCEL",   "CHEM_FORM",    "DNS",   "RCUT",       "SRATIO",
+    "DELTAS",    "PAIRFILE", "SCALE_FACTOR", "DAMP",  "BROAD",      "QMAX",
+    "PDF_RANGE", "JOBTYPE",  "RADIATION",    "MODIF", "PDFGETFILE", "RESTR_FILE",
+    "PDFFORMAT", "GVARY",    "VARY",         "GFIX",  "FIX",        "EQUAL"};
 
 bool block_line(const Writer_Line &w) {
     return w.work.compare(0, 6, "PHASE_") == 0 || w.work.compare(0, 8, "PATTERN_") == 0;
@@ -157,13 +167,7 @@ void Write_Pairon_LKF() {
         const Writer_Line w = writer_line(Job_Lines.line[static_cast<std::size_t>(l - 1)]);
         if (w.ignored || block_line(w))
             continue;
-        // RADIATION and MODIF are written with their pattern.
-        if (!one_of(w.keyword,
-                    {"TITLE",        "ATOM",  "SPGR",       "CELL",       "BETA",      "SUPCEL",
-                     "CHEM_FORM",    "DNS",   "RCUT",       "SRATIO",     "DELTAS",    "PAIRFILE",
-                     "SCALE_FACTOR", "DAMP",  "BROAD",      "QMAX",       "PDF_RANGE", "JOBTYPE",
-                     "RADIATION",    "MODIF", "PDFGETFILE", "RESTR_FILE", "PDFFORMAT", "GVARY",
-                     "VARY",         "GFIX",  "FIX",        "EQUAL"}))
+        if (std::find(Handled.begin(), Handled.end(), w.keyword) == Handled.end())
             put(w.raw);
     }
 }
