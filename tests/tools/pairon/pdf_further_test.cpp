@@ -454,17 +454,27 @@ double max_diff(const std::vector<float> &a, const std::vector<float> &b) {
 
 TEST_F(Module, UpdateFromShellsReproducesTheCalculation) {
     struct Case {
-        std::string job, range;
+        std::string name, text;
         int site; // a site in a general position, moved by 0.01 A along a (-1: none)
     };
+    auto fixture = [](const std::string &name, const std::string &range) {
+        std::string text = pairon_test::read_text(Data / (name + ".lkf"));
+        return text.replace(text.find("PDF_RANGE 1 0.01 20"), 19, "PDF_RANGE " + range);
+    };
+    // Oxygen at half the occupancy of iron, in a supercell: the update weighs each shell by
+    // the occupancies of its first pair and divides by the atoms of one cell.
+    std::string partial = pairon_test::read_text(Data / "two_sites.lkf");
+    partial.replace(partial.rfind("0.50 1.0"), 8, "0.50 0.5");
+    partial = "PATTERN_1\nPDF_RANGE 1 0.0005 8\nPHASE_1\nSUPCEL 2 1 1 N\n" + partial;
     // The shells group pairs within half a step: for PbSO4 to 20 A a step of 0.01 A alone
     // changes G by 4e-3 of its largest value, 0.002 by 6e-4. Pairs that are not equivalent but
     // lie that close (O3-O3 at 4.50878 and 4.50973 A) part when an atom moves; a step of
     // 0.0005 A keeps them apart up to 12 A.
-    for (const Case &c :
-         std::vector<Case>{{"nacl_xray", "1 0.01 20", -1}, {"pbso4_neutron", "1 0.0005 12", 4}}) {
-        SCOPED_TRACE(c.job);
-        read_fixture(c.job, "PDF_RANGE 1 0.01 20", "PDF_RANGE " + c.range);
+    for (const Case &c : std::vector<Case>{{"nacl", fixture("nacl_xray", "1 0.01 20"), -1},
+                                           {"pbso4", fixture("pbso4_neutron", "1 0.0005 12"), 4},
+                                           {"partial", partial, 1}}) {
+        SCOPED_TRACE(c.name);
+        read_text(c.text);
         pdf::Set_Pair_Scattering();
         pdf::PDF_Pattern &P = pdf::Patterns[0];
         grid(P);
