@@ -1,5 +1,7 @@
-// Compute_PDF_Pattern of PAIRON: NAC in a 3 x 3 x 3 supercell (2268 atoms, anisotropic)
-// from 0.5 to 50 A, and PbSO4 in its cell to 100 A, both by 0.01 A.
+// The PDF module of PAIRON: Compute_PDF_Pattern for NAC in a 3 x 3 x 3 supercell (2268
+// atoms, anisotropic) from 0.5 to 50 A and for PbSO4 in its cell to 100 A, both by 0.01 A;
+// Update_PDF against Compute_PDF_Pattern for PbSO4 to 50 A; Transform_SQ_To_Gr and its
+// product form for 3000 Q x 2000 r.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -70,5 +72,77 @@ void BM_Compute_PDF_PbSO4_to_100(benchmark::State &state) {
     run(state);
 }
 BENCHMARK(BM_Compute_PDF_PbSO4_to_100)->Unit(benchmark::kSecond);
+
+// PbSO4 to 50 A: the full calculation, and the update from its shells.
+void load_pbso4_50() {
+    load("pbso4_neutron", "0.5 0.01 50", "");
+    pdf::Compute_PDF_Pattern(1, 1, pdf::Patterns[0]);
+    pdf::Cur_Pattern = pdf::Patterns[0];
+    pdf::Cur_Phase = pdf::Phases[0];
+    pdf::Cur_Pair_Types = pdf::Pair_Types(0, 0);
+    pdf::Cur_Sites = pdf::Sites[0];
+    pdf::Cur_Super_Atoms = pdf::Super_Atoms[0];
+    pdf::Cur_Orth = pdf::Cells[0].Cr_Orth_cel;
+    pdf::Set_Pair_Displacement_Tensors(pdf::Sites[0], pdf::Cells[0], pdf::Cur_Pair_Types);
+}
+
+void BM_Compute_PDF_PbSO4_to_50(benchmark::State &state) {
+    load_pbso4_50();
+    run(state);
+}
+BENCHMARK(BM_Compute_PDF_PbSO4_to_50)->Unit(benchmark::kMillisecond);
+
+void BM_Update_PDF_PbSO4_to_50(benchmark::State &state) {
+    load_pbso4_50();
+    for (auto _ : state) {
+        pdf::Update_PDF();
+        benchmark::DoNotOptimize(pdf::Cur_Pattern.Gcalc.data());
+    }
+    std::size_t shells = 0;
+    for (const pdf::Pair_Shell &s : pdf::Pairs_PDF.Shells)
+        shells += static_cast<std::size_t>(s.N_Shells);
+    state.counters["shells"] = static_cast<double>(shells);
+    state.counters["pairs"] = static_cast<double>(pdf::Pairs_PDF.Codes.size());
+}
+BENCHMARK(BM_Update_PDF_PbSO4_to_50)->Unit(benchmark::kMillisecond);
+
+// A shell's Y(Q) on 3000 Q and a grid of 2000 r.
+pdf::Dense_Matrix<float> sq_table() {
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Write;
+    rt::open_unit(6, "/dev/null", opt);
+    pdf::Dense_Matrix<float> t(3000, 2);
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const float q = 0.01f * static_cast<float>(i);
+        t(i, 0) = q;
+        t(i, 1) = 2.0f * std::sin(2.5f * q) / 2.5f * std::exp(-0.005f * q * q);
+    }
+    pdf::Cur_Pattern = pdf::PDF_Pattern{};
+    pdf::Allocate_PDF_Pattern(pdf::Cur_Pattern, 2000);
+    for (std::size_t j = 0; j < 2000; ++j)
+        pdf::Cur_Pattern.R[j] = 0.5f + 0.01f * static_cast<float>(j);
+    return t;
+}
+
+void BM_Transform_SQ_To_Gr_3000x2000(benchmark::State &state) {
+    const pdf::Dense_Matrix<float> t = sq_table();
+    pdf::Cur_Pattern.Use_Modif = state.range(0) != 0;
+    for (auto _ : state) {
+        pdf::Transform_SQ_To_Gr(t);
+        benchmark::DoNotOptimize(pdf::Cur_Pattern.Gobs.data());
+    }
+}
+BENCHMARK(BM_Transform_SQ_To_Gr_3000x2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Transform_SQ_To_Gr_Product_3000x2000(benchmark::State &state) {
+    const pdf::Dense_Matrix<float> t = sq_table();
+    pdf::Cur_Pattern.Use_Modif = state.range(0) != 0;
+    for (auto _ : state) {
+        pdf::Transform_SQ_To_Gr_Product(t);
+        benchmark::DoNotOptimize(pdf::Cur_Pattern.Gobs.data());
+    }
+}
+BENCHMARK(BM_Transform_SQ_To_Gr_Product_3000x2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
