@@ -3,6 +3,7 @@
 // pair list, and the processor-time lines.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
