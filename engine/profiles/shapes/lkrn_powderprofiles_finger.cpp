@@ -144,7 +144,6 @@ struct Peak_Setup {
     int ra = -1, rb = 0, n = 0;
     bool slopes_ready = false;
     Second_Slope second = Second_Slope::Own;
-    std::uint64_t stamp = 0;
     std::array<Node, Max_Nodes> nodes{};
     std::array<Slope_Node, Max_Nodes> slope{};
 };
@@ -289,15 +288,21 @@ void make_slopes(Peak_Setup &z) {
     z.second = !diagonal ? Second_Slope::Own : z.pair ? Second_Slope::Zero : Second_Slope::Same;
 }
 
-constexpr std::size_t Set_Count = 64;
-constexpr std::size_t Slot_Count = 2 * Set_Count;
 // The profile pass visits the overlapping peaks of every point in turn: the
-// set-ups of the last peaks are kept, two to a set chosen by the peak
-// position. Broad X-ray peaks (12 FWHM of a mostly Lorentzian shape) overlap
-// by the dozen at high angles.
+// set-ups of the last peaks are kept, the oldest replaced first (the peaks
+// come and go in the order of their positions). Broad X-ray peaks (12 FWHM of
+// a mostly Lorentzian shape) overlap by the dozen at high angles. An index by
+// peak position, two places a key, finds a set-up without a search.
+constexpr std::size_t Slot_Count = 128;
+constexpr std::size_t Index_Size = 1024;
 std::array<Peak_Setup, Slot_Count> slots;
-std::size_t last_slot = 0;
-std::uint64_t clock_now = 0;
+std::size_t next_slot = 0, last_slot = 0;
+struct Index_Entry {
+    std::uint32_t bits = 0;
+    std::uint32_t slot = 0;
+    bool used = false;
+};
+std::array<Index_Entry, Index_Size> slot_index;
 // The plotter's routine keeps its own.
 Peak_Setup plotter_setup;
 
@@ -306,43 +311,60 @@ bool same_key(const Peak_Setup &z, float a1, float a2, float x0, bool paired_mod
            std::fabs(a1 - z.a1) <= 1.0e-6f && std::fabs(a2 - z.a2) <= 1.0e-6f;
 }
 
+std::uint32_t bits_of(float x) {
+    std::uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Whether the entry still names a slot that holds its peak.
+bool live(const Index_Entry &e) {
+    return e.used && slots[e.slot].used && bits_of(slots[e.slot].x0) == e.bits;
+}
+
 Peak_Setup &slot_for(float a1, float a2, float x0, bool paired_mode, float gamma) {
-    ++clock_now;
     Peak_Setup *hit = nullptr;
     if (same_key(slots[last_slot], a1, a2, x0, paired_mode)) {
         hit = &slots[last_slot];
     } else {
-        std::uint32_t bits;
-        std::memcpy(&bits, &x0, sizeof bits);
-        const std::size_t set = static_cast<std::size_t>((bits * 2654435761u) >> 26) % Set_Count;
-        Peak_Setup &p = slots[2 * set], &q = slots[2 * set + 1];
-        if (same_key(p, a1, a2, x0, paired_mode)) {
-            hit = &p;
-        } else if (same_key(q, a1, a2, x0, paired_mode)) {
-            hit = &q;
-        } else {
-            Peak_Setup &old = p.stamp <= q.stamp ? p : q;
-            build(old, a1, a2, x0, paired_mode, false, gamma);
-            hit = &old;
+        const std::uint32_t bits = bits_of(x0);
+        const std::uint32_t h1 = (bits * 2654435761u) >> 22;
+        const std::uint32_t h2 = ((bits ^ (bits >> 13)) * 0x85ebca6bu) >> 22;
+        Index_Entry &e1 = slot_index[h1 % Index_Size], &e2 = slot_index[h2 % Index_Size];
+        for (Index_Entry *e : {&e1, &e2})
+            if (hit == nullptr && e->used && e->bits == bits &&
+                same_key(slots[e->slot], a1, a2, x0, paired_mode))
+                hit = &slots[e->slot];
+        if (hit == nullptr) {
+            const std::size_t s = next_slot;
+            next_slot = (next_slot + 1) % Slot_Count;
+            build(slots[s], a1, a2, x0, paired_mode, false, gamma);
+            Index_Entry &e = !live(e1) ? e1 : !live(e2) ? e2 : e1.slot == s ? e1 : e2;
+            e = {bits, static_cast<std::uint32_t>(s), true};
+            hit = &slots[s];
         }
         last_slot = static_cast<std::size_t>(hit - slots.data());
     }
     if (!serves_width(*hit, gamma))
         build(*hit, hit->a1, hit->a2, hit->x0, paired_mode, false, gamma);
-    hit->stamp = clock_now;
     return *hit;
 }
 
-// Legendre P_n and its derivative at x by the three-term recurrence.
-void legendre(int n, double x, double &p, double &dp) {
-    double p0 = 1.0, p1 = x;
-    for (int k = 2; k <= n; ++k) {
-        double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
+// Legendre P_n and its derivative at four abscissae at once by the
+// three-term recurrence, its coefficients taken from the table c (2k - 1)/k
+// and (k - 1)/k: the four chains overlap, and no division is on them.
+void legendre4(int n, const double (*c)[2], const double *x, double *p, double *dp) {
+    double p0[4] = {1.0, 1.0, 1.0, 1.0}, p1[4] = {x[0], x[1], x[2], x[3]};
+    for (int k = 2; k <= n; ++k)
+        for (int l = 0; l < 4; ++l) {
+            const double p2 = c[k][0] * x[l] * p1[l] - c[k][1] * p0[l];
+            p0[l] = p1[l];
+            p1[l] = p2;
+        }
+    for (int l = 0; l < 4; ++l) {
+        p[l] = p1[l];
+        dp[l] = n * (x[l] * p1[l] - p0[l]) / (x[l] * x[l] - 1.0);
     }
-    p = p1;
-    dp = n * (x * p1 - p0) / (x * x - 1.0);
 }
 
 float arc_term(float y, float t, float s) {
@@ -424,26 +446,40 @@ int Rule_For_Extent(float extent, float gamma) {
 }
 
 void init_prof_val() {
-    for (int k = 0; k < Rule_Count; ++k) {
-        int n = Rule_Points[static_cast<std::size_t>(k)];
-        int half = n / 2;
-        for (int i = 0; i < half; ++i) {
-            // Root i + 1 counted from x = 1 downward; stored ascending.
-            double x = std::cos(Pi_Double * (i + 0.75) / (n + 0.5));
-            double p = 0, dp = 1;
-            for (int it = 0; it < 100; ++it) {
-                legendre(n, x, p, dp);
-                double dx = p / dp;
-                x -= dx;
-                if (std::fabs(dx) < 1e-16)
+    static double c[Max_Nodes + 1][2];
+    for (int k = 2; k <= Max_Nodes; ++k) {
+        c[k][0] = (2.0 * k - 1.0) / k;
+        c[k][1] = (k - 1.0) / k;
+    }
+    for (int r = 0; r < Rule_Count; ++r) {
+        const int n = Rule_Points[static_cast<std::size_t>(r)];
+        const int half = n / 2;
+        for (int i0 = 0; i0 < half; i0 += 4) {
+            // Roots i0 + 1 ... counted from x = 1 downward, Newton from
+            // Tricomi's first guess; four steps take it to double precision
+            // (steps below 1e-15 are rounding noise).
+            double x[4], p[4], dp[4];
+            for (int l = 0; l < 4; ++l)
+                x[l] = std::cos(Pi_Double * (std::min(i0 + l, half - 1) + 0.75) / (n + 0.5));
+            for (int it = 0; it < 20; ++it) {
+                legendre4(n, c, x, p, dp);
+                double big = 0.0;
+                for (int l = 0; l < 4; ++l) {
+                    const double dx = p[l] / dp[l];
+                    x[l] -= dx;
+                    big = std::max(big, std::fabs(dx));
+                }
+                if (big <= 1e-15)
                     break;
             }
-            legendre(n, x, p, dp);
-            double w = 2.0 / ((1.0 - x * x) * dp * dp);
-            std::size_t at =
-                static_cast<std::size_t>(Rule_Offset[static_cast<std::size_t>(k)] + half - 1 - i);
-            Abscissae[at] = static_cast<float>(x);
-            Weights[at] = static_cast<float>(w);
+            legendre4(n, c, x, p, dp);
+            for (int l = 0; l < 4 && i0 + l < half; ++l) {
+                // Stored ascending.
+                const std::size_t at = static_cast<std::size_t>(
+                    Rule_Offset[static_cast<std::size_t>(r)] + half - 1 - (i0 + l));
+                Abscissae[at] = static_cast<float>(x[l]);
+                Weights[at] = static_cast<float>(2.0 / ((1.0 - x[l] * x[l]) * dp[l] * dp[l]));
+            }
         }
     }
     Tables_Ready = true;
