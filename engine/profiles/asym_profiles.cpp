@@ -385,6 +385,7 @@ void Calc_Yi_Asym(int i, int m, float x) {
                 A = 1.0e-4f;
         }
         float P = 0.0f;
+        lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         lkrn_powderprofiles_finger::prof_val(ra.GAM(kk, qq), H, cp.AX_A1, cp.AX_A2, x, x0,
                                              cp.DP_DX0, cp.DP_DH, cp.DP_DETA, cp.DP_DA1, cp.DP_DA2,
                                              P, cp.ASYM_ON, cp.ASYM_PAIRED);

@@ -644,6 +644,7 @@ void Calc_Yi_PV(int i, int m, float x) {
             if (A <= 0.0f)
                 A = 1.0e-4f;
         }
+        lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         const float P = Pv_Family_Shape(m, code, X);
         const float wt = A * ra.REFS(kk, 2, qq) * pval(ph, 1, m) * P;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * wt;
