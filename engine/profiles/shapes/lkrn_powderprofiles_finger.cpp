@@ -386,39 +386,40 @@ struct Sums {
 };
 
 // The pseudo-Voigt at each node is formed inline, one exponential and one
-// division a node. Gaussian values below the smallest normal float are taken
-// as 0: subnormal arithmetic would cost more than the whole node.
+// division a node. The exponentials come first, in a loop of their own: a
+// call clobbers every float register, and the sums would be saved and
+// reloaded around each. Gaussian values below the smallest normal float are
+// taken as 0: subnormal arithmetic would cost more than the whole node.
 template <bool Derivatives, int Slopes>
 Sums node_sums(const Peak_Setup &z, float eta, float gamma, float D) {
     const float ig = 1.0f / gamma;
     const float kb = 1.6651093f * ig, gc = 0.93943727f * ig, gx = 5.545178f * ig * ig;
     const float g2 = gamma * gamma, lc = 0.63661975f * gamma, lx = 5.092958f * gamma;
     const float ce = 1.0f - eta;
-    float S = 0, Sx = 0, Sg = 0, Se = 0, T1 = 0, T2 = 0;
     const Node *nd = z.nodes.data();
     const Slope_Node *sn = z.slope.data();
     const int n = z.n;
+    float gauss[Max_Nodes];
+    for (int j = 0; j < n; ++j) {
+        const float r = kb * (D + nd[j].del);
+        const float b = r * r;
+        gauss[j] = b <= 87.0f ? gc * std::exp(-b) : 0.0f;
+    }
+    float S = 0, Sx = 0, Sg = 0, Se = 0, T1 = 0, T2 = 0;
     for (int j = 0; j < n; ++j) {
         const float d = D + nd[j].del;
         const float w = nd[j].w;
-        const float r = kb * d;
-        const float b = r * r;
-        float G = 0.0f, Gx = 0.0f, Gg = 0.0f;
-        if (b <= 87.0f) {
-            G = gc * std::exp(-b);
-            if constexpr (Derivatives || Slopes > 0)
-                Gx = gx * d * G;
-            if constexpr (Derivatives)
-                Gg = (2.0f * b - 1.0f) * G * ig;
-        }
+        const float G = gauss[j];
         const float d2 = d * d;
         const float iq = 1.0f / (g2 + 4.0f * d2);
         const float L = lc * iq;
         const float p = eta * L + ce * G;
         S += w * p;
         if constexpr (Derivatives || Slopes > 0) {
-            const float px = eta * (lx * d * iq * iq) + ce * Gx;
+            const float px = eta * (lx * d * iq * iq) + ce * (gx * d * G);
             if constexpr (Derivatives) {
+                const float r = kb * d;
+                const float Gg = (2.0f * r * r - 1.0f) * G * ig;
                 const float Lg = 0.63661975f * (4.0f * d2 - g2) * iq * iq;
                 Sx += w * px;
                 Sg += w * (eta * Lg + ce * Gg);
