@@ -5,6 +5,7 @@
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/runtime/error_pair.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -35,6 +36,19 @@ std::string where(int unit) {
     s += ", line ";
     s += lkrn_runtime::int_text(lkrn_runtime::unit_record(unit).value_or(0));
     return s;
+}
+
+bool allocate_points(int unit, Diffraction_Pattern &p, long long n) {
+    // A line of ten fixed fields may be empty: ten points a byte at the most.
+    const auto file = lkrn_runtime::unit_file(unit);
+    const auto size = file ? lkrn_runtime::file_size(*file) : std::nullopt;
+    if (size && n > 10 * (static_cast<long long>(*size) + 1)) {
+        set_error(" Error in Intensity file: " + lkrn_runtime::int_text(n) +
+                  " points announced, more than the file " + *file + " holds");
+        return false;
+    }
+    Allocate_Diffraction_Pattern(p, static_cast<int>(n));
+    return true;
 }
 
 void split_path(std::string_view path, std::string &name, std::string &folder) {

@@ -274,3 +274,22 @@ TEST(Nls, EveryBlockAndSigmaRule) {
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess) << c.text;
     }
 }
+
+// A point count from a header is checked against the file's size before the pattern is
+// sized by it: "10 0.05 1.3e85" would ask for 2^31 points.
+TEST(ReadInstr, HeaderCountsBeyondTheFileAreRefused) {
+    struct Case {
+        const char *mode, *text;
+    };
+    const Case cases[] = {{"NLS", "! t\n10 0.05 1.3e85\n"},
+                          {"R5KOLD", "10 0.0001 100000\n"},
+                          {"DMC", "title\nline\n10 0.0001 160\n"},
+                          {"H63", "t\n2\n3\n50000000 0 0 0 1 1\n"}};
+    for (const Case &c : cases) {
+        read(write_temp("header.dat", c.text), c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns) << c.mode;
+        EXPECT_NE(lp::ERR_Patterns_Mess.find(" points announced, more than the file "),
+                  std::string::npos)
+            << c.mode << ": " << lp::ERR_Patterns_Mess;
+    }
+}
