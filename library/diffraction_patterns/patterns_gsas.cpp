@@ -175,7 +175,8 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         set_error(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
         return;
     }
-    if (!detail::allocate_points(unit, p, b.count))
+    if (!detail::allocate_points(unit, p, b.count,
+                                 " Error in Intensity file, check your instr parameter!"))
         return;
     const int n = b.count;
     int got = 0;

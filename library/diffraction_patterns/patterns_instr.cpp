@@ -100,7 +100,8 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         set_error(" Number of points too low! check your instr parameter!");
         return;
     }
-    if (!detail::allocate_points(unit, p, n))
+    if (!detail::allocate_points(
+            unit, p, n, " Error in Intensity file (intensities), check your instr parameter!"))
         return;
     int got = 0;
     int status = read_tens(unit, "(10F8.0)", p.y.data(), n, got);
@@ -158,7 +159,7 @@ void Read_Pattern_PSD(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    if (!detail::allocate_points(unit, p, n))
+    if (!detail::allocate_points(unit, p, n, instr_error2))
         return;
     std::vector<int> counters(static_cast<std::size_t>(n));
     for (int i = 0; i < n; i += 10) {
@@ -216,7 +217,7 @@ void Read_Pattern_Partner_Lab(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    if (!detail::allocate_points(unit, p, n))
+    if (!detail::allocate_points(unit, p, n, error))
         return;
     float first = 0, step = 0, last = 0;
     if (lkrn_runtime::read_list_unit(unit, {first, step, last}) != 0) {
@@ -271,7 +272,7 @@ void Read_Pattern_Multidetector(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    if (!detail::allocate_points(unit, p, 10 * lines))
+    if (!detail::allocate_points(unit, p, 10 * lines, instr_error))
         return;
     std::vector<int> counters(static_cast<std::size_t>(10 * lines));
     int read = 0;
@@ -314,7 +315,7 @@ void Read_Pattern_Old_Multidetector(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    if (!detail::allocate_points(unit, p, n))
+    if (!detail::allocate_points(unit, p, n, instr_error))
         return;
     std::vector<int> counters(static_cast<std::size_t>(n));
     std::string line;
@@ -365,7 +366,8 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    if (!detail::allocate_points(unit, p, n))
+    if (!detail::allocate_points(unit, p, n,
+                                 " Error in (NLS) Intensity file, check your instr parameter!1"))
         return;
     // Every block of ten, the last one as far as the points go.
     for (int i = 0; i < n; i += 10) {

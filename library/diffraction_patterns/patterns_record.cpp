@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/runtime/error_pair.h"
@@ -38,16 +39,26 @@ std::string where(int unit) {
     return s;
 }
 
-bool allocate_points(int unit, Diffraction_Pattern &p, long long n) {
+long long points_room(int unit) {
     // A line of ten fixed fields may be empty: ten points a byte at the most.
     const auto file = lkrn_runtime::unit_file(unit);
     const auto size = file ? lkrn_runtime::file_size(*file) : std::nullopt;
-    if (size && n > 10 * (static_cast<long long>(*size) + 1)) {
-        set_error(" Error in Intensity file: " + lkrn_runtime::int_text(n) +
-                  " points announced, more than the file " + *file + " holds");
-        return false;
+    return size ? 10 * (static_cast<long long>(*size) + 1) : std::numeric_limits<int>::max();
+}
+
+bool allocate_points(int unit, Diffraction_Pattern &p, long long n, std::string_view message) {
+    const long long room = points_room(unit);
+    if (n > room) {
+        if (message.empty()) {
+            n = room; // a reader that keeps the points a short file holds
+        } else {
+            set_error(std::string(message) + " (" + lkrn_runtime::int_text(n) +
+                      " points announced, more than the file " +
+                      lkrn_runtime::unit_file(unit).value_or("") + " holds)");
+            return false;
+        }
     }
-    Allocate_Diffraction_Pattern(p, static_cast<int>(n));
+    Allocate_Diffraction_Pattern(p, static_cast<int>(std::min<long long>(n, room)));
     return true;
 }
 

@@ -121,8 +121,8 @@ bool trimmed_text_lines(std::span<const std::string> lines, int first, int last,
     if (Block_NText < 1)
         return true;
     const int end = block_end(lines, last);
-    // A count beyond the lines present would size the table from the header alone.
-    if (Block_NText > end - first - 1) {
+    // A count beyond every line of the file would size the table from the header alone.
+    if (Block_NText > static_cast<int>(lines.size())) {
         detail::set_error(message);
         return false;
     }
@@ -150,12 +150,12 @@ void value_block(std::span<const std::string> lines, int first, int last, int ty
     nvalues = std::max(f[0], 0);
     Block_NText = std::max(f[1], 0);
     const int end = block_end(lines, last);
-    // The counts are checked against the lines present before anything is sized by them.
-    if (Block_NText > end - first - 1) {
+    // The counts are checked against the lines of the file before anything is sized by them.
+    if (Block_NText > static_cast<int>(lines.size())) {
         detail::set_error(" Impossible to read a line for this block!");
         return;
     }
-    const long long room = static_cast<long long>(per_line) * (end - first - 1 - Block_NText);
+    const long long room = static_cast<long long>(per_line) * static_cast<long long>(lines.size());
     if (nvalues > room) {
         detail::set_error(" The block announces " + lkrn_runtime::int_text(nvalues) +
                           " values, more than its lines hold");

@@ -234,8 +234,13 @@ TEST(Multidetector, MarkerFactorAndOldLayout) {
     EXPECT_EQ(p.title, " No title: data format -> old R5K");
     EXPECT_EQ(p.instrument_label, "  1  - OLDR5K");
     EXPECT_EQ(p.sigma[3000], 50.0f);
+    // 3001 points cannot lie in three lines: the message says so after its own text.
     read(write_temp("old2.dat", "10.0 0.05 160.0\n" + pairs(30, 0, 50, 6)), "R5KOLD");
-    EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
+    EXPECT_EQ(lp::ERR_Patterns_Mess.rfind(" Error in Intensity file, check your instr parameter! "
+                                          "(3001 points announced, more than the file ",
+                                          0),
+              0u)
+        << lp::ERR_Patterns_Mess;
     read(write_temp("old3.dat", "10.0 x\n"), "R6KOLD");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
 }

@@ -191,7 +191,7 @@ TEST(NumorBlocks, Failures) {
     EXPECT_TRUE(ERR_Numor_Mess.empty());
 }
 
-// Counts of the count line are checked against the lines present before anything is
+// Counts of the count line are checked against the lines of the file before anything is
 // sized by them: a count line of 3s asks for no table.
 TEST(NumorBlocks, CountsBeyondTheLinesPresentAreRefused) {
     struct Case {
@@ -201,8 +201,8 @@ TEST(NumorBlocks, CountsBeyondTheLinesPresentAreRefused) {
     };
     const Case cases[] = {
         {'F', {33333333, 0}, " The block announces 33333333 values, more than its lines hold"},
-        {'F', {11, 0}, " The block announces 11 values, more than its lines hold"},
-        {'I', {21, 0}, " The block announces 21 values, more than its lines hold"},
+        {'F', {21, 0}, " The block announces 21 values, more than its lines hold"},
+        {'I', {41, 0}, " The block announces 41 values, more than its lines hold"},
         {'F', {1, 99999999}, " Impossible to read a line for this block!"},
         {'R', {1, 99999999}, "  Impossible to read a line for this block!"},
     };
