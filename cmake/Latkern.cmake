@@ -211,6 +211,24 @@ function(latkern_tests_root out)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
+# GoogleTest and the standard headers the tests read, precompiled once for every test
+# executable: parsing them was most of the cost of a test unit. The owner is a small object
+# library with the flags the test executables share.
+function(latkern_test_precompiled_headers target)
+  if(NOT TARGET latkern_test_pch)
+    set(src ${CMAKE_BINARY_DIR}/test-pch/test_pch.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// Builds the tests' precompiled header.\n")
+    add_library(latkern_test_pch OBJECT ${src})
+    target_link_libraries(latkern_test_pch PRIVATE GTest::gtest)
+    target_compile_definitions(latkern_test_pch PRIVATE
+      LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    target_precompile_headers(latkern_test_pch PRIVATE
+      <gtest/gtest.h> <algorithm> <array> <cmath> <filesystem> <fstream> <map> <sstream>
+      <string> <string_view> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
+endfunction()
+
 # One test executable per tested folder: every *_test.cpp of the folder. LABELS are given to
 # the tests named in SLOW (the ones scripts/test leaves out with --quick).
 function(latkern_tests name)
@@ -225,6 +243,7 @@ function(latkern_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  latkern_test_precompiled_headers(${name})
   if(ARG_SLOW)
     # The slow tests get a test of their own with the label "slow"; the discovered set
     # leaves them out.
