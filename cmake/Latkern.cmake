@@ -229,8 +229,8 @@ function(latkern_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
 endfunction()
 
-# One test executable per tested folder: every *_test.cpp of the folder. LABELS are given to
-# the tests named in SLOW (the ones scripts/test leaves out with --quick).
+# One test executable per tested folder: every *_test.cpp of the folder. The tests named in
+# SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out.
 function(latkern_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -260,4 +260,12 @@ function(latkern_tests name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # Besides one process a test, the whole executable in one process in a shuffled order
+  # (gtest prints the seed, GTEST_RANDOM_SEED chooses one): nothing a test leaves behind may
+  # change another's result, as when a window runs the engine again and again.
+  # A folder of its own, so that it may run beside the single tests.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;slow")
 endfunction()
