@@ -25,15 +25,20 @@ bool stamped(const std::string &line) {
     for (const char *mark : {"Date:", "Time:", "DATE & TIME", "Date and Time", "CPU"})
         if (line.find(mark) != std::string::npos)
             return true;
-    return false;
+    // kstr's CPU time in minutes, below the seconds.
+    return line.starts_with("                       ") && line.ends_with(" minutes");
 }
 
+// The lines but the stamped ones, without the blank lines that end the file (kstr
+// writes two above its CPU time).
 std::vector<std::string> unstamped_lines(const fs::path &file) {
     std::ifstream in(file);
     std::vector<std::string> v;
     for (std::string line; std::getline(in, line);)
         if (!stamped(line))
             v.push_back(line);
+    while (!v.empty() && v.back().find_first_not_of(' ') == std::string::npos)
+        v.pop_back();
     return v;
 }
 
