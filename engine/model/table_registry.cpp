@@ -638,7 +638,7 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::COS2T_SHIFT>>("COS2T_SHIFT", true, Cleared),
     pattern<Outer<t::Lambda2_Widths>>("Lambda2_Widths", true, Cleared),
     pattern<Outer<t::BKG_POINTS>>("BKG_POINTS", true, Cleared),
-    pattern<Outer<t::BKG_FILE_TRANSFORM>>("BKG_FILE_TRANSFORM"),
+    pattern<Outer<t::BKG_FILE_TRANSFORM>>("BKG_FILE_TRANSFORM", true, Cleared),
     pattern<Outer<t::VAR_FACTOR>>("VAR_FACTOR"),
     pattern<Outer<t::Bank_Two_Theta>>("Bank_Two_Theta", true, Cleared),
     pattern<Outer<t::Dtt1_Effective>>("Dtt1_Effective", true, Cleared),
