@@ -58,8 +58,9 @@ TEST(PdfReaders, ObservedFilesByTheirMarker) {
             const std::size_t i = static_cast<std::size_t>(k);
             EXPECT_FLOAT_EQ(P.Gobs[i], static_cast<float>(cols[1][at + i]));
             sum += std::fabs(cols[1][at + i]);
-            if (c.four)
+            if (c.four) {
                 EXPECT_FLOAT_EQ(P.Sigma[i], static_cast<float>(cols[3][at + i]));
+            }
         }
         EXPECT_NEAR(P.Sum_Abs_Gobs, sum, 1e-4);
     }
