@@ -250,8 +250,10 @@ TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
 
 namespace {
 
-// A one-phase job in memory for the writers: phase 1 and its pair types.
+// A one-phase job in memory for the writers: phase 1 and its pair types, with the current
+// phase empty as in a run (the module's other operations fill it).
 void one_point_pattern(pdf::PDF_Pattern &P) {
+    pdf::Cur_Phase = pdf::PDF_Phase{};
     pdf::N_Phases = 1;
     pdf::Phases.assign(1, pdf::PDF_Phase{});
     pdf::Phases[0].Chem_Formula = "Cu1.000";
