@@ -8,6 +8,7 @@
 
 #include "engine/codes/codewords.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -16,7 +17,6 @@
 #include "engine/model/work_arrays.h"
 #include "engine/output/anomalous_plots.h"
 #include "engine/output/phase_profile.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/random_deviates.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -18,7 +19,6 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/output/prf_detail.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -16,7 +17,6 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"

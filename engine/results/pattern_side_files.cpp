@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/random_deviates.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"

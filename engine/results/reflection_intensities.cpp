@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
@@ -14,7 +15,6 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
