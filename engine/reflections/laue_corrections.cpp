@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
 #include "engine/model/laue_tables.h"
@@ -220,7 +221,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         const int n = std::min<int>(inc, static_cast<int>(pos.size()));
         if (lambda < pos[0] || lambda > pos[static_cast<std::size_t>(n - 1)]) {
             f = 1.0f;
-            lkrn_runtime::write_record(g::Screen_Unit, "  Error in Incident_Spectrum_Interpolate");
+            lkrn_front_end::Write_Screen_Record("  Error in Incident_Spectrum_Interpolate");
         } else {
             const int j = std::min(lkrn_math_general::locate_r(
                                        std::span<const float>(pos.data(), pos.size()), n, lambda),
