@@ -65,10 +65,7 @@ void build_quantities(int q) {
     }
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 // The operators, centre flag and first atom that the structure factors of a
 // phase take, as the run set-up fixes them.
@@ -105,10 +102,10 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
     const auto ps_ = static_cast<std::size_t>(m - 1);
     const int sp = et::Species_Index[ps_][static_cast<std::size_t>(iat - 1)][0];
     if (sp < 0)
-        stop(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
-             "atom " +
-             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-             lkrn_runtime::int_text(ph));
+        Stop_Run(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
+                 "atom " +
+                 et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+                 lkrn_runtime::int_text(ph));
     if (sp < 1 || sp > et::Max_Species) {
         f = 1.0f;
         fpp = 0.0f;
@@ -153,9 +150,9 @@ void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) 
     const auto qq = static_cast<std::size_t>(m - 1);
     const int t = et::Species_Index[qq][static_cast<std::size_t>(iat - 1)][0];
     if (t < 0)
-        stop(" => Form-factor options are not available in the structure factor: atom " +
-             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-             lkrn_runtime::int_text(ph));
+        Stop_Run(" => Form-factor options are not available in the structure factor: atom " +
+                 et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+                 lkrn_runtime::int_text(ph));
     if (t < 1 || t > et::Max_Species) {
         f = 1.0f;
         fpp = 0.0f;
@@ -435,8 +432,8 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     } else {
-        stop(" => Phase type " + lkrn_runtime::int_text(jbt) +
-             " has no intensity in the pseudo-Voigt profiles");
+        Stop_Run(" => Phase type " + lkrn_runtime::int_text(jbt) +
+                 " has no intensity in the pseudo-Voigt profiles");
     }
     ra.FF(kk, qq) = F2;
     float I = F2;
