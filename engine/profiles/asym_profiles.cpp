@@ -16,6 +16,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
@@ -73,14 +74,11 @@ void build_quantities(int q) {
     }
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 void stop_phase_type(int jbt) {
-    stop(" Structure factors of phase type " + lkrn_runtime::int_text(jbt) +
-         " are not available in the asymmetric profiles");
+    Stop_Run(" Structure factors of phase type " + lkrn_runtime::int_text(jbt) +
+             " are not available in the asymmetric profiles");
 }
 
 } // namespace
@@ -185,10 +183,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     float F2 = 0.0f;
     const float s2 = Q / 4.0f;
     if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
-            lkrn_cw_profiles::Nuclear_F2(m, i, ph, hv, s2, F2);
-        else
-            F2 = lkrn_cw_profiles::Sf_Nuclear(i, m);
+        lkrn_powder_f2::Powder_F2(m, i, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     } else {

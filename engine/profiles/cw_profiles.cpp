@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -13,10 +15,10 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -185,13 +187,6 @@ void negative_width_line(const char *what, float tt, int ph, const char *fix) {
 
 } // namespace
 
-float Sf_Nuclear(int k, int q) {
-    std::size_t at = static_cast<std::size_t>(k - 1) +
-                     static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxREFLX) *
-                         static_cast<std::size_t>(q - 1);
-    return at < Stub_F2.size() ? Stub_F2[at] : 0.0f;
-}
-
 void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
@@ -336,10 +331,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     float F2 = 0.0f;
     const float s2 = Q / 4.0f;
     if (Computed_Phase_Type(jbt)) {
-        if (Nuclear_F2 != nullptr)
-            Nuclear_F2(q, k, ph, hv, s2, F2);
-        else
-            F2 = Sf_Nuclear(k, q);
+        lkrn_powder_f2::Powder_F2(q, k, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(kk, qq);
     else

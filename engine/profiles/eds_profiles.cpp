@@ -16,6 +16,7 @@
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -67,10 +68,7 @@ void build_quantities(int q) {
     }
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 } // namespace
 
@@ -93,8 +91,8 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     const int code = et::Phase_Pattern[pp][qq].Npr;
     // Only the pseudo-Voigt shapes have their mixing formed for these patterns.
     if (code != 5 && code != 7)
-        stop(" => Energy-dispersive patterns take profile codes 5 and 7 only: phase " +
-             lkrn_runtime::int_text(ph) + " has code " + lkrn_runtime::int_text(code));
+        Stop_Run(" => Energy-dispersive patterns take profile codes 5 and 7 only: phase " +
+                 lkrn_runtime::int_text(ph) + " has code " + lkrn_runtime::int_text(code));
     const int kv = ra.IHKL(kk, qq);
     float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (kv != 0)
@@ -168,10 +166,7 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
     if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
-            lkrn_cw_profiles::Nuclear_F2(m, i, ph, hv, s2, F2);
-        else
-            F2 = lkrn_cw_profiles::Sf_Nuclear(i, m);
+        lkrn_powder_f2::Powder_F2(m, i, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     }

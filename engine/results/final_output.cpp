@@ -15,6 +15,7 @@
 #include "engine/export/studio_file.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -26,7 +27,6 @@
 #include "engine/output/anomalous_simulated.h"
 #include "engine/output/pattern_listings.h"
 #include "engine/output/phase_contributions.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/reflections/laue_rfactors.h"
 #include "engine/results/final_tables.h"
 #include "engine/results/micro_analysis.h"
@@ -72,22 +72,6 @@ bool calculation_job(int p) {
 void step(int n) {
     if (detail::Step_Hook)
         detail::Step_Hook(n);
-}
-
-// <code>[_n]<ext>: the pattern suffix in multi-pattern runs.
-std::string run_file(std::string_view ext, int pattern = 0) {
-    std::string name = rg::Run_File_Names[0];
-    if (pattern > 0 && npatt() > 1)
-        name += "_" + rt::int_text(pattern);
-    return name + std::string(ext);
-}
-
-// An output asked for whose writer is not built: one message and one listing
-// line name the file that is not written.
-void not_written(const std::string &file) {
-    const std::string text = " => File not written (its writer is not available yet): " + file;
-    lkrn_front_end::Write_Message(text);
-    rt::write_unit(7, "(a)", {text});
 }
 
 int points(int p) {
