@@ -11,6 +11,7 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -410,9 +411,8 @@ void integrated_pass(int ipat, int n, bool twin) {
         for (int r = last; r >= first; --r) {
             const auto ri = static_cast<std::size_t>(r - 1);
             // 1. Indices and the scattering vector.
-            const int v = std::abs(ra.IREFS(ri, ps));
-            const std::array<int, 3> hkl{(v / 65536) % 256 - 128, (v / 256) % 256 - 128,
-                                         v % 256 - 128};
+            const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
+            const std::array<int, 3> hkl{u.h, u.k, u.l};
             Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]),
                    static_cast<float>(hkl[2])};
             const int ivk = ra.IHKL(ri, ps);

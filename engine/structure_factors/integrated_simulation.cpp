@@ -11,6 +11,7 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -88,8 +89,8 @@ Vec3 scattering_vector(int ipat, int iph, int r, std::array<int, 3> &hkl) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto ri = static_cast<std::size_t>(r - 1);
     const auto &ra = wa::Reflection_Arrays;
-    const int v = std::abs(ra.IREFS(ri, ps));
-    hkl = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
+    hkl = {u.h, u.k, u.l};
     Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
     const int ivk = ra.IHKL(ri, ps);
     const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
