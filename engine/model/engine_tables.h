@@ -3,6 +3,8 @@
 // a refinement codeword, the per-atom arrays beside the atom table, and the
 // run-level items the driver reads. Numbers users see (pattern, phase, atom,
 // slot) are 1-based; the index helpers convert them in one place.
+// Written by control_file/ (read), codes/ and setup/ (set-up), results/ (cycle:
+// the shifts).
 #pragma once
 
 #include <array>
