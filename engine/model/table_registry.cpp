@@ -399,12 +399,10 @@ template <class A> bool holds_entry(size_t e, std::uint32_t code) {
 
 // Every element of the table in one vector, in the order of its entries.
 template <class A> Table_Copy snapshot_table() {
-    using Element = std::remove_cvref_t<decltype(A::at(0, 0))>;
-    if constexpr (requires { A::held(0, 0); }) {
-        return std::make_shared<std::remove_cvref_t<decltype(A::whole())>>(A::whole());
-    } else if constexpr (requires { A::whole(); }) {
+    if constexpr (requires { A::whole(); }) {
         return std::make_shared<std::remove_cvref_t<decltype(A::whole())>>(A::whole());
     } else {
+        using Element = std::remove_cvref_t<decltype(A::at(0, 0))>;
         auto copy = std::make_shared<std::vector<Element>>();
         copy->reserve(A::entries * A::others);
         for (size_t o = 0; o < A::others; ++o)
@@ -414,17 +412,19 @@ template <class A> Table_Copy snapshot_table() {
     }
 }
 template <class A> void restore_table(const Table_Copy &copy) {
-    using Element = std::remove_cvref_t<decltype(A::at(0, 0))>;
     if constexpr (requires { A::held(0, 0); }) {
-        // The other three keep their size: the held patterns stay held, as zeros.
+        // Patterns held since the copy stay held, as zeros, so that the four
+        // tables keep one size.
         auto &table = A::whole();
-        const size_t size =
-            std::max(table.size(), static_cast<decltype(&table)>(copy.get())->size());
-        table = *static_cast<decltype(&table)>(copy.get());
-        A::grow(size);
+        const auto &saved =
+            *static_cast<const std::remove_reference_t<decltype(table)> *>(copy.get());
+        const size_t size = std::max(table.size(), saved.size());
+        table = saved;
+        table.resize(size);
     } else if constexpr (requires { A::whole(); }) {
         A::whole() = *static_cast<std::remove_reference_t<decltype(A::whole())> *>(copy.get());
     } else {
+        using Element = std::remove_cvref_t<decltype(A::at(0, 0))>;
         const auto &v = *static_cast<const std::vector<Element> *>(copy.get());
         size_t k = 0;
         for (size_t o = 0; o < A::others; ++o)
