@@ -65,8 +65,16 @@ struct Phase_Param_Table_Type {
                Phase_Slots * (static_cast<std::size_t>(ph - 1) +
                               Max_Phases * static_cast<std::size_t>(p - 1));
     }
-    float &value(int ph, int s, int p) { return values[index(ph, s, p)]; }
-    float &code(int ph, int s, int p) { return codes[index(ph, s, p)]; }
+    // A write to a pattern beyond those held grows the tables first.
+    float &value(int ph, int s, int p) {
+        hold(p);
+        return values[index(ph, s, p)];
+    }
+    float &code(int ph, int s, int p) {
+        hold(p);
+        return codes[index(ph, s, p)];
+    }
+    void hold(int p); // Hold_Phase_Patterns(p) when p is beyond those held
     float value(int ph, int s, int p) const { return values[index(ph, s, p)]; }
     float multiplier(int ph, int s, int p) const { return codes[index(ph, s, p)]; }
     int number(int ph, int s, int p) const; // Phase_Param_Numbers
@@ -342,6 +350,10 @@ inline void Hold_Phase_Patterns(int n) {
          {&Phase_Param_Table.values, &Phase_Param_Table.codes, &Phase_Param_Table.third})
         table->resize(size, 0.0f);
     Phase_Param_Numbers.resize(size, 0);
+}
+inline void Phase_Param_Table_Type::hold(int p) {
+    if (p > patterns_held())
+        Hold_Phase_Patterns(p);
 }
 
 // Propagation vectors per phase ph (1..16), vector j (1..384), component c (1..3).
