@@ -166,8 +166,8 @@ void Assign_Laue_Reflections(int pattern) {
             const auto e = static_cast<std::size_t>(P - 1);
             if (ra.IHKL(e, ps) != 0)
                 continue;
-            const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(e, ps));
-            const lkrn_vec3::Vec3i H{u.h, u.k, u.l};
+            const auto hkl = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(e, ps));
+            const lkrn_vec3::Vec3i H{hkl.h, hkl.k, hkl.l};
             const int bin =
                 lkrn_math_general::locate_r(lt::Lambda_Grid, lt::Histogram_Bins, ra.REFS(e, 4, ps));
             lt::Lambda_Histogram[static_cast<std::size_t>(bin - 1)] += 1;
