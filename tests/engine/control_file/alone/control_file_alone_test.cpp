@@ -24,7 +24,7 @@ std::string example() {
 TEST_F(Write_Pcr_Test, ShippedExampleRoundTripsAlone) {
     const std::string written = round_trip(example());
     EXPECT_NE(written.find("PBSO4.CWN"), std::string::npos);
-    EXPECT_NE(written.find("Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000"),
+    EXPECT_NE(written.find("Pb     Pb      0.18820  0.25000  0.16700  0.78957   0.50000"),
               std::string::npos)
         << written;
 }
