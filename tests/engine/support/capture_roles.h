@@ -46,6 +46,14 @@ inline lkrn_front_end::Front_End_Roles capture_roles() {
     return r;
 }
 
+// What the roles captured since the last clear, one line each.
+inline std::string captured_text() {
+    std::string text;
+    for (const auto &m : Captured_Messages)
+        text += m + "\n";
+    return text;
+}
+
 inline void install_capture_roles() {
     Captured_Messages.clear();
     Console_Replies.clear();
