@@ -181,9 +181,9 @@ void Plot_Refresh() {
     }
     w::WindowSelect(0);
     const std::string mode(trim(s.PlotMode));
-    const bool plain = mode == "none" || mode == "single" || mode == "multi" ||
-                       mode == "graph3d" || mode == "graph2dcontour" ||
-                       mode == "graph_2dcontour" || mode == "graph3dsurf";
+    const bool plain = mode == "none" || mode == "single" || mode == "multi" || mode == "graph3d" ||
+                       mode == "graph2dcontour" || mode == "graph_2dcontour" ||
+                       mode == "graph3dsurf";
     if (!plain && mode != "calculation")
         return;
     Show_Backing_Bitmap();

@@ -73,7 +73,7 @@ void init_configure() {
     p.main_window_flag = true;
 
     c.OsKind = w::IOsOpSystem();
-    c.OsTag = c.OsKind == w::OsLinux ? std::string(Build_Os_Tag)
+    c.OsTag = c.OsKind == w::OsLinux     ? std::string(Build_Os_Tag)
               : c.OsKind == w::OsWindows ? "WIND"
                                          : "UNKN";
     if (c.OsTag != "LINU" && c.OsTag != "MACO" && c.OsTag != "WIND") {
@@ -180,9 +180,8 @@ void Init_Directories() {
             c.LastControlFile.clear();
         } else {
             second = std::string(trim(std::string_view(second).substr(0, 132)));
-            c.LastControlFile = second.find(c.PathSeparator) != std::string::npos
-                                    ? second
-                                    : first + second;
+            c.LastControlFile =
+                second.find(c.PathSeparator) != std::string::npos ? second : first + second;
         }
         rt::close_unit(unit);
     }

@@ -12,8 +12,7 @@
 namespace lkrn_plotter {
 
 inline constexpr int Recent_Entries = 5;
-inline constexpr std::array<int, Recent_Entries> Recent_Items = {40038, 40067, 40068, 40069,
-                                                                 40070};
+inline constexpr std::array<int, Recent_Entries> Recent_Items = {40038, 40067, 40068, 40069, 40070};
 
 struct Plot_Config_Type {
     std::string ProgramName;           // 30
@@ -21,16 +20,16 @@ struct Plot_Config_Type {
     std::string VersionText, DateText; // 30 each
     std::array<std::string, 4> AboutTexts;
     int OsKind = 0;
-    std::string OsTag;        // 4: "WIND", "LINU", "MACO", "UNKN"
+    std::string OsTag; // 4: "WIND", "LINU", "MACO", "UNKN"
     char PathSeparator = '/';
-    std::string LineEnd = "\r\n"; // in texts shown only
-    std::string WorkDirAtStart;     // 512
-    std::string SettingsFileName;   // 20
-    std::string RecentListFileName; // 20
+    std::string LineEnd = "\r\n";                        // in texts shown only
+    std::string WorkDirAtStart;                          // 512
+    std::string SettingsFileName;                        // 20
+    std::string RecentListFileName;                      // 20
     std::array<std::string, Recent_Entries> RecentFiles; // 200 each, "-" when free
-    std::string SuiteFolder;        // 512
-    std::string SettingsFolder;     // 512
-    std::string LastDirectory;      // 512
+    std::string SuiteFolder;                             // 512
+    std::string SettingsFolder;                          // 512
+    std::string LastDirectory;                           // 512
     std::string LastControlFile;    // 512, the next control-file dialogs propose it too
     std::string LastRefinementFile; // 512
     std::string NumorFolder;        // 512

@@ -26,8 +26,8 @@ constexpr int rgb(int r, int g, int b) {
 
 void Reset_Plot_Styles() {
     auto &p = Plot_Preferences;
-    static constexpr int slot_colours[6] = {rgb(255, 0, 0),   rgb(0, 0, 255),   rgb(255, 255, 0),
-                                            rgb(0, 255, 0),   rgb(255, 0, 255), rgb(0, 255, 255)};
+    static constexpr int slot_colours[6] = {rgb(255, 0, 0), rgb(0, 0, 255),   rgb(255, 255, 0),
+                                            rgb(0, 255, 0), rgb(255, 0, 255), rgb(0, 255, 255)};
     for (int k = 0; k < Profile_Slots; ++k) {
         const int c = slot_colours[k % 6];
         p.curves[k] = {c, 0, 1, c, 2, 5, true};
@@ -74,10 +74,10 @@ void Reset_Plot_Styles() {
     p.contour_granularity = 30;
     // The level colours, lowest first (red, green, blue).
     static constexpr int levels[Contour_Colours][3] = {
-        {0, 0, 191},     {0, 0, 251},     {23, 23, 255},   {62, 62, 255},  {31, 131, 184},
-        {78, 176, 214},  {128, 128, 255}, {3, 222, 222},   {103, 254, 213}, {10, 245, 169},
-        {10, 245, 128},  {16, 248, 33},   {135, 222, 18},  {199, 247, 53}, {234, 234, 0},
-        {255, 255, 0},   {255, 62, 62},   {255, 60, 60},   {255, 0, 0},    {223, 0, 0}};
+        {0, 0, 191},    {0, 0, 251},     {23, 23, 255},  {62, 62, 255},   {31, 131, 184},
+        {78, 176, 214}, {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
+        {10, 245, 128}, {16, 248, 33},   {135, 222, 18}, {199, 247, 53},  {234, 234, 0},
+        {255, 255, 0},  {255, 62, 62},   {255, 60, 60},  {255, 0, 0},     {223, 0, 0}};
     for (int k = 0; k < Contour_Colours; ++k)
         p.contour_colours[k] = rgb(levels[k][0], levels[k][1], levels[k][2]);
 
@@ -132,14 +132,14 @@ std::vector<std::string> preference_lines() {
     l.push_back(std::string(trim_right(p.console_prefix)));
     l.push_back("<-- Profile Data Preferences -->");
     for (const Curve_Style &s : p.curves)
-        l.push_back(line_of("(6i10,l3)", {s.line_colour, s.line_style, s.line_width,
-                                          s.marker_colour, s.marker_type, s.marker_size,
-                                          s.match_colour}));
+        l.push_back(
+            line_of("(6i10,l3)", {s.line_colour, s.line_style, s.line_width, s.marker_colour,
+                                  s.marker_type, s.marker_size, s.match_colour}));
     l.push_back("<-- Graph 2D Preferences -->");
     l.push_back(fit(p.single_title, 50));
     l.push_back(fit(p.multi_title, 50));
-    l.push_back(line_of("(3i10,l3)", {p.frame_background, p.frame_foreground, p.excluded_colour,
-                                      p.show_excluded}));
+    l.push_back(line_of(
+        "(3i10,l3)", {p.frame_background, p.frame_foreground, p.excluded_colour, p.show_excluded}));
     l.push_back(style_line(p.title_style, true));
     l.push_back(style_line(p.xlabel_style, true));
     l.push_back(style_line(p.ylabel_style, true));
@@ -149,13 +149,14 @@ std::vector<std::string> preference_lines() {
     l.push_back("<-- Preferences Profile PRF-->");
     l.push_back(prf_line(p.ycalc));
     l.push_back(prf_line(p.ydiff));
-    l.push_back(line_of("(2i10,l3)", {p.reflection_colour, p.reflection_width, p.live_reflections}));
+    l.push_back(
+        line_of("(2i10,l3)", {p.reflection_colour, p.reflection_width, p.live_reflections}));
     l.push_back(line_of("(i10,4l3)", {p.excluded_colour, p.show_excluded, p.ignore_excluded_sides,
                                       p.match_excluded_colour, p.hide_negative}));
     l.push_back("<-- Graph 2D Contour Preferences -->");
     l.push_back(fit(p.contour_title, 120));
-    l.push_back(line_of("(4i10)", {p.contour_background, p.contour_foreground, p.contour_zmin,
-                                   p.contour_zmax}));
+    l.push_back(line_of(
+        "(4i10)", {p.contour_background, p.contour_foreground, p.contour_zmin, p.contour_zmax}));
     l.push_back(line_of("(3i10)", {p.contour_type, p.contour_levels, p.contour_granularity}));
     rt::OutList colours;
     for (int v : p.contour_colours)
@@ -166,8 +167,8 @@ std::vector<std::string> preference_lines() {
     l.push_back(line_of("(i10)", {p.graph3d_background}));
     l.push_back("<-- Graph 3D Surface Preferences -->");
     l.push_back(fit(p.surface_title, 50));
-    l.push_back(line_of("(4i10)", {p.surface_background, p.surface_lattice, p.surface_zmin,
-                                   p.surface_zmax}));
+    l.push_back(line_of("(4i10)",
+                        {p.surface_background, p.surface_lattice, p.surface_zmin, p.surface_zmax}));
     l.push_back(line_of("(i10)", {p.surface_type}));
     l.push_back("<-- QuickView PRF Preferences -->");
     l.push_back(line_of("(2i10)", {p.qv_background, p.qv_foreground}));
@@ -235,8 +236,8 @@ bool read_items(const std::string &line, std::initializer_list<Item> items) {
 bool read_style(const std::string &line, Text_Style &t, bool with_colour) {
     if (!with_colour)
         return read_items(line, {I(10, t.position), I(10, t.font), I(10, t.style), I(10, t.size)});
-    return read_items(line, {I(10, t.colour), I(10, t.position), I(10, t.font), I(10, t.style),
-                             I(10, t.size)});
+    return read_items(
+        line, {I(10, t.colour), I(10, t.position), I(10, t.font), I(10, t.style), I(10, t.size)});
 }
 
 bool read_prf(const std::string &line, Prf_Curve_Style &c) {
@@ -304,14 +305,17 @@ void Read_Preferences_File(std::string_view path, bool &failed, std::string &mes
 
     if (!need("Error reading line 1 of header") || !need("Error reading line 2 of header") ||
         !need("Error reading line 1 of main window preferences values") ||
-        !need("Error reading main window preferences values", [&] {
-            return read_items(line, {I(5, p.window_width), I(5, p.window_height),
-                                     I(10, p.startup_background), I(10, p.startup_text),
-                                     L(3, p.main_window_flag)});
-        }) ||
+        !need("Error reading main window preferences values",
+              [&] {
+                  return read_items(line, {I(5, p.window_width), I(5, p.window_height),
+                                           I(10, p.startup_background), I(10, p.startup_text),
+                                           L(3, p.main_window_flag)});
+              }) ||
         !need("Error reading title section environment"))
         return;
-    may([&] { return read_items(line, {L(3, p.always_save_context), L(3, p.use_internal_editor)}); });
+    may([&] {
+        return read_items(line, {L(3, p.always_save_context), L(3, p.use_internal_editor)});
+    });
     may(text(p.suite_folder, 512));
     may(text(p.text_editor, 200));
     may(text(p.web_browser, 200));
@@ -341,10 +345,10 @@ void Read_Preferences_File(std::string_view path, bool &failed, std::string &mes
         return;
     for (Curve_Style &s : p.curves)
         if (!need("Error reading setting of profiles data", [&] {
-                return read_items(line, {I(10, s.line_colour), I(10, s.line_style),
-                                         I(10, s.line_width), I(10, s.marker_colour),
-                                         I(10, s.marker_type), I(10, s.marker_size),
-                                         L(3, s.match_colour)});
+                return read_items(line,
+                                  {I(10, s.line_colour), I(10, s.line_style), I(10, s.line_width),
+                                   I(10, s.marker_colour), I(10, s.marker_type),
+                                   I(10, s.marker_size), L(3, s.match_colour)});
             }))
             return;
     if (!need("Error reading title section graphic 2D"))
@@ -383,8 +387,8 @@ void Read_Preferences_File(std::string_view path, bool &failed, std::string &mes
                                  I(10, p.contour_zmin), I(10, p.contour_zmax)});
     });
     may([&] {
-        return read_items(line, {I(10, p.contour_type), I(10, p.contour_levels),
-                                 I(10, p.contour_granularity)});
+        return read_items(
+            line, {I(10, p.contour_type), I(10, p.contour_levels), I(10, p.contour_granularity)});
     });
     if (!need("Error reading graphic 2D contour preferences values", [&] {
             auto &c = p.contour_colours;

@@ -48,23 +48,22 @@ struct Plot_Preferences_Type {
     // Environment.
     bool always_save_context = false;
     bool use_internal_editor = true;
-    std::string suite_folder;                                       // 512
-    std::string text_editor, web_browser, pdf_reader, cif_viewer;   // 200 each
-    std::string ps_viewer, compression;                             // 200 each
-    std::string refinement_exe;                                     // 30
-    std::string console_prefix;                                     // 30
+    std::string suite_folder;                                     // 512
+    std::string text_editor, web_browser, pdf_reader, cif_viewer; // 200 each
+    std::string ps_viewer, compression;                           // 200 each
+    std::string refinement_exe;                                   // 30
+    std::string console_prefix;                                   // 30
     // Outside and suite programs the file does not keep.
-    std::string file_manager, console_program;                      // 200 each
-    std::string editor_exe, studio_exe, quevalt_exe, orbisect_exe;  // 30 each
+    std::string file_manager, console_program;                     // 200 each
+    std::string editor_exe, studio_exe, quevalt_exe, orbisect_exe; // 30 each
     std::string denscope_exe, trinac_exe, vexpro_exe, treor_exe, ito_exe, pdf_exe, extract_exe;
-    std::string web_site, download_site;                            // 100 each
+    std::string web_site, download_site; // 100 each
     // Profiles: slot ((n - 1) mod 12) + 1 draws profile n.
     std::array<Curve_Style, Profile_Slots> curves{};
     // Graph 2D.
     std::string single_title, multi_title; // 50 each
     int frame_background = 0, frame_foreground = 0;
-    Text_Style title_style, xlabel_style, ylabel_style, legend_style, xscale_style,
-        yscale_style;
+    Text_Style title_style, xlabel_style, ylabel_style, legend_style, xscale_style, yscale_style;
     // Refinement profiles and excluded regions.
     Prf_Curve_Style ycalc, ydiff;
     int reflection_colour = 0, reflection_width = 1;

@@ -18,7 +18,7 @@ struct Hkl_Mark {
 };
 
 struct Plot_State_Type {
-    std::string xspace = "----"; // 20
+    std::string xspace = "----";   // 20
     std::string PlotMode = "none"; // 20: none single multi calculation graph2dcontour graph3d
                                    // graph3dsurf graph_2dcontour
     int MouseEditMode = 0;         // 0 none, 1 fitting, 2 peaks, 3 background, 4 HKL marks
@@ -36,7 +36,7 @@ struct Plot_State_Type {
     float DiffBase = 0, DiffSpan = 0;
     float TickStep = 0;
     float Rotation = 0, Elevation = 22.0f;
-    std::string SurfaceAxisText; // 30
+    std::string SurfaceAxisText;  // 30
     std::string XLegend, YLegend; // 30 each
     int BackingBitmap = 0;
     float PageXmin = 0, PageYmin = 0, PageXmax = 1200, PageYmax = 800;

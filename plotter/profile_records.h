@@ -33,12 +33,12 @@ struct Profile_Info {
     int nphases = 0;
     int nref = 0;
     // The seven lists that only refinement profiles fill; empty when unallocated.
-    std::vector<int> nkvec;       // per phase
-    std::vector<float> kvec;      // 3 x largest nkvec x nphases, first index fastest
-    std::vector<int> hkl_code;    // per reflection
-    std::vector<int> kvec_index;  // per reflection
-    std::vector<int> phase;       // per reflection, 1-based
-    std::vector<float> position;  // per reflection
+    std::vector<int> nkvec;         // per phase
+    std::vector<float> kvec;        // 3 x largest nkvec x nphases, first index fastest
+    std::vector<int> hkl_code;      // per reflection
+    std::vector<int> kvec_index;    // per reflection
+    std::vector<int> phase;         // per reflection, 1-based
+    std::vector<float> position;    // per reflection
     std::vector<std::string> label; // per reflection, 80
     int nexcl = 0;
     std::array<float, Max_Excluded_Regions> excl_low{};

@@ -552,8 +552,8 @@ void Cmd_Fit_Run() {
 
 void Cmd_Fit_From_Pik() {
     std::string name;
-    if (!choose_file("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|",
-                     "Select PIK/NEW file to open", name))
+    if (!choose_file("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open",
+                     name))
         return;
     bool error = true;
     call(R.Read_Pik_File, name, error);
@@ -839,147 +839,147 @@ struct Command_Row {
 // Every command with an action, by menu.
 constexpr Command_Row Command_Rows[] = {
     // File
-    {40014, Cmd_Open_Pattern},     // "Open Pattern file (*.dat)"
-    {40016, Cmd_Open_Prf},         // "Open Rietveld/Profile file (*.prf)"
-    {40015, Cmd_Open_Buffer},      // "Open Buffer file (*.buf)"
-    {40157, Cmd_Open_Raw_Data},    // raw-data file
-    {40212, Cmd_Open_Numors},      // numor files
-    {40211, Cmd_Numors_By_Options},// instrument and numors
-    {40210, Cmd_Numor_Headers},    // "View Header Numor..."
-    {40208, Cmd_Export_Free},      // "Free Format File (.dat)"
-    {40209, Cmd_Export_Xys},       // "XY / XYS Data File (.xys)"
-    {40009, Cmd_Save_Buffer},      // "Save Buffer file..."
-    {40044, Cmd_Export_Graphics},  // "Save Graphic into file..."
-    {40030, Cmd_Quick_View},       // "Quick View PRF"
-    {40169, Cmd_Curvista_2D},      // "Curvista 2D"
-    {40179, Cmd_Generic_Graphs},   // "Curvista Generic Graphs"
-    {40122, Cmd_Print},            // "Print..."
-    {40019, Cmd_Reset},            // "Reset"
-    {40038, Cmd_Recent_1},         // recent file 1
+    {40014, Cmd_Open_Pattern},      // "Open Pattern file (*.dat)"
+    {40016, Cmd_Open_Prf},          // "Open Rietveld/Profile file (*.prf)"
+    {40015, Cmd_Open_Buffer},       // "Open Buffer file (*.buf)"
+    {40157, Cmd_Open_Raw_Data},     // raw-data file
+    {40212, Cmd_Open_Numors},       // numor files
+    {40211, Cmd_Numors_By_Options}, // instrument and numors
+    {40210, Cmd_Numor_Headers},     // "View Header Numor..."
+    {40208, Cmd_Export_Free},       // "Free Format File (.dat)"
+    {40209, Cmd_Export_Xys},        // "XY / XYS Data File (.xys)"
+    {40009, Cmd_Save_Buffer},       // "Save Buffer file..."
+    {40044, Cmd_Export_Graphics},   // "Save Graphic into file..."
+    {40030, Cmd_Quick_View},        // "Quick View PRF"
+    {40169, Cmd_Curvista_2D},       // "Curvista 2D"
+    {40179, Cmd_Generic_Graphs},    // "Curvista Generic Graphs"
+    {40122, Cmd_Print},             // "Print..."
+    {40019, Cmd_Reset},             // "Reset"
+    {40038, Cmd_Recent_1},          // recent file 1
     {40067, Cmd_Recent_2},
     {40068, Cmd_Recent_3},
     {40069, Cmd_Recent_4},
     {40070, Cmd_Recent_5},
-    {40005, Cmd_Exit},             // "E&xit"
+    {40005, Cmd_Exit}, // "E&xit"
     // Plot
-    {40021, Cmd_Focus},            // "Focus"
-    {40111, Cmd_View_Centred},     // "View target at centre"
-    {40027, Cmd_Graph_2D},         // "Graph 2D"
-    {40028, Cmd_Graph_3D},         // "Graph 3D"
-    {40031, Cmd_Graph_Contour},    // "Graph 2D Contour"
-    {40125, Cmd_Graph_Surface},    // "Graph 3D Surface"
-    {40022, Cmd_OpenGL_Model},     // "OpenGL 3D model"
+    {40021, Cmd_Focus},         // "Focus"
+    {40111, Cmd_View_Centred},  // "View target at centre"
+    {40027, Cmd_Graph_2D},      // "Graph 2D"
+    {40028, Cmd_Graph_3D},      // "Graph 3D"
+    {40031, Cmd_Graph_Contour}, // "Graph 2D Contour"
+    {40125, Cmd_Graph_Surface}, // "Graph 3D Surface"
+    {40022, Cmd_OpenGL_Model},  // "OpenGL 3D model"
     // Profiles
-    {40141, Cmd_Shift},            // "Shift"
-    {40149, Cmd_Offset_Align},     // "Offset/Align"
-    {40124, Cmd_Scaling_X},        // "Scaling X"
-    {40115, Cmd_Scaling_Y},        // "Scaling Y"
-    {40036, Cmd_Focus_Profile},    // "Focus Profile"
-    {40026, Cmd_Normalize},        // "Normalize(Monitor)"
-    {40102, Cmd_Copy_Profile},     // "Copy profile"
-    {40023, Cmd_Show},             // "Show"
-    {40025, Cmd_Sorting},          // "Sorting"
-    {40037, Cmd_Delete},           // "Delete"
+    {40141, Cmd_Shift},         // "Shift"
+    {40149, Cmd_Offset_Align},  // "Offset/Align"
+    {40124, Cmd_Scaling_X},     // "Scaling X"
+    {40115, Cmd_Scaling_Y},     // "Scaling Y"
+    {40036, Cmd_Focus_Profile}, // "Focus Profile"
+    {40026, Cmd_Normalize},     // "Normalize(Monitor)"
+    {40102, Cmd_Copy_Profile},  // "Copy profile"
+    {40023, Cmd_Show},          // "Show"
+    {40025, Cmd_Sorting},       // "Sorting"
+    {40037, Cmd_Delete},        // "Delete"
     // Options
-    {40110, Cmd_Select_Excluded},  // "Select excluded regions"
-    {40151, Cmd_Insert_Excluded},  // "Insert excluded regions"
-    {40034, Cmd_Admin_Excluded},   // "Admin excluded regions"
-    {40158, Cmd_Playing},          // "Playing"
-    {40033, Cmd_Preferences},      // "Preferences..."
+    {40110, Cmd_Select_Excluded}, // "Select excluded regions"
+    {40151, Cmd_Insert_Excluded}, // "Insert excluded regions"
+    {40034, Cmd_Admin_Excluded},  // "Admin excluded regions"
+    {40158, Cmd_Playing},         // "Playing"
+    {40033, Cmd_Preferences},     // "Preferences..."
     // X space
-    {40042, Cmd_To_2theta},        // "2theta"
-    {40043, Cmd_To_TOF},           // "Time (TOF)"
-    {40017, Cmd_To_D},             // "d-space"
-    {40089, Cmd_To_Q},             // "Q-space"
-    {40081, Cmd_To_S},             // "s-space"
-    {40087, Cmd_Wavelength},       // "Change wavelength"
-    {40088, Cmd_Dtt},              // "Change ddt1/dtt2"
+    {40042, Cmd_To_2theta},  // "2theta"
+    {40043, Cmd_To_TOF},     // "Time (TOF)"
+    {40017, Cmd_To_D},       // "d-space"
+    {40089, Cmd_To_Q},       // "Q-space"
+    {40081, Cmd_To_S},       // "s-space"
+    {40087, Cmd_Wavelength}, // "Change wavelength"
+    {40088, Cmd_Dtt},        // "Change ddt1/dtt2"
     // Calculations
-    {40100, Cmd_Summation},        // "Summation"
-    {40101, Cmd_Difference},       // "Difference"
-    {40162, Cmd_Multiply},         // "Multiply Y / Shift X / Normalize"
-    {40123, Cmd_Average},          // "Average"
-    {40163, Cmd_Efficiency},       // "Apply Eff. Corr."
-    {40020, Cmd_Fourier},          // "Fourier filtering"
-    {40090, Cmd_Polynomial},       // "Polynomial filtering"
-    {40095, Cmd_Fit_Enable},       // "Enable" (fitting)
-    {40099, Cmd_Fit_Disable},      // "Disabled" (fitting)
-    {40194, Cmd_Fit_Auto},         // "Auto detection" (fitting)
-    {40225, Cmd_External},         // "Edit PIK-file"
-    {40224, Cmd_Fit_From_Pik},     // "Load PIK/NEW file"
-    {40146, Cmd_Fit_Clear},        // "Clear all" (fitting)
-    {40150, Cmd_Fit_Run},          // "Start/Repeat Refinement"
-    {40096, Cmd_Peaks_Enable},     // "Enable" (peaks)
-    {40097, Cmd_Edit_Disable},     // "Disabled" (peaks)
-    {40092, Cmd_Peaks_Auto},       // "Auto detection" (peaks)
-    {40180, Cmd_Satellites},       // "Satellites detection"
-    {40147, Cmd_Peaks_Clear},      // "Clear all" (peaks)
-    {40093, Cmd_Insert_Peak},      // "Insert peak"
-    {40094, Cmd_Delete_Peak},      // "Delete peak"
-    {40010, Cmd_Peaks_Free_Format},// "Free Format"
-    {40098, Cmd_External},         // "Trinac Format"
-    {40160, Cmd_External},         // "Ito Format"
-    {40177, Cmd_External},         // "Vexpro Format"
-    {40191, Cmd_External},         // "Treor Format"
-    {40138, Cmd_Background_Enable},// "Enable" (background)
-    {40139, Cmd_Edit_Disable},     // "Disabled" (background)
-    {40159, Cmd_Background_Auto},  // "Auto detection" (background)
-    {40148, Cmd_Background_Clear}, // "Clear all" (background)
-    {40144, Cmd_Insert_Point},     // "Insert point"
-    {40145, Cmd_Delete_Point},     // "Delete point"
-    {40002, Cmd_Save_Background},  // "Save background"
+    {40100, Cmd_Summation},         // "Summation"
+    {40101, Cmd_Difference},        // "Difference"
+    {40162, Cmd_Multiply},          // "Multiply Y / Shift X / Normalize"
+    {40123, Cmd_Average},           // "Average"
+    {40163, Cmd_Efficiency},        // "Apply Eff. Corr."
+    {40020, Cmd_Fourier},           // "Fourier filtering"
+    {40090, Cmd_Polynomial},        // "Polynomial filtering"
+    {40095, Cmd_Fit_Enable},        // "Enable" (fitting)
+    {40099, Cmd_Fit_Disable},       // "Disabled" (fitting)
+    {40194, Cmd_Fit_Auto},          // "Auto detection" (fitting)
+    {40225, Cmd_External},          // "Edit PIK-file"
+    {40224, Cmd_Fit_From_Pik},      // "Load PIK/NEW file"
+    {40146, Cmd_Fit_Clear},         // "Clear all" (fitting)
+    {40150, Cmd_Fit_Run},           // "Start/Repeat Refinement"
+    {40096, Cmd_Peaks_Enable},      // "Enable" (peaks)
+    {40097, Cmd_Edit_Disable},      // "Disabled" (peaks)
+    {40092, Cmd_Peaks_Auto},        // "Auto detection" (peaks)
+    {40180, Cmd_Satellites},        // "Satellites detection"
+    {40147, Cmd_Peaks_Clear},       // "Clear all" (peaks)
+    {40093, Cmd_Insert_Peak},       // "Insert peak"
+    {40094, Cmd_Delete_Peak},       // "Delete peak"
+    {40010, Cmd_Peaks_Free_Format}, // "Free Format"
+    {40098, Cmd_External},          // "Trinac Format"
+    {40160, Cmd_External},          // "Ito Format"
+    {40177, Cmd_External},          // "Vexpro Format"
+    {40191, Cmd_External},          // "Treor Format"
+    {40138, Cmd_Background_Enable}, // "Enable" (background)
+    {40139, Cmd_Edit_Disable},      // "Disabled" (background)
+    {40159, Cmd_Background_Auto},   // "Auto detection" (background)
+    {40148, Cmd_Background_Clear},  // "Clear all" (background)
+    {40144, Cmd_Insert_Point},      // "Insert point"
+    {40145, Cmd_Delete_Point},      // "Delete point"
+    {40002, Cmd_Save_Background},   // "Save background"
     // Ext. Applications
-    {40128, Cmd_External},         // "Open Cmd window"
-    {40132, Cmd_External},         // "Explorer"
-    {40107, Cmd_External},         // "Text editor"
-    {40213, Cmd_External},         // "Prepare a LKF file for Pairon"
-    {40135, Cmd_External},         // "Run Kestrand"
-    {40117, Cmd_External},         // "Run Vosil"
-    {40129, Cmd_External},         // "Run GQueVALT"
-    {40142, Cmd_External},         // "Run Orbisect"
-    {40134, Cmd_External},         // "Run Denscope"
-    {40108, Cmd_External},         // "Run Kestrand Studio"
-    {40188, Cmd_External},         // "Run Trinac"
-    {40192, Cmd_External},         // "Run Ito"
-    {40178, Cmd_External},         // "Run Vexpro"
-    {40193, Cmd_External},         // "Run Treor"
-    {40197, Cmd_External},         // data-extraction program
-    {40207, Cmd_External},         // "Run Pairon"
+    {40128, Cmd_External}, // "Open Cmd window"
+    {40132, Cmd_External}, // "Explorer"
+    {40107, Cmd_External}, // "Text editor"
+    {40213, Cmd_External}, // "Prepare a LKF file for Pairon"
+    {40135, Cmd_External}, // "Run Kestrand"
+    {40117, Cmd_External}, // "Run Vosil"
+    {40129, Cmd_External}, // "Run GQueVALT"
+    {40142, Cmd_External}, // "Run Orbisect"
+    {40134, Cmd_External}, // "Run Denscope"
+    {40108, Cmd_External}, // "Run Kestrand Studio"
+    {40188, Cmd_External}, // "Run Trinac"
+    {40192, Cmd_External}, // "Run Ito"
+    {40178, Cmd_External}, // "Run Vexpro"
+    {40193, Cmd_External}, // "Run Treor"
+    {40197, Cmd_External}, // data-extraction program
+    {40207, Cmd_External}, // "Run Pairon"
     // Tools
-    {40154, Cmd_Hkl_Gen},          // "HKL Gen"
-    {40220, Cmd_Lines_Enable},     // "Enable" (Spectral Lines)
-    {40221, Cmd_Lines_Disable},    // "Disabled" (Spectral Lines)
-    {40216, Cmd_Line_Toggle},      // "K-alpha1"
-    {40217, Cmd_Line_Toggle},      // "K-alpha2"
-    {40218, Cmd_Line_Toggle},      // "K-beta"
-    {40219, Cmd_Line_Toggle},      // "L-alpha1 (W)"
-    {40222, Cmd_Lines_Settings},   // "Settings"
+    {40154, Cmd_Hkl_Gen},        // "HKL Gen"
+    {40220, Cmd_Lines_Enable},   // "Enable" (Spectral Lines)
+    {40221, Cmd_Lines_Disable},  // "Disabled" (Spectral Lines)
+    {40216, Cmd_Line_Toggle},    // "K-alpha1"
+    {40217, Cmd_Line_Toggle},    // "K-alpha2"
+    {40218, Cmd_Line_Toggle},    // "K-beta"
+    {40219, Cmd_Line_Toggle},    // "L-alpha1 (W)"
+    {40222, Cmd_Lines_Settings}, // "Settings"
     // Help
-    {40082, Cmd_External},         // "Kestrand user's guide (ASCII)"
-    {40085, Cmd_External},         // "PDF file"
-    {40084, Cmd_External},         // "HTML format"
-    {40086, Cmd_External},         // "Kestrand Studio user's guide"
-    {40076, Cmd_External},         // "Curvista-2006 news?"
-    {40121, Cmd_External},         // "KSnews Text Editor"
-    {40156, Cmd_External},         // "KSnews HTML"
-    {40130, Cmd_External},         // "Curvista-2006/Kestrand Web Site"
-    {40080, Cmd_External},         // "Download Curvista-2006"
-    {40079, Cmd_External},         // "Download Kestrand Suite"
-    {40018, Cmd_About},            // "About"
+    {40082, Cmd_External}, // "Kestrand user's guide (ASCII)"
+    {40085, Cmd_External}, // "PDF file"
+    {40084, Cmd_External}, // "HTML format"
+    {40086, Cmd_External}, // "Kestrand Studio user's guide"
+    {40076, Cmd_External}, // "Curvista-2006 news?"
+    {40121, Cmd_External}, // "KSnews Text Editor"
+    {40156, Cmd_External}, // "KSnews HTML"
+    {40130, Cmd_External}, // "Curvista-2006/Kestrand Web Site"
+    {40080, Cmd_External}, // "Download Curvista-2006"
+    {40079, Cmd_External}, // "Download Kestrand Suite"
+    {40018, Cmd_About},    // "About"
     // Tool-bar buttons
-    {40104, Cmd_External},         // "Edit a PCR file"
-    {40105, Cmd_Drag_On},          // "Shift all profiles graphically"
-    {40113, Cmd_Drag_Off},         // end of dragging
-    {40106, Cmd_Left},             // "Left"
-    {40109, Cmd_Right},            // "Right"
-    {40133, Cmd_All_Left},         // "All left"
-    {40116, Cmd_All_Right},        // "Right" (to the end)
-    {40118, Cmd_Go_Up},            // "Go Up"
-    {40119, Cmd_Go_Down},          // "Go Down"
-    {40136, Cmd_Contract},         // "Contract graph"
-    {40137, Cmd_Expand},           // "Expand graph"
+    {40104, Cmd_External},           // "Edit a PCR file"
+    {40105, Cmd_Drag_On},            // "Shift all profiles graphically"
+    {40113, Cmd_Drag_Off},           // end of dragging
+    {40106, Cmd_Left},               // "Left"
+    {40109, Cmd_Right},              // "Right"
+    {40133, Cmd_All_Left},           // "All left"
+    {40116, Cmd_All_Right},          // "Right" (to the end)
+    {40118, Cmd_Go_Up},              // "Go Up"
+    {40119, Cmd_Go_Down},            // "Go Down"
+    {40136, Cmd_Contract},           // "Contract graph"
+    {40137, Cmd_Expand},             // "Expand graph"
     {40155, Cmd_Sequential_Results}, // "View result of sequential refinements"
-    {40161, Cmd_External},         // "Run Kestrand sequential refinement"
+    {40161, Cmd_External},           // "Run Kestrand sequential refinement"
 };
 
 std::array<Command_Action, Command_Count> build_table() {
@@ -998,9 +998,9 @@ const std::array<Command_Action, Command_Count> &table() {
 
 void mouse_dispatch() {
     if (mode_is("single") || mode_is("multi")) {
-        Plain_Operation const modes[6] = {R.MouseMovement_Default,     R.MouseMovement_DragPlot,
-                                          R.MouseMovement_SelExclReg,  R.MouseMovement_OffsetAlign,
-                                          R.MouseMovement_ScalingY,    R.MouseMovement_ScalingX};
+        Plain_Operation const modes[6] = {R.MouseMovement_Default,    R.MouseMovement_DragPlot,
+                                          R.MouseMovement_SelExclReg, R.MouseMovement_OffsetAlign,
+                                          R.MouseMovement_ScalingY,   R.MouseMovement_ScalingX};
         if (S.MoveMode < 0 || S.MoveMode > 5)
             Plot_Fault(Unknown_MoveMode_Fault);
         call(modes[S.MoveMode]);

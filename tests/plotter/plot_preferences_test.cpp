@@ -39,19 +39,20 @@ protected:
         const auto ts = [](const p::Text_Style &t) {
             return std::vector<int>{t.colour, t.position, t.font, t.style, t.size};
         };
-        bool ok = a.window_width == b.window_width && a.window_height == b.window_height &&
-                  a.startup_background == b.startup_background && a.text_editor == b.text_editor &&
-                  a.suite_folder == b.suite_folder && a.refinement_exe == b.refinement_exe &&
-                  a.console_prefix == b.console_prefix && a.single_title == b.single_title &&
-                  a.multi_title == b.multi_title && a.contour_title == b.contour_title &&
-                  a.frame_background == b.frame_background && ts(a.title_style) == ts(b.title_style) &&
-                  ts(a.legend_style) == ts(b.legend_style) && ts(a.yscale_style) == ts(b.yscale_style) &&
-                  a.ydiff.colour == b.ydiff.colour && a.hide_negative == b.hide_negative &&
-                  a.ignore_excluded_sides == b.ignore_excluded_sides &&
-                  a.contour_colours == b.contour_colours && a.contour_levels == b.contour_levels &&
-                  a.contour_granularity == b.contour_granularity &&
-                  a.surface_type == b.surface_type && a.qv_excluded_colour == b.qv_excluded_colour &&
-                  a.qv_show_excluded == b.qv_show_excluded && a.graph3d_title == b.graph3d_title;
+        bool ok =
+            a.window_width == b.window_width && a.window_height == b.window_height &&
+            a.startup_background == b.startup_background && a.text_editor == b.text_editor &&
+            a.suite_folder == b.suite_folder && a.refinement_exe == b.refinement_exe &&
+            a.console_prefix == b.console_prefix && a.single_title == b.single_title &&
+            a.multi_title == b.multi_title && a.contour_title == b.contour_title &&
+            a.frame_background == b.frame_background && ts(a.title_style) == ts(b.title_style) &&
+            ts(a.legend_style) == ts(b.legend_style) && ts(a.yscale_style) == ts(b.yscale_style) &&
+            a.ydiff.colour == b.ydiff.colour && a.hide_negative == b.hide_negative &&
+            a.ignore_excluded_sides == b.ignore_excluded_sides &&
+            a.contour_colours == b.contour_colours && a.contour_levels == b.contour_levels &&
+            a.contour_granularity == b.contour_granularity && a.surface_type == b.surface_type &&
+            a.qv_excluded_colour == b.qv_excluded_colour &&
+            a.qv_show_excluded == b.qv_show_excluded && a.graph3d_title == b.graph3d_title;
         for (int k = 0; k < p::Profile_Slots; ++k)
             ok = ok && a.curves[k].line_colour == b.curves[k].line_colour &&
                  a.curves[k].marker_size == b.curves[k].marker_size &&
@@ -86,9 +87,9 @@ TEST_F(Preferences_File, WrittenFileReadsBackTheSameRecord) {
     const auto l = lines();
     ASSERT_EQ(l.size(), 59u);
     EXPECT_EQ(l[1], "Curvista-2006 Version: 0.50 Dec. 2026");
-    EXPECT_EQ(l[7].size(), 200u);   // the text editor at full width
-    EXPECT_EQ(l[29].size(), 50u);   // the single title
-    EXPECT_EQ(l[44].size(), 120u);  // the contour title
+    EXPECT_EQ(l[7].size(), 200u);  // the text editor at full width
+    EXPECT_EQ(l[29].size(), 50u);  // the single title
+    EXPECT_EQ(l[44].size(), 120u); // the contour title
     EXPECT_EQ(l[13], "wkstr");
     EXPECT_EQ(l[14], "xterm -e");
 }

@@ -175,10 +175,8 @@ TEST(Profile_Records, SortByKeysKeepsEqualKeysInOrder) {
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {1, {3, 1, 2}, {"b", "c", "a"}},
-        {2, {3, 1, 2}, {"a", "c", "b"}},
-        {1, {2, 1, 2}, {"b", "a", "c"}},
-        {2, {1, 2, 2}, {"b", "c", "a"}},
+        {1, {3, 1, 2}, {"b", "c", "a"}}, {2, {3, 1, 2}, {"a", "c", "b"}},
+        {1, {2, 1, 2}, {"b", "a", "c"}}, {2, {1, 2, 2}, {"b", "c", "a"}},
         {3, {3, 1, 2}, {"a", "b", "c"}},
     };
     for (const Case &c : cases) {

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         Kit_Test::SetUp();
         origin = fs::current_path();
-        home = fs::path(scratch("home"));
+        home = fs::path(scratch("home")).lexically_normal();
         suite = home / "suite";
         start = home / "start";
         fs::remove_all(home);
@@ -66,7 +66,23 @@ protected:
             answer(1);
         lkrn_plotter::Curvista_Start(arguments);
         flush();
-        drain();
+        serve();
+    }
+
+    // Hands every waiting message of the main window to its handler, as the loop would.
+    static void serve() {
+        for (;;) {
+            int itype = 0;
+            lkrn_winteracter::Win_Message m;
+            lkrn_winteracter::WMessagePeek(itype, m);
+            if (itype == 0)
+                return;
+            if (m.win != 0 || itype == lkrn_winteracter::CloseRequest)
+                continue;
+            lkrn_plotter::Kit_Message.kind = itype;
+            lkrn_plotter::Kit_Message.message = m;
+            lkrn_plotter::Ihand_WinRoot();
+        }
     }
 
     // A menu command or tool-bar button, as the kit delivers it.
