@@ -124,53 +124,66 @@ void Draw_Fit_Overlay(float xmin, float xmax, float ymin, float ymax) {
     Select_Page();
 }
 
-void Draw_Edit_Overlay(float xmin, float xmax, float ymin, float ymax) {
-    const auto &s = Plot_State;
+void Draw_Peak_Markers(float xmin, float xmax, float ymin, float ymax) {
     const auto &f = Fit_Model;
-    switch (s.MouseEditMode) {
-    case 1:
-        if (!f.fit_done)
-            Draw_Fit_Overlay(xmin, xmax, ymin, ymax);
+    if (f.n_picked < 1)
         return;
+    Select_Plot_Area(xmin, xmax, ymin, ymax);
+    w::IGrColourN(0);
+    w::IGrLineWidth(2);
+    for (int i = 0; i < f.n_picked; ++i)
+        w::IGrJoin(f.picked[i].position, ymin, f.picked[i].position, f.picked[i].intensity);
+    w::IGrLineWidth(1);
+    Select_Page();
+}
+
+void Draw_Background_Points(float xmin, float xmax, float ymin, float ymax) {
+    const auto &f = Fit_Model;
+    if (f.n_bg_points < 2)
+        return;
+    Select_Plot_Area(xmin, xmax, ymin, ymax);
+    const float r = 0.005f * (xmax - xmin);
+    w::IGrColourN(65536 * 255);
+    w::IGrLineWidth(2);
+    for (int i = 0; i + 1 < f.n_bg_points; ++i)
+        w::IGrJoin(f.bg_points[i].x, f.bg_points[i].y, f.bg_points[i + 1].x, f.bg_points[i + 1].y);
+    for (int i = 0; i < f.n_bg_points; ++i)
+        Draw_Point_Marker(f.bg_points[i].x, f.bg_points[i].y, r);
+    w::IGrFillPattern(w::FillOutline);
+    w::IGrLineWidth(1);
+    Select_Page();
+}
+
+void Draw_Hkl_Markers(float xmin, float xmax, float ymin, float ymax) {
+    const auto &s = Plot_State;
+    if (s.HklMarkCount < 1)
+        return;
+    Select_Plot_Area(xmin, xmax, ymin, ymax);
+    w::IGrColourN(256 * 128);
+    w::IGrLineWidth(1);
+    for (int i = 0; i < s.HklMarkCount && i < static_cast<int>(s.HklMarks.size()); ++i)
+        w::IGrJoin(s.HklMarks[i].x, ymin, s.HklMarks[i].x, s.HklMarks[i].y);
+    Select_Page();
+}
+
+void Draw_Edit_Overlay(float xmin, float xmax, float ymin, float ymax) {
+    switch (Plot_State.MouseEditMode) {
+    case 1:
+        if (!Fit_Model.fit_done)
+            Draw_Fit_Overlay(xmin, xmax, ymin, ymax);
+        break;
     case 2:
-        if (f.n_picked < 1)
-            return;
-        Select_Plot_Area(xmin, xmax, ymin, ymax);
-        w::IGrColourN(0);
-        w::IGrLineWidth(2);
-        for (int i = 0; i < f.n_picked; ++i)
-            w::IGrJoin(f.picked[i].position, ymin, f.picked[i].position, f.picked[i].intensity);
-        w::IGrLineWidth(1);
+        Draw_Peak_Markers(xmin, xmax, ymin, ymax);
         break;
-    case 3: {
-        if (f.n_bg_points < 2)
-            return;
-        Select_Plot_Area(xmin, xmax, ymin, ymax);
-        const float r = 0.005f * (xmax - xmin);
-        w::IGrColourN(65536 * 255);
-        w::IGrLineWidth(2);
-        for (int i = 0; i + 1 < f.n_bg_points; ++i)
-            w::IGrJoin(f.bg_points[i].x, f.bg_points[i].y, f.bg_points[i + 1].x,
-                       f.bg_points[i + 1].y);
-        for (int i = 0; i < f.n_bg_points; ++i)
-            Draw_Point_Marker(f.bg_points[i].x, f.bg_points[i].y, r);
-        w::IGrFillPattern(w::FillOutline);
-        w::IGrLineWidth(1);
+    case 3:
+        Draw_Background_Points(xmin, xmax, ymin, ymax);
         break;
-    }
     case 4:
-        if (s.HklMarkCount < 1)
-            return;
-        Select_Plot_Area(xmin, xmax, ymin, ymax);
-        w::IGrColourN(256 * 128);
-        w::IGrLineWidth(1);
-        for (int i = 0; i < s.HklMarkCount && i < static_cast<int>(s.HklMarks.size()); ++i)
-            w::IGrJoin(s.HklMarks[i].x, ymin, s.HklMarks[i].x, s.HklMarks[i].y);
+        Draw_Hkl_Markers(xmin, xmax, ymin, ymax);
         break;
     default:
-        return;
+        break;
     }
-    Select_Page();
 }
 
 void Plot_Refresh() {

@@ -20,6 +20,9 @@ void Draw_Fit_Overlay(float xmin, float xmax, float ymin, float ymax);
 // The overlays of the mouse-edit modes 2 to 4 over the plot window, into whatever target is
 // selected.
 void Draw_Edit_Overlay(float xmin, float xmax, float ymin, float ymax);
+void Draw_Peak_Markers(float xmin, float xmax, float ymin, float ymax);
+void Draw_Hkl_Markers(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Points(float xmin, float xmax, float ymin, float ymax);
 // "Curvista-2006 Version: 0.50" in the bottom right corner of the page.
 void Draw_Plot_Caption();
 // A point marker of radius r (plot units across): two filled ellipses.

@@ -209,7 +209,7 @@ void Cmd_Recent_5() {
 // ---- Plot menu ---------------------------------------------------------------------------
 
 void Cmd_Focus() {
-    Focus_Y_Range();
+    Autoscale_Y_Window();
     if (!mode_is("single") && !mode_is("multi") && !mode_is("calculation"))
         Plot_Fault("Fault: vuviz_win_root/ihand_win_root/017 focus no permited");
     Plot_Draw();
