@@ -493,13 +493,22 @@ bool WindowExists(int handle) {
     return host(handle) != nullptr;
 }
 
+namespace {
+// A tool bar shown since the last event still leaves the old size: lay the windows out now,
+// as the event loop would before it paints.
+const QWidget *laid_out(const QWidget *h) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return h;
+}
+} // namespace
+
 int WInfoWindowWidth(int handle) {
-    const QWidget *h = host(handle);
+    const QWidget *h = laid_out(host(handle));
     return h ? h->width() : 0;
 }
 
 int WInfoWindowHeight(int handle) {
-    const QWidget *h = host(handle);
+    const QWidget *h = laid_out(host(handle));
     return h ? h->height() : 0;
 }
 
@@ -577,6 +586,9 @@ void WMenuToolbar(int toolbar, int position) {
     } else {
         w.main->addToolBar(bar);
     }
+    // Shown now, so that the drawing area has its new size before the next event.
+    if (w.main->isVisible())
+        bar->show();
     w.toolbars[position] = bar;
     w.toolbar_numbers[position] = toolbar;
     ++w.toolbar_loads;

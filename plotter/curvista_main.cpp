@@ -1,6 +1,8 @@
 #include "plotter/curvista_main.h"
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
@@ -162,15 +164,30 @@ void Curvista_Message_Loop() {
 int curvista2006_main(int argc, char **argv) {
     return kit::kit_main(argc, argv, [argc, argv] {
         std::vector<std::string> arguments(argv + 1, argv + argc);
-        // "--screenshots FOLDER [FILE]": pictures of the window for review by eye, then the end.
+        // "--screenshots FOLDER [GSAS-FILE]": pictures of the window for review by eye, the
+        // empty plotter and then the pattern of the file, then the end.
         if (arguments.size() >= 2 && arguments[0] == "--screenshots") {
             const std::string folder = arguments[1];
-            arguments.erase(arguments.begin(), arguments.begin() + 2);
+            const std::string pattern = arguments.size() >= 3 ? arguments[2] : "";
             // Nobody answers boxes here: every one is taken as OK.
             kit::script_kit([](const kit::Kit_Request &) { return kit::Kit_Answer{}; },
                             [](const kit::Kit_Request &) {});
-            Curvista_Start(arguments);
-            const int written = kit::save_window_pictures(folder, "curvista-2006");
+            Curvista_Start({});
+            int written = kit::save_window_pictures(folder, "curvista-2006-start");
+            if (!pattern.empty()) {
+                auto &l = Profile_List;
+                lkrn_patterns::Read_Pattern(pattern, l.Profiles[0], "GSAS");
+                if (lkrn_patterns::ERR_Patterns) {
+                    std::fprintf(stderr, "%s\n", lkrn_patterns::ERR_Patterns_Mess.c_str());
+                    w::WindowClose();
+                    return 1;
+                }
+                l.ProfileInfos[0].file_name = std::filesystem::path(pattern).filename().string();
+                l.ProfileInfos[0].kind = "DATA";
+                l.nperfiles = 1;
+                Plot_ReMake();
+                written += kit::save_window_pictures(folder, "curvista-2006-pattern");
+            }
             w::WindowClose();
             return written > 0 ? 0 : 1;
         }

@@ -179,6 +179,12 @@ TEST_F(Plot_Engine, RealPatternInTheWindow) {
     p::Plot_ReMake();
     const QImage &shown = w::detail::pane(0)->canvas();
     const int wd = shown.width(), ht = shown.height();
+    // The tool bar of one profile took its room before the picture was sized.
+    const QImage *bitmap = w::detail::bitmap_image(s.BackingBitmap);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->size(), shown.size());
+    flush();
+    EXPECT_EQ(bitmap->height(), w::detail::pane(0)->height());
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(150, 200, 150));
     const auto &pat = l.Profiles[0];
     const int top =
