@@ -36,6 +36,8 @@ void Select_Plot_Area(float xmin, float xmax, float ymin, float ymax) {
 
 void New_Backing_Bitmap() {
     auto &s = Plot_State;
+    if (Hard_Copy_Drawing)
+        return;
     w::WindowSelect(0);
     w::IGrSelect(w::DrawWin, 0);
     if (s.BackingBitmap != 0)
@@ -45,6 +47,8 @@ void New_Backing_Bitmap() {
 }
 
 void Show_Backing_Bitmap() {
+    if (Hard_Copy_Drawing)
+        return;
     w::WindowSelect(0);
     w::IGrSelect(w::DrawWin, 0);
     w::WBitmapPut(Plot_State.BackingBitmap);

@@ -32,6 +32,8 @@ void Draw_Point_Marker(float x, float y, float r);
 void Select_Page();
 // The plot area with the window as units.
 void Select_Plot_Area(float xmin, float xmax, float ymin, float ymax);
+// Set while a print or an export draws: the backing bitmap and the window stay as they are.
+inline bool Hard_Copy_Drawing = false;
 // Creates a new backing bitmap of the window's drawing size and selects it.
 void New_Backing_Bitmap();
 // Copies the backing bitmap to the main window.

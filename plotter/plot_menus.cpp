@@ -8,6 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/fit_model.h"
+#include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
 
 namespace lkrn_plotter {
@@ -200,6 +201,7 @@ std::string_view Command_Tooltip(int command) {
 }
 
 void Register_Plotter_Resources() {
+    Register_Print_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

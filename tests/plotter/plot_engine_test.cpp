@@ -3,6 +3,7 @@
 #include "plotter/plot_engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "library/runtime/program_stop.h"
 #include "plotter/plot_menus.h"
@@ -213,6 +214,58 @@ TEST_F(Plot_Engine, RealPatternInTheWindow) {
             blue += both.pixelColor(x, y) == QColor(0, 0, 255);
     EXPECT_GT(blue, 100);
     EXPECT_EQ(s.PlotMode, "multi");
+}
+
+// A refinement profile of two phases: black calculated curve, blue difference at its base,
+// each phase's ticks in its own row only.
+TEST_F(Plot_Engine, RefinementCurvesAndTickRows) {
+    start_plotter();
+    auto &l = p::Profile_List;
+    auto &s = p::Plot_State;
+    add_profile(201, 0, 0.5);
+    auto &pat = l.Profiles[0];
+    for (int j = 0; j < pat.npts; ++j) {
+        pat.y[j] = 100 + 900 * std::exp(-0.5f * std::pow((pat.x[j] - 50) / 2, 2.0f));
+        pat.calculated[j] = pat.y[j] + (j % 2 == 0 ? 30.0f : -30.0f);
+    }
+    pat.y_min = 100;
+    pat.y_max = 1000;
+    l.ProfileIsRietveld[0] = true;
+    auto &info = l.ProfileInfos[0];
+    info.kind = "PRF";
+    info.nphases = 2;
+    info.nref = 2;
+    info.position = {30, 70};
+    info.phase = {1, 2};
+    info.hkl_code = {0, 0};
+    info.label = {"(1 0 0)", "(2 0 0)"};
+    p::Plot_ReMake();
+    flush();
+    const QImage &shown = w::detail::pane(0)->canvas();
+    const int wd = shown.width(), ht = shown.height();
+    auto column = [&](float x) {
+        return static_cast<int>((0.15 + 0.7 * (x - s.Xmin) / (s.Xmax - s.Xmin)) * wd);
+    };
+    auto row = [&](float y) {
+        return static_cast<int>(ht - (0.15 + 0.7 * (y - s.Ymin) / (s.Ymax - s.Ymin)) * ht);
+    };
+    auto found = [&](float x, float y1, float y2, QColor c) {
+        const int a = std::min(row(y1), row(y2)), b = std::max(row(y1), row(y2));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int y = a + 1; y < b; ++y)
+                if (shown.pixelColor(column(x) + dx, y) == c)
+                    return true;
+        return false;
+    };
+    const QColor green(0, 128, 0);
+    const float base = s.DiffBase;
+    EXPECT_TRUE(found(30, base + s.TickTop[0], base + s.TickBottom[0], green));
+    EXPECT_FALSE(found(30, base + s.TickTop[1], base + s.TickBottom[1], green));
+    EXPECT_TRUE(found(70, base + s.TickTop[1], base + s.TickBottom[1], green));
+    EXPECT_FALSE(found(70, base + s.TickTop[0], base + s.TickBottom[0], green));
+    // The difference of +-30 about its base, and the calculated curve on the data.
+    EXPECT_TRUE(found(20, base - 40, base + 40, QColor(0, 0, 255)));
+    EXPECT_TRUE(found(50, 900, 1040, QColor(0, 0, 0)));
 }
 
 } // namespace
