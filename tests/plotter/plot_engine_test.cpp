@@ -266,6 +266,31 @@ TEST_F(Plot_Engine, RefinementCurvesAndTickRows) {
     // The difference of +-30 about its base, and the calculated curve on the data.
     EXPECT_TRUE(found(20, base - 40, base + 40, QColor(0, 0, 255)));
     EXPECT_TRUE(found(50, 900, 1040, QColor(0, 0, 0)));
+
+    // Tick colours: magnetic labels, and the codes of a "Distance" x-space.
+    struct Case {
+        const char *what, *space, *legend, *label1, *label2;
+        int code1, code2;
+        QColor tick1, tick2;
+    };
+    const Case cases[] = {
+        {"magnetic labels", "2theta", "", "Nuc.+Mag. (1 0 0)", "Mag. (1 0 1)", 0, 0,
+         QColor(0, 0, 255), QColor(255, 0, 0)},
+        {"distance codes 20 and -3", "Distance", "d", "", "", 20, -3, QColor(0, 255, 0),
+         QColor(0, 255, 0)},
+        {"distance codes 2 and 3", "Distance", "d", "", "", 2, 3, QColor(255, 0, 0),
+         QColor(0, 0, 255)},
+        {"distance in pixels", "Distance", "Pixel", "", "", 2, 3, green, green},
+    };
+    for (const Case &c : cases) {
+        pat.scattering_variable = c.space;
+        pat.legend_x = c.legend;
+        info.label = {c.label1, c.label2};
+        info.hkl_code = {c.code1, c.code2};
+        p::Plot_Draw();
+        EXPECT_TRUE(found(30, base + s.TickTop[0], base + s.TickBottom[0], c.tick1)) << c.what;
+        EXPECT_TRUE(found(70, base + s.TickTop[1], base + s.TickBottom[1], c.tick2)) << c.what;
+    }
 }
 
 } // namespace

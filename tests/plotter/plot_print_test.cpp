@@ -121,4 +121,38 @@ TEST_F(Plot_Print, ExportMessagesAndTheGreyedMetafile) {
     EXPECT_EQ(asked().size(), before + 1);
 }
 
+// The texts of the 2D plot, read from the PostScript that "Print..." writes.
+TEST_F(Plot_Print, TitleFallbackAndLegend) {
+    auto print = [this](const std::string &name) {
+        const fs::path file = home / name;
+        save_as(file.string());
+        command(40122);
+        return read_file(file);
+    };
+    auto &l = p::Profile_List;
+    l.Profiles[0].title = "PbSO4 CELL: 8.48 5.39 6.95";
+    p::Plot_Preferences.single_title = "abcd";
+    p::Plot_Draw();
+    std::string ps = print("title.ps");
+    EXPECT_NE(ps.find("(PbSO4) "), std::string::npos);
+    EXPECT_EQ(ps.find("CELL:"), std::string::npos);
+    EXPECT_EQ(ps.find("(abcd)"), std::string::npos);
+    p::Plot_Preferences.single_title = "Lead sulphate";
+    ps = print("own.ps");
+    EXPECT_NE(ps.find("(Lead sulphate)"), std::string::npos);
+
+    // 32 profiles: every file name in the legend; a 33rd: no legend at all.
+    for (int i = 2; i <= 32; ++i)
+        add_profile(20, 10, 1, "f" + std::to_string(i) + ".dat");
+    p::Plot_ReMake();
+    ps = print("legend32.ps");
+    EXPECT_NE(ps.find("(pbso4.dat)"), std::string::npos);
+    EXPECT_NE(ps.find("(f32.dat)"), std::string::npos);
+    add_profile(20, 10, 1, "f33.dat");
+    p::Plot_ReMake();
+    ps = print("legend33.ps");
+    EXPECT_EQ(ps.find("(pbso4.dat)"), std::string::npos);
+    EXPECT_EQ(ps.find("(f32.dat)"), std::string::npos);
+}
+
 } // namespace
