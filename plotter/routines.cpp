@@ -1,6 +1,7 @@
 #include "plotter/routines.h"
 
 #include "plotter/plot_engine.h"
+#include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 
 namespace lkrn_plotter {
@@ -8,6 +9,7 @@ namespace lkrn_plotter {
 void Install_Plotter_Routines() {
     // One line a routine, as its part lands: Routines.Open_Data_Files = &Open_Data_Files;
     Routines.plot_graph2d = &plot_graph2d;
+    Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Print_Plot = &Print_Plot;
     Routines.Export_Plot_Graphics = &Export_Plot_Graphics;
 }
