@@ -1,9 +1,9 @@
 #include "plotter/curvista_main.h"
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 
+#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
 #include "gui-kit/winteracter.h"
@@ -178,7 +178,7 @@ int curvista2006_main(int argc, char **argv) {
                 auto &l = Profile_List;
                 lkrn_patterns::Read_Pattern(pattern, l.Profiles[0], "GSAS");
                 if (lkrn_patterns::ERR_Patterns) {
-                    std::fprintf(stderr, "%s\n", lkrn_patterns::ERR_Patterns_Mess.c_str());
+                    lkrn_gui_messages::Error_Message(lkrn_patterns::ERR_Patterns_Mess);
                     w::WindowClose();
                     return 1;
                 }

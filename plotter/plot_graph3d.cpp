@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_graphics.h"
 #include "plotter/plot_preferences.h"
@@ -92,10 +92,12 @@ void edge(const Projection &pr, double u1, double v1, double h1, double u2, doub
 }
 
 std::string number(double v, double step) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", step >= 1 ? 0 : 2,
-                  std::abs(v) < 1e-6 * step ? 0.0 : v);
-    return text;
+    if (std::abs(v) < 1e-6 * step)
+        v = 0;
+    if (step >= 1)
+        return std::string(
+            trim(lkrn_runtime::write_fmt("(i20)", {static_cast<int>(std::lround(v))})));
+    return std::string(trim(lkrn_runtime::write_fmt("(f30.2)", {v})));
 }
 
 double step_of(double range) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gui-kit/winteracter.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_state.h"
 
@@ -44,11 +45,14 @@ double nice_step(double range) {
 }
 
 std::string number_text(double v, double step) {
-    const int decimals =
-        step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, std::abs(v) < 1e-6 * step ? 0.0 : v);
-    return text;
+    if (std::abs(v) < 1e-6 * step)
+        v = 0;
+    if (step >= 1)
+        return std::string(
+            lkrn_text::trim(lkrn_runtime::write_fmt("(i20)", {static_cast<int>(std::lround(v))})));
+    const int decimals = std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    const std::string format = "(f30." + std::string(1, static_cast<char>('0' + decimals)) + ")";
+    return std::string(lkrn_text::trim(lkrn_runtime::write_fmt(format, {v})));
 }
 
 } // namespace

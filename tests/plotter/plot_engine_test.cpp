@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "library/runtime/program_stop.h"
+#include "plotter/plot_canvas.h"
 #include "plotter/plot_menus.h"
 #include "plotter_test.h"
 
@@ -291,6 +292,42 @@ TEST_F(Plot_Engine, RefinementCurvesAndTickRows) {
         EXPECT_TRUE(found(30, base + s.TickTop[0], base + s.TickBottom[0], c.tick1)) << c.what;
         EXPECT_TRUE(found(70, base + s.TickTop[1], base + s.TickBottom[1], c.tick2)) << c.what;
     }
+}
+
+TEST(Plot_Fonts, SizesAreThousandthsOfThePage) {
+    EXPECT_FLOAT_EQ(p::Get_Font_Width(10), 0.01f);
+    EXPECT_FLOAT_EQ(p::Get_Font_Height(10), 0.02f);
+}
+
+// The background points of the fitting mode over the plot: drawn once there are two.
+TEST_F(Plot_Engine, BackgroundPointsOverlay) {
+    start_plotter();
+    add_profile(101, 0, 1);
+    p::Plot_ReMake();
+    auto &s = p::Plot_State;
+    auto &f = p::Fit_Model;
+    s.PlotMode = "calculation";
+    s.MouseEditMode = 3;
+    f.n_bg_points = 1;
+    f.bg_points[0] = {20, 30};
+    f.bg_points[1] = {80, 60};
+    auto marked = [&](float x, float y) {
+        p::Plot_Draw();
+        flush();
+        const QImage &shown = w::detail::pane(0)->canvas();
+        const int wd = shown.width(), ht = shown.height();
+        const int cx = static_cast<int>((0.15 + 0.7 * (x - s.Xmin) / (s.Xmax - s.Xmin)) * wd);
+        const int cy = static_cast<int>(ht - (0.15 + 0.7 * (y - s.Ymin) / (s.Ymax - s.Ymin)) * ht);
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (shown.pixelColor(cx + dx, cy + dy) == QColor(0, 0, 200))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(marked(20, 30));
+    f.n_bg_points = 2;
+    EXPECT_TRUE(marked(20, 30));
+    EXPECT_TRUE(marked(80, 60));
 }
 
 } // namespace
