@@ -1,10 +1,12 @@
 // The drawing sinks and the pane widget.
 #include "gui-kit/kit_detail.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/runtime/files.h"
@@ -43,15 +45,26 @@ void paint_polygon(QPainter &p, const QPointF *pts, int n, int rgb) {
 }
 
 void paint_text(QPainter &p, QPointF at, std::string_view text, double height, double angle,
-                int rgb, const std::string &family) {
+                int rgb, const std::string &family, const Text_Face &face) {
     QFont f(family.empty() ? QStringLiteral("Sans Serif") : QString::fromStdString(family));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(height))));
+    f.setBold(face.bold);
+    f.setItalic(face.italic);
+    f.setUnderline(face.underline);
+    if (face.width > 0) {
+        const double natural = QFontMetricsF(f).averageCharWidth();
+        if (natural > 0)
+            f.setStretch(
+                std::clamp(static_cast<int>(std::lround(100 * face.width / natural)), 1, 4000));
+    }
+    const QString s = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    const double advance = face.align == 0 ? 0 : QFontMetricsF(f).horizontalAdvance(s);
     p.setFont(f);
     p.setPen(colour_of(rgb));
     p.save();
     p.translate(at);
     p.rotate(-angle);
-    p.drawText(QPointF(0, 0), QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    p.drawText(QPointF(face.align == 1 ? -advance / 2 : -advance * (face.align == 2), 0), s);
     p.restore();
 }
 
@@ -102,7 +115,7 @@ void Image_Sink::text(QPointF at, std::string_view text, double height, double a
                       const std::string &family) {
     QPainter p(image_);
     begin(p);
-    paint_text(p, at, text, height, angle, rgb, family);
+    paint_text(p, at, text, height, angle, rgb, family, face);
     done();
 }
 
@@ -132,7 +145,7 @@ void Painter_Sink::polygon(const QPointF *pts, int n, int rgb) {
 
 void Painter_Sink::text(QPointF at, std::string_view text, double height, double angle, int rgb,
                         const std::string &family) {
-    paint_text(*p_, at, text, height, angle, rgb, family);
+    paint_text(*p_, at, text, height, angle, rgb, family, face);
 }
 
 void Painter_Sink::clip(const QRectF *rect) {
@@ -326,14 +339,42 @@ void Text_Sink::polygon(const QPointF *p, int n, int rgb) {
     }
 }
 
+// The standard PostScript font nearest a face.
+std::string ps_font(const std::string &family, const Text_Face &face) {
+    const bool mono =
+        family.find("Mono") != std::string::npos || family.find("Courier") != std::string::npos;
+    const bool serif = !mono && family.find("Serif") != std::string::npos &&
+                       family.find("Sans") == std::string::npos;
+    if (family.find("Symbol") != std::string::npos)
+        return "Symbol";
+    const std::string base = mono ? "Courier" : serif ? "Times" : "Helvetica";
+    const char *slant = serif ? "Italic" : "Oblique";
+    if (face.bold && face.italic)
+        return base + "-Bold" + slant;
+    if (face.bold)
+        return base + "-Bold";
+    if (face.italic)
+        return base + "-" + slant;
+    return serif ? "Times-Roman" : base;
+}
+
 void Text_Sink::text(QPointF at, std::string_view text, double height, double angle, int rgb,
-                     const std::string &) {
+                     const std::string &family) {
     switch (f_) {
-    case Text_Format::PostScript:
+    case Text_Format::PostScript: {
         colour(rgb, "");
-        put("gsave " + xy(at) + " translate " + num(angle) + " rotate /Helvetica findfont " +
-            num(height) + " scalefont setfont 0 0 moveto " + ps_string(text) + " show grestore");
+        // A character of the standard faces is about half its height wide.
+        const double sx = face.width > 0 ? face.width / 0.5 : height;
+        std::string place = "0 0 moveto";
+        if (face.align == 1)
+            place += " " + ps_string(text) + " stringwidth pop 2 div neg 0 rmoveto";
+        else if (face.align == 2)
+            place += " " + ps_string(text) + " stringwidth pop neg 0 rmoveto";
+        put("gsave " + xy(at) + " translate " + num(angle) + " rotate /" + ps_font(family, face) +
+            " findfont [" + num(sx) + " 0 0 " + num(height) + " 0 0] makefont setfont " + place +
+            " " + ps_string(text) + " show grestore");
         break;
+    }
     case Text_Format::DXF:
         dxf(0, "TEXT");
         dxf(8, "0");

@@ -29,11 +29,24 @@ inline QColor colour_of(int rgb) {
     return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
 }
 
+// How a text is set: weight, slant and underline, the width of a character in device units
+// (0: the face's own for its height), and where the text stands on its point: 0 starting
+// at it, 1 centred on it, 2 ending at it.
+struct Text_Face {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    double width = 0;
+    int align = 0;
+};
+
 // A device that drawing calls end on. Coordinates are the device's own (pixels or points),
 // from the top left corner, y downwards.
 class Sink {
 public:
     virtual ~Sink() = default;
+    // The face of the texts that follow.
+    Text_Face face;
     virtual QSizeF size() const = 0;
     virtual void polyline(const QPointF *p, int n, int rgb, double width) = 0;
     virtual void polygon(const QPointF *p, int n, int rgb) = 0;

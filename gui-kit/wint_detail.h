@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWidget>
 
 #include "gui-kit/kit_detail.h"
@@ -24,6 +25,9 @@ void reset_messages();
 QMainWindow *main_window();
 lkrn_gui_kit::detail::Pane *pane(int handle);
 QPlainTextEdit *editor(int handle);
+// Tool bars loaded since the kit started, and the tool bar shown at a position.
+int toolbar_loads();
+QToolBar *toolbar_at(int position);
 // The status bar's part labels, in order.
 std::vector<QWidget *> status_parts();
 // The pixels of a target in the units last set for it.

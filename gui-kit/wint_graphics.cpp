@@ -53,8 +53,11 @@ struct Graphics {
     int fill = FillOutline;
     double marker = 0.01;
     double char_height = 0.03;
+    double char_width = 0; // fraction of the area's width; 0: the face's own
     double angle = 0;
     std::string family;
+    int style = 0;
+    int justify = 0;
     int mode = PlotNormal;
     QPointF pen; // world units
     bool clipped = false;
@@ -255,6 +258,22 @@ void IGrCircle(float x, float y, float radius) {
     lines(xs, ys, 48, true, g().fill == FillSolid);
 }
 
+void IGrEllipse(float x, float y, float radius, float ratio) {
+    kd::Sink *k = ready();
+    if (!k)
+        return;
+    const QPointF c = device(*k, x, y);
+    const double rx = std::abs(device(*k, x + radius, y).x() - c.x()), ry = ratio * rx;
+    QPointF r[49];
+    for (int i = 0; i < 48; ++i)
+        r[i] = {c.x() + rx * std::cos(i * M_PI / 24), c.y() + ry * std::sin(i * M_PI / 24)};
+    r[48] = r[0];
+    if (g().fill == FillSolid)
+        k->polygon(r, 48, g().colour);
+    else
+        k->polyline(r, 49, g().colour, g().width);
+}
+
 void IGrMarker(float x, float y, int kind) {
     kd::Sink *k = ready();
     if (!k)
@@ -268,6 +287,30 @@ void IGrMarkerSize(float size) {
 }
 void IGrCharSize(float height) {
     g().char_height = height;
+    g().char_width = 0;
+}
+void IGrCharSize(float width, float height) {
+    g().char_height = height;
+    g().char_width = width;
+}
+void IGrCharJustify(char where) {
+    const char c = lkrn_text::upper(where);
+    g().justify = c == 'C' ? 1 : c == 'R' ? 2 : 0;
+}
+void WGrTextFont(int family, int style, float width, float height) {
+    g().family = family == FfCourier  ? "Monospace"
+                 : family == FfTimes  ? "Serif"
+                 : family == FfSymbol ? "Symbol"
+                                      : "Sans Serif";
+    g().style = style;
+    g().char_width = width;
+    g().char_height = height;
+}
+void WGrTextFontReset() {
+    g().family.clear();
+    g().style = 0;
+    g().char_width = 0;
+    g().char_height = 0.03;
 }
 void IGrCharRotate(float angle) {
     g().angle = angle;
@@ -280,8 +323,15 @@ void IGrCharOut(float x, float y, std::string_view text) {
     kd::Sink *k = ready();
     if (!k)
         return;
+    const Mapping &m = mapping();
+    k->face.bold = (g().style & FontBold) != 0;
+    k->face.italic = (g().style & FontItalic) != 0;
+    k->face.underline = (g().style & FontUnderline) != 0;
+    k->face.width = g().char_width * std::abs(m.ax2 - m.ax1) * k->size().width();
+    k->face.align = g().justify;
     k->text(device(*k, x, y), lkrn_text::trim_right(text), g().char_height * area_height(*k),
             g().angle, g().colour, g().family);
+    k->face = {};
 }
 
 void IGrClipRectangle(float x1, float y1, float x2, float y2) {

@@ -37,6 +37,7 @@ struct Queue {
     std::deque<std::pair<int, Win_Message>> messages;
     QEventLoop *waiting = nullptr;
     bool moves = false, releases = false, fields = false, tabs = false, keys = false;
+    bool presses = true;
 };
 
 Queue &queue() {
@@ -53,6 +54,8 @@ bool message_enabled(int itype) {
         return q.moves;
     case MouseButUp:
         return q.releases;
+    case MouseButDown:
+        return q.presses;
     case FieldChanged:
         return q.fields;
     case TabChanged:
@@ -77,6 +80,7 @@ void reset_messages() {
     Queue &q = queue();
     q.messages.clear();
     q.moves = q.releases = q.fields = q.tabs = q.keys = false;
+    q.presses = true;
 }
 
 } // namespace detail
@@ -122,6 +126,9 @@ void WMessageEnable(int itype, int enable) {
         break;
     case MouseButUp:
         q.releases = on;
+        break;
+    case MouseButDown:
+        q.presses = on;
         break;
     case FieldChanged:
         q.fields = on;
@@ -189,8 +196,15 @@ struct Windows {
     std::map<int, Child_Window *> children;
     std::map<int, QAction *> actions;
     std::map<int, bool> checks;
+    // Tool-bar buttons share the state of the menu item of their command (or stand alone);
+    // the state outlives the tool bars, so that a tool bar loaded later shows it.
+    std::multimap<int, QAction *> buttons;
+    std::map<int, bool> disabled;
     Status_Strip *status = nullptr;
-    QToolBar *toolbar = nullptr;
+    std::map<int, QToolBar *> toolbars; // by position
+    std::map<int, int> toolbar_numbers;
+    int toolbar_loads = 0;
+    int cursor = CurArrow;
     int selected = 0;
     int next_child = 100;
 };
@@ -245,6 +259,15 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
             QMenu *m = new QMenu(text, parent);
             m->setToolTipsVisible(false);
             add_items(m, it.children);
+            // A numbered popup: the whole submenu is enabled, greyed or checked by its number.
+            if (it.id != 0) {
+                QAction *pa = m->menuAction();
+                pa->setCheckable(true);
+                pa->setChecked(it.checked);
+                pa->setEnabled(it.enabled);
+                w.actions[it.id] = pa;
+                w.checks[it.id] = it.checked;
+            }
             if (auto *bar = qobject_cast<QMenuBar *>(parent))
                 bar->addMenu(m);
             else
@@ -282,7 +305,8 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
 QToolBar *make_toolbar(const kit::Toolbar_Resource &t) {
     auto *bar = new QToolBar();
     bar->setMovable(false);
-    const QImage strip(QString::fromStdString(t.strip_file));
+    const QImage strip =
+        t.strip_file.empty() ? QImage() : QImage(QString::fromStdString(t.strip_file));
     int image = 0;
     for (const kit::Tool_Button &b : t.buttons) {
         if (b.command == 0) {
@@ -301,7 +325,12 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t) {
         QAction *a = bar->addAction(QIcon(icon), QString());
         a->setToolTip(QString::fromStdString(b.tooltip));
         const int id = b.command;
-        wins().actions.try_emplace(id, a);
+        auto &w = wins();
+        w.buttons.emplace(id, a);
+        if (auto it = w.actions.find(id); it != w.actions.end())
+            a->setEnabled(it->second->isEnabled());
+        else if (auto d = w.disabled.find(id); d != w.disabled.end())
+            a->setEnabled(!d->second);
         QObject::connect(a, &QAction::triggered, [id]() {
             Win_Message m;
             m.value1 = id;
@@ -334,6 +363,15 @@ QPlainTextEdit *editor(int handle) {
     return it == w.editors.end() ? nullptr : it->second;
 }
 
+int toolbar_loads() {
+    return wins().toolbar_loads;
+}
+
+QToolBar *toolbar_at(int position) {
+    auto it = wins().toolbars.find(position);
+    return it == wins().toolbars.end() ? nullptr : it->second;
+}
+
 std::vector<QWidget *> status_parts() {
     std::vector<QWidget *> v;
     if (wins().status)
@@ -353,10 +391,7 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     w.main->setWindowTitle(QString::fromStdString(std::string(title)));
     if (const kit::Menu_Resource *m = kit::find_menu(menu))
         add_items(w.main->menuBar(), m->items);
-    if (const kit::Toolbar_Resource *t = kit::find_toolbar(toolbar)) {
-        w.toolbar = make_toolbar(*t);
-        w.main->addToolBar(w.toolbar);
-    }
+    WMenuToolbar(toolbar, ToolbarMain);
     auto *p = new kd::Pane();
     w.main->setCentralWidget(p);
     w.panes[0] = p;
@@ -458,13 +493,22 @@ bool WindowExists(int handle) {
     return host(handle) != nullptr;
 }
 
+namespace {
+// A tool bar shown since the last event still leaves the old size: lay the windows out now,
+// as the event loop would before it paints.
+const QWidget *laid_out(const QWidget *h) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return h;
+}
+} // namespace
+
 int WInfoWindowWidth(int handle) {
-    const QWidget *h = host(handle);
+    const QWidget *h = laid_out(host(handle));
     return h ? h->width() : 0;
 }
 
 int WInfoWindowHeight(int handle) {
-    const QWidget *h = host(handle);
+    const QWidget *h = laid_out(host(handle));
     return h ? h->height() : 0;
 }
 
@@ -474,6 +518,12 @@ int WInfoScreen(int what) {
 
 void WMenuSetState(int command, int what, int state) {
     auto &w = wins();
+    if (what != ItemChecked) {
+        w.disabled[command] = state == 0;
+        auto [b, e] = w.buttons.equal_range(command);
+        for (; b != e; ++b)
+            b->second->setEnabled(state != 0);
+    }
     auto it = w.actions.find(command);
     if (it == w.actions.end())
         return;
@@ -488,9 +538,81 @@ void WMenuSetState(int command, int what, int state) {
 int WMenuGetState(int command, int what) {
     auto &w = wins();
     auto it = w.actions.find(command);
-    if (it == w.actions.end())
+    if (it == w.actions.end()) {
+        // A command of the tool bars alone.
+        if (what != ItemChecked && w.buttons.count(command) + w.disabled.count(command) > 0)
+            return w.disabled.count(command) && w.disabled[command] ? 0 : 1;
         return 0;
+    }
     return what == ItemChecked ? (w.checks[command] ? 1 : 0) : (it->second->isEnabled() ? 1 : 0);
+}
+
+void WMenuSetString(int command, std::string_view text) {
+    auto &w = wins();
+    if (auto it = w.actions.find(command); it != w.actions.end())
+        it->second->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+std::string WMenuGetString(int command) {
+    auto &w = wins();
+    auto it = w.actions.find(command);
+    return it == w.actions.end() ? std::string() : it->second->text().toLatin1().toStdString();
+}
+
+void WMenuToolbar(int toolbar, int position) {
+    auto &w = wins();
+    if (!w.main)
+        return;
+    if (auto it = w.toolbars.find(position); it != w.toolbars.end()) {
+        QToolBar *old = it->second;
+        for (QAction *a : old->actions())
+            std::erase_if(w.buttons, [a](const auto &kv) { return kv.second == a; });
+        w.main->removeToolBar(old);
+        old->deleteLater();
+        w.toolbars.erase(it);
+        w.toolbar_numbers.erase(position);
+    }
+    const kit::Toolbar_Resource *t = kit::find_toolbar(toolbar);
+    if (!t)
+        return;
+    QToolBar *bar = make_toolbar(*t);
+    // The main position above the second, each on a row of its own.
+    if (position != ToolbarMain) {
+        w.main->addToolBarBreak();
+        w.main->addToolBar(bar);
+    } else if (auto second = w.toolbars.begin(); second != w.toolbars.end()) {
+        w.main->insertToolBar(second->second, bar);
+        w.main->insertToolBarBreak(second->second);
+    } else {
+        w.main->addToolBar(bar);
+    }
+    // Shown now, so that the drawing area has its new size before the next event.
+    if (w.main->isVisible())
+        bar->show();
+    w.toolbars[position] = bar;
+    w.toolbar_numbers[position] = toolbar;
+    ++w.toolbar_loads;
+}
+
+int WInfoToolbar(int position) {
+    auto &w = wins();
+    auto it = w.toolbar_numbers.find(position);
+    return it == w.toolbar_numbers.end() ? 0 : it->second;
+}
+
+void WCursorShape(int shape) {
+    auto &w = wins();
+    w.cursor = shape;
+    const Qt::CursorShape q = shape == CurCrossHair ? Qt::CrossCursor
+                              : shape == CurMove    ? Qt::SizeAllCursor
+                              : shape == CurWait    ? Qt::WaitCursor
+                                                    : Qt::ArrowCursor;
+    for (auto &[h, p] : w.panes)
+        p->setCursor(q);
+}
+
+int WInfoCursor() {
+    return wins().cursor;
 }
 
 void WMenuItemInsert(int before, int command, std::string_view text, std::string_view help) {

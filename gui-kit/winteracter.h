@@ -54,7 +54,8 @@ constexpr int Grid_Cell(int column, int row) {
 }
 
 // Waits for the next message: runs the kit's own event loop until one comes. Mouse moves,
-// button releases, field changes and tab changes come only once switched on.
+// button releases, field changes and tab changes come only once switched on; button
+// presses until switched off.
 void WMessage(int &itype, Win_Message &message);
 // Takes a message if one is waiting; itype 0 when none.
 void WMessagePeek(int &itype, Win_Message &message);
@@ -183,6 +184,23 @@ inline constexpr int ItemEnabled = 1;
 inline constexpr int ItemChecked = 2;
 void WMenuSetState(int command, int what, int state);
 int WMenuGetState(int command, int what);
+// An item's text.
+void WMenuSetString(int command, std::string_view text);
+std::string WMenuGetString(int command);
+// Loads a tool bar resource at a position (ToolbarMain, the first row; any other, a row
+// below it), replacing the one shown there; toolbar 0 only removes it. Buttons take the
+// state that WMenuSetState gave their command, also for commands of no menu item.
+inline constexpr int ToolbarMain = 1;
+void WMenuToolbar(int toolbar, int position = ToolbarMain);
+// The tool bar resource shown at a position; 0 when none.
+int WInfoToolbar(int position);
+// The cursor over the window's drawing.
+inline constexpr int CurArrow = 0;
+inline constexpr int CurWait = 2;
+inline constexpr int CurCrossHair = 3;
+inline constexpr int CurMove = 6;
+void WCursorShape(int shape);
+int WInfoCursor();
 // A new item put before the reference item, in the same menu.
 void WMenuItemInsert(int before, int command, std::string_view text, std::string_view help = {});
 // Parts in ten-thousandths of the window width.
@@ -221,12 +239,32 @@ void IGrPolyLine(std::span<const float> x, std::span<const float> y, int n);
 void IGrPolygon(std::span<const float> x, std::span<const float> y, int n);
 void IGrRectangle(float x1, float y1, float x2, float y2);
 void IGrCircle(float x, float y, float radius);
+// An ellipse of the radius across (world units) and height-to-width ratio on the target.
+void IGrEllipse(float x, float y, float radius, float ratio);
 // Markers: 1 plus, 2 cross, 3 square, 4 filled square, 5 filled circle, 6 circle,
 // 7 triangle, 8 filled triangle; size in fractions of the area's height.
 void IGrMarker(float x, float y, int kind);
 void IGrMarkerSize(float size);
 // Character height as a fraction of the area's height, angle in degrees anticlockwise.
 void IGrCharSize(float height);
+// Width as a fraction of the area's width, height of its height.
+void IGrCharSize(float width, float height);
+// Where texts stand on their point: 'L' starting at it, 'C' centred, 'R' ending at it.
+void IGrCharJustify(char where);
+// Font families and styles (bits, summed: 3 bold italic, 7 bold italic underlined).
+inline constexpr int FfHelvetica = 101;
+inline constexpr int FfTimes = 102;
+inline constexpr int FfCourier = 103;
+inline constexpr int FfSymbol = 104;
+inline constexpr int FontNormal = 0;
+inline constexpr int FontBold = 1;
+inline constexpr int FontItalic = 2;
+inline constexpr int FontUnderline = 4;
+inline constexpr int FontOpaque = 8;
+// Family, style and the character's size (as IGrCharSize(width, height)) in one call, and
+// back to the standard font.
+void WGrTextFont(int family, int style, float width, float height);
+void WGrTextFontReset();
 void IGrCharRotate(float angle);
 void IGrCharFont(std::string_view family);
 void IGrCharOut(float x, float y, std::string_view text);

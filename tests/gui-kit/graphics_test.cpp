@@ -189,4 +189,30 @@ TEST_F(Graphics, PresentationGraphics) {
     EXPECT_TRUE(numbers);
 }
 
+TEST_F(Graphics, TextFacesJustifiedAndEllipses) {
+    // Centred and right-aligned texts stand on the point from each side.
+    w::IGrColourN(kit::rgb(255, 0, 0));
+    w::WGrTextFont(w::FfHelvetica, w::FontBold, 0.05f, 0.3f);
+    w::IGrCharJustify('C');
+    w::IGrCharOut(100, 40, "nnnn");
+    const QRect c = inked();
+    EXPECT_NEAR((c.left() + c.right()) / 2.0, 100, 3);
+    // Four characters 0.05 of the width wide each, a character of average width.
+    EXPECT_NEAR(c.width(), 40, 12);
+    w::IGrAreaClear();
+    w::IGrCharJustify('R');
+    w::IGrCharOut(100, 40, "nnnn");
+    EXPECT_NEAR(inked().right(), 100, 3);
+    w::WGrTextFontReset();
+    w::IGrCharJustify('L');
+    w::IGrAreaClear();
+    w::IGrFillPattern(w::FillSolid);
+    w::IGrColourN(kit::rgb(0, 0, 255));
+    w::IGrEllipse(100, 50, 20, 0.5f);
+    const QRect e = inked();
+    EXPECT_NEAR(e.width(), 40, 2);
+    EXPECT_NEAR(e.height(), 20, 2);
+    EXPECT_EQ(at(100, 50), Blue);
+}
+
 } // namespace

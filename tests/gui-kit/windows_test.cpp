@@ -245,3 +245,46 @@ TEST_F(Windows, SystemQueries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Windows, ToolbarsByPositionShareTheStateOfTheirCommands) {
+    kit::register_toolbar({30104, "", 16, {{40001, "Open"}, {40099, "Drag"}}});
+    w::WMenuSetState(40099, w::ItemEnabled, 0); // a command of no menu item
+    w::WMenuToolbar(30104, 4);
+    EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), Toolbar);
+    EXPECT_EQ(w::WInfoToolbar(4), 30104);
+    QToolBar *second = w::detail::toolbar_at(4);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->actions().size(), 2);
+    EXPECT_FALSE(second->actions()[1]->isEnabled());
+    EXPECT_EQ(w::WMenuGetState(40099, w::ItemEnabled), 0);
+    // Greying the menu item greys its buttons on both bars.
+    w::WMenuSetState(40001, w::ItemEnabled, 0);
+    EXPECT_FALSE(second->actions()[0]->isEnabled());
+    EXPECT_FALSE(w::detail::toolbar_at(w::ToolbarMain)->actions()[0]->isEnabled());
+    const int loads = w::detail::toolbar_loads();
+    w::WMenuToolbar(0, 4);
+    EXPECT_EQ(w::WInfoToolbar(4), 0);
+    EXPECT_EQ(w::detail::toolbar_at(4), nullptr);
+    EXPECT_EQ(w::detail::toolbar_loads(), loads);
+    w::WMenuToolbar(30104, 4);
+    EXPECT_EQ(w::detail::toolbar_loads(), loads + 1);
+    EXPECT_FALSE(w::detail::toolbar_at(4)->actions()[0]->isEnabled());
+}
+
+TEST_F(Windows, ItemTextsCursorsAndTheButtonPressSwitch) {
+    w::WMenuSetString(40007, "1. <Empty>");
+    EXPECT_EQ(w::WMenuGetString(40007), "1. <Empty>");
+    ASSERT_NE(action("1. <Empty>"), nullptr);
+    w::WCursorShape(w::CurCrossHair);
+    EXPECT_EQ(w::WInfoCursor(), w::CurCrossHair);
+    EXPECT_EQ(w::detail::pane(0)->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(w::detail::message_enabled(w::MouseButDown));
+    w::WMessageEnable(w::MouseButDown, 0);
+    EXPECT_FALSE(w::detail::message_enabled(w::MouseButDown));
+    w::detail::reset_messages();
+    EXPECT_TRUE(w::detail::message_enabled(w::MouseButDown));
+}
+
+} // namespace

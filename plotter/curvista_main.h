@@ -1,0 +1,31 @@
+// The plotter's main program: the command line (a file to open, then the window's width and
+// height), configuration, folders and preferences, the main window with its menu, tool bar
+// and status bar, the file named on the command line, then the one message loop until the
+// main-window handler ends the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lkrn_plotter {
+
+// The start-up up to the message loop, from the program's arguments (without the program's
+// name).
+void Curvista_Start(const std::vector<std::string> &arguments);
+// Opens the file named on the command line by its extension.
+void Open_Command_Line_File(const std::string &name);
+// Serves the messages of every window until the program ends.
+void Curvista_Message_Loop();
+int curvista2006_main(int argc, char **argv);
+
+// What the start-up read: the cleaned file name and the window size it chose.
+struct Start_Up_Type {
+    std::string command_line_file; // 256
+    int window_width = 0;
+    int window_height = 0;
+    std::string start_folder; // 512
+    bool opened_from_command_line = true;
+};
+inline Start_Up_Type Start_Up;
+
+} // namespace lkrn_plotter

@@ -1,0 +1,20 @@
+#include "plotter/routines.h"
+
+#include "plotter/plot_contour.h"
+#include "plotter/plot_engine.h"
+#include "plotter/plot_graph3d.h"
+#include "plotter/plot_print.h"
+
+namespace lkrn_plotter {
+
+void Install_Plotter_Routines() {
+    // One line a routine, as its part lands: Routines.Open_Data_Files = &Open_Data_Files;
+    Routines.plot_graph2d = &plot_graph2d;
+    Routines.Plot_Graph3d = &Plot_Stacked3D;
+    Routines.Prepare_Contour_Grid = &Build_Profile_Grid;
+    Routines.Draw_Contour_Plot = &Plot_Contour;
+    Routines.Print_Plot = &Print_Plot;
+    Routines.Export_Plot_Graphics = &Export_Plot_Graphics;
+}
+
+} // namespace lkrn_plotter

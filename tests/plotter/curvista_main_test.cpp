@@ -1,0 +1,160 @@
+// The start-up of the plotter under a virtual X server: window, preferences box, empty
+// plot, and the file and window size of the command line.
+#include "plotter/curvista_main.h"
+
+#include <QLabel>
+#include <QMainWindow>
+
+#include "plotter/plot_menus.h"
+#include "plotter_test.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+namespace fs = std::filesystem;
+using lkrn_test_support::Plotter_Test;
+
+using Start_Up = Plotter_Test;
+
+std::string status_text(int part) {
+    return w::detail::status_parts()[part - 1]->property("text").toString().toStdString();
+}
+
+TEST_F(Start_Up, WithoutArgumentsTheEmptyPlotterAndTheMissingPreferencesBox) {
+    start_plotter();
+    QMainWindow *m = w::detail::main_window();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->width(), 800);
+    EXPECT_EQ(m->height(), 500);
+    EXPECT_EQ(m->windowTitle().toStdString(), "Curvista-2006 Version: 0.50-2012");
+    ASSERT_EQ(asked().size(), 1u);
+    const kit::Kit_Request &box = asked()[0];
+    EXPECT_EQ(box.title, "Loading preferences file");
+    EXPECT_EQ(box.text, "WARNING: No preferences file.\rDefault preferences will be used\r"
+                        "Go to <Options> menu, click on <Preferences>\r"
+                        "and then on <Save global preferences>");
+    EXPECT_EQ(box.icon, kit::Box_Icon::Stop);
+    EXPECT_EQ(box.buttons, kit::Box_Buttons::Ok);
+    ASSERT_EQ(w::detail::status_parts().size(), 5u);
+    EXPECT_EQ(status_text(5), "none");
+    EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), p::Toolbar_Start);
+    EXPECT_EQ(w::WInfoToolbar(p::Second_Toolbar_Position), 0);
+    EXPECT_EQ(p::Plot_State.PlotMode, "none");
+    // The start-up picture, in the window and in its backing bitmap.
+    const QImage &shown = w::detail::pane(0)->canvas();
+    ASSERT_GT(shown.width(), 100);
+    EXPECT_EQ(shown.pixelColor(3, 3), QColor(130, 200, 130));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 3, shown.height() - 3), QColor(130, 200, 130));
+    const QImage *bitmap = w::detail::bitmap_image(p::Plot_State.BackingBitmap);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->size(), shown.size());
+    // The title in blue across the middle of the picture.
+    bool blue = false;
+    const int row = static_cast<int>(shown.height() * 0.4);
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y = row - 12; y < row + 12; ++y)
+            blue = blue || shown.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(blue);
+    EXPECT_EQ(w::WMenuGetString(40038), "1. <Empty>");
+}
+
+TEST_F(Start_Up, APreferencesFileThatFailsShowsItsError) {
+    write_file(suite / "cvplt050.set", "line 1\nline 2\nline 3\n  800  abc\n");
+    start_plotter();
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, "ERROR: loading preferences file.\r"
+                               "Error reading main window preferences values\r"
+                               "Default preferences will be used");
+    // The defaults again.
+    EXPECT_EQ(p::Plot_Preferences.multi_title, "Plot multi file");
+}
+
+TEST_F(Start_Up, WindowSizeFromTheCommandLineOrThePreferences) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool preferences;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{"f.xyz", "1000", "700"}, false, 1000, 700},
+        {{"f.xyz", "1000", "700"}, true, 1100, 600},
+        {{"f.xyz", "abc", "700"}, false, 800, 700},
+        {{"f.xyz", "1000"}, false, 800, 500},
+    };
+    for (const Case &c : cases) {
+        fs::remove(suite / "cvplt050.set");
+        if (c.preferences) {
+            reset_records();
+            p::init_configure();
+            p::Init_Directories();
+            p::Reset_Plot_Styles();
+            p::Plot_Preferences.window_width = 1100;
+            p::Plot_Preferences.window_height = 600;
+            bool failed = true;
+            std::string message;
+            p::Write_Preferences_File(failed, message, "global");
+            ASSERT_FALSE(failed);
+        }
+        reset_records();
+        start_plotter(c.arguments, !c.preferences);
+        EXPECT_EQ(w::detail::main_window()->width(), c.width) << c.arguments[1];
+        EXPECT_EQ(w::detail::main_window()->height(), c.height) << c.arguments[1];
+        w::WindowClose();
+        flush();
+    }
+}
+
+TEST_F(Start_Up, TheCommandLineFileGoesToItsOpenerFromTheStartFolder) {
+    // The launcher's last folder is elsewhere.
+    fs::create_directories(home / "last");
+    write_file(suite / "tks.set", "LASTD = " + (home / "last").string() + "\n");
+    start_plotter();
+    EXPECT_EQ(fs::current_path(), home / "last");
+
+    static std::vector<std::string> opened;
+    opened.clear();
+    p::Routines.Open_Data_Files = [](const std::string &name, int length) {
+        opened.push_back("data " + name.substr(0, static_cast<std::size_t>(length)) + " in " +
+                         fs::current_path().filename().string());
+    };
+    p::Routines.Open_Prf_File = [](const std::string &name, int length) {
+        opened.push_back("prf " + name.substr(0, static_cast<std::size_t>(length)));
+    };
+    struct Case {
+        std::string name;
+        std::string opened; // "" nothing
+        bool box;
+    };
+    const Case cases[] = {
+        {"a.XY", "data a.XY in start", false},
+        {"a.prf", "prf a.prf", false},
+        {"a.zlt", "prf a.zlt", false},
+        {"b.xrdml", "data b.xrdml in start", false},
+        {"a.xyz", "", false},
+        {"a.buf", "", false},
+        {"noext", "", true},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        fs::current_path(home / "last");
+        const std::size_t before = asked().size();
+        if (c.box)
+            answer(1);
+        p::Open_Command_Line_File(c.name);
+        EXPECT_EQ(opened.empty() ? "" : opened[0], c.opened) << c.name;
+        EXPECT_EQ(asked().size(), before + (c.box ? 1 : 0)) << c.name;
+        if (c.box) {
+            EXPECT_EQ(asked().back().text, "ERROR: Unkown Data File format");
+            EXPECT_EQ(asked().back().title, "Curvista-2006");
+        }
+    }
+}
+
+TEST_F(Start_Up, QuotesAroundTheFileNameAreDropped) {
+    start_plotter({"\"my data.xy\""});
+    EXPECT_EQ(lkrn_plotter::Start_Up.command_line_file, "my data.xy");
+}
+
+} // namespace

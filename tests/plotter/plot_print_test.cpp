@@ -1,0 +1,158 @@
+// "Print..." and "Save Graphic into file..." from the main window's menu: the files they
+// write, the names they propose and their messages.
+#include "plotter/plot_print.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "plotter/plot_engine.h"
+#include "plotter_test.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+namespace fs = std::filesystem;
+using lkrn_test_support::Plotter_Test;
+
+class Plot_Print : public Plotter_Test {
+protected:
+    void SetUp() override {
+        Plotter_Test::SetUp();
+        start_plotter();
+        add_profile(200, 10, 0.5, "pbso4.dat");
+        p::Plot_ReMake();
+        flush();
+    }
+
+    void save_as(const std::string &path, bool cancelled = false) {
+        kit::Kit_Answer a;
+        a.path = path;
+        a.cancelled = cancelled;
+        answers.push_back(a);
+    }
+
+    // Closes the format dialog with the radio button chosen and the push button given.
+    static void choose_format(int radio, int button) {
+        later([radio, button] {
+            if (radio != 0)
+                static_cast<QRadioButton *>(w::detail::field_widget(122, radio))->setChecked(true);
+            static_cast<QPushButton *>(w::detail::field_widget(122, button))->click();
+        });
+    }
+
+    std::vector<kit::Kit_Request> of_kind(kit::Ask_Kind kind) const {
+        std::vector<kit::Kit_Request> r;
+        for (const auto &q : asked())
+            if (q.kind == kind)
+                r.push_back(q);
+        return r;
+    }
+};
+
+TEST_F(Plot_Print, PrintWritesPostScriptWithTheCaptionAndProposesTheSameNameEachTime) {
+    const fs::path first = home / "first.ps", second = home / "second.ps";
+    save_as(first.string());
+    command(40122);
+    save_as(second.string());
+    command(40122);
+    const auto files = of_kind(kit::Ask_Kind::Save_File);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].initial, "filename.ps");
+    EXPECT_EQ(files[1].initial, "filename.ps");
+    const std::string ps = read_file(first);
+    EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+    EXPECT_NE(ps.find("Curvista-2006 Version: 0.50"), std::string::npos);
+    EXPECT_TRUE(fs::exists(second));
+    // The window kept its picture.
+    EXPECT_EQ(w::detail::pane(0)->canvas().pixelColor(2, 2), QColor(150, 200, 150));
+
+    // No name: the message, nothing written.
+    save_as("");
+    answer(1);
+    command(40122);
+    EXPECT_EQ(asked().back().text, "Incorrect Filename");
+}
+
+TEST_F(Plot_Print, ExportBySvgAndBitmap) {
+    const fs::path svg = home / "plot.svg", png = home / "plot.png";
+    choose_format(1021, 1);
+    save_as(svg.string());
+    command(40044);
+    const std::string text = read_file(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("Curvista-2006 Version: 0.50"), std::string::npos);
+    const auto files = of_kind(kit::Ask_Kind::Save_File);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].title, "Exporting Graphics");
+    EXPECT_EQ(files[0].initial, "filename");
+
+    // Cancel with a format chosen still asks for the file.
+    choose_format(1022, 2);
+    save_as(png.string());
+    command(40044);
+    QImage image(QString::fromStdString(png.string()));
+    ASSERT_FALSE(image.isNull());
+    bool blue = false;
+    for (int x = image.width() * 3 / 4; x < image.width(); ++x)
+        for (int y = image.height() * 9 / 10; y < image.height(); ++y)
+            blue = blue || image.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(blue);
+}
+
+TEST_F(Plot_Print, ExportMessagesAndTheGreyedMetafile) {
+    later([] {
+        EXPECT_FALSE(w::detail::field_widget(122, 1285)->isEnabled());
+        static_cast<QPushButton *>(w::detail::field_widget(122, 1))->click();
+    });
+    save_as("");
+    answer(1);
+    command(40044);
+    // The export's text ends in a blank, which the message box trims.
+    EXPECT_EQ(asked().back().text, "Incorrect Filename");
+    EXPECT_EQ(asked().back().title, "Error Message");
+    // A cancelled file dialog ends the export without a word.
+    choose_format(1023, 1);
+    save_as("", true);
+    const std::size_t before = asked().size();
+    command(40044);
+    EXPECT_EQ(asked().size(), before + 1);
+}
+
+// The texts of the 2D plot, read from the PostScript that "Print..." writes.
+TEST_F(Plot_Print, TitleFallbackAndLegend) {
+    auto print = [this](const std::string &name) {
+        const fs::path file = home / name;
+        save_as(file.string());
+        command(40122);
+        return read_file(file);
+    };
+    auto &l = p::Profile_List;
+    l.Profiles[0].title = "PbSO4 CELL: 8.48 5.39 6.95";
+    p::Plot_Preferences.single_title = "abcd";
+    p::Plot_Draw();
+    std::string ps = print("title.ps");
+    EXPECT_NE(ps.find("(PbSO4) "), std::string::npos);
+    EXPECT_EQ(ps.find("CELL:"), std::string::npos);
+    EXPECT_EQ(ps.find("(abcd)"), std::string::npos);
+    p::Plot_Preferences.single_title = "Lead sulphate";
+    ps = print("own.ps");
+    EXPECT_NE(ps.find("(Lead sulphate)"), std::string::npos);
+
+    // 32 profiles: every file name in the legend; a 33rd: no legend at all.
+    for (int i = 2; i <= 32; ++i)
+        add_profile(20, 10, 1, "f" + std::to_string(i) + ".dat");
+    p::Plot_ReMake();
+    ps = print("legend32.ps");
+    EXPECT_NE(ps.find("(pbso4.dat)"), std::string::npos);
+    EXPECT_NE(ps.find("(f32.dat)"), std::string::npos);
+    add_profile(20, 10, 1, "f33.dat");
+    p::Plot_ReMake();
+    ps = print("legend33.ps");
+    EXPECT_EQ(ps.find("(pbso4.dat)"), std::string::npos);
+    EXPECT_EQ(ps.find("(f32.dat)"), std::string::npos);
+}
+
+} // namespace
