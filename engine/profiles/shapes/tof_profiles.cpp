@@ -143,6 +143,10 @@ namespace {
 
 // e^u f(y) as n factors e^(u/n), f the erfc fit or its derivative.
 double split_product(double u, double fy) {
+    // An erfc that underflowed leaves nothing to scale; the split of a huge u
+    // would otherwise take hundreds of millions of factors for each point.
+    if (fy == 0.0)
+        return 0.0;
     int n = tof_split_count(u);
     double f = std::exp(u / n);
     double p = fy * f;

@@ -1,5 +1,6 @@
 #include "engine/profiles/shapes/tof_profiles.h"
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -80,6 +81,16 @@ TEST(TofSplit, CountChangesAt500) {
     EXPECT_EQ(tp::tof_split_count(499.9), 1);
     EXPECT_EQ(tp::tof_split_count(500.0), 2);
     EXPECT_EQ(tp::tof_split_count(-100.0), 1);
+}
+
+// The shifts of a refinement that goes wrong (alpha 45528, beta -810, the
+// values a LaB6 run reached) give e^u with u near 1e11 and an erfc that
+// underflows: the product is 0 at once, not after 3e8 factors per point.
+TEST(TofSplit, UnderflowedErfcEndsTheProduct) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i)
+        tp::tof_jorgensen(847.5654f, 45528.15f, -810.2334f, 98.99649f);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 class TofShapes : public ::testing::Test {
