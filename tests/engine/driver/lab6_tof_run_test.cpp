@@ -72,8 +72,19 @@ TEST(Lab6_Tof_Run, RefinesTheCellOfTheStandardFromTheInstrumentCalibration) {
     for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
         fs::copy_file(Example / f, dir.path() / f);
     ASSERT_EQ(run("lab6tof"), 0);
-    for (const auto &m : lkrn_test::Captured_Messages)
+    // No warning of the second decoding, and every convergence line names
+    // the parameter of its largest shift.
+    int unconverged = 0;
+    for (const auto &m : lkrn_test::Captured_Messages) {
         EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+        EXPECT_EQ(m.find("error after modifying codes"), std::string::npos) << m;
+        const auto at = m.find("Conv. not yet reached -> [Max] Shift(");
+        if (at != std::string::npos) {
+            ++unconverged;
+            EXPECT_NE(m[at + 37], ')') << m;
+        }
+    }
+    EXPECT_GE(unconverged, 3);
 
     const std::vector<float> chi2 =
         values_after("lab6tof.out", " => Global user-weigthed Chi2 (Bragg contrib.): ");
@@ -87,7 +98,7 @@ TEST(Lab6_Tof_Run, RefinesTheCellOfTheStandardFromTheInstrumentCalibration) {
     // The written-back control file and the run's own table.
     const std::vector<float> cell = line_after("lab6tof.pcr", "!     a          b");
     ASSERT_GE(cell.size(), 3u);
-    EXPECT_NEAR(cell[0], 4.1569f, 1.0e-3f);
+    EXPECT_NEAR(cell[0], 4.1569f, 1.0e-4f * 4.1569f);
     EXPECT_FLOAT_EQ(cell[1], cell[0]);
     EXPECT_FLOAT_EQ(cell[2], cell[0]);
 
