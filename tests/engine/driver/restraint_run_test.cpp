@@ -136,6 +136,8 @@ TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
             ASSERT_GE(listed_d.size(), 2u);
             EXPECT_FLOAT_EQ(listed_d[0], Target);
             EXPECT_NEAR(listed_d[1], d.back(), 5.0e-4);
+            // The restraints' own Chi2 term of the last cycle.
+            EXPECT_GE(lkrn_test::count_lines(out, "    SM= Chi2*Sum{W(Dobs-Dcal)**2} ="), 1);
             // The written-back file keeps the restraint.
             EXPECT_EQ(lkrn_test::count_lines(std::string(r.code) + ".pcr",
                                              "! Soft distance constraints:"),

@@ -3,16 +3,23 @@
 // isotropic combination is U itself (sum S_hkl m_hkl = c (1/d^2)^2 for S_400 =
 // c a*^4 ...), so U stays fixed at the instrument file's value and the S_hkl
 // carry the sample's part; refining both leaves the matrix singular. The fit
-// is then no worse than the example's.
+// is then no worse than the example's, and every reflection's Gaussian width
+// is the quartic form's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "engine/codes/codewords.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/profile_pass.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -22,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 
 void replace_once(std::string &text, const std::string &from, const std::string &to) {
@@ -60,9 +68,32 @@ void write_strain_file() {
     std::ofstream("strain.pcr") << text;
 }
 
+int npts() {
+    return lkrn_run_dimensions::Run_Dimensions.NPTS[0];
+}
+
+// The profile and the normal equations of pattern 1 at the current values.
+std::vector<float> profile_pass() {
+    auto &w = wa::Work_Arrays;
+    const int n = lkrn_run_globals::Refined_Parameter_Count;
+    for (int j = 0; j < n; ++j) {
+        w.VX(static_cast<std::size_t>(j)) = 0.0f;
+        for (int i = 0; i < n; ++i)
+            w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = 0.0f;
+    }
+    for (auto &r : t::Phase_Preparation_Marks)
+        r.fill(0);
+    int ng = 0, nl = 0;
+    lkrn_profile_pass::Profile_Pass_CW(1, ng, nl);
+    std::vector<float> yc(static_cast<std::size_t>(npts()));
+    for (int i = 0; i < npts(); ++i)
+        yc[static_cast<std::size_t>(i)] = wa::Point_Arrays.YC(static_cast<std::size_t>(i), 0);
+    return yc;
+}
+
 } // namespace
 
-TEST(Strain_Run, OrthorhombicStrainFitsNoWorseThanWithoutIt) {
+TEST(Strain_Run, OrthorhombicStrainFitsAndWidensByTheQuarticForm) {
     lkrn_test::Scratch_Dir dir;
     fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
     fs::copy_file(Example / "pbso4n.pcr", "plain.pcr");
@@ -78,6 +109,39 @@ TEST(Strain_Run, OrthorhombicStrainFitsNoWorseThanWithoutIt) {
     ASSERT_GT(plain, 0.0f);
     EXPECT_LE(strained, plain);
 
+    // The state the run left, S_hkl at their refined values; the write-back
+    // composed the codewords again, so they are decoded as for a cycle.
+    lkrn_codewords::Decode_Codewords();
+    // The Gaussian width of each reflection, against the quartic form by hand:
+    // HG^2 = W + V t + (U + P sum S m / Q^2) t^2, t = tan(theta), Q = 1/d^2,
+    // P = (180/pi)^2 8 ln 2 1e-8.
+    profile_pass();
+    const auto &ra = wa::Reflection_Arrays;
+    auto &pt = t::Phase_Param_Table;
+    const double P = std::pow(180.0 / 3.14159265358979, 2) * 8.0 * std::log(2.0) * 1e-8;
+    const double lambda = t::Lambda[0][0];
+    int checked = 0;
+    for (int k = 1; k <= lkrn_run_dimensions::Run_Dimensions.MaxREFLX; ++k) {
+        const int v = ra.IREFS(static_cast<std::size_t>(k - 1), 0);
+        if (v == 0)
+            break;
+        const double h = std::abs(v) / 65536 % 256 - 128, kk = std::abs(v) / 256 % 256 - 128,
+                     l = std::abs(v) % 256 - 128;
+        const double Q =
+            pt.value(1, 6, 1) * h * h + pt.value(1, 7, 1) * kk * kk + pt.value(1, 8, 1) * l * l;
+        const double m[6] = {h * h * h * h,   kk * kk * kk * kk, l * l * l * l,
+                             h * h * kk * kk, h * h * l * l,     kk * kk * l * l};
+        double sum = 0;
+        for (int i = 0; i < 6; ++i)
+            sum += pt.value(1, 18 + i, 1) * m[i];
+        const double th = std::asin(lambda * std::sqrt(Q) / 2.0), tn = std::tan(th);
+        const double hg2 = pt.value(1, 5, 1) + pt.value(1, 4, 1) * tn +
+                           (pt.value(1, 3, 1) + P * sum / (Q * Q)) * tn * tn;
+        const double hg = ra.HALFG(static_cast<std::size_t>(k - 1), 0);
+        EXPECT_NEAR(hg * hg, hg2, 1.0e-4 * hg2) << h << " " << kk << " " << l;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
     // The refined S_hkl are written back in their own lines.
     EXPECT_EQ(lkrn_test::count_lines(
                   "strain.pcr",
