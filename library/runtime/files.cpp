@@ -2,12 +2,15 @@
 #include "library/runtime/files.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -42,6 +45,42 @@ std::optional<std::uintmax_t> file_size(std::string_view file) {
     if (ec)
         return std::nullopt;
     return n;
+}
+
+std::optional<Date_Time> file_modification_time(std::string_view file) {
+    struct stat st {};
+    if (::stat(std::string(lkrn_text::trim_right(file)).c_str(), &st) != 0)
+        return std::nullopt;
+    std::tm local{};
+    if (!::localtime_r(&st.st_mtim.tv_sec, &local))
+        return std::nullopt;
+    Date_Time t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.utc_offset_minutes = static_cast<int>(local.tm_gmtoff / 60);
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    t.millisecond = static_cast<int>(st.st_mtim.tv_nsec / 1000000);
+    return t;
+}
+
+std::vector<std::string> files_matching(std::string_view folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    const std::string_view f = lkrn_text::trim_right(folder);
+    const fs::path dir = f.empty() ? fs::path(".") : fs::path(std::string(f));
+    const std::string pat(lkrn_text::trim_right(pattern));
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec))
+            continue;
+        const std::string name = it->path().filename().string();
+        if (::fnmatch(pat.c_str(), name.c_str(), 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string file_error_message(int error) {

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "library/runtime/clock.h"
 
 namespace lkrn_runtime {
 
@@ -14,6 +17,16 @@ namespace lkrn_runtime {
 bool file_exists(std::string_view file);
 // The size in bytes of a regular file; std::nullopt when there is none by that name.
 std::optional<std::uintmax_t> file_size(std::string_view file);
+
+// The local time at which a file (or folder) was last changed, year to second (the
+// millisecond and the offset from universal time filled too); std::nullopt when there is
+// nothing by that name.
+std::optional<Date_Time> file_modification_time(std::string_view file);
+
+// The names (without folder) of the files of a folder (not its folders) that match a pattern such
+// as "run1*.out" ("*" any text, "?" one character, "[...]" one of a set; case kept), sorted; a
+// blank folder is the working folder. Empty when the folder cannot be read.
+std::vector<std::string> files_matching(std::string_view folder, std::string_view pattern);
 
 // The system's text for an error number these routines returned. Not iostat_message:
 // system numbers overlap the run time's own codes (ENOENT is IOSTAT_OPEN), which would

@@ -8,7 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,4 +194,41 @@ TEST(Files, AFullDiskIsReportedAtTheClose) {
     // The records sit in the buffer until the flush finds the disk full.
     EXPECT_EQ(rt::write_record(34, "a record"), 0);
     EXPECT_EQ(rt::close_unit(34), ENOSPC);
+}
+
+TEST(Files, ModificationTimeInLocalCalendar) {
+    Temp_Dir d("mtime");
+    spit(d / "a.prf", "x\n");
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 1;
+    local.tm_mday = 29;
+    local.tm_hour = 13;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (d / "a.prf").c_str(), times, 0), 0);
+    const auto t = rt::file_modification_time(d / "a.prf");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(std::vector<int>({t->year, t->month, t->day, t->hour, t->minute, t->second}),
+              std::vector<int>({2024, 2, 29, 13, 5, 9}));
+    EXPECT_EQ(t->millisecond, 250);
+    EXPECT_FALSE(rt::file_modification_time(d / "missing.prf").has_value());
+}
+
+TEST(Files, NamesMatchingAPattern) {
+    Temp_Dir d("match");
+    for (const char *f :
+         {"run1.out", "run12.out", "run2.out", "run1a.txt", "Run1.out", "x run1.out"})
+        spit(d / f, "");
+    fs::create_directories(d.dir / "run1dir.out");
+    const auto v = [](std::initializer_list<const char *> l) {
+        return std::vector<std::string>(l.begin(), l.end());
+    };
+    // Case is kept; folders are no files.
+    EXPECT_EQ(rt::files_matching(d.dir.string(), "run1*.out"), v({"run1.out", "run12.out"}));
+    EXPECT_EQ(rt::files_matching(d.dir.string(), "run?.out"), v({"run1.out", "run2.out"}));
+    EXPECT_EQ(rt::files_matching(d.dir.string(), "*.pcr"), v({}));
+    EXPECT_EQ(rt::files_matching((d.dir / "none").string(), "*"), v({}));
 }

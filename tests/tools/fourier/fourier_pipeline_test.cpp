@@ -1,0 +1,106 @@
+// The real pipeline: kstr refines PbSO4 with the Fourier-file flag set and writes its Fourier
+// command file and reflection file; fourier reads both as they are. Its map is held against
+// cctbx's FFT of the same columns and its peaks against the refined sites, with cctbx's
+// distances (scripts/fixtures/fourier_cctbx_check.py, run here).
+#include "tools/fourier/fourier.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<float> read_f32(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> v(b.size() / 4);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        std::uint32_t u = 0;
+        for (int c = 3; c >= 0; --c)
+            u = (u << 8) | static_cast<unsigned char>(b[4 * i + std::size_t(c)]);
+        std::memcpy(&v[i], &u, 4);
+    }
+    return v;
+}
+
+#if defined(FOURIER_PATH) && defined(KSTR_PATH)
+TEST(FourierPipeline, Pbso4FromKstr) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    const fs::path example =
+        fs::path(LATKERN_TEST_DATA).parent_path().parent_path() / "examples/pbso4n";
+    for (const auto &e : fs::directory_iterator(example))
+        fs::copy_file(e.path(), e.path().filename());
+    // The Fourier-file flag (Fou 4: h k l Fo Fc phase) of the pattern.
+    std::string pcr = lkrn_test::read_file("pbso4n.pcr");
+    const std::string flags = "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(),
+                "   0   0   1   0   0   0   1  12   0   4   0  !-> Patt#: 1");
+    lkrn_test::write_file("pbso4n.pcr", pcr);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, fs::current_path()).status, 0);
+    ASSERT_TRUE(fs::exists("pbso4n.inp"));
+    ASSERT_TRUE(fs::exists("pbso4n.fou"));
+    // Eight peaks, the rest of the command file as kstr wrote it.
+    std::string inp = lkrn_test::read_file("pbso4n.inp");
+    const std::size_t scan = inp.find("Scan ");
+    ASSERT_NE(scan, std::string::npos);
+    inp.replace(scan, inp.find('\n', scan) - scan, "Scan 8");
+    lkrn_test::write_file("pbso4n.inp", inp);
+    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"pbso4n"}, fs::current_path()).status, 0);
+    const std::string listing = lkrn_test::read_file("pbso4n.fout");
+    ASSERT_NE(listing.find("Fourier Program finished OK"), std::string::npos) << listing;
+
+    // The grid, from the listing.
+    const int nx = std::stoi(listing.substr(listing.find("Nx =") + 4, 5));
+    const int ny = std::stoi(listing.substr(listing.find("Ny =") + 4, 5));
+    const int nz = std::stoi(listing.substr(listing.find("Nz =") + 4, 5));
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/fourier_cctbx_check.py")
+                                   .string();
+    ASSERT_EQ(lkrn_test::run_process(python,
+                                     {script, "pbso4n.inp", "pbso4n.fou", "pbso4n.pks",
+                                      std::to_string(nx), std::to_string(ny), std::to_string(nz),
+                                      "cctbx"},
+                                     fs::current_path())
+                  .status,
+              0);
+    const std::vector<float> ref = read_f32("cctbx.f32");
+    const std::size_t n = std::size_t(nx) * std::size_t(ny) * std::size_t(nz);
+    ASSERT_EQ(ref.size(), n);
+    // Item 22 of the binary map: the density, the last n reals before the peak list.
+    const std::vector<float> bin = read_f32("pbso4n.bin");
+    const std::size_t peaks_bytes = 4 + 599 * 8;
+    ASSERT_GT(bin.size() * 4, n * 4 + peaks_bytes);
+    const std::size_t first = (bin.size() * 4 - peaks_bytes) / 4 - n;
+    float top = 0;
+    for (float v : ref)
+        top = std::max(top, std::fabs(v));
+    for (std::size_t p = 0; p < n; ++p)
+        ASSERT_NEAR(bin[first + p], ref[p], 1e-4 * top) << p;
+    std::ifstream dist("cctbx.txt");
+    std::string label;
+    double d = 0;
+    int sites = 0;
+    while (dist >> label >> d) {
+        EXPECT_LE(d, 0.1) << label;
+        ++sites;
+    }
+    EXPECT_EQ(sites, 5);
+}
+#endif
+
+} // namespace

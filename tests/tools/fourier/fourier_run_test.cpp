@@ -1,0 +1,378 @@
+// Whole runs: in this process with a fixed clock (listing, peaks file and binary map byte for
+// byte), and as a process from its command line (file names and failures).
+#include "tools/fourier/fourier.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/stream_io.h"
+#include "library/runtime/units.h"
+#include "tests/functional/process.h"
+#include "tests/tools/fourier/fourier_test_util.h"
+
+namespace {
+
+using namespace lkrn_fourier;
+namespace fs = std::filesystem;
+
+std::string data(const std::string &name) {
+    return std::string(LATKERN_TEST_DATA) + "/" + name;
+}
+
+const std::string nacl_commands = "TITL NaCl from SHELXL\n"
+                                  "cell 5.641087 5.641087 5.641087 90 90 90\n"
+                                  "spgr F m -3 m\n"
+                                  "four fobs\n"
+                                  "file fou nacl.fou\n"
+                                  "scan 5\n"
+                                  "file bin\n"
+                                  "list dist\n";
+
+struct Fixed_Clock {
+    Fixed_Clock() {
+        lkrn_runtime::fix_date_and_time(lkrn_runtime::Date_Time{2026, 3, 7, 0, 9, 5, 4, 0});
+        lkrn_runtime::fix_cpu_time(1.25);
+    }
+    ~Fixed_Clock() {
+        lkrn_runtime::fix_date_and_time(std::nullopt);
+        lkrn_runtime::fix_cpu_time(std::nullopt);
+    }
+};
+
+std::vector<std::string> lines(const std::string &text) {
+    return lkrn_test::lines_of(text);
+}
+
+const std::string frame_head =
+    " !----\n !----  FOURIER  PROGRAM (Version: Windows XP/Vista/7)   \n";
+
+// The text of the listing from the frame of the named section to the next frame.
+std::string section(const std::string &listing, const std::string &name) {
+    const std::size_t at = listing.find(frame_head + " !----     " + name + "\n");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t next = listing.find(frame_head, at + frame_head.size());
+    return listing.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
+const std::string banner =
+    " !***************************************************************************!\n"
+    " !****  FOURIER MAPS CALCULATION PROGRAM (Version: Windows XP/Vista/7)   ****!\n"
+    " !****  Copyright (C) 1999-2005                         Release:  04.06  ****!\n"
+    " !****  Latkern diffraction suite developers                             ****!\n"
+    " !****  Date: 07/03/2026                                 Time: 09:05:04  ****!\n"
+    " !***************************************************************************!\n"
+    " \n";
+
+std::string closing(const std::string &short_title, bool ok) {
+    return std::string(ok ? "" : banner) + " \n       Cpu Time:     0.00 secs\n \n" +
+           (ok ? "       Fourier Program finished OK\n"
+               : "       Fourier Program finished in Error\n") +
+           " \n !***************************************************************************!\n" +
+           " !****  " + lkrn_text::fit(short_title, 63) + "  ****!\n" +
+           " !****  Date: 07/03/2026                                 Time: 09:05:04  ****!\n" +
+           " !****" + std::string(67, ' ') + "****!\n" +
+           " !***************************************************************************!\n";
+}
+
+TEST(FourierRun, NaclListingPeaksAndBinaryMap) {
+    lkrn_test::Scratch_Dir dir;
+    Fixed_Clock clock;
+    fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+    lkrn_test::write_file("nacl.inp", nacl_commands);
+    fourier_main({"nacl"});
+    for (const char *f :
+         {"nacl.fout", "nacl.pks", "nacl.bin", "nacl.vts", "nacl.pdb", "nacl.pgrid"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    const std::string listing = lkrn_test::read_file("nacl.fout");
+    EXPECT_EQ(listing.substr(0, banner.size()), banner);
+    EXPECT_EQ(section(listing, "Files Information"),
+              frame_head +
+                  " !----     Files Information\n !----  nacl from shelxl\n !----\n \n"
+                  "  Input Data:  nacl.inp\n Output Data:  nacl.fout\n HKL- F Data:  nacl.fou\n"
+                  " Binary Data:  nacl.bin\n  Peaks Data:  nacl.pks\n \n");
+    EXPECT_EQ(section(listing, "FFT Information"),
+              frame_head + " !----     FFT Information\n !----  nacl from shelxl\n !----\n \n"
+                           "       Type: Fourier Fo     \n \n"
+                           "       Grid Dimensions:    Nx =   32   Dx =  0.031\n"
+                           "                           Ny =   32   Dy =  0.031\n"
+                           "                           Nz =   32   Dz =  0.031\n \n"
+                           "       Reflections used:      111\n \n"
+                           "                           H max =    8     H min =    0     \n"
+                           "                           K max =   10     K min =    0     \n"
+                           "                           L max =   14     L min =    1     \n \n"
+                           "       F000 =      0.000             Scale =      1.000\n \n"
+                           "       Density Max:      118.490     Density Min:       -0.831\n"
+                           "       Average Den:        0.000       Sigma Den:        3.588\n \n");
+    const std::string tail = closing("nacl from shelxl", true);
+    ASSERT_GE(listing.size(), tail.size());
+    EXPECT_EQ(listing.substr(listing.size() - tail.size()), tail);
+
+    // Peaks: Cl at the origin and Na at (1/2, 0, 0), each on a site of 4 in 192.
+    const std::vector<std::string> pks = lines(lkrn_test::read_file("nacl.pks"));
+    ASSERT_EQ(pks.size(), 9u);
+    EXPECT_EQ(pks[0], "       Number of Peaks =     5");
+    EXPECT_EQ(pks[1], " ");
+    EXPECT_EQ(pks[2], "       Peak    x/a       y/b       z/c      Occ      Density");
+    EXPECT_EQ(pks[3], " ");
+    EXPECT_EQ(pks[4].substr(0, 51), "       Pk_1    0.0000    0.0000    0.0000    0.0208");
+    EXPECT_EQ(pks[5].substr(0, 11), "       Pk_2");
+    for (std::size_t p = 4; p < 9; ++p)
+        EXPECT_EQ(pks[p].size(), 61u);
+    std::istringstream na(pks[5].substr(11));
+    double x[5];
+    na >> x[0] >> x[1] >> x[2] >> x[3] >> x[4];
+    // (1/2, 0, 0) or one of its images in the asymmetric unit.
+    EXPECT_NEAR(x[0], 0.5, 0.01);
+    EXPECT_NEAR(x[1], 0.0, 0.01);
+    EXPECT_NEAR(x[2], 0.0, 0.01);
+    EXPECT_NEAR(x[3], 4.0 / 192, 1e-4);
+    EXPECT_NEAR(x[4], 53.37, 0.01);
+    EXPECT_NE(section(listing, "Scan Peaks Information").find(pks[4]), std::string::npos);
+}
+
+TEST(FourierRun, ReflectionListOfSflist) {
+    lkrn_test::Scratch_Dir dir;
+    Fixed_Clock clock;
+    lkrn_test::write_file("r.fou", "1 0 0 12.5 11.9 0.0\n0 1 0 3 2.5 -90\n1 1 2 7.25 7 45\n");
+    lkrn_test::write_file("s.inp",
+                          "cell 4 5 6 90 90 90\nspgr P 1\nfour fobs sflist\nfile fou r.fou\n"
+                          "atom O 0 0 0\n");
+    fourier_main({"s"});
+    const std::string listing = lkrn_test::read_file("s.fout");
+    const std::string list = section(listing, "Structure factors list in the reflections file");
+    const std::string body =
+        " \n"
+        "\n  LIST OF HKL AND STRUCTURE FACTORS READ FROM r.fou\n  " +
+        std::string(69, '=') +
+        " \n\n"
+        "        H   K   L     Obs-SFactor   Calc-SFactor      Phase     sinTheta/Lambda\n"
+        "        1   0   0         12.50000      11.90000         0.000         0.12500\n"
+        "        0   1   0          3.00000       2.50000       270.000         0.10000\n"
+        "        1   1   2          7.25000       7.00000        45.000         0.23109\n"
+        "\n\n\n";
+    EXPECT_NE(list.find(body.substr(2)), std::string::npos) << list;
+    // Atoms but no "list" command: their section alone.
+    EXPECT_NE(section(listing, "Atoms Information"), "");
+    EXPECT_EQ(section(listing, "Atoms List in the Unit Cell"), "");
+    EXPECT_EQ(section(listing, "Scan Peaks Information"), "");
+    EXPECT_EQ(listing.find("  Peaks Data:  "), std::string::npos);
+    EXPECT_FALSE(fs::exists("s.bin"));
+    EXPECT_FALSE(fs::exists("s.pks"));
+    EXPECT_TRUE(fs::exists("s.vts"));
+    // The default names of the code.
+    Fourier_Settings F;
+    Init_Fourier(F);
+    Fourier_Command_Line(F, {"a.b.inp"});
+    EXPECT_EQ(F.File_Code, "a");
+    EXPECT_EQ(F.Listing_File, "a.fout");
+    EXPECT_EQ(F.Reflection_File, "a.fou");
+    EXPECT_EQ(F.Peaks_File, "a.pks");
+    EXPECT_EQ(F.Binary_File, "a.bin");
+    Fourier_Command_Line(F, {"x", "y.lst"});
+    EXPECT_EQ(F.Input_File, "x.inp");
+    EXPECT_EQ(F.Listing_File, "y.lst");
+}
+
+namespace rt = lkrn_runtime;
+
+// Sizes of the library's own records, as its writers put them on a stream.
+std::uintmax_t record_size(const std::function<void(int)> &write) {
+    const int u = 40;
+    rt::open_unit(u, "record.tmp",
+                  {rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
+                   rt::Form::UnformattedStream});
+    write(u);
+    rt::close_unit(u);
+    const std::uintmax_t n = fs::file_size("record.tmp");
+    fs::remove("record.tmp");
+    return n;
+}
+
+TEST(FourierRun, BinaryMapItemByItem) {
+    for (bool scan : {true, false}) {
+        SCOPED_TRACE(scan ? "with scan" : "without scan");
+        lkrn_test::Scratch_Dir dir;
+        Fixed_Clock clock;
+        fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+        std::string commands = nacl_commands;
+        if (!scan)
+            commands.replace(commands.find("scan 5\n"), 7, "");
+        lkrn_test::write_file("nacl.inp", commands);
+        fourier_main({"nacl"});
+        ASSERT_EQ(fs::exists("nacl.pks"), scan);
+        // The records as the run built them.
+        Fourier_Settings F;
+        fourier_test::start(F, commands);
+        Read_Fourier_Commands(F);
+        fourier_test::finish(F);
+        namespace cm = lkrn_crystal_metrics;
+        namespace cs = lkrn_crystallographic_symmetry;
+        const std::uintmax_t cell =
+            record_size([&](int u) { cm::write_bin_crystal_cell(F.Cell, u); });
+        const std::uintmax_t group =
+            record_size([&](int u) { cs::write_bin_spacegroup(F.SpG, u); });
+        const std::uintmax_t peaks = scan ? 4 + 599 * 5 : 0;
+        EXPECT_EQ(fs::file_size("nacl.bin"), 80 + 5 + cell + group + 4 + 4 * 150 + 4 * 9 + 4 +
+                                                 4 * 3 + 4 * 2 + 4 + 4 * 3 + 4 + 4 * 3 + 4 * 2 +
+                                                 4 * 6 + 4 * 3 + 4 * 2 + 4 * 32768 + peaks);
+
+        const int u = 41;
+        ASSERT_EQ(rt::open_unit(u, "nacl.bin",
+                                {rt::Status::Old, rt::Action::Read, rt::Position::Rewind,
+                                 rt::Form::UnformattedStream}),
+                  0);
+        std::string title(80, ' '), version(5, ' ');
+        rt::stream_read(u, title);
+        rt::stream_read(u, version);
+        EXPECT_EQ(title, lkrn_text::fit("nacl from shelxl", 80));
+        EXPECT_EQ(version, "04.06");
+        bool ok = false;
+        Cell_Type c;
+        cm::read_bin_crystal_cell(c, u, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_NEAR(c.cell[0], 5.641087f, 1e-6f);
+        Space_Group_Type g;
+        cs::read_bin_spacegroup(g, u, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(g.Multiplicity, 192);
+        Atom_List_Type atoms;
+        lkrn_atoms::Read_Bin_Atom_List(atoms, u, ok);
+        EXPECT_EQ(atoms.Natoms, 0);
+        std::vector<std::string> names(4, std::string(150, ' '));
+        for (auto &n : names)
+            rt::stream_read(u, n);
+        EXPECT_EQ(lkrn_text::trim_right(names[0]), "nacl.inp");
+        EXPECT_EQ(lkrn_text::trim_right(names[1]), "nacl.bin");
+        EXPECT_EQ(lkrn_text::trim_right(names[2]), "nacl.fou");
+        EXPECT_EQ(lkrn_text::trim_right(names[3]), "");
+        std::vector<std::int32_t> cols(9), ints(1);
+        rt::stream_read(u, std::span<std::int32_t>(cols));
+        EXPECT_EQ(cols, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 0, 6, 0, 0}));
+        std::int32_t list = 0, kind = 0, npk = 0;
+        rt::stream_read(u, list);
+        EXPECT_EQ(list, 2);
+        std::vector<float> dist(3), f000(2), srange(3), minmax(2), box(6), steps(3), avgsig(2);
+        rt::stream_read(u, std::span<float>(dist));
+        EXPECT_EQ(dist, (std::vector<float>{1.0f, 2.5f, 0.0f}));
+        rt::stream_read(u, std::span<float>(f000));
+        EXPECT_EQ(f000, (std::vector<float>{0.0f, 1.0f}));
+        rt::stream_read(u, kind);
+        EXPECT_EQ(kind, 1);
+        rt::stream_read(u, std::span<float>(srange));
+        EXPECT_NEAR(srange[1], 1.2783f, 1e-3f); // 1 / (2 d_min), d_min 0.3911
+        rt::stream_read(u, npk);
+        EXPECT_EQ(npk, scan ? 5 : 0);
+        std::vector<std::int32_t> grid(3);
+        rt::stream_read(u, std::span<std::int32_t>(grid));
+        EXPECT_EQ(grid, (std::vector<std::int32_t>{32, 32, 32}));
+        rt::stream_read(u, std::span<float>(minmax));
+        EXPECT_NEAR(minmax[1], 118.49f, 0.01f);
+        rt::stream_read(u, std::span<float>(box));
+        EXPECT_EQ(box, (std::vector<float>{0, 1, 0, 1, 0, 1}));
+        rt::stream_read(u, std::span<float>(steps));
+        EXPECT_EQ(steps[0], 1.0f / 32);
+        rt::stream_read(u, std::span<float>(avgsig));
+        EXPECT_NEAR(avgsig[1], 3.588f, 1e-3f);
+        std::vector<float> rho(32768);
+        rt::stream_read(u, std::span<float>(rho));
+        EXPECT_NEAR(rho[0], 118.49f, 0.01f);
+        EXPECT_NEAR(rho[16], 53.37f, 0.01f);
+        if (scan) {
+            Atom_List_Type with_peaks;
+            lkrn_atoms::Read_Bin_Atom_List(with_peaks, u, ok);
+            EXPECT_TRUE(ok);
+            ASSERT_EQ(with_peaks.Natoms, 5);
+            EXPECT_EQ(with_peaks.Atom[0].Label, "Pk_1");
+            EXPECT_EQ(with_peaks.Atom[0].Chem_Symbol, "**");
+        }
+        std::int32_t more = 0;
+        EXPECT_EQ(rt::stream_read(u, more), rt::IOSTAT_END);
+        rt::close_unit(u);
+    }
+}
+
+#ifdef FOURIER_PATH
+// The program from its command line.
+lkrn_test::Process_Result fourier(const std::vector<std::string> &args,
+                                  const std::string &input = {}) {
+    return lkrn_test::run_process(FOURIER_PATH, args, fs::current_path(), input);
+}
+
+std::string closing_lines(const std::string &text) {
+    const std::size_t at = text.find("Fourier Program finished");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(FourierProgram, FileNamesFromTheCommandLine) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+    lkrn_test::write_file("x.inp", nacl_commands);
+    auto r = fourier({"x"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *f : {"x.fout", "x.pks", "x.bin", "x.vts", "x.pdb", "x.pgrid"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(closing_lines(lkrn_test::read_file("x.fout")), "Fourier Program finished OK");
+
+    // a.b.inp out: the listing out.fout, the other files from the code a.
+    lkrn_test::write_file("a.b.inp", nacl_commands);
+    r = fourier({"a.b.inp", "out"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *f : {"out.fout", "a.pks", "a.bin", "a.vts"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_FALSE(fs::exists("a.fout"));
+    r = fourier({"x.inp", "y.lst"});
+    EXPECT_TRUE(fs::exists("y.lst"));
+}
+
+TEST(FourierProgram, FailuresEndNormally) {
+    lkrn_test::Scratch_Dir dir;
+    auto r = fourier({"a", "b", "c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" => Message Error: Wrong arguments in command line"), std::string::npos);
+    EXPECT_FALSE(fs::exists("a.fout"));
+    EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
+
+    r = fourier({"missing"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" => Message Error: Input Control File does not exist"),
+              std::string::npos);
+    EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
+    EXPECT_FALSE(fs::exists("missing.fout"));
+    EXPECT_FALSE(fs::exists("missing.vts"));
+
+    // A blank argument asks for the names; no answer ends the run.
+    r = fourier({" "});
+    EXPECT_NE(r.out.find(" Input Data File (.inp): "), std::string::npos);
+    EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
+
+    // Names given at the prompts.
+    fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+    lkrn_test::write_file("n.inp", nacl_commands);
+    r = fourier({}, "n.inp\nlisting\n");
+    EXPECT_NE(r.out.find(" Output Data File (.out): "), std::string::npos);
+    EXPECT_EQ(closing_lines(lkrn_test::read_file("listing.fout")), "Fourier Program finished OK");
+
+    // A failed step: the listing ends in error and no export is written.
+    lkrn_test::write_file("bad.inp", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\n");
+    r = fourier({"bad"});
+    const std::string listing = lkrn_test::read_file("bad.fout");
+    EXPECT_NE(listing.find(" => Message Error: You must provide a Reflections File"),
+              std::string::npos);
+    EXPECT_EQ(closing_lines(listing), "Fourier Program finished in Error");
+    EXPECT_FALSE(fs::exists("bad.vts"));
+    EXPECT_FALSE(fs::exists("bad.pks"));
+}
+#endif
+
+} // namespace

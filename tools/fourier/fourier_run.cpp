@@ -1,0 +1,207 @@
+#include "tools/fourier/fourier.h"
+
+#include <cstddef>
+#include <string>
+
+#include "library/foundation/messages.h"
+#include "library/geometry/grid_files.h"
+#include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tools/fourier/fourier_detail.h"
+
+namespace lkrn_fourier {
+
+namespace rt = lkrn_runtime;
+using lkrn_console_messages::Error_Message;
+
+namespace detail {
+
+void fail(Fourier_Settings &F, std::string_view message, int unit) {
+    Error_Message(message, unit);
+    F.Error = -1;
+}
+
+std::string asterisk_line() {
+    return " !" + std::string(75, '*') + "!";
+}
+
+std::string date_time_line() {
+    const rt::Date_Time t = rt::date_and_time();
+    std::string field =
+        rt::write_fmt("(a,i2.2,a,i2.2,a,i4.4)", {"Date: ", t.day, "/", t.month, "/", t.year});
+    field =
+        lkrn_text::fit(field, 49) +
+        rt::write_fmt("(a,i2.2,a,i2.2,a,i2.2)", {"Time: ", t.hour, ":", t.minute, ":", t.second});
+    return " !****  " + lkrn_text::fit(field, 63) + "  ****!";
+}
+
+} // namespace detail
+
+namespace {
+
+std::string framed(std::string_view field) {
+    return " !****  " + lkrn_text::fit(field, 63) + "  ****!";
+}
+
+bool has_dot(const std::string &s) {
+    return s.find('.') != std::string::npos;
+}
+
+// The name up to and including its first ".".
+std::string stem_with_dot(const std::string &s) {
+    return s.substr(0, s.find('.') + 1);
+}
+
+// Reads one answer from the console, left-adjusted and trimmed.
+std::string ask(std::string_view prompt) {
+    rt::write_no_advance(Console, prompt);
+    std::string answer;
+    if (rt::read_record(5, answer) != 0)
+        return {};
+    return std::string(lkrn_text::trim(answer));
+}
+
+} // namespace
+
+void Init_Fourier(Fourier_Settings &F) {
+    F = Fourier_Settings{};
+    F.Atoms.Atom.reserve(Max_Atoms);
+}
+
+void Write_Fourier_Banner(int unit) {
+    const std::string stars = detail::asterisk_line();
+    rt::write_record(unit, stars);
+    rt::write_record(unit, " !****  FOURIER MAPS CALCULATION PROGRAM " + std::string(Version_Text) +
+                               "****!");
+    rt::write_record(unit, framed(lkrn_text::fit("Copyright (C) 1999-2005", 48) +
+                                  "Release:  " + std::string(Release_Text)));
+    rt::write_record(unit, framed("Latkern diffraction suite developers"));
+    rt::write_record(unit, detail::date_time_line());
+    rt::write_record(unit, stars);
+    rt::write_record(unit, " ");
+}
+
+void Fourier_Command_Line(Fourier_Settings &F, const std::vector<std::string> &args) {
+    std::string input, listing;
+    // A blank first argument counts as none.
+    const bool blank_first = !args.empty() && lkrn_text::trim(args[0]).empty();
+    if (args.size() > 2) {
+        detail::fail(F, "Wrong arguments in command line", Console);
+        return;
+    }
+    if (args.empty() || blank_first) {
+        Write_Fourier_Banner(Console);
+        input = ask(" Input Data File (.inp): ");
+        if (input.empty()) {
+            F.Error = -1;
+            return;
+        }
+        listing = ask(" Output Data File (.out): ");
+        if (listing.empty()) {
+            F.Error = -1;
+            return;
+        }
+    } else {
+        input = std::string(lkrn_text::trim(args[0]));
+        if (args.size() == 2)
+            listing = std::string(lkrn_text::trim(args[1]));
+    }
+    if (!has_dot(input))
+        input += ".inp";
+    F.Input_File = input;
+    F.File_Code = input.substr(0, input.find('.'));
+    const std::string stem = stem_with_dot(input);
+    if (listing.empty())
+        F.Listing_File = stem + "fout";
+    else
+        F.Listing_File = has_dot(listing) ? listing : listing + ".fout";
+    F.Peaks_File = stem + "pks";
+    F.Binary_File = stem + "bin";
+    F.Reflection_File = stem + "fou";
+}
+
+void Open_Fourier_Files(Fourier_Settings &F) {
+    if (!rt::file_exists(F.Input_File)) {
+        detail::fail(F, "Input Control File does not exist", Console);
+        return;
+    }
+    if (rt::open_unit(Unit_Input, F.Input_File, {rt::Status::Old, rt::Action::Read}) != 0) {
+        detail::fail(F, "Opening the Input Control File: " + F.Input_File, Console);
+        return;
+    }
+    if (rt::open_unit(Unit_Listing, F.Listing_File, {rt::Status::Replace, rt::Action::Write}) !=
+        0) {
+        detail::fail(F, "Opening the Output File", Console);
+        return;
+    }
+    Write_Fourier_Banner(Unit_Listing);
+}
+
+void Free_Fourier_Arrays(Fourier_Settings &F) {
+    F.Rho.clear();
+    F.Rho.shrink_to_fit();
+    F.Peaks.assign(0, 0);
+}
+
+void Fourier_Finish(Fourier_Settings &F, double cpu_seconds) {
+    // A run that failed before its listing was opened closes on the console.
+    const int unit = rt::unit_opened(Unit_Listing) ? Unit_Listing : Console;
+    if (F.Error != 0)
+        Write_Fourier_Banner(unit);
+    rt::write_record(unit, " ");
+    rt::write_unit(unit, "(7x,a,f8.2,a)", {"Cpu Time: ", static_cast<float>(cpu_seconds), " secs"});
+    rt::write_record(unit, " ");
+    rt::write_record(unit, std::string(7, ' ') + (F.Error != 0 ? "Fourier Program finished in Error"
+                                                               : "Fourier Program finished OK"));
+    rt::write_record(unit, " ");
+    rt::write_record(unit, detail::asterisk_line());
+    rt::write_record(
+        unit, framed(F.Short_Title.substr(0, std::min<std::size_t>(63, F.Short_Title.size()))));
+    rt::write_record(unit, detail::date_time_line());
+    rt::write_record(unit, " !****" + std::string(67, ' ') + "****!");
+    rt::write_record(unit, detail::asterisk_line());
+}
+
+void Close_Fourier_Files(Fourier_Settings &) {
+    for (int u : {Unit_Input, Unit_Reflections, Unit_Atoms, Unit_Peaks, Unit_Binary, Unit_Mem,
+                  Unit_Listing})
+        if (rt::unit_opened(u))
+            rt::close_unit(u);
+}
+
+void fourier_main(const std::vector<std::string> &args) {
+    Fourier_Settings F;
+    Init_Fourier(F);
+    Fourier_Command_Line(F, args);
+    const double start = rt::cpu_time();
+    if (F.Error == 0) {
+        Open_Fourier_Files(F);
+        if (F.Error == 0)
+            Read_Fourier_Commands(F);
+        if (F.Error == 0)
+            Read_Fourier_Reflections(F);
+        if (F.Error == 0)
+            F.Mem ? Read_Mem_Density(F) : Calc_Density_FFT(F);
+        if (F.Error == 0 && F.Flags[Flag_Scan] != 0)
+            Write_Peaks_File(F);
+        if (F.Error == 0)
+            Write_Fourier_Listing(F, Unit_Listing);
+        if (F.Error == 0 && F.Flags[Flag_Bin] != 0)
+            Write_Binary_Map(F);
+    }
+    // Exports only of a density that was computed.
+    if (!F.Rho.empty()) {
+        namespace gf = lkrn_grid_files;
+        gf::Write_Grid_VTS(F.Rho, F.nx, F.ny, F.nz, F.Cell, F.Box[0], F.Box[1], F.Box[2], F.Box[3],
+                           F.Box[4], F.Box[5], F.File_Code);
+        gf::Write_PDB_File(F.Cell, F.SpG, F.Atoms, F.File_Code);
+        gf::Write_Grid_File(F.Rho, F.nx, F.ny, F.nz, F.Cell, F.Title, F.File_Code, "P");
+    }
+    Free_Fourier_Arrays(F);
+    Fourier_Finish(F, rt::cpu_time() - start);
+    Close_Fourier_Files(F);
+}
+
+} // namespace lkrn_fourier
