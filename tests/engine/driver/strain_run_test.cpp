@@ -3,10 +3,11 @@
 // isotropic combination is U itself (sum S_hkl m_hkl = c (1/d^2)^2 for S_400 =
 // c a*^4 ...), so U stays fixed at the instrument file's value and the S_hkl
 // carry the sample's part; refining both leaves the matrix singular. The fit
-// is then no worse than the example's, and every reflection's Gaussian width
-// is the quartic form's.
+// is then no worse than the example's, every reflection's Gaussian width is
+// the quartic form's, and the S_hkl derivatives are those of the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/order_reflections.h"
 #include "engine/profiles/profile_pass.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
@@ -142,6 +144,49 @@ TEST(Strain_Run, OrthorhombicStrainFitsAndWidensByTheQuarticForm) {
         ++checked;
     }
     EXPECT_GT(checked, 100);
+
+    // The S_hkl columns of the normal matrix, sum w D_j D_k over the points,
+    // against central differences of the profile itself. Each peak ends at
+    // Wdt widths, and that edge moves with the widths; at 80 widths its jump
+    // is below what the comparison sees.
+    t::Wdt[0] = 80.0f;
+    lkrn_order_reflections::Order_Reflections(1, npts());
+    profile_pass();
+    const int number[6] = {28, 32, 33, 34, 35, 36};
+    auto &RJ = wa::Work_Arrays.RJAC;
+    double normal[6][6];
+    for (int j = 0; j < 6; ++j)
+        for (int k = 0; k <= j; ++k)
+            normal[j][k] = RJ(static_cast<std::size_t>(number[k] - 1),
+                              static_cast<std::size_t>(number[j] - 1));
+    std::vector<std::vector<double>> D(6);
+    for (int j = 0; j < 6; ++j) {
+        float &S = pt.value(1, 18 + j, 1);
+        const float S0 = S, h = std::max(0.02f * std::fabs(S0), 1.0e-3f);
+        S = S0 + h;
+        const std::vector<float> up = profile_pass();
+        S = S0 - h;
+        const std::vector<float> down = profile_pass();
+        S = S0;
+        D[j].resize(up.size());
+        for (std::size_t i = 0; i < up.size(); ++i)
+            D[j][i] = (static_cast<double>(up[i]) - down[i]) / (2.0 * static_cast<double>(h));
+    }
+    const auto &pa = wa::Point_Arrays;
+    for (int j = 0; j < 6; ++j)
+        for (int k = 0; k <= j; ++k) {
+            double sum = 0, sj = 0, sk = 0;
+            for (std::size_t i = 0; i < D[j].size(); ++i) {
+                const double var = pa.VAR(i, 0);
+                if (var <= 0 || pa.KR(i, 0) == lkrn_run_dimensions::Run_Dimensions.MaxREFLX)
+                    continue;
+                sum += D[j][i] * D[k][i] / var;
+                sj += D[j][i] * D[j][i] / var;
+                sk += D[k][i] * D[k][i] / var;
+            }
+            EXPECT_NEAR(normal[j][k], sum, 1.0e-3 * std::sqrt(sj * sk))
+                << "S_hkl " << j + 1 << " and " << k + 1;
+        }
     // The refined S_hkl are written back in their own lines.
     EXPECT_EQ(lkrn_test::count_lines(
                   "strain.pcr",
