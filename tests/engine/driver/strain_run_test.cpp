@@ -187,6 +187,51 @@ TEST(Strain_Run, OrthorhombicStrainFitsAndWidensByTheQuarticForm) {
             EXPECT_NEAR(normal[j][k], sum, 1.0e-3 * std::sqrt(sj * sk))
                 << "S_hkl " << j + 1 << " and " << k + 1;
         }
+    // One reflection at the values of strain_width_reference.txt against the
+    // same form computed by numpy.
+    std::ifstream ref(fs::path(LATKERN_TEST_DATA) / "engine" / "strain_width_reference.txt");
+    double cell[3] = {}, lambda_ref = 0, uvw[3] = {}, shkl[6] = {}, hg2_ref = 0;
+    int hkl[3] = {};
+    for (std::string line; std::getline(ref, line);) {
+        std::istringstream in(line);
+        std::string key;
+        in >> key;
+        if (key == "cell")
+            in >> cell[0] >> cell[1] >> cell[2];
+        else if (key == "lambda")
+            in >> lambda_ref;
+        else if (key == "uvw")
+            in >> uvw[0] >> uvw[1] >> uvw[2];
+        else if (key == "shkl")
+            for (double &x : shkl)
+                in >> x;
+        else if (key == "hkl")
+            in >> hkl[0] >> hkl[1] >> hkl[2];
+        else if (key == "HG2")
+            in >> hg2_ref;
+    }
+    ASSERT_GT(hg2_ref, 0.0);
+    for (int i = 0; i < 3; ++i) {
+        pt.value(1, 3 + i, 1) = static_cast<float>(uvw[i]);
+        pt.value(1, 6 + i, 1) = static_cast<float>(1.0 / (cell[i] * cell[i]));
+    }
+    for (int i = 0; i < 6; ++i)
+        pt.value(1, 18 + i, 1) = static_cast<float>(shkl[i]);
+    t::Lambda[0][0] = t::Lambda[0][1] = static_cast<float>(lambda_ref);
+    profile_pass();
+    const int packed = ((hkl[0] + 128) * 256 + hkl[1] + 128) * 256 + hkl[2] + 128;
+    bool found = false;
+    for (int k = 1; k <= lkrn_run_dimensions::Run_Dimensions.MaxREFLX && !found; ++k) {
+        const int v = ra.IREFS(static_cast<std::size_t>(k - 1), 0);
+        if (v == 0)
+            break;
+        if (std::abs(v) % 16777216 != packed)
+            continue;
+        found = true;
+        const double hg = ra.HALFG(static_cast<std::size_t>(k - 1), 0);
+        EXPECT_NEAR(hg * hg, hg2_ref, 1.0e-4 * hg2_ref);
+    }
+    EXPECT_TRUE(found) << hkl[0] << " " << hkl[1] << " " << hkl[2];
     // The refined S_hkl are written back in their own lines.
     EXPECT_EQ(lkrn_test::count_lines(
                   "strain.pcr",
