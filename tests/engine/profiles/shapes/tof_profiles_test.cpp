@@ -199,3 +199,28 @@ TEST_F(TofShapes, IkedaCarpenterIntegratesToOneAndDifferentiates) {
 }
 
 } // namespace
+
+namespace {
+
+// A broad LaB6 peak (H 77 us) with a steep decay (beta 1.16): on the rising
+// edge the decay's erfc argument is past 26.5, where e^(-y^2) leaves the normal
+// doubles while e^v erfc(y) is still near 1e-2. The value and its derivatives
+// must stay smooth there: they were tens of times too large and jumped.
+TEST_F(TofShapes, DerivativesHoldWhereTheErfcArgumentIsLarge) {
+    const float a = 0.369295f, b = 1.16083f, H = 76.8673f, e = 0.622161f;
+    for (bool lor : {false, true}) {
+        tp::tof_lorentzian_on = lor;
+        for (float t = -40.0f; t <= -10.0f; t += 0.75f) {
+            tp::tof_shape_derivatives d;
+            const float v = tp::tof_jorgensen_vondreele(t, a, b, H, e, &d);
+            auto f = [&](float dt, float dH) {
+                return static_cast<double>(tp::tof_jorgensen_vondreele(t + dt, a, b, H + dH, e));
+            };
+            const double tol = 2e-3 * std::fabs(v) / 10.0;
+            EXPECT_NEAR(d.d_dt, (f(0.01f, 0) - f(-0.01f, 0)) / 0.02, tol) << lor << " " << t;
+            EXPECT_NEAR(d.d_fwhm, (f(0, 0.01f) - f(0, -0.01f)) / 0.02, tol) << lor << " " << t;
+        }
+    }
+}
+
+} // namespace
