@@ -44,19 +44,23 @@ bool captured(const std::string &text) {
 } // namespace
 
 // A zero scale leaves every profile derivative at zero: the zero shift is the
-// first parameter without one. W = -1e30 and B = 1e308 (infinite in single
-// precision) leave the diagonal not a number or zero; both used to run on
-// to " => END" with status 0.
+// first parameter without one. W = -1e30 leaves the diagonal not a number.
+// Both used to run on to " => END" with status 0. B = 1e308 (infinite in
+// single precision) is stopped before the first cycle, by its name.
 TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
     lkrn_test::Scratch_Dir dir;
     const struct {
-        const char *code, *from, *to, *name;
+        const char *code, *from, *to, *out_line, *console_line;
     } cases[] = {
         {"scale0", "     1.0000     0.00000   0.00000   0.00000",
-         "     0.0000     0.00000   0.00000   0.00000", "Zero_pat1"},
+         "     0.0000     0.00000   0.00000   0.00000",
+         " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
+         " Singular Matrix!!"},
         {"wneg", "   0.196316  -0.421658   0.361319", "   0.196316  -0.421658  -1.0E+30",
-         "Zero_pat1"},
-        {"biso", "0.16700  0.78957", "0.16700 1.0E+308", "X_Pb_ph1"},
+         " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
+         " Singular Matrix!!"},
+        {"biso", "0.16700  0.78957", "0.16700 1.0E+308", nullptr,
+         " => Parameter 10 (Biso_Pb_ph1) is Infinity at the start of the refinement"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -64,10 +68,10 @@ TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
         EXPECT_EQ(lkrn_test::run_refinement(c.code), 1);
         const std::string out = std::string(c.code) + ".out";
         EXPECT_EQ(lkrn_test::count_lines(out, "Normal end"), 0);
-        EXPECT_EQ(
-            lkrn_test::count_lines(out, " ==> Singular matrix!!, problem with parameter no.:"), 1);
-        EXPECT_EQ(lkrn_test::count_lines(out, std::string(" ->") + c.name), 1);
-        EXPECT_TRUE(captured(" Singular Matrix!!"));
+        if (c.out_line != nullptr) {
+            EXPECT_EQ(lkrn_test::count_lines(out, c.out_line), 1) << c.out_line;
+        }
+        EXPECT_TRUE(captured(c.console_line)) << c.console_line;
         // Nothing of the failed cycle is written back.
         EXPECT_EQ(lkrn_test::count_lines(std::string(c.code) + ".pcr", c.to), 1);
         lkrn_work_arrays::Deallocate_Work_Arrays();
