@@ -13,6 +13,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/special_structure_factors.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -83,10 +84,12 @@ void setup() {
     ra.IHKL.fill(2);
     wa::Work_Arrays.DERIV.release();
     wa::Work_Arrays.DERIV.allocate({2000, 1, 1});
-    auto &var = wa::Point_Arrays.VAR;
-    var.release();
-    var.allocate({static_cast<std::size_t>((Nref + 1) * Nat), 2, 1});
-    var.fill(0.8f);
+    // The fast forms read the form factors from the searches' own table.
+    auto &fast = lkrn_structure_factors::Fast_Atom_Table;
+    const auto rows = static_cast<std::size_t>((Nref + 1) * Nat);
+    fast.f.assign(rows, 0.8f);
+    fast.fm.assign(rows, 0.8f);
+    fast.rows = static_cast<int>(rows);
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }

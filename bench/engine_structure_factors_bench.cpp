@@ -17,6 +17,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -174,10 +175,12 @@ void BM_Magnetic(benchmark::State &state) {
         t::Atom_Param_Table.value(a, 6) = 1.0f;
         t::Atom_Param_Table.value(a, 8) = 2.0f;
     }
-    auto &var = wa::Point_Arrays.VAR;
-    var.release();
-    var.allocate({static_cast<std::size_t>((c.nref + 1) * c.nat), 2, 1});
-    var.fill(0.8f);
+    // The fast forms read the form factors from the searches' own table.
+    auto &fast = lkrn_structure_factors::Fast_Atom_Table;
+    const auto rows = static_cast<std::size_t>((c.nref + 1) * c.nat);
+    fast.f.assign(rows, 0.8f);
+    fast.fm.assign(rows, 0.8f);
+    fast.rows = static_cast<int>(rows);
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
     lkrn_run_globals::Refined_Parameter_Count = 0;

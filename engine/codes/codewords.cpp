@@ -466,9 +466,23 @@ void Number_Auto_Codes(int M) {
     });
 }
 
+namespace {
+
+// Profile matching leaves numbers unused that the file gave: the codes of the
+// atom lines a phase keeps, and the scale the set-up fixes for Jbt = +-2.
+bool profile_matching_phase() {
+    for (int p = 1; p <= nph(); ++p)
+        if (atoms_skipped(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void Decode_Codewords() {
     auto &N_Refined = lkrn_run_globals::Refined_Parameter_Count;
     bool &Aut = t::Aut;
+    const bool close_holes = profile_matching_phase();
     // Step P.
     const bool nothing_automatic = !Aut && N_Refined == 0;
     int refined = 0;
@@ -483,7 +497,9 @@ void Decode_Codewords() {
     Codes_Decoded = true;
     if (!ok)
         return;
-    if (Aut)
+    // They are closed up as for an excluded pattern, Aut kept as read: the
+    // written file then has those codes 0 and the other numbers closed up.
+    if (Aut || close_holes)
         Number_Auto_Codes(M);
     Maximum_Lcode = M;
     if (nothing_automatic) {

@@ -235,7 +235,7 @@ void Console_Main(std::span<const std::string> args) {
                                   g::Data_File_Extension[static_cast<std::size_t>(p - 1)])));
             Write_Message(" => PCR  File  : " + cl.code);
             if (given)
-                end_program(final_prompt);
+                end_program(final_prompt, g::Run_Abnormal_End ? 1 : 0);
             lkrn_runtime::write_record(g::Screen_Unit, " => Do you want to continue (<cr>=N)? ");
             const std::string r = ask("         (s:same, a:another problem): ");
             reply = r.empty() ? 'n' : r[0];
@@ -243,7 +243,7 @@ void Console_Main(std::span<const std::string> args) {
                 break;
         }
         if (reply != 'a' && reply != 'A')
-            end_program(final_prompt);
+            end_program(final_prompt, g::Run_Abnormal_End ? 1 : 0);
         given = false;
         text.clear();
     }

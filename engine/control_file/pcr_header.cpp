@@ -203,6 +203,21 @@ bool phase_count_fits() {
 
 } // namespace
 
+bool Tof_Shape_On_Constant_Wavelength(int p, int npr, const std::string &line) {
+    if (t::Cry != 0 || t::Uni[idx(p)] != 0 || (npr != 9 && npr != 10 && npr != 13))
+        return false;
+    Set_Pcr_Failure(rt::write_fmt("(a,i3,a,i3)",
+                                  {" => Npr =", npr,
+                                   " is a time-of-flight peak shape; Uni = 0: constant-wavelength "
+                                   "pattern",
+                                   p}),
+                    su::FindFMT_State.line_number);
+    auto &m = su::FindFMT_State.message_lines;
+    m.lines[2] = " => Line: \"" + std::string(lkrn_text::trim_right(line)).substr(0, 110) + "\"";
+    m.line_count = 3;
+    return true;
+}
+
 bool Read_Pcr_Job_Lines() {
     std::string line;
     int opt = 0, aut = 0;
@@ -220,6 +235,8 @@ bool Read_Pcr_Job_Lines() {
         t::Aut = aut == 1;
         if (t::Uni[i] == 10 && t::Cry == 0)
             t::Cry = 1;
+        if (Tof_Shape_On_Constant_Wavelength(1, t::Npr[i], line))
+            return false;
         set_job_ilo_flag(1);
         return t::Iwg[i] != 3 || read_wght_block(1, 1 << 30);
     }
@@ -240,6 +257,8 @@ bool Read_Pcr_Job_Lines() {
             return false;
         if (int_flag != 0)
             g::Integrated_Intensity_Pattern[i] = true;
+        if (Tof_Shape_On_Constant_Wavelength(p, t::Npr[i], line))
+            return false;
         set_job_ilo_flag(p);
     }
     for (int p = 1; p <= npatt(); ++p)

@@ -23,6 +23,10 @@ bool Read_Pcr_Pattern_Count(const std::string &line);
 bool Normalise_Pattern_Weights();
 // The job lines of the layout read and the WGHT lines that follow them.
 bool Read_Pcr_Job_Lines();
+// True, with the failure set and the line shown, when npr is a
+// time-of-flight peak shape (9, 10, 13) on constant-wavelength pattern p of a
+// powder run: its shape parameters would mean nothing there.
+bool Tof_Shape_On_Constant_Wavelength(int p, int npr, const std::string &line);
 // Cry 1 or more: pattern 1 holds integrated intensities; Cry 3: the second
 // observed-pattern column. Applied right after the job lines.
 void Apply_Cry_Pattern_Kind();

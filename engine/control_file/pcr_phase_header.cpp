@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_symmetry.h"
 #include "engine/model/engine_tables.h"
@@ -238,7 +239,8 @@ bool read_flag_lines(int j, int &third) {
                             {h.Nat, h.Dis, third, pp.Pr1, pp.Pr2, pp.Pr3, h.Jbt, pp.Irf, h.Isy,
                              h.Str, h.Furth, h.ATZ, h.Nvk, pp.Npr, h.More}))
             return false;
-        if (intensities_without_atoms(j, 1))
+        if (intensities_without_atoms(j, 1) ||
+            lkrn_pcr_header::Tof_Shape_On_Constant_Wavelength(1, pp.Npr, line))
             return false;
         pp.Jtyp = t::Job[0];
         if (h.More != 0) {
@@ -268,7 +270,8 @@ bool read_flag_lines(int j, int &third) {
             continue;
         if (!Read_Data_Line(line, "iiiii", {pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift}))
             return false;
-        if (intensities_without_atoms(j, k))
+        if (intensities_without_atoms(j, k) ||
+            lkrn_pcr_header::Tof_Shape_On_Constant_Wavelength(k, pp.Npr, line))
             return false;
         pp.Jtyp = t::Job[ix(k)];
         if (!Read_Data_Line(line, "fffffff",

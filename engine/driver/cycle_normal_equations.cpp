@@ -37,8 +37,10 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_
     for (std::size_t j = 1; j < n; ++j)
         for (std::size_t i = 0; i < j; ++i)
             a(j, i) = a(i, j);
+    // A diagonal that is not a finite number is as singular as a zero one:
+    // its parameter no longer reaches the profile through finite values.
     for (std::size_t i = 0; i < n; ++i)
-        if (a(i, i) < 1.0E-30f) {
+        if (!(a(i, i) >= 1.0E-30f) || std::isinf(a(i, i))) {
             report_singular(static_cast<int>(i) + 1);
             return false;
         }

@@ -95,6 +95,7 @@ void Run_Refinement(int source, std::optional<int> option) {
     // the last run would stop this one with the old file's name.
     g::Open_Error_Flag = false;
     g::Open_Error_Message.clear();
+    g::Run_Abnormal_End = false;
 
     lkrn_front_end::Cpu_Time(1);
     lkrn_front_end::Open_Run_Files(source == 1 ? -1 : 1, 1, 1);
@@ -151,6 +152,7 @@ void Run_Refinement(int source, std::optional<int> option) {
             lkrn_refinement_cycles::Refinement_Cycles(abnormal_end, g::Refined_Parameter_Count);
         break;
     }
+    g::Run_Abnormal_End = abnormal_end != 0;
     if (abnormal_end == 0)
         lkrn_final_output::Final_Output(16);
     if (g::Extinction_Warning_Flag)

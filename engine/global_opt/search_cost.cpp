@@ -87,12 +87,24 @@ constexpr int Chiral_Fraction_Slot = 39;
 
 int Fast_Atom_Offset = 0; // atoms before the phase of the current cost
 
+// The operators the structure factors sum over, as the refinement passes
+// them: the reader keeps the whole multiplicity in Nsym, and a centric sum
+// over it would count every atom twice.
+int sf_operators(std::size_t ph) {
+    const auto &s = t::Phase_Symmetry[ph];
+    const bool from_group = t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
+    return from_group ? std::min(s.Nsym, s.Space_Group.Num_Reduced_Ops) : s.Nsym;
+}
+int sf_centre(std::size_t ph) {
+    return t::Phase_Symmetry[ph].Cen == 2 ? 2 : 1;
+}
+
 // The magnetic routine of the fast path.
 float magnetic_fast(int ipat, int last, int j, int iph, const Vec3 &q, float ss, bool full_list,
                     const sf::Magnetic_Options &o) {
     const auto ph = ix(iph);
-    const int nsym = t::Phase_Symmetry[ph].Nsym, nat = t::Phase_Header[ph].Nat;
-    const int icent = t::Phase_Symmetry[ph].Cen;
+    const int nsym = sf_operators(ph), nat = t::Phase_Header[ph].Nat;
+    const int icent = sf_centre(ph);
     float F2 = 0;
     if (full_list && t::Phase_Header[ph].Hel == 2)
         sf::Magnetic_Sf_Mr_Mi(ipat, j, iph, nsym, nat, Fast_Atom_Offset, icent, q, ss, F2, o);
@@ -171,8 +183,8 @@ float Monte_Carlo_Score(int ipat, int iph, int iat0, int nat, int first, int las
         const float ss = 0.25f * (G[0] * q[0] * q[0] + G[1] * q[1] * q[1] + G[2] * q[2] * q[2] +
                                   G[3] * q[1] * q[2] + G[4] * q[0] * q[2] + G[5] * q[0] * q[1]);
         float F2 = 0;
-        sf::Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry[ph].Nsym, nat, iat0,
-                                  t::Phase_Symmetry[ph].Cen, r.hkl, q, ss, F2);
+        sf::Calc_Structure_Factor(ipat, j, iph, sf_operators(ph), nat, iat0, sf_centre(ph), r.hkl,
+                                  q, ss, F2);
         ra.FF(ji, ps) = F2;
         const float lambda = jtyp == -1 ? ra.REFS(ji, 4, ps) : t::Lambda_Int[ps][ph];
         lkrn_extinction::Extinction_Correction(ipat, j, iph, {q[0], q[1], q[2]}, ss, lambda);
@@ -207,8 +219,8 @@ int Simulated_Annealing_Cost(int ipat, int iph, int iat0, int last, int first, f
     t::Phase_Preparation_Marks[t::Mark_Magnetic_Moments_Fast][ph] = 0;
     Fast_Atom_Offset = iat0;
     const int jbt = t::Phase_Header[ph].Jbt;
-    const int nsym = t::Phase_Symmetry[ph].Nsym, nat = t::Phase_Header[ph].Nat;
-    const int icent = t::Phase_Symmetry[ph].Cen;
+    const int nsym = sf_operators(ph), nat = t::Phase_Header[ph].Nat;
+    const int icent = sf_centre(ph);
     for (int g = last; g >= first; --g) {
         const auto gi = ix(g);
         const Reflection r = reflection(ipat, iph, g);

@@ -57,5 +57,8 @@ inline int Cycle_Number = 0;
 inline float Global_Chi2 = 0.0f;
 // Condition number of the cycle's normal matrix, printed with the agreement factors.
 inline float Condition_Value = 0.0f;
+// Set when the last run's cycles ended abnormally (a singular matrix, a
+// divergence): the program then ends with a failure status.
+inline bool Run_Abnormal_End = false;
 
 } // namespace lkrn_run_globals

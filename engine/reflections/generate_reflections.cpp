@@ -283,9 +283,8 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const int uni = t::Uni[q];
     auto &r = lkrn_work_arrays::Reflection_Arrays;
-    if (t::Phase_Header[static_cast<std::size_t>(phase - 1)].Nat != 0)
-        stop(" => Structure factors of profile-matching phases with atoms are not "
-             "available in this build");
+    // Atom lines kept in a profile-matching phase take no part: its intensities
+    // start from the observed profile as without them.
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
     if (slot(Phase_Slot::Or1) != 0.0f || slot(Phase_Slot::Or2) != 0.0f || t::MORE[q] == 1 ||
         t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))

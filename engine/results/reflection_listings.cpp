@@ -411,13 +411,15 @@ void file_headers(int p, int ph) {
             {"   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code"});
         break;
     case 4:
+        // The format line is the records' own (2f14.4), so that the file reads
+        // back as an integrated-intensity file.
         if (hd.Nvk != 0) {
-            rt::write_unit(Hkl_Unit, "(a)", {"(4i4,2f12.4,i4,3f8.0)"});
+            rt::write_unit(Hkl_Unit, "(a)", {"(4i4,2f14.4,i4,3f8.0)"});
             rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
             rt::write_unit(Hkl_Unit, "(i4)", {hd.Nvk});
             write_vectors(Hkl_Unit, ph, "(i3,3f10.5)");
         } else {
-            rt::write_unit(Hkl_Unit, "(a)", {"(3i4,2f12.4,i4,3f8.4)"});
+            rt::write_unit(Hkl_Unit, "(a)", {"(3i4,2f14.4,i4,3f8.4)"});
             rt::write_unit(Hkl_Unit, "(f8.4,a)", {lambda, "   0   0"});
         }
         break;

@@ -16,6 +16,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -24,6 +25,7 @@
 #include "engine/setup/phase_steps.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_setup_phases {
 
@@ -198,6 +200,58 @@ bool Report_Normal_Matrix_Holes() {
     return hole;
 }
 
+namespace {
+
+// The conditions of a Monte Carlo search (Cry 2) or an annealing run (Cry 3).
+void Search_Settings() {
+    const auto &c = t::Search_Conditions;
+    if (t::Cry == 2) {
+        detail::line(Listing, "");
+        out(Listing, "(a,i8,a,i6,a)",
+            {"  => A number of ", c.NCyclM, " random configurations will be tested on ", t::Num_Ref,
+             " observations"});
+        out(Listing, "(a,i3,a)", {"     The best ", c.Nsolu, " solutions will be printed"});
+        if (c.Nscalef != 0)
+            detail::line(Listing, "     The scale factor will be calculated automatically");
+        return;
+    }
+    if (t::Cry != 3)
+        return;
+    detail::line(Listing, "");
+    detail::line(Listing, "  => SIMULATED ANNELING PARAMETERS    ");
+    detail::line(Listing, "");
+    out(Listing, "(a,f10.4)", {"  => The Initial temperature for SA is    :", c.T_ini});
+    out(Listing, "(a,f10.4)", {"  => The annealing parameter        is    :", c.Anneal});
+    out(Listing, "(a,f10.4)", {"  => The minimun accepted conf.(%)  is    :", c.Accept});
+    out(Listing, "(a,i6)", {"  => The maximum number of temperatures is:", c.NumTemps});
+    detail::line(Listing, c.InitConf == 0 ? "  => The initial configuration is selected at random"
+                                          : "  => The initial configuration is read from PCR file");
+    out(Listing, "(a,i6,a,i6,a)",
+        {"  => A number of ", c.NCyclM, " cycles/temperature will be performed on ", t::Num_Ref,
+         " observations"});
+    out(Listing, "(a,i6,a)",
+        {"  => A number of ", c.NumThCyc,
+         " thermalization cycles will be performed before taking averages"});
+    out(Listing, "(a,i3,a)", {"     The best ", c.Nsolu, " solutions will be printed"});
+    if (c.ISwap != 0)
+        detail::line(Listing, "  => Swaping of coordinates are allowed in this SAn run");
+    if (c.Var_Real_Imag != 0) {
+        std::string list = " => Coefficients allowed to switch Real/Imaginary:";
+        const int n = std::min(std::max(c.Var_Real_Imag, 0), t::Max_Switch_Coefficients);
+        for (int i = 0; i < n; ++i)
+            list += lkrn_runtime::write_fmt("(i4)",
+                                            {c.RealImag_Switch_List[static_cast<std::size_t>(i)]});
+        detail::line(Listing, list);
+    }
+    detail::line(Listing, c.Nscalef != 0
+                              ? "     The scale factor will be calculated automatically"
+                              : "     The scale factor is fixed (or in the parameter set)");
+    detail::line(Listing, c.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+                                        : "     The steps in parameter space are fixed by user");
+}
+
+} // namespace
+
 void Limits_Settings_And_Names() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     lkrn_codewords::Mark_Phases_Without_Codes();
@@ -223,9 +277,7 @@ void Limits_Settings_And_Names() {
                                      " Limits: ", w.VLIM1(ix(n)), w.VLIM2(ix(n))});
                         }
     }
-    if (t::Cry == 2 || t::Cry == 3)
-        detail::stop(" => Monte Carlo and simulated-annealing settings are not available in this "
-                     "build");
+    Search_Settings();
     const int n = refined_count();
     if (n <= 0)
         return;

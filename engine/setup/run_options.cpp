@@ -10,6 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
@@ -114,9 +115,29 @@ std::string rpa_line(std::string_view fmt, const rt::OutList &items) {
 } // namespace
 
 void Write_Linear_Restraints() {
-    if (t::NLI > 0)
-        lkrn_front_end::Stop_Warning(" => Global linear restraints (NLI > 0) are not available yet",
-                                     1);
+    const int nli = std::min(t::NLI, t::Max_Linear_Restraints);
+    if (nli <= 0)
+        return;
+    out7("");
+    out7(" ==>  GLOBAL LINEAR RESTRAINTS");
+    out7("");
+    out7(rt::write_fmt("(a,i2,a)",
+                       {" =>  A set of ", nli, " linear restraints have been provided:"}));
+    for (int s = 0; s < nli; ++s) {
+        const auto &lr = t::Linear_Restraint_Table[static_cast<std::size_t>(s)];
+        const int n = std::clamp(lr.LR_N_Coeff, 0, t::Max_Linear_Terms);
+        out7(rt::write_fmt("(a,a,a,i3,a)", {"    Restraint named: ", lr.LR_Identifier, " with ", n,
+                                            " coefficients"}));
+        std::string terms;
+        for (int j = 0; j < n; ++j)
+            terms +=
+                rt::write_fmt("(f8.4,a,i3,a)", {lr.LR_Coeff[static_cast<std::size_t>(j)], " * Par(",
+                                                lr.LR_Param[static_cast<std::size_t>(j)], ") +"});
+        terms = std::string(lkrn_text::trim_right(terms.substr(0, 256)));
+        if (!terms.empty())
+            terms.replace(terms.size() - 1, 1, "->");
+        out7(terms + rt::write_fmt("(f10.5,a,f10.5)", {lr.LR_Value, "+/-", lr.LR_Sigma}));
+    }
 }
 
 void Open_Run_Summary_Files() {

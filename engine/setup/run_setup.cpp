@@ -129,9 +129,12 @@ void Run_Conditions_Setup() {
     // 18. Unique reflections and the assignment of Laue observations.
     lkrn_laue_run::Laue_Setup();
     // 19. The steps above may have changed codes.
+    // A decoding error is positive and stays from step 2 on; the reader's
+    // state may also hold the end (-1) of a data file read above, which is
+    // no error of the codes.
     auto &status = lkrn_string_utilities::FindFMT_State;
     lkrn_codewords::Decode_Codewords();
-    if (status.error_code != 0) {
+    if (status.error_code > 0) {
         lkrn_front_end::Write_Message(" => W A R N I N G : error after modifying codes! ");
         return;
     }

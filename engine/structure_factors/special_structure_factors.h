@@ -21,8 +21,9 @@ void Magnetic_Sf_Basis(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
                        const lkrn_vec3::Vec3 &hr, float ss, float &F2,
                        const Magnetic_Options &opt = {});
 
-// The same value without derivatives, the form factor of atom k read from
-// column 2 of VAR at row (offset - iref) * nat + k; takes a domain translation,
+// The same value without derivatives, the magnetic form factor of atom k read
+// from Fast_Atom_Table.fm at row (offset - iref) * nat + k - 1, which
+// Fast_Sf_Atom_Tables fills; takes a domain translation,
 // not a k index.
 void Magnetic_Sf_Basis_Fast(int ipat, int offset, int iref, int iph, int NSYM, int nat, int iat0,
                             int ICENT, const lkrn_vec3::Vec3 &hr, float ss, float &F2,

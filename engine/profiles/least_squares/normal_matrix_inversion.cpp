@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_normal_matrix_inversion {
@@ -58,10 +61,20 @@ void subtract_row(double *__restrict ri, const double *__restrict rp, double f, 
 // Single-precision 1.0E-37 as the elimination compares it.
 constexpr double Pivot_Limit = static_cast<double>(1.0E-37f);
 
-// The stop role ends the run; nothing is handed back.
-void singular() {
+// The stop role ends the run; nothing is handed back. Column k found no
+// pivot: its parameter depends linearly on those eliminated before it.
+void singular(std::size_t k) {
     constexpr int Listing_Unit = 7;
+    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    const std::string name = k < names.size() ? std::string(lkrn_text::trim(names(k))) : "";
     lkrn_runtime::write_unit(Listing_Unit, "(a)", {" ==> Singular matrix!!, fix some parameters!"});
+    lkrn_runtime::write_unit(Listing_Unit, "(a,i5,a,a)",
+                             {" ==> Singular matrix!!, problem with parameter no.:",
+                              static_cast<int>(k) + 1, " ->", name});
+    lkrn_front_end::Write_Message_Value(" ==> Singular matrix!!, problem with " +
+                                            (name.empty() ? std::string("parameter") : name) +
+                                            " no.:",
+                                        static_cast<int>(k) + 1, 0.0f, 1);
     lkrn_front_end::Write_Message(" Singular matrix!!, fix some parameters!");
     lkrn_front_end::Stop_Warning(" Singular Matrix!! ", 1);
 }
@@ -134,7 +147,7 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<f
         const std::size_t p = static_cast<std::size_t>(ip[k]);
         double *rp = row(p);
         if (std::fabs(rp[k]) < Pivot_Limit) {
-            singular();
+            singular(k);
             return;
         }
         const double piv = 1.0 / rp[k];

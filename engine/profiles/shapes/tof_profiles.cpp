@@ -5,6 +5,18 @@
 namespace tof_profiles {
 
 namespace {
+// The fit's exponent less -x^2: erfc(|x|) = t e^(-x^2 + fit_exponent(t)).
+template <class T> T fit_exponent(T t) {
+    return -T(1.26551223) +
+           t * (T(1.00002368) +
+                t * (T(0.37409196) +
+                     t * (T(0.09678418) +
+                          t * (T(-0.18628806) +
+                               t * (T(0.27886807) +
+                                    t * (T(-1.13520398) +
+                                         t * (T(1.48851587) +
+                                              t * (T(-0.82215223) + t * T(0.17087277)))))))));
+}
 template <class T> T erfc_fit(T x) {
     T z = std::fabs(x);
     T t = T(1) / (T(1) + T(0.5) * z);
@@ -143,12 +155,32 @@ namespace {
 
 // e^u f(y) as n factors e^(u/n), f the erfc fit or its derivative.
 double split_product(double u, double fy) {
+    // An erfc that underflowed leaves nothing to scale; the split of a huge u
+    // would otherwise take hundreds of millions of factors for each point.
+    if (fy == 0.0)
+        return 0.0;
     int n = tof_split_count(u);
     double f = std::exp(u / n);
     double p = fy * f;
     for (int i = 1; i < n; ++i)
         p *= f;
     return p;
+}
+
+// e^u erfc(y) and e^u erfc'(y). Past y = 26.5 e^(-y^2) leaves the normal
+// doubles and is 0 past 27.3, while the product stays of order 1 (u - y^2 =
+// -dt^2 / 2 sigma^2 for the exponentials here): for y >= 0 e^(-y^2) is joined
+// to e^u before either is evaluated.
+double exp_erfc(double u, double y) {
+    if (y < 0.0)
+        return split_product(u, derfcc(y));
+    const double t = 1.0 / (1.0 + 0.5 * y);
+    return t * std::exp(u - y * y + fit_exponent(t));
+}
+double exp_erfcp(double u, double y) {
+    if (y < 0.0)
+        return split_product(u, derfccp(y));
+    return -1.128379167096 * std::exp(u - y * y);
 }
 
 constexpr double Sig_Per_H2 = 0.18033688011112042;
@@ -166,9 +198,9 @@ Gauss_Part gauss_part(double dt, double alpha, double beta, double sigma2) {
     const double y = (alpha * sigma2 + dt) / s;
     const double z = (beta * sigma2 - dt) / s;
     const double N = alpha * beta / (2.0 * (alpha + beta));
-    const double eu = split_product(u, derfcc(y)), ev = split_product(v, derfcc(z));
+    const double eu = exp_erfc(u, y), ev = exp_erfc(v, z);
     g.value = N * (eu + ev);
-    const double du = split_product(u, derfccp(y)), dv = split_product(v, derfccp(z));
+    const double du = exp_erfcp(u, y), dv = exp_erfcp(v, z);
     const double dNa = 2.0 * N * N / (alpha * alpha), dNb = 2.0 * N * N / (beta * beta);
     g.d_alpha = dNa * (eu + ev) + N * (eu * (alpha * sigma2 + dt) + du * sigma2 / s);
     g.d_beta = dNb * (eu + ev) + N * (ev * (beta * sigma2 - dt) + dv * sigma2 / s);
@@ -280,8 +312,8 @@ float tof_Ikeda_Carpenter(float dt, float d, float alpha, float beta, float H, f
         const double kk = k[j];
         const double y = (kk * sigma2 - t) / g;
         const double u = kk / 2.0 * (kk * sigma2 - 2.0 * t);
-        const double ek = split_product(u, derfcc(y));
-        const double dk = split_product(u, derfccp(y));
+        const double ek = exp_erfc(u, y);
+        const double dk = exp_erfcp(u, y);
         double ev = ek;
         if (!(y < 27.0)) {
             const int n = tof_split_count(u);

@@ -135,8 +135,11 @@ TEST_F(Normal_Equations, ZeroDiagonalNamesTheParameter) {
 TEST_F(Normal_Equations, VanishingPivotStopsTheRun) {
     N(0, 0) = 1.0f, N(0, 1) = 1.0f, N(1, 1) = 1.0f;
     VX(0) = 1.0f, VX(1) = 1.0f;
+    wa::Work_Arrays.NAMPAR.set(1, "Bck_0_pat1");
     EXPECT_THROW(Solve_Normal_Equations(2, 1.0f, kept), lkrn_runtime::Program_Stop);
-    EXPECT_EQ(listing(), " ==> Singular matrix!!, fix some parameters!\n");
+    // The second column has no pivot left: its parameter repeats the first.
+    EXPECT_EQ(listing(), " ==> Singular matrix!!, fix some parameters!\n"
+                         " ==> Singular matrix!!, problem with parameter no.:    2 ->Bck_0_pat1\n");
 }
 
 } // namespace

@@ -5,13 +5,21 @@
 // factor of the purely magnetic reflection (0 1 0) by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_structure_factors.h"
+#include "engine/structure_factors/structure_factors.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -93,5 +101,110 @@ TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
         EXPECT_NEAR(ra.FF(static_cast<std::size_t>(k - 1), 0), magnetic, 1.0e-4f * magnetic);
     }
     EXPECT_TRUE(found);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+namespace {
+
+// Value and standard deviation of parameter n in the final table.
+std::pair<double, double> final_parameter(const std::string &out, int n) {
+    const std::string head = "      ->  Parameter number " + std::string(n < 10 ? "   " : "  ") +
+                             std::to_string(n) + " : ";
+    for (const std::string &line : lkrn_test::lines_of(out))
+        if (line.compare(0, head.size(), head) == 0) {
+            const auto open = line.find("( +/-");
+            if (open == std::string::npos)
+                break;
+            std::istringstream v(line.substr(head.size(), open - head.size()));
+            std::istringstream s(line.substr(open + 5));
+            std::string name;
+            double value = 0, sigma = -1;
+            v >> name >> value;
+            s >> sigma;
+            return {value, sigma};
+        }
+    return {0.0, -1.0};
+}
+
+} // namespace
+
+// The moment the run gives depends on the <j0> the Mn atom names: Mn3+ (MMN3,
+// as shipped) or neutral Mn (MMN0, as the GSAS-II tutorial uses). With MMN0
+// the moment lies within one standard deviation of GSAS-II's 3.657(14) muB.
+TEST(Magnetic_Run, LaMnO3MomentByTheMagneticFormFactor) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
+    std::ifstream in(Example / "lamno3n.pcr");
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string shipped = s.str();
+    const struct {
+        const char *code, *type;
+        double moment, sigma;
+    } cases[] = {{"mn3", "MMN3", 3.499, 0.018}, {"mn0", "MMN0", 3.638, 0.019}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string text = shipped;
+        const auto at = text.find("Mn     MMN3");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + 7, 4, c.type);
+        std::ofstream(std::string(c.code) + ".pcr") << text;
+        ASSERT_EQ(lkrn_test::run_refinement(c.code), 0);
+        const std::string out = std::string(c.code) + ".out";
+        EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
+        const auto [m, sm] = final_parameter(out, 12);
+        EXPECT_NEAR(m, c.moment, 0.5 * c.sigma);
+        EXPECT_NEAR(sm, c.sigma, 0.2 * c.sigma);
+        if (std::string(c.type) == "MMN0") {
+            EXPECT_LT(std::fabs(m - 3.657), std::hypot(sm, 0.014));
+        }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
+
+// The searches' derivative-free magnetic structure factor against the full
+// one on the refined LaMnO3 phase, reflection by reflection, its form
+// factors from the searches' table.
+TEST(Magnetic_Run, FastMagneticStructureFactorEqualsTheFullOne) {
+    lkrn_test::Scratch_Dir dir;
+    for (const char *f : {"lamno3n.pcr", "LaMnO3_50k.gsas"})
+        fs::copy_file(Example / f, dir.path() / f);
+    ASSERT_EQ(lkrn_test::run_refinement("lamno3n"), 0);
+    namespace t = lkrn_engine_tables;
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    auto &pt = t::Phase_Param_Table;
+    int n = 0;
+    while (n < lkrn_run_dimensions::Run_Dimensions.MaxREFLX &&
+           ra.IREFS(static_cast<std::size_t>(n), 0) != 0)
+        ++n;
+    ASSERT_GT(n, 100);
+    lkrn_vec3::Mat3 metric{};
+    for (int i = 0; i < 3; ++i)
+        metric(static_cast<std::size_t>(i), static_cast<std::size_t>(i)) = pt.value(1, 6 + i, 1);
+    lkrn_structure_factors::Fast_Sf_Atom_Tables(1, 1, 0, n, 1, metric);
+    const auto &sym = t::Phase_Symmetry[0];
+    const int nsym = sym.Space_Group.Num_Reduced_Ops;
+    const int icent = sym.Cen == 2 ? 2 : 1;
+    const int nat = t::Phase_Header[0].Nat;
+    int magnetic = 0;
+    for (int k = 1; k <= n; ++k) {
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(static_cast<std::size_t>(k - 1), 0));
+        if (u.phase != 1)
+            continue;
+        const lkrn_vec3::Vec3 h{static_cast<float>(u.h), static_cast<float>(u.k),
+                                static_cast<float>(u.l)};
+        const float ss =
+            (metric(0, 0) * h[0] * h[0] + metric(1, 1) * h[1] * h[1] + metric(2, 2) * h[2] * h[2]) /
+            4.0f;
+        float full = -1, fast = -1;
+        for (auto &r : t::Phase_Preparation_Marks)
+            r.fill(0);
+        lkrn_structure_factors::Magnetic_Sf_Components(1, k, 1, nsym, nat, 0, icent, h, ss, full);
+        lkrn_structure_factors::Magnetic_Sf_Components_Fast(1, n, k, 1, nsym, nat, 0, icent, h, ss,
+                                                            fast);
+        EXPECT_NEAR(fast, full, 1e-5f * std::max(full, 1.0f)) << u.h << " " << u.k << " " << u.l;
+        magnetic += full > 1.0f;
+    }
+    EXPECT_GT(magnetic, 10); // the test compares real magnetic intensities
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }

@@ -7,11 +7,14 @@
 // (scripts/fixtures/restrained_distance_cctbx.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
@@ -133,6 +136,8 @@ TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
             ASSERT_GE(listed_d.size(), 2u);
             EXPECT_FLOAT_EQ(listed_d[0], Target);
             EXPECT_NEAR(listed_d[1], d.back(), 5.0e-4);
+            // The restraints' own Chi2 term of the last cycle.
+            EXPECT_GE(lkrn_test::count_lines(out, "    SM= Chi2*Sum{W(Dobs-Dcal)**2} ="), 1);
             // The written-back file keeps the restraint.
             EXPECT_EQ(lkrn_test::count_lines(std::string(r.code) + ".pcr",
                                              "! Soft distance constraints:"),
@@ -148,4 +153,68 @@ TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
     for (std::size_t i = 1; i < d.size(); ++i)
         EXPECT_LT(d[i], d[i - 1] - 0.003) << runs[i].code;
     EXPECT_LT(std::fabs(d.back() - Target), 0.005);
+}
+
+namespace {
+
+// The value and standard deviation of parameter n in the final table.
+std::pair<double, double> final_parameter(const std::string &out, int n) {
+    std::ostringstream head;
+    head << "      ->  Parameter number " << std::setw(4) << n << " : ";
+    for (const std::string &line : lkrn_test::lines_of(out))
+        if (line.compare(0, head.str().size(), head.str()) == 0) {
+            const auto open = line.find("( +/-");
+            if (open == std::string::npos)
+                break;
+            std::istringstream v(line.substr(head.str().size(), open - head.str().size()));
+            std::istringstream s(line.substr(open + 5));
+            std::string name;
+            double value = 0, sigma = -1;
+            v >> name >> value;
+            s >> sigma;
+            return {value, sigma};
+        }
+    return {0.0, -1.0};
+}
+
+} // namespace
+
+// A global linear restraint B(Pb) - B(S) = 0(0.001): the set-up lists it, the
+// cycles list its calculated value, and the two refined B agree within their
+// standard deviations, which they do not without it (1.38(3) and 0.37(5) free).
+TEST(Restraint_Run, LinearRestraintHoldsTwoTemperatureFactorsEqual) {
+    lkrn_test::Scratch_Dir dir;
+    std::ifstream in(Example / "pbso4n.pcr");
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    replace_once(text, "   0   1   0   0   0   0\n!Ipr", "   0   1   1   0   0   0\n!Ipr");
+    replace_once(text, "!  2Th1/TOF1",
+                 "!  Set of  1 linear restraints:\n"
+                 "BPb-BS     2    0.000000    0.001000\n"
+                 "  1.0000 10   -1.0000 13\n"
+                 "!  2Th1/TOF1");
+    std::ofstream("linear.pcr") << text;
+    fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+    ASSERT_EQ(lkrn_test::run_refinement("linear"), 0);
+    EXPECT_EQ(lkrn_test::count_lines("linear.out", "Convergence reached at this CYCLE"), 1);
+    const std::vector<std::string> lines = lkrn_test::lines_of("linear.out");
+    bool listed = false;
+    for (std::size_t i = 0; i + 5 < lines.size() && !listed; ++i)
+        listed =
+            lines[i] == " ==>  GLOBAL LINEAR RESTRAINTS" &&
+            lines[i + 2] == " =>  A set of  1 linear restraints have been provided:" &&
+            lines[i + 3] == "    Restraint named: BPb-BS   with   2 coefficients" &&
+            lines[i + 4] == "  1.0000 * Par( 10) + -1.0000 * Par( 13) ->   0.00000+/-   0.00100";
+    EXPECT_TRUE(listed);
+    EXPECT_GE(lkrn_test::count_lines("linear.out", "    Indentifier: BPb-BS   "), 2);
+    const auto [b_pb, s_pb] = final_parameter("linear.out", 10);
+    const auto [b_s, s_s] = final_parameter("linear.out", 13);
+    ASSERT_GT(s_pb, 0.0);
+    ASSERT_GT(s_s, 0.0);
+    EXPECT_GT(b_pb, 0.5);
+    EXPECT_LT(std::fabs(b_pb - b_s), std::min(s_pb, s_s));
+    // The written-back file keeps the restraint with its calculated value.
+    EXPECT_EQ(lkrn_test::count_lines("linear.pcr", "-> Current calculated value:"), 1);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
 }

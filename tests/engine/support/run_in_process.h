@@ -16,7 +16,8 @@
 
 namespace lkrn_test {
 
-// The run's exit status: 0, or that of the stop that ended it.
+// The run's exit status as kstr gives it: that of the stop that ended it, 1
+// after cycles that ended abnormally, else 0.
 inline int run_refinement(const std::string &code) {
     auto roles = capture_roles();
     roles.Open_Run_Files = lkrn_run_files::Open_Run_Files;
@@ -34,6 +35,8 @@ inline int run_refinement(const std::string &code) {
     }
     for (int u : {1, 7, 8})
         lkrn_runtime::close_unit(u);
+    if (status == 0 && lkrn_run_globals::Run_Abnormal_End)
+        status = 1;
     return status;
 }
 

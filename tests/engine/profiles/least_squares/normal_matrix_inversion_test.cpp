@@ -152,17 +152,20 @@ TEST_F(Inversion_Test, EqualsNumpyInverseAndSolve) {
     }
 }
 
-TEST_F(Inversion_Test, SingularMatrixStopsWithTheThreeMessages) {
+TEST_F(Inversion_Test, SingularMatrixStopsAndNamesTheColumn) {
     // Column 2 is zero: its pivot is exactly 0 whatever the rounding.
     Dense_Matrix<float> a{{1, 0, 1}, {0, 0, 1}, {1, 0, 0}};
     std::vector<float> b{1, 1, 1};
     float cond = 0;
     EXPECT_THROW(invert_normal_matrix(a, b, 3, cond), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_runtime::unit_text(7).value_or(""),
-              " ==> Singular matrix!!, fix some parameters!\n");
-    ASSERT_EQ(lkrn_test::Captured_Messages.size(), 2u);
-    EXPECT_EQ(lkrn_test::Captured_Messages[0], " Singular matrix!!, fix some parameters!");
-    EXPECT_EQ(lkrn_test::Captured_Messages[1], " Singular Matrix!! ");
+              " ==> Singular matrix!!, fix some parameters!\n"
+              " ==> Singular matrix!!, problem with parameter no.:    2 ->\n");
+    ASSERT_EQ(lkrn_test::Captured_Messages.size(), 3u);
+    EXPECT_EQ(lkrn_test::Captured_Messages[0],
+              " ==> Singular matrix!!, problem with parameter no.:");
+    EXPECT_EQ(lkrn_test::Captured_Messages[1], " Singular matrix!!, fix some parameters!");
+    EXPECT_EQ(lkrn_test::Captured_Messages[2], " Singular Matrix!! ");
 }
 
 TEST_F(Inversion_Test, PivotTiesKeepTheEarlierRow) {

@@ -1,5 +1,6 @@
 #include "engine/profiles/shapes/tof_profiles.h"
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -80,6 +81,16 @@ TEST(TofSplit, CountChangesAt500) {
     EXPECT_EQ(tp::tof_split_count(499.9), 1);
     EXPECT_EQ(tp::tof_split_count(500.0), 2);
     EXPECT_EQ(tp::tof_split_count(-100.0), 1);
+}
+
+// The shifts of a refinement that goes wrong (alpha 45528, beta -810, the
+// values a LaB6 run reached) give e^u with u near 1e11 and an erfc that
+// underflows: the product is 0 at once, not after 3e8 factors per point.
+TEST(TofSplit, UnderflowedErfcEndsTheProduct) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i)
+        tp::tof_jorgensen(847.5654f, 45528.15f, -810.2334f, 98.99649f);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 class TofShapes : public ::testing::Test {
@@ -183,6 +194,31 @@ TEST_F(TofShapes, IkedaCarpenterIntegratesToOneAndDifferentiates) {
             if (lor) {
                 EXPECT_NEAR(dv.d_eta, f(4, 1e-2f), tol) << t;
             }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A broad LaB6 peak (H 77 us) with a steep decay (beta 1.16): on the rising
+// edge the decay's erfc argument is past 26.5, where e^(-y^2) leaves the normal
+// doubles while e^v erfc(y) is still near 1e-2. The value and its derivatives
+// must stay smooth there: they were tens of times too large and jumped.
+TEST_F(TofShapes, DerivativesHoldWhereTheErfcArgumentIsLarge) {
+    const float a = 0.369295f, b = 1.16083f, H = 76.8673f, e = 0.622161f;
+    for (bool lor : {false, true}) {
+        tp::tof_lorentzian_on = lor;
+        for (float t = -40.0f; t <= -10.0f; t += 0.75f) {
+            tp::tof_shape_derivatives d;
+            const float v = tp::tof_jorgensen_vondreele(t, a, b, H, e, &d);
+            auto f = [&](float dt, float dH) {
+                return static_cast<double>(tp::tof_jorgensen_vondreele(t + dt, a, b, H + dH, e));
+            };
+            const double tol = 2e-3 * std::fabs(v) / 10.0;
+            EXPECT_NEAR(d.d_dt, (f(0.01f, 0) - f(-0.01f, 0)) / 0.02, tol) << lor << " " << t;
+            EXPECT_NEAR(d.d_fwhm, (f(0, 0.01f) - f(0, -0.01f)) / 0.02, tol) << lor << " " << t;
         }
     }
 }

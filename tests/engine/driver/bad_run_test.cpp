@@ -1,0 +1,112 @@
+// Whole runs of the PbSO4 neutron example changed in one place so that the
+// run cannot go on: a normal matrix that is singular ends with status 1 and
+// names the parameter it fails on; a time-of-flight peak shape on this
+// constant-wavelength pattern is refused at reading with the line shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/model/work_arrays.h"
+#include "tests/engine/support/run_in_process.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+
+// pbso4n.pcr with one text replaced, as code.pcr beside a copy of the data.
+void write_variant(const std::string &code, const std::string &from, const std::string &to) {
+    std::ifstream in(Example / "pbso4n.pcr");
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(code + ".pcr") << text;
+    if (!fs::exists("PBSO4.CWN"))
+        fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+}
+
+bool captured(const std::string &text) {
+    for (const auto &m : lkrn_test::Captured_Messages)
+        if (m.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A zero scale leaves every profile derivative at zero: the zero shift is the
+// first parameter without one. W = -1e30 leaves the diagonal not a number.
+// Both used to run on to " => END" with status 0. B = 1e308 (infinite in
+// single precision) is stopped before the first cycle, by its name.
+TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *code, *from, *to, *out_line, *console_line;
+    } cases[] = {
+        {"scale0", "     1.0000     0.00000   0.00000   0.00000",
+         "     0.0000     0.00000   0.00000   0.00000",
+         " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
+         " Singular Matrix!!"},
+        {"wneg", "   0.196316  -0.421658   0.361319", "   0.196316  -0.421658  -1.0E+30",
+         " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
+         " Singular Matrix!!"},
+        {"biso", "0.16700  0.78957", "0.16700 1.0E+308", nullptr,
+         " => Parameter 10 (Biso_Pb_ph1) is Infinity at the start of the refinement"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        write_variant(c.code, c.from, c.to);
+        EXPECT_EQ(lkrn_test::run_refinement(c.code), 1);
+        const std::string out = std::string(c.code) + ".out";
+        EXPECT_EQ(lkrn_test::count_lines(out, "Normal end"), 0);
+        if (c.out_line != nullptr) {
+            EXPECT_EQ(lkrn_test::count_lines(out, c.out_line), 1) << c.out_line;
+        }
+        EXPECT_TRUE(captured(c.console_line)) << c.console_line;
+        // Nothing of the failed cycle is written back.
+        EXPECT_EQ(lkrn_test::count_lines(std::string(c.code) + ".pcr", c.to), 1);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
+
+// Npr 9, 10 and 13 are time-of-flight shapes: on the pattern's job line or on
+// the phase's line of that pattern they stop the reading, the line shown.
+TEST(Bad_Run, TimeOfFlightShapeOnConstantWavelengthIsRefusedAtReading) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *code, *from, *to, *line;
+        int npr, line_number;
+    } cases[] = {
+        {"job9", "   1   7  -5   1   0   0", "   1   9  -5   1   0   0", "   1   9  -5   1   0   0",
+         9, 9},
+        {"job10", "   1   7  -5   1   0   0", "   1  10  -5   1   0   0",
+         "   1  10  -5   1   0   0", 10, 9},
+        {"phase13", "   0   7    1      0      0", "   0  13    1      0      0",
+         "   0  13    1      0      0", 13, 52},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        write_variant(c.code, c.from, c.to);
+        EXPECT_EQ(lkrn_test::run_refinement(c.code), 1);
+        std::ostringstream head, at;
+        head << " => Npr =" << (c.npr < 10 ? "  " : " ") << c.npr
+             << " is a time-of-flight peak shape; Uni = 0: constant-wavelength pattern  1";
+        at << " => Please check your input file at line:     " << (c.line_number < 10 ? " " : "")
+           << c.line_number << " !";
+        EXPECT_TRUE(captured(head.str())) << head.str();
+        EXPECT_TRUE(captured(at.str())) << at.str();
+        EXPECT_TRUE(captured(std::string(" => Line: \"") + c.line));
+        EXPECT_TRUE(captured(" Program interrupted"));
+        EXPECT_FALSE(fs::exists(std::string(c.code) + ".prf"));
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
