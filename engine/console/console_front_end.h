@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/front_end/front_end.h"
+#include "engine/front_end/run_clock.h"
 
 namespace lkrn_console_front_end {
 
@@ -18,8 +19,9 @@ void Write_Message(std::string_view text);
 void Write_Message_Value(std::string_view text, int int_value, float real_value, int kind);
 void Stop_Warning(std::string_view text, int stop);
 void Read_Console_Line(std::string &reply);
-void Cpu_Time(int kind);
-void Set_Random_Seed(std::span<const int> seed);
+// The run clock and seed are the forms every front end shares.
+using lkrn_run_clock::Cpu_Time;
+using lkrn_run_clock::Set_Random_Seed;
 void Plot_Cycle(int cycle);
 void Check_Stop_Request(int &cycle);
 
