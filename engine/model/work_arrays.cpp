@@ -203,6 +203,13 @@ void Allocate_Work_Arrays() {
     // The reset does not write TANN, TANN2, HSS, DERSTO, SOLUC or SPEC_REF:
     // they start at zero as allocated.
     Reflection_Arrays.WGHT.fill(Weighting_Type{});
+    const auto &d = lkrn_run_dimensions::Run_Dimensions;
+    const std::array<std::size_t, 3> pe{nonneg(d.MaxPOINT) + 1, nonneg(d.NPATT), 1};
+    auto &pv = Peak_Values;
+    if (!pv.Start.allocate(pe) || !pv.Code.allocate(pe))
+        Allocation_Error("Peak_Values", Allocated_Bytes);
+    pv.Ready.assign(pe[1], 0);
+    pv.Filling = 0;
 }
 
 void Allocation_Error(std::string_view name, std::int64_t &counter) {
@@ -229,6 +236,12 @@ void Deallocate_Work_Arrays() {
         }
     });
     Allocated_Bytes -= give_back(Reflection_Arrays.WGHT, wght_width);
+    auto &pv = Peak_Values;
+    pv.Start.release();
+    pv.Code.release();
+    pv.Values = {};
+    pv.Ready.clear();
+    pv.Filling = 0;
 }
 
 void Realloc_Y_SimAnneal() {

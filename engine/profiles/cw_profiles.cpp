@@ -18,6 +18,7 @@
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
@@ -671,6 +672,7 @@ void Calc_Yi_CW(int i, int q, float x) {
         lkrn_powderprofiles_finger::Asymmetry_Slopes =
             refine && npar > 0 && (pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0);
         const float omega = ps::Peak_Shape(q, code, X, xk);
+        lkrn_profile_pass::Keep_Peak_Value(i, q, k, omega * Af);
         const float refs3 = ra.REFS(kk, 2, qq);
         const float scale = pval(ph, 1, q);
         const float ck = omega * refs3 * Af * scale;

@@ -16,6 +16,7 @@
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -644,7 +645,9 @@ void Calc_Yi_PV(int i, int m, float x) {
             if (A <= 0.0f)
                 A = 1.0e-4f;
         }
+        lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         const float P = Pv_Family_Shape(m, code, X);
+        lkrn_profile_pass::Keep_Peak_Value(i, m, k, A * P);
         const float wt = A * ra.REFS(kk, 2, qq) * pval(ph, 1, m) * P;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * wt;
         if (!refine)
