@@ -587,7 +587,10 @@ int Gui_Main(std::span<const std::string> args) {
             w::Win_Message m;
             w::WMessage(itype, m);
             bool go_on = true;
-            if (!guarded([&] { go_on = dispatch(itype, m); }, status))
+            detail::Handling = true;
+            const bool handled = guarded([&] { go_on = dispatch(itype, m); }, status);
+            detail::Handling = false;
+            if (!handled)
                 break;
             if (!go_on) {
                 if (S().Working_File_Open) {

@@ -355,11 +355,12 @@ void Draw_Pattern_Plot(std::optional<int> mark) {
         w::IPgStyle(2, 0, 1, Black);
         w::IPgStyle(3, 0, 1, Blue);
         const bool no_background = ipr < 0 && t::Cry != 0;
+        const bool background = !no_background && lkrn_work_arrays::Point_Arrays.BK.allocated();
         for (std::size_t i = 0; i < n; ++i) {
             const float bk =
-                no_background
-                    ? 0.0f
-                    : lkrn_profile_background::Background_At_Point(static_cast<int>(i) + 1, v.p);
+                background
+                    ? lkrn_profile_background::Background_At_Point(static_cast<int>(i) + 1, v.p)
+                    : 0.0f;
             calc[i] = mark ? yc[i] : yc[i] + bk;
             diff[i] = y[i] - calc[i] + base;
         }
