@@ -571,6 +571,7 @@ int Gui_Main(std::span<const std::string> args) {
     lkrn_front_end::install_roles(lkrn_gui_roles::Gui_Roles());
     lkrn_run_files::Starting_Code_Created = true;
     int status = 0;
+    detail::Handling = true;
     const bool alive = guarded(
         [&] {
             start_up(args);
@@ -578,6 +579,7 @@ int Gui_Main(std::span<const std::string> args) {
                 command_line(args);
         },
         status);
+    detail::Handling = false;
     bool ended = false;
     if (alive && detail::Start_Hook && !guarded([&] { ended = detail::Start_Hook(); }, status))
         ended = true;

@@ -40,8 +40,8 @@ namespace detail {
 // Called once the window is up and the command line's run is done, before the first
 // message; true ends the program there (the picture writer of scripts/screenshots).
 inline std::function<bool()> Start_Hook;
-// True while a message of the main loop is handled (a run included); the tests drive the
-// window between messages.
+// True while the command line or a message of the main loop is handled (a run included);
+// the tests drive the window between them.
 inline bool Handling = false;
 } // namespace detail
 
