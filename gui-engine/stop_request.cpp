@@ -1,5 +1,7 @@
 #include "gui-engine/stop_request.h"
 
+#include <algorithm>
+
 #include "engine/model/engine_tables.h"
 #include "gui-engine/gui_roles.h"
 #include "library/runtime/environment.h"
@@ -25,7 +27,8 @@ void Check_Stop_Request(int &cycle) {
     if (lkrn_runtime::read_record(Stop_Unit, line) != 0)
         line.clear();
     lkrn_runtime::close_unit(Stop_Unit);
-    const std::string_view text = lkrn_text::trim(line.substr(0, 256));
+    line.resize(std::min<std::size_t>(line.size(), 256));
+    const std::string_view text = lkrn_text::trim(line);
     if (text.empty())
         return;
     if (text == Stop_Text)
