@@ -150,6 +150,17 @@ void pane_banner() {
     Write_Message(" ");
 }
 
+// The format "(a,iN)" with the N digits of n for n from 1 to 99999999, and "(a,i9)" for any
+// other n (0 and negative numbers included).
+void Int_Format(int n, std::string &format, int &digits) {
+    if (n >= 1 && n <= 99999999) {
+        lkrn_pcr_labels::Integer_Format(n, format, &digits);
+        return;
+    }
+    format = "(a,i9)";
+    digits = 9;
+}
+
 // The name the naming check leaves in its message when no file fits: the last candidate
 // tried less its last character, or the base code and eight zeros.
 std::string last_candidate(const std::string &root, int nmin, int digits) {
@@ -308,7 +319,7 @@ void Run_Sequential_Gui(std::string_view text_in) {
     const int nmin = std::min(s.first, s.last);
     std::string format;
     int digits = 0;
-    lkrn_pcr_labels::Integer_Format(nmin, format, &digits);
+    Int_Format(nmin, format, digits);
     g::Run_File_Names[1] = rt::write_fmt(format, {trimmed(s.root), nmin});
     if (s.extension.empty() || s.extension[0] != '.')
         s.extension = lkrn_text::fit("." + s.extension, Extension_Length);
