@@ -24,6 +24,7 @@
 #include "engine/model/setup_tables.h"
 #include "engine/model/table_registry.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/memory.h"
 
 namespace lkrn_run_state {
 
@@ -89,9 +90,11 @@ void reset_parameter_tables() {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     ph.patterns_used = std::clamp(std::max(ph.patterns_used, npatt), 1, t::Max_Patterns);
     const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
+    // Zero bytes are zeros of both kinds; large tables keep their untouched pages so.
     for (auto *table : {&ph.values, &ph.codes, &ph.third})
-        std::fill(table->begin(), table->begin() + n, 0.0f);
-    std::fill(t::Phase_Param_Numbers.begin(), t::Phase_Param_Numbers.begin() + n, 0);
+        lkrn_runtime::zero_bytes(table->data(), static_cast<std::size_t>(n) * sizeof(float));
+    lkrn_runtime::zero_bytes(t::Phase_Param_Numbers.data(),
+                             static_cast<std::size_t>(n) * sizeof(int));
     // Phase 1 of pattern 1 starts as a working profile: scale and Caglioti widths.
     ph.value(1, 1, 1) = 0.001f;
     ph.value(1, 3, 1) = 0.004133f;

@@ -31,6 +31,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory.h"
 
 namespace lkrn_table_registry {
 
@@ -327,10 +328,27 @@ void visit(Stamper &s, lkrn_integrated_tables::Int_File_Type &r) {
            r.Fund, r.Sat, r.All, r.Mean_Variance);
 }
 
+// Whether the value-initialised element is all zero bytes.
+template <class T> bool zero_representation() {
+    if constexpr (!std::is_trivially_copyable_v<T>) {
+        return false;
+    } else {
+        static constexpr unsigned char zero[sizeof(T)] = {};
+        const T v{};
+        return std::memcmp(&v, zero, sizeof(T)) == 0;
+    }
+}
+
 template <class A> void clear_entries() {
     using Element = std::remove_reference_t<decltype(A::at(0, 0))>;
     if constexpr (requires { A::whole(); }) {
-        std::fill(A::whole().begin(), A::whole().end(), Element{});
+        // The large flat tables are cleared every control file: pages nobody touches
+        // stay untouched.
+        auto &w = A::whole();
+        if (zero_representation<Element>())
+            lkrn_runtime::zero_bytes(w.data(), w.size() * sizeof(Element));
+        else
+            std::fill(w.begin(), w.end(), Element{});
         return;
     }
     for (size_t o = 0; o < A::others; ++o)
