@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/cycle_state.h"
@@ -178,7 +179,18 @@ void reset_structure_factor_tables() {
         s = {};
 }
 
+// Built on first use: the registering objects are initialised in any order.
+std::vector<void (*)()> &registered_resets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
 } // namespace
+
+bool Register_Run_Reset(void (*reset)()) {
+    registered_resets().push_back(reset);
+    return true;
+}
 
 void Reset_Run_State() {
     // Every registered table that starts empty, before the groups give their
@@ -205,6 +217,8 @@ void Reset_Run_State() {
     // The atom blocks of the magnetic, modulated and symmetry-mode phases.
     lkrn_engine_tables::Reset_Atom_Kind_Tables();
     lkrn_laue_tables::Reset_Laue_Tables();
+    for (auto *reset : registered_resets())
+        reset();
 }
 
 } // namespace lkrn_run_state
