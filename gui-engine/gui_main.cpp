@@ -110,30 +110,35 @@ void read_dimension_file() {
     rt::close_unit(unit);
 }
 
+// The file is opened for each write only: the engine closes every unit but its log at the
+// end of a run.
 void open_working_directory_file(bool keep) {
     S().Working_File_Open = false;
     const std::string &file = S().Working_Directory_File;
     if (keep && rt::file_exists(file)) {
-        const rt::Open_Options opt{rt::Status::Old, rt::Action::ReadWrite, rt::Position::Rewind};
-        if (rt::open_unit(Working_Directory_Unit, file, opt) != 0)
+        if (rt::open_unit(Working_Directory_Unit, file, Old_Read) != 0)
             return;
         S().Working_File_Open = true;
         std::string line;
         if (rt::read_record(Working_Directory_Unit, line) == 0)
             S().Working_Directory = with_separator(line);
+        rt::close_unit(Working_Directory_Unit);
         return;
     }
-    const rt::Open_Options opt{rt::Status::Replace, rt::Action::ReadWrite, rt::Position::Rewind};
+    const rt::Open_Options opt{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind};
     S().Working_File_Open = rt::open_unit(Working_Directory_Unit, file, opt) == 0;
+    rt::close_unit(Working_Directory_Unit);
 }
 
 void write_working_directory_file() {
     if (!S().Working_File_Open)
         return;
-    rt::rewind_unit(Working_Directory_Unit);
+    const rt::Open_Options opt{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind};
+    if (rt::open_unit(Working_Directory_Unit, S().Working_Directory_File, opt) != 0)
+        return;
     rt::write_record(Working_Directory_Unit, trimmed(S().Working_Directory));
     rt::write_record(Working_Directory_Unit, trimmed(g::Run_File_Names[0]));
-    rt::flush_unit(Working_Directory_Unit);
+    rt::close_unit(Working_Directory_Unit);
 }
 
 // The data file named after the control-file code, in the order of the known kinds; the
@@ -595,16 +600,11 @@ int Gui_Main(std::span<const std::string> args) {
             if (!handled)
                 break;
             if (!go_on) {
-                if (S().Working_File_Open) {
-                    write_working_directory_file();
-                    rt::close_unit(Working_Directory_Unit);
-                    S().Working_File_Open = false;
-                }
+                write_working_directory_file();
                 break;
             }
         }
     }
-    rt::close_unit(Working_Directory_Unit);
     S().Working_File_Open = false;
     w::WindowClose();
     return status;

@@ -15,7 +15,7 @@ namespace lkrn_gui_main {
 inline constexpr int Main_Menu = 30001;
 inline constexpr int Cmd_Load = 40001, Cmd_Run = 40003, Cmd_Exit = 40004, Cmd_Sequential = 40005,
                      Cmd_Normal = 40006, Cmd_Edit_Pcr = 40007;
-// The working-directory file stays connected here while the program runs.
+// The channel of the working-directory file while it is read or written.
 inline constexpr int Working_Directory_Unit = 33;
 
 // The front end's module data, for the life of the process.
