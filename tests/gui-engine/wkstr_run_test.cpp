@@ -24,9 +24,11 @@ namespace g = lkrn_run_globals;
 namespace t = lkrn_engine_tables;
 namespace w = lkrn_winteracter;
 namespace lp = lkrn_live_plot;
+using lkrn_test_support::colour_in;
 using lkrn_test_support::lines_of;
 using lkrn_test_support::menu;
 using lkrn_test_support::pane_lines;
+using lkrn_test_support::pixel_of;
 using lkrn_test_support::read_text;
 
 const QColor Red(255, 0, 0), Blue(0, 0, 255), Green(0, 128, 0), Black(0, 0, 0),
@@ -88,25 +90,6 @@ bool same_line(const std::string &pane, const std::string &console) {
 
 QImage plot_image() {
     return w::detail::pane(lkrn_gui_roles::Plot_Pane)->canvas().copy();
-}
-
-// A point in plot units as a pixel of the plot pane.
-QPoint pixel_of(float px, float py) {
-    float gx, gy;
-    w::IGrSelect(w::DrawWin, lkrn_gui_roles::Plot_Pane);
-    w::IPgUnitsToGrUnits(px, py, gx, gy);
-    int ix = 0, iy = 0;
-    w::IGrUnitsToPixels(gx, gy, ix, iy);
-    return {ix, iy};
-}
-
-bool colour_in(const QImage &img, int x, int y0, int y1, const QColor &c) {
-    for (int y = std::max(0, std::min(y0, y1)); y <= std::min(img.height() - 1, std::max(y0, y1));
-         ++y)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (img.pixelColor(std::clamp(x + dx, 0, img.width() - 1), y) == c)
-                return true;
-    return false;
 }
 
 void mouse(int kind, QPoint at, Qt::MouseButton button = Qt::LeftButton) {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QAction>
+#include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "gui-engine/gui_main.h"
 #include "gui-engine/gui_roles.h"
 #include "gui-engine/live_plot.h"
+#include "gui-kit/wint_detail.h"
 #include "library/runtime/units.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -60,6 +63,27 @@ inline std::vector<std::string> lines_of(const std::string &text) {
 inline std::vector<std::string> pane_lines() {
     lkrn_winteracter::WindowSelect(lkrn_gui_roles::Text_Pane);
     return lines_of(lkrn_winteracter::WEditGetText());
+}
+
+// A point in plot units as a pixel of the plot pane.
+inline QPoint pixel_of(float px, float py) {
+    namespace w = lkrn_winteracter;
+    float gx, gy;
+    w::IGrSelect(w::DrawWin, lkrn_gui_roles::Plot_Pane);
+    w::IPgUnitsToGrUnits(px, py, gx, gy);
+    int ix = 0, iy = 0;
+    w::IGrUnitsToPixels(gx, gy, ix, iy);
+    return {ix, iy};
+}
+
+// The colour somewhere in column x +- 1 between rows y0 and y1.
+inline bool colour_in(const QImage &img, int x, int y0, int y1, const QColor &c) {
+    for (int y = std::max(0, std::min(y0, y1)); y <= std::min(img.height() - 1, std::max(y0, y1));
+         ++y)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (img.pixelColor(std::clamp(x + dx, 0, img.width() - 1), y) == c)
+                return true;
+    return false;
 }
 
 class Wkstr_Test : public ::testing::Test {
