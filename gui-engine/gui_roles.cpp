@@ -125,7 +125,8 @@ lkrn_front_end::Front_End_Roles Gui_Roles() {
     r.Write_Message = Write_Message;
     r.Write_Message_Value = Write_Message_Value;
     r.Stop_Warning = Stop_Warning;
-    r.Read_Console_Line = [](std::string &reply) { Read_Console_Line(reply); };
+    r.Read_Console_Line = Read_Console_Line;
+    r.Write_Screen_Record = [](std::string_view record, bool) { Write_Text_Pane_Line(record); };
     r.Cpu_Time = lkrn_run_clock::Cpu_Time;
     r.Set_Random_Seed = lkrn_run_clock::Set_Random_Seed;
     r.Plot_Cycle = lkrn_live_plot::Plot_Cycle;

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine/data_files/agreement_factors.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "gui-engine/gui_roles.h"
 #include "gui-kit/kit_app.h"
 #include "gui-kit/winteracter.h"
@@ -34,8 +35,8 @@ constexpr int Observed_Marker = 1;
 constexpr float Huge = 1e10f;
 // Advance of an average character of the kit's font over its height.
 constexpr float Char_Width_Ratio = 0.6f;
-// Slots of a phase's own zero and displacement terms in the phase table.
-constexpr int Slot_Zero_ph = 95, Slot_SyCos_ph = 96, Slot_SySin_ph = 97;
+using Phase_Slot = lkrn_model_slots::Phase_Slot;
+using Pattern_Slot = lkrn_model_slots::Pattern_Slot;
 
 // Curves of the drawing, grown to the largest pattern and reused.
 std::vector<float> calc, diff;
@@ -112,9 +113,9 @@ void draw_ticks(const Pattern_View &v, const Plot_State_Type &s) {
     terms.uni = t::Uni[v.q];
     terms.cos_two_theta =
         t::Job[v.q] == 1 || t::Job[v.q] == 3 || t::Ilo[v.q] == 3 || t::Ilo[v.q] == -2;
-    terms.zero = t::Pattern_Globals.value(v.p, 1);
-    terms.sycos = t::Pattern_Globals.value(v.p, 2);
-    terms.sysin = t::Pattern_Globals.value(v.p, 3);
+    terms.zero = t::Pattern_Globals.value(v.p, Pattern_Slot::Zero);
+    terms.sycos = t::Pattern_Globals.value(v.p, Pattern_Slot::SyCos);
+    terms.sysin = t::Pattern_Globals.value(v.p, Pattern_Slot::SySin);
     terms.further = t::Dtt2_Effective[v.q];
     w::IGrColourN(Green);
     int last_phase = 0;
@@ -126,9 +127,9 @@ void draw_ticks(const Pattern_View &v, const Plot_State_Type &s) {
         const int j = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, v.q)).phase;
         if (j != last_phase && j >= 1 && j <= t::Max_Phases) {
             auto &pt = t::Phase_Param_Table;
-            terms.phase_zero = pt.value(j, Slot_Zero_ph, v.p);
-            terms.phase_cos = pt.value(j, Slot_SyCos_ph, v.p);
-            terms.phase_sin = pt.value(j, Slot_SySin_ph, v.p);
+            terms.phase_zero = pt.value(j, Phase_Slot::Zero_ph, v.p);
+            terms.phase_cos = pt.value(j, Phase_Slot::SyCos_ph, v.p);
+            terms.phase_sin = pt.value(j, Phase_Slot::SySin_ph, v.p);
             terms.zero_shift =
                 terms.uni == 1 && lkrn_reflection_tables::phase_in_pattern(j, v.p).Npr == 10;
             last_phase = j;

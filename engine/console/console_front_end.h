@@ -1,6 +1,6 @@
 // The console forms of the front-end roles: messages to the message channel
 // with the " => " prefix, the run time on the message channel, listing and
-// summary, replies from standard input.
+// summary, replies from standard input, screen records on standard output.
 #pragma once
 
 #include <span>
@@ -18,7 +18,8 @@ lkrn_front_end::Front_End_Roles Console_Roles();
 void Write_Message(std::string_view text);
 void Write_Message_Value(std::string_view text, int int_value, float real_value, int kind);
 void Stop_Warning(std::string_view text, int stop);
-void Read_Console_Line(std::string &reply);
+bool Read_Console_Line(std::string &reply);
+void Write_Screen_Record(std::string_view record, bool advance);
 // The run clock and seed are the forms every front end shares.
 using lkrn_run_clock::Cpu_Time;
 using lkrn_run_clock::Set_Random_Seed;
