@@ -85,38 +85,52 @@ void Image_Sink::done() {
         widget_->update();
 }
 
+template <class F> void Image_Sink::paint(F &&f) {
+    if (held_) {
+        f(*held_);
+        return;
+    }
+    QPainter p(image_);
+    begin(p);
+    f(p);
+    done();
+}
+
+void Image_Sink::hold(bool on) {
+    if (on && !held_) {
+        held_ = std::make_unique<QPainter>(image_);
+        begin(*held_);
+    } else if (!on && held_) {
+        held_.reset();
+        done();
+    }
+}
+
 void Image_Sink::polyline(const QPointF *pts, int n, int rgb, double width) {
     if (n <= 0)
         return;
-    QPainter p(image_);
-    begin(p);
-    if (xor_ && n > 1) {
-        // Joined segments would invert their shared end points twice: one path, one pass.
-        QPainterPath path(pts[0]);
-        for (int i = 1; i < n; ++i)
-            path.lineTo(pts[i]);
-        p.strokePath(path, pen_of(rgb, width));
-    } else {
-        paint_polyline(p, pts, n, rgb, width);
-    }
-    done();
+    paint([&](QPainter &p) {
+        if (xor_ && n > 1) {
+            // Joined segments would invert their shared end points twice: one path, one pass.
+            QPainterPath path(pts[0]);
+            for (int i = 1; i < n; ++i)
+                path.lineTo(pts[i]);
+            p.strokePath(path, pen_of(rgb, width));
+        } else {
+            paint_polyline(p, pts, n, rgb, width);
+        }
+    });
 }
 
 void Image_Sink::polygon(const QPointF *pts, int n, int rgb) {
     if (n <= 0)
         return;
-    QPainter p(image_);
-    begin(p);
-    paint_polygon(p, pts, n, rgb);
-    done();
+    paint([&](QPainter &p) { paint_polygon(p, pts, n, rgb); });
 }
 
 void Image_Sink::text(QPointF at, std::string_view text, double height, double angle, int rgb,
                       const std::string &family) {
-    QPainter p(image_);
-    begin(p);
-    paint_text(p, at, text, height, angle, rgb, family, face);
-    done();
+    paint([&](QPainter &p) { paint_text(p, at, text, height, angle, rgb, family, face); });
 }
 
 void Image_Sink::clip(const QRectF *rect) {
@@ -126,6 +140,7 @@ void Image_Sink::clip(const QRectF *rect) {
 }
 
 void Image_Sink::clear(int rgb) {
+    hold(false);
     QPainter p(image_);
     if (clipped_)
         p.setClipRect(clip_);

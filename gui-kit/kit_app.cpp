@@ -126,6 +126,10 @@ int save_window_pictures(const std::string &folder, const std::string &name) {
     return n;
 }
 
+void kit_update_windows() {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 int screen_width() {
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1024;

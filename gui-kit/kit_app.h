@@ -23,6 +23,10 @@ void kit_guard(const std::function<void()> &handler);
 void rethrow_pending_stop();
 bool stop_pending();
 
+// Shows what a long handler (a refinement run) drew or wrote so far: Qt paints the windows,
+// while clicks and keys wait, queued, until the handler returns.
+void kit_update_windows();
+
 // Pixels of the primary screen.
 int screen_width();
 int screen_height();

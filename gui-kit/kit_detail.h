@@ -54,6 +54,9 @@ public:
     virtual void text(QPointF at, std::string_view text, double height, double angle, int rgb,
                       const std::string &family) = 0;
     virtual void clip(const QRectF *rect) = 0;
+    // Raster sinks only: keeps one painter for the calls until released (the markers of a
+    // data set), with the clip and mode of the moment it was taken.
+    virtual void hold(bool) {}
     // Raster sinks only: exclusive-or drawing.
     virtual void set_xor(bool) {}
     virtual void clear(int rgb) {
@@ -75,13 +78,19 @@ public:
               const std::string &family) override;
     void clip(const QRectF *rect) override;
     void set_xor(bool on) override { xor_ = on; }
+    void hold(bool on) override;
     void clear(int rgb) override;
     QImage *image() { return image_; }
-    void retarget(QImage *image) { image_ = image; }
+    void retarget(QImage *image) {
+        hold(false);
+        image_ = image;
+    }
 
 private:
     void begin(QPainter &p);
     void done();
+    template <class F> void paint(F &&f);
+    std::unique_ptr<QPainter> held_;
     QImage *image_;
     QWidget *widget_;
     bool xor_ = false;

@@ -433,6 +433,9 @@ struct Pg {
     std::vector<Set_Style> styles;
     int next = 0;
     double xmin = 0, ymin = 0, xmax = 1, ymax = 1;
+    // The plot box in fractions of the graphics units; the default leaves room for numbers
+    // and captions.
+    double bx1 = 0.12, by1 = 0.12, bx2 = 0.96, by2 = 0.92;
 };
 
 Pg &pg() {
@@ -440,14 +443,15 @@ Pg &pg() {
     return p;
 }
 
-// The plot box inside the graphics units of the target, leaving room for numbers and captions.
+// The plot box inside the graphics units of the target.
 void box(double &x1, double &y1, double &x2, double &y2) {
     const Mapping &m = mapping();
+    const Pg &p = pg();
     const double w = m.ux2 - m.ux1, h = m.uy2 - m.uy1;
-    x1 = m.ux1 + 0.12 * w;
-    x2 = m.ux1 + 0.96 * w;
-    y1 = m.uy1 + 0.12 * h;
-    y2 = m.uy1 + 0.92 * h;
+    x1 = m.ux1 + p.bx1 * w;
+    x2 = m.ux1 + p.bx2 * w;
+    y1 = m.uy1 + p.by1 * h;
+    y2 = m.uy1 + p.by2 * h;
 }
 
 double nice_step(double range) {
@@ -462,8 +466,11 @@ double nice_step(double range) {
 std::string tick_text(double v, double step) {
     const int d = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
     std::string fmt = "(f0." + rt::int_text(d) + ")";
-    std::string t = rt::write_fmt(fmt, {v});
-    return std::string(lkrn_text::trim(t));
+    std::string t(lkrn_text::trim(rt::write_fmt(fmt, {v})));
+    // Whole numbers without the point that F0.0 leaves behind them.
+    if (d == 0 && t.size() > 1 && t.back() == '.')
+        t.pop_back();
+    return t;
 }
 
 void scale(bool x_axis, std::string_view options) {
@@ -506,6 +513,16 @@ void IPgNewPlot(int nsets) {
     Pg &p = pg();
     p.styles.assign(std::max(1, nsets), {});
     p.next = 0;
+}
+
+void IPgArea(float x1, float y1, float x2, float y2) {
+    Pg &p = pg();
+    if (x1 == x2 || y1 == y2)
+        return;
+    p.bx1 = x1;
+    p.by1 = y1;
+    p.bx2 = x2;
+    p.by2 = y2;
 }
 
 void IPgUnits(float xmin, float ymin, float xmax, float ymax) {
@@ -551,8 +568,10 @@ void IPgXYPairs(std::span<const float> x, std::span<const float> y) {
         k->polyline(pts.data(), static_cast<int>(n), st.colour, g().width);
     if (st.marker > 0) {
         const double half = std::max(1.0, g().marker * area_height(*k));
+        k->hold(true);
         for (std::size_t i = 0; i < n; ++i)
             kd::draw_marker(*k, pts[i], half, st.marker, st.colour);
+        k->hold(false);
     }
     apply_state(*k);
 }

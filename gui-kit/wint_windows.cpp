@@ -673,9 +673,12 @@ void WindowOutStatusBar(int part, std::string_view text) {
 
 namespace {
 
-// The kit counts a line end as CR LF; the widget holds LF alone.
-int kit_length(const QString &s) {
-    return static_cast<int>(s.size() + s.count('\n'));
+// The kit counts a line end as CR LF; the widget holds LF alone. Counted from the document,
+// not from a copy of its text: a program appending line after line to a long pane asks for
+// the length each time.
+int document_length(const QPlainTextEdit *e) {
+    const QTextDocument *d = e->document();
+    return d->characterCount() - 1 + d->blockCount() - 1;
 }
 
 int widget_position(const QString &s, int kit_pos) {
@@ -729,7 +732,7 @@ void WEditString(int mode, std::string_view text) {
 
 int WEditTextLength() {
     QPlainTextEdit *e = detail::editor(wins().selected);
-    return e ? kit_length(e->toPlainText()) : 0;
+    return e ? document_length(e) : 0;
 }
 
 void WEditPutTextPart(std::string_view text, int position) {
@@ -738,9 +741,11 @@ void WEditPutTextPart(std::string_view text, int position) {
         return;
     QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
     t.replace("\r\n", "\n");
-    const QString now = e->toPlainText();
     QTextCursor c(e->document());
-    c.setPosition(widget_position(now, std::max(0, position - 1)));
+    if (position - 1 >= document_length(e))
+        c.movePosition(QTextCursor::End);
+    else
+        c.setPosition(widget_position(e->toPlainText(), std::max(0, position - 1)));
     c.insertText(t);
     e->ensureCursorVisible();
     QTextCursor end(e->document());

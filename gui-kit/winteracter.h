@@ -290,6 +290,9 @@ bool WBitmapSave(int handle, std::string_view file);
 // ---- Presentation graphics ----------------------------------------------------------------
 // A plot of nsets XY data sets in plot units, drawn on the graphics area.
 void IPgNewPlot(int nsets);
+// The plot's box in fractions of the graphics units (0.12, 0.12 to 0.96, 0.92 until set);
+// it stays for the later plots.
+void IPgArea(float x1, float y1, float x2, float y2);
 void IPgUnits(float xmin, float ymin, float xmax, float ymax);
 // Style of a set: marker kind (0 none), lines joining the points (0/1) and colour.
 void IPgStyle(int set, int marker, int lines, int colour);

@@ -1,16 +1,14 @@
 // Console roles.
 #include "engine/console/console_front_end.h"
 
-#include <cstdint>
 #include <string>
 
 #include "engine/driver/run_files.h"
+#include "engine/front_end/run_clock.h"
 #include "engine/model/run_globals.h"
-#include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
-#include "library/runtime/random_source.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_console_front_end {
@@ -88,59 +86,8 @@ void Write_Screen_Record(std::string_view record, bool advance) {
     lkrn_runtime::flush_unit(g::Screen_Unit);
 }
 
-void Set_Random_Seed(std::span<const int> seed) {
-    if (seed.empty() || seed[0] == 0) {
-        // No seed asked: a different stream each run, from the clocks.
-        const lkrn_runtime::Clock_Count c = lkrn_runtime::system_clock();
-        const lkrn_runtime::Date_Time d = lkrn_runtime::date_and_time();
-        const int from_time[2] = {static_cast<int>(c.count & 0x7fffffff),
-                                  ((d.hour * 60 + d.minute) * 60 + d.second) * 1000 +
-                                      d.millisecond};
-        lkrn_runtime::random_seed(from_time);
-        return;
-    }
-    lkrn_runtime::random_seed(seed.subspan(0, seed.size() < 2 ? seed.size() : 2));
-}
-
 void Plot_Cycle(int) {}
 void Check_Stop_Request(int &) {}
-
-void Cpu_Time(int kind) {
-    auto &clock = lkrn_front_end::Run_Clock;
-    if (kind == 1) {
-        const lkrn_runtime::Clock_Count c = lkrn_runtime::system_clock();
-        clock.start_count = c.count;
-        clock.rate = c.rate;
-        return;
-    }
-    if (kind != 2)
-        return;
-    const lkrn_runtime::Date_Time d = lkrn_runtime::date_and_time();
-    clock.Date_Values = {d.year, d.month,  d.day,    d.utc_offset_minutes,
-                         d.hour, d.minute, d.second, d.millisecond};
-    const lkrn_runtime::Clock_Count c = lkrn_runtime::system_clock();
-    clock.last_count = c.count;
-    // A monotonic clock runs on across midnight: no day correction.
-    const std::int64_t rate = clock.rate > 0 ? clock.rate : 1;
-    float t = static_cast<float>(static_cast<double>(c.count - clock.start_count) /
-                                 static_cast<double>(rate));
-    const std::string seconds =
-        lkrn_runtime::write_fmt("(a,f10.3,a)", {"              CPU Time:", t, " seconds"});
-    Write_Message(" ");
-    Write_Message(" ");
-    Write_Message(seconds);
-    for (int unit : {g::Listing_Unit, g::Summary_Unit}) {
-        lkrn_runtime::write_record(unit, "");
-        lkrn_runtime::write_record(unit, " ");
-        lkrn_runtime::write_record(unit, seconds);
-    }
-    t = t / 60.0f;
-    const std::string minutes =
-        lkrn_runtime::write_fmt("(a,f10.3,a)", {"                       ", t, " minutes"});
-    Write_Message(minutes);
-    lkrn_runtime::write_record(g::Listing_Unit, minutes);
-    lkrn_runtime::write_record(g::Summary_Unit, minutes);
-}
 
 lkrn_front_end::Front_End_Roles Console_Roles() {
     lkrn_front_end::Front_End_Roles r;
@@ -149,8 +96,8 @@ lkrn_front_end::Front_End_Roles Console_Roles() {
     r.Stop_Warning = Stop_Warning;
     r.Read_Console_Line = Read_Console_Line;
     r.Write_Screen_Record = Write_Screen_Record;
-    r.Cpu_Time = Cpu_Time;
-    r.Set_Random_Seed = Set_Random_Seed;
+    r.Cpu_Time = lkrn_run_clock::Cpu_Time;
+    r.Set_Random_Seed = lkrn_run_clock::Set_Random_Seed;
     r.Plot_Cycle = Plot_Cycle;
     r.Check_Stop_Request = Check_Stop_Request;
     r.Open_Run_Files = lkrn_run_files::Open_Run_Files;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/front_end/front_end.h"
+#include "engine/front_end/run_clock.h"
 
 namespace lkrn_console_front_end {
 
@@ -19,8 +20,9 @@ void Write_Message_Value(std::string_view text, int int_value, float real_value,
 void Stop_Warning(std::string_view text, int stop);
 bool Read_Console_Line(std::string &reply);
 void Write_Screen_Record(std::string_view record, bool advance);
-void Cpu_Time(int kind);
-void Set_Random_Seed(std::span<const int> seed);
+// The run clock and seed are the forms every front end shares.
+using lkrn_run_clock::Cpu_Time;
+using lkrn_run_clock::Set_Random_Seed;
 void Plot_Cycle(int cycle);
 void Check_Stop_Request(int &cycle);
 

@@ -4,6 +4,7 @@
 //   -12  12   C+S.bac, D.bac                              unknown, readwrite
 //    -1   1   C.new                                       old, read
 //     1   1   C.pcr                                       old, read
+//                 (replace for a code "starting..." in the window program)
 //     2  7/8  C.out, then C.sum                           replace, write
 //     3   3   C.sym                                       replace, write
 //     4   2   C.rpa                                       old+append if present, else replace
@@ -212,11 +213,14 @@ void Open_Run_Files(int nopf, int p, int q) {
             !try_open(12, D + ".bac", Unknown_ReadWrite))
             set_open_error(" => Error opening a BAC-file: " + D + ".bac");
         return;
-    // Read only: the write-back replaces the file through a unit of its own.
+    // Read only: the write-back replaces the file through a unit of its own;
+    // a fresh "starting" code is created here.
     case -1:
-        return open_first(1, {C + ".new"}, Old_Read);
-    case 1:
-        return open_first(1, {C + ".pcr"}, Old_Read);
+    case 1: {
+        const bool fresh = Starting_Code_Created && C.compare(0, 8, "starting") == 0;
+        return open_first(1, {C + (nopf == 1 ? ".pcr" : ".new")},
+                          fresh ? Replace_ReadWrite : Old_Read);
+    }
     case 2:
         if (!try_open(7, C + ".out", Replace_Write))
             return Error_Opening_File(7);

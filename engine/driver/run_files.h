@@ -17,6 +17,9 @@ inline bool Pattern_Suffix_Mode = false;
 inline std::string Pattern_Suffix;
 inline constexpr std::array<std::string_view, 16> Phase_Number_Text{
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"};
+// The window program's rule for options 1 and -1: a control-file code whose
+// first eight characters are "starting" names a control file made afresh.
+inline bool Starting_Code_Created = false;
 // The last name tried and its channel.
 inline std::string Current_File_Name;
 inline int Current_File_Unit = 0;

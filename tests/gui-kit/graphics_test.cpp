@@ -215,4 +215,30 @@ TEST_F(Graphics, TextFacesJustifiedAndEllipses) {
     EXPECT_EQ(at(100, 50), Blue);
 }
 
+TEST_F(Graphics, PlotBoxOnAnAreaOfTheGraphicsUnits) {
+    // The graphics units 0..200 x 0..100 here; the box from 0.15 to 0.85 of them.
+    w::IPgArea(0.15f, 0.15f, 0.85f, 0.85f);
+    w::IPgNewPlot(1);
+    w::IPgUnits(0, 0, 10, 10);
+    float gx = 0, gy = 0;
+    w::IPgUnitsToGrUnits(0, 0, gx, gy);
+    EXPECT_NEAR(gx, 30, 1e-4);
+    EXPECT_NEAR(gy, 15, 1e-4);
+    w::IPgUnitsToGrUnits(10, 10, gx, gy);
+    EXPECT_NEAR(gx, 170, 1e-4);
+    EXPECT_NEAR(gy, 85, 1e-4);
+    float px = 0, py = 0;
+    w::IPgUnitsFromGrUnits(100, 50, px, py);
+    EXPECT_NEAR(px, 5, 1e-5);
+    EXPECT_NEAR(py, 5, 1e-5);
+    w::IPgBorder();
+    EXPECT_EQ(at(30, 50), QColor(0, 0, 0));
+    EXPECT_EQ(at(20, 50), White);
+    // A box of no extent is refused; the kit's own box comes back when asked for.
+    w::IPgArea(0.5f, 0.2f, 0.5f, 0.9f);
+    w::IPgUnitsToGrUnits(0, 0, gx, gy);
+    EXPECT_NEAR(gx, 30, 1e-4);
+    w::IPgArea(0.12f, 0.12f, 0.96f, 0.92f);
+}
+
 } // namespace

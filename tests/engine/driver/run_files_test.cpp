@@ -258,3 +258,60 @@ TEST_F(Run_Files, BackgroundFromEitherName) {
     EXPECT_EQ(rf::Current_File_Name, "global.shp");
     EXPECT_FALSE(g::Open_Error_Flag);
 }
+
+TEST_F(Run_Files, WindowProgramCreatesStartingControlFiles) {
+    rf::Starting_Code_Created = true;
+    struct Case {
+        const char *code;
+        int nopf;
+        const char *name;
+        bool opens; // no file of that name exists beforehand
+    };
+    const std::vector<Case> cases{
+        {"starting_pbso4", 1, "starting_pbso4.pcr", true},
+        {"starting_pbso4", -1, "starting_pbso4.new", true},
+        {"startin", 1, "startin.pcr", false},
+        {"pbso4", 1, "pbso4.pcr", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g::Run_File_Names[0] = c.code;
+        g::Open_Error_Flag = false;
+        rf::Open_Run_Files(c.nopf, 1, 1);
+        EXPECT_EQ(g::Open_Error_Flag, !c.opens);
+        EXPECT_EQ(std::filesystem::exists(c.name), c.opens);
+        rt::close_unit(1);
+    }
+    // A starting file that exists is made afresh; without the option it must exist.
+    lkrn_test::write_file("starting_pbso4.pcr", "old\n");
+    g::Run_File_Names[0] = "starting_pbso4";
+    rf::Open_Run_Files(1, 1, 1);
+    rt::close_unit(1);
+    EXPECT_EQ(lkrn_test::read_file("starting_pbso4.pcr"), "");
+    rf::Starting_Code_Created = false;
+    std::filesystem::remove("starting_pbso4.new");
+    g::Run_File_Names[0] = "starting_pbso4";
+    g::Open_Error_Flag = false;
+    rf::Open_Run_Files(-1, 1, 1);
+    EXPECT_TRUE(g::Open_Error_Flag);
+    EXPECT_EQ(g::Open_Error_Message, " => Error opening file: starting_pbso4.new Unit: 1");
+
+    // The pattern suffix of the reflection file is the module's, whatever the option.
+    rf::Starting_Code_Created = true;
+    g::Run_File_Names[0] = "c";
+    rf::Open_Run_Files(1000, 1, 1);
+    for (const auto &[pattern, name] :
+         std::vector<std::pair<int, std::string>>{{2, "c_2.hkl"}, {0, "c_.hkl"}}) {
+        rf::Open_Run_Files(8, pattern, 1);
+        EXPECT_EQ(rf::Current_File_Name, name);
+        rt::close_unit(10);
+    }
+    rf::Pattern_Suffix_Mode = false;
+    rf::Open_Run_Files(8, 2, 1);
+    EXPECT_EQ(rf::Current_File_Name, "c.hkl");
+    g::Open_Error_Flag = false;
+    rf::Open_Run_Files(23, 1, 1);
+    EXPECT_TRUE(g::Open_Error_Flag);
+    EXPECT_EQ(g::Open_Error_Message, " => Illegal option nopf:23");
+    rf::Starting_Code_Created = false;
+}

@@ -1,0 +1,13 @@
+// wkstr: the refinement program with a window.
+#include <string>
+#include <vector>
+
+#include "gui-engine/gui_main.h"
+#include "gui-kit/kit_app.h"
+
+int main(int argc, char **argv) {
+    return lkrn_gui_kit::kit_main(argc, argv, [argc, argv] {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        return lkrn_gui_main::Gui_Main(args);
+    });
+}

@@ -1,0 +1,225 @@
+// The sequential mode of wkstr: the series followed through the engine's run hook, its log,
+// the result lines and the kept files, the options dialog, and one real series.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "engine/data_files/agreement_factors.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "gui-engine/sequential_gui.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
+#include "tests/gui-engine/wkstr_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace g = lkrn_run_globals;
+namespace sg = lkrn_sequential_gui;
+namespace w = lkrn_winteracter;
+using lkrn_test_support::lines_of;
+using lkrn_test_support::pane_lines;
+using lkrn_test_support::read_text;
+using lkrn_test_support::write_text;
+
+class Sequential_Gui : public lkrn_test_support::Wkstr_Test {
+protected:
+    std::vector<std::string> runs; // data file of each run, as the engine would open it
+    void SetUp() override {
+        Wkstr_Test::SetUp();
+        lkrn_front_end::install_roles(lkrn_gui_roles::Gui_Roles());
+        w::WindowOpen(-1, -1, 800, 600, 0, "Kestrand Program");
+        const int sizes[] = {1024, 1024};
+        w::WindowSplit(sizes);
+        w::WindowSelect(lkrn_gui_roles::Text_Pane);
+        w::WEditString(1, "");
+        lkrn_engine_tables::Nph = 2;
+        lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
+        lkrn_sequential::detail::Run_Hook = [this] {
+            runs.push_back(g::Run_File_Names[1] + g::Data_File_Extension[0]);
+            EXPECT_EQ(g::Message_Unit, g::Log_Unit);
+            lkrn_agreement_factors::agreement_of(1).All.Chi2 = 1.25f;
+            // What a run leaves: listing, summary, profile file, reflections of phase 1.
+            for (const char *f : {"ctl.out", "ctl.sum", "ctl.prf", "ctl1.hkl"})
+                write_text(dir / f, "x\n");
+        };
+        write_text(dir / "ctl.pcr", "control\n");
+    }
+    void files(const std::string &root, int from, int to, int width, const std::string &ext) {
+        for (int i = from; i <= to; ++i) {
+            std::string n = std::to_string(i);
+            if (width > 0)
+                n.insert(0, static_cast<std::size_t>(std::max(0, width - (int)n.size())), '0');
+            write_text(dir / (root + n + ext), "data\n");
+        }
+    }
+};
+
+TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> expected;
+    };
+    files("abc", 1, 12, 2, ".dat");
+    files("run", 1, 3, 0, ".xye");
+    const std::vector<Case> cases{
+        {"ctl abc 1 12",
+         {"abc01.dat", "abc02.dat", "abc03.dat", "abc04.dat", "abc05.dat", "abc06.dat", "abc07.dat",
+          "abc08.dat", "abc09.dat", "abc10.dat", "abc11.dat", "abc12.dat"}},
+        {"ctl abc.dat 3 1", {"abc03.dat", "abc02.dat", "abc01.dat"}},
+        {"ctl run.xye 2 2", {"run2.xye"}},
+        {"ctl run.xye 1 5", {"run1.xye", "run2.xye", "run3.xye"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        runs.clear();
+        sg::Run_Sequential_Gui(c.line);
+        EXPECT_EQ(runs, c.expected);
+        EXPECT_EQ(g::Message_Unit, 6);
+    }
+    // The extension typed without its point in the dialog form.
+    runs.clear();
+    QTimer::singleShot(0, [] {
+        static_cast<QLineEdit *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Pcr_Code))
+            ->setText("ctl");
+        static_cast<QLineEdit *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Data_Code))
+            ->setText("run");
+        static_cast<QLineEdit *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Extension))
+            ->setText("xye");
+        static_cast<QSpinBox *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_First))
+            ->setValue(1);
+        static_cast<QSpinBox *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Last))
+            ->setValue(3);
+        QTest::mouseClick(static_cast<QCheckBox *>(
+                              w::detail::field_widget(sg::Options_Dialog, sg::Field_Save_Prf)),
+                          Qt::LeftButton);
+        QTest::mouseClick(
+            static_cast<QPushButton *>(w::detail::field_widget(sg::Options_Dialog, 1)),
+            Qt::LeftButton);
+    });
+    sg::Run_Sequential_Gui("");
+    EXPECT_EQ(runs, (std::vector<std::string>{"run1.xye", "run2.xye", "run3.xye"}));
+    EXPECT_TRUE(fs::exists(dir / "run3.prf"));
+    EXPECT_FALSE(fs::exists(dir / "run3_1.hkl"));
+}
+
+TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
+    files("abc", 1, 3, 2, ".dat");
+    sg::Run_Sequential_Gui("ctl abc 1 3 y y n n y");
+    lkrn_runtime::close_unit(g::Log_Unit);
+    const std::vector<std::string> log = lines_of(read_text(dir / "ctl.log"));
+    const std::string star = "        " + std::string(58, '*');
+    const std::vector<std::string> head{
+        "",
+        "",
+        star,
+        "        ** PROGRAM Kestrand (Version 1.00 - Dec2026)            **",
+        star,
+        "           Rietveld, Profile Matching & Integrated Intensity",
+        "                Refinement of X-ray and/or Neutron Data",
+        "             (Multi_Pattern: Windows-version - Sequential mode)",
+        "",
+        "                     L O G   F I L E",
+        "",
+        "",
+        " => Analysis of data files of code: abc",
+        "    between  numbers    1 and    3",
+        " => The code of the starting *.pcr file is:ctl"};
+    ASSERT_GE(log.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 15), head);
+    EXPECT_EQ(log.back(), std::string(80, '-'));
+    // The result line: ": Chi2 = " from column 60 of the line before the prefix.
+    std::string expected = std::string(5, ' ') + " ## Kestrand processing abc01.dat";
+    expected.resize(59, ' ');
+    expected = " =>" + expected + ": Chi2 =     1.25";
+    std::vector<std::string> results;
+    for (const std::string &l : pane_lines())
+        if (l.find("## Kestrand processing") != std::string::npos)
+            results.push_back(l);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0], expected);
+    EXPECT_EQ(results[0].find(": Chi2 = "), 3u + 59u);
+    EXPECT_EQ(pane_lines().back(), " => Normal end...Details in ctl.log file");
+    for (const char *f : {"abc01.prf", "abc03.prf", "abc03_1.hkl", "ctl_init_save.pcr"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const char *f : {"ctl.out", "ctl.sum", "abc03_2.hkl"})
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+    EXPECT_TRUE(g::Save_Calc_Files);
+}
+
+TEST_F(Sequential_Gui, TemperatureFileWithoutOptionCharacters) {
+    files("data", 1, 1, 0, ".dat");
+    sg::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");
+    EXPECT_TRUE(lkrn_setup_tables::Temperature_From_File);
+    EXPECT_EQ(lkrn_setup_tables::Temperature_File, "t.txt");
+    EXPECT_EQ(runs, std::vector<std::string>{"data1.dat"});
+}
+
+TEST_F(Sequential_Gui, NamesNotFoundNothingFoundCancelAndErrors) {
+    sg::Run_Sequential_Gui("ctl abc 0 0");
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Error Message: Abnormal end... Illegal format of data files' "
+                           "names!: abc00000000"});
+    files("abc", 1, 1, 0, ".dat");
+    sg::Run_Sequential_Gui("ctl abc 5 7");
+    EXPECT_EQ(boxes().size(), 2u);
+    // A first file number of -1 counts the one run as 0: nothing processed, it says.
+    sg::Run_Sequential_Gui("ctl abc 1 1 n n n n n -1");
+    EXPECT_EQ(pane_lines().back(),
+              " => WARNING!: No file processed! Check the input code for data files!");
+    lkrn_runtime::close_unit(g::Log_Unit);
+    // A second series closed the first log: both logs have their headers.
+    EXPECT_EQ(lines_of(read_text(dir / "ctl.log"))[12], " => Analysis of data files of code: abc");
+
+    QTimer::singleShot(0, [] {
+        QTest::mouseClick(
+            static_cast<QPushButton *>(w::detail::field_widget(sg::Options_Dialog, 2)),
+            Qt::LeftButton);
+    });
+    sg::Run_Sequential_Gui("");
+    EXPECT_EQ(pane_lines().back(), " =>  Sequential run of Kestrand cancelled!");
+
+    try {
+        sg::Run_Sequential_Gui("ctl abc");
+        ADD_FAILURE() << "a command-line error did not stop";
+    } catch (const lkrn_runtime::Program_Stop &s) {
+        EXPECT_NE(s.status, 0);
+    }
+    EXPECT_EQ(boxes().back(), "Stop/Warning Box: Kestrand stopped!");
+}
+
+TEST_F(Sequential_Gui, TwoCopiesOfPbso4RefineInTurn) {
+    lkrn_sequential::detail::Run_Hook = nullptr;
+    copy_example();
+    fs::copy_file(dir / "pbso4n.pcr", dir / "pb.pcr");
+    fs::copy_file(dir / "PBSO4.CWN", dir / "pb1.CWN");
+    fs::copy_file(dir / "PBSO4.CWN", dir / "pb2.CWN");
+    g::Sequential_Mode = 1;
+    sg::Run_Sequential_Gui("pb pb.CWN 1 2 y");
+    std::vector<std::string> results;
+    for (const std::string &l : pane_lines())
+        if (l.find("## Kestrand processing") != std::string::npos)
+            results.push_back(l);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_NE(results[1].find("pb2.CWN"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "pb1.prf"));
+    EXPECT_TRUE(fs::exists(dir / "pb2.prf"));
+    // Cycles of each run in the log: the second starts where the first converged.
+    lkrn_runtime::close_unit(g::Log_Unit);
+    std::vector<int> cycles(1, 0);
+    for (const std::string &l : lines_of(read_text(dir / "pb.log"))) {
+        if (l == std::string(80, '-'))
+            cycles.push_back(0);
+        else if (l.find(">>> CYCLE:") != std::string::npos)
+            ++cycles.back();
+    }
+    ASSERT_EQ(cycles.size(), 3u);
+    EXPECT_GE(cycles[0], 4);
+    EXPECT_LT(cycles[1], cycles[0]);
+    EXPECT_NE(read_text(dir / "pb.pcr"), read_text(dir / "pbso4n.pcr"));
+}
+
+} // namespace

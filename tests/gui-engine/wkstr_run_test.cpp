@@ -1,0 +1,283 @@
+// wkstr on the shipped PbSO4 example, driven as a person would: the run of the command line
+// beside kstr's, the live plot as drawn, its zoom, the window's commands and the file that
+// the plotters read.
+#include <QImage>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/process.h"
+#include "tests/gui-engine/wkstr_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace g = lkrn_run_globals;
+namespace t = lkrn_engine_tables;
+namespace w = lkrn_winteracter;
+namespace lp = lkrn_live_plot;
+using lkrn_test_support::colour_in;
+using lkrn_test_support::lines_of;
+using lkrn_test_support::menu;
+using lkrn_test_support::pane_lines;
+using lkrn_test_support::pixel_of;
+using lkrn_test_support::read_text;
+
+const QColor Red(255, 0, 0), Blue(0, 0, 255), Green(0, 128, 0), Black(0, 0, 0),
+    White(255, 255, 255);
+
+// Lines that tell the date, the time or the run's duration.
+bool clock_line(const std::string &l) {
+    return l.find("Date") != std::string::npos || l.find("Time") != std::string::npos ||
+           l.find("minutes") != std::string::npos || l.find("Run finished") != std::string::npos;
+}
+
+std::vector<std::string> without_clock_lines(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    for (const std::string &l : lines)
+        if (!clock_line(l))
+            out.push_back(l);
+    return out;
+}
+
+// The engine's lines of a run, from its start line to its end line.
+std::vector<std::string> run_lines(const std::vector<std::string> &lines, bool console) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (std::string l : lines) {
+        if (console) {
+            l = std::string(lkrn_text::trim_right(l));
+        }
+        if (l.starts_with(" =>START") || l.starts_with(" => START"))
+            in = true;
+        if (in && !clock_line(l))
+            out.push_back(l);
+        if (l.starts_with(" =>END") || l.starts_with(" => END"))
+            break;
+    }
+    return out;
+}
+
+// A pane line against kstr's: the same, or with the blank of the prefix " => " gone, or with
+// its last value written in another form (G14.6 here).
+bool same_line(const std::string &pane, const std::string &console) {
+    if (pane == console)
+        return true;
+    if (console.starts_with(" => ") && pane == " =>" + console.substr(4))
+        return true;
+    auto split = [](const std::string &l, std::string &head, float &value) {
+        const std::size_t b = l.find_last_of(' ');
+        if (b == std::string::npos)
+            return false;
+        head = std::string(lkrn_text::trim_right(l.substr(0, b)));
+        return lkrn_runtime::read_list(l.substr(b), {value}) == 0;
+    };
+    std::string h1, h2;
+    float v1 = 0, v2 = 0;
+    if (!split(pane, h1, v1) || !split(console, h2, v2))
+        return false;
+    return (h1 == h2 || (h2.starts_with(" => ") && h1 == " =>" + h2.substr(4))) &&
+           std::abs(v1 - v2) <= 1e-4f * std::max(1.0f, std::abs(v2));
+}
+
+QImage plot_image() {
+    return w::detail::pane(lkrn_gui_roles::Plot_Pane)->canvas().copy();
+}
+
+void mouse(int kind, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    auto *pane = w::detail::pane(lkrn_gui_roles::Plot_Pane);
+    if (kind == 0)
+        QTest::mousePress(pane, button, {}, at);
+    else if (kind == 2)
+        QTest::mouseRelease(pane, button, {}, at);
+    else {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), pane->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+    }
+}
+
+// The plot as the run left it: the strongest peak's observed points in red, the difference
+// in blue below ymin, phase 1's ticks in green, the excluded band white over its height.
+void check_plot(const QImage &img) {
+    auto &pa = lkrn_work_arrays::Point_Arrays;
+    const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[0];
+    int top = 0;
+    for (int i = 0; i < n; ++i)
+        if (pa.Y(static_cast<std::size_t>(i), 0) > pa.Y(static_cast<std::size_t>(top), 0))
+            top = i;
+    const lp::Plot_State_Type s = lp::Plot_State;
+    EXPECT_LT(s.xmax, 155.9f);
+    const QPoint peak = pixel_of(pa.TXV(static_cast<std::size_t>(top), 0), pa.Y(top, 0));
+    EXPECT_TRUE(colour_in(img, peak.x(), peak.y() - 4, peak.y() + 4, Red));
+    const QPoint diff_lo = pixel_of(40, s.ymin - 3 * s.m), diff_hi = pixel_of(40, s.ymin - s.m);
+    bool blue = false;
+    for (int x = diff_lo.x() - 20; x < diff_lo.x() + 20; ++x)
+        blue = blue || colour_in(img, x, diff_hi.y(), diff_lo.y(), Blue);
+    EXPECT_TRUE(blue);
+    const float h = s.m / 4;
+    const QPoint tick_top = pixel_of(100, s.ymin - h), tick_bottom = pixel_of(100, s.ymin - 3 * h);
+    bool green = false;
+    for (int x = pixel_of(20, 0).x(); x < tick_top.x(); ++x)
+        green = green || colour_in(img, x, tick_top.y(), tick_bottom.y(), Green);
+    EXPECT_TRUE(green);
+    const QPoint band_top = pixel_of(62.5f, s.ymax + s.m),
+                 band_bottom = pixel_of(62.5f, s.ymin - 3 * s.m);
+    for (int y = band_top.y() + 2; y < band_bottom.y() - 2; ++y)
+        ASSERT_EQ(img.pixelColor(band_top.x(), y), White) << y;
+}
+
+// The example with a second excluded region inside the plotted window.
+class Wkstr_Run : public lkrn_test_support::Wkstr_Test {
+protected:
+    void prepare(const fs::path &folder) {
+        fs::create_directories(folder);
+        for (const auto &e : fs::directory_iterator(fs::path(LATKERN_EXAMPLES) / "pbso4n"))
+            fs::copy_file(e.path(), folder / e.path().filename());
+        const fs::path pcr = folder / "pbso4n.pcr";
+        edit(pcr, "   1   7  -5   1   0", "   1   7  -5   2   0");
+        edit(pcr, "      155.88      180.00\n",
+             "       60.00       65.00\n      155.88      180.00\n");
+    }
+};
+
+TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
+    prepare(dir);
+    prepare(dir / "console");
+    const std::vector<std::string> kstr{KSTR_PROGRAM, "pbso4n"};
+    const std::string screen = (dir / "screen.txt").string();
+    ASSERT_TRUE(lkrn_runtime::run_process(kstr, screen, true, (dir / "console").string()).ok());
+    // A suffix left by an earlier multi-pattern run is cleared by the run itself.
+    lkrn_run_files::Pattern_Suffix_Mode = true;
+
+    std::vector<std::string> first_pane;
+    QImage first_plot;
+    lp::Plot_State_Type before;
+    int bitmap = 0;
+    QPoint p0, p1;
+    std::vector<std::function<void()>> steps{
+        [&] {
+            first_pane = pane_lines();
+
+            first_plot = plot_image();
+            before = lp::Plot_State;
+            check_plot(first_plot);
+            fs::create_directories(dir / "first");
+            for (const char *f : {"pbso4n.out", "pbso4n.sum", "pbso4n.prf", "pbso4n.pcr"})
+                fs::copy_file(dir / f, dir / "first" / f);
+            EXPECT_TRUE(asked().empty()) << lkrn_gui_kit::describe(asked()[0]);
+            menu("Edit PCR");
+        },
+        [&] {
+            ASSERT_EQ(asked().size(), 1u);
+            EXPECT_EQ(asked()[0].kind, lkrn_gui_kit::Ask_Kind::Process);
+            EXPECT_EQ(asked()[0].arguments, (std::vector<std::string>{"vosil", "pbso4n.pcr"}));
+            EXPECT_FALSE(asked()[0].wait);
+            // A drag from 30 to 50 degrees, from 0 counts to the top of the window.
+            before = lp::Plot_State;
+            p0 = pixel_of(30, 0);
+            p1 = pixel_of(50, before.ymax);
+            mouse(0, p0);
+        },
+        [&] { mouse(1, (p0 + p1) / 2); },
+        [&] { mouse(1, p1); },
+        [&] { mouse(2, p1); },
+        [&] {
+            // The corners in graphics units, then in the plot units of the view dragged on.
+            const auto *pane = w::detail::pane(lkrn_gui_roles::Plot_Pane);
+            auto plot_x = [&](QPoint p) {
+                const float gx = static_cast<float>(p.x()) / static_cast<float>(pane->width());
+                return before.xmin + (gx - 0.15f) / 0.7f * (before.xmax - before.xmin);
+            };
+            auto plot_y = [&](QPoint p) {
+                const float gy = 1 - static_cast<float>(p.y()) / static_cast<float>(pane->height());
+                const float lo = before.ymin - 3 * before.m, hi = before.ymax + before.m;
+                return lo + (gy - 0.15f) / 0.7f * (hi - lo);
+            };
+            const lp::Plot_State_Type &s = lp::Plot_State;
+            const float dx = (before.xmax - before.xmin) * 0.005f;
+            const float dy = (before.ymax - before.ymin) * 0.01f;
+            EXPECT_NEAR(s.xmin, plot_x(p0), dx);
+            EXPECT_NEAR(s.xmax, plot_x(p1), dx);
+            EXPECT_NEAR(s.ymin, plot_y(p0), dy);
+            EXPECT_NEAR(s.ymax, plot_y(p1), dy);
+            EXPECT_NEAR(s.m, 0.08f * (s.ymax - s.ymin), 1e-3f * s.ymax);
+            // A click without a move changes nothing.
+            before = lp::Plot_State;
+            mouse(0, p0);
+        },
+        [&] { mouse(2, p0); },
+        [&] {
+            EXPECT_EQ(lp::Plot_State.xmin, before.xmin);
+            EXPECT_EQ(lp::Plot_State.xmax, before.xmax);
+            mouse(0, p1, Qt::RightButton);
+        },
+        [&] {
+            EXPECT_NEAR(lp::Plot_State.xmin, 10.0f, 0.06f);
+            // The repaint shows the drawing kept, without drawing again.
+            bitmap = lp::Plot_State.bitmap;
+            auto *pane = w::detail::pane(lkrn_gui_roles::Plot_Pane);
+            pane->repaint();
+            flush();
+            const QImage shown = pane->grab().toImage();
+            const QImage *kept = w::detail::bitmap_image(bitmap);
+            ASSERT_NE(kept, nullptr);
+            for (int x = 0; x < kept->width(); x += 37)
+                for (int y = 0; y < kept->height(); y += 41)
+                    ASSERT_EQ(shown.pixelColor(x, y), kept->pixelColor(x, y)) << x << " " << y;
+            QMainWindow *m = w::detail::main_window();
+            m->resize(m->width() + 120, m->height() + 40);
+        },
+        [&] {
+            // A resize draws again, with the mark.
+            EXPECT_NE(lp::Plot_State.bitmap, bitmap);
+            const QImage img = plot_image();
+            // After the run YC holds the whole calculated pattern (the final output put
+            // the background in): the redraw shows it alone, not with the background again.
+            const auto &pa = lkrn_work_arrays::Point_Arrays;
+            const float x = pa.TXV(100, 0), yc = pa.YC(100, 0), bk = pa.BK(100, 0);
+            ASSERT_GT(bk, 100.0f);
+            const QPoint alone = pixel_of(x, yc), twice = pixel_of(x, yc + bk);
+            EXPECT_TRUE(colour_in(img, alone.x(), alone.y() - 3, alone.y() + 3, Black));
+            EXPECT_FALSE(colour_in(img, twice.x(), twice.y() - 3, twice.y() + 3, Black));
+            answer_file((dir / "pbso4n.pcr").string());
+            menu("Load");
+        },
+        [&] { menu("Run"); },
+        [&] { menu("Exit"); }};
+    EXPECT_EQ(run_wkstr({"pbso4n.pcr"}, steps), 0);
+
+    // The files of the first run are kstr's, but for the clocks.
+    for (const char *f : {"pbso4n.out", "pbso4n.sum", "pbso4n.prf", "pbso4n.pcr"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(without_clock_lines(lines_of(read_text(dir / "first" / f))),
+                  without_clock_lines(lines_of(read_text(dir / "console" / f))));
+    }
+    EXPECT_FALSE(fs::exists(dir / "pbso4n_1.prf"));
+    // Every engine line of the pane is kstr's screen line with " => " as " =>".
+    const std::vector<std::string> pane_run = run_lines(first_pane, false);
+    const std::vector<std::string> console_run = run_lines(lines_of(read_text(screen)), true);
+    EXPECT_GT(pane_run.size(), 100u);
+    ASSERT_EQ(pane_run.size(), console_run.size());
+    for (std::size_t i = 0; i < pane_run.size(); ++i)
+        EXPECT_TRUE(same_line(pane_run[i], console_run[i]))
+            << "pane: " << pane_run[i] << "\nkstr: " << console_run[i];
+    EXPECT_EQ(first_pane[0], "");
+    EXPECT_EQ(first_pane[7], " =>              (Multi_Pattern:  Linux-version)");
+
+    // Load and Run each ran again; Exit left the folder and the code for the plotters.
+    EXPECT_EQ(std::count_if(asked().begin(), asked().end(),
+                            [](const auto &r) { return r.title == "Select input PCR file"; }),
+              1);
+    EXPECT_EQ(read_text(home / ".kestrand_dir"), fs::canonical(dir).string() + "/\npbso4n\n");
+}
+
+} // namespace
