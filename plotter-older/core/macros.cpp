@@ -61,8 +61,8 @@ void nombre_de_colonnes(std::string_view line, int &nb_columns) {
         if (trim(items.back()) == "-NaN") {
             cp::message_text =
                 " ==> Error reading: string " + rt::write_fmt("(i2)", {k}) + " is -NaN !!";
-            cp::message_answer =
-                curvista_seam::message_box(trim(cp::message_text), "Curvista WARNING:");
+            cp::message_answer = curvista_seam::message_box(lkrn_text::trim_right(cp::message_text),
+                                                            "Curvista WARNING:");
             cp::success_flag = 0;
             return;
         }
