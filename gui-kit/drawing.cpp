@@ -43,9 +43,13 @@ void paint_polygon(QPainter &p, const QPointF *pts, int n, int rgb) {
 }
 
 void paint_text(QPainter &p, QPointF at, std::string_view text, double height, double angle,
-                int rgb, const std::string &family) {
+                int rgb, const std::string &family, int style) {
     QFont f(family.empty() ? QStringLiteral("Sans Serif") : QString::fromStdString(family));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(height))));
+    f.setBold(style & Text_Bold);
+    f.setItalic(style & Text_Italic);
+    f.setUnderline(style & Text_Underline);
+    f.setStrikeOut(style & Text_Strikeout);
     p.setFont(f);
     p.setPen(colour_of(rgb));
     p.save();
@@ -99,10 +103,10 @@ void Image_Sink::polygon(const QPointF *pts, int n, int rgb) {
 }
 
 void Image_Sink::text(QPointF at, std::string_view text, double height, double angle, int rgb,
-                      const std::string &family) {
+                      const std::string &family, int style) {
     QPainter p(image_);
     begin(p);
-    paint_text(p, at, text, height, angle, rgb, family);
+    paint_text(p, at, text, height, angle, rgb, family, style);
     done();
 }
 
@@ -131,8 +135,8 @@ void Painter_Sink::polygon(const QPointF *pts, int n, int rgb) {
 }
 
 void Painter_Sink::text(QPointF at, std::string_view text, double height, double angle, int rgb,
-                        const std::string &family) {
-    paint_text(*p_, at, text, height, angle, rgb, family);
+                        const std::string &family, int style) {
+    paint_text(*p_, at, text, height, angle, rgb, family, style);
 }
 
 void Painter_Sink::clip(const QRectF *rect) {
@@ -159,7 +163,7 @@ public:
     void polyline(const QPointF *p, int n, int rgb, double width) override;
     void polygon(const QPointF *p, int n, int rgb) override;
     void text(QPointF at, std::string_view text, double height, double angle, int rgb,
-              const std::string &family) override;
+              const std::string &family, int style = 0) override;
     void clip(const QRectF *rect) override;
     int finish();
 
@@ -327,7 +331,7 @@ void Text_Sink::polygon(const QPointF *p, int n, int rgb) {
 }
 
 void Text_Sink::text(QPointF at, std::string_view text, double height, double angle, int rgb,
-                     const std::string &) {
+                     const std::string &, int) {
     switch (f_) {
     case Text_Format::PostScript:
         colour(rgb, "");

@@ -29,6 +29,11 @@ inline QColor colour_of(int rgb) {
     return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
 }
 
+inline constexpr int Text_Bold = 1;
+inline constexpr int Text_Italic = 2;
+inline constexpr int Text_Underline = 4;
+inline constexpr int Text_Strikeout = 8;
+
 // A device that drawing calls end on. Coordinates are the device's own (pixels or points),
 // from the top left corner, y downwards.
 class Sink {
@@ -37,9 +42,11 @@ public:
     virtual QSizeF size() const = 0;
     virtual void polyline(const QPointF *p, int n, int rgb, double width) = 0;
     virtual void polygon(const QPointF *p, int n, int rgb) = 0;
-    // Text whose baseline starts at `at`, of the given height, turned anticlockwise.
+    // Text whose baseline starts at `at`, of the given height, turned anticlockwise; style
+    // adds Text_Bold, Text_Italic, Text_Underline and Text_Strikeout (the text formats draw
+    // every text plain).
     virtual void text(QPointF at, std::string_view text, double height, double angle, int rgb,
-                      const std::string &family) = 0;
+                      const std::string &family, int style = 0) = 0;
     virtual void clip(const QRectF *rect) = 0;
     // Raster sinks only: exclusive-or drawing.
     virtual void set_xor(bool) {}
@@ -59,7 +66,7 @@ public:
     void polyline(const QPointF *p, int n, int rgb, double width) override;
     void polygon(const QPointF *p, int n, int rgb) override;
     void text(QPointF at, std::string_view text, double height, double angle, int rgb,
-              const std::string &family) override;
+              const std::string &family, int style = 0) override;
     void clip(const QRectF *rect) override;
     void set_xor(bool on) override { xor_ = on; }
     void clear(int rgb) override;
@@ -84,7 +91,7 @@ public:
     void polyline(const QPointF *p, int n, int rgb, double width) override;
     void polygon(const QPointF *p, int n, int rgb) override;
     void text(QPointF at, std::string_view text, double height, double angle, int rgb,
-              const std::string &family) override;
+              const std::string &family, int style = 0) override;
     void clip(const QRectF *rect) override;
 
 private:

@@ -807,7 +807,9 @@ void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, in
         s->polygon(r, 4, background);
     }
     s->text(base, text, q.pixelSize(), f.rotation, colour,
-            f.typeface.empty() ? std::string("Sans Serif") : f.typeface);
+            f.typeface.empty() ? std::string("Sans Serif") : f.typeface,
+            (f.bold ? kd::Text_Bold : 0) | (f.italic ? kd::Text_Italic : 0) |
+                (f.underline ? kd::Text_Underline : 0) | (f.strikeout ? kd::Text_Strikeout : 0));
 }
 
 void text_extent(Graphics_Context &gc, std::string_view text, float &width, float &height) {
