@@ -42,7 +42,7 @@ std::vector<rw::File_Filter> kit_filters(std::span<const seam::File_Filter> filt
 // One line of the log banner: the text centred between " *" and "*", 43 characters.
 std::string banner_line(std::string_view text) {
     const std::size_t inner = 40;
-    const std::size_t left = (inner - std::min(inner, text.size())) / 2;
+    const std::size_t left = (inner - std::min(inner, text.size()) + 1) / 2;
     return " *" + lkrn_text::fit(std::string(left, ' ') + std::string(text), inner) + "*";
 }
 
