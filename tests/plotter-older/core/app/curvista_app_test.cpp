@@ -43,8 +43,8 @@ protected:
 
     void SetUp() override {
         Kit_Test::SetUp();
-        for (auto [name, slot] : {std::pair{"CURVISTA", &saved_curvista},
-                                  std::pair{"KESTRAND", &saved_kestrand}})
+        for (auto [name, slot] :
+             {std::pair{"CURVISTA", &saved_curvista}, std::pair{"KESTRAND", &saved_kestrand}})
             if (const char *v = std::getenv(name))
                 *slot = v;
         root = fs::path(scratch("curvista"));
@@ -73,8 +73,8 @@ protected:
         app::services() = {};
         fs::current_path(here);
         fs::remove_all(root);
-        for (auto [name, slot] : {std::pair{"CURVISTA", &saved_curvista},
-                                  std::pair{"KESTRAND", &saved_kestrand}})
+        for (auto [name, slot] :
+             {std::pair{"CURVISTA", &saved_curvista}, std::pair{"KESTRAND", &saved_kestrand}})
             if (*slot)
                 setenv(name, (*slot)->c_str(), 1);
             else
@@ -171,9 +171,9 @@ TEST_F(Curvista_Window, ClosingAnsweredYesKeepsTheWorkingFolderAndTheLog) {
     answer(1);
     EXPECT_EQ(app::shutdown_check(app::main_window), 1);
     lkrn_runtime::fix_date_and_time(std::nullopt);
-    EXPECT_EQ(lines_of(root / "plotter/curvista.dir"),
-              (std::vector<std::string>{(root / "data").string() + "/", "PBSO4.XRA",
-                                        "          11"}));
+    EXPECT_EQ(
+        lines_of(root / "plotter/curvista.dir"),
+        (std::vector<std::string>{(root / "data").string() + "/", "PBSO4.XRA", "          11"}));
     EXPECT_EQ(cp::working_directory, (root / "data").string() + "/");
     EXPECT_FALSE(fs::exists("bragg.hkl"));
     EXPECT_FALSE(fs::exists("info.hkl"));
@@ -214,8 +214,8 @@ TEST_F(Curvista_Window, ResetTakesTheNewArraySizesAndKeepsTheLogAndFolders) {
     cp::working_directory = "/somewhere/";
     cp::NPAT = 2;
     cp::ALOW(40) = 3.0f;
-    const int other = curvista_seam::create_text_window("Points selection:", 0.1f, 0.1f, 0.2f,
-                                                       0.2f, "courier", 8);
+    const int other = curvista_seam::create_text_window("Points selection:", 0.1f, 0.1f, 0.2f, 0.2f,
+                                                        "courier", 8);
     int reads = 0;
     app::services().read_curvista_set = [&](int start_flag) {
         EXPECT_EQ(start_flag, 0);
