@@ -212,6 +212,38 @@ void Allocate_Work_Arrays() {
     pv.Filling = 0;
 }
 
+namespace {
+
+template <class T> bool has_extents(const Work_Array<T> &a, const Extents &e) {
+    return a.allocated() && a.extent(0) == e[0] && a.extent(1) == e[1] && a.extent(2) == e[2];
+}
+bool has_extents(const Text_Array &a, const Extents &e) {
+    return a.allocated() && a.extent(0) == e[0] && a.extent(1) == e[1];
+}
+bool has_extents(const Work_Arrays_Type &w, const Extents &e) {
+    return w.RJAC_allocated && w.RJAC.rows() == e[0] && w.RJAC.cols() == e[1];
+}
+
+} // namespace
+
+bool Reuse_Work_Arrays() {
+    bool same = true;
+    std::int64_t bytes = 0;
+    for_each_array([&](const Row &row, auto &array) {
+        same = same && has_extents(array, row.ext);
+        bytes += bytes_of(row.ext, row.width);
+    });
+    if (!same)
+        return false;
+    Allocated_Bytes += bytes;
+    auto &w = Work_Arrays;
+    for (auto *a : {&w.TANN, &w.TANN2, &w.HSS, &w.DERSTO, &w.SOLUC})
+        a->fill(0.0f);
+    Reflection_Arrays.SPEC_REF.fill(0);
+    Reflection_Arrays.WGHT.fill(Weighting_Type{});
+    return true;
+}
+
 void Allocation_Error(std::string_view name, std::int64_t &counter) {
     using lkrn_front_end::Write_Message;
     Write_Message(

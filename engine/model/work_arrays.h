@@ -208,6 +208,11 @@ void Allocate_Work_Arrays();
 [[noreturn]] void Allocation_Error(std::string_view name, std::int64_t &counter);
 // Releases every allocated array, WGHT last; arrays not allocated are skipped.
 void Deallocate_Work_Arrays();
+// When every array is allocated with the extents the current run dimensions give, keeps
+// them for the next control file: counts their bytes again and gives the arrays the
+// reset of the run state does not write their values of a fresh allocation. False (and
+// nothing done) otherwise.
+bool Reuse_Work_Arrays();
 // Replaces Y by an array of (MaxPOINT + 1) x 2 for simulated annealing.
 void Realloc_Y_SimAnneal();
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,9 @@ int open_replacing(int unit, std::string_view file) {
     }
     if (fs::is_directory(fs::status(target, ec)))
         return EISDIR;
+    // The rename would replace a file its owner made read-only.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
+        return errno ? errno : EACCES;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmp = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
     const int fd = ::mkstemp(tmp.data());
@@ -129,6 +133,8 @@ int open_replacing(int unit, std::string_view file) {
         detail::last_open_failure = "Cannot open file '" + tmp + "': " + std::strerror(errno);
         return IOSTAT_OPEN;
     }
+    // Held while the file is written: a new file nobody holds was left by a killed run.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     // The old file's permissions, or those a new file would get.
     struct stat sb;
     mode_t mode;
@@ -163,6 +169,31 @@ int open_unit_replacing(int unit, std::string_view file) {
     if (unit < 0)
         return IOSTAT_BAD_OPTION;
     return open_replacing(unit, file);
+}
+
+int remove_stale_replacements(std::string_view file) {
+    const fs::path target = path_of(file);
+    if (target.empty())
+        return 0;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string head = "." + target.filename().string() + ".new-";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != head.size() + 6 || name.compare(0, head.size(), head) != 0)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat sb;
+        // Only a file that no running writer holds.
+        if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(it->path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 int replace_file_text(std::string_view file, std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,23 @@ int rename_file(std::string_view from, std::string_view to);
 // is removed, the old one stays as it was and close_unit returns the first error.
 // close_unit(unit, false) abandons the new file. Trailing blanks of the name are dropped.
 int open_unit_replacing(int unit, std::string_view file);
+// Removes the new files that write-then-replace units of `file` left behind when their
+// process was killed (a unit still writing holds its file and keeps it); returns how
+// many were removed.
+int remove_stale_replacements(std::string_view file);
 // The whole text (records ended by line ends) written to `file` the same way.
 int replace_file_text(std::string_view file, std::string_view text);
+
+// The files whose units closed with an error since the list was last taken (units open
+// for writing only), each with the close's status, so that a run can name every file it
+// failed to write.
+struct Write_Failure {
+    std::string file;
+    int iostat = 0;
+};
+std::vector<Write_Failure> take_write_failures();
+// Closes every unit but the preconnected ones, which are flushed, and those in keep.
+void close_all_units(std::span<const int> keep = {});
 
 // Test hooks, for any unit: the next record written, or the next close, fails with
 // the given system error (an ENOSPC, say), as a full disk would make it fail.

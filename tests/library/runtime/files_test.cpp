@@ -232,3 +232,54 @@ TEST(Files, NamesMatchingAPattern) {
     EXPECT_EQ(rt::files_matching(d.dir.string(), "*.pcr"), v({}));
     EXPECT_EQ(rt::files_matching((d.dir / "none").string(), "*"), v({}));
 }
+
+// Every file a unit failed to write is kept for the run's report, once, with the file it
+// was to write (the replaced one for a write-then-replace unit); reads and clean closes
+// leave nothing, and closing all units checks those still open.
+TEST(Files, FailedWritesAreListedForTheReport) {
+    Temp_Dir d("report");
+    rt::take_write_failures();
+    const std::string out = d / "run.out", pcr = d / "run.pcr", ok = d / "run.sum";
+    spit(pcr, "old\n");
+    rt::Open_Options w{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind};
+    ASSERT_EQ(rt::open_unit(41, out, w), 0);
+    ASSERT_EQ(rt::open_unit(42, ok, w), 0);
+    ASSERT_EQ(rt::open_unit_replacing(43, pcr), 0);
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::write_record(41, "lost"), ENOSPC);
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::write_record(43, "lost"), ENOSPC);
+    EXPECT_EQ(rt::write_record(42, "kept"), 0);
+    const int keep[] = {42};
+    rt::close_all_units(keep);
+    EXPECT_TRUE(rt::unit_opened(42));
+    EXPECT_FALSE(rt::unit_opened(41));
+    EXPECT_FALSE(rt::unit_opened(43));
+    EXPECT_EQ(rt::close_unit(42), 0);
+    const auto failures = rt::take_write_failures();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].file, out);
+    EXPECT_EQ(failures[0].iostat, ENOSPC);
+    EXPECT_EQ(failures[1].file, pcr);
+    EXPECT_EQ(slurp(pcr), "old\n");
+    EXPECT_TRUE(rt::take_write_failures().empty());
+}
+
+// The new files a killed write-back left beside its file are removed; one that a
+// running write-back holds, and those of other files, stay.
+TEST(Files, StaleReplacementsOfAFileAreRemoved) {
+    Temp_Dir d("stale");
+    const std::string pcr = d / "run.pcr";
+    spit(pcr, "old\n");
+    spit(d / ".run.pcr.new-aB3dE9", "half\n");
+    spit(d / ".run.pcr.new-short", "not ours\n");
+    spit(d / ".other.pcr.new-aB3dE9", "not ours\n");
+    ASSERT_EQ(rt::open_unit_replacing(44, pcr), 0);
+    ASSERT_EQ(rt::write_record(44, "new"), 0);
+    EXPECT_EQ(rt::remove_stale_replacements(pcr), 1);
+    EXPECT_EQ(d.names().size(), 4u); // the live new file among them
+    ASSERT_EQ(rt::close_unit(44), 0);
+    EXPECT_EQ(slurp(pcr), "new\n");
+    EXPECT_EQ(d.names(),
+              (std::vector<std::string>{".other.pcr.new-aB3dE9", ".run.pcr.new-short", "run.pcr"}));
+}
