@@ -137,6 +137,12 @@ struct reflexion_record {
     float phase_calc = 0.0f;
 };
 
+// One readable data format: its file filter ("*.XY;*.DAT") and its label in the open dialogs.
+struct format_entry {
+    std::string filter;
+    std::string label;
+};
+
 // ---- Dimensions ------------------------------------------------------------------------------
 
 inline int Max_Patterns = 15;
@@ -155,10 +161,10 @@ inline constexpr int Nb_Phases_Max = 16;
 // ---- Arrays of allocate_arrays, in its order ---------------------------------------------------
 
 inline Array1<data_file_features> data_file;
-inline Array1<std::string> curvista_data_file;     // 16 entries of 512, formats 1-16
-inline Array1<std::string> curvista_raw_data_file; // 8, formats 51-58
-inline Array1<std::string> prof_fit_file;          // 7, formats 100-106
-inline Array1<std::string> MIC_file;               // 4, formats 201-204
+inline Array1<format_entry> curvista_data_file;     // 16, formats 1-16
+inline Array1<format_entry> curvista_raw_data_file; // 8, formats 51-58
+inline Array1<format_entry> prof_fit_file;          // 7, formats 100-106
+inline Array1<format_entry> MIC_file;               // 4, formats 201-204
 inline Array1<int> MIC_Format_Fichier;
 inline Array1<int> KS_format;
 inline Array1<int> nombre_de_points;
@@ -386,6 +392,66 @@ inline std::string legend_2theta, legend_tof, legend_energy, legend_q, legend_d,
     legend_intensity_per_second, legend_bragg_position, legend_fwhm, legend_distance, legend_size,
     legend_strain, legend_flipping_ratio, legend_pdf_distance, legend_pdf, legend_d_star,
     legend_beta_star, legend_beta_over_d_star2, legend_beta_over_d_star_squared;
+
+// ---- Settings of curvista.set that the settings reader alone sets ------------------------------
+
+inline bool help_files = false;
+inline std::string help_viewer = "xdg-open";
+inline bool sigma_arrays = false;
+inline bool pcr_history = false, locked_cursor = false, follow_tks_folder = false;
+inline bool peak_search_write_d = false, peak_search_write_2t = false;
+inline bool copy_new_to_pcr_box = true;
+inline bool data_cps = false, data_cps_given = false;
+inline int max_write_filenames = 15;
+inline float screen_width = 1024.0f, screen_height = 768.0f;
+inline float peak_threshold = 0.02f, shoulder_threshold = 2.0f, background_threshold = 0.05f;
+inline int default_pattern_format = 1, default_raw_format = 56, default_profile_format = 101;
+inline int cmdline_format_dat = 1, cmdline_format_uxd = 56, cmdline_format_prf = 101;
+inline int cmdline_sc_prf_value = 1, cmdline_mic_value = 1;
+inline bool sc_prf_value_1 = true, sc_prf_value_2 = false, sc_prf_value_3 = false,
+            sc_prf_value_negative = false;
+inline int format_range_min[4] = {1, 51, 100, 201};
+inline int format_range_max[4] = {16, 58, 106, 204};
+inline int default_raw_format_number = 56;
+inline float resolution_u = 0, resolution_v = 0, resolution_w = 0, resolution_x = 0,
+             resolution_y = 0, resolution_z = 0;
+inline bool irf_loaded = false;
+inline int irf_kind = 0;
+inline std::string irf_file_name;
+inline bool create_ipc_file = false;
+inline float wave[4] = {1.540598f, 1.54439f, 0.5f, 0.0f}; // lambda1, lambda2, ratio, fourth
+inline std::string last_file_name, last_raw_file_name, last_profile_file_name, last_list_file_name;
+inline int last_file_format = 0;
+
+// Programs the plotter starts. Entry b of version/nb_dos_arg is built-in program b of
+// Program_Key (1-10), entry 10 + u user program u.
+enum Program_Key {
+    Prog_Kestrand = 1,
+    Prog_Ks_Console,
+    Prog_Editor,
+    Prog_Trinac,
+    Prog_Treor,
+    Prog_Ito,
+    Prog_Supercell,
+    Prog_Vosil,
+    Prog_Gquevalt,
+    Prog_Denscope
+};
+inline constexpr int Nb_Built_In_Programs = 10;
+inline std::string kestrand_program, kestrand_console_program, editor_program, trinac_program,
+    treor_program, ito_program, supercell_program, vosil_program, gquevalt_program,
+    denscope_program;
+inline int kestrand_entry = Prog_Kestrand, kestrand_console_entry = Prog_Ks_Console,
+           editor_entry = Prog_Editor, trinac_entry = Prog_Trinac, treor_entry = Prog_Treor,
+           ito_entry = Prog_Ito, supercell_entry = Prog_Supercell, vosil_entry = Prog_Vosil,
+           gquevalt_entry = Prog_Gquevalt, denscope_entry = Prog_Denscope;
+inline int nb_programs = 0, nb_user_programs = 0, nb_link_programs = 0;
+inline std::string browser_program, postscript_viewer, pdf_reader, bmp_viewer, hgl_viewer,
+    cif_viewer;
+inline int nb_web_sites = 0;
+inline bool plot_prf_after_run = true, edit_pcr_after_run = false, edit_new_after_run = false,
+            vosil_after_run = false, draw_kst_after_run = false;
+inline int nb_user_files = 0;
 
 // ---- Routines ----------------------------------------------------------------------------------
 

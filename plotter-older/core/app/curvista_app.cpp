@@ -15,6 +15,7 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
 
@@ -107,8 +108,7 @@ void start_up(int argc, char **argv) {
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();
     curvista_defaults::init_param();
-    if (services().read_curvista_set)
-        services().read_curvista_set(1);
+    curvista_settings::read_curvista_set(true, true);
     curvista_defaults::definition_couleurs();
 }
 } // namespace
@@ -299,8 +299,7 @@ void reinitialisation() {
     curvista_folders::get_dimensions_arrays();
     cp::allocate_arrays();
     curvista_defaults::init_param();
-    if (services().read_curvista_set)
-        services().read_curvista_set(0);
+    curvista_settings::read_curvista_set(false, true);
     curvista_defaults::definition_couleurs();
     if (rw::window_exists(main_window)) {
         general_status_bar();

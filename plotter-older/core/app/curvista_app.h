@@ -41,7 +41,6 @@ void install_kit_seam();
 // The routines of other folders that these call, until those folders exist: each entry is
 // replaced by a direct call when its folder lands. Empty entries do nothing.
 struct Services {
-    std::function<void(int start_flag)> read_curvista_set;
     std::function<void(int argc, char **argv)> ligne_commande;
     std::function<void(std::string_view base_name)> save_as_cgf;
     std::function<void()> save_background_points;

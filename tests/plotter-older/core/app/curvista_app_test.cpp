@@ -209,20 +209,16 @@ TEST_F(Curvista_Window, ResetTakesTheNewArraySizesAndKeepsTheLogAndFolders) {
     const int log = cp::log_window;
     ASSERT_TRUE(rw::window_exists(log));
     std::ofstream(root / "plotter/curvista.set")
-        << "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 4\nMax_Points = 1234\nMax_Refl = 99\n";
+        << "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 4\nMax_Points = 1234\nMax_Refl = 99\n"
+        << "[OPTIONS]\ny_scale = log\n";
     cp::setting_file = (root / "plotter/curvista.set").string();
     cp::working_directory = "/somewhere/";
     cp::NPAT = 2;
     cp::ALOW(40) = 3.0f;
     const int other = curvista_seam::create_text_window("Points selection:", 0.1f, 0.1f, 0.2f, 0.2f,
                                                         "courier", 8);
-    int reads = 0;
-    app::services().read_curvista_set = [&](int start_flag) {
-        EXPECT_EQ(start_flag, 0);
-        ++reads;
-    };
     app::reinitialisation();
-    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(cp::y_scale_log); // the settings were read again
     EXPECT_EQ(cp::X.extent1(), 1234);
     EXPECT_EQ(cp::X.extent2(), 4);
     EXPECT_EQ(cp::H_ref.size(), 99);
