@@ -453,6 +453,36 @@ inline bool plot_prf_after_run = true, edit_pcr_after_run = false, edit_new_afte
             vosil_after_run = false, draw_kst_after_run = false;
 inline int nb_user_files = 0;
 
+// ---- Plot appearance of curvista.set ----------------------------------------------------------
+
+inline bool write_y_negative_graduations = false, write_prf_filename = false,
+            exclude_cell_from_title = false, colored_tics = false;
+inline int plot_3d_color = 255, plot_3d_style = 1, plot_3d_marker = 1, plot_3d_pen_width = 2;
+inline float plot_3d_size = 0.0f;
+inline bool lines_3d = false;
+inline int plot_background_colour = 0xFFFFFF, plot_frame_colour = 0;
+inline int excluded_region_colour = 0;
+inline float frame_width_setting = 0.7f, frame_size_y = 0.7f, frame_top = 0.85f,
+             frame_bottom = 0.15f, frame_x_left = 0.15f;
+inline int frame_line_thickness = 3, major_x_tics_thickness = 3, major_y_tics_thickness = 3,
+           minor_x_tics_thickness = 1, minor_y_tics_thickness = 1, major_x_tics_length = 4,
+           major_y_tics_length = 4, minor_x_tics_length = 3, minor_y_tics_length = 3;
+inline int nb_x_grad = 0, nb_y_grad = 0, nb_minor_x_intervals = 5, nb_minor_y_intervals = 5;
+inline bool grid_x = false, grid_y = false;
+inline int title_colour = 0, x_legend_color = 0, y_legend_color = 0, x_graduations_color = 0,
+           y_graduations_color = 0, indices_color = 0;
+// x and y as fractions of the plot window, the angle in degrees; a negative x centres the
+// title.
+inline float x_legend_position[3] = {0.6f, 0.92f, 0.0f};
+inline float y_legend_position[3] = {0.07f, 0.5f, 90.0f};
+inline float main_legend_position[3] = {-1.0f, 0.05f, 0.0f};
+inline float file_names_position[3] = {0.7f, 0.25f, 0.0f};
+inline float hkl_angle = 90.0f;
+// Font handles of the kit.
+inline int title_font = 0, font_x_legend = 0, font_y_legend = 0, font_x_graduations = 0,
+           font_y_graduations = 0, font_file_name = 0, font_hkl = 0, font_symbol = 0,
+           font_dialog_box = 0, font_dialog_box_bold = 0;
+
 // ---- Routines ----------------------------------------------------------------------------------
 
 // Every array of the first table to the current dimensions, each freed first when allocated;

@@ -48,6 +48,14 @@ private:
 Settings_Lines &settings();
 bool flag_of(std::string_view line);
 
+// Line line_index as a colour ("name: value", an integer or an RGB text); ok false when the
+// line is missing or its value neither.
+void read_color(int line_index, int &colour, bool &ok);
+void read_curve_tables(bool exists);
+void read_3d_options();
+void read_screen_colours(bool exists);
+void read_frame();
+void read_text_appearance(bool exists);
 void read_edit_files();
 void read_run_programs(bool exists);
 void read_system_applications(bool exists);

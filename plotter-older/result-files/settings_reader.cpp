@@ -653,6 +653,8 @@ void read_curvista_set(bool irf_message, bool restart_log) {
     screen_resolution();
     shifts_and_offsets();
     thresholds();
+    detail::read_curve_tables(exists);
+    detail::read_3d_options();
     detail::read_edit_files();
     data_file_extensions();
     default_formats();
@@ -661,17 +663,20 @@ void read_curvista_set(bool irf_message, bool restart_log) {
     fixed_rows(cp::curvista_raw_data_file, Raw_Formats);
     fixed_rows(cp::prof_fit_file, Profile_Formats);
     fixed_rows(cp::MIC_file, Mic_Formats);
+    detail::read_screen_colours(exists);
     resolution();
     cp::create_ipc_file = false;
     flag_section("DETERMINATION OF INTRINSIC PROFILE COMPONENTS", cp::create_ipc_file);
     wavelengths();
     irf_file(irf_message);
+    detail::read_frame();
 
     bool found = exists;
     read_curvista_set_suite(found);
 }
 
 void read_curvista_set_suite(bool &exists) {
+    detail::read_text_appearance(exists);
     detail::read_run_programs(exists);
     detail::read_system_applications(exists);
     detail::read_web_sites(exists);
