@@ -17,6 +17,11 @@ void read_curvista_set(bool irf_message = false, bool restart_log = false);
 // exists comes in as whether the settings file exists and leaves as whether curvista.dir
 // does.
 void read_curvista_set_suite(bool &exists);
+// Menu command: curvista.set written back from the live state after a Yes, the old file kept
+// as .bak. 0.
+int save_curvista_setup();
+// The lines that save_curvista_setup writes.
+std::vector<std::string> settings_file_lines();
 // Menu command: another settings file chosen, then the full reset. 0.
 int load_setting_file();
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -100,6 +101,21 @@ void flag_section(std::string_view title, bool &flag) {
     std::string l;
     if (section_line(title, l))
         flag = flag_of(l);
+}
+
+// The fields of a line split at blanks and commas. A list-directed read would end a name at
+// its first "/", and every absolute path has one.
+std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < line.size();) {
+        p = line.find_first_not_of(" ,", p);
+        if (p == std::string_view::npos)
+            break;
+        const std::size_t e = std::min(line.find_first_of(" ,", p), line.size());
+        out.emplace_back(line.substr(p, e - p));
+        p = e;
+    }
+    return out;
 }
 
 std::string lower_adjusted(std::string_view s) {
@@ -558,9 +574,12 @@ void irf_file(bool irf_message) {
     cp::irf_file_name.clear();
     std::string l;
     int kind = 0;
-    std::string name;
-    if (!section_line("MY IRF FILE", l) || rt::read_list(l, {kind, name}) != 0)
+    if (!section_line("MY IRF FILE", l))
         return;
+    const std::vector<std::string> w = words(l);
+    if (w.empty() || rt::read_list(w[0], {kind}) != 0)
+        return;
+    const std::string name = w.size() > 1 ? w[1] : std::string();
     cp::irf_file_name = std::string(trim(name));
     cp::irf_kind = kind;
     if (!cp::irf_file_name.empty() && !rt::file_exists(cp::irf_file_name) && irf_message) {
@@ -638,12 +657,12 @@ void read_curvista_set(bool irf_message, bool restart_log) {
     cp::help_viewer = "xdg-open";
     if (std::string l; section_line("HELP FILES", l)) {
         const int n = fields(l);
-        std::string first, second;
+        const std::vector<std::string> w = words(l);
         if (n == 1) {
             cp::help_files = flag_of(l);
-        } else if (n >= 2 && rt::read_list(l, {first, second}) == 0) {
+        } else if (n >= 2 && w.size() >= 2) {
             cp::help_files = flag_of(l);
-            cp::help_viewer = second;
+            cp::help_viewer = w[1];
         }
     }
     cp::sigma_arrays = false;

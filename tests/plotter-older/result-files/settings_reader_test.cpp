@@ -191,11 +191,11 @@ TEST_F(Settings_Reader, SectionsOfOptionsFormatsResolutionAndWavelengths) {
              EXPECT_FLOAT_EQ(cp::screen_height, 768.0f);
          }},
         {"old forms of the options",
-         "[LOG FILE]\nyes\n[HELP FILES]\n1 firefox\n[SIGMA ARRAYS]\nN\n",
+         "[LOG FILE]\nyes\n[HELP FILES]\n1 /usr/bin/firefox\n[SIGMA ARRAYS]\nN\n",
          [] {
              EXPECT_TRUE(cp::write_log);
              EXPECT_TRUE(cp::help_files);
-             EXPECT_EQ(cp::help_viewer, "firefox");
+             EXPECT_EQ(cp::help_viewer, "/usr/bin/firefox");
              EXPECT_FALSE(cp::sigma_arrays);
          }},
         {"intrinsic profile components", "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\nY\n",
