@@ -483,6 +483,18 @@ inline int title_font = 0, font_x_legend = 0, font_y_legend = 0, font_x_graduati
            font_y_graduations = 0, font_file_name = 0, font_hkl = 0, font_symbol = 0,
            font_dialog_box = 0, font_dialog_box_bold = 0;
 
+// ---- The curve being drawn (get_plot_features) ------------------------------------------------
+
+inline int plot_step = 1; // +1 drawn from slot 1 upwards, -1 downwards
+inline bool xnd_hkl_file = false, linear_fit_curve = false, raw_file_added = false,
+            cgf_shown = false;
+inline bool color_changed = false, marker_changed = false, style_changed = false,
+            pen_width_changed = false;
+inline std::string prf_file_short_name;
+inline int current_color = 0, current_marker = 0, current_style = 0, current_pen_width = 0;
+inline float current_size = 0.0f;
+inline std::string current_name;
+
 // ---- Routines ----------------------------------------------------------------------------------
 
 // Every array of the first table to the current dimensions, each freed first when allocated;
