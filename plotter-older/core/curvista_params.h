@@ -452,6 +452,8 @@ inline int nb_web_sites = 0;
 inline bool plot_prf_after_run = true, edit_pcr_after_run = false, edit_new_after_run = false,
             vosil_after_run = false, draw_kst_after_run = false;
 inline int nb_user_files = 0;
+// The refinement program's name in the menu's "Run " … " Rietveld program".
+inline std::string rietveld_program_name = "Kestrand";
 
 // ---- Plot appearance of curvista.set ----------------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "plotter-older/result-files/fonts.h"
 
-#include <charconv>
 #include <string>
 
 #include "library/runtime/fixed_text.h"
@@ -48,8 +47,7 @@ std::string font_line(std::string_view label, std::string_view typeface, int poi
     std::string l(label);
     l += lkrn_text::fit(typeface, 20);
     l += "     ";
-    l += points > 999 || points < -99 ? std::string("***")
-                                      : lkrn_text::fit_right(std::to_string(points), 3);
+    l += rt::write_fmt("(I3)", {points});
     for (bool f : {italic, underline, strikeout, bold})
         l += std::string(10, ' ') + (f ? 'T' : 'F');
     return l;
@@ -99,11 +97,9 @@ void read_font_params(std::string_view line, int &font) {
     };
     const std::string size = std::string(trim(field(25, 3)));
     int points = 0;
-    if (!size.empty()) {
-        const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
-        if (r.ec != std::errc() || r.ptr != size.data() + size.size())
-            return;
-    }
+    if (!size.empty() && (size.find_first_not_of("+-0123456789") != std::string::npos ||
+                          rt::read_list(size, {points}) != 0))
+        return;
     curvista_seam::Font_Description d;
     d.typeface = std::string(trim_right(field(0, 20)));
     d.points = points;

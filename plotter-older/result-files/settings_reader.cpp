@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -9,6 +8,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -27,16 +27,20 @@ bool Settings_Lines::load(const std::string &file) {
     lines_.clear();
     if (!rt::file_exists(file))
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const int unit = rt::free_unit(60, 99);
+    rt::Open_Options in;
+    in.status = rt::Status::Old;
+    in.action = rt::Action::Read;
+    if (unit < 0 || rt::open_unit(unit, file, in) != 0)
         return false;
-    for (std::string l; std::getline(in, l);) {
+    for (std::string l; rt::read_record(unit, l) == 0;) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
         if (l.size() > 132)
             l.resize(132);
         lines_.push_back(std::move(l));
     }
+    rt::close_unit(unit);
     return true;
 }
 
@@ -596,12 +600,19 @@ void directory_file(bool &exists) {
     exists = rt::file_exists(cp::curvista_dir_file);
     if (!exists)
         return;
-    std::ifstream file(cp::curvista_dir_file, std::ios::binary);
-    if (!file)
+    const int unit = rt::free_unit(60, 99);
+    rt::Open_Options in;
+    in.status = rt::Status::Old;
+    in.action = rt::Action::Read;
+    if (unit < 0 || rt::open_unit(unit, cp::curvista_dir_file, in) != 0)
         return;
+    struct Closer {
+        int unit;
+        ~Closer() { rt::close_unit(unit); }
+    } closer{unit};
     std::string l;
     auto next = [&] {
-        if (!std::getline(file, l))
+        if (rt::read_record(unit, l) != 0)
             return false;
         if (!l.empty() && l.back() == '\r')
             l.pop_back();

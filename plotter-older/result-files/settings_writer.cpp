@@ -30,12 +30,22 @@ const char *yn(bool f) {
     return f ? "Y" : "N";
 }
 
+// The digits of a small width for an edit descriptor.
+std::string digits(int n) {
+    std::string t;
+    do {
+        t.insert(t.begin(), static_cast<char>('0' + n % 10));
+        n /= 10;
+    } while (n > 0);
+    return t;
+}
+
 std::string i_w(int v, int w) {
-    return rt::write_fmt("(I" + std::to_string(w) + ")", {v});
+    return rt::write_fmt("(I" + digits(w) + ")", {v});
 }
 
 std::string f_wd(float v, int w, int d) {
-    return rt::write_fmt("(F" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
+    return rt::write_fmt("(F" + digits(w) + "." + digits(d) + ")", {v});
 }
 
 std::string curve_row(int n, const cp::pattern_features &f) {

@@ -1,4 +1,5 @@
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/menus.h"
 
 #include <algorithm>
 #include <string>
@@ -186,8 +187,9 @@ int introduction_proc(rw::Window window) {
 }
 
 void rw_main() {
-    // The menu bar and the two tool bars come with their own definitions; the status bar is
-    // set once the window exists.
+    // The tool bars come with their own definitions; the status bar is set once the window
+    // exists.
+    menu_definition();
     background_brush = rw::create_brush(cp::background_colour);
     cp::main_cursor = rw::load_cursor("arrow");
     cp::powder_navigation_buttons = 1;

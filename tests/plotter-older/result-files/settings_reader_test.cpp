@@ -329,6 +329,8 @@ TEST_F(Settings_Reader, DirectoryFileIrfMessageLogRestartAndEnlargedStore) {
     EXPECT_EQ(cp::sigY.extent2(), 80);
     EXPECT_EQ(cp::sigma.size(), 80);
     EXPECT_EQ(cp::raw_sigma.size(), 80);
+    EXPECT_EQ(cp::set_pattern(80).color, 255 * 256 + 255 * 65536); // cyan, the cycle's tenth
+    EXPECT_EQ(cp::set_MIC_pattern(80).marker_type, 5);
 
     // No settings file: every default, one sigma column.
     fs::remove(root / "curvista.set");
