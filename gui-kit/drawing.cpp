@@ -51,6 +51,7 @@ void paint_text(QPainter &p, QPointF at, std::string_view text, double height, d
     f.setBold(face.bold);
     f.setItalic(face.italic);
     f.setUnderline(face.underline);
+    f.setStrikeOut(face.strikeout);
     if (face.width > 0) {
         const double natural = QFontMetricsF(f).averageCharWidth();
         if (natural > 0)

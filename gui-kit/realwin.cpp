@@ -806,8 +806,15 @@ void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, in
                               {top_left.x() + h * std::sin(a), top_left.y() + h * std::cos(a)}};
         s->polygon(r, 4, background);
     }
+    const kd::Text_Face held = s->face;
+    s->face = kd::Text_Face{};
+    s->face.bold = f.bold;
+    s->face.italic = f.italic;
+    s->face.underline = f.underline;
+    s->face.strikeout = f.strikeout;
     s->text(base, text, q.pixelSize(), f.rotation, colour,
             f.typeface.empty() ? std::string("Sans Serif") : f.typeface);
+    s->face = held;
 }
 
 void text_extent(Graphics_Context &gc, std::string_view text, float &width, float &height) {

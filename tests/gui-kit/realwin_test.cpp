@@ -374,6 +374,37 @@ TEST_F(Real_Win, DrawingInFractionsBitmapsAndPrinting) {
     EXPECT_EQ(back.pixelColor(32, 22), QColor(255, 255, 0)); // the text's background box
     EXPECT_TRUE(rw::save_window_bitmap(main, scratch("window.bmp")));
 
+    // The text is drawn in the selected font's weight and slant, as wide as its extent says.
+    auto ink = [](bool bold, bool italic, float &extent, int &right) {
+        const rw::Window b = rw::create_bitmap(400, 100);
+        rw::Graphics_Context g = rw::bitmap_context(b);
+        rw::select_font(g, rw::create_font("Sans Serif", 30, italic, false, false, bold));
+        float h = 0;
+        rw::text_extent(g, "Curvista", extent, h);
+        rw::draw_text(g, "Curvista", 0.0f, 0.0f, 0);
+        const std::string f = scratch("ink.bmp");
+        EXPECT_TRUE(rw::save_bitmap(b, f));
+        const QImage im(QString::fromStdString(f));
+        int n = 0;
+        right = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                if (qGray(im.pixel(x, y)) < 128) {
+                    ++n;
+                    right = std::max(right, x);
+                }
+        return n;
+    };
+    float plain_w = 0, bold_w = 0, slant_w = 0;
+    int plain_r = 0, bold_r = 0, slant_r = 0;
+    const int plain = ink(false, false, plain_w, plain_r);
+    const int bold = ink(true, false, bold_w, bold_r);
+    ink(false, true, slant_w, slant_r);
+    EXPECT_GT(bold, plain * 5 / 4);
+    EXPECT_LE(bold_r, static_cast<int>(bold_w * 400) + 2);
+    EXPECT_GT(bold_r, static_cast<int>(plain_w * 400) - 2);
+    EXPECT_NE(slant_r, plain_r);
+
     const std::string pdf = scratch("realwin.pdf");
     rw::Graphics_Context pc;
     ASSERT_TRUE(rw::start_print(pc, pdf));

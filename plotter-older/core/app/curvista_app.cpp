@@ -1,0 +1,316 @@
+#include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/menus.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui-kit/kit_app.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/core/folders.h"
+#include "plotter-older/core/log_file.h"
+#include "plotter-older/core/macros.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/result-files/settings_file.h"
+
+namespace curvista_app {
+
+namespace cp = curvista_params;
+namespace rw = lkrn_realwin;
+namespace rt = lkrn_runtime;
+namespace seam = curvista_seam;
+using curvista_log::write_log_file;
+
+namespace {
+
+// The text windows opened through the seam; the full reset closes them all but the log.
+std::vector<int> &secondary_windows() {
+    static std::vector<int> w;
+    return w;
+}
+
+std::vector<rw::File_Filter> kit_filters(std::span<const seam::File_Filter> filters) {
+    std::vector<rw::File_Filter> out;
+    for (const auto &f : filters)
+        out.push_back({f.name, f.pattern});
+    return out;
+}
+
+// One line of the log banner: the text centred between " *" and "*", 43 characters.
+std::string banner_line(std::string_view text) {
+    const std::size_t inner = 40;
+    const std::size_t left = (inner - std::min(inner, text.size()) + 1) / 2;
+    return " *" + lkrn_text::fit(std::string(left, ' ') + std::string(text), inner) + "*";
+}
+
+} // namespace
+
+Services &services() {
+    static Services s;
+    return s;
+}
+
+void install_kit_seam() {
+    seam::Seam s;
+    s.message_box = [](std::string_view text, std::string_view title, int style) {
+        return rw::message_box(text, title, style);
+    };
+    s.open_file_name = [](std::string &name, std::string_view title, std::string_view folder,
+                          std::span<const seam::File_Filter> filters, int flags) {
+        const auto f = kit_filters(filters);
+        return rw::get_open_file_name(name, title, folder, f, flags);
+    };
+    s.save_file_name = [](std::string &name, std::string_view title, std::string_view folder,
+                          std::span<const seam::File_Filter> filters, int flags) {
+        const auto f = kit_filters(filters);
+        return rw::get_save_file_name(name, title, folder, f, flags);
+    };
+    s.create_text_window = [](std::string_view title, float x, float y, float width, float height,
+                              std::string_view typeface, int points) {
+        const int w = rw::create_window(title, x, y, width, height, typeface, points,
+                                        rw::load_icon("curvista_icon"));
+        secondary_windows().push_back(w);
+        return w;
+    };
+    s.text_window_line = [](int window, std::string_view line) {
+        rw::write_scroll_line(window, line);
+    };
+    s.window_exists = [](int window) { return rw::window_exists(window); };
+    s.destroy_window = [](int window) { rw::destroy_window(window); };
+    s.set_foreground = [](int window) { rw::set_foreground(window); };
+    s.create_font = [](const seam::Font_Description &f) {
+        return rw::create_font(f.typeface, f.points, f.italic, f.underline, f.strikeout, f.bold,
+                               f.rotation);
+    };
+    s.font_data = [](int font) {
+        const rw::Font_Data d = rw::font_data(font);
+        return seam::Font_Description{d.typeface,  d.points, d.italic,  d.underline,
+                                      d.strikeout, d.bold,   d.rotation};
+    };
+    s.redraw = [] {
+        if (rw::window_exists(main_window))
+            rw::update_window(main_window);
+    };
+    s.reinitialisation = [] { reinitialisation(); };
+    seam::install(std::move(s));
+}
+
+namespace {
+// Start-up up to the command line, as the main routine runs it.
+void start_up(int argc, char **argv) {
+    rw::initialize_realwin(argc, argv);
+    install_kit_seam();
+    curvista_folders::read_dimensions();
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    curvista_settings::read_curvista_set(true, true);
+    curvista_defaults::definition_couleurs();
+}
+} // namespace
+
+int curvista_main(int argc, char **argv) {
+    return lkrn_gui_kit::kit_main(argc, argv, [argc, argv] {
+        start_up(argc, argv);
+        if (services().ligne_commande)
+            services().ligne_commande(argc, argv);
+        if (!cp::command_line_mode)
+            rw_main();
+        return 0;
+    });
+}
+
+int screenshots(int argc, char **argv, const std::string &folder) {
+    return lkrn_gui_kit::kit_main(argc, argv, [argc, argv, folder] {
+        start_up(argc, argv);
+        cp::command_line_mode = true;
+        rw_main();
+        cp::command_line_mode = false;
+        const int written = lkrn_gui_kit::save_window_pictures(folder, "curvista-start");
+        rw::destroy_window(main_window);
+        return written > 0 ? 0 : 1;
+    });
+}
+
+void general_status_bar() {
+    rw::set_status_item(status_fields[0], 0.1f, rw::Status_Date);
+    rw::set_status_item(status_fields[1], 0.1f, rw::Status_Clock);
+    rw::set_status_item(status_fields[2], 0.1f, rw::Status_Num_Lock);
+    rw::set_status_item(status_fields[3], 0.1f, rw::Status_Caps_Lock);
+    rw::set_status_item(status_fields[4], 0.3f, rw::Status_Text, "");
+    rw::set_status_item(status_fields[5], 0.3f, rw::Status_Text, "");
+    status_field_count = 6;
+    rw::set_status_bar(std::span(status_fields, 6));
+}
+
+void new_status() {
+    rw::set_status_item(status_fields[0], 0.5f, rw::Status_Text,
+                        "Mouse: Left : select point / Right: Valid & exit");
+    rw::set_status_item(status_fields[1], 0.25f, rw::Status_Text, "");
+    rw::set_status_item(status_fields[2], 0.25f, rw::Status_Text, "");
+    status_field_count = 3;
+    rw::set_status_bar(std::span(status_fields, 3));
+}
+
+void clear_status() {
+    rw::set_status_item(status_fields[0], 0.5f, rw::Status_Text, "");
+    rw::set_status_item(status_fields[1], 0.25f, rw::Status_Text, "");
+    rw::set_status_item(status_fields[2], 0.25f, rw::Status_Text, "");
+    status_field_count = 3;
+    rw::set_status_bar(std::span(status_fields, 3));
+}
+
+int introduction_proc(rw::Window window) {
+    struct Line {
+        const char *text;
+        float y;
+        int points;
+        bool italic;
+    };
+    static const Line lines[3] = {{"Curvista,", 0.3f, 50, true},
+                                  {"a graphic tool for powder diffraction", 0.5f, 20, true},
+                                  {"[Version: Feb. 2016] ", 0.7f, 16, false}};
+    rw::Graphics_Context gc = rw::start_autopaint(window);
+    for (const Line &l : lines) {
+        rw::select_font(gc, rw::create_font("Calibri", l.points, l.italic, false, false, true));
+        float w = 0, h = 0;
+        rw::text_extent(gc, l.text, w, h);
+        rw::draw_text(gc, l.text, 0.5f - w / 2, l.y - h / 2, cp::intro_text_colour);
+    }
+    rw::end_autopaint(gc);
+    return 0;
+}
+
+void rw_main() {
+    // The tool bars come with their own definitions; the status bar is set once the window
+    // exists.
+    menu_definition();
+    background_brush = rw::create_brush(cp::background_colour);
+    cp::main_cursor = rw::load_cursor("arrow");
+    cp::powder_navigation_buttons = 1;
+    main_window = rw::create_main_window(
+        Main_Title, menu_bar, {}, powder_toolbar, cp::main_window_x, cp::main_window_y,
+        cp::main_window_width, cp::main_window_height, background_brush, introduction_proc,
+        shutdown_check, [](int &, int &, int &, int &) { return 0; });
+    rw::set_cursor(main_window, cp::main_cursor);
+    general_status_bar();
+    if (cp::write_log) {
+        write_log_file("");
+        write_log_file("");
+        write_log_file(" ******************************************");
+        write_log_file(banner_line("Curvista"));
+        write_log_file(banner_line("a graphic tool for powder diffraction"));
+        write_log_file(banner_line("Latkern diffraction suite"));
+        write_log_file(banner_line("older pattern plotter"));
+        write_log_file(" ******************************************");
+        write_log_file("");
+        write_log_file(curvista_log::date_line());
+        write_log_file("");
+    }
+    if (!cp::command_line_mode)
+        rw::realwin_loop();
+}
+
+int shutdown_check(rw::Window window) {
+    cp::dialog_ok = true;
+    if (window == main_window && !cp::skip_exit_message) {
+        cp::message_answer =
+            seam::message_box("Do you really want to quit Curvista?",
+                              "Curvista message: ", seam::MB_YESNO | seam::MB_ICONQUESTION);
+        if (cp::message_answer != seam::IDYES) {
+            cp::dialog_ok = false;
+            return 0;
+        }
+    }
+    if (cp::background_points_count > 0 && services().save_background_points)
+        services().save_background_points();
+    if (cp::selected_points_count > 0 && services().save_selected_points)
+        services().save_selected_points();
+
+    if (!cp::working_directory.empty() && !cp::curvista_directory.empty()) {
+        cp::curvista_dir_file = cp::curvista_directory + "/curvista.dir";
+        const int unit = rt::free_unit(60, 99);
+        if (unit > 0 && rt::open_unit_replacing(unit, cp::curvista_dir_file) == 0) {
+            bool failed = false;
+            if (!cp::current_file_name.empty()) {
+                std::string name, folder;
+                macros::get_name_directory(cp::current_file_name, name, folder);
+                cp::working_directory = folder;
+                failed = rt::write_record(unit, cp::working_directory) != 0;
+                rt::write_record(unit, name);
+                rt::write_record(unit,
+                                 lkrn_text::trim_right(rt::list_directed(cp::current_format)));
+            } else {
+                failed = rt::write_record(unit, cp::working_directory) != 0;
+            }
+            failed = rt::close_unit(unit) != 0 || failed;
+            if (failed)
+                cp::message_answer = seam::message_box(
+                    " Curvista.dir can not be updated: please check the file properties !!",
+                    "Curvista message: ");
+        }
+    }
+    // The temporary reflection files of the current folder; whether they went is not looked at.
+    if (rt::file_exists("bragg.hkl"))
+        rt::remove_file("bragg.hkl");
+    if (rt::file_exists("info.hkl"))
+        rt::remove_file("info.hkl");
+    if (cp::write_log) {
+        write_log_file("> Quit Curvista");
+        write_log_file(curvista_log::date_line());
+        write_log_file("");
+    }
+    if (cp::NPAT > 0 && services().save_as_cgf)
+        services().save_as_cgf("last");
+    // Ends the program: the kit's loop ends with the main window.
+    if (window != main_window && rw::window_exists(main_window))
+        rw::destroy_window(main_window);
+    return 1;
+}
+
+void reinitialisation() {
+    for (int w : secondary_windows())
+        if (w != cp::log_window && rw::window_exists(w))
+            rw::destroy_window(w);
+    std::erase_if(secondary_windows(), [](int w) { return w != cp::log_window; });
+    if (rw::window_exists(main_window))
+        rw::release_mouse_events(main_window);
+
+    if (!cp::working_directory.empty() && !cp::curvista_directory.empty()) {
+        const int unit = rt::free_unit(60, 99);
+        if (unit > 0 &&
+            rt::open_unit_replacing(unit, cp::curvista_directory + "/curvista.dir") == 0) {
+            rt::write_record(unit, cp::working_directory);
+            if (!cp::current_file_name.empty()) {
+                rt::write_record(unit, cp::current_file_name);
+                rt::write_record(unit,
+                                 lkrn_text::trim_right(rt::list_directed(cp::current_format)));
+            }
+            rt::close_unit(unit);
+        }
+    }
+    if (services().effacer_ecran)
+        services().effacer_ecran();
+
+    cp::deallocate_arrays();
+    curvista_folders::get_dimensions_arrays();
+    cp::allocate_arrays();
+    curvista_defaults::init_param();
+    curvista_settings::read_curvista_set(false, true);
+    curvista_defaults::definition_couleurs();
+    if (rw::window_exists(main_window)) {
+        general_status_bar();
+        if (services().redefinition_menus)
+            services().redefinition_menus();
+        rw::redefine_window(main_window, background_brush, introduction_proc);
+        if (services().set_powder_toolbar)
+            services().set_powder_toolbar();
+    }
+}
+
+} // namespace curvista_app

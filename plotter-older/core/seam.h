@@ -1,0 +1,96 @@
+// How the older plotter's Qt-free folders reach the screen: one table of functions that main
+// fills from the GUI kit and tests fill with capturing stubs (seam.cpp). An entry left empty
+// does nothing and answers as a cancelled or first-button request would. The data-file,
+// result-file and operations folders call these, never the kit.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace curvista_seam {
+
+// Message-box styles and answers, with the kit's values.
+inline constexpr int MB_OK = 0;
+inline constexpr int MB_YESNO = 4;
+inline constexpr int MB_ICONSTOP = 0x10;
+inline constexpr int MB_ICONQUESTION = 0x20;
+inline constexpr int MB_ICONEXCLAMATION = 0x30;
+inline constexpr int MB_ICONINFORMATION = 0x40;
+inline constexpr int IDOK = 1;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// File dialogs: flags as the kit takes them.
+inline constexpr int OFN_PATHMUSTEXIST = 2048;
+inline constexpr int OFN_FILEMUSTEXIST = 4096;
+inline constexpr int OFN_CREATEPROMPT = 8192;
+
+struct File_Filter {
+    std::string name;
+    std::string pattern; // "*.dat;*.xy"
+};
+
+// A font of the kit as the settings and plot files describe it.
+struct Font_Description {
+    std::string typeface;
+    int points = 0;
+    bool italic = false, underline = false, strikeout = false, bold = false;
+    float rotation = 0;
+};
+
+struct Seam {
+    // The answer (IDOK, IDYES or IDNO).
+    std::function<int(std::string_view text, std::string_view title, int style)> message_box;
+    // 1 with the chosen name in name, 0 when cancelled.
+    std::function<int(std::string &name, std::string_view title, std::string_view folder,
+                      std::span<const File_Filter> filters, int flags)>
+        open_file_name;
+    std::function<int(std::string &name, std::string_view title, std::string_view folder,
+                      std::span<const File_Filter> filters, int flags)>
+        save_file_name;
+    // Scroll text windows placed in fractions of the screen; their handles are the kit's.
+    std::function<int(std::string_view title, float x, float y, float width, float height,
+                      std::string_view typeface, int points)>
+        create_text_window;
+    std::function<void(int window, std::string_view line)> text_window_line;
+    std::function<bool(int window)> window_exists;
+    std::function<void(int window)> destroy_window;
+    std::function<void(int window)> set_foreground;
+    // Fonts: a handle, and what the kit holds for one.
+    std::function<int(const Font_Description &)> create_font;
+    std::function<Font_Description(int font)> font_data;
+    // The plot redrawn, the menus and tool bars brought in line, the file-information window
+    // refreshed when it is open.
+    std::function<void()> redraw;
+    std::function<void()> update_menus;
+    std::function<void()> refresh_file_infos;
+    // The full reset, for the readers that need one.
+    std::function<void()> reinitialisation;
+};
+
+// The table in force; install replaces it whole.
+Seam &seam();
+void install(Seam table);
+
+// The calls, each through its entry.
+int message_box(std::string_view text, std::string_view title, int style = MB_OK);
+int open_file_name(std::string &name, std::string_view title, std::string_view folder,
+                   std::span<const File_Filter> filters, int flags = OFN_FILEMUSTEXIST);
+int save_file_name(std::string &name, std::string_view title, std::string_view folder,
+                   std::span<const File_Filter> filters, int flags = OFN_CREATEPROMPT);
+int create_text_window(std::string_view title, float x, float y, float width, float height,
+                       std::string_view typeface = "courier", int points = 8);
+void text_window_line(int window, std::string_view line);
+bool window_exists(int window);
+void destroy_window(int window);
+void set_foreground(int window);
+int create_font(const Font_Description &font);
+Font_Description font_data(int font);
+void redraw();
+void update_menus();
+void refresh_file_infos();
+void reinitialisation();
+
+} // namespace curvista_seam

@@ -1,0 +1,100 @@
+// The older plotter's seam answered and recorded by a test: message boxes, file dialogs and
+// text windows, redraws and menu updates, so that the Qt-free folders run without a display.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plotter-older/core/seam.h"
+
+namespace lkrn_test_support {
+
+struct Curvista_Seam_Stub {
+    struct Box {
+        std::string text, title;
+        int style = 0;
+    };
+    struct File_Ask {
+        std::string title, folder, proposed;
+        std::vector<curvista_seam::File_Filter> filters;
+        bool save = false;
+    };
+    std::vector<Box> boxes;
+    // Answers of the next boxes, in order; then IDYES for a Yes/No box, IDOK otherwise.
+    std::deque<int> box_answers;
+    std::vector<File_Ask> file_asks;
+    // Chosen names of the next file dialogs, in order; an empty text cancels, none left too.
+    std::deque<std::string> file_answers;
+    std::map<int, std::string> window_titles;
+    std::map<int, std::vector<std::string>> window_lines;
+    std::vector<curvista_seam::Font_Description> fonts;
+    int next_window = 100;
+    int redraws = 0, menu_updates = 0, file_info_refreshes = 0, resets = 0;
+
+    void install() {
+        curvista_seam::Seam s;
+        s.message_box = [this](std::string_view text, std::string_view title, int style) {
+            boxes.push_back({std::string(text), std::string(title), style});
+            if (!box_answers.empty()) {
+                const int a = box_answers.front();
+                box_answers.pop_front();
+                return a;
+            }
+            return (style & curvista_seam::MB_YESNO) ? curvista_seam::IDYES : curvista_seam::IDOK;
+        };
+        auto file = [this](bool save) {
+            return [this, save](std::string &name, std::string_view title, std::string_view folder,
+                                std::span<const curvista_seam::File_Filter> filters, int) {
+                file_asks.push_back({std::string(title),
+                                     std::string(folder),
+                                     name,
+                                     {filters.begin(), filters.end()},
+                                     save});
+                if (file_answers.empty())
+                    return 0;
+                std::string a = file_answers.front();
+                file_answers.pop_front();
+                if (a.empty())
+                    return 0;
+                name = a;
+                return 1;
+            };
+        };
+        s.open_file_name = file(false);
+        s.save_file_name = file(true);
+        s.create_text_window = [this](std::string_view title, float, float, float, float,
+                                      std::string_view, int) {
+            const int w = next_window++;
+            window_titles[w] = std::string(title);
+            window_lines[w];
+            return w;
+        };
+        s.text_window_line = [this](int w, std::string_view line) {
+            window_lines[w].emplace_back(line);
+        };
+        s.window_exists = [this](int w) { return window_titles.count(w) > 0; };
+        s.destroy_window = [this](int w) {
+            window_titles.erase(w);
+            window_lines.erase(w);
+        };
+        s.create_font = [this](const curvista_seam::Font_Description &f) {
+            fonts.push_back(f);
+            return static_cast<int>(fonts.size());
+        };
+        s.font_data = [this](int font) {
+            return font >= 1 && font <= static_cast<int>(fonts.size())
+                       ? fonts[static_cast<std::size_t>(font - 1)]
+                       : curvista_seam::Font_Description{};
+        };
+        s.redraw = [this] { ++redraws; };
+        s.update_menus = [this] { ++menu_updates; };
+        s.refresh_file_infos = [this] { ++file_info_refreshes; };
+        s.reinitialisation = [this] { ++resets; };
+        curvista_seam::install(std::move(s));
+    }
+    ~Curvista_Seam_Stub() { curvista_seam::install({}); }
+};
+
+} // namespace lkrn_test_support
