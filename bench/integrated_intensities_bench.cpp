@@ -79,7 +79,11 @@ void BM_ReadNaClIntFile(benchmark::State &state) {
         if (stop != 0)
             throw lkrn_runtime::Program_Stop(std::string(text), 1);
     };
-    roles.Read_Console_Line = [](std::string &s) { s.clear(); };
+    roles.Read_Console_Line = [](std::string &s) {
+        s.clear();
+        return false;
+    };
+    roles.Write_Screen_Record = [](std::string_view, bool) {};
     roles.Cpu_Time = [](int) {};
     roles.Set_Random_Seed = [](std::span<const int>) {};
     roles.Plot_Cycle = [](int) {};

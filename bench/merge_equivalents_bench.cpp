@@ -38,7 +38,8 @@ void merge(benchmark::State &state, const char *group) {
     roles.Write_Message = [](std::string_view) {};
     roles.Write_Message_Value = [](std::string_view, int, float, int) {};
     roles.Stop_Warning = [](std::string_view, int) {};
-    roles.Read_Console_Line = [](std::string &) {};
+    roles.Read_Console_Line = [](std::string &) { return false; };
+    roles.Write_Screen_Record = [](std::string_view, bool) {};
     roles.Cpu_Time = [](int) {};
     roles.Set_Random_Seed = [](std::span<const int>) {};
     roles.Plot_Cycle = [](int) {};

@@ -16,6 +16,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 
 namespace {
@@ -24,6 +25,13 @@ namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 namespace ps = lkrn_peak_shape;
 namespace cw = lkrn_cw_profiles;
+
+// F^2 by reflection number, in place of the structure factors.
+std::vector<float> bench_f2;
+void tabulated_f2(int, int k, int, const float *, float, float &F2) {
+    const auto at = static_cast<std::size_t>(k - 1);
+    F2 = at < bench_f2.size() ? bench_f2[at] : 0.0f;
+}
 
 // Evaluations of one peak over +-4 FWHM; args: code, 2theta, asymmetry on.
 void BM_Peak_Shape(benchmark::State &state) {
@@ -144,14 +152,15 @@ Pattern set_up(int npts, float tmax_refl, int nparams) {
             }
     std::sort(refl.begin(), refl.end(), [](const R &x, const R &y) { return x.tt < y.tt; });
     auto &ra = wa::Reflection_Arrays;
-    cw::Stub_F2.assign(2000, 0.0f);
+    bench_f2.assign(2000, 0.0f);
+    lkrn_powder_f2::Install_Powder_F2(tabulated_f2);
     Pattern p;
     for (std::size_t k = 0; k < refl.size(); ++k) {
         ra.IREFS(k, 0) = refl[k].code;
         ra.REFS(k, 2, 0) = 4.0f;
         ra.IHKL(k, 0) = ra.SPEC_REF(k, 0) = 0;
         ra.GGI(k, 0) = ra.CCI(k, 0) = ra.SL_I(k, 0) = ra.DL_I(k, 0) = 0.0f;
-        cw::Stub_F2[k] = 100.0f + static_cast<float>(k % 7) * 30.0f;
+        bench_f2[k] = 100.0f + static_cast<float>(k % 7) * 30.0f;
         p.twotheta.push_back(refl[k].tt);
     }
     auto &pa = wa::Point_Arrays;

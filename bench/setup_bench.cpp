@@ -34,7 +34,11 @@ void install_roles() {
         if (stop != 0)
             throw lkrn_runtime::Program_Stop(std::string(text), 1);
     };
-    r.Read_Console_Line = [](std::string &s) { s.clear(); };
+    r.Read_Console_Line = [](std::string &s) {
+        s.clear();
+        return false;
+    };
+    r.Write_Screen_Record = [](std::string_view, bool) {};
     r.Cpu_Time = [](int) {};
     r.Set_Random_Seed = [](std::span<const int>) {};
     r.Plot_Cycle = [](int) {};

@@ -24,7 +24,11 @@ void install_silent_roles() {
     r.Write_Message = [](std::string_view) {};
     r.Write_Message_Value = [](std::string_view, int, float, int) {};
     r.Stop_Warning = [](std::string_view, int) {};
-    r.Read_Console_Line = [](std::string &s) { s.clear(); };
+    r.Read_Console_Line = [](std::string &s) {
+        s.clear();
+        return false;
+    };
+    r.Write_Screen_Record = [](std::string_view, bool) {};
     r.Cpu_Time = [](int) {};
     r.Set_Random_Seed = [](std::span<const int>) {};
     r.Plot_Cycle = [](int) {};

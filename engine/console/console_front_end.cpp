@@ -22,6 +22,8 @@ bool prefix_free(std::string_view text) {
     return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
 }
 
+constexpr int Keyboard_Unit = 5;
+
 void to_message_unit(std::string_view record) {
     lkrn_runtime::write_record(g::Message_Unit, record);
 }
@@ -66,11 +68,24 @@ void Stop_Warning(std::string_view text, int stop) {
         throw lkrn_runtime::Program_Stop(std::string(lkrn_text::trim(text)), 1);
 }
 
-void Read_Console_Line(std::string &reply) {
+bool Read_Console_Line(std::string &reply) {
     reply.clear();
     // End of input, or a read error, leaves the reply blank.
-    if (lkrn_runtime::read_record(5, reply) != 0)
+    if (lkrn_runtime::read_record(Keyboard_Unit, reply) != 0) {
         reply.clear();
+        return false;
+    }
+    return true;
+}
+
+void Write_Screen_Record(std::string_view record, bool advance) {
+    if (advance)
+        lkrn_runtime::write_record(g::Screen_Unit, record);
+    else
+        lkrn_runtime::write_no_advance(g::Screen_Unit, record);
+    // A question must show before its reply is typed, and a series' progress
+    // line as each file is done.
+    lkrn_runtime::flush_unit(g::Screen_Unit);
 }
 
 void Set_Random_Seed(std::span<const int> seed) {
@@ -133,6 +148,7 @@ lkrn_front_end::Front_End_Roles Console_Roles() {
     r.Write_Message_Value = Write_Message_Value;
     r.Stop_Warning = Stop_Warning;
     r.Read_Console_Line = Read_Console_Line;
+    r.Write_Screen_Record = Write_Screen_Record;
     r.Cpu_Time = Cpu_Time;
     r.Set_Random_Seed = Set_Random_Seed;
     r.Plot_Cycle = Plot_Cycle;

@@ -145,10 +145,10 @@ bool Read_Pcr_Pattern_Count(const std::string &line) {
         Set_Pcr_Failure(" => Unreadable number of patterns in the NPATT line", here);
         return false;
     }
-    if (n < 1 || n > t::Max_Patterns) {
-        Set_Pcr_Failure(
-            rt::write_fmt("(a,i0,a)", {" => Number of patterns NPATT = ", n, " outside 1..80"}),
-            here);
+    if (n < 1 || n > t::Pattern_Limit) {
+        Set_Pcr_Failure(rt::write_fmt("(a,i0,a,i0)", {" => Number of patterns NPATT = ", n,
+                                                      " outside 1..", t::Pattern_Limit}),
+                        here);
         return false;
     }
     npatt() = n;

@@ -7,6 +7,7 @@
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
@@ -18,6 +19,7 @@ namespace lkrn_pcr_ranges {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_runtime;
 using lkrn_pcr_lines::Read_Data_Line;
 
@@ -54,10 +56,10 @@ bool read_points_and_regions(int p) {
         for (int j = 1; j <= nba; ++j) {
             if (!Read_Data_Line(line, "fff",
                                 {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
-                                 t::Pattern_Globals.value(p, 13 + j),
-                                 t::Pattern_Globals.code(p, 13 + j)}))
+                                 t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
+                                 t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)}))
                 return false;
-            if (std::abs(t::Pattern_Globals.code(p, 13 + j)) > 0.5f)
+            if (std::abs(t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)) > 0.5f)
                 t::Background_Refined[i] = true;
         }
     }
@@ -74,7 +76,7 @@ bool read_points_and_regions(int p) {
             for (int r = 0; r < t::Nex[i]; ++r)
                 excluded = excluded || (t::Excluded_Low[i][static_cast<std::size_t>(r)] <= x &&
                                         x <= t::Excluded_High[i][static_cast<std::size_t>(r)]);
-            float &code = t::Pattern_Globals.code(p, 13 + j);
+            float &code = t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j);
             if (!excluded && std::abs(code) < 0.05f)
                 code = 1.0f;
         }
@@ -82,7 +84,7 @@ bool read_points_and_regions(int p) {
     }
     if (vf.fix && vf.fix_line.find("backgd") != std::string::npos) {
         for (int j = 1; j <= nba; ++j)
-            t::Pattern_Globals.code(p, 13 + j) = 0.0f;
+            t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j) = 0.0f;
         t::Background_Refined[i] = false;
     }
     return true;
@@ -226,8 +228,8 @@ void Write_Pcr_Ranges(int unit) {
             for (int j = 1; j <= nba; ++j)
                 rt::write_unit(unit, "(2(1x,f14.4),f14.2)",
                                {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
-                                t::Pattern_Globals.value(p, 13 + j),
-                                t::Pattern_Globals.code(p, 13 + j)});
+                                t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
+                                t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)});
             rt::write_record(unit, "! ");
         }
         if (t::Nex[i] >= 1) {

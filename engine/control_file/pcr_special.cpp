@@ -6,6 +6,7 @@
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -20,6 +21,7 @@ namespace lkrn_pcr_special {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
 using lkrn_pcr_lines::Read_Data_Line;
@@ -169,8 +171,8 @@ bool Read_Pcr_Propagation_Vectors(int j) {
                                            "with peak-shift lines (Sol 1)");
             for (int p = 1; p <= npatt(); ++p)
                 if (!Read_Data_Line(line, "ff",
-                                    {t::Phase_Param_Table.value(j, 39, p),
-                                     t::Phase_Param_Table.code(j, 39, p)}))
+                                    {t::Phase_Param_Table.value(j, Phase_Slot::Chir_Frac, p),
+                                     t::Phase_Param_Table.code(j, Phase_Slot::Chir_Frac, p)}))
                     return false;
         }
     }
@@ -237,7 +239,8 @@ void Write_Pcr_Propagation_Vectors(int unit, int j) {
     for (int p = 1; p <= npatt(); ++p) {
         rt::write_record(unit, "! Chiral fraction + code");
         rt::write_unit(unit, "(2f14.5)",
-                       {t::Phase_Param_Table.value(j, 39, p), t::Phase_Param_Table.code(j, 39, p)});
+                       {t::Phase_Param_Table.value(j, Phase_Slot::Chir_Frac, p),
+                        t::Phase_Param_Table.code(j, Phase_Slot::Chir_Frac, p)});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_vary_fix.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "library/foundation/string_util.h"
@@ -21,6 +22,7 @@ namespace lkrn_pcr_sxtal_sets {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rs = lkrn_results_state;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
@@ -182,8 +184,8 @@ bool read_spectrum(int n) {
         auto &w = rs::Hist_Wavelength[i];
         for (int k = 1; k <= inc; ++k)
             if (!Read_Data_Line(line, "fff",
-                                {w[ix(k)], t::Pattern_Globals.value(n, 40 + k),
-                                 t::Pattern_Globals.code(n, 40 + k)}))
+                                {w[ix(k)], t::Pattern_Globals.value(n, Pattern_Slot::Laue_Flux + k),
+                                 t::Pattern_Globals.code(n, Pattern_Slot::Laue_Flux + k)}))
                 return false;
         t::Lambda_min[i] = w[0];
         t::Lambda_max[i] = w[ix(inc)];
@@ -298,8 +300,9 @@ void Write_Pcr_Sxtal_Sets(int unit, int n) {
         rt::write_record(unit, "!    Wavelength         Flux             Code");
         for (int k = 1; k <= std::min(inc, Max_Spectrum_Points); ++k)
             rt::write_unit(unit, "(2f15.5,f15.2)",
-                           {rs::Hist_Wavelength[i][ix(k)], t::Pattern_Globals.value(n, 40 + k),
-                            t::Pattern_Globals.code(n, 40 + k)});
+                           {rs::Hist_Wavelength[i][ix(k)],
+                            t::Pattern_Globals.value(n, Pattern_Slot::Laue_Flux + k),
+                            t::Pattern_Globals.code(n, Pattern_Slot::Laue_Flux + k)});
     }
     if (abs_model == 1) {
         rt::write_record(unit, "!");

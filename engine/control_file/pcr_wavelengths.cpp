@@ -8,6 +8,7 @@
 #include "engine/control_file/pcr_sxtal_sets.h"
 #include "engine/control_file/pcr_vary_fix.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -18,6 +19,7 @@ namespace lkrn_pcr_wavelengths {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_runtime;
 
 int npatt() {
@@ -86,8 +88,8 @@ bool read_cw_line(int p) {
     lkrn_pcr_vary_fix::Read_Vary_Fix(p);
     const auto &vf = t::Vary_Fix_Lines[i];
     if (vf.vary && vf.vary_line.find("ratio") != std::string::npos) {
-        t::Pattern_Globals.value(p, 13) = r;
-        t::Pattern_Globals.code(p, 13) = 1.0f;
+        t::Pattern_Globals.value(p, Pattern_Slot::Lambda_Rat) = r;
+        t::Pattern_Globals.code(p, Pattern_Slot::Lambda_Rat) = 1.0f;
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
+#include "engine/control_file/resolution_file.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
@@ -24,7 +25,6 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/reflections/resolution.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -96,11 +96,6 @@ bool read_head() {
 }
 
 } // namespace
-
-void Section_Not_Built(std::string_view what) {
-    lkrn_pcr_lines::Set_Pcr_Failure(
-        " => The control-file reader does not read " + std::string(what) + " yet", 0);
-}
 
 namespace {
 

@@ -4,14 +4,9 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 namespace lkrn_control_file {
 
 void Read_Pcr(std::optional<int> mode = std::nullopt);
-
-// The section readers that are not built yet stop the reading through this:
-// code 100 and the line " => The control-file reader does not read <what> yet".
-void Section_Not_Built(std::string_view what);
 
 } // namespace lkrn_control_file

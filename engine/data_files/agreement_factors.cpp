@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"

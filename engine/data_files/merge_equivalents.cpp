@@ -13,6 +13,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -311,8 +312,8 @@ void Merge_Equivalents_Int(int pattern, int phase, float &rf) {
         x.cod = ra.ICOD(s, ps);
         if (x.cod <= 0)
             continue;
-        const int v = std::abs(ra.IREFS(s, ps));
-        x.h = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(s, ps));
+        x.h = {u.h, u.k, u.l};
         x.ivk = ra.IHKL(s, ps);
         x.fobs = ra.FOBS(s, ps);
         x.sig = ra.SIGM(s, ps);

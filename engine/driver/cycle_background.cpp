@@ -7,6 +7,7 @@
 
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
@@ -17,6 +18,7 @@ namespace lkrn_cycle_background {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 
 std::size_t idx(int pattern) {
     return static_cast<std::size_t>(pattern - 1);
@@ -235,7 +237,7 @@ void Evaluate_Background(int pattern) {
                       static_cast<int>(bp.profiles)});
         const int np = std::min(c.npts, static_cast<int>(bp.points));
         for (int k = 1; k <= m; ++k) {
-            const float ck = t::Pattern_Globals.value(pattern, 290 + k);
+            const float ck = t::Pattern_Globals.value(pattern, Pattern_Slot::Background + 276 + k);
             for (int i = 1; i <= np; ++i)
                 c.bk[i - 1] += ck * bp.values[bp.index(i, k, pattern)];
         }

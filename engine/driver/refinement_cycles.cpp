@@ -99,9 +99,9 @@ std::string pattern_text(int p) {
     return rt::int_text(p);
 }
 
-// What the run needs and this build lacks, or what no routine can compute:
-// one line naming it, before any cycle.
-void check_buildable(const Cycle_Routines &r) {
+// What no routine can compute, or what the run needs and a routine table given
+// in place of the engine's own lacks: one line naming it, before any cycle.
+void check_routines(const Cycle_Routines &r) {
     auto stop = [](const std::string &text) { fe::Stop_Warning(text, 1); };
     if (t::Cry == 4)
         return; // calculation only: each cycle simulates the integrated-intensity patterns
@@ -117,23 +117,23 @@ void check_buildable(const Cycle_Routines &r) {
                  ", for which no profile is calculated");
         if (!built(pair_of(r, p))) {
             if (uni == 1)
-                stop(" => Time-of-flight profiles (pattern " + pattern_text(p) +
-                     ") are not available in this build");
+                stop(" => The cycle routines given have no time-of-flight profiles (pattern " +
+                     pattern_text(p) + ")");
             if (uni == 2)
-                stop(" => Energy-dispersive profiles (pattern " + pattern_text(p) +
-                     ") are not available in this build");
+                stop(" => The cycle routines given have no energy-dispersive profiles (pattern " +
+                     pattern_text(p) + ")");
             const int mode = lkrn_phase_setup_tables::Calculation_Mode[idx(p)];
             const std::string name = mode >= 0 && mode < static_cast<int>(Mode_Names.size())
                                          ? std::string(Mode_Names[static_cast<std::size_t>(mode)])
                                          : "?";
-            stop(" => Calculation mode " + rt::int_text(mode) + " (" + name + ") of pattern " +
-                 pattern_text(p) + " is not available in this build");
+            stop(" => The cycle routines given have no profiles of calculation mode " +
+                 rt::int_text(mode) + " (" + name + ") of pattern " + pattern_text(p));
         }
     }
     if (t::Ls2[0] == 5 && (r.Write_Studio_File == nullptr || r.Open_Viewer_File == nullptr))
-        stop(" => The 3-D viewer files (Ls2 = 5) are not available in this build");
+        stop(" => The cycle routines given have no 3-D viewer writer (Ls2 = 5)");
     if (r.Write_Cycle_Results == nullptr)
-        stop(" => The cycle results are not available in this build");
+        stop(" => The cycle routines given have no cycle results");
 }
 
 // Number as two characters below 10 as one: "magph" links and file names.
@@ -187,7 +187,7 @@ void write_viewer_files(const Cycle_Routines &r) {
 // The listing of the normal matrix and vector, one row a line: P values then VX.
 void matrix_listing(std::string_view heading, int cycle, int n) {
     listing("(a,i4)", {heading, cycle});
-    rt::write_unit(g::Screen_Unit, "(a,i4)", {heading, cycle});
+    lkrn_front_end::Write_Screen_Record(rt::write_fmt("(a,i4)", {heading, cycle}));
     const std::string fmt = "(" + rt::int_text(std::max(n, 1)) + "g10.3,g14.3)";
     auto &w = lkrn_work_arrays::Work_Arrays;
     for (int i = 0; i < n; ++i) {
@@ -407,7 +407,7 @@ void Cycles::run() {
     message_.reserve(256);
     headings();
     lkrn_cycle_background::Set_Background_Flags();
-    check_buildable(r_);
+    check_routines(r_);
     lkrn_integrated_cycle::Install_Report_Routine();
     if (t::NCY <= 0) {
         end_step();

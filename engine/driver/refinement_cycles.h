@@ -7,9 +7,9 @@
 
 namespace lkrn_refinement_cycles {
 
-// What the loop calls besides its own steps and the front-end roles. A null
-// profile pair or viewer writer is a part this build lacks: a run that needs
-// it stops before its first cycle, naming it.
+// What the loop calls besides its own steps and the front-end roles. The
+// engine's own table fills every entry; a test may give one of its own, and a
+// null entry that its run needs stops the run before its first cycle, naming it.
 struct Cycle_Routines {
     void (*Order_Reflections)(int pattern, int npts) = nullptr;
     // Agreement sums of the pattern; fills its Weighted_Residual_Sum.

@@ -1,32 +1,24 @@
 // The steps of one run, in their fixed order.
 #include "engine/driver/run_driver.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string>
 
-#include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/read_pcr.h"
-#include "engine/data_files/scattering_species.h"
 #include "engine/driver/refinement_cycles.h"
 #include "engine/driver/run_files.h"
 #include "engine/front_end/front_end.h"
 #include "engine/global_opt/global_searches.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
-#include "engine/model/work_arrays.h"
-#include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/results/final_output.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/setup/run_setup.h"
-#include "engine/structure_factors/integrated_intensities.h"
-#include "engine/structure_factors/structure_factors.h"
+#include "engine/structure_factors/powder_phase_f2.h"
 #include "library/foundation/string_util.h"
-#include "library/foundation/vec3.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -40,91 +32,6 @@ using lkrn_front_end::Stop_Warning;
 using lkrn_front_end::Write_Message;
 
 namespace t = lkrn_engine_tables;
-
-// Per phase, index ph - 1: the operators the structure factors sum over, the
-// centre flag and the phase's first atom in the atom table, fixed at set-up.
-struct Sf_Phase {
-    int nsym = 0, icent = 1, iat0 = 0;
-};
-std::array<Sf_Phase, t::Max_Phases> sf_phase{};
-
-// F^2 of reflection k of pattern q by the phase's type: nuclear and rigid-body
-// phases directly, the magnetic, mode, P1 and modulated types through the
-// dispatch the integrated intensities use (their magnetic part into BK).
-void nuclear_f2(int q, int k, int ph, const float h[3], float s2, float &F2) {
-    const auto i = static_cast<std::size_t>(ph - 1);
-    const Sf_Phase &p = sf_phase[i];
-    const lkrn_vec3::Vec3 hv{h[0], h[1], h[2]};
-    const int nat = t::Phase_Header[i].Nat;
-    const int jbt = t::Phase_Header[i].Jbt;
-    if (jbt == 4) {
-        lkrn_rigid_bodies::Sf_Rigid_Body(q, k, ph, p.nsym, nat, p.iat0, p.icent, hv, s2, F2);
-    } else if (jbt == 0) {
-        lkrn_structure_factors::Sf_Nuclear(q, k, ph, p.nsym, nat, p.iat0, p.icent, hv, s2, F2);
-    } else {
-        const int v = std::abs(lkrn_work_arrays::Reflection_Arrays.IREFS(
-            static_cast<std::size_t>(k - 1), static_cast<std::size_t>(q - 1)));
-        const std::array<int, 3> hkl{(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
-        lkrn_structure_factors::Calc_Structure_Factor(q, k, ph, p.nsym, nat, p.iat0, p.icent, hkl,
-                                                      hv, s2, F2, true);
-    }
-}
-
-// The structure factors sum over the reduced operator list (identity first)
-// and multiply by (centre x lattice points)^2; the reader keeps the whole
-// multiplicity in Nsym, so the reduced count is taken from the group itself.
-void prepare_structure_factors() {
-    for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph) {
-        const auto i = static_cast<std::size_t>(ph - 1);
-        const auto &s = t::Phase_Symmetry[i];
-        Sf_Phase &p = sf_phase[i];
-        const bool from_group = t::Phase_Header[i].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
-        p.nsym = from_group ? s.Space_Group.Num_Reduced_Ops : s.Nsym;
-        p.icent = s.Cen == 2 ? 2 : 1;
-        p.iat0 = lkrn_pcr_atoms::Atom_Offset(ph);
-        t::Nfact[i] = s.Sf_Factor_Int;
-        t::Afact[i] = s.Sf_Factor;
-        // The magnetic matrices and time-reversal signs the control file
-        // gave, per kept operator, in the structure factors' own tables.
-        auto &mm = t::Magnetic_Matrices[i];
-        mm = {};
-        const std::size_t nops =
-            std::min(s.Mag_Matrix.size(), static_cast<std::size_t>(t::Max_Phase_Operators));
-        const std::size_t nsets = std::min<std::size_t>(8, t::Max_Magnetic_Sets);
-        for (std::size_t o = 0; o < nops; ++o)
-            for (std::size_t m = 0; m < nsets; ++m) {
-                mm.code[m][o] = s.Mag_Matrix[o][m].index;
-                mm.phase[m][o] = s.Mag_Matrix[o][m].phase;
-            }
-        auto &tr = t::Time_Reversal_Symbols[i];
-        tr.fill(0);
-        for (std::size_t o = 0; o < s.TR.size() && o < tr.size(); ++o)
-            tr[o] = s.TR[o];
-    }
-    // The set-up leaves each atom's species and the species' scattering
-    // lengths (or f', f'') in the data-file tables; the structure factors read
-    // their own per-pattern copies.
-    auto &S = lkrn_scattering_species::Scattering_Species_Tables;
-    const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, t::Max_Patterns);
-    for (int q = 1; q <= npatt; ++q) {
-        const auto qq = static_cast<std::size_t>(q - 1);
-        for (int a = 1; a <= t::Max_Atoms; ++a) {
-            auto &e = t::Species_Index[qq][static_cast<std::size_t>(a - 1)];
-            e[0] = S.atom_species(a, q);
-            e[1] = S.atom_mag_species(a, q);
-        }
-        for (int j = 1; j <= t::Max_Species; ++j) {
-            const auto jj = static_cast<std::size_t>(j - 1);
-            t::Dfp[qq][jj] = S.fermi_dfp(q, j);
-            t::Dfpp[qq][jj] = S.dfpp(q, j);
-        }
-    }
-    // The decoded codewords leave the atom multipliers in the table's codes;
-    // the structure factors read them from their own copy.
-    const auto &codes = t::Atom_Param_Table.codes;
-    std::copy(codes.begin(), codes.end(), t::Atom_Param_Multipliers.begin());
-    lkrn_cw_profiles::Nuclear_F2 = nuclear_f2;
-}
 
 void stop_on_open_error() {
     if (g::Open_Error_Flag)
@@ -226,7 +133,8 @@ void Run_Refinement(int source, std::optional<int> option) {
     if (st.error_code > 0)
         report_reader_lines(" Error during treating the content of the PCR file:");
 
-    prepare_structure_factors();
+    lkrn_powder_phase_f2::Refresh_Structure_Factor_Tables();
+    lkrn_powder_f2::Install_Powder_F2(&lkrn_powder_phase_f2::Powder_Phase_F2);
     int abnormal_end = 0;
     switch (std::abs(lkrn_engine_tables::Cry)) {
     case 3:

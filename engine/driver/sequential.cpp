@@ -8,6 +8,7 @@
 
 #include "engine/data_files/agreement_factors.h"
 #include "engine/driver/run_driver.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
@@ -42,7 +43,7 @@ std::string after_blank(std::string_view s) {
 }
 
 void screen(std::string_view record) {
-    rt::write_record(g::Screen_Unit, record);
+    lkrn_front_end::Write_Screen_Record(record);
 }
 void log(std::string_view record) {
     rt::write_record(g::Log_Unit, record);
@@ -56,10 +57,9 @@ void log(std::string_view record) {
 
 // A question answered on the same line; the end of input ends the program.
 std::string ask(std::string_view prompt) {
-    rt::write_no_advance(g::Screen_Unit, prompt);
-    rt::flush_unit(g::Screen_Unit);
+    lkrn_front_end::Write_Screen_Record(prompt, false);
     std::string reply;
-    if (rt::read_record(5, reply) != 0) {
+    if (!lkrn_front_end::Read_Console_Line(reply)) {
         screen("");
         stop(" => End of input: the question is not answered, the sequential mode stops");
     }
@@ -81,9 +81,8 @@ bool ask_yes(std::string_view prompt) {
 
 // One reply line; the end of input ends the wait as the line would.
 void wait_for_enter() {
-    rt::flush_unit(g::Screen_Unit);
     std::string reply;
-    rt::read_record(5, reply);
+    lkrn_front_end::Read_Console_Line(reply);
 }
 
 detail::Series ask_series() {
@@ -373,7 +372,6 @@ int Sequential_Refinement(std::string_view text_in) {
         else
             screen(detail::report_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
-        rt::flush_unit(g::Screen_Unit);
         after_run(s);
     }
 

@@ -6,6 +6,7 @@
 
 #include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -13,6 +14,7 @@
 namespace lkrn_export_support::detail {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 namespace cs = lkrn_crystallographic_symmetry;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -117,7 +119,7 @@ Species_Content phase_one_contents(int p) {
         const int k = std::abs(t::Species_Index[ix(p)][ix(a)][0]);
         if (k < 1 || k > 16)
             continue;
-        out.content[ix(k)] += cen * nlat * nsym * t::Atom_Param_Table.value(a, 5);
+        out.content[ix(k)] += cen * nlat * nsym * t::Atom_Param_Table.value(a, Atom_Slot::Occ);
         if (std::find(out.order.begin(), out.order.end(), k) == out.order.end())
             out.order.push_back(k);
     }

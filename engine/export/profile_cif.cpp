@@ -8,6 +8,7 @@
 #include "engine/data_files/agreement_factors.h"
 #include "engine/export/cif_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -23,6 +24,7 @@ namespace lkrn_profile_cif {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace d = lkrn_cif_detail;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -238,7 +240,7 @@ void Profile_Writer::points() {
     f_.line(" ");
     const auto &pa = lkrn_work_arrays::Point_Arrays;
     const int p = static_cast<int>(q_ + 1);
-    const float zero = t::Pattern_Globals.value(p, 1);
+    const float zero = t::Pattern_Globals.value(p, Pattern_Slot::Zero);
     const float zero_i = lkrn_resolution_tables::Irf_Parameters[q_].Zero_i;
     const float dtt1 = t::Dtt1_Effective[q_];
     int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q_];
@@ -295,7 +297,7 @@ void Profile_Writer::reflections() {
         !ra.IHKL.allocated())
         return;
     n = std::min(n, static_cast<int>(ra.IREFS.extent(0)));
-    const float zero = t::Pattern_Globals.value(p, 1);
+    const float zero = t::Pattern_Globals.value(p, Pattern_Slot::Zero);
     const float lo = t::Thmin[q_] - zero, hi = t::Thmax[q_] - zero;
     for (int r1 = 1; r1 <= n; ++r1) {
         const size_t r = ix(r1);

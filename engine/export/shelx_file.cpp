@@ -7,6 +7,7 @@
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -26,7 +27,9 @@ namespace rg = lkrn_run_globals;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace ed = lkrn_export_support::detail;
 using ed::ix;
+using lkrn_model_slots::Atom_Slot;
 using std::string;
+const auto &atoms = t::Atom_Param_Table;
 
 constexpr int Unit = 21;
 
@@ -37,10 +40,6 @@ float wavelength(int n) {
     if (std::abs(t::Phase_Pattern[0][ix(n)].Irf) == 4 || t::Cry == 4)
         return t::Lambda_Int[ix(n)][0];
     return t::Lambda[ix(n)][0];
-}
-
-float v(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
 }
 
 } // namespace
@@ -54,7 +53,7 @@ void Write_Shelx_File(int n) {
     float scale = 1.0f;
     if (nat > 0) {
         const int m1 = lkrn_phase_setup_tables::Mult[0];
-        const float occ1 = v(1, 5);
+        const float occ1 = atoms.value(1, Atom_Slot::Occ);
         if (m1 == 0 || occ1 == 0.0f) {
             const string text = " => The SHELX-type file is not written: the first atom of phase 1"
                                 " has a zero occupancy or site multiplicity";
@@ -97,18 +96,23 @@ void Write_Shelx_File(int n) {
     const bool aniso_allowed = std::abs(h.Jbt) != 4;
     for (int a = 1; a <= nat; ++a) {
         const int k = std::abs(t::Species_Index[ix(n)][ix(a)][0]);
-        const float sof = 10.0f + v(a, 5) * scale;
+        const float sof = 10.0f + atoms.value(a, Atom_Slot::Occ) * scale;
         const string head = lkrn_text::fit(t::Atom[ix(a)], 6);
         if (t::N_t[ix(a)] == 2 && aniso_allowed) {
-            const lkrn_crystal_metrics::Tensor6 beta{v(a, 13), v(a, 14), v(a, 15),
-                                                     v(a, 16), v(a, 17), v(a, 18)};
+            const lkrn_crystal_metrics::Tensor6 beta{
+                atoms.value(a, Atom_Slot::Beta11), atoms.value(a, Atom_Slot::Beta22),
+                atoms.value(a, Atom_Slot::Beta33), atoms.value(a, Atom_Slot::Beta12),
+                atoms.value(a, Atom_Slot::Beta13), atoms.value(a, Atom_Slot::Beta23)};
             const auto U = lkrn_crystal_metrics::convert_betas_u(beta, cell);
             rt::write_unit(Unit, "(a,1x,i2,1x,6f12.5,a)",
-                           {head, k, v(a, 1), v(a, 2), v(a, 3), sof, U[0], U[1], " = "});
+                           {head, k, atoms.value(a, Atom_Slot::X), atoms.value(a, Atom_Slot::Y),
+                            atoms.value(a, Atom_Slot::Z), sof, U[0], U[1], " = "});
             rt::write_unit(Unit, "(10x,4f12.5)", {U[2], U[5], U[4], U[3]});
         } else {
             rt::write_unit(Unit, "(a,1x,i2,1x,5f12.5)",
-                           {head, k, v(a, 1), v(a, 2), v(a, 3), sof, v(a, 4) / 78.95683f});
+                           {head, k, atoms.value(a, Atom_Slot::X), atoms.value(a, Atom_Slot::Y),
+                            atoms.value(a, Atom_Slot::Z), sof,
+                            atoms.value(a, Atom_Slot::Biso) / 78.95683f});
         }
     }
     // SHELX programs stop reading at HKLF: it follows the atoms.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -17,7 +19,6 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -42,12 +43,10 @@ using std::string;
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float gval(int p, int s) {
-    return t::Pattern_Globals.value(p, s);
-}
-float pval(int ph, int s, int p) {
-    return t::Phase_Param_Table.value(ph, s, p);
-}
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = t::Phase_Param_Table;
+using lkrn_model_slots::Pattern_Slot;
+const auto &pattern_table = t::Pattern_Globals;
 
 // The peak position of reflection l (1-based) of phase e in pattern p.
 float peak_position(int p, int e, size_t kk) {
@@ -60,19 +59,25 @@ float peak_position(int p, int e, size_t kk) {
         const int job = t::Job[qq], ilo = t::Ilo[qq];
         const float c = job == 1 || job == 3 || ilo == 3 || ilo == -2 ? mg::cosd_sp(tt)
                                                                       : mg::cosd_sp(tt / 2.0f);
-        s = pval(e, 95, p) + (gval(p, 2) + pval(e, 96, p)) * c +
-            (gval(p, 3) + pval(e, 97, p)) * mg::sind_sp(tt);
+        s = phase_table.value(e, Phase_Slot::Zero_ph, p) +
+            (pattern_table.value(p, Pattern_Slot::SyCos) +
+             phase_table.value(e, Phase_Slot::SyCos_ph, p)) *
+                c +
+            (pattern_table.value(p, Pattern_Slot::SySin) +
+             phase_table.value(e, Phase_Slot::SySin_ph, p)) *
+                mg::sind_sp(tt);
         break;
     }
     case 1: {
         const float d = ra.REFS(kk, 3, qq);
-        s = t::Phase_Pattern[ix(e)][qq].Npr == 10 ? -gval(p, 1) : t::Dtt2_Effective[qq] * d * d;
+        s = t::Phase_Pattern[ix(e)][qq].Npr == 10 ? -pattern_table.value(p, Pattern_Slot::Zero)
+                                                  : t::Dtt2_Effective[qq] * d * d;
         break;
     }
     default:
         break;
     }
-    return tt + gval(p, 1) + s;
+    return tt + pattern_table.value(p, Pattern_Slot::Zero) + s;
 }
 
 bool excluded(int p, float x) {
@@ -106,8 +111,13 @@ float cw_contribution(int p, int ph, size_t kk, int i) {
         lkrn_peak_functions::Asym_Fa_Fb(delta / H, Fa, Fb);
         const float tan_t = mg::sind_sp(theta) / mg::cosd_sp(theta);
         const float thr = std::atan(mg::sind_sp(theta) / mg::cosd_sp(theta));
-        A = 1.0f - (pval(ph, 14, p) * Fa + pval(ph, 35, p) * Fb) / tan_t -
-            (pval(ph, 36, p) * Fa + pval(ph, 37, p) * Fb) / std::tan(2.0f * thr);
+        A = 1.0f -
+            (phase_table.value(ph, Phase_Slot::Asym1, p) * Fa +
+             phase_table.value(ph, Phase_Slot::Asym2, p) * Fb) /
+                tan_t -
+            (phase_table.value(ph, Phase_Slot::Asym3, p) * Fa +
+             phase_table.value(ph, Phase_Slot::Asym4, p) * Fb) /
+                std::tan(2.0f * thr);
         if (A <= 0.0f)
             A = 0.0001f;
     }
@@ -118,8 +128,8 @@ float cw_contribution(int p, int ph, size_t kk, int i) {
     cp.FWHM = H;
     cp.X_PEAK = xh;
     ps::shape_of(p, ph).SHAPE_PAR = ra.GAM(kk, qq);
-    cp.AX_A1 = ra.SL_I(kk, qq) + pval(ph, 41, p);
-    cp.AX_A2 = ra.DL_I(kk, qq) + pval(ph, 42, p);
+    cp.AX_A1 = ra.SL_I(kk, qq) + phase_table.value(ph, Phase_Slot::SL_Asym, p);
+    cp.AX_A2 = ra.DL_I(kk, qq) + phase_table.value(ph, Phase_Slot::DL_Asym, p);
     const float omega = ps::Peak_Shape(p, t::Phase_Pattern[ix(ph)][qq].Npr, u, xh);
     return omega * A * ra.REFS(kk, 2, qq) * ra.CORR(kk, qq);
 }
@@ -132,8 +142,8 @@ float tof_contribution(int p, int ph, size_t kk, int i, bool &unknown_code) {
     const float xi = wa::Point_Arrays.TXV(ix(i), qq);
     const float d = ra.REFS(kk, 3, qq);
     tp::tof_lorentzian_on = ra.HALFL(kk, qq) > 0.001f;
-    const float dt =
-        xi - gval(p, 1) - t::Dtt2_Effective[qq] * d * d - ip.Zero_i - ra.REFS(kk, 1, qq);
+    const float dt = xi - pattern_table.value(p, Pattern_Slot::Zero) -
+                     t::Dtt2_Effective[qq] * d * d - ip.Zero_i - ra.REFS(kk, 1, qq);
     const float alpha = ra.REFS(kk, 4, qq), beta = ra.REFS(kk, 5, qq), H = ra.REFS(kk, 0, qq);
     const float eta = ra.GAM(kk, qq);
     float omega = 0.0f;
@@ -142,8 +152,9 @@ float tof_contribution(int p, int ph, size_t kk, int i, bool &unknown_code) {
         omega = tp::tof_jorgensen_vondreele(dt, alpha, beta, H, eta, nullptr);
         break;
     case 13:
-        omega = tp::tof_Ikeda_Carpenter(dt, d, alpha, beta, H, eta, ip.Beta1_i + pval(ph, 37, p),
-                                        gval(p, 9), nullptr);
+        omega = tp::tof_Ikeda_Carpenter(dt, d, alpha, beta, H, eta,
+                                        ip.Beta1_i + phase_table.value(ph, Phase_Slot::Beta1, p),
+                                        pattern_table.value(p, Pattern_Slot::TOF_2Theta), nullptr);
         break;
     case 10:
         omega = tp::tof_jorgensen_vondreele(xi - ra.REFS(kk, 1, qq), alpha, beta, H, eta, nullptr);
@@ -289,7 +300,7 @@ void Write_Spr_File(int ipat, int npts) {
                 const float c = uni == 0 ? cw_contribution(p, P, ix(h), i)
                                          : tof_contribution(p, P, ix(h), i, unknown_code);
                 contrib.push_back(c);
-                pl.S += pval(P, 1, p) * ra.FF(ix(h), qq) * c;
+                pl.S += phase_table.value(P, Phase_Slot::Scale, p) * ra.FF(ix(h), qq) * c;
             }
             if (pl.count > 0)
                 lines.push_back(pl);

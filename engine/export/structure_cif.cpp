@@ -11,6 +11,7 @@
 #include "engine/export/cif_template.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
@@ -24,6 +25,7 @@ namespace lkrn_structure_cif {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace d = lkrn_cif_detail;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -285,7 +287,7 @@ void Cif_Writer::refinement(int p) {
               {std::max(h.Dis, 0) + std::max(h.Ang, 0)});
     }
     if (t::Uni[q] == 0) {
-        const float zero = t::Pattern_Globals.value(k_, 1);
+        const float zero = t::Pattern_Globals.value(k_, Pattern_Slot::Zero);
         block(29);
         field("_pd_proc_2theta_range_min", 35, "(f12.4)", {t::Thmin[q] - zero});
         field("_pd_proc_2theta_range_max", 35, "(f12.4)", {t::Thmax[q] - zero});

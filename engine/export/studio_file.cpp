@@ -9,6 +9,7 @@
 
 #include "engine/export/studio_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
@@ -20,6 +21,7 @@ namespace lkrn_studio_file {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 namespace rt = lkrn_runtime;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace mg = lkrn_math_general;
@@ -224,7 +226,8 @@ void write_basis_atoms(int unit, int ph, int offset, int nat) {
             string name = label + "_" + rt::int_text(j);
             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
             write_matom(unit, name, 10, symbol, rj, envelope);
-            write_skp(unit, k_number(a), 1, re, im, t::Atom_Param_Table.value(a, 12), display);
+            write_skp(unit, k_number(a), 1, re, im, t::Atom_Param_Table.value(a, Atom_Slot::Mphas),
+                      display);
         }
     }
 }
@@ -250,8 +253,8 @@ void write_model_atoms(int unit, int ph, int offset, int nat, int mode) {
         }
         if (!seen)
             write_matom(unit, t::Atom[ix(a)], 6, symbol, r, envelope);
-        write_skp(unit, k_number(a), t::Mag[ix(a)], re, im, t::Atom_Param_Table.value(a, 12),
-                  display);
+        write_skp(unit, k_number(a), t::Mag[ix(a)], re, im,
+                  t::Atom_Param_Table.value(a, Atom_Slot::Mphas), display);
     }
 }
 

@@ -21,8 +21,9 @@ Front_End_Roles &table() {
 
 void install_roles(Front_End_Roles roles) {
     assert(roles.Write_Message && roles.Write_Message_Value && roles.Stop_Warning &&
-           roles.Read_Console_Line && roles.Cpu_Time && roles.Set_Random_Seed && roles.Plot_Cycle &&
-           roles.Check_Stop_Request && roles.Open_Run_Files);
+           roles.Read_Console_Line && roles.Write_Screen_Record && roles.Cpu_Time &&
+           roles.Set_Random_Seed && roles.Plot_Cycle && roles.Check_Stop_Request &&
+           roles.Open_Run_Files);
     table() = std::move(roles);
 }
 
@@ -42,8 +43,15 @@ void Stop_Warning(std::string_view text, int stop) {
     if (stop != 0)
         throw lkrn_runtime::Program_Stop(std::string(lkrn_text::trim(text)), 1);
 }
-void Read_Console_Line(std::string &reply) {
-    table().Read_Console_Line(reply);
+void Stop_Run(std::string_view text) {
+    Stop_Warning(text, 1);
+    throw lkrn_runtime::Program_Stop(std::string(lkrn_text::trim(text)), 1);
+}
+bool Read_Console_Line(std::string &reply) {
+    return table().Read_Console_Line(reply);
+}
+void Write_Screen_Record(std::string_view record, bool advance) {
+    table().Write_Screen_Record(record, advance);
 }
 void Cpu_Time(int kind) {
     table().Cpu_Time(kind);

@@ -23,8 +23,14 @@ struct Front_End_Roles {
     // The line of Write_Message; a non-zero stop then ends the run (throws the
     // stop exception and never returns).
     std::function<void(std::string_view text, int stop)> Stop_Warning;
-    // One reply line from the user, without its line end.
-    std::function<void(std::string &reply)> Read_Console_Line;
+    // One reply line from the user, without its line end; false when no line
+    // came (end of input, or a front end that has no console), the reply blank.
+    std::function<bool(std::string &reply)> Read_Console_Line;
+    // One record on the user's screen as given, without the message prefix and
+    // whatever channel the messages go to; advance false leaves the line open
+    // for the reply (a question). The sequential mode's dialogue and the few
+    // lines that go to the screen in every run mode use it.
+    std::function<void(std::string_view record, bool advance)> Write_Screen_Record;
     // Kind 1 starts the run clock, kind 2 reports the time the run took.
     std::function<void(int kind)> Cpu_Time;
     std::function<void(std::span<const int> seed)> Set_Random_Seed;
@@ -43,7 +49,10 @@ const Front_End_Roles &installed_roles();
 void Write_Message(std::string_view text);
 void Write_Message_Value(std::string_view text, int int_value, float real_value, int kind);
 void Stop_Warning(std::string_view text, int stop);
-void Read_Console_Line(std::string &reply);
+// Stop_Warning with a stop: the run ends with text and this never returns.
+[[noreturn]] void Stop_Run(std::string_view text);
+bool Read_Console_Line(std::string &reply);
+void Write_Screen_Record(std::string_view record, bool advance = true);
 void Cpu_Time(int kind);
 void Set_Random_Seed(std::span<const int> seed);
 void Plot_Cycle(int cycle);

@@ -10,6 +10,7 @@
 #include "engine/export/studio_file.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_state.h"
 #include "library/foundation/string_util.h"
@@ -21,6 +22,7 @@ namespace lkrn_global_searches {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 namespace rt = lkrn_runtime;
 namespace cs = lkrn_crystallographic_symmetry;
 
@@ -163,8 +165,9 @@ void Write_Cell_Atoms(int iph, int atom_offset, int unit) {
     rt::write_unit(unit, "(a)", {"   "});
     std::vector<cs::Vec3f> orbit;
     for (int a = atom_offset + 1; a <= atom_offset + t::Phase_Header[ph].Nat; ++a) {
-        const cs::Vec3f x{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
-                          t::Atom_Param_Table.value(a, 3)};
+        const cs::Vec3f x{t::Atom_Param_Table.value(a, Atom_Slot::X),
+                          t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                          t::Atom_Param_Table.value(a, Atom_Slot::Z)};
         int mult = 0;
         cs::get_orbit(x, g, mult, orbit);
         const std::string label = labels ? lkrn_text::fit(lkrn_text::fit(t::Typ[ix(a)], 4) + "  " +

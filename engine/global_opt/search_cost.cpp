@@ -14,6 +14,7 @@
 #include "engine/global_opt/search_parameters.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
@@ -32,6 +33,7 @@ namespace lkrn_global_searches {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 namespace wa = lkrn_work_arrays;
 namespace sf = lkrn_structure_factors;
 namespace rt = lkrn_runtime;
@@ -280,7 +282,7 @@ int Simulated_Annealing_Cost(int ipat, int iph, int iat0, int last, int first, f
 
     if (t::Ipr[ps] == -1 || t::Ipr[ps] == -2) {
         auto &list = Peak_Clusters(ipat);
-        float &S = t::Phase_Param_Table.value(iph, 1, ipat);
+        float &S = t::Phase_Param_Table.value(iph, Phase_Slot::Scale, ipat);
         auto cluster_sum = [&](const Peak_Cluster &q) {
             float s = 0;
             for (int l = 0; l < q.m; ++l)

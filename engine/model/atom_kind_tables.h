@@ -4,6 +4,8 @@
 // atom, the multipolar form-factor records and the symmetry modes with their
 // amplitudes. Phase ph at ph - 1, atom a at a - 1; vector numbers index
 // directly (0 is the average structure).
+// Written by control_file/ (read) and setup/ (set-up); the structure factors
+// and writers read them.
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 // cycle report: the background flags of each pattern, the point counts of the
 // profile pass, the residual sums the Chi2 is formed from and the width
 // warning of the run. Per-pattern entries are at index p - 1.
+// Written by driver/ and profiles/ (cycle); results/ reads them (results).
 #pragma once
 
 #include <array>

@@ -2,6 +2,8 @@
 // that no reader stores yet, and the test for the end-of-run and per-cycle
 // listings a control file can ask for that the engine does not write yet.
 // Index p - 1.
+// Written by the reset of the run state only (read); results/ reads them
+// (results).
 #pragma once
 
 #include <array>

@@ -3,6 +3,8 @@
 // a refinement codeword, the per-atom arrays beside the atom table, and the
 // run-level items the driver reads. Numbers users see (pattern, phase, atom,
 // slot) are 1-based; the index helpers convert them in one place.
+// Written by control_file/ (read), codes/ and setup/ (set-up), results/ (cycle:
+// the shifts).
 #pragma once
 
 #include <array>
@@ -31,6 +33,9 @@ inline constexpr int Phase_Slots = 1800;
 inline constexpr int Atom_Slots = 64;
 // Slots of the fixed phase parameters; the further ones start behind them.
 inline constexpr int Fixed_Phase_Slots = 97;
+// The patterns a control file may hold in this program: Max_Patterns for the
+// refinement; the editor sets its own, smaller limit at its start.
+inline int Pattern_Limit = Max_Patterns;
 
 // Per pattern p (1..80) and slot s (1..300).
 struct Pattern_Globals_Type {
@@ -41,6 +46,10 @@ struct Pattern_Globals_Type {
     }
     float &value(int p, int s) { return values[index(p, s)]; }
     float &code(int p, int s) { return codes[index(p, s)]; }
+    float value(int p, int s) const { return values[index(p, s)]; }
+    // After the codewords are decoded the codes hold the multipliers.
+    float multiplier(int p, int s) const { return codes[index(p, s)]; }
+    int number(int p, int s) const; // Pattern_Param_Numbers
 };
 
 // Per phase ph (1..16), slot s (1..1800) and pattern p (1..80); the third table
@@ -50,22 +59,36 @@ struct Pattern_Globals_Type {
 // of patterns above a run's NPATT are never written: the reset clears the blocks
 // of the most patterns any run of the process had, and the rest are still as
 // the program started (zero).
+// The tables hold the patterns of the runs so far (Hold_Phase_Patterns), not the
+// declared capacity of Entries: a process that reads one pattern holds one block.
 struct Phase_Param_Table_Type {
     static constexpr std::size_t Entries =
         static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
-    std::vector<float> values = detail::zeroed<float>(Entries);
-    std::vector<float> codes = detail::zeroed<float>(Entries);
-    std::vector<float> third = detail::zeroed<float>(Entries);
+    static constexpr std::size_t Entries_Per_Pattern =
+        static_cast<std::size_t>(Max_Phases) * Phase_Slots;
+    std::vector<float> values = detail::zeroed<float>(Entries_Per_Pattern);
+    std::vector<float> codes = detail::zeroed<float>(Entries_Per_Pattern);
+    std::vector<float> third = detail::zeroed<float>(Entries_Per_Pattern);
     static std::size_t index(int ph, int s, int p) {
         return static_cast<std::size_t>(s - 1) +
                Phase_Slots * (static_cast<std::size_t>(ph - 1) +
                               Max_Phases * static_cast<std::size_t>(p - 1));
     }
-    float &value(int ph, int s, int p) { return values[index(ph, s, p)]; }
-    float &code(int ph, int s, int p) { return codes[index(ph, s, p)]; }
-    static constexpr std::size_t Entries_Per_Pattern =
-        static_cast<std::size_t>(Max_Phases) * Phase_Slots;
-    int patterns_used = 0; // most patterns of any run so far
+    // A write to a pattern beyond those held grows the tables first.
+    float &value(int ph, int s, int p) {
+        hold(p);
+        return values[index(ph, s, p)];
+    }
+    float &code(int ph, int s, int p) {
+        hold(p);
+        return codes[index(ph, s, p)];
+    }
+    void hold(int p); // Hold_Phase_Patterns(p) when p is beyond those held
+    float value(int ph, int s, int p) const { return values[index(ph, s, p)]; }
+    float multiplier(int ph, int s, int p) const { return codes[index(ph, s, p)]; }
+    int number(int ph, int s, int p) const; // Phase_Param_Numbers
+    int patterns_used = 0;                  // most patterns of any run so far
+    int patterns_held() const { return static_cast<int>(values.size() / Entries_Per_Pattern); }
 };
 
 // Per atom a (1..830, all phases in one sequence) and slot s (1..64).
@@ -79,6 +102,9 @@ struct Atom_Param_Table_Type {
     float &value(int a, int s) { return values[index(a, s)]; }
     float &code(int a, int s) { return codes[index(a, s)]; }
     int &param_number(int a, int s) { return param_numbers[index(a, s)]; }
+    float value(int a, int s) const { return values[index(a, s)]; }
+    float multiplier(int a, int s) const { return codes[index(a, s)]; }
+    int number(int a, int s) const { return param_numbers[index(a, s)]; }
 };
 
 inline Pattern_Globals_Type Pattern_Globals;
@@ -311,7 +337,33 @@ inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 // as Pattern_Globals and Phase_Param_Table.
 inline std::vector<int> Pattern_Param_Numbers =
     detail::zeroed<int>(static_cast<std::size_t>(Pattern_Slots) * Max_Patterns);
-inline std::vector<int> Phase_Param_Numbers = detail::zeroed<int>(Phase_Param_Table_Type::Entries);
+inline std::vector<int> Phase_Param_Numbers =
+    detail::zeroed<int>(Phase_Param_Table_Type::Entries_Per_Pattern);
+inline int Pattern_Globals_Type::number(int p, int s) const {
+    return Pattern_Param_Numbers[index(p, s)];
+}
+inline int Phase_Param_Table_Type::number(int ph, int s, int p) const {
+    return Phase_Param_Numbers[index(ph, s, p)];
+}
+
+// Grows the phase table and its parameter numbers to hold patterns 1..n (at
+// most Max_Patterns); the blocks added are zero, the others keep their values.
+inline void Hold_Phase_Patterns(int n) {
+    if (n > Max_Patterns)
+        n = Max_Patterns;
+    if (n <= Phase_Param_Table.patterns_held())
+        return;
+    const std::size_t size =
+        Phase_Param_Table_Type::Entries_Per_Pattern * static_cast<std::size_t>(n);
+    for (auto *table :
+         {&Phase_Param_Table.values, &Phase_Param_Table.codes, &Phase_Param_Table.third})
+        table->resize(size, 0.0f);
+    Phase_Param_Numbers.resize(size, 0);
+}
+inline void Phase_Param_Table_Type::hold(int p) {
+    if (p > patterns_held())
+        Hold_Phase_Patterns(p);
+}
 
 // Propagation vectors per phase ph (1..16), vector j (1..384), component c (1..3).
 inline constexpr int Max_Kvectors = 384;

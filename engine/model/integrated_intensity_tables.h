@@ -4,6 +4,7 @@
 // the statistics of the observations read. The reader fills them, the
 // extinction correction, the structure factors and the reports read them.
 // Index [p - 1][ph - 1].
+// Written by reflections/ and setup/ (set-up), structure_factors/ (cycle).
 #pragma once
 
 #include <array>

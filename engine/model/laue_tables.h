@@ -4,6 +4,7 @@
 // histogram and the scale slots of integrated-intensity phases. The set-up
 // fills the lists, the cycle the |F|^2, derivatives and corrections.
 // Index ph - 1 for a phase, p - 1 for a pattern, o - 1 for a Laue ordinal.
+// Written by reflections/ (set-up and cycle).
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // The sums of the last cycle that the linear restraints enter, beside the
 // restraint table the control-file reader fills (restraint_tables.h).
+// Written by profiles/ (cycle); results/ reads them (results).
 #pragma once
 
 #include "engine/model/restraint_tables.h"

@@ -3,6 +3,7 @@
 // volumes, covalent radii, the convergence switch, the saved cell limits and
 // the calculation mode of every pattern. Indices: atom a at a - 1, phase ph
 // at ph - 1, pattern p at p - 1.
+// Written by setup/ (set-up).
 #pragma once
 
 #include <array>

@@ -3,6 +3,7 @@
 // symmetry built for the phase, the atom-block extras and the cell kept beside
 // the reciprocal-metric slots. Indices: phase ph (1..16) at ph - 1, pattern p
 // (1..80) at p - 1.
+// Written by control_file/ (read) and setup/ (set-up).
 #pragma once
 
 #include <array>

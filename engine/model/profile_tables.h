@@ -1,6 +1,7 @@
 // Tables of the profile routines that the run set-up fills: whether a phase's
 // equivalent reflections come from its reduced operators alone, and the
 // additional background profiles of each pattern, the cell volumes. Cleared by Reset_Run_State.
+// Written by setup/ (set-up); profiles/ reads them (cycle).
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 // vectors themselves live in Kvec_Param_Table, where the cycles shift them:
 // the copy is refreshed from there before every cycle, so refined vectors
 // reach the structure factors.
+// Written by setup/ (set-up) and driver/ (cycle).
 #pragma once
 
 namespace lkrn_propagation_vectors {

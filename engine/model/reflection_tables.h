@@ -4,6 +4,7 @@
 // pattern, the per-pattern working widths and the intensity-correction table.
 // The control-file reader and the run set-up fill them. Index ph - 1 for a
 // phase, p - 1 for a pattern.
+// Written by setup/ and reflections/ (set-up); the cycles read them.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 // reader fills it while the control file is read; the per-reflection values,
 // the resolution report and the profile routines read it. Index p - 1 for a
 // pattern.
+// Written by control_file/ (read) and reflections/ (set-up: the report).
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 // restraints themselves are the tables of restraint_tables.h; the profile sum
 // S2 of the cycle is Weighted_Residual_Total of cycle_state.h. Phase ph at ph - 1,
 // restraint r at r - 1.
+// Written by profiles/ (cycle); results/ reads them (results).
 #pragma once
 
 #include <array>

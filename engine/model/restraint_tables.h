@@ -5,6 +5,7 @@
 // reader fills them once per run; the least-squares, search and
 // single-crystal code read them. Indices: phase ph at ph - 1, pattern p at
 // p - 1, restraint, set or term j at j - 1.
+// Written by control_file/ (read) and setup/ (set-up).
 #pragma once
 
 #include <array>

@@ -3,6 +3,8 @@
 // volume and agreement tables, and the few control values and atom fields
 // that no reader fills yet. Indices: parameter n at n (index 0 unused),
 // slot s at s - 1, phase ph at ph - 1, pattern p at p - 1.
+// Written by results/ (cycle, results); control_file/ sets its control values
+// (read).
 #pragma once
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The run dimensions: the four capacities of the dimension file kestrand.dim,
 // the pattern count and the points of each pattern, which size every dynamic
 // array of the engine; and the fixed capacities of the static tables.
+// Written by model/ and control_file/ (read: the dimension file, NPATT, NPTS).
 #pragma once
 
 #include <array>

@@ -2,6 +2,8 @@
 // sequential-series flags of the main program, the names of the run's files and
 // the open-failure report, the extinction warning and the cycle counters. They
 // live here, below every reader and writer, so that no floor has to look up.
+// Written by console/ and driver/ (run start), control_file/ and setup/ (read,
+// set-up).
 #pragma once
 
 #include <array>

@@ -90,6 +90,7 @@ void reset_parameter_tables() {
     auto &ph = t::Phase_Param_Table;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     ph.patterns_used = std::clamp(std::max(ph.patterns_used, npatt), 1, t::Max_Patterns);
+    t::Hold_Phase_Patterns(ph.patterns_used);
     const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
     // Zero bytes are zeros of both kinds; large tables keep their untouched pages so.
     for (auto *table : {&ph.values, &ph.codes, &ph.third})

@@ -2,6 +2,7 @@
 // the cycles: the X-ray and background-file flags, the form of the analytic
 // intensity correction, the anomalous-dispersion column, and the additional
 // background profiles. Index p - 1 for a pattern.
+// Written by setup/ (set-up).
 #pragma once
 
 #include <array>

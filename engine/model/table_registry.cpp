@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -116,11 +117,51 @@ template <auto Get, size_t I, size_t E, size_t K> struct Strided {
     static auto &whole() { return Get(); }
 };
 
+// The phase-parameter tables (Get() one of them) hold only the patterns of the
+// runs so far: an element beyond the held size is zero and takes no storage.
+// Growing one of them grows all four (Hold_Phase_Patterns), in blocks of one
+// pattern.
+template <auto Get, size_t I, size_t E, size_t K> struct Held_Strided : Strided<Get, I, E, K> {
+    static size_t element(size_t e, size_t o) { return o % I + I * (e + E * (o / I)); }
+    static bool held(size_t e, size_t o) { return element(e, o) < Get().size(); }
+    static void grow(size_t elements) {
+        constexpr size_t block = t::Phase_Param_Table_Type::Entries_Per_Pattern;
+        t::Hold_Phase_Patterns(static_cast<int>((elements + block - 1) / block));
+    }
+    // Every element of entry e addressable.
+    static void hold(size_t e) { grow(element(e, I * K - 1) + 1); }
+};
+
 // ---- Moves ------------------------------------------------------------------
 
 template <class A> void move_entries(size_t dst, size_t src, size_t count) {
     if (count == 0 || dst == src)
         return;
+    if constexpr (requires { A::held(0, 0); }) {
+        // Room for every held element that moves; a source beyond the held
+        // size moves a zero.
+        size_t need = 0;
+        for (size_t o = 0; o < A::others; ++o)
+            for (size_t i = 0; i < count; ++i)
+                if (A::held(src + i, o))
+                    need = std::max(need, A::element(dst + i, o) + 1);
+        A::grow(need);
+        using Element = std::remove_reference_t<decltype(A::at(0, 0))>;
+        auto one = [](size_t d, size_t s, size_t o) {
+            if (A::held(d, o))
+                A::at(d, o) = A::held(s, o) ? A::at(s, o) : Element{};
+        };
+        for (size_t o = 0; o < A::others; ++o) {
+            if (dst < src) {
+                for (size_t i = 0; i < count; ++i)
+                    one(dst + i, src + i, o);
+            } else {
+                for (size_t i = count; i-- > 0;)
+                    one(dst + i, src + i, o);
+            }
+        }
+        return;
+    }
     for (size_t o = 0; o < A::others; ++o) {
         if (dst < src) {
             for (size_t i = 0; i < count; ++i)
@@ -357,15 +398,57 @@ template <class A> void clear_entries() {
 }
 
 template <class A> void stamp_entry(size_t e, std::uint32_t code) {
+    if constexpr (requires { A::hold(0); })
+        A::hold(e);
     Stamper s{true, code};
     for (size_t o = 0; o < A::others; ++o)
         visit(s, A::at(e, o));
 }
 template <class A> bool holds_entry(size_t e, std::uint32_t code) {
+    if constexpr (requires { A::hold(0); })
+        A::hold(e);
     Stamper s{false, code};
     for (size_t o = 0; o < A::others && s.ok; ++o)
         visit(s, A::at(e, o));
     return s.ok;
+}
+
+// ---- Snapshots --------------------------------------------------------------
+
+// Every element of the table in one vector, in the order of its entries.
+template <class A> Table_Copy snapshot_table() {
+    if constexpr (requires { A::whole(); }) {
+        return std::make_shared<std::remove_cvref_t<decltype(A::whole())>>(A::whole());
+    } else {
+        using Element = std::remove_cvref_t<decltype(A::at(0, 0))>;
+        auto copy = std::make_shared<std::vector<Element>>();
+        copy->reserve(A::entries * A::others);
+        for (size_t o = 0; o < A::others; ++o)
+            for (size_t e = 0; e < A::entries; ++e)
+                copy->push_back(A::at(e, o));
+        return copy;
+    }
+}
+template <class A> void restore_table(const Table_Copy &copy) {
+    if constexpr (requires { A::held(0, 0); }) {
+        // Patterns held since the copy stay held, as zeros, so that the four
+        // tables keep one size.
+        auto &table = A::whole();
+        const auto &saved =
+            *static_cast<const std::remove_reference_t<decltype(table)> *>(copy.get());
+        const size_t size = std::max(table.size(), saved.size());
+        table = saved;
+        table.resize(size);
+    } else if constexpr (requires { A::whole(); }) {
+        A::whole() = *static_cast<std::remove_reference_t<decltype(A::whole())> *>(copy.get());
+    } else {
+        using Element = std::remove_cvref_t<decltype(A::at(0, 0))>;
+        const auto &v = *static_cast<const std::vector<Element> *>(copy.get());
+        size_t k = 0;
+        for (size_t o = 0; o < A::others; ++o)
+            for (size_t e = 0; e < A::entries; ++e)
+                A::at(e, o) = v[k++];
+    }
 }
 
 // ---- Registration helpers ---------------------------------------------------
@@ -389,7 +472,9 @@ constexpr Model_Table entry(std::string_view name, Table_Index ix, Move_Kind k, 
                        &move_entries<A>,
                        &clear_entries<A>,
                        &stamp_entry<A>,
-                       &holds_entry<A>};
+                       &holds_entry<A>,
+                       &snapshot_table<A>,
+                       &restore_table<A>};
 }
 template <class A> constexpr Model_Table phase(std::string_view name, Reset r = Own_Reset) {
     static_assert(A::entries == t::Max_Phases);
@@ -585,10 +670,10 @@ const Model_Table phase_list[] = {
     atom<Strided<apt_numbers, 1, NA, AS>>("Atom_Param_Table.param_numbers", Cleared),
     atom<Strided<apt_codes, 1, NA, AS>>("Atom_Param_Table.codes", Cleared),
     atom<Strided<apt_multipliers, 1, NA, AS>>("Atom_Param_Multipliers", Cleared),
-    phase<Strided<ppt_values, MS, NP, NK>>("Phase_Param_Table.values"),
-    phase<Strided<ppt_codes, MS, NP, NK>>("Phase_Param_Table.codes"),
-    phase<Strided<ppt_third, MS, NP, NK>>("Phase_Param_Table.third"),
-    phase<Strided<ppt_numbers, MS, NP, NK>>("Phase_Param_Numbers", Cleared),
+    phase<Held_Strided<ppt_values, MS, NP, NK>>("Phase_Param_Table.values"),
+    phase<Held_Strided<ppt_codes, MS, NP, NK>>("Phase_Param_Table.codes"),
+    phase<Held_Strided<ppt_third, MS, NP, NK>>("Phase_Param_Table.third"),
+    phase<Held_Strided<ppt_numbers, MS, NP, NK>>("Phase_Param_Numbers", Cleared),
     phase_record<Outer<t::Special_Reflections>>("Special_Reflections"),
     phase_record<Outer<t::Amplitude_Names>>("Amplitude_Names"),
     phase<Outer<t::Cell_Info>>("Cell_Info", Cleared),
@@ -773,10 +858,10 @@ const Model_Table pattern_list[] = {
     pattern<Strided<pg_values, GS, NK, 1>>("Pattern_Globals.values", true, Cleared),
     pattern<Strided<pg_codes, GS, NK, 1>>("Pattern_Globals.codes", true, Cleared),
     pattern<Strided<pg_numbers, GS, NK, 1>>("Pattern_Param_Numbers", true, Cleared),
-    pattern<Strided<ppt_values, MS * NP, NK, 1>>("Phase_Param_Table.values"),
-    pattern<Strided<ppt_codes, MS * NP, NK, 1>>("Phase_Param_Table.codes"),
-    pattern<Strided<ppt_third, MS * NP, NK, 1>>("Phase_Param_Table.third"),
-    pattern<Strided<ppt_numbers, MS * NP, NK, 1>>("Phase_Param_Numbers"),
+    pattern<Held_Strided<ppt_values, MS * NP, NK, 1>>("Phase_Param_Table.values"),
+    pattern<Held_Strided<ppt_codes, MS * NP, NK, 1>>("Phase_Param_Table.codes"),
+    pattern<Held_Strided<ppt_third, MS * NP, NK, 1>>("Phase_Param_Table.third"),
+    pattern<Held_Strided<ppt_numbers, MS * NP, NK, 1>>("Phase_Param_Numbers"),
     // The refinement flags and the point counts last.
     pattern<Outer<t::Pattern_Flag>>("Pattern_Flag"),
     pattern<Outer<t::W_PAT>>("W_PAT"),
@@ -791,6 +876,22 @@ std::span<const Model_Table> Phase_Tables() {
 }
 std::span<const Model_Table> Pattern_Tables() {
     return pattern_list;
+}
+
+Model_Snapshot Snapshot_Tables() {
+    Model_Snapshot s;
+    for (const auto &table : phase_list)
+        s.phase.push_back(table.snapshot());
+    for (const auto &table : pattern_list)
+        s.pattern.push_back(table.snapshot());
+    return s;
+}
+
+void Restore_Tables(const Model_Snapshot &s) {
+    for (size_t i = 0; i < s.phase.size() && i < std::size(phase_list); ++i)
+        phase_list[i].restore(s.phase[i]);
+    for (size_t i = 0; i < s.pattern.size() && i < std::size(pattern_list); ++i)
+        pattern_list[i].restore(s.pattern[i]);
 }
 
 void Clear_Reset_Tables() {

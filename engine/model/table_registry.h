@@ -8,13 +8,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace lkrn_table_registry {
 
 // The index of the table that the operations move.
 enum class Table_Index { Phase, Atom, Pattern };
+
+// A copy of one table's every element, as snapshot takes it and restore gives
+// it back; its type is the table's own.
+using Table_Copy = std::shared_ptr<void>;
 
 // How a phase or pattern operation treats the table: one entry per phase, one
 // slot per atom (the atoms of all phases in one sequence), a per-phase record
@@ -43,6 +49,9 @@ struct Model_Table {
     // still holds exactly those values.
     void (*stamp)(std::size_t e, std::uint32_t code);
     bool (*holds)(std::size_t e, std::uint32_t code);
+    // A copy of the whole table, and the table given back that copy.
+    Table_Copy (*snapshot)();
+    void (*restore)(const Table_Copy &copy);
 };
 
 // Per-phase and per-atom tables, in the order the phase operations move them.
@@ -50,6 +59,14 @@ std::span<const Model_Table> Phase_Tables();
 // Per-pattern tables (the pattern index is the declared 80-pattern capacity),
 // in the order the pattern operations move them; the point counts come last.
 std::span<const Model_Table> Pattern_Tables();
+
+// Copies of every registered table, in list order, and their return: a window
+// keeps one to take back what an edit or a dialog changed.
+struct Model_Snapshot {
+    std::vector<Table_Copy> phase, pattern;
+};
+Model_Snapshot Snapshot_Tables();
+void Restore_Tables(const Model_Snapshot &snapshot);
 
 // Clears every registered table marked cleared_by_reset (the reset of the run
 // state calls it with its phase blocks).

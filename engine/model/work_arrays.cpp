@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -203,6 +204,8 @@ void Allocate_Work_Arrays() {
     // The reset does not write TANN, TANN2, HSS, DERSTO, SOLUC or SPEC_REF:
     // they start at zero as allocated.
     Reflection_Arrays.WGHT.fill(Weighting_Type{});
+    // The phase tables hold the run's patterns from here on, as these arrays do.
+    lkrn_engine_tables::Hold_Phase_Patterns(lkrn_run_dimensions::Run_Dimensions.NPATT);
     const auto &d = lkrn_run_dimensions::Run_Dimensions;
     const std::array<std::size_t, 3> pe{nonneg(d.MaxPOINT) + 1, nonneg(d.NPATT), 1};
     auto &pv = Peak_Values;

@@ -3,6 +3,8 @@
 // pattern, sized once per control file by the run dimensions so that the
 // cycles never allocate. Every index is 0-based and the first index runs
 // fastest (all reflections of pattern 1, then all of pattern 2 ...).
+// Sized by model/ (read); written by setup/, reflections/, profiles/ and
+// structure_factors/ (set-up, cycle).
 #pragma once
 
 #include <array>

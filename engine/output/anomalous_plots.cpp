@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
@@ -20,6 +21,7 @@
 namespace lkrn_anomalous_plots {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -177,7 +179,7 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
         Corrected r;
         r.u.assign(static_cast<size_t>(m), 0.0f);
         r.O = r.C = r.u;
-        const float Z = t::Pattern_Globals.value(x, 1);
+        const float Z = t::Pattern_Globals.value(x, Pattern_Slot::Zero);
         const float K = t::Rpolarz[c];
         const float lambda = t::Lambda[c][0];
         for (int k = 1; k <= n; ++k) {

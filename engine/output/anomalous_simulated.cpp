@@ -8,7 +8,9 @@
 
 #include "engine/codes/codewords.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -16,7 +18,6 @@
 #include "engine/model/work_arrays.h"
 #include "engine/output/anomalous_plots.h"
 #include "engine/output/phase_profile.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/random_deviates.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -27,6 +28,7 @@ namespace lkrn_anomalous_simulated {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 namespace ap = lkrn_anomalous_plots::detail;
@@ -97,11 +99,14 @@ void write_prf(const std::string &file, int p, int n, int np, std::span<const fl
     const size_t c = ix(p);
     const int u = ap::open_replace(file);
     rt::write_unit(u, "(a)", {"Anomalous-Difference patterns for : " + title_without_comm()});
-    rt::write_unit(u, "(a,f9.4)", {"3111   1.0000", t::Pattern_Globals.value(p, 1)});
+    rt::write_unit(u, "(a,f9.4)",
+                   {"3111   1.0000", t::Pattern_Globals.value(p, Pattern_Slot::Zero)});
     rt::write_unit(u, "(2f8.3,f8.5,2i8)", {t::Thmax[c], t::Thmin[c], t::Step[c], 8, t::Uni[c]});
     rt::write_unit(u, "(i3,i7,5f10.5)",
-                   {t::Nph, n, t::Lambda[c][0], t::Lambda[c][1], t::Pattern_Globals.value(p, 1),
-                    t::Pattern_Globals.value(p, 2), t::Pattern_Globals.value(p, 3)});
+                   {t::Nph, n, t::Lambda[c][0], t::Lambda[c][1],
+                    t::Pattern_Globals.value(p, Pattern_Slot::Zero),
+                    t::Pattern_Globals.value(p, Pattern_Slot::SyCos),
+                    t::Pattern_Globals.value(p, Pattern_Slot::SySin)});
     if (nph() <= 8) {
         write_counts(u, p, 1, nph());
     } else {

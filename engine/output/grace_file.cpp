@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -22,6 +23,7 @@ namespace lkrn_grace_file {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -393,8 +395,8 @@ void Write_Pattern_Export(int ipat, int nref, float ymax, int npts) {
     w("@target G0.S3");
     w("@type xy");
     rt::OutList marks;
-    const float dtt2 =
-        t::Pattern_Globals.value(ipat, 3) + lkrn_resolution_tables::Irf_Parameters[c].Dtt2_i;
+    const float dtt2 = t::Pattern_Globals.value(ipat, Pattern_Slot::Dtt2) +
+                       lkrn_resolution_tables::Irf_Parameters[c].Dtt2_i;
     for (int r = 0; r < nref; ++r) {
         const size_t rr = static_cast<size_t>(r);
         const float P0 = ra.REFS(rr, 1, c), d = ra.REFS(rr, 3, c);
@@ -402,18 +404,18 @@ void Write_Pattern_Export(int ipat, int nref, float ymax, int npts) {
         if (uni == 1) {
             if (t::Npr[c] != 10) {
                 sigma = dtt2 * d * d;
-                z = t::Pattern_Globals.value(ipat, 1) +
+                z = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero) +
                     lkrn_resolution_tables::Irf_Parameters[c].Zero_i;
             }
         } else if (uni == 2) {
             sigma = dtt2 / (d * d);
         } else {
             const float phi = P0 / 57.2958f, theta = (P0 * 0.5f) / 57.2958f;
-            const float a = t::Pattern_Globals.value(ipat, 2),
-                        b = t::Pattern_Globals.value(ipat, 3);
+            const float a = t::Pattern_Globals.value(ipat, Pattern_Slot::SyCos),
+                        b = t::Pattern_Globals.value(ipat, Pattern_Slot::SySin);
             sigma = t::Job_Ilo_Flag[c] ? a * std::cos(phi) + b * std::sin(phi)
                                        : a * std::cos(theta) + b * std::sin(phi);
-            z = t::Pattern_Globals.value(ipat, 1);
+            z = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
         }
         const float P = P0 + sigma + z;
         if (excluded(c, P))

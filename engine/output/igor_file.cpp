@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -21,6 +22,7 @@ namespace lkrn_igor_file {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -74,7 +76,8 @@ void Write_Igor_File(int ipat, int nref_total, int nph, int npts, float chi2) {
     const int job = t::Job[c];
     const bool obs = std::abs(job) <= 1;
     const std::string xw = job < 0 ? "TOF" : "TwoTheta";
-    const float thmin = t::Thmin[c], thmax = t::Thmax[c], zero = t::Pattern_Globals.value(ipat, 1);
+    const float thmin = t::Thmin[c], thmax = t::Thmax[c],
+                zero = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
 
     std::string date, time;
     lkrn_front_end::Write_Run_Date_Time(date, time);

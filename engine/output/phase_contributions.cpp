@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/output/phase_profile.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -25,6 +26,7 @@ namespace lkrn_phase_contributions {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -58,7 +60,7 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
     lkrn_front_end::Open_Run_Files(Sub_Option, p, ph);
     if (g::Open_Error_Flag)
         lkrn_front_end::Stop_Warning(g::Open_Error_Message, 1);
-    const float Z = t::Pattern_Globals.value(p, 1);
+    const float Z = t::Pattern_Globals.value(p, Pattern_Slot::Zero);
     const std::string name = lkrn_text::fit(t::Phase_Header[ix(ph)].Name, 30);
     const bool constant_step = t::Constant_Step[c] == 1;
     if (constant_step)
@@ -111,7 +113,8 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
         if (n > 0)
             rt::write_unit(Sub_Unit, "(10i8)", items);
     } else if (uni == 0 || uni == 1) {
-        const float glb2 = t::Pattern_Globals.value(p, 2), glb3 = t::Pattern_Globals.value(p, 3);
+        const float glb2 = t::Pattern_Globals.value(p, Pattern_Slot::SyCos),
+                    glb3 = t::Pattern_Globals.value(p, Pattern_Slot::SySin);
         for (int k = 1; k <= n; ++k) {
             const float x = pa.TXV(ix(k), c);
             float xs = x - Z;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -26,9 +27,9 @@ constexpr float Deg = 57.29578f;
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float pv(int ph, int s, int p) {
-    return t::Phase_Param_Table.value(ph, s, p);
-}
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = t::Phase_Param_Table;
 
 } // namespace
 
@@ -57,23 +58,26 @@ float reflection_contribution(int p, int ph, int k, float x, float f2, Rules rul
     const bool tof_code7 = rules == Rules::Contributions && uni == 1 && code == 7;
     switch (tof_code7 ? 9 : code) {
     case 4:
-        sv.SHAPE_PAR = pv(ph, 17, p);
-        cp.FRAC_LOW = pv(ph, 15, p);
-        cp.FRAC_HIGH = pv(ph, 42, p) * tan_t + pv(ph, 16, p);
-        cp.SEP_D = pv(ph, 41, p) * Deg * tan_t;
+        sv.SHAPE_PAR = phase_table.value(ph, Phase_Slot::Eta, p);
+        cp.FRAC_LOW = phase_table.value(ph, Phase_Slot::X, p);
+        cp.FRAC_HIGH = phase_table.value(ph, Phase_Slot::DL_Asym, p) * tan_t +
+                       phase_table.value(ph, Phase_Slot::Y, p);
+        cp.SEP_D = phase_table.value(ph, Phase_Slot::SL_Asym, p) * Deg * tan_t;
         break;
     case 5:
-        sv.SHAPE_PAR = pv(ph, 15, p) * T0 + pv(ph, 17, p);
+        sv.SHAPE_PAR = phase_table.value(ph, Phase_Slot::X, p) * T0 +
+                       phase_table.value(ph, Phase_Slot::Eta, p);
         break;
     case 6:
-        sv.SHAPE_PAR =
-            pv(ph, 17, p) + 100.0f * pv(ph, 15, p) / T0 + 10000.0f * pv(ph, 16, p) / (T0 * T0);
+        sv.SHAPE_PAR = phase_table.value(ph, Phase_Slot::Eta, p) +
+                       100.0f * phase_table.value(ph, Phase_Slot::X, p) / T0 +
+                       10000.0f * phase_table.value(ph, Phase_Slot::Y, p) / (T0 * T0);
         ps::Pearson_VII_Norm(p);
         break;
     case 7:
         sv.SHAPE_PAR = ra.GAM(kk, q);
-        cp.AX_A1 = ra.SL_I(kk, q) + pv(ph, 41, p);
-        cp.AX_A2 = ra.DL_I(kk, q) + pv(ph, 42, p);
+        cp.AX_A1 = ra.SL_I(kk, q) + phase_table.value(ph, Phase_Slot::SL_Asym, p);
+        cp.AX_A2 = ra.DL_I(kk, q) + phase_table.value(ph, Phase_Slot::DL_Asym, p);
         break;
     case 9:
     case 10:
@@ -86,28 +90,32 @@ float reflection_contribution(int p, int ph, int k, float x, float f2, Rules rul
         } else {
             cp.TOF_ALPHA = ra.REFS(kk, 4, q);
             cp.TOF_BETA = ra.REFS(kk, 5, q);
-            cp.TOF_KAPPA = pv(ph, 37, p) + lkrn_resolution_tables::Irf_Parameters[q].Beta1_i;
+            cp.TOF_KAPPA = phase_table.value(ph, Phase_Slot::Beta1, p) +
+                           lkrn_resolution_tables::Irf_Parameters[q].Beta1_i;
         }
         // The profile pass adds the Lorentzian part only where gamma is above 0.001.
         tof_profiles::tof_lorentzian_on = ra.HALFL(kk, q) > 0.001f;
         break;
     case 11:
-        sv.SHAPE_PAR = pv(ph, 15, p) * T0 + pv(ph, 17, p);
-        sv.SHAPE_PAR_R = pv(ph, 50, p) * T0 + pv(ph, 49, p);
+        sv.SHAPE_PAR = phase_table.value(ph, Phase_Slot::X, p) * T0 +
+                       phase_table.value(ph, Phase_Slot::Eta, p);
+        sv.SHAPE_PAR_R = phase_table.value(ph, Phase_Slot::X_Right, p) * T0 +
+                         phase_table.value(ph, Phase_Slot::Eta_Right, p);
         cp.FWHM_R = ra.HALFL(kk, q);
         break;
     case 12:
-        sv.SHAPE_PAR = pv(ph, 15, p) * T0 + pv(ph, 17, p);
-        cp.AX_A1 = ra.SL_I(kk, q) + pv(ph, 41, p);
-        cp.AX_A2 = ra.DL_I(kk, q) + pv(ph, 42, p);
+        sv.SHAPE_PAR = phase_table.value(ph, Phase_Slot::X, p) * T0 +
+                       phase_table.value(ph, Phase_Slot::Eta, p);
+        cp.AX_A1 = ra.SL_I(kk, q) + phase_table.value(ph, Phase_Slot::SL_Asym, p);
+        cp.AX_A2 = ra.DL_I(kk, q) + phase_table.value(ph, Phase_Slot::DL_Asym, p);
         break;
     default:
         break;
     }
 
-    const float Z = t::Pattern_Globals.value(p, 1);
-    const float dtt2 =
-        t::Pattern_Globals.value(p, 3) + lkrn_resolution_tables::Irf_Parameters[q].Dtt2_i;
+    const float Z = t::Pattern_Globals.value(p, Pattern_Slot::Zero);
+    const float dtt2 = t::Pattern_Globals.value(p, Pattern_Slot::Dtt2) +
+                       lkrn_resolution_tables::Irf_Parameters[q].Dtt2_i;
     float T = T0;
     if (uni == 1) {
         asym = false;
@@ -121,8 +129,14 @@ float reflection_contribution(int p, int ph, int k, float x, float f2, Rules rul
         T = Z + T0 + dtt2 * (1.0f / d) * (1.0f / d);
     } else {
         const float w = t::Job_Ilo_Flag[q] ? std::cos(2.0f * theta) : std::cos(theta);
-        T = Z + T0 + (t::Pattern_Globals.value(p, 3) + pv(ph, 97, p)) * std::sin(2.0f * theta) +
-            pv(ph, 95, p) + (t::Pattern_Globals.value(p, 2) + pv(ph, 96, p)) * w;
+        T = Z + T0 +
+            (t::Pattern_Globals.value(p, Pattern_Slot::SySin) +
+             phase_table.value(ph, Phase_Slot::SySin_ph, p)) *
+                std::sin(2.0f * theta) +
+            phase_table.value(ph, Phase_Slot::Zero_ph, p) +
+            (t::Pattern_Globals.value(p, Pattern_Slot::SyCos) +
+             phase_table.value(ph, Phase_Slot::SyCos_ph, p)) *
+                w;
     }
     cp.ASYM_ON = asym;
     cp.X_POINT = x;
@@ -141,13 +155,18 @@ float reflection_contribution(int p, int ph, int k, float x, float f2, Rules rul
     if (asym) {
         float Fa = 0.0f, Fb = 0.0f;
         lkrn_peak_functions::Asym_Fa_Fb(delta / H, Fa, Fb);
-        a = 1.0f - (pv(ph, 14, p) * Fa + pv(ph, 35, p) * Fb) / tan_t -
-            (pv(ph, 36, p) * Fa + pv(ph, 37, p) * Fb) / tan_2t;
+        a = 1.0f -
+            (phase_table.value(ph, Phase_Slot::Asym1, p) * Fa +
+             phase_table.value(ph, Phase_Slot::Asym2, p) * Fb) /
+                tan_t -
+            (phase_table.value(ph, Phase_Slot::Asym3, p) * Fa +
+             phase_table.value(ph, Phase_Slot::Asym4, p) * Fb) /
+                tan_2t;
         if (a <= 0.0f)
             a = 1.0E-4f;
     }
-    return pv(ph, 1, p) * ra.REFS(kk, 2, q) * ra.CORR(kk, q) * f2 * ps::Peak_Shape(p, code, X, T) *
-           a;
+    return phase_table.value(ph, Phase_Slot::Scale, p) * ra.REFS(kk, 2, q) * ra.CORR(kk, q) * f2 *
+           ps::Peak_Shape(p, code, X, T) * a;
 }
 
 void add_phase(int p, int ph, Rules rules, std::span<const float> f2,

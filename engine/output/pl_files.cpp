@@ -9,6 +9,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -23,6 +24,7 @@ namespace lkrn_pl_files {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using std::size_t;
@@ -88,10 +90,11 @@ int nex(int ipat) {
 float tick_position(int ipat, int j) {
     const float P0 = lkrn_work_arrays::Reflection_Arrays.REFS(ix(j), 1, ix(ipat));
     const float phi = P0 / 57.2958f;
-    const float g2 = t::Pattern_Globals.value(ipat, 2), g3 = t::Pattern_Globals.value(ipat, 3);
+    const float g2 = t::Pattern_Globals.value(ipat, Pattern_Slot::SyCos),
+                g3 = t::Pattern_Globals.value(ipat, Pattern_Slot::SySin);
     const float sigma = t::Job_Ilo_Flag[ix(ipat)] ? g2 * std::cos(phi) + g3 * std::sin(phi)
                                                   : g2 * std::cos(phi / 2.0f) + g3 * std::sin(phi);
-    return P0 + t::Pattern_Globals.value(ipat, 1) + sigma;
+    return P0 + t::Pattern_Globals.value(ipat, Pattern_Slot::Zero) + sigma;
 }
 
 bool in_region(int ipat, float x) {

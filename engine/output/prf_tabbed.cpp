@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -18,7 +20,6 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "engine/output/prf_detail.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -27,6 +28,8 @@ namespace lkrn_prf_tabbed {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 namespace rt = lkrn_reflection_tables;
 namespace rn = lkrn_runtime;
 namespace d = lkrn_prf_detail;
@@ -112,9 +115,9 @@ Reflection_Values reflection_values(const Pattern_View &v, int j) {
     } else {
         float zp = 0.0f, cp = 0.0f, sp = 0.0f;
         if (u.phase >= 1 && u.phase <= t::Max_Phases) {
-            zp = t::Phase_Param_Table.value(u.phase, 95, v.ipat);
-            cp = t::Phase_Param_Table.value(u.phase, 96, v.ipat);
-            sp = t::Phase_Param_Table.value(u.phase, 97, v.ipat);
+            zp = t::Phase_Param_Table.value(u.phase, Phase_Slot::Zero_ph, v.ipat);
+            cp = t::Phase_Param_Table.value(u.phase, Phase_Slot::SyCos_ph, v.ipat);
+            sp = t::Phase_Param_Table.value(u.phase, Phase_Slot::SySin_ph, v.ipat);
         }
         z = v.glb1 + zp;
         const float a = v.glb2 + cp, b = v.glb3 + sp;
@@ -242,9 +245,9 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     v.npr = t::Npr[q];
     v.nex = std::clamp(t::Nex[q], 0, t::Max_Excluded_Regions);
     v.cos2t = t::Job_Ilo_Flag[q];
-    v.glb1 = t::Pattern_Globals.value(ipat, 1);
-    v.glb2 = t::Pattern_Globals.value(ipat, 2);
-    v.glb3 = t::Pattern_Globals.value(ipat, 3);
+    v.glb1 = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
+    v.glb2 = t::Pattern_Globals.value(ipat, Pattern_Slot::SyCos);
+    v.glb3 = t::Pattern_Globals.value(ipat, Pattern_Slot::SySin);
     v.zero_shift = lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
     v.dtt2 = d::calibration(ipat).c3;
 

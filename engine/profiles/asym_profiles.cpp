@@ -17,6 +17,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/pv_family_common.h"
@@ -46,48 +47,49 @@ void reset_quantities() {
 void build_quantities(int q) {
     quantities.reset(q);
     for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) { quantities.set(ph, pnum(ph, s, q), what); };
-        for (int s : {3, 4, 5, 43, 44, 45, 34})
+        auto slot = [&](int s, Quantity what) {
+            quantities.set(ph, phase_table.number(ph, s, q), what);
+        };
+        for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
+                      Phase_Slot::V_Lam2, Phase_Slot::W_Lam2, Phase_Slot::GSize})
             slot(s, Q_UVW);
-        for (int s = 18; s <= 32; ++s)
+        for (int s = Phase_Slot::Strain1; s <= Phase_Slot::Strain1 + 14; ++s)
             slot(s, Q_STRAIN);
-        slot(33, Q_Z);
-        slot(15, Q_X);
-        slot(16, Q_Y);
-        for (int s = 51; s <= 59; ++s)
+        slot(Phase_Slot::LorStr, Q_Z);
+        slot(Phase_Slot::X, Q_X);
+        slot(Phase_Slot::Y, Q_Y);
+        for (int s = Phase_Slot::Size1; s <= Phase_Slot::Size1 + 8; ++s)
             slot(s, Q_SIZE);
-        slot(41, Q_SL);
-        slot(42, Q_DL);
+        slot(Phase_Slot::SL_Asym, Q_SL);
+        slot(Phase_Slot::DL_Asym, Q_DL);
         if (et::Ishif[static_cast<std::size_t>(ph - 1)] != 0) {
-            for (int s : {38, 39, 40})
+            for (int s = Phase_Slot::Shift1; s <= Phase_Slot::Shift1 + 2; ++s)
                 slot(s, Q_POSITION);
-            for (int s = 64; s <= 84; ++s)
+            for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
                 slot(s, Q_POSITION);
         }
-        for (int s = 6; s <= 11; ++s)
+        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_METRIC);
-        slot(14, Q_ASY_A);
-        slot(35, Q_ASY_B);
-        slot(36, Q_ASY_A);
-        slot(37, Q_ASY_B);
+        slot(Phase_Slot::Asym1, Q_ASY_A);
+        slot(Phase_Slot::Asym2, Q_ASY_B);
+        slot(Phase_Slot::Asym3, Q_ASY_A);
+        slot(Phase_Slot::Asym4, Q_ASY_B);
         for (int j = 1;
              j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
              ++j)
             for (int c = 1; c <= 3; ++c)
                 quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
-        for (int s : {1, 2, 3, 9})
-            quantities.set(ph, gnum(q, s), Q_POSITION);
+        for (int s :
+             {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
+            quantities.set(ph, pattern_table.number(q, s), Q_POSITION);
     }
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 void stop_phase_type(int jbt) {
-    stop(" Structure factors of phase type " + lkrn_runtime::int_text(jbt) +
-         " are not available in the asymmetric profiles");
+    Stop_Run(" Structure factors of phase type " + lkrn_runtime::int_text(jbt) +
+             " are not available in the asymmetric profiles");
 }
 
 } // namespace
@@ -113,8 +115,12 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     if (kv != 0)
         for (int c = 0; c < 3; ++c)
             hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
-    const float A = pval(ph, 6, m), B = pval(ph, 7, m), Cc = pval(ph, 8, m), Dd = pval(ph, 9, m),
-                E = pval(ph, 10, m), F = pval(ph, 11, m);
+    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
+                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
+                Cc = phase_table.value(ph, Phase_Slot::Cell_C, m),
+                Dd = phase_table.value(ph, Phase_Slot::Cell_D, m),
+                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
+                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
     const float h = hv[0], k = hv[1], l = hv[2];
     const float Q = A * h * h + B * k * k + Cc * l * l + Dd * k * l + E * h * l + F * h * k;
     const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
@@ -133,7 +139,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
 
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
-    auto spec = [&](int j) { return special ? pval(ph, c0 + j, m) : 0.0f; };
+    auto spec = [&](int j) { return special ? phase_table.value(ph, c0 + j, m) : 0.0f; };
     const float e0 = spec(0), e1 = spec(1), e2 = spec(2), e3 = spec(3), e4 = spec(4);
 
     lkrn_vec3::Mat3 Qf{};
@@ -151,7 +157,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
                                         &dshift);
     const float hss = std::sqrt(std::fabs(S));
     w.HSS(s) = hss;
-    const float z = pval(ph, 33, m);
+    const float z = phase_table.value(ph, Phase_Slot::LorStr, m);
 
     const float tt = e2 + shift + Deg2 * theta;
     lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, r.component, tt, e2 + shift,
@@ -159,9 +165,10 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     ra.REFS(kk, 1, qq) = tt;
     const bool asym_on = tt <= et::AsyLim[qq];
     const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
-    const int su = l2 ? 43 : 3;
-    const float U = pval(ph, su, m), V = pval(ph, su + 1, m), W = pval(ph, su + 2, m);
-    const float gausiz = pval(ph, 34, m);
+    const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+    const float U = phase_table.value(ph, su, m), V = phase_table.value(ph, su + 1, m),
+                W = phase_table.value(ph, su + 2, m);
+    const float gausiz = phase_table.value(ph, Phase_Slot::GSize, m);
     const float hg2 = W + ra.GGI(kk, qq) + e0 + gausiz / cos2 +
                       (V + (U + e3 + (1.0f - z) * (1.0f - z) * S) * tant) * tant;
     float HG;
@@ -174,8 +181,8 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
         HG = std::sqrt(hg2);
     }
     ra.HALFG(kk, qq) = HG;
-    float HL = e1 + ra.CCI(kk, qq) + (pval(ph, 16, m) + L + e4) / cost +
-               (pval(ph, 15, m) + z * hss) * tant;
+    float HL = e1 + ra.CCI(kk, qq) + (phase_table.value(ph, Phase_Slot::Y, m) + L + e4) / cost +
+               (phase_table.value(ph, Phase_Slot::X, m) + z * hss) * tant;
     if (HL < 0.0f) {
         HL = 1.0e-10f;
         negative_lorentzian = -1;
@@ -192,10 +199,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     float F2 = 0.0f;
     const float s2 = Q / 4.0f;
     if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
-            lkrn_cw_profiles::Nuclear_F2(m, i, ph, hv, s2, F2);
-        else
-            F2 = lkrn_cw_profiles::Sf_Nuclear(i, m);
+        lkrn_powder_f2::Powder_F2(m, i, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     } else {
@@ -211,21 +215,25 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
         if (n > 0 && n <= npar)
             D[n - 1] += mu * value;
     };
-    auto slot = [&](int sl, float value) { add(pnum(ph, sl, m), pmul(ph, sl, m), value); };
-    auto glob = [&](int sl, float value) { add(gnum(m, sl), gmul(m, sl), value); };
-    const float scale = pval(ph, 1, m);
+    auto slot = [&](int sl, float value) {
+        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
+    };
+    auto glob = [&](int sl, float value) {
+        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
+    };
+    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
     if (scale != 0.0f)
-        slot(1, I / scale);
+        slot(Phase_Slot::Scale, I / scale);
     if (et::Ishif[pp] != 0) {
         for (int j = 0; j < 3; ++j)
-            slot(38 + j, I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shift1 + j, I * dshift[static_cast<std::size_t>(j)]);
         for (int j = 0; j < 21; ++j)
-            slot(64 + j, I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shf1 + j, I * dshift[static_cast<std::size_t>(j)]);
     }
     const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
     const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int j = 0; j < 6; ++j)
-        slot(6 + j, mono[j] * Bc);
+        slot(Phase_Slot::Cell_A + j, mono[j] * Bc);
     if (kv != 0) {
         const float dq[3] = {2 * A * h + F * k + E * l, Dd * l + 2 * B * k + F * h,
                              2 * Cc * l + Dd * k + E * h};
@@ -236,38 +244,38 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     slot(su, I * tant * tant);
     slot(su + 1, I * tant);
     slot(su + 2, I);
-    slot(34, I / cos2);
+    slot(Phase_Slot::GSize, I / cos2);
     for (int j = 0; j < 15; ++j)
-        slot(18 + j, dS[static_cast<std::size_t>(j)] * I * tant / 2.0f);
-    slot(33, hss * I * tant);
-    slot(15, I);
-    slot(16, I / cost);
+        slot(Phase_Slot::Strain1 + j, dS[static_cast<std::size_t>(j)] * I * tant / 2.0f);
+    slot(Phase_Slot::LorStr, hss * I * tant);
+    slot(Phase_Slot::X, I);
+    slot(Phase_Slot::Y, I / cost);
     const auto &hd = et::Phase_Header[pp];
     if (hd.Size_Model != 0 || hd.Str > 1)
         for (int j = 0; j < 9; ++j)
-            slot(51 + j, dL[static_cast<std::size_t>(j)] * I / cost);
+            slot(Phase_Slot::Size1 + j, dL[static_cast<std::size_t>(j)] * I / cost);
     if (asym_on) {
-        slot(41, I);
-        slot(42, I);
+        slot(Phase_Slot::SL_Asym, I);
+        slot(Phase_Slot::DL_Asym, I);
     }
     if (special) {
         const float e[5] = {I, I, I, I * tant * tant, I / cost};
         const Quantity what[5] = {Q_UVW, Q_Y, Q_POSITION, Q_UVW, Q_Y};
         for (int j = 0; j < 5; ++j) {
             slot(c0 + j, e[j]);
-            quantities.set(ph, pnum(ph, c0 + j, m), what[j]);
+            quantities.set(ph, phase_table.number(ph, c0 + j, m), what[j]);
         }
     }
     const bool c2t = et::COS2T_SHIFT[qq];
-    glob(1, I);
-    glob(2, I * (c2t ? cos2t : cost));
-    glob(3, I * sin2t);
-    glob(9, I * Deg2 * tant / et::Lambda[qq][0]);
+    glob(Pattern_Slot::Zero, I);
+    glob(Pattern_Slot::SyCos, I * (c2t ? cos2t : cost));
+    glob(Pattern_Slot::SySin, I * sin2t);
+    glob(Pattern_Slot::Lambda, I * Deg2 * tant / et::Lambda[qq][0]);
     if (asym_on) {
-        slot(14, -I / tant);
-        slot(35, -I / tant);
-        slot(36, -I / w.TANN2(s));
-        slot(37, -I / w.TANN2(s));
+        slot(Phase_Slot::Asym1, -I / tant);
+        slot(Phase_Slot::Asym2, -I / tant);
+        slot(Phase_Slot::Asym3, -I / w.TANN2(s));
+        slot(Phase_Slot::Asym4, -I / w.TANN2(s));
     }
     float *row = w.DERSTO.data() + s;
     const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
@@ -292,8 +300,11 @@ void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float F
         float dx = 0.0f, dH = 0.0f;
         if (cp.ASYM_ON && A > 1.0e-4f) {
             const float zz = cp.DELTA / H;
-            const float dS = asym_slope(zz, pval(ph, 14, m), pval(ph, 35, m), pval(ph, 36, m),
-                                        pval(ph, 37, m), wk.TANN(ss), wk.TANN2(ss));
+            const float dS =
+                asym_slope(zz, phase_table.value(ph, Phase_Slot::Asym1, m),
+                           phase_table.value(ph, Phase_Slot::Asym2, m),
+                           phase_table.value(ph, Phase_Slot::Asym3, m),
+                           phase_table.value(ph, Phase_Slot::Asym4, m), wk.TANN(ss), wk.TANN2(ss));
             dx = dS / (H * A);
             dH = zz * dS / (H * A);
         }
@@ -305,7 +316,7 @@ void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float F
         const float PL = cp.DP_DETA / P * deL + dlnH * dHL;
         const float hss = wk.HSS(ss);
         const float PS = hss > 0.0f ? PL / hss : 0.0f;
-        const float z = pval(ph, 33, m);
+        const float z = phase_table.value(ph, Phase_Slot::LorStr, m);
         const float tant = wk.TANN(ss);
         S[Q_INTENSITY] = 1.0f;
         S[Q_UVW] = PG / 2.0f;
@@ -352,7 +363,9 @@ void Calc_Yi_Asym(int i, int m, float x) {
     float y = 0.0f;
     const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
     const bool c2t = et::COS2T_SHIFT[qq];
-    const float zero = gval(m, 1), sycos = gval(m, 2), sysin = gval(m, 3);
+    const float zero = pattern_table.value(m, Pattern_Slot::Zero),
+                sycos = pattern_table.value(m, Pattern_Slot::SyCos),
+                sysin = pattern_table.value(m, Pattern_Slot::SySin);
     const auto range = lkrn_cw_profiles::Current_Range;
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k - 1);
@@ -375,8 +388,8 @@ void Calc_Yi_Asym(int i, int m, float x) {
         cp.X_PEAK = x0;
         const float delta = x - x0;
         cp.DELTA = delta;
-        cp.AX_A1 = pval(ph, 41, m) + ra.SL_I(kk, qq);
-        cp.AX_A2 = pval(ph, 42, m) + ra.DL_I(kk, qq);
+        cp.AX_A1 = phase_table.value(ph, Phase_Slot::SL_Asym, m) + ra.SL_I(kk, qq);
+        cp.AX_A2 = phase_table.value(ph, Phase_Slot::DL_Asym, m) + ra.DL_I(kk, qq);
         cp.ASYM_PAIRED = cp.AX_A2 < 1.0e-5f;
         if (cp.ASYM_PAIRED)
             cp.AX_A2 = 0.0f;
@@ -385,8 +398,12 @@ void Calc_Yi_Asym(int i, int m, float x) {
         float A = 1.0f, Fa = 0.0f, Fb = 0.0f;
         if (cp.ASYM_ON) {
             pf::Asym_Fa_Fb(delta / H, Fa, Fb);
-            const float S_A = (pval(ph, 14, m) * Fa + pval(ph, 35, m) * Fb) / tant +
-                              (pval(ph, 36, m) * Fa + pval(ph, 37, m) * Fb) / tan2t;
+            const float S_A = (phase_table.value(ph, Phase_Slot::Asym1, m) * Fa +
+                               phase_table.value(ph, Phase_Slot::Asym2, m) * Fb) /
+                                  tant +
+                              (phase_table.value(ph, Phase_Slot::Asym3, m) * Fa +
+                               phase_table.value(ph, Phase_Slot::Asym4, m) * Fb) /
+                                  tan2t;
             A = 1.0f - S_A;
             if (A <= 0.0f)
                 A = 1.0e-4f;
@@ -397,7 +414,7 @@ void Calc_Yi_Asym(int i, int m, float x) {
                                              cp.DP_DX0, cp.DP_DH, cp.DP_DETA, cp.DP_DA1, cp.DP_DA2,
                                              P, cp.ASYM_ON, cp.ASYM_PAIRED);
         lkrn_profile_pass::Keep_Peak_Value(i, m, k, A * P);
-        const float wt = A * P * pval(ph, 1, m) * ra.REFS(kk, 2, qq);
+        const float wt = A * P * phase_table.value(ph, Phase_Slot::Scale, m) * ra.REFS(kk, 2, qq);
         y += wt * ra.FF(kk, qq) * ra.CORR(kk, qq);
         if (refine)
             Tch_Axial_Derivatives(m, k, static_cast<int>(s), kslot, wt, P, Fa, Fb, A, no_size_model,

@@ -6,14 +6,15 @@
 #include <span>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -38,12 +39,10 @@ constexpr float Rad = 0.017453292f;
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float pval(int ph, int s, int q) {
-    return et::Phase_Param_Table.values[et::Phase_Param_Table_Type::index(ph, s, q)];
-}
-float gval(int q, int s) {
-    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
-}
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = et::Phase_Param_Table;
+const auto &pattern_table = et::Pattern_Globals;
 
 struct Decoded {
     int hkl = 0, component = 0, phase = 0;
@@ -106,20 +105,28 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
     const float wdt2 = wdt * wdt;
     const float f_excl = et::Dum == 3 ? 1.0f : 0.0f;
     const int nex = std::clamp(et::Nex[qq], 0, et::Max_Excluded_Regions);
-    const float scale = pval(ph, 1, q);
+    const float scale = phase_table.value(ph, Phase_Slot::Scale, q);
     const bool own = et::Phase_Own_Zero[pp][qq];
-    const float zero = gval(q, 1);
-    const float zero_ph = own ? pval(ph, 95, q) : 0.0f;
-    const float sycos = gval(q, 2) + (own ? pval(ph, 96, q) : 0.0f);
-    const float sysin = gval(q, 3) + (own ? pval(ph, 97, q) : 0.0f);
-    const float a1 = pval(ph, 14, q), a2 = pval(ph, 35, q), a3 = pval(ph, 36, q),
-                a4 = pval(ph, 37, q);
-    const float shape1 = pval(ph, 17, q), Xp = pval(ph, 15, q), Yp = pval(ph, 16, q);
-    const float zmix = pval(ph, 33, q), SL = pval(ph, 41, q), DL = pval(ph, 42, q);
+    const float zero = pattern_table.value(q, Pattern_Slot::Zero);
+    const float zero_ph = own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f;
+    const float sycos = pattern_table.value(q, Pattern_Slot::SyCos) +
+                        (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f);
+    const float sysin = pattern_table.value(q, Pattern_Slot::SySin) +
+                        (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f);
+    const float a1 = phase_table.value(ph, Phase_Slot::Asym1, q),
+                a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
+                a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
+                a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
+    const float shape1 = phase_table.value(ph, Phase_Slot::Eta, q),
+                Xp = phase_table.value(ph, Phase_Slot::X, q),
+                Yp = phase_table.value(ph, Phase_Slot::Y, q);
+    const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q),
+                SL = phase_table.value(ph, Phase_Slot::SL_Asym, q),
+                DL = phase_table.value(ph, Phase_Slot::DL_Asym, q);
     // Time of flight: the resolution file's zero and kappa (0 without one).
     const float zero_i = lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
     const float beta1_i = lkrn_resolution_tables::Irf_Parameters[qq].Beta1_i;
-    const float dtt2 = gval(q, 3);
+    const float dtt2 = pattern_table.value(q, Pattern_Slot::Dtt2);
     ps::Shape_Values &sv = ps::shape_of(q, ph);
     const float *txv = pa.TXV.data() + pa.TXV.extent(0) * qq;
     const float *y = pa.Y.data() + pa.Y.extent(0) * qq;
@@ -147,7 +154,8 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
         case 12:
             sv.SHAPE_PAR = shape1 + Xp * x0 + zmix * H;
             if (code == 11) {
-                sv.SHAPE_PAR_R = pval(ph, 49, q) + pval(ph, 50, q) * x0;
+                sv.SHAPE_PAR_R = phase_table.value(ph, Phase_Slot::Eta_Right, q) +
+                                 phase_table.value(ph, Phase_Slot::X_Right, q) * x0;
                 cp.FWHM_R = ra.HALFL(kk, qq);
                 Lr = wdt * ra.HALFL(kk, qq);
             }
@@ -194,7 +202,7 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
             cp.TOF_BETA = ra.REFS(kk, 5, qq);
             cp.TOF_WIDTH = H;
             cp.TOF_ETA = ra.GAM(kk, qq);
-            cp.TOF_KAPPA = beta1_i + pval(ph, 37, q);
+            cp.TOF_KAPPA = beta1_i + phase_table.value(ph, Phase_Slot::Beta1, q);
             // As in the point routine: the Lorentzian part only where gamma > 0.001.
             tof_profiles::tof_lorentzian_on = ra.HALFL(kk, qq) > 0.001f;
             cp.TOF_D = d;

@@ -4,9 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -14,10 +18,10 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
@@ -83,27 +87,10 @@ void reset_cw_profiles() {
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_cw_profiles);
 
-std::size_t pidx(int ph, int s, int q) {
-    return et::Phase_Param_Table_Type::index(ph, s, q);
-}
-float pval(int ph, int s, int q) {
-    return et::Phase_Param_Table.values[pidx(ph, s, q)];
-}
-int pnum(int ph, int s, int q) {
-    return et::Phase_Param_Numbers[pidx(ph, s, q)];
-}
-float pmul(int ph, int s, int q) {
-    return et::Phase_Param_Table.codes[pidx(ph, s, q)];
-}
-float gval(int q, int s) {
-    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
-}
-int gnum(int q, int s) {
-    return et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(q, s)];
-}
-float gmul(int q, int s) {
-    return et::Pattern_Globals.codes[et::Pattern_Globals_Type::index(q, s)];
-}
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = et::Phase_Param_Table;
+const auto &pattern_table = et::Pattern_Globals;
 
 void set_quantity(int ph, int n, Quantity what) {
     const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
@@ -118,41 +105,47 @@ void build_quantity_map(int q) {
                         Q_INTENSITY);
     map_pattern = q;
     for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) { set_quantity(ph, pnum(ph, s, q), what); };
-        for (int s : {3, 4, 5, 43, 44, 45})
+        auto slot = [&](int s, Quantity what) {
+            set_quantity(ph, phase_table.number(ph, s, q), what);
+        };
+        for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
+                      Phase_Slot::V_Lam2, Phase_Slot::W_Lam2})
             slot(s, Q_UVW);
-        for (int s : {46, 47, 48})
+        for (int s : {Phase_Slot::U_Right, Phase_Slot::V_Right, Phase_Slot::W_Right})
             slot(s, Q_UVW_RIGHT);
-        for (int s = 18; s <= 32; ++s)
+        for (int s = Phase_Slot::Strain1; s <= Phase_Slot::Strain1 + 14; ++s)
             slot(s, Q_STRAIN);
-        slot(33, Q_Z);
-        slot(34, Q_GAUSIZ);
-        slot(15, Q_X);
-        slot(16, Q_Y);
-        slot(17, Q_SHAPE1);
-        for (int s = 51; s <= 59; ++s)
+        slot(Phase_Slot::LorStr, Q_Z);
+        slot(Phase_Slot::GSize, Q_GAUSIZ);
+        slot(Phase_Slot::X, Q_X);
+        slot(Phase_Slot::Y, Q_Y);
+        slot(Phase_Slot::Eta, Q_SHAPE1);
+        for (int s = Phase_Slot::Size1; s <= Phase_Slot::Size1 + 8; ++s)
             slot(s, Q_SIZE);
-        slot(49, Q_ETA_RIGHT);
-        slot(50, Q_ETA_RIGHT);
-        slot(41, Q_SL);
-        slot(42, Q_DL);
-        for (int s : {38, 39, 40, 95, 96, 97})
+        slot(Phase_Slot::Eta_Right, Q_ETA_RIGHT);
+        slot(Phase_Slot::X_Right, Q_ETA_RIGHT);
+        slot(Phase_Slot::SL_Asym, Q_SL);
+        slot(Phase_Slot::DL_Asym, Q_DL);
+        for (int s = Phase_Slot::Shift1; s <= Phase_Slot::Shift1 + 2; ++s)
             slot(s, Q_POSITION);
-        for (int s = 64; s <= 84; ++s)
+        for (int s : {Phase_Slot::Zero_ph, Phase_Slot::SyCos_ph, Phase_Slot::SySin_ph})
             slot(s, Q_POSITION);
-        for (int s = 6; s <= 11; ++s)
+        for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
+            slot(s, Q_POSITION);
+        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_METRIC);
-        slot(14, Q_ASY_A);
-        slot(35, Q_ASY_B);
-        slot(36, Q_ASY_A);
-        slot(37, Q_ASY_B);
+        slot(Phase_Slot::Asym1, Q_ASY_A);
+        slot(Phase_Slot::Asym2, Q_ASY_B);
+        slot(Phase_Slot::Asym3, Q_ASY_A);
+        slot(Phase_Slot::Asym4, Q_ASY_B);
         for (int j = 1;
              j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
              ++j)
             for (int c = 1; c <= 3; ++c)
                 set_quantity(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
-        for (int s : {1, 2, 3, 9})
-            set_quantity(ph, gnum(q, s), Q_POSITION);
+        for (int s :
+             {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
+            set_quantity(ph, pattern_table.number(q, s), Q_POSITION);
     }
 }
 
@@ -161,19 +154,9 @@ std::uint8_t quantity_of(int ph, int n) {
     return quantity_map[static_cast<std::size_t>(ph - 1) * P + static_cast<std::size_t>(n - 1)];
 }
 
-struct Decoded {
-    int h, k, l, component, phase;
-};
+using Decoded = lkrn_packed_hkl::Unpacked_Hkl;
 Decoded decode(int code) {
-    int v = code < 0 ? -code : code;
-    Decoded d;
-    d.h = ((v / 65536) % 256) - 128;
-    d.k = ((v / 256) % 256) - 128;
-    d.l = (v % 256) - 128;
-    d.component = (v / 16777216) % 8;
-    int p = code / 134217728;
-    d.phase = p < 0 ? 8 - p : p;
-    return d;
+    return lkrn_packed_hkl::Unpack_Hkl(code);
 }
 
 // Derivative of the asymmetry polynomial with respect to z.
@@ -197,13 +180,6 @@ void negative_width_line(const char *what, float tt, int ph, const char *fix) {
 }
 
 } // namespace
-
-float Sf_Nuclear(int k, int q) {
-    std::size_t at = static_cast<std::size_t>(k - 1) +
-                     static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxREFLX) *
-                         static_cast<std::size_t>(q - 1);
-    return at < Stub_F2.size() ? Stub_F2[at] : 0.0f;
-}
 
 void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
     auto &w = wa::Work_Arrays;
@@ -230,8 +206,12 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     if (kv != 0)
         for (int c = 0; c < 3; ++c)
             hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
-    const float A = pval(ph, 6, q), B = pval(ph, 7, q), Cc = pval(ph, 8, q), Dd = pval(ph, 9, q),
-                E = pval(ph, 10, q), F = pval(ph, 11, q);
+    const float A = phase_table.value(ph, Phase_Slot::Cell_A, q),
+                B = phase_table.value(ph, Phase_Slot::Cell_B, q),
+                Cc = phase_table.value(ph, Phase_Slot::Cell_C, q),
+                Dd = phase_table.value(ph, Phase_Slot::Cell_D, q),
+                E = phase_table.value(ph, Phase_Slot::Cell_E, q),
+                F = phase_table.value(ph, Phase_Slot::Cell_F, q);
     const float h = hv[0], kk2 = hv[1], l = hv[2];
     const float Q = A * h * h + B * kk2 * kk2 + Cc * l * l + Dd * kk2 * l + E * h * l + F * h * kk2;
     const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
@@ -282,17 +262,18 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
                                               &dsize);
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
-    auto spec = [&](int j) { return special ? pval(ph, c0 + j, q) : 0.0f; };
+    auto spec = [&](int j) { return special ? phase_table.value(ph, c0 + j, q) : 0.0f; };
     const float dHG2 = spec(0), dHL = spec(1), dShift = spec(2), dU = spec(3), dY = spec(4);
     const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
-    const int su = l2 ? 43 : 3;
-    const float U = pval(ph, su, q), V = pval(ph, su + 1, q), W = pval(ph, su + 2, q);
-    const float zmix = pval(ph, 33, q);
+    const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+    const float U = phase_table.value(ph, su, q), V = phase_table.value(ph, su + 1, q),
+                W = phase_table.value(ph, su + 2, q);
+    const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
     float Uq, Xq = 0.0f, Yq = 0.0f;
     if (code == 7) {
         w.HSS(s) = std::sqrt(std::fabs(dst2));
-        Xq = pval(ph, 15, q) + zmix * w.HSS(s);
-        Yq = pval(ph, 16, q) + dY + lsize;
+        Xq = phase_table.value(ph, Phase_Slot::X, q) + zmix * w.HSS(s);
+        Yq = phase_table.value(ph, Phase_Slot::Y, q) + dY + lsize;
         Uq = U + dU + (1.0f - zmix) * (1.0f - zmix) * dst2;
     } else {
         Uq = U + dst2;
@@ -304,13 +285,14 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
     const bool asym_on = tt <= et::AsyLim[qq];
 
-    const float gausiz = pval(ph, 34, q);
+    const float gausiz = phase_table.value(ph, Phase_Slot::GSize, q);
     float hg2 = W + ra.GGI(kk, qq) + dHG2 + gausiz / cos2 + hlay * hlay + (V + Uq * tant) * tant;
     const bool c2t = et::COS2T_SHIFT[qq];
     const float cdisp = c2t ? cos2t : cost;
-    const float ttc = tt + gval(q, 2) * cdisp + gval(q, 3) * sin2t;
+    const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * cdisp +
+                      pattern_table.value(q, Pattern_Slot::SySin) * sin2t;
     if (code == 11 && ttc <= 90.0f)
-        hg2 += pval(ph, 41, q) / (tant * tant);
+        hg2 += phase_table.value(ph, Phase_Slot::SL_Asym, q) / (tant * tant);
     float HG;
     if (hg2 < 0.0f) {
         HG = 1.0e-10f;
@@ -337,10 +319,12 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     }
     ra.REFS(kk, 0, qq) = H;
     if (code == 11) {
-        float hr2 = gausiz / cos2 + tant * ((dst2 + pval(ph, 46, q)) * tant + pval(ph, 47, q)) +
-                    pval(ph, 48, q);
+        float hr2 = gausiz / cos2 +
+                    tant * ((dst2 + phase_table.value(ph, Phase_Slot::U_Right, q)) * tant +
+                            phase_table.value(ph, Phase_Slot::V_Right, q)) +
+                    phase_table.value(ph, Phase_Slot::W_Right, q);
         if (ttc > 90.0f)
-            hr2 += pval(ph, 42, q) / (tant * tant);
+            hr2 += phase_table.value(ph, Phase_Slot::DL_Asym, q) / (tant * tant);
         ra.HALFL(kk, qq) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
     }
 
@@ -349,10 +333,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     float F2 = 0.0f;
     const float s2 = Q / 4.0f;
     if (Computed_Phase_Type(jbt)) {
-        if (Nuclear_F2 != nullptr)
-            Nuclear_F2(q, k, ph, hv, s2, F2);
-        else
-            F2 = Sf_Nuclear(k, q);
+        lkrn_powder_f2::Powder_F2(q, k, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(kk, qq);
     else
@@ -368,15 +349,19 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
         if (n > 0 && n <= npar)
             D[n - 1] += m * value;
     };
-    auto slot = [&](int sl, float value) { add(pnum(ph, sl, q), pmul(ph, sl, q), value); };
-    auto glob = [&](int sl, float value) { add(gnum(q, sl), gmul(q, sl), value); };
-    const float scale = pval(ph, 1, q);
+    auto slot = [&](int sl, float value) {
+        add(phase_table.number(ph, sl, q), phase_table.multiplier(ph, sl, q), value);
+    };
+    auto glob = [&](int sl, float value) {
+        add(pattern_table.number(q, sl), pattern_table.multiplier(q, sl), value);
+    };
+    const float scale = phase_table.value(ph, Phase_Slot::Scale, q);
     if (scale != 0.0f)
-        slot(1, I / scale);
+        slot(Phase_Slot::Scale, I / scale);
     const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
     const float mono[6] = {h * h, kk2 * kk2, l * l, kk2 * l, h * l, h * kk2};
     for (int j = 0; j < 6; ++j)
-        slot(6 + j, mono[j] * Bc);
+        slot(Phase_Slot::Cell_A + j, mono[j] * Bc);
     if (kv != 0) {
         const float dq[3] = {2 * A * h + E * l + F * kk2, 2 * B * kk2 + Dd * l + F * h,
                              2 * Cc * l + Dd * kk2 + E * h};
@@ -387,57 +372,57 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     slot(su, I * tant * tant);
     slot(su + 1, I * tant);
     slot(su + 2, I);
-    slot(34, I / cos2);
+    slot(Phase_Slot::GSize, I / cos2);
     if (code == 7)
         for (int j = 0; j < 9; ++j)
-            slot(51 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
+            slot(Phase_Slot::Size1 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
     if (et::Ishif[pp] != 0) {
         for (int j = 0; j < 3; ++j)
-            slot(38 + j, I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shift1 + j, I * dshift[static_cast<std::size_t>(j)]);
         for (int j = 0; j < 21; ++j)
-            slot(64 + j, I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shf1 + j, I * dshift[static_cast<std::size_t>(j)]);
     }
     for (int j = 0; j < 15; ++j)
-        slot(18 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
-                         dstrain[static_cast<std::size_t>(j)]);
+        slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
+                                          dstrain[static_cast<std::size_t>(j)]);
     if (code == 7)
-        slot(33, I * tant * w.HSS(s));
+        slot(Phase_Slot::LorStr, I * tant * w.HSS(s));
     else
-        slot(33, I * H);
+        slot(Phase_Slot::LorStr, I * H);
     switch (code) {
     case 7:
-        slot(15, I);
-        slot(16, I / cost);
+        slot(Phase_Slot::X, I);
+        slot(Phase_Slot::Y, I / cost);
         break;
     case 5:
     case 11:
     case 12:
-        slot(15, I * tt);
+        slot(Phase_Slot::X, I * tt);
         break;
     case 6:
-        slot(15, 100.0f * I / tt);
-        slot(16, 1.0e4f * I / (tt * tt));
+        slot(Phase_Slot::X, 100.0f * I / tt);
+        slot(Phase_Slot::Y, 1.0e4f * I / (tt * tt));
         break;
     case 4:
-        slot(15, I);
-        slot(16, I);
+        slot(Phase_Slot::X, I);
+        slot(Phase_Slot::Y, I);
         break;
     default:
         break;
     }
     if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
-        slot(17, I);
+        slot(Phase_Slot::Eta, I);
     if (code == 11) {
-        slot(46, I * tant * tant);
-        slot(47, I * tant);
-        slot(48, I);
-        slot(49, I);
-        slot(50, I * tt);
-        slot(41, I / (tant * tant));
-        slot(42, I / (tant * tant));
+        slot(Phase_Slot::U_Right, I * tant * tant);
+        slot(Phase_Slot::V_Right, I * tant);
+        slot(Phase_Slot::W_Right, I);
+        slot(Phase_Slot::Eta_Right, I);
+        slot(Phase_Slot::X_Right, I * tt);
+        slot(Phase_Slot::SL_Asym, I / (tant * tant));
+        slot(Phase_Slot::DL_Asym, I / (tant * tant));
     } else if (code == 4 || ((code == 7 || code == 12) && asym_on)) {
-        slot(41, I);
-        slot(42, I);
+        slot(Phase_Slot::SL_Asym, I);
+        slot(Phase_Slot::DL_Asym, I);
     }
     if (special) {
         const float e[5] = {I, I, I, I * tant * tant, I / cost};
@@ -446,22 +431,22 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
         const Quantity what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
                                   Q_SPECIAL_Y};
         for (int j = 0; j < 5; ++j)
-            set_quantity(ph, pnum(ph, c0 + j, q), what[j]);
+            set_quantity(ph, phase_table.number(ph, c0 + j, q), what[j]);
     }
-    glob(1, I);
-    glob(2, I * cdisp);
-    glob(3, I * sin2t);
-    glob(9, I * Deg2 * tant / et::Lambda[qq][0]);
+    glob(Pattern_Slot::Zero, I);
+    glob(Pattern_Slot::SyCos, I * cdisp);
+    glob(Pattern_Slot::SySin, I * sin2t);
+    glob(Pattern_Slot::Lambda, I * Deg2 * tant / et::Lambda[qq][0]);
     if (et::Phase_Own_Zero[pp][qq]) {
-        slot(95, I);
-        slot(96, I * cdisp);
-        slot(97, I * sin2t);
+        slot(Phase_Slot::Zero_ph, I);
+        slot(Phase_Slot::SyCos_ph, I * cdisp);
+        slot(Phase_Slot::SySin_ph, I * sin2t);
     }
     if (asym_on) {
-        slot(14, -I / tant);
-        slot(35, -I / tant);
-        slot(36, -I / w.TANN2(s));
-        slot(37, -I / w.TANN2(s));
+        slot(Phase_Slot::Asym1, -I / tant);
+        slot(Phase_Slot::Asym2, -I / tant);
+        slot(Phase_Slot::Asym3, -I / w.TANN2(s));
+        slot(Phase_Slot::Asym4, -I / w.TANN2(s));
     }
     float *row = w.DERSTO.data() + s;
     const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
@@ -474,48 +459,51 @@ namespace {
 void background_derivatives(int i, int q, float x, float *D, int npar) {
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     auto glob = [&](int sl, float value) {
-        int n = gnum(q, sl);
+        int n = pattern_table.number(q, sl);
         if (n > 0 && n <= npar)
-            D[n - 1] += gmul(q, sl) * value;
+            D[n - 1] += pattern_table.multiplier(q, sl) * value;
     };
     const int nba = et::Nba[qq];
     const int mode = et::BKG_MODE[qq];
     if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
-        glob(14, 1.0f);
+        glob(Pattern_Slot::Background, 1.0f);
         if (nba == 4 && mode == -1) {
             float f = et::Uni[qq] == 1 ? 180.0f / et::Thmax[qq] : 1.0f;
             for (int n = 1; n <= 17; ++n)
-                glob(14 + n, std::cos(static_cast<float>(n) * f * x * 0.017453292f));
+                glob(Pattern_Slot::Background + n,
+                     std::cos(static_cast<float>(n) * f * x * 0.017453292f));
         } else if (nba == 5 && mode == -1) {
             float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
                       (et::Thmax[qq] - et::Thmin[qq]);
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             float a = std::acos(t);
             for (int n = 1; n <= 23; ++n)
-                glob(14 + n, std::cos(static_cast<float>(n) * a));
+                glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
         } else {
             // Energy-dispersive patterns take the time-of-flight polynomial:
             // eleven powers and no inverse ones.
             const bool eds = et::Uni[qq] == 2;
             float rr = x / et::Bkpos[qq] - 1.0f, pw = 1.0f;
-            for (int n = 15; n <= (eds ? 25 : 22); ++n) {
+            for (int n = 1; n <= (eds ? 11 : 8); ++n) {
                 pw *= rr;
-                glob(n, pw);
+                glob(Pattern_Slot::Background + n, pw);
             }
             if (!eds) {
-                glob(23, 1.0f / x);
-                glob(24, 1.0f / (x * x));
-                glob(25, 1.0f / (x * x * x));
+                glob(Pattern_Slot::Background + 9, 1.0f / x);
+                glob(Pattern_Slot::Background + 10, 1.0f / (x * x));
+                glob(Pattern_Slot::Background + 11, 1.0f / (x * x * x));
             }
             if (nba == 1 && mode == -1) {
                 // 2 pi/d at the energy x, E0 = StE1/d.
                 float Qd = eds ? 6.2831855f * x / et::Dtt1_Effective[qq]
                                : 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
                 for (int j = 1; j <= 6; ++j) {
-                    float aj = gval(q, 25 + j), rj = gval(q, 31 + j);
+                    float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
+                          rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
                     float u = Qd * rj;
-                    glob(25 + j, std::sin(u) / u);
-                    glob(31 + j, aj * (u * std::cos(u) - std::sin(u)) / u / rj);
+                    glob(Pattern_Slot::Background + 11 + j, std::sin(u) / u);
+                    glob(Pattern_Slot::Background + 17 + j,
+                         aj * (u * std::cos(u) - std::sin(u)) / u / rj);
                 }
             }
         }
@@ -530,13 +518,15 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         bkg_last_point[qq] = i;
         float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
         float f = (x - p0) / (p1 - p0);
-        glob(13 + j, 1.0f - f);
-        glob(14 + j, f);
+        glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
+        glob(Pattern_Slot::Background + j, f);
     }
     if (et::BKG_FILE_TRANSFORM[qq]) {
         const auto &pa = wa::Point_Arrays;
         const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
-        float c14 = gval(q, 14), c15 = gval(q, 15), c16 = gval(q, 16);
+        float c14 = pattern_table.value(q, Pattern_Slot::Background),
+              c15 = pattern_table.value(q, Pattern_Slot::Background + 1),
+              c16 = pattern_table.value(q, Pattern_Slot::Background + 2);
         float b = lkrn_profile_background::Background_At_Point(i, q);
         // Forward difference, backward at the last point; b already holds the
         // scale c14 and the dilation.
@@ -546,10 +536,10 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         float dx =
             pa.TXV(static_cast<std::size_t>(i0), qq) - pa.TXV(static_cast<std::size_t>(i0 - 1), qq);
         float g17 = (bn - bi) / dx / (1.0f + c16);
-        glob(14, (b - c15) / c14);
-        glob(15, 1.0f);
-        glob(16, x * g17);
-        glob(17, g17);
+        glob(Pattern_Slot::Background, (b - c15) / c14);
+        glob(Pattern_Slot::Background + 1, 1.0f);
+        glob(Pattern_Slot::Background + 2, x * g17);
+        glob(Pattern_Slot::Background + 3, g17);
     }
     const int nadd = et::Background_Profile_Count[qq];
     if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
@@ -560,7 +550,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
                             static_cast<std::size_t>(j) <= bp.profiles;
                  ++j)
-                glob(290 + j, bp.values[bp.index(i, j, q)]);
+                glob(Pattern_Slot::Background + 276 + j, bp.values[bp.index(i, j, q)]);
     }
 }
 
@@ -600,16 +590,20 @@ void Calc_Yi_CW(int i, int q, float x) {
         ps::Shape_Values &sv = ps::shape_of(q, ph);
         // The intensity factor moves with the Bragg angle too.
         const float lslope = lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s));
-        const float shape1 = pval(ph, 17, q), Xp = pval(ph, 15, q), Yp = pval(ph, 16, q);
-        const float zmix = pval(ph, 33, q);
-        const float SL = pval(ph, 41, q), DL = pval(ph, 42, q);
+        const float shape1 = phase_table.value(ph, Phase_Slot::Eta, q),
+                    Xp = phase_table.value(ph, Phase_Slot::X, q),
+                    Yp = phase_table.value(ph, Phase_Slot::Y, q);
+        const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
+        const float SL = phase_table.value(ph, Phase_Slot::SL_Asym, q),
+                    DL = phase_table.value(ph, Phase_Slot::DL_Asym, q);
         switch (code) {
         case 5:
         case 11:
         case 12:
             sv.SHAPE_PAR = shape1 + Xp * tt + zmix * H;
             if (code == 11)
-                sv.SHAPE_PAR_R = pval(ph, 49, q) + pval(ph, 50, q) * tt;
+                sv.SHAPE_PAR_R = phase_table.value(ph, Phase_Slot::Eta_Right, q) +
+                                 phase_table.value(ph, Phase_Slot::X_Right, q) * tt;
             if (code == 12) {
                 cp.AX_A1 = SL + ra.SL_I(kk, qq);
                 cp.AX_A2 = DL + ra.DL_I(kk, qq);
@@ -636,9 +630,15 @@ void Calc_Yi_CW(int i, int q, float x) {
         const float cdisp = et::COS2T_SHIFT[qq] ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
         const float sin2t = 2.0f * tant * c2;
         const bool own = et::Phase_Own_Zero[pp][qq];
-        const float xk = tt + (gval(q, 1) + (own ? pval(ph, 95, q) : 0.0f)) +
-                         (gval(q, 3) + (own ? pval(ph, 97, q) : 0.0f)) * sin2t +
-                         (gval(q, 2) + (own ? pval(ph, 96, q) : 0.0f)) * cdisp;
+        const float xk = tt +
+                         (pattern_table.value(q, Pattern_Slot::Zero) +
+                          (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f)) +
+                         (pattern_table.value(q, Pattern_Slot::SySin) +
+                          (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f)) *
+                             sin2t +
+                         (pattern_table.value(q, Pattern_Slot::SyCos) +
+                          (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)) *
+                             cdisp;
         cp.X_PEAK = xk;
         const float delta = x - xk;
         cp.DELTA = delta;
@@ -662,8 +662,10 @@ void Calc_Yi_CW(int i, int q, float x) {
             cp.FRAC_LOW = Xp;
         }
         float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
-        const float a1 = pval(ph, 14, q), a2 = pval(ph, 35, q), a3 = pval(ph, 36, q),
-                    a4 = pval(ph, 37, q);
+        const float a1 = phase_table.value(ph, Phase_Slot::Asym1, q),
+                    a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
+                    a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
+                    a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
         if (cp.ASYM_ON) {
             const float z = delta / H;
             pf::Asym_Fa_Fb(z, Fa, Fb);
@@ -679,11 +681,13 @@ void Calc_Yi_CW(int i, int q, float x) {
             }
         }
         lkrn_powderprofiles_finger::Asymmetry_Slopes =
-            refine && npar > 0 && (pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0);
+            refine && npar > 0 &&
+            (phase_table.number(ph, Phase_Slot::SL_Asym, q) > 0 ||
+             phase_table.number(ph, Phase_Slot::DL_Asym, q) > 0);
         const float omega = ps::Peak_Shape(q, code, X, xk);
         lkrn_profile_pass::Keep_Peak_Value(i, q, k, omega * Af);
         const float refs3 = ra.REFS(kk, 2, qq);
-        const float scale = pval(ph, 1, q);
+        const float scale = phase_table.value(ph, Phase_Slot::Scale, q);
         const float ck = omega * refs3 * Af * scale;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
         if (!refine || npar <= 0)
@@ -767,7 +771,8 @@ void Calc_Yi_CW(int i, int q, float x) {
                 sh2 = sleft + dlnA_dH / (2.0f * H);
                 S[Q_UVW_RIGHT] = sright;
                 S[Q_STRAIN] = S[Q_GAUSIZ] = sh2 + sright;
-                const float ttc = tt + gval(q, 2) * cdisp + gval(q, 3) * sin2t;
+                const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * cdisp +
+                                  pattern_table.value(q, Pattern_Slot::SySin) * sin2t;
                 S[Q_SL] = ttc <= 90.0f ? sh2 : 0.0f;
                 S[Q_DL] = ttc > 90.0f ? sright : 0.0f;
                 const float F = omega * N4;

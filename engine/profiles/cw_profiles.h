@@ -5,8 +5,6 @@
 // (Calc_Yi_CW). Reflection and point numbers are 1-based.
 #pragma once
 
-#include <vector>
-
 namespace lkrn_cw_profiles {
 
 // The reflections of the pattern's current point, set by the profile pass.
@@ -27,14 +25,9 @@ void End_Of_Point_CW(int i, int q, float x, float y);
 // powder family's point routine.
 void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar);
 
-// F^2 of a nuclear phase (type 0) with the derivatives of its own parameters
-// added to DERIV. The structure-factor routine sits above this folder, so the
-// run set-up installs it here: pattern, reflection, phase, the real indices,
-// (sin theta / lambda)^2 and the result. Without one, Sf_Nuclear reads Stub_F2
-// at (k - 1) + MaxREFLX * (q - 1), which the caller fills.
-using Nuclear_F2_Routine = void (*)(int q, int k, int ph, const float h[3], float s2, float &F2);
-// The phase types whose F^2 comes through that routine: nuclear, rigid
-// bodies, magnetic (1, 10), P1 (5), symmetry modes (6), modulated (15).
+// The phase types whose F^2 comes through the installed structure-factor
+// routine (engine/profiles/powder_f2.h): nuclear, rigid bodies, magnetic (1,
+// 10), P1 (5), symmetry modes (6), modulated (15).
 inline bool Computed_Phase_Type(int jbt) {
     switch (jbt < 0 ? -jbt : jbt) {
     case 1:
@@ -47,8 +40,5 @@ inline bool Computed_Phase_Type(int jbt) {
         return jbt == 0 || jbt == 4;
     }
 }
-inline Nuclear_F2_Routine Nuclear_F2 = nullptr;
-inline std::vector<float> Stub_F2;
-float Sf_Nuclear(int k, int q);
 
 } // namespace lkrn_cw_profiles

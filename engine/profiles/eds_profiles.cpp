@@ -17,6 +17,7 @@
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -47,36 +48,35 @@ void reset_quantities() {
 void build_quantities(int q) {
     quantities.reset(q);
     for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) { quantities.set(ph, pnum(ph, s, q), what); };
-        slot(15, Q_SHAPE1);
-        slot(17, Q_SHAPE1);
+        auto slot = [&](int s, Quantity what) {
+            quantities.set(ph, phase_table.number(ph, s, q), what);
+        };
+        slot(Phase_Slot::X, Q_SHAPE1);
+        slot(Phase_Slot::Eta, Q_SHAPE1);
         for (int j = 1;
              j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
              ++j)
             for (int c = 1; c <= 3; ++c)
                 quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
-        for (int s = 6; s <= 11; ++s)
+        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_POSITION);
         if (et::Ishif[static_cast<std::size_t>(ph - 1)] != 0) {
-            for (int s : {38, 39, 40})
+            for (int s = Phase_Slot::Shift1; s <= Phase_Slot::Shift1 + 2; ++s)
                 slot(s, Q_POSITION);
-            for (int s = 64; s <= 84; ++s)
+            for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
                 slot(s, Q_POSITION);
         }
-        for (int s : {1, 2, 3})
-            quantities.set(ph, gnum(q, s), Q_POSITION);
-        slot(34, Q_UVW);
-        for (int s = 18; s <= 32; ++s)
+        for (int s : {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin})
+            quantities.set(ph, pattern_table.number(q, s), Q_POSITION);
+        slot(Phase_Slot::GSize, Q_UVW);
+        for (int s = Phase_Slot::Strain1; s <= Phase_Slot::Strain1 + 14; ++s)
             slot(s, Q_UVW);
-        for (int s : {5, 4, 3})
+        for (int s : {Phase_Slot::W, Phase_Slot::V, Phase_Slot::U})
             slot(s, Q_UVW);
     }
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 } // namespace
 
@@ -99,15 +99,19 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     const int code = et::Phase_Pattern[pp][qq].Npr;
     // Only the pseudo-Voigt shapes have their mixing formed for these patterns.
     if (code != 5 && code != 7)
-        stop(" => Energy-dispersive patterns take profile codes 5 and 7 only: phase " +
-             lkrn_runtime::int_text(ph) + " has code " + lkrn_runtime::int_text(code));
+        Stop_Run(" => Energy-dispersive patterns take profile codes 5 and 7 only: phase " +
+                 lkrn_runtime::int_text(ph) + " has code " + lkrn_runtime::int_text(code));
     const int kv = ra.IHKL(kk, qq);
     float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (kv != 0)
         for (int c = 0; c < 3; ++c)
             hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
-    const float A = pval(ph, 6, m), B = pval(ph, 7, m), Cc = pval(ph, 8, m), Dd = pval(ph, 9, m),
-                E = pval(ph, 10, m), F = pval(ph, 11, m);
+    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
+                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
+                Cc = phase_table.value(ph, Phase_Slot::Cell_C, m),
+                Dd = phase_table.value(ph, Phase_Slot::Cell_D, m),
+                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
+                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
     const float h = hv[0], k = hv[1], l = hv[2];
     const float Q = A * h * h + B * k * k + Cc * l * l + Dd * k * l + E * h * l + F * h * k;
     const float sstar = std::sqrt(Q);
@@ -133,19 +137,21 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, i, r.component, h, k, l, ph, sstar, shift, Q, Qf,
                                         &dshift);
     float L1 = 0.0f, L0 = 0.0f;
-    const float zeta = pval(ph, 33, m);
+    const float zeta = phase_table.value(ph, Phase_Slot::LorStr, m);
     if (code == 7) {
         w.HSS(s) = std::sqrt(std::fabs(S));
-        L1 = zeta * w.HSS(s) + pval(ph, 15, m);
-        L0 = L + pval(ph, 16, m);
+        L1 = zeta * w.HSS(s) + phase_table.value(ph, Phase_Slot::X, m);
+        L0 = L + phase_table.value(ph, Phase_Slot::Y, m);
         S *= (1.0f - zeta) * (1.0f - zeta);
     }
     const float estar = shift + E0;
     ra.REFS(kk, 1, qq) = estar;
     ra.REFS(kk, 3, qq) = d;
 
-    const float hg2 = ra.GGI(kk, qq) + pval(ph, 5, m) + pval(ph, 34, m) + pval(ph, 4, m) * E0 +
-                      (S + pval(ph, 3, m)) * E0 * E0;
+    const float hg2 = ra.GGI(kk, qq) + phase_table.value(ph, Phase_Slot::W, m) +
+                      phase_table.value(ph, Phase_Slot::GSize, m) +
+                      phase_table.value(ph, Phase_Slot::V, m) * E0 +
+                      (S + phase_table.value(ph, Phase_Slot::U, m)) * E0 * E0;
     if (hg2 < 0.0f) {
         negative_gaussian = -1;
         ra.HALFG(kk, qq) = 1.0e-10f;
@@ -174,10 +180,7 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
     if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
-            lkrn_cw_profiles::Nuclear_F2(m, i, ph, hv, s2, F2);
-        else
-            F2 = lkrn_cw_profiles::Sf_Nuclear(i, m);
+        lkrn_powder_f2::Powder_F2(m, i, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     }
@@ -191,42 +194,47 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
         if (n > 0 && n <= npar)
             D[n - 1] += mu * value;
     };
-    auto slot = [&](int sl, float value) { add(pnum(ph, sl, m), pmul(ph, sl, m), value); };
-    auto glob = [&](int sl, float value) { add(gnum(m, sl), gmul(m, sl), value); };
-    const float scale = pval(ph, 1, m);
+    auto slot = [&](int sl, float value) {
+        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
+    };
+    auto glob = [&](int sl, float value) {
+        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
+    };
+    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
     if (scale != 0.0f)
-        slot(1, I / scale);
+        slot(Phase_Slot::Scale, I / scale);
     if (et::Ishif[pp] != 0) {
         for (int j = 0; j < 3; ++j)
-            slot(38 + j, I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shift1 + j, I * dshift[static_cast<std::size_t>(j)]);
         for (int j = 0; j < 21; ++j)
-            slot(64 + j, I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shf1 + j, I * dshift[static_cast<std::size_t>(j)]);
     }
-    slot(3, I * E0 * E0);
-    slot(4, I * E0);
-    slot(5, I);
-    slot(34, I);
+    slot(Phase_Slot::U, I * E0 * E0);
+    slot(Phase_Slot::V, I * E0);
+    slot(Phase_Slot::W, I);
+    slot(Phase_Slot::GSize, I);
     for (int j = 0; j < 15; ++j)
-        slot(18 + j, (code == 7 ? 0.5f * E0 : E0 * E0) * I * dS[static_cast<std::size_t>(j)]);
+        slot(Phase_Slot::Strain1 + j,
+             (code == 7 ? 0.5f * E0 : E0 * E0) * I * dS[static_cast<std::size_t>(j)]);
     if (code == 7) {
-        slot(33, w.HSS(s) * E0 * I);
-        slot(15, I);
-        slot(16, I);
+        slot(Phase_Slot::LorStr, w.HSS(s) * E0 * I);
+        slot(Phase_Slot::X, I);
+        slot(Phase_Slot::Y, I);
         const auto &hd = et::Phase_Header[pp];
         if (hd.Size_Model != 0 || hd.Str == 2 || hd.Str == 3)
             for (int j = 0; j < 9; ++j)
-                slot(51 + j, I * dL[static_cast<std::size_t>(j)]);
+                slot(Phase_Slot::Size1 + j, I * dL[static_cast<std::size_t>(j)]);
     } else {
-        slot(15, E0 * I);
-        slot(17, I);
+        slot(Phase_Slot::X, E0 * I);
+        slot(Phase_Slot::Eta, I);
     }
-    glob(1, I);
-    glob(2, I * sstar);
-    glob(3, I * Q);
+    glob(Pattern_Slot::Zero, I);
+    glob(Pattern_Slot::SyCos, I * sstar);
+    glob(Pattern_Slot::SySin, I * Q);
     const float dEdQ = 0.5f * ste1 * d + ste2;
     const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int j = 0; j < 6; ++j)
-        slot(6 + j, I * dEdQ * mono[j]);
+        slot(Phase_Slot::Cell_A + j, I * dEdQ * mono[j]);
     if (kv != 0) {
         const float dq[3] = {2 * A * h + F * k + E * l, F * h + 2 * B * k + Dd * l,
                              E * h + Dd * k + 2 * Cc * l};
@@ -260,7 +268,7 @@ void Calc_Yi_EDS(int i, int m, float x) {
     cp.X_POINT = x;
     float y = 0.0f;
     const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
-    const float zero = gval(m, 1), ste2 = et::Dtt2_Effective[qq];
+    const float zero = pattern_table.value(m, Pattern_Slot::Zero), ste2 = et::Dtt2_Effective[qq];
     const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
     const auto range = lkrn_cw_profiles::Current_Range;
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
@@ -274,7 +282,8 @@ void Calc_Yi_EDS(int i, int m, float x) {
         const float estar = ra.REFS(kk, 1, qq);
         ps::Shape_Values &sv = ps::shape_of(m, ph);
         if (code == 5)
-            sv.SHAPE_PAR = pval(ph, 15, m) * estar + pval(ph, 17, m);
+            sv.SHAPE_PAR = phase_table.value(ph, Phase_Slot::X, m) * estar +
+                           phase_table.value(ph, Phase_Slot::Eta, m);
         const float H = ra.REFS(kk, 0, qq);
         cp.FWHM = H;
         const float d = ra.REFS(kk, 3, qq);
@@ -291,7 +300,7 @@ void Calc_Yi_EDS(int i, int m, float x) {
         if (X > wdt2)
             continue;
         const float omega = ps::Peak_Shape(m, code, X, Ek);
-        const float ck = pval(ph, 1, m) * omega * ra.REFS(kk, 2, qq);
+        const float ck = phase_table.value(ph, Phase_Slot::Scale, m) * omega * ra.REFS(kk, 2, qq);
         y += ra.FF(kk, qq) * ck * ra.CORR(kk, qq);
         if (!refine)
             continue;

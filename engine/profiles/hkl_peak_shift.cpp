@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 
@@ -12,6 +13,7 @@ namespace lkrn_hkl_peak_shift {
 namespace {
 
 namespace et = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 
 int nint(float v) {
     return static_cast<int>(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
@@ -101,7 +103,7 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
         F = -x * et::Dtt1_Effective[qq] / SQ * 0.01f;
         break;
     case 2:
-        F = 0.5f * et::Pattern_Globals.value(pattern, 2) / x * 0.01f;
+        F = 0.5f * et::Pattern_Globals.value(pattern, Pattern_Slot::Dtt1) / x * 0.01f;
         break;
     default:
         F = 0.0f;

@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/reflection_tables.h"
 #include "library/foundation/math_gen.h"
 
@@ -16,6 +17,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 using lkrn_math_general::sind_sp;
 using lkrn_math_general::tand_sp;
+using lkrn_model_slots::Pattern_Slot;
 } // namespace
 
 float Intensity_Correction_At(int pattern, float x) {
@@ -52,7 +54,7 @@ void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, 
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const int uni = t::Uni[q];
     if (uni == 1) {
-        L = 0.5f * t::Pattern_Globals.value(pattern, 9) * v * v * v * v;
+        L = 0.5f * t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta) * v * v * v * v;
         L = L * Intensity_Correction_At(pattern, x);
         return;
     }

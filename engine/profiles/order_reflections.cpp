@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -17,7 +19,6 @@
 #include "engine/model/run_state.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -28,12 +29,9 @@ namespace lkrn_order_reflections {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 constexpr int Listing_Unit = 7;
-
-// Phase slots of the zero and the two systematic shifts, of the first
-// asymmetry parameter and of the two preferred-orientation parameters.
-constexpr int Slot_Zero_ph = 95, Slot_SyCos_ph = 96, Slot_SySin_ph = 97;
-constexpr int Slot_Asy1 = 14, Slot_Pref1 = 12, Slot_Pref2 = 13;
 
 // first and last contributing reflection per point (index i - 1), kept for the
 // run so that a reordering every cycle allocates nothing.
@@ -154,9 +152,9 @@ void Order_Reflections(int pattern, int npts) {
     std::fill(last_of.begin(), last_of.begin() + static_cast<std::ptrdiff_t>(np), 0);
 
     const float wdt = t::Wdt[q];
-    const float zero = t::Pattern_Globals.value(pattern, 1);
-    const float sycos = t::Pattern_Globals.value(pattern, 2);
-    const float sysin = t::Pattern_Globals.value(pattern, 3);
+    const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
+    const float sycos = t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos);
+    const float sysin = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin);
     const float tof_zero = zero + lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
     const float quadratic = t::Dtt2_Effective[q];
     for (int k = 1; k <= nref; ++k) {
@@ -182,9 +180,9 @@ void Order_Reflections(int pattern, int npts) {
         } else {
             auto &pt = t::Phase_Param_Table;
             const float th = x * 0.5f * 0.017453292f;
-            s = (zero + pt.value(ph_c, Slot_Zero_ph, pattern)) +
-                (sysin + pt.value(ph_c, Slot_SySin_ph, pattern)) * std::sin(2.0f * th) +
-                (sycos + pt.value(ph_c, Slot_SyCos_ph, pattern)) * std::cos(th);
+            s = (zero + pt.value(ph_c, Phase_Slot::Zero_ph, pattern)) +
+                (sysin + pt.value(ph_c, Phase_Slot::SySin_ph, pattern)) * std::sin(2.0f * th) +
+                (sycos + pt.value(ph_c, Phase_Slot::SyCos_ph, pattern)) * std::cos(th);
         }
         const float lo = x - left + s, hi = x + right + s;
         int i1 = point_of(lo, pattern, npts), i2 = point_of(hi, pattern, npts);
@@ -261,8 +259,7 @@ void Order_Reflections(int pattern, int npts) {
 
     if (t::Uni[q] == 0) {
         const int k = first_of[first_point];
-        const bool asy_refined =
-            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, Slot_Asy1, pattern)] > 0;
+        const bool asy_refined = t::Phase_Param_Table.number(1, Phase_Slot::Asym1, pattern) > 0;
         if (k >= 1 && r.REFS(static_cast<std::size_t>(k - 1), 1, q) >= t::AsyLim[q] &&
             asy_refined) {
             lkrn_runtime::write_unit(Listing_Unit, "(a)",
@@ -275,10 +272,9 @@ void Order_Reflections(int pattern, int npts) {
 
     for (int ph = 1; ph <= t::Nph; ++ph) {
         auto &pt = t::Phase_Param_Table;
-        const bool pref2_refined =
-            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, Slot_Pref2, pattern)] > 0;
-        if (std::fabs(pt.value(ph, Slot_Pref1, pattern)) <= 1e-7f &&
-            std::fabs(pt.value(ph, Slot_Pref2, pattern)) <= 1e-7f && pref2_refined) {
+        const bool pref2_refined = t::Phase_Param_Table.number(ph, Phase_Slot::Or2, pattern) > 0;
+        if (std::fabs(pt.value(ph, Phase_Slot::Or1, pattern)) <= 1e-7f &&
+            std::fabs(pt.value(ph, Phase_Slot::Or2, pattern)) <= 1e-7f && pref2_refined) {
             lkrn_runtime::write_unit(Listing_Unit, "(a)",
                                      {" => Preferred orientation usage invalid !!"});
             lkrn_front_end::Write_Message(" Preferred orientation usage invalid !!");

@@ -5,6 +5,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
@@ -149,7 +150,8 @@ float Peak_Shape(int pattern, int code, float X, float x_peak) {
     case 13:
         return tof_profiles::tof_Ikeda_Carpenter(
             cp.DELTA, cp.TOF_D, cp.TOF_ALPHA, cp.TOF_BETA, cp.TOF_WIDTH, cp.TOF_ETA, cp.TOF_KAPPA,
-            lkrn_engine_tables::Pattern_Globals.value(pattern, 9));
+            lkrn_engine_tables::Pattern_Globals.value(pattern,
+                                                      lkrn_model_slots::Pattern_Slot::TOF_2Theta));
     default:
         lkrn_front_end::Stop_Warning(" Illegal profile function request", 1);
         return 0.0f;

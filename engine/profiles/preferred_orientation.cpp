@@ -6,6 +6,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/run_globals.h"
@@ -23,27 +24,10 @@ namespace ic = lkrn_intensity_corrections;
 constexpr int Max_Axes = 5;
 constexpr float Two_Pi = 6.2831853f;
 
-std::size_t pidx(int ph, int s, int q) {
-    return et::Phase_Param_Table_Type::index(ph, s, q);
-}
-float pval(int ph, int s, int q) {
-    return et::Phase_Param_Table.values[pidx(ph, s, q)];
-}
-int pnum(int ph, int s, int q) {
-    return et::Phase_Param_Numbers[pidx(ph, s, q)];
-}
-float pmul(int ph, int s, int q) {
-    return et::Phase_Param_Table.codes[pidx(ph, s, q)];
-}
-float gval(int q, int s) {
-    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
-}
-int gnum(int q, int s) {
-    return et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(q, s)];
-}
-float gmul(int q, int s) {
-    return et::Pattern_Globals.codes[et::Pattern_Globals_Type::index(q, s)];
-}
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = et::Phase_Param_Table;
+const auto &pattern_table = et::Pattern_Globals;
 
 // Sum over i <= j of Q_ij (u_i v_j + u_j v_i) / 2: the scalar product of two
 // reciprocal vectors in the phase's metric.
@@ -186,9 +170,11 @@ void several_axes(int q, int ph, int m, const float *h, const lkrn_vec3::Mat3 &Q
     std::array<float, Max_Axes> A{}, B{}, M{}, dM{};
     float rest = 1.0f;
     for (int i = 1; i <= ax.n; ++i) {
-        A[static_cast<std::size_t>(i - 1)] = pval(ph, 83 + 2 * i, q);
+        A[static_cast<std::size_t>(i - 1)] =
+            phase_table.value(ph, Phase_Slot::PO_MDol_1 + 2 * (i - 1), q);
         if (i < ax.n) {
-            B[static_cast<std::size_t>(i - 1)] = pval(ph, 84 + 2 * i, q);
+            B[static_cast<std::size_t>(i - 1)] =
+                phase_table.value(ph, Phase_Slot::PO_Frac_1 + 2 * (i - 1), q);
             rest -= B[static_cast<std::size_t>(i - 1)];
         }
     }
@@ -211,8 +197,10 @@ Orientation orientation(Member who, int q, int ph, float SQ, const float *h,
                         const lkrn_vec3::Mat3 &Q, float t) {
     Orientation o;
     const int nor = et::Nor[static_cast<std::size_t>(q - 1)];
-    const float g1 = pval(ph, 12, q), g2 = pval(ph, 13, q);
-    const bool fixed = pnum(ph, 12, q) == 0 && pnum(ph, 13, q) == 0;
+    const float g1 = phase_table.value(ph, Phase_Slot::Or1, q),
+                g2 = phase_table.value(ph, Phase_Slot::Or2, q);
+    const bool fixed = phase_table.number(ph, Phase_Slot::Or1, q) == 0 &&
+                       phase_table.number(ph, Phase_Slot::Or2, q) == 0;
     if (std::fabs(g1) < 1e-7f && std::fabs(g2) < 1e-7f && fixed && (who == Member::EDS || nor < 2))
         return o;
     const float limit = who == Member::EDS ? 1e-7f : 1e-8f;
@@ -260,10 +248,10 @@ void add_entry(int n, float m, float v) {
         wa::Work_Arrays.DERIV.data()[n - 1] += m * v;
 }
 void add_slot(int ph, int s, int q, float v) {
-    add_entry(pnum(ph, s, q), pmul(ph, s, q), v);
+    add_entry(phase_table.number(ph, s, q), phase_table.multiplier(ph, s, q), v);
 }
 void add_global(int q, int s, float v) {
-    add_entry(gnum(q, s), gmul(q, s), v);
+    add_entry(pattern_table.number(q, s), pattern_table.multiplier(q, s), v);
 }
 
 // DERIV times C, then the entries of Bov and of the orientation parameters.
@@ -275,14 +263,16 @@ void orientation_derivatives(Member who, int q, int ph, float s2, float C, float
     float *D = wa::Work_Arrays.DERIV.data();
     for (int n = 0; n < npar; ++n)
         D[n] *= C;
-    add_slot(ph, 2, q, -2.0f * s2 * F);
+    add_slot(ph, Phase_Slot::Bover, q, -2.0f * s2 * F);
     if (o.PO == 0.0f)
         return;
-    add_slot(ph, 12, q, F * o.dG1 / o.PO);
-    add_slot(ph, 13, q, F * o.dG2 / o.PO);
+    add_slot(ph, Phase_Slot::Or1, q, F * o.dG1 / o.PO);
+    add_slot(ph, Phase_Slot::Or2, q, F * o.dG2 / o.PO);
     for (int i = 1; i <= o.axes; ++i) {
-        add_slot(ph, 83 + 2 * i, q, F * o.dA[static_cast<std::size_t>(i - 1)] / o.PO);
-        add_slot(ph, 84 + 2 * i, q, F * o.dB[static_cast<std::size_t>(i - 1)] / o.PO);
+        add_slot(ph, Phase_Slot::PO_MDol_1 + 2 * (i - 1), q,
+                 F * o.dA[static_cast<std::size_t>(i - 1)] / o.PO);
+        add_slot(ph, Phase_Slot::PO_Frac_1 + 2 * (i - 1), q,
+                 F * o.dB[static_cast<std::size_t>(i - 1)] / o.PO);
     }
 }
 
@@ -297,13 +287,15 @@ void Pref_Orient_CW(int pattern, int component, int k, int ph, float SQ, float s
     const int q = pattern;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const Orientation o = orientation(Member::CW, q, ph, SQ, h, Q, t);
-    float C = std::exp(-2.0f * pval(ph, 2, q) * s2);
+    float C = std::exp(-2.0f * phase_table.value(ph, Phase_Slot::Bover, q) * s2);
     const int ilo = et::Ilo[qq], job = et::Job[qq];
     const bool micro = (et::MORE[qq] == 1 || et::MORE[qq] == 3) &&
                        (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2) && (job == 0 || job == 2);
     float SR = 1.0f, dP0 = 0.0f, dCp = 0.0f, dTau = 0.0f;
     if (micro)
-        ic::Microabsorption(gval(q, 10), gval(q, 11), gval(q, 12), t, SR, dP0, dCp, dTau);
+        ic::Microabsorption(pattern_table.value(q, Pattern_Slot::P0_Mabs),
+                            pattern_table.value(q, Pattern_Slot::Cp_Mabs),
+                            pattern_table.value(q, Pattern_Slot::Tau_Mabs), t, SR, dP0, dCp, dTau);
     const float w = component == 2 ? et::Lambda_Weight[qq][1] : 1.0f;
     C *= o.PO * SR * w;
     wa::Reflection_Arrays.CORR(static_cast<std::size_t>(k - 1), qq) = C;
@@ -312,13 +304,13 @@ void Pref_Orient_CW(int pattern, int component, int k, int ph, float SQ, float s
         return;
     orientation_derivatives(Member::CW, q, ph, s2, C, factor, o);
     if (micro && SR != 0.0f) {
-        add_global(q, 10, dP0 * factor / SR);
-        add_global(q, 11, dCp * factor / SR);
-        add_global(q, 12, dTau * factor / SR);
+        add_global(q, Pattern_Slot::P0_Mabs, dP0 * factor / SR);
+        add_global(q, Pattern_Slot::Cp_Mabs, dCp * factor / SR);
+        add_global(q, Pattern_Slot::Tau_Mabs, dTau * factor / SR);
     }
     // The weight of component 1 is fixed at 1: no entry.
     if (component == 2 && w != 0.0f)
-        add_global(q, 13, factor / w);
+        add_global(q, Pattern_Slot::Lambda_Rat, factor / w);
 }
 
 void Pref_Orient_TOF(int pattern, int k, int ph, float SQ, float s2, const float h[3],
@@ -327,33 +319,35 @@ void Pref_Orient_TOF(int pattern, int k, int ph, float SQ, float s2, const float
     const std::size_t qq = static_cast<std::size_t>(q - 1), kk = static_cast<std::size_t>(k - 1);
     const Orientation o = orientation(Member::TOF, q, ph, SQ, h, Q, 0.0f);
     const auto &ra = wa::Reflection_Arrays;
-    const float sb = gval(q, 9);
+    const float sb = pattern_table.value(q, Pattern_Slot::TOF_2Theta);
     const float lambda = ra.REFS(kk, 3, qq) * sb;
     float A = 1.0f, rho1 = 0.0f, rho2 = 0.0f;
-    ic::Tof_Absorption(et::Iabscor[qq], pval(ph, 41, q), pval(ph, 42, q), lambda, A, rho1, rho2);
+    ic::Tof_Absorption(et::Iabscor[qq], phase_table.value(ph, Phase_Slot::Shp1, q),
+                       phase_table.value(ph, Phase_Slot::Shp2, q), lambda, A, rho1, rho2);
     float E = 1.0f, rhoE = 0.0f;
-    const float extinc = pval(ph, 17, q);
+    const float extinc = phase_table.value(ph, Phase_Slot::Eta, q);
     if (extinc > 0.0f) {
         const float V = et::Phase_Cell_Volume[static_cast<std::size_t>(ph - 1)][qq][0];
         const float lv = lambda / V;
         ic::Tof_Extinction(extinc, ra.FF(kk, qq) * lv * lv, sb * sb / 4.0f, E, rhoE);
     }
-    const float C = std::exp(-2.0f * pval(ph, 2, q) * s2) * o.PO * A * E;
+    const float C =
+        std::exp(-2.0f * phase_table.value(ph, Phase_Slot::Bover, q) * s2) * o.PO * A * E;
     wa::Reflection_Arrays.CORR(kk, qq) = C;
     factor *= C;
     if (!wants_derivatives(derivative))
         return;
     orientation_derivatives(Member::TOF, q, ph, s2, C, factor, o);
-    add_slot(ph, 41, q, rho1 * factor);
-    add_slot(ph, 42, q, rho2 * factor);
-    add_slot(ph, 17, q, rhoE * factor);
+    add_slot(ph, Phase_Slot::Shp1, q, rho1 * factor);
+    add_slot(ph, Phase_Slot::Shp2, q, rho2 * factor);
+    add_slot(ph, Phase_Slot::Eta, q, rhoE * factor);
 }
 
 void Pref_Orient_EDS(int pattern, int k, int ph, float SQ, float s2, const float h[3],
                      const lkrn_vec3::Mat3 &Q, float &factor, int derivative) {
     const int q = pattern;
     const Orientation o = orientation(Member::EDS, q, ph, SQ, h, Q, 0.0f);
-    const float C = std::exp(-2.0f * pval(ph, 2, q) * s2) * o.PO;
+    const float C = std::exp(-2.0f * phase_table.value(ph, Phase_Slot::Bover, q) * s2) * o.PO;
     wa::Reflection_Arrays.CORR(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(q - 1)) =
         C;
     factor *= C;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/run_dimensions.h"
 
 namespace lkrn_pv_family {
@@ -17,46 +19,22 @@ namespace et = lkrn_engine_tables;
 
 inline constexpr float Deg2 = 114.59155f; // 2 * 180/pi: 2theta in degrees from theta
 
-inline std::size_t pidx(int ph, int s, int q) {
-    return et::Phase_Param_Table_Type::index(ph, s, q);
-}
-inline float pval(int ph, int s, int q) {
-    return et::Phase_Param_Table.values[pidx(ph, s, q)];
-}
-inline int pnum(int ph, int s, int q) {
-    return et::Phase_Param_Numbers[pidx(ph, s, q)];
-}
-// Whether S_L or D_L (slots 41, 42) of the phase is refined: prof_val works
-// out their slopes only then.
+using lkrn_model_slots::Atom_Slot;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+inline const auto &phase_table = et::Phase_Param_Table;
+inline const auto &pattern_table = et::Pattern_Globals;
+
+// Whether S_L or D_L of the phase is refined: prof_val works out their slopes
+// only then.
 inline bool asymmetry_refined(int ph, int q) {
-    return pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0;
-}
-inline float pmul(int ph, int s, int q) {
-    return et::Phase_Param_Table.codes[pidx(ph, s, q)];
-}
-inline float gval(int q, int s) {
-    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
-}
-inline int gnum(int q, int s) {
-    return et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(q, s)];
-}
-inline float gmul(int q, int s) {
-    return et::Pattern_Globals.codes[et::Pattern_Globals_Type::index(q, s)];
+    return phase_table.number(ph, Phase_Slot::SL_Asym, q) > 0 ||
+           phase_table.number(ph, Phase_Slot::DL_Asym, q) > 0;
 }
 
-struct Decoded {
-    int h, k, l, component, phase;
-};
+using Decoded = lkrn_packed_hkl::Unpacked_Hkl;
 inline Decoded decode(int code) {
-    const int v = code < 0 ? -code : code;
-    Decoded d{};
-    d.h = ((v / 65536) % 256) - 128;
-    d.k = ((v / 256) % 256) - 128;
-    d.l = (v % 256) - 128;
-    d.component = (v / 16777216) % 8;
-    const int p = code / 134217728;
-    d.phase = p < 0 ? 8 - p : p;
-    return d;
+    return lkrn_packed_hkl::Unpack_Hkl(code);
 }
 
 // dS_A/dz of S_A(z) = (a1 Fa + a2 Fb)/tt + (a3 Fa + a4 Fb)/tt2, with

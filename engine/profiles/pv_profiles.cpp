@@ -53,29 +53,30 @@ void reset_quantities() {
 void build_quantities(int q) {
     quantities.reset(q);
     for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) { quantities.set(ph, pnum(ph, s, q), what); };
-        for (int s : {3, 4, 5, 43, 44, 45, 34})
+        auto slot = [&](int s, Quantity what) {
+            quantities.set(ph, phase_table.number(ph, s, q), what);
+        };
+        for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
+                      Phase_Slot::V_Lam2, Phase_Slot::W_Lam2, Phase_Slot::GSize})
             slot(s, Q_UVW);
-        slot(15, Q_X);
-        slot(16, Q_Y);
-        slot(17, Q_SHAPE1);
-        slot(41, Q_SL);
-        slot(42, Q_DL);
-        for (int s = 6; s <= 11; ++s)
+        slot(Phase_Slot::X, Q_X);
+        slot(Phase_Slot::Y, Q_Y);
+        slot(Phase_Slot::Eta, Q_SHAPE1);
+        slot(Phase_Slot::SL_Asym, Q_SL);
+        slot(Phase_Slot::DL_Asym, Q_DL);
+        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_METRIC);
-        slot(14, Q_ASY_A);
-        slot(35, Q_ASY_B);
-        slot(36, Q_ASY_A);
-        slot(37, Q_ASY_B);
-        for (int s : {1, 2, 3, 9})
-            quantities.set(ph, gnum(q, s), Q_POSITION);
+        slot(Phase_Slot::Asym1, Q_ASY_A);
+        slot(Phase_Slot::Asym2, Q_ASY_B);
+        slot(Phase_Slot::Asym3, Q_ASY_A);
+        slot(Phase_Slot::Asym4, Q_ASY_B);
+        for (int s :
+             {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
+            quantities.set(ph, pattern_table.number(q, s), Q_POSITION);
     }
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 // The operators, centre flag and first atom that the structure factors of a
 // phase take, as the run set-up fixes them.
@@ -112,10 +113,10 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
     const auto ps_ = static_cast<std::size_t>(m - 1);
     const int sp = et::Species_Index[ps_][static_cast<std::size_t>(iat - 1)][0];
     if (sp < 0)
-        stop(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
-             "atom " +
-             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-             lkrn_runtime::int_text(ph));
+        Stop_Run(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
+                 "atom " +
+                 et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+                 lkrn_runtime::int_text(ph));
     if (sp < 1 || sp > et::Max_Species) {
         f = 1.0f;
         fpp = 0.0f;
@@ -160,9 +161,9 @@ void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) 
     const auto qq = static_cast<std::size_t>(m - 1);
     const int t = et::Species_Index[qq][static_cast<std::size_t>(iat - 1)][0];
     if (t < 0)
-        stop(" => Form-factor options are not available in the structure factor: atom " +
-             et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-             lkrn_runtime::int_text(ph));
+        Stop_Run(" => Form-factor options are not available in the structure factor: atom " +
+                 et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
+                 lkrn_runtime::int_text(ph));
     if (t < 1 || t > et::Max_Species) {
         f = 1.0f;
         fpp = 0.0f;
@@ -196,11 +197,11 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     for (int j = 0; j < nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         const int iat = iat0 + j + 1;
-        const float x = at.values[at.index(iat, 1)], y = at.values[at.index(iat, 2)],
-                    z = at.values[at.index(iat, 3)];
+        const float x = at.value(iat, Atom_Slot::X), y = at.value(iat, Atom_Slot::Y),
+                    z = at.value(iat, Atom_Slot::Z);
         float b[6];
         for (int k = 0; k < 6; ++k)
-            b[k] = at.values[at.index(iat, 13 + k)];
+            b[k] = at.value(iat, Atom_Slot::Beta11 + k);
         float f, fpp;
         if (variant)
             scattering_options(m, p, iat, s2, f, fpp);
@@ -215,8 +216,8 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
                 to = (fin < ns ? fin : ns) - 1;
             }
         }
-        const float D = std::exp(-at.values[at.index(iat, 4)] * s2);
-        const float occ = at.values[at.index(iat, 5)];
+        const float D = std::exp(-at.value(iat, Atom_Slot::Biso) * s2);
+        const float occ = at.value(iat, Atom_Slot::Occ);
         w.f[ja] = f;
         w.fpp[ja] = fpp;
         w.D[ja] = D;
@@ -317,29 +318,30 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     for (int j = 0; j < nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         const int iat = iat0 + j + 1;
-        const int last_slot = et::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? 18 : 5;
+        const int last_slot =
+            et::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? Atom_Slot::Beta23 : Atom_Slot::Occ;
         const float wj = w.w[ja], wpj = w.wpp[ja], C = w.C[ja], S = w.S[ja];
         for (int slot = 1; slot <= last_slot; ++slot) {
-            if (slot > 5 && slot < 13)
+            if (slot > Atom_Slot::Occ && slot < Atom_Slot::Beta11)
                 continue;
-            const int n = at.param_numbers[at.index(iat, slot)];
+            const int n = at.number(iat, slot);
             if (n < 1 || n > npar)
                 continue;
             const float mult = et::Atom_Param_Multipliers[at.index(iat, slot)];
             float d;
-            if (slot <= 3) {
+            if (slot <= Atom_Slot::Z) {
                 const auto k = static_cast<std::size_t>(slot - 1);
                 const float dC = -Two_Pi * w.ds[k][ja], dS = Two_Pi * w.dc[k][ja];
                 d = dF2(wj * dC, wj * dS, wpj * dC, wpj * dS);
-            } else if (slot == 4) {
+            } else if (slot == Atom_Slot::Biso) {
                 d = -s2 * dF2(wj * C, wj * S, wpj * C, wpj * S);
-            } else if (slot == 5) {
+            } else if (slot == Atom_Slot::Occ) {
                 // Per unit of occupancy, so that an empty site still has its column.
                 const float f0 = w.f[ja] * w.D[ja], fp0 = w.fpp[ja] * w.D[ja];
                 d = dF2(f0 * C, f0 * S, fp0 * C, fp0 * S);
             } else {
-                const auto k = static_cast<std::size_t>(slot - 13 + 3);
-                const float g = slot >= 16 ? 2.0f : 1.0f;
+                const auto k = static_cast<std::size_t>(slot - Atom_Slot::Beta11 + 3);
+                const float g = slot >= Atom_Slot::Beta12 ? 2.0f : 1.0f;
                 const float dC = -g * w.dc[k][ja], dS = -g * w.ds[k][ja];
                 d = dF2(wj * dC, wj * dS, wpj * dC, wpj * dS);
             }
@@ -378,8 +380,12 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
         return;
     const int code = et::Phase_Pattern[pp][qq].Npr;
     const float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-    const float A = pval(ph, 6, m), B = pval(ph, 7, m), Cc = pval(ph, 8, m), Dd = pval(ph, 9, m),
-                E = pval(ph, 10, m), F = pval(ph, 11, m);
+    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
+                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
+                Cc = phase_table.value(ph, Phase_Slot::Cell_C, m),
+                Dd = phase_table.value(ph, Phase_Slot::Cell_D, m),
+                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
+                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
     const float h = hv[0], k = hv[1], l = hv[2];
     const float Q = A * h * h + B * k * k + Cc * l * l + Dd * k * l + E * h * l + F * h * k;
     const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
@@ -401,9 +407,10 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     w.TANN2(s) = sin2t / cos2t;
 
     const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
-    const int su = l2 ? 43 : 3;
-    const float U = pval(ph, su, m), V = pval(ph, su + 1, m), W = pval(ph, su + 2, m);
-    const float gausiz = pval(ph, 34, m);
+    const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+    const float U = phase_table.value(ph, su, m), V = phase_table.value(ph, su + 1, m),
+                W = phase_table.value(ph, su + 2, m);
+    const float gausiz = phase_table.value(ph, Phase_Slot::GSize, m);
     // The instrument's Gaussian term GGI as in the other families.
     const float hg2 = W + ra.GGI(kk, qq) + gausiz / cos2 + (V + U * tant) * tant;
     float HG;
@@ -418,8 +425,8 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     ra.HALFG(kk, qq) = HG;
     float H = HG;
     if (code == 7) {
-        float HL = pval(ph, 15, m) * tant + ra.CCI(kk, qq) +
-                   pval(ph, 16, m) * std::sqrt(tant * tant + 1.0f);
+        float HL = phase_table.value(ph, Phase_Slot::X, m) * tant + ra.CCI(kk, qq) +
+                   phase_table.value(ph, Phase_Slot::Y, m) * std::sqrt(tant * tant + 1.0f);
         if (HL < 0.0f) {
             HL = 1.0e-10f;
             negative_lorentzian = -1;
@@ -442,8 +449,8 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     } else {
-        stop(" => Phase type " + lkrn_runtime::int_text(jbt) +
-             " has no intensity in the pseudo-Voigt profiles");
+        Stop_Run(" => Phase type " + lkrn_runtime::int_text(jbt) +
+                 " has no intensity in the pseudo-Voigt profiles");
     }
     ra.FF(kk, qq) = F2;
     float I = F2;
@@ -463,42 +470,46 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
         if (n > 0 && n <= npar)
             D[n - 1] += mu * value;
     };
-    auto slot = [&](int sl, float value) { add(pnum(ph, sl, m), pmul(ph, sl, m), value); };
-    auto glob = [&](int sl, float value) { add(gnum(m, sl), gmul(m, sl), value); };
-    const float scale = pval(ph, 1, m);
+    auto slot = [&](int sl, float value) {
+        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
+    };
+    auto glob = [&](int sl, float value) {
+        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
+    };
+    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
     if (scale != 0.0f)
-        slot(1, I / scale);
+        slot(Phase_Slot::Scale, I / scale);
     const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
     const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int j = 0; j < 6; ++j)
-        slot(6 + j, mono[j] * Bc);
+        slot(Phase_Slot::Cell_A + j, mono[j] * Bc);
     slot(su, I * tant * tant);
     slot(su + 1, I * tant);
     slot(su + 2, I);
-    slot(34, I / cos2);
+    slot(Phase_Slot::GSize, I / cos2);
     if (code == 7) {
         // The width chain is formed at the point from prof_val's derivatives.
-        slot(15, I * tant);
-        slot(16, I * std::sqrt(tant * tant + 1.0f));
+        slot(Phase_Slot::X, I * tant);
+        slot(Phase_Slot::Y, I * std::sqrt(tant * tant + 1.0f));
     } else {
-        slot(17, I);
-        slot(15, I * tt);
+        slot(Phase_Slot::Eta, I);
+        slot(Phase_Slot::X, I * tt);
     }
     const bool asym_on = tt <= et::AsyLim[qq];
     if (asym_on) {
-        slot(41, I);
-        slot(42, I);
+        slot(Phase_Slot::SL_Asym, I);
+        slot(Phase_Slot::DL_Asym, I);
     }
     const bool c2t = et::COS2T_SHIFT[qq];
-    glob(1, I);
-    glob(2, I * (c2t ? cos2t : cost));
-    glob(3, I * sin2t);
-    glob(9, I * Deg2 * tant / et::Lambda[qq][0]);
+    glob(Pattern_Slot::Zero, I);
+    glob(Pattern_Slot::SyCos, I * (c2t ? cos2t : cost));
+    glob(Pattern_Slot::SySin, I * sin2t);
+    glob(Pattern_Slot::Lambda, I * Deg2 * tant / et::Lambda[qq][0]);
     if (asym_on) {
-        slot(14, -I / tant);
-        slot(35, -I / tant);
-        slot(36, -I / w.TANN2(s));
-        slot(37, -I / w.TANN2(s));
+        slot(Phase_Slot::Asym1, -I / tant);
+        slot(Phase_Slot::Asym2, -I / tant);
+        slot(Phase_Slot::Asym3, -I / w.TANN2(s));
+        slot(Phase_Slot::Asym4, -I / w.TANN2(s));
     }
     float *row = w.DERSTO.data() + s;
     const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
@@ -543,8 +554,10 @@ Asym_Logs asym_logs(int m, int ph, std::size_t s, float A) {
         return r;
     const auto &w = wa::Work_Arrays;
     const float H = cp.FWHM, z = cp.DELTA / H;
-    const float dS = asym_slope(z, pval(ph, 14, m), pval(ph, 35, m), pval(ph, 36, m),
-                                pval(ph, 37, m), w.TANN(s), w.TANN2(s));
+    const float dS = asym_slope(z, phase_table.value(ph, Phase_Slot::Asym1, m),
+                                phase_table.value(ph, Phase_Slot::Asym2, m),
+                                phase_table.value(ph, Phase_Slot::Asym3, m),
+                                phase_table.value(ph, Phase_Slot::Asym4, m), w.TANN(s), w.TANN2(s));
     r.dx = dS / (H * A);
     r.dH = z * dS / (H * A);
     return r;
@@ -614,7 +627,9 @@ void Calc_Yi_PV(int i, int m, float x) {
     float y = 0.0f;
     const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
     const bool c2t = et::COS2T_SHIFT[qq];
-    const float zero = gval(m, 1), sycos = gval(m, 2), sysin = gval(m, 3);
+    const float zero = pattern_table.value(m, Pattern_Slot::Zero),
+                sycos = pattern_table.value(m, Pattern_Slot::SyCos),
+                sysin = pattern_table.value(m, Pattern_Slot::SySin);
     const auto range = lkrn_cw_profiles::Current_Range;
     std::array<float, Q_COUNT> S{};
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
@@ -635,18 +650,24 @@ void Calc_Yi_PV(int i, int m, float x) {
         cp.X_PEAK = x0;
         const float delta = x - x0;
         cp.DELTA = delta;
-        cp.AX_A1 = pval(ph, 41, m) + ra.SL_I(kk, qq);
-        cp.AX_A2 = pval(ph, 42, m) + ra.DL_I(kk, qq);
+        cp.AX_A1 = phase_table.value(ph, Phase_Slot::SL_Asym, m) + ra.SL_I(kk, qq);
+        cp.AX_A2 = phase_table.value(ph, Phase_Slot::DL_Asym, m) + ra.DL_I(kk, qq);
         ps::Shape_Values &sv = ps::shape_of(m, ph);
-        sv.SHAPE_PAR = code == 7 ? ra.GAM(kk, qq) : pval(ph, 17, m) + pval(ph, 15, m) * tt;
+        sv.SHAPE_PAR = code == 7 ? ra.GAM(kk, qq)
+                                 : phase_table.value(ph, Phase_Slot::Eta, m) +
+                                       phase_table.value(ph, Phase_Slot::X, m) * tt;
         const float X = delta * delta / (H * H);
         if (X > wdt2)
             continue;
         float A = 1.0f, Fa = 0.0f, Fb = 0.0f, S_A = 0.0f;
         if (cp.ASYM_ON) {
             pf::Asym_Fa_Fb(delta / H, Fa, Fb);
-            S_A = (pval(ph, 14, m) * Fa + pval(ph, 35, m) * Fb) / tant +
-                  (pval(ph, 36, m) * Fa + pval(ph, 37, m) * Fb) / tan2t;
+            S_A = (phase_table.value(ph, Phase_Slot::Asym1, m) * Fa +
+                   phase_table.value(ph, Phase_Slot::Asym2, m) * Fb) /
+                      tant +
+                  (phase_table.value(ph, Phase_Slot::Asym3, m) * Fa +
+                   phase_table.value(ph, Phase_Slot::Asym4, m) * Fb) /
+                      tan2t;
             A = 1.0f - S_A;
             if (A <= 0.0f)
                 A = 1.0e-4f;
@@ -654,7 +675,7 @@ void Calc_Yi_PV(int i, int m, float x) {
         lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         const float P = Pv_Family_Shape(m, code, X);
         lkrn_profile_pass::Keep_Peak_Value(i, m, k, A * P);
-        const float wt = A * ra.REFS(kk, 2, qq) * pval(ph, 1, m) * P;
+        const float wt = A * ra.REFS(kk, 2, qq) * phase_table.value(ph, Phase_Slot::Scale, m) * P;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * wt;
         if (!refine)
             continue;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/broadening_harmonics.h"
@@ -14,6 +15,7 @@ namespace lkrn_size_broadening {
 namespace {
 
 namespace et = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 
 int nint(float v) {
     return static_cast<int>(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
@@ -89,7 +91,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         F = 6.3661975E-4f * et::Dtt1_Effective[qq];
         break;
     case 2:
-        F = 6.3661975E-4f * et::Pattern_Globals.value(pattern, 2);
+        F = 6.3661975E-4f * et::Pattern_Globals.value(pattern, Pattern_Slot::Dtt1);
         break;
     default:
         F = 0.0f;

@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "library/crystal/crystal_metrics.h"
@@ -90,13 +91,11 @@ namespace lkrn_strain_broadening {
 namespace {
 
 namespace et = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = et::Phase_Param_Table;
 using namespace lkrn_broadening_detail;
 
 constexpr float Deg = 0.017453292f; // pi/180
-
-float sv(int ph, int s, int q) {
-    return et::Phase_Param_Table.value(ph, s, q);
-}
 
 // Monomials of the quartic form by strain model (Laue class); the count is returned.
 int quartic_terms(int sm, float h, float k, float l, float *m) {
@@ -210,7 +209,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     d.fill(0.0f);
     strain = 0.0f;
     const int str = et::Phase_Header[p0].Str, sm = et::Phase_Header[p0].Strain_Model;
-    auto S = [&](int slot) { return sv(phase, slot, pattern); };
+    auto S = [&](int slot) { return phase_table.value(phase, slot, pattern); };
     const bool quartic_sm = sm == -2 || (sm >= 1 && sm <= 14);
     if (str == 1 && quartic_sm) {
         float m[15];
@@ -218,7 +217,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
         const float F = P / (SQ * SQ);
         float sum = 0.0f;
         for (int i = 0; i < n; ++i) {
-            sum += S(18 + i) * m[i];
+            sum += S(Phase_Slot::Strain1 + i) * m[i];
             d[static_cast<std::size_t>(i)] = F * m[i];
         }
         strain = F * sum;
@@ -234,7 +233,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
         int n = harmonic_terms(sm, v[0] / r, v[1] / r, v[2] / r, Y);
         float f = 0.0f;
         for (int i = 0; i < n; ++i)
-            f += S(18 + i) * Y[i];
+            f += S(Phase_Slot::Strain1 + i) * Y[i];
         strain = P * f * f;
         for (int i = 0; i < n; ++i)
             d[static_cast<std::size_t>(i)] = 2.0f * P * f * Y[i];
@@ -245,7 +244,8 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     if (str == 0) {
         const float u = h / a, v = k / b, w = l / c;
         const float sq2 = SQ * SQ;
-        const float s18 = S(18), s19 = S(19), s20 = S(20);
+        const float s18 = S(Phase_Slot::Strain1), s19 = S(Phase_Slot::Strain1 + 1),
+                    s20 = S(Phase_Slot::Strain1 + 2);
         switch (sm) {
         case 1:
         case 2:
@@ -324,7 +324,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
             float N = h * h + k * k + l * l, N2 = N * N;
             float t1 = l * l * l * l / N2, t2 = (h * h * k * k + k * k * l * l) / N2,
                   t3 = h * h * k * k / N2;
-            strain = s18 + s19 * t1 + s20 * t2 + S(21) * t3;
+            strain = s18 + s19 * t1 + s20 * t2 + S(Phase_Slot::Strain1 + 3) * t3;
             d[0] = 1.0f;
             d[1] = t1;
             d[2] = t2;
@@ -337,7 +337,8 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
             const float h2 = h * h, k2 = k * k, l2 = l * l;
             const float s = P / sq2;
             if (sm == 10) {
-                const float Cab = S(21), Cac = S(22), Cbc = S(23);
+                const float Cab = S(Phase_Slot::Strain1 + 3), Cac = S(Phase_Slot::Strain1 + 4),
+                            Cbc = S(Phase_Slot::Strain1 + 5);
                 strain = s * (Sa * Sa * h2 * h2 + Sb * Sb * k2 * k2 + Sc * Sc * l2 * l2 +
                               2 * Sa * Sb * Cab * h2 * k2 + 2 * Sa * Sc * Cac * h2 * l2 +
                               2 * Sb * Sc * Cbc * k2 * l2);
@@ -348,7 +349,9 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
                 d[4] = s * 2 * Sa * Sc * h2 * l2;
                 d[5] = s * 2 * Sb * Sc * k2 * l2;
             } else {
-                const float Sd = S(21), Cab = S(22), Cac = S(23), Cbc = S(24), Ccd = S(25);
+                const float Sd = S(Phase_Slot::Strain1 + 3), Cab = S(Phase_Slot::Strain1 + 4),
+                            Cac = S(Phase_Slot::Strain1 + 5), Cbc = S(Phase_Slot::Strain1 + 6),
+                            Ccd = S(Phase_Slot::Strain1 + 7);
                 const float hkl2 = h * k * l2;
                 strain = s * (Sa * Sa * h2 * h2 + Sb * Sb * k2 * k2 + Sc * Sc * l2 * l2 +
                               Sd * Sd * h2 * k2 + 2 * Sa * Sb * Cab * h2 * k2 +
@@ -374,7 +377,8 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     const float sq2 = SQ * SQ;
     const int laue = et::Phase_Symmetry[p0].Laue;
     if (laue >= 6 && laue <= 12) {
-        const float sa = S(18), sc = S(19), phi = S(20) * Deg;
+        const float sa = S(Phase_Slot::Strain1), sc = S(Phase_Slot::Strain1 + 1),
+                    phi = S(Phase_Slot::Strain1 + 2) * Deg;
         const float Da = -8.0f * (h * h + h * k + k * k) / (3.0f * a * a * a);
         const float Dc = -2.0f * l * l / (c * c * c);
         const float r = std::sin(phi);
@@ -393,12 +397,13 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     D[2] = (-2.0f * l * l / (c * c * c) + 2.0f * h * l * cb / (a * c * c)) / s2;
     // dSQ/dbeta per degree: the derivative of the monoclinic 1/d^2.
     D[3] = (2.0f * h * l / (a * c * sb) + 2.0f * (k * k / (b * b) - SQ) / std::tan(beta)) * Deg;
-    float sg[4] = {S(18), S(19), S(20), S(21)};
+    float sg[4] = {S(Phase_Slot::Strain1), S(Phase_Slot::Strain1 + 1), S(Phase_Slot::Strain1 + 2),
+                   S(Phase_Slot::Strain1 + 3)};
     // Correlation pairs (a,b), (a,c), (a,beta), (b,c), (b,beta), (c,beta).
     const int pi_[6] = {0, 0, 0, 1, 1, 2}, pj_[6] = {1, 2, 3, 2, 3, 3};
     float rr[6], rho[6];
     for (int p = 0; p < 6; ++p) {
-        rho[p] = S(22 + p) * Deg;
+        rho[p] = S(Phase_Slot::Strain1 + 4 + p) * Deg;
         rr[p] = std::sin(rho[p]);
     }
     float sum = 0.0f;

@@ -15,6 +15,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -64,42 +65,46 @@ void Build_Quantity_Map(int q) {
             et::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q - 1)]
                 .Npr;
         // The first rule that names a parameter decides its quantity.
-        auto slot = [&](int s, Quantity what) { set_if_free(ph, pnum(ph, s, q), what); };
-        auto glob = [&](int s, Quantity what) { set_if_free(ph, gnum(q, s), what); };
-        for (int s : {3, 4, 5})
+        auto slot = [&](int s, Quantity what) {
+            set_if_free(ph, phase_table.number(ph, s, q), what);
+        };
+        auto glob = [&](int s, Quantity what) {
+            set_if_free(ph, pattern_table.number(q, s), what);
+        };
+        for (int s : {Phase_Slot::Sig2, Phase_Slot::Sig1, Phase_Slot::Sig0})
             slot(s, Q_SIGMA2);
-        for (int s = 18; s <= 32; ++s)
+        for (int s = Phase_Slot::Strain1; s < Phase_Slot::Strain1 + 15; ++s)
             slot(s, Q_STRAIN);
-        slot(34, Q_SIGMA2);
-        for (int s : {46, 47, 48, 49})
+        slot(Phase_Slot::Z1, Q_SIGMA2);
+        for (int s : {Phase_Slot::Gam2, Phase_Slot::Gam1, Phase_Slot::Gam0, Phase_Slot::LStr})
             slot(s, Q_GAMMA);
-        slot(33, Q_LORSTR);
-        for (int s = 51; s <= 59; ++s)
+        slot(Phase_Slot::LorStr, Q_LORSTR);
+        for (int s = Phase_Slot::Z0; s < Phase_Slot::Size1 + 9; ++s)
             slot(s, Q_GAMMA);
-        for (int s : {1, 2, 3})
+        for (int s : {Pattern_Slot::Zero, Pattern_Slot::Dtt1, Pattern_Slot::Dtt2})
             glob(s, Q_POSITION);
-        for (int s : {38, 39, 40})
+        for (int s = Phase_Slot::Shift1; s < Phase_Slot::Shift1 + 3; ++s)
             slot(s, Q_POSITION);
-        slot(14, Q_ALPHA);
-        slot(36, Q_ALPHA);
-        slot(35, Q_BETA);
-        slot(37, code == 13 ? Q_KAPPA : Q_BETA);
+        slot(Phase_Slot::Alpha0, Q_ALPHA);
+        slot(Phase_Slot::Alpha1, Q_ALPHA);
+        slot(Phase_Slot::Beta0, Q_BETA);
+        slot(Phase_Slot::Beta1, code == 13 ? Q_KAPPA : Q_BETA);
         if (code == 10) {
-            slot(60, Q_ALPHA);
-            slot(62, Q_ALPHA);
-            slot(61, Q_BETA);
-            slot(63, Q_BETA);
-            for (int s = 4; s <= 8; ++s)
+            slot(Phase_Slot::Alph0t, Q_ALPHA);
+            slot(Phase_Slot::Alph1t, Q_ALPHA);
+            slot(Phase_Slot::Beta0t, Q_BETA);
+            slot(Phase_Slot::Beta1t, Q_BETA);
+            for (int s = Pattern_Slot::Ztherm; s <= Pattern_Slot::Wcross; ++s)
                 glob(s, Q_POSITION);
         }
-        for (int s = 6; s <= 11; ++s)
+        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_POSITION);
         const int nvk = et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk;
         for (int j = 1; j <= nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
                 set_if_free(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
         if (et::Ishif[static_cast<std::size_t>(ph - 1)] != 0)
-            for (int s = 64; s <= 84; ++s)
+            for (int s = Phase_Slot::Shf1; s < Phase_Slot::Shf1 + 21; ++s)
                 slot(s, Q_POSITION);
     }
     for (auto &e : quantity_map)
@@ -166,37 +171,43 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         for (int c = 0; c < 3; ++c)
             hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
     const float h = hv[0], k = hv[1], l = hv[2];
-    const float A = pval(ph, 6, m), B = pval(ph, 7, m), C = pval(ph, 8, m), Dm = pval(ph, 9, m),
-                E = pval(ph, 10, m), F = pval(ph, 11, m);
+    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
+                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
+                C = phase_table.value(ph, Phase_Slot::Cell_C, m),
+                Dm = phase_table.value(ph, Phase_Slot::Cell_D, m),
+                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
+                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
     const float Q = A * h * h + B * k * k + C * l * l + Dm * k * l + E * h * l + F * h * k;
     const float invd = std::sqrt(Q);
     const float d = 1.0f / invd;
     const float d2 = d * d, d4 = d2 * d2;
     const float s2 = 0.25f * Q;
-    const float twosin = gval(m, 9);
+    const float twosin = pattern_table.value(m, Pattern_Slot::TOF_2Theta);
     const float lambda = twosin * d;
 
     // Individual parameters of the reflection.
     const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
     const int c0 = special ? ra.ICOD(kk, qq) : 0;
-    auto spec = [&](int j) { return special ? pval(ph, c0 + j, m) : 0.0f; };
+    auto spec = [&](int j) { return special ? phase_table.value(ph, c0 + j, m) : 0.0f; };
     const float dG = spec(0), dL = spec(1), dT = spec(2), dS = spec(3), dY = spec(4);
 
     // Instrumental plus refined coefficients.
-    const float sg2 = ip.Sig2_i + pval(ph, 3, m), sg1 = ip.Sig1_i + pval(ph, 4, m),
-                sg0 = ip.Sig0_i + pval(ph, 5, m);
-    const float g2 = ip.Gamma2_i + pval(ph, 46, m), g1 = ip.Gamma1_i + pval(ph, 47, m),
-                g0 = ip.Gamma0_i + pval(ph, 48, m);
+    const float sg2 = ip.Sig2_i + phase_table.value(ph, Phase_Slot::Sig2, m),
+                sg1 = ip.Sig1_i + phase_table.value(ph, Phase_Slot::Sig1, m),
+                sg0 = ip.Sig0_i + phase_table.value(ph, Phase_Slot::Sig0, m);
+    const float g2 = ip.Gamma2_i + phase_table.value(ph, Phase_Slot::Gam2, m),
+                g1 = ip.Gamma1_i + phase_table.value(ph, Phase_Slot::Gam1, m),
+                g0 = ip.Gamma0_i + phase_table.value(ph, Phase_Slot::Gam0, m);
     float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
     if (code >= 8) {
-        a0 = ip.Alpha0_i + pval(ph, 14, m);
-        a1 = ip.Alpha1_i + pval(ph, 36, m);
-        b0 = ip.Beta0_i + pval(ph, 35, m);
-        b1 = ip.Beta1_i + pval(ph, 37, m);
-        a0t = ip.Alpha0t_i + pval(ph, 60, m);
-        b0t = ip.Beta0t_i + pval(ph, 61, m);
-        a1t = ip.Alpha1t_i + pval(ph, 62, m);
-        b1t = ip.Beta1t_i + pval(ph, 63, m);
+        a0 = ip.Alpha0_i + phase_table.value(ph, Phase_Slot::Alpha0, m);
+        a1 = ip.Alpha1_i + phase_table.value(ph, Phase_Slot::Alpha1, m);
+        b0 = ip.Beta0_i + phase_table.value(ph, Phase_Slot::Beta0, m);
+        b1 = ip.Beta1_i + phase_table.value(ph, Phase_Slot::Beta1, m);
+        a0t = ip.Alpha0t_i + phase_table.value(ph, Phase_Slot::Alph0t, m);
+        b0t = ip.Beta0t_i + phase_table.value(ph, Phase_Slot::Beta0t, m);
+        a1t = ip.Alpha1t_i + phase_table.value(ph, Phase_Slot::Alph1t, m);
+        b1t = ip.Beta1t_i + phase_table.value(ph, Phase_Slot::Beta1t, m);
     }
 
     // Microstructure.
@@ -238,12 +249,13 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     const float alfi = ra.ALFI(kk, qq), beti = ra.BETI(kk, qq);
     const float t_hkl = dh + ra.SL_I(kk, qq) + dT;
     if (code == 10) {
-        wx = gval(m, 8) + ip.wcross_i;
-        xc = gval(m, 7) + ip.xcross_i;
+        wx = pattern_table.value(m, Pattern_Slot::Wcross) + ip.wcross_i;
+        xc = pattern_table.value(m, Pattern_Slot::Xcross) + ip.xcross_i;
         const float a = wx * (xc - invd);
         n = 0.5f * tp::erfcc(a);
-        TE = gval(m, 1) + ip.Zero_i + dtt1 * d;
-        TT = gval(m, 4) + ip.Zerot_i + et::Dtt1t_Effective[qq] * d - et::Dtt2t_Effective[qq] / d;
+        TE = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i + dtt1 * d;
+        TT = pattern_table.value(m, Pattern_Slot::Ztherm) + ip.Zerot_i +
+             et::Dtt1t_Effective[qq] * d - et::Dtt2t_Effective[qq] / d;
         T = t_hkl + n * TE + (1.0f - n) * TT;
         alpha = 1.0f / (n * (a0 + a1 * d) + (1.0f - n) * (a0t - a1t / d));
         beta = 1.0f / (n * (b0 + b1 * d) + (1.0f - n) * (b0t - b1t / d));
@@ -262,8 +274,9 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     ra.REFS(kk, 1, qq) = T;
 
     // Widths.
-    const float zeta = pval(ph, 33, m);
-    const float z1 = pval(ph, 34, m), lstr = pval(ph, 49, m);
+    const float zeta = phase_table.value(ph, Phase_Slot::LorStr, m);
+    const float z1 = phase_table.value(ph, Phase_Slot::Z1, m),
+                lstr = phase_table.value(ph, Phase_Slot::LStr, m);
     const float sig2 = dG + ra.GGI(kk, qq) + sg0 + tL * tL / 5.5451775f +
                        (dS + sg1 + (sg2 + z1) * d2 + (1.0f - zeta) * (1.0f - zeta) * S) * d2;
     const float gam =
@@ -297,10 +310,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     const int jbt = et::Phase_Header[pp].Jbt;
     float F2 = 0.0f;
     if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        if (lkrn_cw_profiles::Nuclear_F2 != nullptr)
-            lkrn_cw_profiles::Nuclear_F2(m, ir, ph, hv, s2, F2);
-        else
-            F2 = lkrn_cw_profiles::Sf_Nuclear(ir, m);
+        lkrn_powder_f2::Powder_F2(m, ir, ph, hv, s2, F2);
     } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
         F2 = ra.FF(kk, qq);
     } else if (!(jbt == -4 || (jbt >= 7 && jbt <= 9) || (jbt <= -7 && jbt >= -9))) {
@@ -317,31 +327,35 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         if (num > 0 && num <= npar)
             D[num - 1] += mult * value;
     };
-    auto slot = [&](int sl, float value) { add(pnum(ph, sl, m), pmul(ph, sl, m), value); };
-    auto glob = [&](int sl, float value) { add(gnum(m, sl), gmul(m, sl), value); };
+    auto slot = [&](int sl, float value) {
+        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
+    };
+    auto glob = [&](int sl, float value) {
+        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
+    };
     const float c = code == 7 ? 1.0f : -1.0f;
-    const float scale = pval(ph, 1, m);
+    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
     if (scale != 0.0f)
-        slot(1, I / scale);
-    slot(3, I * d4);
-    slot(34, I * d4);
-    slot(4, I * d2);
-    slot(5, I);
+        slot(Phase_Slot::Scale, I / scale);
+    slot(Phase_Slot::Sig2, I * d4);
+    slot(Phase_Slot::Z1, I * d4);
+    slot(Phase_Slot::Sig1, I * d2);
+    slot(Phase_Slot::Sig0, I);
     for (int j = 0; j < 15; ++j)
-        slot(18 + j, I * d * dstrain[static_cast<std::size_t>(j)]);
-    slot(33, I * d);
-    slot(46, I * d2);
-    slot(47, I * d);
-    slot(49, I * d);
-    slot(48, I);
+        slot(Phase_Slot::Strain1 + j, I * d * dstrain[static_cast<std::size_t>(j)]);
+    slot(Phase_Slot::LorStr, I * d);
+    slot(Phase_Slot::Gam2, I * d2);
+    slot(Phase_Slot::Gam1, I * d);
+    slot(Phase_Slot::LStr, I * d);
+    slot(Phase_Slot::Gam0, I);
     for (int j = 0; j < 9; ++j)
-        slot(51 + j, I * d2 * dsize[static_cast<std::size_t>(j)]);
+        slot(Phase_Slot::Size1 + j, I * d2 * dsize[static_cast<std::size_t>(j)]);
     if (special) {
         const float e[5] = {I, I, c * I, I * d2, I * d2};
         const Quantity what[5] = {Q_SIGMA2, Q_GAMMA, Q_POSITION, Q_SIGMA2, Q_GAMMA};
         for (int j = 0; j < 5; ++j) {
             slot(c0 + j, e[j]);
-            Mark_Individual(ph, pnum(ph, c0 + j, m), what[j]);
+            Mark_Individual(ph, phase_table.number(ph, c0 + j, m), what[j]);
         }
     }
     // Position: dT/d(1/d^2) = -(d^3/2) dT/dd.
@@ -349,31 +363,31 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     const float dtt2 = et::Dtt2_Effective[qq];
     if (code == 10) {
         const float one_n = 1.0f - n;
-        glob(1, c * I * n);
-        glob(2, c * I * n * d);
-        glob(4, c * I * one_n);
-        glob(5, c * I * one_n * d);
-        glob(6, -c * I * one_n / d);
-        glob(7, c * I * delta_x * wx);
-        glob(8, c * I * delta_x * (xc - invd));
+        glob(Pattern_Slot::Zero, c * I * n);
+        glob(Pattern_Slot::Dtt1, c * I * n * d);
+        glob(Pattern_Slot::Ztherm, c * I * one_n);
+        glob(Pattern_Slot::Dtt1t, c * I * one_n * d);
+        glob(Pattern_Slot::Dtt2t, -c * I * one_n / d);
+        glob(Pattern_Slot::Xcross, c * I * delta_x * wx);
+        glob(Pattern_Slot::Wcross, c * I * delta_x * (xc - invd));
         dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective[qq] + et::Dtt2t_Effective[qq] / d2) +
                delta_x * wx / d2;
     } else {
-        glob(1, c * I);
-        glob(2, c * I * d);
-        glob(3, c * I * d2);
+        glob(Pattern_Slot::Zero, c * I);
+        glob(Pattern_Slot::Dtt1, c * I * d);
+        glob(Pattern_Slot::Dtt2, c * I * d2);
         dTdd = dtt1 + 2.0f * dtt2 * d;
     }
     if (et::Ishif[pp] != 0) {
         for (int j = 0; j < 3; ++j)
-            slot(38 + j, c * I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shift1 + j, c * I * dshift[static_cast<std::size_t>(j)]);
         for (int j = 0; j < 21; ++j)
-            slot(64 + j, c * I * dshift[static_cast<std::size_t>(j)]);
+            slot(Phase_Slot::Shf1 + j, c * I * dshift[static_cast<std::size_t>(j)]);
     }
     const float Bc = c * I * (-0.5f * d2 * d * dTdd);
     const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     for (int j = 0; j < 6; ++j)
-        slot(6 + j, Bc * mono[j]);
+        slot(Phase_Slot::Cell_A + j, Bc * mono[j]);
     if (kv != 0) {
         const float dq[3] = {2 * A * h + F * k + E * l, F * h + 2 * B * k + Dm * l,
                              E * h + Dm * k + 2 * C * l};
@@ -383,27 +397,27 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     }
     // Exponential coefficients.
     if (code == 9) {
-        slot(14, I);
-        slot(36, I / d);
-        slot(35, I);
-        slot(37, I / d4);
+        slot(Phase_Slot::Alpha0, I);
+        slot(Phase_Slot::Alpha1, I / d);
+        slot(Phase_Slot::Beta0, I);
+        slot(Phase_Slot::Beta1, I / d4);
     } else if (code == 13) {
         // alpha = 1/(a0 + a1 lambda) + ALFI, beta = 1/b0 + BETI.
         const float ea = alpha - alfi, eb = beta - beti;
-        slot(14, -ea * ea * I);
-        slot(36, -ea * ea * lambda * I);
-        slot(35, -eb * eb * I);
-        slot(37, I);
+        slot(Phase_Slot::Alpha0, -ea * ea * I);
+        slot(Phase_Slot::Alpha1, -ea * ea * lambda * I);
+        slot(Phase_Slot::Beta0, -eb * eb * I);
+        slot(Phase_Slot::Beta1, I);
     } else if (code == 10) {
         const float a2 = alpha * alpha, b2 = beta * beta, one_n = 1.0f - n;
-        slot(14, -a2 * n * I);
-        slot(36, -a2 * n * d * I);
-        slot(60, -a2 * one_n * I);
-        slot(62, a2 * one_n * I / d);
-        slot(35, -b2 * n * I);
-        slot(37, -b2 * n * d * I);
-        slot(61, -b2 * one_n * I);
-        slot(63, b2 * one_n * I / d);
+        slot(Phase_Slot::Alpha0, -a2 * n * I);
+        slot(Phase_Slot::Alpha1, -a2 * n * d * I);
+        slot(Phase_Slot::Alph0t, -a2 * one_n * I);
+        slot(Phase_Slot::Alph1t, a2 * one_n * I / d);
+        slot(Phase_Slot::Beta0, -b2 * n * I);
+        slot(Phase_Slot::Beta1, -b2 * n * d * I);
+        slot(Phase_Slot::Beta0t, -b2 * one_n * I);
+        slot(Phase_Slot::Beta1t, b2 * one_n * I / d);
     }
     float *row = w.DERSTO.data() + s;
     const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);

@@ -8,44 +8,22 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/run_dimensions.h"
 
 namespace lkrn_tof_peaks::detail {
 
 namespace et = lkrn_engine_tables;
 
-inline float pval(int ph, int s, int q) {
-    return et::Phase_Param_Table.values[et::Phase_Param_Table_Type::index(ph, s, q)];
-}
-inline int pnum(int ph, int s, int q) {
-    return et::Phase_Param_Numbers[et::Phase_Param_Table_Type::index(ph, s, q)];
-}
-inline float pmul(int ph, int s, int q) {
-    return et::Phase_Param_Table.codes[et::Phase_Param_Table_Type::index(ph, s, q)];
-}
-inline float gval(int q, int s) {
-    return et::Pattern_Globals.values[et::Pattern_Globals_Type::index(q, s)];
-}
-inline int gnum(int q, int s) {
-    return et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(q, s)];
-}
-inline float gmul(int q, int s) {
-    return et::Pattern_Globals.codes[et::Pattern_Globals_Type::index(q, s)];
-}
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+inline const auto &phase_table = et::Phase_Param_Table;
+inline const auto &pattern_table = et::Pattern_Globals;
 
-struct Decoded {
-    int h, k, l, component, phase;
-};
+using Decoded = lkrn_packed_hkl::Unpacked_Hkl;
 inline Decoded decode(int code) {
-    const int v = code < 0 ? -code : code;
-    Decoded d;
-    d.h = ((v / 65536) % 256) - 128;
-    d.k = ((v / 256) % 256) - 128;
-    d.l = (v % 256) - 128;
-    d.component = (v / 16777216) % 8;
-    const int p = code / 134217728;
-    d.phase = p < 0 ? 8 - p : p;
-    return d;
+    return lkrn_packed_hkl::Unpack_Hkl(code);
 }
 
 // The quantity a parameter moves; the point routine applies its sensitivity.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
@@ -11,7 +12,6 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -45,39 +45,42 @@ void reset_background_intervals() {
 void background_derivatives(int i, int q, float x, float *D, int npar) {
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     auto glob = [&](int sl, float value) {
-        const int n = gnum(q, sl);
+        const int n = pattern_table.number(q, sl);
         if (n > 0 && n <= npar)
-            D[n - 1] += gmul(q, sl) * value;
+            D[n - 1] += pattern_table.multiplier(q, sl) * value;
     };
     const int nba = et::Nba[qq];
     const int mode = et::BKG_MODE[qq];
     if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
-        glob(14, 1.0f);
+        glob(Pattern_Slot::Background, 1.0f);
         if (nba == 4 && mode == -1) {
             const float f = 180.0f / et::Thmax[qq];
             for (int n = 1; n <= 17; ++n)
-                glob(14 + n, std::cos(static_cast<float>(n) * f * x * 0.017453292f));
+                glob(Pattern_Slot::Background + n,
+                     std::cos(static_cast<float>(n) * f * x * 0.017453292f));
         } else if (nba == 5 && mode == -1) {
             float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
                       (et::Thmax[qq] - et::Thmin[qq]);
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             const float a = std::acos(t);
             for (int n = 1; n <= 23; ++n)
-                glob(14 + n, std::cos(static_cast<float>(n) * a));
+                glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
         } else {
             const float rr = x / et::Bkpos[qq] - 1.0f;
             float pw = 1.0f;
             for (int j = 1; j <= 11; ++j) {
                 pw *= rr;
-                glob(14 + j, pw);
+                glob(Pattern_Slot::Background + j, pw);
             }
             if (nba == 1 && mode == -1) {
                 const float Qd = 6.2831855f * et::Dtt1_Effective[qq] / x;
                 for (int j = 1; j <= 6; ++j) {
-                    const float aj = gval(q, 25 + j), rj = gval(q, 31 + j);
+                    const float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
+                                rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
                     const float u = Qd * rj;
-                    glob(25 + j, std::sin(u) / u);
-                    glob(31 + j, aj * (u * std::cos(u) - std::sin(u)) / u / rj);
+                    glob(Pattern_Slot::Background + 11 + j, std::sin(u) / u);
+                    glob(Pattern_Slot::Background + 17 + j,
+                         aj * (u * std::cos(u) - std::sin(u)) / u / rj);
                 }
             }
         }
@@ -93,13 +96,15 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         const float p0 = pos[static_cast<std::size_t>(j - 1)],
                     p1 = pos[static_cast<std::size_t>(j)];
         const float f = (x - p0) / (p1 - p0);
-        glob(13 + j, 1.0f - f);
-        glob(14 + j, f);
+        glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
+        glob(Pattern_Slot::Background + j, f);
     }
     if (et::BKG_FILE_TRANSFORM[qq]) {
         const auto &pa = wa::Point_Arrays;
         const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
-        const float c14 = gval(q, 14), c15 = gval(q, 15), c16 = gval(q, 16);
+        const float c14 = pattern_table.value(q, Pattern_Slot::Background),
+                    c15 = pattern_table.value(q, Pattern_Slot::Background + 1),
+                    c16 = pattern_table.value(q, Pattern_Slot::Background + 2);
         const float b = lkrn_profile_background::Background_At_Point(i, q);
         const int i0 = i < npts ? i : i - 1;
         const float bi = lkrn_profile_background::Background_At_Point(i0, q);
@@ -107,10 +112,10 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         const float dx =
             pa.TXV(static_cast<std::size_t>(i0), qq) - pa.TXV(static_cast<std::size_t>(i0 - 1), qq);
         const float g17 = (bn - bi) / dx / (1.0f + c16);
-        glob(14, (b - c15) / c14);
-        glob(15, 1.0f);
-        glob(16, x * g17);
-        glob(17, g17);
+        glob(Pattern_Slot::Background, (b - c15) / c14);
+        glob(Pattern_Slot::Background + 1, 1.0f);
+        glob(Pattern_Slot::Background + 2, x * g17);
+        glob(Pattern_Slot::Background + 3, g17);
     }
     const int nadd = et::Background_Profile_Count[qq];
     if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
@@ -120,7 +125,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
                             static_cast<std::size_t>(j) <= bp.profiles;
                  ++j)
-                glob(290 + j, bp.values[bp.index(i, j, q)]);
+                glob(Pattern_Slot::Background + 276 + j, bp.values[bp.index(i, j, q)]);
     }
 }
 
@@ -163,9 +168,9 @@ void Calc_Yi_TOF(int i, int m, float x) {
     if (refine && npar > 0 && map_pattern != m)
         Build_Quantity_Map(m);
     const auto &ip = lkrn_resolution_tables::Irf_Parameters[qq];
-    const float zero = gval(m, 1) + ip.Zero_i;
+    const float zero = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i;
     const float dtt2 = et::Dtt2_Effective[qq];
-    const float twosin = gval(m, 9);
+    const float twosin = pattern_table.value(m, Pattern_Slot::TOF_2Theta);
     std::array<float, Q_COUNT> S{};
     tp::tof_shape_derivatives sd;
     const auto range = lkrn_cw_profiles::Current_Range;
@@ -195,7 +200,7 @@ void Calc_Yi_TOF(int i, int m, float x) {
                                                 want ? &sd : nullptr);
             break;
         case 13: {
-            const float kappa = pval(ph, 37, m) + ip.Beta1_i;
+            const float kappa = phase_table.value(ph, Phase_Slot::Beta1, m) + ip.Beta1_i;
             omega = tp::tof_Ikeda_Carpenter(x - (zero + T0 + dtt2 * d * d), d, alpha, beta, H, eta,
                                             kappa, twosin, want ? &sd : nullptr);
             break;
@@ -212,7 +217,7 @@ void Calc_Yi_TOF(int i, int m, float x) {
             break;
         }
         }
-        const float ck = pval(ph, 1, m) * ra.REFS(kk, 2, qq) * omega;
+        const float ck = phase_table.value(ph, Phase_Slot::Scale, m) * ra.REFS(kk, 2, qq) * omega;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
         if (!want)
             continue;
@@ -233,7 +238,7 @@ void Calc_Yi_TOF(int i, int m, float x) {
             const float s_gam = lor ? (de_dg * sd.d_eta + dH_dHL * sd.d_fwhm) * inv : 0.0f;
             S[Q_SIGMA2] = s_sig;
             S[Q_GAMMA] = s_gam;
-            const float zeta = pval(ph, 33, m);
+            const float zeta = phase_table.value(ph, Phase_Slot::LorStr, m);
             const float hs = w.HSS(s);
             if (hs >= 1.0e-10f) {
                 const float u = hs / 2.35482f;

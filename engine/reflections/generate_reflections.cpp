@@ -12,6 +12,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -46,8 +47,8 @@ using lkrn_vec3::Vec3;
 constexpr int Listing_Unit = 7;
 constexpr float Deg = 0.017453292f; // radians per degree
 
-constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_Pref1 = 12, Slot_Pref2 = 13,
-              Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 
 void listing(std::string_view fmt, const lkrn_runtime::OutList &items) {
     lkrn_runtime::write_unit(Listing_Unit, fmt, items);
@@ -200,11 +201,11 @@ Range scattering_range(int pattern, int phase) {
         r.smin = std::max(std::sin(thmin / 2.0f * Deg) / lambda, 0.001f);
         auto slot = [&](int s) { return t::Phase_Param_Table.value(phase, s, pattern); };
         const float tt = std::tan(thmax / 2.0f * Deg), cc = std::cos(thmax / 2.0f * Deg);
-        const float H2 =
-            (slot(Slot_U) * tt + slot(Slot_V)) * tt + slot(Slot_W) + slot(Slot_GauSiz) / (cc * cc);
+        const float H2 = (slot(Phase_Slot::U) * tt + slot(Phase_Slot::V)) * tt +
+                         slot(Phase_Slot::W) + slot(Phase_Slot::GSize) / (cc * cc);
         float H = H2 >= 1e-20f ? std::sqrt(H2) : 1e-10f;
         if (pp.Npr == 7) {
-            const float HL = slot(Slot_X) * tt + slot(Slot_Y) / cc;
+            const float HL = slot(Phase_Slot::X) * tt + slot(Phase_Slot::Y) / cc;
             float eta;
             lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
         }
@@ -286,7 +287,7 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
         stop(" => Structure factors of profile-matching phases with atoms are not "
              "available in this build");
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
-    if (slot(Slot_Pref1) != 0.0f || slot(Slot_Pref2) != 0.0f || t::MORE[q] == 1 ||
+    if (slot(Phase_Slot::Or1) != 0.0f || slot(Phase_Slot::Or2) != 0.0f || t::MORE[q] == 1 ||
         t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
         stop(" => Preferred orientation and absorption corrections are not "
              "available in this build");
@@ -310,7 +311,8 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     const float num = std::max(std::fabs(pa.Y(mi, q) - pa.BK(mi, q)) * r.REFS(row, 0, q) /
                                    std::max(1.0f, density),
                                0.001f);
-    const float den = F * slot(Slot_Scale) * r.CORR(row, q) * static_cast<float>(r.MLT(row, q));
+    const float den =
+        F * slot(Phase_Slot::Scale) * r.CORR(row, q) * static_cast<float>(r.MLT(row, q));
     r.FF(row, q) = den == 0.0f ? 0.001f : num / den;
 }
 
@@ -383,7 +385,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             static_cast<int>(rt::phase_in_pattern(ph, pattern).Special_Reflections.size());
     }
     const int offset = n;
-    const float zero = t::Pattern_Globals.value(pattern, 1);
+    const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
 
     // 2. Range of the scattering variable.
     Range rg = scattering_range(pattern, phase);
@@ -423,8 +425,8 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     const int NL = (std::fabs(lambda2) < 0.001f || std::fabs(lambda2 - lambda1) < 1e-6f) ? 1 : 2;
     const bool displacement_form =
         t::Job[q] == 1 || t::Job[q] == 3 || t::Ilo[q] == 3 || t::Ilo[q] == -2;
-    const float sycos = t::Pattern_Globals.value(pattern, 2);
-    const float sysin = t::Pattern_Globals.value(pattern, 3);
+    const float sycos = t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos);
+    const float sysin = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin);
     auto kvec = [&](int j) {
         return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
                     t::Kvec_Param_Table.value(phase, j, 3)};
@@ -469,11 +471,11 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             case 1:
                 if (t::Npr[q] == 10) {
                     // Two-branch conversion: the zeros are inside P.
-                    const float wc = t::Pattern_Globals.value(pattern, 8);
-                    const float xc = t::Pattern_Globals.value(pattern, 7);
+                    const float wc = t::Pattern_Globals.value(pattern, Pattern_Slot::Wcross);
+                    const float xc = t::Pattern_Globals.value(pattern, Pattern_Slot::Xcross);
                     w.n_e = tof_profiles::erfcc(wc * (xc - 1.0f / d)) / 2.0f;
                     P = w.n_e * (zero + t::Dtt1_Effective[q] * d) +
-                        (1.0f - w.n_e) * (t::Pattern_Globals.value(pattern, 4) +
+                        (1.0f - w.n_e) * (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
                                           t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
                     E = shift(d);
                 } else {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -23,10 +24,8 @@ float root_abs(float x) {
     return std::sqrt(std::fabs(x));
 }
 
-constexpr int Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_Alpha0 = 14, Slot_LorStr = 33,
-              Slot_GauSiz = 34, Slot_Beta0 = 35, Slot_Alpha1 = 36, Slot_Beta1 = 37, Slot_Shp1 = 41,
-              Slot_Shp2 = 42, Slot_Gam2 = 46, Slot_Gam1 = 47, Slot_Gam0 = 48, Slot_LStr = 49,
-              Slot_Alph0t = 60, Slot_Beta0t = 61, Slot_Alph1t = 62, Slot_Beta1t = 63;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 
 } // namespace
 
@@ -41,7 +40,7 @@ void Store_Widths(const Width_Input &in) {
     const auto &uvw = work.UVW[in.component == 2 ? 1 : 0];
     const float Ui = uvw[0], Vi = uvw[1], Wi = uvw[2];
     auto slot = [&](int s) { return t::Phase_Param_Table.value(ph, s, p); };
-    const float IG = slot(Slot_GauSiz), xi = slot(Slot_LorStr);
+    const float IG = slot(Phase_Slot::GSize), xi = slot(Phase_Slot::LorStr);
     const float ggi = r.GGI(n, q), cci = r.CCI(n, q);
     const float DST = in.DST, SZ = in.SZ;
 
@@ -57,12 +56,14 @@ void Store_Widths(const Width_Input &in) {
         } else if (uni == 1) {
             const float dtt1 = t::Dtt1_Effective[q];
             const float ld = in.layer * dtt1 * in.d2;
-            const float sig2 = slot(Slot_U) + IG, sig1 = slot(Slot_V), sig0 = slot(Slot_W);
+            const float sig2 = slot(Phase_Slot::U) + IG, sig1 = slot(Phase_Slot::V),
+                        sig0 = slot(Phase_Slot::W);
             const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
                              (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
             HG = root_or_zero(5.5451775f * s2);
-            HL = (slot(Slot_Gam2) + SZ) * in.d2 +
-                 (xi * root_abs(DST) + slot(Slot_Gam1) + slot(Slot_LStr)) * in.d + slot(Slot_Gam0);
+            HL = (slot(Phase_Slot::Gam2) + SZ) * in.d2 +
+                 (xi * root_abs(DST) + slot(Phase_Slot::Gam1) + slot(Phase_Slot::LStr)) * in.d +
+                 slot(Phase_Slot::Gam0);
             r.HALFG(n, q) = s2;
             r.REFS(n, 4, q) = 0.0f;
             r.REFS(n, 5, q) = 0.0f;
@@ -88,25 +89,27 @@ void Store_Widths(const Width_Input &in) {
         const float lt = in.layer * 114.59156f * in.lambda;
         float sum = lt * lt / in.cos2 + Vi * in.t + Wi + IG / in.cos2 + (DST + Ui) * in.t2;
         if (npr == 11 && in.position <= 90.0f)
-            sum += slot(Slot_Shp1) / in.t2;
+            sum += slot(Phase_Slot::Shp1) / in.t2;
         r.REFS(n, 0, q) = root_or_zero(sum);
         if (npr == 11) {
-            float second = IG / in.cos2 + slot(Slot_Gam1) * in.t + slot(Slot_Gam0) +
-                           (slot(Slot_Gam2) + DST) * in.t2;
+            float second = IG / in.cos2 + slot(Phase_Slot::Gam1) * in.t + slot(Phase_Slot::Gam0) +
+                           (slot(Phase_Slot::Gam2) + DST) * in.t2;
             if (in.position > 90.0f)
-                second += slot(Slot_Shp2) / in.t2;
+                second += slot(Phase_Slot::Shp2) / in.t2;
             r.HALFL(n, q) = root_or_zero(second);
         }
         break;
     }
     case 1: {
-        const float sig2 = slot(Slot_U) + IG, sig1 = slot(Slot_V), sig0 = slot(Slot_W);
+        const float sig2 = slot(Phase_Slot::U) + IG, sig1 = slot(Phase_Slot::V),
+                    sig0 = slot(Phase_Slot::W);
         const float ld = in.layer * t::Dtt1_Effective[q] * in.d2;
         const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
                          (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
-        const float HL = (slot(Slot_Gam2) + SZ) * in.d2 +
-                         (xi * root_abs(DST) + slot(Slot_Gam1) + slot(Slot_LStr)) * in.d +
-                         slot(Slot_Gam0);
+        const float HL =
+            (slot(Phase_Slot::Gam2) + SZ) * in.d2 +
+            (xi * root_abs(DST) + slot(Phase_Slot::Gam1) + slot(Phase_Slot::LStr)) * in.d +
+            slot(Phase_Slot::Gam0);
         r.HALFG(n, q) = s2;
         r.HALFL(n, q) = HL;
         float H, eta;
@@ -114,21 +117,25 @@ void Store_Widths(const Width_Input &in) {
         r.REFS(n, 0, q) = H;
         r.GAM(n, q) = eta;
         const float d = in.d, ne = in.n_e;
-        const float a0 = slot(Slot_Alpha0), a1 = slot(Slot_Alpha1), b0 = slot(Slot_Beta0),
-                    b1 = slot(Slot_Beta1);
+        const float a0 = slot(Phase_Slot::Alpha0), a1 = slot(Phase_Slot::Alpha1),
+                    b0 = slot(Phase_Slot::Beta0), b1 = slot(Phase_Slot::Beta1);
         switch (t::Npr[q]) {
         case 10:
-            r.REFS(n, 4, q) = 1.0f / ((a0 + a1 * d) * ne +
-                                      (slot(Slot_Alph0t) - slot(Slot_Alph1t) / d) * (1.0f - ne));
-            r.REFS(n, 5, q) = 1.0f / ((b0 + b1 * d) * ne +
-                                      (slot(Slot_Beta0t) - slot(Slot_Beta1t) / d) * (1.0f - ne));
+            r.REFS(n, 4, q) =
+                1.0f / ((a0 + a1 * d) * ne +
+                        (slot(Phase_Slot::Alph0t) - slot(Phase_Slot::Alph1t) / d) * (1.0f - ne));
+            r.REFS(n, 5, q) =
+                1.0f / ((b0 + b1 * d) * ne +
+                        (slot(Phase_Slot::Beta0t) - slot(Phase_Slot::Beta1t) / d) * (1.0f - ne));
             break;
         case 9:
             r.REFS(n, 4, q) = a0 + r.ALFI(n, q) + a1 / d;
             r.REFS(n, 5, q) = b1 / (d * d * d * d) + b0 + r.BETI(n, q);
             break;
         case 13:
-            r.REFS(n, 4, q) = 1.0f / (a1 * t::Pattern_Globals.value(p, 9) * d + a0) + r.ALFI(n, q);
+            r.REFS(n, 4, q) =
+                1.0f / (a1 * t::Pattern_Globals.value(p, Pattern_Slot::TOF_2Theta) * d + a0) +
+                r.ALFI(n, q);
             r.REFS(n, 5, q) = r.BETI(n, q) + 1.0f / b0;
             break;
         default:

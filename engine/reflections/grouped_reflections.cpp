@@ -9,6 +9,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -24,6 +25,7 @@ namespace lkrn_grouped_reflections {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_runtime;
 constexpr int Unit = 26;
 constexpr int Listing = 7;
@@ -97,8 +99,9 @@ void write_int_header(int phase, int pattern, const std::string &format) {
                     "  Overlapped reflections re-grouped " + lkrn_text::fit(label, 40)});
     rt::write_unit(Unit, "(a)", {format});
     if (jtyp == -1) {
-        // Global 9 is already 2 sin(theta) of the bank: half of it is sin(theta).
-        rt::write_unit(Unit, "(f9.5,2i4)", {0.5f * t::Pattern_Globals.value(pattern, 9), 0, -2});
+        // TOF_2Theta is already 2 sin(theta) of the bank: half of it is sin(theta).
+        rt::write_unit(Unit, "(f9.5,2i4)",
+                       {0.5f * t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta), 0, -2});
     } else {
         rt::write_unit(Unit, "(f9.5,2i4,f10.4)",
                        {t::Lambda[q][0], 0, hdr.Jvi == -11 ? 1 : 2, t::MuR[q][0]});

@@ -10,6 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -28,6 +29,7 @@ namespace lkrn_integrated_intensity_file {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_reflection_tables;
 namespace it = lkrn_integrated_tables;
 namespace ru = lkrn_reflections_utilities;
@@ -264,7 +266,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         listing("(a,f10.5)", {"             Absorption correction(muR)=", F.MuR});
     } else if (clusters && F.iPow != 2 && jtyp == -1) {
         t::Bank_Two_Theta[ps] = F.Lambda;
-        float &v = t::Pattern_Globals.value(pattern, 9);
+        float &v = t::Pattern_Globals.value(pattern, Pattern_Slot::Lambda);
         v = 2.0f * std::sin(0.5f * v * Deg);
     }
 

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/laue_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
-#include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"
@@ -165,9 +166,8 @@ void Assign_Laue_Reflections(int pattern) {
             const auto e = static_cast<std::size_t>(P - 1);
             if (ra.IHKL(e, ps) != 0)
                 continue;
-            const int code = std::abs(ra.IREFS(e, ps));
-            const lkrn_vec3::Vec3i H{(code / 65536) % 256 - 128, (code / 256) % 256 - 128,
-                                     code % 256 - 128};
+            const auto hkl = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(e, ps));
+            const lkrn_vec3::Vec3i H{hkl.h, hkl.k, hkl.l};
             const int bin =
                 lkrn_math_general::locate_r(lt::Lambda_Grid, lt::Histogram_Bins, ra.REFS(e, 4, ps));
             lt::Lambda_Histogram[static_cast<std::size_t>(bin - 1)] += 1;
@@ -193,7 +193,7 @@ void Assign_Laue_Reflections(int pattern) {
         }
         const int nm = nuniq + adjustment;
         const auto out = [](std::string_view fmt, const lkrn_runtime::OutList &items) {
-            lkrn_runtime::write_unit(lkrn_run_globals::Screen_Unit, fmt, items);
+            lkrn_front_end::Write_Screen_Record(lkrn_runtime::write_fmt(fmt, items));
         };
         out("(a,i5)", {" => Unasigned    reflections: ", unassigned});
         out("(a,i5)", {" => Asigned      reflections: ", assigned});

@@ -6,6 +6,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/laue_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
@@ -30,8 +31,8 @@ Observation_Range phase_range(int pattern, int phase) {
 }
 
 std::array<int, 3> unpack(int code) {
-    const int v = std::abs(code);
-    return {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(code);
+    return {u.h, u.k, u.l};
 }
 
 lkrn_vec3::Vec3 scattering_vector(int phase, const std::array<int, 3> &h, int kv) {

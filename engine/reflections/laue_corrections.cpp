@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
 #include "engine/model/laue_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -23,6 +25,7 @@ namespace lkrn_laue_corrections {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace it = lkrn_integrated_tables;
 namespace lt = lkrn_laue_tables;
 namespace wa = lkrn_work_arrays;
@@ -47,12 +50,6 @@ Band band(int pattern, float lambda) {
 void set_deriv(int np, float d) {
     if (np > 0)
         wa::Work_Arrays.DERIV(static_cast<std::size_t>(np - 1)) = d;
-}
-int phase_number(int ph, int slot, int p) {
-    return t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, slot, p)];
-}
-int global_number(int p, int n) {
-    return t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(p, n)];
 }
 
 void raise_warning(const lkrn_vec3::Vec3 &v) {
@@ -154,7 +151,8 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
                 x = 1.0E-5f;
             const float y = 1.0f / std::sqrt(1.0f + x * E);
             CORR = c0 * y;
-            set_deriv(phase_number(phase, 13, pattern), y < 1.0E-10f ? 0.0f : -0.5f * E * y * y);
+            set_deriv(t::Phase_Param_Table.number(phase, 13, pattern),
+                      y < 1.0E-10f ? 0.0f : -0.5f * E * y * y);
             if (dlnF2)
                 *dlnF2 = -0.5f * x * E * y * y;
         }
@@ -182,7 +180,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         if (dlnF2)
             *dlnF2 = -0.5f * Q * E * y * y;
         for (int k = 0; k < 6; ++k)
-            set_deriv(phase_number(phase, 13 + k, pattern),
+            set_deriv(t::Phase_Param_Table.number(phase, 13 + k, pattern),
                       y < 1.0E-10f ? 0.0f : -0.5f * m[static_cast<std::size_t>(k)] * E * y * y);
     } else {
         CORR = c0;
@@ -196,14 +194,15 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         std::array<float, Max_Spectrum_Terms> coef{}, tn{};
         int N = 0;
         for (int n = 1; n <= Max_Spectrum_Terms; ++n) {
-            coef[static_cast<std::size_t>(n - 1)] = t::Pattern_Globals.value(pattern, 40 + n);
+            coef[static_cast<std::size_t>(n - 1)] =
+                t::Pattern_Globals.value(pattern, Pattern_Slot::Laue_Flux + n);
             if (N == n - 1 && std::fabs(coef[static_cast<std::size_t>(n - 1)]) > 1.0E-10f)
                 N = n;
         }
         const float S = series(pattern, lambda, N, coef, tn);
         f = std::exp(-S);
         for (int n = 1; n <= N; ++n)
-            set_deriv(global_number(pattern, 40 + n),
+            set_deriv(t::Pattern_Globals.number(pattern, Pattern_Slot::Laue_Flux + n),
                       f < 1.0E-10f ? 0.0f : -tn[static_cast<std::size_t>(n - 1)]);
     } else if (inc == 2) {
         const auto &hl = it::Hist_Lambda[ps];
@@ -220,18 +219,20 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         const int n = std::min<int>(inc, static_cast<int>(pos.size()));
         if (lambda < pos[0] || lambda > pos[static_cast<std::size_t>(n - 1)]) {
             f = 1.0f;
-            lkrn_runtime::write_record(g::Screen_Unit, "  Error in Incident_Spectrum_Interpolate");
+            lkrn_front_end::Write_Screen_Record("  Error in Incident_Spectrum_Interpolate");
         } else {
             const int j = std::min(lkrn_math_general::locate_r(
                                        std::span<const float>(pos.data(), pos.size()), n, lambda),
                                    n - 1);
             const auto j0 = static_cast<std::size_t>(j - 1);
             const float tt = (lambda - pos[j0]) / (pos[j0 + 1] - pos[j0]);
-            const float gj = t::Pattern_Globals.value(pattern, 40 + j);
-            const float gj1 = t::Pattern_Globals.value(pattern, 41 + j);
+            const float gj = t::Pattern_Globals.value(pattern, Pattern_Slot::Laue_Flux + j);
+            const float gj1 = t::Pattern_Globals.value(pattern, Pattern_Slot::Laue_Flux + 1 + j);
             f = gj + (gj1 - gj) * tt;
-            set_deriv(global_number(pattern, 40 + j), f < 1.0E-10f ? 0.0f : (1.0f - tt) / f);
-            set_deriv(global_number(pattern, 41 + j), f < 1.0E-10f ? 0.0f : tt / f);
+            set_deriv(t::Pattern_Globals.number(pattern, Pattern_Slot::Laue_Flux + j),
+                      f < 1.0E-10f ? 0.0f : (1.0f - tt) / f);
+            set_deriv(t::Pattern_Globals.number(pattern, Pattern_Slot::Laue_Flux + 1 + j),
+                      f < 1.0E-10f ? 0.0f : tt / f);
         }
     }
     if (ri < lt::CORR_FLUX.size())
@@ -248,7 +249,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         const float S = series(pattern, lambda, Efficiency_Terms, coef, tn);
         eff = 1.0f + S / cb;
         for (int n = 1; n <= Efficiency_Terms; ++n)
-            set_deriv(global_number(pattern, n),
+            set_deriv(t::Pattern_Globals.number(pattern, n),
                       eff < 1.0E-10f ? 0.0f : tn[static_cast<std::size_t>(n - 1)] / cb / eff);
     }
     // 8.

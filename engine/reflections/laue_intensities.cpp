@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/laue_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -24,6 +25,7 @@ Structure_Factor_Routine Laue_Sf = &lkrn_laue_structure_factor::Laue_Structure_F
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 namespace lt = lkrn_laue_tables;
 namespace wa = lkrn_work_arrays;
 namespace lc = lkrn_laue_common;
@@ -236,7 +238,8 @@ void Laue_Intensities_Ext(int pattern, int npar) {
         const lc::Phase_Scales sc = lc::phase_scales(pattern, phase);
         std::array<float, 6> A{};
         for (int i = 0; i < 6; ++i)
-            A[static_cast<std::size_t>(i)] = t::Phase_Param_Table.value(phase, 6 + i, pattern);
+            A[static_cast<std::size_t>(i)] =
+                t::Phase_Param_Table.value(phase, Phase_Slot::Cell_A + i, pattern);
         const int jtyp = t::Phase_Pattern[ph][ps].Jtyp;
         float G = 0.0f;
         std::fill(items.begin(), items.end(), 0.0f);
@@ -304,7 +307,8 @@ void Laue_Scale_Ratios(int pattern, std::span<float> ratio) {
         const lc::Phase_Scales sc = lc::phase_scales(pattern, phase);
         std::array<float, 6> A{};
         for (int i = 0; i < 6; ++i)
-            A[static_cast<std::size_t>(i)] = t::Phase_Param_Table.value(phase, 6 + i, pattern);
+            A[static_cast<std::size_t>(i)] =
+                t::Phase_Param_Table.value(phase, Phase_Slot::Cell_A + i, pattern);
         const int iat0 = atom_offset(phase);
         const auto &ps_sym = t::Phase_Symmetry[ph];
         float So = 0.0f, Sc = 0.0f, G = 0.0f;

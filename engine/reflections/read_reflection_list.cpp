@@ -9,6 +9,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -45,7 +46,8 @@ constexpr int Listing = 7;
 constexpr int Unit = 15;
 constexpr float Pi = 3.14159265f;
 constexpr float Deg = Pi / 180.0f;
-constexpr int Slot_Scale = 1;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 
 void listing(std::string_view fmt, const lkrn_runtime::OutList &items) {
     lkrn_runtime::write_unit(Listing, fmt, items);
@@ -298,10 +300,13 @@ void tof_widths(int pattern, int phase, std::size_t row, float d, float ne, floa
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
     const int code = rt::phase_in_pattern(phase, pattern).Npr;
     const float d2 = d * d, d4 = d2 * d2;
-    const float sg2 = ip.Sig2_i + slot(3), sg1 = ip.Sig1_i + slot(4), sg0 = ip.Sig0_i + slot(5);
-    const float g2 = ip.Gamma2_i + slot(46), g1 = ip.Gamma1_i + slot(47),
-                g0 = ip.Gamma0_i + slot(48);
-    const float zeta = slot(33), z1 = slot(34), lstr = slot(49);
+    const float sg2 = ip.Sig2_i + slot(Phase_Slot::Sig2), sg1 = ip.Sig1_i + slot(Phase_Slot::Sig1),
+                sg0 = ip.Sig0_i + slot(Phase_Slot::Sig0);
+    const float g2 = ip.Gamma2_i + slot(Phase_Slot::Gam2),
+                g1 = ip.Gamma1_i + slot(Phase_Slot::Gam1),
+                g0 = ip.Gamma0_i + slot(Phase_Slot::Gam0);
+    const float zeta = slot(Phase_Slot::LorStr), z1 = slot(Phase_Slot::Z1),
+                lstr = slot(Phase_Slot::LStr);
     const float tL = t::Dtt1_Effective[q] * d2 * P0;
     const float hss = 2.35482f * std::sqrt(std::fabs(DST));
     const float sig2 = r.GGI(row, q) + sg0 + tL * tL / 5.5451775f +
@@ -317,18 +322,24 @@ void tof_widths(int pattern, int phase, std::size_t row, float d, float ne, floa
     r.REFS(row, 0, q) = H;
     float alpha = 0.0f, beta = 0.0f;
     if (code >= 8) {
-        const float a0 = ip.Alpha0_i + slot(14), a1 = ip.Alpha1_i + slot(36);
-        const float b0 = ip.Beta0_i + slot(35), b1 = ip.Beta1_i + slot(37);
+        const float a0 = ip.Alpha0_i + slot(Phase_Slot::Alpha0),
+                    a1 = ip.Alpha1_i + slot(Phase_Slot::Alpha1);
+        const float b0 = ip.Beta0_i + slot(Phase_Slot::Beta0),
+                    b1 = ip.Beta1_i + slot(Phase_Slot::Beta1);
         if (code == 9) {
             alpha = a0 + a1 / d + r.ALFI(row, q);
             beta = b0 + b1 / d4 + r.BETI(row, q);
         } else if (code == 10) {
-            const float a0t = ip.Alpha0t_i + slot(60), b0t = ip.Beta0t_i + slot(61);
-            const float a1t = ip.Alpha1t_i + slot(62), b1t = ip.Beta1t_i + slot(63);
+            const float a0t = ip.Alpha0t_i + slot(Phase_Slot::Alph0t),
+                        b0t = ip.Beta0t_i + slot(Phase_Slot::Beta0t);
+            const float a1t = ip.Alpha1t_i + slot(Phase_Slot::Alph1t),
+                        b1t = ip.Beta1t_i + slot(Phase_Slot::Beta1t);
             alpha = 1.0f / (ne * (a0 + a1 * d) + (1.0f - ne) * (a0t - a1t / d));
             beta = 1.0f / (ne * (b0 + b1 * d) + (1.0f - ne) * (b0t - b1t / d));
         } else if (code == 13) {
-            alpha = 1.0f / (a0 + a1 * t::Pattern_Globals.value(pattern, 9) * d) + r.ALFI(row, q);
+            alpha =
+                1.0f / (a0 + a1 * t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta) * d) +
+                r.ALFI(row, q);
             beta = 1.0f / b0 + r.BETI(row, q);
         }
     }
@@ -369,7 +380,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     const int nl = (std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1e-6f) ? 1 : 2;
     const bool res = t::Res[q] != 0;
     const auto &irfp = lkrn_resolution_tables::Irf_Parameters[q];
-    const float zero = t::Pattern_Globals.value(pattern, 1);
+    const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
     const float Z0 = zero + irfp.Zero_i;
     int offset = 0, spec_offset = 0;
     for (int ph = 1; ph < phase; ++ph) {
@@ -409,7 +420,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
 
     // 6. Records.
     const bool two_regime = uni == 1 && t::Npr[q] == 10;
-    const float scale = t::Phase_Param_Table.value(phase, Slot_Scale, pattern);
+    const float scale = t::Phase_Param_Table.value(phase, Phase_Slot::Scale, pattern);
     Record rec;
     while (read_record(rd, irf, nvk > 0, with_x, rec)) {
         Vec3 hr{static_cast<float>(rec.h), static_cast<float>(rec.k), static_cast<float>(rec.l)};
@@ -455,19 +466,21 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
                 theta = std::atan(tth);
                 sth = std::sin(theta);
                 const float tt = 2.0f * theta;
-                sigma =
-                    t::Pattern_Globals.value(pattern, 3) * std::sin(tt) +
-                    t::Pattern_Globals.value(pattern, 2) * (t::COS2T_SHIFT[q] ? std::cos(tt) : cth);
+                sigma = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin) * std::sin(tt) +
+                        t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos) *
+                            (t::COS2T_SHIFT[q] ? std::cos(tt) : cth);
                 tpos = tt / Deg + shift(tth);
                 break;
             }
             case 1:
                 if (two_regime) {
-                    const float xc = t::Pattern_Globals.value(pattern, 7) + irfp.xcross_i;
-                    const float wc = t::Pattern_Globals.value(pattern, 8) + irfp.wcross_i;
+                    const float xc =
+                        t::Pattern_Globals.value(pattern, Pattern_Slot::Xcross) + irfp.xcross_i;
+                    const float wc =
+                        t::Pattern_Globals.value(pattern, Pattern_Slot::Wcross) + irfp.wcross_i;
                     ne = 0.5f * tof_profiles::erfcc((xc - 1.0f / d) * wc);
                     tpos = ne * (zero + t::Dtt1_Effective[q] * d) +
-                           (1.0f - ne) * (t::Pattern_Globals.value(pattern, 4) +
+                           (1.0f - ne) * (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
                                           t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
                     sigma = shift(d);
                     z0 = 0.0f;

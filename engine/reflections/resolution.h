@@ -1,21 +1,10 @@
-// The instrumental resolution file of a pattern and what follows from it: the
-// reader of the pattern's section, the instrumental widths, asymmetry, decay
-// coefficients and shift of one reflection, and the resolution report of the
-// run listing. Patterns, wavelength components and reflections are 1-based.
+// What follows from the instrumental resolution file of a pattern (read by
+// engine/control_file/resolution_file.h): the instrumental widths, asymmetry,
+// decay coefficients and shift of one reflection, and the resolution report of
+// the run listing. Patterns, wavelength components and reflections are 1-based.
 #pragma once
 
-#include <string_view>
-
 namespace lkrn_resolution {
-
-// Reads pattern p's section of its resolution file into the resolution record
-// (engine/model/resolution_tables.h) and the pattern's settings. Failures go to
-// the engine's open-error pair, or stop the run.
-void Read_Resolution_File(int p);
-
-// Number of items of the first `length` characters of text, separated by runs
-// of the separator character (blank by default); 0 for a blank text.
-int Count_Items(std::string_view text, char separator = ' ', int length = -1);
 
 // Instrumental values of reflection r of a constant-wavelength (s = 2theta in
 // degrees, t2 = tan^2 theta, t = tan theta, c = cos theta) or energy-dispersive

@@ -15,7 +15,9 @@
 #include "engine/export/studio_file.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
@@ -26,7 +28,6 @@
 #include "engine/output/anomalous_simulated.h"
 #include "engine/output/pattern_listings.h"
 #include "engine/output/phase_contributions.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/reflections/laue_rfactors.h"
 #include "engine/results/final_tables.h"
 #include "engine/results/micro_analysis.h"
@@ -45,6 +46,7 @@ namespace lkrn_final_output {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rs = lkrn_results_state;
 namespace rg = lkrn_run_globals;
 namespace rt = lkrn_runtime;
@@ -298,7 +300,8 @@ void Final_Output(int) {
         if (t::Prf[pi] != 0 && !integrated(p)) {
             if (t::Ins[pi] == -11)
                 lkrn_final_tables::Rescale_To_Monitor(p);
-            lkrn_profile_output::Profile_Output(p, nref, nvk_total, t::Pattern_Globals.value(p, 1),
+            lkrn_profile_output::Profile_Output(p, nref, nvk_total,
+                                                t::Pattern_Globals.value(p, Pattern_Slot::Zero),
                                                 extremes[pi].ymin, extremes[pi].ymax, points(p));
         }
         // 11.16 The point-by-point profile listing.

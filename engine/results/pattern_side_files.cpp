@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "library/foundation/random_deviates.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -26,6 +27,7 @@ namespace lkrn_pattern_side_files {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_runtime;
 
 constexpr int Ppl_Unit = 12;
@@ -126,10 +128,11 @@ void Write_Tof_Bank_Header(int pattern) {
     rt::write_unit(u, "(a,3f14.5)", {"TOFRG", t::Thmin[q], t::Step[q], t::Thmax[q]});
     rt::write_unit(u, "(a)", {"!             Zero        Dtt1              Dtt2"});
     rt::write_unit(u, "(a,3f14.5)",
-                   {"ZD2TOF", t::Pattern_Globals.value(pattern, 1), t::Dtt1_Effective[q],
-                    t::Dtt2_Effective[q]});
+                   {"ZD2TOF", t::Pattern_Globals.value(pattern, Pattern_Slot::Zero),
+                    t::Dtt1_Effective[q], t::Dtt2_Effective[q]});
     rt::write_unit(u, "(a)", {"!     TOF-TWOTH of the bank"});
-    rt::write_unit(u, "(a,f12.3)", {"TWOTH", t::Pattern_Globals.value(pattern, 9)});
+    rt::write_unit(u, "(a,f12.3)",
+                   {"TWOTH", t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta)});
     rt::write_unit(u, "(a,i2)",
                    {"!  d-spacing       Sigma^2         Gamma         Alpha          Beta        "
                     "Shift    for pattern #",
@@ -170,7 +173,7 @@ float Total_Zero_Shift(int pattern) {
     const std::size_t q = ix(pattern);
     const float instrumental =
         t::Res[q] != 0 ? lkrn_resolution_tables::Irf_Parameters[q].Zero_i : 0.0f;
-    return t::Pattern_Globals.value(pattern, 1) + instrumental;
+    return t::Pattern_Globals.value(pattern, Pattern_Slot::Zero) + instrumental;
 }
 
 void Write_Ppl_File(int pattern) {

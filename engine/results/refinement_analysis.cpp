@@ -12,6 +12,7 @@
 #include "engine/codes/codewords.h"
 #include "engine/data_files/agreement_factors.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -30,6 +31,8 @@ namespace lkrn_refinement_analysis {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 namespace rt = lkrn_runtime;
 
 constexpr int Summary = 8;
@@ -141,7 +144,7 @@ Reflection_View reflection(int k, int pattern) {
     v.fwhm = r.REFS(n, 0, q);
     v.position = r.REFS(n, 1, q);
     const float d = r.REFS(n, 3, q);
-    const float zero = t::Pattern_Globals.value(pattern, 1);
+    const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
     float shift = 0.0f;
     switch (data_kind(pattern)) {
     case 1:
@@ -152,11 +155,12 @@ Reflection_View reflection(int k, int pattern) {
         break;
     case 0: {
         const float th = 0.5f * v.position * Deg;
-        const float syc =
-            t::Pattern_Globals.value(pattern, 2) + t::Phase_Param_Table.value(v.phase, 96, pattern);
-        const float sys =
-            t::Pattern_Globals.value(pattern, 3) + t::Phase_Param_Table.value(v.phase, 97, pattern);
-        shift = syc * std::cos(th) + t::Phase_Param_Table.value(v.phase, 95, pattern) +
+        const float syc = t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos) +
+                          t::Phase_Param_Table.value(v.phase, Phase_Slot::SyCos_ph, pattern);
+        const float sys = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin) +
+                          t::Phase_Param_Table.value(v.phase, Phase_Slot::SySin_ph, pattern);
+        shift = syc * std::cos(th) +
+                t::Phase_Param_Table.value(v.phase, Phase_Slot::Zero_ph, pattern) +
                 sys * std::sin(2.0f * th);
         break;
     }

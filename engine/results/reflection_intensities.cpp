@@ -6,15 +6,16 @@
 #include <span>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/background_at_point.h"
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -34,12 +35,10 @@ constexpr float Deg = 0.017453292f;
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float pval(int ph, int s, int p) {
-    return t::Phase_Param_Table.values[t::Phase_Param_Table_Type::index(ph, s, p)];
-}
-float gval(int p, int s) {
-    return t::Pattern_Globals.value(p, s);
-}
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = t::Phase_Param_Table;
+using lkrn_model_slots::Pattern_Slot;
+const auto &pattern_table = t::Pattern_Globals;
 int npts(int p) {
     const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[ix(p)];
     const auto &pa = wa::Point_Arrays;
@@ -79,8 +78,12 @@ void prepare_shape(int p, int ph, size_t kk, const Reflection_Values &v, int cod
     const size_t qq = ix(p);
     ps::Current_Peak_Type &cp = ps::Current_Peak;
     ps::Shape_Values &sv = ps::shape_of(p, ph);
-    const float shape1 = pval(ph, 17, p), Xp = pval(ph, 15, p), Yp = pval(ph, 16, p);
-    const float zmix = pval(ph, 33, p), SL = pval(ph, 41, p), DL = pval(ph, 42, p);
+    const float shape1 = phase_table.value(ph, Phase_Slot::Eta, p),
+                Xp = phase_table.value(ph, Phase_Slot::X, p),
+                Yp = phase_table.value(ph, Phase_Slot::Y, p);
+    const float zmix = phase_table.value(ph, Phase_Slot::LorStr, p),
+                SL = phase_table.value(ph, Phase_Slot::SL_Asym, p),
+                DL = phase_table.value(ph, Phase_Slot::DL_Asym, p);
     const float tt = v.x;
     cp.IPH = ph;
     switch (code) {
@@ -89,7 +92,8 @@ void prepare_shape(int p, int ph, size_t kk, const Reflection_Values &v, int cod
     case 12:
         sv.SHAPE_PAR = shape1 + Xp * tt + zmix * v.H;
         if (code == 11)
-            sv.SHAPE_PAR_R = pval(ph, 49, p) + pval(ph, 50, p) * tt;
+            sv.SHAPE_PAR_R = phase_table.value(ph, Phase_Slot::Eta_Right, p) +
+                             phase_table.value(ph, Phase_Slot::X_Right, p) * tt;
         if (code == 12) {
             cp.AX_A1 = SL + ra.SL_I(kk, qq);
             cp.AX_A2 = DL + ra.DL_I(kk, qq);
@@ -113,7 +117,8 @@ void prepare_shape(int p, int ph, size_t kk, const Reflection_Values &v, int cod
         cp.TOF_BETA = ra.REFS(kk, 5, qq);
         cp.TOF_WIDTH = v.H;
         cp.TOF_ETA = ra.GAM(kk, qq);
-        cp.TOF_KAPPA = lkrn_resolution_tables::Irf_Parameters[qq].Beta1_i + pval(ph, 37, p);
+        cp.TOF_KAPPA = lkrn_resolution_tables::Irf_Parameters[qq].Beta1_i +
+                       phase_table.value(ph, Phase_Slot::Beta1, p);
         cp.TOF_D = v.d;
         tof_profiles::tof_lorentzian_on = ra.HALFL(kk, qq) > 0.001f;
         break;
@@ -152,7 +157,8 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
 
     // 1. Position: the zero of the pattern and of its resolution file, and the
     // displacement terms the profile code adds.
-    const float zero = gval(pattern, 1) + lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
+    const float zero = pattern_table.value(pattern, Pattern_Slot::Zero) +
+                       lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
     float shift = 0.0f;
     if (tof(pattern))
         shift = t::Dtt2_Effective[qq] * v.d * v.d;
@@ -162,9 +168,13 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
         const float th = 0.5f * v.x * Deg;
         const bool own = ph >= 1 && ph <= t::Max_Phases && t::Phase_Own_Zero[ix(ph)][qq];
         const float c = t::COS2T_SHIFT[qq] ? std::cos(2.0f * th) : std::cos(th);
-        shift = (own ? pval(ph, 95, pattern) : 0.0f) +
-                (gval(pattern, 3) + (own ? pval(ph, 97, pattern) : 0.0f)) * std::sin(2.0f * th) +
-                (gval(pattern, 2) + (own ? pval(ph, 96, pattern) : 0.0f)) * c;
+        shift = (own ? phase_table.value(ph, Phase_Slot::Zero_ph, pattern) : 0.0f) +
+                (pattern_table.value(pattern, Pattern_Slot::SySin) +
+                 (own ? phase_table.value(ph, Phase_Slot::SySin_ph, pattern) : 0.0f)) *
+                    std::sin(2.0f * th) +
+                (pattern_table.value(pattern, Pattern_Slot::SyCos) +
+                 (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, pattern) : 0.0f)) *
+                    c;
     }
     v.position = v.x + zero + shift;
 
@@ -189,7 +199,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
     const size_t kk = ix(k), qq = ix(pattern);
     const auto &pp = t::Phase_Pattern[ix(phase)][qq];
     const int code = pp.Npr;
-    const float S = pval(phase, 1, pattern);
+    const float S = phase_table.value(phase, Phase_Slot::Scale, pattern);
     v.K = std::fabs(S * v.L * v.F2 * v.C);
     const int jbt = t::Phase_Header[ix(phase)].Jbt;
 
@@ -222,8 +232,10 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
         const bool asym = cp.ASYM_ON;
         const float th = 0.5f * v.x * Deg;
         const float tant = std::tan(th), tan2t = std::tan(2.0f * th);
-        const float P1 = pval(phase, 14, pattern), P2 = pval(phase, 35, pattern),
-                    P3 = pval(phase, 36, pattern), P4 = pval(phase, 37, pattern);
+        const float P1 = phase_table.value(phase, Phase_Slot::Asym1, pattern),
+                    P2 = phase_table.value(phase, Phase_Slot::Asym2, pattern),
+                    P3 = phase_table.value(phase, Phase_Slot::Asym3, pattern),
+                    P4 = phase_table.value(phase, Phase_Slot::Asym4, pattern);
         const float wdt2 = wdt * wdt;
         float Sp = 0.0f, Iraw = 0.0f, S2 = 0.0f;
         // 4. The partition.
@@ -314,7 +326,7 @@ void Store_Bsfa(int pattern, int phase, int k, const Reflection_Values &v) {
     const auto &pp = t::Phase_Pattern[ix(phase)][ix(pattern)];
     if (t::Phase_Header[ix(phase)].Isy == 0 || pp.Irf >= 1 || pp.Irf == -4)
         return;
-    const float S = pval(phase, 1, pattern);
+    const float S = phase_table.value(phase, Phase_Slot::Scale, pattern);
     const float div = v.L * S * v.C;
     wa::Reflection_Arrays.BSFA(ix(k), ix(pattern)) = div != 0.0f ? v.Iobs / div : 0.0f;
 }

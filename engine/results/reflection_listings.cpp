@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/end_of_run_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -39,9 +40,8 @@ constexpr int Listing = 7, Fou_Unit = 9, Hkl_Unit = 10, Sav_Unit = 11, Phase_Hkl
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float pval(int ph, int s, int p) {
-    return t::Phase_Param_Table.values[t::Phase_Param_Table_Type::index(ph, s, p)];
-}
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = t::Phase_Param_Table;
 // The first n characters of a text, blank-padded.
 std::string first_chars(const std::string &s, std::size_t n) {
     return lkrn_text::fit(s, n);
@@ -215,7 +215,9 @@ void shape_columns(int p, int ph, size_t kk, const ri::Reflection_Values &r, Col
     const auto &ra = wa::Reflection_Arrays;
     const size_t qq = ix(p);
     const int npr = t::Phase_Pattern[ix(ph)][qq].Npr;
-    const float s17 = pval(ph, 17, p), s15 = pval(ph, 15, p), s16 = pval(ph, 16, p);
+    const float s17 = phase_table.value(ph, Phase_Slot::Eta, p),
+                s15 = phase_table.value(ph, Phase_Slot::X, p),
+                s16 = phase_table.value(ph, Phase_Slot::Y, p);
     c.Hw = r.H;
     switch (npr) {
     case 5:
@@ -224,7 +226,8 @@ void shape_columns(int p, int ph, size_t kk, const ri::Reflection_Values &r, Col
         break;
     case 11:
         c.eta = s17 + s15 * r.x;
-        c.etaR = pval(ph, 49, p) + pval(ph, 50, p) * r.x;
+        c.etaR = phase_table.value(ph, Phase_Slot::Eta_Right, p) +
+                 phase_table.value(ph, Phase_Slot::X_Right, p) * r.x;
         c.HwL = r.H;
         c.HwR = ra.HALFL(kk, qq);
         c.Hw = 0.5f * (r.H + ra.HALFL(kk, qq));
@@ -297,7 +300,7 @@ void write_hkl_record(int p, int ph, const Columns &c, const ri::Reflection_Valu
     const int hkl = t::Hkl[ix(p)];
     const int nvk = t::Phase_Header[ix(ph)].Nvk;
     const bool tof = t::Uni[ix(p)] == 1;
-    const float S = pval(ph, 1, p);
+    const float S = phase_table.value(ph, Phase_Slot::Scale, p);
     const float lsc = r.L * S * r.C;
     const float sig_f2 = lsc != 0.0f ? r.sigma_I / lsc : 0.0f;
     const float stl = r.d != 0.0f ? 0.5f / r.d : 0.0f;
@@ -504,7 +507,7 @@ void Reflection_Listing(int pattern, int phase) {
     const bool matching = std::abs(jbt) == 2;
     const bool grouped = matching && (std::abs(hd.Jvi) == 11 || std::abs(hd.Jvi) == 12);
     const Variant variant = variant_of(pp.Npr, nvk, jbt, t::Uni[q] == 1);
-    const float S = pval(phase, 1, pattern);
+    const float S = phase_table.value(phase, Phase_Slot::Scale, pattern);
 
     file_headers(pattern, phase);
     Grouped_List.clear();
@@ -599,7 +602,7 @@ void Reflection_Listing(int pattern, int phase) {
         if (variant.number == 6) {
             float shift = pp.Npr == 10 ? r.x - t::Dtt1_Effective[q] * r.d : 0.0f;
             if ((ra.SPEC_REF(kk, q) & 1) != 0)
-                shift += pval(phase, 2 + c.icod, pattern);
+                shift += phase_table.value(phase, 2 + c.icod, pattern);
             lkrn_pattern_side_files::Tof_Resolution_Row(pattern, r.d, ra.HALFG(kk, q), c.HwL,
                                                         c.tof_alpha, c.tof_beta, shift);
         }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
@@ -34,9 +35,8 @@ constexpr float Fwhm_Of_Sigma = 2.35482f;       // 2 sqrt(2 ln 2)
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float pval(int ph, int s, int p) {
-    return t::Phase_Param_Table.values[t::Phase_Param_Table_Type::index(ph, s, p)];
-}
+using lkrn_model_slots::Phase_Slot;
+const auto &phase_table = t::Phase_Param_Table;
 
 // (H, eta) of a Gaussian and a Lorentzian width; none for negligible widths.
 void combine(float HG, float HL, float &H, float &eta) {
@@ -74,12 +74,12 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
     }
     // The metric by its upper triangle, as the broadening models read it.
     lkrn_vec3::Mat3 G{};
-    G(0, 0) = pval(ph, 6, pattern);
-    G(1, 1) = pval(ph, 7, pattern);
-    G(2, 2) = pval(ph, 8, pattern);
-    G(1, 2) = pval(ph, 9, pattern);
-    G(0, 2) = pval(ph, 10, pattern);
-    G(0, 1) = pval(ph, 11, pattern);
+    G(0, 0) = phase_table.value(ph, Phase_Slot::Cell_A, pattern);
+    G(1, 1) = phase_table.value(ph, Phase_Slot::Cell_B, pattern);
+    G(2, 2) = phase_table.value(ph, Phase_Slot::Cell_C, pattern);
+    G(1, 2) = phase_table.value(ph, Phase_Slot::Cell_D, pattern);
+    G(0, 2) = phase_table.value(ph, Phase_Slot::Cell_E, pattern);
+    G(0, 1) = phase_table.value(ph, Phase_Slot::Cell_F, pattern);
     const float H = ra.REFS(k, 0, q), tt = ra.REFS(k, 1, q), d = ra.REFS(k, 3, q);
     const float eta = ra.GAM(k, q);
     const int uni = t::Uni[q];
@@ -123,10 +123,13 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
     const float c = lkrn_math_general::cosd_sp(theta), tn = lkrn_math_general::tand_sp(theta);
     const bool special = (ra.SPEC_REF(k, q) & 1) != 0;
     const int icod = special ? ra.ICOD(k, q) : 0;
-    const float Gsp = special ? pval(ph, 3 + icod, pattern) : 0.0f;
-    const float Lsp = special ? pval(ph, 4 + icod, pattern) : 0.0f;
-    const float U = pval(ph, 3, pattern), X = pval(ph, 15, pattern), Y = pval(ph, 16, pattern);
-    const float IG = pval(ph, 34, pattern), xi = pval(ph, 33, pattern);
+    const float Gsp = special ? phase_table.value(ph, 3 + icod, pattern) : 0.0f;
+    const float Lsp = special ? phase_table.value(ph, 4 + icod, pattern) : 0.0f;
+    const float U = phase_table.value(ph, Phase_Slot::U, pattern),
+                X = phase_table.value(ph, Phase_Slot::X, pattern),
+                Y = phase_table.value(ph, Phase_Slot::Y, pattern);
+    const float IG = phase_table.value(ph, Phase_Slot::GSize, pattern),
+                xi = phase_table.value(ph, Phase_Slot::LorStr, pattern);
     const float HGstr = tn * std::sqrt(std::fabs(U + Gsp + (1.0f - xi) * (1.0f - xi) * dst2));
     const float HLstr = tn * (X + xi * std::sqrt(std::fabs(dst2)));
     const float HGsiz = std::sqrt(std::fabs(IG)) / c, HLsiz = (Lsp + fsz + Y) / c;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/rigid_bodies/engine_molecules.h"
@@ -21,6 +22,7 @@ namespace lkrn_rigid_bodies {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 namespace em = lkrn_engine_molecules;
 
 constexpr double To_Degrees = 57.29577951308232;
@@ -160,7 +162,8 @@ void Build_Group_Molecules(int iph) {
         for (int j = 1; j <= n; ++j) {
             const int k = t0 + j - 1;
             for (int c = 0; c < 3; ++c)
-                t::Atom_Param_Table.value(k, 1 + c) = L.coords[ix(j)][static_cast<std::size_t>(c)];
+                t::Atom_Param_Table.value(k, Atom_Slot::X + c) =
+                    L.coords[ix(j)][static_cast<std::size_t>(c)];
         }
         if (listed)
             em::Write_Engine_Molecule(L, unit);

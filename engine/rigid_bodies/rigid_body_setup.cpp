@@ -32,9 +32,8 @@ void message(const std::string &text) {
     lkrn_front_end::Write_Message(text);
 }
 
-[[noreturn]] void stop(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
+void stop(const std::string &text) {
+    lkrn_front_end::Stop_Run(text);
 }
 
 void listing(const std::string &text) {

@@ -233,8 +233,8 @@ void Symmetry_Mode_Listing(int iph) {
     for (int i = 1; i <= na; ++i) {
         const std::string name = ix(i) < names.size() ? names[ix(i)] : std::string();
         out(Listing, "(6x,a,3x,f12.6,10x,f10.4)",
-            {tx::fit(name, 14), t::Phase_Param_Table.value(iph, 97 + i, 1),
-             t::Phase_Param_Table.code(iph, 97 + i, 1)});
+            {tx::fit(name, 14), t::Phase_Param_Table.value(iph, t::Fixed_Phase_Slots + i, 1),
+             t::Phase_Param_Table.code(iph, t::Fixed_Phase_Slots + i, 1)});
     }
 }
 

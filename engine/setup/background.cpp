@@ -9,6 +9,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
@@ -21,6 +22,7 @@
 namespace lkrn_run_setup {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 namespace st = lkrn_setup_tables;
@@ -35,7 +37,7 @@ std::size_t idx(int p) {
     return static_cast<std::size_t>(p - 1);
 }
 float P(int p, int k) {
-    return t::Pattern_Globals.value(p, 13 + k);
+    return t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + k);
 }
 int npts_of(int p) {
     return lkrn_run_dimensions::Run_Dimensions.NPTS[idx(p)];
@@ -265,8 +267,8 @@ void Read_Background_Profiles() {
         out7("    Coefficients of the linear combination and codes : ");
         rt::OutList v, c;
         for (int k = 1; k <= count; ++k) {
-            v.add(t::Pattern_Globals.value(p, 290 + k));
-            c.add(t::Pattern_Globals.code(p, 290 + k));
+            v.add(t::Pattern_Globals.value(p, Pattern_Slot::Background + 276 + k));
+            c.add(t::Pattern_Globals.code(p, Pattern_Slot::Background + 276 + k));
         }
         fmt7("(10f12.4)", v);
         fmt7("(10f12.4)", c);
@@ -335,7 +337,7 @@ void Initial_Background(int p) {
     if ((t::MORE[q] == 2 || t::MORE[q] == 3) && st::Background_Profiles.allocated()) {
         const int count = std::min(t::Background_Profile_Count[q], st::Max_Background_Profiles);
         for (int k = 1; k <= count; ++k) {
-            const float c = t::Pattern_Globals.value(p, 290 + k);
+            const float c = t::Pattern_Globals.value(p, Pattern_Slot::Background + 276 + k);
             for (int i = 1; i <= npts; ++i)
                 BK(i, p) += c * st::Background_Profiles.at(i, k, p);
         }

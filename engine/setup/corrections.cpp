@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -20,6 +21,7 @@
 namespace lkrn_run_setup {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 
@@ -228,9 +230,9 @@ void Modify_Variances(int &p, int &n) {
     }
     auto &pts = lkrn_work_arrays::Point_Arrays;
     if (uni == 0 || uni == 1) {
-        const float zero = t::Pattern_Globals.value(p, 1);
+        const float zero = t::Pattern_Globals.value(p, Pattern_Slot::Zero);
         const float lambda1 = t::Lambda[q][0];
-        const float dtt1 = t::Pattern_Globals.value(p, 2);
+        const float dtt1 = t::Pattern_Globals.value(p, Pattern_Slot::Dtt1);
         int start = 0; // interval index, 0-based
         for (std::size_t i = 0; i < npts; ++i) {
             const float tx = pts.TXV(i, q);

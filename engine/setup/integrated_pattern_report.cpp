@@ -7,6 +7,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
@@ -26,6 +27,7 @@ namespace it = lkrn_integrated_tables;
 namespace rt = lkrn_runtime;
 
 constexpr int Listing = 7;
+using lkrn_model_slots::Pattern_Slot;
 
 void line(std::string_view text) {
     rt::write_record(Listing, text);
@@ -33,12 +35,7 @@ void line(std::string_view text) {
 void fmt(std::string_view f, const rt::OutList &items) {
     rt::write_unit(Listing, f, items);
 }
-float val(int p, int s) {
-    return t::Pattern_Globals.value(p, s);
-}
-float code(int p, int s) {
-    return t::Pattern_Globals.code(p, s);
-}
+auto &pattern_table = t::Pattern_Globals;
 [[noreturn]] void stop(const std::string &text) {
     lkrn_front_end::Stop_Warning(text, 1);
     throw rt::Program_Stop(text, 1);
@@ -48,8 +45,8 @@ float code(int p, int s) {
 void six(int p, int s) {
     rt::OutList v, c;
     for (int i = 0; i < 6; ++i) {
-        v.add(val(p, s + i));
-        c.add(code(p, s + i));
+        v.add(pattern_table.value(p, s + i));
+        c.add(pattern_table.code(p, s + i));
     }
     fmt("(6f12.5)", v);
     fmt("(6f12.2)", c);
@@ -121,7 +118,7 @@ void Integrated_Pattern_Report(int p) {
         line("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
         fmt("(3f20.5)", {t::Lambda_min[q], t::Lambda_max[q], t::Lambda_norm[q]});
         line(" -> Chebychev coefficients and refinement codes:  ");
-        for (int s = 41; s <= 95; s += 6)
+        for (int s = Pattern_Slot::Laue_Flux + 1; s <= Pattern_Slot::Laue_Flux + 55; s += 6)
             six(p, s);
     } else if (inc == 2) {
         read_histogram(p);
@@ -139,8 +136,9 @@ void Integrated_Pattern_Report(int p) {
         const auto &w = t::Background_Position[q];
         const int n = std::min<int>(inc, static_cast<int>(w.size()));
         for (int i = 1; i <= n; ++i)
-            fmt("(f15.5,f15.5,f15.2)",
-                {w[static_cast<std::size_t>(i - 1)], val(p, 40 + i), code(p, 40 + i)});
+            fmt("(f15.5,f15.5,f15.2)", {w[static_cast<std::size_t>(i - 1)],
+                                        pattern_table.value(p, Pattern_Slot::Laue_Flux + i),
+                                        pattern_table.code(p, Pattern_Slot::Laue_Flux + i)});
         t::Lambda_min[q] = w[0];
         t::Lambda_max[q] = w[static_cast<std::size_t>(n - 1)];
         t::Lambda_norm[q] = 0.5f * (t::Lambda_min[q] + t::Lambda_max[q]);
@@ -154,19 +152,25 @@ void Integrated_Pattern_Report(int p) {
         line("!");
         line(" => Coefficients for modelling the absorption correction");
         line(" -> A, B, C, D coefficients (exponential) and codes");
-        fmt("(4f12.5)", {val(p, 13), val(p, 14), val(p, 15), val(p, 16)});
-        fmt("(4f12.2)", {code(p, 13), code(p, 14), code(p, 15), code(p, 16)});
+        fmt("(4f12.5)", {pattern_table.value(p, Pattern_Slot::Laue_Abs + 1),
+                         pattern_table.value(p, Pattern_Slot::Laue_Abs + 2),
+                         pattern_table.value(p, Pattern_Slot::Laue_Abs + 3),
+                         pattern_table.value(p, Pattern_Slot::Laue_Abs + 4)});
+        fmt("(4f12.2)", {pattern_table.code(p, Pattern_Slot::Laue_Abs + 1),
+                         pattern_table.code(p, Pattern_Slot::Laue_Abs + 2),
+                         pattern_table.code(p, Pattern_Slot::Laue_Abs + 3),
+                         pattern_table.code(p, Pattern_Slot::Laue_Abs + 4)});
         line(" -> Absorption Chebychev coefficients for horizontal variable ");
-        six(p, 17);
-        six(p, 23);
+        six(p, Pattern_Slot::Laue_Abs + 5);
+        six(p, Pattern_Slot::Laue_Abs + 11);
         line(" -> Absorption Chebychev coefficients for vertical variable ");
-        six(p, 29);
-        six(p, 35);
+        six(p, Pattern_Slot::Laue_Abs + 17);
+        six(p, Pattern_Slot::Laue_Abs + 23);
         line(" ");
     } else if (abs_model == 2) {
         line("");
         line(" =>  Absorption Coefficients for pseudo-spherical correction ");
-        six(p, 13);
+        six(p, Pattern_Slot::Laue_Abs + 1);
     }
 
     const int det = rs::Det_Eff[q];
@@ -178,8 +182,8 @@ void Integrated_Pattern_Report(int p) {
         line(" => Detector Efficiency correction coefficients and codes");
         if (t::Job[q] == 0 || t::Job[q] == 2)
             line(" -> The First coefficient is the synchrotron polarisation: rho ");
-        six(p, 1);
-        six(p, 7);
+        six(p, Pattern_Slot::Laue_DEff + 1);
+        six(p, Pattern_Slot::Laue_DEff + 7);
     }
 }
 

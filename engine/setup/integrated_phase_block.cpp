@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/setup/phase_common.h"
 
@@ -16,6 +17,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 using detail::ix;
 using detail::Listing;
+using lkrn_model_slots::Phase_Slot;
 
 // Slots of scale factor k = 1..24 (with domains: slot 1 the scale, the
 // fractions f = 1..23 the entries k = f + 1).
@@ -61,8 +63,9 @@ void Integrated_Phase_Block(int iph, int ipat) {
         blank();
         detail::line(Listing, " ==> Scale and Domain Fractions:");
         blank();
-        detail::out(Listing, "(a,e12.4)",
-                    {" => Scale factor : ", t::Phase_Param_Table.value(iph, 1, ipat)});
+        detail::out(
+            Listing, "(a,e12.4)",
+            {" => Scale factor : ", t::Phase_Param_Table.value(iph, Phase_Slot::Scale, ipat)});
         if (ndom <= 24) {
             // Fraction f is list entry f + 1; the last fraction is not listed.
             const int last = ndom - 1;
@@ -118,8 +121,9 @@ void Integrated_Codeword_Lines(int iph, int ipat) {
         detail::line(Listing,
                      " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
         blank();
-        detail::out(Listing, "(a,f8.3)",
-                    {" => Scale factor : ", t::Phase_Param_Table.code(iph, 1, ipat)});
+        detail::out(
+            Listing, "(a,f8.3)",
+            {" => Scale factor : ", t::Phase_Param_Table.code(iph, Phase_Slot::Scale, ipat)});
         if (ndom <= 24) {
             const int last = ndom - 1;
             if (ndom <= 6) {

@@ -10,6 +10,7 @@
 #include "engine/data_files/powder_data.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
@@ -23,6 +24,7 @@ namespace lkrn_run_setup {
 
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_runtime;
 
 namespace {
@@ -32,19 +34,14 @@ constexpr int Temperature_Unit = 53;
 std::size_t idx(int p) {
     return static_cast<std::size_t>(p - 1);
 }
-float val(int p, int s) {
-    return t::Pattern_Globals.value(p, s);
-}
-float code(int p, int s) {
-    return t::Pattern_Globals.code(p, s);
-}
+auto &pattern_table = t::Pattern_Globals;
 
 // Six values (general fields) and their codes.
 void six_values_codes(int p, int first, std::string_view value_fmt = "(6g12.5)") {
     rt::OutList v, c;
     for (int s = first; s < first + 6; ++s) {
-        v.add(val(p, s));
-        c.add(code(p, s));
+        v.add(pattern_table.value(p, s));
+        c.add(pattern_table.code(p, s));
     }
     fmt7(value_fmt, v);
     fmt7("(6f12.2)", c);
@@ -53,9 +50,9 @@ void six_values_codes(int p, int first, std::string_view value_fmt = "(6g12.5)")
 void polynomial_block(int p) {
     out7(" => Background parameters and codes ==>");
     fmt7("(a,f8.3)", {" => Origin of polynomial at 2theta/TOF/E(KeV): ", t::Bkpos[idx(p)]});
-    six_values_codes(p, 14);
+    six_values_codes(p, Pattern_Slot::Background);
     if (Nba_Written(p) == -3)
-        six_values_codes(p, 20, "(6g15.6)");
+        six_values_codes(p, Pattern_Slot::Background + 6, "(6g15.6)");
 }
 
 void range_lines(int unit, int p) {
@@ -121,8 +118,13 @@ void Microabsorption_Lines(int p) {
     if ((more != 1 && more != 3) || (ilo != 0 && ilo != 3 && ilo != -1))
         return;
     out8(" => Microabsorption is refined");
-    fmt7("(a,3(f8.4,f8.2))", {" => Microabsorption parameters P0,Cp,Tau: ", val(p, 10), code(p, 10),
-                              val(p, 11), code(p, 11), val(p, 12), code(p, 12)});
+    fmt7("(a,3(f8.4,f8.2))", {" => Microabsorption parameters P0,Cp,Tau: ",
+                              pattern_table.value(p, Pattern_Slot::P0_Mabs),
+                              pattern_table.code(p, Pattern_Slot::P0_Mabs),
+                              pattern_table.value(p, Pattern_Slot::Cp_Mabs),
+                              pattern_table.code(p, Pattern_Slot::Cp_Mabs),
+                              pattern_table.value(p, Pattern_Slot::Tau_Mabs),
+                              pattern_table.code(p, Pattern_Slot::Tau_Mabs)});
 }
 
 void Background_Model_Lines(int p) {
@@ -135,20 +137,26 @@ void Background_Model_Lines(int p) {
         out7("");
         out7(" => Background coefficients a,b,c,d and codes ==>");
         out7("");
-        fmt7("(10x,4f12.6)", {val(p, 14), val(p, 15), val(p, 16), val(p, 17)});
-        fmt7("(10x,4f12.2)", {code(p, 14), code(p, 15), code(p, 16), code(p, 17)});
+        fmt7("(10x,4f12.6)", {pattern_table.value(p, Pattern_Slot::Background),
+                              pattern_table.value(p, Pattern_Slot::Background + 1),
+                              pattern_table.value(p, Pattern_Slot::Background + 2),
+                              pattern_table.value(p, Pattern_Slot::Background + 3)});
+        fmt7("(10x,4f12.2)", {pattern_table.code(p, Pattern_Slot::Background),
+                              pattern_table.code(p, Pattern_Slot::Background + 1),
+                              pattern_table.code(p, Pattern_Slot::Background + 2),
+                              pattern_table.code(p, Pattern_Slot::Background + 3)});
         break;
     }
     case -1:
         out7(" => Background Polynomial parameters and codes ==>");
         out7("");
-        six_values_codes(p, 14);
+        six_values_codes(p, Pattern_Slot::Background);
         out7(" => Background Bc(i) parameters and codes ==>");
         out7("");
-        six_values_codes(p, 26);
+        six_values_codes(p, Pattern_Slot::Background + 12);
         out7(" => Background D(i) parameters and codes ==>");
         out7("");
-        six_values_codes(p, 32);
+        six_values_codes(p, Pattern_Slot::Background + 18);
         break;
     case -2: {
         const std::string line =
@@ -159,13 +167,13 @@ void Background_Model_Lines(int p) {
     }
     case -4:
         out7(" => Background parameters and codes for cosine Fourier series ==>");
-        six_values_codes(p, 14);
-        six_values_codes(p, 20);
-        six_values_codes(p, 26);
+        six_values_codes(p, Pattern_Slot::Background);
+        six_values_codes(p, Pattern_Slot::Background + 6);
+        six_values_codes(p, Pattern_Slot::Background + 12);
         break;
     case -5:
         out7(" => Background parameters and codes for Chebychev polynomials ==>");
-        for (int s = 14; s <= 32; s += 6)
+        for (int s = Pattern_Slot::Background; s <= Pattern_Slot::Background + 18; s += 6)
             six_values_codes(p, s, "(6f12.5)");
         break;
     default:
@@ -176,19 +184,23 @@ void Background_Model_Lines(int p) {
 void Instrument_Constant_Lines(int p) {
     const std::size_t q = idx(p);
     if (t::Uni[q] == 2) {
-        fmt7("(a,f10.3,f10.3)",
-             {" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", val(p, 2), code(p, 2)});
-        fmt7("(a,f10.3,f10.3)",
-             {" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", val(p, 3), code(p, 3)});
+        fmt7("(a,f10.3,f10.3)", {" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ",
+                                 pattern_table.value(p, Pattern_Slot::Dtt1),
+                                 pattern_table.code(p, Pattern_Slot::Dtt1)});
+        fmt7("(a,f10.3,f10.3)", {" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ",
+                                 pattern_table.value(p, Pattern_Slot::Dtt2),
+                                 pattern_table.code(p, Pattern_Slot::Dtt2)});
         fmt7("(a,f10.3)",
              {" => X-rays Energy Dispersive 2theta detector angle: ", t::Bank_Two_Theta[q]});
         return;
     }
     if (t::Uni[q] == 1) {
-        fmt7("(a,f10.3,f10.3)",
-             {" => D-spacing to T.O.F. coefficient dtt1 and code: ", val(p, 2), code(p, 2)});
-        fmt7("(a,f10.3,f10.3)",
-             {" => D-spacing to T.O.F. coefficient dtt2 and code: ", val(p, 3), code(p, 3)});
+        fmt7("(a,f10.3,f10.3)", {" => D-spacing to T.O.F. coefficient dtt1 and code: ",
+                                 pattern_table.value(p, Pattern_Slot::Dtt1),
+                                 pattern_table.code(p, Pattern_Slot::Dtt1)});
+        fmt7("(a,f10.3,f10.3)", {" => D-spacing to T.O.F. coefficient dtt2 and code: ",
+                                 pattern_table.value(p, Pattern_Slot::Dtt2),
+                                 pattern_table.code(p, Pattern_Slot::Dtt2)});
         fmt7("(a,f10.3)",
              {" => T.O.F. 2theta average detector angle      : ", t::Bank_Two_Theta[q]});
         if (t::Npr[q] == 10) {
@@ -199,21 +211,26 @@ void Instrument_Constant_Lines(int p) {
                 " => Cross-over position in s=1/d      and code: ",
                 " => Width of the cross-over region    and code: "};
             for (int k = 0; k < 5; ++k)
-                fmt7("(a,2f10.3)", {texts[k], val(p, 4 + k), code(p, 4 + k)});
+                fmt7("(a,2f10.3)", {texts[k], pattern_table.value(p, Pattern_Slot::Ztherm + k),
+                                    pattern_table.code(p, Pattern_Slot::Ztherm + k)});
             out7("");
         }
         return;
     }
     if (t::Job_Ilo_Flag[q]) {
-        fmt7("(a,2f8.2)",
-             {" => Perpendicular Displacement parameter and code: ", val(p, 2), code(p, 2)});
-        fmt7("(a,2f8.2)",
-             {" => Parallel      Displacement parameter and code: ", val(p, 3), code(p, 3)});
+        fmt7("(a,2f8.2)", {" => Perpendicular Displacement parameter and code: ",
+                           pattern_table.value(p, Pattern_Slot::SyCos),
+                           pattern_table.code(p, Pattern_Slot::SyCos)});
+        fmt7("(a,2f8.2)", {" => Parallel      Displacement parameter and code: ",
+                           pattern_table.value(p, Pattern_Slot::SySin),
+                           pattern_table.code(p, Pattern_Slot::SySin)});
     } else {
-        fmt7("(a,2f8.2)",
-             {" => Displacement peak-shift parameter and code: ", val(p, 2), code(p, 2)});
-        fmt7("(a,2f8.2)",
-             {" => Transparency peak-shift parameter and code: ", val(p, 3), code(p, 3)});
+        fmt7("(a,2f8.2)", {" => Displacement peak-shift parameter and code: ",
+                           pattern_table.value(p, Pattern_Slot::SyCos),
+                           pattern_table.code(p, Pattern_Slot::SyCos)});
+        fmt7("(a,2f8.2)", {" => Transparency peak-shift parameter and code: ",
+                           pattern_table.value(p, Pattern_Slot::SySin),
+                           pattern_table.code(p, Pattern_Slot::SySin)});
     }
 }
 
@@ -319,11 +336,15 @@ void Pattern_Block(int p) {
         return;
     }
     out7(" => Global parameters and codes ==>");
-    fmt7("(a,2f10.4)", {" => Zero-point: ", val(p, 1), code(p, 1)});
-    if (code(p, 9) > 0.5f && val(p, 9) > 0.01f && t::Uni[q] == 0) {
-        t::Lambda[q][0] = t::Lambda[q][1] = val(p, 9);
+    fmt7("(a,2f10.4)", {" => Zero-point: ", pattern_table.value(p, Pattern_Slot::Zero),
+                        pattern_table.code(p, Pattern_Slot::Zero)});
+    if (pattern_table.code(p, Pattern_Slot::Lambda) > 0.5f &&
+        pattern_table.value(p, Pattern_Slot::Lambda) > 0.01f && t::Uni[q] == 0) {
+        t::Lambda[q][0] = t::Lambda[q][1] = pattern_table.value(p, Pattern_Slot::Lambda);
         out8(" => Wavelength is refined");
-        fmt7("(a,f9.6,f8.2)", {" => Refined Wavelength: ", val(p, 9), code(p, 9)});
+        fmt7("(a,f9.6,f8.2)",
+             {" => Refined Wavelength: ", pattern_table.value(p, Pattern_Slot::Lambda),
+              pattern_table.code(p, Pattern_Slot::Lambda)});
     }
     Microabsorption_Lines(p);
     const int nba = Nba_Written(p);

@@ -12,6 +12,7 @@
 #include "engine/codes/codewords.h"
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -29,6 +30,7 @@ namespace lkrn_setup_phases {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 namespace st = lkrn_phase_setup_tables;
 namespace rt = lkrn_reflection_tables;
 using detail::ix;
@@ -40,9 +42,6 @@ int npatt() {
 }
 int refined_count() {
     return lkrn_run_globals::Refined_Parameter_Count;
-}
-int phase_number(int ph, int slot, int p) {
-    return t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, slot, p)];
 }
 int atom_offset(int iph) {
     int n = 0;
@@ -93,7 +92,8 @@ bool Convert_Cell_Limits() {
             for (int k = 1; k <= t::Nre; ++k) {
                 const int n = w.ILI(ix(k));
                 for (int i = 1; i <= 6; ++i)
-                    if (n > 0 && phase_number(f, 5 + i, p) == n) {
+                    if (n > 0 &&
+                        t::Phase_Param_Table.number(f, Phase_Slot::Cell_A - 1 + i, p) == n) {
                         limited = true;
                         low[ix(i)] = w.VLIM1(ix(n));
                         high[ix(i)] = w.VLIM2(ix(n));
@@ -110,7 +110,8 @@ bool Convert_Cell_Limits() {
             for (int k = 1; k <= t::Nre; ++k) {
                 const int n = w.ILI(ix(k));
                 for (int i = 1; i <= 6; ++i)
-                    if (n > 0 && phase_number(f, 5 + i, p) == n) {
+                    if (n > 0 &&
+                        t::Phase_Param_Table.number(f, Phase_Slot::Cell_A - 1 + i, p) == n) {
                         // Lengths and angles do not order the metric terms the
                         // same way: the limits keep the smaller term first.
                         const float a = metric_term(lo, i), b = metric_term(hi, i);
@@ -160,7 +161,7 @@ bool Report_Normal_Matrix_Holes() {
             mark(t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(p, s)], 1);
         for (int ph = 1; ph <= nph; ++ph)
             for (int s = 1; s <= t::Phase_Slots; ++s)
-                mark(phase_number(ph, s, p), 1);
+                mark(t::Phase_Param_Table.number(ph, s, p), 1);
     }
     for (int ph = 1; ph <= nph; ++ph) {
         const int n0 = atom_offset(ph);
@@ -216,7 +217,7 @@ void Limits_Settings_And_Names() {
                     for (int i = 1; i <= t::Nre; ++i)
                         for (int s = 6; s <= 11; ++s) {
                             const int n = w.ILI(ix(i));
-                            if (n > 0 && phase_number(f, s, p) == n)
+                            if (n > 0 && t::Phase_Param_Table.number(f, s, p) == n)
                                 out(Listing, "(a,i4,a,2f14.6)",
                                     {"  -> Modified internal limit for cell parameter no.: ", n,
                                      " Limits: ", w.VLIM1(ix(n)), w.VLIM2(ix(n))});
@@ -245,7 +246,7 @@ void Limits_Settings_And_Names() {
             for (int i = 1; i <= 6; ++i) {
                 if (hexa && i != 1 && i != 3)
                     continue;
-                const int num = phase_number(f, 5 + i, p);
+                const int num = t::Phase_Param_Table.number(f, Phase_Slot::Cell_A - 1 + i, p);
                 if (num >= 1 && num <= n)
                     w.VALX(static_cast<std::size_t>(num)) = t::Phase_Cell[ix(f)][ix(p)][ix(i)];
             }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -25,6 +26,7 @@ namespace lkrn_setup_phases {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace st = lkrn_phase_setup_tables;
 using detail::ix;
 using detail::Listing;
@@ -501,7 +503,8 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     t::Phase_Cell_Volume[c][q][0] = cell_volume(cell);
     const int iabs = t::Iabscor[q];
     if ((pp.Npr == 4 || pp.Npr > 7) && t::Uni[q] == 1 && (iabs == 2 || iabs == 4))
-        lkrn_intensity_corrections::Absorption_Coeffs_MuR(0.5f * t::Pattern_Globals.value(ipat, 9));
+        lkrn_intensity_corrections::Absorption_Coeffs_MuR(
+            0.5f * t::Pattern_Globals.value(ipat, Pattern_Slot::TOF_2Theta));
     if (std::abs(h.Jbt) == 2 && std::fabs(s.c(1)) >= 1.0e-7f) {
         lkrn_front_end::Write_Message_Value(" Scale factor fixed for phase:", iph, 0.0f, 1);
         s.c(1) = 0.0f;

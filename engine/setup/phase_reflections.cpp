@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -142,10 +143,8 @@ void List_Phase_Reflections(int iph, int ipat) {
                 detail::line(detail::Listing, "");
             }
             const std::size_t i = ix(j);
-            const int code = r.IREFS(i, q);
-            const int v = std::abs(code);
-            const int h = ((v / 65536) % 256) - 128, k = ((v / 256) % 256) - 128,
-                      l = (v % 256) - 128, rc = (v / 16777216) % 8;
+            const auto u = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(i, q));
+            const int h = u.h, k = u.k, l = u.l, rc = u.component;
             auto refs = [&](int c) { return r.REFS(i, static_cast<std::size_t>(c - 1), q); };
             if (seven) {
                 lkrn_runtime::OutList items{j, rc, h, k, l};

@@ -9,6 +9,7 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
@@ -19,6 +20,7 @@
 namespace lkrn_run_setup {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 
@@ -305,9 +307,9 @@ void Background_Points_And_Regions() {
             out7(" => Background ==> ");
             out7("    Position   Intensity");
             for (int j = 1; j <= points; ++j)
-                fmt7("(3f12.2)",
-                     {t::Background_Position[q][std::size_t(j - 1)],
-                      t::Pattern_Globals.value(p, 13 + j), t::Pattern_Globals.code(p, 13 + j)});
+                fmt7("(3f12.2)", {t::Background_Position[q][std::size_t(j - 1)],
+                                  t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
+                                  t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)});
             out7("");
         }
         if (t::Nex[q] > 0 && t::Background_Refined[q] && nba > 0) {
@@ -318,9 +320,10 @@ void Background_Points_And_Regions() {
                 for (int j = 1; j <= points; ++j) {
                     const float x = t::Background_Position[q][std::size_t(j - 1)];
                     if (x >= lo && x <= hi) {
-                        t::Pattern_Globals.code(p, 13 + j) = 0.0f;
+                        t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j) = 0.0f;
                         fmt7("(a,f12.2,a,f12.2)",
-                             {" => Background height fixed to", t::Pattern_Globals.value(p, 13 + j),
+                             {" => Background height fixed to",
+                              t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
                               " at point (in excluded region): ", x});
                     }
                 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/results_state.h"
 #include "engine/structure_factors/special_structure_factors.h"
 #include "library/foundation/math_gen.h"
@@ -14,6 +15,7 @@ namespace lkrn_structure_factors {
 void Incident_Spectrum_Interpolate(int ipat, float lambda, float &flux, int &np1, float &w1,
                                    int &np2, float &w2, bool &ok) {
     namespace t = lkrn_engine_tables;
+    using lkrn_model_slots::Pattern_Slot;
     namespace rs = lkrn_results_state;
     flux = 1.0f;
     ok = false;
@@ -32,7 +34,9 @@ void Incident_Spectrum_Interpolate(int ipat, float lambda, float &flux, int &np1
         lkrn_math_general::locate_r(std::span<const float>(wl.data(), wl.size()), n, lambda);
     if (j < 1)
         return;
-    auto height = [&](int k) { return t::Pattern_Globals.value(ipat, 40 + k); };
+    auto height = [&](int k) {
+        return t::Pattern_Globals.value(ipat, Pattern_Slot::Laue_Flux + k);
+    };
     auto number = [&](int k) {
         return t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(ipat, 40 + k)];
     };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/format.h"
@@ -26,11 +27,11 @@ Fourier_Entry member_entry(int ipat, int r) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto ri = static_cast<std::size_t>(r - 1);
     const auto &ra = wa::Reflection_Arrays;
-    const int v = std::abs(ra.IREFS(ri, ps));
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
     Fourier_Entry e;
-    e.h = (v / 65536) % 256 - 128;
-    e.k = (v / 256) % 256 - 128;
-    e.l = v % 256 - 128;
+    e.h = u.h;
+    e.k = u.k;
+    e.l = u.l;
     e.A = ra.ASFA(ri, ps);
     e.B = ra.BSFA(ri, ps);
     e.S = ra.REFS(ri, 3, ps);

@@ -11,6 +11,8 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -25,6 +27,7 @@ namespace lkrn_structure_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 namespace wa = lkrn_work_arrays;
 using lkrn_vec3::Vec3;
 
@@ -345,7 +348,8 @@ void integrated_pass(int ipat, int n, bool twin) {
         // 1. Phase set-up.
         std::array<float, 6> G{};
         for (int i = 0; i < 6; ++i)
-            G[static_cast<std::size_t>(i)] = t::Phase_Param_Table.value(iph, 6 + i, ipat);
+            G[static_cast<std::size_t>(i)] =
+                t::Phase_Param_Table.value(iph, Phase_Slot::Cell_A + i, ipat);
         const Param x = phase_param(iph, Lambda2_Slot, ipat);
         const bool lambda2 = x.number != 0 || x.value > 1.0E-4f;
         std::fill(group_deriv.begin(), group_deriv.end(), 0.0f);
@@ -410,9 +414,8 @@ void integrated_pass(int ipat, int n, bool twin) {
         for (int r = last; r >= first; --r) {
             const auto ri = static_cast<std::size_t>(r - 1);
             // 1. Indices and the scattering vector.
-            const int v = std::abs(ra.IREFS(ri, ps));
-            const std::array<int, 3> hkl{(v / 65536) % 256 - 128, (v / 256) % 256 - 128,
-                                         v % 256 - 128};
+            const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
+            const std::array<int, 3> hkl{u.h, u.k, u.l};
             Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]),
                    static_cast<float>(hkl[2])};
             const int ivk = ra.IHKL(ri, ps);

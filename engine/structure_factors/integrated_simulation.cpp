@@ -11,6 +11,8 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -26,6 +28,7 @@ namespace lkrn_integrated_simulation {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 namespace wa = lkrn_work_arrays;
 namespace sf = lkrn_structure_factors;
 using lkrn_vec3::Vec3;
@@ -74,7 +77,8 @@ template <class F> void for_treated_phases(int ipat, F &&work) {
         if (std::abs(t::Phase_Pattern[ph][ps].Irf) != 4 && t::Cry != 4)
             continue;
         for (int i = 0; i < 6; ++i)
-            r.G[static_cast<std::size_t>(i)] = t::Phase_Param_Table.value(iph, 6 + i, ipat);
+            r.G[static_cast<std::size_t>(i)] =
+                t::Phase_Param_Table.value(iph, Phase_Slot::Cell_A + i, ipat);
         const int np =
             t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(iph, Lambda2_Slot, ipat)];
         r.lambda2 = np != 0 || t::Phase_Param_Table.value(iph, Lambda2_Slot, ipat) > 1.0E-4f;
@@ -88,8 +92,8 @@ Vec3 scattering_vector(int ipat, int iph, int r, std::array<int, 3> &hkl) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const auto ri = static_cast<std::size_t>(r - 1);
     const auto &ra = wa::Reflection_Arrays;
-    const int v = std::abs(ra.IREFS(ri, ps));
-    hkl = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+    const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
+    hkl = {u.h, u.k, u.l};
     Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
     const int ivk = ra.IHKL(ri, ps);
     const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];

@@ -37,10 +37,7 @@ constexpr int Max_Ops = t::Max_Phase_Operators;
 constexpr int Max_Waves = t::Max_Modulation_Components;
 constexpr int Slots = 64;
 
-[[noreturn]] void refuse(const std::string &text) {
-    lkrn_front_end::Stop_Warning(text, 1);
-    std::abort(); // the stop role never returns
-}
+using lkrn_front_end::Stop_Run;
 
 // Denominator of one component, 0 when no fraction t/u (t <= 500, u <= 1000)
 // comes within 0.001: the first pair found wins, t outer.
@@ -150,12 +147,13 @@ void prepare(int iph, int nat, int iat0) {
     int bv = 0, bm = 0;
     const std::string phase = lkrn_runtime::int_text(iph);
     if (!multiplicity(iph, vector_count(iph), N, bv, bm))
-        refuse(" No commensurate fraction for component " + lkrn_runtime::int_text(bm) +
-               " of propagation vector " + lkrn_runtime::int_text(bv) + ". Phase: " + phase);
+        Stop_Run(" No commensurate fraction for component " + lkrn_runtime::int_text(bm) +
+                 " of propagation vector " + lkrn_runtime::int_text(bv) + ". Phase: " + phase);
     const long cells = static_cast<long>(N[0]) * N[1] * N[2];
     if (cells > Max_Supercell_Cells)
-        refuse(" Supercell of " + lkrn_runtime::int_text(static_cast<int>(cells)) +
-               " cells above " + lkrn_runtime::int_text(Max_Supercell_Cells) + ". Phase: " + phase);
+        Stop_Run(" Supercell of " + lkrn_runtime::int_text(static_cast<int>(cells)) +
+                 " cells above " + lkrn_runtime::int_text(Max_Supercell_Cells) +
+                 ". Phase: " + phase);
 }
 
 } // namespace
@@ -267,8 +265,8 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
         const auto ia = static_cast<std::size_t>(iat - 1);
         const int species = t::Species_Index[ps][ia][0];
         if (species < 0)
-            refuse(" Special form factors are not available in Sf_Commensurate_Modulated: atom " +
-                   t::Atom[ia] + " of phase " + lkrn_runtime::int_text(iph));
+            Stop_Run(" Special form factors are not available in Sf_Commensurate_Modulated: atom " +
+                     t::Atom[ia] + " of phase " + lkrn_runtime::int_text(iph));
         float f = 1, fpp = 0;
         scattering_factor(ipat, iph, species, ss, f, fpp);
         const float Ti = std::exp(-ss * at.value(iat, 4));

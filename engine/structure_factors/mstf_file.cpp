@@ -10,6 +10,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -25,6 +26,7 @@ namespace lkrn_mstf_file {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Pattern_Slot;
 namespace rt = lkrn_runtime;
 namespace rg = lkrn_run_globals;
 using std::size_t;
@@ -187,7 +189,7 @@ void write_list(int ipat, int nref, int iph) {
     }
     // 10. Rows: equal positions and equal values merge.
     auto &ra = refl();
-    const float zero = t::Pattern_Globals.value(ipat, 1);
+    const float zero = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
     std::vector<Row> rows;
     int count = 0;
     float sc = 0.0f, so = 0.0f, num = 0.0f, den = 0.0f;

@@ -20,6 +20,7 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -29,6 +30,8 @@ namespace lkrn_structure_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
+const auto &atoms = t::Atom_Param_Table;
 using detail::Lanes;
 using detail::vf;
 
@@ -60,10 +63,6 @@ struct Nuclear_Scratch {
 Nuclear_Scratch &scratch() {
     static Nuclear_Scratch s;
     return s;
-}
-
-float value(int iat, int slot) {
-    return t::Atom_Param_Table.value(iat, slot);
 }
 
 // Operator list of an atom as (first stored operator after 1, last); the
@@ -154,10 +153,11 @@ void special_sums(const Nuclear_Scratch &w, Special_Scratch &sw, Special_Atom &a
             d = {};
     if (r.empty)
         return;
-    const float x = value(iat, 1), y = value(iat, 2), z = value(iat, 3);
+    const float x = atoms.value(iat, Atom_Slot::X), y = atoms.value(iat, Atom_Slot::Y),
+                z = atoms.value(iat, Atom_Slot::Z);
     std::array<float, 6> b{};
     for (int k = 0; k < 6; ++k)
-        b[static_cast<std::size_t>(k)] = value(iat, 13 + k);
+        b[static_cast<std::size_t>(k)] = atoms.value(iat, Atom_Slot::Beta11 + k);
     const bool sash = t::Typ[static_cast<std::size_t>(iat - 1)] == "SASH";
     const std::span<float> dr = deriv ? std::span<float>(sw.dfr) : std::span<float>();
     const std::span<float> di = deriv ? std::span<float>(sw.dfi) : std::span<float>();
@@ -332,10 +332,11 @@ void atom_sums(Nuclear_Scratch &w, int j, int iat, const Op_Range &r, int nsym, 
     const auto ja = static_cast<std::size_t>(j);
     float crr = 0, srr = 0;
     std::array<float, Sum_Slots> ds{}, dc{};
-    const float x = value(iat, 1), y = value(iat, 2), z = value(iat, 3);
+    const float x = atoms.value(iat, Atom_Slot::X), y = atoms.value(iat, Atom_Slot::Y),
+                z = atoms.value(iat, Atom_Slot::Z);
     std::array<float, 6> b{};
     for (int k = 0; k < 6; ++k)
-        b[static_cast<std::size_t>(k)] = value(iat, 13 + k);
+        b[static_cast<std::size_t>(k)] = atoms.value(iat, Atom_Slot::Beta11 + k);
     auto one = [&](int n) {
         const auto nn = static_cast<std::size_t>(n - 1);
         const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
@@ -500,11 +501,11 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             }
             const auto l = static_cast<std::size_t>(nlane++);
             w.lane_atom[l] = j;
-            w.x[l] = value(iat, 1);
-            w.y[l] = value(iat, 2);
-            w.z[l] = value(iat, 3);
+            w.x[l] = atoms.value(iat, Atom_Slot::X);
+            w.y[l] = atoms.value(iat, Atom_Slot::Y);
+            w.z[l] = atoms.value(iat, Atom_Slot::Z);
             for (std::size_t k = 0; k < 6; ++k) {
-                w.beta[k][l] = value(iat, 13 + static_cast<int>(k));
+                w.beta[k][l] = atoms.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
                 aniso = aniso || w.beta[k][l] != 0.0f;
             }
         }
@@ -562,7 +563,8 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     for (int k = 0; k < sw.count; ++k) {
         const Special_Atom &a = sw.atoms[static_cast<std::size_t>(k)];
         const auto ja = static_cast<std::size_t>(a.j);
-        const double wt = static_cast<double>(value(iat0 + a.j + 1, 5)) * w.w0[ja];
+        const double wt =
+            static_cast<double>(atoms.value(iat0 + a.j + 1, Atom_Slot::Occ)) * w.w0[ja];
         U1 += wt * a.sum[0];
         U2 += wt * a.sum[3];
         U3 += wt * a.sum[1];
@@ -625,7 +627,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         const Special_Atom &a = sw.atoms[static_cast<std::size_t>(k)];
         const int iat = iat0 + a.j + 1;
         const float w0 = w.w0[static_cast<std::size_t>(a.j)];
-        const float wt = value(iat, 5) * w0;
+        const float wt = atoms.value(iat, Atom_Slot::Occ) * w0;
         // dU1..dU4 = wt (dCrr, dSri, dCri, dSrr).
         auto D_sums = [&](float f, const std::array<float, 4> &d) {
             return D_of(f * d[0], f * d[3], f * d[1], f * d[2]);
@@ -659,7 +661,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             continue;
         const int iat = iat0 + j + 1;
         const float w0 = w.w0[ja]; // per unit occupancy
-        const float occ = value(iat, 5);
+        const float occ = atoms.value(iat, Atom_Slot::Occ);
         const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
         const float crr = crr_p[ja], srr = srr_p[ja];
         const int last_slot = t::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? 18 : 5;

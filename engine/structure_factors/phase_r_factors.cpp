@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -139,9 +140,9 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
     auto listed = [&](int r, float s, float F2cal, float L2, bool excluded) {
         const auto ri = static_cast<std::size_t>(r - 1);
         lkrn_integrated_listings::Listed_Reflection x;
-        const int v = std::abs(ra.IREFS(ri, ps));
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
         x.r = r;
-        x.hkl = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+        x.hkl = {u.h, u.k, u.l};
         x.ivk = ra.IHKL(ri, ps);
         x.icod = ra.ICOD(ri, ps);
         for (std::size_t i = 0; i < 3; ++i)

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_cell_covariance {
@@ -105,11 +106,11 @@ void Cell_Covariance(int pattern, Covariance_6 &V, Vector_6 &cell, int phase) {
     Vector_6 x{}, m{};
     std::array<int, 6> n{};
     for (std::size_t i = 0; i < 6; ++i) {
-        const int s = 6 + static_cast<int>(i);
-        const std::size_t at = t::Phase_Param_Table_Type::index(phase, s, pattern);
-        x[i] = t::Phase_Param_Table.values[at];
-        m[i] = t::Phase_Param_Table.codes[at];
-        n[i] = t::Phase_Param_Numbers[at];
+        const int s = lkrn_model_slots::Phase_Slot::Cell_A + static_cast<int>(i);
+        const auto &table = t::Phase_Param_Table;
+        x[i] = table.value(phase, s, pattern);
+        m[i] = table.multiplier(phase, s, pattern);
+        n[i] = table.number(phase, s, pattern);
         if (n[i] < 0 || static_cast<std::size_t>(n[i]) > rj.rows() ||
             static_cast<std::size_t>(n[i]) > rj.cols())
             n[i] = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/model/restraint_tables.h"
@@ -20,6 +21,7 @@ namespace lkrn_soft_restraints {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Vec3;
 constexpr float To_Degrees = 57.29577951f;
 
@@ -277,8 +279,9 @@ void Soft_Constraints(float chi2, int n_refined) {
                 if (lkrn_text::fit(rm.Mom_Label, 2) != key || !(rm.Mom_Sigma != 0.0f))
                     continue;
                 const float w = chi2 / (rm.Mom_Sigma * rm.Mom_Sigma);
-                const Vec3 M{t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
-                             t::Atom_Param_Table.value(a, 8)};
+                const Vec3 M{t::Atom_Param_Table.value(a, Atom_Slot::Rx),
+                             t::Atom_Param_Table.value(a, Atom_Slot::Ry),
+                             t::Atom_Param_Table.value(a, Atom_Slot::Rz)};
                 float r;
                 Vec3 g{};
                 if (components) {

@@ -422,11 +422,11 @@ TEST_F(Refinement_Cycles, ViewerFilesPerPhase) {
     routines.Write_Studio_File = nullptr;
     EXPECT_THROW(run(0), lkrn_runtime::Program_Stop);
     EXPECT_EQ(ct::Messages.back(),
-              "STOP => The 3-D viewer files (Ls2 = 5) are not available in this build|1");
+              "STOP => The cycle routines given have no 3-D viewer writer (Ls2 = 5)|1");
     EXPECT_TRUE(calls.empty());
 }
 
-// What no routine of this build computes stops the run before its first cycle.
+// What no routine computes, or a routine table given without, stops the run before its first cycle.
 TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
     struct Case {
         std::function<void()> set;
@@ -435,12 +435,14 @@ TEST_F(Refinement_Cycles, MissingPartsStopBeforeTheFirstCycle) {
     const std::vector<Case> cases{
         {[] { t::Uni[0] = 3; },
          " => Pattern 1 has data kind Uni = 3, for which no profile is calculated"},
-        {[] { t::Uni[0] = 1; }, " => Time-of-flight profiles (pattern 1) are not available in "
-                                "this build"},
+        {[] { t::Uni[0] = 1; },
+         " => The cycle routines given have no time-of-flight profiles (pattern 1)"},
         {[] { lkrn_phase_setup_tables::Calculation_Mode[0] = 5; },
-         " => Calculation mode 5 (CM_XRAYS) of pattern 1 is not available in this build"},
+         " => The cycle routines given have no profiles of calculation mode 5 (CM_XRAYS) of "
+         "pattern 1"},
         {[] { lkrn_phase_setup_tables::Calculation_Mode[0] = 12; },
-         " => Calculation mode 12 (PV_NEUTRONS_NM) of pattern 1 is not available in this build"},
+         " => The cycle routines given have no profiles of calculation mode 12 (PV_NEUTRONS_NM) "
+         "of pattern 1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -16,6 +16,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
 #include "library/runtime/units.h"
+#include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
 
 namespace sq = lkrn_sequential;
@@ -160,6 +161,7 @@ namespace {
 class Sequential_Series : public testing::Test {
 protected:
     void SetUp() override {
+        lkrn_test::install_capture_roles();
         g::Run_File_Names = {};
         g::Data_File_Extension = {};
         g::Sequential_Mode = 1;
@@ -184,12 +186,12 @@ protected:
         lkrn_setup_tables::Temperature_From_File = false;
         lkrn_setup_tables::Temperature_File.clear();
     }
-    // The series with what it writes on the screen.
+    // The series with what it shows on the screen through the front end (a
+    // question, which leaves its line open for the reply, ends in "|").
     std::vector<std::string> series(const std::string &text) {
-        testing::internal::CaptureStdout();
+        lkrn_test::Captured_Messages.clear();
         processed = sq::Sequential_Refinement(text);
-        lkrn_runtime::flush_unit(g::Screen_Unit);
-        return lines(testing::internal::GetCapturedStdout());
+        return lkrn_test::Captured_Messages;
     }
     std::vector<std::string> log() {
         lkrn_runtime::flush_unit(g::Log_Unit);
@@ -324,4 +326,34 @@ TEST_F(Sequential_Series, FailedCopyOrDeleteIsToldAndTheSeriesGoesOn) {
     };
     EXPECT_EQ(warnings(l), expected);
     EXPECT_EQ(warnings(out), expected);
+}
+
+// The questions of a series without a command line, answered by the front end
+// as a window would: an empty data code takes the file code, and abc1.dat is
+// looked for; the end of the replies ends the series at the next question.
+TEST_F(Sequential_Series, TheFrontEndAnswersTheQuestions) {
+    lkrn_test::Console_Replies = {"abc", "", "1", "3", "y", "n", "", "Y"};
+    const auto out = series("");
+    EXPECT_EQ(out, (std::vector<std::string>{
+                       "  ==> Code of the starting *.pcr file (xx for xx.pcr): |",
+                       "  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ",
+                       "                               (<cr> =abc              ): |",
+                       "  ==> Number of the starting *.dat file: |",
+                       "  ==> Number of the     last *.dat file: |",
+                       "  ==> Do you want to save PRF files (<cr>=n)?: |",
+                       "  ==> Do you want to save HKL files of each phase (<cr>=n)?: |",
+                       "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: |",
+                       "  ==> Do you want to save DIS files of each phase (<cr>=n)?: |",
+                       " ",
+                       "",
+                       " => Abnormal end... Illegal format of names of data files! ",
+                       " => Press <Enter> to close this session ....",
+                   }));
+    EXPECT_TRUE(runs.empty());
+    lkrn_runtime::close_unit(g::Log_Unit);
+    lkrn_test::Console_Replies = {"abc", "yy"};
+    EXPECT_THROW(series(""), lkrn_runtime::Program_Stop);
+    ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
+    EXPECT_EQ(lkrn_test::Captured_Messages.back(),
+              " => End of input: the question is not answered, the sequential mode stops");
 }

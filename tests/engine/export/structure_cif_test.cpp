@@ -123,6 +123,7 @@ TEST_F(StructureCif, FileNamesFollowThePatternCount) {
         for (const auto &e : fs::directory_iterator("."))
             fs::remove_all(e.path());
         lkrn_run_dimensions::Run_Dimensions.NPATT = c.npatt;
+        t::Hold_Phase_Patterns(c.npatt); // as the reset of a read does
         t::Cry = c.cry;
         for (int k = 1; k <= c.npatt && c.npatt > 1; ++k)
             rg::Run_File_Names[static_cast<std::size_t>(k)] = "d" + std::to_string(k);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -17,12 +18,12 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/profiles/background_at_point.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/tabulated_f2.h"
 
 namespace cw = lkrn_cw_profiles;
 namespace et = lkrn_engine_tables;
@@ -48,6 +49,7 @@ protected:
     static constexpr int Npts = 400;
     void SetUp() override {
         lkrn_test::install_capture_roles();
+        lkrn_test::install_tabulated_f2();
         if (!lkrn_powderprofiles_finger::Tables_Ready)
             lkrn_powderprofiles_finger::init_prof_val();
         auto &d = lkrn_run_dimensions::Run_Dimensions;
@@ -99,7 +101,7 @@ protected:
         glob(3) = -0.01f;
         const int hkl[3][3] = {{1, 1, 1}, {2, 2, 0}, {3, 1, 1}};
         auto &ra = wa::Reflection_Arrays;
-        cw::Stub_F2.assign(12, 0.0f);
+        lkrn_test::Tabulated_F2.assign(12, 0.0f);
         int k = 0;
         for (const auto &r : hkl)
             for (int c = 1; c <= 2; ++c, ++k) {
@@ -111,7 +113,8 @@ protected:
                     0.0f;
                 ra.SL_I(static_cast<std::size_t>(k), 0) = ra.DL_I(static_cast<std::size_t>(k), 0) =
                     0.0f;
-                cw::Stub_F2[static_cast<std::size_t>(k)] = 1000.0f / static_cast<float>(k / 2 + 1);
+                lkrn_test::Tabulated_F2[static_cast<std::size_t>(k)] =
+                    1000.0f / static_cast<float>(k / 2 + 1);
             }
         auto &pa = wa::Point_Arrays;
         for (int i = 0; i < Npts; ++i) {
@@ -123,6 +126,7 @@ protected:
         }
     }
     void TearDown() override {
+        lkrn_test::remove_tabulated_f2();
         wa::Deallocate_Work_Arrays();
         et::Phase_Header[0].Str = et::Phase_Header[0].Strain_Model = 0;
         et::MORE[0] = 0;
@@ -210,6 +214,16 @@ TEST_F(CwProfiles, OtherPhaseTypesStopWithTheirType) {
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
               " Structure factors of phase type 7 are not available in the constant-wavelength "
               "profiles");
+}
+
+// A profile with no structure factor installed stops: it never goes on with F^2 = 0.
+TEST_F(CwProfiles, MissingStructureFactorStops) {
+    lkrn_test::remove_tabulated_f2();
+    int ng = 0, nl = 0;
+    EXPECT_THROW(cw::Calc_Peaks_CW(1, 1, ng, nl), lkrn_runtime::Program_Stop);
+    ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
+    EXPECT_EQ(lkrn_test::Captured_Messages.back(),
+              " => No structure-factor routine for the profiles of phase   1 in pattern   1");
 }
 
 TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
@@ -476,7 +490,7 @@ TEST_F(CwProfiles, WeightingsAndTheNormalEquations) {
     }
     // A model variance of zero is raised to 1.
     et::Iwg[0] = 1;
-    cw::Stub_F2.assign(12, 0.0f);
+    lkrn_test::Tabulated_F2.assign(12, 0.0f);
     wa::Point_Arrays.BK(i - 1, 0) = 0.0f;
     point(i);
     EXPECT_EQ(wa::Point_Arrays.VAR(i - 1, 0), 1.0f);

@@ -62,9 +62,9 @@ TEST_F(Laue_Assignment, HistogramBinsAndFile) {
     observe(2, 0, 0, 3.19f, 0.1773f);
     observe(2, 0, 0, 0.5f, 0.1773f);
     observe(2, 0, 0, 1.0f, 0.1773f, 1); // a satellite does not count
-    testing::internal::CaptureStdout();
+    lkrn_test::Captured_Messages.clear();
     Laue_Wavelength_Histogram();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = lkrn_test::captured_text();
     EXPECT_NEAR((lt::Lambda_Grid[99] - lt::Lambda_Grid[0]) / 99.0f, 0.0242424f, 1e-6f);
     EXPECT_FLOAT_EQ(lt::Lambda_Grid[99], 3.2f);
     EXPECT_EQ(lt::Lambda_Histogram[99], 1);
@@ -100,9 +100,9 @@ TEST_F(Laue_Assignment, EquivalentsShareARowAndTheLowerCandidateCounts) {
     observe(2, 2, 0, 1.0f, stl);
     observe(0, -2, 2, 1.5f, stl); // equivalent of (2 2 0)
     observe(1, 0, 0, 1.0f, 0.1f); // absent in F: no unique row
-    testing::internal::CaptureStdout();
+    lkrn_test::Captured_Messages.clear();
     Laue_Wavelength_Histogram();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = lkrn_test::captured_text();
     const auto &u = lt::Laue_Unique[0];
     ASSERT_GT(kr(1), 0);
     EXPECT_EQ(u.UNIQ_HKL[static_cast<std::size_t>(kr(1) - 1)], (lkrn_vec3::Vec3i{2, 0, 0}));

@@ -136,9 +136,9 @@ TEST_F(Laue_Corrections_Test, EdgeCases) {
         rs::Det_Eff[0] = c.det;
         t::Phase_Header[0].Ext_Model = c.ext;
         c.prepare();
-        testing::internal::CaptureStdout();
+        lkrn_test::Captured_Messages.clear();
         const float got = corr(c.v, 0.3f, c.lambda);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = lkrn_test::captured_text();
         EXPECT_NEAR(got, c.expected, 1e-5f * std::fabs(c.expected)) << c.name;
         EXPECT_EQ(out.find("Error in Incident_Spectrum_Interpolate") != std::string::npos,
                   std::string(c.name).find("above") != std::string::npos)

@@ -102,10 +102,10 @@ protected:
 };
 
 TEST_F(Laue_NaCl, ScaleAndDisplacementsRefineToThePublishedValues) {
-    testing::internal::CaptureStdout();
+    lkrn_test::Captured_Messages.clear();
     lkrn_laue_data::Read_Laue_Data(1, 1);
     lkrn_laue_assignment::Laue_Wavelength_Histogram();
-    testing::internal::GetCapturedStdout();
+    lkrn_test::captured_text();
     ASSERT_EQ(t::Nref_Int[0][0], 8578);
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 1, 1)] = 1;

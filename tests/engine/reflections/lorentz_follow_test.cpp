@@ -22,6 +22,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/reflection_run.h"
+#include "tests/engine/support/tabulated_f2.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class Lorentz_Follow : public testing::TestWithParam<Family> {
 protected:
     void SetUp() override {
         lkrn_test::start_small_run(R, 200, 1);
+        lkrn_test::install_tabulated_f2(); // the factor, not F^2, is under test
         for (auto *a :
              {&t::Uni, &t::Nex, &t::Res, &t::Job, &t::Ilo, &t::Cor, &t::Ins, &t::MORE, &t::Iabscor})
             a->fill(0);
@@ -71,7 +73,10 @@ protected:
         t::Phase_Param_Table.value(1, 5, 1) = 0.01f;
         rt::Pattern_Working[0].UVW = {{{0, 0, 0.01f}, {0, 0, 0.01f}}};
     }
-    void TearDown() override { lkrn_test::end_small_run(); }
+    void TearDown() override {
+        lkrn_test::remove_tabulated_f2();
+        lkrn_test::end_small_run();
+    }
 
     // Generates the list at cell a; the factors by packed code.
     static std::map<int, float> generate(float a) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_file/resolution_file.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"

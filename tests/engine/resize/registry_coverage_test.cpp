@@ -88,7 +88,7 @@ TEST(Registry_Coverage, EveryPhaseAtomAndPatternTableOfTheModelIsRegistered) {
     for (const auto &table : tr::Pattern_Tables())
         registered.insert(leaf(table.name));
     // Run-level values and tables with no phase, atom or pattern index.
-    const std::set<std::string> not_indexed = {"Plot_Pattern"};
+    const std::set<std::string> not_indexed = {"Plot_Pattern", "Pattern_Limit"};
     const auto model = std::filesystem::path(LATKERN_TEST_DATA) / ".." / ".." / "engine" / "model";
     int headers = 0;
     std::vector<std::string> missing;

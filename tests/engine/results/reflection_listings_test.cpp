@@ -18,6 +18,7 @@
 #include "library/runtime/text_units.h"
 #include "tests/engine/results/final_tables_reference_values.h"
 #include "tests/engine/results/results_test_support.h"
+#include "tests/engine/support/tabulated_f2.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ protected:
     void TearDown() override {
         rt::close_unit(10);
         rl::Grouped_Writer = nullptr;
+        lkrn_test::remove_tabulated_f2();
         Results_Test::TearDown();
     }
     static std::size_t ix(int n) { return static_cast<std::size_t>(n - 1); }
@@ -229,8 +231,9 @@ TEST_F(Reflection_Pass, SiliconOneOneOneListsSinThetaOverLambdaAndTwoTheta) {
     t::Phase_Param_Table.value(1, 5, 1) = 0.01f; // W: a width
     t::Phase_Header[0].Jbt = 0;
     add_reflection(1, 1, 1, 1, 1, 28.0f, 0.1f, 0.0f);
-    lkrn_cw_profiles::Stub_F2.assign(400, 0.0f);
-    lkrn_cw_profiles::Stub_F2[0] = 100.0f;
+    lkrn_test::install_tabulated_f2();
+    lkrn_test::Tabulated_F2.assign(400, 0.0f);
+    lkrn_test::Tabulated_F2[0] = 100.0f;
     int ng = 0, nl = 0;
     lkrn_cw_profiles::Calc_Peaks_CW(1, 1, ng, nl);
     auto &ra = lkrn_work_arrays::Reflection_Arrays;

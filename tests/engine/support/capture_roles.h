@@ -1,5 +1,6 @@
 // A front end for tests: every message role appends the text it was given (as
-// given, no prefix) to Captured_Messages; a fatal stop throws the stop exception.
+// given, no prefix) to Captured_Messages, and so does the screen role; a fatal
+// stop throws the stop exception; replies come from Console_Replies.
 #pragma once
 
 #include <string>
@@ -26,10 +27,16 @@ inline lkrn_front_end::Front_End_Roles capture_roles() {
     };
     r.Read_Console_Line = [](std::string &reply) {
         reply.clear();
-        if (!Console_Replies.empty()) {
-            reply = Console_Replies.front();
-            Console_Replies.erase(Console_Replies.begin());
-        }
+        if (Console_Replies.empty())
+            return false;
+        reply = Console_Replies.front();
+        Console_Replies.erase(Console_Replies.begin());
+        return true;
+    };
+    // A question (no advance) is kept with a trailing "|", so a test sees where
+    // the reply was asked for.
+    r.Write_Screen_Record = [](std::string_view t, bool advance) {
+        Captured_Messages.push_back(std::string(t) + (advance ? "" : "|"));
     };
     r.Cpu_Time = [](int) {};
     r.Set_Random_Seed = [](std::span<const int>) {};
@@ -37,6 +44,14 @@ inline lkrn_front_end::Front_End_Roles capture_roles() {
     r.Check_Stop_Request = [](int &) {};
     r.Open_Run_Files = [](int, int, int) {};
     return r;
+}
+
+// What the roles captured since the last clear, one line each.
+inline std::string captured_text() {
+    std::string text;
+    for (const auto &m : Captured_Messages)
+        text += m + "\n";
+    return text;
 }
 
 inline void install_capture_roles() {

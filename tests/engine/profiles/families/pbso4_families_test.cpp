@@ -16,6 +16,7 @@
 #include "engine/model/run_state.h"
 #include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/pv_profiles.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/structure_factors/structure_factors.h"
@@ -60,11 +61,12 @@ protected:
         t::Nph = 1;
         t::Phase_Pattern[0][0].Contr = 1;
         t::Phase_Header[0].Jbt = 0;
-        cw::Nuclear_F2 = [](int q, int k, int ph, const float h[3], float s2, float &F2) {
+        lkrn_powder_f2::Install_Powder_F2([](int q, int k, int ph, const float h[3], float s2,
+                                             float &F2) {
             lkrn_structure_factors::Sf_Nuclear(q, k, ph, t::Phase_Symmetry[0].Nsym,
                                                t::Phase_Header[0].Nat, 0, t::Phase_Symmetry[0].Cen,
                                                Vec3{h[0], h[1], h[2]}, s2, F2);
-        };
+        });
         t::Lambda[0] =
             xray ? std::array<float, 2>{1.54056f, 1.54439f} : std::array<float, 2>{1.912f, 1.912f};
         t::Lambda2_Widths[0] = false;
@@ -153,7 +155,7 @@ protected:
         lkrn_run_globals::Refined_Parameter_Count = n;
     }
     void TearDown() override {
-        cw::Nuclear_F2 = nullptr;
+        lkrn_powder_f2::Install_Powder_F2(nullptr);
         wa::Deallocate_Work_Arrays();
     }
     // YC of every point and the DERIV of each, one pass of the family.

@@ -21,6 +21,7 @@
 #include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -101,9 +102,10 @@ protected:
         rec.f[10] = 14.0f;
         et::Dfp[0][0] = 0.244f;
         et::Dfpp[0][0] = 0.330f;
-        cw::Nuclear_F2 = [](int q, int k, int ph, const float h[3], float s2, float &F2) {
-            pv::Sf_Nuclear_Pv(q, k, ph, et::Phase_Symmetry[0].Nsym, 1, 0, 2, h, s2, F2);
-        };
+        lkrn_powder_f2::Install_Powder_F2(
+            [](int q, int k, int ph, const float h[3], float s2, float &F2) {
+                pv::Sf_Nuclear_Pv(q, k, ph, et::Phase_Symmetry[0].Nsym, 1, 0, 2, h, s2, F2);
+            });
         et::Lambda[0] = {1.5406f, 1.5444f};
         et::Lambda_Weight[0] = {1.0f, 0.5f};
         et::Lambda2_Widths[0] = true;
@@ -158,7 +160,7 @@ protected:
         }
     }
     void TearDown() override {
-        cw::Nuclear_F2 = nullptr;
+        lkrn_powder_f2::Install_Powder_F2(nullptr);
         wa::Deallocate_Work_Arrays();
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }

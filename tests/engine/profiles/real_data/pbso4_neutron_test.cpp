@@ -26,6 +26,7 @@
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/powder_f2.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "tests/engine/structure_factors/sf_support.h"
@@ -82,13 +83,13 @@ protected:
                 et::Atom_Param_Table.value(a, c) = start[a - 1][c - 1];
             et::Atom_Param_Table.value(a, 4) = 0.79f; // U 0.01
         }
-        cw::Nuclear_F2 = nuclear_f2;
+        lkrn_powder_f2::Install_Powder_F2(nuclear_f2);
         read_pattern();
         set_pattern();
         make_reflections(8.47f, 5.39f, 6.95f);
     }
     void TearDown() override {
-        cw::Nuclear_F2 = nullptr;
+        lkrn_powder_f2::Install_Powder_F2(nullptr);
         wa::Deallocate_Work_Arrays();
     }
 

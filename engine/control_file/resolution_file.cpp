@@ -1,4 +1,4 @@
-#include "engine/reflections/resolution.h"
+#include "engine/control_file/resolution_file.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/profiles/background_at_point.h"
+#include "engine/model/background_at_point.h"
 
 #include <gtest/gtest.h>
 

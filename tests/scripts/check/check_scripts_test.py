@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""The convention checks on small trees of their own: each must fail on the fault it is
+there for, naming it, and pass once the fault is gone.
+
+Usage: check_scripts_test.py SCRIPTS-CHECK-DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKS = None
+
+
+def run(check, root, *args):
+    env = dict(os.environ, LATKERN_CHECK_ROOT=root)
+    r = subprocess.run([sys.executable, os.path.join(CHECKS, check), *args], env=env,
+                       capture_output=True, text=True)
+    return r.returncode, r.stdout + r.stderr
+
+
+def write(root, rel, text):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+class TextIo(unittest.TestCase):
+    def test_keyboard_and_screen_only_in_the_console(self):
+        body = ("void f(std::string &r) {\n"
+                "    lkrn_runtime::read_record(5, r);\n"
+                "    rt::write_record(g::Screen_Unit, r);\n"
+                "    rt::flush_unit(6);\n"
+                "    rt::write_record(g::Listing_Unit, r);\n"
+                "    rt::read_record(15, r);\n"
+                "}\n")
+        with tempfile.TemporaryDirectory() as root:
+            for rel in ("engine/driver/a.cpp", "engine/console/a.cpp", "library/x/a.cpp"):
+                write(root, rel, body)
+            rc, out = run("text-io", root, "engine/driver/a.cpp")
+            self.assertNotEqual(rc, 0)
+            self.assertIn("engine/driver/a.cpp:2: read_record() of unit 5", out)
+            self.assertIn("engine/driver/a.cpp:3: write_record() of the screen unit", out)
+            self.assertIn("engine/driver/a.cpp:4: flush_unit() of the screen unit", out)
+            self.assertNotIn("a.cpp:5", out)
+            self.assertNotIn("a.cpp:6", out)
+            rc, out = run("text-io", root, "engine/console/a.cpp", "library/x/a.cpp")
+            self.assertEqual(rc, 0, out)
+
+
+class Layers(unittest.TestCase):
+    # control_file -> data_files -> profiles: no include of the reader names the profiles,
+    # yet the tools' reader would carry them.
+    def tree(self, root, through_data_files):
+        files = {
+            "engine/front_end/front_end.h": "",
+            "engine/model/model.h": '#include "engine/front_end/front_end.h"\n',
+            "engine/profiles/profiles.h": '#include "engine/model/model.h"\n',
+            "engine/data_files/data.h": '#include "engine/profiles/profiles.h"\n',
+            "engine/control_file/reader.cpp": '#include "engine/model/model.h"\n' +
+            ('#include "engine/data_files/data.h"\n' if through_data_files else ""),
+        }
+        for rel, text in files.items():
+            write(root, rel, text)
+        deps = {
+            "engine/front_end": [],
+            "engine/model": ["engine/front_end"],
+            "engine/profiles": ["engine/model"],
+            "engine/data_files": ["engine/profiles"],
+            "engine/control_file": ["engine/model"] +
+            (["engine/data_files"] if through_data_files else []),
+        }
+        lines = ["# target folder dependency-folders..."]
+        for folder, d in deps.items():
+            lines.append(" ".join(["t_" + folder.replace("/", "_"), folder, *d]))
+        write(root, "build/latkern-layers.txt", "\n".join(lines) + "\n")
+        return os.path.join(root, "build")
+
+    def test_the_tools_closure_stays_off_the_refinement(self):
+        with tempfile.TemporaryDirectory() as root:
+            rc, out = run("layers", root, self.tree(root, True))
+            self.assertNotEqual(rc, 0)
+            self.assertIn("engine/control_file/CMakeLists.txt: engine/control_file is linked by "
+                          "the editor and the structure converter, but reaches "
+                          "engine/profiles through engine/control_file -> "
+                          "engine/data_files -> engine/profiles", out)
+        with tempfile.TemporaryDirectory() as root:
+            rc, out = run("layers", root, self.tree(root, False))
+            self.assertEqual(rc, 0, out)
+
+
+if __name__ == "__main__":
+    CHECKS = sys.argv.pop(1)
+    unittest.main()
