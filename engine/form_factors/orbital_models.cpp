@@ -98,6 +98,7 @@ Gaunt make_gaunt(int l) {
 }
 
 const Gaunt &gaunt(int l) {
+    // Built once from constants; holds across runs.
     static const std::array<Gaunt, 3> g{make_gaunt(1), make_gaunt(2), make_gaunt(3)};
     return g[static_cast<std::size_t>(l - 1)];
 }

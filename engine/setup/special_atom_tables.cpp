@@ -10,6 +10,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/setup/atom_tables.h"
 #include "engine/setup/phase_common.h"
@@ -149,8 +150,14 @@ void rigid_angles_to_radians(int k) {
     }
 }
 
-// Parameters whose annealing limits are in radians already (index n - 1).
+// Parameters whose annealing limits are in radians already (index n - 1);
+// a run's parameters are its own, so every run starts with none.
 std::vector<bool> Limits_Converted;
+void reset_limits_converted() {
+    Limits_Converted.clear();
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_limits_converted);
 
 // In a simulated-annealing run the limits and step of the angular parameters
 // follow them into radians, once per parameter.

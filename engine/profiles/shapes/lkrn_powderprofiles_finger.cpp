@@ -292,7 +292,8 @@ void make_slopes(Peak_Setup &z) {
 // set-ups of the last peaks are kept, the oldest replaced first (the peaks
 // come and go in the order of their positions). Broad X-ray peaks (12 FWHM of
 // a mostly Lorentzian shape) overlap by the dozen at high angles. An index by
-// peak position, two places a key, finds a set-up without a search.
+// peak position, two places a key, finds a set-up without a search. A set-up
+// is a function of its key alone, so the slots may hold across runs.
 constexpr std::size_t Slot_Count = 128;
 constexpr std::size_t Index_Size = 1024;
 std::array<Peak_Setup, Slot_Count> slots;

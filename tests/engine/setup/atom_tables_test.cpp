@@ -264,58 +264,72 @@ TEST_F(Atom_Tables, RigidBodyAnglesInRadiansAfterTheTable) {
     // orientation angles P7, P8, P15 too; spherical kind 0: P10 and P11;
     // C3 is Cartesian (kind 1): its P10 is a length. Slot 16 (the
     // connectivity) and P6 (the group option) play no part.
-    phase("P 1", {5, 5, 5, 90, 90, 90},
-          {{"C1", "C", 0.1f, 0.2f, 0.3f}, {"C2", "C", 0, 0, 0}, {"C3", "C", 0, 0, 0}}, 4);
-    auto &a = t::Atom_Param_Table;
-    for (int k = 1; k <= 3; ++k) {
-        a.value(k, 6) = k == 1 ? 1.0f : 0.0f;
-        a.value(k, 7) = 30;
-        a.value(k, 10) = 60;
-        a.value(k, 16) = 0;
-        t::DEG[static_cast<std::size_t>(k - 1)] = 1;
-        t::KIND[static_cast<std::size_t>(k - 1)] = k == 3 ? 1 : 0;
+    // A second run in the process converts its own limits again.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            TearDown();
+            SetUp();
+        }
+        phase("P 1", {5, 5, 5, 90, 90, 90},
+              {{"C1", "C", 0.1f, 0.2f, 0.3f}, {"C2", "C", 0, 0, 0}, {"C3", "C", 0, 0, 0}}, 4);
+        auto &a = t::Atom_Param_Table;
+        for (int k = 1; k <= 3; ++k) {
+            a.value(k, 6) = k == 1 ? 1.0f : 0.0f;
+            a.value(k, 7) = 30;
+            a.value(k, 10) = 60;
+            a.value(k, 16) = 0;
+            t::DEG[static_cast<std::size_t>(k - 1)] = 1;
+            t::KIND[static_cast<std::size_t>(k - 1)] = k == 3 ? 1 : 0;
+        }
+        // An annealing run whose parameter 1 is an angle: limits and step once.
+        t::Cry = 3;
+        lkrn_run_globals::Refined_Parameter_Count = 1;
+        auto &w = lkrn_work_arrays::Work_Arrays;
+        w.NAMPAR.allocate(1, 1);
+        w.NAMPAR.set(0, "ThRGB_C1_ph1");
+        w.VLIM1.allocate({1, 1, 1});
+        w.VLIM2.allocate({1, 1, 1});
+        w.ILI.allocate({1, 1, 1});
+        w.DVX.allocate({1, 1, 1});
+        w.VLIM1(0) = -90;
+        w.VLIM2(0) = 90;
+        w.ILI(0) = 1;
+        w.DVX(0) = 10;
+        t::Nre = 1;
+        sp::Phase_Data_Block(1);
+        const auto v = listing();
+        const std::vector<std::string> head = {
+            " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
+            "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
+            "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, "
+            "P16:indicator "
+            " "
+            " OR",
+            "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, "
+            "CONNECTIVITY",
+            " Atom    Ntyp                  P1        P2        P3        P4        P5        P6   "
+            "   "
+            "  P7        P8     Spc   Mult ",
+            "                               P9       P10       P11       P12       P13       P14   "
+            "   "
+            " P15       P16"};
+        EXPECT_EQ(block(v, head[0], 6), head);
+        EXPECT_EQ(count_prefix(v,
+                               " C1     C                  0.10000   0.20000   0.30000   0.50000   "
+                               "1.00000   1.00000  30.00000"),
+                  1);
+        const float r = 0.017453292519943295f;
+        EXPECT_FLOAT_EQ(a.value(1, 7), 30 * r);
+        EXPECT_FLOAT_EQ(a.value(2, 7), 30.0f);
+        EXPECT_FLOAT_EQ(a.value(1, 10), 60 * r);
+        EXPECT_FLOAT_EQ(a.value(2, 10), 60 * r);
+        EXPECT_FLOAT_EQ(a.value(3, 10), 60.0f);
+        EXPECT_FLOAT_EQ(w.VLIM1(0), -90 * r);
+        EXPECT_FLOAT_EQ(w.DVX(0), 10 * r);
+        EXPECT_EQ(count_prefix(v, "WARNING! (Angular parameters changed internally to radians: "),
+                  1);
     }
-    // An annealing run whose parameter 1 is an angle: limits and step once.
-    t::Cry = 3;
-    lkrn_run_globals::Refined_Parameter_Count = 1;
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    w.NAMPAR.allocate(1, 1);
-    w.NAMPAR.set(0, "ThRGB_C1_ph1");
-    w.VLIM1.allocate({1, 1, 1});
-    w.VLIM2.allocate({1, 1, 1});
-    w.ILI.allocate({1, 1, 1});
-    w.DVX.allocate({1, 1, 1});
-    w.VLIM1(0) = -90;
-    w.VLIM2(0) = 90;
-    w.ILI(0) = 1;
-    w.DVX(0) = 10;
-    t::Nre = 1;
-    sp::Phase_Data_Block(1);
-    const auto v = listing();
-    const std::vector<std::string> head = {
-        " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
-        "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
-        "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator "
-        " "
-        " OR",
-        "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY",
-        " Atom    Ntyp                  P1        P2        P3        P4        P5        P6      "
-        "  P7        P8     Spc   Mult ",
-        "                               P9       P10       P11       P12       P13       P14      "
-        " P15       P16"};
-    EXPECT_EQ(block(v, head[0], 6), head);
-    EXPECT_EQ(count_prefix(v, " C1     C                  0.10000   0.20000   0.30000   0.50000   "
-                              "1.00000   1.00000  30.00000"),
-              1);
-    const float r = 0.017453292519943295f;
-    EXPECT_FLOAT_EQ(a.value(1, 7), 30 * r);
-    EXPECT_FLOAT_EQ(a.value(2, 7), 30.0f);
-    EXPECT_FLOAT_EQ(a.value(1, 10), 60 * r);
-    EXPECT_FLOAT_EQ(a.value(2, 10), 60 * r);
-    EXPECT_FLOAT_EQ(a.value(3, 10), 60.0f);
-    EXPECT_FLOAT_EQ(w.VLIM1(0), -90 * r);
-    EXPECT_FLOAT_EQ(w.DVX(0), 10 * r);
-    EXPECT_EQ(count_prefix(v, "WARNING! (Angular parameters changed internally to radians: "), 1);
     t::Cry = 0;
     t::Nre = 0;
     lkrn_run_globals::Refined_Parameter_Count = 0;
