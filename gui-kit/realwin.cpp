@@ -32,6 +32,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_detail.h"
@@ -394,9 +395,13 @@ void realwin_loop() {
     if (!win(st().main))
         return;
     QEventLoop loop;
-    st().loop = &loop;
+    // A stop leaves run_loop by an exception: the pointer must not outlive the loop,
+    // or the next main window that closes quits a dead loop.
+    const struct Restore {
+        QEventLoop *outer;
+        ~Restore() { st().loop = outer; }
+    } restore{std::exchange(st().loop, &loop)};
     kd::run_loop(loop);
-    st().loop = nullptr;
 }
 
 // ---- Menus --------------------------------------------------------------------------------

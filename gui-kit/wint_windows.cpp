@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
@@ -89,10 +90,13 @@ void WMessage(int &itype, Win_Message &message) {
     auto &q = detail::queue();
     while (q.messages.empty()) {
         QEventLoop loop;
-        QEventLoop *outer = q.waiting;
-        q.waiting = &loop;
+        // Put back on a stop's exception too, so that a later message quits no dead loop.
+        const struct Restore {
+            detail::Queue &q;
+            QEventLoop *outer;
+            ~Restore() { q.waiting = outer; }
+        } restore{q, std::exchange(q.waiting, &loop)};
         const int r = kd::run_loop(loop);
-        q.waiting = outer;
         if (r != 0 && q.messages.empty()) {
             // The kit is ending the program (a stop in a handler): tell the caller to close.
             itype = CloseRequest;

@@ -438,6 +438,12 @@ TEST_F(Real_Win, AStopInACallbackEndsTheLoopAndReachesMain) {
     });
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(after);
+
+    // The ended loop is not left behind: a main window closed after it quits no dead loop.
+    const rw::Window next = rw::create_main_window("After", {}, {}, {}, 0.1f, 0.1f, 0.3f, 0.3f, 0,
+                                                   nullptr, nullptr, nullptr);
+    rw::destroy_window(next);
+    EXPECT_FALSE(rw::window_exists(next));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "library/runtime/program_stop.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -285,6 +286,25 @@ TEST_F(Windows, ItemTextsCursorsAndTheButtonPressSwitch) {
     EXPECT_FALSE(w::detail::message_enabled(w::MouseButDown));
     w::detail::reset_messages();
     EXPECT_TRUE(w::detail::message_enabled(w::MouseButDown));
+}
+
+TEST_F(Windows, AStopWhileWaitingForAMessageLeavesNoLoopBehind) {
+    static char name[] = "kestrand";
+    static char *argv[] = {name, nullptr};
+    const int status = kit::kit_main(1, argv, [] {
+        later([] { kit::kit_guard([] { throw lkrn_runtime::Program_Stop("Stopped", 4); }); });
+        int itype = 0;
+        w::Win_Message msg;
+        w::WMessage(itype, msg);
+        return 0;
+    });
+    EXPECT_EQ(status, 4);
+    // A message that comes after must not quit the loop the stop ended.
+    w::detail::post(w::CloseRequest, {});
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, w::CloseRequest);
 }
 
 } // namespace
