@@ -24,6 +24,8 @@ protected:
         w::IGrPlotMode(w::PlotNormal);
         w::IGrClipOff();
         w::IGrCharRotate(0);
+        // The drawing colour outlives a target, as in a program: each test starts in black.
+        w::IGrColourN(0);
     }
     void TearDown() override {
         w::WBitmapDestroy(bitmap);
