@@ -26,4 +26,10 @@ function(latkern_gui_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)
+  # Whole and shuffled in one process, as latkern_tests does, under a server of its own (the
+  # target's emulator): nothing one window leaves behind may change the next one's result.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS "gui;shuffled;slow" TIMEOUT 600)
 endfunction()
