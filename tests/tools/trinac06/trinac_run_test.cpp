@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "tools/trinac06/trinac06.h"
+
+TEST(Trinac, Builds) { SUCCEED(); }
