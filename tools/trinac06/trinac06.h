@@ -126,6 +126,14 @@ struct Refined_State {
     std::array<float, 6> sd{};
 };
 
+// The inputs every pass of the schedule starts from.
+struct Saved_Inputs {
+    float a_max = 0, b_max = 0, c_max = 0, volume_min = 0, volume_max = 0, beta_min = 0,
+          beta_max = 0, line_error = 0;
+    float step1 = 0.4f, two_theta_tolerance = 0;
+    bool use_level7_lists = true, not_refined = false;
+};
+
 struct Trinac_Run {
     Indexing_Input in;
     Observed_Lines ol;
@@ -147,6 +155,7 @@ struct Trinac_Run {
     int setaside_flag = 1;
 
     // Schedule.
+    Saved_Inputs saved;
     int pass_count = 1, pass_number = 1;
     std::array<float, 2> zero_values{};
     float zero_shift_current = 0;
@@ -183,6 +192,9 @@ struct Trinac_Run {
 void trinac_main(const std::vector<std::string> &args, Trinac_Run &run);
 void trinac_main(const std::vector<std::string> &args);
 void Write_Console_Line(Trinac_Run &run, std::string_view text);
+// Opens the input (unit 7), the listing (8) and the condensed results (22) of the run whose
+// input file is run.in.input_file_name, and writes the first lines of the latter.
+void Open_Run_Files(Trinac_Run &run);
 // Seconds since start_time (wall clock, with the day wrap).
 float elapsed_time(const Trinac_Run &run);
 int wall_seconds_now();
@@ -202,6 +214,11 @@ float Volume_Estimate(const Trinac_Run &run);
 
 // Search schedule.
 void Run_Search_Schedule(Trinac_Run &run);
+// Its pieces: the saved inputs and the zero-shift passes; the start of a pass (false when the
+// pass ends at once); the systems of a pass.
+void Start_Schedule(Trinac_Run &run);
+bool Start_Pass(Trinac_Run &run);
+void Run_Systems(Trinac_Run &run);
 // The a-priori zero-shift search: sets zero_code, pass_count and zero_values.
 void Zero_Shift_Search(Trinac_Run &run);
 // The passes from the sizes and means (degrees) of the negative and positive clusters.

@@ -55,8 +55,12 @@ void write_banner(Trinac_Run &run) {
     Write_Console_Line(run, "");
 }
 
-void open_run_files(Trinac_Run &run) {
+} // namespace
+
+void Open_Run_Files(Trinac_Run &run) {
     const std::string &name = run.in.input_file_name;
+    const std::size_t dot = name.rfind('.');
+    run.run_code = dot == std::string::npos ? name : name.substr(0, dot);
     if (rt::open_unit(input_unit, name, {rt::Status::Old, rt::Action::Read}) != 0)
         Report_File_Error(run, name, 0);
     const std::string ind = run.run_code + ".ind", ucp = run.run_code + ".ucp";
@@ -69,6 +73,8 @@ void open_run_files(Trinac_Run &run) {
     rt::write_record(ucp_unit, "   . input  file: " + std::string(lkrn_text::trim_right(name)));
     rt::write_record(ucp_unit, "   . output file: " + ind);
 }
+
+namespace {
 
 void close_all() {
     for (int u : {input_unit, listing_unit, ordered_unit, ucp_unit})
@@ -115,10 +121,8 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
         }
         name = std::string(lkrn_text::trim(name));
         run.in.input_file_name = name;
-        const std::size_t dot = name.rfind('.');
-        run.run_code = dot == std::string::npos ? name : name.substr(0, dot);
         run.name_copy = name;
-        open_run_files(run);
+        Open_Run_Files(run);
         Write_Console_Line(run, " . input file        : " + name);
         Write_Console_Line(run, " . output file       : " + run.run_code + ".ind");
         Write_Console_Line(run, "");

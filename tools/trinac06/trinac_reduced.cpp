@@ -82,11 +82,13 @@ void Reduced_Cell(float a, float b, float c, float alpha, float beta, float gamm
         for (int w = 0; w <= wmax; ++w) {
             int u0 = 0, u1 = 0, v0 = 0, v1 = 0;
             if (w < wmax || lowered) {
-                const float r = std::sqrt(lmax * lmax - w * w * h * h);
-                u0 = -(static_cast<int>((r - w * ob) / (A * sg)) + 1);
-                u1 = static_cast<int>((r + w * ob) / (A * sg)) + 1;
-                v0 = -(static_cast<int>((r - w * oa) / (B * sg)) + 1);
-                v1 = static_cast<int>((r + w * oa) / (B * sg)) + 1;
+                const float r = std::sqrt(std::max(0.0f, lmax * lmax - w * w * h * h));
+                // The offsets of layer w move the box one way or the other by the side of
+                // the plane of A and B where C stands: take both ways.
+                u1 = static_cast<int>((r + w * std::fabs(ob)) / (A * sg)) + 1;
+                v1 = static_cast<int>((r + w * std::fabs(oa)) / (B * sg)) + 1;
+                u0 = -u1;
+                v0 = -v1;
             }
             for (int u = u0; u <= u1; ++u)
                 for (int v = v0; v <= v1; ++v) {

@@ -66,12 +66,6 @@ void best_cluster(const std::vector<Zero_Estimate> &list, float width, int &size
     size = count;
 }
 
-struct Saved_Inputs {
-    float a_max, b_max, c_max, volume_min, volume_max, beta_min, beta_max, line_error;
-    float step1, two_theta_tolerance;
-    bool use_level7_lists, not_refined;
-};
-
 std::string blanks(int n) {
     return std::string(n, ' ');
 }
@@ -500,104 +494,120 @@ void Zero_Shift_Search(Trinac_Run &run) {
     Zero_Shift_Decision(run, n_neg, z_neg * rad_to_deg, n_pos, z_pos * rad_to_deg);
 }
 
-void Run_Search_Schedule(Trinac_Run &run) {
+void Start_Schedule(Trinac_Run &run) {
     Indexing_Input &in = run.in;
-    const Saved_Inputs saved{in.a_max,
-                             in.b_max,
-                             in.c_max,
-                             in.volume_min,
-                             in.volume_max,
-                             in.beta_min,
-                             in.beta_max,
-                             in.line_error,
-                             run.length_step[0],
-                             in.two_theta_tolerance,
-                             run.use_level7_lists,
-                             run.not_refined};
+    run.saved = {in.a_max,
+                 in.b_max,
+                 in.c_max,
+                 in.volume_min,
+                 in.volume_max,
+                 in.beta_min,
+                 in.beta_max,
+                 in.line_error,
+                 run.length_step[0],
+                 in.two_theta_tolerance,
+                 run.use_level7_lists,
+                 run.not_refined};
     if (run.zero_code == 1 || run.zero_code == -1) {
         Zero_Shift_Search(run);
     } else {
         run.pass_count = 1;
         run.zero_values = {run.zero_code == 2 ? run.zero_value : 0.0f, 0};
     }
-    for (run.pass_number = 1; run.pass_number <= run.pass_count; ++run.pass_number) {
-        in.a_max = saved.a_max;
-        in.b_max = saved.b_max;
-        in.c_max = saved.c_max;
-        in.volume_min = saved.volume_min;
-        in.volume_max = saved.volume_max;
-        in.beta_min = saved.beta_min;
-        in.beta_max = saved.beta_max;
-        in.line_error = saved.line_error;
-        run.length_step[0] = saved.step1;
-        in.two_theta_tolerance = saved.two_theta_tolerance;
-        run.use_level7_lists = saved.use_level7_lists;
-        run.not_refined = saved.not_refined;
-        run.volume_limit = in.volume_max;
-        const int p = run.pass_number - 1;
-        const float shift = p == 0 ? run.zero_values[0] : run.zero_values[1] - run.zero_values[0];
-        run.zero_shift_current = run.zero_values[p];
-        if (shift != 0)
-            apply_zero_shift(run, shift);
-        if (!Set_Aside_Second_Line(run))
-            continue;
-        Integer_Images(run);
-        if (run.pass_number == 1)
-            limits_block(run);
-        const Observed_Lines &ol = run.ol;
-        auto margin = [&](int k) {
-            const float th = ol.two_theta_obs[k - 1] / 2 * deg_to_rad;
-            return 2 * ol.q_obs[k - 1] * in.two_theta_tolerance * deg_to_rad / std::tan(th);
-        };
-        run.q_margin_search = margin(in.n_input_lines);
-        run.q_margin_all = margin(ol.n_read_lines);
-        if (in.molecular_weight * in.density * in.density_error <= 1e-4f) {
-            in.density_flag = 1;
-        } else {
-            in.density_flag = 2;
-            write_listing(run, "(2x,a,f9.4,2x,a,f8.4,a,f7.4,a)",
-                          {"MOLECULAR WEIGHT =", in.molecular_weight, "MEASURED DENSITY =",
-                           in.density, " +- ", in.density_error, " G CM(-3)"});
-        }
-        if (run.pass_number == 1)
-            warning_block(run);
-        write_listing(run, "(/,/,2x,a,/,/)",
-                      {in.search_all_volumes == 1
-                           ? "  SELECTED OPTION  =====>  Trinac06 WITH EXTENDED (EXHAUSTIVE) SEARCH"
-                           : "SELECTED OPTION  =====>  Trinac04"});
-        zero_banner(run);
-        if (ol.n_lines - in.unindexed_limit_max <= 0) {
-            for (const char *text : {" The number of tolerated lines is equal or greater than",
-                                     " the number of input lines !!"}) {
-                listing_free(run, text);
-                Write_Console_Line(run, text);
-            }
-            run.store.solution_first_line[0] = run.listing_bytes;
-            Write_Ordered_Solutions(run);
-            throw rt::Program_Stop("tolerated lines", 1);
+    run.pass_number = 1;
+}
+
+bool Start_Pass(Trinac_Run &run) {
+    Indexing_Input &in = run.in;
+    const Saved_Inputs &saved = run.saved;
+    in.a_max = saved.a_max;
+    in.b_max = saved.b_max;
+    in.c_max = saved.c_max;
+    in.volume_min = saved.volume_min;
+    in.volume_max = saved.volume_max;
+    in.beta_min = saved.beta_min;
+    in.beta_max = saved.beta_max;
+    in.line_error = saved.line_error;
+    run.length_step[0] = saved.step1;
+    in.two_theta_tolerance = saved.two_theta_tolerance;
+    run.use_level7_lists = saved.use_level7_lists;
+    run.not_refined = saved.not_refined;
+    run.volume_limit = in.volume_max;
+    const int p = run.pass_number - 1;
+    const float shift = p == 0 ? run.zero_values[0] : run.zero_values[1] - run.zero_values[0];
+    run.zero_shift_current = run.zero_values[p];
+    if (shift != 0)
+        apply_zero_shift(run, shift);
+    if (!Set_Aside_Second_Line(run))
+        return false;
+    Integer_Images(run);
+    if (run.pass_number == 1)
+        limits_block(run);
+    const Observed_Lines &ol = run.ol;
+    auto margin = [&](int k) {
+        const float th = ol.two_theta_obs[k - 1] / 2 * deg_to_rad;
+        return 2 * ol.q_obs[k - 1] * in.two_theta_tolerance * deg_to_rad / std::tan(th);
+    };
+    run.q_margin_search = margin(in.n_input_lines);
+    run.q_margin_all = margin(ol.n_read_lines);
+    if (in.molecular_weight * in.density * in.density_error <= 1e-4f) {
+        in.density_flag = 1;
+    } else {
+        in.density_flag = 2;
+        write_listing(run, "(2x,a,f9.4,2x,a,f8.4,a,f7.4,a)",
+                      {"MOLECULAR WEIGHT =", in.molecular_weight, "MEASURED DENSITY =", in.density,
+                       " +- ", in.density_error, " G CM(-3)"});
+    }
+    if (run.pass_number == 1)
+        warning_block(run);
+    write_listing(run, "(/,/,2x,a,/,/)",
+                  {in.search_all_volumes == 1
+                       ? "  SELECTED OPTION  =====>  Trinac06 WITH EXTENDED (EXHAUSTIVE) SEARCH"
+                       : "SELECTED OPTION  =====>  Trinac04"});
+    zero_banner(run);
+    if (ol.n_lines - in.unindexed_limit_max <= 0) {
+        for (const char *text : {" The number of tolerated lines is equal or greater than",
+                                 " the number of input lines !!"}) {
+            listing_free(run, text);
+            Write_Console_Line(run, text);
         }
         run.store.solution_first_line[0] = run.listing_bytes;
-        set_search_values(run);
-        if (in.search_cubic)
-            cubic_system(run);
-        if (in.search_tetragonal || in.search_hexagonal) {
-            tetragonal_hexagonal_system(run);
-            if (in.search_all_volumes == 0)
-                run.volume_limit = std::min(run.volume_limit, run.volume_ceiling);
-        }
-        if (in.search_orthorhombic) {
-            orthorhombic_system(run);
-            if (in.search_all_volumes == 0)
-                run.volume_limit = std::min(run.volume_limit, run.volume_ceiling);
-        }
-        if (in.search_monoclinic) {
-            monoclinic_system(run);
-            if (in.search_all_volumes == 0)
-                run.volume_limit = std::min(run.volume_limit, run.volume_ceiling);
-        }
-        if (in.search_triclinic)
-            triclinic_system(run);
+        Write_Ordered_Solutions(run);
+        throw rt::Program_Stop("tolerated lines", 1);
     }
+    run.store.solution_first_line[0] = run.listing_bytes;
+    set_search_values(run);
+    return true;
+}
+
+void Run_Systems(Trinac_Run &run) {
+    const Indexing_Input &in = run.in;
+    if (in.search_cubic)
+        cubic_system(run);
+    if (in.search_tetragonal || in.search_hexagonal) {
+        tetragonal_hexagonal_system(run);
+        if (in.search_all_volumes == 0)
+            run.volume_limit = std::min(run.volume_limit, run.volume_ceiling);
+    }
+    if (in.search_orthorhombic) {
+        orthorhombic_system(run);
+        if (in.search_all_volumes == 0)
+            run.volume_limit = std::min(run.volume_limit, run.volume_ceiling);
+    }
+    if (in.search_monoclinic) {
+        monoclinic_system(run);
+        if (in.search_all_volumes == 0)
+            run.volume_limit = std::min(run.volume_limit, run.volume_ceiling);
+    }
+    if (in.search_triclinic)
+        triclinic_system(run);
+}
+
+void Run_Search_Schedule(Trinac_Run &run) {
+    Start_Schedule(run);
+    for (run.pass_number = 1; run.pass_number <= run.pass_count; ++run.pass_number)
+        if (Start_Pass(run))
+            Run_Systems(run);
 }
 
 } // namespace lkrn_trinac
