@@ -2,6 +2,7 @@
 // run with its total time and references.
 #include "tools/trinac06/trinac06.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -88,10 +89,12 @@ int wall_seconds_now() {
 }
 
 float elapsed_time(const Trinac_Run &run) {
+    // The start is rounded to the second, so a run of less than half a second may come out
+    // below zero without having passed midnight.
     double t = wall_seconds() - run.start_time;
-    if (t < 0)
+    if (t < -0.5)
         t += 86400.0;
-    return static_cast<float>(t);
+    return static_cast<float>(std::max(t, 0.0));
 }
 
 void Write_References(Trinac_Run &run) {
