@@ -291,6 +291,8 @@ TEST(TrinacInput, RefusedFiles) {
         {"t\n  6 2 1 0 0 0 0 0\n" + limits + "  0.03 10\n 20\n 30\n x40\n",
          " ! ERROR READING THE x.qdx FILE AT LINE  8!\n => Line content:  x40\n"},
         {"t\n  6 2 1 0 0\n", " ! ERROR READING THE x.qdx FILE AT LINE  2!\n"},
+        {"t\n  20 2 1 0 0 0 0 0\n" + limits + "  0.03 10\n" + many.substr(0, 114 * 7) + " x\n",
+         " ! ERROR READING THE x.qdx FILE AT LINE **!\n => Line content:  x\n"},
     };
     for (const Case &c : cases) {
         Trinac_Run run;
