@@ -3,8 +3,6 @@
 
 namespace lkrn_trinac {
 
-void Tetragonal_Hexagonal_Search(Trinac_Run &, float, int, int, int) {}
-void Orthorhombic_Search(Trinac_Run &, float, float, float, int, int, int) {}
 void Triclinic_Search(Trinac_Run &, float &, float &) {}
 void Monoclinic_Schedule(Trinac_Run &) {}
 
