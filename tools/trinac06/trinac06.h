@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +128,50 @@ struct Refined_State {
     std::array<float, 6> sd{};
 };
 
+// The triclinic search: the coefficients A..F of Q = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl.
+enum Tric_Param { P_A, P_B, P_C, P_D, P_E, P_F };
+
+struct Tric_Domain {
+    std::array<float, 6> lo{}, hi{};
+    std::array<std::int64_t, 6> ilo{}, ihi{};
+    void images(int p) {
+        ilo[p] = static_cast<std::int64_t>(q_scale * lo[p]);
+        ihi[p] = static_cast<std::int64_t>(q_scale * hi[p]);
+    }
+};
+
+struct Triclinic_State {
+    std::array<float, 3> volume_sq{}; // shell upper and lower volume, ceiling, squared
+    std::array<float, 6> found_tol{};
+    std::array<std::array<float, 7>, 6> step{};
+    std::array<float, 6> tmin{}, tmax{};
+    std::array<int, 6> scan{}, keep{};
+    int rel_da = 0, rel_ba = 0, rel_db = 0, rel_dab = 0, rel_ebc = 0;
+    float ref_da = 0, ref_ba = 0, ref_db = 0, ref_dab = 0, ref_ebc = 0;
+    float wid_d = 0, wid_b = 0, wid_e = 0;
+    std::array<Tric_Domain, 7> dom{}; // the current domain of each level
+    Tric_Domain fine{};
+    std::array<int, 8> level_counts{};
+    // The level-1 candidates free of h*l, valid for one F loop.
+    bool cache_valid = false;
+    std::vector<int> cache_count = std::vector<int>(Max_Lines, 0);
+    std::vector<Hkl> cache = std::vector<Hkl>(std::size_t(Max_Lines) * Max_Candidates);
+    // Cells handed to the review in this search (entry 0 the dummy of 1000.0 at the start).
+    int found_count = 1, candidates = 0;
+    std::vector<std::array<float, 6>> found_param{{1000, 1000, 1000, 1000, 1000, 1000}};
+    std::vector<std::array<float, 6>> found_cell{{}};
+    bool found_flag = false;
+    // D candidates of the configurations that preset A and B.
+    std::vector<float> d_lo, d_hi, d_cap;
+    float a_mid = 0, b_mid = 0;
+    int volume_verdict = 0;
+    int pass_lines = 5, second_pass_line = 6;
+    // What the call ran, in order, for the tests: the configurations, the D range of each run.
+    int runs = 0;
+    std::vector<int> configurations;
+    std::vector<std::array<float, 2>> run_d;
+};
+
 // The inputs every pass of the schedule starts from.
 struct Saved_Inputs {
     float a_max = 0, b_max = 0, c_max = 0, volume_min = 0, volume_max = 0, beta_min = 0,
@@ -173,6 +219,11 @@ struct Trinac_Run {
     std::array<int, 3> index_first5{}, index_search{}, index_max_all{};
     std::array<float, 3> trial_cell{1000, 1000, 1000};
     float trial_beta_deg = 90;
+    // Monoclinic passes: the largest a searched, the first pass flag, the maxima of the pass
+    // before.
+    float mono_a_limit = 0;
+    int mono_first_pass = 1;
+    std::array<float, 3> mono_previous{};
     std::array<float, 6> trial_tric_cell{};
     std::array<float, 3> trial_cross_terms{};
     std::array<int, 7> level_counts{};
@@ -186,6 +237,8 @@ struct Trinac_Run {
     bool use_level7_lists = true;
     int n_calc = 0;
     std::array<Review_Line, Max_Lines> rl{};
+
+    Triclinic_State tric;
 };
 
 // Run frame.
@@ -228,7 +281,13 @@ struct Volume_Shell {
     float lower = 0, upper = 0;
     int z = 1;
 };
-std::vector<Volume_Shell> Volume_Shells(const Trinac_Run &run, bool cubic);
+// limit_reached, when given, tells that the shells stopped at the volume limit.
+std::vector<Volume_Shell> Volume_Shells(const Trinac_Run &run, bool cubic,
+                                        bool *limit_reached = nullptr);
+// The shell block of the listing and the console for [lo, hi], which becomes the shell.
+void Shell_Block(Trinac_Run &run, float lo, float hi);
+// The loop over tolerated unindexed lines around one search call.
+void Unindexed_Loop(Trinac_Run &run, bool cubic, const std::function<void()> &search);
 
 // Searches.
 void Cubic_Search(Trinac_Run &run, float a_min, float a_max, int n_steps);
@@ -236,6 +295,29 @@ void Tetragonal_Hexagonal_Search(Trinac_Run &run, float start, int n_a, int n_c,
 void Orthorhombic_Search(Trinac_Run &run, float a_min, float b_min, float c_min, int n_a, int n_b,
                          int n_c);
 void Triclinic_Search(Trinac_Run &run, float &v_low, float &v_high);
+// Its pieces: one dichotomy run on the prepared domain; the D candidates of a configuration;
+// the volume test of a domain (tric.volume_verdict 0 keep, -1 reject); the arc cosine.
+void Triclinic_Dichotomy(Trinac_Run &run);
+// The driver's steps: the values of one call; the domain of configuration k (true when it
+// looks for D candidates); the runs over the D candidates in tric.d_lo/d_hi/d_cap.
+void Triclinic_Prepare(Trinac_Run &run, float v_low, float v_high);
+bool Triclinic_Configure(Trinac_Run &run, int k);
+void Triclinic_Candidate_Runs(Trinac_Run &run, int k, float &v_high);
+void Find_D_Candidates(Trinac_Run &run);
+void Check_Domain_Volume(Trinac_Run &run, const std::array<float, 6> &lo,
+                         const std::array<float, 6> &hi);
+float Safe_Acos(float x);
+// The trial cells of a kept level-7 domain.
+void Triclinic_Trial_Cells(Trinac_Run &run);
+// The bound factor of the cross terms, bits 3FFDD1A8.
+float cross_limit();
+void Monoclinic_Search(Trinac_Run &run, float p1_min, int a_steps, int b_steps, float p3_min,
+                       int c_steps, float beta_max, float beta_min, float p2_min);
+// The bounds of Q(hkl) (integers of 1e-8 A**-2) over a monoclinic domain; swapped pairs the
+// rules as the level-1 pass over lines 6 and beyond does.
+void Monoclinic_Window(float p1lo, float p1hi, float p2lo, float p2hi, float p3lo, float p3hi,
+                       float betalo, float betahi, Hkl t, bool swapped, std::int64_t &lo,
+                       std::int64_t &hi);
 // The monoclinic passes over the edge limits and the volume shells.
 void Monoclinic_Schedule(Trinac_Run &run);
 // Window test of one line on integer Q bounds.

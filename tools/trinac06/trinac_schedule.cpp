@@ -81,7 +81,9 @@ void end_heading(Trinac_Run &run, const std::string &text) {
     listing_line(run, "  " + std::string(text.size(), '-'));
 }
 
-void shell_block(Trinac_Run &run, float lo, float hi) {
+} // namespace
+
+void Shell_Block(Trinac_Run &run, float lo, float hi) {
     run.shell_volume_min = lo;
     run.shell_volume_max = hi;
     listing_line(run, "");
@@ -91,6 +93,8 @@ void shell_block(Trinac_Run &run, float lo, float hi) {
                   {"LOWER BOUND = ", lo, " A**3", "HIGHER BOUND = ", hi, " A**3"});
     Write_Volume_Domain(run, lo, hi);
 }
+
+namespace {
 
 void time_line(Trinac_Run &run, const std::string &name) {
     const float t = elapsed_time(run);
@@ -173,8 +177,9 @@ void warning_block(Trinac_Run &run) {
     listing_line(run, "");
 }
 
-// The loop over tolerated unindexed lines around one search call.
-void unindexed_loop(Trinac_Run &run, bool cubic, const std::function<void()> &search) {
+} // namespace
+
+void Unindexed_Loop(Trinac_Run &run, bool cubic, const std::function<void()> &search) {
     Indexing_Input &in = run.in;
     auto after = [&] {
         if (cubic || in.search_all_volumes == 0)
@@ -203,6 +208,8 @@ void unindexed_loop(Trinac_Run &run, bool cubic, const std::function<void()> &se
     }
 }
 
+namespace {
+
 void no_solution(Trinac_Run &run) {
     listing_line(run, blanks(36) + "NO SOLUTION");
 }
@@ -213,8 +220,8 @@ void cubic_system(Trinac_Run &run) {
     const float limit = run.volume_limit;
     for (const Volume_Shell &s : Volume_Shells(run, true)) {
         run.z_molecules = s.z;
-        shell_block(run, s.lower, s.upper);
-        unindexed_loop(run, true,
+        Shell_Block(run, s.lower, s.upper);
+        Unindexed_Loop(run, true,
                        [&] { Cubic_Search(run, run.longest_edge_min, run.in.a_max, run.n_a); });
         if (std::fabs(run.volume_ceiling - limit) <= 1e-12f)
             no_solution(run);
@@ -231,7 +238,7 @@ void tetragonal_hexagonal_system(Trinac_Run &run) {
     const float ceiling = run.volume_ceiling;
     for (const Volume_Shell &s : Volume_Shells(run, false)) {
         run.z_molecules = s.z;
-        shell_block(run, s.lower, s.upper);
+        Shell_Block(run, s.lower, s.upper);
         for (int sw : {-1, 1}) {
             if ((sw < 0 && !in.search_tetragonal) || (sw > 0 && !in.search_hexagonal))
                 continue;
@@ -239,7 +246,7 @@ void tetragonal_hexagonal_system(Trinac_Run &run) {
             listing_line(run, blanks(8) + name + " SYSTEM");
             listing_line(run, blanks(8) + std::string(name.size() + 7, '-'));
             Write_System_Heading(run, name);
-            unindexed_loop(run, false,
+            Unindexed_Loop(run, false,
                            [&] { Tetragonal_Hexagonal_Search(run, 2.5f, run.n_a2, run.n_c, sw); });
             if (run.volume_ceiling == ceiling)
                 no_solution(run);
@@ -257,8 +264,8 @@ void orthorhombic_system(Trinac_Run &run) {
     const float ceiling = run.volume_ceiling;
     for (const Volume_Shell &s : Volume_Shells(run, false)) {
         run.z_molecules = s.z;
-        shell_block(run, s.lower, s.upper);
-        unindexed_loop(run, false, [&] {
+        Shell_Block(run, s.lower, s.upper);
+        Unindexed_Loop(run, false, [&] {
             Orthorhombic_Search(run, run.longest_edge_min, run.second_edge_min, 2.5f, run.n_a,
                                 run.n_b, run.n_c);
         });
@@ -293,7 +300,7 @@ bool triclinic_range(Trinac_Run &run, float lo, float hi, float w) {
         const float a = lo + j * w, b = std::min(lo + (j + 1) * w, hi);
         if (a >= hi)
             continue;
-        shell_block(run, a, b);
+        Shell_Block(run, a, b);
         const float before = run.volume_ceiling;
         float va = a, vb = b;
         Triclinic_Search(run, va, vb);
@@ -319,7 +326,7 @@ void triclinic_system(Trinac_Run &run) {
             if (lo >= hi)
                 continue;
             run.z_molecules = s.z;
-            shell_block(run, lo, hi);
+            Shell_Block(run, lo, hi);
             Write_System_Heading(run, "TRICLINIC");
             const float before = run.volume_ceiling;
             float a = lo, b = hi;
@@ -408,7 +415,7 @@ void set_search_values(Trinac_Run &run) {
 
 } // namespace
 
-std::vector<Volume_Shell> Volume_Shells(const Trinac_Run &run, bool cubic) {
+std::vector<Volume_Shell> Volume_Shells(const Trinac_Run &run, bool cubic, bool *limit_reached) {
     const Indexing_Input &in = run.in;
     std::vector<Volume_Shell> shells;
     if (in.density_flag != 2) {
@@ -418,7 +425,12 @@ std::vector<Volume_Shell> Volume_Shells(const Trinac_Run &run, bool cubic) {
         }
         const int count = static_cast<int>((in.volume_max - in.volume_min) / 400) + 1;
         float lo = in.volume_min;
-        for (int i = 0; i < count && lo < run.volume_limit; ++i) {
+        for (int i = 0; i < count; ++i) {
+            if (lo >= run.volume_limit) {
+                if (limit_reached)
+                    *limit_reached = true;
+                break;
+            }
             const float hi = std::min(lo + 400, run.volume_limit);
             shells.push_back({lo, hi, 1});
             lo = hi;
@@ -433,8 +445,11 @@ std::vector<Volume_Shell> Volume_Shells(const Trinac_Run &run, bool cubic) {
         if (zf * v2 < previous || zf * v2 < in.volume_min)
             continue;
         const float lo = std::max(std::max(in.volume_min, previous), zf * v1);
-        if (lo >= run.volume_limit - 1e-8f)
+        if (lo >= run.volume_limit - 1e-8f) {
+            if (limit_reached)
+                *limit_reached = true;
             break;
+        }
         const float hi = std::min(run.volume_limit, zf * v2);
         shells.push_back({lo, hi, z});
         previous = hi;

@@ -168,9 +168,10 @@ TEST(TrinacReview, RejectsWhatItMust) {
         lkrn_trinac::Review_Solution(run, 1, 1, 160);
         finish(run);
         EXPECT_EQ(run.store.solution_count, c.accepted ? 1 : 0) << c.shift;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_NE(lkrn_test::read_file("z.ind").find("REFINED ZERO-POINT SHIFT :-1.9000"),
                       std::string::npos);
+        }
     }
     struct Duplicate_Case {
         float stored;
