@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/driver/refinement_cycles.h"
@@ -151,7 +152,9 @@ double median(std::vector<double> v) {
 
 void run_example(benchmark::State &state, const char *folder, const char *code, const char *data) {
     const int sho = static_cast<int>(state.range(0));
-    const fs::path work = fs::temp_directory_path() / ("latkern_bench_" + std::string(code));
+    // One folder per process: other benchmark runs on the machine use their own.
+    const fs::path work = fs::temp_directory_path() /
+                          ("latkern_bench_" + std::string(code) + "_" + std::to_string(getpid()));
     fs::create_directories(work);
     const fs::path here = fs::current_path();
     fs::current_path(work);
@@ -197,6 +200,7 @@ void run_example(benchmark::State &state, const char *folder, const char *code, 
     }
     lkrn_run_driver::Cycle_Routines_Override = nullptr;
     fs::current_path(here);
+    fs::remove_all(work);
     state.counters["cycles_per_run"] = cycles;
     state.counters["parameters"] = params;
     state.counters["cycles_timed"] = static_cast<double>(cycle.size());

@@ -73,8 +73,8 @@ function(latkern_direct_layers target out)
 endfunction()
 
 # Called once, at the end of the top-level CMakeLists.txt, when every target exists.
-# Every static or interface library whose sources live in a folder of library/, engine/ or
-# tools/ is a layer. For each layer this
+# Every static or interface library whose sources live in a folder of library/, engine/,
+# tools/, gui-kit/ or gui-engine/ is a layer. For each layer this
 #  - writes its folder and the folders it links into latkern-layers.txt (read by
 #    scripts/check/layers, which compares them with the includes of the sources);
 #  - builds include-roots/<target>/ holding links to the headers of its own folder and of every
@@ -92,7 +92,7 @@ function(latkern_finish_layers)
     endif()
     get_target_property(dir ${t} SOURCE_DIR)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-    if(rel MATCHES "^(library|engine|tools)/")
+    if(rel MATCHES "^(library/|engine/|tools/|gui-kit|gui-engine/)")
       set_property(TARGET ${t} PROPERTY LATKERN_FOLDER ${rel})
       list(APPEND layers ${t})
     endif()
@@ -211,8 +211,26 @@ function(latkern_tests_root out)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
-# One test executable per tested folder: every *_test.cpp of the folder. LABELS are given to
-# the tests named in SLOW (the ones scripts/test leaves out with --quick).
+# GoogleTest and the standard headers the tests read, precompiled once for every test
+# executable: parsing them was most of the cost of a test unit. The owner is a small object
+# library with the flags the test executables share.
+function(latkern_test_precompiled_headers target)
+  if(NOT TARGET latkern_test_pch)
+    set(src ${CMAKE_BINARY_DIR}/test-pch/test_pch.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// Builds the tests' precompiled header.\n")
+    add_library(latkern_test_pch OBJECT ${src})
+    target_link_libraries(latkern_test_pch PRIVATE GTest::gtest)
+    target_compile_definitions(latkern_test_pch PRIVATE
+      LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    target_precompile_headers(latkern_test_pch PRIVATE
+      <gtest/gtest.h> <algorithm> <array> <cmath> <filesystem> <fstream> <map> <sstream>
+      <string> <string_view> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
+endfunction()
+
+# One test executable per tested folder: every *_test.cpp of the folder. The tests named in
+# SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out.
 function(latkern_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -225,6 +243,7 @@ function(latkern_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  latkern_test_precompiled_headers(${name})
   if(ARG_SLOW)
     # The slow tests get a test of their own with the label "slow"; the discovered set
     # leaves them out.
@@ -241,4 +260,12 @@ function(latkern_tests name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # Besides one process a test, the whole executable in one process in a shuffled order
+  # (gtest prints the seed, GTEST_RANDOM_SEED chooses one): nothing a test leaves behind may
+  # change another's result, as when a window runs the engine again and again.
+  # A folder of its own, so that it may run beside the single tests.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;slow")
 endfunction()

@@ -1,6 +1,7 @@
 // Command line, banner, prompt and the loop of runs.
 #include "engine/console/console_main.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/driver/run_driver.h"
@@ -8,6 +9,8 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -42,6 +45,8 @@ std::string ask(std::string_view prompt) {
 }
 
 [[noreturn]] void end_program(bool final_prompt, int status = 0) {
+    if (g::Run_Failed)
+        status = 1;
     if (final_prompt)
         ask("  ==> Please press <Enter> to finish ...  ");
     Write_Message("END ");
@@ -165,8 +170,17 @@ void Write_Banner() {
     Write_Message(" ");
 }
 
+int Close_Session(int status) {
+    // A stop leaves the run's files open: they are closed, and checked, here.
+    lkrn_runtime::close_all_units();
+    g::Message_Unit = g::Screen_Unit;
+    lkrn_run_driver::Report_Write_Failures();
+    return g::Run_Failed ? std::max(status, 1) : status;
+}
+
 void Console_Main(std::span<const std::string> args) {
     g::Message_Unit = g::Screen_Unit;
+    g::Run_Failed = false;
     bool final_prompt = false;
     std::string text = detail::command_text(args);
     bool given = !text.empty();

@@ -12,6 +12,9 @@ namespace lkrn_console_main {
 // args: the process arguments without the program name. Ends through the stop
 // exception: status 0 after " => END", 1 for every other stop.
 [[noreturn]] void Console_Main(std::span<const std::string> args);
+// After Console_Main: closes what is still open, names every file that could not be
+// written and gives the exit status (at least 1 when a file was lost).
+int Close_Session(int status);
 
 // The banner lines, without the message prefix.
 void Write_Banner();

@@ -189,6 +189,20 @@ bool Normalise_Pattern_Weights() {
     return true;
 }
 
+namespace {
+
+// Every phase table holds 16 phases; 0 means one phase.
+bool phase_count_fits() {
+    if (t::Nph >= 0 && t::Nph <= t::Max_Phases)
+        return true;
+    Set_Pcr_Failure(rt::write_fmt("(a,i0,a,i0)", {" => Number of phases Nph = ", t::Nph,
+                                                  " is negative or above ", t::Max_Phases}),
+                    lkrn_string_utilities::FindFMT_State.line_number);
+    return false;
+}
+
+} // namespace
+
 bool Read_Pcr_Job_Lines() {
     std::string line;
     int opt = 0, aut = 0;
@@ -200,6 +214,8 @@ bool Read_Pcr_Job_Lines() {
                                              t::Ias, t::Res[i], t::Ste[i], t::Nre, t::Cry,
                                              t::Uni[i], t::Cor[i], opt, aut}))
             return false;
+        if (!phase_count_fits())
+            return false;
         t::Opt = opt == 1;
         t::Aut = aut == 1;
         if (t::Uni[i] == 10 && t::Cry == 0)
@@ -209,6 +225,8 @@ bool Read_Pcr_Job_Lines() {
     }
     if (!lkrn_pcr_lines::Read_Data_Line(line, "iiiiiii",
                                         {t::Nph, t::Dum, t::Ias, t::Nre, t::Cry, opt, aut}))
+        return false;
+    if (!phase_count_fits())
         return false;
     t::Opt = opt == 1;
     t::Aut = aut == 1;

@@ -9,6 +9,8 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_pcr_pattern_params {
@@ -73,6 +75,16 @@ bool Read_Pcr_Parameter_Count(bool &groups) {
         t::Nre = 0;
     }
     groups = t::Cry == 0;
+    // The count sizes the name, value and matrix tables of the run: a count past
+    // their dimension would write beyond them.
+    const int max_param = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
+    if (count < 0 || count > max_param) {
+        lkrn_pcr_lines::Set_Pcr_Failure(
+            rt::write_fmt("(a,i0,a,i0)", {" => Number of refined parameters = ", count,
+                                          " is negative or above MaxPARAM = ", max_param}),
+            lkrn_string_utilities::FindFMT_State.line_number);
+        return false;
+    }
     return true;
 }
 

@@ -56,15 +56,20 @@ void set_initial_state() {
 }
 
 void start_storage() {
-    lkrn_work_arrays::Deallocate_Work_Arrays();
-    // With the work arrays released the figure holds the static tables and the
-    // set-up's profiles, which the reset below gives back: a figure that an
-    // earlier run or caller left off does not reach this run.
-    lkrn_work_arrays::Allocated_Bytes =
+    // Without the work arrays the figure holds the static tables and the set-up's
+    // profiles, which the reset below gives back: a figure that an earlier run or
+    // caller left off does not reach this run.
+    const std::int64_t base =
         lkrn_work_arrays::Static_Table_Bytes +
         static_cast<std::int64_t>(4 * lkrn_setup_tables::Background_Profiles.values.size());
+    lkrn_work_arrays::Allocated_Bytes = base;
     lkrn_run_dimensions::Read_Dimension_File();
-    lkrn_work_arrays::Allocate_Work_Arrays();
+    // A series of control files of one size keeps one allocation.
+    if (!lkrn_work_arrays::Reuse_Work_Arrays()) {
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        lkrn_work_arrays::Allocated_Bytes = base;
+        lkrn_work_arrays::Allocate_Work_Arrays();
+    }
     lkrn_run_state::Reset_Run_State();
     t::Anneal_Pattern_Factor.fill(0.0f);
     t::Setup_Pattern_Marker.fill(0);

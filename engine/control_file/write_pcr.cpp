@@ -25,6 +25,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -47,8 +48,10 @@ int npatt() {
     return lkrn_run_dimensions::Run_Dimensions.NPATT;
 }
 
+// A write-back that did not happen leaves the run without its results.
 void fail(const std::string &text) {
     lkrn_pcr_lines::Set_Pcr_Failure(text, 0);
+    g::Run_Failed = true;
 }
 
 // The atom lines of a phase are there when the reader reads them.

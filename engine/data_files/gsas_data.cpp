@@ -9,8 +9,10 @@
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/resolution_tables.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_powder_data {
@@ -46,40 +48,87 @@ std::vector<std::string_view> bank_items(std::string_view bank) {
     return items;
 }
 
-// The bank's records, one item group per value set, read record by record:
-// a record that fails is stepped back over (it may be the next BANK line) and
-// the points read so far are the bank. Returns the points read.
-int read_records(int np, int per_record, std::string_view fmt,
-                 const std::vector<std::span<float>> &reals, std::span<int> ints) {
+// The record layouts: value sets a record, characters a set, the record's format.
+struct Layout {
+    int per_record;
+    std::size_t width;
+    std::string_view fmt;
+};
+constexpr Layout Counts{10, 8, "(10(i2,f6.0))"}, Tof_Counts{10, 8, "(10f8.0)"},
+    Esd{5, 16, "(10f8.0)"}, Alt{4, 20, "(4(f8.0,f7.4,f5.4))"};
+
+// Reads cnt value sets of one record into the arrays from point off on; the iostat.
+int read_sets(const std::string &record, std::string_view fmt, std::size_t off, std::size_t cnt,
+              const std::vector<std::span<float>> &reals, std::span<int> ints) {
+    std::span<float> a = reals[0].subspan(off, cnt);
+    if (!ints.empty()) {
+        std::span<int> n = ints.subspan(off, cnt);
+        return rt::read_fmt(record, fmt, rt::implied_loop(cnt, n, a));
+    }
+    if (reals.size() == 1)
+        return rt::read_fmt(record, fmt, {a});
+    if (reals.size() == 2) {
+        std::span<float> b = reals[1].subspan(off, cnt);
+        return rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b));
+    }
+    std::span<float> b = reals[1].subspan(off, cnt), c = reals[2].subspan(off, cnt);
+    return rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b, c));
+}
+
+// Where the bank's records ended: the line of the first and of the last one read.
+struct Bank_Extent {
+    long first_line = 0, last_line = 0;
+};
+
+// The bank's records, one item group per value set, read record by record until np
+// points are in, the file ends or the next BANK line comes (stepped back over). A
+// record that is neither data nor a BANK line stops the run, naming its line and the
+// value set that does not read. Returns the points read.
+int read_records(int p, int np, const Layout &lay, const std::vector<std::span<float>> &reals,
+                 std::span<int> ints, Bank_Extent &extent) {
     std::string record;
     int done = 0;
     while (done < np) {
         if (rt::read_record(Data_Unit, record) != 0)
             break;
-        const int take = std::min(per_record, np - done);
+        const int take = std::min(lay.per_record, np - done);
         const std::size_t off = static_cast<std::size_t>(done);
-        const std::size_t cnt = static_cast<std::size_t>(take);
-        int ios = 0;
-        std::span<float> a = reals[0].subspan(off, cnt);
-        if (!ints.empty()) {
-            std::span<int> n = ints.subspan(off, cnt);
-            ios = rt::read_fmt(record, fmt, rt::implied_loop(cnt, n, a));
-        } else if (reals.size() == 1) {
-            ios = rt::read_fmt(record, fmt, {a});
-        } else if (reals.size() == 2) {
-            std::span<float> b = reals[1].subspan(off, cnt);
-            ios = rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b));
-        } else {
-            std::span<float> b = reals[1].subspan(off, cnt), c = reals[2].subspan(off, cnt);
-            ios = rt::read_fmt(record, fmt, rt::implied_loop(cnt, a, b, c));
+        if (read_sets(record, lay.fmt, off, static_cast<std::size_t>(take), reals, ints) != 0) {
+            if (record.compare(0, 4, "BANK") == 0) {
+                rt::backspace_unit(Data_Unit);
+                break;
+            }
+            int bad = 1;
+            while (bad < take &&
+                   read_sets(record, lay.fmt, off, static_cast<std::size_t>(bad), reals, ints) == 0)
+                ++bad;
+            const std::size_t from = static_cast<std::size_t>(bad - 1) * lay.width;
+            const std::string field =
+                from < record.size() ? record.substr(from, lay.width) : std::string();
+            bank_error(p, data_line(),
+                       "the value set of point " + rt::int_text(done + bad) + " (columns " +
+                           rt::int_text(static_cast<long long>(from + 1)) + "-" +
+                           rt::int_text(static_cast<long long>(from + lay.width)) +
+                           ") does not read: \"" + field + "\"");
         }
-        if (ios != 0) {
-            rt::backspace_unit(Data_Unit);
-            break;
-        }
+        if (extent.first_line == 0)
+            extent.first_line = data_line();
+        extent.last_line = data_line();
         done += take;
     }
     return done;
+}
+
+// A bank cut short (a file cut in half) keeps the points it holds, with a warning.
+void report_short_bank(int p, long bank_line, int declared, int read, const Bank_Extent &e) {
+    if (read >= declared)
+        return;
+    const std::string text = " => Warning: the GSAS bank of " + data_file_name(p) + " (BANK line " +
+                             rt::int_text(bank_line) + ") declares " + rt::int_text(declared) +
+                             " points, the file holds " + rt::int_text(read) + " (up to line " +
+                             rt::int_text(e.last_line) + ")";
+    listing(text);
+    lkrn_front_end::Write_Message(text);
 }
 
 } // namespace
@@ -156,6 +205,7 @@ void Read_GSAS_Data(int p) {
         var(v.var, x.size());
     std::span<int> iww(v.iww, x.size());
     float sum = 0.0f;
+    Bank_Extent extent;
     if (std_data) {
         t::Constant_Step[k] = 1;
         if (b.BINTYP != "CONST")
@@ -164,13 +214,20 @@ void Read_GSAS_Data(int p) {
         v.STEP() = b.COEFFS[1] / d;
         v.THMAX() = v.THMIN() + static_cast<float>(NCHAN - 1) * v.STEP();
         if (!tof) {
-            npts = read_records(NCHAN, 10, "(10(i2,f6.0))", {y}, iww);
+            npts = read_records(p, NCHAN, Counts, {y}, iww, extent);
         } else {
-            npts = read_records(NCHAN, 10, "(10f8.0)", {y}, {});
+            npts = read_records(p, NCHAN, Tof_Counts, {y}, {}, extent);
             std::fill(v.iww, v.iww + v.rows, 1);
         }
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
+        report_short_bank(p, bank_line, NCHAN, npts, extent);
+        // Counts cannot be negative: such a record is damaged.
+        for (int i = 1; i <= npts; ++i)
+            if (v.Y(i) < 0.0f)
+                bank_error(p, extent.first_line + (i - 1) / Counts.per_record,
+                           "negative count " + rt::int_text(static_cast<long long>(v.Y(i))) +
+                               " of point " + rt::int_text(i));
         for (int i = 1; i <= npts; ++i) {
             if (v.Y(i) <= 1.0e-5f)
                 v.Y(i) = 1.0f;
@@ -189,9 +246,10 @@ void Read_GSAS_Data(int p) {
         v.THMIN() = b.COEFFS[0] / d;
         v.STEP() = b.COEFFS[1] / d;
         t::Constant_Step[k] = 1;
-        npts = read_records(NCHAN, 5, "(10f8.0)", {y, var}, {});
+        npts = read_records(p, NCHAN, Esd, {y, var}, {}, extent);
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
+        report_short_bank(p, bank_line, NCHAN, npts, extent);
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
@@ -208,9 +266,10 @@ void Read_GSAS_Data(int p) {
         listing("    Intensities and Standard deviations are trasformed as:");
         listing("          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))");
         listing("          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
-        npts = read_records(NCHAN, 4, "(4(f8.0,f7.4,f5.4))", {x, y, var}, {});
+        npts = read_records(p, NCHAN, Alt, {x, y, var}, {}, extent);
         if (npts < 2)
             bank_error(p, bank_line, "the bank holds fewer than two points");
+        report_short_bank(p, bank_line, NCHAN, npts, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
         for (int i = 1; i <= npts - 1; ++i) {
@@ -229,9 +288,10 @@ void Read_GSAS_Data(int p) {
         v.THMAX() = v.X(npts);
     } else if (b.BINTYP == "CONST") {
         t::Constant_Step[k] = 1;
-        npts = read_records(NCHAN, 4, "(4(f8.0,f7.4,f5.4))", {x, y, var}, {});
+        npts = read_records(p, NCHAN, Alt, {x, y, var}, {}, extent);
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
+        report_short_bank(p, bank_line, NCHAN, npts, extent);
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;
             v.VAR(i) = v.VAR(i) * v.VAR(i);

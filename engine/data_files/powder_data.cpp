@@ -76,18 +76,20 @@ void read_error(int n, int iostat) {
 
 void too_many_points(long count) {
     const int mp = max_point();
-    listing_fmt("(a,i5,a/22x,i5,a)",
+    listing_fmt("(a,1x,i0,a/22x,i0,a)",
                 {" => Program can handle", mp, " points, ", count, " points were input"});
     // The message buffer holds 80 characters.
-    const std::string text = rt::write_fmt(
-        "(a,i5,a,i5,a)", {" => Program can handle", mp, " points, ", count, " points were input"});
+    const std::string text =
+        rt::write_fmt("(a,1x,i0,a,i0,a)",
+                      {" => Program can handle", mp, " points, ", count, " points were input"});
     lkrn_front_end::Write_Message(lkrn_text::trim_right(std::string_view(text).substr(0, 80)));
     stop(" Too many points ");
 }
 
-void free_format_error() {
+void free_format_error(int n) {
     const auto &st = lkrn_string_utilities::FindFMT_State;
-    lkrn_front_end::Write_Message(" Error reading a profile DATA file:");
+    lkrn_front_end::Write_Message(" Error reading a profile DATA file:" +
+                                  (n > 0 ? " " + data_file_name(n) : std::string()));
     for (int i = 0; i < std::min(st.message_lines.line_count, 5); ++i)
         lkrn_front_end::Write_Message(st.message_lines.lines[static_cast<std::size_t>(i)]);
     stop(" Program interrupted");
@@ -184,9 +186,53 @@ void keep_or_close(int n) {
     }
 }
 
+// The first line of the file holding a value that reads as NaN or infinite (0 for
+// none): only looked for when such a value is in the pattern.
+long line_of_non_finite(const std::string &file) {
+    const int unit = rt::free_unit(500, 999);
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Read;
+    if (unit < 0 || rt::open_unit(unit, file, opt) != 0)
+        return 0;
+    std::string line;
+    long found = 0;
+    for (long no = 1; found == 0 && rt::read_record(unit, line) == 0; ++no) {
+        std::size_t i = 0;
+        while (found == 0 && i < line.size()) {
+            const std::size_t b = line.find_first_not_of(" \t,;", i);
+            if (b == std::string::npos)
+                break;
+            const std::size_t e = std::min(line.find_first_of(" \t,;", b), line.size());
+            float v = 0.0f;
+            if (rt::read_list(std::string_view(line).substr(b, e - b), {v}) == 0 &&
+                !std::isfinite(v))
+                found = no;
+            i = e;
+        }
+    }
+    rt::close_unit(unit);
+    return found;
+}
+
+// NaN or an infinite value in any column would reach every sum of the refinement.
+void refuse_non_finite(int n) {
+    const Pattern_View v = pattern_view(n);
+    for (int i = 1; i <= v.NPTS(); ++i) {
+        if (std::isfinite(v.X(i)) && std::isfinite(v.Y(i)) && std::isfinite(v.VAR(i)))
+            continue;
+        const std::string file = data_file_name(n);
+        const long line = line_of_non_finite(file);
+        stop(" => Error in the data file " + file +
+             (line > 0 ? ", line " + rt::int_text(line) : std::string()) + ": point " +
+             rt::int_text(i) + " holds a value that is NaN or infinite");
+    }
+}
+
 void common_tail(int n) {
     const Pattern_View v = pattern_view(n);
     keep_or_close(n);
+    refuse_non_finite(n);
     int &npts = v.NPTS();
     // Counting data: a variance not above 1.0E-5 is raised to 1.0.
     for (int i = 1; i <= npts; ++i)

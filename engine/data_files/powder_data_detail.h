@@ -54,8 +54,9 @@ long data_line();
 [[noreturn]] void read_error(int n, int iostat);
 // The "Program can handle" lines and " Too many points ".
 [[noreturn]] void too_many_points(long count);
-// The free-format reader's error lines and " Program interrupted".
-[[noreturn]] void free_format_error();
+// The free-format reader's error lines (after the name of pattern n's file, when n > 0)
+// and " Program interrupted".
+[[noreturn]] void free_format_error(int n = 0);
 
 void listing(std::string_view text);
 void listing_fmt(std::string_view fmt, const lkrn_runtime::OutList &items);

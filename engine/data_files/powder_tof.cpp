@@ -245,12 +245,14 @@ void read_tof_multibank(int n) {
             continue;
         if (line.compare(0, 4, "BANK") == 0)
             break;
+        // The line as the file numbers it, for the message.
+        su::init_findfmt(static_cast<int>(data_line()) - 1);
         su::FindFMT(0, line, "fff", fmt);
         const int code = su::FindFMT_State.error_code;
         if (code == -1)
             break;
         if (code != 0)
-            free_format_error();
+            free_format_error(n);
         float x = 0, y = 0, s = 0;
         if (rt::read_fmt(line, fmt, {x, y, s}) != 0)
             continue;

@@ -8,6 +8,7 @@
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/resolution_tables.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
@@ -21,6 +22,11 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
+
+void warn(const std::string &text) {
+    listing(text);
+    lkrn_front_end::Write_Message(text);
+}
 
 std::string read_no_recovery(int n) {
     std::string line;
@@ -61,10 +67,10 @@ void read_heading(int n, Heading &h, int &line_counter) {
             std::string fmt;
             su::FindFMT(Data_Unit, line, "5ffif", fmt);
             if (su::FindFMT_State.error_code != 0)
-                free_format_error();
+                free_format_error(n);
             std::string key;
             if (rt::read_fmt(line, fmt, {key, h.x_factor, h.y_factor, h.flag, h.step}) != 0)
-                free_format_error();
+                free_format_error(n);
             if (h.x_factor <= 0.0f)
                 h.x_factor = 1.0f;
             if (h.y_factor <= 0.0f)
@@ -98,17 +104,17 @@ void find_first_data_line(int n) {
 }
 
 // One data line through the free-format reader: false at the end of the file.
-bool next_point(std::string &line, float &x, float &y, float &s) {
+bool next_point(int n, std::string &line, float &x, float &y, float &s) {
     std::string fmt;
     su::FindFMT(Data_Unit, line, "fff", fmt);
     const int code = su::FindFMT_State.error_code;
     if (code == -1)
         return false;
     if (code != 0)
-        free_format_error();
+        free_format_error(n);
     x = y = s = 0.0f;
     if (rt::read_fmt(line, fmt, {x, y, s}) != 0)
-        free_format_error();
+        free_format_error(n);
     return true;
 }
 
@@ -164,9 +170,13 @@ void read_xy_sigma(int n) {
     float S = 0.0f, D = 0.0f;
     int m = 0, steps = 0;
     long beyond = 0; // points past a full column, counted for the report
+    int zero_sigma = 0;
+    long zero_sigma_line = 0;
     std::string line;
     float x = 0, y = 0, s = 0;
-    while (next_point(line, x, y, s)) {
+    // The reader's line count is the file's: messages name the line as it stands.
+    su::init_findfmt(static_cast<int>(data_line()));
+    while (next_point(n, line, x, y, s)) {
         if (rejected(n, x, y, s))
             continue;
         if (m >= max_point()) {
@@ -180,8 +190,11 @@ void read_xy_sigma(int n) {
         float var = sig * sig;
         S += var;
         const float ys = y * h.y_factor;
-        if (var < 1.0e-5f)
+        if (var < 1.0e-5f) {
             var = 1.0f;
+            if (zero_sigma++ == 0)
+                zero_sigma_line = data_line();
+        }
         if (ys < 1.0e-5f) {
             v.Y(m) = 1.0e-5f;
             v.VAR(m) = 1.0f;
@@ -208,6 +221,12 @@ void read_xy_sigma(int n) {
         for (int i = 1; i <= npts; ++i)
             v.VAR(i) = v.Y(i);
         ratio = 1.0f;
+        warn(" => Warning: no point of " + data_file_name(n) +
+             " gives a sigma: each variance is taken as the intensity");
+    } else if (zero_sigma > 0) {
+        warn(" => Warning: " + rt::int_text(zero_sigma) + " points of " + data_file_name(n) +
+             " have zero sigma (the first on line " + rt::int_text(zero_sigma_line) +
+             "): their variance is taken as 1");
     }
     if (h.flag == 0) {
         v.STEP() = D / static_cast<float>(steps);

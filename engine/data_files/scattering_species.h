@@ -25,8 +25,10 @@ struct Scattering_Species_Tables_Type {
     std::array<int, 80> Species_Count{};
     std::array<std::array<std::string, Max_Species>, 80> Species_Symbol; // 4 characters
     Per_Species_Real Fermi_Dfp{}, Dfpp{};
-    std::vector<int> Atom_Species = std::vector<int>(lkrn_engine_tables::Max_Atoms * 80);
-    std::vector<int> Atom_Mag_Species = std::vector<int>(lkrn_engine_tables::Max_Atoms * 80);
+    std::vector<int> Atom_Species =
+        lkrn_engine_tables::detail::zeroed<int>(lkrn_engine_tables::Max_Atoms * 80);
+    std::vector<int> Atom_Mag_Species =
+        lkrn_engine_tables::detail::zeroed<int>(lkrn_engine_tables::Max_Atoms * 80);
     std::array<int, Max_Species> Mag_Table_Row{};
     std::array<int, lkrn_engine_tables::Max_Phases> Object_Count{};
     // Points (x, f) that Fit_Form_Factor_Coefficients reads, per pattern.

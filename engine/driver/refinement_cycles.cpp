@@ -11,6 +11,7 @@
 #include "engine/driver/cycle_background.h"
 #include "engine/driver/cycle_normal_equations.h"
 #include "engine/driver/integrated_cycle.h"
+#include "engine/driver/parameter_check.h"
 #include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
@@ -376,6 +377,7 @@ void Cycles::converged(int c) {
                          lkrn_integrated_cycle::Integrated_Chi2(c, false) +
                          lkrn_laue_run::Laue_Chi2();
     r_.Write_Cycle_Results(c, Converged);
+    lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
 }
 
 void Cycles::end_step() {
@@ -417,6 +419,7 @@ void Cycles::run() {
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     const int ncy = t::NCY;
     const bool calculation = std::abs(t::Job[0]) >= 2 && t::Job[0] != 4;
+    lkrn_parameter_check::Stop_If_Not_Finite(P_, 0);
     for (int c = 1; c <= ncy; ++c) {
         for (auto &row : t::Phase_Preparation_Marks)
             row.fill(0);
@@ -465,6 +468,7 @@ void Cycles::run() {
         }
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         r_.Write_Cycle_Results(c, 0);
+        lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
         const int ls2 = t::Ls2[0];
         if (ls2 == 4 || ls2 == -4)
             fe::Plot_Cycle(g::Cycle_Number);

@@ -17,6 +17,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/results/final_output.h"
@@ -26,6 +27,7 @@
 #include "engine/structure_factors/structure_factors.h"
 #include "library/foundation/string_util.h"
 #include "library/foundation/vec3.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -155,12 +157,23 @@ std::string time_stamp(std::string_view head, const std::string &date, const std
            time.substr(4, 6);
 }
 
-void report_reader_lines(std::string_view head) {
+void report_reader_lines(std::string_view head, int source = 0) {
     const auto &st = lkrn_string_utilities::FindFMT_State;
     Write_Message(head);
     const int n = st.message_lines.line_count;
-    for (int i = 0; i < n && i < static_cast<int>(st.message_lines.lines.size()); ++i)
-        Write_Message(st.message_lines.lines[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n && i < static_cast<int>(st.message_lines.lines.size()); ++i) {
+        const std::string &line = st.message_lines.lines[static_cast<std::size_t>(i)];
+        // An end of file that stops the run is no "Non FATAL" one: the file is cut short.
+        if (st.error_code == -1 && line.rfind(" => Non FATAL End of file", 0) == 0)
+            Write_Message(" => The control file " +
+                          std::string(lkrn_text::trim(g::Run_File_Names[0])) +
+                          (source == 1 ? ".new" : ".pcr") + " ends at line " +
+                          lkrn_runtime::int_text(
+                              lkrn_runtime::unit_record(g::Pcr_Unit).value_or(st.line_number)) +
+                          ", before all its sections were read");
+        else
+            Write_Message(line);
+    }
     Stop_Warning(" Program interrupted", 1);
 }
 
@@ -179,6 +192,9 @@ void Run_Refinement(int source, std::optional<int> option) {
     lkrn_front_end::Cpu_Time(1);
     lkrn_front_end::Open_Run_Files(source == 1 ? -1 : 1, 1, 1);
     stop_on_open_error();
+    // What a killed write-back of this control file left behind.
+    lkrn_runtime::remove_stale_replacements(std::string(lkrn_text::trim(g::Run_File_Names[0])) +
+                                            ".pcr");
     lkrn_front_end::Open_Run_Files(2, 1, 1);
     stop_on_open_error();
 
@@ -200,7 +216,7 @@ void Run_Refinement(int source, std::optional<int> option) {
     lkrn_control_file::Read_Pcr(option);
     stop_on_open_error();
     if (st.error_code != 0)
-        report_reader_lines(" Error reading the PCR file:");
+        report_reader_lines(" Error reading the PCR file:", source);
 
     if (lkrn_run_dimensions::Run_Dimensions.NPATT > 1)
         lkrn_front_end::Open_Run_Files(1000, 1, 1);
@@ -238,8 +254,17 @@ void Run_Refinement(int source, std::optional<int> option) {
     both(" => Run finished at: " + lkrn_front_end::Run_Date_Line);
     Write_Message(" ");
     Write_Message(time_stamp(" => END   Date:", date, time));
-    lkrn_runtime::close_unit(g::Listing_Unit);
-    lkrn_runtime::close_unit(g::Summary_Unit);
+    const int session_units[] = {g::Log_Unit};
+    lkrn_runtime::close_all_units(session_units);
+    Report_Write_Failures();
+}
+
+void Report_Write_Failures() {
+    for (const auto &f : lkrn_runtime::take_write_failures()) {
+        g::Run_Failed = true;
+        Write_Message(" => Error writing file: " + f.file + " (" +
+                      lkrn_runtime::iostat_message(f.iostat) + ")");
+    }
 }
 
 } // namespace lkrn_run_driver

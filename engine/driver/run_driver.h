@@ -14,6 +14,10 @@ namespace lkrn_run_driver {
 // Stop_Warning; on return the listing and summary are closed.
 void Run_Refinement(int source, std::optional<int> option = std::nullopt);
 
+// Names on the console every file whose writing failed since the last report, with the
+// system's reason, and marks the run failed (Run_Failed) when there is one.
+void Report_Write_Failures();
+
 // The routines the least-squares cycles of the next runs call in place of the
 // engine's own (a timing or test harness wraps them); null: the engine's own.
 inline const lkrn_refinement_cycles::Cycle_Routines *Cycle_Routines_Override = nullptr;

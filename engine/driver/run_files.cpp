@@ -2,8 +2,8 @@
 //
 //  nopf unit  name, then fallbacks                       status / action
 //   -12  12   C+S.bac, D.bac                              unknown, readwrite
-//    -1   1   C.new                                       old, readwrite
-//     1   1   C.pcr                                       old, readwrite
+//    -1   1   C.new                                       old, read
+//     1   1   C.pcr                                       old, read
 //     2  7/8  C.out, then C.sum                           replace, write
 //     3   3   C.sym                                       replace, write
 //     4   2   C.rpa                                       old+append if present, else replace
@@ -72,10 +72,25 @@ std::string phase_text(int q) {
                              : std::string();
 }
 
+// The status of the last open tried, for the system's reason in a failure.
+int last_open_status = 0;
+
 bool try_open(int unit, const std::string &name, const Open_Options &opt) {
     Current_File_Name = name;
     Current_File_Unit = unit;
-    return lkrn_runtime::open_unit(unit, name, opt) == 0;
+    last_open_status = lkrn_runtime::open_unit(unit, name, opt);
+    return last_open_status == 0;
+}
+
+// " (name: reason)" for a file that is there but cannot be opened (a folder, a file
+// without read access), else nothing.
+std::string open_reason(const std::string &name) {
+    if (!lkrn_runtime::file_exists(name))
+        return {};
+    // The run-time's own open failure names the file already.
+    const std::string why = lkrn_runtime::iostat_message(last_open_status);
+    return last_open_status == lkrn_runtime::IOSTAT_OPEN ? " (" + why + ")"
+                                                         : " (" + name + ": " + why + ")";
 }
 
 // The names in order; the general failure text after the last.
@@ -110,23 +125,26 @@ void open_data_file(int p, const std::string &D) {
                            ? &g::Data_File_Extension[static_cast<std::size_t>(p - 1)]
                            : nullptr;
     const std::string given = ext ? std::string(lkrn_text::trim(*ext)) : std::string();
-    auto fail = [&] {
+    auto fail = [&](const std::string &reason) {
         set_open_error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with "
                        "CODEFIL=" +
-                       D + " Unit:" + unit_text(unit));
+                       D + " Unit:" + unit_text(unit) + reason);
     };
     if (!given.empty()) {
         if (!try_open(unit, D + given, Old_Read))
-            fail();
+            fail(open_reason(D + given));
         return;
     }
+    std::string reason;
     for (const char *e : {".dat", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         if (ext)
             *ext = e;
         if (try_open(unit, D + e, Old_Read))
             return;
+        if (reason.empty())
+            reason = open_reason(D + e);
     }
-    fail();
+    fail(reason);
 }
 
 // Option 6: a reflection list or integrated intensities to read.
@@ -194,10 +212,11 @@ void Open_Run_Files(int nopf, int p, int q) {
             !try_open(12, D + ".bac", Unknown_ReadWrite))
             set_open_error(" => Error opening a BAC-file: " + D + ".bac");
         return;
+    // Read only: the write-back replaces the file through a unit of its own.
     case -1:
-        return open_first(1, {C + ".new"}, Old_ReadWrite);
+        return open_first(1, {C + ".new"}, Old_Read);
     case 1:
-        return open_first(1, {C + ".pcr"}, Old_ReadWrite);
+        return open_first(1, {C + ".pcr"}, Old_Read);
     case 2:
         if (!try_open(7, C + ".out", Replace_Write))
             return Error_Opening_File(7);

@@ -89,6 +89,7 @@ bool excluded(int p, float x) {
 
 // Constant-wavelength contribution of reflection kk of phase ph at point i.
 float cw_contribution(int p, int ph, size_t kk, int i) {
+    const ps::Values_Only_Scope values;
     const size_t qq = ix(p);
     auto &ra = wa::Reflection_Arrays;
     auto &cp = ps::Current_Peak;

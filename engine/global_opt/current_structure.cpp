@@ -11,6 +11,7 @@
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/run_state.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -92,6 +93,11 @@ bool &first_cell_call() {
     static bool first = true;
     return first;
 }
+// Every run's first cell call writes the labels.
+void reset_first_call() {
+    first_cell_call() = true;
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_first_call);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/run_state.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -37,6 +38,10 @@ std::array<bool, t::Max_Phases> &header_written() {
     static std::array<bool, t::Max_Phases> done{};
     return done;
 }
+void reset_headers() {
+    header_written().fill(false);
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_headers);
 
 bool basis_model(int iph) {
     return t::Phase_Header[ix(iph)].Isy == -2;

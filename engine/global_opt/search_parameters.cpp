@@ -12,6 +12,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/format.h"
 #include "library/runtime/random_source.h"
@@ -137,6 +138,20 @@ Insert_State &insert_state() {
     static Insert_State s;
     return s;
 }
+
+// The solutions and the insertion listing are a run's.
+void reset_search_state() {
+    for (auto &s : solutions()) {
+        s.count = 0;
+        s.Best_RF2_List.fill(0.0f);
+        std::fill(s.values.begin(), s.values.end(), 0.0f);
+        s.searched = false;
+    }
+    insert_state().count = 0;
+    insert_state().title.clear();
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_search_state);
 
 int dependent_index(const t::Magnetic_Domain_Set_Type &set, int &k) {
     k = set.Chirality ? 1 : 0;

@@ -14,6 +14,15 @@
 
 namespace lkrn_engine_tables {
 
+namespace detail {
+// Zero-filled storage of a table. Not constexpr on purpose: a constant size would
+// make the compiler try to build the whole table at compile time in every unit that
+// includes the header, seconds a unit, before giving up.
+template <class T> std::vector<T> zeroed(std::size_t n) {
+    return std::vector<T>(n);
+}
+} // namespace detail
+
 inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Phases = 16;
 inline constexpr int Max_Atoms = 830;
@@ -25,8 +34,8 @@ inline constexpr int Fixed_Phase_Slots = 97;
 
 // Per pattern p (1..80) and slot s (1..300).
 struct Pattern_Globals_Type {
-    std::vector<float> values = std::vector<float>(Pattern_Slots * Max_Patterns);
-    std::vector<float> codes = std::vector<float>(Pattern_Slots * Max_Patterns);
+    std::vector<float> values = detail::zeroed<float>(Pattern_Slots * Max_Patterns);
+    std::vector<float> codes = detail::zeroed<float>(Pattern_Slots * Max_Patterns);
     static std::size_t index(int p, int s) {
         return static_cast<std::size_t>(s - 1) + Pattern_Slots * static_cast<std::size_t>(p - 1);
     }
@@ -44,9 +53,9 @@ struct Pattern_Globals_Type {
 struct Phase_Param_Table_Type {
     static constexpr std::size_t Entries =
         static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
-    std::vector<float> values = std::vector<float>(Entries);
-    std::vector<float> codes = std::vector<float>(Entries);
-    std::vector<float> third = std::vector<float>(Entries);
+    std::vector<float> values = detail::zeroed<float>(Entries);
+    std::vector<float> codes = detail::zeroed<float>(Entries);
+    std::vector<float> third = detail::zeroed<float>(Entries);
     static std::size_t index(int ph, int s, int p) {
         return static_cast<std::size_t>(s - 1) +
                Phase_Slots * (static_cast<std::size_t>(ph - 1) +
@@ -61,9 +70,9 @@ struct Phase_Param_Table_Type {
 
 // Per atom a (1..830, all phases in one sequence) and slot s (1..64).
 struct Atom_Param_Table_Type {
-    std::vector<float> values = std::vector<float>(Max_Atoms * Atom_Slots);
-    std::vector<float> codes = std::vector<float>(Max_Atoms * Atom_Slots);
-    std::vector<int> param_numbers = std::vector<int>(Max_Atoms * Atom_Slots);
+    std::vector<float> values = detail::zeroed<float>(Max_Atoms * Atom_Slots);
+    std::vector<float> codes = detail::zeroed<float>(Max_Atoms * Atom_Slots);
+    std::vector<int> param_numbers = detail::zeroed<int>(Max_Atoms * Atom_Slots);
     static std::size_t index(int a, int s) {
         return static_cast<std::size_t>(a - 1) + Max_Atoms * static_cast<std::size_t>(s - 1);
     }
@@ -145,7 +154,7 @@ inline Phase_Pattern_Values<int> Int_Data_Type{};
 inline std::array<int, Max_Atoms> Mag{}, Vek{};
 inline std::array<std::array<std::array<int, 2>, Max_Atoms>, Max_Patterns> Species_Index{};
 // Multipliers of the atom slots, same shape and index as Atom_Param_Table.
-inline std::vector<float> Atom_Param_Multipliers = std::vector<float>(Max_Atoms * Atom_Slots);
+inline std::vector<float> Atom_Param_Multipliers = detail::zeroed<float>(Max_Atoms * Atom_Slots);
 // f' (or the neutron scattering length) and f'' per pattern and species,
 // [p - 1][s - 1], beside the species records of Form_Factor_Tables.
 inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
@@ -301,16 +310,16 @@ inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
 // atom table holds its own), written by the codeword decoding; same indexing
 // as Pattern_Globals and Phase_Param_Table.
 inline std::vector<int> Pattern_Param_Numbers =
-    std::vector<int>(static_cast<std::size_t>(Pattern_Slots) * Max_Patterns);
-inline std::vector<int> Phase_Param_Numbers = std::vector<int>(Phase_Param_Table_Type::Entries);
+    detail::zeroed<int>(static_cast<std::size_t>(Pattern_Slots) * Max_Patterns);
+inline std::vector<int> Phase_Param_Numbers = detail::zeroed<int>(Phase_Param_Table_Type::Entries);
 
 // Propagation vectors per phase ph (1..16), vector j (1..384), component c (1..3).
 inline constexpr int Max_Kvectors = 384;
 struct Kvec_Param_Table_Type {
     static constexpr std::size_t Entries = static_cast<std::size_t>(Max_Phases) * Max_Kvectors * 3;
-    std::vector<float> values = std::vector<float>(Entries);
-    std::vector<float> codes = std::vector<float>(Entries);
-    std::vector<int> param_numbers = std::vector<int>(Entries);
+    std::vector<float> values = detail::zeroed<float>(Entries);
+    std::vector<float> codes = detail::zeroed<float>(Entries);
+    std::vector<int> param_numbers = detail::zeroed<int>(Entries);
     static std::size_t index(int ph, int j, int c) {
         return static_cast<std::size_t>(c - 1) +
                3 * (static_cast<std::size_t>(j - 1) +

@@ -63,9 +63,12 @@ struct Pattern_Working_Type {
     Intensity_Correction_Table_Type Correction;
 };
 
-inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry{};
-inline std::array<std::array<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern{};
-inline std::array<Pattern_Working_Type, Max_Patterns> Pattern_Working{};
+// Default-initialised, not "{}": value-initialising them makes the compiler evaluate every
+// element at compile time in each unit that includes this (about ten seconds a unit);
+// static storage starts zeroed either way.
+inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+inline std::array<std::array<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern;
+inline std::array<Pattern_Working_Type, Max_Patterns> Pattern_Working;
 // The reflection-list file of a phase in a pattern, [ph - 1][p - 1]; blank
 // selects the run's default file.
 inline std::array<std::array<std::string, Max_Patterns>, Max_Phases> Refl_File_Name;

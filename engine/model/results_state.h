@@ -23,7 +23,8 @@ inline constexpr int Max_Histogram_Points = 278;
 
 // Per parameter number, cleared at the start of every call of the cycle
 // results: -1 once VALX, SVALX and DVX of n were recorded in the call.
-inline std::vector<int> Param_Stored_Mark = std::vector<int>(Param_Limit + 1);
+inline std::vector<int> Param_Stored_Mark =
+    lkrn_engine_tables::detail::zeroed<int>(Param_Limit + 1);
 // Per pattern: "L.S." or "M.L.", handed to the agreement factors.
 inline std::array<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/cycle_state.h"
@@ -24,6 +25,7 @@
 #include "engine/model/setup_tables.h"
 #include "engine/model/table_registry.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/memory.h"
 
 namespace lkrn_run_state {
 
@@ -89,9 +91,11 @@ void reset_parameter_tables() {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     ph.patterns_used = std::clamp(std::max(ph.patterns_used, npatt), 1, t::Max_Patterns);
     const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
+    // Zero bytes are zeros of both kinds; large tables keep their untouched pages so.
     for (auto *table : {&ph.values, &ph.codes, &ph.third})
-        std::fill(table->begin(), table->begin() + n, 0.0f);
-    std::fill(t::Phase_Param_Numbers.begin(), t::Phase_Param_Numbers.begin() + n, 0);
+        lkrn_runtime::zero_bytes(table->data(), static_cast<std::size_t>(n) * sizeof(float));
+    lkrn_runtime::zero_bytes(t::Phase_Param_Numbers.data(),
+                             static_cast<std::size_t>(n) * sizeof(int));
     // Phase 1 of pattern 1 starts as a working profile: scale and Caglioti widths.
     ph.value(1, 1, 1) = 0.001f;
     ph.value(1, 3, 1) = 0.004133f;
@@ -175,7 +179,18 @@ void reset_structure_factor_tables() {
         s = {};
 }
 
+// Built on first use: the registering objects are initialised in any order.
+std::vector<void (*)()> &registered_resets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
 } // namespace
+
+bool Register_Run_Reset(void (*reset)()) {
+    registered_resets().push_back(reset);
+    return true;
+}
 
 void Reset_Run_State() {
     // Every registered table that starts empty, before the groups give their
@@ -202,6 +217,8 @@ void Reset_Run_State() {
     // The atom blocks of the magnetic, modulated and symmetry-mode phases.
     lkrn_engine_tables::Reset_Atom_Kind_Tables();
     lkrn_laue_tables::Reset_Laue_Tables();
+    for (auto *reset : registered_resets())
+        reset();
 }
 
 } // namespace lkrn_run_state

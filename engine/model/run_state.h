@@ -18,4 +18,11 @@ namespace lkrn_run_state {
 //   6. the remaining per-pattern tables.
 void Reset_Run_State();
 
+// A module above the model that keeps tables or caches from one call to the next has
+// them cleared by Reset_Run_State too, after the groups above, in the order of
+// registration: it registers its reset once, from a static object in the .cpp that
+// holds the state (the call returns true for that object's initializer). A reset
+// clears and keeps the storage.
+bool Register_Run_Reset(void (*reset)());
+
 } // namespace lkrn_run_state

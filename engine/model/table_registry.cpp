@@ -31,6 +31,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory.h"
 
 namespace lkrn_table_registry {
 
@@ -327,10 +328,27 @@ void visit(Stamper &s, lkrn_integrated_tables::Int_File_Type &r) {
            r.Fund, r.Sat, r.All, r.Mean_Variance);
 }
 
+// Whether the value-initialised element is all zero bytes.
+template <class T> bool zero_representation() {
+    if constexpr (!std::is_trivially_copyable_v<T>) {
+        return false;
+    } else {
+        static constexpr unsigned char zero[sizeof(T)] = {};
+        const T v{};
+        return std::memcmp(&v, zero, sizeof(T)) == 0;
+    }
+}
+
 template <class A> void clear_entries() {
     using Element = std::remove_reference_t<decltype(A::at(0, 0))>;
     if constexpr (requires { A::whole(); }) {
-        std::fill(A::whole().begin(), A::whole().end(), Element{});
+        // The large flat tables are cleared every control file: pages nobody touches
+        // stay untouched.
+        auto &w = A::whole();
+        if (zero_representation<Element>())
+            lkrn_runtime::zero_bytes(w.data(), w.size() * sizeof(Element));
+        else
+            std::fill(w.begin(), w.end(), Element{});
         return;
     }
     for (size_t o = 0; o < A::others; ++o)
@@ -634,11 +652,11 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::Background_Refined>>("Background_Refined", true, Cleared),
     pattern<Outer<t::Excluded_Low>>("Excluded_Low", true, Cleared),
     pattern<Outer<t::Excluded_High>>("Excluded_High", true, Cleared),
-    pattern<Outer<t::BKG_MODE>>("BKG_MODE"),
-    pattern<Outer<t::COS2T_SHIFT>>("COS2T_SHIFT"),
-    pattern<Outer<t::Lambda2_Widths>>("Lambda2_Widths"),
-    pattern<Outer<t::BKG_POINTS>>("BKG_POINTS"),
-    pattern<Outer<t::BKG_FILE_TRANSFORM>>("BKG_FILE_TRANSFORM"),
+    pattern<Outer<t::BKG_MODE>>("BKG_MODE", true, Cleared),
+    pattern<Outer<t::COS2T_SHIFT>>("COS2T_SHIFT", true, Cleared),
+    pattern<Outer<t::Lambda2_Widths>>("Lambda2_Widths", true, Cleared),
+    pattern<Outer<t::BKG_POINTS>>("BKG_POINTS", true, Cleared),
+    pattern<Outer<t::BKG_FILE_TRANSFORM>>("BKG_FILE_TRANSFORM", true, Cleared),
     pattern<Outer<t::VAR_FACTOR>>("VAR_FACTOR"),
     pattern<Outer<t::Bank_Two_Theta>>("Bank_Two_Theta", true, Cleared),
     pattern<Outer<t::Dtt1_Effective>>("Dtt1_Effective", true, Cleared),

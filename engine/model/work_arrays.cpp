@@ -203,6 +203,45 @@ void Allocate_Work_Arrays() {
     // The reset does not write TANN, TANN2, HSS, DERSTO, SOLUC or SPEC_REF:
     // they start at zero as allocated.
     Reflection_Arrays.WGHT.fill(Weighting_Type{});
+    const auto &d = lkrn_run_dimensions::Run_Dimensions;
+    const std::array<std::size_t, 3> pe{nonneg(d.MaxPOINT) + 1, nonneg(d.NPATT), 1};
+    auto &pv = Peak_Values;
+    if (!pv.Start.allocate(pe) || !pv.Code.allocate(pe))
+        Allocation_Error("Peak_Values", Allocated_Bytes);
+    pv.Ready.assign(pe[1], 0);
+    pv.Filling = 0;
+}
+
+namespace {
+
+template <class T> bool has_extents(const Work_Array<T> &a, const Extents &e) {
+    return a.allocated() && a.extent(0) == e[0] && a.extent(1) == e[1] && a.extent(2) == e[2];
+}
+bool has_extents(const Text_Array &a, const Extents &e) {
+    return a.allocated() && a.extent(0) == e[0] && a.extent(1) == e[1];
+}
+bool has_extents(const Work_Arrays_Type &w, const Extents &e) {
+    return w.RJAC_allocated && w.RJAC.rows() == e[0] && w.RJAC.cols() == e[1];
+}
+
+} // namespace
+
+bool Reuse_Work_Arrays() {
+    bool same = true;
+    std::int64_t bytes = 0;
+    for_each_array([&](const Row &row, auto &array) {
+        same = same && has_extents(array, row.ext);
+        bytes += bytes_of(row.ext, row.width);
+    });
+    if (!same)
+        return false;
+    Allocated_Bytes += bytes;
+    auto &w = Work_Arrays;
+    for (auto *a : {&w.TANN, &w.TANN2, &w.HSS, &w.DERSTO, &w.SOLUC})
+        a->fill(0.0f);
+    Reflection_Arrays.SPEC_REF.fill(0);
+    Reflection_Arrays.WGHT.fill(Weighting_Type{});
+    return true;
 }
 
 void Allocation_Error(std::string_view name, std::int64_t &counter) {
@@ -229,6 +268,12 @@ void Deallocate_Work_Arrays() {
         }
     });
     Allocated_Bytes -= give_back(Reflection_Arrays.WGHT, wght_width);
+    auto &pv = Peak_Values;
+    pv.Start.release();
+    pv.Code.release();
+    pv.Values = {};
+    pv.Ready.clear();
+    pv.Filling = 0;
 }
 
 void Realloc_Y_SimAnneal() {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "library/foundation/dense_matrix.h"
 #include "library/runtime/memory.h"
@@ -176,6 +177,24 @@ inline Work_Arrays_Type Work_Arrays;
 inline Reflection_Arrays_Type Reflection_Arrays;
 inline Point_Arrays_Type Point_Arrays;
 
+// The peak values the last point pass over each pattern worked out (shape
+// times asymmetry factor, per unit x), for the Bragg R-factor pass of the same
+// cycle: point i of pattern q keeps one value per reflection of the range of
+// its code KR, Code(i, q) at the pass, from Start(i, q) on (-1: none); NaN
+// where the pass left a reflection out. Start and Code are allocated with the
+// 53 arrays, Values on the first pass and again only when the windows of a
+// later cycle need more. Ready[q]: the last pass over q filled them.
+struct Peak_Values_Type {
+    Work_Array<int> Start, Code;
+    std::vector<float> Values;
+    std::vector<char> Ready;
+    // The pattern and point the running pass fills (0: none), and the index of
+    // reflection 0 of the point in Values.
+    int Filling = 0, Point = 0;
+    std::ptrdiff_t Base = 0;
+};
+inline Peak_Values_Type Peak_Values;
+
 // Approximate array memory of the engine in bytes: the fixed tables, plus every
 // allocated array at its declared element width.
 inline constexpr std::int64_t Static_Table_Bytes = 97726916;
@@ -189,6 +208,11 @@ void Allocate_Work_Arrays();
 [[noreturn]] void Allocation_Error(std::string_view name, std::int64_t &counter);
 // Releases every allocated array, WGHT last; arrays not allocated are skipped.
 void Deallocate_Work_Arrays();
+// When every array is allocated with the extents the current run dimensions give, keeps
+// them for the next control file: counts their bytes again and gives the arrays the
+// reset of the run state does not write their values of a fresh allocation. False (and
+// nothing done) otherwise.
+bool Reuse_Work_Arrays();
 // Replaces Y by an array of (MaxPOINT + 1) x 2 for simulated annealing.
 void Realloc_Y_SimAnneal();
 

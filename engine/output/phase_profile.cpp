@@ -38,6 +38,7 @@ int reflection_phase(int code) {
 }
 
 float reflection_contribution(int p, int ph, int k, float x, float f2, Rules rules) {
+    const ps::Values_Only_Scope values;
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
     const size_t q = ix(p), kk = ix(k);

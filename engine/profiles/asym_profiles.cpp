@@ -11,12 +11,14 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -35,6 +37,11 @@ namespace pf = lkrn_peak_functions;
 namespace ps = lkrn_peak_shape;
 
 Quantity_Map quantities;
+// The map follows the parameter numbers of a run: the next run builds its own.
+void reset_quantities() {
+    quantities.pattern = 0;
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
     quantities.reset(q);
@@ -385,9 +392,11 @@ void Calc_Yi_Asym(int i, int m, float x) {
                 A = 1.0e-4f;
         }
         float P = 0.0f;
+        lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         lkrn_powderprofiles_finger::prof_val(ra.GAM(kk, qq), H, cp.AX_A1, cp.AX_A2, x, x0,
                                              cp.DP_DX0, cp.DP_DH, cp.DP_DETA, cp.DP_DA1, cp.DP_DA2,
                                              P, cp.ASYM_ON, cp.ASYM_PAIRED);
+        lkrn_profile_pass::Keep_Peak_Value(i, m, k, A * P);
         const float wt = A * P * pval(ph, 1, m) * ra.REFS(kk, 2, qq);
         y += wt * ra.FF(kk, qq) * ra.CORR(kk, qq);
         if (refine)

@@ -15,6 +15,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
 #include "engine/profiles/peak_shape.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "library/foundation/math_gen.h"
@@ -85,6 +86,7 @@ float Phase_Sums::R_F() const {
 }
 
 Phase_Sums Phase_Bragg_Sums(int q, int ph) {
+    const ps::Values_Only_Scope values;
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
@@ -239,16 +241,21 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
             const float X = delta * delta / (hside * hside);
             if (!(X <= wdt2))
                 continue;
-            cp.DELTA = delta;
-            cp.X_POINT = txv[ii];
-            float omega = ps::Peak_Shape(q, code, X, xk);
-            if (cp.ASYM_ON) {
-                float Fa = 0.0f, Fb = 0.0f;
-                lkrn_peak_functions::Asym_Fa_Fb(delta / H, Fa, Fb);
-                float Af = 1.0f - (a1 * Fa + a2 * Fb) / tant - (a3 * Fa + a4 * Fb) / tan2t;
-                if (!(Af > 0.0f))
-                    Af = 1.0e-4f;
-                omega *= Af;
+            // The point pass of the cycle worked out most values already; the
+            // few it left out (other windows) are evaluated here.
+            float omega;
+            if (!lkrn_profile_pass::Kept_Peak_Value(i, q, k, omega)) {
+                cp.DELTA = delta;
+                cp.X_POINT = txv[ii];
+                omega = ps::Peak_Shape(q, code, X, xk);
+                if (cp.ASYM_ON) {
+                    float Fa = 0.0f, Fb = 0.0f;
+                    lkrn_peak_functions::Asym_Fa_Fb(delta / H, Fa, Fb);
+                    float Af = 1.0f - (a1 * Fa + a2 * Fb) / tant - (a3 * Fa + a4 * Fb) / tan2t;
+                    if (!(Af > 0.0f))
+                        Af = 1.0e-4f;
+                    omega *= Af;
+                }
             }
             P += omega * dx;
             if (std::fabs(yc[ii]) > thr) {

@@ -11,6 +11,7 @@
 #include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
@@ -18,6 +19,7 @@
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
@@ -69,6 +71,17 @@ enum Quantity : std::uint8_t {
 // [phase - 1] x MaxPARAM, built for the pattern in hand.
 std::vector<std::uint8_t> quantity_map;
 int map_pattern = 0;
+// Remembered background-point interval per pattern.
+std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
+
+// The map follows the parameter numbers of a run: the next run builds its own.
+void reset_cw_profiles() {
+    map_pattern = 0;
+    bkg_interval.fill(0);
+    bkg_last_point.fill(0);
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_cw_profiles);
 
 std::size_t pidx(int ph, int s, int q) {
     return et::Phase_Param_Table_Type::index(ph, s, q);
@@ -458,9 +471,6 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
 
 namespace {
 
-// Remembered background-point interval per pattern.
-std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
-
 void background_derivatives(int i, int q, float x, float *D, int npar) {
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     auto glob = [&](int sl, float value) {
@@ -671,6 +681,7 @@ void Calc_Yi_CW(int i, int q, float x) {
         lkrn_powderprofiles_finger::Asymmetry_Slopes =
             refine && npar > 0 && (pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0);
         const float omega = ps::Peak_Shape(q, code, X, xk);
+        lkrn_profile_pass::Keep_Peak_Value(i, q, k, omega * Af);
         const float refs3 = ra.REFS(kk, 2, qq);
         const float scale = pval(ph, 1, q);
         const float ck = omega * refs3 * Af * scale;

@@ -11,6 +11,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
@@ -37,6 +38,11 @@ namespace ps = lkrn_peak_shape;
 // family's step). Built from the last row of the table to the first, so that
 // where one number stands for several rows the first row decides.
 Quantity_Map quantities;
+// The map follows the parameter numbers of a run: the next run builds its own.
+void reset_quantities() {
+    quantities.pattern = 0;
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
     quantities.reset(q);

@@ -14,6 +14,7 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_state.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
@@ -83,10 +84,19 @@ void list_reflections(int pattern, int nref) {
     lkrn_runtime::flush_unit(Listing_Unit);
 }
 
+constexpr std::string_view point_labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
+                                             "  S-value "};
+// A unit code outside 0..4 keeps the label of the pattern listed before, in this run.
+std::string_view point_label = point_labels[0];
+void reset_point_label() {
+    point_label = point_labels[0];
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_point_label);
+
 void list_points(int pattern, int npts) {
-    static constexpr std::string_view labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev",
-                                                  "  Q-value ", "  S-value "};
-    static std::string_view label = labels[0];
+    const auto &labels = point_labels;
+    std::string_view &label = point_label;
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     if (t::Uni[q] >= 0 && t::Uni[q] <= 4)
         label = labels[t::Uni[q]];

@@ -6,6 +6,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -16,6 +17,16 @@ namespace lkrn_peak_shape {
 namespace {
 
 namespace pf = lkrn_peak_functions;
+
+// The shape values, the peak in hand and the numerical profile start every run empty.
+void reset_peak_shapes() {
+    for (auto &pattern : Shape_Table)
+        pattern.fill(Shape_Values{});
+    Current_Peak = Current_Peak_Type{};
+    Numerical_Profile = Numerical_Profile_Type{};
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_peak_shapes);
 
 float numerical_profile(float t, float x_peak, float &dprdt) {
     const Numerical_Profile_Type &np = Numerical_Profile;

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+
 namespace lkrn_peak_shape {
 
 inline constexpr int Max_Patterns = 80;
@@ -54,6 +56,11 @@ struct Numerical_Profile_Type {
     std::array<std::array<float, Max_Shape_Abscissae>, Max_Shape_Positions> S2{}; // [b][j]
 };
 inline Numerical_Profile_Type Numerical_Profile;
+
+// While one lives, Peak_Shape works out values alone (the axial-divergence
+// codes leave their derivatives at 0): for the passes that build no normal
+// matrix, the R-factors and the listings.
+using Values_Only_Scope = lkrn_powderprofiles_finger::Values_Only_Scope;
 
 // Value per unit of x of the profile code for X = (DELTA/H)^2 of the side in
 // question; sets DPRDT = -d ln S/dX. Codes above 13 stop the run.

@@ -1,6 +1,9 @@
 #include "engine/profiles/profile_pass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/model/cycle_state.h"
 #include "engine/model/phase_setup_tables.h"
@@ -29,6 +32,56 @@ Profile_Routines EDS_Routines() {
     return {lkrn_eds_profiles::Calc_Peaks_EDS, lkrn_eds_profiles::Calc_Yi_EDS};
 }
 
+namespace {
+
+// The blocks of the peak values of the pass over pattern q (column col): one
+// value per reflection of each point's range, NaN until a point routine keeps
+// one. Values grows only when the windows need more than any pass before.
+void start_peak_values(int q, std::size_t col, const int *kr, int npts, int maxreflx) {
+    auto &pv = lkrn_work_arrays::Peak_Values;
+    pv.Filling = 0;
+    if (!pv.Start.allocated() || col >= pv.Ready.size())
+        return;
+    pv.Ready[col] = 0;
+    int *start = pv.Start.data() + pv.Start.extent(0) * col;
+    int *code = pv.Code.data() + pv.Code.extent(0) * col;
+    std::size_t total = 0;
+    for (int i = 0; i < npts; ++i) {
+        const int c = kr[i];
+        const int first = c % maxreflx, last = (c / maxreflx) % maxreflx;
+        code[i] = c;
+        start[i] = -1;
+        if (c == maxreflx || first == 0 || last < first)
+            continue;
+        start[i] = static_cast<int>(total);
+        total += static_cast<std::size_t>(last - first + 1);
+    }
+    if (pv.Values.size() < total)
+        pv.Values.resize(total + total / 4);
+    std::fill(pv.Values.begin(), pv.Values.begin() + static_cast<std::ptrdiff_t>(total),
+              std::numeric_limits<float>::quiet_NaN());
+    pv.Filling = q;
+}
+
+} // namespace
+
+bool Kept_Peak_Value(int i, int q, int k, float &value) {
+    const auto &pv = lkrn_work_arrays::Peak_Values;
+    const std::size_t col = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
+    if (col >= pv.Ready.size() || pv.Ready[col] == 0)
+        return false;
+    const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    const int c = pv.Code(ii, col), s = pv.Start(ii, col);
+    const int first = c % maxreflx, last = (c / maxreflx) % maxreflx;
+    if (s < 0 || c != lkrn_work_arrays::Point_Arrays.KR(ii, col) || k < first || k > last)
+        return false;
+    const float v = pv.Values[static_cast<std::size_t>(s + k - first)];
+    if (std::isnan(v))
+        return false;
+    value = v;
+    return true;
+}
+
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
                   int &negative_lorentzian) {
     namespace cs = lkrn_cycle_state;
@@ -44,6 +97,9 @@ void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussia
     auto &range = lkrn_cw_profiles::Current_Range;
     int &used = cs::Points_Used[col];
     int &bragg = cs::Points_Bragg[col];
+    auto &pv = lkrn_work_arrays::Peak_Values;
+    start_peak_values(q, col, kr, npts, maxreflx);
+    const int *start = pv.Filling == q ? pv.Start.data() + pv.Start.extent(0) * col : nullptr;
     int next = 1;
     for (int i = 1; i <= npts; ++i) {
         const std::size_t ii = static_cast<std::size_t>(i - 1);
@@ -68,7 +124,15 @@ void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussia
             routines.Calc_Peaks(k, q, negative_gaussian, negative_lorentzian);
         if (last + 1 > next)
             next = last + 1;
+        if (start != nullptr) {
+            pv.Point = i;
+            pv.Base = static_cast<std::ptrdiff_t>(start[ii]) - first;
+        }
         routines.Calc_Yi(i, q, x);
+    }
+    if (pv.Filling == q) {
+        pv.Ready[col] = 1;
+        pv.Filling = 0;
     }
 }
 

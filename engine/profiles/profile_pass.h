@@ -4,6 +4,10 @@
 // point routine. Reflection, point and pattern numbers are 1-based.
 #pragma once
 
+#include <cstddef>
+
+#include "engine/model/work_arrays.h"
+
 namespace lkrn_profile_pass {
 
 // A reflection routine and a point routine of one profile family.
@@ -30,6 +34,20 @@ Profile_Routines EDS_Routines();
 // is set to 0, so that no value of an earlier cycle survives.
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
                   int &negative_lorentzian);
+
+// The point routines keep the peak value (shape times asymmetry factor, per
+// unit x) of reflection k at point i of pattern q while the pass over q runs;
+// the Bragg R-factor pass of the same cycle takes it back instead of
+// evaluating the profile again. Calls outside a pass keep nothing.
+inline void Keep_Peak_Value(int i, int q, int k, float value) {
+    auto &pv = lkrn_work_arrays::Peak_Values;
+    if (pv.Filling == q && pv.Point == i)
+        pv.Values[static_cast<std::size_t>(pv.Base + k)] = value;
+}
+// The value the last pass over q kept for reflection k at point i; false when
+// it kept none (the reflection outside the point's range or skipped there, or
+// the point's reflections ordered anew since).
+bool Kept_Peak_Value(int i, int q, int k, float &value);
 
 // The pass with the pair of the pattern's calculation mode (constant
 // wavelength), or with the given time-of-flight or energy-dispersive pair.

@@ -26,6 +26,11 @@ inline float pval(int ph, int s, int q) {
 inline int pnum(int ph, int s, int q) {
     return et::Phase_Param_Numbers[pidx(ph, s, q)];
 }
+// Whether S_L or D_L (slots 41, 42) of the phase is refined: prof_val works
+// out their slopes only then.
+inline bool asymmetry_refined(int ph, int q) {
+    return pnum(ph, 41, q) > 0 || pnum(ph, 42, q) > 0;
+}
 inline float pmul(int ph, int s, int q) {
     return et::Phase_Param_Table.codes[pidx(ph, s, q)];
 }

@@ -11,11 +11,13 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/pv_family_common.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -42,6 +44,11 @@ namespace pf = lkrn_peak_functions;
 namespace ps = lkrn_peak_shape;
 
 Quantity_Map quantities;
+// The map follows the parameter numbers of a run: the next run builds its own.
+void reset_quantities() {
+    quantities.pattern = 0;
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
     quantities.reset(q);
@@ -644,7 +651,9 @@ void Calc_Yi_PV(int i, int m, float x) {
             if (A <= 0.0f)
                 A = 1.0e-4f;
         }
+        lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         const float P = Pv_Family_Shape(m, code, X);
+        lkrn_profile_pass::Keep_Peak_Value(i, m, k, A * P);
         const float wt = A * ra.REFS(kk, 2, qq) * pval(ph, 1, m) * P;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * wt;
         if (!refine)

@@ -70,6 +70,7 @@ struct Cell_Cache {
     lkrn_crystal_metrics::Cell_Type cell;
     bool set = false;
 };
+// Keyed by the constants it was built from, so it holds across runs.
 Cell_Cache cell_cache;
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
@@ -32,6 +33,13 @@ std::vector<std::uint8_t> quantity_map;
 int map_pattern = 0;
 
 namespace {
+
+// The map follows the parameter numbers of a run: the next run builds its own.
+void reset_quantity_map() {
+    map_pattern = 0;
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_quantity_map);
 
 void set_if_free(int ph, int n, Quantity what) {
     const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;

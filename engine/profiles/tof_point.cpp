@@ -8,6 +8,7 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/background_at_point.h"
@@ -32,6 +33,12 @@ constexpr float C1 = 2.69269f, C2 = 2.42843f, C3 = 4.47163f, C4 = 0.07842f;
 
 // Remembered background-point interval per pattern.
 std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
+void reset_background_intervals() {
+    bkg_interval.fill(0);
+    bkg_last_point.fill(0);
+}
+[[maybe_unused]] const bool reset_registered =
+    lkrn_run_state::Register_Run_Reset(reset_background_intervals);
 
 // Derivatives of the background at a time-of-flight point: twelve powers of
 // x/Bkpos - 1 (no inverse powers), Debye-like terms in Q = 2 pi Dtt1/x.

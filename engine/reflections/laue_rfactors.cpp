@@ -15,6 +15,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/laue_common.h"
 #include "library/foundation/math_gen.h"
@@ -39,6 +40,10 @@ constexpr int Profile_Unit = 17;
 constexpr int Bad_Unit = 77;
 
 Laue_Agreement_Type last;
+void reset_last() {
+    last = Laue_Agreement_Type{};
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_last);
 
 // One entry of the profile listing.
 struct Listed {

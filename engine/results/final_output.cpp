@@ -74,22 +74,6 @@ void step(int n) {
         detail::Step_Hook(n);
 }
 
-// <code>[_n]<ext>: the pattern suffix in multi-pattern runs.
-std::string run_file(std::string_view ext, int pattern = 0) {
-    std::string name = rg::Run_File_Names[0];
-    if (pattern > 0 && npatt() > 1)
-        name += "_" + rt::int_text(pattern);
-    return name + std::string(ext);
-}
-
-// An output asked for whose writer is not built: one message and one listing
-// line name the file that is not written.
-void not_written(const std::string &file) {
-    const std::string text = " => File not written (its writer is not available yet): " + file;
-    lkrn_front_end::Write_Message(text);
-    rt::write_unit(7, "(a)", {text});
-}
-
 int points(int p) {
     auto &pa = lkrn_work_arrays::Point_Arrays;
     const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[ix(p)];

@@ -184,6 +184,7 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
 }
 
 void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, Phase_Sums &sums) {
+    const ps::Values_Only_Scope values;
     auto &pa = wa::Point_Arrays;
     const size_t kk = ix(k), qq = ix(pattern);
     const auto &pp = t::Phase_Pattern[ix(phase)][qq];

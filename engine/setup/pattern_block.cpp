@@ -222,8 +222,8 @@ void Check_Point_Count(int p, int npts) {
     const int max_point = lkrn_run_dimensions::Run_Dimensions.MaxPOINT;
     if (npts <= max_point)
         return;
-    fmt7("(a,i5,a)", {" => Program can handle only", max_point, " points"});
-    fmt7("(5x,i5,a)", {npts, " points were input"});
+    fmt7("(a,1x,i0,a)", {" => Program can handle only", max_point, " points"});
+    fmt7("(5x,i0,a)", {npts, " points were input"});
     lkrn_front_end::Write_Message(" Too many data points NPTS>MaxPOINT!");
     lkrn_front_end::Stop_Warning(" Too many data points ", 1);
 }

@@ -29,13 +29,6 @@ namespace t = lkrn_engine_tables;
 namespace rt = lkrn_reflection_tables;
 using detail::ix;
 
-[[noreturn]] void missing_source(std::string_view what, int iph, int ipat) {
-    detail::stop(lkrn_runtime::write_fmt("(3a,i2,a,i3)",
-                                         {" => ", what, " are not available in this build (phase ",
-                                          iph, ", pattern ", ipat}) +
-                 ")");
-}
-
 } // namespace
 
 void Fill_Reflection_Tables(int iph) {

@@ -12,6 +12,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/calculated_intensity_file.h"
 #include "engine/structure_factors/integrated_listings.h"
@@ -34,6 +35,11 @@ constexpr int Listing = 7, Summary = 8;
 constexpr float Iwg2_Report_Coefficient = 0.04f;
 
 std::array<std::array<Phase_R_Values, t::Max_Phases>, t::Max_Patterns> results{};
+void reset_results() {
+    for (auto &pattern : results)
+        pattern.fill(Phase_R_Values{});
+}
+[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_results);
 
 // A value in G10.3 (or the given width), or asterisks when it is not defined:
 // no Inf or NaN reaches a listing.

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/diffraction_patterns/diffraction_patterns.h"
+
 namespace lkrn_patterns::detail {
 
 // The module's one setter of the error pair (cut at 150 characters).
@@ -15,6 +17,12 @@ std::string cut(std::string_view text, std::size_t width);
 bool read_line(int unit, std::string &line, std::size_t width);
 // " in <file>, line <n>" for messages about the unit's last record.
 std::string where(int unit);
+// The most points the unit's file can hold (ten a byte).
+long long points_room(int unit);
+// Allocates the pattern for n points that a header announced. When the unit's file is too
+// small to hold them the error is set to the reader's message with the reason after it and
+// nothing is allocated; an empty message allocates for what the file can hold instead.
+bool allocate_points(int unit, Diffraction_Pattern &p, long long n, std::string_view message);
 // Splits a path at its last "/" or "\": name, and folder ending in "/" ("./" when none).
 void split_path(std::string_view path, std::string &name, std::string &folder);
 // Smallest and largest of y over the first n points (0 and 0 when n < 1).

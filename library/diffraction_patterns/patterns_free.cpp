@@ -151,7 +151,9 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern &p) {
     p.x_min = first;
     p.x_max = last;
     p.step = step;
-    Allocate_Diffraction_Pattern(p, count);
+    if (!detail::allocate_points(
+            unit, p, count, " Error in Intensity file, Number of intensities values is wrong!!"))
+        return;
     if (lkrn_runtime::read_list_unit(
             unit, {std::span<float>(p.y.data(), static_cast<std::size_t>(count))}) != 0) {
         set_error(" Error in Intensity file, Number of intensities values is wrong!!");

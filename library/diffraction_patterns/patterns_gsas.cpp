@@ -175,7 +175,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         set_error(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
         return;
     }
-    Allocate_Diffraction_Pattern(p, b.count);
+    if (!detail::allocate_points(unit, p, b.count,
+                                 " Error in Intensity file, check your instr parameter!"))
+        return;
     const int n = b.count;
     int got = 0;
     float first = 0, step = 0;

@@ -100,7 +100,9 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         set_error(" Number of points too low! check your instr parameter!");
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(
+            unit, p, n, " Error in Intensity file (intensities), check your instr parameter!"))
+        return;
     int got = 0;
     int status = read_tens(unit, "(10F8.0)", p.y.data(), n, got);
     if (status > 0) {
@@ -157,7 +159,8 @@ void Read_Pattern_PSD(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(unit, p, n, instr_error2))
+        return;
     std::vector<int> counters(static_cast<std::size_t>(n));
     for (int i = 0; i < n; i += 10) {
         if (!read_line(unit, line, 1000000) ||
@@ -214,7 +217,8 @@ void Read_Pattern_Partner_Lab(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(unit, p, n, error))
+        return;
     float first = 0, step = 0, last = 0;
     if (lkrn_runtime::read_list_unit(unit, {first, step, last}) != 0) {
         set_error(error);
@@ -268,7 +272,8 @@ void Read_Pattern_Multidetector(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, 10 * lines);
+    if (!detail::allocate_points(unit, p, 10 * lines, instr_error))
+        return;
     std::vector<int> counters(static_cast<std::size_t>(10 * lines));
     int read = 0;
     for (; read < lines; ++read) {
@@ -310,7 +315,8 @@ void Read_Pattern_Old_Multidetector(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(unit, p, n, instr_error))
+        return;
     std::vector<int> counters(static_cast<std::size_t>(n));
     std::string line;
     for (int i = 0; i < n; i += 10) {
@@ -360,7 +366,9 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern &p) {
         set_error(points_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(unit, p, n,
+                                 " Error in (NLS) Intensity file, check your instr parameter!1"))
+        return;
     // Every block of ten, the last one as far as the points go.
     for (int i = 0; i < n; i += 10) {
         const int k = std::min(10, n - i);

@@ -154,6 +154,10 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern &p) {
             return;
         }
     } while (blank(line) || (kind != 2 && line.find('=') != std::string::npos));
+    // The count from the step is an estimate (the arrays grow for more values): only one
+    // beyond any file is cut to what the file can hold.
+    allocated = static_cast<int>(
+        std::min<long long>(allocated, std::max<long long>(detail::points_room(unit), 1 << 22)));
     Allocate_Diffraction_Pattern(p, allocated);
 
     char sep = ' ';
@@ -232,7 +236,8 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern &p) {
         set_error(" Error in (Csv)Intensity file, Number of points negative or zero!");
         return;
     }
-    Allocate_Diffraction_Pattern(p, count);
+    if (!detail::allocate_points(unit, p, count, ""))
+        return;
     for (int i = 0; i < count; ++i) {
         // The data end at the last line that reads: a short file keeps what it holds.
         int status = read_line(unit, line, 180) ? 0 : 1;
@@ -302,7 +307,8 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern &p) {
         set_error(udf_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, count);
+    if (!detail::allocate_points(unit, p, count, udf_error))
+        return;
     for (int i = 0; i < count; i += 8) {
         const std::size_t k = static_cast<std::size_t>(std::min(8, count - i));
         if (!read_line(unit, line, 132) ||
@@ -370,7 +376,8 @@ void Read_Pattern_JCAMP(int unit, Diffraction_Pattern &p) {
                 set_error(" Error in (JCP)Intensity file, Number of points negative or zero!");
                 return;
             }
-            Allocate_Diffraction_Pattern(p, count);
+            if (!detail::allocate_points(unit, p, count, jcp_error))
+                return;
             std::array<float, 5> v{};
             for (int i = 0; i < count; i += 5) {
                 float xi = 0;
@@ -512,7 +519,8 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
         fail("npts <= 0 !!! ");
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(unit, p, n, ""))
+        return;
     p.step = n > 1 ? (last - first) / static_cast<float>(n - 1) : 0.0f;
     std::vector<int> c(static_cast<std::size_t>(n));
     for (const std::string &t : texts) {
@@ -554,7 +562,8 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern &p) {
         set_error(instr_error);
         return;
     }
-    Allocate_Diffraction_Pattern(p, n);
+    if (!detail::allocate_points(unit, p, n, instr_error))
+        return;
     std::vector<float> time(static_cast<std::size_t>(n));
     std::array<float, 10> pair{};
     for (int i = 0; i < n; i += 5) {

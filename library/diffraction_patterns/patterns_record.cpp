@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/runtime/error_pair.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -35,6 +37,29 @@ std::string where(int unit) {
     s += ", line ";
     s += lkrn_runtime::int_text(lkrn_runtime::unit_record(unit).value_or(0));
     return s;
+}
+
+long long points_room(int unit) {
+    // A line of ten fixed fields may be empty: ten points a byte at the most.
+    const auto file = lkrn_runtime::unit_file(unit);
+    const auto size = file ? lkrn_runtime::file_size(*file) : std::nullopt;
+    return size ? 10 * (static_cast<long long>(*size) + 1) : std::numeric_limits<int>::max();
+}
+
+bool allocate_points(int unit, Diffraction_Pattern &p, long long n, std::string_view message) {
+    const long long room = points_room(unit);
+    if (n > room) {
+        if (message.empty()) {
+            n = room; // a reader that keeps the points a short file holds
+        } else {
+            set_error(std::string(message) + " (" + lkrn_runtime::int_text(n) +
+                      " points announced, more than the file " +
+                      lkrn_runtime::unit_file(unit).value_or("") + " holds)");
+            return false;
+        }
+    }
+    Allocate_Diffraction_Pattern(p, static_cast<int>(std::min<long long>(n, room)));
+    return true;
 }
 
 void split_path(std::string_view path, std::string &name, std::string &folder) {

@@ -120,8 +120,13 @@ bool trimmed_text_lines(std::span<const std::string> lines, int first, int last,
                         std::string_view message) {
     if (Block_NText < 1)
         return true;
-    Block_Text.assign(static_cast<std::size_t>(Block_NText), std::string());
     const int end = block_end(lines, last);
+    // A count beyond every line of the file would size the table from the header alone.
+    if (Block_NText > static_cast<int>(lines.size())) {
+        detail::set_error(message);
+        return false;
+    }
+    Block_Text.assign(static_cast<std::size_t>(Block_NText), std::string());
     for (int i = 1; i <= Block_NText; ++i) {
         const int L = first + 1 + i;
         if (L > end) {
@@ -145,6 +150,17 @@ void value_block(std::span<const std::string> lines, int first, int last, int ty
     nvalues = std::max(f[0], 0);
     Block_NText = std::max(f[1], 0);
     const int end = block_end(lines, last);
+    // The counts are checked against the lines of the file before anything is sized by them.
+    if (Block_NText > static_cast<int>(lines.size())) {
+        detail::set_error(" Impossible to read a line for this block!");
+        return;
+    }
+    const long long room = static_cast<long long>(per_line) * static_cast<long long>(lines.size());
+    if (nvalues > room) {
+        detail::set_error(" The block announces " + lkrn_runtime::int_text(nvalues) +
+                          " values, more than its lines hold");
+        return;
+    }
     if (Block_NText > 0) {
         Block_Text.assign(static_cast<std::size_t>(Block_NText),
                           std::string(Numor_Line_Length, ' '));

@@ -2,6 +2,8 @@
 #include "library/runtime/environment.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "library/runtime/fixed_text.h"
 
@@ -21,6 +23,33 @@ std::optional<std::string> suite_folder() {
 
 std::optional<std::string> home_folder() {
     return get_environment("HOME");
+}
+
+std::optional<std::string> settings_folder() {
+    std::string folder;
+    if (auto k = suite_folder())
+        folder = std::string(lkrn_text::trim(*k));
+    else if (auto h = home_folder())
+        folder = std::string(lkrn_text::trim(*h)) + "/.kss";
+    else
+        return std::nullopt;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        return std::nullopt;
+    if (folder.back() != Path_Separator)
+        folder += Path_Separator;
+    return folder;
+}
+
+std::string stop_request_file() {
+    if (auto k = suite_folder()) {
+        std::string f(lkrn_text::trim(*k));
+        if (f.back() != Path_Separator)
+            f += Path_Separator;
+        return f + "kestrand.tmp";
+    }
+    return "kestrand.tmp";
 }
 
 } // namespace lkrn_runtime

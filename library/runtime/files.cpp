@@ -2,12 +2,16 @@
 #include "library/runtime/files.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -42,6 +46,42 @@ std::optional<std::uintmax_t> file_size(std::string_view file) {
     if (ec)
         return std::nullopt;
     return n;
+}
+
+std::optional<Date_Time> file_modification_time(std::string_view file) {
+    struct stat st {};
+    if (::stat(std::string(lkrn_text::trim_right(file)).c_str(), &st) != 0)
+        return std::nullopt;
+    std::tm local{};
+    if (!::localtime_r(&st.st_mtim.tv_sec, &local))
+        return std::nullopt;
+    Date_Time t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.utc_offset_minutes = static_cast<int>(local.tm_gmtoff / 60);
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    t.millisecond = static_cast<int>(st.st_mtim.tv_nsec / 1000000);
+    return t;
+}
+
+std::vector<std::string> files_matching(std::string_view folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    const std::string_view f = lkrn_text::trim_right(folder);
+    const fs::path dir = f.empty() ? fs::path(".") : fs::path(std::string(f));
+    const std::string pat(lkrn_text::trim_right(pattern));
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec))
+            continue;
+        const std::string name = it->path().filename().string();
+        if (::fnmatch(pat.c_str(), name.c_str(), 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string file_error_message(int error) {
@@ -83,6 +123,9 @@ int open_replacing(int unit, std::string_view file) {
     }
     if (fs::is_directory(fs::status(target, ec)))
         return EISDIR;
+    // The rename would replace a file its owner made read-only.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
+        return errno ? errno : EACCES;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmp = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
     const int fd = ::mkstemp(tmp.data());
@@ -90,6 +133,8 @@ int open_replacing(int unit, std::string_view file) {
         detail::last_open_failure = "Cannot open file '" + tmp + "': " + std::strerror(errno);
         return IOSTAT_OPEN;
     }
+    // Held while the file is written: a new file nobody holds was left by a killed run.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     // The old file's permissions, or those a new file would get.
     struct stat sb;
     mode_t mode;
@@ -124,6 +169,31 @@ int open_unit_replacing(int unit, std::string_view file) {
     if (unit < 0)
         return IOSTAT_BAD_OPTION;
     return open_replacing(unit, file);
+}
+
+int remove_stale_replacements(std::string_view file) {
+    const fs::path target = path_of(file);
+    if (target.empty())
+        return 0;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string head = "." + target.filename().string() + ".new-";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != head.size() + 6 || name.compare(0, head.size(), head) != 0)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat sb;
+        // Only a file that no running writer holds.
+        if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(it->path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 int replace_file_text(std::string_view file, std::string_view text) {

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "library/runtime/clock.h"
 
 namespace lkrn_runtime {
 
@@ -14,6 +18,16 @@ namespace lkrn_runtime {
 bool file_exists(std::string_view file);
 // The size in bytes of a regular file; std::nullopt when there is none by that name.
 std::optional<std::uintmax_t> file_size(std::string_view file);
+
+// The local time at which a file (or folder) was last changed, year to second (the
+// millisecond and the offset from universal time filled too); std::nullopt when there is
+// nothing by that name.
+std::optional<Date_Time> file_modification_time(std::string_view file);
+
+// The names (without folder) of the files of a folder (not its folders) that match a pattern such
+// as "run1*.out" ("*" any text, "?" one character, "[...]" one of a set; case kept), sorted; a
+// blank folder is the working folder. Empty when the folder cannot be read.
+std::vector<std::string> files_matching(std::string_view folder, std::string_view pattern);
 
 // The system's text for an error number these routines returned. Not iostat_message:
 // system numbers overlap the run time's own codes (ENOENT is IOSTAT_OPEN), which would
@@ -34,8 +48,23 @@ int rename_file(std::string_view from, std::string_view to);
 // is removed, the old one stays as it was and close_unit returns the first error.
 // close_unit(unit, false) abandons the new file. Trailing blanks of the name are dropped.
 int open_unit_replacing(int unit, std::string_view file);
+// Removes the new files that write-then-replace units of `file` left behind when their
+// process was killed (a unit still writing holds its file and keeps it); returns how
+// many were removed.
+int remove_stale_replacements(std::string_view file);
 // The whole text (records ended by line ends) written to `file` the same way.
 int replace_file_text(std::string_view file, std::string_view text);
+
+// The files whose units closed with an error since the list was last taken (units open
+// for writing only), each with the close's status, so that a run can name every file it
+// failed to write.
+struct Write_Failure {
+    std::string file;
+    int iostat = 0;
+};
+std::vector<Write_Failure> take_write_failures();
+// Closes every unit but the preconnected ones, which are flushed, and those in keep.
+void close_all_units(std::span<const int> keep = {});
 
 // Test hooks, for any unit: the next record written, or the next close, fails with
 // the given system error (an ENOSPC, say), as a full disk would make it fail.

@@ -229,7 +229,8 @@ std::string iostat_message(int iostat);
 
 // Formatted read of one record under a format text. Blanks in numeric fields are
 // ignored (BN); a real field without a point takes the implied decimals; a
-// field past the end of the record reads as blanks. A malformed format gives IOSTAT_FORMAT.
+// field past the end of the record reads as blanks; a comma ends a numeric or logical
+// field, as in a read from a unit. A malformed format gives IOSTAT_FORMAT.
 int read_fmt(std::string_view record, std::string_view fmt, InList targets);
 int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> targets);
 

@@ -307,15 +307,11 @@ private:
             } else if (!(d.op == Op::G && d.w == 0)) {
                 fail("descriptor needs w.d");
             }
-            if (d.w == 0 && d.op != Op::G)
-                fail("zero width");
             break;
         }
         case 'L':
             d.op = Op::L;
             d.w = number();
-            if (d.w == 0)
-                fail("zero width");
             break;
         case 'A':
             d.op = Op::A;

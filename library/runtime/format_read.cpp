@@ -291,8 +291,8 @@ public:
             return {};
         return rec_.substr(from, std::min<std::size_t>(w, rec_.size() - from));
     }
-    // A numeric or logical field: in a file a comma ends it early and is passed over,
-    // as the Fortran run-time reads hand-written data.
+    // A numeric or logical field: a comma ends it early and is passed over, as the
+    // Fortran run-time reads hand-written data from a file.
     std::string_view take_field(int w) {
         if (!commas_ || pos_ >= rec_.size())
             return take(w);
@@ -407,6 +407,7 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
     }
     std::string_view f = squeeze(raw, bz, buf);
     const bool real = std::holds_alternative<float *>(t) || std::holds_alternative<double *>(t);
+
     // Inf and NaN are words: blanks inside them are not squeezed out. The
     // character after the sign is the same in the squeezed and the trimmed
     // text whenever it is a letter, so the squeezed one tells when to look.
@@ -738,11 +739,11 @@ int list_read(std::string_view first, Record_Source *more, std::span<const In> t
 namespace lkrn_runtime {
 
 int read_fmt(std::string_view record, std::string_view fmt, InList targets) {
-    return detail::format_read(record, nullptr, fmt,
-                               std::span<const In>(targets.begin(), targets.size()), false);
+    return read_fmt(record, fmt, std::span<const In>(targets.begin(), targets.size()));
 }
+// A record read from a text is read as the same record from a file.
 int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> targets) {
-    return detail::format_read(record, nullptr, fmt, targets, false);
+    return detail::format_read(record, nullptr, fmt, targets, true);
 }
 int read_list(std::string_view text, InList targets) {
     return detail::list_read(text, nullptr, std::span<const In>(targets.begin(), targets.size()));

@@ -622,8 +622,21 @@ public:
         pos_ += n;
     }
     void skip(std::size_t n) { pos_ += n; }
-    void back(std::size_t n) { pos_ = n > pos_ ? 0 : pos_ - n; }
-    void tab(std::size_t col) { pos_ = col - 1; }
+    // As gfortran moves: once something is written, a move left goes back by no more
+    // than the record written so far, and a T to a column left of the position but
+    // past the written record is such a move.
+    void back(std::size_t n) {
+        const std::size_t used = out_.size() - start_;
+        const std::size_t by = used == 0 ? n : std::min(n, used);
+        pos_ = by > pos_ ? 0 : pos_ - by;
+    }
+    void tab(std::size_t col) {
+        const std::size_t to = col - 1, used = out_.size() - start_;
+        if (to >= used && to < pos_)
+            pos_ -= std::min(pos_ - to, used);
+        else
+            pos_ = to;
+    }
     void move(const Desc &g) { pos_ = moved(g, pos_); }
     void end_record() {
         if (ends_)
@@ -680,10 +693,16 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     case Op::D:
         if (!is_real)
             mismatch("REAL", idx, v);
-        if (d.op == Op::F)
+        if (d.op == Op::F) {
             edit_f(wr, rval(), d.w, d.d, scale, sp);
-        else
+        } else if (d.w == 0) {
+            // As gfortran: no field, the exponent as short as it goes (none for 0), and
+            // the digits of list-directed output for Ew.0.
+            const int digits = d.d > 0 ? d.d : std::holds_alternative<float>(v) ? 9 : 17;
+            edit_e(wr, rval(), d.op, 0, digits, d.e >= 0 ? d.e : -2, scale, sp);
+        } else {
             edit_e(wr, rval(), d.op, d.w, d.d, d.e, scale, sp);
+        }
         return;
     case Op::G:
         if (is_int) {
@@ -709,7 +728,7 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     case Op::L:
         if (!std::holds_alternative<bool>(v))
             mismatch("LOGICAL", idx, v);
-        wr.blanks(d.w - 1);
+        wr.blanks(std::max(d.w - 1, 0)); // L0 writes the letter alone
         wr.put(std::get<bool>(v) ? "T" : "F", 1);
         return;
     case Op::A: {

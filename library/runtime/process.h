@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lkrn_runtime {
 
@@ -25,9 +26,24 @@ struct Process_Result {
 // anew with owner-only permissions: an existing entry of that name (a file or a symbolic
 // link, which is not followed) is removed first, and the file is then created exclusively,
 // so that in a shared folder nobody can redirect the output elsewhere. With wait, returns
-// when the program has ended; otherwise at once, with exit_status -1.
+// when the program has ended; otherwise at once, with exit_status -1 (a child not waited
+// for is reaped by a later call once it has ended, so that ended children do not pile up). With
+// working_folder, the program starts in that folder (a folder that cannot be entered is an error:
+// ENOENT, EACCES ...).
 Process_Result run_process(std::span<const std::string> arguments,
                            std::optional<std::string_view> output_file = std::nullopt,
-                           bool wait = true);
+                           bool wait = true,
+                           std::optional<std::string_view> working_folder = std::nullopt);
+
+// One word for a /bin/sh script, quoted so that the shell reads it back as it is: a word
+// of letters, digits and "-_./:=+,%@" only stays bare, anything else (blanks, quotes, "$",
+// "*", an empty word) goes in single quotes, a single quote as '\''.
+std::string shell_quoted(std::string_view word);
+
+// A command text, such as a program named in a settings file with its options, split into
+// the words of an argument list once: blanks separate, double or single quotes group
+// words (and are dropped), and nothing else is special, so that Windows-style paths keep
+// their backslashes. No shell ever reads it.
+std::vector<std::string> command_words(std::string_view text);
 
 } // namespace lkrn_runtime

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
@@ -73,6 +75,11 @@ long count_records(const std::string &name) {
     }
     ::close(fd);
     return n + (last != '\n');
+}
+
+std::vector<Write_Failure> &write_failures() {
+    static std::vector<Write_Failure> list;
+    return list;
 }
 
 Unit *find_unit(int unit) {
@@ -374,8 +381,29 @@ int close_unit(int unit, bool keep) {
         return 0;
     Unit &u = it->second;
     int st = detail::close_file(u, keep, detail::finish_write(u));
+    // A file that did not get all its records is kept for the run's final report.
+    if (st != 0 && !u.is_std && u.opt.action != Action::Read && u.opt.status != Status::Scratch)
+        detail::write_failures().push_back(
+            {u.replace_target.empty() ? u.name : u.replace_target, st});
     t.erase(it);
     return st;
+}
+
+std::vector<Write_Failure> take_write_failures() {
+    std::vector<Write_Failure> out;
+    out.swap(detail::write_failures());
+    return out;
+}
+
+void close_all_units(std::span<const int> keep) {
+    std::vector<int> open;
+    for (const auto &[n, u] : detail::table())
+        if (!u.is_std && std::find(keep.begin(), keep.end(), n) == keep.end())
+            open.push_back(n);
+    for (int n : open)
+        close_unit(n);
+    for (int n : {5, 6})
+        flush_unit(n);
 }
 
 bool unit_opened(int unit) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -95,8 +96,12 @@ bool decode_occupancy(float &v, int k_max, std::span<const float> fv) {
     if (std::fabs(v) <= 10.0f)
         return true;
     const float a = std::fabs(v);
-    const int k = static_cast<int>(a / 10.0f);
-    const bool inside = a > 10.0f * static_cast<float>(k) && a < 10.0f * static_cast<float>(k + 1);
+    // A code beyond int (8.9e29) names no free variable of any table.
+    if (!(a / 10.0f < 2147483520.0f))
+        return false;
+    const int k = lkrn_math_general::nint(std::floor(a / 10.0f));
+    const bool inside =
+        a > 10.0f * static_cast<float>(k) && a < 10.0f * (static_cast<float>(k) + 1.0f);
     if (k >= 2 && inside && k > k_max)
         return false;
     const bool named = k >= 2 && k <= k_max && inside;

@@ -22,10 +22,14 @@ struct Process_Result {
     std::string out;
 };
 
+// unprivileged: run as the user "nobody" when the tests run as root, so that file
+// permissions hold for the program.
 inline Process_Result run_process(const std::string &exe, const std::vector<std::string> &args,
                                   const std::filesystem::path &cwd, const std::string &input = {},
-                                  const std::vector<std::string> &env_extra = {}) {
-    const std::filesystem::path in = cwd / ".stdin", out = cwd / ".stdout";
+                                  const std::vector<std::string> &env_extra = {},
+                                  bool unprivileged = false) {
+    // Beside the working folder, not in it: a test may fill that one up.
+    const std::filesystem::path in = cwd.string() + ".stdin", out = cwd.string() + ".stdout";
     write_file(in, input);
     // An extra entry replaces the inherited one of the same name.
     std::vector<std::string> env;
@@ -55,6 +59,8 @@ inline Process_Result run_process(const std::string &exe, const std::vector<std:
         const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fi, 0);
         dup2(fo, 1);
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
         execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of each fuzzer from the tests' own fixtures in tests/data/, in the
-input layout of its harness (see the comment at the top of each *_fuzz.cpp).
+"""Writes the seed corpus of each fuzzer from the tests' own fixtures in tests/data/ and the
+shipped examples, in the input layout of its harness (see the comment at the top of each *_fuzz.cpp).
 
 Usage: tests/fuzz/seeds.py OUTDIR   (writes OUTDIR/<fuzzer>/seed-N)
 """
@@ -81,5 +81,117 @@ def jones(rot, tr):
     return ",".join(comps)
 
 
+EXAMPLES = os.path.join(ROOT, "examples")
+# Seeds stay small: the fuzzer mutates a short file much faster, and a cut file is a case
+# of its own.
+CUT = 12000
+
+
+def raw(path, limit=CUT):
+    with open(path, "rb") as fh:
+        return fh.read(limit)
+
+
+def in_data(*parts):
+    return os.path.join(DATA, *parts)
+
+
+def glob(folder, *endings):
+    d = os.path.join(DATA, folder)
+    return sorted(os.path.join(d, f) for f in os.listdir(d) if f.endswith(endings))
+
+
+def tens(n, first, inc):
+    rows = []
+    for i in range(0, n, 10):
+        rows.append("".join(f"{first + inc * k:8.1f}" for k in range(i, min(n, i + 10))))
+    return "\n".join(rows) + "\n"
+
+
+def file_seeds():
+    """The file readers' seeds: a selector byte, then the file (see each harness)."""
+    seeds = {k: [] for k in ("pattern_fuzz", "structure_fuzz", "numor_fuzz", "pcr_fuzz",
+                             "setup_fuzz", "powder_fuzz")}
+    dp = "diffraction_patterns"
+    inst = os.path.join("data_files", "instrument")
+    pattern = [(0, in_data(dp, "quartz_free.dat")), (1, in_data(dp, "PBSO4_CWN.xye")),
+               (1, in_data(dp, "LaMnO3_50k.xye")), (3, in_data(dp, "PBSO4.CWN")),
+               (3, in_data(dp, "PBSO4.XRA")), (3, in_data(dp, "LaMnO3_50k.gsas")),
+               (4, in_data(dp, "PG3_22048.gsa")), (6, in_data(dp, "BT86_.UXD")),
+               (6, in_data(dp, "four_counts.uxd")), (7, in_data(dp, "PSI_DMC.dat")),
+               (15, in_data(inst, "pbso4.csv")), (16, in_data(dp, "twenty.udf")),
+               (17, in_data(inst, "pbso4.jcp")), (18, in_data(dp, "empyrean.xrdml")),
+               (20, in_data(dp, "PG3_22048.gsa"))]
+    for sel, path in pattern:
+        seeds["pattern_fuzz"].append(bytes([sel]) + raw(path))
+    synthetic = {11: "! NLS title\n10.0 0.1 11.9\n" + tens(20, 1, 1) + tens(20, 1, 0),
+                 14: "10.0 0.1 11.9\n" + " 1   1.0" * 10 + "\n" + " 1   2.0" * 10 + "\n",
+                 12: "title\nline 2\nline 3\n20 10.0 11.0 0 1000 1000\n10.0 0.1 11.9\n"
+                     + " ".join(str(k) for k in range(20)) + "\n",
+                 19: "title\n2\n3\n4\n10.0 0.2 11.8\n" + "1 10 2 20 3 30 4 40 5 50\n" * 2}
+    for sel, text in synthetic.items():
+        seeds["pattern_fuzz"].append(bytes([sel]) + text.encode())
+    for path in glob("structure_files", ".lkf"):
+        seeds["structure_fuzz"].append(b"\x00" + raw(path))
+    seeds["structure_fuzz"].append(b"\x04" + raw(in_data("structure_files", "molecular.lkf")))
+    for path in glob(os.path.join("structure_files", "cif"), ".cif"):
+        seeds["structure_fuzz"].append(b"\x01" + raw(path))
+    for path in glob(os.path.join("structure_files", "pcr"), ".pcr"):
+        seeds["structure_fuzz"] += [b"\x02" + raw(path), b"\x82" + raw(path)]
+    for path in glob(os.path.join("structure_files", "shelx"), ".ins", ".res"):
+        seeds["structure_fuzz"].append(b"\x03" + raw(path))
+    for path in glob("magnetic_symmetry", ".mcif"):
+        seeds["structure_fuzz"].append(b"\x05" + raw(path))
+    seeds["structure_fuzz"].append(
+        b"\x06Title line\nmag_structure\nlattice -I\nkvect 0.5 0.0 0.0\nsymm x,y,z\n"
+        b"msym u,v,w, 0.0\nsymm -x,-y,z\nmsym -u,-v,w, 0.0\nmatom Fe1 MFE3 0 0 0 0.5 1.0\n"
+        b"skp 1 1 2.0 0 0 0 0 0 0\nend_mag\n")
+    numor = [("r5k", ".num", 0), ("r5m", ".num", 1), ("r6k", ".num", 2), ("t8", ".num", 3),
+             ("r92", ".num", 4), ("q2", ".num", 5), ("q13", ".num", 6), ("q47", ".num", 7),
+             ("q58", ".num", 8), ("r5k", ".cal", 9), ("r6k", ".cal", 10), ("t8", ".cal", 11),
+             ("r92", ".cal", 12), ("r92", ".num", 14), ("r5k", ".num", 15)]
+    for head, end, sel in numor:
+        for path in glob("raw_data", end):
+            if os.path.basename(path).startswith((head + ".", head + "_")):
+                seeds["numor_fuzz"].append(bytes([sel]) + raw(path))
+    seeds["numor_fuzz"].append(b"\x0d" + raw(in_data("raw_data", "instrument_4c_listing.txt")))
+    # Control files alone, and with the files they name after "@@ name" lines.
+    pcrs = [os.path.join(EXAMPLES, d, f) for d in sorted(os.listdir(EXAMPLES))
+            for f in sorted(os.listdir(os.path.join(EXAMPLES, d))) if f.endswith(".pcr")]
+    pcrs += glob("control_file", ".pcr")
+    for path in pcrs:
+        seeds["pcr_fuzz"].append(raw(path, 65536))
+    for d, pcr, files in (("pbso4n", "pbso4n.pcr", ["PBSO4.CWN"]),
+                          ("pbso4x", "pbso4x.pcr", ["PBSO4.XRA"]),
+                          ("lab6tof", "lab6tof.pcr", ["PGHR_60-2015A.prm", "PG3_17541.xye"]),
+                          ("lamno3n", "lamno3n.pcr", ["LaMnO3_50k.gsas", "BT1_Cu311.inst"])):
+        text = raw(os.path.join(EXAMPLES, d, pcr), 65536)
+        for f in files:
+            text += f"\n@@ {f}\n".encode() + raw(os.path.join(EXAMPLES, d, f), 24000)
+        seeds["setup_fuzz"].append(text[:65000])
+        seeds["pcr_fuzz"].append(text[:65000])
+    codes = [(14, in_data(dp, "PBSO4.CWN")), (11, in_data(dp, "PBSO4_CWN.xye")),
+             (10, in_data(inst, "pbso4_counts.uxd")), (17, in_data(inst, "pbso4.csv")),
+             (18, in_data(inst, "pbso4.udf")), (19, in_data(inst, "pbso4.jcp")),
+             (20, in_data(inst, "pbso4_one_scan.xrdml")), (3, in_data(inst, "pbso4_layout3.dat")),
+             (7, in_data(inst, "pbso4_layout6.dat")), (8, in_data(inst, "pbso4_layout7.dat")),
+             (0, in_data(dp, "quartz_free.dat")), (14 | 0x80, in_data(dp, "PG3_22048.gsa"))]
+    for sel, path in codes:
+        seeds["powder_fuzz"].append(bytes([sel]) + raw(path))
+    seeds["powder_fuzz"].append(b"\x63MaxPOINT = 500 !\nMaxREFLX = 300 !\nMaxPARAM = 40 !\n"
+                                b"MaxOVERL = 16 !\n")
+    return seeds
+
+
+def write_file_seeds(out):
+    for name, items in file_seeds().items():
+        d = os.path.join(out, name)
+        os.makedirs(d, exist_ok=True)
+        for k, s in enumerate(items):
+            with open(os.path.join(d, f"seed-{k}"), "wb") as f:
+                f.write(s)
+
+
 if __name__ == "__main__":
     main()
+    write_file_seeds(sys.argv[1])

@@ -11,9 +11,11 @@
 int main(int argc, char **argv) {
     lkrn_front_end::install_roles(lkrn_console_front_end::Console_Roles());
     const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = 0;
     try {
         lkrn_console_main::Console_Main(args);
     } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
+        status = stop.status;
     }
+    return lkrn_console_main::Close_Session(status);
 }

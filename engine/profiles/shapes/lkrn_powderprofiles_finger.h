@@ -1,9 +1,12 @@
 // Pseudo-Voigt peaks of constant-wavelength patterns, optionally convoluted
 // with the axial-divergence asymmetry of Finger, Cox and Jephcoat: the integral
 // over the angle 2phi from the lowest angle that still reaches the detector up
-// to the peak is a Gauss-Legendre sum whose rule grows with its width.
-// Angles are 2theta in degrees. Not reentrant: the set-up of the last peak is
-// kept for the next call.
+// to the peak is a Gauss-Legendre sum. The weight has an inverse square-root
+// singularity at the peak, so that piece is integrated in s with
+// 2phi = 2theta - L s^2, where the sum converges fast; the node count follows
+// the ratio of the asymmetric extent to the peak width.
+// Angles are 2theta in degrees. Not reentrant: the set-ups of the last peaks
+// are kept for the next calls.
 #pragma once
 
 #include <array>
@@ -27,9 +30,25 @@ inline bool Tables_Ready = false;
 void init_prof_val();
 
 // Whether prof_val works out the slopes with respect to the two asymmetry
-// parameters (they cost four more quadratures per point); when false they are
-// returned as 0. The profile pass clears it for peaks whose asymmetry is fixed.
+// parameters; when false they are returned as 0. The point routines set it
+// per reflection: on only while S_L or D_L is refined.
 inline bool Asymmetry_Slopes = true;
+
+// When true prof_val works out the value alone and returns every derivative
+// as 0: for the passes that build no normal matrix (R-factors, listings).
+inline bool Values_Only = false;
+
+// Values_Only for the lifetime of the object, restored after.
+class Values_Only_Scope {
+public:
+    Values_Only_Scope() : saved_(Values_Only) { Values_Only = true; }
+    ~Values_Only_Scope() { Values_Only = saved_; }
+    Values_Only_Scope(const Values_Only_Scope &) = delete;
+    Values_Only_Scope &operator=(const Values_Only_Scope &) = delete;
+
+private:
+    bool saved_;
+};
 
 // Profile value P (unit area over x) of a peak at x0 for the point x and its
 // derivatives with respect to x0, the FWHM gamma, eta and the two asymmetry
@@ -51,7 +70,9 @@ float dfunc_int(float y, float t);
 // Log term of the angle y (radians).
 float extra_int(float y);
 
-// Index (0-based) of the rule taken for an integration width in degrees.
-int Rule_For_Width(float width);
+// Index (0-based) of the rule that integrates one piece of the asymmetry of
+// the given extent (degrees) for a peak of FWHM gamma to 1e-5 of its height:
+// the first with at least 6 + 8 extent / gamma points.
+int Rule_For_Extent(float extent, float gamma);
 
 } // namespace lkrn_powderprofiles_finger

@@ -289,7 +289,7 @@ TEST_F(Uxd, TemperatureSizeAndVariances) {
     EXPECT_EQ(VAR(70000), 1.0f);
     // The step count is checked before any data.
     EXPECT_EQ(read_text(9, "_STEPCOUNT=80000\n_COUNTS\n1 2\n", ".uxd"), " Too many points ");
-    EXPECT_EQ(before_stop(), " => Program can handle70000 points, 80000 points were input");
+    EXPECT_EQ(before_stop(), " => Program can handle 70000 points, 80000 points were input");
     // So is the section itself against the column.
     EXPECT_EQ(read_text(9, "_COUNTS\n" + repeat("1 2 3 4 5\n", 5), ".uxd", 20),
               " Too many points ");

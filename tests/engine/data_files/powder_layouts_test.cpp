@@ -133,10 +133,10 @@ TEST_F(Layouts, TooManyPoints) {
     EXPECT_EQ(read(1), " Too many points ");
     ASSERT_GE(Captured_Messages.size(), 2u);
     EXPECT_EQ(Captured_Messages[Captured_Messages.size() - 2],
-              " => Program can handle70000 points, 80000 points were input");
+              " => Program can handle 70000 points, 80000 points were input");
     const auto l = listing_lines();
     ASSERT_GE(l.size(), 2u);
-    EXPECT_EQ(l[l.size() - 2], " => Program can handle70000 points, ");
+    EXPECT_EQ(l[l.size() - 2], " => Program can handle 70000 points, ");
     EXPECT_EQ(l.back(), "                      80000 points were input");
     // The same report for counts of the other layouts.
     for (int instr : {1, 10}) {
@@ -151,8 +151,8 @@ TEST_F(Layouts, TooManyPoints) {
         pattern(1, instr, "a", "");
         EXPECT_EQ(read(1), " Too many points ") << instr;
         EXPECT_EQ(Captured_Messages[Captured_Messages.size() - 2],
-                  std::string(" => Program can handle   20 points,    ") +
-                      (instr == 1 ? "30" : "25") + " points were input")
+                  std::string(" => Program can handle 20 points, ") + (instr == 1 ? "30" : "25") +
+                      " points were input")
             << instr;
     }
 }

@@ -89,19 +89,13 @@ std::vector<float> refined_cell(const fs::path &pcr) {
     return numbers_after(pcr, "!     a          b", "");
 }
 
-// Checks the refined coordinates of atoms 1.. against the peer within tol;
-// atoms with tol 0 are only reported.
+// Checks the refined coordinates of atoms 1.. against the peer, atom a within tol[a - 1].
 void expect_atoms(const Peer_Atom *peer, int n, const float *tol) {
     for (int a = 1; a <= n; ++a)
-        for (int c = 1; c <= 3; ++c) {
-            const float ours = lkrn_engine_tables::Atom_Param_Table.value(a, c);
-            const float ref = peer[a - 1].xyz[c - 1];
-            if (tol[a - 1] > 0.0f)
-                EXPECT_NEAR(ours, ref, tol[a - 1]) << peer[a - 1].label << " coordinate " << c;
-            else
-                std::cout << "  " << peer[a - 1].label << " coordinate " << c << ": " << ours
-                          << " (peer " << ref << ", difference " << ours - ref << ")\n";
-        }
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(lkrn_engine_tables::Atom_Param_Table.value(a, c), peer[a - 1].xyz[c - 1],
+                        tol[a - 1])
+                << peer[a - 1].label << " coordinate " << c;
 }
 
 // Reads code.prf with the pattern plotter's formats (title, calibration
@@ -301,8 +295,10 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
 }
 
 // X-ray: GSAS-II Rwp 9.69 % (39 parameters), ObjCryst++ 9.28 % (46); the
-// positions of PbSO4_xray_GSASII_refined.cif; Pb and S within 2e-3, the O
-// atoms reported.
+// positions of PbSO4_xray_GSASII_refined.cif, each atom within 2e-3 as in the
+// neutron run or three of GSAS-II's standard deviations of its coordinates, where
+// that is more: the O atoms are X-ray's weak scatterers (O1 0.0011 and 0.0013,
+// O2 0.0013 and 0.0017, O3 up to 0.0011).
 TEST(Pbso4_Run, XrayAgreesWithThePeers) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"pbso4x.pcr", "PBSO4.XRA"})
@@ -316,7 +312,7 @@ TEST(Pbso4_Run, XrayAgreesWithThePeers) {
                                {"O1", {-0.0901f, 0.25f, 0.5936f}},
                                {"O2", {0.1859f, 0.25f, 0.5406f}},
                                {"O3", {0.0788f, 0.0269f, 0.8127f}}};
-    const float tol[5] = {2e-3f, 2e-3f, 0.0f, 0.0f, 0.0f};
+    const float tol[5] = {2e-3f, 2.1e-3f, 3.9e-3f, 5.1e-3f, 3.3e-3f};
     expect_atoms(peer, 5, tol);
     const std::vector<float> cell = refined_cell("pbso4x.pcr");
     const float peer_cell[3] = {8.48149f, 5.39928f, 6.96101f};

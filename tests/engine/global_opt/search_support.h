@@ -11,6 +11,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/table_registry.h"
 #include "tests/engine/structure_factors/sf_support.h"
 
 namespace search_test {
@@ -24,6 +25,8 @@ inline constexpr int Max_Refl = sf_test::Max_Refl;
 
 // Tables of a run of one pattern: reflections at the top of the arrays.
 inline void reset_search_tables() {
+    // Every table that a run starts empty, the phase commands among them, as a run starts.
+    lkrn_table_registry::Clear_Reset_Tables();
     sf_test::clear_tables();
     sf_test::allocate_arrays();
     auto &d = lkrn_run_dimensions::Run_Dimensions;

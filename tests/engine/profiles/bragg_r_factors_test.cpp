@@ -15,6 +15,8 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/profile_pass.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/capture_roles.h"
@@ -259,6 +261,75 @@ TEST_F(BraggRFactors, ProfileMatchingTakesTheApportionedIntensities) {
         else
             expect_rel(ra.FF(kk, 0), before[kk] * r, 2e-5, "FF times ratio");
     }
+}
+
+// The point pass of the cycle keeps each reflection's peak values, and the
+// R-factor pass takes them back instead of evaluating the profile again: the
+// sums of a fresh evaluation, and still the pass's own after the parameters
+// moved (the shifts are applied between the two passes).
+TEST_F(BraggRFactors, TakesThePeakValuesOfThePointPass) {
+    auto &pa = wa::Point_Arrays;
+    auto &ra = wa::Reflection_Arrays;
+    // Each point's range: the reflections whose window (Wdt FWHM, and a
+    // margin for the zero and displacements) holds it.
+    const std::size_t n_points = static_cast<std::size_t>(npts);
+    for (std::size_t i = 0; i < n_points; ++i) {
+        int first = 0, last = 0;
+        for (int k = 1; k <= nref; ++k) {
+            const std::size_t kk = static_cast<std::size_t>(k - 1);
+            if (std::fabs(pa.TXV(i, 0) - ra.REFS(kk, 1, 0)) <=
+                et::Wdt[0] * ra.REFS(kk, 0, 0) + 0.2f) {
+                first = first == 0 ? k : first;
+                last = k;
+            }
+        }
+        pa.KR(i, 0) = first + 20 * last;
+    }
+    static std::size_t overlap = 0;
+    overlap = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    auto peaks = [](int k, int, int &, int &) {
+        const float theta =
+            0.5f * wa::Reflection_Arrays.REFS(static_cast<std::size_t>(k - 1), 1, 0) * 0.017453292f;
+        const std::size_t s = static_cast<std::size_t>(k) % overlap;
+        wa::Work_Arrays.TANN(s) = std::tan(theta);
+        wa::Work_Arrays.TANN2(s) = std::tan(2.0f * theta);
+    };
+    et::Job[0] = 2; // values only, no normal equations
+    int ng = 0, nl = 0;
+    lkrn_profile_pass::Profile_Pass({peaks, lkrn_cw_profiles::Calc_Yi_CW}, 1, ng, nl);
+    et::Job[0] = 0;
+    auto &pv = wa::Peak_Values;
+    ASSERT_EQ(pv.Ready[0], 1);
+    const br::Phase_Sums kept = br::Phase_Bragg_Sums(1, 1);
+    pv.Ready[0] = 0;
+    const br::Phase_Sums fresh = br::Phase_Bragg_Sums(1, 1);
+    EXPECT_EQ(kept.reflections, fresh.reflections);
+    expect_rel(kept.S_Io, fresh.S_Io, 1e-5, "S_Io");
+    expect_rel(kept.S_dI, fresh.S_dI, 1e-4, "S_dI");
+    expect_rel(kept.S_Fo, fresh.S_Fo, 1e-5, "S_Fo");
+
+    // The asymmetry moved after the pass: a fresh evaluation differs, the
+    // kept values do not.
+    et::Phase_Param_Table.value(1, 14, 1) += 0.05f;
+    const br::Phase_Sums moved = br::Phase_Bragg_Sums(1, 1);
+    EXPECT_GT(std::fabs(moved.S_dI - kept.S_dI), 1e-3 * kept.S_dI);
+    pv.Ready[0] = 1;
+    const br::Phase_Sums again = br::Phase_Bragg_Sums(1, 1);
+    EXPECT_EQ(again.S_Io, kept.S_Io);
+    EXPECT_EQ(again.S_dI, kept.S_dI);
+
+    // Nothing is kept for a reflection outside a point's range, nor once the
+    // point's reflections were ordered anew.
+    std::size_t at = 0;
+    while (at + 1 < n_points && pa.TXV(at, 0) < ra.REFS(0, 1, 0))
+        ++at;
+    const int i = static_cast<int>(at) + 1;
+    float v = 0.0f;
+    EXPECT_TRUE(lkrn_profile_pass::Kept_Peak_Value(i, 1, 1, v));
+    EXPECT_GT(v, 0.0f);
+    EXPECT_FALSE(lkrn_profile_pass::Kept_Peak_Value(i, 1, 2, v));
+    pa.KR(at, 0) += 20;
+    EXPECT_FALSE(lkrn_profile_pass::Kept_Peak_Value(i, 1, 1, v));
 }
 
 TEST_F(BraggRFactors, MagneticPhaseReportsOnlyItsFactor) {

@@ -303,8 +303,9 @@ TEST_F(Laue_Agreement, MagneticMergeOnlyForMagneticPhaseTypes) {
         rtm::close_unit(lkrn_merge_equivalents::Merged_Int_Unit);
         const bool magnetic = jbt == 1 || jbt == -5;
         EXPECT_EQ(!file_lines("laue_1_1.mrg").empty(), magnetic);
-        if (magnetic)
+        if (magnetic) {
             EXPECT_FALSE(file_lines("laue_1_1_merged.int").empty());
+        }
     }
     std::remove("laue_1_1_merged.int");
 }

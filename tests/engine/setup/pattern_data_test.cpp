@@ -38,8 +38,8 @@ TEST_F(Pattern_Data, GeneratedGridIsCheckedBeforeItIsWritten) {
     t::Thmax[0] = 100.0f; // 101 points
     EXPECT_EQ(stop_of([] { rs::Pattern_Data(1); }), " Too many data points ");
     EXPECT_TRUE(said(" Too many data points NPTS>MaxPOINT!"));
-    EXPECT_EQ(out(), (std::vector<std::string>{" => Program can handle only  100 points",
-                                               "       101 points were input"}));
+    EXPECT_EQ(out(), (std::vector<std::string>{" => Program can handle only 100 points",
+                                               "     101 points were input"}));
 }
 
 TEST_F(Pattern_Data, PointCheckAtTheLimit) {

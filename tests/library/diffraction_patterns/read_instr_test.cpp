@@ -234,8 +234,13 @@ TEST(Multidetector, MarkerFactorAndOldLayout) {
     EXPECT_EQ(p.title, " No title: data format -> old R5K");
     EXPECT_EQ(p.instrument_label, "  1  - OLDR5K");
     EXPECT_EQ(p.sigma[3000], 50.0f);
+    // 3001 points cannot lie in three lines: the message says so after its own text.
     read(write_temp("old2.dat", "10.0 0.05 160.0\n" + pairs(30, 0, 50, 6)), "R5KOLD");
-    EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
+    EXPECT_EQ(lp::ERR_Patterns_Mess.rfind(" Error in Intensity file, check your instr parameter! "
+                                          "(3001 points announced, more than the file ",
+                                          0),
+              0u)
+        << lp::ERR_Patterns_Mess;
     read(write_temp("old3.dat", "10.0 x\n"), "R6KOLD");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
 }
@@ -272,5 +277,24 @@ TEST(Nls, EveryBlockAndSigmaRule) {
         p = read(write_temp("bad_nls.dat", c.text), "NLS");
         EXPECT_EQ(lp::ERR_Patterns, !c.mess.empty()) << c.text;
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess) << c.text;
+    }
+}
+
+// A point count from a header is checked against the file's size before the pattern is
+// sized by it: "10 0.05 1.3e85" would ask for 2^31 points.
+TEST(ReadInstr, HeaderCountsBeyondTheFileAreRefused) {
+    struct Case {
+        const char *mode, *text;
+    };
+    const Case cases[] = {{"NLS", "! t\n10 0.05 1.3e85\n"},
+                          {"R5KOLD", "10 0.0001 100000\n"},
+                          {"DMC", "title\nline\n10 0.0001 160\n"},
+                          {"H63", "t\n2\n3\n50000000 0 0 0 1 1\n"}};
+    for (const Case &c : cases) {
+        read(write_temp("header.dat", c.text), c.mode);
+        EXPECT_TRUE(lp::ERR_Patterns) << c.mode;
+        EXPECT_NE(lp::ERR_Patterns_Mess.find(" points announced, more than the file "),
+                  std::string::npos)
+            << c.mode << ": " << lp::ERR_Patterns_Mess;
     }
 }

@@ -191,6 +191,39 @@ TEST(NumorBlocks, Failures) {
     EXPECT_TRUE(ERR_Numor_Mess.empty());
 }
 
+// Counts of the count line are checked against the lines of the file before anything is
+// sized by them: a count line of 3s asks for no table.
+TEST(NumorBlocks, CountsBeyondTheLinesPresentAreRefused) {
+    struct Case {
+        char type;
+        std::vector<int> counts;
+        const char *mess;
+    };
+    const Case cases[] = {
+        {'F', {33333333, 0}, " The block announces 33333333 values, more than its lines hold"},
+        {'F', {21, 0}, " The block announces 21 values, more than its lines hold"},
+        {'I', {41, 0}, " The block announces 41 values, more than its lines hold"},
+        {'F', {1, 99999999}, " Impossible to read a line for this block!"},
+        {'R', {1, 99999999}, "  Impossible to read a line for this block!"},
+    };
+    for (const Case &c : cases) {
+        std::string count_line;
+        for (int v : c.counts)
+            count_line += counts({v});
+        const Lines lines = {marker(c.type), count_line, "       1       2", "       3       4"};
+        int a = 0, b = 0;
+        if (c.type == 'F')
+            Read_Numor_F_Block(lines, 1, 4);
+        else if (c.type == 'I')
+            Read_Numor_I_Block(lines, 1, 4);
+        else
+            Read_Numor_R_Block(lines, 1, 4, a, b);
+        EXPECT_TRUE(ERR_Numor) << c.mess;
+        EXPECT_EQ(ERR_Numor_Mess, c.mess);
+        EXPECT_TRUE(Block_RValues.empty() && Block_IValues.empty() && Block_Text.empty());
+    }
+}
+
 TEST(NumorRecords, InitialiseAndAllocate) {
     std::vector<Powder_Numor_Type> list;
     Allocate_Powder_Numors(0, 0, 0, 0, list);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace rt = lkrn_runtime;
 
@@ -34,4 +35,35 @@ TEST(Environment, SuiteAndHomeFolders) {
     EXPECT_EQ(rt::home_folder(), "/home/user");
     if (home)
         ::setenv("HOME", saved_home.c_str(), 1);
+}
+
+TEST(Environment, SettingsFolderAndStopRequestFile) {
+    const char *k = std::getenv("KESTRAND");
+    const std::string saved_k = k ? k : "";
+    const char *h = std::getenv("HOME");
+    const std::string saved_h = h ? h : "";
+    const std::filesystem::path base =
+        std::filesystem::path(testing::TempDir()) / "lkrn_env_settings";
+    std::filesystem::remove_all(base);
+
+    ::setenv("KESTRAND", (base / "kss").c_str(), 1);
+    EXPECT_EQ(rt::settings_folder(), (base / "kss").string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(base / "kss"));
+    EXPECT_EQ(rt::stop_request_file(), (base / "kss" / "kestrand.tmp").string());
+    ::setenv("KESTRAND", (base / "kss/").c_str(), 1);
+    EXPECT_EQ(rt::stop_request_file(), (base / "kss" / "kestrand.tmp").string());
+
+    ::unsetenv("KESTRAND");
+    ::setenv("HOME", (base / "home").c_str(), 1);
+    EXPECT_EQ(rt::settings_folder(), (base / "home" / ".kss").string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(base / "home" / ".kss"));
+    EXPECT_EQ(rt::stop_request_file(), "kestrand.tmp");
+    ::unsetenv("HOME");
+    EXPECT_EQ(rt::settings_folder(), std::nullopt);
+
+    std::filesystem::remove_all(base);
+    if (k)
+        ::setenv("KESTRAND", saved_k.c_str(), 1);
+    if (h)
+        ::setenv("HOME", saved_h.c_str(), 1);
 }

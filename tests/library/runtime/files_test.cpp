@@ -8,7 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,4 +194,92 @@ TEST(Files, AFullDiskIsReportedAtTheClose) {
     // The records sit in the buffer until the flush finds the disk full.
     EXPECT_EQ(rt::write_record(34, "a record"), 0);
     EXPECT_EQ(rt::close_unit(34), ENOSPC);
+}
+
+TEST(Files, ModificationTimeInLocalCalendar) {
+    Temp_Dir d("mtime");
+    spit(d / "a.prf", "x\n");
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 1;
+    local.tm_mday = 29;
+    local.tm_hour = 13;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (d / "a.prf").c_str(), times, 0), 0);
+    const auto t = rt::file_modification_time(d / "a.prf");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(std::vector<int>({t->year, t->month, t->day, t->hour, t->minute, t->second}),
+              std::vector<int>({2024, 2, 29, 13, 5, 9}));
+    EXPECT_EQ(t->millisecond, 250);
+    EXPECT_FALSE(rt::file_modification_time(d / "missing.prf").has_value());
+}
+
+TEST(Files, NamesMatchingAPattern) {
+    Temp_Dir d("match");
+    for (const char *f :
+         {"run1.out", "run12.out", "run2.out", "run1a.txt", "Run1.out", "x run1.out"})
+        spit(d / f, "");
+    fs::create_directories(d.dir / "run1dir.out");
+    const auto v = [](std::initializer_list<const char *> l) {
+        return std::vector<std::string>(l.begin(), l.end());
+    };
+    // Case is kept; folders are no files.
+    EXPECT_EQ(rt::files_matching(d.dir.string(), "run1*.out"), v({"run1.out", "run12.out"}));
+    EXPECT_EQ(rt::files_matching(d.dir.string(), "run?.out"), v({"run1.out", "run2.out"}));
+    EXPECT_EQ(rt::files_matching(d.dir.string(), "*.pcr"), v({}));
+    EXPECT_EQ(rt::files_matching((d.dir / "none").string(), "*"), v({}));
+}
+
+// Every file a unit failed to write is kept for the run's report, once, with the file it
+// was to write (the replaced one for a write-then-replace unit); reads and clean closes
+// leave nothing, and closing all units checks those still open.
+TEST(Files, FailedWritesAreListedForTheReport) {
+    Temp_Dir d("report");
+    rt::take_write_failures();
+    const std::string out = d / "run.out", pcr = d / "run.pcr", ok = d / "run.sum";
+    spit(pcr, "old\n");
+    rt::Open_Options w{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind};
+    ASSERT_EQ(rt::open_unit(41, out, w), 0);
+    ASSERT_EQ(rt::open_unit(42, ok, w), 0);
+    ASSERT_EQ(rt::open_unit_replacing(43, pcr), 0);
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::write_record(41, "lost"), ENOSPC);
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::write_record(43, "lost"), ENOSPC);
+    EXPECT_EQ(rt::write_record(42, "kept"), 0);
+    const int keep[] = {42};
+    rt::close_all_units(keep);
+    EXPECT_TRUE(rt::unit_opened(42));
+    EXPECT_FALSE(rt::unit_opened(41));
+    EXPECT_FALSE(rt::unit_opened(43));
+    EXPECT_EQ(rt::close_unit(42), 0);
+    const auto failures = rt::take_write_failures();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].file, out);
+    EXPECT_EQ(failures[0].iostat, ENOSPC);
+    EXPECT_EQ(failures[1].file, pcr);
+    EXPECT_EQ(slurp(pcr), "old\n");
+    EXPECT_TRUE(rt::take_write_failures().empty());
+}
+
+// The new files a killed write-back left beside its file are removed; one that a
+// running write-back holds, and those of other files, stay.
+TEST(Files, StaleReplacementsOfAFileAreRemoved) {
+    Temp_Dir d("stale");
+    const std::string pcr = d / "run.pcr";
+    spit(pcr, "old\n");
+    spit(d / ".run.pcr.new-aB3dE9", "half\n");
+    spit(d / ".run.pcr.new-short", "not ours\n");
+    spit(d / ".other.pcr.new-aB3dE9", "not ours\n");
+    ASSERT_EQ(rt::open_unit_replacing(44, pcr), 0);
+    ASSERT_EQ(rt::write_record(44, "new"), 0);
+    EXPECT_EQ(rt::remove_stale_replacements(pcr), 1);
+    EXPECT_EQ(d.names().size(), 4u); // the live new file among them
+    ASSERT_EQ(rt::close_unit(44), 0);
+    EXPECT_EQ(slurp(pcr), "new\n");
+    EXPECT_EQ(d.names(),
+              (std::vector<std::string>{".other.pcr.new-aB3dE9", ".run.pcr.new-short", "run.pcr"}));
 }

@@ -41,7 +41,7 @@ TEST(FormatFaults, TextAfterTheFormatIsIgnored) {
     EXPECT_EQ(rt::write_fmt("(x,i1)", {5}), " 5"); // X alone counts one
 }
 
-TEST(FormatFaults, CommasEndFieldsInFilesOnly) {
+TEST(FormatFaults, CommasEndFieldsInFilesAndTexts) {
     // gfortran 12 on the same records read from a file.
     struct Real_Case {
         const char *record, *fmt;
@@ -82,11 +82,24 @@ TEST(FormatFaults, CommasEndFieldsInFilesOnly) {
     EXPECT_EQ(s, "ab,");
     EXPECT_EQ(t, "cd");
     rt::close_unit(76);
-    // Internal reads stay as they were: the comma is a bad character (gfortran: 5010).
+    // A text read is the read of the same record from a unit (gfortran refuses the
+    // comma in a text with 5010, but a data line read first and parsed then must not fail
+    // where the file read directly succeeds).
+    for (const Int_Case &c :
+         {Int_Case{"1,2", "(2i5)", 1, 2}, Int_Case{" 12,  3, 4", "(2i3)", 12, 0},
+          Int_Case{",5", "(2i5)", 0, 5}}) {
+        int a = -1, b = -1;
+        EXPECT_EQ(rt::read_fmt(c.record, c.fmt, {a, b}), 0) << c.record;
+        EXPECT_EQ(a, c.a) << c.record;
+        EXPECT_EQ(b, c.b) << c.record;
+    }
+    int i = -1;
+    EXPECT_EQ(rt::read_fmt(",30", "(i12)", {i}), 0);
+    EXPECT_EQ(i, 0);
     float x = 0, y = 0;
-    int i = 0, j = 0;
-    EXPECT_EQ(rt::read_fmt("1.5,2.5", "(2f10.0)", {x, y}), rt::IOSTAT_BAD_VALUE);
-    EXPECT_EQ(rt::read_fmt("1,2", "(2i5)", {i, j}), rt::IOSTAT_BAD_VALUE);
+    EXPECT_EQ(rt::read_fmt("1.5,2.5", "(2f10.0)", {x, y}), 0);
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(y, 2.5f);
 }
 
 TEST(FormatFaults, ANegativeNaNKeepsItsSign) {

@@ -141,26 +141,39 @@ TEST(GfortranFixtures, ListDirectedOutput) {
 
 namespace {
 
-// gfortran reads a real field whose mantissa holds no digit ("-", "E1", "+d6")
-// or starts with two signs as zero; we report them as bad values, since such
-// a field is no number and a silent zero would hide a broken column.
-bool no_number_in_field(const std::string &field) {
+// The field as read: up to a comma (which ends it), blanks out.
+std::string squeezed_field(const std::string &field) {
     std::string t;
-    for (char c : field)
+    for (char c : field.substr(0, field.find(',')))
         if (c != ' ')
             t.push_back(c);
+    return t;
+}
+
+// gfortran reads a numeric field whose mantissa holds no digit ("-", "E1", "+d6") or
+// starts with two signs as zero, and an exponent of a sign alone followed by blanks as
+// zero; we report them as bad values, since such a field is no number and a silent zero
+// would hide a broken column.
+bool no_number_in_field(const std::string &field) {
+    const std::string t = squeezed_field(field);
     std::string m = t.substr(0, t.find_first_of("EeDdQq"));
     if (m.size() >= 2 && (m[0] == '+' || m[0] == '-') && (m[1] == '+' || m[1] == '-'))
         return true;
-    return !t.empty() && m.find_first_of("0123456789") == std::string::npos;
+    if (!t.empty() && m.find_first_of("0123456789") == std::string::npos)
+        return true;
+    return t.size() >= 2 && (t.back() == '+' || t.back() == '-') &&
+           t.find_first_of("0123456789") < t.size() - 1;
 }
 
-// Where we hold to the standard against the GNU run-time: a formatted real
-// field that starts with two signs ("--1"), or whose mantissa has no digit and
-// is no lone point ("-", ".e5"; a lone point reads as zero on both sides).
+// Where we hold to the standard against the GNU run-time: a lone sign in an integer
+// field, a formatted real field that starts with two signs ("--1"), or whose mantissa has no digit
+// and is no lone point ("-", ".e5"; a lone point reads as zero on both sides).
 bool known_deviation(const std::vector<std::string> &r) {
-    if (r[0] != "F" || r[3] != "f" || r[4] != "0")
+    if (r[0] != "F" || (r[3] != "f" && r[3] != "i") || r[4] != "0")
         return false;
+    // A lone sign in an integer field, as in a real one.
+    if (r[3] == "i")
+        return squeezed_field(r[2]) == "+" || squeezed_field(r[2]) == "-";
     std::string t;
     for (char c : r[2])
         if (c != ' ')
@@ -181,7 +194,10 @@ TEST(GfortranFixtures, FormattedAndListDirectedReads) {
     for (const auto &r : rows) {
         if (known_deviation(r)) {
             float x = 0;
-            EXPECT_EQ(rt::read_fmt(r[2], r[1], {x}), rt::IOSTAT_BAD_VALUE);
+            int i = 0;
+            EXPECT_EQ(r[3] == "i" ? rt::read_fmt(r[2], r[1], {i}) : rt::read_fmt(r[2], r[1], {x}),
+                      rt::IOSTAT_BAD_VALUE)
+                << r[2];
             continue;
         }
         const std::string &types = r[3];
@@ -330,8 +346,8 @@ TEST(GfortranFixtures, RandomFieldsReadFormatted) {
         // Values are compared only where both reads succeed.
         bool same = got == r[2] || (got[0] != '0' &&
                                     got.substr(0, got.find(' ')) == r[2].substr(0, r[2].find(' ')));
-        if (!same && got.rfind("5010 ", 0) == 0 && r[0].find('i') == std::string::npos &&
-            (r[2] == "0 0" || r[2] == "0 -2147483648") && no_number_in_field(r[1])) {
+        if (!same && got.rfind("5010 ", 0) == 0 && r[2].rfind("0 ", 0) == 0 &&
+            no_number_in_field(r[1])) {
             ++deviations;
             continue;
         }

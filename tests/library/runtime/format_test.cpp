@@ -131,12 +131,13 @@ TEST(FormatText, LongListsAndRepeatedUseOfManyFormats) {
     EXPECT_EQ(rt::write_fmt("(a120)", {"x"}), std::string(119, ' ') + "x");
 }
 
-// Two position edits in a row: the last one names the column, as the
-// standard says. gfortran 12 misplaces these ("(t12,t1,a)" writes X at
-// column 12, "(5x,t1,a)" at column 6); we do not follow it there.
-TEST(WriteFmt, ConsecutivePositionEditsEndAtTheLastColumnNamed) {
-    EXPECT_EQ(rt::write_fmt("(t12,t1,a)", {"X"}), "X");
-    EXPECT_EQ(rt::write_fmt("(5x,t1,a)", {"X"}), "X");
+// Two position edits in a row. Past the written record a move left goes back by no
+// more than what was written, as gfortran 12 moves ("(t12,t1,a)" writes X at column
+// 12); where gfortran garbles the record ("(a,t3,t8,a)" gives "abcX|f" with a literal
+// after it), the last edit names the column, as the standard says.
+TEST(WriteFmt, ConsecutivePositionEditsMoveAsGfortranPastTheRecord) {
+    EXPECT_EQ(rt::write_fmt("(t12,t1,a)", {"X"}), "           X");
+    EXPECT_EQ(rt::write_fmt("(5x,t1,a)", {"X"}), "     X");
     EXPECT_EQ(rt::write_fmt("(a,tl2,t12,a)", {"abcdef", "X"}), "abcdef     X");
     EXPECT_EQ(rt::write_fmt("(a,t3,t8,a)", {"abcdef", "X"}), "abcdef X");
     EXPECT_EQ(rt::write_fmt("(a,tl2,tr1,a)", {"abcdef", "X"}), "abcdeX");

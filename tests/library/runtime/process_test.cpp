@@ -72,4 +72,51 @@ TEST(Process, OutputReplacesALinkWithoutFollowingIt) {
     fs::remove_all(d);
 }
 
+TEST(Process, WorkingFolder) {
+    const fs::path d = scratch() / "work folder";
+    fs::create_directories(d);
+    const std::vector<std::string> pwd = {"pwd"};
+    const fs::path out = scratch() / "pwd.txt";
+    EXPECT_TRUE(run_process(pwd, out.string(), true, d.string()).ok());
+    EXPECT_EQ(text_of(out), fs::canonical(d).string() + "\n");
+    EXPECT_NE(run_process(pwd, out.string(), true, (d / "none").string()).error, 0);
+}
+
+TEST(Process, ShellQuotedWordsReadBackUnchanged) {
+    // /bin/sh itself is the judge: each quoted word must come back as it was.
+    const std::vector<std::string> words = {
+        "plain",       "a b",        "",          "it's",      "$HOME", "*.pcr", "a\"b",
+        "back\\slash", "x;rm -rf y", "tab\there", "new\nline", "`cmd`", "'",     "-dash"};
+    std::string script = "printf '%s|'";
+    for (const auto &w : words)
+        script += " " + lkrn_runtime::shell_quoted(w);
+    const fs::path out = scratch() / "sh.txt";
+    const std::vector<std::string> sh = {"/bin/sh", "-c", script};
+    ASSERT_TRUE(run_process(sh, out.string()).ok());
+    std::string expect;
+    for (const auto &w : words)
+        expect += w + "|";
+    EXPECT_EQ(text_of(out), expect);
+    EXPECT_EQ(lkrn_runtime::shell_quoted("run1.pcr"), "run1.pcr");
+    EXPECT_EQ(lkrn_runtime::shell_quoted("it's"), "'it'\\''s'");
+}
+
+TEST(Process, CommandWordsGroupQuotesOnce) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char *text;
+        V words;
+    } cases[] = {
+        {"gedit", {"gedit"}},
+        {"  xdg-open   file.pdf ", {"xdg-open", "file.pdf"}},
+        {"\"/opt/My Editor/ed\" -n \"a b\"", {"/opt/My Editor/ed", "-n", "a b"}},
+        {"ed 'x \"y\"' z", {"ed", "x \"y\"", "z"}},
+        {"ed \"\"", {"ed", ""}},
+        {"C:\\Prog\\ed.exe $HOME;ls", {"C:\\Prog\\ed.exe", "$HOME;ls"}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lkrn_runtime::command_words(c.text), c.words) << c.text;
+}
+
 } // namespace

@@ -60,7 +60,7 @@ TEST(UnitErrors, AFormatThatFailsWritesNothingAndIsReportedOnce) {
           Case{"(i3,1x,i3)",
                {1, "ab"},
                "Expected INTEGER for item 2 in formatted transfer, got CHARACTER"},
-          Case{"(l0)", {true}, "Bad format text \"(l0)\": zero width at column 4"}}) {
+          Case{"(a0)", {"x"}, "Bad format text \"(a0)\": zero width at column 4"}}) {
         EXPECT_EQ(rt::write_unit(73, c.fmt, c.items), rt::IOSTAT_FORMAT) << c.fmt;
         EXPECT_EQ(rt::iostat_message(rt::IOSTAT_FORMAT), c.message);
         // The text forms throw the same message.

@@ -128,11 +128,15 @@ TEST(ShelxAtoms, OccupancyAndCoordinateCodes) {
 }
 
 TEST(ShelxAtoms, FreeVariableMissingFromFvarIsAnError) {
-    const auto atoms = atoms_of({"O1 1 0.1 0.2 0.3 31.0 0.02"}, {0.5f, 0.3f}, cubic(5.0f));
-    EXPECT_TRUE(sf::ERR_Form);
-    EXPECT_EQ(sf::ERR_Form_Mess,
-              " => Atom O1: its occupancy names a free variable missing on the FVAR line");
-    EXPECT_EQ(sf::ERR_Form_Place.line, 1);
+    // A code beyond int too (8.9e29 once converted to int without a check).
+    for (const char *code : {"31.0", "8.9e29", "-8.9e29"}) {
+        const auto atoms = atoms_of({std::string("O1 1 0.1 0.2 0.3 ") + code + " 0.02"},
+                                    {0.5f, 0.3f}, cubic(5.0f));
+        EXPECT_TRUE(sf::ERR_Form) << code;
+        EXPECT_EQ(sf::ERR_Form_Mess,
+                  " => Atom O1: its occupancy names a free variable missing on the FVAR line");
+        EXPECT_EQ(sf::ERR_Form_Place.line, 1);
+    }
 }
 
 TEST(ShelxAtoms, RidingHydrogensTakeTheParentsUeq) {

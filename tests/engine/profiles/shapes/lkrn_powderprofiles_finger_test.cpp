@@ -48,11 +48,20 @@ TEST_F(AxialDivergence, RulesAreTheGaussLegendreRules) {
     EXPECT_TRUE(fi::Tables_Ready);
 }
 
-TEST_F(AxialDivergence, RuleFollowsTheIntegrationWidth) {
-    const std::pair<float, int> cases[] = {{0.0065f, 6}, {0.0075f, 10}, {0.8f, 800}, {0.9f, 1000}};
-    for (auto [width, points] : cases)
-        EXPECT_EQ(fi::Rule_Points[static_cast<std::size_t>(fi::Rule_For_Width(width))], points)
-            << width;
+// A few tens of nodes for a sharp peak whose asymmetry is small against its
+// width, more only where the asymmetry is wide against the width.
+TEST_F(AxialDivergence, NodesFollowTheExtentAgainstTheWidth) {
+    struct Case {
+        float extent, gamma;
+        int points;
+    };
+    const Case cases[] = {{0.045f, 0.2f, 10},  {0.05f, 0.1f, 10},   {0.0501f, 0.1f, 20},
+                          {0.146f, 0.05f, 40}, {1.36f, 0.02f, 600}, {5.0f, 0.02f, 1000},
+                          {0.1f, 0.0f, 1000}};
+    for (const Case &c : cases)
+        EXPECT_EQ(fi::Rule_Points[static_cast<std::size_t>(fi::Rule_For_Extent(c.extent, c.gamma))],
+                  c.points)
+            << c.extent << " / " << c.gamma;
 }
 
 TEST_F(AxialDivergence, WithoutAsymmetryItIsThePseudoVoigt) {
@@ -110,6 +119,34 @@ TEST_F(AxialDivergence, ValueAgreesWithTheQuadratureOfTheIntegral) {
         ++peaks;
     }
     EXPECT_EQ(peaks, 3);
+}
+
+// Against the integral itself (scipy's adaptive quadrature, to about 1e-8 of
+// the height) from 5 to 160 degrees, the widest asymmetries against the width
+// at both ends included: 1e-5 of the peak height at every point.
+TEST_F(AxialDivergence, ValueIsTheIntegralToOnePartInAHundredThousand) {
+    auto rows = test_support::read_number_table("profiles/axial_divergence_accuracy.txt");
+    std::size_t r = 0;
+    int peaks = 0;
+    while (r < rows.size()) {
+        ASSERT_EQ(rows[r].size(), 6u);
+        const float x0 = static_cast<float>(rows[r][0]), eta = static_cast<float>(rows[r][1]),
+                    g = static_cast<float>(rows[r][2]), a1 = static_cast<float>(rows[r][3]),
+                    a2 = static_cast<float>(rows[r][4]);
+        const bool paired = rows[r][5] != 0.0;
+        ++r;
+        std::vector<std::pair<float, double>> pts;
+        double height = 0;
+        for (; r < rows.size() && rows[r].size() == 2; ++r) {
+            pts.emplace_back(static_cast<float>(rows[r][0]), rows[r][1]);
+            height = std::max(height, rows[r][1]);
+        }
+        for (auto [x, P] : pts)
+            EXPECT_NEAR(at(eta, g, a1, a2, x, x0, true, paired).P, P, 1.0e-5 * height)
+                << x0 << " " << a1 << " " << a2 << " FWHM " << g << " at " << x;
+        ++peaks;
+    }
+    EXPECT_EQ(peaks, 16);
 }
 
 TEST_F(AxialDivergence, DerivativesMatchCentralDifferences) {
@@ -182,6 +219,16 @@ TEST_F(AxialDivergence, SlopesAtEqualParametersFollowTheProfile) {
     EXPECT_EQ(off.P, on.P);
     EXPECT_EQ(off.dx0, on.dx0);
     EXPECT_NE(on.da1, 0.0f);
+    // The passes without a normal matrix ask for the value alone.
+    Result value;
+    {
+        fi::Values_Only_Scope values;
+        value = at(eta, g, 0.02f, 0.02f, 29.9f, 30.0f, true);
+    }
+    EXPECT_FALSE(fi::Values_Only);
+    EXPECT_FLOAT_EQ(value.P, on.P);
+    for (float d : {value.dx0, value.dg, value.de, value.da1, value.da2})
+        EXPECT_EQ(d, 0.0f);
 }
 
 TEST_F(AxialDivergence, PointsOfOnePeakReuseItsSetUp) {

@@ -1,0 +1,29 @@
+# Tests of the windowed programs: one executable per tested folder, as latkern_tests makes
+# them, run (and listed) under a virtual X server of their own with the xcb platform, so that
+# OpenGL works and nothing needs a display.
+find_package(GTest REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+include(GoogleTest)
+find_program(LATKERN_XVFB_RUN xvfb-run)
+function(latkern_gui_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  if(NOT LATKERN_XVFB_RUN)
+    message(FATAL_ERROR "xvfb-run not found: the GUI tests need it (scripts/test installs xvfb)")
+  endif()
+  add_executable(${name} ${srcs})
+  latkern_tests_root(root)
+  target_include_directories(${name} PRIVATE ${root})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # The environment goes in front of the server, so that listing the tests sees it too.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON
+    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp;${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS gui TIMEOUT 120)
+endfunction()

@@ -1,0 +1,139 @@
+#include "gui-kit/kit_app.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QScreen>
+#include <QWidget>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui-kit/kit_detail.h"
+#include "library/runtime/program_stop.h"
+
+namespace lkrn_gui_kit {
+namespace {
+
+std::optional<lkrn_runtime::Program_Stop> pending;
+
+// QApplication keeps references to argc and argv for its whole life.
+int app_argc = 0;
+std::vector<std::string> app_args;
+std::vector<char *> app_argv;
+
+std::vector<QEventLoop *> &loops() {
+    static std::vector<QEventLoop *> l;
+    return l;
+}
+
+void close_all_windows() {
+    for (QEventLoop *l : loops())
+        l->exit(1);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+}
+
+} // namespace
+
+namespace detail {
+
+int run_loop(QEventLoop &loop) {
+    if (pending) {
+        if (loops().empty())
+            rethrow_pending_stop();
+        return -1;
+    }
+    loops().push_back(&loop);
+    const int r = loop.exec();
+    std::erase(loops(), &loop);
+    if (loops().empty())
+        rethrow_pending_stop();
+    return r;
+}
+
+const std::vector<std::string> &program_arguments() {
+    return app_args;
+}
+
+void exit_loops(int status) {
+    for (QEventLoop *l : loops())
+        l->exit(status);
+}
+
+} // namespace detail
+
+void kit_start(int argc, char **argv) {
+    if (QApplication::instance())
+        return;
+    app_args.assign(argv, argv + argc);
+    if (app_args.empty())
+        app_args.push_back("latkern");
+    for (auto &a : app_args)
+        app_argv.push_back(a.data());
+    app_argv.push_back(nullptr);
+    app_argc = static_cast<int>(app_args.size());
+    new QApplication(app_argc, app_argv.data());
+}
+
+int kit_main(int argc, char **argv, const std::function<int()> &body) {
+    kit_start(argc, argv);
+    try {
+        return body();
+    } catch (const lkrn_runtime::Program_Stop &stop) {
+        pending.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        return stop.status != 0 ? stop.status : 1;
+    }
+}
+
+void kit_guard(const std::function<void()> &handler) {
+    if (pending)
+        return;
+    try {
+        handler();
+    } catch (const lkrn_runtime::Program_Stop &stop) {
+        pending = stop;
+        close_all_windows();
+    }
+}
+
+void rethrow_pending_stop() {
+    if (pending) {
+        const lkrn_runtime::Program_Stop stop = *pending;
+        pending.reset();
+        throw stop;
+    }
+}
+
+bool stop_pending() {
+    return pending.has_value();
+}
+
+int save_window_pictures(const std::string &folder, const std::string &name) {
+    QApplication::processEvents();
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->width() < 2)
+            continue;
+        const QString file =
+            QString::fromStdString(folder + "/" + name + "-") + QString::number(++n) + ".png";
+        if (!w->grab().save(file))
+            --n;
+    }
+    return n;
+}
+
+int screen_width() {
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+
+int screen_height() {
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+
+} // namespace lkrn_gui_kit

@@ -1,0 +1,39 @@
+// The application under both faces: start-up, the handler boundary that turns the suite's
+// stop exception into the program's exit status, and the nested loops of the kit
+// (kit_app.cpp).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lkrn_gui_kit {
+
+// Creates the application once, with the program's arguments (later calls do nothing).
+void kit_start(int argc, char **argv);
+
+// The body of main on the kit: runs body and returns its status; a stop exception that
+// reaches it closes every window and gives its status (the message was shown already).
+int kit_main(int argc, char **argv, const std::function<int()> &body);
+
+// Runs a handler that Qt calls (a menu callback, a paint or mouse routine). The stop
+// exception never crosses Qt's event loop: a stop inside the handler closes the windows
+// and ends every kit loop, and the outermost loop throws it again once it has returned.
+void kit_guard(const std::function<void()> &handler);
+// Throws the stop caught by kit_guard, if any (the kit's loops call it when they end).
+void rethrow_pending_stop();
+bool stop_pending();
+
+// Pixels of the primary screen.
+int screen_width();
+int screen_height();
+
+// Saves a picture of every visible top-level window as FOLDER/NAME-<n>.png (for review by
+// eye); returns how many were written.
+int save_window_pictures(const std::string &folder, const std::string &name);
+
+// Colours of both faces: r + 256 g + 65536 b, each 0 to 255.
+constexpr int rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
+
+} // namespace lkrn_gui_kit

@@ -1,0 +1,138 @@
+// What the kit's two faces share underneath: the kit's event loops, the drawing sinks
+// (raster, printer, SVG and the text formats), and the pane widget that shows a drawing.
+// Private to gui-kit/ and its tests.
+#pragma once
+
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lkrn_gui_kit::detail {
+
+// The kit's nested loops: run_loop registers the loop so that a stop ends it, and throws
+// the stop once no loop of the kit runs any more.
+int run_loop(QEventLoop &loop);
+void exit_loops(int status);
+// The program's arguments as kit_start got them.
+const std::vector<std::string> &program_arguments();
+
+inline QColor colour_of(int rgb) {
+    return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
+}
+
+// A device that drawing calls end on. Coordinates are the device's own (pixels or points),
+// from the top left corner, y downwards.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual QSizeF size() const = 0;
+    virtual void polyline(const QPointF *p, int n, int rgb, double width) = 0;
+    virtual void polygon(const QPointF *p, int n, int rgb) = 0;
+    // Text whose baseline starts at `at`, of the given height, turned anticlockwise.
+    virtual void text(QPointF at, std::string_view text, double height, double angle, int rgb,
+                      const std::string &family) = 0;
+    virtual void clip(const QRectF *rect) = 0;
+    // Raster sinks only: exclusive-or drawing.
+    virtual void set_xor(bool) {}
+    virtual void clear(int rgb) {
+        const QSizeF s = size();
+        const QPointF r[4] = {{0, 0}, {s.width(), 0}, {s.width(), s.height()}, {0, s.height()}};
+        polygon(r, 4, rgb);
+    }
+};
+
+// Draws on an image, a painter at a time (so that the widget showing it may paint between).
+class Image_Sink : public Sink {
+public:
+    explicit Image_Sink(QImage *image, QWidget *shown_in = nullptr)
+        : image_(image), widget_(shown_in) {}
+    QSizeF size() const override { return image_->size(); }
+    void polyline(const QPointF *p, int n, int rgb, double width) override;
+    void polygon(const QPointF *p, int n, int rgb) override;
+    void text(QPointF at, std::string_view text, double height, double angle, int rgb,
+              const std::string &family) override;
+    void clip(const QRectF *rect) override;
+    void set_xor(bool on) override { xor_ = on; }
+    void clear(int rgb) override;
+    QImage *image() { return image_; }
+    void retarget(QImage *image) { image_ = image; }
+
+private:
+    void begin(QPainter &p);
+    void done();
+    QImage *image_;
+    QWidget *widget_;
+    bool xor_ = false;
+    bool clipped_ = false;
+    QRectF clip_;
+};
+
+// Draws through one painter kept open for a whole document (printer, SVG, PDF).
+class Painter_Sink : public Sink {
+public:
+    Painter_Sink(QPainter *painter, QSizeF size) : p_(painter), size_(size) {}
+    QSizeF size() const override { return size_; }
+    void polyline(const QPointF *p, int n, int rgb, double width) override;
+    void polygon(const QPointF *p, int n, int rgb) override;
+    void text(QPointF at, std::string_view text, double height, double angle, int rgb,
+              const std::string &family) override;
+    void clip(const QRectF *rect) override;
+
+private:
+    QPainter *p_;
+    QSizeF size_;
+};
+
+// The text formats, written through a write-then-replace unit of the runtime, so that a
+// failed write leaves no half file: PostScript (points, A4), DXF (R12 entities) and the
+// clear-text encoding of CGM.
+enum class Text_Format { PostScript, DXF, CGM };
+std::unique_ptr<Sink> open_text_sink(Text_Format format, const std::string &file, QSizeF size,
+                                     int &iostat);
+// Ends the file of a text sink; returns the iostat of the close.
+int close_text_sink(std::unique_ptr<Sink> sink);
+
+// Markers drawn the same way on every sink: kind as IGrMarker numbers them, centre and
+// half size in device units.
+void draw_marker(Sink &sink, QPointF centre, double half, int kind, int rgb);
+
+// A window pane or a child window's client area: shows its drawing (an image it owns) or
+// an editor, and hands its mouse, resize and close events to the face that made it.
+class Pane : public QWidget {
+public:
+    explicit Pane(QWidget *parent = nullptr);
+    QImage &canvas() { return canvas_; }
+    // Makes the drawing as large as the pane (it grows with the pane, keeping what it shows).
+    void fit_canvas();
+    Image_Sink &sink() { return sink_; }
+    std::function<void(QMouseEvent *, int kind)> on_mouse; // kind 0 press, 1 move, 2 release
+    std::function<void()> on_resize;
+    // Rubber band of a box drag, drawn over the picture while it lasts (pixels).
+    void set_band(const QRect &band) {
+        band_ = band;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    QImage canvas_;
+    Image_Sink sink_;
+    QRect band_;
+};
+
+} // namespace lkrn_gui_kit::detail

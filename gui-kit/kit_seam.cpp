@@ -1,0 +1,263 @@
+// Real dialogs through Qt, or the test's script.
+#include "gui-kit/kit_seam.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cerrno>
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/process.h"
+
+namespace lkrn_gui_kit {
+namespace {
+
+struct Seam_State {
+    Kit_Script script;
+    std::function<void(const Kit_Request &)> on_unanswered;
+    std::vector<Kit_Request> requests;
+    std::vector<std::string> browser;
+};
+
+Seam_State &seam() {
+    static Seam_State s;
+    return s;
+}
+
+const char *kind_name(Ask_Kind k) {
+    switch (k) {
+    case Ask_Kind::Message_Box:
+        return "message box";
+    case Ask_Kind::Open_File:
+        return "open file";
+    case Ask_Kind::Save_File:
+        return "save file";
+    case Ask_Kind::Select_Folder:
+        return "select folder";
+    case Ask_Kind::Colour:
+        return "colour";
+    case Ask_Kind::Font:
+        return "font";
+    case Ask_Kind::Help:
+        return "help";
+    case Ask_Kind::Process:
+        return "process";
+    }
+    return "?";
+}
+
+// "PCR files|*.pcr;*.new|" as Qt writes it: "PCR files (*.pcr *.new)".
+QString qt_filter(const std::string &filter) {
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << parts[i].trimmed() + " (" + patterns.simplified() + ")";
+    }
+    return out.join(";;");
+}
+
+QWidget *parent_window() {
+    return QApplication::activeWindow();
+}
+
+Kit_Answer real_message_box(const Kit_Request &r) {
+    QMessageBox box(parent_window());
+    box.setWindowTitle(QString::fromStdString(r.title));
+    box.setText(QString::fromStdString(r.text));
+    switch (r.icon) {
+    case Box_Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Box_Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Box_Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Box_Icon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Box_Icon::None:
+        break;
+    }
+    std::vector<QPushButton *> buttons;
+    auto add = [&](QMessageBox::StandardButton b) { buttons.push_back(box.addButton(b)); };
+    switch (r.buttons) {
+    case Box_Buttons::Ok:
+        add(QMessageBox::Ok);
+        break;
+    case Box_Buttons::Yes_No:
+        add(QMessageBox::Yes);
+        add(QMessageBox::No);
+        break;
+    case Box_Buttons::Ok_Cancel:
+        add(QMessageBox::Ok);
+        add(QMessageBox::Cancel);
+        break;
+    case Box_Buttons::Yes_No_Cancel:
+        add(QMessageBox::Yes);
+        add(QMessageBox::No);
+        add(QMessageBox::Cancel);
+        break;
+    }
+    // The first button is always the default.
+    box.setDefaultButton(buttons.front());
+    box.exec();
+    Kit_Answer a;
+    a.button = 1;
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == static_cast<QAbstractButton *>(buttons[i]))
+            a.button = static_cast<int>(i) + 1;
+    return a;
+}
+
+Kit_Answer real_ask(const Kit_Request &r) {
+    Kit_Answer a;
+    const QString title = QString::fromStdString(r.title);
+    const QString initial = QString::fromStdString(std::string(lkrn_text::trim(r.initial)));
+    switch (r.kind) {
+    case Ask_Kind::Message_Box:
+        return real_message_box(r);
+    case Ask_Kind::Open_File:
+    case Ask_Kind::Save_File: {
+        const QString f =
+            r.kind == Ask_Kind::Open_File
+                ? QFileDialog::getOpenFileName(parent_window(), title, initial, qt_filter(r.filter))
+                : QFileDialog::getSaveFileName(parent_window(), title, initial,
+                                               qt_filter(r.filter));
+        a.cancelled = f.isEmpty();
+        a.path = f.toStdString();
+        return a;
+    }
+    case Ask_Kind::Select_Folder: {
+        const QString f = QFileDialog::getExistingDirectory(parent_window(), title, initial);
+        a.cancelled = f.isEmpty();
+        a.path = f.toStdString();
+        return a;
+    }
+    case Ask_Kind::Colour: {
+        const QColor c = QColorDialog::getColor(
+            QColor(r.colour & 255, (r.colour >> 8) & 255, (r.colour >> 16) & 255), parent_window(),
+            title);
+        a.cancelled = !c.isValid();
+        a.colour = a.cancelled ? -1 : c.red() + 256 * c.green() + 65536 * c.blue();
+        return a;
+    }
+    case Ask_Kind::Font: {
+        bool ok = false;
+        QFont start(QString::fromStdString(r.font.typeface),
+                    r.font.points > 0 ? r.font.points : 10);
+        start.setBold(r.font.bold);
+        start.setItalic(r.font.italic);
+        const QFont f = QFontDialog::getFont(&ok, start, parent_window(), title);
+        a.cancelled = !ok;
+        a.font = r.font;
+        if (ok) {
+            a.font.typeface = f.family().toStdString();
+            a.font.points = f.pointSize();
+            a.font.bold = f.bold();
+            a.font.italic = f.italic();
+            a.font.underline = f.underline();
+            a.font.strikeout = f.strikeOut();
+        }
+        return a;
+    }
+    case Ask_Kind::Help:
+    case Ask_Kind::Process: {
+        const auto p = lkrn_runtime::run_process(
+            r.arguments, std::nullopt, r.wait,
+            r.working_folder.empty() ? std::nullopt
+                                     : std::optional<std::string_view>(r.working_folder));
+        a.error = p.error;
+        a.exit_status = p.exit_status;
+        a.cancelled = p.error != 0;
+        return a;
+    }
+    }
+    return a;
+}
+
+} // namespace
+
+std::string describe(const Kit_Request &r) {
+    std::string s = kind_name(r.kind);
+    s += " \"" + r.title + "\"";
+    if (!r.text.empty())
+        s += ": \"" + r.text + "\"";
+    if (!r.filter.empty())
+        s += " filter \"" + r.filter + "\"";
+    if (!r.initial.empty())
+        s += " initial \"" + r.initial + "\"";
+    if (r.kind == Ask_Kind::Process || r.kind == Ask_Kind::Help) {
+        s += " [";
+        for (std::size_t i = 0; i < r.arguments.size(); ++i)
+            s += (i ? " \"" : "\"") + r.arguments[i] + "\"";
+        s += r.wait ? "] waiting" : "] not waiting";
+        if (!r.working_folder.empty())
+            s += " in \"" + r.working_folder + "\"";
+    }
+    return s;
+}
+
+Kit_Answer kit_ask(const Kit_Request &request) {
+    Seam_State &s = seam();
+    if (!s.script)
+        return real_ask(request);
+    s.requests.push_back(request);
+    if (auto a = s.script(request))
+        return *a;
+    if (s.on_unanswered)
+        s.on_unanswered(request);
+    Kit_Answer none;
+    none.button = 2;
+    none.cancelled = true;
+    none.colour = -1;
+    none.error = ENOENT;
+    none.exit_status = -1;
+    return none;
+}
+
+void script_kit(Kit_Script script, std::function<void(const Kit_Request &)> on_unanswered) {
+    seam().script = std::move(script);
+    seam().on_unanswered = std::move(on_unanswered);
+    seam().requests.clear();
+}
+
+void unscript_kit() {
+    seam().script = nullptr;
+    seam().on_unanswered = nullptr;
+    seam().requests.clear();
+}
+
+bool kit_scripted() {
+    return static_cast<bool>(seam().script);
+}
+
+const std::vector<Kit_Request> &kit_requests() {
+    return seam().requests;
+}
+
+void set_help_browser(const std::string &command) {
+    seam().browser = lkrn_runtime::command_words(command);
+}
+
+Kit_Answer show_help_page(const std::string &page) {
+    Kit_Request r;
+    r.kind = Ask_Kind::Help;
+    r.text = page;
+    r.arguments = seam().browser;
+    if (r.arguments.empty())
+        r.arguments = {"xdg-open"};
+    r.arguments.push_back(page);
+    r.wait = false;
+    return kit_ask(r);
+}
+
+} // namespace lkrn_gui_kit

@@ -1,0 +1,42 @@
+// What the Winteracter face's sources share: the message queue, the windows and the
+// dialogs' widgets (private to gui-kit/ and its tests, which find widgets through it).
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "gui-kit/kit_detail.h"
+#include "gui-kit/winteracter.h"
+
+namespace lkrn_winteracter::detail {
+
+// Queues a message when its kind is switched on (push buttons, menus, button presses,
+// resizes and close requests always are) and wakes WMessage.
+void post(int itype, const Win_Message &message);
+bool message_enabled(int itype);
+// Empties the queue and resets the switches (tests start from a clean kit).
+void reset_messages();
+
+QMainWindow *main_window();
+lkrn_gui_kit::detail::Pane *pane(int handle);
+QPlainTextEdit *editor(int handle);
+// The status bar's part labels, in order.
+std::vector<QWidget *> status_parts();
+// The pixels of a target in the units last set for it.
+void units_of_pixel(int kind, int handle, QPoint pixel, float &gx, float &gy);
+// A bitmap's picture; nullptr when there is none by that handle.
+const QImage *bitmap_image(int handle);
+// Forgets the graphics state of a window that is closed.
+void forget_target(int kind, int handle);
+
+// The button that closed the last message box or file dialog: 1 the first (OK, Yes).
+int common_exit_button();
+
+QDialog *dialog_widget(int dialog);
+QWidget *field_widget(int dialog, int field);
+
+} // namespace lkrn_winteracter::detail

@@ -1,0 +1,1156 @@
+// Dialogs by number: built from their registered tables, shown modal or semi-modeless, their
+// fields and grids read and written by number; the kit's error state of a field read.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
+
+#include "gui-kit/kit_app.h"
+#include "gui-kit/wint_detail.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_winteracter {
+
+namespace kit = lkrn_gui_kit;
+namespace kd = lkrn_gui_kit::detail;
+namespace rt = lkrn_runtime;
+
+namespace {
+
+int error_state = 0;
+
+struct Field {
+    int id = 0;
+    Field_Kind kind = Field_Kind::Label;
+    QWidget *w = nullptr;
+    std::string format;
+    double lo = 0, hi = 0;
+    bool ranged = false;
+    std::vector<int> pages;               // tab fields
+    std::vector<QTreeWidgetItem *> items; // tree views
+};
+
+struct Grid {
+    QTableWidget *table = nullptr;
+    std::vector<kit::Grid_Column> columns;
+    std::vector<int> column_state;
+    std::vector<std::vector<std::string>> menus;
+    int max_rows = 0;
+};
+
+class Kit_Dialog;
+
+struct Loaded {
+    int number = 0;
+    QWidget *widget = nullptr; // the dialog, or a tab page inside its owner
+    Kit_Dialog *dialog = nullptr;
+    int owner = 0; // for a tab page, the dialog that holds it
+    std::map<int, Field> fields;
+    std::map<int, Grid> grids;
+    std::map<QWidget *, int> ids; // widget to field, for the focus changes
+    QEventLoop *modal = nullptr;
+    int exit_button = 0;
+};
+
+std::map<int, Loaded> loaded;
+int selected = 0;
+int last_exit = 0;
+
+Loaded *current() {
+    auto it = loaded.find(selected);
+    return it == loaded.end() ? nullptr : &it->second;
+}
+
+Field *field(int id) {
+    Loaded *d = current();
+    if (!d)
+        return nullptr;
+    auto it = d->fields.find(id);
+    return it == d->fields.end() ? nullptr : &it->second;
+}
+
+Grid *grid(int id) {
+    Loaded *d = current();
+    if (!d)
+        return nullptr;
+    auto it = d->grids.find(id);
+    return it == d->grids.end() ? nullptr : &it->second;
+}
+
+// The dialog a page belongs to: the one whose loop and messages it shares.
+int top_of(int number) {
+    auto it = loaded.find(number);
+    while (it != loaded.end() && it->second.owner != 0)
+        it = loaded.find(it->second.owner);
+    return it == loaded.end() ? number : it->first;
+}
+
+void button_pressed(int dialog, int id) {
+    const int top = top_of(dialog);
+    auto it = loaded.find(top);
+    if (it != loaded.end() && it->second.modal) {
+        it->second.exit_button = id;
+        last_exit = id;
+        it->second.modal->quit();
+        return;
+    }
+    Win_Message m;
+    m.win = top;
+    m.value1 = id;
+    detail::post(PushButton, m);
+}
+
+class Kit_Dialog : public QDialog {
+public:
+    int number = 0;
+
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        e->ignore();
+        request_close();
+    }
+    void reject() override { request_close(); }
+
+private:
+    void request_close() {
+        auto it = loaded.find(number);
+        if (it != loaded.end() && it->second.modal) {
+            it->second.exit_button = 2;
+            last_exit = 2;
+            it->second.modal->quit();
+            return;
+        }
+        Win_Message m;
+        m.win = number;
+        detail::post(CloseRequest, m);
+    }
+};
+
+// A number read from a field: one item, in list-directed form; anything else is none.
+bool read_number(const QString &text, double &value) {
+    const std::string s = text.trimmed().toStdString();
+    if (s.empty() || s.find_first_of(" ,/*\t") != std::string::npos)
+        return false;
+    double v = NAN;
+    if (rt::read_list(s, {v}) != 0 || std::isnan(v))
+        return false;
+    value = v;
+    return true;
+}
+
+std::string real_text(float value, const std::string &format) {
+    if (format.empty())
+        return std::string(lkrn_text::trim(rt::list_directed(value)));
+    try {
+        return rt::write_fmt(format, {value});
+    } catch (const rt::Format_Error &) {
+        return std::string(lkrn_text::trim(rt::list_directed(value)));
+    }
+}
+
+const std::string *registered_format(const kit::Dialog_Resource &r, int id) {
+    for (const auto &f : r.companion.formats)
+        if (f.field == id)
+            return &f.format;
+    return nullptr;
+}
+
+void on_focus_change(QWidget *old, QWidget *now) {
+    if (!detail::message_enabled(FieldChanged) || !now)
+        return;
+    for (auto &[n, d] : loaded) {
+        auto find = [&d = d](QWidget *w) {
+            for (; w; w = w->parentWidget())
+                if (auto it = d.ids.find(w); it != d.ids.end())
+                    return it->second;
+            return 0;
+        };
+        const int to = find(now);
+        if (to == 0)
+            continue;
+        Win_Message m;
+        m.win = top_of(n);
+        m.value1 = find(old);
+        m.value2 = to;
+        if (m.value1 != m.value2 && !d.grids.count(to))
+            detail::post(FieldChanged, m);
+        return;
+    }
+}
+
+void field_changed_here(int dialog, int id) {
+    Win_Message m;
+    m.win = top_of(dialog);
+    m.value1 = m.value2 = id;
+    detail::post(FieldChanged, m);
+}
+
+Loaded &build(const kit::Dialog_Resource &r, int owner);
+
+QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_Resource &r) {
+    const int num = d.number, id = f.id;
+    const QString text = QString::fromStdString(f.text);
+    Field fs;
+    fs.id = id;
+    fs.kind = f.kind;
+    QWidget *w = nullptr;
+    switch (f.kind) {
+    case Field_Kind::Label:
+        w = new QLabel(text);
+        break;
+    case Field_Kind::String:
+    case Field_Kind::Real:
+    case Field_Kind::Integer: {
+        auto *e = new QLineEdit();
+        for (const auto &l : r.companion.lengths)
+            if (l.field == id)
+                e->setMaxLength(l.length);
+        w = e;
+        break;
+    }
+    case Field_Kind::Text:
+        w = new QPlainTextEdit();
+        break;
+    case Field_Kind::Check_Box: {
+        auto *c = new QCheckBox(text);
+        QObject::connect(c, &QCheckBox::toggled, [num, id]() { field_changed_here(num, id); });
+        w = c;
+        break;
+    }
+    case Field_Kind::Radio: {
+        auto *b = new QRadioButton(text);
+        QObject::connect(b, &QRadioButton::toggled, [num, id](bool on) {
+            if (on)
+                field_changed_here(num, id);
+        });
+        w = b;
+        break;
+    }
+    case Field_Kind::Combo:
+    case Field_Kind::List: {
+        auto *c = new QComboBox();
+        QObject::connect(c, &QComboBox::activated, [num, id]() { field_changed_here(num, id); });
+        w = c;
+        break;
+    }
+    case Field_Kind::Spin: {
+        auto *s = new QSpinBox();
+        s->setRange(-2147483647, 2147483647);
+        w = s;
+        break;
+    }
+    case Field_Kind::Push_Button: {
+        auto *b = new QPushButton(text);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [num, id]() { button_pressed(num, id); });
+        w = b;
+        break;
+    }
+    case Field_Kind::Grid: {
+        auto *t = new QTableWidget();
+        Grid g;
+        g.table = t;
+        for (const auto &gr : r.companion.grids)
+            if (gr.field == id) {
+                g.columns = gr.columns;
+                g.max_rows = gr.max_rows;
+                t->verticalHeader()->setVisible(gr.label_width > 0);
+                for (std::size_t i = 0; i < gr.row_labels.size(); ++i)
+                    if (static_cast<int>(i) < t->rowCount())
+                        t->setVerticalHeaderItem(
+                            static_cast<int>(i),
+                            new QTableWidgetItem(QString::fromStdString(gr.row_labels[i])));
+            }
+        t->setColumnCount(static_cast<int>(g.columns.size()));
+        QStringList heads;
+        for (std::size_t c = 0; c < g.columns.size(); ++c) {
+            heads << QString::fromStdString(g.columns[c].heading);
+            t->setColumnWidth(static_cast<int>(c),
+                              t->fontMetrics().horizontalAdvance('0') * (g.columns[c].width + 1));
+        }
+        t->setHorizontalHeaderLabels(heads);
+        g.column_state.assign(g.columns.size(), Enabled);
+        g.menus.resize(g.columns.size());
+        QObject::connect(t, &QTableWidget::currentCellChanged,
+                         [num, id](int row, int col, int prow, int pcol) {
+                             Win_Message m;
+                             m.win = top_of(num);
+                             m.value1 = m.value2 = id;
+                             m.value3 = prow >= 0 && pcol >= 0 ? Grid_Cell(pcol + 1, prow + 1) : 0;
+                             m.value4 = row >= 0 && col >= 0 ? Grid_Cell(col + 1, row + 1) : 0;
+                             detail::post(FieldChanged, m);
+                         });
+        d.grids[id] = std::move(g);
+        // Row labels come with the rows (WGridRows); keep them.
+        w = t;
+        break;
+    }
+    case Field_Kind::Tab: {
+        auto *tw = new QTabWidget();
+        for (const auto &tp : r.companion.tabs)
+            if (tp.field == id) {
+                for (std::size_t i = 0; i < tp.pages.size(); ++i) {
+                    const kit::Dialog_Resource *pr = kit::find_dialog(tp.pages[i]);
+                    if (!pr)
+                        continue;
+                    Loaded &page = build(*pr, num);
+                    const QString cap = i < tp.captions.size()
+                                            ? QString::fromStdString(tp.captions[i])
+                                            : QString::fromStdString(pr->caption);
+                    tw->addTab(page.widget, cap);
+                    fs.pages.push_back(tp.pages[i]);
+                }
+            }
+        QObject::connect(tw, &QTabWidget::currentChanged, [num, id, tw](int index) {
+            auto it = loaded.find(num);
+            if (it == loaded.end())
+                return;
+            const auto &pages = it->second.fields[id].pages;
+            Win_Message m;
+            m.win = top_of(num);
+            m.value1 = id;
+            m.value2 = index >= 0 && index < static_cast<int>(pages.size()) ? pages[index] : 0;
+            (void)tw;
+            detail::post(TabChanged, m);
+        });
+        w = tw;
+        break;
+    }
+    case Field_Kind::Picture: {
+        auto *l = new QLabel();
+        l->setMinimumSize(32, 32);
+        w = l;
+        break;
+    }
+    case Field_Kind::Tree_View: {
+        auto *t = new QTreeWidget();
+        t->setHeaderHidden(true);
+        w = t;
+        break;
+    }
+    }
+    if (const std::string *fmt = registered_format(r, id))
+        fs.format = *fmt;
+    for (const auto &rg : r.companion.ranges)
+        if (rg.field == id) {
+            fs.lo = rg.lo;
+            fs.hi = rg.hi;
+            fs.ranged = true;
+            if (auto *s = qobject_cast<QSpinBox *>(w))
+                s->setRange(static_cast<int>(rg.lo), static_cast<int>(rg.hi));
+        }
+    for (const auto &c : r.companion.checks)
+        if (c.field == id)
+            if (auto *cb = qobject_cast<QCheckBox *>(w))
+                cb->setChecked(c.state != 0);
+    for (const auto &m : r.companion.menus)
+        if (m.field == id)
+            if (auto *cb = qobject_cast<QComboBox *>(w))
+                for (const auto &e : m.entries)
+                    cb->addItem(QString::fromStdString(e));
+    w->setObjectName(QString::number(id));
+    fs.w = w;
+    d.ids[w] = id;
+    d.fields[id] = std::move(fs);
+    return w;
+}
+
+Loaded &build(const kit::Dialog_Resource &r, int owner) {
+    Loaded &d = loaded[r.number];
+    d = Loaded{};
+    d.number = r.number;
+    d.owner = owner;
+    QWidget *w;
+    if (owner == 0) {
+        d.dialog = new Kit_Dialog();
+        d.dialog->number = r.number;
+        d.dialog->setWindowTitle(QString::fromStdString(r.caption));
+        auto *help = new QShortcut(QKeySequence(Qt::Key_F1), d.dialog);
+        const int num = r.number;
+        QObject::connect(help, &QShortcut::activated, [num]() { button_pressed(num, 9); });
+        w = d.dialog;
+    } else {
+        w = new QWidget();
+    }
+    d.widget = w;
+    auto *outer = new QVBoxLayout(w);
+    auto *form = new QGridLayout();
+    auto *buttons = new QHBoxLayout();
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+    int row = 0;
+    QWidget *previous = nullptr;
+    bool label_open = false;
+    for (const kit::Field_Resource &f : r.fields) {
+        QWidget *fw = make_field(d, f, r);
+        if (f.kind == Field_Kind::Push_Button) {
+            buttons->addWidget(fw);
+        } else if (f.kind == Field_Kind::Label) {
+            if (label_open)
+                ++row;
+            form->addWidget(fw, row, 0);
+            label_open = true;
+        } else if (f.kind == Field_Kind::Grid || f.kind == Field_Kind::Tab ||
+                   f.kind == Field_Kind::Tree_View || f.kind == Field_Kind::Text) {
+            if (label_open)
+                ++row;
+            form->addWidget(fw, row++, 0, 1, 2);
+            label_open = false;
+        } else {
+            form->addWidget(fw, row++, label_open ? 1 : 0, 1, label_open ? 1 : 2);
+            label_open = false;
+        }
+        if (f.kind != Field_Kind::Label) {
+            if (previous)
+                QWidget::setTabOrder(previous, fw);
+            previous = fw;
+        }
+    }
+    static bool focus_hooked = false;
+    if (!focus_hooked) {
+        focus_hooked = true;
+        QObject::connect(qApp, &QApplication::focusChanged, on_focus_change);
+    }
+    return d;
+}
+
+void unload(int number) {
+    auto it = loaded.find(number);
+    if (it == loaded.end())
+        return;
+    std::vector<int> pages;
+    for (auto &[n, d] : loaded)
+        if (d.owner == number)
+            pages.push_back(n);
+    for (int p : pages)
+        unload(p);
+    it = loaded.find(number);
+    if (it->second.owner == 0 && it->second.widget) {
+        it->second.widget->hide();
+        it->second.widget->deleteLater();
+    }
+    loaded.erase(it);
+}
+
+QTableWidgetItem *cell(Grid &g, int column, int row, bool create = true) {
+    if (column < 1 || row < 1 || column > g.table->columnCount())
+        return nullptr;
+    if (row > g.table->rowCount()) {
+        if (!create)
+            return nullptr;
+        g.table->setRowCount(row);
+    }
+    QTableWidgetItem *it = g.table->item(row - 1, column - 1);
+    if (!it && create) {
+        it = new QTableWidgetItem();
+        const int state = g.column_state[column - 1];
+        Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+        if (g.columns[column - 1].kind == Field_Kind::Check_Box)
+            fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+        if (state == Disabled)
+            fl &= ~Qt::ItemIsEnabled;
+        if (state != Enabled)
+            fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+        it->setFlags(fl);
+        g.table->setItem(row - 1, column - 1, it);
+    }
+    return it;
+}
+
+void set_cell_state(Grid &g, int column, int row, int state) {
+    QTableWidgetItem *it = cell(g, column, row);
+    if (!it)
+        return;
+    const bool check = g.columns[column - 1].kind == Field_Kind::Check_Box;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+                       (check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+    if (state == Disabled)
+        fl &= ~Qt::ItemIsEnabled;
+    if (state != Enabled)
+        fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    it->setFlags(fl);
+    if (QWidget *cw = g.table->cellWidget(row - 1, column - 1))
+        cw->setEnabled(state == Enabled);
+}
+
+QComboBox *menu_cell(Grid &g, int column, int row) {
+    if (column < 1 || column > static_cast<int>(g.columns.size()) || row < 1)
+        return nullptr;
+    if (row > g.table->rowCount())
+        g.table->setRowCount(row);
+    auto *c = qobject_cast<QComboBox *>(g.table->cellWidget(row - 1, column - 1));
+    if (!c) {
+        c = new QComboBox();
+        for (const auto &e : g.menus[column - 1])
+            c->addItem(QString::fromStdString(e));
+        c->setEnabled(g.column_state[column - 1] == Enabled);
+        g.table->setCellWidget(row - 1, column - 1, c);
+    }
+    return c;
+}
+
+QSpinBox *spin_cell(Grid &g, int column, int row) {
+    if (row > g.table->rowCount())
+        g.table->setRowCount(row);
+    auto *s = qobject_cast<QSpinBox *>(g.table->cellWidget(row - 1, column - 1));
+    if (!s) {
+        s = new QSpinBox();
+        s->setRange(-2147483647, 2147483647);
+        s->setEnabled(g.column_state[column - 1] == Enabled);
+        g.table->setCellWidget(row - 1, column - 1, s);
+    }
+    return s;
+}
+
+void set_error() {
+    error_state = ErrNoNumber;
+}
+
+} // namespace
+
+namespace detail {
+
+QDialog *dialog_widget(int dialog) {
+    auto it = loaded.find(dialog);
+    return it == loaded.end() ? nullptr : it->second.dialog;
+}
+
+QWidget *field_widget(int dialog, int id) {
+    auto it = loaded.find(dialog);
+    if (it == loaded.end())
+        return nullptr;
+    auto f = it->second.fields.find(id);
+    return f == it->second.fields.end() ? nullptr : f->second.w;
+}
+
+} // namespace detail
+
+void WDialogLoad(int dialog) {
+    const kit::Dialog_Resource *r = kit::find_dialog(dialog);
+    if (!r)
+        return;
+    unload(dialog);
+    build(*r, 0);
+    selected = dialog;
+}
+
+void WDialogSelect(int dialog) {
+    if (loaded.count(dialog))
+        selected = dialog;
+}
+
+int WInfoDialogSelected() {
+    return loaded.count(selected) ? selected : 0;
+}
+
+void WDialogShow(int ix, int iy, int ifocus, int itype) {
+    auto it = loaded.find(top_of(selected));
+    if (it == loaded.end() || !it->second.dialog)
+        return;
+    Loaded &d = it->second;
+    Kit_Dialog *dlg = d.dialog;
+    dlg->adjustSize();
+    if (ix >= 0 && iy >= 0)
+        dlg->move(ix, iy);
+    if (QWidget *f = ifocus > 0 ? detail::field_widget(d.number, ifocus) : nullptr)
+        f->setFocus();
+    if (itype == Modal) {
+        dlg->setWindowModality(Qt::ApplicationModal);
+        dlg->show();
+        QEventLoop loop;
+        d.modal = &loop;
+        d.exit_button = 0;
+        const int number = d.number;
+        kd::run_loop(loop);
+        auto again = loaded.find(number);
+        if (again != loaded.end()) {
+            again->second.modal = nullptr;
+            again->second.dialog->hide();
+        }
+    } else {
+        dlg->setWindowModality(itype == SemiModeless ? Qt::ApplicationModal : Qt::NonModal);
+        dlg->show();
+        dlg->raise();
+    }
+}
+
+void WDialogHide() {
+    if (QDialog *d = detail::dialog_widget(top_of(selected)))
+        d->hide();
+}
+
+void WDialogUnload(int dialog) {
+    const int n = dialog == 0 ? top_of(selected) : dialog;
+    unload(n);
+    if (!loaded.count(selected))
+        selected = 0;
+}
+
+void WDialogTitle(std::string_view title) {
+    if (Loaded *d = current())
+        if (d->dialog)
+            d->dialog->setWindowTitle(
+                QString::fromStdString(std::string(lkrn_text::trim_right(title))));
+}
+
+void WDialogSize(int width, int height) {
+    if (Loaded *d = current())
+        d->widget->resize(width, height);
+}
+
+int WInfoDialog(int what) {
+    if (what == ExitButtonCommon)
+        return detail::common_exit_button();
+    return last_exit;
+}
+
+void WDialogFieldState(int id, int state) {
+    if (Field *f = field(id)) {
+        f->w->setEnabled(state != Disabled);
+        if (auto *e = qobject_cast<QLineEdit *>(f->w))
+            e->setReadOnly(state == ReadOnly);
+        if (auto *t = qobject_cast<QTableWidget *>(f->w))
+            t->setEditTriggers(state == Enabled ? QAbstractItemView::AllEditTriggers
+                                                : QAbstractItemView::NoEditTriggers);
+    }
+}
+
+void WDialogGetFieldState(int id, int &state) {
+    state = Disabled;
+    if (Field *f = field(id)) {
+        auto *e = qobject_cast<QLineEdit *>(f->w);
+        state = !f->w->isEnabled() ? Disabled : (e && e->isReadOnly()) ? ReadOnly : Enabled;
+    }
+}
+
+void WDialogPutCheckBox(int id, int state) {
+    if (Field *f = field(id))
+        if (auto *c = qobject_cast<QCheckBox *>(f->w)) {
+            const QSignalBlocker quiet(c);
+            c->setChecked(state != 0);
+        }
+}
+
+void WDialogGetCheckBox(int id, int &state) {
+    state = 0;
+    if (Field *f = field(id))
+        if (auto *c = qobject_cast<QCheckBox *>(f->w))
+            state = c->isChecked() ? 1 : 0;
+}
+
+void WDialogPutRadioButton(int id) {
+    if (Field *f = field(id))
+        if (auto *b = qobject_cast<QRadioButton *>(f->w)) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(true);
+        }
+}
+
+void WDialogGetRadioButton(int id, int &which) {
+    which = id;
+    Loaded *d = current();
+    Field *f = field(id);
+    if (!d || !f)
+        return;
+    // The group: the run of radio buttons the field belongs to, in field order.
+    const kit::Dialog_Resource *r = kit::find_dialog(d->number);
+    if (!r)
+        return;
+    std::vector<int> run;
+    bool found = false;
+    for (const auto &fr : r->fields) {
+        if (fr.kind == Field_Kind::Radio) {
+            run.push_back(fr.id);
+            found = found || fr.id == id;
+        } else if (found) {
+            break;
+        } else {
+            run.clear();
+        }
+    }
+    for (int r_id : run)
+        if (auto *b = qobject_cast<QRadioButton *>(d->fields[r_id].w); b && b->isChecked())
+            which = r_id;
+}
+
+void WDialogPutInteger(int id, int value) {
+    if (Field *f = field(id)) {
+        if (auto *s = qobject_cast<QSpinBox *>(f->w))
+            s->setValue(value);
+        else if (auto *e = qobject_cast<QLineEdit *>(f->w))
+            e->setText(QString::fromStdString(rt::int_text(value)));
+    }
+}
+
+void WDialogGetInteger(int id, int &value) {
+    Field *f = field(id);
+    if (!f)
+        return;
+    if (auto *s = qobject_cast<QSpinBox *>(f->w)) {
+        value = s->value();
+        return;
+    }
+    auto *e = qobject_cast<QLineEdit *>(f->w);
+    double v = 0;
+    if (!e || !read_number(e->text(), v) || v != std::floor(v)) {
+        set_error();
+        value = -999;
+        return;
+    }
+    if (f->ranged)
+        v = std::clamp(v, f->lo, f->hi);
+    value = static_cast<int>(v);
+}
+
+void WDialogRangeInteger(int id, int lo, int hi) {
+    if (Field *f = field(id)) {
+        f->lo = lo;
+        f->hi = hi;
+        f->ranged = true;
+        if (auto *s = qobject_cast<QSpinBox *>(f->w))
+            s->setRange(lo, hi);
+    }
+}
+
+void WDialogPutReal(int id, float value, std::string_view format) {
+    if (Field *f = field(id))
+        if (auto *e = qobject_cast<QLineEdit *>(f->w))
+            e->setText(QString::fromStdString(
+                real_text(value, format.empty() ? f->format : std::string(format))));
+}
+
+void WDialogGetReal(int id, float &value) {
+    Field *f = field(id);
+    auto *e = f ? qobject_cast<QLineEdit *>(f->w) : nullptr;
+    double v = 0;
+    if (!e || !read_number(e->text(), v)) {
+        set_error();
+        value = -999.0f;
+        return;
+    }
+    if (f->ranged)
+        v = std::clamp(v, f->lo, f->hi);
+    value = static_cast<float>(v);
+}
+
+void WDialogRangeReal(int id, float lo, float hi) {
+    if (Field *f = field(id)) {
+        f->lo = lo;
+        f->hi = hi;
+        f->ranged = true;
+    }
+}
+
+void WDialogPutString(int id, std::string_view text) {
+    Field *f = field(id);
+    if (!f)
+        return;
+    const QString t = QString::fromLatin1(text.data(), static_cast<int>(lkrn_text::len_trim(text)));
+    if (auto *e = qobject_cast<QLineEdit *>(f->w))
+        e->setText(t);
+    else if (auto *l = qobject_cast<QLabel *>(f->w))
+        l->setText(t);
+    else if (auto *b = qobject_cast<QAbstractButton *>(f->w))
+        b->setText(t);
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(f->w))
+        p->setPlainText(t);
+}
+
+void WDialogGetString(int id, std::string &text) {
+    text.clear();
+    Field *f = field(id);
+    if (!f)
+        return;
+    if (auto *e = qobject_cast<QLineEdit *>(f->w))
+        text = e->text().toStdString();
+    else if (auto *l = qobject_cast<QLabel *>(f->w))
+        text = l->text().toStdString();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(f->w))
+        text = p->toPlainText().toStdString();
+    else if (auto *c = qobject_cast<QComboBox *>(f->w))
+        text = c->currentText().toStdString();
+}
+
+void WDialogColour(int id, int foreground, int background) {
+    if (Field *f = field(id)) {
+        QPalette p = f->w->palette();
+        p.setColor(QPalette::Text, kd::colour_of(foreground));
+        p.setColor(QPalette::WindowText, kd::colour_of(foreground));
+        p.setColor(QPalette::Base, kd::colour_of(background));
+        f->w->setPalette(p);
+    }
+}
+
+void WDialogClearField(int id) {
+    Field *f = field(id);
+    if (!f)
+        return;
+    if (auto *e = qobject_cast<QLineEdit *>(f->w))
+        e->clear();
+    else if (auto *c = qobject_cast<QComboBox *>(f->w))
+        c->clear();
+    else if (auto *t = qobject_cast<QTableWidget *>(f->w))
+        t->clearContents();
+    else if (auto *tr = qobject_cast<QTreeWidget *>(f->w)) {
+        tr->clear();
+        f->items.clear();
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(f->w))
+        p->clear();
+}
+
+void WDialogPutMenu(int id, std::span<const std::string> entries, int n, int choice) {
+    Field *f = field(id);
+    auto *c = f ? qobject_cast<QComboBox *>(f->w) : nullptr;
+    if (!c)
+        return;
+    const QSignalBlocker quiet(c);
+    c->clear();
+    for (int i = 0; i < n && i < static_cast<int>(entries.size()); ++i)
+        c->addItem(QString::fromStdString(std::string(lkrn_text::trim_right(entries[i]))));
+    c->setCurrentIndex(choice - 1);
+}
+
+void WDialogGetMenu(int id, int &choice) {
+    std::string unused;
+    WDialogGetMenu(id, choice, unused);
+}
+
+void WDialogGetMenu(int id, int &choice, std::string &text) {
+    choice = 0;
+    Field *f = field(id);
+    if (auto *c = f ? qobject_cast<QComboBox *>(f->w) : nullptr) {
+        choice = c->currentIndex() + 1;
+        text = c->currentText().toStdString();
+    }
+}
+
+void WDialogPutImage(int id, std::string_view file) {
+    Field *f = field(id);
+    if (auto *l = f ? qobject_cast<QLabel *>(f->w) : nullptr) {
+        QPixmap p(QString::fromStdString(std::string(lkrn_text::trim(file))));
+        if (!p.isNull())
+            l->setPixmap(p.scaled(l->size().expandedTo(QSize(64, 64)), Qt::KeepAspectRatio));
+    }
+}
+
+void WDialogGetTab(int id, int &page) {
+    page = 0;
+    Field *f = field(id);
+    if (auto *t = f ? qobject_cast<QTabWidget *>(f->w) : nullptr) {
+        const int i = t->currentIndex();
+        if (i >= 0 && i < static_cast<int>(f->pages.size()))
+            page = f->pages[i];
+    }
+}
+
+void WDialogSetTab(int id, int page) {
+    Field *f = field(id);
+    if (auto *t = f ? qobject_cast<QTabWidget *>(f->w) : nullptr)
+        for (std::size_t i = 0; i < f->pages.size(); ++i)
+            if (f->pages[i] == page)
+                t->setCurrentIndex(static_cast<int>(i));
+}
+
+void WDialogTabState(int id, int page, int state) {
+    Field *f = field(id);
+    if (auto *t = f ? qobject_cast<QTabWidget *>(f->w) : nullptr)
+        for (std::size_t i = 0; i < f->pages.size(); ++i)
+            if (f->pages[i] == page)
+                t->setTabEnabled(static_cast<int>(i), state != Disabled);
+}
+
+void WDialogInsertTreeViewItem(int id, int parent, std::string_view text, int &item) {
+    Field *f = field(id);
+    auto *t = f ? qobject_cast<QTreeWidget *>(f->w) : nullptr;
+    if (!t)
+        return;
+    QTreeWidgetItem *it;
+    if (parent >= 1 && parent <= static_cast<int>(f->items.size()))
+        it = new QTreeWidgetItem(f->items[parent - 1]);
+    else
+        it = new QTreeWidgetItem(t);
+    it->setText(0, QString::fromStdString(std::string(text)));
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(0, Qt::Unchecked);
+    f->items.push_back(it);
+    item = static_cast<int>(f->items.size());
+}
+
+void WDialogGetTreeView(int id, int &item) {
+    item = 0;
+    Field *f = field(id);
+    auto *t = f ? qobject_cast<QTreeWidget *>(f->w) : nullptr;
+    if (!t)
+        return;
+    for (std::size_t i = 0; i < f->items.size(); ++i)
+        if (f->items[i] == t->currentItem())
+            item = static_cast<int>(i) + 1;
+}
+
+void WDialogSetTreeViewString(int id, int item, std::string_view text) {
+    Field *f = field(id);
+    if (f && item >= 1 && item <= static_cast<int>(f->items.size()))
+        f->items[item - 1]->setText(0, QString::fromStdString(std::string(text)));
+}
+
+void WDialogGetTreeViewState(int id, int item, int &checked) {
+    checked = 0;
+    Field *f = field(id);
+    if (f && item >= 1 && item <= static_cast<int>(f->items.size()))
+        checked = f->items[item - 1]->checkState(0) == Qt::Checked ? 1 : 0;
+}
+
+void WDialogSetTreeViewState(int id, int item, int checked) {
+    Field *f = field(id);
+    if (f && item >= 1 && item <= static_cast<int>(f->items.size()))
+        f->items[item - 1]->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// ---- Grids --------------------------------------------------------------------------------
+
+void WGridColumns(int id, int ncols, std::span<const kit::Grid_Column> columns) {
+    Grid *g = grid(id);
+    if (!g)
+        return;
+    g->columns.assign(columns.begin(),
+                      columns.begin() + std::min<std::size_t>(ncols, columns.size()));
+    g->column_state.assign(g->columns.size(), Enabled);
+    g->menus.assign(g->columns.size(), {});
+    g->table->setColumnCount(static_cast<int>(g->columns.size()));
+    for (std::size_t c = 0; c < g->columns.size(); ++c)
+        g->table->setHorizontalHeaderItem(
+            static_cast<int>(c),
+            new QTableWidgetItem(QString::fromStdString(g->columns[c].heading)));
+}
+
+void WGridRows(int id, int nrows) {
+    Grid *g = grid(id);
+    if (!g)
+        return;
+    if (g->max_rows > 0)
+        nrows = std::min(nrows, g->max_rows);
+    g->table->setRowCount(std::max(0, nrows));
+    Loaded *d = current();
+    const kit::Dialog_Resource *r = d ? kit::find_dialog(d->number) : nullptr;
+    if (r)
+        for (const auto &gr : r->companion.grids)
+            if (gr.field == id)
+                for (std::size_t i = 0; i < gr.row_labels.size() && static_cast<int>(i) < nrows;
+                     ++i)
+                    g->table->setVerticalHeaderItem(
+                        static_cast<int>(i),
+                        new QTableWidgetItem(QString::fromStdString(gr.row_labels[i])));
+}
+
+void WGridLabelColumn(int id, int column, std::string_view text) {
+    Grid *g = grid(id);
+    if (g && column >= 1 && column <= g->table->columnCount())
+        g->table->setHorizontalHeaderItem(
+            column - 1,
+            new QTableWidgetItem(QString::fromStdString(std::string(lkrn_text::trim_right(text)))));
+}
+
+void WGridLabelRow(int id, int row, std::string_view text) {
+    Grid *g = grid(id);
+    if (!g || row < 1)
+        return;
+    if (row > g->table->rowCount())
+        g->table->setRowCount(row);
+    g->table->verticalHeader()->setVisible(true);
+    g->table->setVerticalHeaderItem(row - 1, new QTableWidgetItem(QString::fromStdString(
+                                                 std::string(lkrn_text::trim_right(text)))));
+}
+
+void WGridState(int id, int column, int state) {
+    Grid *g = grid(id);
+    if (!g || column < 1 || column > static_cast<int>(g->columns.size()))
+        return;
+    g->column_state[column - 1] = state;
+    for (int r = 1; r <= g->table->rowCount(); ++r)
+        if (g->table->item(r - 1, column - 1) || g->table->cellWidget(r - 1, column - 1))
+            set_cell_state(*g, column, r, state);
+}
+
+void WGridStateCell(int id, int column, int row, int state) {
+    if (Grid *g = grid(id); g && column >= 1 && column <= static_cast<int>(g->columns.size()))
+        set_cell_state(*g, column, row, state);
+}
+
+void WGridColourCell(int id, int column, int row, int foreground, int background) {
+    Grid *g = grid(id);
+    QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr;
+    if (!it)
+        return;
+    it->setForeground(kd::colour_of(foreground));
+    it->setBackground(kd::colour_of(background));
+}
+
+void WGridPutCellReal(int id, int column, int row, float value, std::string_view format) {
+    Grid *g = grid(id);
+    QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr;
+    if (!it)
+        return;
+    const std::string &fmt = format.empty() ? g->columns[column - 1].format : std::string(format);
+    it->setText(QString::fromStdString(real_text(value, fmt)));
+}
+
+void WGridGetCellReal(int id, int column, int row, float &value) {
+    Grid *g = grid(id);
+    QTableWidgetItem *it = g ? cell(*g, column, row, false) : nullptr;
+    double v = 0;
+    if (!it || !read_number(it->text(), v)) {
+        set_error();
+        value = -999.0f;
+        return;
+    }
+    value = static_cast<float>(v);
+}
+
+void WGridPutCellInteger(int id, int column, int row, int value) {
+    Grid *g = grid(id);
+    if (!g || column < 1 || column > static_cast<int>(g->columns.size()))
+        return;
+    if (g->columns[column - 1].kind == Field_Kind::Spin) {
+        spin_cell(*g, column, row)->setValue(value);
+        return;
+    }
+    if (QTableWidgetItem *it = cell(*g, column, row))
+        it->setText(QString::fromStdString(rt::int_text(value)));
+}
+
+void WGridGetCellInteger(int id, int column, int row, int &value) {
+    Grid *g = grid(id);
+    if (g && column >= 1 && column <= static_cast<int>(g->columns.size()) &&
+        g->columns[column - 1].kind == Field_Kind::Spin) {
+        if (auto *s = qobject_cast<QSpinBox *>(g->table->cellWidget(row - 1, column - 1))) {
+            value = s->value();
+            return;
+        }
+    }
+    QTableWidgetItem *it = g ? cell(*g, column, row, false) : nullptr;
+    double v = 0;
+    if (!it || !read_number(it->text(), v) || v != std::floor(v)) {
+        set_error();
+        value = -999;
+        return;
+    }
+    value = static_cast<int>(v);
+}
+
+void WGridPutCellString(int id, int column, int row, std::string_view text) {
+    Grid *g = grid(id);
+    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr)
+        it->setText(QString::fromLatin1(text.data(), static_cast<int>(lkrn_text::len_trim(text))));
+}
+
+void WGridGetCellString(int id, int column, int row, std::string &text) {
+    Grid *g = grid(id);
+    QTableWidgetItem *it = g ? cell(*g, column, row, false) : nullptr;
+    text = it ? it->text().toStdString() : std::string();
+}
+
+void WGridPutCellCheckBox(int id, int column, int row, int state) {
+    Grid *g = grid(id);
+    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr)
+        it->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+}
+
+void WGridGetCellCheckBox(int id, int column, int row, int &state) {
+    Grid *g = grid(id);
+    QTableWidgetItem *it = g ? cell(*g, column, row, false) : nullptr;
+    state = it && it->checkState() == Qt::Checked ? 1 : 0;
+}
+
+void WGridPutMenu(int id, int column, std::span<const std::string> entries, int n) {
+    Grid *g = grid(id);
+    if (!g || column < 1 || column > static_cast<int>(g->columns.size()))
+        return;
+    auto &m = g->menus[column - 1];
+    m.clear();
+    for (int i = 0; i < n && i < static_cast<int>(entries.size()); ++i)
+        m.push_back(std::string(lkrn_text::trim_right(entries[i])));
+    for (int r = 0; r < g->table->rowCount(); ++r)
+        if (auto *c = qobject_cast<QComboBox *>(g->table->cellWidget(r, column - 1))) {
+            const int keep = c->currentIndex();
+            c->clear();
+            for (const auto &e : m)
+                c->addItem(QString::fromStdString(e));
+            c->setCurrentIndex(keep);
+        }
+}
+
+void WGridPutCellOption(int id, int column, int row, int choice) {
+    Grid *g = grid(id);
+    if (QComboBox *c = g ? menu_cell(*g, column, row) : nullptr)
+        c->setCurrentIndex(choice - 1);
+}
+
+void WGridGetCellMenu(int id, int column, int row, int &choice) {
+    choice = 0;
+    Grid *g = grid(id);
+    if (!g || column < 1 || column > g->table->columnCount() || row < 1 ||
+        row > g->table->rowCount())
+        return;
+    if (auto *c = qobject_cast<QComboBox *>(g->table->cellWidget(row - 1, column - 1)))
+        choice = c->currentIndex() + 1;
+}
+
+int WGridInfoColumns(int id) {
+    Grid *g = grid(id);
+    return g ? g->table->columnCount() : 0;
+}
+
+int WGridInfoRows(int id) {
+    Grid *g = grid(id);
+    return g ? g->table->rowCount() : 0;
+}
+
+// ---- Error state and number texts --------------------------------------------------------
+
+int WInfoError(int) {
+    const int e = error_state;
+    error_state = 0;
+    return e;
+}
+
+std::string IRealToString(float value, std::string_view format) {
+    return real_text(value, std::string(format));
+}
+
+float INextReal(std::string &text) {
+    std::size_t i = text.find_first_not_of(" ,\t");
+    if (i == std::string::npos) {
+        set_error();
+        return -999.0f;
+    }
+    std::size_t j = text.find_first_of(" ,\t", i);
+    if (j == std::string::npos)
+        j = text.size();
+    double v = 0;
+    if (!read_number(QString::fromStdString(text.substr(i, j - i)), v)) {
+        set_error();
+        return -999.0f;
+    }
+    for (std::size_t k = i; k < j; ++k)
+        text[k] = ' ';
+    return static_cast<float>(v);
+}
+
+} // namespace lkrn_winteracter

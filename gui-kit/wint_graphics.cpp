@@ -1,0 +1,676 @@
+// Drawing in world units on windows, bitmaps and hard-copy pages; the presentation graphics.
+#include <QFile>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <QTextDocument>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "gui-kit/wint_detail.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_winteracter {
+
+namespace kd = lkrn_gui_kit::detail;
+namespace rt = lkrn_runtime;
+
+namespace {
+
+struct Mapping {
+    double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1; // area, fractions, y upwards
+    double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1; // world units of the area
+};
+
+struct Bitmap {
+    QImage image;
+    kd::Image_Sink sink{&image};
+};
+
+struct Hard_Copy {
+    int driver = HcPrinter;
+    bool active = false;
+    std::string file;
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QSvgGenerator> svg;
+    std::unique_ptr<QImage> image;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<kd::Sink> sink;
+    Mapping mapping;
+    std::map<int, int> options;
+};
+
+struct Graphics {
+    int kind = DrawWin;
+    int handle = 0;
+    std::map<std::pair<int, int>, Mapping> mappings;
+    std::map<int, std::unique_ptr<Bitmap>> bitmaps;
+    int next_bitmap = 1;
+    int colour = 0;
+    double width = 1;
+    int fill = FillOutline;
+    double marker = 0.01;
+    double char_height = 0.03;
+    double angle = 0;
+    std::string family;
+    int mode = PlotNormal;
+    QPointF pen; // world units
+    bool clipped = false;
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    Hard_Copy hc;
+    std::vector<QPointF> points; // reused by every polyline
+};
+
+Graphics &g() {
+    static Graphics s;
+    return s;
+}
+
+Mapping &mapping() {
+    Graphics &s = g();
+    if (s.hc.active)
+        return s.hc.mapping;
+    return s.mappings[{s.kind, s.handle}];
+}
+
+kd::Sink *sink() {
+    Graphics &s = g();
+    if (s.hc.active)
+        return s.hc.sink.get();
+    if (s.kind == DrawBitmap) {
+        auto it = s.bitmaps.find(s.handle);
+        return it == s.bitmaps.end() ? nullptr : &it->second->sink;
+    }
+    kd::Pane *p = detail::pane(s.handle);
+    if (!p)
+        return nullptr;
+    p->fit_canvas();
+    return &p->sink();
+}
+
+QPointF device(kd::Sink &k, double x, double y) {
+    const Mapping &m = mapping();
+    const QSizeF sz = k.size();
+    const double fx = m.ax1 + (x - m.ux1) / (m.ux2 - m.ux1) * (m.ax2 - m.ax1);
+    const double fy = m.ay1 + (y - m.uy1) / (m.uy2 - m.uy1) * (m.ay2 - m.ay1);
+    return {fx * sz.width(), (1 - fy) * sz.height()};
+}
+
+double area_height(kd::Sink &k) {
+    const Mapping &m = mapping();
+    return std::abs(m.ay2 - m.ay1) * k.size().height();
+}
+
+void apply_state(kd::Sink &k) {
+    Graphics &s = g();
+    k.set_xor(s.mode == PlotXOR && !s.hc.active);
+    if (s.clipped) {
+        const QPointF a = device(k, s.cx1, s.cy1), b = device(k, s.cx2, s.cy2);
+        const QRectF r = QRectF(a, b).normalized();
+        k.clip(&r);
+    } else {
+        k.clip(nullptr);
+    }
+}
+
+kd::Sink *ready() {
+    kd::Sink *k = sink();
+    if (k)
+        apply_state(*k);
+    return k;
+}
+
+void lines(std::span<const float> x, std::span<const float> y, int n, bool close, bool filled) {
+    kd::Sink *k = ready();
+    if (!k)
+        return;
+    n = std::min<int>(n, static_cast<int>(std::min(x.size(), y.size())));
+    if (n <= 0)
+        return;
+    auto &pts = g().points;
+    pts.resize(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i)
+        pts[i] = device(*k, x[i], y[i]);
+    if (filled) {
+        k->polygon(pts.data(), n, g().colour);
+    } else {
+        if (close)
+            pts[n++] = pts[0];
+        k->polyline(pts.data(), n, g().colour, g().width);
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void units_of_pixel(int kind, int handle, QPoint pixel, float &gx, float &gy) {
+    Graphics &s = g();
+    const Mapping &m = s.mappings[{kind, handle}];
+    kd::Pane *p = pane(handle);
+    const double w = p ? std::max(1, p->width()) : 1, h = p ? std::max(1, p->height()) : 1;
+    const double fx = pixel.x() / w, fy = 1 - pixel.y() / h;
+    gx = static_cast<float>(m.ux1 + (fx - m.ax1) / (m.ax2 - m.ax1) * (m.ux2 - m.ux1));
+    gy = static_cast<float>(m.uy1 + (fy - m.ay1) / (m.ay2 - m.ay1) * (m.uy2 - m.uy1));
+}
+
+const QImage *bitmap_image(int handle) {
+    auto it = g().bitmaps.find(handle);
+    return it == g().bitmaps.end() ? nullptr : &it->second->image;
+}
+
+void forget_target(int kind, int handle) {
+    g().mappings.erase({kind, handle});
+}
+
+} // namespace detail
+
+void IGrSelect(int kind, int handle) {
+    g().kind = kind;
+    g().handle = handle;
+}
+
+void IGrArea(float x1, float y1, float x2, float y2) {
+    Mapping &m = mapping();
+    m.ax1 = x1;
+    m.ay1 = y1;
+    m.ax2 = x2;
+    m.ay2 = y2;
+}
+
+void IGrUnits(float x1, float y1, float x2, float y2) {
+    Mapping &m = mapping();
+    if (x1 == x2 || y1 == y2)
+        return;
+    m.ux1 = x1;
+    m.uy1 = y1;
+    m.ux2 = x2;
+    m.uy2 = y2;
+}
+
+void IGrAreaClear() {
+    kd::Sink *k = sink();
+    if (!k)
+        return;
+    k->set_xor(false);
+    k->clip(nullptr);
+    const Mapping &m = mapping();
+    const QSizeF sz = k->size();
+    const QPointF r[4] = {{m.ax1 * sz.width(), (1 - m.ay1) * sz.height()},
+                          {m.ax2 * sz.width(), (1 - m.ay1) * sz.height()},
+                          {m.ax2 * sz.width(), (1 - m.ay2) * sz.height()},
+                          {m.ax1 * sz.width(), (1 - m.ay2) * sz.height()}};
+    k->polygon(r, 4, 0xFFFFFF);
+}
+
+void IGrColourN(int colour) {
+    g().colour = colour;
+}
+void IGrLineWidth(float width) {
+    g().width = width;
+}
+void IGrFillPattern(int fill) {
+    g().fill = fill;
+}
+void IGrMoveTo(float x, float y) {
+    g().pen = {x, y};
+}
+
+void IGrLineTo(float x, float y) {
+    const float xs[2] = {static_cast<float>(g().pen.x()), x};
+    const float ys[2] = {static_cast<float>(g().pen.y()), y};
+    lines(xs, ys, 2, false, false);
+    g().pen = {x, y};
+}
+
+void IGrJoin(float x1, float y1, float x2, float y2) {
+    const float xs[2] = {x1, x2}, ys[2] = {y1, y2};
+    lines(xs, ys, 2, false, false);
+}
+
+void IGrPolyLine(std::span<const float> x, std::span<const float> y, int n) {
+    lines(x, y, n, false, false);
+}
+
+void IGrPolygon(std::span<const float> x, std::span<const float> y, int n) {
+    lines(x, y, n, true, g().fill == FillSolid);
+}
+
+void IGrRectangle(float x1, float y1, float x2, float y2) {
+    const float xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y2, y2};
+    lines(xs, ys, 4, true, g().fill == FillSolid);
+}
+
+void IGrCircle(float x, float y, float radius) {
+    kd::Sink *k = ready();
+    if (!k)
+        return;
+    float xs[48], ys[48];
+    for (int i = 0; i < 48; ++i) {
+        xs[i] = x + radius * static_cast<float>(std::cos(i * M_PI / 24));
+        ys[i] = y + radius * static_cast<float>(std::sin(i * M_PI / 24));
+    }
+    lines(xs, ys, 48, true, g().fill == FillSolid);
+}
+
+void IGrMarker(float x, float y, int kind) {
+    kd::Sink *k = ready();
+    if (!k)
+        return;
+    kd::draw_marker(*k, device(*k, x, y), std::max(1.0, g().marker * area_height(*k)), kind,
+                    g().colour);
+}
+
+void IGrMarkerSize(float size) {
+    g().marker = size;
+}
+void IGrCharSize(float height) {
+    g().char_height = height;
+}
+void IGrCharRotate(float angle) {
+    g().angle = angle;
+}
+void IGrCharFont(std::string_view family) {
+    g().family = std::string(family);
+}
+
+void IGrCharOut(float x, float y, std::string_view text) {
+    kd::Sink *k = ready();
+    if (!k)
+        return;
+    k->text(device(*k, x, y), lkrn_text::trim_right(text), g().char_height * area_height(*k),
+            g().angle, g().colour, g().family);
+}
+
+void IGrClipRectangle(float x1, float y1, float x2, float y2) {
+    Graphics &s = g();
+    s.clipped = true;
+    s.cx1 = x1;
+    s.cy1 = y1;
+    s.cx2 = x2;
+    s.cy2 = y2;
+}
+
+void IGrClipOff() {
+    g().clipped = false;
+}
+
+void IGrPlotMode(int mode) {
+    g().mode = mode;
+}
+
+void IGrUnitsToPixels(float x, float y, int &ix, int &iy) {
+    kd::Sink *k = sink();
+    if (!k)
+        return;
+    const QPointF p = device(*k, x, y);
+    ix = static_cast<int>(std::lround(p.x()));
+    iy = static_cast<int>(std::lround(p.y()));
+}
+
+void IGrUnitsFromPixels(int ix, int iy, float &x, float &y) {
+    kd::Sink *k = sink();
+    if (!k)
+        return;
+    const Mapping &m = mapping();
+    const QSizeF sz = k->size();
+    const double fx = ix / sz.width(), fy = 1 - iy / sz.height();
+    x = static_cast<float>(m.ux1 + (fx - m.ax1) / (m.ax2 - m.ax1) * (m.ux2 - m.ux1));
+    y = static_cast<float>(m.uy1 + (fy - m.ay1) / (m.ay2 - m.ay1) * (m.uy2 - m.uy1));
+}
+
+// ---- Bitmaps ------------------------------------------------------------------------------
+
+void WBitmapCreate(int &handle, int width, int height) {
+    Graphics &s = g();
+    handle = s.next_bitmap++;
+    auto b = std::make_unique<Bitmap>();
+    b->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    b->image.fill(Qt::white);
+    b->sink.retarget(&b->image);
+    s.bitmaps[handle] = std::move(b);
+}
+
+void WBitmapGet(int handle) {
+    auto it = g().bitmaps.find(handle);
+    kd::Pane *p = detail::pane(WInfoWindowSelected());
+    if (it == g().bitmaps.end() || !p)
+        return;
+    p->fit_canvas();
+    it->second->image = p->canvas().copy();
+}
+
+void WBitmapPut(int handle) {
+    auto it = g().bitmaps.find(handle);
+    kd::Pane *p = detail::pane(WInfoWindowSelected());
+    if (it == g().bitmaps.end() || !p)
+        return;
+    p->fit_canvas();
+    {
+        QPainter painter(&p->canvas());
+        painter.drawImage(0, 0, it->second->image);
+    }
+    p->update();
+}
+
+void WBitmapDestroy(int handle) {
+    Graphics &s = g();
+    s.bitmaps.erase(handle);
+    s.mappings.erase({DrawBitmap, handle});
+    if (s.kind == DrawBitmap && s.handle == handle)
+        s.kind = DrawWin, s.handle = 0;
+}
+
+bool WBitmapSave(int handle, std::string_view file) {
+    auto it = g().bitmaps.find(handle);
+    return it != g().bitmaps.end() &&
+           it->second->image.save(QString::fromStdString(std::string(lkrn_text::trim(file))));
+}
+
+// ---- Presentation graphics ----------------------------------------------------------------
+
+namespace {
+
+struct Set_Style {
+    int marker = 0;
+    int lines = 1;
+    int colour = 0;
+};
+
+struct Pg {
+    std::vector<Set_Style> styles;
+    int next = 0;
+    double xmin = 0, ymin = 0, xmax = 1, ymax = 1;
+};
+
+Pg &pg() {
+    static Pg p;
+    return p;
+}
+
+// The plot box inside the graphics units of the target, leaving room for numbers and captions.
+void box(double &x1, double &y1, double &x2, double &y2) {
+    const Mapping &m = mapping();
+    const double w = m.ux2 - m.ux1, h = m.uy2 - m.uy1;
+    x1 = m.ux1 + 0.12 * w;
+    x2 = m.ux1 + 0.96 * w;
+    y1 = m.uy1 + 0.12 * h;
+    y2 = m.uy1 + 0.92 * h;
+}
+
+double nice_step(double range) {
+    const double raw = std::abs(range) / 5;
+    if (raw <= 0)
+        return 1;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / p;
+    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+}
+
+std::string tick_text(double v, double step) {
+    const int d = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    std::string fmt = "(f0." + rt::int_text(d) + ")";
+    std::string t = rt::write_fmt(fmt, {v});
+    return std::string(lkrn_text::trim(t));
+}
+
+void scale(bool x_axis, std::string_view options) {
+    Pg &p = pg();
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    const bool ticks = options.find('T') != std::string_view::npos;
+    const bool numbers = options.find('N') != std::string_view::npos;
+    const double lo = x_axis ? p.xmin : p.ymin, hi = x_axis ? p.xmax : p.ymax;
+    const double step = nice_step(hi - lo);
+    const double tick = 0.015 * (x_axis ? (y2 - y1) : (x2 - x1));
+    const double saved_angle = g().angle;
+    g().angle = 0;
+    for (double v = std::ceil(std::min(lo, hi) / step - 1e-9) * step;
+         v <= std::max(lo, hi) + 1e-9 * step; v += step) {
+        float gx, gy;
+        IPgUnitsToGrUnits(static_cast<float>(x_axis ? v : p.xmin),
+                          static_cast<float>(x_axis ? p.ymin : v), gx, gy);
+        if (ticks) {
+            if (x_axis)
+                IGrJoin(gx, static_cast<float>(y1), gx, static_cast<float>(y1 + tick));
+            else
+                IGrJoin(static_cast<float>(x1), gy, static_cast<float>(x1 + tick), gy);
+        }
+        if (numbers) {
+            const std::string t = tick_text(std::abs(v) < step * 1e-6 ? 0.0 : v, step);
+            if (x_axis)
+                IGrCharOut(gx - static_cast<float>(0.01 * t.size() * (x2 - x1) / 2),
+                           static_cast<float>(y1 - 0.05 * (y2 - y1)), t);
+            else
+                IGrCharOut(static_cast<float>(x1 - (0.015 * t.size() + 0.01) * (x2 - x1)), gy, t);
+        }
+    }
+    g().angle = saved_angle;
+}
+
+} // namespace
+
+void IPgNewPlot(int nsets) {
+    Pg &p = pg();
+    p.styles.assign(std::max(1, nsets), {});
+    p.next = 0;
+}
+
+void IPgUnits(float xmin, float ymin, float xmax, float ymax) {
+    Pg &p = pg();
+    p.xmin = xmin;
+    p.ymin = ymin;
+    p.xmax = xmax;
+    p.ymax = ymax;
+}
+
+void IPgStyle(int set, int marker, int lines_on, int colour) {
+    Pg &p = pg();
+    if (set < 1)
+        return;
+    if (set > static_cast<int>(p.styles.size()))
+        p.styles.resize(set);
+    p.styles[set - 1] = {marker, lines_on, colour};
+}
+
+void IPgXYPairs(std::span<const float> x, std::span<const float> y) {
+    Pg &p = pg();
+    const Set_Style st =
+        p.next < static_cast<int>(p.styles.size()) ? p.styles[p.next] : Set_Style{};
+    ++p.next;
+    kd::Sink *k = ready();
+    if (!k)
+        return;
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    const QPointF a = device(*k, x1, y1), b = device(*k, x2, y2);
+    const QRectF frame = QRectF(a, b).normalized();
+    if (!g().clipped)
+        k->clip(&frame);
+    const std::size_t n = std::min(x.size(), y.size());
+    auto &pts = g().points;
+    pts.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        float gx, gy;
+        IPgUnitsToGrUnits(x[i], y[i], gx, gy);
+        pts[i] = device(*k, gx, gy);
+    }
+    if (st.lines && n > 0)
+        k->polyline(pts.data(), static_cast<int>(n), st.colour, g().width);
+    if (st.marker > 0) {
+        const double half = std::max(1.0, g().marker * area_height(*k));
+        for (std::size_t i = 0; i < n; ++i)
+            kd::draw_marker(*k, pts[i], half, st.marker, st.colour);
+    }
+    apply_state(*k);
+}
+
+void IPgBorder() {
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    const int fill = g().fill;
+    g().fill = FillOutline;
+    IGrRectangle(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                 static_cast<float>(y2));
+    g().fill = fill;
+}
+
+void IPgXScale(std::string_view options) {
+    scale(true, options);
+}
+
+void IPgYScale(std::string_view options) {
+    scale(false, options);
+}
+
+void IPgXLabel(std::string_view text) {
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    const std::string_view t = lkrn_text::trim(text);
+    IGrCharOut(static_cast<float>((x1 + x2) / 2 - 0.01 * t.size() * (x2 - x1) / 2),
+               static_cast<float>(y1 - 0.11 * (y2 - y1)), t);
+}
+
+void IPgYLabel(std::string_view text) {
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    const double saved = g().angle;
+    g().angle = 90;
+    IGrCharOut(static_cast<float>(x1 - 0.1 * (x2 - x1)), static_cast<float>((y1 + y2) / 2),
+               lkrn_text::trim(text));
+    g().angle = saved;
+}
+
+void IPgTitle(std::string_view text) {
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    const std::string_view t = lkrn_text::trim(text);
+    IGrCharOut(static_cast<float>((x1 + x2) / 2 - 0.01 * t.size() * (x2 - x1) / 2),
+               static_cast<float>(y2 + 0.03 * (y2 - y1)), t);
+}
+
+void IPgUnitsToGrUnits(float px, float py, float &gx, float &gy) {
+    const Pg &p = pg();
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    gx = static_cast<float>(x1 + (px - p.xmin) / (p.xmax - p.xmin) * (x2 - x1));
+    gy = static_cast<float>(y1 + (py - p.ymin) / (p.ymax - p.ymin) * (y2 - y1));
+}
+
+void IPgUnitsFromGrUnits(float gx, float gy, float &px, float &py) {
+    const Pg &p = pg();
+    double x1, y1, x2, y2;
+    box(x1, y1, x2, y2);
+    px = static_cast<float>(p.xmin + (gx - x1) / (x2 - x1) * (p.xmax - p.xmin));
+    py = static_cast<float>(p.ymin + (gy - y1) / (y2 - y1) * (p.ymax - p.ymin));
+}
+
+// ---- Hard copy ----------------------------------------------------------------------------
+
+void IGrHardCopySelect(int driver) {
+    g().hc.driver = driver;
+}
+
+void IGrHardCopyOptions(int option, int value) {
+    g().hc.options[option] = value;
+}
+
+bool IGrHardCopy(std::string_view action, std::string_view file) {
+    Hard_Copy &hc = g().hc;
+    const std::string what(lkrn_text::trim(action));
+    if (what == "S" || what == "s") {
+        if (hc.active)
+            IGrHardCopy("E");
+        hc.file = std::string(lkrn_text::trim(file));
+        // The page takes the area and units of the window drawn last.
+        hc.mapping = g().mappings[{g().kind, g().handle}];
+        const QSizeF landscape(842, 595); // A4, points
+        switch (hc.driver) {
+        case HcPostScript:
+        case HcDXF:
+        case HcCGM: {
+            int st = 0;
+            hc.sink = kd::open_text_sink(hc.driver == HcPostScript ? kd::Text_Format::PostScript
+                                         : hc.driver == HcDXF      ? kd::Text_Format::DXF
+                                                                   : kd::Text_Format::CGM,
+                                         hc.file, landscape, st);
+            if (!hc.sink)
+                return false;
+            break;
+        }
+        case HcSVG:
+            hc.svg = std::make_unique<QSvgGenerator>();
+            hc.svg->setFileName(QString::fromStdString(hc.file));
+            hc.svg->setSize(landscape.toSize());
+            hc.svg->setViewBox(QRectF(QPointF(0, 0), landscape));
+            hc.painter = std::make_unique<QPainter>();
+            if (!hc.painter->begin(hc.svg.get()))
+                return false;
+            hc.sink = std::make_unique<kd::Painter_Sink>(hc.painter.get(), landscape);
+            break;
+        case HcBitmap:
+            hc.image = std::make_unique<QImage>(1684, 1190, QImage::Format_RGB32);
+            hc.image->fill(Qt::white);
+            hc.sink = std::make_unique<kd::Image_Sink>(hc.image.get());
+            break;
+        case HcPrinter:
+        default: {
+            hc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            hc.printer->setPageOrientation(QPageLayout::Landscape);
+            if (!hc.file.empty()) {
+                hc.printer->setOutputFormat(QPrinter::PdfFormat);
+                hc.printer->setOutputFileName(QString::fromStdString(hc.file));
+            }
+            hc.painter = std::make_unique<QPainter>();
+            if (!hc.painter->begin(hc.printer.get()))
+                return false;
+            hc.sink = std::make_unique<kd::Painter_Sink>(
+                hc.painter.get(),
+                hc.printer->pageLayout().paintRectPixels(hc.printer->resolution()).size());
+            break;
+        }
+        }
+        hc.active = true;
+        return true;
+    }
+    if (!hc.active)
+        return false;
+    bool ok = true;
+    hc.active = false;
+    if (hc.driver == HcPostScript || hc.driver == HcDXF || hc.driver == HcCGM) {
+        ok = kd::close_text_sink(std::move(hc.sink)) == 0;
+    } else {
+        hc.sink.reset();
+        if (hc.painter)
+            ok = hc.painter->end();
+        if (hc.image)
+            ok = hc.image->save(QString::fromStdString(hc.file));
+    }
+    hc.painter.reset();
+    hc.printer.reset();
+    hc.svg.reset();
+    hc.image.reset();
+    return ok;
+}
+
+bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf) {
+    QFile f(QString::fromStdString(std::string(lkrn_text::trim(file))));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QTextDocument doc;
+    QFont mono("Monospace");
+    mono.setStyleHint(QFont::TypeWriter);
+    doc.setDefaultFont(mono);
+    doc.setPlainText(QString::fromLatin1(f.readAll()));
+    QPrinter printer(QPrinter::HighResolution);
+    if (!pdf.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(std::string(lkrn_text::trim(pdf))));
+    }
+    doc.print(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
+
+} // namespace lkrn_winteracter

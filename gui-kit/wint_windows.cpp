@@ -1,0 +1,790 @@
+// The message-fetch loop, the main window with its menu, tool bar, status bar and panes,
+// text editors, child windows, and the boxes, file dialogs, help and system queries.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+
+#include <deque>
+#include <map>
+
+#include "gui-kit/kit_app.h"
+#include "gui-kit/kit_seam.h"
+#include "gui-kit/wint_detail.h"
+#include "library/runtime/environment.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/process.h"
+
+namespace lkrn_winteracter {
+
+namespace kd = lkrn_gui_kit::detail;
+namespace kit = lkrn_gui_kit;
+
+namespace detail {
+namespace {
+
+struct Queue {
+    std::deque<std::pair<int, Win_Message>> messages;
+    QEventLoop *waiting = nullptr;
+    bool moves = false, releases = false, fields = false, tabs = false, keys = false;
+};
+
+Queue &queue() {
+    static Queue q;
+    return q;
+}
+
+} // namespace
+
+bool message_enabled(int itype) {
+    const Queue &q = queue();
+    switch (itype) {
+    case MouseMove:
+        return q.moves;
+    case MouseButUp:
+        return q.releases;
+    case FieldChanged:
+        return q.fields;
+    case TabChanged:
+        return q.tabs;
+    case KeyDown:
+        return q.keys;
+    default:
+        return true;
+    }
+}
+
+void post(int itype, const Win_Message &message) {
+    if (!message_enabled(itype))
+        return;
+    Queue &q = queue();
+    q.messages.emplace_back(itype, message);
+    if (q.waiting)
+        q.waiting->quit();
+}
+
+void reset_messages() {
+    Queue &q = queue();
+    q.messages.clear();
+    q.moves = q.releases = q.fields = q.tabs = q.keys = false;
+}
+
+} // namespace detail
+
+void WMessage(int &itype, Win_Message &message) {
+    auto &q = detail::queue();
+    while (q.messages.empty()) {
+        QEventLoop loop;
+        QEventLoop *outer = q.waiting;
+        q.waiting = &loop;
+        const int r = kd::run_loop(loop);
+        q.waiting = outer;
+        if (r != 0 && q.messages.empty()) {
+            // The kit is ending the program (a stop in a handler): tell the caller to close.
+            itype = CloseRequest;
+            message = {};
+            return;
+        }
+    }
+    itype = q.messages.front().first;
+    message = q.messages.front().second;
+    q.messages.pop_front();
+}
+
+void WMessagePeek(int &itype, Win_Message &message) {
+    QApplication::processEvents();
+    auto &q = detail::queue();
+    if (q.messages.empty()) {
+        itype = 0;
+        return;
+    }
+    itype = q.messages.front().first;
+    message = q.messages.front().second;
+    q.messages.pop_front();
+}
+
+void WMessageEnable(int itype, int enable) {
+    auto &q = detail::queue();
+    const bool on = enable != 0;
+    switch (itype) {
+    case MouseMove:
+        q.moves = on;
+        break;
+    case MouseButUp:
+        q.releases = on;
+        break;
+    case FieldChanged:
+        q.fields = on;
+        break;
+    case TabChanged:
+        q.tabs = on;
+        break;
+    case KeyDown:
+        q.keys = on;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Windows ------------------------------------------------------------------------------
+
+namespace {
+
+class Main_Window : public QMainWindow {
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        // The program decides: a close request is a message like any other.
+        e->ignore();
+        detail::post(CloseRequest, {});
+    }
+};
+
+class Child_Window : public QWidget {
+public:
+    int handle = 0;
+
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        e->ignore();
+        Win_Message m;
+        m.win = handle;
+        detail::post(CloseRequest, m);
+    }
+};
+
+// Parts laid out by fractions of the window's width, as the status bar's widths ask.
+class Status_Strip : public QWidget {
+public:
+    std::vector<int> widths;
+    std::vector<QLabel *> labels;
+    void layout_parts() {
+        const int total = window() ? window()->width() : width();
+        int x = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const int w = static_cast<int>(std::lround(total * widths[i] / 10000.0));
+            labels[i]->setGeometry(x, 0, w, height());
+            x += w;
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { layout_parts(); }
+};
+
+struct Windows {
+    Main_Window *main = nullptr;
+    std::map<int, kd::Pane *> panes; // 0 the main pane or the first of a split
+    std::map<int, QPlainTextEdit *> editors;
+    std::map<int, Child_Window *> children;
+    std::map<int, QAction *> actions;
+    std::map<int, bool> checks;
+    Status_Strip *status = nullptr;
+    QToolBar *toolbar = nullptr;
+    int selected = 0;
+    int next_child = 100;
+};
+
+Windows &wins() {
+    static Windows w;
+    return w;
+}
+
+kd::Pane *first_pane(QWidget *w) {
+    for (QObject *c : w->children())
+        if (auto *p = dynamic_cast<kd::Pane *>(c))
+            return p;
+    return nullptr;
+}
+
+QWidget *host(int handle) {
+    auto &w = wins();
+    if (auto it = w.children.find(handle); it != w.children.end())
+        return it->second;
+    if (auto it = w.panes.find(handle); it != w.panes.end())
+        return it->second;
+    return nullptr;
+}
+
+void hook_pane(kd::Pane *p, int handle) {
+    p->on_mouse = [handle](QMouseEvent *e, int kind) {
+        Win_Message m;
+        m.win = handle;
+        m.x = static_cast<int>(e->position().x());
+        m.y = static_cast<int>(e->position().y());
+        detail::units_of_pixel(DrawWin, handle, QPoint(m.x, m.y), m.gx, m.gy);
+        const Qt::MouseButton b = kind == 1 ? Qt::NoButton : e->button();
+        m.value1 = b == Qt::LeftButton     ? 1
+                   : b == Qt::MiddleButton ? 2
+                   : b == Qt::RightButton  ? 3
+                                           : 0;
+        detail::post(kind == 0 ? MouseButDown : kind == 1 ? MouseMove : MouseButUp, m);
+    };
+    p->on_resize = [handle]() {
+        Win_Message m;
+        m.win = handle;
+        detail::post(Resize, m);
+    };
+}
+
+void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
+    auto &w = wins();
+    for (const kit::Menu_Item &it : items) {
+        const QString text = QString::fromStdString(it.text);
+        if (!it.children.empty()) {
+            QMenu *m = new QMenu(text, parent);
+            m->setToolTipsVisible(false);
+            add_items(m, it.children);
+            if (auto *bar = qobject_cast<QMenuBar *>(parent))
+                bar->addMenu(m);
+            else
+                static_cast<QMenu *>(parent)->addMenu(m);
+            continue;
+        }
+        QAction *a = new QAction(text, parent);
+        if (it.id == 0 && it.text.empty()) {
+            a->setSeparator(true);
+        } else {
+            a->setStatusTip(QString::fromStdString(it.help));
+            a->setEnabled(it.enabled);
+            a->setCheckable(true);
+            a->setChecked(it.checked);
+            const int id = it.id;
+            w.actions[id] = a;
+            w.checks[id] = it.checked;
+            QObject::connect(a, &QAction::triggered, [id, a]() {
+                // The program sets the check marks itself.
+                a->setChecked(wins().checks[id]);
+                Win_Message m;
+                m.value1 = id;
+                detail::post(MenuSelect, m);
+            });
+            QObject::connect(a, &QAction::hovered, [a]() {
+                if (!wins().status || wins().status->labels.empty())
+                    return;
+                wins().status->labels[0]->setText(a->statusTip());
+            });
+        }
+        parent->addAction(a);
+    }
+}
+
+QToolBar *make_toolbar(const kit::Toolbar_Resource &t) {
+    auto *bar = new QToolBar();
+    bar->setMovable(false);
+    const QImage strip(QString::fromStdString(t.strip_file));
+    int image = 0;
+    for (const kit::Tool_Button &b : t.buttons) {
+        if (b.command == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QPixmap icon;
+        if (!strip.isNull()) {
+            icon = QPixmap::fromImage(
+                strip.copy(image * t.button_width, 0, t.button_width, strip.height()));
+        } else {
+            icon = QPixmap(t.button_width, t.button_width);
+            icon.fill(Qt::lightGray);
+        }
+        ++image;
+        QAction *a = bar->addAction(QIcon(icon), QString());
+        a->setToolTip(QString::fromStdString(b.tooltip));
+        const int id = b.command;
+        wins().actions.try_emplace(id, a);
+        QObject::connect(a, &QAction::triggered, [id]() {
+            Win_Message m;
+            m.value1 = id;
+            detail::post(MenuSelect, m);
+        });
+    }
+    return bar;
+}
+
+} // namespace
+
+namespace detail {
+
+QMainWindow *main_window() {
+    return wins().main;
+}
+
+kd::Pane *pane(int handle) {
+    auto &w = wins();
+    if (auto it = w.panes.find(handle); it != w.panes.end())
+        return it->second;
+    if (auto it = w.children.find(handle); it != w.children.end())
+        return first_pane(it->second);
+    return nullptr;
+}
+
+QPlainTextEdit *editor(int handle) {
+    auto &w = wins();
+    auto it = w.editors.find(handle);
+    return it == w.editors.end() ? nullptr : it->second;
+}
+
+std::vector<QWidget *> status_parts() {
+    std::vector<QWidget *> v;
+    if (wins().status)
+        for (QLabel *l : wins().status->labels)
+            v.push_back(l);
+    return v;
+}
+
+} // namespace detail
+
+void WindowOpen(int x, int y, int width, int height, int menu, std::string_view title,
+                int toolbar) {
+    auto &w = wins();
+    if (w.main)
+        WindowClose();
+    w.main = new Main_Window();
+    w.main->setWindowTitle(QString::fromStdString(std::string(title)));
+    if (const kit::Menu_Resource *m = kit::find_menu(menu))
+        add_items(w.main->menuBar(), m->items);
+    if (const kit::Toolbar_Resource *t = kit::find_toolbar(toolbar)) {
+        w.toolbar = make_toolbar(*t);
+        w.main->addToolBar(w.toolbar);
+    }
+    auto *p = new kd::Pane();
+    w.main->setCentralWidget(p);
+    w.panes[0] = p;
+    hook_pane(p, 0);
+    const int sw = kit::screen_width(), sh = kit::screen_height();
+    const int ww = width > 0 ? width : static_cast<int>(std::lround(0.8 * sw));
+    const int hh = height > 0 ? height : static_cast<int>(std::lround(0.8 * sh));
+    w.main->resize(ww, hh);
+    w.main->move(x >= 0 ? x : (sw - ww) / 2, y >= 0 ? y : (sh - hh) / 2);
+    w.main->show();
+    w.selected = 0;
+}
+
+void WindowClose() {
+    auto &w = wins();
+    for (auto &[h, c] : w.children) {
+        detail::forget_target(DrawWin, h);
+        c->deleteLater();
+    }
+    for (auto &[h, p] : w.panes)
+        detail::forget_target(DrawWin, h);
+    if (w.main) {
+        w.main->hide();
+        w.main->deleteLater();
+    }
+    w = Windows{};
+}
+
+void WindowTitle(std::string_view title) {
+    if (wins().main)
+        wins().main->setWindowTitle(QString::fromStdString(std::string(title)));
+}
+
+void WindowSelect(int handle) {
+    wins().selected = handle;
+}
+
+int WInfoWindowSelected() {
+    return wins().selected;
+}
+
+void WindowSplit(std::span<const int> sizes) {
+    auto &w = wins();
+    if (!w.main || sizes.empty())
+        return;
+    auto *split = new QSplitter(Qt::Horizontal);
+    w.panes.clear();
+    w.editors.clear();
+    QList<int> relative;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        auto *p = new kd::Pane();
+        split->addWidget(p);
+        const int handle = static_cast<int>(i) + 1;
+        w.panes[handle] = p;
+        hook_pane(p, handle);
+        relative << sizes[i];
+    }
+    w.panes[0] = w.panes[1];
+    w.main->setCentralWidget(split);
+    split->setSizes(relative);
+    w.selected = 1;
+}
+
+void WindowOpenChild(int &handle, int x, int y, int width, int height, std::string_view title) {
+    auto &w = wins();
+    auto *c = new Child_Window();
+    c->setWindowFlag(Qt::Window);
+    c->handle = handle = w.next_child++;
+    c->setWindowTitle(QString::fromStdString(std::string(title)));
+    auto *lay = new QHBoxLayout(c);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *p = new kd::Pane();
+    lay->addWidget(p);
+    hook_pane(p, handle);
+    const int sw = kit::screen_width(), sh = kit::screen_height();
+    c->resize(width > 0 ? width : sw / 2, height > 0 ? height : sh / 2);
+    if (x >= 0 && y >= 0)
+        c->move(x, y);
+    w.children[handle] = c;
+    c->show();
+    w.selected = handle;
+}
+
+void WindowCloseChild(int handle) {
+    auto &w = wins();
+    auto it = w.children.find(handle);
+    if (it == w.children.end())
+        return;
+    detail::forget_target(DrawWin, handle);
+    it->second->hide();
+    it->second->deleteLater();
+    w.children.erase(it);
+    w.editors.erase(handle);
+    if (w.selected == handle)
+        w.selected = 0;
+}
+
+bool WindowExists(int handle) {
+    return host(handle) != nullptr;
+}
+
+int WInfoWindowWidth(int handle) {
+    const QWidget *h = host(handle);
+    return h ? h->width() : 0;
+}
+
+int WInfoWindowHeight(int handle) {
+    const QWidget *h = host(handle);
+    return h ? h->height() : 0;
+}
+
+int WInfoScreen(int what) {
+    return what == ScreenWidth ? kit::screen_width() : kit::screen_height();
+}
+
+void WMenuSetState(int command, int what, int state) {
+    auto &w = wins();
+    auto it = w.actions.find(command);
+    if (it == w.actions.end())
+        return;
+    if (what == ItemChecked) {
+        w.checks[command] = state != 0;
+        it->second->setChecked(state != 0);
+    } else {
+        it->second->setEnabled(state != 0);
+    }
+}
+
+int WMenuGetState(int command, int what) {
+    auto &w = wins();
+    auto it = w.actions.find(command);
+    if (it == w.actions.end())
+        return 0;
+    return what == ItemChecked ? (w.checks[command] ? 1 : 0) : (it->second->isEnabled() ? 1 : 0);
+}
+
+void WMenuItemInsert(int before, int command, std::string_view text, std::string_view help) {
+    auto &w = wins();
+    auto it = w.actions.find(before);
+    if (it == w.actions.end())
+        return;
+    QAction *ref = it->second;
+    QWidget *parent = ref->associatedObjects().isEmpty()
+                          ? nullptr
+                          : qobject_cast<QWidget *>(ref->associatedObjects().first());
+    if (!parent)
+        return;
+    kit::Menu_Item item;
+    item.id = command;
+    item.text = std::string(text);
+    item.help = std::string(help);
+    QMenu scratch;
+    add_items(&scratch, {item});
+    QAction *a = w.actions[command];
+    a->setParent(parent);
+    scratch.removeAction(a);
+    parent->insertAction(ref, a);
+}
+
+void WindowStatusBarParts(std::span<const int> widths) {
+    auto &w = wins();
+    if (!w.main)
+        return;
+    if (!w.status) {
+        w.status = new Status_Strip();
+        w.status->setMinimumHeight(w.main->statusBar()->fontMetrics().height() + 4);
+        w.main->statusBar()->addWidget(w.status, 1);
+        w.main->statusBar()->setSizeGripEnabled(false);
+    }
+    for (QLabel *l : w.status->labels)
+        delete l;
+    w.status->labels.clear();
+    w.status->widths.assign(widths.begin(), widths.end());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        auto *l = new QLabel(w.status);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->show();
+        w.status->labels.push_back(l);
+    }
+    w.status->layout_parts();
+}
+
+void WindowOutStatusBar(int part, std::string_view text) {
+    auto &w = wins();
+    if (!w.status || part < 1 || part > static_cast<int>(w.status->labels.size()))
+        return;
+    w.status->labels[part - 1]->setText(
+        QString::fromStdString(std::string(lkrn_text::trim_right(text))));
+}
+
+// ---- Editors ------------------------------------------------------------------------------
+
+namespace {
+
+// The kit counts a line end as CR LF; the widget holds LF alone.
+int kit_length(const QString &s) {
+    return static_cast<int>(s.size() + s.count('\n'));
+}
+
+int widget_position(const QString &s, int kit_pos) {
+    int k = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        if (k >= kit_pos)
+            return i;
+        k += s[i] == '\n' ? 2 : 1;
+    }
+    return static_cast<int>(s.size());
+}
+
+QPlainTextEdit *place_editor(int handle, int mode) {
+    QWidget *h = host(handle);
+    if (!h)
+        return nullptr;
+    auto *p = dynamic_cast<kd::Pane *>(h);
+    if (!p)
+        p = first_pane(h);
+    QWidget *in = p ? static_cast<QWidget *>(p) : h;
+    auto *e = new QPlainTextEdit(in);
+    e->setReadOnly(mode == 1);
+    e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont f("Monospace");
+    f.setStyleHint(QFont::TypeWriter);
+    e->setFont(f);
+    if (!in->layout()) {
+        auto *lay = new QHBoxLayout(in);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    in->layout()->addWidget(e);
+    e->show();
+    wins().editors[handle] = e;
+    return e;
+}
+
+} // namespace
+
+void WEditString(int mode, std::string_view text) {
+    const int h = wins().selected;
+    QPlainTextEdit *e = detail::editor(h);
+    if (!e)
+        e = place_editor(h, mode);
+    if (!e)
+        return;
+    e->setReadOnly(mode == 1);
+    QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    t.replace("\r\n", "\n");
+    e->setPlainText(t);
+}
+
+int WEditTextLength() {
+    QPlainTextEdit *e = detail::editor(wins().selected);
+    return e ? kit_length(e->toPlainText()) : 0;
+}
+
+void WEditPutTextPart(std::string_view text, int position) {
+    QPlainTextEdit *e = detail::editor(wins().selected);
+    if (!e)
+        return;
+    QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    t.replace("\r\n", "\n");
+    const QString now = e->toPlainText();
+    QTextCursor c(e->document());
+    c.setPosition(widget_position(now, std::max(0, position - 1)));
+    c.insertText(t);
+    e->ensureCursorVisible();
+    QTextCursor end(e->document());
+    end.movePosition(QTextCursor::End);
+    e->setTextCursor(end);
+}
+
+std::string WEditGetText() {
+    QPlainTextEdit *e = detail::editor(wins().selected);
+    if (!e)
+        return {};
+    QString t = e->toPlainText();
+    t.replace("\n", "\r\n");
+    return t.toStdString();
+}
+
+int WEditFile(std::string_view file, int mode, std::string_view title) {
+    QFile f(QString::fromStdString(std::string(lkrn_text::trim(file))));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    int handle = 0;
+    WindowOpenChild(handle, -1, -1, 0, 0, title.empty() ? lkrn_text::trim(file) : title);
+    WEditString(mode, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return handle;
+}
+
+// ---- Boxes, dialogs, help ----------------------------------------------------------------
+
+namespace {
+int last_common_exit = 0;
+} // namespace
+
+int detail::common_exit_button() {
+    return last_common_exit;
+}
+
+void WMessageBox(int buttons, int icon, int, std::string_view text, std::string_view title) {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Message_Box;
+    r.title = std::string(title);
+    r.text = std::string(text);
+    r.buttons = buttons == YesNo         ? kit::Box_Buttons::Yes_No
+                : buttons == OKCancel    ? kit::Box_Buttons::Ok_Cancel
+                : buttons == YesNoCancel ? kit::Box_Buttons::Yes_No_Cancel
+                                         : kit::Box_Buttons::Ok;
+    r.icon = icon == StopIcon          ? kit::Box_Icon::Stop
+             : icon == QuestionIcon    ? kit::Box_Icon::Question
+             : icon == ExclamationIcon ? kit::Box_Icon::Exclamation
+             : icon == InformationIcon ? kit::Box_Icon::Information
+                                       : kit::Box_Icon::None;
+    last_common_exit = kit::kit_ask(r).button;
+}
+
+void WSelectFile(std::string_view filter, int flags, std::string &name, std::string_view title) {
+    kit::Kit_Request r;
+    r.kind = (flags & SaveDialog) ? kit::Ask_Kind::Save_File : kit::Ask_Kind::Open_File;
+    r.title = std::string(title);
+    r.filter = std::string(filter);
+    r.initial = name;
+    r.flags = flags;
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    last_common_exit = a.cancelled ? 2 : 1;
+    if (!a.cancelled)
+        name = a.path;
+}
+
+void WSelectDir(int flags, std::string &folder, std::string_view title) {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Select_Folder;
+    r.title = std::string(title);
+    r.initial = folder;
+    r.flags = flags;
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    last_common_exit = a.cancelled ? 2 : 1;
+    if (!a.cancelled)
+        folder = a.path;
+}
+
+void WSelectColour(int &colour) {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Colour;
+    r.colour = colour;
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    last_common_exit = a.cancelled ? 2 : 1;
+    if (!a.cancelled)
+        colour = a.colour;
+}
+
+void WHelpFile(std::string_view page) {
+    kit::show_help_page(std::string(lkrn_text::trim(page)));
+}
+
+// ---- Operating system ---------------------------------------------------------------------
+
+int IOsOpSystem() {
+    return OsLinux;
+}
+
+char IOsPathSeparator() {
+    return lkrn_runtime::Path_Separator;
+}
+
+int IOsArgNum() {
+    const auto &a = kd::program_arguments();
+    return a.empty() ? 0 : static_cast<int>(a.size()) - 1;
+}
+
+void IOsArgument(int n, std::string &text) {
+    const auto &a = kd::program_arguments();
+    text = n >= 0 && n < static_cast<int>(a.size()) ? a[n] : std::string();
+}
+
+void IOsDirName(std::string &folder) {
+    folder = QDir::currentPath().toStdString();
+}
+
+bool IOsDirChange(std::string_view folder) {
+    return QDir::setCurrent(QString::fromStdString(std::string(lkrn_text::trim(folder))));
+}
+
+bool IOsDirMake(std::string_view folder) {
+    return QDir().mkpath(QString::fromStdString(std::string(lkrn_text::trim(folder))));
+}
+
+bool IOsCopyFile(std::string_view from, std::string_view to) {
+    return lkrn_runtime::copy_file(from, to) == 0;
+}
+
+bool IOsDeleteFile(std::string_view file) {
+    return lkrn_runtime::remove_file(file) == 0;
+}
+
+long long IOsFileSize(std::string_view file) {
+    const auto n = lkrn_runtime::file_size(file);
+    return n ? static_cast<long long>(*n) : -1;
+}
+
+std::optional<lkrn_runtime::Date_Time> IOsFileDate(std::string_view file) {
+    return lkrn_runtime::file_modification_time(file);
+}
+
+int IOsDirCount(std::string_view folder, std::string_view pattern) {
+    return static_cast<int>(lkrn_runtime::files_matching(folder, pattern).size());
+}
+
+void IOsVariable(std::string_view name, std::string &value) {
+    value = lkrn_runtime::get_environment(name).value_or("");
+}
+
+int IOsCommand(std::string_view command, bool wait) {
+    const std::vector<std::string> words = lkrn_runtime::command_words(command);
+    return IOsCommandArgs(words, wait);
+}
+
+int IOsCommandArgs(std::span<const std::string> arguments, bool wait,
+                   std::string_view working_folder) {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Process;
+    r.arguments.assign(arguments.begin(), arguments.end());
+    r.wait = wait;
+    r.working_folder = std::string(working_folder);
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    if (a.error != 0)
+        return -1;
+    return wait ? a.exit_status : 0;
+}
+
+} // namespace lkrn_winteracter

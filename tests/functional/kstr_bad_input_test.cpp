@@ -1,0 +1,334 @@
+// kstr on damaged input, full disks and failed runs: a copy of the shipped PbSO4 neutron
+// example changed in one place, run as a process. A run that ends without its results
+// ends with status 1 and says what failed, in which file and line.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+using lkrn_test::run_process;
+using lkrn_test::write_file;
+
+namespace {
+
+const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+
+// The first line of file that begins with `from` replaced by `to`; false when none does.
+bool edit(const fs::path &file, const std::string &from, const std::string &to) {
+    std::string text = "\n" + read_file(file);
+    const std::size_t hit = text.find("\n" + from);
+    if (hit == std::string::npos)
+        return false;
+    text.replace(hit + 1, text.find('\n', hit + 1) - hit - 1, to);
+    write_file(file, text.substr(1));
+    return true;
+}
+
+// The example in dir, with one line of one of its files changed when asked.
+bool copy_example(const fs::path &dir, const std::string &file = {}, const std::string &from = {},
+                  const std::string &to = {}) {
+    for (const auto &e : fs::directory_iterator(Examples / "pbso4n"))
+        fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    return file.empty() || edit(dir / file, from, to);
+}
+
+struct Kstr_Run {
+    int status;
+    std::string out;
+};
+
+Kstr_Run kstr(const fs::path &dir, bool unprivileged = false) {
+    const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir, "", {}, unprivileged);
+    return {r.status, r.out};
+}
+
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+// Every count that sizes or indexes a table, one past its dimension (and the negative
+// counts that mean nothing), stops the reading with a message naming it.
+TEST(KstrBadInput, CountsBeyondTheirDimensionsStopTheRun) {
+    struct Case {
+        const char *file, *from, *to, *message;
+    };
+    const std::vector<Case> cases{
+        {"pbso4n.pcr", "      31    !Number", "     501    !Number of refined parameters",
+         " => Number of refined parameters = 501 is negative or above MaxPARAM = 500"},
+        {"pbso4n.pcr", "      31    !Number", " 1000000    !Number of refined parameters",
+         " => Number of refined parameters = 1000000 is negative or above MaxPARAM = 500"},
+        {"pbso4n.pcr", "      31    !Number", "      -1    !Number of refined parameters",
+         " => Number of refined parameters = -1 is negative or above MaxPARAM = 500"},
+        {"pbso4n.pcr", "   1   0   1   0   0   0   0", "  17   0   1   0   0   0   0",
+         " => Number of phases Nph = 17 is negative or above 16"},
+        {"pbso4n.pcr", "   1   0   1   0   0   0   0", "  -1   0   1   0   0   0   0",
+         " => Number of phases Nph = -1 is negative or above 16"},
+        {"pbso4n.pcr", "NPATT      1", "NPATT     81       1",
+         " => Number of patterns NPATT = 81 outside 1..80"},
+        {"pbso4n.pcr", "   5   0   0   0   0   0   0       1213",
+         " 831   0   0   0   0   0   0       1213.0400   0   0",
+         " => Phase#  1: Nat = 831 is negative or takes the atoms above 830"},
+        {"pbso4n.pcr", "   5   0   0   0   0   0   0       1213",
+         "   5 501   0   0   0   0   0       1213.0400   0   0",
+         " => Phase#  1: 501 soft distance restraints given, at most 500 are allowed"},
+        {"pbso4n.pcr", "   5   0   0   0   0   0   0       1213",
+         "   5   0   0   0   0   0   0       1213.0400 385   0",
+         " => Phase#  1: 385 propagation vectors given, at most 384"},
+        {"pbso4n.pcr", "   1   7  -5   1   0",
+         "   1   7 278   1   0   0   0   0   0   0   0   0   0   0",
+         " =>  Too many background points"},
+        {"pbso4n.pcr", "   1   7  -5   1   0",
+         "   1   7  -5  31   0   0   0   0   0   0   0   0   0   0",
+         " =>  Too many excluded regions"},
+        {"pbso4n.pcr", "   1   7  -5   1   0",
+         "   1   7  -5   1  17   0   0   0   0   0   0   0   0   0",
+         " => Pattern#  1: Nsc = 17, more than 16 additional scattering factors"},
+        {"pbso4n.pcr", "   1   0   1   0   0   0   0", "   1   0   1 501   0   0   0",
+         " => Nre = 501 limit lines given, at most 500 (MaxPARAM) are allowed"},
+        {"pbso4n.pcr", "   0   1   0   0   0   0", "   0   1  31   0   0   0",
+         " => NLI = 31 sets of linear restraints given, at most 30 are allowed"},
+        {"pbso4n.pcr", "   0   7    1      0      0", "   0   7    1  20001      0",
+         " => Phase#  1 pattern#  1: Nsp_Ref = 20001 special reflections do not fit the 1800 "
+         "phase parameters"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_TRUE(copy_example(dir.path(), c.file, c.from, c.to));
+        const std::string before = read_file(dir.path() / "pbso4n.pcr");
+        const Kstr_Run r = kstr(dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, c.message)) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR: AddressSanitizer")) << r.out;
+        EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+    }
+}
+
+// A cycle count below 1 means one cycle.
+TEST(KstrBadInput, ANegativeCycleCountRunsOneCycle) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(
+        copy_example(dir.path(), "pbso4n.pcr", " 30  0.10", " -5  0.10  1.00  1.00  1.00  1.00"));
+    const Kstr_Run r = kstr(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " ===================>>> CYCLE:       1")) << r.out;
+    EXPECT_FALSE(has(r.out, " ===================>>> CYCLE:       2")) << r.out;
+}
+
+// A refined value that is no longer a number stops the cycles, naming it, and nothing
+// is written back.
+TEST(KstrBadInput, ANonFiniteParameterStopsTheCyclesWithoutAWriteBack) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(copy_example(dir.path(), "pbso4n.pcr", "     200.000       0.000",
+                             "     200.000       1e308       0.000       0.000       0.000"
+                             "       0.000"));
+    const std::string before = read_file(dir.path() / "pbso4n.pcr");
+    const Kstr_Run r = kstr(dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        has(r.out, " => Parameter 3 (Bck_1_pat1) is Infinity at the start of the refinement"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, " The refinement stops; the control file is not rewritten")) << r.out;
+    EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+    EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
+}
+
+// On a full disk every file that could not be written is named with the system's
+// reason, the run fails and the control file stays as it was.
+TEST(KstrBadInput, AFullDiskNamesEveryLostFile) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path small = dir.path() / "small";
+    fs::create_directories(small);
+    if (geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=60k") != 0)
+        GTEST_SKIP() << "mounting a 60 KB tmpfs needs root";
+    ASSERT_TRUE(copy_example(small));
+    const std::string before = read_file(small / "pbso4n.pcr");
+    const Kstr_Run r = kstr(small);
+    const std::string after = read_file(small / "pbso4n.pcr");
+    ::umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(r.status, 1) << r.out;
+    for (const char *file : {"pbso4n.out", "pbso4n.prf", "pbso4n.pcr"})
+        EXPECT_TRUE(has(r.out, std::string(" => Error writing file: ") + file +
+                                   " (No space left on device)"))
+            << file << "\n"
+            << r.out;
+    EXPECT_EQ(after, before);
+}
+
+// Damaged data files: a warning naming the file and line where the points can be
+// trusted, a refusal where they cannot.
+TEST(KstrBadInput, DamagedGsasBanksAreReportedWithTheirLine) {
+    struct Case {
+        const char *from, *to;
+        int status;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {" 1   220 1   214",
+         " 1  -220 1   214 1   219 1   224 1   198 1   229 1   224 1   216 1   "
+         "202 1   229",
+         1, " => Error in the input GSAS-file PBSO4.CWN, line 3: negative count -220 of point 1"},
+        {" 1   220 1   214",
+         " 1   2x0 1   214 1   219 1   224 1   198 1   229 1   224 1   216 1   "
+         "202 1   229",
+         1,
+         " => Error in the input GSAS-file PBSO4.CWN, line 3: the value set of point 1 (columns "
+         "1-8) does not read: \" 1   2x0\""},
+        {" 1   220 1   214",
+         " 1   NaN 1   214 1   219 1   224 1   198 1   229 1   224 1   216 1   "
+         "202 1   229",
+         1,
+         " => Error in the data file PBSO4.CWN, line 3: point 1 holds a value that is NaN or "
+         "infinite"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_TRUE(copy_example(dir.path(), "PBSO4.CWN", c.from, c.to));
+        const Kstr_Run r = kstr(dir.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(has(r.out, c.message)) << r.out;
+    }
+}
+
+// A bank cut in half refines on the points it holds, with a warning that says so.
+TEST(KstrBadInput, AGsasBankCutShortIsReported) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(copy_example(dir.path()));
+    std::string data = read_file(dir.path() / "PBSO4.CWN");
+    std::size_t at = 0;
+    for (int line = 0; line < 148; ++line)
+        at = data.find('\n', at) + 1;
+    write_file(dir.path() / "PBSO4.CWN", data.substr(0, at));
+    const Kstr_Run r = kstr(dir.path());
+    EXPECT_TRUE(has(r.out, " => Warning: the GSAS bank of PBSO4.CWN (BANK line 2) declares 2919 "
+                           "points, the file holds 1460 (up to line 148)"))
+        << r.out;
+}
+
+// The x-y-sigma layout: zero sigmas are counted and their weight said; a NaN is refused
+// on its own line of the named file.
+TEST(KstrBadInput, XySigmaFilesReportZeroSigmasAndRefuseNaN) {
+    auto xy_run = [](const fs::path &dir, int line, const std::string &text) {
+        EXPECT_TRUE(copy_example(dir, "pbso4n.pcr", "PBSO4.CWN", "PBSO4_CWN.xye"));
+        EXPECT_TRUE(edit(dir / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
+                         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1"));
+        std::string data = read_file(Patterns / "PBSO4_CWN.xye");
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l)
+            at = data.find('\n', at) + 1;
+        data.replace(at, data.find('\n', at) - at, text);
+        write_file(dir / "PBSO4_CWN.xye", data);
+        return kstr(dir);
+    };
+    {
+        lkrn_test::Scratch_Dir dir;
+        const Kstr_Run r = xy_run(dir.path(), 8, "10.30000 NaN 14.9666");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, " =>  Error reading a profile DATA file: PBSO4_CWN.xye")) << r.out;
+        EXPECT_TRUE(has(r.out, " => Please check your input file at line:      8 !")) << r.out;
+    }
+    {
+        lkrn_test::Scratch_Dir dir;
+        const Kstr_Run r = xy_run(dir.path(), 10, "10.40000 202.0000 0.0");
+        EXPECT_TRUE(has(r.out, " => Warning: 1 points of PBSO4_CWN.xye have zero sigma (the first "
+                               "on line 10): their variance is taken as 1"))
+            << r.out;
+    }
+}
+
+TEST(KstrBadInput, ACutControlFileNamesWhereItEnds) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(copy_example(dir.path()));
+    std::string pcr = read_file(dir.path() / "pbso4n.pcr");
+    std::size_t at = 0;
+    for (int line = 0; line < 59; ++line)
+        at = pcr.find('\n', at) + 1;
+    write_file(dir.path() / "pbso4n.pcr", pcr.substr(0, at));
+    const Kstr_Run r = kstr(dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => The control file pbso4n.pcr ends at line 59, before all its "
+                           "sections were read"))
+        << r.out;
+    EXPECT_FALSE(has(r.out, "Non FATAL")) << r.out;
+}
+
+// A data file that is a folder, or that cannot be read, says so with the system's reason.
+TEST(KstrBadInput, AnUnopenableDataFileGivesTheReason) {
+    {
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_TRUE(copy_example(dir.path()));
+        fs::remove(dir.path() / "PBSO4.CWN");
+        fs::create_directory(dir.path() / "PBSO4.CWN");
+        const Kstr_Run r = kstr(dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, " (PBSO4.CWN: Is a directory)")) << r.out;
+    }
+    if (geteuid() == 0) {
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_TRUE(copy_example(dir.path()));
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::permissions(dir.path() / "PBSO4.CWN", fs::perms::owner_write);
+        const Kstr_Run r = kstr(dir.path(), true);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, "PBSO4.CWN': Permission denied)")) << r.out;
+    }
+}
+
+// A read-only control file is read and refined; only its write-back fails, with the
+// reason and a failed status.
+TEST(KstrBadInput, AReadOnlyControlFileRefinesAndItsWriteBackFails) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "runs kstr as another user, which needs root";
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(copy_example(dir.path()));
+    fs::permissions(dir.path(), fs::perms::all);
+    for (const auto &e : fs::directory_iterator(dir.path()))
+        fs::permissions(e.path(), fs::perms::all);
+    fs::permissions(dir.path() / "pbso4n.pcr",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = read_file(dir.path() / "pbso4n.pcr");
+    const Kstr_Run r = kstr(dir.path(), true);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has(r.out, " => Convergence reached at this CYCLE")) << r.out;
+    EXPECT_TRUE(has(r.out, " => Error writing the control file pbso4n.pcr: Permission denied (the "
+                           "file is unchanged)"))
+        << r.out;
+    EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+}
+
+// What a killed write-back left is removed by the next run of that code; the new file
+// of a write-back still running is not.
+TEST(KstrBadInput, StaleWriteBackFilesAreRemoved) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(copy_example(dir.path(), "pbso4n.pcr", "NPATT      1", "NPATT     81       1"));
+    const fs::path stale = dir.path() / ".pbso4n.pcr.new-Ab12Cd";
+    const fs::path live = dir.path() / ".pbso4n.pcr.new-Zz99Yy";
+    const fs::path other = dir.path() / ".other.pcr.new-Ab12Cd";
+    for (const fs::path &p : {stale, live, other})
+        write_file(p, "half a control file\n");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const Kstr_Run r = kstr(dir.path());
+    ::close(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+}

@@ -1,0 +1,95 @@
+// What the engine's fuzz harnesses share: a silent front end whose file role is the
+// run driver's own, a scratch folder that is the working folder (the engine opens its
+// files by name there) with small run dimensions, and inputs that carry several files.
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/driver/run_files.h"
+#include "engine/front_end/front_end.h"
+#include "engine/model/run_globals.h"
+#include "library/runtime/files.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace lkrn_fuzz {
+
+// Run dimensions small enough that a reset of the work arrays costs little.
+inline constexpr const char *Small_Dimensions = "MaxPOINT = 4000 !\nMaxREFLX = 2000 !\n"
+                                                "MaxPARAM = 60 !\nMaxOVERL = 64 !\n";
+
+inline void install_engine_roles() {
+    lkrn_front_end::Front_End_Roles r;
+    r.Write_Message = [](std::string_view) {};
+    r.Write_Message_Value = [](std::string_view, int, float, int) {};
+    r.Stop_Warning = [](std::string_view t, int stop) {
+        if (stop != 0)
+            throw lkrn_runtime::Program_Stop(std::string(t), 1);
+    };
+    r.Read_Console_Line = [](std::string &reply) { reply.clear(); };
+    r.Cpu_Time = [](int) {};
+    r.Set_Random_Seed = [](std::span<const int>) {};
+    r.Plot_Cycle = [](int) {};
+    r.Check_Stop_Request = [](int &) {};
+    r.Open_Run_Files = lkrn_run_files::Open_Run_Files;
+    lkrn_front_end::install_roles(r);
+}
+
+// Once per process: the scratch folder becomes the working folder, with its dimension file.
+inline void enter_engine_scratch() {
+    if (::chdir(scratch().c_str()) != 0)
+        broken("cannot enter the scratch folder");
+    std::ofstream("kestrand.dim") << Small_Dimensions;
+    install_engine_roles();
+}
+
+// The input's files: the first is `first_name`; a line "@@ name" starts the next one
+// (a plain name: letters, digits, '_', '.' and '-', no folder).
+inline std::vector<std::string> write_files(std::string_view text, const std::string &first_name) {
+    std::vector<std::string> names{first_name};
+    std::string body;
+    auto flush = [&](const std::string &name) {
+        std::ofstream(name, std::ios::binary) << body;
+        body.clear();
+    };
+    for (std::string_view l : lines(text)) {
+        if (l.size() > 3 && l.substr(0, 3) == "@@ ") {
+            std::string name(l.substr(3));
+            bool plain =
+                !name.empty() && name.size() < 64 && name[0] != '.' && name != "kestrand.dim";
+            for (char c : name)
+                plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                                  c == '.' || c == '-');
+            if (plain) {
+                flush(names.back());
+                names.push_back(name);
+                continue;
+            }
+        }
+        body.append(l);
+        body.push_back('\n');
+    }
+    flush(names.back());
+    return names;
+}
+
+// Every unit closed and every file but the dimension file removed: the next input
+// meets an empty folder.
+inline void clean_scratch() {
+    lkrn_runtime::close_all_units();
+    lkrn_runtime::take_write_failures();
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(".", ec))
+        if (e.path().filename() != "kestrand.dim")
+            std::filesystem::remove_all(e.path(), ec);
+}
+
+} // namespace lkrn_fuzz

@@ -1,0 +1,318 @@
+// Dialogs by number: companion tables, fields through edit formats, the read error state,
+// grids of every cell kind, and their events through the message-fetch loop.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+using kit::Field_Kind;
+
+constexpr int Dlg = 500, Page_A = 501, Page_B = 502;
+constexpr int F_Real = 1001, F_Int = 1002, F_Text = 1003, F_Check = 1004, F_Combo = 1005,
+              F_Spin = 1006, F_Radio1 = 1007, F_Radio2 = 1008, F_Grid = 1010, F_Tab = 1020,
+              F_Picture = 1030, F_Page_Real = 1101;
+
+void register_test_dialogs() {
+    kit::Dialog_Resource d;
+    d.number = Dlg;
+    d.caption = "Test Dialog";
+    d.fields = {{0, Field_Kind::Label, "Value"},
+                {F_Real, Field_Kind::Real, ""},
+                {F_Int, Field_Kind::Integer, ""},
+                {F_Text, Field_Kind::String, ""},
+                {F_Check, Field_Kind::Check_Box, "Refine"},
+                {F_Combo, Field_Kind::Combo, ""},
+                {F_Spin, Field_Kind::Spin, ""},
+                {F_Radio1, Field_Kind::Radio, "A"},
+                {F_Radio2, Field_Kind::Radio, "B"},
+                {F_Grid, Field_Kind::Grid, ""},
+                {F_Tab, Field_Kind::Tab, ""},
+                {F_Picture, Field_Kind::Picture, ""},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.checks = {{F_Check, 1}};
+    d.companion.menus = {{F_Combo, {"Gaussian", "Lorentzian", "Pseudo-Voigt"}}};
+    d.companion.tabs = {{F_Tab, {Page_A, Page_B}, {"Pattern", "Phase"}}};
+    d.companion.ranges = {{F_Int, 1, 10}, {F_Spin, 0, 5}};
+    d.companion.lengths = {{F_Text, 8}};
+    d.companion.formats = {{F_Real, "(f10.5)"}};
+    d.companion.grids = {{F_Grid,
+                          20,
+                          {{Field_Kind::Real, 10, "x", "(f8.4)"},
+                           {Field_Kind::Integer, 5, "n", ""},
+                           {Field_Kind::String, 8, "label", ""},
+                           {Field_Kind::Check_Box, 3, "ref", ""},
+                           {Field_Kind::List, 8, "kind", ""},
+                           {Field_Kind::Spin, 5, "m", ""}},
+                          4,
+                          {"Pb", "S", "O1"}}};
+    kit::register_dialog(d);
+    kit::register_dialog({Page_A, "Page A", {{F_Page_Real, Field_Kind::Real, ""}}, {}});
+    kit::register_dialog({Page_B, "Page B", {{0, Field_Kind::Label, "Nothing"}}, {}});
+}
+
+class Dialogs : public lkrn_test_support::Kit_Test {
+protected:
+    void SetUp() override {
+        Kit_Test::SetUp();
+        register_test_dialogs();
+        w::WDialogLoad(Dlg);
+    }
+    void TearDown() override {
+        w::WDialogUnload(Dlg);
+        Kit_Test::TearDown();
+    }
+    static QWidget *field(int id) { return w::detail::field_widget(Dlg, id); }
+    static QTableWidget *table() { return static_cast<QTableWidget *>(field(F_Grid)); }
+};
+
+TEST_F(Dialogs, RealsShowTheirEditFormat) {
+    const struct {
+        float value;
+        const char *format;
+        const char *shown;
+    } cases[] = {{1.5f, "", "   1.50000"},      {-0.25f, "", "  -0.25000"},
+                 {123456.0f, "", "**********"}, {2.0f, "(f8.3)", "   2.000"},
+                 {0.0f, "(f6.2)", "  0.00"},    {-1234.5f, "(f6.2)", "******"}};
+    for (const auto &c : cases) {
+        w::WDialogPutReal(F_Real, c.value, c.format);
+        EXPECT_EQ(static_cast<QLineEdit *>(field(F_Real))->text().toStdString(), c.shown)
+            << c.value << " " << c.format;
+    }
+    EXPECT_EQ(w::IRealToString(1.5f, "(f10.5)"), "   1.50000");
+}
+
+TEST_F(Dialogs, ReadsSetTheErrorStateThatTheQueryClears) {
+    const struct {
+        const char *text;
+        float value;
+        int error;
+    } cases[] = {{"1.5", 1.5f, 0},
+                 {" 2", 2.0f, 0},
+                 {"", -999.0f, w::ErrNoNumber},
+                 {"abc", -999.0f, w::ErrNoNumber},
+                 {"1e3", 1000.0f, 0},
+                 {"1.5 2", -999.0f, w::ErrNoNumber}};
+    auto *e = static_cast<QLineEdit *>(field(F_Real));
+    for (const auto &c : cases) {
+        e->setText(c.text);
+        float v = 7;
+        w::WDialogGetReal(F_Real, v);
+        EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(w::WInfoError(1), c.error) << '"' << c.text << '"';
+        EXPECT_EQ(w::WInfoError(1), 0);
+    }
+    // The state lasts until the query: a good read after a bad one keeps it.
+    e->setText("x");
+    float v;
+    w::WDialogGetReal(F_Real, v);
+    e->setText("3");
+    w::WDialogGetReal(F_Real, v);
+    EXPECT_EQ(v, 3.0f);
+    EXPECT_EQ(w::WInfoError(1), w::ErrNoNumber);
+
+    static_cast<QLineEdit *>(field(F_Int))->setText("25");
+    int n = 0;
+    w::WDialogGetInteger(F_Int, n);
+    EXPECT_EQ(n, 10); // held inside its range
+    static_cast<QLineEdit *>(field(F_Int))->setText("2.5");
+    w::WDialogGetInteger(F_Int, n);
+    EXPECT_EQ(n, -999);
+    EXPECT_EQ(w::WInfoError(1), w::ErrNoNumber);
+
+    std::string text = " 1.5, 2e1 x";
+    EXPECT_EQ(w::INextReal(text), 1.5f);
+    EXPECT_EQ(text, "    , 2e1 x");
+    EXPECT_EQ(w::INextReal(text), 20.0f);
+    EXPECT_EQ(w::INextReal(text), -999.0f);
+    EXPECT_EQ(w::WInfoError(1), w::ErrNoNumber);
+}
+
+TEST_F(Dialogs, CompanionTablesAndFields) {
+    // The fields in the order they were registered, labels left out.
+    EXPECT_EQ(field(F_Real)->nextInFocusChain(), field(F_Int));
+    EXPECT_EQ(field(F_Int)->nextInFocusChain(), field(F_Text));
+    int state = 0;
+    w::WDialogGetCheckBox(F_Check, state);
+    EXPECT_EQ(state, 1);
+    auto *combo = static_cast<QComboBox *>(field(F_Combo));
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(2).toStdString(), "Pseudo-Voigt");
+    EXPECT_EQ(static_cast<QLineEdit *>(field(F_Text))->maxLength(), 8);
+    EXPECT_EQ(static_cast<QSpinBox *>(field(F_Spin))->maximum(), 5);
+    auto *tabs = static_cast<QTabWidget *>(field(F_Tab));
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1).toStdString(), "Phase");
+    // A page is addressed by selecting its number.
+    w::WDialogSelect(Page_A);
+    w::WDialogPutReal(F_Page_Real, 2.5f, "(f5.1)");
+    float v = 0;
+    w::WDialogGetReal(F_Page_Real, v);
+    EXPECT_EQ(v, 2.5f);
+    w::WDialogSelect(Dlg);
+    w::WDialogSetTab(F_Tab, Page_B);
+    int page = 0;
+    w::WDialogGetTab(F_Tab, page);
+    EXPECT_EQ(page, Page_B);
+    w::WDialogTabState(F_Tab, Page_A, w::Disabled);
+    EXPECT_FALSE(tabs->isTabEnabled(0));
+
+    const std::vector<std::string> shapes = {"Gauss  ", "Lorentz", "Voigt"};
+    w::WDialogPutMenu(F_Combo, shapes, 3, 2);
+    int choice = 0;
+    std::string name;
+    w::WDialogGetMenu(F_Combo, choice, name);
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(name, "Lorentz");
+    w::WDialogPutString(F_Text, "PbSO4   ");
+    w::WDialogGetString(F_Text, name);
+    EXPECT_EQ(name, "PbSO4");
+    w::WDialogPutRadioButton(F_Radio2);
+    int which = 0;
+    w::WDialogGetRadioButton(F_Radio1, which);
+    EXPECT_EQ(which, F_Radio2);
+    w::WDialogFieldState(F_Real, w::ReadOnly);
+    w::WDialogGetFieldState(F_Real, state);
+    EXPECT_EQ(state, w::ReadOnly);
+    w::WDialogFieldState(F_Real, w::Disabled);
+    EXPECT_FALSE(field(F_Real)->isEnabled());
+    // A picture field shows a PNG or BMP file.
+    const std::string png = scratch("picture.bmp");
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(pic.save(QString::fromStdString(png)));
+    w::WDialogPutImage(F_Picture, png);
+    ASSERT_NE(field(F_Picture), nullptr);
+    const QPixmap shown = static_cast<QLabel *>(field(F_Picture))->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(0, 255, 0));
+    w::WDialogTitle("Atoms of Phase  1   ");
+    EXPECT_EQ(w::detail::dialog_widget(Dlg)->windowTitle().toStdString(), "Atoms of Phase  1");
+}
+
+TEST_F(Dialogs, GridCellsOfEveryKindWithColoursAndStates) {
+    w::WGridRows(F_Grid, 30); // held to the maximum of 20
+    EXPECT_EQ(w::WGridInfoRows(F_Grid), 20);
+    EXPECT_EQ(w::WGridInfoColumns(F_Grid), 6);
+    EXPECT_EQ(table()->verticalHeaderItem(2)->text().toStdString(), "O1");
+    w::WGridPutCellReal(F_Grid, 1, 2, 0.125f);
+    EXPECT_EQ(table()->item(1, 0)->text().toStdString(), "  0.1250");
+    w::WGridPutCellInteger(F_Grid, 2, 2, 42);
+    w::WGridPutCellString(F_Grid, 3, 2, "Pb1     ");
+    w::WGridPutCellCheckBox(F_Grid, 4, 2, 1);
+    const std::vector<std::string> kinds = {"Biso", "Bani"};
+    w::WGridPutMenu(F_Grid, 5, kinds, 2);
+    w::WGridPutCellOption(F_Grid, 5, 2, 2);
+    w::WGridPutCellInteger(F_Grid, 6, 2, 3);
+    float x = 0;
+    int n = 0, check = 0, option = 0, m = 0;
+    std::string label;
+    w::WGridGetCellReal(F_Grid, 1, 2, x);
+    w::WGridGetCellInteger(F_Grid, 2, 2, n);
+    w::WGridGetCellString(F_Grid, 3, 2, label);
+    w::WGridGetCellCheckBox(F_Grid, 4, 2, check);
+    w::WGridGetCellMenu(F_Grid, 5, 2, option);
+    w::WGridGetCellInteger(F_Grid, 6, 2, m);
+    EXPECT_EQ(std::make_tuple(x, n, label, check, option, m),
+              std::make_tuple(0.125f, 42, std::string("Pb1"), 1, 2, 3));
+    EXPECT_EQ(w::WInfoError(1), 0);
+    // An empty cell is no number.
+    w::WGridGetCellReal(F_Grid, 1, 7, x);
+    EXPECT_EQ(x, -999.0f);
+    EXPECT_EQ(w::WInfoError(1), w::ErrNoNumber);
+
+    w::WGridColourCell(F_Grid, 1, 2, kit::rgb(255, 0, 0), kit::rgb(255, 255, 255));
+    EXPECT_EQ(table()->item(1, 0)->foreground().color(), QColor(255, 0, 0));
+    w::WGridStateCell(F_Grid, 1, 2, w::ReadOnly);
+    EXPECT_TRUE(table()->item(1, 0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(table()->item(1, 0)->flags() & Qt::ItemIsEditable);
+    w::WGridStateCell(F_Grid, 4, 2, w::Disabled);
+    EXPECT_FALSE(table()->item(1, 3)->flags() & Qt::ItemIsEnabled);
+    w::WGridState(F_Grid, 2, w::ReadOnly);
+    w::WGridPutCellInteger(F_Grid, 2, 9, 1);
+    EXPECT_FALSE(table()->item(8, 1)->flags() & Qt::ItemIsEditable);
+    w::WGridStateCell(F_Grid, 1, 2, w::Enabled);
+    EXPECT_TRUE(table()->item(1, 0)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(Dialogs, EventsOfADialogDrivenByHand) {
+    w::WGridRows(F_Grid, 8);
+    w::WMessageEnable(w::FieldChanged, 1);
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    flush();
+    table()->setCurrentCell(0, 0);
+    table()->setCurrentCell(4, 2); // row 5, column 3
+    QTest::mouseClick(static_cast<QPushButton *>(field(1)), Qt::LeftButton);
+    int itype = 0;
+    w::Win_Message msg;
+    bool grid_seen = false;
+    for (;;) {
+        w::WMessage(itype, msg);
+        if (itype == w::FieldChanged && msg.value1 == F_Grid && msg.value4 == 786437) {
+            EXPECT_EQ(msg.value3, w::Grid_Cell(1, 1));
+            EXPECT_EQ(msg.win, Dlg);
+            grid_seen = true;
+        }
+        if (itype == w::PushButton)
+            break;
+    }
+    EXPECT_TRUE(grid_seen);
+    EXPECT_EQ(msg.value1, 1);
+    EXPECT_EQ(msg.win, Dlg);
+
+    // Without the switch, field changes stay out of the queue.
+    w::WMessageEnable(w::FieldChanged, 0);
+    table()->setCurrentCell(1, 1);
+    QTest::mouseClick(static_cast<QPushButton *>(field(2)), Qt::LeftButton);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::PushButton);
+    EXPECT_EQ(msg.value1, 2);
+
+    // A check box and the focus moving between fields.
+    w::WMessageEnable(w::FieldChanged, 1);
+    QTest::mouseClick(static_cast<QCheckBox *>(field(F_Check)), Qt::LeftButton);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::FieldChanged);
+    EXPECT_EQ(msg.value2, F_Check);
+    w::WMessageEnable(w::FieldChanged, 0);
+
+    // F1 is push button 9, the help request.
+    QTest::keyClick(w::detail::dialog_widget(Dlg), Qt::Key_F1);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::PushButton);
+    EXPECT_EQ(msg.value1, 9);
+}
+
+TEST_F(Dialogs, AModalShowRunsItsOwnLoopUntilAButton) {
+    later([] {
+        static_cast<QLineEdit *>(field(F_Real))->setText("4.25");
+        QTest::mouseClick(static_cast<QPushButton *>(field(1)), Qt::LeftButton);
+    });
+    w::WDialogShow(-1, -1, F_Real, w::Modal);
+    EXPECT_EQ(w::WInfoDialog(w::ExitButton), 1);
+    float v = 0;
+    w::WDialogGetReal(F_Real, v);
+    EXPECT_EQ(v, 4.25f);
+    // Nothing reached the program's queue.
+    int itype = -1;
+    w::Win_Message msg;
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, 0);
+
+    later([] { w::detail::dialog_widget(Dlg)->close(); });
+    w::WDialogShow(-1, -1, 0, w::Modal);
+    EXPECT_EQ(w::WInfoDialog(w::ExitButton), 2);
+}
+
+} // namespace

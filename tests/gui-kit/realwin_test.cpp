@@ -1,0 +1,412 @@
+// The records-and-callbacks face: menus and tool bars from records, the command callback,
+// mouse routines under a mask with the kit's rubber band, item-built dialogs, scroll
+// windows, drawing in fractions and the stop exception leaving the loop.
+#include "gui-kit/realwin.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <filesystem>
+
+#include "library/runtime/program_stop.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace rw = lkrn_realwin;
+namespace kit = lkrn_gui_kit;
+
+// The visible dialog the kit opened, once there is one.
+QDialog *open_dialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void send_move(QWidget *w, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class Real_Win : public lkrn_test_support::Kit_Test {
+protected:
+    rw::Menu_Item_Type bar[1], file_menu[3], open_menu[1];
+    rw::Tool_Bitmap_Type standard;
+    rw::Tool_Bar_Item_Type tools[3];
+    rw::Status_Item_Type status[2];
+    std::vector<int> commands;
+    rw::Window main = 0;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        rw::initialize_realwin();
+        rw::set_menu_item(open_menu[0], "Open &KS_MIC file", "Open a MIC file", std::nullopt, {},
+                          105);
+        rw::set_menu_item(file_menu[0], "Open &Microstructural file", "Microstructure",
+                          std::nullopt, open_menu);
+        rw::set_menu_item(file_menu[1], std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt,
+                          rw::MF_SEPARATOR);
+        rw::set_menu_item(file_menu[2], "&Open pattern file", "Open pattern file", "ctrl+f", {},
+                          101, rw::MF_CHECKED);
+        rw::set_menu_item(bar[0], "&File", "File and high-level functions", std::nullopt,
+                          file_menu);
+        rw::set_tool_bitmap_item(standard, std::nullopt, 0);
+        rw::set_toolbar_item(tools[0], &standard, 8, 101, std::nullopt, std::nullopt,
+                             "This button will open a file in a scrolling window" +
+                                 std::string(100, '.'));
+        rw::set_toolbar_item(tools[1], nullptr, std::nullopt, std::nullopt, rw::TBSTYLE_SEP);
+        rw::set_toolbar_item(tools[2], &standard, 9, 2001, std::nullopt, rw::TBSTATE_HIDDEN,
+                             "Left");
+        rw::set_status_item(status[0], 0.5f, rw::Status_Text, "Mouse: Left : select point");
+        rw::set_status_item(status[1], 0.25f, rw::Status_Date);
+        main = rw::create_main_window(
+            "Curvista [test]", bar, status, tools, 0.1f, 0.1f, 0.5f, 0.5f,
+            rw::create_brush(0xFFFFFF),
+            [](rw::Window w) {
+                rw::Graphics_Context gc = rw::start_autopaint(w);
+                rw::select_brush(gc, rw::create_brush(rw::rgb(255, 0, 0)));
+                rw::fill_rectangle(gc, 0.1f, 0.1f, 0.3f, 0.3f);
+                rw::end_autopaint(gc);
+                return 0;
+            },
+            [](rw::Window) { return 1; },
+            [this](int &id, int &, int &, int &) {
+                commands.push_back(id);
+                return id == rw::Exit_Command ? 0 : 1;
+            });
+        flush();
+    }
+    void TearDown() override {
+        if (rw::window_exists(main))
+            rw::destroy_window(main);
+        Kit_Test::TearDown();
+    }
+    QMainWindow *frame() const {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = dynamic_cast<QMainWindow *>(w);
+                m && m->windowTitle() == "Curvista [test]")
+                return m;
+        return nullptr;
+    }
+    kit::detail::Pane *pane() const {
+        return dynamic_cast<kit::detail::Pane *>(frame()->centralWidget());
+    }
+};
+
+TEST_F(Real_Win, MenuRecordsAndTheCommandCallback) {
+    EXPECT_EQ(bar[0].flags, rw::MF_POPUP);
+    EXPECT_EQ(file_menu[0].flags, rw::MF_POPUP);
+    EXPECT_EQ(file_menu[2].accelerator, "ctrl+f");
+    ASSERT_NE(frame(), nullptr);
+    const auto menus = frame()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text().toStdString(), "&File");
+    const auto items = menus[0]->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_NE(items[0]->menu(), nullptr);
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_EQ(items[2]->shortcut(), QKeySequence("Ctrl+F"));
+
+    items[2]->trigger();
+    EXPECT_EQ(commands, std::vector<int>({101}));
+    EXPECT_TRUE(items[2]->isChecked()); // the program's state, not a toggle
+    rw::update_menu_item(file_menu[2], rw::MF_GRAYED);
+    EXPECT_FALSE(items[2]->isEnabled());
+    EXPECT_FALSE(items[2]->isChecked());
+    rw::change_menu_item_enable(file_menu[2], true);
+    EXPECT_TRUE(items[2]->isEnabled());
+    items[0]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(commands.back(), 105);
+
+    // A tool bar of records: tooltips cut at 128, hidden buttons, the same callback.
+    auto *tb = frame()->findChild<QToolBar *>();
+    ASSERT_NE(tb, nullptr);
+    const auto buttons = tb->actions();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->toolTip().size(), 128);
+    EXPECT_TRUE(buttons[1]->isSeparator());
+    EXPECT_FALSE(buttons[2]->isVisible());
+    rw::update_toolbar_item(tools[2], rw::TBSTATE_ENABLED, "Right");
+    EXPECT_TRUE(buttons[2]->isVisible());
+    EXPECT_EQ(buttons[2]->toolTip().toStdString(), "Right");
+    buttons[2]->trigger();
+    EXPECT_EQ(commands.back(), 2001);
+
+    // Exit, left to the kit by the callback, closes the main window through its close
+    // routine, and the loop ends.
+    EXPECT_EQ(rw::realwin_knows_command(rw::Exit_Command), 1);
+    rw::Tool_Bar_Item_Type quit[1];
+    rw::set_toolbar_item(quit[0], &standard, 6, rw::Exit_Command, std::nullopt, std::nullopt,
+                         "Quit");
+    rw::set_toolbar(quit);
+    bool closed = false;
+    later([&] {
+        closed = true;
+        frame()->findChild<QToolBar *>()->actions()[0]->trigger();
+    });
+    rw::realwin_loop();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(commands.back(), rw::Exit_Command);
+    EXPECT_FALSE(rw::window_exists(main));
+}
+
+TEST_F(Real_Win, MouseRoutinesUnderAMask) {
+    std::vector<std::pair<int, rw::Box>> events;
+    std::vector<QPoint> starts;
+    auto proc = [&](int ev, int sx, int sy, int, int, rw::Window, const rw::Box &b, int) {
+        events.emplace_back(ev, b);
+        starts.emplace_back(sx, sy);
+        return 0;
+    };
+    rw::capture_mouse_events(main, proc, 0x9A00);
+    QWidget *p = pane();
+    // A box dragged from the lower right to the upper left.
+    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(200, 150));
+    send_move(p, QPoint(120, 100), Qt::LeftButton);
+    send_move(p, QPoint(50, 40), Qt::LeftButton);
+    QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(50, 40));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, 0x8000);
+    EXPECT_EQ(events[0].second.x1, 50);
+    EXPECT_EQ(events[0].second.y1, 40);
+    EXPECT_EQ(events[0].second.x2, 200);
+    EXPECT_EQ(events[0].second.y2, 150);
+    events.clear();
+    starts.clear();
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(30, 20));
+    QTest::mouseClick(p, Qt::RightButton, {}, QPoint(31, 21));
+    send_move(p, QPoint(60, 70), Qt::NoButton);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].first, 0x200);
+    EXPECT_EQ(starts[0], QPoint(30, 20));
+    EXPECT_EQ(events[1].first, 0x800);
+    EXPECT_EQ(events[2].first, 0x1000);
+    EXPECT_EQ(starts[2], QPoint(60, 70));
+    float fx = 0, fy = 0;
+    rw::point_to_portion(main, p->width() / 2, p->height() / 4, fx, fy);
+    EXPECT_NEAR(fx, 0.5, 0.01);
+    EXPECT_NEAR(fy, 0.25, 0.01);
+
+    // Without 0x8000 in the mask a drag gives no box; outside the mask nothing comes.
+    events.clear();
+    rw::capture_mouse_events(main, proc, 0x0200);
+    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(200, 150));
+    send_move(p, QPoint(50, 40), Qt::LeftButton);
+    QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(50, 40));
+    QTest::mouseClick(p, Qt::RightButton, {}, QPoint(31, 21));
+    EXPECT_TRUE(events.empty());
+    rw::release_mouse_events(main);
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(30, 20));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Real_Win, ItemBuiltDialogReturnsTheTypedTextAndTheCheckBox) {
+    std::string name = "old";
+    int keep = 0;
+    rw::Dialog_Item_Type items[5];
+    rw::set_dialog_item(items[0], rw::Item_Kind::Bold_Text, "File name:");
+    rw::set_dialog_item(items[1], rw::Item_Kind::Edit, "", &name, nullptr, 0, 30);
+    rw::set_dialog_item(items[2], rw::Item_Kind::Check_Box, "Keep the file", nullptr, &keep);
+    rw::set_dialog_item(items[3], rw::Item_Kind::Ok, "OK");
+    rw::set_dialog_item(items[4], rw::Item_Kind::Cancel, "Cancel");
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *e = d->findChild<QLineEdit *>();
+        EXPECT_EQ(e->text().toStdString(), "old");
+        e->clear();
+        QTest::keyClicks(e, "PbSO4.dat");
+        QTest::keyClick(d->findChild<QCheckBox *>(), Qt::Key_Space);
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == "OK")
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_EQ(rw::dialog_box(items, "Save", true), rw::IDOK);
+    EXPECT_EQ(name, "PbSO4.dat");
+    EXPECT_EQ(keep, 1);
+
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        QTest::keyClicks(d->findChild<QLineEdit *>(), "xyz");
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == "Cancel")
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_EQ(rw::dialog_box(items, "Save", true), 2);
+    EXPECT_EQ(name, "PbSO4.dat");
+}
+
+TEST_F(Real_Win, BoxesFileDialogsColoursAndSpawnThroughTheSeam) {
+    answer(1);
+    EXPECT_EQ(rw::message_box("Do you really want to quit Curvista?",
+                              "Curvista message: ", rw::MB_YESNO | rw::MB_ICONQUESTION),
+              rw::IDYES);
+    EXPECT_EQ(asked().back().title, "Curvista message:");
+    EXPECT_EQ(asked().back().icon, kit::Box_Icon::Question);
+    answer(2);
+    EXPECT_EQ(rw::message_box("Quit?", "Curvista message: ", rw::MB_YESNO), rw::IDNO);
+    answer(1);
+    EXPECT_EQ(rw::message_box("Done", "Curvista message: "), rw::IDOK);
+
+    const rw::File_Filter filters[] = {{"Data files", "*.dat;*.xy"}, {"All files", "*.*"}};
+    kit::Kit_Answer chosen;
+    chosen.path = "/data/pbso4.dat";
+    answers.push_back(chosen);
+    std::string name = "last.dat";
+    EXPECT_EQ(
+        rw::get_open_file_name(name, "Open pattern file", "/data", filters, rw::OFN_FILEMUSTEXIST),
+        1);
+    EXPECT_EQ(name, "/data/pbso4.dat");
+    EXPECT_EQ(asked().back().filter, "Data files|*.dat;*.xy|All files|*.*|");
+    EXPECT_EQ(asked().back().initial, "/data/last.dat");
+    EXPECT_EQ(asked().back().flags, 4096);
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    EXPECT_EQ(rw::get_save_file_name(name, "Save", "/data", filters, rw::OFN_CREATEPROMPT), 0);
+    EXPECT_EQ(asked().back().flags, 8192);
+    answers.push_back(cancel);
+    EXPECT_EQ(rw::choose_color(255), -1);
+    kit::Kit_Answer font;
+    font.font.typeface = "Calibri";
+    font.font.points = 20;
+    font.font.bold = true;
+    answers.push_back(font);
+    rw::Font_Data f{"courier", 8};
+    EXPECT_TRUE(rw::choose_font(f));
+    EXPECT_EQ(f.typeface, "Calibri");
+    EXPECT_TRUE(f.bold);
+
+    kit::Kit_Answer ran;
+    ran.exit_status = 0;
+    answers.push_back(ran);
+    EXPECT_EQ(rw::spawn("pelmar90 \"my data.dat\"", true), 0);
+    EXPECT_EQ(asked().back().arguments, (std::vector<std::string>{"pelmar90", "my data.dat"}));
+    EXPECT_TRUE(asked().back().wait);
+}
+
+TEST_F(Real_Win, ScrollWindowsReadLinesAndMarkText) {
+    int marked = 0;
+    const rw::Window log =
+        rw::create_window("Log file:", 0.55f, 0.05f, 0.40f, 0.35f, "courier", 8, 0,
+                          [&](int ev, int, int, int, int, rw::Window w, const rw::Box &, int) {
+                              marked = ev;
+                              rw::copy_to_clipboard(w);
+                              rw::cancel_drag_mark(w);
+                              return 0;
+                          });
+    ASSERT_TRUE(rw::window_exists(log));
+    rw::write_scroll_line(log, "> Quit Curvista   ");
+    rw::write_scroll_line(log, "");
+    EXPECT_EQ(rw::scroll_text(log), "> Quit Curvista\n");
+    later([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == "Log file:")
+                if (auto *in = w->findChild<QLineEdit *>(); in && in->isVisible()) {
+                    QTest::keyClicks(in, "0.01");
+                    QTest::keyClick(in, Qt::Key_Return);
+                }
+    });
+    std::string typed;
+    rw::read_scroll_line(log, typed);
+    EXPECT_EQ(typed, "0.01");
+
+    QPlainTextEdit *text = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Log file:")
+            text = w->findChild<QPlainTextEdit *>();
+    ASSERT_NE(text, nullptr);
+    QTextCursor c(text->document());
+    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 6);
+    text->setTextCursor(c);
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(marked, 0x20000);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "> Quit");
+    EXPECT_FALSE(text->textCursor().hasSelection());
+    rw::destroy_window(log);
+    EXPECT_FALSE(rw::window_exists(log));
+}
+
+TEST_F(Real_Win, DrawingInFractionsBitmapsAndPrinting) {
+    kit::detail::Pane *p = pane();
+    const QImage &img = p->canvas();
+    EXPECT_EQ(
+        img.pixelColor(static_cast<int>(0.2 * img.width()), static_cast<int>(0.2 * img.height())),
+        QColor(255, 0, 0));
+    EXPECT_EQ(
+        img.pixelColor(static_cast<int>(0.5 * img.width()), static_cast<int>(0.5 * img.height())),
+        QColor(255, 255, 255));
+    // A repaint through a new paint routine: the old drawing is gone.
+    rw::redefine_window(main, rw::create_brush(rw::rgb(0, 0, 255)), [](rw::Window) { return 0; });
+    EXPECT_EQ(
+        img.pixelColor(static_cast<int>(0.2 * img.width()), static_cast<int>(0.2 * img.height())),
+        QColor(0, 0, 255));
+
+    const rw::Window bmp = rw::create_bitmap(300, 200);
+    rw::Graphics_Context gc = rw::bitmap_context(bmp);
+    rw::select_pen(gc, rw::create_pen(rw::rgb(0, 128, 0), 3));
+    rw::draw_line(gc, 0, 0.5f, 1, 0.5f);
+    rw::select_font(gc, rw::create_font("Calibri", 20, true, false, false, true));
+    float w = 0, h = 0;
+    rw::text_extent(gc, "Curvista,", w, h);
+    EXPECT_GT(w, 0.1f);
+    EXPECT_GT(h, 0.05f);
+    EXPECT_TRUE(rw::font_data(gc.font).bold);
+    rw::draw_text(gc, "Curvista,", 0.1f, 0.1f, 0, rw::rgb(255, 255, 0));
+    const std::string file = scratch("realwin.bmp");
+    ASSERT_TRUE(rw::save_bitmap(bmp, file));
+    const QImage back(QString::fromStdString(file));
+    EXPECT_EQ(back.pixelColor(150, 100), QColor(0, 128, 0));
+    EXPECT_EQ(back.pixelColor(32, 22), QColor(255, 255, 0)); // the text's background box
+    EXPECT_TRUE(rw::save_window_bitmap(main, scratch("window.bmp")));
+
+    const std::string pdf = scratch("realwin.pdf");
+    rw::Graphics_Context pc;
+    ASSERT_TRUE(rw::start_print(pc, pdf));
+    rw::select_pen(pc, rw::create_pen(0, 1));
+    rw::draw_rectangle(pc, 0.1f, 0.1f, 0.9f, 0.9f);
+    EXPECT_TRUE(rw::end_print(pc));
+    EXPECT_GT(std::filesystem::file_size(pdf), 100u);
+}
+
+TEST_F(Real_Win, AStopInACallbackEndsTheLoopAndReachesMain) {
+    static char name[] = "curvista";
+    static char *argv[] = {name, nullptr};
+    bool after = false;
+    const int status = kit::kit_main(1, argv, [&] {
+        rw::Menu_Item_Type items[1];
+        rw::set_menu_item(items[0], "&Go", "", std::nullopt, {}, 300);
+        rw::create_main_window("Stopper", items, {}, {}, 0.1f, 0.1f, 0.3f, 0.3f, 0, nullptr,
+                               nullptr, [](int &, int &, int &, int &) -> int {
+                                   throw lkrn_runtime::Program_Stop("Allocation failed", 3);
+                               });
+        later([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowTitle() == "Stopper")
+                    for (QAction *a : w->findChildren<QAction *>())
+                        if (a->text() == "&Go")
+                            a->trigger();
+        });
+        rw::realwin_loop();
+        after = true;
+        return 0;
+    });
+    EXPECT_EQ(status, 3);
+    EXPECT_FALSE(after);
+}
+
+} // namespace

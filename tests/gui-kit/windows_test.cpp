@@ -1,0 +1,247 @@
+// The main window: size, menu from a table, tool bar from a bitmap strip, status-bar parts,
+// panes with their mouse events, and text editors.
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBar>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+
+constexpr int Menu = 30001, Toolbar = 30102;
+
+void register_window_resources(const std::string &strip) {
+    kit::register_menu({Menu,
+                        {{40001, "Load", "Load a control file", false, true, {}},
+                         {0,
+                          "Mode",
+                          "",
+                          false,
+                          true,
+                          {{40005, "Sequential", "Sequential mode", false, true, {}},
+                           {40006, "Normal", "Normal mode", true, true, {}}}},
+                         {40007, "Edit PCR", "Edit the control file", false, false, {}},
+                         {40004, "Exit", "End the program", false, true, {}}}});
+    kit::register_toolbar({Toolbar, strip, 16, {{40001, "Open a file"}, {0, ""}, {40004, "Quit"}}});
+}
+
+QAction *action(const char *text) {
+    for (QAction *a : w::detail::main_window()->findChildren<QAction *>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+class Windows : public lkrn_test_support::Kit_Test {
+protected:
+    std::string strip;
+    void SetUp() override {
+        Kit_Test::SetUp();
+        // A strip of two 16-pixel images: red, then blue.
+        strip = scratch("strip.png");
+        QImage img(32, 16, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 16; x < 32; ++x)
+                img.setPixelColor(x, y, Qt::blue);
+        ASSERT_TRUE(img.save(QString::fromStdString(strip)));
+        register_window_resources(strip);
+        const int sw = w::WInfoScreen(w::ScreenWidth), sh = w::WInfoScreen(w::ScreenHeight);
+        w::WindowOpen(-1, -1, static_cast<int>(std::lround(sw * 0.7)),
+                      static_cast<int>(std::lround(sh * 0.7)), Menu, "Kestrand Program", Toolbar);
+        flush();
+        drain();
+    }
+};
+
+TEST_F(Windows, SizeMenuAndCheckMarks) {
+    QMainWindow *m = w::detail::main_window();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->windowTitle().toStdString(), "Kestrand Program");
+    EXPECT_EQ(m->width(), static_cast<int>(std::lround(w::WInfoScreen(w::ScreenWidth) * 0.7)));
+    ASSERT_NE(action("Normal"), nullptr);
+    EXPECT_TRUE(action("Normal")->isChecked());
+    EXPECT_FALSE(action("Edit PCR")->isEnabled());
+    EXPECT_EQ(action("Load")->statusTip().toStdString(), "Load a control file");
+    EXPECT_EQ(w::WMenuGetState(40006, w::ItemChecked), 1);
+
+    // Choosing an item sends its number; the program moves the marks itself.
+    action("Sequential")->trigger();
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MenuSelect);
+    EXPECT_EQ(msg.value1, 40005);
+    EXPECT_FALSE(action("Sequential")->isChecked());
+    w::WMenuSetState(40006, w::ItemChecked, 0);
+    w::WMenuSetState(40005, w::ItemChecked, 1);
+    w::WMenuSetState(40007, w::ItemEnabled, 1);
+    EXPECT_TRUE(action("Sequential")->isChecked());
+    EXPECT_FALSE(action("Normal")->isChecked());
+    EXPECT_TRUE(action("Edit PCR")->isEnabled());
+
+    // A new item before a reference item, in the same menu.
+    w::WMenuItemInsert(40006, 40008, "Multi", "Multi-pattern mode");
+    QAction *seq = action("Sequential");
+    const auto in_menu = seq->associatedObjects();
+    ASSERT_FALSE(in_menu.isEmpty());
+    const auto list = static_cast<QWidget *>(in_menu.first())->actions();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[1]->text().toStdString(), "Multi");
+    list[1]->trigger();
+    w::WMessage(itype, msg);
+    EXPECT_EQ(msg.value1, 40008);
+
+    // The window's close button is a request to the program, not a close.
+    m->close();
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::CloseRequest);
+    EXPECT_TRUE(m->isVisible());
+}
+
+TEST_F(Windows, ToolbarFromABitmapStrip) {
+    auto *bar = w::detail::main_window()->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    const auto acts = bar->actions();
+    ASSERT_EQ(acts.size(), 3);
+    EXPECT_TRUE(acts[1]->isSeparator());
+    EXPECT_EQ(acts[0]->toolTip().toStdString(), "Open a file");
+    const QImage first = acts[0]->icon().pixmap(16, 16).toImage();
+    const QImage second = acts[2]->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(first.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(second.pixelColor(8, 8), QColor(Qt::blue));
+    acts[2]->trigger();
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MenuSelect);
+    EXPECT_EQ(msg.value1, 40004);
+}
+
+TEST_F(Windows, StatusBarPartsInTenThousandths) {
+    const int widths[] = {6400, 900, 900, 900, 900};
+    w::WindowStatusBarParts(widths);
+    w::WindowOutStatusBar(1, "pbso4n.pcr   ");
+    w::WindowOutStatusBar(3, "Job 0");
+    flush();
+    const auto parts = w::detail::status_parts();
+    ASSERT_EQ(parts.size(), 5u);
+    const double total = w::detail::main_window()->width();
+    EXPECT_NEAR(parts[0]->width() / total, 0.64, 0.002);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NEAR(parts[i]->width() / total, 0.09, 0.002);
+    EXPECT_EQ(static_cast<QLabel *>(parts[0])->text().toStdString(), "pbso4n.pcr");
+    EXPECT_EQ(static_cast<QLabel *>(parts[2])->text().toStdString(), "Job 0");
+    // A highlighted menu item shows its help text in the first part.
+    action("Exit")->hover();
+    EXPECT_EQ(static_cast<QLabel *>(parts[0])->text().toStdString(), "End the program");
+}
+
+TEST_F(Windows, PanesEditorsAndMouseMessages) {
+    const int sizes[] = {1024, 1024};
+    w::WindowSplit(sizes);
+    flush();
+    drain();
+    const int half = w::detail::main_window()->centralWidget()->width() / 2;
+    EXPECT_NEAR(w::WInfoWindowWidth(1), half, 4);
+    EXPECT_NEAR(w::WInfoWindowWidth(2), half, 4);
+
+    w::WindowSelect(1);
+    w::WEditString(0, "");
+    for (const char *line : {" => Line one", "", " => Line three"})
+        w::WEditPutTextPart(std::string(line) + "\r\n", w::WEditTextLength() + 1);
+    EXPECT_EQ(w::WEditGetText(), " => Line one\r\n\r\n => Line three\r\n");
+    EXPECT_EQ(w::WEditTextLength(), 12 + 2 + 2 + 14 + 2);
+    w::WEditPutTextPart("X", 1);
+    EXPECT_EQ(w::WEditGetText().substr(0, 4), "X =>");
+
+    // A text file in an editor child window.
+    const std::string file = scratch("edit.out");
+    std::ofstream(file) << "first\nsecond\n";
+    const int child = w::WEditFile(file, 1);
+    ASSERT_GT(child, 0);
+    w::WindowSelect(child);
+    EXPECT_EQ(w::WEditGetText(), "first\r\nsecond\r\n");
+    EXPECT_TRUE(w::detail::editor(child)->isReadOnly());
+    EXPECT_EQ(w::WEditFile(file + ".none", 0), -1);
+    w::WindowCloseChild(child);
+    EXPECT_FALSE(w::WindowExists(child));
+    flush();
+    drain();
+
+    // Mouse messages in graphics units; moves and releases only once switched on.
+    w::IGrSelect(w::DrawWin, 2);
+    w::IGrArea(0, 0, 1, 1);
+    w::IGrUnits(0, 0, 100, 50);
+    kit::detail::Pane *plot = w::detail::pane(2);
+    const QPoint centre(plot->width() / 2, plot->height() / 2);
+    QTest::mousePress(plot, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, centre);
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseButDown);
+    EXPECT_EQ(msg.win, 2);
+    EXPECT_EQ(msg.value1, 1);
+    EXPECT_NEAR(msg.gx, 50, 0.5);
+    EXPECT_NEAR(msg.gy, 25, 0.5);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, 0);
+    w::WMessageEnable(w::MouseMove, 1);
+    w::WMessageEnable(w::MouseButUp, 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(0, plot->height() - 1),
+                     plot->mapToGlobal(QPointF(0, plot->height() - 1)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseMove);
+    EXPECT_NEAR(msg.gx, 0, 0.5);
+    EXPECT_NEAR(msg.gy, 0, 0.5);
+    QTest::mousePress(plot, Qt::RightButton, {}, centre);
+    QTest::mouseRelease(plot, Qt::RightButton, {}, centre);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseButDown);
+    EXPECT_EQ(msg.value1, 3);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseButUp);
+}
+
+TEST_F(Windows, SystemQueries) {
+    EXPECT_EQ(w::IOsOpSystem(), w::OsLinux);
+    EXPECT_EQ(w::IOsPathSeparator(), '/');
+    const std::string dir = scratch("os");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(w::IOsDirMake(dir + "/sub"));
+    for (const char *f : {"run1.out", "run12.out", "run2.sum"})
+        std::ofstream(dir + "/" + f) << "abc";
+    EXPECT_EQ(w::IOsDirCount(dir, "run1*.out"), 2);
+    EXPECT_EQ(w::IOsFileSize(dir + "/run1.out"), 3);
+    EXPECT_EQ(w::IOsFileSize(dir + "/none"), -1);
+    ASSERT_TRUE(w::IOsFileDate(dir + "/run1.out").has_value());
+    EXPECT_GE(w::IOsFileDate(dir + "/run1.out")->year, 2024);
+    ASSERT_TRUE(w::IOsCopyFile(dir + "/run1.out", dir + "/run1.pcr"));
+    EXPECT_TRUE(w::IOsDeleteFile(dir + "/run1.pcr"));
+    EXPECT_FALSE(w::IOsDeleteFile(dir + "/run1.pcr"));
+    std::string here;
+    w::IOsDirName(here);
+    ASSERT_TRUE(w::IOsDirChange(dir));
+    std::string now;
+    w::IOsDirName(now);
+    EXPECT_EQ(std::filesystem::path(now), std::filesystem::canonical(dir));
+    w::IOsDirChange(here);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
