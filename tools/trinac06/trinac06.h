@@ -180,6 +180,52 @@ struct Saved_Inputs {
     bool use_level7_lists = true, not_refined = false;
 };
 
+// The settings file kept from run to run: what the end of the run writes for other
+// programs.
+struct Trinac_Settings {
+    std::string settings_file;
+    bool create_PCR_input_file = false, PCR_setting_found = false;
+    bool create_CRY_input_file = false, create_expo_input_file = false;
+    std::string irf_file, space_group, structure, cell_content;
+};
+
+// What a control file takes from an instrument resolution file.
+struct Irf_Data {
+    int irf_job = 0;
+    std::array<float, 3> wave{}, thrg{};
+    float cthm = 0;
+    int geometry_code = 0;
+    float geometry_value = 0;
+    int prof_npr = 0;
+    std::array<float, 3> prof{}, asym{};
+    std::array<float, 6> resolution{};
+};
+
+// One solution line of the condensed results read back.
+struct Ucp_Solution {
+    std::array<float, 6> cell{};
+    std::string system;
+    float volume = 0, zero_shift = 0, m = 0, f = 0;
+    int n = 0;
+};
+
+// The end of the run: the solution in hand, the instrument and the background points of
+// the control files.
+struct Output_State {
+    Ucp_Solution ucp;
+    std::string default_space_group;
+    int instrument_code = -99;
+    bool neutron = false;
+    int instrument_kind = 1;
+    Irf_Data irf;
+    bool irf_read_ok = false;
+    std::array<float, 3> resolution_uvw{};
+    bool uvw_ok = false;
+    std::vector<float> background_x, background_y;
+    int n_background = 0;
+    bool background_given = false;
+};
+
 struct Trinac_Run {
     Indexing_Input in;
     Observed_Lines ol;
@@ -239,6 +285,9 @@ struct Trinac_Run {
     std::array<Review_Line, Max_Lines> rl{};
 
     Triclinic_State tric;
+
+    Trinac_Settings settings;
+    Output_State out;
 };
 
 // Run frame.
@@ -371,7 +420,27 @@ int Print_Condensed_Results(Trinac_Run &run);
 void Create_PCR_Files(Trinac_Run &run, const std::string &code);
 void Write_Cell_Summary(Trinac_Run &run, const std::string &code);
 void Locate_Trinac_Settings(Trinac_Run &run);
+void Read_Trinac_Settings(Trinac_Run &run);
 void Write_Trinac_Settings(Trinac_Run &run);
+// The first line of the open text file `unit`, from its position on, that is no comment and
+// holds the key in any case; false at the end of the file. The line comes left-adjusted,
+// with the case it has in the file.
+bool Find_Key_Line(int unit, std::string_view key, std::string &line);
+// A solution line of the .ucp file read in free format through N; false when it cannot be.
+bool Read_Ucp_Solution(std::string_view line, Ucp_Solution &s);
+// The default space group of a system label; empty for a label of no system.
+std::string Default_Space_Group(std::string_view system);
+void Write_Cry_File(Trinac_Run &run, const std::string &file);
+// <directory><base>_<n><suffix>, the base cut at its first ".".
+std::string Solution_File_Name(std::string_view directory, std::string_view file_part, int n,
+                               std::string_view suffix);
+void Read_Irf_Resolution(Trinac_Run &run);
+void Read_Curvista_Resolution(Trinac_Run &run);
+void Write_Solution_PCR(Trinac_Run &run, const std::string &pcr_file, bool neutron,
+                        int instrument_kind, std::string_view source_tag);
+void Write_Expo_Input(Trinac_Run &run, const std::string &expo_file, int instrument_kind);
+// A whole answer line from the keyboard; empty at the end of the input.
+std::string Read_Answer(Trinac_Run &run);
 
 // Text utilities and the file error report.
 void Split_File_Path(std::string_view path, std::string &file_name, std::string &directory);
