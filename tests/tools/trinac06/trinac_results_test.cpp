@@ -134,6 +134,14 @@ TEST(TrinacResults, CellSummaryAndCryFiles) {
         c.find("\n\n ==> x.y_trinac_cell.sum file has been created (Crysfire summary file)\n\n"),
         std::string::npos);
 
+    // Names from the file-name part cut at its first "."; numbers of 100 and above in full.
+    EXPECT_EQ(lkrn_trinac::Solution_File_Name("d/", "my.data", 11, ".pcr"), "d/my_11.pcr");
+    EXPECT_EQ(lkrn_trinac::Solution_File_Name("d/", "my.data", 100, ".cry"), "d/my_100.cry");
+    EXPECT_EQ(lkrn_trinac::Solution_File_Name("", "sample", 12, "_expo.in"), "sample_12_expo.in");
+    lkrn_trinac::Write_Cry_File(e.run, "run2_100.cry");
+    EXPECT_EQ(file_lines("run2_100.cry")[0],
+              "Trinac04 solution: 100 (Automatic generated CRY file)");
+
     // Switched off: no file and no message.
     End_Run off;
     off.run.settings.create_CRY_input_file = false;
@@ -551,7 +559,9 @@ TEST(TrinacResults, PbSO4RunWritesItsControlFile) {
     const auto l = file_lines("pbso4_1.pcr");
     ASSERT_EQ(l.size(), 67u);
     EXPECT_EQ(l[2].substr(0, 20), "   0   5   1  20   2");
+    EXPECT_EQ(l[14], "!  2Theta/TOF   Background");
     EXPECT_EQ(l[15], "       16.439        0.000");
+    EXPECT_EQ(l[35], "!");
     EXPECT_EQ(l[59].substr(0, 24), "  0.0080 -0.0080  0.0090");
     EXPECT_EQ(l[54], "P m m m" + std::string(35, ' ') + "<--Space group symbol");
     EXPECT_EQ(l[62], rt::write_fmt("(6f11.6)", {s.cell[0], s.cell[1], s.cell[2], s.cell[3],
