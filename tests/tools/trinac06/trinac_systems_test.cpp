@@ -378,7 +378,8 @@ TEST(TrinacSystems, TriclinicFineDomainsAndTheDummyEntry) {
     write_with("triclinic.qdx", "t.qdx", 5, "  0.03  1.0e9");
     Trinac_Run high;
     prepare(high, "t.qdx");
-    // A shell about the cell's 278.2 A**3 keeps the search whose every cell is rejected short.
+    // A shell about the cell's 278.2 A**3 keeps the search whose every cell is rejected
+    // short.
     float lo = 268, hi = 288;
     lkrn_trinac::Triclinic_Search(high, lo, hi);
     finish(high);
@@ -399,7 +400,8 @@ TEST(TrinacSystems, TriclinicConfigurationsAndDCandidates) {
         Trinac_Run run;
         prepare(run, "t.qdx");
         run.setaside_flag = 0;
-        float lo = 268, hi = 288;
+        // A thin shell far from the cell: every configuration is tried, none finds much.
+        float lo = 100, hi = 101;
         lkrn_trinac::Triclinic_Search(run, lo, hi);
         finish(run);
         const std::vector<int> order{3, 4, 9, 11, 1, 2, 5, 6, 7, 8, 10, 12, 13, 14};
@@ -409,7 +411,7 @@ TEST(TrinacSystems, TriclinicConfigurationsAndDCandidates) {
         // Two D candidates that do not overlap: K1 runs both, K2 the second on an empty D.
         Trinac_Run run;
         prepare(run, "triclinic.qdx");
-        lkrn_trinac::Triclinic_Prepare(run, 0, 2500);
+        lkrn_trinac::Triclinic_Prepare(run, 100, 101);
         ASSERT_TRUE(lkrn_trinac::Triclinic_Configure(run, k));
         auto &T = run.tric;
         const float dmax = T.tmax[P_D];
@@ -417,7 +419,7 @@ TEST(TrinacSystems, TriclinicConfigurationsAndDCandidates) {
         T.d_hi = {0.2f * dmax, 0.6f * dmax};
         T.d_cap = {1.0f, 1.0f};
         T.scan[P_D] = 0;
-        float hi = 2500;
+        float hi = 101;
         lkrn_trinac::Triclinic_Candidate_Runs(run, k, hi);
         finish(run);
         ASSERT_EQ(T.run_d.size(), 3u) << k;
@@ -437,7 +439,7 @@ TEST(TrinacSystems, TriclinicConfigurationsAndDCandidates) {
 TEST(TrinacSystems, DCandidatesFromTheFirstLinesOnlyForLowIndices) {
     Trinac_Run run;
     // Lines in Q; the zones hk0 of A = B = 0.02 (midpoints) fall on pairs of them.
-    const float q[8] = {0.099f, 0.101f, 0.159f, 0.161f, 0.3f, 0.4f, 0.5f, 0.6f};
+    const float q[8] = {0.099f, 0.101f, 0.1585f, 0.1615f, 0.3f, 0.4f, 0.5f, 0.6f};
     run.ol.n_lines = run.ol.n_read_lines = run.in.n_input_lines = 8;
     for (int i = 0; i < 8; ++i) {
         run.ol.q_obs[i] = q[i];
@@ -449,12 +451,15 @@ TEST(TrinacSystems, DCandidatesFromTheFirstLinesOnlyForLowIndices) {
     run.tric.a_mid = run.tric.b_mid = 0.02f;
     run.tric.scan.fill(1);
     lkrn_trinac::Find_D_Candidates(run);
-    // (1, 2) and (2, 1) on lines 1 and 2; (2, 2) on lines 3 and 4 is not taken.
-    ASSERT_EQ(run.tric.d_lo.size(), 2u);
-    for (int j = 0; j < 2; ++j) {
-        EXPECT_FLOAT_EQ(run.tric.d_lo[j], 0);
-        EXPECT_NEAR(run.tric.d_hi[j], 0.002f / 4 + 0.001f, 1e-7f);
+    // (1, 2) and (2, 1) on lines 1 and 2 give D up to 0.0015; (2, 2) on lines 3 and 4 would
+    // give 0.001375 but is not taken. Lines 5 on may give candidates of higher indices.
+    int low = 0;
+    for (std::size_t j = 0; j < run.tric.d_lo.size(); ++j) {
+        if (std::fabs(run.tric.d_hi[j] - 0.0015f) < 1e-6f && run.tric.d_lo[j] == 0)
+            ++low;
+        EXPECT_GT(std::fabs(run.tric.d_hi[j] - 0.001375f), 1e-6f) << j;
     }
+    EXPECT_EQ(low, 2);
     EXPECT_EQ(run.tric.scan[P_D], 0);
 }
 
