@@ -57,7 +57,7 @@ std::string Solution_File_Name(std::string_view directory, std::string_view file
                                std::string_view suffix) {
     const std::string_view base = file_part.substr(0, file_part.find('.'));
     return std::string(lkrn_text::trim_right(directory)) + std::string(base) + "_" +
-           std::to_string(n) + std::string(suffix);
+           rt::int_text(n) + std::string(suffix);
 }
 
 int Print_Condensed_Results(Trinac_Run &run) {
