@@ -1,0 +1,338 @@
+// Whole runs of trinac06: the schedule, the ordered solutions file, the console section lines
+// and the program on its command line.
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/functional/process.h"
+#include "tests/tools/trinac06/trinac_test_util.h"
+
+namespace {
+
+using namespace trinac_test;
+
+// The fields of the first solution line of a .ucp file.
+struct Ucp_Line {
+    double cell[6] = {}, volume = 0, zero = 0, m = 0, f = 0;
+    int n = 0, imp = 0;
+    std::string label;
+};
+
+Ucp_Line solution(const std::string &ucp, int index = 0) {
+    const auto lines = file_lines(ucp);
+    const int header = lines[4].rfind("   . WAVE:", 0) == 0 ? 7 : 6;
+    Ucp_Line u;
+    std::istringstream ls(lines.at(header + index));
+    for (double &c : u.cell)
+        ls >> c;
+    ls >> u.label >> u.volume >> u.zero >> u.m >> u.f >> u.n >> u.imp;
+    return u;
+}
+
+TEST(TrinacRun, Lab6IsIndexedCubic) {
+    lkrn_test::Scratch_Dir dir;
+    copy_data("lab6.qdx");
+    const auto r = lkrn_test::run_process(TRINAC06_PATH, {"lab6.qdx"}, dir.path());
+    ASSERT_EQ(r.status, 0);
+    const std::string listing = lkrn_test::read_file("lab6.ind");
+    // One pass, its shift near +0.08 deg.
+    EXPECT_EQ(count_of(listing, "Search No. "), 1);
+    const std::size_t at = listing.find("ZERO ERROR ON INPUT DATA =");
+    ASSERT_NE(at, std::string::npos);
+    const double shift = std::stod(listing.substr(at + 26, 6));
+    EXPECT_NEAR(shift, 0.08, 0.01);
+    const auto lines = file_lines("lab6.ucp");
+    ASSERT_EQ(lines.size(), 7u);
+    const Ucp_Line u = solution("lab6.ucp");
+    EXPECT_EQ(u.label, "Cubic");
+    EXPECT_NEAR(u.cell[0], 4.156, 0.001);
+    EXPECT_EQ(u.n, 20);
+    EXPECT_EQ(u.imp, 0);
+    // scipy's least squares of a and the zero on the same lines: 4.15593 A, +0.0811 deg.
+    EXPECT_NEAR(u.cell[0], 4.15593, 2e-4);
+    EXPECT_NEAR(shift - u.zero, 0.0811, 0.003);
+    EXPECT_NE(listing.find(".- LINES INDEXED    =   20"), std::string::npos);
+    // The ordered file repeats the block.
+    const std::string ord = lkrn_test::read_file("lab6.ord");
+    const std::size_t b0 = listing.find("\n                     C U B I C");
+    const std::size_t b1 = listing.find("                                    ---------");
+    ASSERT_NE(b0, std::string::npos);
+    EXPECT_NE(ord.find("        SOLUTION NUMBER   1 /  1\n" + listing.substr(b0, b1 - b0)),
+              std::string::npos);
+    EXPECT_NE(r.out.find("  =====>  CELL VOLUME =      71.8 A**3   M(20)="), std::string::npos);
+}
+
+TEST(TrinacRun, UnindexedLinesStepByStep) {
+    lkrn_test::Scratch_Dir dir;
+    std::string text = lkrn_test::read_file(data("si.qdx"));
+    text.replace(text.find("  0.03  10.0"), 12, "  0.03  10.0  -2  0  0");
+    lkrn_test::write_file("s.qdx", text);
+    const Run_Result r = run_main({"s.qdx"});
+    EXPECT_EQ(r.status, 0);
+    for (int u = 0; u <= 2; ++u)
+        EXPECT_EQ(count_of(r.console,
+                           "\n\n      NUMBER OF UNINDEXED LINES =  " + std::to_string(u) + "\n\n"),
+                  1);
+    const std::string listing = lkrn_test::read_file("s.ind");
+    EXPECT_EQ(count_of(listing, "\n\n\n      NUMBER OF UNINDEXED LINES ="), 3);
+    EXPECT_NE(listing.find("AMONG THE FIRST 15 INPUT LINES: (-) 2"), std::string::npos);
+}
+
+TEST(TrinacRun, TooManyToleratedLinesStops) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("t.qdx", "t\n  5 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n"
+                                   "  1.5406 0 0 0\n  0.03 10 4 0 0\n 21.36\n 30.39\n 37.45\n"
+                                   " 43.52\n 48.97\n");
+    const Run_Result r = run_main({"t.qdx"});
+    EXPECT_EQ(r.status, 1);
+    const std::string listing = lkrn_test::read_file("t.ind");
+    EXPECT_NE(listing.find("\n  The number of tolerated lines is equal or greater than\n"
+                           "  the number of input lines !!\n"),
+              std::string::npos);
+    EXPECT_EQ(lkrn_test::read_file("t.ord"), listing);
+    EXPECT_EQ(listing.find("T O T A L"), std::string::npos);
+}
+
+TEST(TrinacRun, RunShorterThanTheRoundingIsNotADayLong) {
+    // The start of the timed part is rounded to the second: 10:00:00.7 starts at 10:00:01.
+    lkrn_test::Scratch_Dir dir;
+    copy_data("si.qdx");
+    Trinac_Run run;
+    prepare(run, "si.qdx");
+    rt::Date_Time t = rt::date_and_time();
+    t.millisecond = 700;
+    rt::fix_date_and_time(t);
+    run.start_time = lkrn_trinac::wall_seconds_now();
+    EXPECT_EQ(run.start_time, 36001);
+    EXPECT_EQ(lkrn_trinac::elapsed_time(run), 0.0f);
+    t.hour = 0;
+    t.second = 5;
+    rt::fix_date_and_time(t);
+    EXPECT_NEAR(lkrn_trinac::elapsed_time(run), 86400 - 36001 + 5.7f, 1e-2f);
+    finish(run);
+}
+
+TEST(TrinacRun, ZeroShiftPasses) {
+    struct Case {
+        int n_neg;
+        float z_neg;
+        int n_pos;
+        float z_pos;
+        int passes, code;
+        float first, second;
+    };
+    const Case cases[] = {
+        {3, -0.1f, 4, 0.2f, 2, 1, 0.2f, -0.1f}, {4, -0.1f, 3, 0.2f, 2, 1, -0.1f, 0.2f},
+        {2, -0.1f, 5, 0.2f, 1, 1, 0.2f, 0},     {5, -0.1f, 2, 0.2f, 1, 1, -0.1f, 0},
+        {1, -0.1f, 3, 0.2f, 1, 1, 0.2f, 0},     {3, -0.1f, 1, 0.2f, 1, 1, -0.1f, 0},
+        {1, -0.1f, 1, 0.2f, 1, -1, 0, 0},       {4, -0.1f, 4, 0.2f, 2, 1, -0.1f, 0.2f},
+    };
+    for (const Case &c : cases) {
+        Trinac_Run run;
+        run.zero_code = 1;
+        lkrn_trinac::Zero_Shift_Decision(run, c.n_neg, c.z_neg, c.n_pos, c.z_pos);
+        EXPECT_EQ(run.pass_count, c.passes);
+        EXPECT_EQ(run.zero_code, c.code);
+        EXPECT_FLOAT_EQ(run.zero_values[0], c.first);
+        EXPECT_FLOAT_EQ(run.zero_values[1], c.second);
+    }
+}
+
+TEST(TrinacRun, DensityGivesTheShellOfZ) {
+    lkrn_test::Scratch_Dir dir;
+    copy_data("density.qdx");
+    const Run_Result r = run_main({"density.qdx"});
+    EXPECT_EQ(r.status, 0);
+    const std::string listing = lkrn_test::read_file("density.ind");
+    const float v1 = 100 / (0.602253f * 5.1f), v2 = 100 / (0.602253f * 4.9f);
+    EXPECT_NE(listing.find(rt::write_fmt(
+                  "(13x,a,f10.2,a,5x,a,f10.2,a)",
+                  {"LOWER BOUND = ", 2 * v1, " A**3", "HIGHER BOUND = ", 2 * v2, " A**3"})),
+              std::string::npos);
+    EXPECT_NE(listing.find(
+                  "  MOLECULAR WEIGHT = 100.0000  MEASURED DENSITY =  5.0000 +-  0.1000 G CM(-3)"),
+              std::string::npos);
+    EXPECT_NE(listing.find("      NUMBER OF MOLECULES IN THE UNIT CELL :         Z=  2\n"),
+              std::string::npos);
+    EXPECT_NEAR(solution("density.ucp").cell[0], 4.0495, 2e-4);
+}
+
+// A listing with a head, three blocks and a closing part, and its marks.
+TEST(TrinacOrdered, BlocksByDecreasingMerit) {
+    lkrn_test::Scratch_Dir dir;
+    Trinac_Run run;
+    run.console_unit = console;
+    rt::open_text_unit(console);
+    for (const std::string name : {"x.qdx", "x.qdx2", "plain"}) {
+        run.in.input_file_name = name;
+        const std::string ind = (name == "plain" ? name : name.substr(0, 1)) + ".ind";
+        ASSERT_EQ(
+            rt::open_unit(lkrn_trinac::listing_unit, ind, {rt::Status::Replace, rt::Action::Write}),
+            0);
+        run.listing_bytes = 0;
+        lkrn_trinac::listing_line(run, "head");
+        auto &st = run.store;
+        st.solution_first_line[0] = run.listing_bytes;
+        const float merits[3] = {12, 30, 30};
+        st.solution_count = 3;
+        for (int s = 0; s < 3; ++s) {
+            lkrn_trinac::listing_line(run, "");
+            st.solution_first_line[s + 1] = run.listing_bytes;
+            lkrn_trinac::listing_line(run, "block " + std::to_string(s + 1));
+            st.solution_last_line[s] = run.listing_bytes;
+            st.solution_merit[s] = merits[s];
+            lkrn_trinac::listing_separator(run);
+        }
+        st.closing_marks[0] = run.listing_bytes;
+        lkrn_trinac::listing_line(run, "");
+        lkrn_trinac::listing_line(run, "closing");
+        st.closing_marks[1] = run.listing_bytes;
+        lkrn_trinac::Write_Ordered_Solutions(run);
+        rt::close_unit(lkrn_trinac::listing_unit);
+        const std::string ord = name == "x.qdx"    ? "x.ord"
+                                : name == "x.qdx2" ? "x.ord2"
+                                                   : "plain.ord";
+        const std::string sep = std::string(36, ' ') + "---------\n\n\n\n ";
+        EXPECT_EQ(lkrn_test::read_file(ord),
+                  "head\n        SOLUTION NUMBER   1 /  3\nblock 2\n" + sep +
+                      "        SOLUTION NUMBER   2 /  3\nblock 3\n" + sep +
+                      "        SOLUTION NUMBER   3 /  3\nblock 1\n" + sep + "\nclosing\n")
+            << name;
+    }
+    // No solution: the head and the closing part.
+    run.in.input_file_name = "n.qdx";
+    ASSERT_EQ(
+        rt::open_unit(lkrn_trinac::listing_unit, "n.ind", {rt::Status::Replace, rt::Action::Write}),
+        0);
+    run.listing_bytes = 0;
+    run.store = {};
+    lkrn_trinac::listing_line(run, "head");
+    run.store.solution_first_line[0] = run.listing_bytes;
+    run.store.closing_marks[0] = run.listing_bytes;
+    lkrn_trinac::listing_line(run, "closing");
+    run.store.closing_marks[1] = run.listing_bytes;
+    lkrn_trinac::Write_Ordered_Solutions(run);
+    rt::close_unit(lkrn_trinac::listing_unit);
+    EXPECT_EQ(lkrn_test::read_file("n.ord"), "head\nclosing\n");
+    rt::close_unit(console);
+}
+
+TEST(TrinacOrdered, HundredthSolutionStopsTheRun) {
+    lkrn_test::Scratch_Dir dir;
+    copy_data("cubic25.qdx");
+    Trinac_Run run;
+    prepare(run, "cubic25.qdx");
+    run.store.solution_count = 99;
+    for (int s = 0; s < 99; ++s) {
+        run.store.solution_cell[s] = {20, 20, 20, 90, 90, 90};
+        run.store.solution_merit[s] = 1;
+    }
+    run.shell_volume_min = 0;
+    run.shell_volume_max = 2500;
+    EXPECT_THROW(lkrn_trinac::Cubic_Search(run, run.longest_edge_min, run.in.a_max, run.n_a),
+                 rt::Program_Stop);
+    const std::string console = finish(run);
+    EXPECT_EQ(run.store.solution_count, 100);
+    const std::string listing = lkrn_test::read_file("cubic25.ind");
+    const std::size_t second = listing.find("THE SOLUTION IS NOW USED");
+    const std::size_t warning = listing.find("W A R N I N G");
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(warning, std::string::npos);
+    EXPECT_LT(listing.find("3.- F( 25)"), warning);
+    EXPECT_NE(
+        console.find("      THE NUMBER OF SOLUTIONS FOUND,WITH M(20) .GT.10.00, IS GREATER "
+                     "THAN 100\n                             THE CALCULATION HAS BEEN STOPPED.\n"),
+        std::string::npos);
+    const std::string ord = lkrn_test::read_file("cubic25.ord");
+    EXPECT_NE(ord.find("        SOLUTION NUMBER   1 /100\n\n                     C U B I C"),
+              std::string::npos);
+    EXPECT_NE(ord.find("Trinac04 : USEFUL REFERENCES"), std::string::npos);
+}
+
+TEST(TrinacConsole, SectionLines) {
+    Trinac_Run run;
+    run.console_unit = console;
+    struct Case {
+        std::function<void()> write;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { lkrn_trinac::Write_Search_Heading(run, "CUBIC   "); },
+         "\n                  SEARCH OF CUBIC SOLUTION(S)\n\n                  " +
+             std::string(27, '*') + "\n"},
+        {[&] { lkrn_trinac::Write_Search_Heading(run, "TETRAGONAL AND/OR HEXAGONAL"); },
+         "\n                  SEARCH OF TETRAGONAL AND/OR HEXAGONAL SOLUTION(S)\n\n                "
+         "  " +
+             std::string(49, '*') + "\n"},
+        {[&] { lkrn_trinac::Write_System_Heading(run, "HEXAGONAL"); },
+         "        HEXAGONAL SYSTEM\n        " + std::string(16, '-') + "\n"},
+        {[&] { lkrn_trinac::Write_Search_Time(run, 0, "ORTHORHOMBIC"); },
+         "\n  --- TIME FOR SEARCH DOWN TO ORTHORHOMBIC SYMMETRY:     0.000 SEC.\n\n"},
+        {[&] { lkrn_trinac::Write_Volume_Domain(run, 0, 2500); },
+         "\n  VOLUME DOMAIN BEING SCANNED :\n  ===========================\n\n"
+         "               LOWER BOUND =       0.00 A**3     HIGHER BOUND =    2500.00 A**3\n\n"},
+        {[&] { lkrn_trinac::Write_Volume_Domain(run, 1, 1e7f); },
+         "\n  VOLUME DOMAIN BEING SCANNED :\n  ===========================\n\n"
+         "               LOWER BOUND =       1.00 A**3     HIGHER BOUND = ********** A**3\n\n"},
+        {[&] {
+             lkrn_trinac::Write_Iteration_Counts(run, {1, 0, 12, 3, 4, 5, 100000}, 1, 7);
+         },
+         "                ITERATION NUMBER AT EACH DICHOTOMY LEVEL:\n"
+         "       1       0      12       3       4       5  100000\n"},
+        {[&] { lkrn_trinac::Write_Cell_Merit_Line(run, 1234.5f, 20, 25.3f, 40.1f, 0.0123f, 45); },
+         "  =====>  CELL VOLUME =    1234.5 A**3   M(20)=  25.3  F(20)=  40.1( 0.0123; 45)\n"},
+        {[&] { lkrn_trinac::Write_Monoclinic_Limits(run, 10, 12.5f, 15); },
+         "\n   SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS\n   " +
+             std::string(71, '*') +
+             "\n   (SLIGHT TOLERANCE ACCEPTED): A MAX= 10.000   B MAX= 12.500   C MAX= 15.000\n"},
+        {[&] { lkrn_trinac::Write_Monoclinic_Extension(run, 10, 12.5f, 15); },
+         "\n            ====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTIONS(S)\n\n"
+         "                    WITHIN THE LIMITS ON LINEAR PARAMETERS :\n\n"
+         "              A MAX =  10.000      B MAX =  12.500      C MAX =  15.000\n"},
+    };
+    for (const Case &c : cases) {
+        rt::open_text_unit(console);
+        c.write();
+        EXPECT_EQ(rt::unit_text(console).value_or(""), c.text);
+        rt::close_unit(console);
+    }
+}
+
+TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
+    lkrn_test::Scratch_Dir dir;
+    copy_data("si.qdx");
+    const auto typed = lkrn_test::run_process(TRINAC06_PATH, {}, dir.path(), "si.qdx\n");
+    ASSERT_EQ(typed.status, 0);
+    EXPECT_NE(typed.out.find(" => Please enter the name of the input file:  . input file "),
+              std::string::npos);
+    auto no_times = [](std::string s) {
+        for (std::size_t p = s.find(" SEC"); p != std::string::npos; p = s.find(" SEC", p + 1))
+            s.replace(p - 10, 10, std::string(10, '#'));
+        return s;
+    };
+    const std::string by_keyboard = no_times(lkrn_test::read_file("si.ind"));
+    const auto quoted = lkrn_test::run_process(TRINAC06_PATH, {"\"si.qdx\""}, dir.path());
+    ASSERT_EQ(quoted.status, 0);
+    EXPECT_EQ(no_times(lkrn_test::read_file("si.ind")), by_keyboard);
+    EXPECT_EQ(quoted.out.find("Please enter"), std::string::npos);
+    // Several dots: files by the last one, the closing line by the first.
+    copy_data("si.qdx", "a.b.qdx");
+    const auto dots = lkrn_test::run_process(TRINAC06_PATH, {"a.b.qdx"}, dir.path());
+    ASSERT_EQ(dots.status, 0);
+    EXPECT_TRUE(std::filesystem::exists("a.b.ind"));
+    EXPECT_TRUE(std::filesystem::exists("a.b.ucp"));
+    EXPECT_TRUE(std::filesystem::exists("a.b.ord"));
+    EXPECT_NE(dots.out.find("\n           >>>>> PLEASE READ THE Trinac OUTPUT FILE: a.ind <<<<<\n"),
+              std::string::npos);
+    // A listing that cannot be created.
+    std::filesystem::create_directory("d.ind");
+    copy_data("si.qdx", "d.qdx");
+    const auto blocked = lkrn_test::run_process(TRINAC06_PATH, {"d.qdx"}, dir.path());
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.out.find("\n ! ERROR OPENING THE d.ind FILE !\n"), std::string::npos);
+}
+
+} // namespace
