@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -55,6 +56,8 @@ inline void start_small_run(int max_reflx = 400, int max_point = 200, int npatt 
     clear_all_arrays();
     namespace t = lkrn_engine_tables;
     t::Nph = 1;
+    // A phase kind or propagation vector an earlier test set changes the listings.
+    t::Phase_Header = {};
     lkrn_reflection_tables::Phase_Symmetry = {};
     lkrn_reflection_tables::Phase_Pattern = {};
     lkrn_reflection_tables::Pattern_Working = {};
