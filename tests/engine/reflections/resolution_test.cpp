@@ -62,6 +62,8 @@ protected:
     }
     void TearDown() override {
         io::close_unit(13);
+        // The resolution read here would otherwise reach the next test's reflections.
+        rt::Reset_Resolution_Tables();
         lkrn_test::end_small_run();
     }
     // Pattern p reads file `name` holding `text` with the given Res and Uni.
