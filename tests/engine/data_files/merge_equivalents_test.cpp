@@ -279,7 +279,8 @@ void phase_reflections(int p, int ph, const std::vector<Refl> &rs) {
     for (int slot = 1; slot <= 40; ++slot)
         t::Phase_Param_Table.value(ph, slot, p) = 0.0f;
     t::Phase_Param_Table.value(ph, 1, p) = 1.0f;
-    t::Phase_Header[static_cast<std::size_t>(ph - 1)].N_Domains = 0;
+    // A phase of its own: kinds and vectors an earlier test set change what the reader takes.
+    t::Phase_Header[static_cast<std::size_t>(ph - 1)] = {};
     t::Propagation_Vectors[static_cast<std::size_t>(ph - 1)] = {};
     auto &h = lkrn_integrated_tables::int_file(p, ph);
     h = {};

@@ -207,6 +207,10 @@ TEST(NumorBlocks, CountsBeyondTheLinesPresentAreRefused) {
         {'R', {1, 99999999}, "  Impossible to read a line for this block!"},
     };
     for (const Case &c : cases) {
+        // Each reader empties its own block; the others keep what an earlier read left.
+        Block_RValues.clear();
+        Block_IValues.clear();
+        Block_Text.clear();
         std::string count_line;
         for (int v : c.counts)
             count_line += counts({v});
