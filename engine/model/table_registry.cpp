@@ -59,6 +59,7 @@ template <auto &T> struct Outer {
     static constexpr size_t entries = std::tuple_size_v<Table>;
     static constexpr size_t others = 1;
     static auto &at(size_t e, size_t) { return T[e]; }
+    static auto &table() { return T; }
 };
 
 // T[e + 1]: entry 0 of the table belongs to no pattern (the file code).
@@ -75,6 +76,7 @@ template <auto &T> struct Inner {
     static constexpr size_t entries = std::tuple_size_v<typename Table::value_type>;
     static constexpr size_t others = std::tuple_size_v<Table>;
     static auto &at(size_t e, size_t o) { return T[o][e]; }
+    static auto &table() { return T; }
 };
 
 // Get()[o][e] for a table that is a member of a record.
@@ -83,12 +85,14 @@ template <auto Get> struct Inner_Of {
     static constexpr size_t entries = std::tuple_size_v<typename Table::value_type>;
     static constexpr size_t others = std::tuple_size_v<Table>;
     static auto &at(size_t e, size_t o) { return Get()[o][e]; }
+    static auto &table() { return Get(); }
 };
 template <auto Get> struct Outer_Of {
     using Table = std::remove_reference_t<decltype(Get())>;
     static constexpr size_t entries = std::tuple_size_v<Table>;
     static constexpr size_t others = 1;
     static auto &at(size_t e, size_t) { return Get()[e]; }
+    static auto &table() { return Get(); }
 };
 
 // T[o][e].*M: one field of a per-phase-and-pattern record, the pattern as entry.
@@ -392,9 +396,30 @@ template <class A> void clear_entries() {
             std::fill(w.begin(), w.end(), Element{});
         return;
     }
-    for (size_t o = 0; o < A::others; ++o)
-        for (size_t e = 0; e < A::entries; ++e)
-            A::at(e, o) = Element{};
+    if constexpr (requires { A::table(); }) {
+        // A layout over the whole table of plain values clears it in one pass.
+        auto &whole = A::table();
+        static_assert(sizeof(whole) == A::entries * A::others * sizeof(Element));
+        if (zero_representation<Element>()) {
+            // Not zero_bytes: a static table may lie in pages mapped from the program file.
+            std::memset(static_cast<void *>(&whole), 0, sizeof(whole));
+            return;
+        }
+    }
+    if constexpr (std::is_nothrow_default_constructible_v<Element>) {
+        // Built anew in place: a record of many texts (the Wyckoff orbits of a space
+        // group) then needs no temporary, and an empty text no assignment.
+        for (size_t o = 0; o < A::others; ++o)
+            for (size_t e = 0; e < A::entries; ++e) {
+                Element &x = A::at(e, o);
+                std::destroy_at(&x);
+                std::construct_at(&x);
+            }
+    } else {
+        for (size_t o = 0; o < A::others; ++o)
+            for (size_t e = 0; e < A::entries; ++e)
+                A::at(e, o) = Element{};
+    }
 }
 
 template <class A> void stamp_entry(size_t e, std::uint32_t code) {

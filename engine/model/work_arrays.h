@@ -7,6 +7,7 @@
 // structure_factors/ (set-up, cycle).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstddef>
@@ -53,8 +54,7 @@ public:
             lkrn_runtime::zero_bytes(p_, size_ * sizeof(T));
             return;
         }
-        for (std::size_t i = 0; i < size_; ++i)
-            p_[i] = v;
+        std::fill_n(p_, size_, v);
     }
     // False when the memory cannot be had; the array is then not allocated.
     // The storage reads as zero bytes: pages of a large array are not

@@ -34,7 +34,11 @@ inline void install_engine_roles() {
         if (stop != 0)
             throw lkrn_runtime::Program_Stop(std::string(t), 1);
     };
-    r.Read_Console_Line = [](std::string &reply) { reply.clear(); };
+    r.Read_Console_Line = [](std::string &reply) {
+        reply.clear();
+        return false;
+    };
+    r.Write_Screen_Record = [](std::string_view, bool) {};
     r.Cpu_Time = [](int) {};
     r.Set_Random_Seed = [](std::span<const int>) {};
     r.Plot_Cycle = [](int) {};

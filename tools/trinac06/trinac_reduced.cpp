@@ -110,8 +110,10 @@ void Reduced_Cell(float a, float b, float c, float alpha, float beta, float gamm
         return Vec{x.v * y.w - x.w * y.v, x.w * y.u - x.u * y.w, x.u * y.v - x.v * y.u};
     };
     const auto [v1, l1] = search([](Vec) { return true; });
+    // clang before 16 cannot capture a structured binding.
+    const Vec first = v1;
     const auto [v2, l2] = search([&](Vec x) {
-        const Vec c = cross(v1, x);
+        const Vec c = cross(first, x);
         return c.u != 0 || c.v != 0 || c.w != 0;
     });
     const Vec n12 = cross(v1, v2);

@@ -1,10 +1,15 @@
 #include "engine/model/run_state.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/table_registry.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/capture_roles.h"
 
@@ -181,4 +186,42 @@ TEST_F(Reset_Test, ATextSetAfterTheResetLeavesTheOthersBlank) {
     EXPECT_EQ(r.extraSXinfo(2), "twin 1" + std::string(54, ' '));
     EXPECT_EQ(r.extraSXinfo(1), std::string(60, ' '));
     EXPECT_EQ(r.extraSXinfo(r.extraSXinfo.size() - 1), std::string(60, ' '));
+}
+
+// Every table the reset owns comes back empty, whether it is cleared as one block of
+// plain values or record by record; the next control file sees nothing of this one.
+TEST_F(Reset_Test, EveryRegisteredTableComesBackEmpty) {
+    namespace tr = lkrn_table_registry;
+    wa::Allocate_Work_Arrays();
+    lkrn_run_state::Reset_Run_State();
+    // A stamp that an empty entry already holds (a flag stamped false) proves nothing.
+    std::vector<bool> telling;
+    std::uint32_t code = 11;
+    for (const auto &list : {tr::Phase_Tables(), tr::Pattern_Tables()})
+        for (const tr::Model_Table &table : list)
+            if (table.cleared_by_reset)
+                for (std::size_t e = 0; e < table.entries; ++e) {
+                    telling.push_back(!table.holds(e, ++code));
+                    table.stamp(e, code);
+                }
+    t::Species_Index[t::Max_Patterns - 1][t::Max_Atoms - 1] = {3, 4};
+    auto &last = t::Phase_Symmetry[t::Max_Phases - 1];
+    last.Space_Group.Wyckoff.Orbits[25].Orbit_Points[47] = "x,y,z";
+    last.Symmetry_Lines.assign(3, "SYMM x,y,z");
+    lkrn_run_state::Reset_Run_State();
+    code = 11;
+    std::size_t k = 0;
+    for (const auto &list : {tr::Phase_Tables(), tr::Pattern_Tables()})
+        for (const tr::Model_Table &table : list)
+            if (table.cleared_by_reset) {
+                for (std::size_t e = 0; e < table.entries; ++e) {
+                    const bool kept = table.holds(e, ++code);
+                    EXPECT_FALSE(telling[k++] && kept) << table.name << " entry " << e;
+                }
+            }
+    EXPECT_GT(std::count(telling.begin(), telling.end(), true), 1000);
+    EXPECT_EQ(t::Species_Index[t::Max_Patterns - 1][t::Max_Atoms - 1], (std::array<int, 2>{}));
+    EXPECT_EQ(last.Space_Group.Wyckoff.Orbits[25].Orbit_Points[47], "");
+    EXPECT_TRUE(last.Symmetry_Lines.empty());
+    EXPECT_EQ(last.Sf_Factor_Int, 1);
 }
