@@ -29,9 +29,9 @@ inline QColor colour_of(int rgb) {
     return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
 }
 
-// How a text is set: weight, slant, underline and strikeout, the width of a character in device units
-// (0: the face's own for its height), and where the text stands on its point: 0 starting
-// at it, 1 centred on it, 2 ending at it.
+// How a text is set: weight, slant, underline and strikeout, the width of a character in device
+// units (0: the face's own for its height), and where the text stands on its point: 0 starting at
+// it, 1 centred on it, 2 ending at it.
 struct Text_Face {
     bool bold = false;
     bool italic = false;
