@@ -12,9 +12,11 @@
 
 #include <unistd.h>
 
+#include "engine/control_file/pcr_lines.h"
 #include "engine/driver/run_files.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -83,6 +85,27 @@ inline std::vector<std::string> write_files(std::string_view text, const std::st
     }
     flush(names.back());
     return names;
+}
+
+// The input as the control file f.pcr of the run "f", opened on the reader's unit as kstr
+// opens it, with the reader's message state empty; false when it does not open.
+inline bool open_control_file(std::string_view input) {
+    namespace g = lkrn_run_globals;
+    write_files(input, "f.pcr");
+    g::Run_File_Names.fill({});
+    g::Data_File_Extension.fill({});
+    g::Run_File_Names[0] = "f";
+    g::Open_Error_Flag = false;
+    g::Open_Error_Message.clear();
+    lkrn_runtime::Open_Options opt;
+    opt.status = lkrn_runtime::Status::Old;
+    opt.action = lkrn_runtime::Action::Read;
+    if (lkrn_runtime::open_unit(lkrn_pcr_lines::Pcr_Unit, "f.pcr", opt) != 0)
+        return false;
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    st.error_code = 0;
+    st.message_lines.line_count = 0;
+    return true;
 }
 
 // Every unit closed and every file but the dimension file removed: the next input

@@ -10,7 +10,6 @@
 #include "engine/setup/run_setup.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/program_stop.h"
-#include "library/runtime/units.h"
 #include "tests/fuzz/engine_fuzz_support.h"
 
 namespace rt = lkrn_runtime;
@@ -24,19 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size > 65536)
         return 0;
-    lkrn_fuzz::write_files(lkrn_fuzz::as_text(data, size), "f.pcr");
-    g::Run_File_Names.fill({});
-    g::Data_File_Extension.fill({});
-    g::Run_File_Names[0] = "f";
-    g::Open_Error_Flag = false;
-    g::Open_Error_Message.clear();
-    rt::Open_Options opt;
-    opt.status = rt::Status::Old;
-    opt.action = rt::Action::Read;
-    if (rt::open_unit(lkrn_pcr_lines::Pcr_Unit, "f.pcr", opt) == 0) {
-        auto &st = lkrn_string_utilities::FindFMT_State;
-        st.error_code = 0;
-        st.message_lines.line_count = 0;
+    if (lkrn_fuzz::open_control_file(lkrn_fuzz::as_text(data, size))) {
+        const auto &st = lkrn_string_utilities::FindFMT_State;
         try {
             lkrn_control_file::Read_Pcr();
             if (st.error_code == 0 && !g::Open_Error_Flag)
