@@ -12,43 +12,23 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/result-files/fonts.h"
 #include "plotter-older/result-files/settings_file.h"
-#include "tests/support/curvista_seam_stub.h"
+#include "tests/plotter-older/result-files/curvista_folder_test.h"
 
 namespace {
 
 namespace cp = curvista_params;
 namespace cs = curvista_settings;
 namespace cf = curvista_fonts;
-namespace fs = std::filesystem;
 
 constexpr int rgb(int r, int g, int b) {
     return r + 256 * g + 65536 * b;
 }
 
-class Appearance : public ::testing::Test {
+class Appearance : public lkrn_test_support::Curvista_Folder_Test {
 protected:
-    fs::path root;
-    lkrn_test_support::Curvista_Seam_Stub stub;
-
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) /
-               ("curvista_look_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        stub.install();
-        cp::Max_Patterns = 12;
-        cp::Max_Points = 20;
-        cp::Max_Refl = 10;
-        cp::allocate_arrays();
-        curvista_defaults::init_param();
-        cp::curvista_directory = root.string();
-        cp::setting_file = (root / "curvista.set").string();
-    }
-    void TearDown() override {
-        cp::deallocate_arrays();
-        curvista_seam::install({});
-        fs::remove_all(root);
+        Curvista_Folder_Test::SetUp();
+        small_store(12, 20);
     }
     void read(const std::string &text) const {
         std::ofstream(root / "curvista.set", std::ios::binary) << text;

@@ -13,7 +13,7 @@
 
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
-#include "tests/support/curvista_seam_stub.h"
+#include "tests/plotter-older/result-files/curvista_folder_test.h"
 
 namespace {
 
@@ -21,30 +21,11 @@ namespace cp = curvista_params;
 namespace cs = curvista_settings;
 namespace fs = std::filesystem;
 
-class Settings_Reader : public ::testing::Test {
+class Settings_Reader : public lkrn_test_support::Curvista_Folder_Test {
 protected:
-    fs::path root;
-    lkrn_test_support::Curvista_Seam_Stub stub;
-
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) /
-               ("curvista_set_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        stub.install();
-        cp::Max_Patterns = 6;
-        cp::Max_Points = 40;
-        cp::Max_Refl = 10;
-        cp::allocate_arrays();
-        curvista_defaults::init_param();
-        cp::curvista_directory = root.string();
-        cp::setting_file = (root / "curvista.set").string();
-    }
-    void TearDown() override {
-        cp::deallocate_arrays();
-        curvista_seam::install({});
-        fs::remove_all(root);
+        Curvista_Folder_Test::SetUp();
+        small_store(6, 40);
     }
     void settings(const std::string &text) const {
         std::ofstream(root / "curvista.set", std::ios::binary) << text;

@@ -13,7 +13,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/folders.h"
 #include "plotter-older/result-files/settings_file.h"
-#include "tests/support/curvista_seam_stub.h"
+#include "tests/plotter-older/result-files/curvista_folder_test.h"
 
 namespace {
 
@@ -28,18 +28,10 @@ std::string file_text(const fs::path &p) {
     return s.str();
 }
 
-class Settings_Writer : public ::testing::Test {
+class Settings_Writer : public lkrn_test_support::Curvista_Folder_Test {
 protected:
-    fs::path root;
-    lkrn_test_support::Curvista_Seam_Stub stub;
-
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) /
-               ("curvista_save_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        stub.install();
+        Curvista_Folder_Test::SetUp();
         // What the reader leaves as the program started it, and a missing file keeps.
         cp::peak_search_write_2t = false;
         cp::max_write_filenames = 15;
@@ -49,15 +41,9 @@ protected:
         cp::nb_user_files = 0;
         fresh_store();
     }
-    void TearDown() override {
-        cp::deallocate_arrays();
-        curvista_seam::install({});
-        fs::remove_all(root);
-    }
     void fresh_store() {
         cp::deallocate_arrays();
-        cp::curvista_directory = root.string();
-        cp::setting_file = (root / "curvista.set").string();
+        name_the_folder();
         curvista_folders::get_dimensions_arrays();
         cp::allocate_arrays();
         curvista_defaults::init_param();
