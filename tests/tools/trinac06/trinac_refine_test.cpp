@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/number_table.h"
 #include "tests/tools/trinac06/trinac_test_util.h"
 
 namespace {
@@ -19,20 +20,7 @@ using lkrn_trinac::Refine_Outcome;
 using lkrn_trinac::Refined_State;
 
 std::vector<std::vector<double>> table(const std::string &name) {
-    std::ifstream in(data(name));
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream ls(line);
-        std::vector<double> row;
-        double x;
-        while (ls >> x)
-            row.push_back(x);
-        rows.push_back(row);
-    }
-    return rows;
+    return test_support::read_number_table("trinac06/" + name);
 }
 
 // Observations of exact lines, weighted as a uniform 0.03 deg error makes them.

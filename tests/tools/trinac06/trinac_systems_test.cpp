@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/functional/process.h"
+#include "tests/support/number_table.h"
 #include "tests/tools/trinac06/trinac_test_util.h"
 
 namespace {
@@ -22,20 +23,7 @@ using lkrn_trinac::P_A;
 using lkrn_trinac::P_D;
 
 std::vector<std::vector<double>> table(const std::string &name) {
-    std::ifstream in(data(name));
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream ls(line);
-        std::vector<double> row;
-        double x;
-        while (ls >> x)
-            row.push_back(x);
-        rows.push_back(row);
-    }
-    return rows;
+    return test_support::read_number_table("trinac06/" + name);
 }
 
 struct Solution {
