@@ -11,6 +11,7 @@ void Install_Plotter_Routines() {
     // One line a routine, as its part lands: Routines.Open_Data_Files = &Open_Data_Files;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
+    Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
     Routines.Prepare_Contour_Grid = &Build_Profile_Grid;
     Routines.Draw_Contour_Plot = &Plot_Contour;
     Routines.Print_Plot = &Print_Plot;
