@@ -2,10 +2,13 @@
 // write, the names they propose and their messages.
 #include "plotter/plot_print.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "library/runtime/process.h"
 #include "plotter/plot_engine.h"
 #include "plotter_test.h"
 
@@ -68,6 +71,32 @@ TEST_F(Plot_Print, PrintWritesPostScriptWithTheCaptionAndProposesTheSameNameEach
     EXPECT_TRUE(fs::exists(second));
     // The window kept its picture.
     EXPECT_EQ(w::detail::pane(0)->canvas().pixelColor(2, 2), QColor(150, 200, 150));
+
+    // The printer of the Windows branch, writing a PDF file here: the same caption.
+    const fs::path pdf = home / "printed.pdf";
+    kit::set_printer_file(pdf.string());
+    p::Plot_Config.OsTag = "WIND";
+    const std::size_t before = asked().size();
+    command(40122);
+    EXPECT_EQ(asked().size(), before); // nothing asked
+    const std::string printed = read_file(pdf);
+    EXPECT_EQ(printed.rfind("%PDF-", 0), 0u);
+    // Its text, as Ghostscript reads it.
+    const fs::path text = home / "printed.txt";
+    const std::vector<std::string> gs = {"gs",
+                                         "-q",
+                                         "-dSAFER",
+                                         "-dBATCH",
+                                         "-dNOPAUSE",
+                                         "-sDEVICE=txtwrite",
+                                         "-sOutputFile=" + text.string(),
+                                         pdf.string()};
+    ASSERT_TRUE(lkrn_runtime::run_process(gs).ok());
+    // It writes the gap between two words as a tab.
+    std::string words = read_file(text);
+    std::replace(words.begin(), words.end(), '\t', ' ');
+    EXPECT_NE(words.find("Curvista-2006 Version: 0.50"), std::string::npos);
+    p::Plot_Config.OsTag = "LINU";
 
     // No name: the message, nothing written.
     save_as("");
