@@ -4,6 +4,8 @@
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
+#include "plotter/profile_order.h"
+#include "plotter/profile_sums.h"
 
 namespace lkrn_plotter {
 
@@ -16,6 +18,10 @@ void Install_Plotter_Routines() {
     Routines.Draw_Contour_Plot = &Plot_Contour;
     Routines.Print_Plot = &Print_Plot;
     Routines.Export_Plot_Graphics = &Export_Plot_Graphics;
+    Routines.Sum_Average_Profiles = &Sum_Average_Profiles;
+    Routines.Difference_Profiles = &Difference_Profiles;
+    Routines.Delete_Profiles = &Delete_Profiles;
+    Routines.Sort_Profiles = &Sort_Profiles;
 }
 
 } // namespace lkrn_plotter
