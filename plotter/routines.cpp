@@ -5,6 +5,7 @@
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 #include "plotter/profile_order.h"
+#include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 
 namespace lkrn_plotter {
@@ -22,6 +23,11 @@ void Install_Plotter_Routines() {
     Routines.Difference_Profiles = &Difference_Profiles;
     Routines.Delete_Profiles = &Delete_Profiles;
     Routines.Sort_Profiles = &Sort_Profiles;
+    Routines.Offset_Align_Profiles = &Offset_Align_Profiles;
+    Routines.Scale_X_Profiles = &Scale_X_Profiles;
+    Routines.Scale_Y_Profiles = &Scale_Y_Profiles;
+    Routines.Shift_Profiles = &Shift_Profiles;
+    Routines.Normalize_Profiles = &Normalize_Profiles;
 }
 
 } // namespace lkrn_plotter
