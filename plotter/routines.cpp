@@ -5,6 +5,7 @@
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 #include "plotter/profile_order.h"
+#include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 
@@ -28,6 +29,8 @@ void Install_Plotter_Routines() {
     Routines.Scale_Y_Profiles = &Scale_Y_Profiles;
     Routines.Shift_Profiles = &Shift_Profiles;
     Routines.Normalize_Profiles = &Normalize_Profiles;
+    Routines.Excluded_Regions_Dialog = &Excluded_Regions_Dialog;
+    Routines.Add_Excluded_Region = &Add_Excluded_Region;
 }
 
 } // namespace lkrn_plotter
