@@ -8,6 +8,7 @@
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
+#include "plotter/profile_views.h"
 
 namespace lkrn_plotter {
 
@@ -31,6 +32,9 @@ void Install_Plotter_Routines() {
     Routines.Normalize_Profiles = &Normalize_Profiles;
     Routines.Excluded_Regions_Dialog = &Excluded_Regions_Dialog;
     Routines.Add_Excluded_Region = &Add_Excluded_Region;
+    Routines.Focus_Dialog = &Focus_Dialog;
+    Routines.ShowProfile_Config = &ShowProfile_Config;
+    Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
 }
 
 } // namespace lkrn_plotter
