@@ -1,5 +1,6 @@
 #include "plotter/profile_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "library/runtime/format.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_engine.h"
+#include "plotter/plot_preferences.h"
 #include "plotter/plot_state.h"
 #include "plotter/routines.h"
 
@@ -32,6 +34,10 @@ constexpr int Show_Dlg = 119, Prf_Box = 1032, Show_Ycalc = 1040, Show_Difference
               Return_Button = 2, Show_All = 1043, Show_None = 1408;
 constexpr int Save_Buffer_Command = 40009;
 constexpr int Lines_Dlg = 191, Anode_List = 1712, Lines_Grid = 1713;
+constexpr int Player_Dlg = 147, Speed = 1347, Play = 1348, Pause = 1349, Stop = 1350,
+              Exit_Button = 1351, Step = 1354, Auto_Repeat = 1353, Reverse = 1355, Keep = 1734,
+              Profile_Text = 1315, Title_Text = 1352, Temperature_Text = 1735, Progress = 1221;
+constexpr int Player_Timer = 1;
 
 constexpr std::array<int, 4> Show_Boxes = {Show_Ycalc, Show_Difference, Show_Reflections,
                                            Show_Background};
@@ -51,7 +57,141 @@ void fill_lines(int anode) {
     w::WGridPutCellReal(Lines_Grid, 1, 4, L_Alpha1_W, "(f8.5)");
 }
 
+bool box_ticked(int field) {
+    int ticked = 0;
+    w::WDialogGetCheckBox(field, ticked);
+    return ticked != 0;
+}
+
+// The player's run: the profile shown last, whether the timer runs and its period.
+struct Player {
+    int k = 1;
+    bool playing = false, first_text = true;
+    int period = 1000;
+
+    void show_only(int i, bool keep) {
+        auto &shown = Profile_List.ProfileVisible;
+        if (!keep)
+            std::fill(shown.begin(), shown.end(), false);
+        shown[i - 1] = true;
+    }
+    void texts() {
+        const auto &p = Profile_List.Profiles[k - 1];
+        w::WDialogPutProgressBar(Progress, k);
+        w::WDialogPutString(Profile_Text, trim(Profile_List.ProfileInfos[k - 1].file_name));
+        w::WDialogPutString(Title_Text, trim(p.title));
+        w::WDialogPutString(Temperature_Text,
+                            Player_Temperature_Text(p.sample_temperature, first_text));
+        first_text = false;
+    }
+    void shown_again() {
+        texts();
+        Plot_Draw();
+        w::WDialogSelect(Player_Dlg);
+    }
+    void run(bool on) {
+        playing = on;
+        w::WDialogFieldState(Play, on ? w::Disabled : w::Enabled);
+        w::WDialogFieldState(Step, on ? w::Disabled : w::Enabled);
+        w::WMessageTimer(on ? period : 0, Player_Timer);
+    }
+    void advance(bool timer) {
+        const int n = Profile_List.nperfiles;
+        const bool repeat = box_ticked(Auto_Repeat), back = box_ticked(Reverse);
+        const bool keep = box_ticked(Keep);
+        const bool at_end = back ? k <= 1 : k >= n;
+        if (!at_end) {
+            k += back ? -1 : 1;
+        } else if (repeat) {
+            k = back ? n : 1;
+            show_only(k, false);
+        } else if (timer) {
+            run(false);
+        }
+        show_only(k, keep);
+        shown_again();
+    }
+};
+
 } // namespace
+
+std::string Player_Temperature_Text(float t, bool first) {
+    if (!(t > 0.0001f))
+        return "";
+    return rt::write_fmt("(f8.2,a)", {t, first ? " K   " : " K    "}) +
+           rt::write_fmt("(f8.2,a)", {t - 273.16f, " C"});
+}
+
+void Play_Profiles() {
+    auto &l = Profile_List;
+    auto &pref = Plot_Preferences;
+    const int n = l.nperfiles;
+    if (n < 1)
+        return;
+    const std::vector<bool> shown_before = l.ProfileVisible;
+    const auto styles_before = pref.curves;
+    pref.curves.fill(styles_before[0]);
+    w::WDialogLoad(Player_Dlg);
+    w::WDialogRangeProgressBar(Progress, 1, n);
+    w::WDialogRangeTrackBar(Speed, 2, 100);
+    w::WDialogPutTrackBar(Speed, 10);
+    w::WDialogPutCheckBox(Auto_Repeat, 1);
+    w::WDialogPutCheckBox(Reverse, 0);
+    w::WDialogPutCheckBox(Keep, 0);
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+    Player player;
+    player.period = 10000 / 10;
+    player.show_only(1, false);
+    player.shown_again();
+    for (;;) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessage(itype, m);
+        if (itype == w::TimeExpired && m.value1 == Player_Timer) {
+            if (player.playing)
+                player.advance(true);
+            continue;
+        }
+        if (m.win == 0 && itype == w::Expose) {
+            Show_Backing_Bitmap();
+            continue;
+        }
+        if (m.win != Player_Dlg)
+            continue;
+        if (itype == w::CloseRequest)
+            break;
+        if (itype == w::FieldChanged && (m.value1 == Speed || m.value2 == Speed)) {
+            int position = 10;
+            w::WDialogGetTrackBar(Speed, position);
+            player.period = 10000 / std::max(1, position);
+            if (player.playing)
+                player.run(true);
+            continue;
+        }
+        if (itype != w::PushButton)
+            continue;
+        if (m.value1 == Exit_Button)
+            break;
+        if (m.value1 == Play) {
+            player.run(true);
+        } else if (m.value1 == Pause) {
+            player.run(false);
+        } else if (m.value1 == Stop) {
+            player.run(false);
+            player.k = 1;
+            player.show_only(1, box_ticked(Keep));
+            player.shown_again();
+        } else if (m.value1 == Step) {
+            player.advance(false);
+        }
+    }
+    w::WMessageEnable(w::FieldChanged, 0);
+    w::WMessageTimer(0, Player_Timer);
+    w::WDialogUnload(Player_Dlg);
+    l.ProfileVisible = shown_before;
+    pref.curves = styles_before;
+}
 
 int Anode_Of_Wavelength(float lambda) {
     if (!(lambda > 0.05f))
@@ -267,6 +407,22 @@ void Register_View_Resources() {
                              4,
                              {}}};
     kit::register_dialog(show);
+
+    kit::Dialog_Resource player;
+    player.number = Player_Dlg;
+    player.caption = "Playing control";
+    player.fields = {
+        {Play, K::Push_Button, "Play"},        {Pause, K::Push_Button, "Pause"},
+        {Stop, K::Push_Button, "Stop"},        {Step, K::Push_Button, "Step"},
+        {Exit_Button, K::Push_Button, "Exit"}, {1356, K::Label, "Speed"},
+        {1357, K::Label, "0.2 files/s"},       {Speed, K::Track_Bar, ""},
+        {1358, K::Label, "10 files/s"},        {Auto_Repeat, K::Check_Box, "Auto repeat"},
+        {Reverse, K::Check_Box, "Reverse"},    {Keep, K::Check_Box, "Keep"},
+        {1359, K::Label, "Profile :"},         {Profile_Text, K::Label, ""},
+        {1360, K::Label, "Title :"},           {Title_Text, K::Label, ""},
+        {1361, K::Label, "Temperature :"},     {Temperature_Text, K::Label, ""},
+        {Progress, K::Progress_Bar, ""}};
+    kit::register_dialog(player);
 
     kit::Dialog_Resource lines;
     lines.number = Lines_Dlg;

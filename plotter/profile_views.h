@@ -1,6 +1,6 @@
 // What the 2D view shows, set without touching the points: exact limits of the plot window,
-// which profiles and which parts of a refinement profile are drawn, and the anode lines'
-// wavelengths kept with the first profile.
+// which profiles and which parts of a refinement profile are drawn, a player that shows the
+// profiles one after another, and the anode lines' wavelengths kept with the first profile.
 #pragma once
 
 #include <array>
@@ -33,6 +33,11 @@ int Anode_Of_Wavelength(float lambda);
 void Focus_Dialog(bool &error, std::string &message);
 // "Show": dialog 119, the profiles drawn and the parts of the refinement profile.
 void ShowProfile_Config();
+// "Playing": dialog 147 shows the profiles one after another; the profiles shown and the
+// twelve curve styles are put back when it ends.
+void Play_Profiles();
+// The player's temperature line of a profile at t kelvin (blank at or below 0.0001 K).
+std::string Player_Temperature_Text(float t, bool first);
 // "Spectral Lines" > "Settings": dialog 191, the anode lines of profile 1.
 void Spectral_Lines_Dialog();
 // The dialogs above, registered with the kit.

@@ -35,6 +35,7 @@ void Install_Plotter_Routines() {
     Routines.Focus_Dialog = &Focus_Dialog;
     Routines.ShowProfile_Config = &ShowProfile_Config;
     Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
+    Routines.Play_Profiles = &Play_Profiles;
 }
 
 } // namespace lkrn_plotter

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSlider>
 
 #include "library/runtime/fixed_text.h"
 #include "plotter/plot_engine.h"
@@ -98,6 +99,68 @@ TEST_F(Profile_Views, SpectralLinesOfTheFirstProfile) {
     EXPECT_FLOAT_EQ(c[0], 1.54059f);
     EXPECT_FLOAT_EQ(c[1], 1.54431f);
     EXPECT_FLOAT_EQ(c[3], 1.3922f);
+}
+
+// The player: "Keep" with "Auto repeat" gathers 1, 1-2, 1-3, then starts again at 1;
+// "Reverse" without repeat stops at profile 1; leaving puts back what was shown and the
+// twelve styles.
+TEST_F(Profile_Views, PlayerStepsAndRestores) {
+    start_plotter();
+    for (int i = 0; i < 3; ++i)
+        add_profile(20, 10, 1);
+    auto &l = p::Profile_List;
+    p::Plot_ReMake();
+    l.ProfileVisible[1] = false;
+    const auto styles = p::Plot_Preferences.curves;
+    ASSERT_NE(styles[1].line_colour, styles[0].line_colour);
+    static std::vector<std::vector<bool>> seen;
+    seen.clear();
+    auto shown = [] {
+        const auto &v = p::Profile_List.ProfileVisible;
+        seen.push_back({v[0], v[1], v[2]});
+    };
+    later([shown] {
+        shown();
+        EXPECT_EQ(p::Plot_Preferences.curves[1].line_colour,
+                  p::Plot_Preferences.curves[0].line_colour);
+        w::WDialogPutCheckBox(1734, 1);
+        click(147, 1354);
+        later([shown] {
+            shown();
+            click(147, 1354);
+            later([shown] {
+                shown();
+                click(147, 1354);
+                later([shown] {
+                    shown();
+                    // Backwards without repeat, played by the timer: it stops at 1.
+                    w::WDialogPutCheckBox(1734, 0);
+                    w::WDialogPutCheckBox(1353, 0);
+                    w::WDialogPutCheckBox(1355, 1);
+                    static_cast<QSlider *>(w::detail::field_widget(147, 1347))->setValue(100);
+                    click(147, 1350); // Stop: back to 1
+                    click(147, 1348); // Play
+                    later(
+                        [shown] {
+                            shown();
+                            EXPECT_TRUE(w::detail::field_widget(147, 1348)->isEnabled());
+                            click(147, 1351);
+                        },
+                        400);
+                });
+            });
+        });
+    });
+    command(40158);
+    using V = std::vector<bool>;
+    EXPECT_EQ(seen,
+              (std::vector<V>{V{true, false, false}, V{true, true, false}, V{true, true, true},
+                              V{true, false, false}, V{true, false, false}}));
+    EXPECT_FALSE(l.ProfileVisible[1]);
+    EXPECT_TRUE(l.ProfileVisible[2]);
+    EXPECT_EQ(p::Plot_Preferences.curves[1].line_colour, styles[1].line_colour);
+    EXPECT_EQ(p::Player_Temperature_Text(300, true), "  300.00 K      26.84 C");
+    EXPECT_EQ(p::Player_Temperature_Text(0, true), "");
 }
 
 } // namespace
