@@ -133,7 +133,9 @@ std::string kind5_format(const std::string &first) {
     if (p1 == std::string::npos || w >= 100 || d < 0 || d > 9)
         stop({" => Cannot build the reading format from the first line of the file:",
               " => " + std::string(lkrn_text::trim_right(first))});
-    return "(i6,3f" + rt::int_text(w) + "." + rt::int_text(d) + ",2f10.2,4f8.2)";
+    const std::string fmt = "(i6,3f" + rt::int_text(w) + "." + rt::int_text(d) + ",2f10.2,4f8.2)";
+    rt::write_record(Console, " => Will use format " + fmt);
+    return fmt;
 }
 
 void read_kind7(Siftora_Run &R) {
@@ -286,7 +288,6 @@ void Read_Reflections(Siftora_Run &R) {
             break;
         R.Line_Buffer = line;
         const std::string fmt = kind5_format(line);
-        rt::write_record(Console, " => Will use format " + fmt);
         rt::rewind_unit(Unit_Reflections);
         read_one_line_kind<float>(R, fmt, false);
         break;
