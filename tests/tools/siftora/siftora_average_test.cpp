@@ -2,7 +2,8 @@
 // weighted means and their sigmas by hand, groups that span other reflections, satellites,
 // absences, powder F, domain averaging of a four-arm star and flipping ratios.
 #include <cmath>
-#include <map>
+#include <set>
+#include <utility>
 
 #include "library/runtime/fixed_text.h"
 #include "tests/tools/siftora/siftora_test_util.h"
@@ -80,9 +81,9 @@ TEST(SiftoraAverage, AbsenceGoesToTheRejectFile) {
 }
 
 // The .int lines after the header of the propagation-vector modes: arm and intensity.
-std::multimap<int, double> arms_and_intensities(const std::vector<std::string> &l,
-                                                std::size_t first) {
-    std::multimap<int, double> m;
+std::multiset<std::pair<int, double>> arms_and_intensities(const std::vector<std::string> &l,
+                                                           std::size_t first) {
+    std::multiset<std::pair<int, double>> m;
     for (std::size_t i = first; i < l.size(); ++i)
         m.emplace(std::stoi(l[i].substr(12, 5)), std::stod(l[i].substr(17, 14)));
     return m;
@@ -104,7 +105,7 @@ TEST(SiftoraAverage, SatellitesOfOtherArmsAndMainReflectionsAreNeverGrouped) {
     EXPECT_EQ(l[3], "     3  ! Number of Propagation vectors (star_k)");
     EXPECT_EQ(l[4], "   1    0.5000    0.0000    0.0000");
     EXPECT_EQ(arms_and_intensities(l, 7),
-              (std::multimap<int, double>{{0, 10.0}, {1, 22.0}, {2, 30.0}}));
+              (std::multiset<std::pair<int, double>>{{0, 10.0}, {1, 22.0}, {2, 30.0}}));
 }
 
 TEST(SiftoraOutput, PowderGivesFAndItsSigmaWithMultiplicities) {
@@ -136,7 +137,7 @@ TEST(SiftoraOutput, DomainAveragingOfAFourArmStar) {
     // Arms 1 and 2 merge: 2 x the mean of 10 and 30, deviation 20/40; arm 3 stays apart.
     // Every line carries the factor 2 of the arms merged, the main reflections too.
     EXPECT_EQ(arms_and_intensities(l, 6),
-              (std::multimap<int, double>{{0, 28.0}, {0, 32.0}, {1, 40.0}, {2, 100.0}}));
+              (std::multiset<std::pair<int, double>>{{0, 28.0}, {0, 32.0}, {1, 40.0}, {2, 100.0}}));
     bool merged = false;
     for (const std::string &s : l)
         if (s.rfind("   1   0   0    1       40.0000        2.0000    1", 0) == 0) {
