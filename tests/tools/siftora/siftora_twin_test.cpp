@@ -64,10 +64,11 @@ std::vector<std::array<float, 9>> numpy_twin_matrices() {
 
 TEST(TwinLaws, ItemsOfTheBlock) {
     // Runs to the end of its input without TWIN_end; other capitals and comments are skipped.
-    const Twin_Law_Type t = read("TWIN_nam  a law\n  TWIN_typ 1\n   ! comment\n"
-                                 "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_MAT 1 0 0 0 1 0 0 0 1\n"
-                                 "twin_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0,1,0, 1,0,0, 0,0,-1\n"
-                                 "TWIN_spg   P 4/m m m extra long symbol text\nTWIN_mac abcdefgh\n");
+    const Twin_Law_Type t =
+        read("TWIN_nam  a law\n  TWIN_typ 1\n   ! comment\n"
+             "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_MAT 1 0 0 0 1 0 0 0 1\n"
+             "twin_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0,1,0, 1,0,0, 0,0,-1\n"
+             "TWIN_spg   P 4/m m m extra long symbol text\nTWIN_mac abcdefgh\n");
     EXPECT_TRUE(t.Twin_Read);
     EXPECT_EQ(t.Twin_Name, "  a law");
     EXPECT_EQ(t.Twin_Type, 1);
@@ -226,11 +227,12 @@ const std::string Ortho = "CELL 5 6 7 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 1\n";
 TEST(TwinnedRun, LinesOfFurtherDomainsPrecedeTheFirstDomain) {
     Run_Dir dir;
     dir.write("in.hkl", "0 2 0 12 1\n1 1 1 20 1\n1 2 3 30 1\n");
-    const auto r = dir.red(red_head("in.hkl", Ortho + "TWIN\nTWIN_nam three\nTWIN_typ 1\n"
-                                                      "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
-                                                      "TWIN_mat 0.333333 0 0 0 0.333333 0 0 0 0.333333\n"
-                                                      "TWIN_mat 0.5 0 0 0 0.5 0 0 0 0.5\n"
-                                                      "TWIN_end\n"));
+    const auto r =
+        dir.red(red_head("in.hkl", Ortho + "TWIN\nTWIN_nam three\nTWIN_typ 1\n"
+                                           "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
+                                           "TWIN_mat 0.333333 0 0 0 0.333333 0 0 0 0.333333\n"
+                                           "TWIN_mat 0.5 0 0 0 0.5 0 0 0 0.5\n"
+                                           "TWIN_end\n"));
     ASSERT_EQ(r.status, 0) << r.out;
     const auto l = dir.file("out.int");
     ASSERT_EQ(l.size(), 7u);
@@ -250,9 +252,10 @@ TEST(TwinnedRun, LinesOfFurtherDomainsPrecedeTheFirstDomain) {
 TEST(TwinnedRun, ReflectionWithoutAContributingDomainGoesToTheRejectFile) {
     Run_Dir dir;
     dir.write("in.hkl", "1 0 0 10 1\n2 0 0 12 1\n3 0 0 20 2\n");
-    const auto r = dir.red(red_head("in.hkl", Ortho + "TWIN\nTWIN_typ 1\n"
-                                                      "TWIN_mat 0.5 0 0 0 0.5 0 0 0 0.5\n"
-                                                      "TWIN_mat 0.333333 0 0 0 0.333333 0 0 0 0.333333\n"));
+    const auto r =
+        dir.red(red_head("in.hkl", Ortho + "TWIN\nTWIN_typ 1\n"
+                                           "TWIN_mat 0.5 0 0 0 0.5 0 0 0 0.5\n"
+                                           "TWIN_mat 0.333333 0 0 0 0.333333 0 0 0 0.333333\n"));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(dir.file("out.rej"),
               (std::vector<std::string>{
@@ -278,7 +281,8 @@ TEST(TwinnedRun, RotationDomainsGetIndexMatrices) {
     const auto l = dir.file("out.int");
     EXPECT_TRUE(has_line(l, "   2  -1   0       -1.0000        0.0000    2"));
     EXPECT_TRUE(has_line(l, "   1  -1   1       -1.0000        0.0000    2"));
-    EXPECT_TRUE(has_line(dir.file("out.out"), " => Final direct and inverse matrices acting on (hkl): "));
+    EXPECT_TRUE(
+        has_line(dir.file("out.out"), " => Final direct and inverse matrices acting on (hkl): "));
 }
 
 TEST(TwinnedRun, BadBlocksAreReportedAndTheRunGoesOn) {
