@@ -108,6 +108,23 @@ TEST(SiftoraAverage, SatellitesOfOtherArmsAndMainReflectionsAreNeverGrouped) {
               (std::multiset<std::pair<int, double>>{{0, 10.0}, {1, 22.0}, {2, 30.0}}));
 }
 
+TEST(SiftoraAverage, SatellitesFollowTheMatrixLikeTheirVector) {
+    // a and b exchanged: 1.5 0 0 becomes 0 1.5 0 and k becomes (0,1/2,0), so the satellite
+    // keeps its arm and its integer part in the new setting.
+    Run_Dir dir;
+    dir.write("in.hkl", "1.5 0 0 20 1\n2 0 0 10 1\n0 0 1 30 1\n");
+    const auto r = dir.red(red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m m m\n"
+                                              "HKL_T 1\nKVEC 0.5 0 0\nTRANSF 0 1 0 1 0 0 0 0 1\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(dir.file("out.out"),
+                         " => Transformed propagation vector:   0.0000  0.5000  0.0000"));
+    const auto l = dir.file("out.int");
+    ASSERT_EQ(l.size(), 8u);
+    EXPECT_EQ(l[4], "   1    0.0000    0.5000    0.0000");
+    EXPECT_TRUE(has_line(
+        l, "   0   1   0    1       20.0000        1.0000    1   17.25    0.00    0.00    0.00"));
+}
+
 TEST(SiftoraOutput, PowderGivesFAndItsSigmaWithMultiplicities) {
     Run_Dir dir;
     dir.write("in.hkl", "1 0 0 16 2\n0 1 0 16 2\n1 1 0 25 1\n");
