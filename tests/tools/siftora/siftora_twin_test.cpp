@@ -285,6 +285,27 @@ TEST(TwinnedRun, RotationDomainsGetIndexMatrices) {
         has_line(dir.file("out.out"), " => Final direct and inverse matrices acting on (hkl): "));
 }
 
+TEST(TwinnedRun, UbMatrixNeedsTheWavelengthBeforeTheBlock) {
+    // Domain 2 sees 0.5 0 0 for 1 0 0; its nearest node is 2 0 0 of domain 1, measured at
+    // 2theta 23.07, omega 11.54, chi 0, phi 0 with UB = 0.2 I and lambda 1.
+    const std::string col =
+        "     1   1   0   0     10.00      1.00   23.07   11.54    0.00    0.00\n"
+        "     2   0   1   0     12.00      1.00   11.48    5.74    0.00    0.00\n"
+        "     3   0   0   1     14.00      1.00   11.48    5.74   90.00    0.00\n";
+    const std::string block = "TWIN\nTWIN_typ 2\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
+                              "TWIN_mat 0.5 0 0 0 1 0 0 0 1\n"
+                              "TWIN_ubm 0.2 0 0 0 0.2 0 0 0 0.2\nTWIN_end\n";
+    for (bool wave_first : {true, false}) {
+        Run_Dir dir;
+        dir.write("in.col", col);
+        const std::string items = wave_first ? "WAVE 1\n" + block : block + "WAVE 1\n";
+        const auto r = dir.red(red_head("in.col", "SPGR P 1\nHKL_T 4\n" + items));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(has_line(dir.file("out.int"), "   1   0   0       -1.0000        0.0000    2"),
+                  wave_first);
+    }
+}
+
 TEST(TwinnedRun, BadBlocksAreReportedAndTheRunGoesOn) {
     struct Case {
         std::string block, message;
