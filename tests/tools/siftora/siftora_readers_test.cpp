@@ -181,6 +181,35 @@ TEST(SiftoraReaders, KindSevenCopiesItsHeaderAndOrdersBySinThetaOverLambda) {
                                 "           0    0.1000"));
 }
 
+TEST(SiftoraReaders, KindSevenWithAPropagationVectorAddsTheArmOfEachLine) {
+    Run_Dir dir;
+    const std::string head = "TOF Laue list\n(3i4,i3,2f10.2,i4,4f8.4)\n  next line\n  1\n"
+                             "  1  0.5 0.0 0.0\n";
+    const Run_Result x =
+        run(dir, 7,
+            head + "   1   0   0  1     10.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "  -1   0   0  1     12.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "   1   0   0  0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000\n"
+                   "   0   0   0  0      0.00      0.00   0  0.0000  0.0000  0.0000  0.0000\n",
+            "CELL 5 5 5 90 90 90\nSPGR P m m m\nKVEC 0.5 0 0\n");
+    ASSERT_EQ(x.r.status, 0) << x.r.out;
+    EXPECT_EQ(x.in,
+              (std::vector<std::string>{
+                  "TOF Laue list", "(3i4,i3,2f10.2,i4,4f8.4)", "  next line", "  1",
+                  "  1  0.5 0.0 0.0", "     1  ! Number of Propagation vectors (star_k)",
+                  "   1    0.5000    0.0000    0.0000",
+                  "  -1   0   0  1     12.00      1.00   1  1.0000 60.0000  1.0000  0.2000",
+                  "   1   0   0  0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000",
+                  "   1   0   0  1     10.00      1.00   1  1.0000 60.0000  1.0000  0.2000"}));
+    EXPECT_TRUE(has_line(x.out, " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta "
+                                "Absorpt. Tbar "));
+    // The observation and summary lines of the real-index layout.
+    EXPECT_TRUE(has_line(x.out, "       3  1.5000  0.0000  0.0000                        10.000"
+                                "       1.000      1   0   0    1           0    0.1500"));
+    EXPECT_TRUE(has_line(x.out, "   =>  1.5000  0.0000  0.0000      1      3      3      10.000"
+                                "       1.000"));
+}
+
 TEST(SiftoraReaders, NonPositiveIntensityAndSigmaAreRepairedByKind) {
     {
         Run_Dir dir;
