@@ -272,6 +272,22 @@ TEST(TwinnedRun, ReflectionWithoutAContributingDomainGoesToTheRejectFile) {
                                 " => Average intensity of domain rejected ref.:      10.00\n"));
 }
 
+TEST(TwinnedRun, DomainGroupForbidsIndices) {
+    Run_Dir dir;
+    dir.write("in.hkl", "1 0 0 10 1\n2 0 0 12 1\n1 1 0 20 2\n");
+    const auto r = dir.red(red_head("in.hkl", Ortho + "TWIN\nTWIN_typ 1\n"
+                                                      "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
+                                                      "TWIN_spg I m m m\nTWIN_end\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rej = dir.file("out.rej");
+    ASSERT_EQ(rej.size(), 6u);
+    EXPECT_EQ(rej[5], "                Domain:  1    ->   1.00  0.00  0.00 Forbidden in I m m m");
+    const auto out = dir.file("out.out");
+    EXPECT_TRUE(has_line(out, "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR "
+                              "SYSTEMATIC ABSENCES"));
+    EXPECT_EQ(dir.file("out.int").size(), 5u);
+}
+
 TEST(TwinnedRun, RotationDomainsGetIndexMatrices) {
     Run_Dir dir;
     dir.write("in.hkl", "1 2 0 12 1\n1 1 1 20 1\n0 0 2 30 1\n");
