@@ -146,9 +146,11 @@ void Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S) {
             if (up.find("DSCP") != std::string::npos)
                 S.denscope_format = true;
         }
-        if (starts(up, "MAP ") || starts(up, "BVEL")) {
+        // The blank after MAP must be in the line as written: a bare "MAP" asks for nothing.
+        const bool sum_map = starts(lkrn_text::trim_right(up), "MAP ");
+        if (sum_map || starts(up, "BVEL")) {
             map_line(up, S);
-            if (starts(up, "MAP "))
+            if (sum_map)
                 S.bvs_map = true;
             else
                 S.bvel_map = true;
