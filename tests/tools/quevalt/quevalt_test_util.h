@@ -26,15 +26,15 @@ inline void structure(const std::string &fixture, const std::string &code,
     lkrn_test::write_file(code + ".lkf", lkrn_test::read_file(data(fixture)) + keywords);
 }
 
-struct Run {
+struct Outcome {
     std::string console;
     bool stopped = false;
 };
 
 // The clock fixed, so that the CPU-time line reads 0.
-inline Run run(const std::vector<std::string> &args) {
+inline Outcome run(const std::vector<std::string> &args) {
     lkrn_runtime::fix_cpu_time(1.25);
-    Run r;
+    Outcome r;
     testing::internal::CaptureStdout();
     try {
         lkrn_quevalt::quevalt_main(args);
