@@ -167,6 +167,17 @@ TEST(QuevaltRun, RestraintsFileLineAloneWritesThatFile) {
         << r.console;
     EXPECT_TRUE(fs::exists("My_PbSO4.tpcr"));
     EXPECT_FALSE(fs::exists("LKRN_Restraints.tpcr"));
+
+    // A restraints file that cannot be opened is a geometry error: the run ends.
+    fs::create_directory("taken");
+    structure("pbso4.lkf", "p", "RESTR_FILE taken\n");
+    const Outcome bad = run({"p"});
+    EXPECT_TRUE(bad.stopped);
+    const std::string m = "\n" + lkrn_text::fit("Error opening the file: taken", 150) + "\n";
+    EXPECT_NE(bad.console.find(m), std::string::npos) << bad.console;
+    const std::string listing = read_file("p.bvs");
+    ASSERT_GE(listing.size(), m.size());
+    EXPECT_EQ(listing.substr(listing.size() - m.size()), m);
 }
 
 // Lines of the polyhedron around the named central atom, up to its closing " ".
@@ -269,6 +280,13 @@ TEST(QuevaltFlow, CodesAndTheInputFileLookedFor) {
     ASSERT_FALSE(run({"back"}).stopped);
     EXPECT_NE(read_file("back.bvs").find("Distances less than"), std::string::npos);
 
+    // A code with a folder: the run's files go there, LKF_file.lkf stays here.
+    fs::create_directory("sub");
+    structure("rutile.lkf", "sub/ti");
+    ASSERT_FALSE(run({"sub/ti.lkf"}).stopped);
+    for (const char *f : {"sub/ti.bvs", "sub/ti_sum.bvs", "sub/ti_gen.cif"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+
     const Outcome none = run({"none"});
     EXPECT_TRUE(none.stopped);
     EXPECT_NE(none.console.find("\n File: none.lkf (or .cif) does'nt exist!\n"), std::string::npos);
@@ -315,7 +333,8 @@ std::vector<std::int32_t> grid_header(const std::string &file) {
 
 TEST(QuevaltMaps, BondValenceSumMap) {
     lkrn_test::Scratch_Dir dir;
-    structure("zirconia.lkf", "zr", "MAP 20 20 20 AG+1 4.0 0.1\n");
+    // The test ion ends the atom list without neighbours: the polyhedra leave it out.
+    structure("zirconia.lkf", "zr", "MAP 20 20 20 AG+1 4.0 0.1\nVDIST\n");
     const Outcome r = run({"zr"});
     ASSERT_FALSE(r.stopped) << r.console;
     EXPECT_TRUE(fs::exists("zr.map"));
@@ -336,6 +355,8 @@ TEST(QuevaltMaps, BondValenceSumMap) {
     }
     EXPECT_EQ(r.console.find("Subroutine Calc_BVS"), std::string::npos);
     EXPECT_EQ(lines_of(read_file("zr_str.vesta"))[11], "+1.000000E+000 zr_bvs.pgrid");
+    EXPECT_EQ(polyhedron(listing, "Zr")[11], " Coordination number:   8");
+    EXPECT_EQ(listing.find("Central Atom (Fract. & Cartesian Coord.): AG+1"), std::string::npos);
 }
 
 TEST(QuevaltMaps, SumMapOfRutileMeetsTheRefusedSoftRows) {
