@@ -485,6 +485,19 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
         << p.out;
     EXPECT_NE(read_file("c.bvs").find(" => The file LKF_file.lkf cannot be opened"),
               std::string::npos);
+
+    // A map that could not be written is reported and not announced; the run goes on.
+    structure("hematite.lkf", "fe", "BVEL 8 8 8 LI+1 6.0 1.0\n");
+    fs::create_directory("fe_bvel.pgrid");
+    p = quevalt({"fe"});
+    EXPECT_EQ(p.status, 0);
+    const std::string m =
+        "\n" + lkrn_text::fit("Error opening the file: fe_bvel.pgrid", 150) + "\n";
+    EXPECT_NE(p.out.find(m), std::string::npos) << p.out;
+    EXPECT_NE(read_file("fe.bvs").find(m), std::string::npos);
+    EXPECT_EQ(p.out.find("Energy Landscape in File"), std::string::npos);
+    EXPECT_NE(p.out.find(" => Normal End of: PROGRAM QUEVALT "), std::string::npos);
+    EXPECT_FALSE(fs::exists("fe_str.vesta"));
 }
 #endif
 
