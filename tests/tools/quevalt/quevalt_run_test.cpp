@@ -414,6 +414,14 @@ TEST(QuevaltMaps, EnergyLandscapeAndItsFiles) {
     EXPECT_TRUE(fs::exists("fe.map"));
     EXPECT_NE(r.console.find(" => Bond Valence Energy Landscape map in File: fe.map\n"),
               std::string::npos);
+    // A test ion without a sign has no charge: the species step ends the run.
+    structure("hematite.lkf", "fe", "BVEL 10 10 20 LI 8.0 1.5\n");
+    r = run({"fe"});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(r.console.find("\n    Species on list:  The Atom LI                  has not charge\n"
+                             " => PROGRAM QUEVALT finished in error!\n"),
+              std::string::npos)
+        << r.console;
 }
 
 TEST(QuevaltMaps, BothMapLinesMakeTheSumMap) {
