@@ -12,22 +12,21 @@ using tabulon_test::count_of;
 using tabulon_test::lines_of;
 using tabulon_test::run_with_input;
 
-const std::vector<std::string> Principal_Menu = {
-    " ",
-    "     TABULON ",
-    " ",
-    "     Principal Menu ",
-    " ======================",
-    " ",
-    " ",
-    " [0] Exit",
-    " ",
-    " [1] Space Groups",
-    " [2] Reflections",
-    " [3] Atomistics Calculations",
-    " [4] Chemical Information",
-    " [5] Geometry calculations",
-    " "};
+const std::vector<std::string> Principal_Menu = {" ",
+                                                 "     TABULON ",
+                                                 " ",
+                                                 "     Principal Menu ",
+                                                 " ======================",
+                                                 " ",
+                                                 " ",
+                                                 " [0] Exit",
+                                                 " ",
+                                                 " [1] Space Groups",
+                                                 " [2] Reflections",
+                                                 " [3] Atomistics Calculations",
+                                                 " [4] Chemical Information",
+                                                 " [5] Geometry calculations",
+                                                 " "};
 
 constexpr const char *Close = " => Press <enter> to close the program ...";
 
@@ -49,8 +48,8 @@ TEST(TabulonMain, OnlyTheFirstTwoCharactersCount) {
         int space_group_menus;
     };
     const Case cases[] = {
-        {" 1", 2, 1},  {"1", 2, 1},    {"  1", 1, 0}, {"1x", 2, 0},
-        {"12", 2, 0},  {"1234", 2, 0}, {"0", 1, 0},   {"01", 2, 0},
+        {" 1", 2, 1}, {"1", 2, 1},    {"  1", 1, 0}, {"1x", 2, 0},
+        {"12", 2, 0}, {"1234", 2, 0}, {"0", 1, 0},   {"01", 2, 0},
     };
     for (const Case &c : cases) {
         const std::string out = run_with_input(c.answer + "\n0\n\n\n");
@@ -103,7 +102,8 @@ TEST(TabulonProgram, RunsAsAProcessAndEndsWithStatusZero) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tabulon_process_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir, "2\n3\nP 1 21 1\n0 1 0\n0 0 0\n0\n\n\n");
+    const auto r =
+        lkrn_test::run_process(TABULON_PATH, {}, dir, "2\n3\nP 1 21 1\n0 1 0\n0 0 0\n0\n\n\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(" This reflexion IS a Systematic Absence"), std::string::npos);
     // No escape sequence of a clearing reaches a transcript.
