@@ -5,6 +5,7 @@
 
 #include "tests/functional/process.h"
 #include "tests/tools/tabulon/tabulon_test_util.h"
+#include "tools/tabulon/tabulon_console.h"
 
 namespace {
 
@@ -38,6 +39,43 @@ TEST(TabulonMain, EmptyAnswerShowsTheMenuOnceAndCloses) {
     // The prompt's line goes on with the wait's blank line, as on a console.
     EXPECT_EQ(lines[15], " OPTION:  ");
     EXPECT_EQ(lines[16], Close);
+}
+
+TEST(TabulonMain, SubMenusShowTheirLinesExactly) {
+    struct Case {
+        std::string answer;
+        std::vector<std::string> menu;
+    };
+    const Case cases[] = {
+        {"1",
+         {"     TABULON ", " ", "     Space Groups Menu ", " =========================", " ", " ",
+          " [0] Back...", " ", " [ 1] Space Group Information (Complete information on the Screen)",
+          " [ 2] List of the full list of Symmetry Operators (File/Screen)",
+          " [ 3] Construct a Space Group from a set of Generators",
+          " [ 4] Hall Symbol from a set of Generators", " [ 5] Comparison of Two Space Groups",
+          " [ 6] Determination of the Laue class and Point Group",
+          " [ 7] Determination of the Symbol for Symmetry Operators",
+          " [ 8] Conversions: IT -> Kovalev, Miller&Love, Zack, etc...",
+          " [ 9] Non-conventional space groups", " [10] Space Group in a new base and origin",
+          " "}},
+        {"2",
+         {" ", "     TABULON ", " ", "     Reflections Menu ", " ========================", " ",
+          " ", " [0] Back...", " ", " [1] Asymmetric Unit in Reciprocal Space",
+          " [2] Change an arbitrary reflection to the Asymmetric Unit",
+          " [3] Systematic Absence of Reflections", " [4] List of Equivalent Reflections",
+          " [5] List of unique reflections within a range of S or D (output to a File)",
+          " [6] Multiplicity of reflections", " "}},
+    };
+    for (const Case &c : cases) {
+        const auto lines = lines_of(run_with_input(c.answer + "\n\n\n\n"));
+        // The prompt's line goes on with the first line of the screen that follows.
+        ASSERT_GT(lines.size(), 15 + c.menu.size());
+        EXPECT_EQ(lines[15], " OPTION: " + c.menu[0]) << c.answer;
+        for (std::size_t i = 1; i < c.menu.size(); ++i)
+            EXPECT_EQ(lines[15 + i], c.menu[i]) << c.answer << " line " << i + 1;
+    }
+    // The clearing command is kept as data.
+    EXPECT_EQ(lkrn_tabulon::Clear_Screen_Command, "cls  ");
 }
 
 // Answers at the principal menu, then "0" at whatever menu they reached and an empty line.
