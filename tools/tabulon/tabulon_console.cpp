@@ -61,7 +61,7 @@ std::optional<int> read_menu_choice(int last_option) {
         return 0;
     const std::string answer = lkrn_text::adjust_left(two);
     for (int n = 0; n <= last_option; ++n)
-        if (answer == lkrn_text::fit(std::to_string(n), 2))
+        if (answer == lkrn_text::fit(rt::int_text(n), 2))
             return n;
     return std::nullopt;
 }
@@ -85,7 +85,7 @@ void put_message(std::string_view message) {
 }
 
 std::string int_field(int value, int w) {
-    return lkrn_text::fit_right(std::to_string(value), static_cast<std::size_t>(w));
+    return rt::write_fmt("(i" + rt::int_text(w) + ")", {value});
 }
 
 } // namespace lkrn_tabulon

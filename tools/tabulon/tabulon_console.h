@@ -37,7 +37,7 @@ void wait_continue();
 bool ask_yes(std::string_view question);
 // A library module's message as the options show it: trimmed, on a line of its own.
 void put_message(std::string_view message);
-// An integer right-aligned in a field of w columns.
+// An integer as Iw edits it: right-aligned in w columns, asterisks when it does not fit.
 std::string int_field(int value, int w);
 
 } // namespace lkrn_tabulon

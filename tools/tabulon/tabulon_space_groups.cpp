@@ -113,7 +113,7 @@ Dialogue generator_dialogue(const Dialogue_Texts &t, Generators &g, bool negativ
         return Dialogue::Leave;
     n = std::min(n, Max_Generators);
     for (int i = 1; i <= n; ++i) {
-        prompt(" -> Give the generator number " + std::to_string(i) + ": ");
+        prompt(" -> Give the generator number " + rt::int_text(i) + ": ");
         g.texts.push_back(fit(read_answer(30), 30));
     }
     return Dialogue::Ok;
@@ -161,7 +161,7 @@ void operator_symbols_steps() {
             continue;
         for (int i = 0; i < g.count(); ++i) {
             free_line();
-            put(" Generator: " + std::to_string(i + 1) + "     : " + g.texts[i]);
+            put(" Generator: " + rt::int_text(i + 1) + "     : " + g.texts[i]);
             const std::string symbol = cs::symmetry_symbol_xyz(g.texts[i]);
             put("    Symbol:       " + std::string(trim(jones[i])) + "   " +
                 std::string(trim(symbol)));
