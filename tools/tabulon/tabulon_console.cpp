@@ -11,6 +11,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/process.h"
+#include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_tabulon {
@@ -20,7 +21,7 @@ namespace rt = lkrn_runtime;
 void clear_screen() {
     // Clearing only makes sense on a terminal; a transcript stays free of escape sequences.
     rt::flush_unit(6);
-    if (!rt::unit_file(6) && isatty(fileno(stdout)) == 1) {
+    if (!rt::unit_text(6) && isatty(fileno(stdout)) == 1) {
         const std::vector<std::string> args{"clear"};
         rt::run_process(args);
     }
