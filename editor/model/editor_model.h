@@ -8,6 +8,10 @@
 #include <string>
 
 #include "engine/front_end/front_end.h"
+// The pattern and phase operations the dialogs call are the engine's, under the limits set
+// here.
+#include "engine/resize/delete_pattern.h"
+#include "engine/resize/resize.h"
 
 namespace lkrn_editor_model {
 
