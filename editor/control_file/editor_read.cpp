@@ -40,8 +40,6 @@ void Editor_Start_Values() {
         h.Max_dst = 2.5f;
     lkrn_results_state::Max_Amplitude.fill(2.0f);
     lkrn_results_state::Max_Amplitude_Given.fill(false);
-    for (auto &r : t::Time_Reversal_Symbols)
-        r.fill(0);
 }
 
 void Reset_Editor_Model() {

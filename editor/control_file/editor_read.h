@@ -15,7 +15,7 @@ namespace lkrn_editor_read {
 // The start values of an empty control file in the editor where they differ from the
 // refinement's: one phase, one cycle, Eps 0.1, relaxation factors 1.0, Pcr 1, Ioc, Prf and
 // Iabscor of every pattern, Jtyp of phase 1 in pattern 1, the bond-valence distance and the
-// amplitude bound of every phase, the time-reversal marks.
+// amplitude bound of every phase.
 void Editor_Start_Values();
 // The reset the shell calls before a read, an import, a new file or a close: the engine's
 // reset of the run state, then the editor's start values.

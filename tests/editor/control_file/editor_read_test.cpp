@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,4 +249,46 @@ TEST_F(Editor_Read_Test, AFailedAllocationGoesOnToTheShell) {
     EXPECT_EQ(shown.substr(0, 27), " => Error allocating NAMPAR") << shown;
     EXPECT_NE(shown.find("    Deallocation of memory and stop proceeds\n"), std::string::npos);
     EXPECT_EQ(er::Read_Control_File("pbso4n").error_code, 0);
+}
+
+// The values of the shipped files as their texts give them (scripts/fixtures/
+// make_editor_pcr_values.py): counts and kinds of the phases, cells, positions, Biso and
+// occupancies with their codewords, the time-reversal signs of a magnetic space group.
+TEST_F(Editor_Read_Test, ShippedFilesHoldTheValuesOfTheirTexts) {
+    std::istringstream rows(
+        lkrn_test::read_file(std::string(LATKERN_TEST_DATA) + "/editor/shipped_pcr_values.txt"));
+    std::string file, kind, loaded;
+    int phase = 0, index = 0, checked = 0;
+    float value = 0, code = 0;
+    const std::vector<std::string> atom_kinds = {"x", "y", "z", "biso", "occ"};
+    while (rows >> file >> kind >> phase >> index >> value >> code) {
+        SCOPED_TRACE(file + " " + kind + " " + std::to_string(phase) + " " + std::to_string(index));
+        if (file != loaded) {
+            ASSERT_EQ(er::Read_Control_File(file).error_code, 0);
+            loaded = file;
+        }
+        const auto ph = static_cast<std::size_t>(phase - 1);
+        float v = 0, c = 0;
+        if (kind == "nat") {
+            v = static_cast<float>(t::Phase_Header[ph].Nat);
+        } else if (kind == "jbt") {
+            v = static_cast<float>(t::Phase_Header[ph].Jbt);
+        } else if (kind == "trev") {
+            v = static_cast<float>(t::Phase_Symmetry[ph].TR[static_cast<std::size_t>(index - 1)]);
+        } else if (kind == "cell") {
+            // The cell slots hold the metric the reader made of it; the cell is kept beside.
+            v = t::Phase_Cell[ph][0][static_cast<std::size_t>(index - 1)];
+            c = t::Phase_Param_Table.code(phase, 5 + index, 1);
+        } else {
+            const auto k = std::find(atom_kinds.begin(), atom_kinds.end(), kind);
+            ASSERT_NE(k, atom_kinds.end());
+            const int slot = static_cast<int>(k - atom_kinds.begin()) + 1;
+            v = t::Atom_Param_Table.value(index, slot);
+            c = t::Atom_Param_Table.code(index, slot);
+        }
+        EXPECT_NEAR(v, value, 1e-6f * std::max(1.0f, std::abs(value)));
+        EXPECT_EQ(c, code);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 158);
 }
