@@ -40,6 +40,8 @@ void Editor_Start_Values() {
         h.Max_dst = 2.5f;
     lkrn_results_state::Max_Amplitude.fill(2.0f);
     lkrn_results_state::Max_Amplitude_Given.fill(false);
+    // Nothing in the editor refines: no Chi2 of a run goes into a file it saves.
+    g::Global_Chi2 = 0.0f;
 }
 
 void Reset_Editor_Model() {
