@@ -151,8 +151,7 @@ void Write_Pcr_Wavelengths(int unit) {
                         p});
         rt::write_unit(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
                        {t::Lambda[i][0], t::Lambda[i][1], t::Lambda_Weight[i][1], t::Bkpos[i],
-                        t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i], t::Rpolarz[i],
-                        t::MuR[i][1]});
+                        t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i], t::Rpolarz[i], t::MuR[i][1]});
         lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
         rt::write_record(unit, "!");
     }
