@@ -31,11 +31,6 @@ std::size_t ix(int n) {
 
 constexpr int So_Unit = 50;
 
-float code_of(int a, int s) {
-    auto &at = t::Atom_Param_Table;
-    return Encode_Codeword(at.param_number(a, s), at.code(a, s));
-}
-
 void put(std::string_view fmt, const rt::OutList &items) {
     rt::write_unit(So_Unit, fmt, items);
 }
@@ -83,7 +78,7 @@ void nuclear_atoms(int iat0, int nat) {
         l.add(t::Fin[ia]);
         l.add(t::N_t[ia]);
         for (int s = 1; s <= 5; ++s)
-            l.add(code_of(a, s));
+            l.add(so_detail::Slot_Codeword(a, s));
         put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", l);
         const int nt = std::abs(t::N_t[ia]);
         auto values = [&](int s0, int count, std::string_view fmt) {
@@ -132,11 +127,11 @@ void magnetic_atoms(int iph, int iat0, int nat) {
         for (int s = 1; s <= 8; ++s)
             l.add(at.value(a, s));
         for (int s = 1; s <= 8; ++s)
-            l.add(code_of(a, s));
+            l.add(so_detail::Slot_Codeword(a, s));
         for (int s : tail)
             l.add(at.value(a, s));
         for (int s : tail)
-            l.add(code_of(a, s));
+            l.add(so_detail::Slot_Codeword(a, s));
         put("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", l);
     }
 }

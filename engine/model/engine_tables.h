@@ -105,6 +105,10 @@ struct Atom_Param_Table_Type {
     float value(int a, int s) const { return values[index(a, s)]; }
     float multiplier(int a, int s) const { return codes[index(a, s)]; }
     int number(int a, int s) const { return param_numbers[index(a, s)]; }
+    // The structure factors' copy of the multipliers (Atom_Param_Multipliers),
+    // which the symmetry modes change for the slots they drive.
+    float &sf_multiplier(int a, int s);
+    float sf_multiplier(int a, int s) const;
 };
 
 inline Pattern_Globals_Type Pattern_Globals;
@@ -181,6 +185,12 @@ inline std::array<int, Max_Atoms> Mag{}, Vek{};
 inline std::array<std::array<std::array<int, 2>, Max_Atoms>, Max_Patterns> Species_Index{};
 // Multipliers of the atom slots, same shape and index as Atom_Param_Table.
 inline std::vector<float> Atom_Param_Multipliers = detail::zeroed<float>(Max_Atoms * Atom_Slots);
+inline float &Atom_Param_Table_Type::sf_multiplier(int a, int s) {
+    return Atom_Param_Multipliers[index(a, s)];
+}
+inline float Atom_Param_Table_Type::sf_multiplier(int a, int s) const {
+    return Atom_Param_Multipliers[index(a, s)];
+}
 // f' (or the neutron scattering length) and f'' per pattern and species,
 // [p - 1][s - 1], beside the species records of Form_Factor_Tables.
 inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};

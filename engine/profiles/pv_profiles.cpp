@@ -327,7 +327,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
             const int n = at.number(iat, slot);
             if (n < 1 || n > npar)
                 continue;
-            const float mult = et::Atom_Param_Multipliers[at.index(iat, slot)];
+            const float mult = et::Atom_Param_Table.sf_multiplier(iat, slot);
             float d;
             if (slot <= Atom_Slot::Z) {
                 const auto k = static_cast<std::size_t>(slot - 1);

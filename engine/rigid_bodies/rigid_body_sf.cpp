@@ -40,9 +40,6 @@ constexpr int Ff_First = 19, Ff_Slots = 46; // columns 19..64
 std::size_t ix(int a) {
     return static_cast<std::size_t>(a - 1);
 }
-float col(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
 
 // The derivatives of the four sums of an atom (cosine and sine with Re g,
 // cosine and sine with Im g) with respect to one quantity.
@@ -322,7 +319,7 @@ struct Deriv_Context {
 };
 
 float atom_sign(int a, int s) {
-    return t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] < 0.0f ? -1.0f : 1.0f;
+    return t::Atom_Param_Table.sf_multiplier(a, s) < 0.0f ? -1.0f : 1.0f;
 }
 
 void atom_deriv(int a, int s, float value, float nfact) {
@@ -345,7 +342,7 @@ Vec3 internal_direction(const Rigid_Body_Group &g, int a, int k) {
         return g.Q * e;
     }
     if (kind == 2) {
-        const float rho = col(a, 9), ph = col(a, 10);
+        const float rho = t::Atom_Param_Table.value(a, 9), ph = t::Atom_Param_Table.value(a, 10);
         const Vec3 d = k == 0   ? Vec3{std::cos(ph), std::sin(ph), 0.0f}
                        : k == 1 ? Vec3{-rho * std::sin(ph), rho * std::cos(ph), 0.0f}
                                 : Vec3{0.0f, 0.0f, 1.0f};
@@ -530,14 +527,15 @@ void prepare_atoms(const Call &c, bool fast, Sf_Scratch &sc) {
         const int sp = t::Species_Index[ps][ix(a)][0];
         w.special = sp < 1;
         scattering_factor(c.ipat, c.iph, sp, c.ss, w.f, w.fpp);
-        w.tiso = std::exp(-col(a, 4) * c.ss);
-        w.occ = col(a, 5);
-        w.x = Vec3{col(a, 1), col(a, 2), col(a, 3)};
+        w.tiso = std::exp(-t::Atom_Param_Table.value(a, 4) * c.ss);
+        w.occ = t::Atom_Param_Table.value(a, 5);
+        w.x = Vec3{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
+                   t::Atom_Param_Table.value(a, 3)};
         w.beta = {};
         w.aniso = false;
         if (w.kind == Kind::Free) {
             for (int k = 0; k < 6; ++k)
-                w.beta[ix(k + 1)] = col(a, 13 + k);
+                w.beta[ix(k + 1)] = t::Atom_Param_Table.value(a, 13 + k);
             for (float b : w.beta)
                 w.aniso = w.aniso || b != 0.0f;
         } else if (w.kind == Kind::Tls) {

@@ -483,15 +483,14 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
             if (np == 0 || dp == 0.0f)
                 continue;
             D(static_cast<std::size_t>(np - 1)) +=
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, 19 + k)] *
+                t::Atom_Param_Table.sf_multiplier(iat, 19 + k) *
                 contribution(dp, nullptr, nullptr, nullptr, nullptr);
         }
         for (int slot = 1; slot <= 12; ++slot) {
             const int np = at.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult =
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
             float d = 0;
             if (slot <= 3) {
                 const auto q = static_cast<std::size_t>(slot - 1);

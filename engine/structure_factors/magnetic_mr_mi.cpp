@@ -334,7 +334,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
                 const Mat3 dB = c == 1 ? scaled(ms::Two_Pi * s, as.C0) : Mat3{};
                 d = contribution(0.0f, &dA, &dB, nullptr, nullptr);
             }
-            ms::add_deriv(np, ms::multiplier(iat, slot) * d);
+            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -464,7 +464,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
                 d = nuclear_d(A.wf * dCrr, A.wfpp * dSrr, A.wfpp * dCrr, A.wf * dSrr) +
                     magnetic_d(A, A.pm, r.C, r.S, M);
             }
-            ms::add_deriv(np, ms::multiplier(iat, slot) * d);
+            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -202,10 +202,6 @@ inline void add_deriv(int np, float d) {
         lkrn_work_arrays::Work_Arrays.DERIV(static_cast<std::size_t>(np - 1)) += d;
 }
 
-inline float multiplier(int iat, int slot) {
-    return t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
-}
-
 // Refined MagPh (or another phase slot) reduced to its fractional part.
 inline void reduce_phase_slot(int iat, int slot) {
     auto &at = t::Atom_Param_Table;

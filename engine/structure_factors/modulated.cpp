@@ -463,7 +463,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
             else
                 d = D_of(w.fr[ji], w.fi[ji], w.da[ji][si], w.db[ji][si]);
             deriv(static_cast<std::size_t>(np - 1)) +=
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)] * d;
+                t::Atom_Param_Table.sf_multiplier(iat, slot) * d;
         }
     }
 }

@@ -639,8 +639,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             const int np = t::Atom_Param_Table.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult =
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
             float D;
             if (slot <= 3)
                 D = D_sums(wt, a.d[static_cast<std::size_t>(slot - 1)]);
@@ -671,8 +670,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             const int np = t::Atom_Param_Table.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult =
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
             float D = 0;
             if (slot <= 3) {
                 // d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i

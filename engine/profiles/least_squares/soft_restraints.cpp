@@ -105,8 +105,7 @@ void add_atom(int atom, int first, const Vec3 &g, float w, float r, int n_refine
     for (int i = 0; i < 3; ++i) {
         const int s = first + i;
         np[i] = A.param_number(atom, s);
-        gm[i] = g[static_cast<std::size_t>(i)] *
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(atom, s)];
+        gm[i] = g[static_cast<std::size_t>(i)] * t::Atom_Param_Table.sf_multiplier(atom, s);
     }
     for (int i = 0; i < 3; ++i) {
         if (np[i] < 1 || np[i] > n_refined)
