@@ -165,7 +165,7 @@ float sign_of_code(float code) {
 Mat3 detail::local_frame(int n) {
     Mat3 L{};
     L(0, 0) = L(1, 1) = L(2, 2) = 1.0f;
-    const int rec = t::Spc[static_cast<std::size_t>(n - 1)];
+    const int rec = t::Spc(n);
     const auto &recs = t::Multipole_Atom_Table.records;
     if (rec < 1 || static_cast<std::size_t>(rec) > recs.size())
         return L;
