@@ -64,7 +64,7 @@ void nuclear_atoms(int iat0, int nat) {
         {"!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes"});
     bool aniso = false;
     for (int a = iat0 + 1; a <= iat0 + nat; ++a)
-        aniso = aniso || std::abs(t::N_t[ix(a)]) == 2;
+        aniso = aniso || std::abs(t::N_t(a)) == 2;
     if (aniso)
         put("(a,a)", {"!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes"});
     for (int a = iat0 + 1; a <= iat0 + nat; ++a) {
@@ -103,7 +103,7 @@ void nuclear_atoms(int iat0, int nat) {
 
 void magnetic_atoms(int iph, int iat0, int nat) {
     auto &at = t::Atom_Param_Table;
-    const auto &h = t::Phase_Header[ix(iph)];
+    const auto &h = t::Phase_Header(iph);
     const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
     if (h.Jbt == 1 && h.Isy == -2) {
         put("(a,a)", {head, "   Biso   Occ      C1      C2      C3"});
@@ -196,7 +196,7 @@ void Write_So_File(int ipat) {
         rt::open_unit(So_Unit, code + ".so" + rt::int_text(k));
         int iat0 = 0;
         for (int ph = 1; ph <= t::Nph; ++ph) {
-            const int nat = t::Phase_Header[ix(ph)].Nat;
+            const int nat = t::Phase_Header(ph).Nat;
             auto &sol = Phase_Solutions(ph);
             float rf2 = sol.searched ? sol.Best_RF2_List[ix(k)] : 0.0f;
             if (sol.searched)
