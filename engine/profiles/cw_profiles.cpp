@@ -138,9 +138,7 @@ void build_quantity_map(int q) {
         slot(Phase_Slot::Asym2, Q_ASY_B);
         slot(Phase_Slot::Asym3, Q_ASY_A);
         slot(Phase_Slot::Asym4, Q_ASY_B);
-        for (int j = 1;
-             j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
-             ++j)
+        for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
                 set_quantity(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
         for (int s :

@@ -269,10 +269,10 @@ void Soft_Constraints(float chi2, int n_refined) {
         const Metric mc(cell);
         for (int a = atom_offset + 1; nmom > 0 && a <= atom_offset + hdr.Nat && a <= t::Max_Atoms;
              ++a) {
-            const int nt = t::N_t[static_cast<std::size_t>(a - 1)];
+            const int nt = t::N_t(a);
             if (nt == 0 || nt == 2)
                 continue;
-            const std::string key = lkrn_text::fit(t::Atom[static_cast<std::size_t>(a - 1)], 2);
+            const std::string key = lkrn_text::fit(t::Atom(a), 2);
             for (int k = 1; k <= nmom; ++k) {
                 const auto &rm = set.Moments[static_cast<std::size_t>(k - 1)];
                 if (lkrn_text::fit(rm.Mom_Label, 2) != key || !(rm.Mom_Sigma != 0.0f))
