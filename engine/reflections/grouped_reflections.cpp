@@ -50,7 +50,7 @@ std::string structure_solution_name(int phase, int pattern) {
     const std::string C(lkrn_text::trim(lkrn_run_globals::Run_File_Names[0]));
     int writers = 0;
     for (int ph = 1; ph <= std::clamp(t::Nph, 0, t::Max_Phases); ++ph)
-        if (std::abs(t::Phase_Header[static_cast<std::size_t>(ph - 1)].Jvi) == 12)
+        if (std::abs(t::Phase_Header(ph).Jvi) == 12)
             ++writers;
     if (writers <= 1 && lkrn_run_dimensions::Run_Dimensions.NPATT <= 1)
         return C;

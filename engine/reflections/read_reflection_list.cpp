@@ -103,7 +103,7 @@ Limits acceptance(int pattern, int phase, float step) {
         const auto &uvw = rt::Pattern_Working[q].UVW[0];
         const float thm = t::Thmax[q] * Pi / 360.0f, tm = std::tan(thm);
         const float hm2 = std::fabs((uvw[0] * tm + uvw[1]) * tm + uvw[2]);
-        const int jbt = std::abs(t::Phase_Header[static_cast<std::size_t>(phase - 1)].Jbt);
+        const int jbt = std::abs(t::Phase_Header(phase).Jbt);
         const float e = jbt == 2 ? 0.0f : std::min(std::sqrt(hm2) * t::Wdt[q], 10.0f) * Pi / 360.0f;
         const float thl = std::min(thm + e, 1.5620697f);
         L.smax = std::sin(thl) / l1;
@@ -183,8 +183,7 @@ void report_limits(int pattern, int phase, Limits &L) {
 }
 
 void open_file(int pattern, int phase, Reader &rd) {
-    const std::string name(lkrn_text::trim(rt::Refl_File_Name[static_cast<std::size_t>(
-        phase - 1)][static_cast<std::size_t>(pattern - 1)]));
+    const std::string name(lkrn_text::trim(rt::Refl_File_Name(phase, pattern)));
     if (!name.empty()) {
         lkrn_runtime::Open_Options o;
         o.status = lkrn_runtime::Status::Old;
