@@ -39,7 +39,7 @@ void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
         em::Allocate_Molecule_Atoms(R, n);
     std::string prefix;
     int number = 0;
-    Split_Label(t::Atom[ix(first)], prefix, number);
+    Split_Label(t::Atom(first), prefix, number);
     Atom_Prefix[ix(first)] = prefix;
     Atom_Label_Number[ix(first)] = number;
     R.name = "RGB_" + std::string(lkrn_text::trim(prefix));
@@ -57,8 +57,8 @@ void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
     for (int j = 1; j <= n; ++j) {
         const int k = first + j - 1;
         const auto uj = ix(j);
-        R.labels[uj] = t::Atom[ix(k)];
-        R.types[uj] = t::Typ[ix(k)];
+        R.labels[uj] = t::Atom(k);
+        R.types[uj] = t::Typ(k);
         R.coords[uj] = Vec3{t::Atom_Param_Table.value(k, 9), deg(t::Atom_Param_Table.value(k, 10)),
                             deg(t::Atom_Param_Table.value(k, 11))};
         R.biso[uj] = t::Atom_Param_Table.value(k, 4);

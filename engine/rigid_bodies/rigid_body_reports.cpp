@@ -32,7 +32,7 @@ std::size_t ix(int a) {
     return static_cast<std::size_t>(a - 1);
 }
 std::string label6(int a) {
-    return a >= 1 ? std::string(lkrn_text::trim(t::Atom[ix(a)])) : std::string();
+    return a >= 1 ? std::string(lkrn_text::trim(t::Atom(a))) : std::string();
 }
 // One line to the message unit and to the listing.
 void both(const std::string &line) {
@@ -205,7 +205,7 @@ void write_phase_reports(int iph, int iat0, int nat, int g_first, int g_last) {
         detail::message(text("(a,i2)", {"==========> Phase ", iph}));
         to_listing("(/,a,i2)", {" ==========> Phase ", iph});
     }
-    const Mat3 &M = t::Phase_Cell_Type[ix(iph)].Orth_Cr_cel;
+    const Mat3 &M = t::Phase_Cell_Type(iph).Orth_Cr_cel;
     for (int g = g_first; g <= g_last; ++g) {
         const auto &r = Rigid_Body_Groups[ix(g)];
         if (std::abs(r.option) != 3 || r.ipg != 1)
@@ -221,7 +221,7 @@ void write_phase_reports(int iph, int iat0, int nat, int g_first, int g_last) {
 void write_free_atom_lines(int a, bool converted) {
     if (t::Atom_Param_Table.value(a, 6) < 0.0f)
         both(text("(1x,a,3f6.3,a,f6.3)",
-                  {lkrn_text::fit(t::Atom[ix(a)], 6), t::Atom_Param_Table.value(a, 1),
+                  {lkrn_text::fit(t::Atom(a), 6), t::Atom_Param_Table.value(a, 1),
                    t::Atom_Param_Table.value(a, 2), t::Atom_Param_Table.value(a, 3),
                    "  Biso:", t::Atom_Param_Table.value(a, 4)}));
     float sum = 0;
@@ -239,7 +239,7 @@ void write_free_atom_lines(int a, bool converted) {
 
 void write_group_reports(int iph, int ipat, int iat0, int nat) {
     (void)ipat;
-    const auto &cell = t::Phase_Cell_Type[ix(iph)];
+    const auto &cell = t::Phase_Cell_Type(iph);
     int gnum = Groups_Before[ix(iph)];
     bool heading = false;
     for (int i = 1; i <= nat; ++i) {

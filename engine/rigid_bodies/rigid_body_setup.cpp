@@ -143,7 +143,7 @@ Vec3 internal_spherical(int a) {
     const float p = t::Atom_Param_Table.value(a, 9), q = t::Atom_Param_Table.value(a, 10),
                 r = t::Atom_Param_Table.value(a, 11);
     Vec3 s{p, q, r};
-    const int kind = t::KIND[ix(a)];
+    const int kind = t::KIND(a);
     if (kind == 1 || kind == 2) {
         const Vec3 x = kind == 1 ? Vec3{p, q, r} : m3::get_cart_from_cylin_sp(p, q, r);
         m3::get_spheric_coord_sp(x, s[0], s[1], s[2]);
@@ -171,7 +171,7 @@ bool frame_of_points(const Vec3 &p1, const Vec3 &p2, const Vec3 &p3, const Mat3 
 }
 
 std::string label_of(int a) {
-    return std::string(lkrn_text::trim(t::Atom[ix(a)]));
+    return std::string(lkrn_text::trim(t::Atom(a)));
 }
 
 std::string group_text(int g) {
@@ -197,7 +197,7 @@ void label_roles(Setup_Context &c) {
     for (int i = 1; i <= c.nat; ++i) {
         const int a = c.iat0 + i;
         bool ok = true;
-        Split_Label(t::Atom[ix(a)], Atom_Prefix[ix(a)], Atom_Label_Number[ix(a)], &ok);
+        Split_Label(t::Atom(a), Atom_Prefix[ix(a)], Atom_Label_Number[ix(a)], &ok);
         if (!ok)
             stop_label(label_of(a));
     }
@@ -351,10 +351,10 @@ Rigid_Body_Group *mass_group(Rigid_Body_Group &g) {
 }
 
 void add_mass(Rigid_Body_Group &g, int a, const Vec3 &v) {
-    const std::string sym = mass_symbol(t::Typ[ix(a)]);
+    const std::string sym = mass_symbol(t::Typ(a));
     const Mass_Row *row = find_mass(sym);
     if (!row) {
-        detail::message(" => Undefined atom : " + lkrn_text::fit(t::Typ[ix(a)], 4) +
+        detail::message(" => Undefined atom : " + lkrn_text::fit(t::Typ(a), 4) +
                         " in centre of mass calculations");
         detail::stop(" Problem with IPG=1 option");
     }

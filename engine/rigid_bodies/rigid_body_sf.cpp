@@ -127,7 +127,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     f = t::Dfp[ps][si] + c[8];
     for (std::size_t i = 0; i < 4; ++i)
         f += c[2 * i] * std::exp(-c[2 * i + 1] * ss);
-    if (std::abs(t::Phase_Pattern[ix(iph)][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
 }
 
@@ -212,7 +212,7 @@ void atom_sums(Atom_Work &w, int ipat, int iph, int iat, int sp, int nsym, float
         if (w.special && !fast) {
             const std::span<float> dre = deriv ? std::span<float>(sc.dre) : std::span<float>();
             const std::span<float> dim = deriv ? std::span<float>(sc.dim) : std::span<float>();
-            if (lkrn_text::trim(t::Typ[ix(iat)]) == "SASH")
+            if (lkrn_text::trim(t::Typ(iat)) == "SASH")
                 lkrn_form_factors::Scatterer_Form_Factor(ipat, iph, sp, iat, ss, H, gr, gi, dre,
                                                          dim);
             else
@@ -274,7 +274,7 @@ void atom_sums(Atom_Work &w, int ipat, int iph, int iat, int sp, int nsym, float
 }
 
 void write_ort_records(int unit, int i, int iat, const Atom_Work &w) {
-    const std::string sp = lkrn_text::fit(t::Typ[ix(iat)], 2);
+    const std::string sp = lkrn_text::fit(t::Typ(iat), 2);
     rt::write_unit(unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)",
                    {"ATOM      ", sp, i, w.x[0], w.x[1], w.x[2], "BETA      ", sp, i, w.beta[0],
                     w.beta[1], w.beta[2], w.beta[3], w.beta[4], w.beta[5]});
@@ -335,7 +335,7 @@ Vec3 s0_of(int a) {
 
 // d v / d (internal coordinate k) of a member of a group with rotation Q.
 Vec3 internal_direction(const Rigid_Body_Group &g, int a, int k) {
-    const int kind = t::KIND[ix(a)];
+    const int kind = t::KIND(a);
     if (kind == 1) {
         Vec3 e{};
         e[ix(k + 1)] = 1.0f;
@@ -517,7 +517,7 @@ struct Call {
 // Per atom: role, scattering factor, position, exponent terms.
 void prepare_atoms(const Call &c, bool fast, Sf_Scratch &sc) {
     const auto ps = ix(c.ipat);
-    const Mat3 &M = t::Phase_Cell_Type[ix(c.iph)].Orth_Cr_cel;
+    const Mat3 &M = t::Phase_Cell_Type(c.iph).Orth_Cr_cel;
     for (int i = 1; i <= c.nat; ++i) {
         const int a = c.iat0 + i;
         Atom_Work &w = sc.atoms[ix(i)];
@@ -679,7 +679,7 @@ float sf_call(const Call &c, bool fast) {
         atom_deriv(a, 4, -c.ss * w.occ * dbase, nfact);
         atom_deriv(a, 5, dbase, nfact);
         if (w.kind == Kind::Free) {
-            if (t::N_t[ix(a)] > 1)
+            if (t::N_t(a) > 1)
                 for (int s = 13; s <= 18; ++s)
                     atom_deriv(a, s, al.of(w.db[ix(s - 12)]), nfact);
             if (w.special)
