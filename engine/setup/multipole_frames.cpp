@@ -34,8 +34,8 @@ bool framed(std::string_view typ) {
 void Multipole_Frames(int iph) {
     int offset = 0;
     for (int c = 1; c < iph; ++c)
-        offset += t::Phase_Header[static_cast<std::size_t>(c - 1)].Nat;
-    const int nat = t::Phase_Header[static_cast<std::size_t>(iph - 1)].Nat;
+        offset += t::Phase_Header(c).Nat;
+    const int nat = t::Phase_Header(iph).Nat;
     auto &recs = t::Multipole_Atom_Table.records;
     for (int i = 1; i <= nat; ++i) {
         const int atom = offset + i;

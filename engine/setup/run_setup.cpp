@@ -95,7 +95,7 @@ void Setup_Pattern_Steps() {
     Background_Points_And_Regions();
     Scattering_Factors_Report();
     for (int p = 1; p <= npatt(); ++p)
-        if (t::Res[static_cast<std::size_t>(p - 1)] != 0)
+        if (t::Res(p) != 0)
             lkrn_resolution::Write_Resolution_Info(p);
     Write_Parameter_Count();
     // 14. Pattern blocks and observed data.
