@@ -128,7 +128,7 @@ using magnetic_support::magnetic_form_factor;
 // derivatives by them), or takes <j0> when it has none; other atoms take their
 // species' <j0>. The scattering factor 0.269542 is applied by the caller.
 float atom_form_factor(int ipat, int iat, int q, float ss, float x_tab, float (&dfm)[4]) {
-    if (q >= 0 || t::Typ[static_cast<std::size_t>(iat - 1)] != "MPOL")
+    if (q >= 0 || t::Typ(iat) != "MPOL")
         return magnetic_form_factor(ipat, q, ss, x_tab);
     auto &at = t::Atom_Param_Table;
     bool coefficients = false;

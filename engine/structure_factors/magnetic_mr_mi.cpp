@@ -39,7 +39,7 @@ std::array<Plane_Moment, t::Max_Atoms> &moment_cache() {
 }
 
 void fill_cache(int iph, int nat, int iat0) {
-    const auto &cell = t::Phase_Cell_Type[static_cast<std::size_t>(iph - 1)];
+    const auto &cell = t::Phase_Cell_Type(iph);
     auto &at = t::Atom_Param_Table;
     auto &cache = moment_cache();
     for (int j = 0; j < nat; ++j) {

@@ -54,7 +54,7 @@ struct K_Signs {
 };
 
 inline int minus_k_equivalent(int iph, int kidx) {
-    const auto &mke = t::Minus_K_Equivalent[static_cast<std::size_t>(iph - 1)];
+    const auto &mke = t::Minus_K_Equivalent(iph);
     return kidx >= 1 && static_cast<std::size_t>(kidx) <= mke.size()
                ? mke[static_cast<std::size_t>(kidx - 1)]
                : 1;
@@ -80,7 +80,7 @@ inline bool atom_selected(int iph, int iat, int kidx) {
     if (v > 0)
         return kidx == v;
     if (v < 0) {
-        const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+        const auto &pv = t::Propagation_Vectors(iph);
         const int partner = pv.Mark == 'Y' ? -v + pv.Nvk / 2 : -v + 1;
         return kidx == -v || kidx == partner;
     }
@@ -194,7 +194,7 @@ inline Vec3 im(const CVec3 &v) {
 // The derivative condition of the atom routines.
 inline bool derivatives_wanted(int iph) {
     return lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-           !t::No_Refined_Atom_Params[static_cast<std::size_t>(iph - 1)];
+           !t::No_Refined_Atom_Params(iph);
 }
 
 inline void add_deriv(int np, float d) {

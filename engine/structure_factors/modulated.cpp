@@ -56,7 +56,7 @@ int denominator(float k) {
 // component when one has no fraction.
 bool multiplicity(int iph, int n, std::array<int, 3> &mult, int &bad_v, int &bad_m) {
     mult = {1, 1, 1};
-    const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+    const auto &pv = t::Propagation_Vectors(iph);
     for (int v = 1; v <= n; ++v) {
         const auto vi = static_cast<std::size_t>(v - 1);
         const bool integral = vi < pv.Integral.size() && pv.Integral[vi] != 0;
@@ -77,7 +77,7 @@ bool multiplicity(int iph, int n, std::array<int, 3> &mult, int &bad_v, int &bad
 }
 
 int vector_count(int iph) {
-    const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+    const auto &pv = t::Propagation_Vectors(iph);
     int n = pv.Mark == 'Y' ? pv.Nvk / 2 : pv.Nvk;
     if (pv.Nvk == 0)
         n = 1;
@@ -115,7 +115,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     f = t::Dfp[ps][si] + c[8];
     for (std::size_t i = 0; i < 4; ++i)
         f += c[2 * i] * std::exp(-c[2 * i + 1] * ss);
-    if (std::abs(t::Phase_Pattern[static_cast<std::size_t>(iph - 1)][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
 }
 

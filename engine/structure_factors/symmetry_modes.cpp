@@ -69,7 +69,7 @@ void prepare(int iph, int nat, int iat0) {
             continue;
         for (int i = 1; i <= nv; ++i) {
             const auto &r = tab.at(i, iph);
-            if (!lkrn_text::equal_trimmed(r.Atm, t::Atom[static_cast<std::size_t>(iat - 1)]))
+            if (!lkrn_text::equal_trimmed(r.Atm, t::Atom(iat)))
                 continue;
             if (r.Nm < 1 || r.Nm > namp)
                 continue;
