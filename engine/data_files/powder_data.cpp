@@ -134,9 +134,8 @@ int point_count(float thmin, float step, float thmax, float c) {
 void data_identity_line(int n) {
     if (t::Rpa < 1)
         return;
-    const std::size_t k = static_cast<std::size_t>(n - 1);
     rt::write_unit(Rpa_Unit, "(a,i8,i4,f12.2)",
-                   {"DATT ", t::Numor[k], Bank_Number, t::Sample_Temperature[k]});
+                   {"DATT ", t::Numor(n), Bank_Number, t::Sample_Temperature(n)});
 }
 
 } // namespace detail
@@ -308,9 +307,8 @@ void Reset_Powder_Data_State() {
 void Read_Powder_Data(int n) {
     if (n < 1 || n > g::Max_Patterns)
         error_stop();
-    const std::size_t k = static_cast<std::size_t>(n - 1);
-    t::Constant_Step[k] = 1;
-    t::Variance_Ratio[k] = 1.0f;
+    t::Constant_Step(n) = 1;
+    t::Variance_Ratio(n) = 1.0f;
     if (!Data_File_Open)
         open_data_file(n);
     listing("");
@@ -318,7 +316,7 @@ void Read_Powder_Data(int n) {
     listing("");
     const Pattern_View v = pattern_view(n);
     std::fill(v.iww, v.iww + v.rows, 1);
-    const int instr = t::Ins[k];
+    const int instr = t::Ins(n);
     switch (instr) {
     case 0:
         read_step_scan_free(n);
