@@ -368,11 +368,10 @@ void Calc_Yi_Asym(int i, int m, float x) {
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k - 1);
         const int ph = decode(ra.IREFS(kk, qq)).phase;
-        const std::size_t pp = static_cast<std::size_t>(ph - 1);
         cp.IPH = ph;
         const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
         const int kslot = special ? ra.ICOD(kk, qq) : 0;
-        const auto &hd = et::Phase_Header[pp];
+        const auto &hd = et::Phase_Header(ph);
         const bool no_size_model = hd.Size_Model == 0 && hd.Str < 2;
         const float tt = ra.REFS(kk, 1, qq);
         const float H = ra.REFS(kk, 0, qq);

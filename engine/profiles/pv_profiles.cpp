@@ -155,8 +155,7 @@ float table_value(int m, int t, float x) {
 // The variant's scattering factor: 1 without a species, the user table of a
 // negative Nsc, else as the family's own.
 void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) {
-    const auto qq = static_cast<std::size_t>(m - 1);
-    const int t = et::Species_Index[qq][static_cast<std::size_t>(iat - 1)][0];
+    const int t = et::Species_Index(m, iat)[0];
     if (t < 0)
         Stop_Run(" => Form-factor options are not available in the structure factor: atom " +
                  et::Atom(iat) + " of phase " + lkrn_runtime::int_text(ph));
@@ -165,12 +164,10 @@ void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) 
         fpp = 0.0f;
         return;
     }
-    const int nsc = et::Nsc[qq];
-    if (nsc < 0 && t <= -nsc &&
-        et::Form_Factor_Tables[qq][static_cast<std::size_t>(t - 1)].count > 0) {
-        f = table_value(m, t, 2000.0f * std::sqrt(s2)) +
-            et::Dfp[qq][static_cast<std::size_t>(t - 1)];
-        fpp = et::Dfpp[qq][static_cast<std::size_t>(t - 1)];
+    const int nsc = et::Nsc(m);
+    if (nsc < 0 && t <= -nsc && et::Form_Factor_Tables(m, t).count > 0) {
+        f = table_value(m, t, 2000.0f * std::sqrt(s2)) + et::Dfp(m, t);
+        fpp = et::Dfpp(m, t);
         return;
     }
     scattering(m, ph, iat, s2, f, fpp);

@@ -196,11 +196,10 @@ void Soft_Constraints(float chi2, int n_refined) {
         std::min({n_refined, static_cast<int>(wa.VX.size()), static_cast<int>(wa.RJAC.rows())});
     int atom_offset = 0;
     for (int ph = 1; ph <= t::Nph; ++ph) {
-        const std::size_t c = static_cast<std::size_t>(ph - 1);
-        const auto &hdr = t::Phase_Header[c];
-        const auto &set = t::Soft_Restraint_Table[c];
-        const auto &cell = t::Phase_Cell_Type[c];
-        auto &out = lkrn_restraint_sums::Phase_Restraint_Sums[c];
+        const auto &hdr = t::Phase_Header(ph);
+        const auto &set = t::Soft_Restraint_Table(ph);
+        const auto &cell = t::Phase_Cell_Type(ph);
+        auto &out = lkrn_restraint_sums::Phase_Restraint_Sums(ph);
         const int ndis = std::min(hdr.Dis, static_cast<int>(set.Distances.size()));
         const int nang = std::min(hdr.Ang, static_cast<int>(set.Angles.size()));
         out.Dis_Calc.assign(static_cast<std::size_t>(std::max(ndis, 0)), 0.0f);
