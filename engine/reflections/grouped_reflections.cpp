@@ -61,8 +61,7 @@ std::string structure_solution_name(int phase, int pattern) {
 }
 
 void write_cdr(int unit, int phase, int pattern) {
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
-    const auto &cell = t::Phase_Cell[c][static_cast<std::size_t>(pattern - 1)];
+    const auto &cell = t::Phase_Cell(phase, pattern);
     const auto &G = lkrn_reflection_tables::phase_symmetry(phase).SpG;
     rt::write_unit(
         unit, "(a,a)",
@@ -75,7 +74,7 @@ void write_cdr(int unit, int phase, int pattern) {
     for (int i = 0; i < nops; ++i)
         rt::write_unit(unit, "(a)", {lkrn_text::fit(G.SymopSymb[static_cast<std::size_t>(i)], 50)});
     rt::write_unit(unit, "(a)", {"CONTENT"});
-    if (t::Phase_Commands[c].Content_Given) {
+    if (t::Phase_Commands(phase).Content_Given) {
         for (int i = 0; i < std::clamp(t::Content_Count, 0, 16); ++i) {
             const auto &e = t::Content[static_cast<std::size_t>(i)];
             rt::write_unit(unit, "(2i5)", {e.Z, e.Count});

@@ -21,11 +21,10 @@ constexpr float Iwg2_Coefficient = 0.04f;
 } // namespace
 
 Observation_Range phase_range(int pattern, int phase) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     int sum = 0;
     for (int k = 1; k <= phase; ++k)
-        sum += t::Nref_Int[ps][static_cast<std::size_t>(k - 1)];
-    const int n = t::Nref_Int[ps][static_cast<std::size_t>(phase - 1)];
+        sum += t::Nref_Int(pattern, k);
+    const int n = t::Nref_Int(pattern, phase);
     const int base = std::max(lkrn_run_dimensions::Run_Dimensions.MaxREFLX - sum, 0);
     return {base + 1, base + n};
 }

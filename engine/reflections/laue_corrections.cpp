@@ -42,10 +42,9 @@ struct Band {
 };
 
 Band band(int pattern, float lambda) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
-    const float lo = t::Lambda_min[ps], hi = t::Lambda_max[ps];
+    const float lo = t::Lambda_min(pattern), hi = t::Lambda_max(pattern);
     const float m = 0.5f * (lo + hi), w = hi - lo;
-    return {2.0f * (lambda - m) / w, 2.0f * (t::Lambda_norm[ps] - m) / w};
+    return {2.0f * (lambda - m) / w, 2.0f * (t::Lambda_norm(pattern) - m) / w};
 }
 
 void set_deriv(int np, float d) {

@@ -235,11 +235,10 @@ bool first_laue_phase(int pattern, int phase) {
 }
 
 void open_listings(int pattern, int phase, Writer &w) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     const std::string code(lkrn_text::trim(g::Run_File_Names[0]));
     w.on = true;
-    w.prf = t::Prf[ps] != 0;
-    w.fou = t::Fou[ps];
+    w.prf = t::Prf(pattern) != 0;
+    w.fou = t::Fou(pattern);
     if (w.prf) {
         lkrn_front_end::Open_Run_Files(11, pattern, -phase);
         if (g::Open_Error_Flag)

@@ -83,12 +83,11 @@ void Laue_Cycle(int npar) {
 float Laue_Chi2() {
     float chi2 = 0.0f;
     for (int p = 1; p <= npatt(); ++p) {
-        const auto ps = static_cast<std::size_t>(p - 1);
-        if (!laue(p) || t::Pattern_Flag[ps] == 0)
+        if (!laue(p) || t::Pattern_Flag(p) == 0)
             continue;
         for (int ph = 1; ph <= t::Nph; ++ph)
             if (pp(ph, p).Contr != 0)
-                chi2 += t::W_PAT[ps] * t::Chi2_Intens[ps][static_cast<std::size_t>(ph - 1)];
+                chi2 += t::W_PAT(p) * t::Chi2_Intens(p, ph);
     }
     return chi2;
 }
