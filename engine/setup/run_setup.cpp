@@ -100,8 +100,7 @@ void Setup_Pattern_Steps() {
     Write_Parameter_Count();
     // 14. Pattern blocks and observed data.
     for (int p = 1; p <= npatt(); ++p) {
-        const std::size_t q = static_cast<std::size_t>(p - 1);
-        if (g::Integrated_Intensity_Pattern[q] && t::Uni[q] != 10)
+        if (g::Integrated_Intensity_Pattern(p) && t::Uni(p) != 10)
             continue;
         Pattern_Block(p);
     }
