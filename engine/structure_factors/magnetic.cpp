@@ -99,8 +99,7 @@ void spherical(const lkrn_crystal_metrics::Cell_Type &cell, float mod, float phi
 }
 
 void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
-    const auto ph = static_cast<std::size_t>(iph - 1);
-    const auto &cell = t::Phase_Cell_Type[ph];
+    const auto &cell = t::Phase_Cell_Type(iph);
     auto &at = t::Atom_Param_Table;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
@@ -109,7 +108,7 @@ void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
             ph12 = ph12 - std::trunc(ph12);
         }
         Moment &m = st.m[static_cast<std::size_t>(iat - 1)];
-        if (t::Phase_Header[ph].Jbt >= 1) {
+        if (t::Phase_Header(iph).Jbt >= 1) {
             m.R = {at.value(iat, 6), at.value(iat, 7), at.value(iat, 8)};
             m.I = {at.value(iat, 9), at.value(iat, 10), at.value(iat, 11)};
         } else {

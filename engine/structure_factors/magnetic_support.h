@@ -35,14 +35,13 @@ inline constexpr double K_Half = 0.13477100431919098;
 inline float magnetic_form_factor(int ipat, int q, float ss, float x_tab) {
     if (q < 1)
         return 1.0f;
-    const auto ps = static_cast<std::size_t>(ipat - 1);
-    const int nsc = t::Nsc[ps];
+    const int nsc = t::Nsc(ipat);
     if (nsc < 0 && q <= -nsc) {
         float f = 1.0f;
         lkrn_scattering_species::Form_Factor_Table_Interp(ipat, x_tab, q, f);
         return f;
     }
-    const auto &c = t::Form_Factor_Tables[ps][static_cast<std::size_t>(q - 1)].f;
+    const auto &c = t::Form_Factor_Tables(ipat, q).f;
     return c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
            c[6];
 }
@@ -61,11 +60,10 @@ inline int minus_k_equivalent(int iph, int kidx) {
 }
 
 inline K_Signs k_signs(int iph, int kidx) {
-    const auto ph = static_cast<std::size_t>(iph - 1);
-    const int nvk = t::Propagation_Vectors[ph].Nvk;
+    const int nvk = t::Propagation_Vectors(iph).Nvk;
     const int mk = minus_k_equivalent(iph, kidx);
     K_Signs r;
-    if (nvk != 0 && (t::Phase_Header[ph].Hel == 1 || mk == 0))
+    if (nvk != 0 && (t::Phase_Header(iph).Hel == 1 || mk == 0))
         r.w = 0.5f;
     r.s = kidx <= nvk / 2 ? -1.0f : (mk == 0 ? 1.0f : -1.0f);
     return r;
@@ -73,10 +71,9 @@ inline K_Signs k_signs(int iph, int kidx) {
 
 // The atom takes part for vector index kidx (filters of N_t and Vek).
 inline bool atom_selected(int iph, int iat, int kidx) {
-    const auto ia = static_cast<std::size_t>(iat - 1);
-    if (t::N_t[ia] == 0 || t::N_t[ia] == 2)
+    if (t::N_t(iat) == 0 || t::N_t(iat) == 2)
         return false;
-    const int v = t::Vek[ia];
+    const int v = t::Vek(iat);
     if (v > 0)
         return kidx == v;
     if (v < 0) {

@@ -170,15 +170,14 @@ bool Supercell_Multiplicity(int iph, int n, std::array<int, 3> &mult) {
 void Modulated_Displacement(Vec3 &u, int iph, int iat, int op, int L1, int L2, int L3) {
     u = {0, 0, 0};
     const auto ph = static_cast<std::size_t>(iph - 1);
-    const auto ia = static_cast<std::size_t>(iat - 1);
-    const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
+    const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
     const auto &cell = t::Phase_Cell[ph][0];
     const auto &pv = t::Propagation_Vectors[ph];
     const auto &dep = t::Phase_Symmetry[ph].Dep_Matrix;
     auto &at = t::Atom_Param_Table;
     for (int w = 0; w < nw; ++w) {
         const auto wi = static_cast<std::size_t>(w);
-        const int j1 = t::Dep[ia][wi], j2 = t::Dvek[ia][wi];
+        const int j1 = t::Dep(iat)[wi], j2 = t::Dvek(iat)[wi];
         if (j1 < 1 || j1 > 8 || j2 < 1 || static_cast<std::size_t>(j2) > pv.k.size() ||
             static_cast<std::size_t>(op) > dep.size() || op < 1)
             continue;
@@ -442,10 +441,9 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     auto &deriv = lkrn_work_arrays::Work_Arrays.DERIV;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
         const auto ji = static_cast<std::size_t>(j);
-        const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
-        const bool aniso = t::N_t[ia] == 2 || t::N_t[ia] == 3;
+        const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
+        const bool aniso = t::N_t(iat) == 2 || t::N_t(iat) == 3;
         for (int slot = 1; slot <= 18 + 7 * nw; ++slot) {
             const int np = at.param_number(iat, slot);
             if (np == 0)
