@@ -183,7 +183,8 @@ void keyword_kvec(const std::string &line, lkrn_magnetic_symmetry::Kvector_Group
         } else {
             rt::write_record(u, " => The representations of Gk are read from the input file ");
         }
-        List_Read_Irreps(u, kvec, bz_label, spgr_symbol, input_lines);
+        // A GEN input has no symbol: its generators set the group up.
+        List_Read_Irreps(u, kvec, bz_label, spgr_given ? spgr_symbol : generators, input_lines);
     } else {
         rt::write_record(u, " => The representations of Gk will be calculated ");
         const bool standard = spgr_given && generators_known;

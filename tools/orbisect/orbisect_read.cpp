@@ -97,7 +97,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string> &lines, std::size_t
 
 void List_Read_Irreps(int unit, const Vec3f &k, std::string_view label, std::string_view symbol,
                       const std::vector<std::string> &lines) {
-    Space_Group_Cosets(unit, symbol, false, nullptr);
+    Space_Group_Cosets(unit, symbol, symbol.find(',') != std::string_view::npos, nullptr);
     rt::write_record(unit, "");
     rt::write_record(unit, "  --------------------------------------------------");
     rt::write_record(unit, full_group_irreps
