@@ -103,6 +103,8 @@ Seitz Seitz_Mul(const Seitz &a, const Seitz &b);
 Seitz Seitz_Inverse(const Seitz &a);
 bool Same_Rotation(const Seitz &a, const Seitz &b);
 std::string seitz_xyz(const Seitz &s);
+// "SYMM_K(  )" with i in columns 8-9.
+std::string Op_Name(int i);
 
 // ---- little group (orbisect_group.cpp)
 float Translation_Phase(const Vec3f &k, const Seitz &a, const Seitz &b);

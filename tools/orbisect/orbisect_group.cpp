@@ -225,6 +225,10 @@ void Space_Group_Cosets(int unit, std::string_view text, bool list_given,
     rt::write_record(unit, "");
 }
 
+std::string Op_Name(int i) {
+    return rt::write_fmt("(a,i2,a)", {"SYMM_K(", i, ")"});
+}
+
 float Translation_Phase(const Vec3f &k, const Seitz &a, const Seitz &b) {
     float x = 0;
     for (int i = 0; i < 3; ++i)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "library/runtime/format.h"
 #include "tools/orbisect/orbisect.h"
 
 namespace lkrn_orbisect {
@@ -51,7 +52,7 @@ int current_level = 1;
 [[noreturn]] void level_full(int step) {
     stop_run(" => Irreps of the little group: more than 12 irreps or a dimension above 6 at "
              "generator step " +
-             std::to_string(step));
+             lkrn_runtime::int_text(step));
 }
 
 cf cis(float phase24) {
@@ -222,7 +223,7 @@ void Generate_Little_Group_Irreps(const Vec3f &k, const std::vector<int> &G, int
                 if (found == 0)
                     stop_run(" => Irreps of the little group: the generators do not form a "
                              "composition series at generator step " +
-                             std::to_string(p));
+                             lkrn_runtime::int_text(p));
                 conj_index[static_cast<std::size_t>(c)][static_cast<std::size_t>(m)] = found;
             }
             for (int j = 1; j <= M; ++j)
@@ -251,7 +252,7 @@ void Generate_Little_Group_Irreps(const Vec3f &k, const std::vector<int> &G, int
         if (mn == 0)
             stop_run(
                 " => Irreps of the little group: g^n is not in the subgroup at generator step " +
-                std::to_string(p));
+                lkrn_runtime::int_text(p));
         const float phin = Translation_Phase(k, w[48], seitz[static_cast<std::size_t>(mn)]);
 
         auto cidx = [&](int c, int m) {
@@ -339,7 +340,7 @@ void Generate_Little_Group_Irreps(const Vec3f &k, const std::vector<int> &G, int
                     if (!Intertwining_Matrix(d, A, B, n, U))
                         stop_run(" => Irreps of the little group: no intertwining matrix at "
                                  "generator step " +
-                                 std::to_string(p));
+                                 lkrn_runtime::int_text(p));
                 }
                 for (int j = 1; j <= n; ++j) {
                     const int I = new_irrep(d);
@@ -452,7 +453,7 @@ void Export_Irreps(const Vec3f &k, int N) {
             for (int c = 0; c < 3; ++c)
                 gk_rotations[ii](r, c) = s[r][c];
         }
-        gk_op_names[ii] = std::string("SYMM_K(") + (i < 10 ? " " : "") + std::to_string(i) + ")";
+        gk_op_names[ii] = Op_Name(i);
         for (int j = 1; j <= num_irreps; ++j) {
             const auto jj = static_cast<std::size_t>(j - 1);
             irrep_characters[0][jj][ii] = S.cm[Level_Store::ci(j, i, l)];

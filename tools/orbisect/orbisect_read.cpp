@@ -61,7 +61,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string> &lines, std::size_t
     num_irreps = nirr;
     for (int i = 1; i <= nops; ++i) {
         const auto ii = static_cast<std::size_t>(i - 1);
-        gk_op_names[ii] = std::string("SYMM_K(") + (i < 10 ? " " : "") + std::to_string(i) + ")";
+        gk_op_names[ii] = Op_Name(i);
         // The whole operator text: those of hexagonal axes pass 20 characters.
         const std::string op = trimmed(tail(next_line(lines, at), 10));
         cs::Rot3 rot{};
