@@ -295,6 +295,18 @@ function(latkern_finish_test_paths)
       string(APPEND LATKERN_PROGRAM_ROWS
         "    {\"${t}\", R\"lkrn($<TARGET_FILE:${t}>)lkrn\"},\n")
     endif()
+    # A path in a test's flags makes every clone compile its sources again.
+    get_target_property(defs ${t} COMPILE_DEFINITIONS)
+    if(rel MATCHES "^tests/" AND defs)
+      foreach(path IN ITEMS "$<TARGET_FILE" ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+        string(FIND "${defs}" "${path}" at)
+        if(at GREATER -1)
+          message(WARNING "${t} has a path in its compile definitions: name the programs it "
+                          "starts with latkern_test_programs and the data by LATKERN_TEST_DATA")
+          break()
+        endif()
+      endforeach()
+    endif()
   endforeach()
   set(dir ${CMAKE_BINARY_DIR}/test-paths)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/test_paths.cpp.in ${dir}/test_paths.cpp.in @ONLY)
