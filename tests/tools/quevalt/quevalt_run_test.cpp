@@ -1,0 +1,512 @@
+// Whole runs of quevalt in this process (listings against gemmi, numpy and scipy references)
+// and as a process from its command line.
+#include "tools/quevalt/quevalt.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/runtime/fixed_text.h"
+#include "tests/support/text_table.h"
+#include "tests/tools/quevalt/quevalt_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quevalt_test;
+using lkrn_test::lines_of;
+using lkrn_test::read_file;
+
+std::vector<double> reference(const std::string &name) {
+    static const auto table = test_support::read_text_table("quevalt/references.txt", '|');
+    for (const auto &row : table)
+        if (row.size() == 2 && row[0] == name) {
+            std::vector<double> v;
+            std::istringstream in(row[1]);
+            for (double x; in >> x;)
+                v.push_back(x);
+            return v;
+        }
+    ADD_FAILURE() << "no reference " << name;
+    return {};
+}
+
+// The numbers of a text, in order.
+std::vector<double> numbers(const std::string &text) {
+    std::vector<double> v;
+    std::string t = text;
+    for (char &c : t)
+        if (c == '(' || c == ')' || c == ':')
+            c = ' ';
+    std::istringstream in(t);
+    for (std::string w; in >> w;) {
+        try {
+            std::size_t used = 0;
+            const double x = std::stod(w, &used);
+            if (used == w.size())
+                v.push_back(x);
+        } catch (const std::exception &) {
+        }
+    }
+    return v;
+}
+
+const std::vector<std::string> banner = {
+    "",
+    "",
+    "                      ==============================",
+    "                      ====== PROGRAM QUEVALT ======",
+    "                      ==============================",
+    "    ***********************************************************************",
+    "    * Distances, angles and Bond-Valence Sums from  *.lkf or *.cif files  *",
+    "    *     Calculation of BVS and Bond-Valence Energy Landscape maps       *",
+    "    ***********************************************************************"};
+
+// BVSum of each atom in the summary file.
+std::map<std::string, double> summary_sums(const std::string &file) {
+    std::map<std::string, double> sums;
+    for (const std::string &l : lines_of(read_file(file))) {
+        const std::vector<double> v = numbers(l);
+        if (l.size() > 8 && l.rfind("    ", 0) == 0 && l[4] != ' ' && v.size() >= 7)
+            sums[std::string(lkrn_text::trim(l.substr(4, 4)))] = v[v.size() - 2];
+    }
+    return sums;
+}
+
+TEST(QuevaltRun, RutileDistancesSumsAndSummaryOnTheConsole) {
+    lkrn_test::Scratch_Dir dir;
+    structure("rutile.lkf", "rutile", "  distance\n");
+    const Outcome r = run({"rutile"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    const std::string listing = read_file("rutile.bvs");
+    const auto L = lines_of(listing);
+    ASSERT_GT(L.size(), 20u);
+    EXPECT_EQ(std::vector<std::string>(L.begin(), L.begin() + 9), banner);
+    EXPECT_EQ(
+        block(listing, " => Content of the input file: ", 4),
+        (std::vector<std::string>{
+            " => Content of the input file: ", "",
+            std::string(10, ' ') +
+                lkrn_text::fit("Title  Rutile TiO2, Howard, Sabine and Dickson 1991", 256),
+            std::string(10, ' ') +
+                lkrn_text::fit("Cell 4.593700 4.593700 2.958700 90.0000 90.0000 90.0000", 256)}));
+    EXPECT_EQ(block(listing, " => Weighted positive", 3),
+              (std::vector<std::string>{
+                  " => Weighted positive charge of the asymmetric unit:     0.5000",
+                  " => Weighted negative charge of the asymmetric unit:    -0.5000",
+                  " => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"}));
+    // Ti-O distances against gemmi's.
+    std::vector<double> tio;
+    for (const std::string &l : L)
+        if (l.find("( Ti   )-(  O   ):") != std::string::npos)
+            tio.push_back(numbers(l.substr(l.find("):") + 2))[0]);
+    std::sort(tio.begin(), tio.end());
+    const std::vector<double> ref = reference("rutile_TiO_distances");
+    ASSERT_EQ(tio.size(), ref.size());
+    for (std::size_t k = 0; k < ref.size(); ++k)
+        EXPECT_NEAR(tio[k], ref[k], 1e-4);
+    // Sums against numpy's.
+    const auto sums = summary_sums("rutile_sum.bvs");
+    ASSERT_EQ(sums.size(), 2u);
+    EXPECT_NEAR(sums.at("Ti"), reference("rutile_bvs_Ti")[0], 1e-3);
+    EXPECT_NEAR(sums.at("O"), reference("rutile_bvs_O")[0], 1e-3);
+    EXPECT_TRUE(fs::exists("rutile_gen.cif"));
+    // The summary reaches the console after the banner, then the closing lines.
+    const std::string summary = read_file("rutile_sum.bvs");
+    const std::size_t at = r.console.find(summary);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    EXPECT_EQ(r.console.substr(at + summary.size()),
+              "\n => Normal End of: PROGRAM QUEVALT \n => Global results in File: rutile.bvs\n"
+              " => Summary of BVS in File: rutile_sum.bvs\n => CPU-time:   0.0000 seconds\n");
+    EXPECT_EQ(std::vector<std::string>(L.end() - 4, L.end()),
+              (std::vector<std::string>{" => Summary of BVS in File: rutile_sum.bvs", "",
+                                        " => Normal End of: PROGRAM QUEVALT ",
+                                        " => CPU-time:   0.0000 seconds"}));
+}
+
+TEST(QuevaltRun, PbSO4SumsAndRestraints) {
+    lkrn_test::Scratch_Dir dir;
+    structure("pbso4.lkf", "pbso4", "RESTR\nRESTDA 2.0 100\n");
+    const Outcome r = run({"pbso4.lkf"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    const auto sums = summary_sums("pbso4_sum.bvs");
+    for (const char *a : {"Pb", "S", "O1", "O2", "O3"})
+        EXPECT_NEAR(sums.at(a), reference(std::string("pbso4_bvs_") + a)[0], 1e-3) << a;
+    // One DFIX line per independent S-O bond, none longer than 2.0.
+    std::vector<double> dfix;
+    for (const std::string &l : lines_of(read_file("LKRN_Restraints.tpcr")))
+        if (l.rfind("DFIX", 0) == 0) {
+            dfix.push_back(numbers(l)[0]);
+            EXPECT_NE(l.find(" S "), std::string::npos) << l;
+        }
+    std::vector<double> so = reference("pbso4_SO_distances");
+    so.erase(std::unique(so.begin(), so.end(), [](double a, double b) { return b - a < 1e-4; }),
+             so.end());
+    std::sort(dfix.begin(), dfix.end());
+    ASSERT_EQ(dfix.size(), so.size());
+    for (std::size_t k = 0; k < so.size(); ++k)
+        EXPECT_NEAR(dfix[k], so[k], 1e-4);
+    EXPECT_NE(read_file("pbso4.bvs").find("Distances less than  3.2000  to atom:  Pb"),
+              std::string::npos);
+}
+
+TEST(QuevaltRun, RestraintsFileLineAloneWritesThatFile) {
+    lkrn_test::Scratch_Dir dir;
+    structure("pbso4.lkf", "p", "RESTR_FILE My_PbSO4.tpcr\n");
+    const Outcome r = run({"p"});
+    ASSERT_FALSE(r.stopped);
+    EXPECT_NE(r.console.find(" My_PbSO4.tpcr   => rdmax,ramin:    2.50000000       45.0000000"),
+              std::string::npos)
+        << r.console;
+    EXPECT_TRUE(fs::exists("My_PbSO4.tpcr"));
+    EXPECT_FALSE(fs::exists("LKRN_Restraints.tpcr"));
+
+    // A restraints file that cannot be opened is a geometry error: the run ends.
+    fs::create_directory("taken");
+    structure("pbso4.lkf", "p", "RESTR_FILE taken\n");
+    const Outcome bad = run({"p"});
+    EXPECT_TRUE(bad.stopped);
+    const std::string m = "\n" + lkrn_text::fit("Error opening the file: taken", 150) + "\n";
+    EXPECT_NE(bad.console.find(m), std::string::npos) << bad.console;
+    const std::string listing = read_file("p.bvs");
+    ASSERT_GE(listing.size(), m.size());
+    EXPECT_EQ(listing.substr(listing.size() - m.size()), m);
+}
+
+// Lines of the polyhedron around the named central atom, up to its closing " ".
+std::vector<std::string> polyhedron(const std::string &listing, const std::string &label) {
+    auto l = block(listing, " Central Atom (Fract. & Cartesian Coord.): " + label + " ", 60);
+    const auto end = std::find(l.begin(), l.end(), " ");
+    return {l.begin(), end};
+}
+
+double value_of(const std::vector<std::string> &lines, const std::string &head) {
+    for (const auto &l : lines)
+        if (l.rfind(head, 0) == 0)
+            return numbers(l.substr(head.size()))[0];
+    ADD_FAILURE() << head;
+    return 0;
+}
+
+TEST(QuevaltRun, RegularOctahedronOfRockSalt) {
+    lkrn_test::Scratch_Dir dir;
+    structure("nacl.lkf", "nacl", "VDIST\n");
+    ASSERT_FALSE(run({"nacl"}).stopped);
+    const auto p = polyhedron(read_file("nacl.bvs"), "Na");
+    ASSERT_EQ(p.size(), 24u);
+    EXPECT_EQ(p[9], " Coordination number:   6");
+    EXPECT_NEAR(value_of(p, " Polyhedron volume:"), reference("nacl_octahedron_volume")[0], 1e-3);
+    for (const char *h : {" Distance of the central atom to Centroid: ", " Linear eccentricity: ",
+                          " Linear  asphericity: ", " Volume eccentricity: ",
+                          " Volume  asphericity: ", " Volume   discrepancy factor (v%)  : "})
+        EXPECT_EQ(value_of(p, h), 0.0) << h;
+    EXPECT_EQ(value_of(p, " Linear   sphericity: "), 1.0);
+    EXPECT_EQ(value_of(p, " Volume   sphericity: "), 1.0);
+    EXPECT_NEAR(value_of(p, " Volume of the idealized Polyhedron: "),
+                value_of(p, " Volume of  coordination Polyhedron: "), 1e-3);
+}
+
+TEST(QuevaltRun, RutilePolyhedraAndDistributions) {
+    lkrn_test::Scratch_Dir dir;
+    structure("rutile.lkf", "rutile", "VDIST\n");
+    ASSERT_FALSE(run({"rutile"}).stopped);
+    const std::string listing = read_file("rutile.bvs");
+    const auto ti = polyhedron(listing, "Ti");
+    ASSERT_EQ(ti.size(), 24u);
+    EXPECT_NEAR(value_of(ti, " Polyhedron volume:"), reference("rutile_TiO6_volume")[0], 1e-3);
+    const std::vector<double> c = reference("rutile_TiO6_centroid");
+    const std::vector<double> avg = numbers(ti[13].substr(32));
+    ASSERT_EQ(avg.size(), 2u);
+    EXPECT_NEAR(avg[0], c[0], 1e-3);
+    EXPECT_NEAR(avg[1] / 1000, c[1], 1e-3);
+    EXPECT_NEAR(value_of(ti, " Distance of the central atom to Centroid: "), c[2], 1e-3);
+    // O has three Ti around it: no volume, and no discrepancy to divide by.
+    const auto o = polyhedron(listing, "O");
+    EXPECT_EQ(value_of(o, " Volume of the idealized Polyhedron: "), 0.0);
+    EXPECT_EQ(value_of(o, " Volume   discrepancy factor (v%)  : "), 0.0);
+    EXPECT_EQ(block(listing, " Bond type: TI - O", 4),
+              (std::vector<std::string>{
+                  " Bond type: TI - O       Num:    6", "  Num. Bonds         Distance",
+                  "     4                  1.9486", "     2                  1.9800"}));
+    EXPECT_EQ(block(listing, " Bond type: O  - TI", 4),
+              (std::vector<std::string>{
+                  " Bond type: O  - TI      Num:    3", "  Num. Bonds         Distance",
+                  "     2                  1.9486", "     1                  1.9800"}));
+}
+
+TEST(QuevaltFlow, CodesAndTheInputFileLookedFor) {
+    lkrn_test::Scratch_Dir dir;
+    structure("rutile.lkf", "abc");
+    ASSERT_FALSE(run({"abc.lkf"}).stopped);
+    const std::string first = read_file("abc.bvs");
+    ASSERT_FALSE(run({"abc"}).stopped);
+    EXPECT_EQ(read_file("abc.bvs"), first);
+    // abc.cif names the code abc, and abc.lkf is taken when it exists.
+    fs::copy_file(data("rutile.cif"), "abc.cif");
+    ASSERT_FALSE(run({"abc.cif"}).stopped);
+    EXPECT_EQ(read_file("abc.bvs"), first);
+    EXPECT_FALSE(fs::exists("LKF_file.lkf"));
+
+    // Without abc.lkf the CIF is read: no keywords, distances listed, LKF_file.lkf written.
+    fs::remove("abc.lkf");
+    fs::remove("abc_gen.cif");
+    fs::remove("abc_sum.bvs");
+    const Outcome r = run({"abc"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    const std::string listing = read_file("abc.bvs");
+    EXPECT_EQ(block(listing, " => Data obtained from CIF file: ", 2),
+              (std::vector<std::string>{" => Data obtained from CIF file: abc.cif", ""}));
+    EXPECT_NE(listing.find("Distances less than  3.2000  to atom:  Ti"), std::string::npos);
+    // The CIF has no charges.
+    EXPECT_NE(
+        listing.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+        std::string::npos);
+    EXPECT_FALSE(fs::exists("abc_gen.cif"));
+    EXPECT_FALSE(fs::exists("abc_sum.bvs"));
+    const std::string lkf = read_file("LKF_file.lkf");
+    EXPECT_EQ(lkf.substr(0, lkf.find('\n')), "Title  LKF-file generated from CIF file: abc.cif");
+    EXPECT_NE(r.console.find(" => A LKF-file has been generated from CIF -> LKF_file.lkf\n"
+                             "    This file may be used to add instructions for QUEVALT\n"),
+              std::string::npos);
+    // The written file takes instructions and reads back as the structure.
+    lkrn_test::write_file("back.lkf", lkf + "DISTANCE\n");
+    ASSERT_FALSE(run({"back"}).stopped);
+    EXPECT_NE(read_file("back.bvs").find("Distances less than"), std::string::npos);
+
+    // A code with a folder: the run's files go there, LKF_file.lkf stays here.
+    fs::create_directory("sub");
+    structure("rutile.lkf", "sub/ti");
+    ASSERT_FALSE(run({"sub/ti.lkf"}).stopped);
+    for (const char *f : {"sub/ti.bvs", "sub/ti_sum.bvs", "sub/ti_gen.cif"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+
+    const Outcome none = run({"none"});
+    EXPECT_TRUE(none.stopped);
+    EXPECT_NE(none.console.find("\n File: none.lkf (or .cif) does'nt exist!\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists("none.bvs"));
+}
+
+TEST(QuevaltFlow, ChargeOfHalfAThousandthIsNoCharge) {
+    lkrn_test::Scratch_Dir dir;
+    std::string nacl = read_file(data("nacl.lkf"));
+    nacl.replace(nacl.find("Na+1"), 4, "Na  ");
+    nacl.replace(nacl.find("   1.5000\n", nacl.find("Atom Na")), 10,
+                 "   1.5000 0.0208333 0.0 0.0005\n");
+    lkrn_test::write_file("q.lkf", nacl);
+    Outcome r = run({"q"});
+    ASSERT_FALSE(r.stopped);
+    const std::string listing = read_file("q.bvs");
+    EXPECT_EQ(listing.find("Weighted positive"), std::string::npos);
+    EXPECT_EQ(block(listing, " => Bond-Valence calculations imposible", 1),
+              (std::vector<std::string>{
+                  " => Bond-Valence calculations imposible: ionic charges must be provided!"}));
+    EXPECT_FALSE(fs::exists("q_sum.bvs"));
+    EXPECT_EQ(r.console.find("Summary of BVS"), std::string::npos);
+
+    // With VDIST the species need charges: the run ends there.
+    lkrn_test::write_file("q.lkf", nacl + "VDIST\n");
+    r = run({"q"});
+    EXPECT_TRUE(r.stopped);
+    const std::string stop = "\n    Species on list:  The Atom Na                  has not charge\n"
+                             " => PROGRAM QUEVALT finished in error!\n";
+    EXPECT_NE(r.console.find(stop + "\n"), std::string::npos) << r.console;
+    const std::string text = read_file("q.bvs");
+    ASSERT_GE(text.size(), stop.size());
+    EXPECT_EQ(text.substr(text.size() - stop.size()), stop);
+}
+
+// Extents and value count of a .pgrid file: 16 bytes, a title of 80, then 8 integers.
+std::vector<std::int32_t> grid_header(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(96);
+    std::vector<std::int32_t> v(8);
+    in.read(reinterpret_cast<char *>(v.data()), 32);
+    return v;
+}
+
+TEST(QuevaltMaps, BondValenceSumMap) {
+    lkrn_test::Scratch_Dir dir;
+    // The test ion ends the atom list without neighbours: the polyhedra leave it out.
+    structure("zirconia.lkf", "zr", "MAP 20 20 20 AG+1 4.0 0.1\nVDIST\n");
+    const Outcome r = run({"zr"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    EXPECT_TRUE(fs::exists("zr.map"));
+    const auto g = grid_header("zr_bvs.pgrid");
+    EXPECT_EQ(std::vector<std::int32_t>(g.begin() + 4, g.end()),
+              (std::vector<std::int32_t>{20, 20, 20, 8000}));
+    EXPECT_EQ(fs::file_size("zr_bvs.pgrid"), 96u + 32u + 24u + 4u * 8000u);
+    const std::string listing = read_file("zr.bvs");
+    const auto v = block(listing, " => Global distance cutoff:", 4);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0], " => Global distance cutoff:    4.0000 angstroms");
+    EXPECT_EQ(v[1], " => Delta (Output for valence +/- delta):    0.1000 valence units");
+    EXPECT_EQ(v[2].substr(0, 55), " => Available volume for ion mobility in the unit cell:");
+    EXPECT_EQ(v[3].substr(0, 55), " => Volume  fraction for ion mobility in the unit cell:");
+    for (const std::string &text : {r.console, listing}) {
+        EXPECT_NE(text.find(" => Bond Valence Map in File: zr.map\n"), std::string::npos);
+        EXPECT_NE(text.find(" => VESTA File: zr_str.vesta\n"), std::string::npos);
+    }
+    EXPECT_EQ(r.console.find("Subroutine Calc_BVS"), std::string::npos);
+    EXPECT_EQ(lines_of(read_file("zr_str.vesta"))[11], "+1.000000E+000 zr_bvs.pgrid");
+    EXPECT_EQ(polyhedron(listing, "Zr")[11], " Coordination number:   8");
+    EXPECT_EQ(listing.find("Central Atom (Fract. & Cartesian Coord.): AG+1"), std::string::npos);
+}
+
+TEST(QuevaltMaps, SumMapOfRutileMeetsTheRefusedSoftRows) {
+    lkrn_test::Scratch_Dir dir;
+    structure("rutile.lkf", "ru", "MAP 20 20 20 LI+1 4.0 0.1\n");
+    const Outcome r = run({"ru"});
+    EXPECT_TRUE(r.stopped);
+    const std::string stop = "\n    Setting Table:  Bond-valence parameters not transcribed for: "
+                             "LI+1\n => PROGRAM QUEVALT finished in error!\n";
+    EXPECT_NE(r.console.find(stop), std::string::npos) << r.console;
+    EXPECT_NE(read_file("ru.bvs").find(stop), std::string::npos);
+    EXPECT_FALSE(fs::exists("ru.map"));
+    EXPECT_FALSE(fs::exists("ru_str.vesta"));
+}
+
+TEST(QuevaltMaps, EnergyLandscapeAndItsFiles) {
+    lkrn_test::Scratch_Dir dir;
+    structure("hematite.lkf", "fe", "BVEL 10 10 20 LI+1 8.0 1.5\n");
+    Outcome r = run({"fe"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    const auto g = grid_header("fe_bvel.pgrid");
+    EXPECT_EQ(std::vector<std::int32_t>(g.begin() + 4, g.end()),
+              (std::vector<std::int32_t>{10, 10, 20, 2000}));
+    EXPECT_FALSE(fs::exists("fe.map"));
+    std::string listing = read_file("fe.bvs");
+    EXPECT_EQ(block(listing, "    ---------------------------------------------------", 14),
+              (std::vector<std::string>{
+                  "    ---------------------------------------------------",
+                  "       Calculation of Bond-Valence Energy Landscape Map",
+                  "    ---------------------------------------------------", "", "",
+                  " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
+                  "D0*[{exp(alpha(dmin-d))-1}^2-1]",
+                  "   (data read from internal table, provided by the user or calculated from "
+                  "softBVS parameters)",
+                  "", "   Type  1: FE+3 with type  3: O-2 ",
+                  "    D0  =  1.66681       Rmin =  1.86647  Alpha =  2.38095",
+                  "  Av. Coord.=  5.73300    R0  =  1.70840   R-cutoff =  5.00000   => "
+                  "Reference: Adams and Rao (2011) Phys. Status Solidi A 208, no. 8, 1746-1753",
+                  "   Cation (Eff. radius): FE+3( 1.170)      Anion  (Eff. radius): O-2 ( 0.730)",
+                  "", "   Type  2: LI+1 with type  3: O-2 "}));
+    const auto v = block(listing, " => Value of Delta", 5);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[0], " => Value of Delta (for volume calculation) :    1.5000 eV");
+    EXPECT_EQ(v[3].substr(0, 25), " => Minum Energy (in eV):");
+    EXPECT_EQ(v[4].substr(0, 54), " => Number of pixels with Emin < Energy < Emin+Delta: ");
+    for (const std::string &text : {r.console, listing})
+        EXPECT_NE(text.find(" => Bond Valence Energy Landscape in File: fe_bvel.pgrid\n"),
+                  std::string::npos);
+    EXPECT_EQ(lines_of(read_file("fe_str.vesta"))[11], "+1.000000E+000 fe_bvel.pgrid");
+
+    // OUTMAP adds the map file, and the announcement names it.
+    structure("hematite.lkf", "fe", "BVEL 10 10 20 LI+1 8.0 1.5\nOUTMAP\n");
+    r = run({"fe"});
+    ASSERT_FALSE(r.stopped);
+    EXPECT_TRUE(fs::exists("fe.map"));
+    EXPECT_NE(r.console.find(" => Bond Valence Energy Landscape map in File: fe.map\n"),
+              std::string::npos);
+    // A test ion without a sign has no charge: the species step ends the run.
+    structure("hematite.lkf", "fe", "BVEL 10 10 20 LI 8.0 1.5\n");
+    r = run({"fe"});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(r.console.find("\n    Species on list:  The Atom LI                  has not charge\n"
+                             " => PROGRAM QUEVALT finished in error!\n"),
+              std::string::npos)
+        << r.console;
+}
+
+TEST(QuevaltMaps, BothMapLinesMakeTheSumMap) {
+    lkrn_test::Scratch_Dir dir;
+    structure("zirconia.lkf", "zr", "BVEL 10 10 10 AG+1 6.0 1.0\nMAP 10 10 10 AG+1 4.0 0.1\n");
+    ASSERT_FALSE(run({"zr"}).stopped);
+    const std::string listing = read_file("zr.bvs");
+    EXPECT_NE(listing.find(" => Both a MAP and a BVEL line are given: the Bond-Valence Map is "
+                           "calculated,\n    with bond-valence parameters; the BVEL line is not "
+                           "used\n"),
+              std::string::npos);
+    EXPECT_NE(listing.find("Calculation of Bond-Valence Map with softBVS parameters"),
+              std::string::npos);
+    EXPECT_EQ(listing.find("Energy Landscape Map"), std::string::npos);
+    EXPECT_TRUE(fs::exists("zr.map"));
+    EXPECT_TRUE(fs::exists("zr_bvs.pgrid"));
+    EXPECT_FALSE(fs::exists("zr_bvel.pgrid"));
+}
+
+#ifdef QUEVALT_PATH
+lkrn_test::Process_Result quevalt(const std::vector<std::string> &args,
+                                  const std::string &input = {}) {
+    return lkrn_test::run_process(QUEVALT_PATH, args, fs::current_path(), input);
+}
+
+TEST(QuevaltProgram, PromptStatusAndSummary) {
+    lkrn_test::Scratch_Dir dir;
+    // An empty answer ends the run at once.
+    auto p = quevalt({});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_NE(p.out.find(" => Code of the file xx.lkf(cif) (give xx): "), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+
+    structure("rutile.lkf", "ti");
+    p = quevalt({}, "ti\n");
+    EXPECT_EQ(p.status, 0);
+    EXPECT_NE(p.out.find("  Title: Summary of Bond-Valence calculations for file: ti.lkf"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists("ti.bvs"));
+
+    p = quevalt({"missing"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.out.find(" File: missing.lkf (or .cif) does'nt exist!"), std::string::npos);
+
+    // A file that cannot be read ends the run naming it.
+    fs::create_directory("dir.lkf");
+    p = quevalt({"dir"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.out.find(" => The file dir.lkf cannot be opened\n\n => PROGRAM QUEVALT "
+                         "finished in error!"),
+              std::string::npos)
+        << p.out;
+    EXPECT_FALSE(fs::exists("dir.bvs"));
+
+    // So do a listing and a generated structure file that cannot be written.
+    fs::create_directory("ti.bvs.d");
+    fs::remove("ti.bvs");
+    fs::rename("ti.bvs.d", "ti.bvs");
+    p = quevalt({"ti"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.out.find(" => The listing file ti.bvs cannot be opened"), std::string::npos);
+    fs::copy_file(data("rutile.cif"), "c.cif");
+    fs::create_directory("LKF_file.lkf");
+    p = quevalt({"c"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.out.find(" => The file LKF_file.lkf cannot be opened\n => PROGRAM QUEVALT "
+                         "finished in error!"),
+              std::string::npos)
+        << p.out;
+    EXPECT_NE(read_file("c.bvs").find(" => The file LKF_file.lkf cannot be opened"),
+              std::string::npos);
+
+    // A map that could not be written is reported and not announced; the run goes on.
+    structure("hematite.lkf", "fe", "BVEL 8 8 8 LI+1 6.0 1.0\n");
+    fs::create_directory("fe_bvel.pgrid");
+    p = quevalt({"fe"});
+    EXPECT_EQ(p.status, 0);
+    const std::string m =
+        "\n" + lkrn_text::fit("Error opening the file: fe_bvel.pgrid", 150) + "\n";
+    EXPECT_NE(p.out.find(m), std::string::npos) << p.out;
+    EXPECT_NE(read_file("fe.bvs").find(m), std::string::npos);
+    EXPECT_EQ(p.out.find("Energy Landscape in File"), std::string::npos);
+    EXPECT_NE(p.out.find(" => Normal End of: PROGRAM QUEVALT "), std::string::npos);
+    EXPECT_FALSE(fs::exists("fe_str.vesta"));
+}
+#endif
+
+} // namespace

@@ -1,0 +1,186 @@
+// Averaging of equivalents and the output modes of the .int file through whole runs:
+// weighted means and their sigmas by hand, groups that span other reflections, satellites,
+// absences, powder F, domain averaging of a four-arm star and flipping ratios.
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "library/runtime/fixed_text.h"
+#include "tests/tools/siftora/siftora_test_util.h"
+
+namespace {
+
+using namespace siftora_test;
+
+std::vector<std::string> summaries(const std::vector<std::string> &out) {
+    std::vector<std::string> s;
+    for (const std::string &l : out)
+        if (l.rfind("   =>", 0) == 0)
+            s.push_back(l);
+    return s;
+}
+
+bool ends_with(const std::string &s, const std::string &tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(SiftoraAverage, WeightedMeanSigmaAndDubiousFlag) {
+    struct Case {
+        std::string items;
+        std::string pair, single;
+    };
+    // 3 and 5 with sigma 1: <I> 4, s_exp 1, s_mean 1; |4-3|/4 = 0.25 is dubious only above 0.2.
+    const std::vector<Case> cases = {
+        {"", "   2      1      2       4.000       1.000",
+         "   1      3      3       7.000       1.000"},
+        {"WARN 0.2\n", "   2      1      2       4.000       1.000 <- Dubious reflection",
+         "   1      3      3       7.000       1.000"},
+        {"STATI\n", "   2      1      2       4.000       0.707",
+         "   1      3      3       7.000       1.000"},
+    };
+    for (const Case &c : cases) {
+        Run_Dir dir;
+        dir.write("in.hkl", "1 0 0 3 1\n0 1 0 5 1\n1 1 0 7 1\n");
+        const auto r = dir.red(
+            red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m -3 m\nHKL_T 1\n" + c.items));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto s = summaries(dir.file("out.out"));
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_TRUE(ends_with(s[0], c.pair)) << c.items << s[0];
+        EXPECT_TRUE(ends_with(s[1], c.single)) << c.items << s[1];
+    }
+}
+
+TEST(SiftoraAverage, GroupSpansAReflectionOfNearlyTheSameKey) {
+    // Keys as read (kind 4, no cell): 0 0 1 lies between the two equivalents.
+    Run_Dir dir;
+    dir.write("in.col", "     1   1   0   0     10.00      1.00   10.00    5.00    0.00    0.00\n"
+                        "     2   0   0   1     30.00      1.00   10.05    5.02    0.00    0.00\n"
+                        "     3   0   1   0     14.00      1.00   10.10    5.05    0.00    0.00\n");
+    const auto r = dir.red(red_head("in.col", "SPGR P 4/m m m\nHKL_T 4\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto s = summaries(dir.file("out.out"));
+    ASSERT_EQ(s.size(), 2u);
+    // Members 1 and 3: <I> 12, s_exp 2 above s_mean 1.
+    EXPECT_EQ(s[0], "   =>      1   0   0   2      1      3      12.000       2.000");
+    EXPECT_EQ(s[1], "   =>      0   0   1   1      2      2      30.000       1.000");
+}
+
+TEST(SiftoraAverage, AbsenceGoesToTheRejectFile) {
+    Run_Dir dir;
+    dir.write("in.hkl", "1 0 0 10 1\n1 1 0 20 1\n2 0 0 30 1\n0 1 1 22 1\n");
+    const auto r =
+        dir.red(red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR I m m m\nHKL_T 1\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(
+        dir.file("out.rej"),
+        std::vector<std::string>{
+            "   1   0   0      10.000       1.000   11.48    0.00    0.00    0.00           0"});
+    EXPECT_TRUE(contains(r.out, " => Number of rejected (absences) reflections:          1\n"));
+    EXPECT_TRUE(contains(r.out, " => Number of valid independent   reflections:          3\n"));
+}
+
+// The .int lines after the header of the propagation-vector modes: arm and intensity.
+std::multiset<std::pair<int, double>> arms_and_intensities(const std::vector<std::string> &l,
+                                                           std::size_t first) {
+    std::multiset<std::pair<int, double>> m;
+    for (std::size_t i = first; i < l.size(); ++i)
+        m.emplace(std::stoi(l[i].substr(12, 5)), std::stod(l[i].substr(17, 14)));
+    return m;
+}
+
+TEST(SiftoraAverage, SatellitesOfOtherArmsAndMainReflectionsAreNeverGrouped) {
+    // k = (1/2,0,0) in Pm-3m has three arms; a short wavelength puts all in one key window.
+    Run_Dir dir;
+    dir.write("in.hkl", "1 0 0 10 1\n1.5 0 0 20 1\n0 1.5 0 30 1\n-1.5 0 0 24 1\n");
+    const auto r = dir.red(red_head(
+        "in.hkl", "CELL 5 5 5 90 90 90\nWAVE 0.02\nSPGR P m -3 m\nHKL_T 1\nKVEC 0.5 0 0\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " => hkl indices will be treated as real numbers \n"));
+    EXPECT_TRUE(contains(r.out, " => Number of valid independent   reflections:          3\n"));
+    const auto l = dir.file("out.int");
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[1], "(3i4,i5,2F14.4,i5,4f8.2)");
+    EXPECT_EQ(l[2], "  0.02000   0   0");
+    EXPECT_EQ(l[3], "     3  ! Number of Propagation vectors (star_k)");
+    EXPECT_EQ(l[4], "   1    0.5000    0.0000    0.0000");
+    EXPECT_EQ(arms_and_intensities(l, 7),
+              (std::multiset<std::pair<int, double>>{{0, 10.0}, {1, 22.0}, {2, 30.0}}));
+}
+
+TEST(SiftoraAverage, SatellitesFollowTheMatrixLikeTheirVector) {
+    // a and b exchanged: 1.5 0 0 becomes 0 1.5 0 and k becomes (0,1/2,0), so the satellite
+    // keeps its arm and its integer part in the new setting.
+    Run_Dir dir;
+    dir.write("in.hkl", "1.5 0 0 20 1\n2 0 0 10 1\n0 0 1 30 1\n");
+    const auto r = dir.red(red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m m m\n"
+                                              "HKL_T 1\nKVEC 0.5 0 0\nTRANSF 0 1 0 1 0 0 0 0 1\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(dir.file("out.out"),
+                         " => Transformed propagation vector:   0.0000  0.5000  0.0000"));
+    const auto l = dir.file("out.int");
+    ASSERT_EQ(l.size(), 8u);
+    EXPECT_EQ(l[4], "   1    0.0000    0.5000    0.0000");
+    EXPECT_TRUE(has_line(
+        l, "   0   1   0    1       20.0000        1.0000    1   17.25    0.00    0.00    0.00"));
+}
+
+TEST(SiftoraOutput, PowderGivesFAndItsSigmaWithMultiplicities) {
+    Run_Dir dir;
+    dir.write("in.hkl", "1 0 0 16 2\n0 1 0 16 2\n1 1 0 25 1\n");
+    const auto r = dir.red(
+        red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m -3 m\nHKL_T 1\nPOWDER\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(dir.file("out.int"),
+              (std::vector<std::string>{lkrn_text::fit("TITLE test", 132),
+                                        "Intensities to be read from Kestrand JBT=-3, IRF=2",
+                                        "   1   0   0     6        4.0000        0.2500",
+                                        "   1   1   0    12        5.0000        0.1000"}));
+}
+
+TEST(SiftoraOutput, DomainAveragingOfAFourArmStar) {
+    // In P4 the star of (0.1,0.2,0) is k, its 90 degree image, -k and the image of -k.
+    Run_Dir dir;
+    dir.write("in.hkl", "1.1 0.2 0 10 1\n1.2 -0.1 0 30 1\n0.9 -0.2 0 50 1\n2 0 0 14 1\n"
+                        "1 1 0 16 1\n");
+    const auto r = dir.red(red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 0.02\nSPGR P 4\n"
+                                              "HKL_T 1\nKVEC 0.1 0.2 0\nDOMAIN\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " => Number of domain-averaged reflections    :      4\n"));
+    const auto l = dir.file("out.int");
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[3], "     2  ! Number of Propagation vectors (Domain averaged: only k,-k)");
+    EXPECT_EQ(l[4], "   1    0.1000    0.2000    0.0000");
+    // Arms 1 and 2 merge: 2 x the mean of 10 and 30, deviation 20/40; arm 3 stays apart.
+    // Every line carries the factor 2 of the arms merged, the main reflections too.
+    EXPECT_EQ(arms_and_intensities(l, 6),
+              (std::multiset<std::pair<int, double>>{{0, 28.0}, {0, 32.0}, {1, 40.0}, {2, 100.0}}));
+    bool merged = false;
+    for (const std::string &s : l)
+        if (s.rfind("   1   0   0    1       40.0000        2.0000    1", 0) == 0) {
+            merged = true;
+            EXPECT_TRUE(ends_with(s, "        50.00    2")) << s;
+        }
+    EXPECT_TRUE(merged);
+}
+
+TEST(SiftoraOutput, FlippingRatiosWithThePolarisationTermOfTheNormalBeam) {
+    // p = 1 - sin^2(nu) / (2 - 2 cos(gamma) cos(nu)) for the normal-beam scattering vector.
+    Run_Dir dir;
+    dir.write("in.bpb",
+              "       1   1.000   0.000   0.000  10.000  90.000  30.000      1.20      0.01\n"
+              "       2   0.000   1.000   1.000  10.000  90.000   0.000      0.90      0.02\n"
+              "       3   1.000   1.000   1.000  10.000  60.000  45.000      1.10      0.03\n");
+    const auto r = dir.red(red_head("in.bpb", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 8\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(dir.file("out.int"),
+              (std::vector<std::string>{
+                  lkrn_text::fit("TITLE test", 132), "(3i4,2f10.6,i5,f8.5,3f8.2,a)",
+                  "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat  Ext  read_strf",
+                  "  1.00000    2       0      0.9400    0.9400    0      0       0",
+                  "   1   0   0  1.200000  0.010000    1 0.87500    0.00    0.00    0.00",
+                  "   0   1   1  0.900000  0.020000    1 1.00000    0.00    0.00    0.00",
+                  "   1   1   1  1.100000  0.030000    1 0.61327    0.00    0.00    0.00"}));
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The control file and the dialogue through whole runs: keyword rules, the argument of
+// TRANS, the Friedel item and question, the stops with their texts and the safe stops on
+// unreadable items, unknown groups and scale factors that would divide by zero.
+#include "library/runtime/fixed_text.h"
+#include "tests/tools/siftora/siftora_test_util.h"
+
+namespace {
+
+using namespace siftora_test;
+
+// Three reflections of a cubic crystal, free format.
+const std::string Three = "1 0 0 10 1\n0 1 0 12 1\n1 1 0 20 2\n";
+const std::string Cubic = "CELL 5 5 5 90 90 90\nWAVE 1.0\nSPGR P m -3 m\nHKL_T 1\n";
+
+TEST(SiftoraControl, KeywordsWithLeadingBlanksAndOtherCapitals) {
+    for (const std::string cell : {"   CELL 5 5 5 90 90 90", "cell 5 5 5 90 90 90",
+                                   "Cell 5 5 5 90 90 90", "  CELLS 5 5 5 90 90 90"}) {
+        Run_Dir dir;
+        dir.write("in.hkl", Three);
+        const auto r = dir.red(red_head("in.hkl", cell + "\n   WAVE 1.0\n  ! a comment\n"
+                                                         "  SPGR P m -3 m\n   HKL_T 1\n"));
+        EXPECT_EQ(r.status, 0) << cell << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, " => Number of valid independent   reflections:          2"))
+            << cell;
+        EXPECT_TRUE(has_line(dir.file("out.out"), "        Metric information:")) << cell;
+    }
+}
+
+TEST(SiftoraControl, TransfAndTransWithTwoBlanksReadFromColumnSeven) {
+    for (const std::string line : {"TRANSF 1 0 0 0 1 0 0 0 1", "TRANS  1 0 0 0 1 0 0 0 1"}) {
+        Run_Dir dir;
+        dir.write("in.hkl", Three);
+        ASSERT_EQ(dir.red(red_head("in.hkl", Cubic + line + "\n")).status, 0) << line;
+        const auto out = dir.file("out.out");
+        EXPECT_TRUE(has_line(out, "         (Hnew)     (   1.00   0.00   0.00 )   (Hold)"));
+        EXPECT_TRUE(has_line(out, "         (Knew)  =  (   0.00   1.00   0.00 )   (Kold)"));
+        EXPECT_TRUE(has_line(out, "         (Lnew)     (   0.00   0.00   1.00 )   (Lold)"));
+    }
+}
+
+TEST(SiftoraControl, NfrdlSeparatesFriedelMatesWithoutAQuestion) {
+    const std::string pairs = "1 2 3 10 1\n-1 -2 -3 12 1\n2 0 0 20 2\n";
+    for (bool nfrdl : {false, true}) {
+        Run_Dir dir;
+        dir.write("in.hkl", pairs);
+        const auto r = dir.red(red_head("in.hkl", std::string("CELL 5 5 5 90 90 90\nWAVE 1.0\n"
+                                                              "SPGR P 1\nHKL_T 1\n") +
+                                                      (nfrdl ? "NFRDL\n" : "")));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(contains(r.out, "Friedel law obeyed"));
+        EXPECT_TRUE(contains(r.out, std::string(" => Number of valid independent   reflections: ") +
+                                        (nfrdl ? "         3" : "         2")));
+    }
+}
+
+TEST(SiftoraControl, KindOutsideTheTableReadsNothing) {
+    Run_Dir dir;
+    dir.write("in.hkl", Three);
+    const auto r = dir.red(red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 12\n"));
+    EXPECT_NE(r.status, 0);
+    const auto l = lines(r.out);
+    EXPECT_TRUE(has_line(l, " => Total number of reflections read:      0"));
+    EXPECT_TRUE(has_line(l, " => The number of reflections is TOO LOW! ... there is a problem!"));
+    EXPECT_TRUE(has_line(l, " => Last read line: HKL_T 12"));
+}
+
+TEST(SiftoraControl, CodeAndFileNames) {
+    Run_Dir dir;
+    dir.write("in.hkl", Three);
+    dir.write("abc.red", red_head("in.hkl", Cubic));
+    auto r = dir.run({"abc"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(dir.text("out.out"), " Control file: abc.red\n"));
+    // A name that ends in ".red" gets a second one.
+    r = dir.run({"abc.red"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has_line(lines(r.out), " => File: abc.red.red not found!"));
+    dir.write("m.red", red_head("x.hkl", Cubic));
+    r = dir.run({"m"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has_line(lines(r.out), " => File: x.hkl not found!"));
+}
+
+TEST(SiftoraControl, UnreadableArgumentsNameTheItemAndTheLine) {
+    struct Case {
+        std::string line, item;
+    };
+    for (const Case &c : std::vector<Case>{{"SCALE two", "SCALE"},
+                                           {"TRANSF 1 0 0 0 1 0 0 0", "TRANS"},
+                                           {"EPSIL x", "EPSIL"},
+                                           {"CELL 5 5 5 90 90", "CELL"},
+                                           {"WAVE ?", "WAVE"},
+                                           {"HKL_T 1.5", "HKL_T"},
+                                           {"WARN high", "WARN"}}) {
+        Run_Dir dir;
+        dir.write("in.hkl", Three);
+        const auto r = dir.red(red_head("in.hkl", Cubic + c.line + "\n"));
+        EXPECT_NE(r.status, 0) << c.line;
+        EXPECT_TRUE(contains(r.out, " => Error reading the argument of " + c.item +
+                                        " in line 8 of the file x.red:\n    " + c.line + "\n"))
+            << r.out;
+    }
+    Run_Dir dir;
+    const auto r = dir.red(red_head("in.hkl", Cubic + "KVEC 0.5 x 0\n"));
+    EXPECT_TRUE(has_line(lines(r.out), " => Error reading the propagation vector"));
+}
+
+TEST(SiftoraControl, ScaleFactorMustBePositive) {
+    for (const std::string s : {"SCALE 0", "SCALE -1.5"}) {
+        Run_Dir dir;
+        dir.write("in.hkl", Three);
+        const auto r = dir.red(red_head("in.hkl", Cubic + s + "\n"));
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(has_line(lines(r.out), " => The scale factor must be positive: line 8 of "
+                                           "the file x.red"));
+        EXPECT_EQ(dir.text("out.int"), "");
+    }
+}
+
+TEST(SiftoraControl, UnknownSpaceGroupStopsWithTheBuildersMessage) {
+    Run_Dir dir;
+    dir.write("in.hkl", Three);
+    const auto r =
+        dir.red(red_head("in.hkl", "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR Q 7 z\nHKL_T 1\n"));
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(contains(r.out, " => Error building the space group 'Q 7 z': ")) << r.out;
+    EXPECT_EQ(dir.text("out.int"), "");
+}
+
+TEST(SiftoraDialogue, KindOneNeedsTheCellThatOnlyAControlFileGives) {
+    Run_Dir dir;
+    dir.write("in.hkl", Three);
+    const auto r = dir.run({}, "in.hkl\nout\nn\nn\n1\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(contains(r.out, " => Give the name of the input file: "));
+    EXPECT_TRUE(contains(r.out, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 "
+                                "sigma twotheta, .. -2): "));
+    EXPECT_TRUE(contains(r.out, " => UNIT CELL not GIVEN! Modify your input file.\n"));
+}
+
+TEST(SiftoraDialogue, WholeRunWithTheFriedelQuestion) {
+    // Kind 4 needs no cell: the keys are read.
+    const std::string col =
+        "     1   1   2   3     10.00      1.00   20.00   10.00    0.00    0.00\n"
+        "     2  -1  -2  -3     12.00      1.00   20.00   10.00    0.00    0.00\n"
+        "     3   2   0   0     20.00      2.00   30.00   15.00    0.00    0.00\n";
+    for (const std::string friedel : {"y", "n"}) {
+        Run_Dir dir;
+        dir.write("in.col", col);
+        const auto r = dir.run({}, "in.col\nres\nn\nn\n4\nP 1\n" + friedel + "\n\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(contains(r.out, " => Give the symbol (H-M,Hall,number) of the space group: "));
+        EXPECT_TRUE(contains(r.out, " => Non-centrosymmetric group, is the Friedel law obeyed? "
+                                    "(y/n): "));
+        EXPECT_TRUE(contains(r.out, std::string(" => Number of valid independent   reflections: ") +
+                                        (friedel == "y" ? "         2" : "         3")));
+        EXPECT_TRUE(contains(r.out, "  => Press <cr> to finish ...."));
+        const auto out = dir.file("res.out");
+        EXPECT_TRUE(has_line(out, " Control file: interactive"));
+        EXPECT_EQ(dir.file("res.int")[0], lkrn_text::fit(" Data reduction on the file: ", 132));
+    }
+}
+
+TEST(SiftoraDialogue, UnreadableAnswerIsNamed) {
+    Run_Dir dir;
+    dir.write("in.hkl", Three);
+    const auto r = dir.run({}, "in.hkl\nout\ny\n0.5 zero 0\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(
+        contains(r.out, " => Unreadable answer: the propagation vector needs three numbers"));
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// The reflection files of the data kinds through whole runs: where each kind ends, the
+// formats of kind 5, the header of kinds 3 and 7, the repairs of intensities and sigmas, and
+// reflections with indices that are not integers.
+#include "library/runtime/fixed_text.h"
+#include "tests/tools/siftora/siftora_test_util.h"
+
+namespace {
+
+using namespace siftora_test;
+
+const std::string Cubic = "CELL 5 5 5 90 90 90\nWAVE 1.0\nSPGR P 1\n";
+
+struct Run_Result {
+    lkrn_test::Process_Result r;
+    std::vector<std::string> out, in;
+};
+
+Run_Result run(Run_Dir &dir, int kind, const std::string &file, const std::string &extra = Cubic) {
+    dir.write("in.dat", file);
+    Run_Result x;
+    x.r = dir.red(red_head("in.dat", extra + "HKL_T " + std::to_string(kind) + "\n"));
+    x.out = dir.file("out.out");
+    x.in = dir.file("out.int");
+    return x;
+}
+
+std::string read_count(int n) {
+    return " => Total number of reflections read: " + lkrn_text::fit_right(std::to_string(n), 6);
+}
+
+TEST(SiftoraReaders, WhereEachKindEnds) {
+    struct Case {
+        int kind;
+        std::string file;
+        int count;
+        std::string extra;
+        int independent = 0; // when not count: equal records form groups
+    };
+    const std::string col4 =
+        "     1   1   0   0     10.00      1.00   11.48    5.74    0.00    0.00\n"
+        "     2   0   1   0     11.00      1.00   11.48    5.74    0.00    0.00\n"
+        "     3   1   1   0     12.00      1.00   16.26    8.13    0.00    0.00\n";
+    const std::vector<Case> cases = {
+        // A 0 0 0 line in the middle ends the data.
+        {0,
+         "   1   0   0   10.00    1.00\n   0   1   0   11.00    1.00\n   1   1   0   12.00    "
+         "1.00\n"
+         "   0   0   0    0.00    0.00\n   2   0   0   13.00    1.00\n",
+         3, Cubic},
+        // Without it, the end of the file.
+        {0,
+         "   1   0   0   10.00    1.00\n   0   1   0   11.00    1.00\n   1   1   0   12.00    "
+         "1.00\n"
+         "   2   0   0   13.00    1.00\n",
+         4, Cubic},
+        // The last record of kind 2 counts without its second line.
+        {2,
+         "     1  1.000  0.000  0.000     10.00      1.00   10.00   20.00   30.00\nsecond\n"
+         "     2  0.000  1.000  0.000     11.00      1.00   10.00   20.00   30.00\nsecond\n"
+         "     3  1.000  1.000  0.000     12.00      1.00   10.00   20.00   30.00\n",
+         3, Cubic},
+        // Kind 4 stops at run number 0.
+        {4,
+         col4 + "     0   2   0   0     13.00      1.00   23.07   11.54    0.00    0.00\n" + col4,
+         3, "SPGR P 1\n"},
+        {4, col4 + col4, 6, "SPGR P 1\n", 3},
+        {6,
+         "   1  1.00  0.00  0.00     10.00      1.00   11.48    5.74    0.00    0.00\n"
+         "   2  0.00  1.00  0.00     11.00      1.00   11.48    5.74    0.00    0.00\n"
+         "   3  1.00  1.00  0.00     12.00      1.00   16.26    8.13    0.00    0.00\n",
+         3, "SPGR P 1\n"},
+        {9,
+         "     1    1.0000    0.0000    0.0000     10.00      1.00   11.48    5.74    0.00    "
+         "0.00\n"
+         "     2    0.0000    1.0000    0.0000     11.00      1.00   11.48    5.74    0.00    "
+         "0.00\n"
+         "     3    1.0000    1.0000    0.0000     12.00      1.00   16.26    8.13    0.00    "
+         "0.00\n",
+         3, "SPGR P 1\n"},
+    };
+    for (const Case &c : cases) {
+        Run_Dir dir;
+        const Run_Result x = run(dir, c.kind, c.file, c.extra);
+        EXPECT_EQ(x.r.status, 0) << c.kind << "\n" << x.r.out;
+        EXPECT_TRUE(has_line(lines(x.r.out), read_count(c.count))) << c.kind << "\n" << x.r.out;
+        EXPECT_TRUE(contains(
+            x.r.out,
+            " => Number of valid independent   reflections: " +
+                lkrn_text::fit_right(std::to_string(c.independent ? c.independent : c.count), 10)))
+            << c.kind;
+    }
+}
+
+TEST(SiftoraReaders, KindFiveFormatFromTheDotsOfTheFirstLine) {
+    {
+        // The tenth character is a dot: the fixed format.
+        Run_Dir dir;
+        const Run_Result x =
+            run(dir, 5,
+                "     1  1.00  0.00  0.00     10.  1.   11.48    5.74    0.00    0.00\n"
+                "     2  0.00  1.00  0.00     12.  1.   11.48    5.74    0.00    0.00\n"
+                "     3  1.00  1.00  0.00     20.  2.   16.26    8.13    0.00    0.00\n",
+                "SPGR P 1\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_FALSE(contains(x.r.out, "Will use format"));
+        EXPECT_TRUE(has_line(x.out, "       3   1   1   0                        20.000       "
+                                    "2.000           3   16.2600"));
+    }
+    {
+        // Dots in columns 11 and 19: the format is built from them.
+        Run_Dir dir;
+        const Run_Result x =
+            run(dir, 5,
+                "     1   1.000   0.000   0.000     10.00      1.00   11.48    5.74"
+                "    0.00    0.00\n"
+                "     2   0.000   1.000   0.000     12.00      1.00   11.48    5.74"
+                "    0.00    0.00\n"
+                "     3   1.000   1.000   0.000     20.00      2.00   16.26    8.13"
+                "    0.00    0.00\n",
+                "SPGR P 1\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_TRUE(has_line(lines(x.r.out), " => Will use format (i6,3f8.3,2f10.2,4f8.2)"));
+        EXPECT_TRUE(has_line(x.out, "       3   1   1   0                        20.000       "
+                                    "2.000           3   16.2600"));
+        // The listing keeps naming the fixed format.
+        EXPECT_TRUE(
+            has_line(x.out, " Format of the reflections file =>  (i6,3f6.2,f8.0,f4.0,4f8.2) "));
+    }
+    {
+        // Decimals that come out negative give no usable format.
+        Run_Dir dir;
+        const std::string first = "     1             1.0     1.0   0.000     10.00      1.00";
+        const Run_Result x = run(dir, 5, first + "\n" + first + "\n" + first + "\n", "SPGR P 1\n");
+        EXPECT_NE(x.r.status, 0);
+        EXPECT_TRUE(contains(x.r.out, " => Cannot build the reading format from the first line "
+                                      "of the file:\n => " +
+                                          first + "\n"));
+    }
+}
+
+TEST(SiftoraReaders, KindThreeTakesTheWavelengthOfItsHeader) {
+    Run_Dir dir;
+    const Run_Result x =
+        run(dir, 3,
+            "old title\n(3i4,2F14.4,i5,4f8.2)\n  1.54060   0   0\n"
+            "   1   0   0       10.0000        1.0000    1   17.72    8.86    0.00    0.00\n"
+            "   0   1   0       12.0000        1.0000    1   17.72    8.86    0.00    0.00\n"
+            "   1   1   0       20.0000        2.0000    1   25.17   12.58    0.00    0.00\n",
+            "SPGR P 1\n");
+    ASSERT_EQ(x.r.status, 0) << x.r.out;
+    ASSERT_EQ(x.in.size(), 6u);
+    EXPECT_EQ(x.in[1], "(3i4,2F14.4,i5,4f8.2)");
+    EXPECT_EQ(x.in[2], "  1.54060   0   0");
+    EXPECT_EQ(x.in[3],
+              "   1   0   0       10.0000        1.0000    1   17.72    8.86    0.00    0.00");
+}
+
+TEST(SiftoraReaders, KindSevenCopiesItsHeaderAndOrdersBySinThetaOverLambda) {
+    Run_Dir dir;
+    const std::string head = "TOF Laue list\n! a comment\n(3i4,2f10.2,i4,4f8.4)\n"
+                             "  2 1.0 2.0\n";
+    const Run_Result x =
+        run(dir, 7,
+            head + "   2   0   0     30.00      3.00   1  1.0000 90.0000  1.0000  0.1000\n"
+                   "# between\n"
+                   "   1   0   0     10.00      1.00   2  1.5000 60.0000  1.0000  0.2000\n"
+                   "   1   1   0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000\n"
+                   "   0   0   0      0.00      0.00   0  0.0000  0.0000  0.0000  0.0000\n"
+                   "   3   0   0     40.00      4.00   4  1.0000 20.0000  1.0000  0.4000\n",
+            "CELL 5 5 5 90 90 90\nSPGR P 1\n");
+    ASSERT_EQ(x.r.status, 0) << x.r.out;
+    EXPECT_EQ(x.in, (std::vector<std::string>{
+                        "TOF Laue list", "! a comment", "(3i4,2f10.2,i4,4f8.4)", "  2 1.0 2.0",
+                        "# between",
+                        "   1   0   0     10.00      1.00   2  1.5000 60.0000  1.0000  0.2000",
+                        "   1   1   0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000",
+                        "   2   0   0     30.00      3.00   1  1.0000 90.0000  1.0000  0.1000"}));
+    EXPECT_TRUE(has_line(x.out, " Format of the reflections file => (3i4,2f10.2,i4,4f8.4)"));
+    // The key of the listing is sin(theta)/lambda: 1/(2*5) for 1 0 0.
+    EXPECT_TRUE(has_line(x.out, "       1   1   0   0                        10.000       1.000"
+                                "           0    0.1000"));
+}
+
+TEST(SiftoraReaders, KindSevenWithAPropagationVectorAddsTheArmOfEachLine) {
+    Run_Dir dir;
+    const std::string head = "TOF Laue list\n(3i4,i3,2f10.2,i4,4f8.4)\n  next line\n  1\n"
+                             "  1  0.5 0.0 0.0\n";
+    const Run_Result x =
+        run(dir, 7,
+            head + "   1   0   0  1     10.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "  -1   0   0  1     12.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "   1   0   0  0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000\n"
+                   "   0   0   0  0      0.00      0.00   0  0.0000  0.0000  0.0000  0.0000\n",
+            "CELL 5 5 5 90 90 90\nSPGR P m m m\nKVEC 0.5 0 0\n");
+    ASSERT_EQ(x.r.status, 0) << x.r.out;
+    EXPECT_EQ(x.in,
+              (std::vector<std::string>{
+                  "TOF Laue list", "(3i4,i3,2f10.2,i4,4f8.4)", "  next line", "  1",
+                  "  1  0.5 0.0 0.0", "     1  ! Number of Propagation vectors (star_k)",
+                  "   1    0.5000    0.0000    0.0000",
+                  "  -1   0   0  1     12.00      1.00   1  1.0000 60.0000  1.0000  0.2000",
+                  "   1   0   0  0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000",
+                  "   1   0   0  1     10.00      1.00   1  1.0000 60.0000  1.0000  0.2000"}));
+    EXPECT_TRUE(has_line(x.out, " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta "
+                                "Absorpt. Tbar "));
+    // The observation and summary lines of the real-index layout.
+    EXPECT_TRUE(has_line(x.out, "       3  1.5000  0.0000  0.0000                        10.000"
+                                "       1.000      1   0   0    1           0    0.1500"));
+    EXPECT_TRUE(has_line(x.out, "   =>  1.5000  0.0000  0.0000      1      3      3      10.000"
+                                "       1.000"));
+}
+
+TEST(SiftoraReaders, NonPositiveIntensityAndSigmaAreRepairedByKind) {
+    {
+        Run_Dir dir;
+        const Run_Result x = run(dir, 1, "1 0 0 -5 0\n0 1 1 12 1\n1 1 1 20 2\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        // 1e-4 with the square root of it as sigma.
+        EXPECT_TRUE(has_line(x.out, "       1   1   0   0                         0.000       "
+                                    "0.010           0   11.4783"));
+    }
+    {
+        Run_Dir dir;
+        const Run_Result x =
+            run(dir, 4,
+                "     1   1   0   0     -5.00      0.00   11.48    5.74    0.00    0.00\n"
+                "     2   0   1   1     11.00      1.00   16.26    8.13    0.00    0.00\n"
+                "     3   1   1   1     12.00      1.00   19.95    9.97    0.00    0.00\n",
+                "SPGR P 1\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_TRUE(has_line(x.out, "       1   1   0   0                         0.001       "
+                                    "0.004           1   11.4800"));
+    }
+}
+
+TEST(SiftoraReaders, NonIntegerIndicesAreRemovedWithoutAVectorOrMatrix) {
+    Run_Dir dir;
+    const Run_Result x = run(dir, 1, "1 0 0 10 1\n0.5 0 0 12 1\n0 1 1 20 2\n1 1 1 30 2\n");
+    ASSERT_EQ(x.r.status, 0) << x.r.out;
+    const auto screen = lines(x.r.out);
+    EXPECT_TRUE(has_line(screen, " => Removed reflection (non-integer):    0.500   0.000   0.000"));
+    EXPECT_TRUE(has_line(screen, read_count(3)));
+    // With a matrix that makes them integral they stay.
+    Run_Dir dir2;
+    const Run_Result y = run(dir2, 1, "1 0 0 10 1\n0.5 0 0 12 1\n0 1 1 20 2\n",
+                             Cubic + "TRANSF 2 0 0 0 2 0 0 0 2\n");
+    ASSERT_EQ(y.r.status, 0) << y.r.out;
+    EXPECT_TRUE(has_line(lines(y.r.out), read_count(3)));
+}
+
+TEST(SiftoraReaders, TooFewReflectionsNameTheLastLine) {
+    Run_Dir dir;
+    const Run_Result x =
+        run(dir, 3, "title\n(3i4,2F14.4,i5,4f8.2)\n  1.54060   0   0\n", "SPGR P 1\n");
+    EXPECT_NE(x.r.status, 0);
+    EXPECT_TRUE(has_line(lines(x.r.out), " => Last read line: 1.54060   0   0"));
+}
+
+} // namespace

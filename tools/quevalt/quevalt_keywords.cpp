@@ -1,0 +1,166 @@
+#include "tools/quevalt/quevalt.h"
+
+#include <string>
+#include <string_view>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/scattering_tables/scattering_tables.h"
+
+namespace lkrn_quevalt {
+
+namespace rt = lkrn_runtime;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
+
+namespace {
+
+bool starts(std::string_view s, std::string_view key) {
+    return s.substr(0, key.size()) == key;
+}
+
+// Columns from..end (1-based) of a line.
+std::string_view from_column(std::string_view s, std::size_t from) {
+    return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
+}
+
+// The text after the first blank of the line, left-adjusted and trimmed.
+std::string after_first_blank(std::string_view s) {
+    const std::size_t b = s.find(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return std::string(trim_right(trim_left(s.substr(b + 1))));
+}
+
+void add_line(std::vector<std::string> &lines, int &n, std::string text) {
+    lines.push_back(std::move(text));
+    n = static_cast<int>(lines.size());
+}
+
+void map_line(std::string_view upper_line, Quevalt_Settings &S) {
+    const std::string_view values = from_column(upper_line, 5);
+    std::string symbol;
+    int n[3] = {0, 0, 0};
+    float drmax = 0.0f, delta = 0.0f;
+    if (rt::read_list(values, {n[0], n[1], n[2], symbol, drmax, delta}) == 0) {
+        S.delta = delta;
+    } else if (rt::read_list(values, {n[0], n[1], n[2], symbol, drmax}) != 0) {
+        n[0] = n[1] = n[2] = 32;
+        symbol.clear();
+        drmax = 4.0f;
+    }
+    S.map_div = {n[0], n[1], n[2]};
+    S.drmax = drmax;
+    S.test_ion = lkrn_text::fit(symbol, 4);
+    std::string elem;
+    lkrn_scattering_tables::Get_Chem_Symbol(S.test_ion, elem);
+    S.test_ion_element = lkrn_string_utilities::u_case(elem);
+    // The charge follows the first "+", or is the text from the first "-" on; without
+    // either the ion has none, and the species step reports it.
+    float q = 0.0f;
+    const std::string_view ion = trim_right(S.test_ion);
+    std::string_view text;
+    if (const std::size_t p = ion.find('+'); p != std::string_view::npos)
+        text = ion.substr(p + 1);
+    else if (const std::size_t m = ion.find('-'); m != std::string_view::npos)
+        text = ion.substr(m);
+    if (text.empty() || rt::read_list(text, {q}) != 0)
+        q = 0.0f;
+    S.test_ion_charge = q;
+}
+
+} // namespace
+
+std::string Quevalt_Code(std::string_view argument) {
+    std::string code(trim_right(trim_left(argument)));
+    if (const std::size_t p = code.find(".lkf"); p != std::string::npos)
+        code.erase(p);
+    if (const std::size_t p = code.find(".cif"); p != std::string::npos)
+        code.erase(p);
+    return code;
+}
+
+void Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S) {
+    const int n = std::min<int>(list.nlines, static_cast<int>(list.line.size()));
+    for (int i = 0; i < n; ++i) {
+        const std::string line(trim_left(list.line[static_cast<std::size_t>(i)]));
+        const std::string up = lkrn_string_utilities::u_case(line);
+        if (starts(up, "TITL")) {
+            S.title = lkrn_text::fit(from_column(up, 6), 256);
+            continue;
+        }
+        if (starts(up, "BVPAR")) {
+            S.bvpar_given = true;
+            add_line(S.bvpar_lines, S.n_bvpar, after_first_blank(up));
+            continue;
+        }
+        if (starts(up, "KST_CMD")) {
+            add_line(S.viewer_cmd, S.n_viewer_cmd, after_first_blank(line));
+            continue;
+        }
+        if (starts(up, "BVELPAR")) {
+            S.bvelpar_given = true;
+            add_line(S.bvelpar_lines, S.n_bvelpar, after_first_blank(up));
+            continue;
+        }
+        if (starts(up, "DMAX")) {
+            float a = 0.0f, b = 0.0f;
+            if (rt::read_list(from_column(up, 5), {a, b}) == 0) {
+                S.dmax = a;
+                S.dangl = b;
+            } else {
+                S.dmax = 3.2f;
+                S.dangl = 0.0f;
+            }
+            continue;
+        }
+        if (starts(up, "RESTDA")) {
+            float a = 0.0f, b = 0.0f;
+            if (rt::read_list(from_column(up, 7), {a, b}) == 0) {
+                S.rdmax = a;
+                S.ramin = b;
+            } else {
+                S.rdmax = 2.5f;
+                S.ramin = 45.0f;
+            }
+            continue;
+        }
+        // Also a "RESTR" line below.
+        if (starts(up, "RESTR_FILE")) {
+            S.restraints_file_given = true;
+            S.restraints_file = after_first_blank(line);
+        }
+        if (starts(up, "SOFTBVS"))
+            S.soft_bvs = true;
+        if (starts(up, "TOL")) {
+            float t = 0.0f;
+            S.tol = rt::read_list(from_column(up, 4), {t}) == 0 && t >= 0.001f ? t : 30.0f;
+        }
+        if (starts(up, "DISTAN"))
+            S.list_distances = true;
+        if (starts(up, "RESTR"))
+            S.restraints = true;
+        if (starts(up, "OUTMAP")) {
+            S.out_map = true;
+            if (up.find("DSCP") != std::string::npos)
+                S.denscope_format = true;
+        }
+        // The blank after MAP must be in the line as written: a bare "MAP" asks for nothing.
+        const bool sum_map = starts(lkrn_text::trim_right(up), "MAP ");
+        if (sum_map || starts(up, "BVEL")) {
+            map_line(up, S);
+            if (sum_map)
+                S.bvs_map = true;
+            else
+                S.bvel_map = true;
+        }
+        if (starts(up, "VDIST"))
+            S.vdist = true;
+    }
+    // A bond-valence-sum map always takes the soft parameters.
+    if (S.bvs_map)
+        S.soft_bvs = true;
+}
+
+} // namespace lkrn_quevalt

@@ -1,0 +1,495 @@
+#include "tools/quevalt/quevalt.h"
+
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/bond_valence_tables/bond_valence_tables.h"
+#include "library/foundation/math_gen.h"
+#include "library/geometry/geometry.h"
+#include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_quevalt {
+
+namespace rt = lkrn_runtime;
+namespace bv = lkrn_bond_valence;
+namespace sf = lkrn_structure_files;
+namespace geo = lkrn_geometry;
+using lkrn_text::trim_right;
+
+namespace {
+
+constexpr std::string_view finished_in_error = " => PROGRAM QUEVALT finished in error!";
+
+void put(int u, std::string_view s) {
+    rt::write_record(u, s);
+}
+
+void write_banner(int u) {
+    for (std::string_view s :
+         {"", "", "                      ==============================",
+          "                      ====== PROGRAM QUEVALT ======",
+          "                      ==============================",
+          "    ***********************************************************************",
+          "    * Distances, angles and Bond-Valence Sums from  *.lkf or *.cif files  *",
+          "    *     Calculation of BVS and Bond-Valence Energy Landscape maps       *",
+          "    ***********************************************************************",
+          "      (Latkern diffraction suite developers, version December 2026)", ""})
+        put(u, s);
+}
+
+[[noreturn]] void stop() {
+    throw rt::Program_Stop("quevalt finished in error", 1);
+}
+
+// A message, and the closing line, on the console and the listing; then the run ends.
+[[noreturn]] void fail_both(std::string_view head, std::string_view message) {
+    const std::string text = std::string(head) + std::string(trim_right(message));
+    for (int u : {Console, Unit_Listing}) {
+        put(u, "");
+        put(u, text);
+        put(u, finished_in_error);
+        if (u == Console)
+            put(u, "");
+    }
+    stop();
+}
+
+// The console's own failures, before a listing exists.
+[[noreturn]] void fail_console(std::string_view message) {
+    put(Console, message);
+    put(Console, "");
+    put(Console, finished_in_error);
+    stop();
+}
+
+std::string code_from_console() {
+    rt::write_no_advance(Console, " => Code of the file xx.lkf(cif) (give xx): ");
+    std::string answer;
+    if (rt::read_record(5, answer) != 0)
+        return {};
+    return answer;
+}
+
+bool readable(const std::string &file) {
+    const int u = rt::free_unit();
+    if (u < 0 ||
+        rt::open_unit(u, file, {.status = rt::Status::Old, .action = rt::Action::Read}) != 0)
+        return false;
+    rt::close_unit(u);
+    return true;
+}
+
+struct Structure {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    File_List_Type list;
+};
+
+void read_structure(Quevalt_Settings &S, Structure &X) {
+    const std::string lkf = S.code + ".lkf", cif = S.code + ".cif";
+    std::string file;
+    if (rt::file_exists(lkf)) {
+        file = lkf;
+        S.input_is_cif = false;
+        S.write_gen_cif = true;
+    } else if (rt::file_exists(cif)) {
+        file = cif;
+        S.input_is_cif = true;
+        S.write_gen_cif = false;
+    } else {
+        put(Console, " File: " + S.code + ".lkf (or .cif) does'nt exist!");
+        stop();
+    }
+    if (!readable(file))
+        fail_console(" => The file " + file + " cannot be opened");
+    sf::init_err_form();
+    sf::Read_Structure_File(file, X.cell, X.spg, X.atoms, S.input_is_cif ? "CIF" : "LKF",
+                            std::nullopt, nullptr, &X.list);
+    if (sf::ERR_Form)
+        fail_console(trim_right(sf::ERR_Form_Mess));
+}
+
+void open_listing(const Quevalt_Settings &S) {
+    const std::string file = S.code + ".bvs";
+    if (rt::open_unit(Unit_Listing, file,
+                      {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0)
+        fail_console(" => The listing file " + file + " cannot be opened");
+    write_banner(Unit_Listing);
+    put(Unit_Listing, " ");
+    put(Unit_Listing, "");
+}
+
+void echo_input(const Quevalt_Settings &S, const Structure &X) {
+    const int L = Unit_Listing;
+    if (S.input_is_cif) {
+        put(L, " => Data obtained from CIF file: " + S.code + ".cif");
+        put(L, "");
+        const std::string lkf = "LKF_file.lkf";
+        if (rt::open_unit(Unit_Lkf, lkf,
+                          {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0)
+            fail_both("", " => The file " + lkf + " cannot be opened");
+        put(Unit_Lkf, "Title  LKF-file generated from CIF file: " + S.code + ".cif");
+        sf::Write_LKF(Unit_Lkf, X.cell, X.spg, X.atoms);
+        if (rt::close_unit(Unit_Lkf) != 0)
+            fail_both("", " => Error writing the file " + lkf);
+        put(Console, " => A LKF-file has been generated from CIF -> LKF_file.lkf");
+        put(Console, "    This file may be used to add instructions for QUEVALT");
+    } else {
+        put(L, " => Content of the input file: ");
+        put(L, "");
+        const std::size_t n = std::min<std::size_t>(X.list.nlines, X.list.line.size());
+        for (std::size_t i = 0; i < n; ++i)
+            put(L,
+                std::string(10, ' ') + lkrn_text::fit(X.list.line[i], sf::File_List_Line_Length));
+    }
+    put(L, " ");
+    put(L, "");
+    lkrn_crystal_metrics::write_crystal_cell(X.cell, L);
+    lkrn_crystallographic_symmetry::write_spacegroup(X.spg, L, true);
+    lkrn_atoms::Write_Atom_List(X.atoms, std::nullopt, L);
+}
+
+void check_charges(Quevalt_Settings &S, const Atom_List_Type &atoms) {
+    S.charges_given = true;
+    for (int i = 0; i < atoms.Natoms; ++i)
+        if (std::fabs(atoms.Atom[static_cast<std::size_t>(i)].Charge) <= 0.001f)
+            S.charges_given = false;
+    if (!S.charges_given)
+        return;
+    float plus = 0.0f, minus = 0.0f;
+    for (int i = 0; i < atoms.Natoms; ++i) {
+        const auto &a = atoms.Atom[static_cast<std::size_t>(i)];
+        (a.Charge > 0.0f ? plus : minus) += a.Charge * a.Occ;
+    }
+    const float q = plus + minus;
+    const int L = Unit_Listing;
+    put(L, "");
+    put(L, rt::write_fmt("(a,f10.4)",
+                         {" => Weighted positive charge of the asymmetric unit: ", plus}));
+    put(L, rt::write_fmt("(a,f10.4)",
+                         {" => Weighted negative charge of the asymmetric unit: ", minus}));
+    if (std::fabs(q) > 0.1f)
+        put(L, rt::write_fmt("(a,f10.4)",
+                             {" => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total "
+                              "charge: ",
+                              q}));
+    else
+        put(L, rt::write_fmt("(a,f10.4)",
+                             {" => Electro-neutrality satisfied (q <= 0.1), total charge: ", q}));
+}
+
+void distances(const Quevalt_Settings &S, const Structure &X) {
+    geo::init_err_geom();
+    const int L = Unit_Listing;
+    if (S.restraints && S.restraints_file_given) {
+        put(Console, " " + std::string(trim_right(S.restraints_file)) + "   => rdmax,ramin: " +
+                         rt::list_directed(S.rdmax) + rt::list_directed(S.ramin));
+        geo::Write_Dist_Angle_Restraints(S.dmax, S.dangl, X.cell, X.spg, X.atoms, L,
+                                         Unit_Restraints, std::nullopt, S.restraints_file, S.rdmax,
+                                         S.ramin);
+    } else if (S.restraints) {
+        geo::Write_Dist_Angle_Restraints(S.dmax, S.dangl, X.cell, X.spg, X.atoms, L,
+                                         Unit_Restraints, std::nullopt, std::nullopt, S.rdmax,
+                                         S.ramin);
+    } else if (S.list_distances) {
+        geo::Write_Dist_Angle_Restraints(S.dmax, S.dangl, X.cell, X.spg, X.atoms, L);
+    } else {
+        geo::Write_Dist_Angle_Restraints(S.dmax, S.dangl, X.cell, X.spg, X.atoms);
+    }
+    if (geo::ERR_Geom) {
+        const std::string m = lkrn_text::fit(geo::ERR_Geom_Mess, 150);
+        for (int u : {L, Console}) {
+            put(u, "");
+            put(u, m);
+        }
+        stop();
+    }
+}
+
+// With both a "MAP " and a "BVEL" line the sum map is computed, so its tables are set.
+bool energy_map(const Quevalt_Settings &S) {
+    return S.bvel_map && !S.bvs_map;
+}
+
+void build_bv_list(const Quevalt_Settings &S, const Atom_List_Type &atoms, int multip,
+                   BV_Atom_List_Type &B) {
+    const bool map = S.bvs_map || S.bvel_map;
+    const int n = atoms.Natoms;
+    bv::Init_BV_Atom_List(map ? n + 1 : n, B);
+    for (int i = 0; i < n; ++i)
+        B.Atom[static_cast<std::size_t>(i)] = atoms.Atom[static_cast<std::size_t>(i)];
+    if (map) {
+        auto &ion = B.Atom[static_cast<std::size_t>(n)];
+        ion.Label = std::string(trim_right(S.test_ion));
+        ion.Chem_Symbol = S.test_ion_element;
+        ion.Scatt_Symbol = std::string(trim_right(S.test_ion));
+        ion.Charge = S.test_ion_charge;
+    }
+    bv::init_err_bvs();
+    if (energy_map(S))
+        bv::Set_Species_From_Atoms(B, multip, S.tol, true, S.soft_bvs);
+    else
+        bv::Set_Species_From_Atoms(B, multip, S.tol);
+    if (bv::ERR_BVS)
+        fail_both("    Species on list: ", bv::ERR_BVS_Mess);
+}
+
+std::string reference_text(int ref) {
+    namespace tb = lkrn_bond_valence_tables;
+    if (ref < 0 || ref >= static_cast<int>(tb::BV_Reference_List.size()))
+        ref = 0;
+    const auto &r = tb::BV_Reference_List[static_cast<std::size_t>(ref)];
+    return std::string(trim_right(std::string_view(r.data(), r.size())));
+}
+
+void write_bvel_table(const Quevalt_Settings &S, const BV_Atom_List_Type &B) {
+    const int L = Unit_Listing;
+    const auto &T = bv::BV_Species_Tables;
+    put(L, "");
+    put(L, " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
+           "D0*[{exp(alpha(dmin-d))-1}^2-1]");
+    put(L, "   (data read from internal table, provided by the user or calculated from softBVS "
+           "parameters)");
+    put(L, "");
+    if (S.soft_bvs) {
+        put(L, " Morse parameters D0 and Rmin calculated from softBVS parameters");
+        put(L, "");
+    }
+    for (int i = 1; i <= B.N_Cations; ++i)
+        for (int j = 1; j <= B.N_Anions; ++j) {
+            const int k = B.N_Cations + j;
+            const std::string &si = B.Species[static_cast<std::size_t>(i - 1)];
+            const std::string &sk = B.Species[static_cast<std::size_t>(k - 1)];
+            put(L, rt::write_fmt("(a,i3,a,a4,a,i3,a,a4)",
+                                 {"   Type", i, ": ", si, " with type", k, ": ", sk}));
+            put(L, rt::write_fmt("(a,f9.5,a,f9.5,a,f9.5)",
+                                 {"    D0  =", T.Pair_D0(i, k), "       Rmin =", T.Pair_Rmin(i, k),
+                                  "  Alpha =", T.Pair_Alpha(i, k)}));
+            put(L, rt::write_fmt("(a,f9.5,a,f9.5,a,f9.5,a,a)",
+                                 {"  Av. Coord.=", T.Pair_Av_Coord(i, k), "    R0  =",
+                                  T.Pair_R0(i, k), "   R-cutoff =", T.Pair_Rcutoff(i, k),
+                                  "   => Reference: ", reference_text(T.Pair_Ref(i, k))}));
+            put(L, rt::write_fmt("(a,a4,a,f6.3,a,a,a4,a,f6.3,a)",
+                                 {"   Cation (Eff. radius): ", si, "(",
+                                  B.Radius[static_cast<std::size_t>(i - 1)], ")   ",
+                                  "   Anion  (Eff. radius): ", sk, "(",
+                                  B.Radius[static_cast<std::size_t>(k - 1)], ")"}));
+            put(L, "");
+        }
+}
+
+std::optional<int> count_if(bool given, int n) {
+    return given ? std::optional<int>(n) : std::nullopt;
+}
+
+void set_tables(const Quevalt_Settings &S, const BV_Atom_List_Type &B) {
+    const int L = Unit_Listing;
+    bv::init_err_bvs();
+    if (energy_map(S)) {
+        put(L, "");
+        put(L, "    ---------------------------------------------------");
+        put(L, "       Calculation of Bond-Valence Energy Landscape Map");
+        put(L, "    ---------------------------------------------------");
+        put(L, "");
+        bv::Set_Species_Tables_BVEL(B, count_if(S.bvelpar_given, S.n_bvelpar), S.bvelpar_lines,
+                                    S.soft_bvs);
+        if (!bv::ERR_BVS)
+            write_bvel_table(S, B);
+    } else {
+        if (S.bvs_map && S.bvel_map) {
+            put(L, "");
+            put(L, " => Both a MAP and a BVEL line are given: the Bond-Valence Map is calculated,");
+            put(L, "    with bond-valence parameters; the BVEL line is not used");
+        }
+        bv::Set_Species_Tables_BVS(B, count_if(S.bvpar_given, S.n_bvpar), S.bvpar_lines,
+                                   S.soft_bvs);
+    }
+    if (bv::ERR_BVS)
+        fail_both("    Setting Table: ", bv::ERR_BVS_Mess);
+}
+
+// Map or sums; false when the map routine failed, so that no file is announced.
+bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_List_Type &B) {
+    const int L = Unit_Listing;
+    const auto &d = S.map_div;
+    bv::init_err_bvs();
+    if (S.bvs_map) {
+        put(L, "");
+        put(L, "    ----------------------------------------------------------");
+        put(L, "       Calculation of Bond-Valence Map with softBVS parameters");
+        put(L, "    ----------------------------------------------------------");
+        put(L, "");
+        put(L, "");
+        put(L,
+            rt::write_fmt("(a,f10.4,a)", {" => Global distance cutoff:", S.drmax, " angstroms"}));
+        if (S.delta > 0.001f) {
+            float V = 0.0f;
+            bv::Calc_BVS_Map(B, X.spg, X.cell, S.code, d[0], d[1], d[2], S.test_ion, S.drmax,
+                             S.delta, &V);
+            put(L, rt::write_fmt("(a,f10.4,a)", {" => Delta (Output for valence +/- delta):",
+                                                 S.delta, " valence units"}));
+            put(L, rt::write_fmt("(a,f10.4,a)",
+                                 {" => Available volume for ion mobility in the unit cell:", V,
+                                  " angstroms^3"}));
+            put(L, rt::write_fmt("(a,f10.2,a)",
+                                 {" => Volume  fraction for ion mobility in the unit cell:",
+                                  100.0f * V / X.cell.CellVol, " %"}));
+        } else {
+            bv::Calc_BVS_Map(B, X.spg, X.cell, S.code, d[0], d[1], d[2], S.test_ion, S.drmax);
+        }
+    } else if (S.bvel_map) {
+        put(L, "");
+        put(L,
+            rt::write_fmt("(a,f10.4,a)", {" => Global distance cutoff:", S.drmax, " angstroms"}));
+        const std::optional<bool> format =
+            S.out_map ? std::optional<bool>(S.denscope_format) : std::nullopt;
+        if (S.delta > 0.01f) {
+            float V = 0.0f, Emin = 0.0f;
+            int N = 0;
+            bv::Calc_BVEL_Map(B, X.spg, X.cell, S.code, d[0], d[1], d[2], S.test_ion, S.drmax,
+                              S.delta, &V, &Emin, &N, format);
+            put(L, "");
+            put(L,
+                rt::write_fmt("(a,f10.4,a)",
+                              {" => Value of Delta (for volume calculation) :", S.delta, " eV"}));
+            put(L, rt::write_fmt("(a,f10.4,a)",
+                                 {" => Available volume for ion mobility in the unit cell:", V,
+                                  " angstroms^3"}));
+            put(L, rt::write_fmt("(a,f10.2,a)",
+                                 {" => Volume  fraction for ion mobility in the unit cell:",
+                                  100.0f * V / X.cell.CellVol, " %"}));
+            put(L, rt::write_fmt("(a,f10.4)", {" => Minum Energy (in eV):", Emin}));
+            put(L, rt::write_fmt("(a,i8)",
+                                 {" => Number of pixels with Emin < Energy < Emin+Delta: ", N}));
+        } else {
+            bv::Calc_BVEL_Map(B, X.spg, X.cell, S.code, d[0], d[1], d[2], S.test_ion, S.drmax,
+                              std::nullopt, nullptr, nullptr, nullptr, format);
+        }
+    } else {
+        bv::Calc_BVS(B, L, std::nullopt, std::nullopt, S.code);
+    }
+    if (!bv::ERR_BVS)
+        return true;
+    const std::string m = lkrn_text::fit(bv::ERR_BVS_Mess, 150);
+    for (int u : {L, Console}) {
+        put(u, "");
+        put(u, m);
+    }
+    return !(S.bvs_map || S.bvel_map);
+}
+
+// The summary on the console, line by line: no command processor is involved.
+void show_summary(const std::string &file) {
+    const int u = rt::free_unit();
+    if (u < 0 ||
+        rt::open_unit(u, file, {.status = rt::Status::Old, .action = rt::Action::Read}) != 0) {
+        put(Console, " => The summary file " + file + " cannot be opened");
+        return;
+    }
+    std::string line;
+    while (rt::read_record(u, line) == 0)
+        put(Console, line);
+    rt::close_unit(u);
+}
+
+void both(std::string_view s) {
+    put(Console, s);
+    put(Unit_Listing, s);
+}
+
+} // namespace
+
+namespace {
+
+void run(const std::vector<std::string> &args) {
+    write_banner(Console);
+    put(Console, " ");
+    lkrn_math_general::set_epsg(0.001f);
+    Quevalt_Settings S;
+    S.code = Quevalt_Code(args.empty() ? code_from_console() : args[0]);
+    if (S.code.empty())
+        return;
+    Structure X;
+    read_structure(S, X);
+    const double start = rt::cpu_time();
+    open_listing(S);
+    echo_input(S, X);
+    check_charges(S, X.atoms);
+    S.tol = 30.0f;
+    if (S.input_is_cif)
+        S.list_distances = true;
+    else
+        Scan_Quevalt_Keywords(X.list, S);
+    if (S.write_gen_cif)
+        sf::Write_Cif_Template(S.code + "_gen.cif", 2, S.title, X.cell, X.spg, X.atoms);
+    distances(S, X);
+    if (S.vdist)
+        Bond_Distributions(X.atoms, S.dmax, Unit_Listing);
+
+    BV_Atom_List_Type B;
+    const bool map = S.bvs_map || S.bvel_map;
+    if (S.charges_given || S.vdist || map)
+        build_bv_list(S, X.atoms, X.spg.Multiplicity, B);
+    if (S.vdist)
+        Polyhedra_Distortion(B, X.spg, X.cell, Unit_Listing);
+    bool written = false;
+    if (!S.charges_given) {
+        put(Unit_Listing, "");
+        put(Unit_Listing,
+            " => Bond-Valence calculations imposible: ionic charges must be provided!");
+    } else {
+        set_tables(S, B);
+        written = map_or_sums(S, X, B);
+    }
+    if (!S.input_is_cif && S.charges_given && !map)
+        show_summary(S.code + "_sum.bvs");
+
+    put(Console, "");
+    put(Console, " => Normal End of: PROGRAM QUEVALT ");
+    put(Console, " => Global results in File: " + S.code + ".bvs");
+    if (S.charges_given && written) {
+        if (S.bvs_map) {
+            both(" => Bond Valence Map in File: " + S.code + ".map");
+        } else if (S.bvel_map) {
+            both(" => Bond Valence Energy Landscape in File: " + S.code + "_bvel.pgrid");
+            if (S.out_map)
+                both(" => Bond Valence Energy Landscape map in File: " + S.code + ".map");
+        } else {
+            both(" => Summary of BVS in File: " + S.code + "_sum.bvs");
+        }
+    }
+    if (map && written) {
+        Write_Quevalt_Vesta(S, X.atoms.Natoms);
+        both(" => VESTA File: " + S.code + "_str.vesta");
+    }
+    const double elapsed = rt::cpu_time() - start;
+    put(Unit_Listing, "");
+    put(Unit_Listing, " => Normal End of: PROGRAM QUEVALT ");
+    both(rt::write_fmt("(a,f8.4,a)", {" => CPU-time: ", static_cast<float>(elapsed), " seconds"}));
+    rt::close_unit(Unit_Listing);
+    bv::Free_BV_Atom_List(B);
+}
+
+} // namespace
+
+void quevalt_main(const std::vector<std::string> &args) {
+    try {
+        run(args);
+    } catch (const rt::Program_Stop &) {
+        // What was written stays; the files are closed so that it reaches them.
+        for (int u : {Unit_Listing, Unit_Lkf})
+            if (rt::unit_opened(u))
+                rt::close_unit(u);
+        throw;
+    }
+}
+
+} // namespace lkrn_quevalt

@@ -1,0 +1,232 @@
+// The control file (.red) and the console dialogue.
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/crystal/crystal_metrics.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "tools/siftora/siftora.h"
+
+namespace lkrn_siftora {
+
+namespace rt = lkrn_runtime;
+
+void stop(const std::vector<std::string> &lines) {
+    for (const std::string &l : lines)
+        rt::write_record(Console, l);
+    throw rt::Program_Stop("", 1);
+}
+
+namespace {
+
+std::string cut132(std::string s) {
+    if (s.size() > 132)
+        s.resize(132);
+    return s;
+}
+
+// An argument that cannot be read names its item, the line and the file.
+[[noreturn]] void bad_argument(const Siftora_Run &R, std::string_view item, long line,
+                               std::string_view text) {
+    stop({" => Error reading the argument of " + std::string(item) + " in line " +
+              rt::int_text(line) + " of the file " + R.S.Control_File + ":",
+          "    " + std::string(lkrn_text::trim_right(text))});
+}
+
+Mat3 matrix_of(const std::array<float, 9> &v) {
+    Mat3 m{};
+    for (int i = 0; i < 9; ++i)
+        m(i / 3, i % 3) = v[i];
+    return m;
+}
+
+void set_cell(Siftora_Run &R, const std::array<float, 6> &c, const std::string &where) {
+    lkrn_crystal_metrics::init_err_crys();
+    lkrn_crystal_metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, R.S.Cell);
+    if (lkrn_crystal_metrics::ERR_Crys)
+        stop({" => " + std::string(lkrn_text::trim(lkrn_crystal_metrics::ERR_Crys_Mess)) + where});
+    R.S.Cell_Given = true;
+}
+
+// The keyword of a control line: five capitals; the four-letter keywords take any fifth
+// character except TWIN, whose "TWIN_" items belong to the twin-law block.
+std::string keyword(std::string_view line) {
+    std::string key = lkrn_text::upper(lkrn_text::fit(line, 5));
+    static constexpr std::array<std::string_view, 5> four = {"KVEC", "SPGR", "CELL", "WAVE",
+                                                             "WARN"};
+    for (std::string_view k : four)
+        if (key.compare(0, 4, k) == 0)
+            return std::string(k) + " ";
+    return key;
+}
+
+} // namespace
+
+void Read_Control_File(Siftora_Run &R) {
+    auto &S = R.S;
+    std::string line;
+    if (rt::read_record(Unit_Control, line) == 0)
+        S.Title = cut132(line);
+    auto name_line = [&](std::string &target) {
+        if (rt::read_record(Unit_Control, line) == 0) {
+            line = cut132(line);
+            target = std::string(lkrn_text::trim(line.size() > 6 ? std::string_view(line).substr(6)
+                                                                 : std::string_view()));
+        }
+    };
+    name_line(S.Input_File);
+    rt::write_record(Console, " => Name of the input file: " + S.Input_File);
+    name_line(S.Output_Code);
+    rt::write_record(Console, " => Code of the output file: " + S.Output_Code);
+    S.Data_Kind = 1;
+
+    while (rt::read_record(Unit_Control, line) == 0) {
+        const long lno = rt::unit_record(Unit_Control).value_or(0);
+        line = std::string(lkrn_text::trim_left(cut132(line)));
+        R.Line_Buffer = line;
+        if (line.empty() || line[0] == '!')
+            continue;
+        const std::string key = keyword(line);
+        const std::string_view arg =
+            line.size() > 5 ? std::string_view(line).substr(
+                                  key == "TRANS" ? std::min<std::size_t>(6, line.size()) : 5)
+                            : std::string_view();
+        if (key == "KVEC ") {
+            std::array<float, 3> k{};
+            if (rt::read_list(arg, {std::span<float>(k)}) != 0)
+                stop({" => Error reading the propagation vector"});
+            S.K = {k[0], k[1], k[2]};
+            S.K_Given = true;
+        } else if (key == "TRANS") {
+            std::array<float, 9> m{};
+            if (rt::read_list(arg, {std::span<float>(m)}) != 0)
+                bad_argument(R, "TRANS", lno, line);
+            S.Trans = matrix_of(m);
+            S.Trans_Given = true;
+        } else if (key == "SCALE") {
+            float s = 0.0f;
+            if (rt::read_list(arg, {s}) != 0)
+                bad_argument(R, "SCALE", lno, line);
+            // Averages, dubious tests and the powder F all divide by scaled intensities.
+            if (!(s > 0.0f))
+                stop({" => The scale factor must be positive: line " + rt::int_text(lno) +
+                      " of the file " + S.Control_File});
+            S.Scale = s;
+            S.Scale_Given = true;
+        } else if (key == "STATI") {
+            S.Stati = true;
+        } else if (key == "SPGR ") {
+            const std::string_view s = lkrn_text::trim(arg);
+            S.Spg_Symbol = std::string(s.substr(0, std::min<std::size_t>(20, s.size())));
+        } else if (key == "EPSIL") {
+            float e = 0.0f;
+            if (rt::read_list(arg, {e}) != 0)
+                bad_argument(R, "EPSIL", lno, line);
+            S.Epsil = e;
+            S.Epsil_Given = true;
+        } else if (key == "NFRDL") {
+            S.Friedel = false;
+        } else if (key == "CELL ") {
+            std::array<float, 6> c{};
+            if (rt::read_list(arg, {std::span<float>(c)}) != 0)
+                bad_argument(R, "CELL", lno, line);
+            set_cell(R, c, ": line " + rt::int_text(lno) + " of the file " + S.Control_File);
+        } else if (key == "WAVE ") {
+            float w = 0.0f;
+            if (rt::read_list(arg, {w}) != 0)
+                bad_argument(R, "WAVE", lno, line);
+            S.Lambda = w;
+            S.Wave_Given = true;
+        } else if (key == "HKL_T") {
+            int k = 0;
+            if (rt::read_list(arg, {k}) != 0)
+                bad_argument(R, "HKL_T", lno, line);
+            S.Data_Kind = k;
+        } else if (key == "WARN ") {
+            float w = 0.0f;
+            if (rt::read_list(arg, {w}) != 0)
+                bad_argument(R, "WARN", lno, line);
+            S.Warn = w;
+        } else if (key == "POWDE") {
+            S.Powder = true;
+        } else if (key == "TWIN ") {
+            lkrn_twin_laws::Read_Twin_Laws(S.Twin, Unit_Control);
+            S.Twin_Given = true;
+            // The angle test of the domains needs the wavelength known at this point.
+            if (S.Twin.UB_Given)
+                S.Twin.Lambda = S.Lambda;
+        } else if (key == "DOMAI") {
+            S.Domain = true;
+        }
+    }
+}
+
+namespace {
+
+std::string answer_line(std::string_view prompt) {
+    rt::write_no_advance(Console, prompt);
+    std::string answer;
+    if (rt::read_record(Keyboard, answer) != 0)
+        return {};
+    return answer;
+}
+
+bool yes(std::string_view prompt) {
+    const std::string a = answer_line(prompt);
+    return !a.empty() && (a[0] == 'y' || a[0] == 'Y');
+}
+
+[[noreturn]] void bad_answer(std::string_view what) {
+    stop({"", " => Unreadable answer: " + std::string(what)});
+}
+
+} // namespace
+
+void Read_Dialogue(Siftora_Run &R) {
+    auto &S = R.S;
+    S.Input_File =
+        std::string(lkrn_text::trim(answer_line(" => Give the name of the input file: ")));
+    S.Output_Code = std::string(lkrn_text::trim(
+        answer_line(" => Give the code of the output file (xx for xx.out,xx.int): ")));
+    if (yes(" => Is there a propagation vector?:")) {
+        std::array<float, 3> k{};
+        rt::write_no_advance(Console, " => Give the propagation vector: ");
+        if (rt::read_list_unit(Keyboard, {std::span<float>(k)}) != 0)
+            bad_answer("the propagation vector needs three numbers");
+        S.K = {k[0], k[1], k[2]};
+        S.K_Given = true;
+    }
+    if (yes(" => Do you want to change the indexation?:")) {
+        std::array<float, 9> m{};
+        rt::write_no_advance(Console, " => Give the transformation matrix (by rows):");
+        if (rt::read_list_unit(Keyboard, {std::span<float>(m)}) != 0)
+            bad_answer("the transformation matrix needs nine numbers");
+        S.Trans = matrix_of(m);
+        S.Trans_Given = true;
+    }
+    rt::write_no_advance(Console, " => Raw data (hkl F2 sigma - 1) or angles also given "
+                                  "( hkl F2 sigma twotheta, .. -2): ");
+    int kind = 0;
+    if (rt::read_list_unit(Keyboard, {kind}) != 0)
+        bad_answer("the data kind is an integer from 0 to 9");
+    S.Data_Kind = kind;
+}
+
+void Ask_Space_Group(Siftora_Run &R) {
+    const std::string a = std::string(
+        lkrn_text::trim(answer_line(" => Give the symbol (H-M,Hall,number) of the space group: ")));
+    R.S.Spg_Symbol = a.substr(0, std::min<std::size_t>(20, a.size()));
+}
+
+void Ask_Friedel(Siftora_Run &R) {
+    const std::string a =
+        answer_line(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): ");
+    if (!a.empty() && (a[0] == 'n' || a[0] == 'N'))
+        R.S.Friedel = false;
+}
+
+} // namespace lkrn_siftora

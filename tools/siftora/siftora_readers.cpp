@@ -1,0 +1,412 @@
+// The reflection files of the ten data kinds, the repair of intensities and sigmas, the
+// ordering by two-theta and the scale factor.
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/crystal/reflections_utilities.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tools/siftora/siftora.h"
+
+namespace lkrn_siftora {
+
+namespace rt = lkrn_runtime;
+namespace mg = lkrn_math_general;
+
+namespace {
+
+bool integral(const Vec3 &h) {
+    return mg::zbelongv(std::span<const float>(h.data(), 3));
+}
+
+Vec3 rounded(const Vec3 &h) {
+    return {static_cast<float>(mg::nint(h[0])), static_cast<float>(mg::nint(h[1])),
+            static_cast<float>(mg::nint(h[2]))};
+}
+
+void removed(const Vec3 &h) {
+    rt::write_unit(Console, "(a,3f8.3)",
+                   {" => Removed reflection (non-integer): ", h[0], h[1], h[2]});
+}
+
+bool integer_kind(int kind) {
+    return kind == 0 || kind == 3 || kind == 4 || kind == 7;
+}
+
+// Indices, key and repairs of one record; false when the record is dropped.
+bool accept(Siftora_Run &R, Observation &o) {
+    const auto &S = R.S;
+    const int kind = S.Data_Kind;
+    if (integer_kind(kind)) {
+        if (kind == 7 && S.K_Given && o.Arm >= 1 && o.Arm <= static_cast<int>(R.Kind7_K.size()))
+            o.H += R.Kind7_K[o.Arm - 1];
+        if (S.Trans_Given)
+            o.H = S.Trans * o.H;
+    } else if (integral(o.H)) {
+        o.H = S.Trans_Given ? S.Trans * o.H : rounded(o.H);
+    } else if (kind == 8) {
+        if (!S.Trans_Given) {
+            removed(o.H);
+            return false;
+        }
+        o.H = S.Trans * o.H;
+    } else if (S.K_Given) {
+        // Satellites follow the matrix like k itself, so that both stay in one setting.
+        if (S.Trans_Given)
+            o.H = S.Trans * o.H;
+        R.Real_Indices = true;
+    } else if (!S.Trans_Given) {
+        removed(o.H);
+        return false;
+    } else {
+        o.H = S.Trans * o.H;
+        if (!integral(o.H)) {
+            removed(o.H);
+            return false;
+        }
+    }
+
+    if (kind == 7) {
+        o.Key = lkrn_reflections_utilities::hs_r(o.H, S.Cell);
+    } else if (kind == 0 || kind == 1 || (S.Cell_Given && S.Wave_Given)) {
+        const float s = lkrn_reflections_utilities::hs_r(o.H, S.Cell);
+        o.Key = 2.0f * mg::asind_sp(S.Lambda * s);
+    }
+
+    if (kind == 0 || kind == 1 || kind == 7) {
+        if (o.Inten < 1.0e-4f)
+            o.Inten = 1.0e-4f;
+        if (o.Sigma < 1.0e-5f)
+            o.Sigma = std::sqrt(std::abs(o.Inten));
+    }
+    if (o.Inten <= 0.0f)
+        o.Inten = 0.001f;
+    if (o.Sigma <= 0.0f)
+        o.Sigma = 0.004f;
+    return true;
+}
+
+void store(Siftora_Run &R, Observation &o) {
+    if (accept(R, o))
+        R.Obs.push_back(o);
+}
+
+Vec3 vec(const std::array<int, 3> &h) {
+    return {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+}
+
+// Kinds 4, 5, 6 and 9: run number, indices, intensity, sigma and four angles on one line.
+template <class Index>
+void read_one_line_kind(Siftora_Run &R, std::string_view fmt, bool stop_at_zero) {
+    while (true) {
+        Observation o;
+        std::array<Index, 3> h{};
+        std::array<float, 4> a{};
+        if (rt::read_fmt_unit(
+                Unit_Reflections, fmt,
+                {o.Numor, std::span<Index>(h), o.Inten, o.Sigma, std::span<float>(a)}) != 0)
+            return;
+        if (stop_at_zero && o.Numor == 0)
+            return;
+        o.H = {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+        o.Key = a[0];
+        o.Angle = {a[1], a[2], a[3]};
+        store(R, o);
+    }
+}
+
+// The format of a kind-5 file from the places of the first two dots of its first line.
+std::string kind5_format(const std::string &first) {
+    if (first.size() >= 10 && first[9] == '.')
+        return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+    const std::size_t p0 = first.find('.');
+    const std::size_t p1 = p0 == std::string::npos ? std::string::npos : first.find('.', p0 + 1);
+    const long p = static_cast<long>(p0) + 1;
+    const long w = p1 == std::string::npos ? 0 : static_cast<long>(p1 - p0);
+    const long d = w - p + 6;
+    // A format that cannot be built would read every line wrongly.
+    if (p1 == std::string::npos || w >= 100 || d < 0 || d > 9)
+        stop({" => Cannot build the reading format from the first line of the file:",
+              " => " + std::string(lkrn_text::trim_right(first))});
+    const std::string fmt = "(i6,3f" + rt::int_text(w) + "." + rt::int_text(d) + ",2f10.2,4f8.2)";
+    rt::write_record(Console, " => Will use format " + fmt);
+    return fmt;
+}
+
+void read_kind7(Siftora_Run &R) {
+    auto &S = R.S;
+    std::string line;
+    auto copy = [&](bool required) {
+        if (rt::read_record(Unit_Reflections, line) != 0)
+            return !required;
+        R.Line_Buffer = line;
+        rt::write_record(Unit_Int, line);
+        return true;
+    };
+    while (true) {
+        if (rt::read_record(Unit_Reflections, line) != 0)
+            return;
+        R.Line_Buffer = line;
+        rt::write_record(Unit_Int, line);
+        if (!line.empty() && line[0] == '(')
+            break;
+    }
+    const std::string_view f = lkrn_text::trim(line);
+    R.Kind7_Format = std::string(f.substr(0, std::min<std::size_t>(50, f.size())));
+    if (!copy(true))
+        return;
+    if (S.K_Given) {
+        int nk = 0;
+        if (!copy(true) || rt::read_list(line, {nk}) != 0)
+            return;
+        for (int i = 0; i < nk; ++i) {
+            int num = 0;
+            std::array<float, 3> k{};
+            if (!copy(true) || rt::read_list(line, {num, std::span<float>(k)}) != 0)
+                return;
+            R.Kind7_K.push_back({k[0], k[1], k[2]});
+        }
+        R.Real_Indices = true;
+    }
+    while (rt::read_record(Unit_Reflections, line) == 0) {
+        R.Line_Buffer = line;
+        if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
+            rt::write_record(Unit_Int, line);
+            continue;
+        }
+        Observation o;
+        std::array<int, 3> h{};
+        int ier;
+        if (S.K_Given)
+            ier = rt::read_fmt(
+                line, R.Kind7_Format,
+                {std::span<int>(h), o.Arm, o.Inten, o.Sigma, o.Code, std::span<float>(o.Laue)});
+        else
+            ier = rt::read_fmt(
+                line, R.Kind7_Format,
+                {std::span<int>(h), o.Inten, o.Sigma, o.Code, std::span<float>(o.Laue)});
+        if (ier != 0 || (h[0] == 0 && h[1] == 0 && h[2] == 0 && o.Arm == 0))
+            return;
+        o.H = vec(h);
+        store(R, o);
+    }
+}
+
+} // namespace
+
+void Read_Reflections(Siftora_Run &R) {
+    auto &S = R.S;
+    const int kind = S.Data_Kind;
+    const bool needs_cell = kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
+    const bool needs_wave = kind == 0 || kind == 1 || kind == 2 || kind == 8;
+    if (needs_cell && !S.Cell_Given)
+        stop({" => UNIT CELL not GIVEN! Modify your input file."});
+    if (needs_wave && !S.Wave_Given)
+        stop({" => WAVELENGTH not GIVEN! Modify your input file."});
+
+    std::string line;
+    switch (kind) {
+    case 0:
+        while (true) {
+            Observation o;
+            std::array<int, 3> h{};
+            if (rt::read_fmt_unit(Unit_Reflections, "(3i4,2f8.2)",
+                                  {std::span<int>(h), o.Inten, o.Sigma}) != 0)
+                break;
+            if (h[0] == 0 && h[1] == 0 && h[2] == 0)
+                break;
+            o.H = vec(h);
+            store(R, o);
+        }
+        break;
+    case 1:
+        while (true) {
+            Observation o;
+            if (rt::read_list_unit(Unit_Reflections,
+                                   {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma}) != 0)
+                break;
+            store(R, o);
+        }
+        break;
+    case 2: {
+        static constexpr std::string_view fmt = "(i6,3f7.3,2f10.2,3f8.2)";
+        R.Line_Buffer = fmt;
+        while (true) {
+            Observation o;
+            std::array<float, 3> a{};
+            if (rt::read_fmt_unit(Unit_Reflections, fmt,
+                                  {o.Numor, std::span<float>(o.H.data(), 3), o.Inten, o.Sigma,
+                                   std::span<float>(a)}) != 0)
+                break;
+            o.Angle = a;
+            const bool second = rt::read_record(Unit_Reflections, line) == 0;
+            store(R, o);
+            if (!second)
+                break;
+        }
+        break;
+    }
+    case 3: {
+        std::string fmt;
+        float lambda = 0.0f;
+        if (rt::read_record(Unit_Reflections, line) != 0)
+            break;
+        R.Line_Buffer = line;
+        if (rt::read_record(Unit_Reflections, fmt) != 0)
+            break;
+        R.Line_Buffer = fmt;
+        fmt = std::string(lkrn_text::trim(fmt));
+        if (rt::read_record(Unit_Reflections, line) != 0)
+            break;
+        R.Line_Buffer = line;
+        if (rt::read_list(line, {lambda}) != 0)
+            break;
+        S.Lambda = lambda;
+        while (true) {
+            Observation o;
+            std::array<int, 3> h{};
+            int code = 0;
+            if (rt::read_fmt_unit(Unit_Reflections, fmt,
+                                  {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
+                                   std::span<float>(o.Angle)}) != 0)
+                break;
+            o.H = vec(h);
+            store(R, o);
+        }
+        break;
+    }
+    case 4:
+        read_one_line_kind<int>(R, "(i6,3i4,2f10.2,4f8.2)", true);
+        break;
+    case 5: {
+        if (rt::read_record(Unit_Reflections, line) != 0)
+            break;
+        R.Line_Buffer = line;
+        const std::string fmt = kind5_format(line);
+        rt::rewind_unit(Unit_Reflections);
+        read_one_line_kind<float>(R, fmt, false);
+        break;
+    }
+    case 6:
+        read_one_line_kind<float>(R, "(i4,3f6.2,2f10.2,4f8.2)", false);
+        break;
+    case 7:
+        read_kind7(R);
+        break;
+    case 8: {
+        static constexpr std::string_view fmt = "(i8,6f8.3,2f10.2)";
+        R.Line_Buffer = fmt;
+        while (true) {
+            Observation o;
+            float om = 0, ga = 0, nu = 0;
+            if (rt::read_fmt_unit(
+                    Unit_Reflections, fmt,
+                    {o.Numor, std::span<float>(o.H.data(), 3), om, ga, nu, o.Inten, o.Sigma}) != 0)
+                break;
+            o.Angle = {om, nu, ga};
+            store(R, o);
+        }
+        break;
+    }
+    case 9:
+        read_one_line_kind<float>(R, "(i6,3f10.4,2f10.2,4f8.2)", false);
+        break;
+    default:
+        break;
+    }
+
+    const int n = static_cast<int>(R.Obs.size());
+    rt::write_unit(Console, "(a,i6)", {" => Total number of reflections read: ", n});
+    if (n < 3)
+        stop({" => The number of reflections is TOO LOW! ... there is a problem!",
+              " => Last read line: " + std::string(lkrn_text::trim(R.Line_Buffer))});
+}
+
+void Order_Reflections(Siftora_Run &R) {
+    const int n = static_cast<int>(R.Obs.size());
+    std::vector<float> key(n);
+    for (int i = 0; i < n; ++i)
+        key[i] = R.Obs[i].Key;
+    std::vector<int> indx(n);
+    mg::sort_r(key, n, indx);
+    std::vector<Observation> ordered;
+    ordered.reserve(n);
+    for (int i = 0; i < n; ++i)
+        ordered.push_back(R.Obs[indx[i] - 1]);
+    R.Obs.swap(ordered);
+    if (R.S.Scale_Given)
+        for (Observation &o : R.Obs) {
+            o.Inten *= R.S.Scale;
+            o.Sigma *= R.S.Scale;
+        }
+}
+
+void Write_Kind_Description(const Siftora_Run &R) {
+    std::vector<std::string> l;
+    switch (R.S.Data_Kind) {
+    case 0:
+        l = {
+            " Format of the reflections file =>  ShelX-like format h k l intens sigma (3i4,2f8.2)"};
+        break;
+    case 1:
+        l = {" Format of the reflections file =>  FREE format:  h k l intens sigma "};
+        break;
+    case 2:
+        l = {" Data from an integration file with two lines per reflection (*.fsq)",
+             " Format of the reflections file =>  (i6,3f7.3,2f10.2,3f8.2) ",
+             " For reading the items: Numor, h k l Int Sigma gamma nu phi"};
+        break;
+    case 3:
+        l = {" Data in Kestrand *.int format           ",
+             " Format of the reflections read in the file ",
+             " For reading the items:  h k l Int Sigma angles(1:4)"};
+        break;
+    case 4:
+        l = {" Data from an integration file, one line per reflection, integer indices (*.col)",
+             " Format of the reflections file =>  (i6,3i4,2f10.2,4f8.2) ",
+             " For reading the items: Numor, h k l Int Sigma theta omega chi phi"};
+        break;
+    case 5:
+        l = {" Data from an integration file, one line per reflection, real indices (*.col)",
+             " Format of the reflections file =>  (i6,3f6.2,f8.0,f4.0,4f8.2) ",
+             " For reading the items: Numor, h k l Int Sigma theta omega chi phi"};
+        break;
+    case 6:
+        l = {" Data from an integration file of a second instrument, four-digit numors (*.col)",
+             " Format of the reflections file =>  (i4,3f6.2,2f10.2,4f8.2) ",
+             " For reading the items: Numor, h k l Int Sigma theta omega chi phi"};
+        break;
+    case 7:
+        l = {" Data from a time-of-flight Laue list written for the refinement program",
+             " Format of the reflections file => " + std::string(lkrn_text::trim(R.Kind7_Format)),
+             R.S.K_Given
+                 ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
+                 : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "};
+        break;
+    case 8:
+        l = {" Data from a flipping-ratio file (*.bpbres)",
+             " (Warning: if the orientation of the crytal is not in a  ",
+             "  symmetry direction, use 'P 1' as space group)",
+             " Format of the Flipping Ratio reflections file =>  (i8,6f8.3,2f10.2) ",
+             " For reading the items: Numor, h k l omega gamma nu R Sigma(R) "};
+        break;
+    case 9:
+        l = {
+            " Data from a modified integration file, one line per reflection, real indices (*.col)",
+            " Format of the reflections file =>  (i6,3f10.4,2f10.2,4f8.2) ",
+            " For reading the items: Numor, h k l Int Sigma theta omega chi phi"};
+        break;
+    default:
+        return;
+    }
+    for (const std::string &s : l)
+        rt::write_record(Unit_Listing, s);
+    rt::write_record(Unit_Listing, "");
+}
+
+} // namespace lkrn_siftora
