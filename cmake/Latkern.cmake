@@ -220,11 +220,11 @@ function(latkern_test_precompiled_headers target)
     file(CONFIGURE OUTPUT ${src} CONTENT "// Builds the tests' precompiled header.\n")
     add_library(latkern_test_pch OBJECT ${src})
     target_link_libraries(latkern_test_pch PRIVATE GTest::gtest)
-    target_compile_definitions(latkern_test_pch PRIVATE
-      LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    latkern_tests_root(root)
+    target_include_directories(latkern_test_pch PRIVATE ${root})
     target_precompile_headers(latkern_test_pch PRIVATE
       <gtest/gtest.h> <algorithm> <array> <cmath> <filesystem> <fstream> <map> <sstream>
-      <string> <string_view> <vector>)
+      <string> <string_view> <vector> [["tests/support/test_paths.h"]])
   endif()
   target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
 endfunction()
@@ -240,9 +240,7 @@ function(latkern_tests name)
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main latkern_test_paths)
   latkern_test_precompiled_headers(${name})
   if(ARG_SLOW)
     # The slow tests get a test of their own with the label "slow"; the discovered set
@@ -268,4 +266,52 @@ function(latkern_tests name)
   add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;slow")
+endfunction()
+
+# A test that starts programs of the suite: the path of each as the macro <TARGET>_PATH
+# (KSTR_PATH for kstr), read from the generated table of lkrn_test_paths, and the programs
+# built before the test.
+function(latkern_test_programs target)
+  foreach(program IN LISTS ARGN)
+    string(TOUPPER ${program} macro)
+    target_compile_definitions(${target} PRIVATE
+      "${macro}_PATH=lkrn_test_paths::program(\"${program}\")")
+  endforeach()
+  add_dependencies(${target} ${ARGN})
+endfunction()
+
+# Called once, at the end of the top-level CMakeLists.txt, when every program exists: the
+# library every test links, with the one source that holds the paths of the checkout and of
+# this build's programs (tests/support/test_paths.h). Only this source differs from one clone
+# to another.
+function(latkern_finish_test_paths)
+  latkern_targets_below(${PROJECT_SOURCE_DIR} all)
+  set(LATKERN_PROGRAM_ROWS)
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(type STREQUAL "EXECUTABLE" AND NOT rel MATCHES "^(tests|bench)(/|$)")
+      string(APPEND LATKERN_PROGRAM_ROWS
+        "    {\"${t}\", R\"lkrn($<TARGET_FILE:${t}>)lkrn\"},\n")
+    endif()
+    # A path in a test's flags makes every clone compile its sources again.
+    get_target_property(defs ${t} COMPILE_DEFINITIONS)
+    if(rel MATCHES "^tests/" AND defs)
+      foreach(path IN ITEMS "$<TARGET_FILE" ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+        string(FIND "${defs}" "${path}" at)
+        if(at GREATER -1)
+          message(WARNING "${t} has a path in its compile definitions: name the programs it "
+                          "starts with latkern_test_programs and the data by LATKERN_TEST_DATA")
+          break()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set(dir ${CMAKE_BINARY_DIR}/test-paths)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/test_paths.cpp.in ${dir}/test_paths.cpp.in @ONLY)
+  file(GENERATE OUTPUT ${dir}/test_paths.cpp INPUT ${dir}/test_paths.cpp.in)
+  add_library(latkern_test_paths STATIC ${dir}/test_paths.cpp)
+  latkern_tests_root(root)
+  target_include_directories(latkern_test_paths PRIVATE ${root})
 endfunction()

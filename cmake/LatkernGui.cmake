@@ -3,6 +3,12 @@
 # OpenGL works and nothing needs a display.
 find_package(GTest REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Test)
+# Qt's test library gives its users the absolute folders of the test target (for
+# QFINDTESTDATA, which these tests do not use): without them a test source compiles with the
+# same flags in every clone, and the compiler cache serves one clone's objects to the next.
+get_target_property(latkern_qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER latkern_qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${latkern_qt_test_defs}")
 include(GoogleTest)
 find_program(LATKERN_XVFB_RUN xvfb-run)
 function(latkern_gui_tests name)
@@ -17,9 +23,11 @@ function(latkern_gui_tests name)
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    LATKERN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest_main
+                        latkern_test_paths)
+  # A precompiled header of its own (the Qt flags differ from the other tests'), which also
+  # gives every source the test paths.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> [["tests/support/test_paths.h"]])
   # The environment goes in front of the server, so that listing the tests sees it too.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp;${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")

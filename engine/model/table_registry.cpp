@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/model/atom_kind_tables.h"
@@ -389,6 +390,27 @@ template <class T> bool zero_representation() {
     }
 }
 
+// The bytes a table held when its clear was done, kept from its second clear on: an element
+// that still holds them is empty, and the next clear leaves it as it is. A record of many
+// texts (the Wyckoff orbits of a space group) costs far more to build than to compare, and a
+// control file fills few of the entries. Sound because an empty element owns no storage (its
+// texts are short and its vectors unallocated), so that its bytes are its whole state.
+template <class A> struct Bytes_After_Clear {
+    static inline std::vector<unsigned char> bytes;
+    static inline bool cleared = false;
+};
+
+template <class Element> void rebuild(Element &x) {
+    if constexpr (std::is_nothrow_default_constructible_v<Element>) {
+        // Built anew in place: a record of many texts then needs no temporary, and an
+        // empty text no assignment.
+        std::destroy_at(&x);
+        std::construct_at(&x);
+    } else {
+        x = Element{};
+    }
+}
+
 template <class A> void clear_entries() {
     using Element = std::remove_reference_t<decltype(A::at(0, 0))>;
     if constexpr (requires { A::whole(); }) {
@@ -411,20 +433,33 @@ template <class A> void clear_entries() {
             return;
         }
     }
-    if constexpr (std::is_nothrow_default_constructible_v<Element>) {
-        // Built anew in place: a record of many texts (the Wyckoff orbits of a space
-        // group) then needs no temporary, and an empty text no assignment.
+    if constexpr (requires { A::table(); }) {
+        auto &whole = A::table();
+        static_assert(sizeof(whole) == A::entries * A::others * sizeof(Element));
+        const auto *base = reinterpret_cast<const unsigned char *>(&whole);
+        auto &kept = Bytes_After_Clear<A>::bytes;
+        const bool known = !kept.empty();
+        if (known && std::memcmp(base, kept.data(), sizeof(whole)) == 0)
+            return;
         for (size_t o = 0; o < A::others; ++o)
             for (size_t e = 0; e < A::entries; ++e) {
                 Element &x = A::at(e, o);
-                std::destroy_at(&x);
-                std::construct_at(&x);
+                const auto at =
+                    static_cast<size_t>(reinterpret_cast<const unsigned char *>(&x) - base);
+                if (known && std::memcmp(&x, kept.data() + at, sizeof(Element)) == 0)
+                    continue;
+                rebuild(x);
+                if (known)
+                    std::memcpy(kept.data() + at, static_cast<const void *>(&x), sizeof(Element));
             }
-    } else {
-        for (size_t o = 0; o < A::others; ++o)
-            for (size_t e = 0; e < A::entries; ++e)
-                A::at(e, o) = Element{};
+        // A program that reads one control file clears once and keeps no copy.
+        if (!known && std::exchange(Bytes_After_Clear<A>::cleared, true))
+            kept.assign(base, base + sizeof(whole));
+        return;
     }
+    for (size_t o = 0; o < A::others; ++o)
+        for (size_t e = 0; e < A::entries; ++e)
+            rebuild(A::at(e, o));
 }
 
 template <class A> void stamp_entry(size_t e, std::uint32_t code) {

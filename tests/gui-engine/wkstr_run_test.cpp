@@ -140,7 +140,8 @@ class Wkstr_Run : public lkrn_test_support::Wkstr_Test {
 protected:
     void prepare(const fs::path &folder) {
         fs::create_directories(folder);
-        for (const auto &e : fs::directory_iterator(fs::path(LATKERN_EXAMPLES) / "pbso4n"))
+        for (const auto &e :
+             fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n"))
             fs::copy_file(e.path(), folder / e.path().filename());
         const fs::path pcr = folder / "pbso4n.pcr";
         edit(pcr, "   1   7  -5   1   0", "   1   7  -5   2   0");
@@ -152,7 +153,7 @@ protected:
 TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
     prepare(dir);
     prepare(dir / "console");
-    const std::vector<std::string> kstr{KSTR_PROGRAM, "pbso4n"};
+    const std::vector<std::string> kstr{KSTR_PATH, "pbso4n"};
     const std::string screen = (dir / "screen.txt").string();
     ASSERT_TRUE(lkrn_runtime::run_process(kstr, screen, true, (dir / "console").string()).ok());
     // A suffix left by an earlier multi-pattern run is cleared by the run itself.

@@ -31,6 +31,7 @@
 #include "gui-kit/wint_detail.h"
 #include "library/runtime/units.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 
 namespace lkrn_test_support {
 
@@ -171,7 +172,8 @@ protected:
 
     // Copies the shipped PbSO4 neutron example into the test's folder.
     void copy_example(const std::string &example = "pbso4n") {
-        for (const auto &e : fs::directory_iterator(fs::path(LATKERN_EXAMPLES) / example))
+        for (const auto &e :
+             fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / example))
             fs::copy_file(e.path(), dir / e.path().filename(),
                           fs::copy_options::overwrite_existing);
     }

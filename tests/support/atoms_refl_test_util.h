@@ -12,6 +12,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/unit_capture.h"
 
 namespace ar_test {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace test_support {
 
 inline std::vector<std::vector<double>> read_number_table(const std::string &path_in_data) {

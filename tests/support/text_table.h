@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_paths.h"
+
 namespace test_support {
 
 inline std::vector<std::vector<std::string>> read_text_table(const std::string &path_in_data,

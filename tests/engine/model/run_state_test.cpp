@@ -189,11 +189,14 @@ TEST_F(Reset_Test, ATextSetAfterTheResetLeavesTheOthersBlank) {
 }
 
 // Every table the reset owns comes back empty, whether it is cleared as one block of
-// plain values or record by record; the next control file sees nothing of this one.
+// plain values or record by record; the next control file sees nothing of this one. The
+// resets before it are a series of runs: from the second on a reset keeps what it left, to
+// pass over records still empty, and every stamp must still be seen.
 TEST_F(Reset_Test, EveryRegisteredTableComesBackEmpty) {
     namespace tr = lkrn_table_registry;
     wa::Allocate_Work_Arrays();
-    lkrn_run_state::Reset_Run_State();
+    for (int run = 0; run < 3; ++run)
+        lkrn_run_state::Reset_Run_State();
     // A stamp that an empty entry already holds (a flag stamped false) proves nothing.
     std::vector<bool> telling;
     std::uint32_t code = 11;

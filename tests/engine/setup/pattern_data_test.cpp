@@ -127,7 +127,8 @@ TEST_F(Pattern_Data, AnomalousColumnByWavelength) {
     for (auto [lambda, column] : cases)
         EXPECT_EQ(rs::Anomalous_Column(lambda), column) << lambda;
     // The table's wavelengths are the K-alpha1 lines of Cr, Fe, Cu and Mo.
-    const std::string lines = read_file(std::string(LKRN_SETUP_DATA) + "/kalpha1_lines.txt");
+    const std::string lines =
+        read_file(std::string(LATKERN_TEST_DATA) + "/setup/kalpha1_lines.txt");
     std::size_t at = lines.find('\n') + 1;
     for (float table : rs::Anomalous_Wavelengths) {
         int z = 0;

@@ -9,10 +9,6 @@
 #include "library/foundation/string_util.h"
 #include "tests/engine/setup/setup_test_support.h"
 
-#ifndef LKRN_SETUP_DATA
-#define LKRN_SETUP_DATA "tests/data/setup"
-#endif
-
 namespace lkrn_test {
 namespace {
 
@@ -67,11 +63,12 @@ protected:
         return {};
     }
     static void copy(const std::string &name) {
-        fs::copy_file(fs::path(LKRN_SETUP_DATA) / name, name, fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "setup" / name, name,
+                      fs::copy_options::overwrite_existing);
     }
     static void expect_same(const std::string &got, const std::string &expected) {
         const std::string a = read_file(got);
-        const std::string b = read_file(fs::path(LKRN_SETUP_DATA) / expected);
+        const std::string b = read_file(fs::path(LATKERN_TEST_DATA) / "setup" / expected);
         EXPECT_EQ(a, b) << got << " differs from " << expected;
     }
     Scratch_Dir dir_;

@@ -12,7 +12,7 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-const std::string Five = LATKERN_TEST_DATA "/strings/five_lines.txt";
+const std::string Five = std::string(LATKERN_TEST_DATA) + "/strings/five_lines.txt";
 
 const std::vector<std::string> Cell_Lines = {"! cell 1 2 3", "Cell 5.0 6.0 7.0 90 90 120",
                                              "atom O 0 0 0"};
@@ -96,7 +96,7 @@ TEST(StringUtilFiles, ReadingLines) {
 
 TEST(StringUtilFiles, FileThatExistsButCannotBeRead) {
     // A directory exists but holds no lines.
-    const std::string dir = LATKERN_TEST_DATA "/strings";
+    const std::string dir = std::string(LATKERN_TEST_DATA) + "/strings";
     init_err_string();
     int n = -1;
     number_lines(dir, n);

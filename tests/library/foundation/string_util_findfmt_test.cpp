@@ -21,7 +21,7 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-const std::string Data = LATKERN_TEST_DATA "/strings/";
+const std::string Data = std::string(LATKERN_TEST_DATA) + "/strings/";
 
 // Decodes a line handed in directly; returns the format text.
 std::string decode(std::string line, std::string_view templ, int fmt_length = 512) {

@@ -165,7 +165,7 @@ std::vector<std::string> split(const std::string &s, char sep) {
 // The writers' texts as gfortran's own editing produces them, field by field
 // (scripts/fixtures/string_number_writers.sh).
 TEST(StringUtilFormat, WritersMatchGfortran) {
-    std::ifstream in(LATKERN_TEST_DATA "/strings/number_writers.txt");
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/strings/number_writers.txt");
     ASSERT_TRUE(in.good());
     int cases = 0;
     for (std::string rec; std::getline(in, rec); ++cases) {
