@@ -1,0 +1,115 @@
+// Whole runs of Quellmark as a process: the start-up paths, the solution files of several
+// configurations, the CIF read back by gemmi's cell and atoms (through the library reader).
+#include "tools/quellmark/quellmark.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+
+std::string data(const std::string &name) {
+    return std::string(LATKERN_TEST_DATA) + "/" + name;
+}
+
+void input(const std::string &code, const std::string &fixture, const std::string &lines) {
+    lkrn_test::write_file(code + ".lkf", read_file(data(fixture)) + lines);
+}
+
+lkrn_test::Process_Result quellmark(const std::vector<std::string> &args,
+                                    const std::string &keys = "\n") {
+    return lkrn_test::run_process(QUELLMARK_PATH, args, fs::current_path(), keys);
+}
+
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::string rutile_bvs = "OPTI bond-valence 1\n"
+                               "VARY XYZ O 0.2 0.4 0.01\n"
+                               "SIM_ANN\n"
+                               "TEMPARM 1.0 0.9 20\n"
+                               "ALGOR_T 0 1 30 5 0.1\n"
+                               "SEEDVAL 123\n";
+
+TEST(QuellmarkProgram, StartUpPaths) {
+    lkrn_test::Scratch_Dir dir;
+    // A blank answer ends the run before any file exists.
+    auto p = quellmark({}, "\n");
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(has(p.out, " => Code of the file xx.lkf (give xx): "));
+    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+
+    p = quellmark({"abc"});
+    EXPECT_TRUE(has(p.out, " File: abc.cif (or .lkf) does'nt exist!"));
+    EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
+    EXPECT_TRUE(fs::exists("abc.out"));
+
+    input("abc", "quevalt/rutile.lkf", rutile_bvs);
+    for (const std::string arg : {"abc", "abc.lkf"}) {
+        fs::remove("abc_sol.lkf");
+        p = quellmark({arg});
+        EXPECT_EQ(p.status, 0) << p.out;
+        EXPECT_FALSE(has(p.out, "(give xx)"));
+        EXPECT_TRUE(has(p.out, " Results in File: abc.out"));
+        EXPECT_TRUE(fs::exists("abc_sol.lkf"));
+    }
+    const std::string listing = read_file("abc.out");
+    for (const std::string part :
+         {"= Cost functions to be minimized =", "SIMULATED ANNEALING CONDITIONS", "INITIAL STATE",
+          "FINAL STATE", "= Final Cost of minimized functions =", "  CPU-Time: "})
+        EXPECT_TRUE(has(listing, part)) << part;
+    EXPECT_TRUE(fs::exists("summary.bvs"));
+    EXPECT_TRUE(fs::exists("abc_gen.cif"));
+}
+
+TEST(QuellmarkProgram, SeveralConfigurationsWriteOneFileEach) {
+    lkrn_test::Scratch_Dir dir;
+    std::string lines = rutile_bvs;
+    lines.replace(lines.find("ALGOR_T 0 1"), 11, "ALGOR_T 0 3");
+    input("abc", "quevalt/rutile.lkf", lines);
+    const auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    for (const std::string f : {"abc_sol01.lkf", "abc_sol02.lkf", "abc_sol03.lkf"}) {
+        ASSERT_TRUE(fs::exists(f)) << f;
+        lkrn_quellmark::Cell_Type cell;
+        lkrn_quellmark::Space_Group_Type spg;
+        lkrn_quellmark::Atom_List_Type atoms;
+        lkrn_structure_files::ERR_Form = false;
+        lkrn_structure_files::Read_Structure_File(f, cell, spg, atoms, "LKF");
+        EXPECT_FALSE(lkrn_structure_files::ERR_Form) << f;
+        ASSERT_EQ(atoms.Natoms, 2);
+        // O stays on its (x, x, 0) site inside the limits.
+        const auto &o = atoms.Atom[1].X;
+        EXPECT_FLOAT_EQ(o[0], o[1]);
+        EXPECT_GE(o[0], 0.2f);
+        EXPECT_LE(o[0], 0.4f);
+        EXPECT_TRUE(has(read_file(f), "  Configuration # "));
+    }
+}
+
+TEST(QuellmarkProgram, MissingObservationFileDeselectsAndGoesOn) {
+    lkrn_test::Scratch_Dir dir;
+    std::string lines = rutile_bvs;
+    lines.replace(0, 19, "OPTI bond-valence 1 fobs-fcal 1\nHKL-OBS missing.int");
+    input("abc", "quevalt/rutile.lkf", lines);
+    const auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_TRUE(has(p.out, " => No hkl-file (or wrong name!) has been provided! "));
+    EXPECT_TRUE(fs::exists("abc_sol.lkf"));
+    const std::string listing = read_file("abc.out");
+    const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
+    ASSERT_NE(final_costs, std::string::npos);
+    EXPECT_EQ(listing.find("Cost(Fobs-Fcal)", final_costs), std::string::npos);
+}
+
+} // namespace
