@@ -13,6 +13,7 @@
 #include "library/bond_valence/bond_valence.h"
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/crystal/reflections_utilities.h"
 #include "library/simulated_annealing/simulated_annealing.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -87,6 +88,27 @@ void Readn_Set_CostFunctPars(const File_List_Type &Lines);
 void Write_CostFunctPars(int Unit);
 void Write_FinalCost(int Unit);
 
+// ------------------------------------------------------------ observations
+
+struct Optimiser_Observations_Type {
+    lkrn_reflections_utilities::Reflection_List_Type Opt_Reflections;
+    float Obs_Wavelength = 0.0f;
+    float Obs_Sum = 0.0f;
+    float Obs_Scale = 1.0f;
+    std::vector<float> Obs_Two_Theta;
+    int Profile_Max_Ref = 0;
+    bool Err_Obs = false;
+    std::string Err_Obs_Mess;
+};
+
+inline Optimiser_Observations_Type Optimiser_Observations;
+
+// Single-crystal observations: a .int file (three header lines, 2theta ninth) in file order,
+// any other name a plain list (h k l F sigma) in ascending sin(theta)/lambda.
+void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Space_Group_Type &spg,
+                          bool friedel,
+                          lkrn_reflections_utilities::Reflection_List_Type &reflections);
+
 // ------------------------------------------------------------ cost function
 
 // The annealer's callback: v holds the refinable parameters in the parser's order.
@@ -96,6 +118,8 @@ void General_Cost_Function(std::span<const float> v, float &cost);
 float Cost_Dis_Restraints(int moved = 0);
 float Cost_Ang_Restraints(int moved = 0);
 float Cost_Tor_Restraints(int moved = 0);
+float Cost_F2obs_F2cal();
+float Cost_Fobs_Fcal();
 float Cost_Coordination();
 float Cost_Anti_Bump();
 

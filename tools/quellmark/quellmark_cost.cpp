@@ -8,6 +8,7 @@
 #include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/fixed_text.h"
+#include "library/structure_factors/structure_factors.h"
 #include "tools/quellmark/quellmark.h"
 
 namespace lkrn_quellmark {
@@ -116,6 +117,56 @@ float Cost_Tor_Restraints(int moved) {
     return chi2(L.torsions, L.torsion_count);
 }
 
+namespace {
+
+// The scale of calculated to observed values; 1 when nothing is calculated.
+float fit_scale(float calculated) {
+    const auto &O = Optimiser_Observations;
+    return calculated > 1.0e-7f ? O.Obs_Sum / calculated : 1.0f;
+}
+
+// Percent of Obs_Sum; nothing observed gives 0.
+float percent(float sum) {
+    const float o = Optimiser_Observations.Obs_Sum;
+    return o != 0.0f ? 100.0f * sum / o : 0.0f;
+}
+
+} // namespace
+
+float Cost_F2obs_F2cal() {
+    auto &O = Optimiser_Observations;
+    const auto &R = O.Opt_Reflections;
+    float sum = 0.0f;
+    for (int i = 0; i < R.NRef; ++i) {
+        const float fc = R.Ref[static_cast<std::size_t>(i)].Fc;
+        sum += fc * fc;
+    }
+    const float s = fit_scale(sum);
+    O.Obs_Scale = s;
+    float d = 0.0f;
+    for (int i = 0; i < R.NRef; ++i) {
+        const auto &r = R.Ref[static_cast<std::size_t>(i)];
+        d += std::fabs(r.Fo - s * r.Fc * r.Fc);
+    }
+    return percent(d);
+}
+
+float Cost_Fobs_Fcal() {
+    auto &O = Optimiser_Observations;
+    const auto &R = O.Opt_Reflections;
+    float sum = 0.0f;
+    for (int i = 0; i < R.NRef; ++i)
+        sum += std::fabs(R.Ref[static_cast<std::size_t>(i)].Fc);
+    const float s = fit_scale(sum);
+    O.Obs_Scale = s;
+    float d = 0.0f;
+    for (int i = 0; i < R.NRef; ++i) {
+        const auto &r = R.Ref[static_cast<std::size_t>(i)];
+        d += std::fabs(r.Fo - s * r.Fc);
+    }
+    return percent(d);
+}
+
 float Cost_Coordination() {
     const auto &S = Cost_Function_Settings;
     float c = 0.0f;
@@ -196,12 +247,40 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
             geo::Set_Coordination_Info(S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
                                        Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
     };
+    // An occupancy or a displacement parameter changes the thermal part of the moved atom.
+    std::string_view kind = "CO";
+    if (moved > 0) {
+        const std::string &name = R.name[static_cast<std::size_t>(largest)];
+        if (name.rfind("Occ_", 0) == 0 || name.rfind("B", 0) == 0)
+            kind = "TH";
+    }
+    auto structure_factors = [&] {
+        auto &O = Optimiser_Observations;
+        if (moved > 0) {
+            const int list[1] = {moved};
+            lkrn_structure_factors::Update_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms,
+                                                             Run_Data.Opt_SpG, list, 1, kind,
+                                                             S.Radiation);
+        } else {
+            lkrn_structure_factors::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
+                                                           O.Opt_Reflections, S.Radiation,
+                                                           S.Settings_Wavelength);
+        }
+    };
     auto &V = S.Cost_Value;
     for (int k = 0; k < N_Cost_Terms; ++k) {
         const auto kk = static_cast<std::size_t>(k);
         if (S.Cost_Selected[kk] == 0)
             continue;
         switch (k) {
+        case 0:
+            structure_factors();
+            V[0] = Cost_F2obs_F2cal();
+            break;
+        case 1:
+            structure_factors();
+            V[1] = Cost_Fobs_Fcal();
+            break;
         case 2:
             V[2] = Cost_Dis_Restraints(moved);
             break;

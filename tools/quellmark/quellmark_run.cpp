@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -153,18 +154,73 @@ void write_antibump_table(int u) {
     }
 }
 
+void resolution_cut(float dmin) {
+    auto &O = Optimiser_Observations;
+    auto &R = O.Opt_Reflections;
+    const float smax = 1.01f * 0.5f / dmin;
+    for (int n = 1; n <= R.NRef; ++n)
+        if (R.Ref[static_cast<std::size_t>(n - 1)].S > smax) {
+            R.NRef = n;
+            O.Profile_Max_Ref = n;
+            break;
+        }
+    O.Obs_Sum = 0.0f;
+    for (int n = 0; n < R.NRef; ++n)
+        O.Obs_Sum += std::fabs(R.Ref[static_cast<std::size_t>(n)].Fo);
+    for (int u : {Console, Run_Data.Out_Unit}) {
+        put(u, "");
+        put(u, rt::write_fmt("(a,i5)", {" => Number of reflections to consider: ", R.NRef}));
+        put(u, rt::write_fmt("(a,f8.4)", {"    Resolution: ", dmin}));
+    }
+}
+
 void observations() {
+    auto &S = Cost_Function_Settings;
+    auto &O = Optimiser_Observations;
     const auto line = find_line(Run_Data.Input_Lines, "HKL-OBS");
     const std::string name = line ? value_after(*line, 8) : std::string();
     if (name.empty() || !rt::file_exists(name)) {
+        // Nothing to read: the run goes on without the terms of observations.
         put(Console, " => No hkl-file (or wrong name!) has been provided! ");
         deselect({0, 1, 7, 10, 11});
         return;
     }
-    // The observation readers are not part of this program yet.
-    put(Console, " => Error reading observations");
-    put(Console, " => Observation files cannot be read by this version: " + name);
-    throw rt::Program_Stop("observations", 1);
+    O.Profile_Max_Ref = 0;
+    float dmin = 0.0f;
+    for (int i = 0; i < Run_Data.Input_Lines.nlines; ++i) {
+        const std::string up = upper(Run_Data.Input_Lines.line[static_cast<std::size_t>(i)]);
+        if (up.rfind("MIN-DSPACING", 0) == 0) {
+            if (rt::read_list(cut_comment(from_column(up, 14)), {dmin}) != 0)
+                dmin = 0.0f;
+            break;
+        }
+    }
+    if (selected({7, 10, 11})) {
+        // Powder groups and profiles are not read by this version.
+        put(Console, " => Error reading observations");
+        put(Console,
+            " => Powder observations and profiles cannot be used by this version: " + name);
+        throw rt::Program_Stop("observations", 1);
+    }
+    Read_SX_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true, O.Opt_Reflections);
+    if (O.Err_Obs) {
+        put(Console, " => Error reading observations");
+        put(Console, trim_right(O.Err_Obs_Mess));
+        throw rt::Program_Stop("observations", 1);
+    }
+    if (dmin > 0.001f)
+        resolution_cut(dmin);
+    namespace sfac = lkrn_structure_factors;
+    sfac::ERR_Struct_Factors = false;
+    sfac::Init_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
+                                 S.Radiation, S.Settings_Wavelength, Run_Data.Out_Unit);
+    if (!sfac::ERR_Struct_Factors)
+        sfac::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, O.Opt_Reflections,
+                                     S.Radiation, S.Settings_Wavelength);
+    if (sfac::ERR_Struct_Factors) {
+        put(Console, " => Error in Structure factor calculations");
+        fail(sfac::ERR_Struct_Factors_Mess);
+    }
 }
 
 std::string viewer_argument(bool viewer) {
@@ -199,6 +255,7 @@ std::string Quellmark_Code(std::string_view argument) {
 void quellmark_main(const std::vector<std::string> &args) {
     Run_Data = Optimiser_Run{};
     Cost_Function_Settings = Cost_Function_Settings_Type{};
+    Optimiser_Observations = Optimiser_Observations_Type{};
     const int L = Run_Data.Out_Unit;
 
     if (!args.empty())

@@ -3,6 +3,7 @@
 #include "tools/quellmark/quellmark.h"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/text_table.h"
 
 namespace {
 
@@ -110,6 +112,56 @@ TEST(QuellmarkProgram, MissingObservationFileDeselectsAndGoesOn) {
     const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
     ASSERT_NE(final_costs, std::string::npos);
     EXPECT_EQ(listing.find("Cost(Fobs-Fcal)", final_costs), std::string::npos);
+}
+
+std::vector<double> reference(const std::string &name) {
+    static const auto table = test_support::read_text_table("quellmark/references.txt", '|');
+    for (const auto &row : table)
+        if (row.size() == 2 && row[0] == name) {
+            std::vector<double> v;
+            std::istringstream in(row[1]);
+            for (double x; in >> x;)
+                v.push_back(x);
+            return v;
+        }
+    ADD_FAILURE() << "no reference " << name;
+    return {};
+}
+
+// |F| of the GSAS-II neutron refinement (cctbx), annealed from the Wyckoff positions.
+TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(data("quellmark/pbso4_fobs.hkl"), "pbso4_fobs.hkl");
+    input("pb", "quellmark/pbso4_start.lkf",
+          "OPTI fobs-fcal\n"
+          "HKL-OBS pbso4_fobs.hkl\n"
+          "VARY X_Pb 0.16 0.22 0.005  Z_Pb 0.14 0.20 0.005\n"
+          "VARY X_S 0.03 0.10 0.005  Z_S 0.65 0.72 0.005\n"
+          "VARY X_O1 -0.13 -0.06 0.005  Z_O1 0.56 0.63 0.005\n"
+          "VARY X_O2 0.15 0.22 0.005  Z_O2 0.51 0.58 0.005\n"
+          "VARY X_O3 0.05 0.12 0.005  Y_O3 -0.01 0.06 0.005  Z_O3 0.77 0.84 0.005\n"
+          "SIM_ANN\nTEMPARM 2.0 0.9 40\nALGOR_T 0 1 200 10 0.1\nSEEDVAL 146\n");
+    const auto p = quellmark({"pb"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    lkrn_quellmark::Cell_Type cell;
+    lkrn_quellmark::Space_Group_Type spg;
+    lkrn_quellmark::Atom_List_Type atoms;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File("pb_sol.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+    ASSERT_EQ(atoms.Natoms, 5);
+    for (const auto &a : atoms.Atom) {
+        const std::vector<double> x = reference("pbso4_" + a.Label);
+        ASSERT_EQ(x.size(), 3u) << a.Label;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(a.X[i], x[i], 0.005) << a.Label << " " << i;
+    }
+    // The final agreement of C1, in percent.
+    const std::string listing = read_file("pb.out");
+    const std::string head = "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: ";
+    const std::size_t at = listing.find(head);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 2.0);
 }
 
 } // namespace
