@@ -74,7 +74,7 @@ endfunction()
 
 # Called once, at the end of the top-level CMakeLists.txt, when every target exists.
 # Every static or interface library whose sources live in a folder of library/, engine/,
-# tools/, gui-kit/, gui-engine/, plotter/ or plotter-older/ is a layer. For each layer this
+# editor/, tools/, gui-kit/, gui-engine/, plotter/ or plotter-older/ is a layer. For each layer this
 #  - writes its folder and the folders it links into latkern-layers.txt (read by
 #    scripts/check/layers, which compares them with the includes of the sources);
 #  - builds include-roots/<target>/ holding links to the headers of its own folder and of every
@@ -92,7 +92,7 @@ function(latkern_finish_layers)
     endif()
     get_target_property(dir ${t} SOURCE_DIR)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-    if(rel MATCHES "^(library/|engine/|tools/|gui-kit|gui-engine|plotter)")
+    if(rel MATCHES "^(library/|engine/|editor/|tools/|gui-kit|gui-engine|plotter)")
       set_property(TARGET ${t} PROPERTY LATKERN_FOLDER ${rel})
       list(APPEND layers ${t})
     endif()

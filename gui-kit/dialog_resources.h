@@ -24,7 +24,9 @@ enum class Field_Kind {
     Tab,
     Picture,
     Tree_View,
-    Text // multi-line text
+    Text,      // multi-line text
+    Track_Bar, // a slider of integers
+    Progress_Bar
 };
 
 struct Field_Resource {

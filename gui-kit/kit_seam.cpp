@@ -22,6 +22,7 @@ struct Seam_State {
     std::function<void(const Kit_Request &)> on_unanswered;
     std::vector<Kit_Request> requests;
     std::vector<std::string> browser;
+    std::string printer_file;
 };
 
 Seam_State &seam() {
@@ -234,6 +235,7 @@ void unscript_kit() {
     seam().script = nullptr;
     seam().on_unanswered = nullptr;
     seam().requests.clear();
+    seam().printer_file.clear();
 }
 
 bool kit_scripted() {
@@ -242,6 +244,14 @@ bool kit_scripted() {
 
 const std::vector<Kit_Request> &kit_requests() {
     return seam().requests;
+}
+
+void set_printer_file(const std::string &pdf) {
+    seam().printer_file = pdf;
+}
+
+const std::string &printer_file() {
+    return seam().printer_file;
 }
 
 void set_help_browser(const std::string &command) {

@@ -88,6 +88,10 @@ void unscript_kit();
 bool kit_scripted();
 // Every request since the script was installed, in order.
 const std::vector<Kit_Request> &kit_requests();
+// Tests: the printer writes its pages into this PDF file instead (blank, and after
+// unscript_kit: the printer itself).
+void set_printer_file(const std::string &pdf);
+const std::string &printer_file();
 
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.

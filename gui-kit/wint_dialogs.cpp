@@ -9,9 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -250,6 +252,15 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
         w = c;
         break;
     }
+    case Field_Kind::Track_Bar: {
+        auto *s = new QSlider(Qt::Horizontal);
+        QObject::connect(s, &QSlider::valueChanged, [num, id]() { field_changed_here(num, id); });
+        w = s;
+        break;
+    }
+    case Field_Kind::Progress_Bar:
+        w = new QProgressBar();
+        break;
     case Field_Kind::Spin: {
         auto *s = new QSpinBox();
         s->setRange(-2147483647, 2147483647);
@@ -727,6 +738,40 @@ void WDialogRangeInteger(int id, int lo, int hi) {
         if (auto *s = qobject_cast<QSpinBox *>(f->w))
             s->setRange(lo, hi);
     }
+}
+
+void WDialogRangeTrackBar(int id, int lo, int hi) {
+    Field *f = field(id);
+    if (auto *s = f ? qobject_cast<QSlider *>(f->w) : nullptr) {
+        const QSignalBlocker quiet(s);
+        s->setRange(lo, hi);
+    }
+}
+
+void WDialogPutTrackBar(int id, int value) {
+    Field *f = field(id);
+    if (auto *s = f ? qobject_cast<QSlider *>(f->w) : nullptr) {
+        const QSignalBlocker quiet(s);
+        s->setValue(value);
+    }
+}
+
+void WDialogGetTrackBar(int id, int &value) {
+    Field *f = field(id);
+    if (auto *s = f ? qobject_cast<QSlider *>(f->w) : nullptr)
+        value = s->value();
+}
+
+void WDialogRangeProgressBar(int id, int lo, int hi) {
+    Field *f = field(id);
+    if (auto *b = f ? qobject_cast<QProgressBar *>(f->w) : nullptr)
+        b->setRange(lo, hi);
+}
+
+void WDialogPutProgressBar(int id, int value) {
+    Field *f = field(id);
+    if (auto *b = f ? qobject_cast<QProgressBar *>(f->w) : nullptr)
+        b->setValue(value);
 }
 
 void WDialogPutReal(int id, float value, std::string_view format) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/wint_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -688,9 +689,10 @@ bool IGrHardCopy(std::string_view action, std::string_view file) {
         default: {
             hc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             hc.printer->setPageOrientation(QPageLayout::Landscape);
-            if (!hc.file.empty()) {
+            const std::string pdf = hc.file.empty() ? lkrn_gui_kit::printer_file() : hc.file;
+            if (!pdf.empty()) {
                 hc.printer->setOutputFormat(QPrinter::PdfFormat);
-                hc.printer->setOutputFileName(QString::fromStdString(hc.file));
+                hc.printer->setOutputFileName(QString::fromStdString(pdf));
             }
             hc.painter = std::make_unique<QPainter>();
             if (!hc.painter->begin(hc.printer.get()))

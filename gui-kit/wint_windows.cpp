@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 
 #include <deque>
@@ -44,6 +45,21 @@ struct Queue {
 Queue &queue() {
     static Queue q;
     return q;
+}
+
+// The running timers by their number.
+std::map<int, QTimer *> &timers() {
+    static std::map<int, QTimer *> t;
+    return t;
+}
+
+void stop_timer(int id) {
+    auto &t = timers();
+    if (auto it = t.find(id); it != t.end()) {
+        it->second->stop();
+        it->second->deleteLater();
+        t.erase(it);
+    }
 }
 
 } // namespace
@@ -82,6 +98,8 @@ void reset_messages() {
     q.messages.clear();
     q.moves = q.releases = q.fields = q.tabs = q.keys = false;
     q.presses = true;
+    while (!timers().empty())
+        stop_timer(timers().begin()->first);
 }
 
 } // namespace detail
@@ -119,6 +137,21 @@ void WMessagePeek(int &itype, Win_Message &message) {
     itype = q.messages.front().first;
     message = q.messages.front().second;
     q.messages.pop_front();
+}
+
+void WMessageTimer(int msecs, int id, int repeat) {
+    detail::stop_timer(id);
+    if (msecs <= 0)
+        return;
+    auto *t = new QTimer();
+    t->setSingleShot(repeat == 0);
+    QObject::connect(t, &QTimer::timeout, [id] {
+        Win_Message m;
+        m.value1 = id;
+        detail::post(TimeExpired, m);
+    });
+    detail::timers()[id] = t;
+    t->start(msecs);
 }
 
 void WMessageEnable(int itype, int enable) {

@@ -33,7 +33,8 @@ inline constexpr int MouseButUp = 9;
 // value1, value2: the fields left and entered; for a grid, value3 and value4 the cells
 // left and entered, packed as column * 2^18 + row (both 1-based).
 inline constexpr int FieldChanged = 10;
-inline constexpr int TabChanged = 11; // value1 the tab field, value2 the page entered
+inline constexpr int TabChanged = 11;  // value1 the tab field, value2 the page entered
+inline constexpr int TimeExpired = 12; // value1: the timer; win 0
 
 // The event record: in which window or dialog, its values, and the pointer in device
 // pixels (x, y) and in the graphics units of the window's drawing (gx, gy).
@@ -60,6 +61,8 @@ void WMessage(int &itype, Win_Message &message);
 // Takes a message if one is waiting; itype 0 when none.
 void WMessagePeek(int &itype, Win_Message &message);
 void WMessageEnable(int itype, int enable);
+// A timer that sends TimeExpired every msecs milliseconds (once unless repeat); 0 stops it.
+void WMessageTimer(int msecs, int id = 1, int repeat = 1);
 
 // ---- Dialogs by number -------------------------------------------------------------------
 inline constexpr int Modal = 1;
@@ -102,6 +105,12 @@ void WDialogRangeInteger(int field, int lo, int hi);
 void WDialogPutReal(int field, float value, std::string_view format = {});
 void WDialogGetReal(int field, float &value);
 void WDialogRangeReal(int field, float lo, float hi);
+// Track bars and progress bars: the range, and the position.
+void WDialogRangeTrackBar(int field, int lo, int hi);
+void WDialogPutTrackBar(int field, int value);
+void WDialogGetTrackBar(int field, int &value);
+void WDialogRangeProgressBar(int field, int lo, int hi);
+void WDialogPutProgressBar(int field, int value);
 void WDialogPutString(int field, std::string_view text);
 void WDialogGetString(int field, std::string &text);
 void WDialogColour(int field, int foreground, int background);

@@ -115,15 +115,6 @@ std::vector<std::string> Contour_Key_Labels(int levels) {
 
 namespace {
 
-int mix(int a, int b, double f) {
-    int out = 0;
-    for (int shift : {0, 8, 16}) {
-        const int ca = (a >> shift) & 255, cb = (b >> shift) & 255;
-        out |= static_cast<int>(std::lround(ca + f * (cb - ca))) << shift;
-    }
-    return out;
-}
-
 // Levels 3 to 10 of the line types.
 constexpr std::array<int, 8> line_colours = {65280,    16711680, 65535, 16711935,
                                              16776960, 8421376,  32896, 8388736};
@@ -174,8 +165,8 @@ void Plot_Contour(float xmin, float xmax, int first, int last) {
     auto fill_colour = [&](int level) {
         if (type == 5)
             return pref.contour_colours[level % Contour_Colours];
-        return mix(pref.contour_zmin, pref.contour_zmax,
-                   levels > 1 ? static_cast<double>(level) / (levels - 1) : 0);
+        return Mix_Colour(pref.contour_zmin, pref.contour_zmax,
+                          levels > 1 ? static_cast<double>(level) / (levels - 1) : 0);
     };
     auto line_colour = [&](int level) {
         return level == 0   ? pref.contour_zmin

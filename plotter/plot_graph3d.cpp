@@ -1,5 +1,5 @@
-// The stacked 3D plot: every profile a line in a box, one behind the other, seen under the
-// rotation and elevation of the plot state.
+// The stacked 3D plot (every profile a line in a box, one behind the other) and the surface
+// of the profile grid, seen under the rotation and elevation of the plot state.
 #include "plotter/plot_graph3d.h"
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
-#include "library/runtime/format.h"
 #include "plotter/plot_canvas.h"
+#include "plotter/plot_contour.h"
 #include "plotter/plot_graphics.h"
 #include "plotter/plot_preferences.h"
 #include "plotter/plot_state.h"
@@ -19,16 +19,6 @@ namespace lkrn_plotter {
 
 namespace w = lkrn_winteracter;
 using lkrn_text::trim;
-
-float Drawn_Rotation(float rotation) {
-    if (std::abs(rotation) >= 360)
-        return 0;
-    return rotation < 0 ? rotation + 360 : rotation;
-}
-
-float Drawn_Elevation(float elevation) {
-    return std::clamp(elevation, 0.0f, 45.0f);
-}
 
 int Stacked3D_Points(int n) {
     const auto &l = Profile_List;
@@ -45,36 +35,6 @@ int Stacked3D_Points(int n) {
 
 namespace {
 
-// The box's corners are 0 .. 1 on each axis (profile, x, intensity); projected onto the
-// plot area of the page, orthographically, turned about the vertical axis and tilted.
-struct Projection {
-    double cr = 1, sr = 0, ce = 1, se = 0;
-    double x0 = 0, y0 = 0, scale_x = 1, scale_y = 1;
-
-    Projection(float rotation, float elevation) {
-        const double r = Drawn_Rotation(rotation) * M_PI / 180;
-        const double e = Drawn_Elevation(elevation) * M_PI / 180;
-        cr = std::cos(r);
-        sr = std::sin(r);
-        ce = std::cos(e);
-        se = std::sin(e);
-        const auto &s = Plot_State;
-        const double half_w = std::sqrt(0.5), half_h = 0.5 * ce + half_w * se;
-        x0 = 0.5 * (s.AreaXlow + s.AreaXhigh) * s.PageXmax;
-        y0 = 0.5 * (s.AreaYlow + s.AreaYhigh) * s.PageYmax;
-        scale_x = 0.5 * (s.AreaXhigh - s.AreaXlow) * s.PageXmax / half_w;
-        scale_y = 0.5 * (s.AreaYhigh - s.AreaYlow) * s.PageYmax / half_h;
-    }
-
-    void page(double u, double v, double h, float &px, float &py) const {
-        // Unturned, x runs across and the profiles go back, the later ones behind.
-        const double a = u - 0.5, b = v - 0.5;
-        const double across = b * cr - a * sr, depth = b * sr + a * cr;
-        px = static_cast<float>(x0 + scale_x * across);
-        py = static_cast<float>(y0 + scale_y * ((h - 0.5) * ce + depth * se));
-    }
-};
-
 std::vector<float> &line_x() {
     static std::vector<float> v;
     return v;
@@ -84,54 +44,32 @@ std::vector<float> &line_y() {
     return v;
 }
 
-void edge(const Projection &pr, double u1, double v1, double h1, double u2, double v2, double h2) {
-    float x1, y1, x2, y2;
-    pr.page(u1, v1, h1, x1, y1);
-    pr.page(u2, v2, h2, x2, y2);
-    w::IGrJoin(x1, y1, x2, y2);
-}
+// Where the numbers of a scale along the floor stand: set off from the edge at 30 degrees to
+// the horizontal, away from the middle of the box (sx, sy break ties), and centred under an
+// edge that runs across the page or justified away from one that runs up it.
+struct Axis_Place {
+    float dx = 0, dy = 0;
+    char justify = 'C';
+};
 
-std::string number(double v, double step) {
-    if (std::abs(v) < 1e-6 * step)
-        v = 0;
-    if (step >= 1)
-        return std::string(
-            trim(lkrn_runtime::write_fmt("(i20)", {static_cast<int>(std::lround(v))})));
-    return std::string(trim(lkrn_runtime::write_fmt("(f30.2)", {v})));
-}
-
-double step_of(double range) {
-    const double raw = std::abs(range) / 5;
-    if (!(raw > 0))
-        return 1;
-    const double e = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / e;
-    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * e;
-}
-
-// Ticks and numbers along the box edge from (u, 0, h) to (u, 1, h) (x) or (u, v, 0) to
-// (u, v, 1) (intensity).
-void scale(const Projection &pr, bool x_axis, float lo, float hi) {
-    if (!(hi > lo))
-        return;
-    const double step = step_of(hi - lo);
-    w::IGrCharJustify(x_axis ? 'C' : 'R');
-    for (double v = std::ceil(lo / step - 1e-6) * step; v <= hi + 1e-6 * step; v += step) {
-        const double f = (v - lo) / (hi - lo);
-        float px, py;
-        if (x_axis)
-            pr.page(0, f, 0, px, py);
-        else
-            pr.page(0, 0, f, px, py);
-        float tx, ty;
-        if (x_axis)
-            pr.page(-0.03, f, 0, tx, ty);
-        else
-            pr.page(-0.03, -0.03, f, tx, ty);
-        w::IGrJoin(px, py, tx, ty);
-        w::IGrCharOut(tx, ty - (x_axis ? 0.035f * Plot_State.PageYmax : 0), number(v, step));
-    }
-    w::IGrCharJustify('L');
+Axis_Place axis_place(const Box3D_View &view, int axis, double u0, double v0, float sx, float sy) {
+    const auto &s = Plot_State;
+    float ax, ay, bx, by, cx, cy;
+    view.page(axis == 0 ? 0 : u0, axis == 1 ? 0 : v0, 0, ax, ay);
+    view.page(axis == 0 ? 1 : u0, axis == 1 ? 1 : v0, 0, bx, by);
+    view.page(0.5, 0.5, 0, cx, cy);
+    const float mx = 0.5f * (ax + bx) - cx, my = 0.5f * (ay + by) - cy;
+    const float tie = 1e-3f * s.PageXmax;
+    if (std::abs(mx) > tie)
+        sx = mx > 0 ? 1 : -1;
+    if (std::abs(my) > tie)
+        sy = my > 0 ? 1 : -1;
+    const float off = 0.045f * s.PageYmax;
+    Axis_Place a;
+    a.dx = sx * off * std::cos(static_cast<float>(M_PI) / 6);
+    a.dy = sy * off * std::sin(static_cast<float>(M_PI) / 6);
+    a.justify = std::abs(bx - ax) > std::abs(by - ay) ? 'C' : sx > 0 ? 'L' : 'R';
+    return a;
 }
 
 } // namespace
@@ -148,7 +86,7 @@ void Plot_Stacked3D(int n, float xmin, float xmax, float zmin, float zmax, float
     w::IGrColourN(pref.graph3d_background);
     w::IGrRectangle(s.PageXmin, s.PageYmin, s.PageXmax, s.PageYmax);
     w::IGrFillPattern(w::FillOutline);
-    const Projection pr(rotation, elevation);
+    const Box3D_View pr(rotation, elevation);
     const int m = Stacked3D_Points(n);
 
     w::IGrColourN(1);
@@ -168,15 +106,10 @@ void Plot_Stacked3D(int n, float xmin, float xmax, float zmin, float zmax, float
     w::IGrCharRotate(0);
     w::IGrCharJustify('L');
 
-    // The box.
-    for (double a : {0.0, 1.0})
-        for (double b : {0.0, 1.0}) {
-            edge(pr, a, b, 0, a, b, 1);
-            edge(pr, a, 0, b, a, 1, b);
-            edge(pr, 0, a, b, 1, a, b);
-        }
-    scale(pr, true, xmin, xmax);
-    scale(pr, false, zmin, zmax);
+    Draw_Box3D_Edges(pr);
+    const double u0 = pr.front_u(), v0 = pr.left_v();
+    Draw_Box3D_Scale(pr, 1, u0, 0, 0, xmin, xmax, 0, -0.035f * s.PageYmax, 'C');
+    Draw_Box3D_Scale(pr, 2, u0, v0, 0, zmin, zmax, -0.015f * s.PageXmax, -0.01f * s.PageYmax, 'R');
     w::WGrTextFontReset();
 
     // One line a profile; beyond two points a column, each run of points gives its lowest
@@ -211,6 +144,90 @@ void Plot_Stacked3D(int n, float xmin, float xmax, float zmin, float zmax, float
         w::IGrColourN(pref.curves[(i - 1) % Profile_Slots].line_colour);
         w::IGrPolyLine(lx, ly, static_cast<int>(lx.size()));
     }
+    w::IGrColourN(1);
+    Show_Backing_Bitmap();
+}
+
+int Surface_Option(int type) {
+    static constexpr std::array<int, 5> options = {2065, 513, 33, 17, 5};
+    return type >= 1 && type <= 5 ? options[type - 1] : options[0];
+}
+
+void Plot_Surface3D(float rotation, float elevation) {
+    const auto &s = Plot_State;
+    const auto &pref = Plot_Preferences;
+    const auto &g = Profile_Grid;
+    New_Backing_Bitmap();
+    Select_Page();
+    w::IGrFillPattern(w::FillSolid);
+    w::IGrColourN(pref.surface_background);
+    w::IGrRectangle(s.PageXmin, s.PageYmin, s.PageXmax, s.PageYmax);
+    w::IGrFillPattern(w::FillOutline);
+    const Box3D_View view(rotation, elevation);
+    const bool grid =
+        g.nx >= 2 && g.ny >= 2 && g.GridZ.size() >= static_cast<std::size_t>(g.nx) * g.ny;
+    float x1 = 0, x2 = 1, y1 = 0, y2 = 1, z1 = 0, z2 = 1;
+    if (grid) {
+        const auto [xa, xb] = std::minmax_element(g.GridX.begin(), g.GridX.end());
+        const auto [ya, yb] = std::minmax_element(g.GridY.begin(), g.GridY.end());
+        const auto [za, zb] = std::minmax_element(g.GridZ.begin(), g.GridZ.end());
+        x1 = *xa, x2 = *xb, y1 = *ya, y2 = *yb, z1 = *za, z2 = *zb;
+    }
+
+    w::IGrLineWidth(1);
+    Draw_Box3D_Walls(view, {0xC0C0C0, 0xA0A0A0, 0x808080}); // greys 192, 160, 128
+    if (grid)
+        Draw_Surface3D(view, g.GridX, g.GridY, g.GridZ, g.nx, g.ny, z1, z2,
+                       Surface_Look_Of(Surface_Option(pref.surface_type)), pref.surface_zmin,
+                       pref.surface_zmax, pref.surface_lattice, pref.surface_background);
+
+    w::WGrTextFont(w::FfTimes, w::FontNormal, 0.02f, 0.04f);
+    w::IGrColourN(65536 * 255); // blue
+    w::IGrCharJustify('C');
+    w::IGrCharOut(0.5f * s.PageXmax, 0.92f * s.PageYmax, trim(pref.surface_title.substr(0, 50)));
+
+    // The x axis along the front edge, the row axis along the front side edge, the vertical
+    // axis at the other end of the x axis. Numbers are set off at 30 degrees to the
+    // horizontal, away from the middle of the box: -30 for the x axis and 30 for the row axis
+    // as the plot first opens.
+    const double u0 = view.front_u(), v0 = view.front_v(), vz = 1 - v0;
+    const Axis_Place xa = axis_place(view, 1, u0, v0, 1, -1);
+    const Axis_Place ya = axis_place(view, 0, u0, v0, 1, 1);
+    float px, py, cx, cy;
+    view.page(0.5, 0.5, 0, cx, cy);
+    view.page(u0, vz, 0, px, py);
+    const float zside = px < cx ? -1.0f : 1.0f;
+    const float lift = -0.01f * s.PageYmax; // from the middle of a number to its foot
+    w::WGrTextFont(w::FfCourier, w::FontNormal, 0.015f, 0.03f);
+    w::IGrColourN(0);
+    Draw_Box3D_Scale(view, 1, u0, 0, 0, x1, x2, xa.dx, xa.dy + lift, xa.justify);
+    Draw_Box3D_Scale(view, 0, 0, v0, 0, y1, y2, ya.dx, ya.dy + lift, ya.justify);
+    Draw_Box3D_Scale(view, 2, u0, vz, 0, z1, z2, zside * 0.015f * s.PageXmax, lift,
+                     zside > 0 ? 'L' : 'R');
+
+    w::WGrTextFont(w::FfCourier, w::FontNormal, 0.02f, 0.04f);
+    w::IGrColourN(0);
+    view.page(u0, 0.5, 0, px, py);
+    w::IGrCharJustify(xa.justify);
+    w::IGrCharOut(px + 3 * xa.dx, py + 3 * xa.dy + 2 * lift, trim(s.XLegend));
+    // The row axis title at the placement of the 2D plot's y-axis title: top, centre or
+    // bottom of the axis, upright or turned.
+    const int place = pref.ylabel_style.position;
+    if (place >= 2 && place <= 10) {
+        const int where = (place - 2) / 3, turn = (place - 2) % 3;
+        view.page(where == 0 ? 0.9 : where == 1 ? 0.5 : 0.1, v0, 0, px, py);
+        w::IGrCharRotate(turn == 1 ? -90.0f : turn == 2 ? 90.0f : 0.0f);
+        w::IGrCharJustify(turn != 0 ? 'C' : ya.justify);
+        w::IGrCharOut(px + 3.5f * ya.dx, py + 3.5f * ya.dy + lift, trim(s.SurfaceAxisText));
+        w::IGrCharRotate(0);
+    }
+    // Over the top of the vertical axis, running in over the box.
+    view.page(u0, vz, 1, px, py);
+    w::IGrCharJustify(zside > 0 ? 'R' : 'L');
+    w::IGrCharOut(px + zside * 0.02f * s.PageXmax, py + 0.03f * s.PageYmax,
+                  "Intensity (arb. units)");
+    w::IGrCharJustify('L');
+    w::WGrTextFontReset();
     w::IGrColourN(1);
     Show_Backing_Bitmap();
 }

@@ -57,6 +57,15 @@ std::string number_text(double v, double step) {
 
 } // namespace
 
+int Mix_Colour(int a, int b, double f) {
+    int out = 0;
+    for (int shift : {0, 8, 16}) {
+        const int ca = (a >> shift) & 255, cb = (b >> shift) & 255;
+        out |= static_cast<int>(std::lround(ca + f * (cb - ca))) << shift;
+    }
+    return out;
+}
+
 int Marker_Kind(int marker_type) {
     // circle, then custom 1 to 6
     static constexpr std::array<int, 8> kinds = {0, 6, 1, 2, 3, 4, 5, 8};
@@ -215,6 +224,238 @@ void Draw_Legend_Key(float x, float y, const Curve_Style &slot) {
         w::IGrColourN(slot.marker_colour);
         w::IGrMarkerSize(static_cast<float>(slot.marker_size) / 1000.0f);
         w::IGrMarker(x + 0.5f * length, y, kind);
+    }
+}
+
+// ---- 3D views ------------------------------------------------------------------------------
+
+float Drawn_Rotation(float rotation) {
+    if (std::abs(rotation) >= 360)
+        return 0;
+    return rotation < 0 ? rotation + 360 : rotation;
+}
+
+float Drawn_Elevation(float elevation) {
+    return std::clamp(elevation, 0.0f, 45.0f);
+}
+
+Box3D_View::Box3D_View(float rotation, float elevation) {
+    const double r = Drawn_Rotation(rotation) * M_PI / 180;
+    const double e = Drawn_Elevation(elevation) * M_PI / 180;
+    cr = std::cos(r);
+    sr = std::sin(r);
+    ce = std::cos(e);
+    se = std::sin(e);
+    const auto &s = Plot_State;
+    // The box's widest extent across and up at any rotation fits the plot area.
+    const double half_w = std::sqrt(0.5), half_h = 0.5 * ce + half_w * se;
+    x0 = 0.5 * (s.AreaXlow + s.AreaXhigh) * s.PageXmax;
+    y0 = 0.5 * (s.AreaYlow + s.AreaYhigh) * s.PageYmax;
+    scale_x = 0.5 * (s.AreaXhigh - s.AreaXlow) * s.PageXmax / half_w;
+    scale_y = 0.5 * (s.AreaYhigh - s.AreaYlow) * s.PageYmax / half_h;
+}
+
+void Box3D_View::page(double u, double v, double h, float &px, float &py) const {
+    const double a = u - 0.5, b = v - 0.5;
+    const double across = b * cr - a * sr;
+    px = static_cast<float>(x0 + scale_x * across);
+    py = static_cast<float>(y0 + scale_y * ((h - 0.5) * ce + depth(u, v) * se));
+}
+
+double Box3D_View::depth(double u, double v) const {
+    return (v - 0.5) * sr + (u - 0.5) * cr;
+}
+
+double Box3D_View::front_u() const {
+    return cr >= 0 ? 0 : 1;
+}
+
+double Box3D_View::left_v() const {
+    return cr >= 0 ? 0 : 1;
+}
+
+double Box3D_View::front_v() const {
+    if (std::abs(sr) < 1e-9)
+        return 1 - left_v();
+    return sr > 0 ? 0 : 1;
+}
+
+namespace {
+
+void box_edge(const Box3D_View &view, double u1, double v1, double h1, double u2, double v2,
+              double h2) {
+    float x1, y1, x2, y2;
+    view.page(u1, v1, h1, x1, y1);
+    view.page(u2, v2, h2, x2, y2);
+    w::IGrJoin(x1, y1, x2, y2);
+}
+
+void box_face(const Box3D_View &view, const std::array<std::array<double, 3>, 4> &corners,
+              int colour) {
+    std::array<float, 4> xs{}, ys{};
+    for (int k = 0; k < 4; ++k)
+        view.page(corners[k][0], corners[k][1], corners[k][2], xs[k], ys[k]);
+    w::IGrFillPattern(w::FillSolid);
+    w::IGrColourN(colour);
+    w::IGrPolygon(xs, ys, 4);
+    w::IGrFillPattern(w::FillOutline);
+    w::IGrColourN(0);
+    w::IGrPolygon(xs, ys, 4);
+}
+
+// Reused by every surface: nodes of the merged grid and the cells in drawing order.
+struct Surface_Work {
+    std::vector<int> first_x, first_y; // first point of each node, one more at the end
+    std::vector<float> node_z;         // heights 0 to 1, node columns fastest
+    std::vector<std::pair<double, int>> order;
+};
+Surface_Work &surface_work() {
+    static Surface_Work s;
+    return s;
+}
+
+// Node k of n over points 0 .. count - 1 takes the points from first[k] to first[k + 1] - 1.
+void node_ranges(std::vector<int> &first, int count, int nodes) {
+    first.resize(static_cast<std::size_t>(nodes) + 1);
+    for (int k = 0; k <= nodes; ++k)
+        first[k] = static_cast<int>(static_cast<long long>(k) * count / nodes);
+}
+
+} // namespace
+
+void Draw_Box3D_Edges(const Box3D_View &view) {
+    for (double a : {0.0, 1.0})
+        for (double b : {0.0, 1.0}) {
+            box_edge(view, a, b, 0, a, b, 1);
+            box_edge(view, a, 0, b, a, 1, b);
+            box_edge(view, 0, a, b, 1, a, b);
+        }
+}
+
+void Draw_Box3D_Walls(const Box3D_View &view, const std::array<int, 3> &greys) {
+    const double bu = 1 - view.front_u(); // the face of constant u behind the data
+    const double bv = view.sr >= 0 ? 1 : 0;
+    box_face(view, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, greys[0]);
+    box_face(view, {{{bu, 0, 0}, {bu, 1, 0}, {bu, 1, 1}, {bu, 0, 1}}}, greys[1]);
+    box_face(view, {{{0, bv, 0}, {1, bv, 0}, {1, bv, 1}, {0, bv, 1}}}, greys[2]);
+}
+
+void Draw_Box3D_Scale(const Box3D_View &view, int axis, double u, double v, double h, float lo,
+                      float hi, float dx, float dy, char justify) {
+    if (!(hi > lo))
+        return;
+    const double step = nice_step(hi - lo);
+    w::IGrCharJustify(justify);
+    for (double t = std::ceil(lo / step - 1e-6) * step; t <= hi + 1e-6 * step; t += step) {
+        const double f = (t - lo) / (hi - lo);
+        float px, py;
+        view.page(axis == 0 ? f : u, axis == 1 ? f : v, axis == 2 ? f : h, px, py);
+        w::IGrJoin(px, py, px + 0.5f * dx, py + 0.5f * dy);
+        w::IGrCharOut(px + dx, py + dy, number_text(t, step));
+    }
+    w::IGrCharJustify('L');
+}
+
+Surface_Look Surface_Look_Of(int option) {
+    Surface_Look look;
+    switch (option) {
+    case 513:
+        look.fill = false;
+        look.hidden = true;
+        break;
+    case 33:
+        look.mesh = false;
+        break;
+    case 17:
+        look.rows_only = true;
+        break;
+    case 5:
+        look.fill = false;
+        look.mesh = false;
+        look.mesh_by_height = true;
+        break;
+    default: // 2065
+        break;
+    }
+    return look;
+}
+
+void Draw_Surface3D(const Box3D_View &view, std::span<const float> x, std::span<const float> y,
+                    std::span<const float> z, int nx, int ny, float zmin, float zmax,
+                    const Surface_Look &look, int low, int high, int lattice, int background) {
+    nx = std::min(nx, static_cast<int>(x.size()));
+    ny = std::min(ny, static_cast<int>(y.size()));
+    if (nx < 2 || ny < 2 || z.size() < static_cast<std::size_t>(nx) * ny)
+        return;
+    auto &work = surface_work();
+    const int mx = std::min(nx, 301), my = std::min(ny, 151);
+    node_ranges(work.first_x, nx, mx);
+    node_ranges(work.first_y, ny, my);
+    const float x1 = x[0], x2 = x[nx - 1], y1 = y[0], y2 = y[ny - 1];
+    const double wx = x2 != x1 ? x2 - x1 : 1, wy = y2 != y1 ? y2 - y1 : 1;
+    const double dz = zmax > zmin ? zmax - zmin : 1;
+    work.node_z.resize(static_cast<std::size_t>(mx) * my);
+    for (int r = 0; r < my; ++r)
+        for (int k = 0; k < mx; ++k) {
+            float top = z[static_cast<std::size_t>(work.first_y[r]) * nx + work.first_x[k]];
+            for (int j = work.first_y[r]; j < work.first_y[r + 1]; ++j)
+                for (int i = work.first_x[k]; i < work.first_x[k + 1]; ++i)
+                    top = std::max(top, z[static_cast<std::size_t>(j) * nx + i]);
+            work.node_z[static_cast<std::size_t>(r) * mx + k] =
+                static_cast<float>(std::clamp((top - zmin) / dz, 0.0, 1.0));
+        }
+    // A node stands at the position of its first point; the last ones at the grid's ends.
+    auto node_v = [&](int k) {
+        const int i = k == mx - 1 ? nx - 1 : work.first_x[k];
+        return (x[i] - x1) / wx;
+    };
+    auto node_u = [&](int r) {
+        const int j = r == my - 1 ? ny - 1 : work.first_y[r];
+        return (y[j] - y1) / wy;
+    };
+    auto height = [&](int r, int k) { return work.node_z[static_cast<std::size_t>(r) * mx + k]; };
+
+    // Far cells first, so that nearer ones cover them.
+    work.order.clear();
+    for (int r = 0; r + 1 < my; ++r)
+        for (int k = 0; k + 1 < mx; ++k)
+            work.order.emplace_back(
+                view.depth(0.5 * (node_u(r) + node_u(r + 1)), 0.5 * (node_v(k) + node_v(k + 1))),
+                r * mx + k);
+    std::sort(work.order.begin(), work.order.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+
+    std::array<float, 5> px{}, py{};
+    w::IGrLineWidth(1);
+    for (const auto &entry : work.order) {
+        const int cell = entry.second;
+        const int r = cell / mx, k = cell % mx;
+        const int rs[4] = {r, r, r + 1, r + 1}, ks[4] = {k, k + 1, k + 1, k};
+        double mean = 0;
+        for (int c = 0; c < 4; ++c) {
+            view.page(node_u(rs[c]), node_v(ks[c]), height(rs[c], ks[c]), px[c], py[c]);
+            mean += 0.25 * height(rs[c], ks[c]);
+        }
+        px[4] = px[0];
+        py[4] = py[0];
+        const int colour = Mix_Colour(low, high, mean);
+        if (look.fill || look.hidden) {
+            w::IGrFillPattern(w::FillSolid);
+            w::IGrColourN(look.fill ? colour : background);
+            w::IGrPolygon(px, py, 4);
+            w::IGrFillPattern(w::FillOutline);
+        }
+        if (look.mesh_by_height) {
+            w::IGrColourN(colour);
+            w::IGrPolyLine(px, py, 5);
+        } else if (look.mesh && look.rows_only) {
+            w::IGrColourN(lattice);
+            w::IGrJoin(px[0], py[0], px[1], py[1]);
+            w::IGrJoin(px[2], py[2], px[3], py[3]);
+        } else if (look.mesh) {
+            w::IGrColourN(lattice);
+            w::IGrPolyLine(px, py, 5);
+        }
     }
 }
 

@@ -2,16 +2,21 @@
 // the generic plots: curves that stay fast at any point count (per pixel column the lowest
 // and the highest point, joined column to column, once the points outnumber the columns),
 // markers of the style slots, error bars, text in a style of the preferences, scales with
-// ticks and numbers, and legend keys. Curves are drawn in plot units inside the plot area;
-// texts, scales and keys in page units.
+// ticks and numbers, legend keys, and the 3D box with its walls, scales and a shaded grid
+// surface. Curves are drawn in plot units inside the plot area; texts, scales, keys and the
+// 3D box in page units.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
 #include "plotter/plot_preferences.h"
 
 namespace lkrn_plotter {
+
+// The colour a fraction f of the way from colour a to colour b, each channel rounded.
+int Mix_Colour(int a, int b, double f);
 
 // The kit's marker for a slot's marker type (1 "-none-" gives 0: no marker).
 int Marker_Kind(int marker_type);
@@ -50,5 +55,60 @@ void Draw_Y_Scale(float ymin, float ymax, const Text_Style &style);
 // A legend key at page point (x, y): a short line in the line colour and a marker in the
 // marker colour.
 void Draw_Legend_Key(float x, float y, const Curve_Style &slot);
+
+// ---- 3D views ------------------------------------------------------------------------------
+
+// The rotation drawn: 360 degrees or more in magnitude count as 0, a negative one gets 360
+// added. The stored angle stays as the mouse left it.
+float Drawn_Rotation(float rotation);
+// The elevation drawn, 0 to 45 degrees.
+float Drawn_Elevation(float elevation);
+
+// The unit box of a 3D plot (depth u, across v, height h, each 0 to 1), turned by the drawn
+// rotation about the vertical and tilted by the drawn elevation, projected orthographically
+// onto the plot area of the page. Unturned, v runs across and u goes back.
+struct Box3D_View {
+    Box3D_View(float rotation, float elevation);
+    void page(double u, double v, double h, float &px, float &py) const;
+    // Larger is farther from the viewer.
+    double depth(double u, double v) const;
+    // The edge of constant u nearest the viewer, its left end, and the edge of constant v
+    // nearest the viewer (the right one when both are as near).
+    double front_u() const;
+    double left_v() const;
+    double front_v() const;
+
+    double cr = 1, sr = 0, ce = 1, se = 0;
+    double x0 = 0, y0 = 0, scale_x = 1, scale_y = 1;
+};
+
+// The twelve edges of the box in the colour selected.
+void Draw_Box3D_Edges(const Box3D_View &view);
+// The floor and the two upright faces behind the data, filled in the greys given (floor,
+// face of constant u, face of constant v) and outlined in black.
+void Draw_Box3D_Walls(const Box3D_View &view, const std::array<int, 3> &greys);
+// Ticks and numbers of lo .. hi along the box edge that starts at (u, v, h) and runs over
+// one axis (0 depth, 1 across, 2 height); the numbers stand upright, set off from the edge by
+// (dx, dy) page units and justified as given, the ticks half as long the same way.
+void Draw_Box3D_Scale(const Box3D_View &view, int axis, double u, double v, double h, float lo,
+                      float hi, float dx, float dy, char justify);
+
+// How a surface is drawn, by the kit's option of its surface type.
+struct Surface_Look {
+    bool fill = true;            // cells filled in the colour of their height
+    bool hidden = false;         // cells filled in the background: a hidden-line mesh
+    bool mesh = true;            // cell edges in the lattice colour
+    bool rows_only = false;      // only the edges along the across axis
+    bool mesh_by_height = false; // edges in the colour of their height, nothing filled
+};
+Surface_Look Surface_Look_Of(int option);
+// The height field z (nx by ny, x fastest) over the box: x across, rows going back, each
+// height (z - zmin) / (zmax - zmin); low and high are the colours of the lowest and the
+// highest cells, lattice that of the mesh, background that of hidden cells. Beyond a few
+// hundred cells a side, neighbouring points merge into one node that keeps their highest
+// value, so that no peak is lost.
+void Draw_Surface3D(const Box3D_View &view, std::span<const float> x, std::span<const float> y,
+                    std::span<const float> z, int nx, int ny, float zmin, float zmax,
+                    const Surface_Look &look, int low, int high, int lattice, int background);
 
 } // namespace lkrn_plotter

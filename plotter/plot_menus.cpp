@@ -10,6 +10,11 @@
 #include "plotter/fit_model.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
+#include "plotter/profile_order.h"
+#include "plotter/profile_regions.h"
+#include "plotter/profile_shifts.h"
+#include "plotter/profile_sums.h"
+#include "plotter/profile_views.h"
 
 namespace lkrn_plotter {
 
@@ -202,6 +207,11 @@ std::string_view Command_Tooltip(int command) {
 
 void Register_Plotter_Resources() {
     Register_Print_Resources();
+    Register_Sum_Resources();
+    Register_Order_Resources();
+    Register_Shift_Resources();
+    Register_Region_Resources();
+    Register_View_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -4,6 +4,11 @@
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
+#include "plotter/profile_order.h"
+#include "plotter/profile_regions.h"
+#include "plotter/profile_shifts.h"
+#include "plotter/profile_sums.h"
+#include "plotter/profile_views.h"
 
 namespace lkrn_plotter {
 
@@ -11,10 +16,26 @@ void Install_Plotter_Routines() {
     // One line a routine, as its part lands: Routines.Open_Data_Files = &Open_Data_Files;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
+    Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
     Routines.Prepare_Contour_Grid = &Build_Profile_Grid;
     Routines.Draw_Contour_Plot = &Plot_Contour;
     Routines.Print_Plot = &Print_Plot;
     Routines.Export_Plot_Graphics = &Export_Plot_Graphics;
+    Routines.Sum_Average_Profiles = &Sum_Average_Profiles;
+    Routines.Difference_Profiles = &Difference_Profiles;
+    Routines.Delete_Profiles = &Delete_Profiles;
+    Routines.Sort_Profiles = &Sort_Profiles;
+    Routines.Offset_Align_Profiles = &Offset_Align_Profiles;
+    Routines.Scale_X_Profiles = &Scale_X_Profiles;
+    Routines.Scale_Y_Profiles = &Scale_Y_Profiles;
+    Routines.Shift_Profiles = &Shift_Profiles;
+    Routines.Normalize_Profiles = &Normalize_Profiles;
+    Routines.Excluded_Regions_Dialog = &Excluded_Regions_Dialog;
+    Routines.Add_Excluded_Region = &Add_Excluded_Region;
+    Routines.Focus_Dialog = &Focus_Dialog;
+    Routines.ShowProfile_Config = &ShowProfile_Config;
+    Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
+    Routines.Play_Profiles = &Play_Profiles;
 }
 
 } // namespace lkrn_plotter

@@ -175,10 +175,9 @@ void Write_Pcr_Limits(int unit) {
         float step = 0.0f;
         int bound = 0;
         if (search) {
-            // A step given negative is written negative again.
-            if (w.VX(ix(m)) > 0.01f)
-                w.DVX(ix(m)) = -std::max(w.DVX(ix(m)), 0.001f);
-            step = w.DVX(ix(m));
+            // A step given negative is written negative again; the model keeps the step it
+            // holds, so that a second write gives the same line.
+            step = w.VX(ix(m)) > 0.01f ? -std::max(w.DVX(ix(m)), 0.001f) : w.DVX(ix(m));
             bound = w.JPOUT(ix(m));
         }
         rt::write_unit(unit, "(i4,3f12.4,i4,2x,a)",

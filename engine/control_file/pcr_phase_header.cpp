@@ -398,9 +398,9 @@ bool Take_File_Hkl_Commands(int j) {
         int n = 1;
         if (adjusted.size() <= 8 || rt::read_list(std::string_view(adjusted).substr(8), {n}) != 0)
             n = 1;
-        if (n < 1 || n > t::Max_Patterns) {
-            fail(rt::write_fmt("(a,i3,a,i0,a)", {" => Phase#", j, ": FILE_HKL names pattern ", n,
-                                                 ", outside 1..80"}));
+        if (n < 1 || n > t::Pattern_Limit) {
+            fail(rt::write_fmt("(a,i3,a,i0,a,i0)", {" => Phase#", j, ": FILE_HKL names pattern ", n,
+                                                    ", outside 1..", t::Pattern_Limit}));
             return false;
         }
         const auto blank = adjusted.rfind(' ');

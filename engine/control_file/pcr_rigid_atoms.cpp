@@ -4,7 +4,7 @@
 // number, a member placed by internal coordinates in its head's kind. A
 // negative KIND asks for a conversion at reading, a negative DEG for radians
 // read and degrees kept. During the run the angles are radians (the set-up
-// turns them), so the writer turns them back into degrees.
+// turns them and says so), so the writer turns them back into degrees.
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -285,7 +285,8 @@ void Write_Rigid_Atoms(int unit, int j) {
             v[static_cast<std::size_t>(s)] = at.value(a, s);
         for (int s = 1; s <= 5; ++s)
             v[static_cast<std::size_t>(s)] *= f[ix(s)];
-        if (deg > 0) {
+        // A model the set-up never saw (the editor's) holds the angles as read.
+        if (deg > 0 && t::Rigid_Angles_In_Radians) {
             if (what == Rigid_Kind::Head)
                 for (int s : {7, 8, 15})
                     v[static_cast<std::size_t>(s)] *= To_Degrees;

@@ -143,16 +143,15 @@ void Write_Pcr_Wavelengths(int unit) {
             lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
             continue;
         }
-        if (t::Iabscor[i] == 4)
-            t::MuR[i][0] = -t::MuR[i][0];
+        // Iabscor 4 is written as a negative muR; the model keeps the magnitude.
+        const float mur = t::Iabscor[i] == 4 ? -std::abs(t::MuR[i][0]) : t::MuR[i][0];
         rt::write_unit(unit, "(a,a,i2)",
                        {"! Lambda1  Lambda2    Ratio",
                         "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#",
                         p});
         rt::write_unit(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
                        {t::Lambda[i][0], t::Lambda[i][1], t::Lambda_Weight[i][1], t::Bkpos[i],
-                        t::Wdt[i], t::Cthm[i], t::MuR[i][0], t::AsyLim[i], t::Rpolarz[i],
-                        t::MuR[i][1]});
+                        t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i], t::Rpolarz[i], t::MuR[i][1]});
         lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
         rt::write_record(unit, "!");
     }

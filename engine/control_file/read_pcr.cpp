@@ -40,6 +40,10 @@ namespace f = lkrn_pcr_files;
 namespace su = lkrn_string_utilities;
 namespace rt = lkrn_runtime;
 
+// The profile of the read in progress; the refinement's when none was given.
+const Reading_Profile Refinement_Profile{};
+const Reading_Profile *profile_in_use = &Refinement_Profile;
+
 void set_initial_state() {
     t::Opt = false;
     t::Aut = false;
@@ -71,6 +75,8 @@ void start_storage() {
         lkrn_work_arrays::Allocate_Work_Arrays();
     }
     lkrn_run_state::Reset_Run_State();
+    if (profile_in_use->start_values)
+        profile_in_use->start_values();
     t::Anneal_Pattern_Factor.fill(0.0f);
     t::Setup_Pattern_Marker.fill(0);
     t::Cycle_Run_Flag = 1;
@@ -83,7 +89,7 @@ bool read_head() {
     std::string line;
     if (!h::Read_Pcr_Header_Comments(line) || !h::Read_Pcr_Pattern_Count(line))
         return false;
-    if (t::Single_Pattern_Layout)
+    if (t::Single_Pattern_Layout && profile_in_use->ask_data_file)
         f::Ask_Data_File_Name();
     start_storage();
     if (!h::Normalise_Pattern_Weights())
@@ -147,14 +153,15 @@ bool read_plot_range() {
             text += line + " ";
             ios = rt::read_list(text, {x1, x2, n});
         }
-        if (ios != 0) {
+        if (ios != 0 && profile_in_use->plot_range_required) {
             lkrn_pcr_lines::Set_Pcr_Failure(" => Missing or unreadable plot range after the "
                                             "\"Pattern to plot\" line",
                                             su::FindFMT_State.line_number + 1);
             return false;
         }
-        // A pattern outside the run leaves the default plot.
-        if (n >= 1 && n <= npatt) {
+        // A pattern outside the run, or a range the profile lets go unread, leaves the
+        // default plot.
+        if (ios == 0 && n >= 1 && n <= npatt) {
             t::Plot_Pattern = n;
             t::Plot_Range[static_cast<std::size_t>(n - 1)] = {x1, x2};
         }
@@ -179,7 +186,8 @@ bool read_plot_range() {
 
 } // namespace
 
-void Read_Pcr(std::optional<int> mode) {
+void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
+    profile_in_use = profile ? profile : &Refinement_Profile;
     set_initial_state();
     if (!read_head())
         return;

@@ -7,6 +7,19 @@
 
 namespace lkrn_control_file {
 
-void Read_Pcr(std::optional<int> mode = std::nullopt);
+// How a program that holds a control file without running it (the editor) reads one. The
+// refinement passes none.
+struct Reading_Profile {
+    // Start values given after the reset of the run state, before the body is read.
+    void (*start_values)() = nullptr;
+    // The one-pattern layout asks the user for the data file's name when the model has none;
+    // false: the name is what the caller put in the model, and nothing is asked.
+    bool ask_data_file = true;
+    // A missing or unreadable plot range after "Pattern to plot" fails the read; false: the
+    // plot values stay as they were.
+    bool plot_range_required = true;
+};
+
+void Read_Pcr(std::optional<int> mode = std::nullopt, const Reading_Profile *profile = nullptr);
 
 } // namespace lkrn_control_file

@@ -527,11 +527,13 @@ int Count_Items(std::string_view text, char separator, int length) {
 }
 
 void Read_Resolution_File(int p) {
-    if (p > rt::Max_Irf_Patterns) {
+    // The program's pattern limit, never above the tables' extent.
+    const int limit = std::min(rt::Max_Irf_Patterns, lkrn_engine_tables::Pattern_Limit);
+    if (p > limit) {
         g::Open_Error_Flag = true;
         g::Open_Error_Message =
             io::write_fmt("(a,i3,a)", {"The external instrumental function can be given only for ",
-                                       rt::Max_Irf_Patterns, " patterns!"});
+                                       limit, " patterns!"});
         return;
     }
     const std::size_t q = static_cast<std::size_t>(p - 1);

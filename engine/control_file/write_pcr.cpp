@@ -129,8 +129,12 @@ void write_sections(int unit) {
 
 void Write_Pcr() {
     const std::string code(lkrn_text::trim(g::Run_File_Names[0]));
-    const bool in_place = t::Pcr == 1;
-    const std::string target = code + (in_place ? ".pcr" : ".new");
+    Write_Pcr(code + (t::Pcr == 1 ? ".pcr" : ".new"));
+}
+
+void Write_Pcr(const std::string &target) {
+    // A file replaced in place keeps its old text on a failure; a new one has none.
+    const bool in_place = target.size() < 4 || target.compare(target.size() - 4, 4, ".new") != 0;
     // Unit 1 keeps the old file open for the final output: the new text goes
     // to a unit of its own that replaces the file on closing.
     const int unit = rt::free_unit(20);

@@ -5,8 +5,13 @@
 // a failure leaves the old file as it was and sets code 100 with the file name.
 #pragma once
 
+#include <string>
+
 namespace lkrn_write_pcr {
 
 void Write_Pcr();
+// The same into the file target (a path with its extension), whatever Pcr says; the file
+// names inside are still the run's.
+void Write_Pcr(const std::string &target);
 
 } // namespace lkrn_write_pcr

@@ -29,6 +29,7 @@
 
 #include <initializer_list>
 
+#include "engine/control_file/pcr_openings.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -51,9 +52,7 @@ const Open_Options Replace_ReadWrite{Status::Replace, Action::ReadWrite, Positio
 const Open_Options Unknown_ReadWrite{Status::Unknown, Action::ReadWrite, Position::Rewind};
 
 void set_open_error(std::string_view text) {
-    g::Open_Error_Flag = true;
-    g::Open_Error_Message.assign(
-        lkrn_text::trim_right(text.substr(0, g::Open_Error_Message_Length)));
+    lkrn_pcr_openings::Set_Open_Error(text);
 }
 
 std::string unit_text(int unit) {
@@ -218,8 +217,10 @@ void Open_Run_Files(int nopf, int p, int q) {
     case -1:
     case 1: {
         const bool fresh = Starting_Code_Created && C.compare(0, 8, "starting") == 0;
-        return open_first(1, {C + (nopf == 1 ? ".pcr" : ".new")},
-                          fresh ? Replace_ReadWrite : Old_Read);
+        Current_File_Name = C + (nopf == 1 ? ".pcr" : ".new");
+        Current_File_Unit = 1;
+        lkrn_pcr_openings::Open_Control_File(Current_File_Name, fresh);
+        return;
     }
     case 2:
         if (!try_open(7, C + ".out", Replace_Write))
@@ -248,12 +249,11 @@ void Open_Run_Files(int nopf, int p, int q) {
                           Replace_Write);
     case 12:
         return open_background(C, D, S);
-    case 13: {
-        const std::string res(lkrn_text::trim(pattern_text(g::Irf_File_Name, p)));
-        if (!try_open(13, res, Old_Read))
-            set_open_error("Error opening Instrumental Resolution File: " + res);
+    case 13:
+        Current_File_Name = lkrn_text::trim(pattern_text(g::Irf_File_Name, p));
+        Current_File_Unit = 13;
+        lkrn_pcr_openings::Open_Resolution_File(p);
         return;
-    }
     case 14:
         return open_first(14, {C + ".sim"}, Replace_Write);
     case 15:

@@ -327,6 +327,9 @@ inline std::array<Vary_Fix_Line_Type, Max_Patterns> Vary_Fix_Lines{};
 // The file's title and layout, kept for the writer.
 inline std::string Title; // 150 characters at most
 inline bool Single_Pattern_Layout = true;
+// The set-up has turned the rigid-body angles of the atoms with a positive DEG (and their
+// annealing limits) into radians, so the writer turns them back; the reset clears it.
+inline bool Rigid_Angles_In_Radians = false;
 inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
 // Per-phase flags of the cell constraints, cleared before a file is read.
 inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};

@@ -37,7 +37,10 @@ void set_defaults() {
 std::optional<std::string> locate() {
     if (lkrn_runtime::file_exists(File_Name))
         return std::string(File_Name);
-    const std::optional<std::string> folder = lkrn_runtime::get_environment("KESTRAND");
+    const std::optional<std::string> folder =
+        Dimension_File_Folder == Dimension_Folder::Suite_Folder
+            ? lkrn_runtime::settings_folder()
+            : lkrn_runtime::get_environment("KESTRAND");
     if (!folder)
         return std::nullopt;
     std::string path(lkrn_text::trim(*folder));

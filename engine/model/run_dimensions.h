@@ -60,8 +60,14 @@ inline constexpr std::array<Fixed_Capacity, 20> Fixed_Capacities{{
 }};
 // clang-format on
 
+// Where the dimension file is looked for when the working directory has none:
+// the folder named by KESTRAND (kstr), or the windowed programs' suite folder
+// (KESTRAND, else HOME/.kss), which a windowed program's main chooses.
+enum class Dimension_Folder { Kestrand, Suite_Folder };
+inline Dimension_Folder Dimension_File_Folder = Dimension_Folder::Kestrand;
+
 // Sets MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL from the dimension file of the
-// working directory, else of the folder named by KESTRAND, else the defaults.
+// working directory, else of Dimension_File_Folder, else the defaults.
 // Warnings go through Write_Message; unit 99 is used and closed.
 void Read_Dimension_File();
 

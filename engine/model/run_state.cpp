@@ -45,6 +45,7 @@ void reset_run_level() {
     t::Dum = 0;
     t::Ias = 0;
     t::Mat = t::Pcr = t::NLI = t::Rpa = t::Sym = t::Sho = 0;
+    t::Rigid_Angles_In_Radians = false;
     g::Refined_Parameter_Count = 0;
     g::Cycle_Number = 0;
     g::Open_Error_Flag = false;

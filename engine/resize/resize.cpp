@@ -162,7 +162,7 @@ std::string number(int n) {
 
 bool grow() {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
-    if (npatt > t::Max_Patterns - 1) {
+    if (npatt > t::Pattern_Limit - 1) {
         lkrn_front_end::Write_Message(
             " => Error increasing the number of Patterns. You have the maximum possible!");
         return false;
@@ -240,7 +240,7 @@ void Decrease_Number_Patterns(int p) {
 
 void Copy_Pattern(int p) {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
-    if (npatt > t::Max_Patterns - 1) {
+    if (npatt > t::Pattern_Limit - 1) {
         lkrn_front_end::Write_Message(" => Error copying the Pattern. You already have the "
                                       "maximum number of patterns allowed!");
         return;

@@ -10,14 +10,16 @@ namespace lkrn_resize {
 
 // The 30 per-pattern work arrays get NPATT + 1 pattern columns (Y and VAR at
 // least two); the old columns keep their contents, and WGHT gets a default
-// record for the new pattern. Refused at NPATT 80; on a failure nothing changes.
+// record for the new pattern. Refused at the model's pattern limit
+// (Pattern_Limit); on a failure nothing changes.
 void Increase_Number_Patterns();
 // Pattern p (1..NPATT) leaves the 30 arrays and WGHT; later columns move down.
 // Refused when NPATT is below 2 or p is out of range; on a failure nothing
 // changes.
 void Decrease_Number_Patterns(int p);
 // Pattern p is copied into slot NPATT + 1 of the static per-pattern tables, of
-// the work arrays (after their growth) and of WGHT.
+// the work arrays (after their growth) and of WGHT; refused at the pattern
+// limit.
 void Copy_Pattern(int p);
 // Phase p is copied into entry Nph + 1 of every per-phase table, its atoms
 // behind the last atom of the last phase.

@@ -311,6 +311,7 @@ void Rigid_Body_Table(int iph) {
         if (t::DEG[ix(k)] > 0) {
             rigid_angles_to_radians(k);
             anneal_limits_to_radians();
+            t::Rigid_Angles_In_Radians = true;
         }
     }
 }

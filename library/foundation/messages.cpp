@@ -52,11 +52,14 @@ void Write_Info_Text(std::string_view mess) {
     }
 }
 
+// Through units 5 and 6, so that a console program driven by texts on those units waits on
+// them too; at the end of input it returns at once.
 void Wait_Message(std::optional<std::string_view> mess) {
-    to_stdout(" ");
+    lkrn_runtime::write_record(6, " ");
     if (mess)
-        to_stdout(*mess, false);
-    read_and_discard_line();
+        lkrn_runtime::write_no_advance(6, *mess);
+    std::string line;
+    lkrn_runtime::read_record(5, line);
 }
 
 void Write_Text_Line(std::string_view mess) {

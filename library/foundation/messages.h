@@ -12,8 +12,8 @@ void Info_Message(std::string_view mess, int iunit = 6);
 // To standard output: two blanks for a blank text, the trimmed text when it
 // starts with "=" in column 1 or 2, else " =>" and the trimmed text.
 void Write_Info_Text(std::string_view mess);
-// A line of one blank, the prompt (without ending the line), then one line of
-// standard input is read and discarded.
+// A line of one blank, the prompt (without ending the line), then one line of unit 5
+// (standard input) is read and discarded; units 5 and 6 may be texts.
 void Wait_Message(std::optional<std::string_view> mess = std::nullopt);
 void Write_Text_Line(std::string_view mess);
 // Error report to the unit; a fatal one ends the run by throwing

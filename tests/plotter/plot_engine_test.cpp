@@ -215,6 +215,14 @@ TEST_F(Plot_Engine, RealPatternInTheWindow) {
             blue += both.pixelColor(x, y) == QColor(0, 0, 255);
     EXPECT_GT(blue, 100);
     EXPECT_EQ(s.PlotMode, "multi");
+    // The legend names both files: read back from the printed page.
+    lkrn_gui_kit::Kit_Answer printed;
+    printed.path = (home / "both.ps").string();
+    answers.push_back(printed);
+    command(40122);
+    const std::string ps = read_file(home / "both.ps");
+    EXPECT_NE(ps.find("(PBSO4.XRA) show"), std::string::npos);
+    EXPECT_NE(ps.find("(PBSO4_XRA.xye) show"), std::string::npos);
 }
 
 // A refinement profile of two phases: black calculated curve, blue difference at its base,

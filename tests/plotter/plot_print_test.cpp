@@ -2,10 +2,13 @@
 // write, the names they propose and their messages.
 #include "plotter/plot_print.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "library/runtime/process.h"
 #include "plotter/plot_engine.h"
 #include "plotter_test.h"
 
@@ -68,6 +71,32 @@ TEST_F(Plot_Print, PrintWritesPostScriptWithTheCaptionAndProposesTheSameNameEach
     EXPECT_TRUE(fs::exists(second));
     // The window kept its picture.
     EXPECT_EQ(w::detail::pane(0)->canvas().pixelColor(2, 2), QColor(150, 200, 150));
+
+    // The printer of the Windows branch, writing a PDF file here: the same caption.
+    const fs::path pdf = home / "printed.pdf";
+    kit::set_printer_file(pdf.string());
+    p::Plot_Config.OsTag = "WIND";
+    const std::size_t before = asked().size();
+    command(40122);
+    EXPECT_EQ(asked().size(), before); // nothing asked
+    const std::string printed = read_file(pdf);
+    EXPECT_EQ(printed.rfind("%PDF-", 0), 0u);
+    // Its text, as Ghostscript reads it.
+    const fs::path text = home / "printed.txt";
+    const std::vector<std::string> gs = {"gs",
+                                         "-q",
+                                         "-dSAFER",
+                                         "-dBATCH",
+                                         "-dNOPAUSE",
+                                         "-sDEVICE=txtwrite",
+                                         "-sOutputFile=" + text.string(),
+                                         pdf.string()};
+    ASSERT_TRUE(lkrn_runtime::run_process(gs).ok());
+    // It writes the gap between two words as a tab.
+    std::string words = read_file(text);
+    std::replace(words.begin(), words.end(), '\t', ' ');
+    EXPECT_NE(words.find("Curvista-2006 Version: 0.50"), std::string::npos);
+    p::Plot_Config.OsTag = "LINU";
 
     // No name: the message, nothing written.
     save_as("");
@@ -146,13 +175,63 @@ TEST_F(Plot_Print, TitleFallbackAndLegend) {
         add_profile(20, 10, 1, "f" + std::to_string(i) + ".dat");
     p::Plot_ReMake();
     ps = print("legend32.ps");
-    EXPECT_NE(ps.find("(pbso4.dat)"), std::string::npos);
-    EXPECT_NE(ps.find("(f32.dat)"), std::string::npos);
+    // Each entry's text: its colour (the line before) and its height on the 595-point page.
+    auto entry = [&ps](const std::string &name, std::string &colour) {
+        const auto at = ps.find("(" + name + ") show");
+        if (at == std::string::npos)
+            return -1.0;
+        const auto line = ps.rfind('\n', at) + 1, before = ps.rfind('\n', line - 2) + 1;
+        colour = ps.substr(before, line - before);
+        float x = 0, y = 0;
+        std::sscanf(ps.c_str() + line, "gsave %f %f translate", &x, &y);
+        return static_cast<double>(y);
+    };
+    std::string first, c13, last;
+    // The text stands half its height (0.01 of the page) below the entry's line.
+    EXPECT_NEAR(entry("pbso4.dat", first), (0.8 - 0.01) * 595, 0.01);
+    EXPECT_NEAR(entry("f32.dat", last), (0.18 - 0.01) * 595, 0.01);
+    // Profile 13 in slot 1's colour, as profile 1.
+    EXPECT_GT(entry("f13.dat", c13), 0);
+    EXPECT_EQ(c13, first);
+    EXPECT_NE(last, first);
     add_profile(20, 10, 1, "f33.dat");
     p::Plot_ReMake();
     ps = print("legend33.ps");
     EXPECT_EQ(ps.find("(pbso4.dat)"), std::string::npos);
     EXPECT_EQ(ps.find("(f32.dat)"), std::string::npos);
+}
+
+// "Hide negative values" covers the numbers of a negative y axis with the window colour, and
+// only then: the PostScript holds one fill in that colour (the page) or two.
+TEST_F(Plot_Print, HideNegativeValuesMasksOnlyANegativeAxis) {
+    auto &l = p::Profile_List;
+    l.ProfileInfos[0].kind = "PRF";
+    l.ProfileIsRietveld[0] = true;
+    p::Plot_ReMake();
+    ASSERT_LT(p::Plot_State.Ymin, 0);
+    ASSERT_EQ(p::Plot_Preferences.frame_background, 150 + 256 * 200 + 65536 * 150);
+    const std::string fill = "0.5882 0.7843 0.5882 setrgbcolor\nnewpath";
+    const struct {
+        const char *what;
+        bool hide;
+        float ymin;
+        int fills;
+    } cases[] = {{"negative axis", true, -40, 2},
+                 {"all positive", true, 50, 1},
+                 {"not hidden", false, -40, 1}};
+    for (const auto &c : cases) {
+        p::Plot_Preferences.hide_negative = c.hide;
+        p::Plot_State.Ymin = c.ymin;
+        p::Plot_Draw();
+        const fs::path file = home / "mask.ps";
+        save_as(file.string());
+        command(40122);
+        const std::string ps = read_file(file);
+        int n = 0;
+        for (auto at = ps.find(fill); at != std::string::npos; at = ps.find(fill, at + 1))
+            ++n;
+        EXPECT_EQ(n, c.fills) << c.what;
+    }
 }
 
 } // namespace

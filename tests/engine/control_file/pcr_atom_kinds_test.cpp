@@ -604,7 +604,7 @@ Ow     O       0.00000  0.50000  0.00000  1.00000  0.50000                      
 // clang-format on
 
 // What the set-up does before the cycles: the angles of the groups given in
-// degrees are held in radians.
+// degrees are held in radians, and it says so.
 void angles_to_radians(int nat) {
     auto &at = t::Atom_Param_Table;
     const float r = 1.0f / 57.29577951308232f;
@@ -620,6 +620,7 @@ void angles_to_radians(int nat) {
         if (t::KIND[i] == 0 || t::KIND[i] == 3)
             at.value(a, 11) *= r;
     }
+    t::Rigid_Angles_In_Radians = true;
 }
 
 TEST_F(Write_Pcr_Test, RigidBodyGroupsInEachKind) {

@@ -1,7 +1,7 @@
 // The static per-pattern tables are those of the model's registry, moved in
 // its order (the point counts last); the work arrays follow through the
 // pattern-array shrinking.
-#include "engine/driver/delete_pattern.h"
+#include "engine/resize/delete_pattern.h"
 
 #include <algorithm>
 #include <cstddef>

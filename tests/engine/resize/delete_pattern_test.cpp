@@ -1,4 +1,4 @@
-#include "engine/driver/delete_pattern.h"
+#include "engine/resize/delete_pattern.h"
 
 #include <gtest/gtest.h>
 

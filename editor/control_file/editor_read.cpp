@@ -1,0 +1,102 @@
+#include "editor/control_file/editor_read.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "editor/model/editor_model.h"
+#include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_openings.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_editor_read {
+
+namespace {
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace su = lkrn_string_utilities;
+
+const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false};
+} // namespace
+
+void Editor_Start_Values() {
+    t::Nph = 1;
+    t::NCY = 1;
+    t::Pcr = 1;
+    t::Eps = 0.1f;
+    t::R_at = t::R_an = t::R_pr = t::R_gl = 1.0f;
+    t::Ioc.fill(1);
+    t::Prf.fill(1);
+    t::Iabscor.fill(2);
+    t::Phase_Pattern[0][0].Jtyp = 2;
+    for (auto &h : t::Phase_Header)
+        h.Max_dst = 2.5f;
+    lkrn_results_state::Max_Amplitude.fill(2.0f);
+    lkrn_results_state::Max_Amplitude_Given.fill(false);
+    // Nothing in the editor refines: no Chi2 of a run goes into a file it saves.
+    g::Global_Chi2 = 0.0f;
+}
+
+void Reset_Editor_Model() {
+    lkrn_run_state::Reset_Run_State();
+    Editor_Start_Values();
+}
+
+const lkrn_control_file::Reading_Profile &Editor_Reading_Profile() {
+    return Profile;
+}
+
+void Editor_Open_Run_Files(int nopf, int pattern, int) {
+    if (nopf == 1)
+        lkrn_pcr_openings::Open_Control_File(
+            std::string(lkrn_text::trim(g::Run_File_Names[0])) + ".pcr", false);
+    else if (nopf == 13)
+        lkrn_pcr_openings::Open_Resolution_File(pattern);
+}
+
+lkrn_front_end::Front_End_Roles Editor_Front_End_Roles() {
+    return lkrn_editor_model::Editor_Roles(Editor_Open_Run_Files);
+}
+
+Read_Outcome Read_Control_File(const std::string &file_code) {
+    Read_Outcome out;
+    g::Run_File_Names[0] = file_code;
+    Reset_Editor_Model();
+    g::Open_Error_Flag = false;
+    g::Open_Error_Message.clear();
+    auto &st = su::FindFMT_State;
+    st.error_code = 0;
+    st.message_lines.line_count = 0;
+    lkrn_front_end::Open_Run_Files(1, 0, 0);
+    if (!g::Open_Error_Flag) {
+        try {
+            lkrn_control_file::Read_Pcr(std::nullopt, &Profile);
+        } catch (const lkrn_runtime::Program_Stop &stop) {
+            // A stop without a line is a failed allocation, which ends the editor.
+            if (std::string(stop.what()).empty()) {
+                lkrn_runtime::close_unit(lkrn_pcr_lines::Pcr_Unit);
+                lkrn_pcr_lines::Close_Debug_Listing();
+                throw;
+            }
+            lkrn_pcr_lines::Set_Pcr_Failure(stop.what(), 0);
+        }
+        lkrn_runtime::close_unit(lkrn_pcr_lines::Pcr_Unit);
+        lkrn_pcr_lines::Close_Debug_Listing();
+    }
+    out.open_error = g::Open_Error_Flag;
+    out.open_message = g::Open_Error_Message;
+    out.error_code = st.error_code;
+    const auto &m = st.message_lines;
+    for (int i = 0; i < std::min(m.line_count, static_cast<int>(m.lines.size())); ++i)
+        out.messages.emplace_back(lkrn_text::trim_right(m.lines[static_cast<std::size_t>(i)]));
+    return out;
+}
+
+} // namespace lkrn_editor_read

@@ -1,0 +1,186 @@
+#include "editor/control_file/editor_save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/model/editor_model.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/control_file/write_pcr_support.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace es = lkrn_editor_save;
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rd = lkrn_run_dimensions;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Data = LATKERN_TEST_DATA;
+const fs::path Examples = Data / ".." / ".." / "examples";
+
+class Editor_Save_Test : public testing::Test {
+protected:
+    void SetUp() override {
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+        for (const auto &folder : fs::directory_iterator(Examples))
+            for (const auto &f : fs::directory_iterator(folder))
+                fs::copy_file(f.path(), dir.path() / f.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        fs::copy_file(Data / "rigid_bodies" / "pbso4n_rigid.pcr", "pbso4n_rigid.pcr");
+    }
+    void TearDown() override {
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        t::Pattern_Limit = t::Max_Patterns;
+        rd::Dimension_File_Folder = rd::Dimension_Folder::Kestrand;
+        g::Run_File_Names = {};
+        lkrn_test::install_capture_roles();
+    }
+    static void load(const std::string &code) {
+        const auto out = es::Load_Control_File(code);
+        ASSERT_FALSE(out.open_error) << out.open_message;
+        ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+    }
+    static std::string save(const std::string &target) {
+        const auto out = es::Save_Control_File(target);
+        EXPECT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+        return lkrn_test::read_file(target);
+    }
+    // Loaded and saved, the saved file loaded and saved again: the same bytes, and the same
+    // model from the saved file as from the original (where the file's decimals are those
+    // the writer writes). Returns the first saved text.
+    static std::string round_trip(const std::string &code, bool same_as_original = true) {
+        load(code);
+        if (testing::Test::HasFatalFailure())
+            return {};
+        const lkrn_test::Pcr_Snapshot original = lkrn_test::take_snapshot();
+        const std::string first = save("first.pcr");
+        load("first");
+        if (testing::Test::HasFatalFailure())
+            return {};
+        const lkrn_test::Pcr_Snapshot reloaded = lkrn_test::take_snapshot();
+        if (same_as_original)
+            lkrn_test::expect_same_tables(original, reloaded);
+        EXPECT_EQ(save("second.pcr"), first);
+        load("second");
+        if (testing::Test::HasFatalFailure())
+            return {};
+        lkrn_test::expect_same_tables(reloaded, lkrn_test::take_snapshot());
+        return first;
+    }
+    lkrn_test::Scratch_Dir dir;
+};
+
+// The Pcr line: the second field of the line after "!Mat Pcr".
+int pcr_flag(const std::string &text) {
+    const auto at = text.find("!Mat Pcr");
+    if (at == std::string::npos)
+        return -1;
+    std::istringstream s(text.substr(text.find('\n', at) + 1));
+    int mat = 0, pcr = 0;
+    s >> mat >> pcr;
+    return pcr;
+}
+
+} // namespace
+
+TEST_F(Editor_Save_Test, ShippedFilesSaveTwiceToTheSameBytes) {
+    // lab6tof gives Gam-1 four decimals and the rigid group its offsets six, of which the
+    // writer writes three and five.
+    for (const char *code :
+         {"pbso4n", "pbso4x", "lab6tof", "lamno3n", "lamno3n_two_phases", "pbso4n_rigid"}) {
+        SCOPED_TRACE(code);
+        const std::string text =
+            round_trip(code, std::string(code) != "lab6tof" && std::string(code) != "pbso4n_rigid");
+        EXPECT_EQ(pcr_flag(text), 1);
+        EXPECT_EQ(text.find("! Current global Chi2"), std::string::npos);
+        // The model keeps the background count as a magnitude; the file has its sign.
+        if (std::string(code) == "pbso4n") {
+            EXPECT_NE(text.find("   1   7  -5"), std::string::npos);
+            EXPECT_EQ(t::Nba[0], 5);
+        }
+    }
+}
+
+// Rigid-body angles held in degrees are written as held: the editor never turned them into
+// radians.
+TEST_F(Editor_Save_Test, RigidBodyAnglesAreWrittenAsHeld) {
+    const std::string rigid = round_trip("pbso4n_rigid", false);
+    const std::string head = "S1     S       0.00000  0.00000  0.00000  0.78957  0.50000  1.00000"
+                             "    3.000    0.000  0";
+    EXPECT_NE(rigid.find(head), std::string::npos) << rigid;
+}
+
+// Values the file writes negative and the model holds as magnitudes with a flag: a muR
+// (absorption correction 4) and the annealing steps of limit lines.
+TEST_F(Editor_Save_Test, NegativeFlagsComeBackAsReadOnEverySave) {
+    std::string text = lkrn_test::read_file("pbso4n.pcr");
+    const std::string wave = "  80.000 12.0000  0.0000  0.0000  180.00";
+    const auto at = text.find(wave);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, wave.size(), "  80.000 12.0000  0.0000 -0.3000  180.00");
+    lkrn_test::write_file("mur.pcr", text);
+    const std::string saved = round_trip("mur");
+    EXPECT_NE(saved.find(" -0.3000  180.00"), std::string::npos) << saved;
+    EXPECT_EQ(t::Iabscor[0], 4);
+    EXPECT_FLOAT_EQ(t::MuR[0][0], 0.3f);
+
+    std::string anneal = lkrn_test::read_file(Data / "global_opt" / "pbso4_anneal.pcr");
+    const std::string limit = "   1      0.0000      1.0000      0.1000   1  X_Pb";
+    const auto l = anneal.find(limit);
+    ASSERT_NE(l, std::string::npos);
+    anneal.replace(l, limit.size(), "   1      0.0000      1.0000     -0.5000   1  X_Pb");
+    lkrn_test::write_file("anneal.pcr", anneal);
+    lkrn_test::write_file("pbso4_anneal.int", "");
+    const std::string steps = round_trip("anneal");
+    // Written negative on every save, not turned into -0.001 by the first.
+    EXPECT_NE(steps.find("     -0.5000   1  X_Pb"), std::string::npos) << steps;
+}
+
+TEST_F(Editor_Save_Test, TheViewFileIsGoneAfterTheView) {
+    load("pbso4n");
+    std::string seen;
+    const auto out =
+        es::View_Unsaved([&](const std::string &path) { seen = lkrn_test::read_file(path); });
+    EXPECT_EQ(out.error_code, 0);
+    EXPECT_EQ(pcr_flag(seen), 1);
+    EXPECT_FALSE(fs::exists("Unsaved.pcr"));
+}
+
+// kstr refines the editor's save of pbso4n as it refines the shipped file.
+TEST_F(Editor_Save_Test, KstrRefinesTheSavedFileAsTheOriginal) {
+    fs::create_directories("original");
+    fs::create_directories("saved");
+    for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+        fs::copy_file(f, fs::path("original") / f);
+    fs::copy_file("PBSO4.CWN", fs::path("saved") / "PBSO4.CWN");
+    load("pbso4n");
+    save("saved/pbso4n.pcr");
+    for (const char *folder : {"original", "saved"}) {
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path() / folder);
+        ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+    }
+    const float rwp = lkrn_test::final_rwp("original/pbso4n.out");
+    ASSERT_GT(rwp, 0.0f);
+    EXPECT_NEAR(lkrn_test::final_rwp("saved/pbso4n.out"), rwp, 1e-4f * rwp);
+    const auto cell = [](const std::string &pcr) {
+        const std::string text = lkrn_test::read_file(pcr);
+        const auto at = text.find("!     a          b");
+        std::istringstream s(text.substr(text.find('\n', at) + 1));
+        std::vector<float> v(3);
+        s >> v[0] >> v[1] >> v[2];
+        return v;
+    };
+    const auto a = cell("original/pbso4n.pcr"), b = cell("saved/pbso4n.pcr");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(b[k], a[k], 1e-4f) << k;
+}

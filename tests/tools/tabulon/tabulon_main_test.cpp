@@ -1,0 +1,156 @@
+// The principal menu and the console conventions, through tabulon_main and as a process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/functional/process.h"
+#include "tests/tools/tabulon/tabulon_test_util.h"
+#include "tools/tabulon/tabulon_console.h"
+
+namespace {
+
+using tabulon_test::count_of;
+using tabulon_test::lines_of;
+using tabulon_test::run_with_input;
+
+const std::vector<std::string> Principal_Menu = {" ",
+                                                 "     TABULON ",
+                                                 " ",
+                                                 "     Principal Menu ",
+                                                 " ======================",
+                                                 " ",
+                                                 " ",
+                                                 " [0] Exit",
+                                                 " ",
+                                                 " [1] Space Groups",
+                                                 " [2] Reflections",
+                                                 " [3] Atomistics Calculations",
+                                                 " [4] Chemical Information",
+                                                 " [5] Geometry calculations",
+                                                 " "};
+
+constexpr const char *Close = " => Press <enter> to close the program ...";
+
+TEST(TabulonMain, EmptyAnswerShowsTheMenuOnceAndCloses) {
+    const auto lines = lines_of(run_with_input("\n\n"));
+    ASSERT_EQ(lines.size(), 17u);
+    for (std::size_t i = 0; i < Principal_Menu.size(); ++i)
+        EXPECT_EQ(lines[i], Principal_Menu[i]) << "line " << i + 1;
+    // The prompt's line goes on with the wait's blank line, as on a console.
+    EXPECT_EQ(lines[15], " OPTION:  ");
+    EXPECT_EQ(lines[16], Close);
+}
+
+TEST(TabulonMain, SubMenusShowTheirLinesExactly) {
+    struct Case {
+        std::string answer;
+        std::vector<std::string> menu;
+    };
+    const Case cases[] = {
+        {"1",
+         {"     TABULON ", " ", "     Space Groups Menu ", " =========================", " ", " ",
+          " [0] Back...", " ", " [ 1] Space Group Information (Complete information on the Screen)",
+          " [ 2] List of the full list of Symmetry Operators (File/Screen)",
+          " [ 3] Construct a Space Group from a set of Generators",
+          " [ 4] Hall Symbol from a set of Generators", " [ 5] Comparison of Two Space Groups",
+          " [ 6] Determination of the Laue class and Point Group",
+          " [ 7] Determination of the Symbol for Symmetry Operators",
+          " [ 8] Conversions: IT -> Kovalev, Miller&Love, Zack, etc...",
+          " [ 9] Non-conventional space groups", " [10] Space Group in a new base and origin",
+          " "}},
+        {"2",
+         {" ", "     TABULON ", " ", "     Reflections Menu ", " ========================", " ",
+          " ", " [0] Back...", " ", " [1] Asymmetric Unit in Reciprocal Space",
+          " [2] Change an arbitrary reflection to the Asymmetric Unit",
+          " [3] Systematic Absence of Reflections", " [4] List of Equivalent Reflections",
+          " [5] List of unique reflections within a range of S or D (output to a File)",
+          " [6] Multiplicity of reflections", " "}},
+    };
+    for (const Case &c : cases) {
+        const auto lines = lines_of(run_with_input(c.answer + "\n\n\n\n"));
+        // The prompt's line goes on with the first line of the screen that follows.
+        ASSERT_GT(lines.size(), 15 + c.menu.size());
+        EXPECT_EQ(lines[15], " OPTION: " + c.menu[0]) << c.answer;
+        for (std::size_t i = 1; i < c.menu.size(); ++i)
+            EXPECT_EQ(lines[15 + i], c.menu[i]) << c.answer << " line " << i + 1;
+    }
+    // The clearing command is kept as data.
+    EXPECT_EQ(lkrn_tabulon::Clear_Screen_Command, "cls  ");
+}
+
+// Answers at the principal menu, then "0" at whatever menu they reached and an empty line.
+TEST(TabulonMain, OnlyTheFirstTwoCharactersCount) {
+    struct Case {
+        std::string answer;
+        int principal_menus; // displays of the principal menu
+        int space_group_menus;
+    };
+    const Case cases[] = {
+        {" 1", 2, 1}, {"1", 2, 1},    {"  1", 1, 0}, {"1x", 2, 0},
+        {"12", 2, 0}, {"1234", 2, 0}, {"0", 1, 0},   {"01", 2, 0},
+    };
+    for (const Case &c : cases) {
+        const std::string out = run_with_input(c.answer + "\n0\n\n\n");
+        EXPECT_EQ(count_of(out, "     Principal Menu "), c.principal_menus) << c.answer;
+        EXPECT_EQ(count_of(out, "     Space Groups Menu "), c.space_group_menus) << c.answer;
+        EXPECT_EQ(count_of(out, Close), 1) << c.answer;
+    }
+}
+
+TEST(TabulonMain, SpaceGroupMenuReadsTwoCharacters) {
+    const std::string heading10 = "     Space Group in a new base and origin";
+    struct Case {
+        std::string answer;
+        int option10;
+        int menus;
+    };
+    const Case cases[] = {{"10", 1, 2}, {"100", 1, 2}, {"01", 0, 2}, {"11", 0, 2}};
+    for (const Case &c : cases) {
+        // Option 10 leaves on the blank group answer.
+        const std::string out = run_with_input("1\n" + c.answer + "\n\n0\n\n\n");
+        EXPECT_EQ(count_of(out, heading10), c.option10) << c.answer;
+        EXPECT_EQ(count_of(out, "     Space Groups Menu "), c.menus) << c.answer;
+    }
+}
+
+// A script that stops anywhere still ends the program: every read at the end of input is
+// a blank answer.
+TEST(TabulonMain, EndOfInputEndsTheProgramFromAnyScreen) {
+    const std::string scripts[] = {
+        "",
+        "1\n",
+        "1\n1\nP n m a\n",
+        "1\n3\n",
+        "1\n3\nn\n2\n-x,-y,z\n",
+        "1\n5\n2\n",
+        "1\n7\ny\n",
+        "1\n9\n-x,-y,z\n",
+        "1\n10\nP 1\n1 0 0\n",
+        "2\n1\nP 1\n\n1 2 3\n",
+        "2\n4\nP 1\n1 2",
+        "2\n5\nP 1\n5 5 5 90 90 90\n0 0.5\n",
+    };
+    for (const std::string &s : scripts) {
+        const std::string out = run_with_input(s);
+        EXPECT_EQ(count_of(out, Close), 1) << s;
+    }
+}
+
+TEST(TabulonProgram, RunsAsAProcessAndEndsWithStatusZero) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tabulon_process_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto r =
+        lkrn_test::run_process(TABULON_PATH, {}, dir, "2\n3\nP 1 21 1\n0 1 0\n0 0 0\n0\n\n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" This reflexion IS a Systematic Absence"), std::string::npos);
+    // No escape sequence of a clearing reaches a transcript.
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(count_of(r.out, Close), 1);
+    // A closed standard input ends the run too.
+    const auto closed = lkrn_test::run_process(TABULON_PATH, {}, dir, "1\n");
+    EXPECT_EQ(closed.status, 0);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The reflections menu through its options, against hand values and cctbx (the references
+// file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "library/crystal/reflections_utilities.h"
+#include "library/runtime/format.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/tools/tabulon/tabulon_test_util.h"
+
+namespace {
+
+using namespace tabulon_test;
+namespace tab = lkrn_tabulon;
+
+const char *const Reflection_Groups[] = {"P 21/c", "P n m a", "I 41/a m d", "F d -3 m", "R -3 c"};
+
+// The lines of a transcript that start with a text.
+std::vector<std::string> lines_starting(const std::string &out, const std::string &start) {
+    std::vector<std::string> found;
+    for (const std::string &l : lines_of(out))
+        if (l.rfind(start, 0) == 0)
+            found.push_back(l);
+    return found;
+}
+
+// The lines of option 4's listing: five blanks, then indices.
+std::vector<std::string> equivalent_rows(const std::string &out) {
+    std::vector<std::string> found;
+    for (const std::string &l : lines_starting(out, "     "))
+        if (l.size() > 8 && l[8] >= '0' && l[8] <= '9')
+            found.push_back(l);
+    return found;
+}
+
+TEST(TabulonReflections, EquivalentsAndPhasesByHand) {
+    // P 1: (1,2,3) alone with its phase; Friedel mates make its multiplicity 2.
+    std::string out = run_with_input("P 1\n1 2 3 45\n\n0 0 0 0\n", tab::Equivalent_Reflections);
+    EXPECT_EQ(equivalent_rows(out), (std::vector<std::string>{"        1   2   3    45.0"}));
+    out = run_with_input("P 1\n1 2 3\n\n0 0 0\n", tab::Reflection_Multiplicity);
+    EXPECT_EQ(count_of(out, "      Multiplicity of reflection:    1   2   3 :      2"), 1);
+    // P 1 21 1: (1,1,0) and (-1,1,0) with 180 on one line; (0,1,0) alone.
+    out =
+        run_with_input("P 1 21 1\n1 1 0 0.0\n\n0 1 0 0\n\n0 0 0 45\n", tab::Equivalent_Reflections);
+    EXPECT_EQ(equivalent_rows(out),
+              (std::vector<std::string>{"        1   1   0     0.0            -1   1   0   180.0",
+                                        "        0   1   0     0.0"}));
+    // The zero reflection leaves whatever its phase; 0 0 1 does not.
+    out = run_with_input("P 1 21 1\n0 0 1 0\n\n0 0 0 45\n", tab::Reflection_To_Asymmetric_Unit);
+    EXPECT_EQ(count_of(out, "  Space Group: P 1 21 1"), 2);
+    EXPECT_EQ(count_of(out, " Reflection in asymmetric unit:    0   0   1     0.0"), 1);
+    out = run_with_input("P 1 21 1\n0 1 0\n\n0 2 0\n\n0 0 0\n", tab::Systematic_Absence);
+    const auto verdicts = lines_starting(out, " This reflexion IS");
+    EXPECT_EQ(verdicts, (std::vector<std::string>{" This reflexion IS a Systematic Absence",
+                                                  " This reflexion IS NOT a Systematic Absence"}));
+    // The prompt of the multiplicity option has no " => ".
+    EXPECT_EQ(count_of(run_with_input("\n", tab::Reflection_Multiplicity),
+                       " Space Group (HM/Hall/Num): "),
+              1);
+    EXPECT_EQ(count_of(run_with_input("\n", tab::Reflection_Multiplicity), "=> Space Group"), 0);
+}
+
+TEST(TabulonReflections, LongListingsWaitEveryTwelveLines) {
+    // 48 equivalents in F m -3 m: 24 lines, waits after lines 12 and 24 and at the end.
+    const std::string out =
+        run_with_input("F m -3 m\n1 2 3 0\n\n\n\n0 0 0 0\n", tab::Equivalent_Reflections);
+    const auto lines = lines_of(out);
+    std::vector<int> rows_before_wait;
+    int rows = 0;
+    for (const std::string &l : lines) {
+        rows += !equivalent_rows(l).empty();
+        if (l.find(" => Press <enter> to continue ...") != std::string::npos)
+            rows_before_wait.push_back(rows);
+    }
+    EXPECT_EQ(rows, 24);
+    EXPECT_EQ(rows_before_wait, (std::vector<int>{12, 24, 24}));
+}
+
+// Options 3 and 6 for every h with |h|, |k|, |l| <= 4 of five groups: one script of answers
+// a group, the verdicts in order.
+TEST(TabulonReflections, AbsencesAndMultiplicitiesAgreeWithCctbx) {
+    for (const char *g : Reflection_Groups) {
+        std::string script = std::string(g) + "\n";
+        for (int h = -4; h <= 4; ++h)
+            for (int k = -4; k <= 4; ++k)
+                for (int l = -4; l <= 4; ++l)
+                    if (h || k || l)
+                        script += std::to_string(h) + " " + std::to_string(k) + " " +
+                                  std::to_string(l) + "\n\n";
+        script += "0 0 0\n";
+        const auto absent =
+            lines_starting(run_with_input(script, tab::Systematic_Absence), " This reflexion IS");
+        const auto mult = lines_starting(run_with_input(script, tab::Reflection_Multiplicity),
+                                         "      Multiplicity of reflection: ");
+        const std::string ref_absent = reference(std::string("absent|") + g);
+        const auto ref_mult = split(reference(std::string("mult|") + g), ' ');
+        ASSERT_EQ(absent.size(), 728u) << g;
+        ASSERT_EQ(mult.size(), 728u) << g;
+        ASSERT_EQ(ref_absent.size(), 729u) << g;
+        ASSERT_EQ(ref_mult.size(), 729u) << g;
+        int bad_absent = 0, bad_mult = 0;
+        for (std::size_t i = 0, j = 0; i < 729; ++i) {
+            if (i == 364) // (0,0,0)
+                continue;
+            const bool ours = absent[j].find("IS NOT") == std::string::npos;
+            bad_absent += ours != (ref_absent[i] == '1');
+            bad_mult += std::stoi(mult[j].substr(mult[j].rfind(':') + 1)) != std::stoi(ref_mult[i]);
+            ++j;
+        }
+        EXPECT_EQ(bad_absent, 0) << g;
+        EXPECT_EQ(bad_mult, 0) << g;
+    }
+}
+
+// Every line of option 2 is an equivalent of cctbx's set, and every equivalent that lies in
+// the asymmetric unit as it stands is listed.
+TEST(TabulonReflections, AsymmetricUnitEquivalentsAreCctbxEquivalents) {
+    for (const char *g : Reflection_Groups) {
+        lkrn_crystallographic_symmetry::Space_Group_Type group;
+        lkrn_crystallographic_symmetry::Set_SpaceGroup(g, group);
+        for (const char *hkl : {"1 2 3", "2 1 0", "-1 3 2", "0 0 2"}) {
+            const std::string out = run_with_input(std::string(g) + "\n" + hkl + " 0\n\n0 0 0 0\n",
+                                                   tab::Reflection_To_Asymmetric_Unit);
+            std::set<std::string> listed;
+            for (const std::string &l : lines_starting(out, " Reflection in asymmetric unit: ")) {
+                lkrn_vec3::Vec3i k{};
+                ASSERT_EQ(lkrn_runtime::read_list(l.substr(32, 12), {k[0], k[1], k[2]}), 0);
+                listed.insert(std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                              std::to_string(k[2]));
+            }
+            std::set<std::string> expected;
+            for (const std::string &e :
+                 split(reference(std::string("equiv|") + g + "|" + hkl), ';')) {
+                lkrn_vec3::Vec3i k{};
+                lkrn_runtime::read_list(e, {k[0], k[1], k[2]});
+                if (lkrn_reflections_utilities::hkl_equali(
+                        lkrn_reflections_utilities::asu_hkl(k, group), k))
+                    expected.insert(e);
+            }
+            EXPECT_FALSE(listed.empty()) << g << " " << hkl;
+            EXPECT_EQ(listed, expected) << g << " " << hkl;
+        }
+    }
+}
+
+TEST(TabulonReflections, AsymmetricUnitOptionAsksAgain) {
+    const std::string out =
+        run_with_input("P 2/m\n\n1 2\n-1 -2 -3\n\nP 1\n\n\n\n", tab::Asymmetric_Unit_Reflections);
+    EXPECT_EQ(count_of(out, " => Reciprocal Asymmetric Unit "), 2);
+    // "1 2" is asked again silently; -1 -2 -3 goes to the unit.
+    EXPECT_EQ(count_of(out, " Input reflection: "), 1);
+    EXPECT_EQ(count_of(out, " Input reflection:   -1  -2  -3   Equivalent reflection in A.U.: "),
+              1);
+    EXPECT_EQ(count_of(out, "     Asymmetric Unit in Reciprocal Space"), 3);
+}
+
+struct Listing {
+    std::vector<std::string> header;
+    std::vector<std::array<std::string, 6>> rows; // h k l m s #
+};
+
+Listing read_listing(const std::string &file) {
+    Listing r;
+    bool in_rows = false;
+    for (const std::string &l : lines_of(lkrn_test::read_file(file))) {
+        if (in_rows) {
+            std::array<std::string, 6> f{l.substr(0, 4),  l.substr(4, 4),   l.substr(8, 4),
+                                         l.substr(12, 5), l.substr(17, 10), l.substr(27, 8)};
+            r.rows.push_back(f);
+        } else {
+            r.header.push_back(l);
+        }
+        in_rows = in_rows || l == "   ================================";
+    }
+    return r;
+}
+
+TEST(TabulonReflections, UniqueReflectionsOfCorundumAgreeWithCctbx) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string cell = "4.7602 4.7602 12.9933 90 90 120\n";
+    const std::string out =
+        run_with_input("R -3 c\n" + cell + "0 0.5\nup.hkl\n0.5 0.0\ndown.hkl\n0 0\n",
+                       tab::Unique_Reflections_File);
+    EXPECT_EQ(count_of(out, " Unit Cell Parameters ( a b c alpha beta gamma): "), 1);
+    EXPECT_EQ(count_of(out, " INTERVAL in Sin_Theta/Lambda (0 0 for exit): "), 3);
+    EXPECT_EQ(count_of(out, "         TABULON "), 3);
+    const Listing up = read_listing("up.hkl"), down = read_listing("down.hkl");
+    const auto ref = split(reference("corundum"), '|');
+    ASSERT_EQ(ref.size(), 2u);
+    EXPECT_EQ(static_cast<int>(up.rows.size()), std::stoi(ref[0]));
+    int mult_sum = 0, checked = 0;
+    for (std::size_t i = 0; i < up.rows.size(); ++i) {
+        const auto &f = up.rows[i];
+        mult_sum += std::stoi(f[3]);
+        EXPECT_EQ(std::stoi(f[5]), static_cast<int>(i) + 1);
+        auto trim = [](std::string s) { return s.substr(s.find_first_not_of(' ')); };
+        const std::string d = reference("d|" + trim(f[0]) + " " + trim(f[1]) + " " + trim(f[2]));
+        ASSERT_EQ(d.find("<missing"), std::string::npos) << f[0] << f[1] << f[2];
+        // sin(theta)/lambda = 1/(2d), to the five decimals of the column.
+        EXPECT_NEAR(std::stod(f[4]), 1.0 / (2.0 * std::stod(d)), 0.6e-5) << f[0] << f[1] << f[2];
+        ++checked;
+    }
+    EXPECT_EQ(mult_sum, std::stoi(ref[1]));
+    EXPECT_GT(checked, 0);
+    // The interval as typed, the same reflections either way.
+    EXPECT_EQ(count_of(lkrn_test::read_file("up.hkl"),
+                       " => List of reflections within:   0.0000  0.5000 1/Ang"),
+              1);
+    EXPECT_EQ(count_of(lkrn_test::read_file("down.hkl"),
+                       " => List of reflections within:   0.5000  0.0000 1/Ang"),
+              1);
+    EXPECT_EQ(up.rows, down.rows);
+    EXPECT_EQ(up.header[0], "    LIST OF UNIQUE REFLECTIONS");
+    EXPECT_EQ(up.header[1], " ================================");
+    EXPECT_EQ(up.header[up.header.size() - 2], "   h   k   l    m     1/d         #");
+}
+
+TEST(TabulonReflections, UniqueReflectionsFileErrors) {
+    lkrn_test::Scratch_Dir dir;
+    std::filesystem::create_directory("taken");
+    lkrn_test::write_file("kept.hkl", "old\n");
+    // An empty name and a name that cannot be written: a line naming the file, the wait, the
+    // interval again; -1 0 leaves as well as 0 0.
+    const std::string out =
+        run_with_input("P 1\n5 5 5 90 90 90\n0 0.1\n\n\n0 0.1\nmissing/x.hkl\n\n-1 0\n",
+                       tab::Unique_Reflections_File);
+    EXPECT_EQ(count_of(out, " => The file \"\" cannot be written: "), 1);
+    EXPECT_EQ(count_of(out, " => The file \"missing/x.hkl\" cannot be written: "), 1);
+    EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 2);
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+    // A file written over keeps nothing of its old text; no reflection ends it after the rules.
+    run_with_input("P 1\n5 5 5 90 90 90\n0.01 0.02\nkept.hkl\n0 0\n", tab::Unique_Reflections_File);
+    const auto lines = lines_of(lkrn_test::read_file("kept.hkl"));
+    EXPECT_EQ(lines.front(), "    LIST OF UNIQUE REFLECTIONS");
+    EXPECT_EQ(lines.back(), "   ================================");
+}
+
+TEST(TabulonReflections, ReachedFromThePrincipalMenu) {
+    const std::string out = run_with_input("2\n6\nP 1\n1 2 3\n\n0 0 0\n0\n\n\n");
+    EXPECT_EQ(count_of(out, "      Multiplicity of reflection:    1   2   3 :      2"), 1);
+    EXPECT_EQ(count_of(out, "     Reflections Menu "), 2);
+}
+
+} // namespace
