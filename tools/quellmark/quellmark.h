@@ -123,6 +123,11 @@ float Cost_Fobs_Fcal();
 float Cost_Coordination();
 float Cost_Anti_Bump();
 
+// ------------------------------------------------------------ viewer file
+
+// code.vesta: imports code_gen.cif, with the box, bonds and polyhedra of the KST_CMD items.
+void Write_Optimiser_Vesta();
+
 // ------------------------------------------------------------ program
 
 // The code of a command-line argument or prompt answer: cut before the first ".lkf".

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "library/refcodes/refcodes.h"
+#include "library/structure_factors/structure_factors.h"
 #include "tests/support/text_table.h"
 
 namespace {
@@ -36,6 +37,8 @@ void setup(const std::string &fixture, const std::vector<std::string> &instructi
                                               Run_Data.Opt_Atoms, "LKF");
     ASSERT_FALSE(lkrn_structure_files::ERR_Form);
     const File_List_Type lines{static_cast<int>(instructions.size()), instructions};
+    rc::Refinable_Vector = rc::Refinable_Vector_Type{};
+    rc::Restraint_Lists = rc::Restraint_Lists_Type{};
     rc::Allocate_Refinable_Vector(11 * Run_Data.Opt_Atoms.Natoms);
     Readn_Set_CostFunctPars(lines);
     ASSERT_FALSE(Cost_Function_Settings.Err_Cost) << Cost_Function_Settings.Err_Cost_Mess;
@@ -109,6 +112,40 @@ TEST(QuellmarkCostFunction, IncrementalPathMatchesFullEvaluation) {
         const float incremental = evaluate(v);
         const float full = evaluate(v);
         ASSERT_NEAR(incremental, full, 1e-4f * std::fabs(full)) << "move " << move;
+    }
+}
+
+// The same with C1: a moved occupancy or B must reach Fc on the incremental path.
+TEST(QuellmarkCostFunction, IncrementalStructureFactorsFollowEveryKindOfParameter) {
+    setup("quellmark/pbso4_start.lkf",
+          {"OPTI fobs-fcal 1 dis-restr 1", "VARY XYZ O3 -0.1 1.1 0.01", "VARY BISO Pb O1 0 5 0.1",
+           "VARY OCC S 0 1 0.05", "DFIX 1.47 0.02 S O3"});
+    auto &O = Optimiser_Observations;
+    O = Optimiser_Observations_Type{};
+    testing::internal::CaptureStdout();
+    Read_SX_Observations(std::string(LATKERN_TEST_DATA) + "/quellmark/pbso4_fobs.hkl",
+                         Run_Data.Opt_Cell, Run_Data.Opt_SpG, true, O.Opt_Reflections);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(O.Err_Obs);
+    namespace sfac = lkrn_structure_factors;
+    sfac::ERR_Struct_Factors = false;
+    sfac::Init_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms, Run_Data.Opt_SpG, "NUC");
+    sfac::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, O.Opt_Reflections, "NUC");
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
+    std::vector<float> v = rc::Refinable_Vector.value;
+    const int npar = rc::Refinable_Vector.param_count;
+    ASSERT_EQ(npar, 6);
+    evaluate(v);
+    std::mt19937 gen(56);
+    std::uniform_int_distribution<int> pick(0, npar - 1);
+    std::uniform_real_distribution<float> step(-0.02f, 0.02f);
+    for (int move = 0; move < 200; ++move) {
+        const int k = pick(gen);
+        v[static_cast<std::size_t>(k)] += (k >= 3 ? 10.0f : 1.0f) * step(gen);
+        const float incremental = evaluate(v);
+        const float full = evaluate(v);
+        ASSERT_NEAR(incremental, full, 1e-4f * std::fabs(full))
+            << "move " << move << " " << rc::Refinable_Vector.name[static_cast<std::size_t>(k)];
     }
 }
 

@@ -36,6 +36,7 @@ bool has(const std::string &text, const std::string &part) {
 }
 
 const std::string rutile_bvs = "OPTI bond-valence 1\n"
+                               "KST_CMD conn Ti O 0 2.1 ! the viewer items\n"
                                "VARY XYZ O 0.2 0.4 0.01\n"
                                "SIM_ANN\n"
                                "TEMPARM 1.0 0.9 20\n"
@@ -71,6 +72,10 @@ TEST(QuellmarkProgram, StartUpPaths) {
         EXPECT_TRUE(has(listing, part)) << part;
     EXPECT_TRUE(fs::exists("summary.bvs"));
     EXPECT_TRUE(fs::exists("abc_gen.cif"));
+    EXPECT_TRUE(fs::exists("abc.kst"));
+    const auto vesta = lkrn_test::lines_of(read_file("abc.vesta"));
+    ASSERT_GT(vesta.size(), 15u);
+    EXPECT_EQ(vesta[15], "  1  Ti O 0 2.1  0  1  0  0  1");
 }
 
 TEST(QuellmarkProgram, SeveralConfigurationsWriteOneFileEach) {
@@ -112,6 +117,37 @@ TEST(QuellmarkProgram, MissingObservationFileDeselectsAndGoesOn) {
     const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
     ASSERT_NE(final_costs, std::string::npos);
     EXPECT_EQ(listing.find("Cost(Fobs-Fcal)", final_costs), std::string::npos);
+}
+
+// Atoms with a bond-valence restraint value are left out of C5: with both, nothing is left.
+TEST(QuellmarkProgram, BondValenceRestraintsReachTheTerm) {
+    lkrn_test::Scratch_Dir dir;
+    input("abc", "quevalt/rutile.lkf", rutile_bvs + "BVS_RESTR 1 1\n");
+    const auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_TRUE(has(read_file("abc.out"), "C5=Sum{|q-BVS|/tot_Atoms}, with weight:   1.0000  "
+                                          "Final Cost:       0.0000"));
+}
+
+// The restraints file is found by its name as written, whatever the file system's case rules.
+TEST(QuellmarkProgram, RestraintsFileByItsNameAsWritten) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("TiO_Restr.txt", "DFIX 1.95 0.01 Ti O\n");
+    std::string lines = rutile_bvs;
+    lines.replace(0, 19, "OPTI dis-restr 1\n  restr_file  TiO_Restr.txt ! made by hand");
+    input("abc", "quevalt/rutile.lkf", lines);
+    auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    const std::string listing = read_file("abc.out");
+    const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
+    ASSERT_NE(final_costs, std::string::npos);
+    EXPECT_NE(listing.find("Cost(dis-restr)", final_costs), std::string::npos);
+
+    fs::remove("TiO_Restr.txt");
+    p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.out, "TiO_Restr.txt")) << p.out;
+    EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
 }
 
 std::vector<double> reference(const std::string &name) {
