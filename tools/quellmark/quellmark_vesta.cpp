@@ -101,7 +101,7 @@ void Write_Optimiser_Vesta() {
     put("MODEL   2  1  0");
     put("SURFS   0  1  1");
     put("SECTS  96  0");
-    put("POLYS  " + std::to_string(poly_flag));
+    put(rt::write_fmt("(a,i1)", {"POLYS  ", poly_flag}));
     rt::close_unit(u);
 }
 
