@@ -35,13 +35,12 @@ char unique_axis(const std::string &setting) {
 void Set_Cell_Constraints(int phase, int pattern, int *counter) {
     auto &w = t::Working_Cell;
     auto &tab = t::Phase_Param_Table;
-    const auto ph = static_cast<std::size_t>(phase - 1);
     auto code = [&](int k) -> float & { return tab.code(phase, 6 + k, pattern); };
     number_code(code(0), counter);
     float &a = w[0], &b = w[1], &c = w[2], &alpha = w[3], &beta = w[4], &gamma = w[5];
-    switch (t::Phase_Symmetry[ph].Laue) {
+    switch (t::Phase_Symmetry(phase).Laue) {
     case 2:
-        switch (unique_axis(t::Phase_Symmetry[ph].Space_Group.Setting_Choice)) {
+        switch (unique_axis(t::Phase_Symmetry(phase).Space_Group.Setting_Choice)) {
         case 'b':
             alpha = gamma = 90.0f;
             code(3) = code(5) = 0.0f;
@@ -109,9 +108,9 @@ void Set_Cell_Constraints(int phase, int pattern, int *counter) {
     w[9] = 2.0f * cell.GR[0][1];
     w[10] = 2.0f * cell.GR[0][2];
     w[11] = 2.0f * cell.GR[1][2];
-    if (!t::Cell_Constraint_Flag[ph]) {
-        t::Phase_Cell_Type[ph] = cell;
-        t::Cell_Constraint_Flag[ph] = true;
+    if (!t::Cell_Constraint_Flag(phase)) {
+        t::Phase_Cell_Type(phase) = cell;
+        t::Cell_Constraint_Flag(phase) = true;
     }
 }
 

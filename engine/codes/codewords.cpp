@@ -60,16 +60,16 @@ void report_out_of_range(float c) {
 int atom_offset(int phase) {
     int off = 0;
     for (int p = 1; p < phase; ++p)
-        off += std::max(t::Phase_Header[ix(p)].Nat, 0);
+        off += std::max(t::Phase_Header(p).Nat, 0);
     return off;
 }
 // Atoms of the phase that lie in the table.
 int atom_count(int phase) {
-    return std::clamp(t::Phase_Header[ix(phase)].Nat, 0,
+    return std::clamp(t::Phase_Header(phase).Nat, 0,
                       std::max(t::Max_Atoms - atom_offset(phase), 0));
 }
 int kvec_count(int phase) {
-    return std::clamp(t::Phase_Header[ix(phase)].Nvk, 0, t::Max_Kvectors);
+    return std::clamp(t::Phase_Header(phase).Nvk, 0, t::Max_Kvectors);
 }
 // The phase's magnetic-domain set with the parameter numbers of its
 // populations, or nulls.
@@ -79,7 +79,7 @@ struct Domains {
     explicit operator bool() const { return set != nullptr; }
 };
 Domains domain_set(int phase) {
-    const int s = t::Phase_Commands[ix(phase)].Domain_Set_Slot;
+    const int s = t::Phase_Commands(phase).Domain_Set_Slot;
     if (s < 1 || s > static_cast<int>(t::Magnetic_Domain_Set.size()))
         return {};
     return {&t::Magnetic_Domain_Set[ix(s)], &t::Domain_Population_Numbers[ix(s)]};
@@ -88,7 +88,7 @@ int domain_count(const Domains &d) {
     return std::clamp(d.set->Num_Domains, 0, t::Max_Magnetic_Domains);
 }
 bool atoms_skipped(int phase) {
-    const int j = std::abs(t::Phase_Header[ix(phase)].Jbt);
+    const int j = std::abs(t::Phase_Header(phase).Jbt);
     return j == 2 || j == 3;
 }
 
@@ -114,7 +114,7 @@ template <class N> bool decode_entry(float value, float &code, N &number, int &m
 // an arc cosine beyond +-1) the component keeps its value, still fixed.
 void helix_constraint(int phase, int a) {
     auto &at = t::Atom_Param_Table;
-    const int jbt = t::Phase_Header[ix(phase)].Jbt;
+    const int jbt = t::Phase_Header(phase).Jbt;
     auto V = [&](int k) { return at.value(a, k); };
     auto fix = [&](int k) {
         at.code(a, k) = 0.0f;
@@ -124,7 +124,7 @@ void helix_constraint(int phase, int a) {
         if (at.param_number(a, 8) == 0)
             return;
         // The cell of pattern 1 (its slots hold the reciprocal metric).
-        const auto &cell = t::Phase_Cell[ix(phase)][0];
+        const auto &cell = t::Phase_Cell(phase)[0];
         const float ca = lkrn_math_general::cosd_sp(cell[3]);
         const float cb = lkrn_math_general::cosd_sp(cell[4]);
         const float cg = lkrn_math_general::cosd_sp(cell[5]);
@@ -191,7 +191,7 @@ bool decode_phase_vectors_domains(int phase, int &max_number) {
 bool decode_pattern(int k, int &max_number) {
     auto &ph = t::Phase_Param_Table;
     auto &gl = t::Pattern_Globals;
-    const bool refined = t::Pattern_Flag[ix(k)] != 0;
+    const bool refined = t::Pattern_Flag(k) != 0;
     for (int p = 1; p <= nph(); ++p) {
         const std::size_t base = t::Phase_Param_Table_Type::index(p, 1, k);
         for (std::size_t s = 0; s < static_cast<std::size_t>(t::Phase_Slots); ++s) {
@@ -218,7 +218,7 @@ bool decode_all(int &max_number) {
     for (int p = 1; p <= t::Max_Phases; ++p) {
         bool contributes = false;
         for (int k = 1; k <= npatt(); ++k)
-            if (t::Phase_Pattern[ix(p)][ix(k)].Contr + t::Pattern_Flag[ix(k)] == 2)
+            if (t::Phase_Pattern(p, k).Contr + t::Pattern_Flag(k) == 2)
                 contributes = true;
         Phase_Excluded[ix(p)] = !contributes;
     }
@@ -344,13 +344,13 @@ bool Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int &ma
     if (phase < 1 || phase > t::Max_Phases || atoms_skipped(phase))
         return true;
     auto &at = t::Atom_Param_Table;
-    const int jbt = t::Phase_Header[ix(phase)].Jbt;
-    const bool helix = t::Phase_Header[ix(phase)].Hel == 1;
+    const int jbt = t::Phase_Header(phase).Jbt;
+    const bool helix = t::Phase_Header(phase).Hel == 1;
     int &level = Atom_Extras_Level[ix(phase)];
     level = 0;
     const int last = std::min(atom_offset + atom_count, t::Max_Atoms);
     for (int a = atom_offset + 1; a <= last; ++a) {
-        const int nt = t::N_t[ix(a)];
+        const int nt = t::N_t(a);
         if (nt == 2 || nt == 3)
             level = std::max(level, 1);
         if (nt == 4 || nt == 5)
@@ -487,7 +487,7 @@ void Decode_Codewords() {
     const bool nothing_automatic = !Aut && N_Refined == 0;
     int refined = 0;
     for (int k = 1; k <= npatt(); ++k)
-        refined += t::Pattern_Flag[ix(k)];
+        refined += t::Pattern_Flag(k);
     if (refined < npatt())
         Aut = true;
     // Steps A and B.
@@ -529,10 +529,10 @@ void Mark_Phases_Without_Codes() {
                     refined = true;
                     break;
                 }
-        const int jbt = std::abs(t::Phase_Header[ix(p)].Jbt);
+        const int jbt = std::abs(t::Phase_Header(p).Jbt);
         if (!refined && (jbt == 4 || jbt == 6)) {
             const int last =
-                std::min(t::Fixed_Phase_Slots + t::Phase_Header[ix(p)].Furth, t::Phase_Slots);
+                std::min(t::Fixed_Phase_Slots + t::Phase_Header(p).Furth, t::Phase_Slots);
             for (int s = t::Fixed_Phase_Slots + 1; s <= last; ++s)
                 if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(p, s, 1)] != 0) {
                     refined = true;

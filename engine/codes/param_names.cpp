@@ -245,7 +245,7 @@ void Atom_Param_Name(int atom, int kind, int phase, std::string &name, std::size
                                                      "Occ_", "bet12_", "bet13_", "bet23_"};
         base = fixed[kind <= 5 ? kind - 1 : kind - 11];
     } else {
-        const auto &h = t::Phase_Header[ix(phase)];
+        const auto &h = t::Phase_Header(phase);
         // Columns: Isy -2, Hel 2, Jbt +-1/+-10 (two), 5, 4, other; "" skips a test.
         static constexpr std::string_view rows[10][7] = {
             {"C1_", "Mr_", "Rx_", "Rmom_", "Rmom_", "Rmom_", "Rmom_"},       // 6
@@ -280,7 +280,7 @@ void Atom_Param_Name(int atom, int kind, int phase, std::string &name, std::size
     }
     Composer c(length);
     c.add(lkrn_text::trim_right(base))
-        .add(lkrn_text::trim_right(t::Atom[ix(atom)]))
+        .add(lkrn_text::trim_right(t::Atom(atom)))
         .add("_ph" + num(phase));
     name = c.result();
 }
@@ -315,18 +315,18 @@ void Phase_Param_Name(int phase, int slot, int pattern, std::string &name) {
         name = c.add("PAR_unknown").add(suffix).result();
         return;
     }
-    const auto &h = t::Phase_Header[ix(phase)];
-    const auto &pp = t::Phase_Pattern[ix(phase)][ix(pattern)];
-    const int uni = t::Uni[ix(pattern)];
+    const auto &h = t::Phase_Header(phase);
+    const auto &pp = t::Phase_Pattern(phase, pattern);
+    const int uni = t::Uni(pattern);
     if (slot >= 95 && slot <= 97) {
         static constexpr std::string_view zero[3] = {"phZero", "phSyCos", "phSySin"};
         name = lkrn_text::fit(std::string(zero[slot - 95]) + suffix, Name_Length);
         return;
     }
     if (slot >= 98) {
-        const int last = t::Phase_Slot_Count[ix(phase)];
+        const int last = t::Phase_Slot_Count(phase);
         if (h.Furth > 0 && slot <= last) {
-            const auto &user = t::Amplitude_Names[ix(phase)];
+            const auto &user = t::Amplitude_Names(phase);
             const std::size_t k = static_cast<std::size_t>(slot - 98);
             std::string text(k < user.size() ? lkrn_text::trim_right(user[k]) : "");
             name = lkrn_text::fit(text + suffix, Name_Length);
@@ -341,7 +341,7 @@ void Phase_Param_Name(int phase, int slot, int pattern, std::string &name) {
         return;
     }
     const Base b = slot <= 40 ? phase_slot_1_40(slot, pp.Irf, h.N_Domains, uni, pp.Npr)
-                              : phase_slot_41_94(slot, uni, pp.Npr, t::Ishif[ix(phase)]);
+                              : phase_slot_41_94(slot, uni, pp.Npr, t::Ishif(phase));
     if (b.base.empty())
         return;
     c.add(b.base);
@@ -354,7 +354,7 @@ void Pattern_Param_Name(int slot, int pattern, std::string &name) {
     name.assign(Name_Length, ' ');
     if (pattern < 1 || pattern > t::Max_Patterns)
         return;
-    const int uni = t::Uni[ix(pattern)];
+    const int uni = t::Uni(pattern);
     Composer c(Name_Length);
     if (uni == 10) {
         if (slot <= 0)
@@ -416,7 +416,7 @@ void Get_Param_Name(int &N) {
     auto &kv = t::Kvec_Param_Table;
     int offset = 0;
     for (int p = 1; p <= nph; ++p) {
-        const auto &h = t::Phase_Header[ix(p)];
+        const auto &h = t::Phase_Header(p);
         const int nat = std::clamp(h.Nat, 0, std::max(t::Max_Atoms - offset, 0));
         for (int a = offset + 1; a <= offset + nat; ++a)
             for (int k = 1; k <= t::Atom_Slots; ++k) {
@@ -432,7 +432,7 @@ void Get_Param_Name(int &N) {
                 visit(number_of(kv.codes[i], kv.param_numbers[i]),
                       [&] { Kvec_Param_Name(p, j, c, name); });
             }
-        const int s = t::Phase_Commands[ix(p)].Domain_Set_Slot;
+        const int s = t::Phase_Commands(p).Domain_Set_Slot;
         if (s >= 1 && s <= static_cast<int>(t::Magnetic_Domain_Set.size())) {
             const auto &set = t::Magnetic_Domain_Set[ix(s)];
             const auto &numbers = t::Domain_Population_Numbers[ix(s)];
@@ -558,9 +558,9 @@ int phase_slot_of(std::string_view base, int phase, int pattern) {
         if (same_nocase(base, f.name))
             return f.slot;
     // Further parameters of the phase, then its special reflections.
-    const int last = t::Phase_Slot_Count[ix(phase)];
-    const auto &user = t::Amplitude_Names[ix(phase)];
-    if (t::Phase_Header[ix(phase)].Furth > 0)
+    const int last = t::Phase_Slot_Count(phase);
+    const auto &user = t::Amplitude_Names(phase);
+    if (t::Phase_Header(phase).Furth > 0)
         for (std::size_t k = 0; k < user.size() && static_cast<int>(k) + 98 <= last; ++k)
             if (!lkrn_text::trim(user[k]).empty() && same_nocase(base, lkrn_text::trim(user[k])))
                 return static_cast<int>(k) + 98;
@@ -569,7 +569,7 @@ int phase_slot_of(std::string_view base, int phase, int pattern) {
         return 0;
     static constexpr std::string_view special[5] = {"DHG2_ref", "DHLo_ref", "Shft_ref", "DUS1_ref",
                                                     "DYG2_ref"};
-    const int nsp = t::Phase_Pattern[ix(phase)][ix(pattern)].Nsp_Ref;
+    const int nsp = t::Phase_Pattern(phase, pattern).Nsp_Ref;
     for (int m = 0; m < 5; ++m)
         if (same_nocase(x.base, special[m]))
             return x.index >= 1 && x.index <= nsp ? last + 5 * (x.index - 1) + m + 1 : 0;
@@ -653,9 +653,9 @@ Param_Identity Refcode_Name(std::string_view name, int &error) {
             // The phase's atom and kind whose composed name this is.
             int offset = 0;
             for (int q = 1; q < phase; ++q)
-                offset += std::max(t::Phase_Header[ix(q)].Nat, 0);
+                offset += std::max(t::Phase_Header(q).Nat, 0);
             const int nat =
-                std::clamp(t::Phase_Header[ix(phase)].Nat, 0, std::max(t::Max_Atoms - offset, 0));
+                std::clamp(t::Phase_Header(phase).Nat, 0, std::max(t::Max_Atoms - offset, 0));
             std::string composed;
             for (int a = offset + 1; a <= offset + nat && id.kind == 0; ++a)
                 for (int k = 1; k <= t::Atom_Slots; ++k) {
@@ -679,7 +679,7 @@ std::vector<std::string> All_Param_Names() {
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
     const bool single = t::Cry >= 1;
     auto global_count = [](int p) {
-        const int nba = t::Nba[ix(p)] * (t::Background_Sign[ix(p)] < 0 ? -1 : 1);
+        const int nba = t::Nba(p) * (t::Background_Sign(p) < 0 ? -1 : 1);
         const int n = nba >= 2                   ? nba
                       : nba == 0                 ? 6
                       : (nba == -1 || nba == -4) ? 18
@@ -688,17 +688,17 @@ std::vector<std::string> All_Param_Names() {
         return std::min(13 + n, t::Pattern_Slots);
     };
     auto atom_count = [](int a, int phase) {
-        const int nt = t::N_t[ix(a)];
+        const int nt = t::N_t(a);
         if (nt == 0)
-            return std::abs(t::Phase_Header[ix(phase)].Jbt) == 4 ? 15 : 5;
+            return std::abs(t::Phase_Header(phase).Jbt) == 4 ? 15 : 5;
         return nt == 1 ? 12 : nt <= 3 ? 18 : 32;
     };
     // The last slot of a phase in a pattern that can carry a name.
     auto last_slot = [&](int phase, int p) {
         if (single)
             return 19;
-        const int last = std::max(t::Phase_Slot_Count[ix(phase)], t::Fixed_Phase_Slots);
-        const int nsp = std::max(t::Phase_Pattern[ix(phase)][ix(p)].Nsp_Ref, 0);
+        const int last = std::max(t::Phase_Slot_Count(phase), t::Fixed_Phase_Slots);
+        const int nsp = std::max(t::Phase_Pattern(phase, p).Nsp_Ref, 0);
         return std::min(last + 5 * nsp, t::Phase_Slots);
     };
     struct Atoms {
@@ -708,7 +708,7 @@ std::vector<std::string> All_Param_Names() {
     std::size_t size = 0;
     int offset = 0;
     for (int q = 1; q <= nph; ++q) {
-        const auto &h = t::Phase_Header[ix(q)];
+        const auto &h = t::Phase_Header(q);
         const int nat = std::clamp(h.Nat, 0, std::max(t::Max_Atoms - offset, 0));
         atoms[ix(q)] = {offset + 1, nat};
         offset += nat;
@@ -746,7 +746,7 @@ std::vector<std::string> All_Param_Names() {
             }
         if (single)
             continue;
-        const int nvk = std::clamp(t::Phase_Header[ix(q)].Nvk, 0, t::Max_Kvectors);
+        const int nvk = std::clamp(t::Phase_Header(q).Nvk, 0, t::Max_Kvectors);
         for (int j = 1; j <= nvk; ++j)
             for (int c = 1; c <= 3; ++c) {
                 Kvec_Param_Name(q, j, c, name, Width);

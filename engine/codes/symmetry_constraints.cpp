@@ -239,7 +239,7 @@ void blank_value_signs(std::string &stored) {
 }
 
 void command_lines(int phase, Keyword_State &k) {
-    auto &cmd = t::Phase_Commands[ix(phase)];
+    auto &cmd = t::Phase_Commands(phase);
     const int count = std::min<int>(cmd.Command_Count, static_cast<int>(cmd.Command_Lines.size()));
     if (count > t::Max_Command_Lines)
         warn(phase, "more than 20 command lines, the first 20 are used");
@@ -313,8 +313,8 @@ bool anisotropic(int nt) {
 void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
     auto &tab = t::Atom_Param_Table;
     int &lcode = lkrn_codewords::Maximum_Lcode;
-    int &nt = t::N_t[ix(a)];
-    const std::string &label = t::Atom[ix(a)];
+    int &nt = t::N_t(a);
+    const std::string &label = t::Atom(a);
     auto code = [&](int s) -> float & { return tab.code(a, s); };
     auto value = [&](int s) -> float & { return tab.value(a, s); };
 
@@ -349,7 +349,7 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
     for (int e = a - 1; e >= first_atom; --e) {
         const std::array<float, 3> pe = {tab.value(e, 1), tab.value(e, 2), tab.value(e, 3)};
         const std::array<float, 3> pa = {pos[0], pos[1], pos[2]};
-        if (t::N_t[ix(e)] != nt || !mg::equal_vector_r(pe, pa, 3))
+        if (t::N_t(e) != nt || !mg::equal_vector_r(pe, pa, 3))
             continue;
         for (int s = 1; s <= 3; ++s) {
             value(s) = tab.value(e, s);
@@ -363,7 +363,7 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
         return;
     }
     // 5. The stabiliser, once for the three routines.
-    const auto &spg = t::Phase_Symmetry[ix(phase)].Space_Group;
+    const auto &spg = t::Phase_Symmetry(phase).Space_Group;
     const Vec3f x = mg::modulo_lat(pos);
     const Site_Stabilizer_Type stab = Find_Site_Stabilizer(x, spg);
     // 6-7. VARY labels and VARY xyz, mxmymz.
@@ -384,7 +384,7 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
             if (std::fabs(code(s)) < 0.001f)
                 code(s) = k.mult_mom;
     // 8. FIX_ species.
-    const std::string typ4 = tx::fit(t::Typ[ix(a)], 4);
+    const std::string typ4 = tx::fit(t::Typ(a), 4);
     if (std::find(k.fix_species.begin(), k.fix_species.end(), typ4) != k.fix_species.end())
         for (int s = 1; s <= t::Atom_Slots; ++s)
             code(s) = 0.0f;
@@ -447,7 +447,7 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
     }
     // 14. Moments: the stabiliser is looked for among the magnetic operators,
     // whose order need not follow the space group's.
-    const auto &h = t::Phase_Header[ix(phase)];
+    const auto &h = t::Phase_Header(phase);
     if (magnetic && h.Isy == 2 && std::abs(h.Jbt) == 10) {
         Vec3f m = {value(6), value(7), value(8)};
         Vec3f c = {code(6), code(7), code(8)};
@@ -461,7 +461,7 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
 
 // The opposite vectors of a phase marked 'Y'; false when they would not fit.
 bool opposite_vectors(int phase) {
-    auto &h = t::Phase_Header[ix(phase)];
+    auto &h = t::Phase_Header(phase);
     if (h.Nvk_Mark != 'Y' || h.Nvk <= 0)
         return true;
     if (2 * h.Nvk > t::Max_Kvectors) {
@@ -489,7 +489,7 @@ bool opposite_vectors(int phase) {
 void debug_phase(int p) {
     if (!debug_open)
         return;
-    const auto &g = t::Phase_Symmetry[ix(p)].Space_Group;
+    const auto &g = t::Phase_Symmetry(p).Space_Group;
     rt::write_record(Debug_Unit, "");
     rt::write_record(Debug_Unit, "");
     rt::write_unit(Debug_Unit, "(a,i4,4x,a)",
@@ -564,7 +564,7 @@ void Symmetry_Constraints(bool debug) {
     int first_atom = 1;
     const int nph = std::min(t::Nph, t::Max_Phases);
     for (int p = 1; p <= nph; ++p) {
-        const auto &h = t::Phase_Header[ix(p)];
+        const auto &h = t::Phase_Header(p);
         const int nat = h.Nat;
         if (!opposite_vectors(p))
             return;
@@ -589,7 +589,7 @@ void Symmetry_Constraints(bool debug) {
         if (dbg.open)
             rt::write_unit(Debug_Unit, "(a,i4)", {"    Maximum_Lcode  after CELL_const: ", lcode});
         if (atoms_constrained(h.Jbt)) {
-            const auto &g = t::Phase_Symmetry[ix(p)].Space_Group;
+            const auto &g = t::Phase_Symmetry(p).Space_Group;
             cs::latsym(std::string(1, g.Lattice_Letter));
             for (int a = first_atom; a < first_atom + nat && a <= t::Max_Atoms; ++a)
                 atom_step(p, a, first_atom, k);

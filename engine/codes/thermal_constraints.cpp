@@ -173,8 +173,7 @@ void Biso_To_Betas(const lkrn_crystal_metrics::Cell_Type &Cell, float Biso, floa
 
 void Biso_To_Betas(int phase, float Biso, float Biso_Code, std::array<float, 6> &Betas,
                    std::array<float, 6> &Codes) {
-    Biso_To_Betas(lkrn_engine_tables::Phase_Cell_Type[static_cast<std::size_t>(phase - 1)], Biso,
-                  Biso_Code, Betas, Codes);
+    Biso_To_Betas(lkrn_engine_tables::Phase_Cell_Type(phase), Biso, Biso_Code, Betas, Codes);
 }
 
 void get_atombet_ctr(const Vec3f &Xnr, std::array<float, 6> &Betas,

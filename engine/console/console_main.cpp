@@ -231,8 +231,7 @@ void Console_Main(std::span<const std::string> args) {
             for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
                 Write_Message("            - " +
                               std::string(lkrn_text::trim_right(g::Run_File_Names[p])) +
-                              std::string(lkrn_text::trim_right(
-                                  g::Data_File_Extension[static_cast<std::size_t>(p - 1)])));
+                              std::string(lkrn_text::trim_right(g::Data_File_Extension(p))));
             Write_Message(" => PCR  File  : " + cl.code);
             if (given)
                 end_program(final_prompt, g::Run_Abnormal_End ? 1 : 0);

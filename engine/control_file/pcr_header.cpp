@@ -310,11 +310,10 @@ int written_aut() {
     if (!t::Aut)
         return 0;
     for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
-        if (t::Phase_Header[static_cast<std::size_t>(j - 1)].Jbt != 2)
+        if (t::Phase_Header(j).Jbt != 2)
             continue;
         for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-            if (t::Phase_Pattern[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(p - 1)]
-                    .Irf == 0) {
+            if (t::Phase_Pattern(j, p).Irf == 0) {
                 g::Refined_Parameter_Count = 0;
                 return 0;
             }

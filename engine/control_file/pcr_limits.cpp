@@ -55,7 +55,7 @@ void restore_cell_limits() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
-        if (t::Pattern_Flag[ix(p)] == 0)
+        if (t::Pattern_Flag(p) == 0)
             continue;
         for (int f = 1; f <= std::min(t::Nph, t::Max_Phases); ++f)
             for (int m = 1; m <= t::Nre; ++m) {
@@ -65,7 +65,7 @@ void restore_cell_limits() {
                 for (int i = 1; i <= 6; ++i)
                     if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(f, 5 + i, p)] ==
                         n) {
-                        const auto &saved = lkrn_phase_setup_tables::Saved_Cell_Limits[ix(f)];
+                        const auto &saved = lkrn_phase_setup_tables::Saved_Cell_Limits(f);
                         w.VLIM1(ix(n)) = saved[2 * ix(i)];
                         w.VLIM2(ix(n)) = saved[2 * ix(i) + 1];
                     }

@@ -40,7 +40,7 @@ void Read_Pcr_Parameters() {
         return;
     if (groups)
         for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p) {
-            if (lkrn_run_globals::Integrated_Intensity_Pattern[static_cast<std::size_t>(p - 1)])
+            if (lkrn_run_globals::Integrated_Intensity_Pattern(p))
                 continue;
             if (!lkrn_pcr_pattern_params::Read_Pcr_Pattern_Params(p) ||
                 !lkrn_pcr_background::Read_Pcr_Background(p))
@@ -50,12 +50,12 @@ void Read_Pcr_Parameters() {
     t::Phase_Reserved_Table.fill(0);
     t::Irf4_Flag = 0;
     for (int j = 1; j <= t::Nph; ++j) {
-        t::Phase_Mark[static_cast<std::size_t>(j - 1)] = 0;
+        t::Phase_Mark(j) = 0;
         int nat = 0;
         lkrn_pcr_phase_header::Read_Pcr_Phase_Header(j, nat);
         if (failed())
             return;
-        const auto &h = t::Phase_Header[static_cast<std::size_t>(j - 1)];
+        const auto &h = t::Phase_Header(j);
         const int kind = std::abs(h.Jbt);
         if (kind != 3 && (kind != 2 || h.Nat != 0)) {
             lkrn_pcr_atoms::Read_Pcr_Atoms(j, nat);
@@ -86,7 +86,7 @@ void Read_Pcr_Parameters() {
 
 void Read_Profile_Intensity_File(int p) {
     auto &d = t::Profile_Point_Data;
-    std::string name(lkrn_text::trim(t::Spr_File_Name[static_cast<std::size_t>(p - 1)]));
+    std::string name(lkrn_text::trim(t::Spr_File_Name(p)));
     if (name.find('.') == std::string::npos)
         name += ".spr";
     const int lun = rt::free_unit();

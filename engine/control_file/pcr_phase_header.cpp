@@ -59,7 +59,7 @@ bool read_name(int j) {
         if (line.empty() || line[0] != '!')
             break;
     }
-    t::Phase_Header[ix(j)].Name = lkrn_text::trim_right(line.substr(0, 164));
+    t::Phase_Header(j).Name = lkrn_text::trim_right(line.substr(0, 164));
     return true;
 }
 
@@ -113,12 +113,12 @@ void take_content(int j, const std::string &stored) {
             e.Count = count[k];
         }
     }
-    t::Phase_Commands[ix(j)].Content_Given = true;
+    t::Phase_Commands(j).Content_Given = true;
 }
 
 // One MAGDOM or MAGDOMT line; false on a failure with its message set.
 bool take_magdom(int j, const std::string &stored, const std::string &key) {
-    auto &cmd = t::Phase_Commands[ix(j)];
+    auto &cmd = t::Phase_Commands(j);
     if (cmd.Domain_Set_Slot == 0) {
         if (t::Domain_Sets_Used >= 3)
             return true; // a fourth set has no place: its lines are ignored
@@ -167,7 +167,7 @@ bool take_magdom(int j, const std::string &stored, const std::string &key) {
 }
 
 bool take_keywords(int j, const std::string &stored) {
-    auto &cmd = t::Phase_Commands[ix(j)];
+    auto &cmd = t::Phase_Commands(j);
     const std::string key = su::u_case(stored);
     if (key.find("CONTENT") != std::string::npos)
         take_content(j, stored);
@@ -213,8 +213,8 @@ void fix_mode_name(std::string &name) {
 }
 
 bool intensities_without_atoms(int j, int k) {
-    const auto &h = t::Phase_Header[ix(j)];
-    if (std::abs(h.Jbt) != 2 || t::Phase_Pattern[ix(j)][ix(k)].Irf != 0 || t::Job[ix(k)] <= 1)
+    const auto &h = t::Phase_Header(j);
+    if (std::abs(h.Jbt) != 2 || t::Phase_Pattern(j, k).Irf != 0 || t::Job(k) <= 1)
         return false;
     std::string first = rt::write_fmt(
         "(a,i2)",
@@ -231,10 +231,10 @@ bool intensities_without_atoms(int j, int k) {
 }
 
 bool read_flag_lines(int j, int &third) {
-    auto &h = t::Phase_Header[ix(j)];
+    auto &h = t::Phase_Header(j);
     std::string line;
     if (t::Single_Pattern_Layout) {
-        auto &pp = t::Phase_Pattern[ix(j)][0];
+        auto &pp = t::Phase_Pattern(j)[0];
         if (!Read_Data_Line(line, "iiifffiiiiifiii",
                             {h.Nat, h.Dis, third, pp.Pr1, pp.Pr2, pp.Pr3, h.Jbt, pp.Irf, h.Isy,
                              h.Str, h.Furth, h.ATZ, h.Nvk, pp.Npr, h.More}))
@@ -264,7 +264,7 @@ bool read_flag_lines(int j, int &third) {
     if (!Read_Data_Line(line, std::string(82, 'i'), {std::span<int>(contr)}))
         return false;
     for (int k = 1; k <= npatt(); ++k) {
-        auto &pp = t::Phase_Pattern[ix(j)][ix(k)];
+        auto &pp = t::Phase_Pattern(j, k);
         pp.Contr = contr[ix(k)];
         if (pp.Contr == 0)
             continue;
@@ -273,7 +273,7 @@ bool read_flag_lines(int j, int &third) {
         if (intensities_without_atoms(j, k) ||
             lkrn_pcr_header::Tof_Shape_On_Constant_Wavelength(k, pp.Npr, line))
             return false;
-        pp.Jtyp = t::Job[ix(k)];
+        pp.Jtyp = t::Job(k);
         if (!Read_Data_Line(line, "fffffff",
                             {pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc}))
             return false;
@@ -282,10 +282,10 @@ bool read_flag_lines(int j, int &third) {
 }
 
 void adjust_pattern_fields(int j) {
-    auto &h = t::Phase_Header[ix(j)];
+    auto &h = t::Phase_Header(j);
     for (int k = 1; k <= npatt(); ++k) {
-        auto &pp = t::Phase_Pattern[ix(j)][ix(k)];
-        if (lkrn_run_globals::Integrated_Intensity_Pattern[ix(k)])
+        auto &pp = t::Phase_Pattern(j, k);
+        if (lkrn_run_globals::Integrated_Intensity_Pattern(k))
             pp.Irf = 4;
         if (std::abs(pp.Irf) == 4 || t::Cry == 4)
             t::Irf4_Flag = 1;
@@ -296,7 +296,7 @@ void adjust_pattern_fields(int j) {
         if (std::abs(pp.Pr1) + std::abs(pp.Pr2) + std::abs(pp.Pr3) < 0.01f)
             pp.Pr3 = 1.0f;
         if (h.Sol == 1 && pp.Irf == 1)
-            t::Fou[ix(k)] = 0;
+            t::Fou(k) = 0;
         if (std::abs(pp.Irf) == 4 || t::Cry == 4) {
             h.Sol = 0;
             if (std::abs(pp.Irf) == 4 && pp.Rmua < 1.0E-5f)
@@ -304,16 +304,16 @@ void adjust_pattern_fields(int j) {
             // For integrated intensities the three values are the weight
             // factor, the observation threshold (in sigmas) and the switch
             // of the variance scaling by the last Chi2.
-            t::Weight_Factor[ix(k)][ix(j)] = pp.Rmua;
-            t::N_Sigma[ix(k)][ix(j)] = pp.Rmub;
-            t::Sigma_Scaling[ix(k)][ix(j)] = pp.Rmuc;
+            t::Weight_Factor(k, j) = pp.Rmua;
+            t::N_Sigma(k, j) = pp.Rmub;
+            t::Sigma_Scaling(k, j) = pp.Rmuc;
         }
         if (pp.Brind < 1.0E-15f)
             pp.Brind = 1.0f;
         if (pp.Npr == 0)
-            pp.Npr = t::Npr[ix(k)];
+            pp.Npr = t::Npr(k);
         if (pp.Jtyp == 0 && h.More == 0)
-            pp.Jtyp = t::Job[ix(k)];
+            pp.Jtyp = t::Job(k);
     }
 }
 
@@ -321,8 +321,8 @@ void adjust_pattern_fields(int j) {
 bool atom_count_fits(int j) {
     int before = 0;
     for (int q = 1; q < j; ++q)
-        before += t::Phase_Header[ix(q)].Nat;
-    const int nat = t::Phase_Header[ix(j)].Nat;
+        before += t::Phase_Header(q).Nat;
+    const int nat = t::Phase_Header(j).Nat;
     if (nat >= 0 && before + nat <= t::Max_Atoms)
         return true;
     fail(rt::write_fmt("(a,i3,a,i0,a,i0)",
@@ -332,7 +332,7 @@ bool atom_count_fits(int j) {
 }
 
 bool read_bond_valence(int j) {
-    auto &h = t::Phase_Header[ix(j)];
+    auto &h = t::Phase_Header(j);
     if (h.More == 0 || (h.Jdi != 3 && h.Jdi != 4))
         return true;
     std::string line;
@@ -365,7 +365,7 @@ bool read_bond_valence(int j) {
 } // namespace
 
 bool Read_Pcr_Commands(int j) {
-    auto &cmd = t::Phase_Commands[ix(j)];
+    auto &cmd = t::Phase_Commands(j);
     cmd.Command_Lines.clear();
     std::string line;
     for (;;) {
@@ -390,7 +390,7 @@ bool Read_Pcr_Commands(int j) {
 }
 
 bool Take_File_Hkl_Commands(int j) {
-    auto &cmd = t::Phase_Commands[ix(j)];
+    auto &cmd = t::Phase_Commands(j);
     for (const auto &stored : cmd.Command_Lines) {
         if (key_form(stored).compare(0, 8, "FILE_HKL") != 0)
             continue;
@@ -406,7 +406,7 @@ bool Take_File_Hkl_Commands(int j) {
         const auto blank = adjusted.rfind(' ');
         cmd.File_Hkl[ix(n)] = blank == std::string::npos ? adjusted : adjusted.substr(blank + 1);
         // The reflection list of the phase in pattern n (Irf 1-3) is this file.
-        lkrn_reflection_tables::Refl_File_Name[ix(j)][ix(n)] = cmd.File_Hkl[ix(n)];
+        lkrn_reflection_tables::Refl_File_Name(j, n) = cmd.File_Hkl[ix(n)];
     }
     return true;
 }
@@ -415,7 +415,7 @@ void Read_Pcr_Phase_Header(int j, int &nat) {
     nat = 0;
     if (!read_name(j) || !read_command_opening(j))
         return;
-    auto &h = t::Phase_Header[ix(j)];
+    auto &h = t::Phase_Header(j);
     int third = 0;
     if (!read_flag_lines(j, third))
         return;
@@ -478,7 +478,7 @@ std::string magdom_line(const std::string &stored, const t::Magnetic_Domain_Set_
 }
 
 void write_commands(int unit, int j) {
-    auto &cmd = t::Phase_Commands[ix(j)];
+    auto &cmd = t::Phase_Commands(j);
     if (cmd.Command_Count <= 0)
         return;
     t::Magnetic_Domain_Set_Type *set = nullptr;
@@ -510,8 +510,8 @@ int written_nvk(const t::Phase_Header_Type &h) {
 }
 
 void write_single_pattern_flags(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
-    const auto &pp = t::Phase_Pattern[ix(j)][0];
+    const auto &h = t::Phase_Header(j);
+    const auto &pp = t::Phase_Pattern(j)[0];
     const bool mom = moment_kind(h.Jbt);
     rt::write_unit(unit, "(a,a)",
                    {mom ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt",
@@ -532,7 +532,7 @@ void write_single_pattern_flags(int unit, int j) {
 }
 
 void write_multi_pattern_flags(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
+    const auto &h = t::Phase_Header(j);
     const bool mom = moment_kind(h.Jbt);
     rt::write_record(unit, mom ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
                                : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
@@ -548,10 +548,10 @@ void write_multi_pattern_flags(int unit, int j) {
                    {"!Contributions (0/1) of this phase to the", npatt(), " patterns"});
     rt::OutList contr;
     for (int k = 1; k <= npatt(); ++k)
-        contr.add(t::Phase_Pattern[ix(j)][ix(k)].Contr);
+        contr.add(t::Phase_Pattern(j, k).Contr);
     rt::write_unit(unit, "(90i2)", contr);
     for (int k = 1; k <= npatt(); ++k) {
-        auto &pp = t::Phase_Pattern[ix(j)][ix(k)];
+        auto &pp = t::Phase_Pattern(j, k);
         if (pp.Contr == 0)
             continue;
         if (std::abs(h.Jbt) == 2)
@@ -567,7 +567,7 @@ void write_multi_pattern_flags(int unit, int j) {
 }
 
 void write_bond_valence(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
+    const auto &h = t::Phase_Header(j);
     if (h.More == 0 || (h.Jdi != 3 && h.Jdi != 4))
         return;
     rt::write_record(unit, "! Max_dst(dist) (angles)  Bond-Valence Calc.");
@@ -593,12 +593,12 @@ void Write_Pcr_Phase_Header(int unit, int j) {
     const std::string sep = separator();
     rt::write_record(unit, sep);
     for (int k = 1; k <= npatt(); ++k)
-        if (t::Pattern_Flag[ix(k)] != 0 && t::Phase_Pattern[ix(j)][ix(k)].Contr != 0)
+        if (t::Pattern_Flag(k) != 0 && t::Phase_Pattern(j, k).Contr != 0)
             rt::write_unit(unit, "(a,i3,a,i3,a,f8.2)",
                            {"!  Data for PHASE number: ", j, "  ==> Current R_Bragg for Pattern#",
-                            k, ": ", t::R_Bragg[ix(j)][ix(k)]});
+                            k, ": ", t::R_Bragg(j, k)});
     rt::write_record(unit, sep);
-    rt::write_record(unit, lkrn_text::trim(t::Phase_Header[ix(j)].Name));
+    rt::write_record(unit, lkrn_text::trim(t::Phase_Header(j).Name));
     rt::write_record(unit, "!");
     write_commands(unit, j);
     if (npatt() == 1 && t::Single_Pattern_Layout)

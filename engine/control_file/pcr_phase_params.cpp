@@ -36,9 +36,9 @@ struct Block {
     int j, p;
     float &value(int s) const { return t::Phase_Param_Table.value(j, s, p); }
     float &code(int s) const { return t::Phase_Param_Table.code(j, s, p); }
-    t::Phase_Header_Type &head() const { return t::Phase_Header[ix(j)]; }
-    t::Phase_Pattern_Type &pp() const { return t::Phase_Pattern[ix(j)][ix(p)]; }
-    int uni() const { return t::Uni[ix(p)]; }
+    t::Phase_Header_Type &head() const { return t::Phase_Header(j); }
+    t::Phase_Pattern_Type &pp() const { return t::Phase_Pattern(j, p); }
+    int uni() const { return t::Uni(p); }
     int npr() const { return pp().Npr; }
     bool integrated() const { return std::abs(pp().Irf) == 4 || t::Cry == 4; }
 };
@@ -161,7 +161,7 @@ bool read_profile(const Block &b) {
     float sum = 0.0f;
     for (int s : {3, 4, 5, 15, 16, 34, 51})
         sum += std::abs(b.value(s));
-    if (sum < 1.0E-6f && t::Res[ix(b.p)] == 0) {
+    if (sum < 1.0E-6f && t::Res(b.p) == 0) {
         lkrn_pcr_lines::Set_Pcr_Failure(
             rt::write_fmt("(a,i2,a)", {" Zero half-width parameters for phase", b.j,
                                        " and NO resolution-file provided! "}),
@@ -177,7 +177,7 @@ bool read_profile(const Block &b) {
 
 // A FILE_HKL reflection file may carry the cell on its second line.
 void cell_from_reflection_file(const Block &b) {
-    const std::string name(lkrn_text::trim(t::Phase_Commands[ix(b.j)].File_Hkl[ix(b.p)]));
+    const std::string name(lkrn_text::trim(t::Phase_Commands(b.j).File_Hkl[ix(b.p)]));
     if (name.empty())
         return;
     const int lun = rt::free_unit();
@@ -215,7 +215,7 @@ bool read_cell(const Block &b) {
         return false;
     if (b.p == 1)
         if (const auto hash = line.find('#'); hash != std::string::npos)
-            t::Cell_Info[ix(b.j)] = lkrn_text::trim_right(line.substr(hash, 80));
+            t::Cell_Info(b.j) = lkrn_text::trim_right(line.substr(hash, 80));
     if (std::abs(b.head().Jbt) == 3) {
         cell_from_reflection_file(b);
         if (su::FindFMT_State.error_code != 0)
@@ -229,8 +229,8 @@ bool read_cell(const Block &b) {
 bool read_x_lambda(const Block &b) {
     for (int s = 6; s <= 11; ++s)
         b.code(s) = 0.0f;
-    auto &xv = t::XLambda_Values[ix(b.j)][ix(b.p)];
-    auto &xc = t::XLambda_Codes[ix(b.j)][ix(b.p)];
+    auto &xv = t::XLambda_Values(b.j, b.p);
+    auto &xc = t::XLambda_Codes(b.j, b.p);
     std::string line;
     if (!Read_Data_Line(line, "fffff", {b.value(35), xv[0], xv[1], xv[2], xv[3]}))
         return false;
@@ -239,7 +239,7 @@ bool read_x_lambda(const Block &b) {
 
 bool read_orientation_axes(const Block &b) {
     auto &pp = b.pp();
-    const int nor = t::Nor[ix(b.p)];
+    const int nor = t::Nor(b.p);
     if (nor == 1) {
         if (b.value(12) < 1.0E-5f)
             b.value(12) = 1.0f;
@@ -256,7 +256,7 @@ bool read_orientation_axes(const Block &b) {
         lkrn_pcr_lines::Set_Pcr_Failure("  Maximum 5 preferred orientation directions", 0, -2);
         return false;
     }
-    auto &axes = t::PO_Directions[ix(b.j)][ix(b.p)];
+    auto &axes = t::PO_Directions(b.j, b.p);
     for (int k = 1; k <= pp.naxes; ++k) {
         auto &ax = axes[ix(k)];
         const int md = 85 + 2 * (k - 1);
@@ -302,7 +302,7 @@ bool read_orientation_and_asymmetry(const Block &b) {
 
 bool read_pattern_block(const Block &b) {
     auto &pp = b.pp();
-    t::PO_Directions[ix(b.j)][ix(b.p)][0] = {pp.Pr1, pp.Pr2, pp.Pr3, 0.0f};
+    t::PO_Directions(b.j, b.p)[0] = {pp.Pr1, pp.Pr2, pp.Pr3, 0.0f};
     if (!read_scale(b))
         return false;
     if (!read_scale_factors(b))
@@ -322,7 +322,7 @@ bool read_pattern_block(const Block &b) {
         return false;
     if (b.integrated() ? !read_x_lambda(b) : !read_orientation_and_asymmetry(b))
         return false;
-    if (t::Second_Wavelength_Flag[ix(b.p)] == 1 && !read_pair(b, {43, 44, 45}))
+    if (t::Second_Wavelength_Flag(b.p) == 1 && !read_pair(b, {43, 44, 45}))
         return false;
     if (b.npr() == 4 || b.npr() > 7) {
         std::string line;
@@ -351,10 +351,10 @@ void Process_Phase_Cell(int j, int p) {
     for (int s = 0; s < 6; ++s)
         w[static_cast<std::size_t>(s)] = b.value(6 + s);
     lkrn_cell_constraints::Set_Cell_Constraints(j, p);
-    auto &cell = t::Phase_Cell[ix(j)][ix(p)];
+    auto &cell = t::Phase_Cell(j, p);
     for (std::size_t s = 0; s < 6; ++s)
         cell[s] = w[s];
-    auto &sym = t::Phase_Symmetry[ix(j)];
+    auto &sym = t::Phase_Symmetry(j);
     const int kind = std::abs(b.head().Jbt);
     if ((kind == 1 || kind == 5 || kind == 10 || kind == 15) && (sym.Laue < 8 || sym.Laue > 12) &&
         std::abs(cell[3] - 90.0f) + std::abs(cell[4] - 90.0f) + std::abs(cell[5] - 120.0f) <
@@ -369,12 +369,12 @@ void Process_Phase_Cell(int j, int p) {
     b.value(11) = w[9];
     const float s[6] = {b.value(6), b.value(7), b.value(8), b.value(9), b.value(10), b.value(11)};
     auto set4 = [&](std::array<float, 4> &v) { v[3] = inverse_d2(w, s, v.data()); };
-    auto &axes = t::PO_Directions[ix(j)][ix(p)];
+    auto &axes = t::PO_Directions(j, p);
     set4(axes[0]);
-    set4(t::Microstrain_Axis[ix(j)]);
-    set4(t::Platelet_Needle_Vector[ix(j)]);
-    set4(t::Shift_Axis[ix(j)]);
-    const int nor = t::Nor[ix(p)];
+    set4(t::Microstrain_Axis(j));
+    set4(t::Platelet_Needle_Vector(j));
+    set4(t::Shift_Axis(j));
+    const int nor = t::Nor(p);
     if (nor == 2 || nor == 3)
         for (int k = 1; k <= std::min(b.pp().naxes, 5); ++k)
             set4(axes[ix(k)]);
@@ -383,7 +383,7 @@ void Process_Phase_Cell(int j, int p) {
 void Read_Pcr_Phase_Params(int j) {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
-        if (t::Phase_Pattern[ix(j)][ix(p)].Contr == 0)
+        if (t::Phase_Pattern(j, p).Contr == 0)
             continue;
         if (!read_pattern_block(Block{j, p}))
             return;
@@ -423,10 +423,10 @@ void write_cell(int unit, const Block &b) {
     rt::write_unit(
         unit, "(a,a)",
         {"!     a          b         c        alpha", "      beta       gamma      #Cell Info"});
-    const auto &c = t::Phase_Cell[ix(b.j)][ix(b.p)];
+    const auto &c = t::Phase_Cell(b.j, b.p);
     rt::write_unit(unit, "(6f11.6,3x,a,/,6f11.5)",
                    {c[0], c[1], c[2], c[3], c[4], c[5],
-                    std::string(lkrn_text::trim(t::Cell_Info[ix(b.j)])), b.code(6), b.code(7),
+                    std::string(lkrn_text::trim(t::Cell_Info(b.j))), b.code(6), b.code(7),
                     b.code(8), b.code(9), b.code(10), b.code(11)});
 }
 
@@ -458,7 +458,7 @@ void write_profile_line(int unit, const Block &b, std::string_view fmt) {
 }
 
 void write_orientation_axes(int unit, const Block &b) {
-    const int nor = t::Nor[ix(b.p)];
+    const int nor = t::Nor(b.p);
     // Axis lines only where the reader reads them (Nor 2 and 3).
     if (nor != 2 && nor != 3)
         return;
@@ -473,7 +473,7 @@ void write_orientation_axes(int unit, const Block &b) {
         rt::write_unit(unit, "(2i6)", {pp.naxes, pp.N_Int_steps});
     }
     rt::write_record(unit, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
-    const auto &axes = t::PO_Directions[ix(b.j)][ix(b.p)];
+    const auto &axes = t::PO_Directions(b.j, b.p);
     for (int k = 1; k <= std::min(pp.naxes, 5); ++k) {
         const auto &ax = axes[ix(k)];
         const int md = 85 + 2 * (k - 1);
@@ -673,8 +673,8 @@ void write_integrated_block(int unit, const Block &b) {
     write_cell(unit, b);
     rt::write_record(unit, "! x-Lambda/2  +          Not yet used parameters");
     // Values 2-5 are kept apart, so that slots 36-38 keep Sc22-Sc24.
-    const auto &xv = t::XLambda_Values[ix(b.j)][ix(b.p)];
-    const auto &xc = t::XLambda_Codes[ix(b.j)][ix(b.p)];
+    const auto &xv = t::XLambda_Values(b.j, b.p);
+    const auto &xc = t::XLambda_Codes(b.j, b.p);
     rt::write_unit(
         unit, "(5f12.5,/,5f12.2)",
         {b.value(35), xv[0], xv[1], xv[2], xv[3], b.code(35), xc[0], xc[1], xc[2], xc[3]});
@@ -682,7 +682,7 @@ void write_integrated_block(int unit, const Block &b) {
 
 // The lines that close the block of every kind.
 void write_closing_lines(int unit, const Block &b) {
-    if (t::Second_Wavelength_Flag[ix(b.p)] == 1) {
+    if (t::Second_Wavelength_Flag(b.p) == 1) {
         rt::write_record(unit, "!Additional U,V,W parameters for Lambda2");
         write_slots(unit, "(3f11.6,a,/,3f11.6)", b, {43, 44, 45},
                     rt::OutList{"   <--  U2,V2,W2 for lambda(2) "});
@@ -691,7 +691,7 @@ void write_closing_lines(int unit, const Block &b) {
     if (npr != 4 && npr < 8)
         return;
     const rt::OutList items{b.value(41), b.code(41), b.value(42), b.code(42)};
-    if (t::Job[ix(b.p)] == -1) {
+    if (t::Job(b.p) == -1) {
         rt::write_record(unit, "!Absorption correction parameters");
         rt::write_unit(unit, "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", items);
         return;

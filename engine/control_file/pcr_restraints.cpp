@@ -54,7 +54,7 @@ void resolve_labels(std::vector<R> &list, int first_atom, int nat,
             if (std::all_of(f.begin(), f.end(), [](bool b) { return b; }))
                 continue;
             for (std::size_t l = 0; l < N; ++l)
-                if (same_label(t::Atom[ix(k)], (list[j].*labels)[l])) {
+                if (same_label(t::Atom(k), (list[j].*labels)[l])) {
                     (list[j].*atoms)[l] = k;
                     f[l] = true;
                 }
@@ -83,8 +83,8 @@ void fail_keeping_blanks(const std::string &text) {
 } // namespace
 
 void Read_Pcr_Soft_Restraints(int j) {
-    const auto &h = t::Phase_Header[ix(j)];
-    auto &set = t::Soft_Restraint_Table[ix(j)];
+    const auto &h = t::Phase_Header(j);
+    auto &set = t::Soft_Restraint_Table(j);
     set = {};
     if (!count_fits(j, h.Dis, "distance") || !count_fits(j, h.Ang, "angle") ||
         !count_fits(j, h.Mom, "moment"))
@@ -133,7 +133,7 @@ void Read_Pcr_Soft_Restraints(int j) {
 }
 
 void Write_Pcr_Soft_Restraints(int unit, int j) {
-    const auto &set = t::Soft_Restraint_Table[ix(j)];
+    const auto &set = t::Soft_Restraint_Table(j);
     if (!set.Distances.empty()) {
         rt::write_record(unit, "! Soft distance constraints:");
         for (const auto &d : set.Distances)

@@ -29,8 +29,8 @@ struct Block {
     int j, p;
     float &value(int s) const { return t::Phase_Param_Table.value(j, s, p); }
     float &code(int s) const { return t::Phase_Param_Table.code(j, s, p); }
-    t::Phase_Header_Type &head() const { return t::Phase_Header[ix(j)]; }
-    int npr() const { return t::Phase_Pattern[ix(j)][ix(p)].Npr; }
+    t::Phase_Header_Type &head() const { return t::Phase_Header(j); }
+    int npr() const { return t::Phase_Pattern(j, p).Npr; }
 };
 
 // A value line and its code line of n consecutive slots from first; the
@@ -353,13 +353,13 @@ bool Read_Pcr_Shift_Lines(int j, int p) {
     const Block b{j, p};
     if (b.head().Sol != 1)
         return true;
-    int &mods = t::Ishif[ix(j)];
+    int &mods = t::Ishif(j);
     std::string line;
     if (!Read_Data_Line(line, "fffi", {b.value(38), b.value(39), b.value(40), mods}) ||
         !Read_Data_Line(line, "fff", {b.code(38), b.code(39), b.code(40)}))
         return false;
     if (std::abs(mods) == 1)
-        return read_vector(t::Shift_Axis[ix(j)]);
+        return read_vector(t::Shift_Axis(j));
     if (mods < -10 && mods != -102) {
         // The message keeps its trailing blank.
         auto &st = lkrn_string_utilities::FindFMT_State;
@@ -369,7 +369,7 @@ bool Read_Pcr_Shift_Lines(int j, int p) {
         return false;
     }
     if (mods <= -2 && mods >= -10) {
-        auto &conds = t::Shift_Conditions[ix(j)];
+        auto &conds = t::Shift_Conditions(j);
         for (int c = 1; c <= -mods; ++c) {
             auto &n = conds[ix(c)];
             if (!Read_Data_Line(line, "iiiiiff",
@@ -401,13 +401,13 @@ bool Read_Pcr_Size_Strain_Lines(int j, int p) {
     std::string line;
     if (size_lines_apply(str)) {
         if (std::abs(sm) == 1) {
-            if (!read_vector(t::Platelet_Needle_Vector[ix(j)]))
+            if (!read_vector(t::Platelet_Needle_Vector(j)))
                 return false;
         } else if (sm >= -9 && sm <= -2) {
-            int &zero = t::Size_Null_Conditions[ix(j)];
+            int &zero = t::Size_Null_Conditions(j);
             zero = 0;
             for (int c = 1; c <= -sm; ++c) {
-                auto &cond = t::Size_Conditions[ix(j)][ix(c)];
+                auto &cond = t::Size_Conditions(j)[ix(c)];
                 auto &n = cond.n;
                 if (!Read_Data_Line(line, "iiifffffff",
                                     {cond.signs[0], cond.signs[1], cond.signs[2], n[0], n[1], n[2],
@@ -425,7 +425,7 @@ bool Read_Pcr_Size_Strain_Lines(int j, int p) {
         }
     }
     if (str == 0) {
-        if (st == 7 && !read_vector(t::Microstrain_Axis[ix(j)]))
+        if (st == 7 && !read_vector(t::Microstrain_Axis(j)))
             return false;
         if (st > 8 && !read_run(b, 21, 5))
             return false;
@@ -463,20 +463,20 @@ void Write_Pcr_Shift_Lines(int unit, int j, int p) {
     // The reader reads the block for Sol 1 only.
     if (b.head().Sol != 1)
         return;
-    const int mods = t::Ishif[ix(j)];
+    const int mods = t::Ishif(j);
     rt::write_record(unit, "!   Shift1    Shift2    Shift3    ModS");
     rt::write_unit(
         unit, "(3f10.5,i8/3f10.2)",
         {b.value(38), b.value(39), b.value(40), mods, b.code(38), b.code(39), b.code(40)});
     if (std::abs(mods) == 1) {
-        const auto &v = t::Shift_Axis[ix(j)];
+        const auto &v = t::Shift_Axis(j);
         rt::write_unit(unit, "(3f8.4,12x,a)",
                        {v[0], v[1], v[2], " Shift-cos(1) or Shift-sin(-1) axis"});
     } else if (mods < -1 && mods >= -10) {
         rt::write_record(unit,
                          "! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
         for (int c = 1; c <= -mods; ++c) {
-            const auto &n = t::Shift_Conditions[ix(j)][ix(c)];
+            const auto &n = t::Shift_Conditions(j)[ix(c)];
             rt::write_unit(unit, "(13x,5i7,f12.5,f10.3)",
                            {n[0], n[1], n[2], n[3], n[4], b.value(63 + c), b.code(63 + c)});
         }
@@ -501,7 +501,7 @@ void Write_Pcr_Size_Strain_Lines(int unit, int j, int p) {
     // Size lines only where the reader reads them (Str below 2, or 4).
     if (size_lines_apply(str)) {
         if (std::abs(sm) == 1) {
-            const auto &v = t::Platelet_Needle_Vector[ix(j)];
+            const auto &v = t::Platelet_Needle_Vector(j);
             rt::write_unit(unit, "(3f8.4,12x,a)",
                            {v[0], v[1], v[2], " Platelet-Needle vector (Size)"});
         } else if (sm >= -9 && sm <= -2) {
@@ -509,7 +509,7 @@ void Write_Pcr_Size_Strain_Lines(int unit, int j, int p) {
             rt::write_record(unit, "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par   "
                                    "   Code");
             for (int c = 1; c <= -sm; ++c) {
-                const auto &cond = t::Size_Conditions[ix(j)][ix(c)];
+                const auto &cond = t::Size_Conditions(j)[ix(c)];
                 rt::write_unit(unit, "(3i3,4x,5f7.2,f12.5,f10.3)",
                                {cond.signs[0], cond.signs[1], cond.signs[2], cond.n[0], cond.n[1],
                                 cond.n[2], cond.n[3], cond.n[4], b.value(50 + c), b.code(50 + c)});
@@ -520,7 +520,7 @@ void Write_Pcr_Size_Strain_Lines(int unit, int j, int p) {
     }
     if (str == 0) {
         if (st == 7) {
-            const auto &v = t::Microstrain_Axis[ix(j)];
+            const auto &v = t::Microstrain_Axis(j);
             rt::write_unit(unit, "(3f8.4,12x,a)",
                            {v[0], v[1], v[2], " Axial vector for microstrains"});
         }

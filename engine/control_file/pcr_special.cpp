@@ -47,14 +47,14 @@ std::string phase_tag(int j) {
 int reflections_before(int j, int p) {
     int s = 0;
     for (int q = 1; q < j; ++q)
-        s += std::max(t::Phase_Pattern[ix(q)][ix(p)].Nsp_Ref, 0);
+        s += std::max(t::Phase_Pattern(q, p).Nsp_Ref, 0);
     return s;
 }
 
 // First slot of the special-reflection parameters of phase j in pattern p,
 // less one.
 int reflection_base(int j, int p) {
-    return t::Phase_Slot_Count[ix(j)] + 5 * reflections_before(j, p);
+    return t::Phase_Slot_Count(j) + 5 * reflections_before(j, p);
 }
 
 // A doubled list holds the vectors as read in its first half.
@@ -65,14 +65,14 @@ int written_vectors(const t::Phase_Header_Type &h) {
 } // namespace
 
 bool Read_Pcr_Further_Parameters(int j, int p) {
-    const auto &h = t::Phase_Header[ix(j)];
+    const auto &h = t::Phase_Header(j);
     if (h.Furth == 0 || std::abs(h.Jbt) != 4)
         return true;
     const int room = t::Phase_Slots - t::Fixed_Phase_Slots;
     if (h.Furth < 0 || h.Furth > room)
         return fail(rt::write_fmt("(a,a,i0,a,i0)", {phase_tag(j), ": Furth = ", h.Furth,
                                                     " further parameters, allowed 0 to ", room}));
-    auto &names = t::Amplitude_Names[ix(j)];
+    auto &names = t::Amplitude_Names(j);
     names.assign(static_cast<std::size_t>(h.Furth), std::string(14, ' '));
     std::string line;
     for (int i = 1; i <= h.Furth; ++i) {
@@ -84,12 +84,12 @@ bool Read_Pcr_Further_Parameters(int j, int p) {
             return false;
         names[ix(i)] = lkrn_text::fit(name, 14);
     }
-    t::Phase_Slot_Count[ix(j)] = t::Fixed_Phase_Slots + h.Furth;
+    t::Phase_Slot_Count(j) = t::Fixed_Phase_Slots + h.Furth;
     return true;
 }
 
 bool Read_Pcr_Special_Reflections(int j, int p) {
-    const int n = t::Phase_Pattern[ix(j)][ix(p)].Nsp_Ref;
+    const int n = t::Phase_Pattern(j, p).Nsp_Ref;
     if (n == 0)
         return true;
     const int base = reflection_base(j, p);
@@ -99,7 +99,7 @@ bool Read_Pcr_Special_Reflections(int j, int p) {
             rt::write_fmt("(a,a,i3,a,i0,a,i0,a)", {phase_tag(j), " pattern#", p, ": Nsp_Ref = ", n,
                                                    " special reflections do not fit the ",
                                                    t::Phase_Slots, " phase parameters"}));
-    auto &list = t::Special_Reflections[ix(j)][ix(p)];
+    auto &list = t::Special_Reflections(j, p);
     list.assign(static_cast<std::size_t>(n), t::Special_Reflection_Entry{});
     std::string line;
     for (int r = 1; r <= n; ++r) {
@@ -116,7 +116,7 @@ bool Read_Pcr_Special_Reflections(int j, int p) {
 }
 
 bool Read_Pcr_Propagation_Vectors(int j) {
-    auto &h = t::Phase_Header[ix(j)];
+    auto &h = t::Phase_Header(j);
     if (h.Nvk == 0)
         return true;
     // A list given negative is doubled after the reading.
@@ -137,9 +137,9 @@ bool Read_Pcr_Propagation_Vectors(int j) {
     const bool magnetic = std::abs(h.Jbt) == 1;
     if (!magnetic)
         return true;
-    auto &chiral = t::Chiral_Fraction_Switch[ix(j)];
+    auto &chiral = t::Chiral_Fraction_Switch(j);
     chiral = false;
-    const char letter = t::Phase_Symmetry[ix(j)].Space_Group.Lattice_Letter;
+    const char letter = t::Phase_Symmetry(j).Space_Group.Lattice_Letter;
     for (int k = 1; k <= h.Nvk && !chiral; ++k) {
         const lkrn_vec3::Vec3 q{kv.value(j, k, 1), kv.value(j, k, 2), kv.value(j, k, 3)};
         if (!lkrn_magnetic_symmetry::Is_Minus_K_Equivalent(q, std::string_view(&letter, 1)))
@@ -177,7 +177,7 @@ bool Read_Pcr_Propagation_Vectors(int j) {
         }
     }
     for (int p = 1; p <= npatt(); ++p) {
-        auto &irf = t::Phase_Pattern[ix(j)][ix(p)].Irf;
+        auto &irf = t::Phase_Pattern(j, p).Irf;
         if (irf == 0)
             irf = -1;
     }
@@ -185,10 +185,10 @@ bool Read_Pcr_Propagation_Vectors(int j) {
 }
 
 void Write_Pcr_Special_Lines(int unit, int j, int p) {
-    const auto &h = t::Phase_Header[ix(j)];
+    const auto &h = t::Phase_Header(j);
     if (h.Furth != 0 && std::abs(h.Jbt) == 4) {
         rt::write_record(unit, "! TLS parameters: ");
-        const auto &names = t::Amplitude_Names[ix(j)];
+        const auto &names = t::Amplitude_Names(j);
         for (int i = 1; i <= h.Furth; ++i) {
             const int s = t::Fixed_Phase_Slots + i;
             const std::string name = ix(i) < names.size() ? names[ix(i)] : std::string(14, ' ');
@@ -197,16 +197,16 @@ void Write_Pcr_Special_Lines(int unit, int j, int p) {
                             t::Phase_Param_Table.code(j, s, p)});
         }
     }
-    const int n = t::Phase_Pattern[ix(j)][ix(p)].Nsp_Ref;
+    const int n = t::Phase_Pattern(j, p).Nsp_Ref;
     if (n <= 0)
         return;
     rt::write_record(unit, "! Special reflections: ");
     rt::write_record(unit,
                      "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      "
                      "Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
-    const char *fmt = t::Uni[ix(p)] == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))"
-                                         : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
-    const auto &list = t::Special_Reflections[ix(j)][ix(p)];
+    const char *fmt =
+        t::Uni(p) == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
+    const auto &list = t::Special_Reflections(j, p);
     const int base = reflection_base(j, p);
     for (int r = 1; r <= n; ++r) {
         const t::Special_Reflection_Entry e =
@@ -222,7 +222,7 @@ void Write_Pcr_Special_Lines(int unit, int j, int p) {
 }
 
 void Write_Pcr_Propagation_Vectors(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
+    const auto &h = t::Phase_Header(j);
     if (h.Nvk != 0) {
         rt::write_record(unit, "! Propagation vectors: ");
         auto &kv = t::Kvec_Param_Table;
@@ -234,7 +234,7 @@ void Write_Pcr_Propagation_Vectors(int unit, int j) {
                            {kv.code(j, k, 1), kv.code(j, k, 2), kv.code(j, k, 3)});
         }
     }
-    if (!t::Chiral_Fraction_Switch[ix(j)])
+    if (!t::Chiral_Fraction_Switch(j))
         return;
     for (int p = 1; p <= npatt(); ++p) {
         rt::write_record(unit, "! Chiral fraction + code");

@@ -115,7 +115,7 @@ void set_codes(int n, int from, int to, float value) {
 }
 
 bool apply_keywords(int n) {
-    const auto &vf = t::Vary_Fix_Lines[ix(n)];
+    const auto &vf = t::Vary_Fix_Lines(n);
     const auto abs_fits = [&](int m) {
         if (m <= Max_Absorption_Terms)
             return true;
@@ -136,7 +136,7 @@ bool apply_keywords(int n) {
             set_codes(n, 29, 28 + m, 1.0f);
         }
         if (v.find("multiphase") != std::string::npos)
-            t::Multiphase_Flag[ix(n)] = true;
+            t::Multiphase_Flag(n) = true;
     }
     if (vf.fix) {
         const std::string &f = vf.fix_line;

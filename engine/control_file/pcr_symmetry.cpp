@@ -57,7 +57,7 @@ bool magnetic_kind(int jbt) {
 }
 // The symmetry lines of a phase are kept for the writer.
 bool store_line(int j, const std::string &line) {
-    auto &lines = t::Phase_Symmetry[ix(j)].Symmetry_Lines;
+    auto &lines = t::Phase_Symmetry(j).Symmetry_Lines;
     if (static_cast<int>(lines.size()) >= t::Max_Symmetry_Lines) {
         fail(rt::write_fmt("(a,i3,a,i0)", {" => Phase#", j, ": more symmetry lines than ",
                                            t::Max_Symmetry_Lines}));
@@ -236,8 +236,8 @@ bool read_shubnikov(int j, const std::string &stored, Operator_Read &op) {
 }
 
 bool read_header_line(int j) {
-    auto &h = t::Phase_Header[ix(j)];
-    auto &s = t::Phase_Symmetry[ix(j)];
+    auto &h = t::Phase_Header(j);
+    auto &s = t::Phase_Symmetry(j);
     std::string line;
     int ireps = 0;
     if (std::abs(h.Jbt) == 15) {
@@ -270,8 +270,8 @@ bool read_header_line(int j) {
     if (magnetic && h.Isy == -2) {
         int used = 0;
         for (int q = 1; q < j; ++q)
-            if (t::Phase_Header[ix(q)].Isy == -2 && magnetic_kind(t::Phase_Header[ix(q)].Jbt))
-                used += std::abs(t::Phase_Symmetry[ix(q)].MagMat);
+            if (t::Phase_Header(q).Isy == -2 && magnetic_kind(t::Phase_Header(q).Jbt))
+                used += std::abs(t::Phase_Symmetry(q).MagMat);
         s.Basis_Place = used;
         if (used + std::abs(s.MagMat) > 9) {
             fail(rt::write_fmt("(a,i3)", {" Too many irreducible representations. Phase: ", j}));
@@ -300,8 +300,8 @@ bool read_header_line(int j) {
 
 // One listed operator with what it carries; false on a failure.
 bool read_listed_operator(int j, int i, Operator_Read &op) {
-    const auto &h = t::Phase_Header[ix(j)];
-    auto &s = t::Phase_Symmetry[ix(j)];
+    const auto &h = t::Phase_Header(j);
+    auto &s = t::Phase_Symmetry(j);
     const bool magnetic = magnetic_kind(h.Jbt);
     const bool modulated = std::abs(h.Jbt) == 15;
     std::string line;
@@ -338,7 +338,7 @@ void keep_basis(int j, int kept, const Operator_Read &op) {
         b.re.assign(b.Entries, 0.0f);
         b.im.assign(b.Entries, 0.0f);
     }
-    const auto &s = t::Phase_Symmetry[ix(j)];
+    const auto &s = t::Phase_Symmetry(j);
     for (int r = 1; r <= std::abs(s.MagMat); ++r)
         for (int fn = 1; fn <= 12; ++fn)
             for (int c = 1; c <= 3; ++c) {
@@ -352,7 +352,7 @@ void keep_basis(int j, int kept, const Operator_Read &op) {
 
 // Time-reversal signs of a magnetic phase built from its symbol.
 bool read_time_reversal(int j) {
-    auto &s = t::Phase_Symmetry[ix(j)];
+    auto &s = t::Phase_Symmetry(j);
     const int n = s.NumOps + (s.Cen != 1 ? 1 : 0);
     if (n > 25) {
         fail(rt::write_fmt("(a,i3,a)", {" => Phase#", j, ": more than 25 time-reversal signs"}));
@@ -427,8 +427,8 @@ std::string Clean_Symbol(std::string_view field) {
 }
 
 void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
-    const auto &h = t::Phase_Header[ix(j)];
-    auto &s = t::Phase_Symmetry[ix(j)];
+    const auto &h = t::Phase_Header(j);
+    auto &s = t::Phase_Symmetry(j);
     t::Lattice_Points = 1;
     const bool magnetic = magnetic_kind(h.Jbt);
     bool hexa = false;
@@ -512,7 +512,7 @@ namespace {
 // Reflection files of a profile-matching phase may name the group on their
 // second line, between a colon and a semicolon.
 void symbol_from_reflection_files(int j, std::string &symbol) {
-    const auto &cmd = t::Phase_Commands[ix(j)];
+    const auto &cmd = t::Phase_Commands(j);
     for (const auto &name : cmd.File_Hkl) {
         if (lkrn_text::trim(name).empty())
             continue;
@@ -573,7 +573,7 @@ void group_from_magnetic(t::Phase_Symmetry_Type &s) {
 
 // The magnetic space-group block, up to the atom header line.
 bool read_magnetic_block(int j) {
-    auto &s = t::Phase_Symmetry[ix(j)];
+    auto &s = t::Phase_Symmetry(j);
     std::string line;
     for (;;) {
         if (Read_Raw_Line(line) != 0) {
@@ -604,8 +604,8 @@ bool read_magnetic_block(int j) {
 } // namespace
 
 void Read_Pcr_Space_Group(int j) {
-    auto &h = t::Phase_Header[ix(j)];
-    auto &s = t::Phase_Symmetry[ix(j)];
+    auto &h = t::Phase_Header(j);
+    auto &s = t::Phase_Symmetry(j);
     s.Symmetry_Lines.clear();
     std::string line;
     for (;;) {
@@ -681,8 +681,8 @@ void write_matrix_entry(int unit, const t::Matrix_Entry_Type &m) {
 }
 
 void write_numeric_operators(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
-    const auto &s = t::Phase_Symmetry[ix(j)];
+    const auto &h = t::Phase_Header(j);
+    const auto &s = t::Phase_Symmetry(j);
     if (s.NumOps <= 0)
         return;
     rt::write_unit(unit, "(a,a)",
@@ -709,8 +709,8 @@ void write_numeric_operators(int unit, int j) {
 }
 
 void write_symmetry_header(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
-    const auto &s = t::Phase_Symmetry[ix(j)];
+    const auto &h = t::Phase_Header(j);
+    const auto &s = t::Phase_Symmetry(j);
     if (std::abs(h.Jbt) == 15) {
         rt::write_record(unit, "!Nsym Cen Laue DepMat MagMat");
         rt::write_unit(unit, "(5i4)", {s.NumOps, s.Cen, s.Laue, s.DepMat, s.MagMat});
@@ -731,8 +731,8 @@ void write_symmetry_header(int unit, int j) {
 } // namespace
 
 void Write_Pcr_Space_Group(int unit, int j) {
-    const auto &h = t::Phase_Header[ix(j)];
-    const auto &s = t::Phase_Symmetry[ix(j)];
+    const auto &h = t::Phase_Header(j);
+    const auto &s = t::Phase_Symmetry(j);
     const bool magnetic_block = h.Isy == 2 && std::abs(h.Jbt) == 10;
     if (magnetic_block) {
         for (const auto &line : s.Symmetry_Lines)

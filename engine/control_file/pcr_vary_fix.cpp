@@ -32,7 +32,7 @@ bool take_keyword_line(const char *keyword, std::string &kept) {
 } // namespace
 
 void Read_Vary_Fix(int p) {
-    auto &v = lkrn_engine_tables::Vary_Fix_Lines[static_cast<std::size_t>(p - 1)];
+    auto &v = lkrn_engine_tables::Vary_Fix_Lines(p);
     if (take_keyword_line("VARY", v.vary_line))
         v.vary = true;
     if (take_keyword_line("FIX", v.fix_line))
@@ -40,7 +40,7 @@ void Read_Vary_Fix(int p) {
 }
 
 void Write_Vary_Fix(int unit, int p) {
-    const auto &v = lkrn_engine_tables::Vary_Fix_Lines[static_cast<std::size_t>(p - 1)];
+    const auto &v = lkrn_engine_tables::Vary_Fix_Lines(p);
     if (v.vary) {
         lkrn_runtime::write_record(unit, "!");
         lkrn_runtime::write_record(unit, lkrn_text::trim(v.vary_line));

@@ -112,7 +112,7 @@ bool read_resolution_files() {
     lkrn_resolution_tables::Irf_Debug_Unit =
         lkrn_pcr_lines::Print_Pcr_Flag ? lkrn_pcr_lines::Debug_Unit : 0;
     for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        if (t::Res[static_cast<std::size_t>(p - 1)] != 0) {
+        if (t::Res(p) != 0) {
             lkrn_resolution::Read_Resolution_File(p);
             if (lkrn_run_globals::Open_Error_Flag)
                 return false;
@@ -163,14 +163,14 @@ bool read_plot_range() {
         // default plot.
         if (ios == 0 && n >= 1 && n <= npatt) {
             t::Plot_Pattern = n;
-            t::Plot_Range[static_cast<std::size_t>(n - 1)] = {x1, x2};
+            t::Plot_Range(n) = {x1, x2};
         }
     }
     if (npatt == 1) {
         t::Plot_Pattern = 1;
         if (t::Cry == 0) {
             for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j)
-                if (t::Phase_Pattern[static_cast<std::size_t>(j - 1)][0].Irf == 4)
+                if (t::Phase_Pattern(j)[0].Irf == 4)
                     t::Ls2[0] = 0;
         } else if (t::Phase_Pattern[0][0].Irf == 0) {
             t::Phase_Pattern[0][0].Irf = 4;
@@ -178,7 +178,7 @@ bool read_plot_range() {
     }
     if (t::Plot_Pattern == 0)
         t::Plot_Pattern = 1;
-    auto &ls2 = t::Ls2[static_cast<std::size_t>(t::Plot_Pattern - 1)];
+    auto &ls2 = t::Ls2(t::Plot_Pattern);
     if (ls2 == 0)
         ls2 = 4;
     return true;

@@ -34,7 +34,7 @@ std::string file_name;
 int line_number = 0;
 
 std::string_view file_of(int p) {
-    return lkrn_text::trim(g::Irf_File_Name[static_cast<std::size_t>(p - 1)]);
+    return lkrn_text::trim(g::Irf_File_Name(p));
 }
 
 // The next line, cut to 132 characters and left-adjusted; false at the end of

@@ -40,10 +40,6 @@ namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 
-std::size_t ix(int n) {
-    return static_cast<std::size_t>(n - 1);
-}
-
 int npatt() {
     return lkrn_run_dimensions::Run_Dimensions.NPATT;
 }
@@ -56,7 +52,7 @@ void fail(const std::string &text) {
 
 // The atom lines of a phase are there when the reader reads them.
 bool phase_has_atom_block(int j) {
-    const auto &h = t::Phase_Header[ix(j)];
+    const auto &h = t::Phase_Header(j);
     const int kind = std::abs(h.Jbt);
     return kind != 3 && (kind != 2 || h.Nat != 0);
 }
@@ -67,7 +63,7 @@ void write_parameter_block(int unit) {
     // of integrated intensities.
     if (t::Cry == 0)
         for (int p = 1; p <= npatt(); ++p) {
-            if (g::Integrated_Intensity_Pattern[ix(p)])
+            if (g::Integrated_Intensity_Pattern(p))
                 continue;
             lkrn_pcr_pattern_params::Write_Pcr_Pattern_Params(unit, p);
             lkrn_pcr_background::Write_Pcr_Background(unit, p);
@@ -100,10 +96,10 @@ void write_plot_range(int unit) {
     const int k = t::Plot_Pattern;
     if (k < 1 || k > npatt())
         return;
-    if (t::Rpa != 2 && std::abs(t::Ls2[ix(k)]) != 4)
+    if (t::Rpa != 2 && std::abs(t::Ls2(k)) != 4)
         return;
     rt::write_record(unit, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
-    rt::write_unit(unit, "(2f12.3,i8)", {t::Plot_Range[ix(k)][0], t::Plot_Range[ix(k)][1], k});
+    rt::write_unit(unit, "(2f12.3,i8)", {t::Plot_Range(k)[0], t::Plot_Range(k)[1], k});
 }
 
 void write_sections(int unit) {
@@ -112,8 +108,8 @@ void write_sections(int unit) {
         t::Single_Pattern_Layout = false;
     lkrn_pcr_header::Write_Pcr_Header(unit);
     for (int p = 1; p <= npatt(); ++p)
-        if (t::Background_Sign[ix(p)] == -1)
-            t::Nba[ix(p)] = -std::abs(t::Nba[ix(p)]);
+        if (t::Background_Sign(p) == -1)
+            t::Nba(p) = -std::abs(t::Nba(p));
     if (lkrn_codewords::Codes_Decoded)
         lkrn_codewords::Compose_Codewords();
     lkrn_pcr_files::Write_Pcr_Files(unit);

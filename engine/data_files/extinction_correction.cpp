@@ -54,7 +54,7 @@ void geometry_warning(const std::array<float, 3> &hkl) {
 
 float Reflection_Wavelength(int p, int n, int f) {
     const auto ps = static_cast<std::size_t>(p - 1);
-    if (t::Phase_Pattern[static_cast<std::size_t>(f - 1)][ps].Jtyp == -1)
+    if (t::Phase_Pattern(f)[ps].Jtyp == -1)
         return wa::Reflection_Arrays.REFS(static_cast<std::size_t>(n - 1), 4, ps);
     return lkrn_integrated_tables::int_file(p, f).Lambda;
 }

@@ -276,7 +276,7 @@ float pass_scale(int ipat, int iph, int c) {
     auto slot = [&](int i) {
         return t::Phase_Param_Table.value(iph, Scale_Slots[static_cast<std::size_t>(i - 1)], ipat);
     };
-    const int ndom = t::Phase_Header[static_cast<std::size_t>(iph - 1)].N_Domains;
+    const int ndom = t::Phase_Header(iph).N_Domains;
     if (ndom < 1 || ndom > 24)
         return slot(std::clamp(c, 1, 24));
     const int d = std::clamp(c, 1, ndom);

@@ -56,9 +56,8 @@ void constant_step_x(const Pattern_View &v) {
 }
 
 void summary_numor(std::string_view head, int n, std::string_view temp_fmt) {
-    const std::size_t k = static_cast<std::size_t>(n - 1);
     rt::write_unit(Summary, std::string("(a,i6,") + std::string(temp_fmt) + ")",
-                   {head, t::Numor[k], t::Sample_Temperature[k]});
+                   {head, t::Numor(n), t::Sample_Temperature(n)});
 }
 
 } // namespace

@@ -53,7 +53,7 @@ std::string data_file_name(int n) {
     if (n < 1 || n > g::Max_Patterns)
         return {};
     return std::string(lkrn_text::trim(g::Run_File_Names[static_cast<std::size_t>(n)])) +
-           std::string(lkrn_text::trim(g::Data_File_Extension[static_cast<std::size_t>(n - 1)]));
+           std::string(lkrn_text::trim(g::Data_File_Extension(n)));
 }
 
 long data_line() {
@@ -109,10 +109,10 @@ bool temperature_keyword(int n, std::string_view line) {
         return true;
     float temp = 0.0f;
     if (rt::read_list(line.substr(k + 5), {temp}) != 0) {
-        t::Sample_Temperature[static_cast<std::size_t>(n - 1)] = 0.0f;
+        t::Sample_Temperature(n) = 0.0f;
         return false;
     }
-    t::Sample_Temperature[static_cast<std::size_t>(n - 1)] = temp;
+    t::Sample_Temperature(n) = temp;
     return true;
 }
 
@@ -134,9 +134,8 @@ int point_count(float thmin, float step, float thmax, float c) {
 void data_identity_line(int n) {
     if (t::Rpa < 1)
         return;
-    const std::size_t k = static_cast<std::size_t>(n - 1);
     rt::write_unit(Rpa_Unit, "(a,i8,i4,f12.2)",
-                   {"DATT ", t::Numor[k], Bank_Number, t::Sample_Temperature[k]});
+                   {"DATT ", t::Numor(n), Bank_Number, t::Sample_Temperature(n)});
 }
 
 } // namespace detail
@@ -155,7 +154,7 @@ bool Extension_Searched = false;
 int next_powder_pattern(int n) {
     const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, g::Max_Patterns);
     for (int m = n + 1; m <= npatt; ++m)
-        if (!g::Integrated_Intensity_Pattern[static_cast<std::size_t>(m - 1)])
+        if (!g::Integrated_Intensity_Pattern(m))
             return m;
     return 0;
 }
@@ -169,9 +168,7 @@ void keep_or_close(int n) {
         auto name = [](int p) {
             return std::string(lkrn_text::trim(g::Run_File_Names[static_cast<std::size_t>(p)]));
         };
-        auto ext = [](int p) -> std::string & {
-            return g::Data_File_Extension[static_cast<std::size_t>(p - 1)];
-        };
+        auto ext = [](int p) -> std::string & { return g::Data_File_Extension(p); };
         const std::string_view next_ext = lkrn_text::trim(ext(m));
         same = name(m) == name(n) &&
                (next_ext == lkrn_text::trim(ext(n)) || (next_ext.empty() && Extension_Searched));
@@ -263,8 +260,7 @@ void common_tail(int n) {
 
 void open_data_file(int n) {
     lkrn_string_utilities::init_findfmt(0);
-    Extension_Searched =
-        lkrn_text::trim(g::Data_File_Extension[static_cast<std::size_t>(n - 1)]).empty();
+    Extension_Searched = lkrn_text::trim(g::Data_File_Extension(n)).empty();
     g::Open_Error_Flag = false;
     g::Open_Error_Message.clear();
     lkrn_front_end::Open_Run_Files(5, n, 0);
@@ -274,7 +270,7 @@ void open_data_file(int n) {
 
 // Code 13: the reader by the extension's exact spelling.
 void read_panalytical(int n) {
-    const std::string ext(lkrn_text::trim(g::Data_File_Extension[static_cast<std::size_t>(n - 1)]));
+    const std::string ext(lkrn_text::trim(g::Data_File_Extension(n)));
     listing("      Data from PANalytical formats");
     listing("      Extension:  " + ext);
     auto one_of = [&](std::initializer_list<std::string_view> spellings) {
@@ -311,9 +307,8 @@ void Reset_Powder_Data_State() {
 void Read_Powder_Data(int n) {
     if (n < 1 || n > g::Max_Patterns)
         error_stop();
-    const std::size_t k = static_cast<std::size_t>(n - 1);
-    t::Constant_Step[k] = 1;
-    t::Variance_Ratio[k] = 1.0f;
+    t::Constant_Step(n) = 1;
+    t::Variance_Ratio(n) = 1.0f;
     if (!Data_File_Open)
         open_data_file(n);
     listing("");
@@ -321,7 +316,7 @@ void Read_Powder_Data(int n) {
     listing("");
     const Pattern_View v = pattern_view(n);
     std::fill(v.iww, v.iww + v.rows, 1);
-    const int instr = t::Ins[k];
+    const int instr = t::Ins(n);
     switch (instr) {
     case 0:
         read_step_scan_free(n);

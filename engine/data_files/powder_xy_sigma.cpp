@@ -41,7 +41,6 @@ struct Heading {
 };
 
 void read_heading(int n, Heading &h, int &line_counter) {
-    const std::size_t k = static_cast<std::size_t>(n - 1);
     const std::string first = read_no_recovery(n);
     if (first.compare(0, 6, "XYDATA") != 0) {
         listing(" -> No recognizable heading in input data file X,Y,sigma");
@@ -80,11 +79,11 @@ void read_heading(int n, Heading &h, int &line_counter) {
                         {" -> Input Y & Sigma-values multiplied internally by ", h.y_factor});
         } else if (line.compare(0, 4, "TEMP") == 0) {
             const int ios =
-                rt::read_list(std::string_view(line).substr(4), {t::Sample_Temperature[k]});
+                rt::read_list(std::string_view(line).substr(4), {t::Sample_Temperature(n)});
             if (ios != 0)
                 read_error(n, ios);
             Bank_Number = 1;
-            t::Numor[k] = 1;
+            t::Numor(n) = 1;
             data_identity_line(n);
         }
     }

@@ -237,7 +237,8 @@ void Evaluate_Background(int pattern) {
                       static_cast<int>(bp.profiles)});
         const int np = std::min(c.npts, static_cast<int>(bp.points));
         for (int k = 1; k <= m; ++k) {
-            const float ck = t::Pattern_Globals.value(pattern, Pattern_Slot::Background + 276 + k);
+            const float ck =
+                t::Pattern_Globals.value(pattern, Pattern_Slot::Background_Profile_Scale + k);
             for (int i = 1; i <= np; ++i)
                 c.bk[i - 1] += ck * bp.values[bp.index(i, k, pattern)];
         }

@@ -121,9 +121,7 @@ std::string pattern_text(const std::array<std::string, g::Max_Patterns> &t, int 
 // order, and the one found stays as the pattern's extension.
 void open_data_file(int p, const std::string &D) {
     const int unit = 4;
-    std::string *ext = p >= 1 && p <= g::Max_Patterns
-                           ? &g::Data_File_Extension[static_cast<std::size_t>(p - 1)]
-                           : nullptr;
+    std::string *ext = p >= 1 && p <= g::Max_Patterns ? &g::Data_File_Extension(p) : nullptr;
     const std::string given = ext ? std::string(lkrn_text::trim(*ext)) : std::string();
     auto fail = [&](const std::string &reason) {
         set_open_error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with "
@@ -152,8 +150,7 @@ void open_reflection_list(int p, const std::string &C, const std::string &D, con
                           const std::string &F) {
     const int unit = 15;
     Hkl_Fallback_Used = 0;
-    const bool integrated = p >= 1 && p <= g::Max_Patterns &&
-                            g::Integrated_Intensity_Pattern[static_cast<std::size_t>(p - 1)];
+    const bool integrated = p >= 1 && p <= g::Max_Patterns && g::Integrated_Intensity_Pattern(p);
     const std::string first =
         integrated ? D + std::string(lkrn_text::trim(pattern_text(g::Data_File_Extension, p)))
                    : C + F + S + ".hkl";

@@ -43,13 +43,6 @@ bool magnetic_phase(int k) {
     return jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && h.Jdi != 2);
 }
 
-float slot(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
-float multiplier(int a, int s) {
-    return t::Atom_Param_Multipliers[t::Atom_Param_Table.index(a, s)];
-}
-
 float dot(const Vec3 &a, const Vec3 &b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
@@ -127,7 +120,8 @@ Vec3 times(const Mat3 &C, const Vec3 &v) {
 
 Cone_Frame cone_frame(int k, int first) {
     const auto &c = t::Phase_Cell_Type[ix(k)];
-    const float phi = slot(first, 9), theta = slot(first, 10);
+    const float phi = t::Atom_Param_Table.value(first, 9),
+                theta = t::Atom_Param_Table.value(first, 10);
     const float cp = mg::cosd_sp(phi), sp = mg::sind_sp(phi);
     const float ct = mg::cosd_sp(theta), st = mg::sind_sp(theta);
     const float a = c.cell[0], b = c.cell[1], cc = c.cell[2];
@@ -141,7 +135,7 @@ Atom_Moment atom_moment(int k, int a, const Cone_Frame &f) {
     Atom_Moment m;
     if (std::abs(h.Jbt) == 5) {
         const Mat3 &C = t::Phase_Cell_Type[ix(k)].Orth_Cr_cel;
-        const float mod = slot(a, 6), psi = slot(a, 7);
+        const float mod = t::Atom_Param_Table.value(a, 6), psi = t::Atom_Param_Table.value(a, 7);
         const float s = mod * mg::sind_sp(psi), c = mod * mg::cosd_sp(psi);
         auto scaled = [](const Vec3 &e, float x) { return Vec3{e[0] * x, e[1] * x, e[2] * x}; };
         m.R = times(C, scaled(f.e_theta, s));
@@ -152,14 +146,18 @@ Atom_Moment atom_moment(int k, int a, const Cone_Frame &f) {
     if (h.Jbt == -1 || h.Jbt == -10 || h.Jbt == -15) {
         const Mat3 S = sd::cryst_matrix(k);
         const Vec3 ones{1.0f, 1.0f, 1.0f};
-        lkrn_moment_helpers::Spherical_Moment_To_Cryst(slot(a, 6), slot(a, 7), slot(a, 8), S, ones,
-                                                       m.R);
-        lkrn_moment_helpers::Spherical_Moment_To_Cryst(slot(a, 9), slot(a, 10), slot(a, 11), S,
-                                                       ones, m.I);
+        lkrn_moment_helpers::Spherical_Moment_To_Cryst(
+            t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
+            t::Atom_Param_Table.value(a, 8), S, ones, m.R);
+        lkrn_moment_helpers::Spherical_Moment_To_Cryst(
+            t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
+            t::Atom_Param_Table.value(a, 11), S, ones, m.I);
         return m;
     }
-    m.R = {slot(a, 6), slot(a, 7), slot(a, 8)};
-    m.I = {slot(a, 9), slot(a, 10), slot(a, 11)};
+    m.R = {t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
+           t::Atom_Param_Table.value(a, 8)};
+    m.I = {t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
+           t::Atom_Param_Table.value(a, 11)};
     return m;
 }
 
@@ -231,12 +229,12 @@ void Write_Magnetic_Atm_Image(int unit, int k, int a, int j, const Vec3 &x_red, 
     const int nv = vector_count(k);
     const Vec3 kv = ed::kvector(k, ed::vector_index(k, a, nv));
     const float Lk = h.Nvk == 0 ? 0.0f : dot(L, kv);
-    const float magph = slot(a, 12);
+    const float magph = t::Atom_Param_Table.value(a, 12);
     const bool cone = std::abs(h.Jbt) == 5;
     Vec3 R = m.R, I = m.I;
     float phase = 0.0f;
     if (cone) {
-        phase = slot(a, 8) + (Lk + magph) - dot(x_red, kv);
+        phase = t::Atom_Param_Table.value(a, 8) + (Lk + magph) - dot(x_red, kv);
     } else {
         const int s = t::Mag[ix(a)];
         int number = 1, sign = 1;
@@ -258,7 +256,7 @@ void Write_Magnetic_Atm_Image(int unit, int k, int a, int j, const Vec3 &x_red, 
     auto atom_record = [&] {
         rt::write_unit(unit, "(a,a,1x,5f9.5,5x,a)",
                        {"ATOM ", lkrn_text::fit(t::Atom[ix(a)], 6), x_red[0], x_red[1], x_red[2],
-                        slot(a, 4), 1.0f, lkrn_text::fit(t::Typ[ix(a)], 4)});
+                        t::Atom_Param_Table.value(a, 4), 1.0f, lkrn_text::fit(t::Typ[ix(a)], 4)});
     };
     auto mk_p = [&](int n, const Vec3 &r, const Vec3 &i, float ph) {
         rt::write_unit(unit, "(a,i3,1x,6f9.3,f9.5)",
@@ -282,16 +280,23 @@ void Write_Magnetic_Atm_Image(int unit, int k, int a, int j, const Vec3 &x_red, 
     }
     rt::write_unit(unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3)",
                    {lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4),
-                    t::Mag[ix(a)], t::Vek[ix(a)], x_red[0], x_red[1], x_red[2], slot(a, 4), 1.0f,
-                    R[0], R[1], R[2]});
-    rt::write_unit(unit, "(16x,8f8.2)",
-                   {multiplier(a, 1), multiplier(a, 2), multiplier(a, 3), multiplier(a, 4),
-                    multiplier(a, 5), multiplier(a, 6), multiplier(a, 7), multiplier(a, 8)});
+                    t::Mag[ix(a)], t::Vek[ix(a)], x_red[0], x_red[1], x_red[2],
+                    t::Atom_Param_Table.value(a, 4), 1.0f, R[0], R[1], R[2]});
+    rt::write_unit(
+        unit, "(16x,8f8.2)",
+        {t::Atom_Param_Table.sf_multiplier(a, 1), t::Atom_Param_Table.sf_multiplier(a, 2),
+         t::Atom_Param_Table.sf_multiplier(a, 3), t::Atom_Param_Table.sf_multiplier(a, 4),
+         t::Atom_Param_Table.sf_multiplier(a, 5), t::Atom_Param_Table.sf_multiplier(a, 6),
+         t::Atom_Param_Table.sf_multiplier(a, 7), t::Atom_Param_Table.sf_multiplier(a, 8)});
     rt::write_unit(unit, "(6f8.3,f8.5)",
-                   {I[0], I[1], I[2], slot(a, 13), slot(a, 14), slot(a, 15), phase});
-    rt::write_unit(unit, "(7f8.2)",
-                   {multiplier(a, 9), multiplier(a, 10), multiplier(a, 11), multiplier(a, 13),
-                    multiplier(a, 14), multiplier(a, 15), multiplier(a, 12)});
+                   {I[0], I[1], I[2], t::Atom_Param_Table.value(a, 13),
+                    t::Atom_Param_Table.value(a, 14), t::Atom_Param_Table.value(a, 15), phase});
+    rt::write_unit(
+        unit, "(7f8.2)",
+        {t::Atom_Param_Table.sf_multiplier(a, 9), t::Atom_Param_Table.sf_multiplier(a, 10),
+         t::Atom_Param_Table.sf_multiplier(a, 11), t::Atom_Param_Table.sf_multiplier(a, 13),
+         t::Atom_Param_Table.sf_multiplier(a, 14), t::Atom_Param_Table.sf_multiplier(a, 15),
+         t::Atom_Param_Table.sf_multiplier(a, 12)});
 }
 
 void Write_Atom_Coordinates_File(int k, int atom_offset) {
@@ -334,7 +339,8 @@ void Write_Atom_Coordinates_File(int k, int atom_offset) {
         if ((jbt == 10 || jbt == 15) && std::abs(h.Jdi) == 1 && t::N_t[ix(a)] != 1 &&
             t::N_t[ix(a)] != 3)
             continue;
-        const Vec3 x{slot(a, 1), slot(a, 2), slot(a, 3)};
+        const Vec3 x{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
+                     t::Atom_Param_Table.value(a, 3)};
         // Images are compared reduced into the cell, modulo 1.
         std::vector<Vec3> list;
         for (int j = 1; j <= J; ++j) {

@@ -20,9 +20,6 @@ namespace lkrn_cif_detail {
 namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
-std::size_t ix(int one_based) {
-    return static_cast<std::size_t>(one_based - 1);
-}
 constexpr double Eight_Pi2 = 78.95683520871486;
 } // namespace
 
@@ -114,18 +111,18 @@ float svalx(int n) {
 int atom_offset(int ph) {
     int n = 0;
     for (int q = 1; q < ph && q <= t::Max_Phases; ++q)
-        n += std::max(t::Phase_Header[ix(q)].Nat, 0);
+        n += std::max(t::Phase_Header(q).Nat, 0);
     return n;
 }
 
 std::array<std::string, 6> cell_texts(int ph, int p) {
     std::array<std::string, 6> out;
-    const int laue = t::Phase_Symmetry[ix(ph)].Laue;
+    const int laue = t::Phase_Symmetry(ph).Laue;
     const bool hexagonal = laue >= 8 && laue <= 12;
     for (int j = 0; j < 6; ++j) {
         // Cell parameters are phase slots 6 to 11.
         const int n = t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, 6 + j, p)];
-        const float plain = t::Phase_Cell[ix(ph)][ix(p)][static_cast<std::size_t>(j)];
+        const float plain = t::Phase_Cell(ph, p)[static_cast<std::size_t>(j)];
         if (n != 0 && !(hexagonal && j >= 3))
             out[static_cast<std::size_t>(j)] = value_text(valx(n), svalx(n));
         else
@@ -137,17 +134,17 @@ std::array<std::string, 6> cell_texts(int ph, int p) {
 }
 
 std::string type_symbol(int a, int jbt, bool multipoles) {
-    const std::string typ = lkrn_text::fit(t::Typ[ix(a)], 4);
+    const std::string typ = lkrn_text::fit(t::Typ(a), 4);
     std::string s = lkrn_text::fit(typ, 6);
     const std::string_view key = lkrn_text::trim_right(typ);
     if (multipoles && (key == "DIPO" || key == "QUAD" || key == "HXAP" || key == "OCTU" ||
                        key == "DISP" || key == "MULT" || key == "MPOL")) {
-        const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
+        const std::string label = lkrn_text::fit(t::Atom(a), 6);
         s = lkrn_text::fit(label.substr(0, 2), 6);
         if (s[1] >= '0' && s[1] <= '9')
             s[1] = ' ';
     }
-    const int nt = t::N_t[ix(a)];
+    const int nt = t::N_t(a);
     if (std::abs(jbt) == 10 && (nt == 1 || nt == 3)) {
         s = lkrn_text::fit(typ.substr(1, 2), 6);
         if (s[1] >= '0' && s[1] <= '9')
@@ -179,7 +176,7 @@ float u_equivalent(const lkrn_crystal_metrics::Tensor6 &u,
 
 std::string aniso_row(int a, const lkrn_crystal_metrics::Cell_Type &cell, std::size_t max_length) {
     const Displacement disp = displacement(a, cell);
-    std::string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
+    std::string buf = " " + lkrn_text::fit(t::Atom(a), 6);
     for (std::size_t k = 0; k < 6; ++k)
         buf = std::string(lkrn_text::trim_right(buf)) + " " + value_text(disp.uij[k], disp.suij[k]);
     return std::string(lkrn_text::trim_right(buf.substr(0, std::min(buf.size(), max_length))));
@@ -188,7 +185,7 @@ std::string aniso_row(int a, const lkrn_crystal_metrics::Cell_Type &cell, std::s
 Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
     auto &at = t::Atom_Param_Table;
     Displacement d;
-    switch (t::N_t[ix(a)]) {
+    switch (t::N_t(a)) {
     case 0:
     case 1:
     case 4: {
@@ -227,9 +224,9 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
 std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplicity) {
     if (group_multiplicity == 0)
         return std::nullopt;
-    const float m = static_cast<float>(lkrn_phase_setup_tables::Mult[ix(a)]) /
+    const float m = static_cast<float>(lkrn_phase_setup_tables::Mult(a)) /
                     static_cast<float>(group_multiplicity);
-    const float norm = lkrn_phase_setup_tables::First_Site_Occupancy[ix(ph)];
+    const float norm = lkrn_phase_setup_tables::First_Site_Occupancy(ph);
     if (m == 0.0f || norm == 0.0f)
         return std::nullopt;
     auto &at = t::Atom_Param_Table;
@@ -242,13 +239,13 @@ std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplic
 }
 
 bool Anisotropic_Atom(int a) {
-    const int nt = t::N_t[ix(a)];
+    const int nt = t::N_t(a);
     return nt == 2 || nt == 3 || nt == 5;
 }
 
 int Aniso_Indicator(int ph) {
     const int n0 = atom_offset(ph);
-    for (int i = 1; i <= t::Phase_Header[ix(ph)].Nat; ++i)
+    for (int i = 1; i <= t::Phase_Header(ph).Nat; ++i)
         if (Anisotropic_Atom(n0 + i))
             return 1;
     return 0;

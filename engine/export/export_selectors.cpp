@@ -23,7 +23,7 @@ int nph() {
     return std::clamp(t::Nph, 0, t::Max_Phases);
 }
 const t::Phase_Header_Type &header(int ph) {
-    return t::Phase_Header[static_cast<std::size_t>(ph - 1)];
+    return t::Phase_Header(ph);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void Write_Phase_Export_Files() {
 }
 
 void Write_Pattern_Export_Files(int p) {
-    const int fou = std::abs(t::Fou[static_cast<std::size_t>(p - 1)]);
+    const int fou = std::abs(t::Fou(p));
     if (fou == 2) {
         lkrn_shelx_file::Write_Shelx_File(p);
     } else if (fou == 7) {

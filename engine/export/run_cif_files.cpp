@@ -20,7 +20,7 @@ namespace t = lkrn_engine_tables;
 namespace rg = lkrn_run_globals;
 
 bool profile(int p) {
-    return !rg::Integrated_Intensity_Pattern[static_cast<std::size_t>(p - 1)];
+    return !rg::Integrated_Intensity_Pattern(p);
 }
 std::string profile_name(int p) {
     return std::string(lkrn_text::trim(rg::Run_File_Names[static_cast<std::size_t>(p)])) +

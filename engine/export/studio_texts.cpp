@@ -29,9 +29,6 @@ namespace {
 size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
-float slot(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
 } // namespace
 
 int find_colour(string_view upper, size_t &pos) {
@@ -154,8 +151,9 @@ Vec3 cryst_components(int ph, const Vec3 &v) {
 
 void atom_moment(int ph, int a, bool spherical, Vec3 &re, Vec3 &im) {
     if (t::Phase_Header[ix(ph)].Hel == 2) {
-        const float mr = slot(a, 6), mi = slot(a, 7);
-        const float chi = slot(a, 8), phi = slot(a, 9), theta = slot(a, 10);
+        const float mr = t::Atom_Param_Table.value(a, 6), mi = t::Atom_Param_Table.value(a, 7);
+        const float chi = t::Atom_Param_Table.value(a, 8), phi = t::Atom_Param_Table.value(a, 9),
+                    theta = t::Atom_Param_Table.value(a, 10);
         const float cc = mg::cosd_sp(chi), sc = mg::sind_sp(chi);
         const float cp = mg::cosd_sp(phi), sp = mg::sind_sp(phi);
         const float ct = mg::cosd_sp(theta), st = mg::sind_sp(theta);
@@ -171,18 +169,22 @@ void atom_moment(int ph, int a, bool spherical, Vec3 &re, Vec3 &im) {
         // The cell lengths are folded into the matrix (see cryst_matrix).
         const lkrn_vec3::Mat3 S = cryst_matrix(ph);
         const Vec3 ones{1.0f, 1.0f, 1.0f};
-        lkrn_moment_helpers::Spherical_Moment_To_Cryst(slot(a, 6), slot(a, 7), slot(a, 8), S, ones,
-                                                       re);
-        lkrn_moment_helpers::Spherical_Moment_To_Cryst(slot(a, 9), slot(a, 10), slot(a, 11), S,
-                                                       ones, im);
+        lkrn_moment_helpers::Spherical_Moment_To_Cryst(
+            t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
+            t::Atom_Param_Table.value(a, 8), S, ones, re);
+        lkrn_moment_helpers::Spherical_Moment_To_Cryst(
+            t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
+            t::Atom_Param_Table.value(a, 11), S, ones, im);
         for (size_t i = 0; i < 3; ++i) {
             re[i] += 0.0f;
             im[i] += 0.0f;
         }
         return;
     }
-    re = {slot(a, 6), slot(a, 7), slot(a, 8)};
-    im = {slot(a, 9), slot(a, 10), slot(a, 11)};
+    re = {t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
+          t::Atom_Param_Table.value(a, 8)};
+    im = {t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
+          t::Atom_Param_Table.value(a, 11)};
 }
 
 void basis_moment(int ph, int a, int op, Vec3 &re, Vec3 &im) {
@@ -195,7 +197,8 @@ void basis_moment(int ph, int a, int op, Vec3 &re, Vec3 &im) {
         return;
     const int nbas = std::clamp(s.N_Bas, 0, 9);
     for (int k = 1; k <= nbas; ++k) {
-        const float c = k <= 6 ? slot(a, 5 + k) : slot(a, 6 + k);
+        const float c =
+            k <= 6 ? t::Atom_Param_Table.value(a, 5 + k) : t::Atom_Param_Table.value(a, 6 + k);
         const float f = s.Basis_Indicator[ix(k)] == 1 ? 1.0f : 0.0f;
         for (int comp = 1; comp <= 3; ++comp) {
             const size_t e = b.index(comp, k, rep, op);

@@ -165,7 +165,7 @@ float sign_of_code(float code) {
 Mat3 detail::local_frame(int n) {
     Mat3 L{};
     L(0, 0) = L(1, 1) = L(2, 2) = 1.0f;
-    const int rec = t::Spc[static_cast<std::size_t>(n - 1)];
+    const int rec = t::Spc(n);
     const auto &recs = t::Multipole_Atom_Table.records;
     if (rec < 1 || static_cast<std::size_t>(rec) > recs.size())
         return L;
@@ -511,7 +511,7 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             const Cf dm = scale * w.dFM[ja][kk];
             const float d = dR_dF[0] * dn.real() + dR_dF[1] * dn.imag() + dR_dF[2] * dm.real() +
                             dR_dF[3] * dm.imag();
-            const float mult = t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, k)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, k);
             D(static_cast<std::size_t>(np - 1)) += (mult < 0.0f ? -1.0f : 1.0f) * d;
         }
     }

@@ -46,7 +46,7 @@ void object_path(int phase, int n, std::string_view key, float Q, const Vec3 &h,
         Object_Set_Up(n, key);
     const auto i = static_cast<std::size_t>(n - 1);
     // The Cartesian reciprocal vector: h.x = h.(O r) = (O^T h).r.
-    const auto &O = t::Phase_Cell_Type[static_cast<std::size_t>(phase - 1)].Orth_Cr_cel;
+    const auto &O = t::Phase_Cell_Type(phase).Orth_Cr_cel;
     const Vec3 w = h * O;
     const Vec3 v = w * c.rotation[i];
     const float norm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -84,15 +84,15 @@ void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, con
     const auto J = static_cast<std::size_t>(-species_code - 1);
     const auto &rec = t::Form_Factor_Tables[ps][J].f;
     auto &at = t::Atom_Param_Table;
-    const std::string_view key = t::Typ[static_cast<std::size_t>(n - 1)];
+    const std::string_view key = t::Typ(n);
     const bool active = g::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                        !t::No_Refined_Atom_Params[static_cast<std::size_t>(phase - 1)];
+                        !t::No_Refined_Atom_Params(phase);
     const float Q = detail::q_of(s2);
 
     if (key == "SPHS") {
         ImF = t::Dfpp[ps][J];
         float f = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
-        if (std::abs(t::Phase_Pattern[static_cast<std::size_t>(phase - 1)][ps].Jtyp) == 4)
+        if (std::abs(t::Phase_Pattern(phase)[ps].Jtyp) == 4)
             f = detail::mott_bethe(rec, f, s2);
         const float R = at.value(n, 19), wgt = at.value(n, 20);
         const double x = static_cast<double>(Q) * R, sx = detail::sinc(x);

@@ -13,8 +13,7 @@ namespace t = lkrn_engine_tables;
 
 void Magnetic_Form_Factor(int P, int J, int n, float s2, float &F, float &Fi, std::span<float> D1,
                           std::span<float> D2) {
-    const auto &c =
-        t::Form_Factor_Tables[static_cast<std::size_t>(P - 1)][static_cast<std::size_t>(J - 1)].f;
+    const auto &c = t::Form_Factor_Tables(P, J).f;
     std::array<float, 4> jl{};
     for (std::size_t g = 0; g < 4; ++g) {
         const float *b = c.data() + 7 * g;

@@ -47,7 +47,7 @@ void Multipole_Expansion_Form_Factor(int n, float s2, const Vec3 &u, float &re, 
     auto &at = t::Atom_Param_Table;
     auto p = [&](int pos) { return static_cast<double>(at.value(n, pos)); };
     std::array<int, 6> pw{};
-    const int rec = t::Spc[static_cast<std::size_t>(n - 1)];
+    const int rec = t::Spc(n);
     const auto &recs = t::Multipole_Atom_Table.records;
     if (rec >= 1 && static_cast<std::size_t>(rec) <= recs.size())
         pw = recs[static_cast<std::size_t>(rec - 1)].exponents;
@@ -116,7 +116,7 @@ void Multipole_Form_Factor_Model(int P, int n, float s2, const Vec3 &u, float &r
     const bool both = !dre.empty() && !dim.empty();
     const std::span<float> dr = both ? dre : std::span<float>();
     const std::span<float> di = both ? dim : std::span<float>();
-    const std::string_view key = t::Typ[static_cast<std::size_t>(n - 1)];
+    const std::string_view key = t::Typ(n);
     bool matched = true;
     if (key == "DIPO")
         P_Orbital_Form_Factor(P, n, s2, u, re, im, dr, di);

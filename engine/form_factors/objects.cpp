@@ -158,7 +158,7 @@ void write_banner() {
 void write_description(int n, std::string_view key) {
     auto &at = t::Atom_Param_Table;
     auto v = [&](int pos) { return at.value(n, pos); };
-    const std::string label = lkrn_text::fit(t::Atom[static_cast<std::size_t>(n - 1)], 6);
+    const std::string label = lkrn_text::fit(t::Atom(n), 6);
     if (key == "ELLI")
         lkrn_runtime::write_unit(
             Listing_Unit,

@@ -204,7 +204,7 @@ void coefficient_derivatives(const Form &f, double N, const std::array<double, M
 }
 
 int radial_power(int n, int which) {
-    const int rec = t::Spc[static_cast<std::size_t>(n - 1)];
+    const int rec = t::Spc(n);
     const auto &recs = t::Multipole_Atom_Table.records;
     if (rec < 1 || static_cast<std::size_t>(rec) > recs.size())
         return 0;
@@ -236,8 +236,7 @@ void orbital_model(int l, int P, int n, float s2, const Vec3 &u, float &re, floa
     if (nr < 0) {
         Slater_Radial_Integrals(-nr, 2 * l, zeta, k, js, djs);
     } else if (nr <= l) {
-        const int J = std::abs(
-            t::Species_Index[static_cast<std::size_t>(P - 1)][static_cast<std::size_t>(n - 1)][1]);
+        const int J = std::abs(t::Species_Index(P, n)[1]);
         if (J >= 1)
             Tabulated_Radial_Integrals(P, J, s2, js, djs);
         std::fill(djl.begin(), djl.end(), 0.0f);

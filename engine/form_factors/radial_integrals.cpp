@@ -118,8 +118,7 @@ void Slater_Radial_Integrals(int n, int Lmax, float zeta, float k, std::span<flo
 void Tabulated_Radial_Integrals(int p, int J, float s2, std::span<float> jl, std::span<float> djl) {
     clear(jl);
     clear(djl);
-    const auto &c =
-        t::Form_Factor_Tables[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(J - 1)].f;
+    const auto &c = t::Form_Factor_Tables(p, J).f;
     const std::size_t nc = std::min<std::size_t>(jl.size(), 4);
     for (std::size_t b = 0; b < nc; ++b) {
         const float *q = c.data() + 7 * b;

@@ -61,7 +61,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     const double x = static_cast<double>(Q) * R;
 
     // The atom's harmonic record.
-    const int idx = t::Spc[static_cast<std::size_t>(n - 1)];
+    const int idx = t::Spc(n);
     const t::Sash_Shape_Type *shape =
         idx >= 1 && idx <= static_cast<int>(t::Sash_Shape_Table.size())
             ? &t::Sash_Shape_Table[static_cast<std::size_t>(idx - 1)]

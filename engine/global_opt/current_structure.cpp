@@ -36,8 +36,8 @@ constexpr int Amplitude_Slot0 = t::Fixed_Phase_Slots;
 float moved(int iph, int a, int c) {
     float v = t::Atom_Param_Table.value(a, c);
     const auto &modes = t::Mode_Vector_Table;
-    const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
-    for (int i = 1; i <= t::N_vector_modes[ix(iph)] && modes.rows > 0; ++i) {
+    const std::string label = lkrn_text::fit(t::Atom(a), 6);
+    for (int i = 1; i <= t::N_vector_modes(iph) && modes.rows > 0; ++i) {
         const auto &m = const_cast<t::Mode_Vector_Table_Type &>(modes).at(i, iph);
         if (lkrn_text::fit(m.Atm, 6) != label)
             continue;
@@ -137,25 +137,25 @@ void Write_Current_Structure(int iph, int unit) {
         return;
     int iat0 = 0;
     for (int k = 1; k < iph; ++k)
-        iat0 += t::Phase_Header[ix(k)].Nat;
+        iat0 += t::Phase_Header(k).Nat;
     rt::write_unit(unit, "(a)", {"!Title: Current Structure output by Simulated Annealing"});
     rt::write_unit(unit, "(a)", {spg});
     rt::write_unit(unit, "(a)", {cell});
     rt::write_unit(unit, "(a)", {"box -0.29 1.29  -0.31 1.31 -0.25 1.25"});
     for (int a = iat0 + 1; a <= iat0 + nat; ++a) {
         std::string line =
-            "Atom " + lkrn_text::fit(t::Atom[ix(a)], 6) + " " + lkrn_text::fit(t::Typ[ix(a)], 4);
+            "Atom " + lkrn_text::fit(t::Atom(a), 6) + " " + lkrn_text::fit(t::Typ(a), 4);
         for (int k = 1; k <= 3; ++k) {
             std::string v;
             lkrn_string_utilities::setnum_std(moved(iph, a, k), 0.0f, v);
             line = lkrn_text::fit(line, static_cast<std::size_t>(16 + 12 * (k - 1))) +
                    std::string(lkrn_text::trim(v));
         }
-        line += "  " + display_text(t::Atom_Comment[ix(a)]);
+        line += "  " + display_text(t::Atom_Comment(a));
         rt::write_unit(unit, "(a)", {std::string(lkrn_text::trim_right(line))});
     }
     for (int a = iat0 + 1; a <= iat0 + nat; ++a)
-        drawing_records(unit, t::Atom_Comment[ix(a)]);
+        drawing_records(unit, t::Atom_Comment(a));
 }
 
 void Write_Cell_Atoms(int iph, int atom_offset, int unit) {
@@ -170,10 +170,10 @@ void Write_Cell_Atoms(int iph, int atom_offset, int unit) {
                           t::Atom_Param_Table.value(a, Atom_Slot::Z)};
         int mult = 0;
         cs::get_orbit(x, g, mult, orbit);
-        const std::string label = labels ? lkrn_text::fit(lkrn_text::fit(t::Typ[ix(a)], 4) + "  " +
-                                                              lkrn_text::fit(t::Atom[ix(a)], 6),
-                                                          16)
-                                         : std::string(16, ' ');
+        const std::string label =
+            labels ? lkrn_text::fit(
+                         lkrn_text::fit(t::Typ(a), 4) + "  " + lkrn_text::fit(t::Atom(a), 6), 16)
+                   : std::string(16, ' ');
         for (int i = 0; i < mult && static_cast<std::size_t>(i) < orbit.size(); ++i) {
             const auto &p = orbit[static_cast<std::size_t>(i)];
             rt::write_unit(unit, "(3f14.8,10x,a)", {p[0], p[1], p[2], label});

@@ -47,12 +47,12 @@ int nph() {
 int atoms_before(int iph) {
     int n = 0;
     for (int k = 1; k < iph; ++k)
-        n += t::Phase_Header[ix(k)].Nat;
+        n += t::Phase_Header(k).Nat;
     return n;
 }
 
 int irf_of(int ipat, int iph) {
-    return t::Phase_Pattern[ix(iph)][ix(ipat)].Irf;
+    return t::Phase_Pattern(iph, ipat).Irf;
 }
 
 // The seed of the run: a zero seed asks the front end for a clock seed.
@@ -71,8 +71,8 @@ struct Block {
 Block block_of(int ipat, int iph) {
     Block b;
     for (int k = 1; k <= iph; ++k)
-        b.M += t::Nref_Int[ix(ipat)][ix(k)];
-    b.nref = t::Nref_Int[ix(ipat)][ix(iph)];
+        b.M += t::Nref_Int(ipat, k);
+    b.nref = t::Nref_Int(ipat, iph);
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     b.last = b.nref + std::max(0, maxr - b.M);
     b.first = std::max(0, maxr - b.M) + 1;
@@ -82,7 +82,7 @@ Block block_of(int ipat, int iph) {
 float observed_sum(int ipat, int iph, int first, int last) {
     auto &ra = wa::Reflection_Arrays;
     const auto ps = ix(ipat);
-    const float rmub = t::Phase_Pattern[ix(iph)][ps].Rmub;
+    const float rmub = t::Phase_Pattern(iph)[ps].Rmub;
     float s = 0;
     for (int j = first; j <= last; ++j) {
         const float f = ra.FOBS(ix(j), ps);
@@ -159,7 +159,7 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
     for (int ph = 1; ph <= nph(); ++ph) {
         if (std::abs(irf_of(ipat, ph)) != 4)
             continue;
-        const int jbt = t::Phase_Header[ix(ph)].Jbt;
+        const int jbt = t::Phase_Header(ph).Jbt;
         if (!scored_type(jbt, annealing)) {
             message = " => Phase " + rt::int_text(ph) + ": phase type Jbt = " + rt::int_text(jbt) +
                       " cannot be scored by the " +
@@ -172,7 +172,7 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
             return false;
         }
         std::vector<Parameter_Places> where;
-        Locate_Search_Parameters(ipat, ph, atoms_before(ph), t::Phase_Header[ix(ph)].Nat, t::Nre,
+        Locate_Search_Parameters(ipat, ph, atoms_before(ph), t::Phase_Header(ph).Nat, t::Nre,
                                  where);
         for (int i = 1; i <= t::Nre; ++i) {
             if (where[ix(i)].kind != Place_Kind::None)
@@ -192,7 +192,7 @@ bool Check_Search_Settings(int ipat, bool annealing, std::string &message) {
                       " has no place in any searched phase";
             return false;
         }
-    if (annealing && (t::Ipr[ix(ipat)] == -1 || t::Ipr[ix(ipat)] == -2)) {
+    if (annealing && (t::Ipr(ipat) == -1 || t::Ipr(ipat) == -2)) {
         // The reflections each phase will score, as the run lowers Num_Ref.
         int num_ref = t::Num_Ref;
         for (int ph = 1; ph <= nph(); ++ph) {
@@ -223,7 +223,7 @@ void Monte_Carlo_Search(int ipat) {
     auto &cycle = lkrn_run_globals::Cycle_Number;
     for (int ph = 1; ph <= nph(); ++ph) {
         const int iat0 = atoms_before(ph);
-        const int nat = t::Phase_Header[ix(ph)].Nat;
+        const int nat = t::Phase_Header(ph).Nat;
         Block b = block_of(ipat, ph);
         if (t::Num_Ref == 0 || t::Num_Ref > b.nref)
             t::Num_Ref = b.nref;
@@ -268,7 +268,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
     auto &c = t::Search_Conditions;
     auto &w = wa::Work_Arrays;
     cut_nsolu();
-    if (t::Ipr[ix(ipat)] == -1 || t::Ipr[ix(ipat)] == -2)
+    if (t::Ipr(ipat) == -1 || t::Ipr(ipat) == -2)
         Load_Peak_Clusters(ipat);
     std::string message;
     if (!Check_Search_Settings(ipat, true, message)) {
@@ -279,7 +279,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
     Annealing_Files files;
     files.open(ipat);
     std::string label =
-        t::Ipr[ix(ipat)] == -1 || t::Ipr[ix(ipat)] == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
+        t::Ipr(ipat) == -1 || t::Ipr(ipat) == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
     bool stop_switching = false;
     std::vector<float> x(static_cast<std::size_t>(n)), step(static_cast<std::size_t>(n));
     std::vector<float> cc(static_cast<std::size_t>(n), 2.0f);
@@ -299,7 +299,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
         files.phase_headers(ipat, ph, n);
         files.snl_header(ipat, ph);
         const int iat0 = atoms_before(ph);
-        const int nat = t::Phase_Header[ix(ph)].Nat;
+        const int nat = t::Phase_Header(ph).Nat;
         const Block b = block_of(ipat, ph);
         lkrn_vec3::Mat3 G{};
         {
@@ -425,7 +425,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
                     }
                 if (c.Var_Real_Imag != 0 && !stop_switching) {
                     // Real/imaginary indicators of basis coefficients.
-                    auto &ind = t::Phase_Symmetry[ix(ph)].Basis_Indicator;
+                    auto &ind = t::Phase_Symmetry(ph).Basis_Indicator;
                     for (int q = 0; q < std::min(c.Var_Real_Imag, t::Max_Switch_Coefficients);
                          ++q) {
                         const int jc = c.RealImag_Switch_List[static_cast<std::size_t>(q)];

@@ -44,13 +44,13 @@ void reset_headers() {
 [[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_headers);
 
 bool basis_model(int iph) {
-    return t::Phase_Header[ix(iph)].Isy == -2;
+    return t::Phase_Header(iph).Isy == -2;
 }
 
 // Number of images of every magnetic atom of the phase.
 int magnetic_operators(int iph) {
-    const auto &h = t::Phase_Header[ix(iph)];
-    const auto &s = t::Phase_Symmetry[ix(iph)];
+    const auto &h = t::Phase_Header(iph);
+    const auto &s = t::Phase_Symmetry(iph);
     const int jbt = std::abs(h.Jbt);
     if (jbt == 5)
         return 1;
@@ -88,10 +88,10 @@ Vec3 apply(const cs::Rot3 &R, const Vec3 &v) {
 }
 
 bool magnetic_atom(int iph, int a) {
-    const int nt = t::N_t[ix(a)];
+    const int nt = t::N_t(a);
     if (basis_model(iph))
         return nt != 0 && nt != 2;
-    if (std::abs(t::Phase_Header[ix(iph)].Jbt) == 10)
+    if (std::abs(t::Phase_Header(iph).Jbt) == 10)
         return nt == 1 || nt == 3;
     return true;
 }
@@ -119,20 +119,20 @@ void atom_sk_lines(int unit, const std::string &label, const Vec3 &r, const std:
 
 std::string image_label(int a, int j, int images) {
     if (images == 1)
-        return lkrn_text::fit(t::Atom[ix(a)], 6);
-    std::string name = std::string(lkrn_text::trim(t::Atom[ix(a)])) + "_" + rt::int_text(j);
+        return lkrn_text::fit(t::Atom(a), 6);
+    std::string name = std::string(lkrn_text::trim(t::Atom(a))) + "_" + rt::int_text(j);
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     return lkrn_text::fit(name, 10);
 }
 
 void cone_atoms(int unit, int iph, int offset, int nat) {
-    const int irf = t::Phase_Pattern[ix(iph)][0].Irf;
+    const int irf = t::Phase_Pattern(iph)[0].Irf;
     std::string envelope, display;
     for (int a = offset + 1; a <= offset + nat; ++a) {
-        sd::magnetic_texts(t::Atom_Comment[ix(a)], envelope, display);
+        sd::magnetic_texts(t::Atom_Comment(a), envelope, display);
         const std::string shown(lkrn_text::trim(display));
         const sd::Cone_Moment c = sd::cone_moment(iph, offset, a);
-        atom_line(unit, lkrn_text::fit(t::Atom[ix(a)], 6), position(a), shown);
+        atom_line(unit, lkrn_text::fit(t::Atom(a), 6), position(a), shown);
         if (irf != 0) {
             sk_line(unit, c.re, c.im, c.phase);
         } else {
@@ -143,17 +143,17 @@ void cone_atoms(int unit, int iph, int offset, int nat) {
 }
 
 void model_atoms(int unit, int iph, int offset, int nat, int images) {
-    const auto &s = t::Phase_Symmetry[ix(iph)];
+    const auto &s = t::Phase_Symmetry(iph);
     const auto &at = t::Atom_Param_Table;
     const bool basis = basis_model(iph);
-    const int jbt = t::Phase_Header[ix(iph)].Jbt;
+    const int jbt = t::Phase_Header(iph).Jbt;
     const bool spherical = jbt == -1 || jbt == -10;
     std::string envelope, display;
     for (int i = 1; i <= nat; ++i) {
         const int a = offset + i;
         if (!magnetic_atom(iph, a))
             continue;
-        sd::magnetic_texts(t::Atom_Comment[ix(a)], envelope, display);
+        sd::magnetic_texts(t::Atom_Comment(a), envelope, display);
         const std::string shown(lkrn_text::trim(display));
         const Vec3 r = position(a);
         // A further component of a site listed before (never in the basis model).
@@ -180,7 +180,7 @@ void model_atoms(int unit, int iph, int offset, int nat, int images) {
                 rj = apply(so_detail::Signed_Rotation(s.Rot_Index[ix(j)]), r);
                 for (std::size_t c = 0; c < 3; ++c)
                     rj[c] += s.Translation[ix(j)][c];
-                const int set = std::clamp(t::Mag[ix(a)], 1, std::clamp(s.MagMat, 1, 8));
+                const int set = std::clamp(t::Mag(a), 1, std::clamp(s.MagMat, 1, 8));
                 const auto &m = s.Mag_Matrix[ix(j)][ix(set)];
                 const cs::Rot3 M = so_detail::Signed_Rotation(m.index);
                 re = apply(M, re0);
@@ -202,7 +202,7 @@ void Write_Magnetic_Sk_Lines(int iph, int atom_offset, int unit) {
         return;
     const int images = magnetic_operators(iph);
     if (!header_written()[ix(iph)]) {
-        const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;
+        const auto &g = t::Phase_Symmetry(iph).Space_Group;
         const int n = symm_count(g);
         rt::write_unit(unit, "(a,2i3)", {"MULT ", images, n});
         for (int i = 1; i <= n; ++i)
@@ -210,8 +210,8 @@ void Write_Magnetic_Sk_Lines(int iph, int atom_offset, int unit) {
         header_written()[ix(iph)] = true;
     }
     rt::write_unit(unit, "(a,i3)", {"   ", images});
-    const int nat = std::max(t::Phase_Header[ix(iph)].Nat, 0);
-    if (std::abs(t::Phase_Header[ix(iph)].Jbt) == 5)
+    const int nat = std::max(t::Phase_Header(iph).Nat, 0);
+    if (std::abs(t::Phase_Header(iph).Jbt) == 5)
         cone_atoms(unit, iph, atom_offset, nat);
     else
         model_atoms(unit, iph, atom_offset, nat, images);

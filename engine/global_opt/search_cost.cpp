@@ -62,7 +62,7 @@ Reflection reflection(int ipat, int iph, int j) {
     r.hkl = {u.h, u.k, u.l};
     r.q = {static_cast<float>(u.h), static_cast<float>(u.k), static_cast<float>(u.l)};
     r.nvk = ra.IHKL(ix(j), ix(ipat));
-    const auto &kv = t::Propagation_Vectors[ix(iph)].k;
+    const auto &kv = t::Propagation_Vectors(iph).k;
     if (r.nvk != 0) {
         const auto kk = static_cast<std::size_t>(std::max(r.nvk, 1) - 1);
         if (kk < kv.size())

@@ -92,7 +92,7 @@ void Annealing_Files::open(int ipat) {
     rt::open_unit(cfg_, run_code() + ".cfg");
     rt::write_unit(anl_, "(a)", {head});
     rt::write_unit(cfg_, "(a)", {head});
-    if (t::Ls2[ix(ipat)] == 6) {
+    if (t::Ls2(ipat) == 6) {
         snl_ = rt::free_unit(60, 499);
         rt::open_unit(snl_, run_code() + ".snl");
     }
@@ -129,7 +129,7 @@ void Annealing_Files::snl_header(int ipat, int iph) {
 void Annealing_Files::frame(int iph, int atom_offset) {
     if (snl_ == 0)
         return;
-    const int jbt = std::abs(t::Phase_Header[ix(iph)].Jbt);
+    const int jbt = std::abs(t::Phase_Header(iph).Jbt);
     if (jbt == 0 || jbt == 4)
         Write_Cell_Atoms(iph, atom_offset, snl_);
     else if (jbt == 1 || jbt == 5 || jbt == 10)
@@ -137,7 +137,7 @@ void Annealing_Files::frame(int iph, int atom_offset) {
 }
 
 void Annealing_Files::viewer_file(int iph, int atom_offset) {
-    const int jbt = std::abs(t::Phase_Header[ix(iph)].Jbt);
+    const int jbt = std::abs(t::Phase_Header(iph).Jbt);
     const int u = rt::free_unit(60, 499);
     rt::Open_Options o;
     o.status = rt::Status::Replace;
@@ -157,7 +157,7 @@ void Annealing_Files::viewer_file(int iph, int atom_offset) {
 
 void Annealing_Files::phase_headers(int, int iph, int n) {
     const int m = std::min(n, 46);
-    const std::string title = lkrn_text::fit(t::Phase_Header[ix(iph)].Name, 30);
+    const std::string title = lkrn_text::fit(t::Phase_Header(iph).Name, 30);
     rt::write_unit(anl_, "(a,a30)", {"! ", title});
     rt::OutList h{"! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   "};
     rt::OutList c{"! NT    Temp   R-optimum"};

@@ -38,7 +38,7 @@ struct Domains {
 };
 
 Domains domains_of(int iph) {
-    const int s = t::Phase_Commands[ix(iph)].Domain_Set_Slot;
+    const int s = t::Phase_Commands(iph).Domain_Set_Slot;
     if (s < 1 || s > 3 || t::Magnetic_Domain_Set[ix(s)].Num_Domains < 1)
         return {};
     return {&t::Magnetic_Domain_Set[ix(s)], &t::Domain_Population_Numbers[ix(s)]};
@@ -103,10 +103,10 @@ template <class V> void set_pass(int ipat, int iph, int iat0, int nat, bool doma
         return;
     }
     // Atoms and phase slots only: the domain set is hidden for the pass.
-    const int s = t::Phase_Commands[ix(iph)].Domain_Set_Slot;
-    t::Phase_Commands[ix(iph)].Domain_Set_Slot = 0;
+    const int s = t::Phase_Commands(iph).Domain_Set_Slot;
+    t::Phase_Commands(iph).Domain_Set_Slot = 0;
     for_each_occurrence(ipat, iph, iat0, nat, one);
-    t::Phase_Commands[ix(iph)].Domain_Set_Slot = s;
+    t::Phase_Commands(iph).Domain_Set_Slot = s;
 }
 
 std::array<Phase_Solutions_Type, t::Max_Phases> &solutions() {

@@ -31,11 +31,6 @@ std::size_t ix(int n) {
 
 constexpr int So_Unit = 50;
 
-float code_of(int a, int s) {
-    auto &at = t::Atom_Param_Table;
-    return Encode_Codeword(at.param_number(a, s), at.code(a, s));
-}
-
 void put(std::string_view fmt, const rt::OutList &items) {
     rt::write_unit(So_Unit, fmt, items);
 }
@@ -69,7 +64,7 @@ void nuclear_atoms(int iat0, int nat) {
         {"!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes"});
     bool aniso = false;
     for (int a = iat0 + 1; a <= iat0 + nat; ++a)
-        aniso = aniso || std::abs(t::N_t[ix(a)]) == 2;
+        aniso = aniso || std::abs(t::N_t(a)) == 2;
     if (aniso)
         put("(a,a)", {"!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes"});
     for (int a = iat0 + 1; a <= iat0 + nat; ++a) {
@@ -83,7 +78,7 @@ void nuclear_atoms(int iat0, int nat) {
         l.add(t::Fin[ia]);
         l.add(t::N_t[ia]);
         for (int s = 1; s <= 5; ++s)
-            l.add(code_of(a, s));
+            l.add(so_detail::Slot_Codeword(a, s));
         put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", l);
         const int nt = std::abs(t::N_t[ia]);
         auto values = [&](int s0, int count, std::string_view fmt) {
@@ -108,7 +103,7 @@ void nuclear_atoms(int iat0, int nat) {
 
 void magnetic_atoms(int iph, int iat0, int nat) {
     auto &at = t::Atom_Param_Table;
-    const auto &h = t::Phase_Header[ix(iph)];
+    const auto &h = t::Phase_Header(iph);
     const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
     if (h.Jbt == 1 && h.Isy == -2) {
         put("(a,a)", {head, "   Biso   Occ      C1      C2      C3"});
@@ -132,11 +127,11 @@ void magnetic_atoms(int iph, int iat0, int nat) {
         for (int s = 1; s <= 8; ++s)
             l.add(at.value(a, s));
         for (int s = 1; s <= 8; ++s)
-            l.add(code_of(a, s));
+            l.add(so_detail::Slot_Codeword(a, s));
         for (int s : tail)
             l.add(at.value(a, s));
         for (int s : tail)
-            l.add(code_of(a, s));
+            l.add(so_detail::Slot_Codeword(a, s));
         put("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", l);
     }
 }
@@ -201,7 +196,7 @@ void Write_So_File(int ipat) {
         rt::open_unit(So_Unit, code + ".so" + rt::int_text(k));
         int iat0 = 0;
         for (int ph = 1; ph <= t::Nph; ++ph) {
-            const int nat = t::Phase_Header[ix(ph)].Nat;
+            const int nat = t::Phase_Header(ph).Nat;
             auto &sol = Phase_Solutions(ph);
             float rf2 = sol.searched ? sol.Best_RF2_List[ix(k)] : 0.0f;
             if (sol.searched)

@@ -29,7 +29,7 @@ void put(std::string_view fmt, const rt::OutList &items) {
 }
 
 const t::Magnetic_Domain_Set_Type *domain_set(int iph, int &slot) {
-    slot = t::Phase_Commands[ix(iph)].Domain_Set_Slot;
+    slot = t::Phase_Commands(iph).Domain_Set_Slot;
     if (slot < 1 || slot > static_cast<int>(t::Magnetic_Domain_Set.size()))
         return nullptr;
     return &t::Magnetic_Domain_Set[ix(slot)];
@@ -77,7 +77,7 @@ std::string Magdom_Line(const std::string &line, int iph, int d) {
 }
 
 void Write_Command_Lines(int iph) {
-    const auto &cmd = t::Phase_Commands[ix(iph)];
+    const auto &cmd = t::Phase_Commands(iph);
     if (cmd.Command_Lines.empty())
         return;
     int slot = 0;
@@ -94,8 +94,8 @@ void Write_Command_Lines(int iph) {
 }
 
 void Write_Operator_Block(int iph) {
-    const auto &h = t::Phase_Header[ix(iph)];
-    const auto &sy = t::Phase_Symmetry[ix(iph)];
+    const auto &h = t::Phase_Header(iph);
+    const auto &sy = t::Phase_Symmetry(iph);
     put("(a,a)", {"!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3"});
     if (sy.MagMat != 0)
         put("(a)", {"!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph"});
@@ -125,7 +125,7 @@ void Write_Operator_Block(int iph) {
 }
 
 void Write_Time_Reversal(int iph) {
-    const auto &sy = t::Phase_Symmetry[ix(iph)];
+    const auto &sy = t::Phase_Symmetry(iph);
     put("(a)", {"! Time Reversal Operations on Crystal Space Group"});
     // The operators the reader counts for these signs, and all of them on
     // one line: it reads one line of up to 25 signs.
@@ -140,7 +140,7 @@ void Write_Combined_Atoms(int iph, int iat0, int nat) {
     auto &at = t::Atom_Param_Table;
     put("(a,a,/,a)", {"!Atom   Typ    Mag Vek      X         Y    ",
                       "     Z       Biso      Occ    N_type", "!Line below:Codes"});
-    if (t::Phase_Header[ix(iph)].Jbt < 0)
+    if (t::Phase_Header(iph).Jbt < 0)
         put("(a,a,/,a)", {"!       Rm      Rphi   Rtheta        Im   ",
                           "    Rphi     Rtheta      MagPh", "!Line below:Codes or..."});
     else

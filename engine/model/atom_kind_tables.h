@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 
 namespace lkrn_engine_tables {
 
+using lkrn_numbered::Numbered;
+
 // Per phase and propagation vector v (0..384): 1 when an atom's moment
 // (Kvec_In_Use) or a modulation component (Kvec_Component_In_Use) follows it.
-using Kvec_Flags = std::array<std::array<int, Max_Kvectors + 1>, Max_Phases>;
+using Kvec_Flags = Numbered<std::array<int, Max_Kvectors + 1>, Max_Phases>;
 inline Kvec_Flags Kvec_In_Use{}, Kvec_Component_In_Use{};
 
 // Modulation components of an atom of a modulated phase: component j (1..6)
@@ -26,7 +29,7 @@ inline Kvec_Flags Kvec_In_Use{}, Kvec_Component_In_Use{};
 // Dvek, at [a - 1][j - 1]. The count per atom is Displacement_Waves of
 // results_state.h.
 inline constexpr int Max_Modulation_Components = 6;
-using Component_Ints = std::array<std::array<int, Max_Modulation_Components>, Max_Atoms>;
+using Component_Ints = Numbered<std::array<int, Max_Modulation_Components>, Max_Atoms>;
 inline Component_Ints Dep{}, Dvek{};
 
 // One multipolar atom: the local frame (flag -1: given by the frame line,
@@ -74,10 +77,10 @@ struct Mode_Vector_Table_Type {
     }
 };
 inline Mode_Vector_Table_Type Mode_Vector_Table;
-inline std::array<int, Max_Phases> N_vector_modes{}, N_Amplitudes{};
+inline Numbered<int, Max_Phases> N_vector_modes{}, N_Amplitudes{};
 // Per phase, one entry per amplitude: 1 selected, 0 fixed, -1 left to the
 // structure-factor code (or the values read when the first selector is 2 or -2).
-inline std::array<std::vector<int>, Max_Phases> Mode_Selection;
+inline Numbered<std::vector<int>, Max_Phases> Mode_Selection;
 // A mode block was read in this file.
 inline bool Symmetry_Modes_Present = false;
 

@@ -8,11 +8,15 @@
 #include <array>
 #include <vector>
 
+#include "engine/model/numbered.h"
+
 namespace lkrn_cycle_state {
 
+using lkrn_numbered::Numbered;
+
 inline constexpr int Max_Patterns = 80;
-using Pattern_Flags = std::array<bool, Max_Patterns>;
-using Pattern_Counts = std::array<int, Max_Patterns>;
+using Pattern_Flags = Numbered<bool, Max_Patterns>;
+using Pattern_Counts = Numbered<int, Max_Patterns>;
 
 // Set once per call of the cycles: the background of the pattern can change
 // in the cycles and is recomputed (and differentiated) in each; the pattern
@@ -24,7 +28,7 @@ inline Pattern_Flags Bkg_Recalc{}, Debye_Bkg{};
 inline Pattern_Counts Points_Used{}, Points_Bragg{};
 // Sum over the included points of (y - yc)^2 / variance, per pattern, and its
 // user-weighted total over the patterns of the last cycle.
-inline std::array<float, Max_Patterns> Weighted_Residual_Sum{};
+inline Numbered<float, Max_Patterns> Weighted_Residual_Sum{};
 inline float Weighted_Residual_Total = 0.0f;
 
 // A peak routine had to replace a negative width in some pattern and cycle.

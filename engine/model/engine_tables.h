@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/numbered.h"
 #include "library/foundation/vec3.h"
 
 namespace lkrn_engine_tables {
+
+using lkrn_numbered::Numbered;
 
 namespace detail {
 // Zero-filled storage of a table. Not constexpr on purpose: a constant size would
@@ -105,6 +108,10 @@ struct Atom_Param_Table_Type {
     float value(int a, int s) const { return values[index(a, s)]; }
     float multiplier(int a, int s) const { return codes[index(a, s)]; }
     int number(int a, int s) const { return param_numbers[index(a, s)]; }
+    // The structure factors' copy of the multipliers (Atom_Param_Multipliers),
+    // which the symmetry modes change for the slots they drive.
+    float &sf_multiplier(int a, int s);
+    float sf_multiplier(int a, int s) const;
 };
 
 inline Pattern_Globals_Type Pattern_Globals;
@@ -112,13 +119,13 @@ inline Phase_Param_Table_Type Phase_Param_Table;
 inline Atom_Param_Table_Type Atom_Param_Table;
 
 // Per-atom arrays beside the atom table, index a - 1.
-inline std::array<std::string, Max_Atoms> Atom{};         // label, 6 characters
-inline std::array<std::string, Max_Atoms> Typ{};          // scattering symbol, 4
-inline std::array<std::string, Max_Atoms> Atom_Comment{}; // from its "#", 80
-inline std::array<int, Max_Atoms> N_t{}, Spc{}, In{}, Fin{}, DEG{}, KIND{};
+inline Numbered<std::string, Max_Atoms> Atom{};         // label, 6 characters
+inline Numbered<std::string, Max_Atoms> Typ{};          // scattering symbol, 4
+inline Numbered<std::string, Max_Atoms> Atom_Comment{}; // from its "#", 80
+inline Numbered<int, Max_Atoms> N_t{}, Spc{}, In{}, Fin{}, DEG{}, KIND{};
 
 // Per phase, index ph - 1: slots in use before the special reflections.
-inline std::array<int, Max_Phases> Phase_Slot_Count{};
+inline Numbered<int, Max_Phases> Phase_Slot_Count{};
 
 // ---- Phases, atoms and species as the structure factors read them ----------
 // Filled by the phase reader and the run set-up; the structure-factor routines
@@ -131,13 +138,13 @@ inline constexpr int Max_Magnetic_Sets = 8;
 inline constexpr int Max_Phase_Operators = 384;
 inline constexpr int Max_Domains = 24;
 
-using Phase_Ints = std::array<int, Max_Phases>;
-using Phase_Flags = std::array<bool, Max_Phases>;
+using Phase_Ints = Numbered<int, Max_Phases>;
+using Phase_Flags = Numbered<bool, Max_Phases>;
 // Per phase (the counts, type and symmetry are Phase_Header and Phase_Symmetry
 // of phase_tables.h): the intensity and amplitude factors of the centring and
 // the inversion partners.
 inline Phase_Ints Nfact{};
-inline std::array<float, Max_Phases> Afact{};
+inline Numbered<float, Max_Phases> Afact{};
 // The phase has no refined atom parameter: its derivatives are skipped.
 inline Phase_Flags No_Refined_Atom_Params{};
 
@@ -149,9 +156,9 @@ struct Propagation_Vectors_Type {
     std::vector<lkrn_vec3::Vec3> k;
     std::vector<int> Integral;
 };
-inline std::array<Propagation_Vectors_Type, Max_Phases> Propagation_Vectors{};
+inline Numbered<Propagation_Vectors_Type, Max_Phases> Propagation_Vectors{};
 // Per phase and vector v (index v - 1): 1 when -k_v is equivalent to k_v.
-inline std::array<std::vector<int>, Max_Phases> Minus_K_Equivalent{};
+inline Numbered<std::vector<int>, Max_Phases> Minus_K_Equivalent{};
 
 // Magnetic matrices per phase, set s (1..8) and operator o (1..384): a signed
 // code into Rot_Table and a phase in cycles; time reversal per operator.
@@ -159,8 +166,8 @@ struct Magnetic_Matrices_Type {
     std::array<std::array<int, Max_Phase_Operators>, Max_Magnetic_Sets> code{};
     std::array<std::array<float, Max_Phase_Operators>, Max_Magnetic_Sets> phase{};
 };
-inline std::array<Magnetic_Matrices_Type, Max_Phases> Magnetic_Matrices{};
-inline std::array<std::array<int, Max_Phase_Operators>, Max_Phases> Time_Reversal_Symbols{};
+inline Numbered<Magnetic_Matrices_Type, Max_Phases> Magnetic_Matrices{};
+inline Numbered<std::array<int, Max_Phase_Operators>, Max_Phases> Time_Reversal_Symbols{};
 
 // Prepared-data marks per phase, one row per store: 0 stale, 1 current. The
 // cycle loop and the annealing cost function clear every row.
@@ -172,18 +179,24 @@ inline std::array<Phase_Ints, 4> Phase_Preparation_Marks{};
 
 // Per phase and pattern, [p - 1][ph - 1] (Irf and Jtyp are in Phase_Pattern,
 // the cell of each pattern in Phase_Cell of phase_tables.h).
-template <class T> using Phase_Pattern_Values = std::array<std::array<T, Max_Phases>, Max_Patterns>;
+template <class T> using Phase_Pattern_Values = Numbered<Numbered<T, Max_Phases>, Max_Patterns>;
 inline Phase_Pattern_Values<int> Int_Data_Type{};
 
 // Per atom (index a - 1): magnetic-matrix set or representation, propagation-
 // vector selector; per pattern and atom the chemical and magnetic species.
-inline std::array<int, Max_Atoms> Mag{}, Vek{};
-inline std::array<std::array<std::array<int, 2>, Max_Atoms>, Max_Patterns> Species_Index{};
+inline Numbered<int, Max_Atoms> Mag{}, Vek{};
+inline Numbered<Numbered<std::array<int, 2>, Max_Atoms>, Max_Patterns> Species_Index{};
 // Multipliers of the atom slots, same shape and index as Atom_Param_Table.
 inline std::vector<float> Atom_Param_Multipliers = detail::zeroed<float>(Max_Atoms * Atom_Slots);
+inline float &Atom_Param_Table_Type::sf_multiplier(int a, int s) {
+    return Atom_Param_Multipliers[index(a, s)];
+}
+inline float Atom_Param_Table_Type::sf_multiplier(int a, int s) const {
+    return Atom_Param_Multipliers[index(a, s)];
+}
 // f' (or the neutron scattering length) and f'' per pattern and species,
 // [p - 1][s - 1], beside the species records of Form_Factor_Tables.
-inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
+inline Numbered<Numbered<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
 
 // Per phase: the chiral-fraction switch, the time-reversal description, and
 // per propagation-vector index (0 the average structure) the structural and
@@ -191,7 +204,7 @@ inline std::array<std::array<float, Max_Species>, Max_Patterns> Dfp{}, Dfpp{};
 // phase_tables.h) and domain: the refined-parameter numbers of the two
 // populations, held as reals.
 inline Phase_Flags Chiral_Fraction_Switch{}, Time_Reversal_Flag{};
-inline std::array<std::vector<int>, Max_Phases> Structural_Wave_Flag{}, Magnetic_Wave_Flag{};
+inline Numbered<std::vector<int>, Max_Phases> Structural_Wave_Flag{}, Magnetic_Wave_Flag{};
 inline std::array<std::array<std::array<float, 2>, Max_Domains>, 3> Magnetic_Domain_Par{};
 
 // Integrated-intensity data per phase and pattern, [p - 1][ph - 1].
@@ -210,15 +223,15 @@ inline bool Opt = false, Aut = false;
 
 // Per-pattern fields of the job lines, index p - 1. The integrated-intensity
 // flag of a pattern is lkrn_run_globals::Integrated_Intensity_Pattern.
-using Pattern_Ints = std::array<int, Max_Patterns>;
+using Pattern_Ints = Numbered<int, Max_Patterns>;
 inline Pattern_Ints Job{}, Npr{}, Nba{}, Nex{}, Nsc{}, Nor{}, Iwg{}, Ilo{}, Res{}, Ste{}, Uni{},
     Cor{}, Anm{};
-inline std::array<bool, Max_Patterns> Job_Ilo_Flag{};
+inline Numbered<bool, Max_Patterns> Job_Ilo_Flag{};
 // 1: the pattern is refined, 0: excluded; weights normalised on reading.
 inline Pattern_Ints Pattern_Flag{};
-inline std::array<float, Max_Patterns> W_PAT{};
+inline Numbered<float, Max_Patterns> W_PAT{};
 // Per-pattern arrays of the annealing and run set-up, cleared by the reader.
-inline std::array<float, Max_Patterns> Anneal_Pattern_Factor{};
+inline Numbered<float, Max_Patterns> Anneal_Pattern_Factor{};
 inline Pattern_Ints Setup_Pattern_Marker{};
 // The cycle loop's run flag.
 inline int Cycle_Run_Flag = 0;
@@ -227,12 +240,12 @@ inline int Cycle_Run_Flag = 0;
 inline Pattern_Ints Ipr{}, Ppl{}, Ioc{}, Ls1{}, Ls2{}, Ls3{}, Prf{}, Ins{}, Hkl{}, Fou{}, Ana{};
 inline int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
 // The profile-point (.spr) file of a pattern with Ipr -2 or -1, index p - 1.
-inline std::array<std::string, Max_Patterns> Spr_File_Name{};
+inline Numbered<std::string, Max_Patterns> Spr_File_Name{};
 
 // Wavelength-line fields per pattern, index p - 1. Pairs: Lambda1 and Lambda2;
 // the weights of Lambda1 (1.0) and Lambda2 (Ratio); muR and 2nd-muR.
-using Pattern_Reals = std::array<float, Max_Patterns>;
-using Pattern_Pairs = std::array<std::array<float, 2>, Max_Patterns>;
+using Pattern_Reals = Numbered<float, Max_Patterns>;
+using Pattern_Pairs = Numbered<std::array<float, 2>, Max_Patterns>;
 inline Pattern_Pairs Lambda{}, Lambda_Weight{}, MuR{};
 inline Pattern_Reals Bkpos{}, Wdt{}, Cthm{}, AsyLim{}, Rpolarz{};
 inline Pattern_Ints Iabscor{}, Second_Wavelength_Flag{};
@@ -248,9 +261,9 @@ inline Pattern_Reals Thmin{}, Step{}, Thmax{}, PSD{}, Sent0{};
 inline constexpr int Max_Background_Points = 277;
 inline constexpr int Max_Excluded_Regions = 30;
 inline Pattern_Ints Background_Sign{};
-inline std::array<std::array<float, Max_Background_Points + 1>, Max_Patterns> Background_Position{};
-inline std::array<bool, Max_Patterns> Background_Refined{};
-inline std::array<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
+inline Numbered<std::array<float, Max_Background_Points + 1>, Max_Patterns> Background_Position{};
+inline Numbered<bool, Max_Patterns> Background_Refined{};
+inline Numbered<std::array<float, Max_Excluded_Regions>, Max_Patterns> Excluded_Low{},
     Excluded_High{};
 
 // Background switch of a pattern, index p - 1, that the profile routines read:
@@ -261,16 +274,16 @@ inline Pattern_Ints BKG_MODE{};
 // Per pattern, index p - 1: the displacement term uses cos 2theta; component 2
 // takes the Lambda2 widths (slots 43 to 45); background points are refined by
 // interpolation; the tabulated background is transformed.
-inline std::array<bool, Max_Patterns> COS2T_SHIFT{}, Lambda2_Widths{}, BKG_POINTS{},
+inline Numbered<bool, Max_Patterns> COS2T_SHIFT{}, Lambda2_Widths{}, BKG_POINTS{},
     BKG_FILE_TRANSFORM{};
 inline Pattern_Reals VAR_FACTOR{};
 // Per phase, index ph - 1: layer axis (1 a, 2 b, 3 c, 0 none) and the reciprocal
 // cell lengths a*, b*, c* that weigh the layer broadening.
-inline std::array<int, Max_Phases> Layer_Axis{};
-inline std::array<std::array<float, 3>, Max_Phases> Layer_Reciprocal{};
+inline Numbered<int, Max_Phases> Layer_Axis{};
+inline Numbered<std::array<float, 3>, Max_Phases> Layer_Reciprocal{};
 // Per phase and pattern, [ph - 1][p - 1]: the phase has its own zero and
 // displacement parameters (slots 95 to 97).
-inline std::array<std::array<bool, Max_Patterns>, Max_Phases> Phase_Own_Zero{};
+inline Numbered<Numbered<bool, Max_Patterns>, Max_Phases> Phase_Own_Zero{};
 // The strain and size models, their axes, the Laue class and the cell are the
 // phase reader's (phase_tables.h). Size conditions per phase, index ph - 1: up
 // to nine (sign pattern, then n1..n5 of n1 H + n2 K + n3 L = n4 n + n5) and how
@@ -279,13 +292,13 @@ struct Size_Condition_Type {
     std::array<int, 3> signs{};
     std::array<float, 5> n{};
 };
-inline std::array<int, Max_Phases> Size_Null_Conditions{};
-inline std::array<std::array<Size_Condition_Type, 9>, Max_Phases> Size_Conditions{};
+inline Numbered<int, Max_Phases> Size_Null_Conditions{};
+inline Numbered<std::array<Size_Condition_Type, 9>, Max_Phases> Size_Conditions{};
 // hkl-dependent shifts per phase, index ph - 1: the model Ishif, the uniaxial
 // axis with its squared norm, up to ten conditions n1 H + n2 K + n3 L = n4 n + n5
 // and how many of them have n1 = n2 = n3 = 0.
-inline std::array<int, Max_Phases> Ishif{}, Shift_Null_Conditions{};
-inline std::array<std::array<std::array<int, 5>, 10>, Max_Phases> Shift_Conditions{};
+inline Numbered<int, Max_Phases> Ishif{}, Shift_Null_Conditions{};
+inline Numbered<std::array<std::array<int, 5>, 10>, Max_Phases> Shift_Conditions{};
 
 // Pattern global parameters, index p - 1: MORE (1 microabsorption, 2 extra
 // background profiles, 3 both) and the values derived for TOF and energy data.
@@ -298,7 +311,7 @@ inline Pattern_Reals Bank_Two_Theta{}, Dtt1_Effective{}, Dtt2_Effective{}, Dtt1t
 // the additional background profiles (count 0-10, file codes of 9 characters).
 inline Pattern_Reals Fourier_Window{};
 inline Pattern_Ints Background_Profile_Count{};
-inline std::array<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes;
+inline Numbered<std::array<std::string, 10>, Max_Patterns> Background_Profile_Codes;
 
 // Reflections of the annealing run's profile-point file (its conditions line).
 inline int Num_Ref = 0;
@@ -322,7 +335,7 @@ struct Vary_Fix_Line_Type {
     std::string vary_line, fix_line; // 512 characters at most
     bool vary = false, fix = false;
 };
-inline std::array<Vary_Fix_Line_Type, Max_Patterns> Vary_Fix_Lines{};
+inline Numbered<Vary_Fix_Line_Type, Max_Patterns> Vary_Fix_Lines{};
 
 // The file's title and layout, kept for the writer.
 inline std::string Title; // 150 characters at most
@@ -332,7 +345,7 @@ inline bool Single_Pattern_Layout = true;
 inline bool Rigid_Angles_In_Radians = false;
 inline float Initial_Chi2 = 1.0E8f; // from the header comment, else 1.0E8
 // Per-phase flags of the cell constraints, cleared before a file is read.
-inline std::array<bool, Max_Phases> Cell_Constraint_Flag{};
+inline Numbered<bool, Max_Phases> Cell_Constraint_Flag{};
 
 // ---- Refinement codes and observed patterns ----
 // Parameter numbers beside the codewords of the pattern and phase tables (the
@@ -411,11 +424,11 @@ struct Scattering_Entry_Type {
     int value_pairs = 0; // coefficient entry: pairs before its coefficients
     std::array<std::array<float, 2>, Max_Form_Factor_Pairs> pairs{};
 };
-inline std::array<std::array<Scattering_Entry_Type, Max_Scattering_Entries>, Max_Patterns>
+inline Numbered<Numbered<Scattering_Entry_Type, Max_Scattering_Entries>, Max_Patterns>
     Form_Factor_Tables;
 
 // The plot range of the closing line: pattern to plot, x-min and x-max per pattern.
 inline int Plot_Pattern = 1;
-inline std::array<std::array<float, 2>, Max_Patterns> Plot_Range;
+inline Numbered<std::array<float, 2>, Max_Patterns> Plot_Range;
 
 } // namespace lkrn_engine_tables

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/numbered.h"
 #include "library/foundation/vec3.h"
 
 namespace lkrn_integrated_tables {
+
+using lkrn_numbered::Numbered;
 
 inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Phases = 16;
@@ -46,12 +49,12 @@ struct Int_File_Type {
     float Mean_Variance = 0.0f;
 };
 
-inline std::array<std::array<Int_File_Type, Max_Phases>, Max_Patterns> Int_File;
+inline Numbered<Numbered<Int_File_Type, Max_Phases>, Max_Patterns> Int_File;
 
 // Fixed incident-spectrum histogram of a Laue pattern (index p - 1): its
 // wavelengths, sized by its own file; the flux is in the pattern's BK column.
-inline std::array<std::vector<float>, Max_Patterns> Hist_Lambda{};
-inline std::array<int, Max_Patterns> Hist_Points{};
+inline Numbered<std::vector<float>, Max_Patterns> Hist_Lambda{};
+inline Numbered<int, Max_Patterns> Hist_Points{};
 
 inline Int_File_Type &int_file(int pattern, int phase) {
     return Int_File[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(phase - 1)];

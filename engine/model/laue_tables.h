@@ -10,9 +10,12 @@
 #include <array>
 #include <vector>
 
+#include "engine/model/numbered.h"
 #include "library/foundation/vec3.h"
 
 namespace lkrn_laue_tables {
+
+using lkrn_numbered::Numbered;
 
 inline constexpr int Max_Phases = 16;
 inline constexpr int Max_Patterns = 80;
@@ -25,7 +28,7 @@ static_assert(Scale_Slot.size() == 25);
 
 // Per phase: 1 when the phase contributes to a Laue pattern, its Laue
 // ordinal (1.., 0 for none) and its count of unique reflections.
-inline std::array<int, Max_Phases> Laue_Phase_Flag{}, Laue_Ordinal{}, NUNIQ_LAUE{};
+inline Numbered<int, Max_Phases> Laue_Phase_Flag{}, Laue_Ordinal{}, NUNIQ_LAUE{};
 inline int N_Laue_Phases = 0;
 
 // The unique reflections of one Laue phase, ascending in sin(theta)/lambda,
@@ -52,7 +55,7 @@ inline std::array<float, Histogram_Bins> Lambda_Grid{};
 inline std::array<int, Histogram_Bins> Lambda_Histogram{};
 
 // Per pattern: its intensity files have been read in this run.
-inline std::array<bool, Max_Patterns> Laue_Files_Read{};
+inline Numbered<bool, Max_Patterns> Laue_Files_Read{};
 
 inline void Reset_Laue_Tables() {
     Laue_Phase_Flag.fill(0);

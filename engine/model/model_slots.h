@@ -27,6 +27,7 @@ struct Phase_Slot {
         Cell_F = 11,
         Or1 = 12,
         Or2 = 13,
+        Ext1 = 13,  // integrated intensities (Irf 4): Ext1 .. Ext7 at 13 .. 19
         Asym1 = 14, // time of flight: Alpha0
         Alpha0 = 14,
         X = 15,
@@ -38,7 +39,8 @@ struct Phase_Slot {
         Z1 = 34,
         Asym2 = 35, // time of flight: Beta0
         Beta0 = 35,
-        Asym3 = 36, // time of flight: Alpha1
+        Lambda_Half = 35, // integrated intensities: the x-Lambda/2 fraction
+        Asym3 = 36,       // time of flight: Alpha1
         Alpha1 = 36,
         Asym4 = 37, // time of flight: Beta1
         Beta1 = 37,
@@ -96,6 +98,8 @@ struct Pattern_Slot {
         Tau_Mabs = 12,
         Lambda_Rat = 13,
         Background = 14, // Bck_i at 14 + i
+        // The scales of the additional background profiles, k = 1 .. 10 at 290 + k.
+        Background_Profile_Scale = Background + 276,
         // Laue patterns: the effective-distance, absorption and flux blocks.
         Laue_DEff = 0,  // Laue_DEff_i at i, i = 1 .. 11
         Laue_Abs = 12,  // Laue_Abs_i at 12 + i
@@ -144,6 +148,7 @@ struct Atom_Slot {
         Beta13 = 17,
         Beta23 = 18,
         FF1 = 19, // form-factor parameters FF1 .. : 19 ..
+        FF2 = 20, // the weight of a shaped scatterer (FF1 its radius)
     };
 };
 

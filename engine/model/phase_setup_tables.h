@@ -9,26 +9,29 @@
 #include <array>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 
 namespace lkrn_phase_setup_tables {
+
+using lkrn_numbered::Numbered;
 
 namespace t = lkrn_engine_tables;
 
 // Per atom: site multiplicity and covalent radius.
-inline std::array<int, t::Max_Atoms> Mult{};
-inline std::array<float, t::Max_Atoms> Covalent_Radius{};
+inline Numbered<int, t::Max_Atoms> Mult{};
+inline Numbered<float, t::Max_Atoms> Covalent_Radius{};
 // Per phase: occupancy of the first site in units of full occupation.
-inline std::array<float, t::Max_Phases> First_Site_Occupancy{};
+inline Numbered<float, t::Max_Phases> First_Site_Occupancy{};
 // Cleared when a fixed-scale profile-matching phase is treated in a powder
 // pattern: the cycles then do not stop on convergence of the shifts.
 inline bool Shift_Convergence = true;
 // Box limits of the cell parameters as given (a, b, c low/high, then the three
 // angles low/high) per phase, kept for the control-file writer.
-inline std::array<std::array<float, 12>, t::Max_Phases> Saved_Cell_Limits{};
+inline Numbered<std::array<float, 12>, t::Max_Phases> Saved_Cell_Limits{};
 // Per phase: refined parameters that belong to the atoms of the phase.
-inline std::array<int, t::Max_Phases> Npar_Phase{};
+inline Numbered<int, t::Max_Phases> Npar_Phase{};
 // Calculation mode of every pattern for routine tasks (0 general).
-inline std::array<int, t::Max_Patterns> Calculation_Mode{};
+inline Numbered<int, t::Max_Patterns> Calculation_Mode{};
 
 inline void Reset_Phase_Setup_Tables() {
     Mult.fill(0);

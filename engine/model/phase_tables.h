@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "library/symmetry/magnetic_space_group_type.h"
 
 namespace lkrn_engine_tables {
+
+using lkrn_numbered::Numbered;
 
 // Header and flag lines of one phase, with the More line and the bond-valence
 // lines; the size, strain and extinction models that its parameter lines set.
@@ -42,14 +45,14 @@ struct Phase_Pattern_Type {
     int Num_ScaleFact = 0, naxes = 0, N_Int_steps = 0;
 };
 
-inline std::array<Phase_Header_Type, Max_Phases> Phase_Header;
-inline std::array<std::array<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern;
+inline Numbered<Phase_Header_Type, Max_Phases> Phase_Header;
+inline Numbered<Numbered<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern;
 
 // Run-wide flags the phase headers raise.
 inline bool Restraints_Present = false, Domains_Present = false;
 inline int Irf4_Flag = 0;
 inline std::array<int, 1280> Phase_Reserved_Table; // kept for later use, zero
-inline std::array<int, Max_Phases> Phase_Mark;     // per-phase mark, zero
+inline Numbered<int, Max_Phases> Phase_Mark;       // per-phase mark, zero
 
 // The command block of a phase.
 inline constexpr int Max_Command_Lines = 20;
@@ -60,10 +63,10 @@ struct Phase_Commands_Type {
     std::array<int, 3> NN_Grid{};
     int Layer_Kind = 0, Layer_Order = 0; // 1 LAYER_A, 2 LAYER_B, 3 LAYER_C
     bool Mag_Merge = false, Eff_Moment = false, Save_Mag_Strf = false;
-    std::array<std::string, Max_Patterns> File_Hkl{};
+    Numbered<std::string, Max_Patterns> File_Hkl{};
     int Domain_Set_Slot = 0; // 1..3 into Magnetic_Domain_Set, 0 none
 };
-inline std::array<Phase_Commands_Type, Max_Phases> Phase_Commands;
+inline Numbered<Phase_Commands_Type, Max_Phases> Phase_Commands;
 
 // The run's CONTENT table: the last line read wins.
 struct Content_Entry_Type {
@@ -113,7 +116,7 @@ struct Phase_Symmetry_Type {
     bool Generators = false;
     int Basis_Place = 0; // first of the 9 representation places this phase uses
 };
-inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+inline Numbered<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
 inline int Lattice_Points = 1;
 // Basis functions: component (3) x function (12) x representation (9) x operator.
 struct Basis_Function_Table_Type {
@@ -139,31 +142,31 @@ inline int Sash_Count = 0;
 
 // After the atom list: the cell transformation (3 x 3 matrix and origin shift
 // in column 4) and the extra-lines mark the codeword decoding sets (0 until then).
-inline std::array<std::array<std::array<float, 4>, 3>, Max_Phases> Cell_Transformation;
-inline std::array<int, Max_Phases> Extra_Lines_Mark;
+inline Numbered<std::array<std::array<float, 4>, 3>, Max_Phases> Cell_Transformation;
+inline Numbered<int, Max_Phases> Extra_Lines_Mark;
 
 // Cell of a phase per pattern as refined (a, b, c, alpha, beta, gamma), the
 // comment of its first cell line, the orientation axes (h, k, l, 1/d^2).
-inline std::array<std::array<std::array<float, 6>, Max_Patterns>, Max_Phases> Phase_Cell;
-inline std::array<std::string, Max_Phases> Cell_Info;
-inline std::array<std::array<std::array<std::array<float, 4>, 5>, Max_Patterns>, Max_Phases>
+inline Numbered<Numbered<std::array<float, 6>, Max_Patterns>, Max_Phases> Phase_Cell;
+inline Numbered<std::string, Max_Phases> Cell_Info;
+inline Numbered<Numbered<std::array<std::array<float, 4>, 5>, Max_Patterns>, Max_Phases>
     PO_Directions;
 // Direction vectors of the strain, size and shift models (h, k, l, 1/d^2).
-inline std::array<std::array<float, 4>, Max_Phases> Microstrain_Axis{}, Platelet_Needle_Vector{},
+inline Numbered<std::array<float, 4>, Max_Phases> Microstrain_Axis{}, Platelet_Needle_Vector{},
     Shift_Axis;
 // The x-Lambda/2 line of an integrated-intensity phase: value 1 is slot 35,
 // values 2-5 are kept here (their parameters are not used yet), with codes.
-inline std::array<std::array<std::array<float, 4>, Max_Patterns>, Max_Phases> XLambda_Values{},
+inline Numbered<Numbered<std::array<float, 4>, Max_Patterns>, Max_Phases> XLambda_Values{},
     XLambda_Codes;
 
 // The working cell of the cell constraints (a, b, c, alpha, beta, gamma, then
 // G*11, G*22, G*33, 2 G*12, 2 G*13, 2 G*23) and each phase's cell record,
 // built once (its flag is Cell_Constraint_Flag of engine_tables.h).
 inline std::array<float, 12> Working_Cell;
-inline std::array<lkrn_crystal_metrics::Cell_Type, Max_Phases> Phase_Cell_Type;
+inline Numbered<lkrn_crystal_metrics::Cell_Type, Max_Phases> Phase_Cell_Type;
 
 // Bragg R-factor of a phase in a pattern, [ph - 1][p - 1], set by the run and
 // written on the phase separator of the control file.
-inline std::array<std::array<float, Max_Patterns>, Max_Phases> R_Bragg;
+inline Numbered<Numbered<float, Max_Patterns>, Max_Phases> R_Bragg;
 
 } // namespace lkrn_engine_tables

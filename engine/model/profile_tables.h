@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 
 namespace lkrn_engine_tables {
 
+using lkrn_numbered::Numbered;
+
 // Per phase, index ph - 1: the preferred-orientation averages run over the
 // reduced operators only.
-inline std::array<bool, Max_Phases> Reduced_Ops_Flag{};
+inline Numbered<bool, Max_Phases> Reduced_Ops_Flag{};
 
 // Cell volume of a phase per pattern and its e.s.d., [ph - 1][p - 1], as the
 // run set-up and the cycle results keep it (time-of-flight extinction).
-inline std::array<std::array<std::array<float, 2>, Max_Patterns>, Max_Phases> Phase_Cell_Volume{};
+inline Numbered<Numbered<std::array<float, 2>, Max_Patterns>, Max_Phases> Phase_Cell_Volume{};
 
 } // namespace lkrn_engine_tables

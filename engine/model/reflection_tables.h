@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/numbered.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "library/symmetry/magnetic_space_group_type.h"
 
 namespace lkrn_reflection_tables {
+
+using lkrn_numbered::Numbered;
 
 inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Phases = 16;
@@ -67,12 +70,12 @@ struct Pattern_Working_Type {
 // Default-initialised, not "{}": value-initialising them makes the compiler evaluate every
 // element at compile time in each unit that includes this (about ten seconds a unit);
 // static storage starts zeroed either way.
-inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
-inline std::array<std::array<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern;
-inline std::array<Pattern_Working_Type, Max_Patterns> Pattern_Working;
+inline Numbered<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+inline Numbered<Numbered<Phase_Pattern_Type, Max_Patterns>, Max_Phases> Phase_Pattern;
+inline Numbered<Pattern_Working_Type, Max_Patterns> Pattern_Working;
 // The reflection-list file of a phase in a pattern, [ph - 1][p - 1]; blank
 // selects the run's default file.
-inline std::array<std::array<std::string, Max_Patterns>, Max_Phases> Refl_File_Name;
+inline Numbered<Numbered<std::string, Max_Patterns>, Max_Phases> Refl_File_Name;
 
 inline Phase_Pattern_Type &phase_in_pattern(int ph, int p) {
     return Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 
 namespace lkrn_restraint_sums {
+
+using lkrn_numbered::Numbered;
 
 // Applied restraints of one kind: Used (Nd, Na, n), Mean = Sum{W(obs - cal)^2} / Used,
 // Rms = sqrt(Sum{(obs - cal)^2} / Used).
@@ -27,7 +30,7 @@ struct Phase_Restraint_Sums_Type {
     std::vector<int> Dis_Applied, Ang_Applied; // 1: the cycle applied the restraint
     Restraint_Statistic Distances, Angles, Moments;
 };
-inline std::array<Phase_Restraint_Sums_Type, lkrn_engine_tables::Max_Phases> Phase_Restraint_Sums;
+inline Numbered<Phase_Restraint_Sums_Type, lkrn_engine_tables::Max_Phases> Phase_Restraint_Sums;
 
 inline void Reset_Restraint_Sums() {
     for (auto &s : Phase_Restraint_Sums)

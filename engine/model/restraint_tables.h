@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 
 namespace lkrn_engine_tables {
+
+using lkrn_numbered::Numbered;
 
 // ---- Soft restraints of a phase (counts Dis, Ang, Mom of Phase_Header) ----
 inline constexpr int Max_Soft_Restraints = 500;
@@ -51,7 +54,7 @@ struct Soft_Restraint_Set_Type {
     std::vector<Angle_Restraint_Type> Angles;
     std::vector<Moment_Restraint_Type> Moments;
 };
-inline std::array<Soft_Restraint_Set_Type, Max_Phases> Soft_Restraint_Table;
+inline Numbered<Soft_Restraint_Set_Type, Max_Phases> Soft_Restraint_Table;
 
 // ---- Linear restraints between refinable parameters (count NLI) ----
 inline constexpr int Max_Linear_Restraints = 30;
@@ -68,13 +71,13 @@ inline std::array<Linear_Restraint_Type, Max_Linear_Restraints> Linear_Restraint
 
 // ---- Further parameters and special reflections of a phase ----
 // Name of further parameter i (slot 97 + i), 14 characters; Furth entries.
-inline std::array<std::vector<std::string>, Max_Phases> Amplitude_Names;
+inline Numbered<std::vector<std::string>, Max_Phases> Amplitude_Names;
 // Per phase and pattern, [ph - 1][p - 1]: h, k, l and the vector number of
 // each special reflection (Nsp_Ref entries). Its five parameters are slots
 // Phase_Slot_Count + 5 (S + j - 1) + m, S the reflections of the earlier
 // phases in the same pattern.
 using Special_Reflection_Entry = std::array<int, 4>;
-inline std::array<std::array<std::vector<Special_Reflection_Entry>, Max_Patterns>, Max_Phases>
+inline Numbered<Numbered<std::vector<Special_Reflection_Entry>, Max_Patterns>, Max_Phases>
     Special_Reflections;
 // The chiral fraction of a magnetic phase is slot 39; its flag is
 // Chiral_Fraction_Switch, the vectors and their codes Kvec_Param_Table
@@ -103,7 +106,7 @@ inline Phase_Pattern_Values<int> Ipow{};
 inline float Polarp = 0.0f, Polarm = 0.0f;
 inline Phase_Flags UB_Given{};
 // Per phase, element (i, j) at [ph - 1][i - 1][j - 1].
-inline std::array<std::array<std::array<float, 3>, 3>, Max_Phases> UB_Matrix{};
+inline Numbered<std::array<std::array<float, 3>, 3>, Max_Phases> UB_Matrix{};
 
 // ---- Data sets of single-crystal and Laue patterns (Uni 10) ----
 // Laue_Sets per pattern; the model switches Inc_Spect, Abs_Model, Det_Eff and
@@ -111,10 +114,10 @@ inline std::array<std::array<std::array<float, 3>, 3>, Max_Phases> UB_Matrix{};
 // SinTL_Max are Thmin and Thmax; the coefficients are Pattern_Globals slots.
 inline Pattern_Ints Laue_Sets{};
 inline Pattern_Reals SinTL_Step{}, Lambda_min{}, Lambda_max{}, Lambda_norm{};
-inline std::array<std::string, Max_Patterns> Flux_Histogram_File{}; // 80 characters
-inline std::array<bool, Max_Patterns> Multiphase_Flag{};
+inline Numbered<std::string, Max_Patterns> Flux_Histogram_File{}; // 80 characters
+inline Numbered<bool, Max_Patterns> Multiphase_Flag{};
 // Intensity files of each pattern, Laue_Sets names of 80 characters.
-inline std::array<std::vector<std::string>, Max_Patterns> Intensity_File_Names;
+inline Numbered<std::vector<std::string>, Max_Patterns> Intensity_File_Names;
 
 // Empties every table of this header (Reset_Run_State calls it).
 inline void Reset_Restraint_Tables() {

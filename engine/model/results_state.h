@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/numbered.h"
 
 namespace lkrn_results_state {
+
+using lkrn_numbered::Numbered;
 
 inline constexpr int Max_Patterns = lkrn_engine_tables::Max_Patterns;
 inline constexpr int Max_Phases = lkrn_engine_tables::Max_Phases;
@@ -28,7 +31,7 @@ inline constexpr int Max_Histogram_Points = 278;
 inline std::vector<int> Param_Stored_Mark =
     lkrn_engine_tables::detail::zeroed<int>(Param_Limit + 1);
 // Per pattern: "L.S." or "M.L.", handed to the agreement factors.
-inline std::array<std::string, Max_Patterns> Fit_Method_Label;
+inline Numbered<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.
 inline int Fixed_At_Limit_Count = 0;
 
@@ -46,7 +49,7 @@ inline std::vector<std::array<float, 3>> Kvec_Sigma, Kvec_Shift;
 struct Phase_Volume_Entry {
     float V = 0.0f, Var_V = 0.0f, Var_Scale = 0.0f;
 };
-template <class T> using Phase_Pattern_Table = std::array<std::array<T, Max_Patterns>, Max_Phases>;
+template <class T> using Phase_Pattern_Table = Numbered<Numbered<T, Max_Patterns>, Max_Phases>;
 inline Phase_Pattern_Table<Phase_Volume_Entry> Phase_Volume_Table{};
 
 // Per phase and pattern: Bragg R-factor (%), sum of ((Iobs - Icalc)/sigma)^2,
@@ -60,14 +63,14 @@ inline Phase_Agreement_Tables_Type Phase_Agreement_Tables{};
 // Single-crystal models of a pattern (its "Laue_Sets" line) and the
 // wavelengths of the incident-spectrum histogram points.
 inline lkrn_engine_tables::Pattern_Ints Inc_Spect{}, Abs_Model{}, Det_Eff{};
-inline std::array<std::array<float, Max_Histogram_Points>, Max_Patterns> Hist_Wavelength{};
+inline Numbered<std::array<float, Max_Histogram_Points>, Max_Patterns> Hist_Wavelength{};
 
 // Per atom (index a - 1): rigid-body angle flag, number of displacement
 // waves. The multiplicity is the set-up's lkrn_phase_setup_tables::Mult.
-inline std::array<int, Max_Atoms> Rigid_Angle_Flag{}, Displacement_Waves{};
+inline Numbered<int, Max_Atoms> Rigid_Angle_Flag{}, Displacement_Waves{};
 // Per phase: the amplitude bound of the further parameters (present flag, value).
-inline std::array<bool, Max_Phases> Max_Amplitude_Given{};
-inline std::array<float, Max_Phases> Max_Amplitude{};
+inline Numbered<bool, Max_Phases> Max_Amplitude_Given{};
+inline Numbered<float, Max_Phases> Max_Amplitude{};
 
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);

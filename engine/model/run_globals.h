@@ -9,7 +9,11 @@
 #include <array>
 #include <string>
 
+#include "engine/model/numbered.h"
+
 namespace lkrn_run_globals {
+
+using lkrn_numbered::Numbered;
 
 // Fixed output channels of the console program.
 inline constexpr int Screen_Unit = 6;
@@ -35,9 +39,9 @@ inline bool Save_Calc_Files = false;
 // extension. Stored trimmed; the writers pad where a width shows.
 inline std::array<std::string, Max_Patterns + 1> Run_File_Names{};
 // Per pattern, index p - 1: extension with its leading point, or empty.
-inline std::array<std::string, Max_Patterns> Data_File_Extension{};
-inline std::array<bool, Max_Patterns> Integrated_Intensity_Pattern{};
-inline std::array<std::string, Max_Patterns> Irf_File_Name{};
+inline Numbered<std::string, Max_Patterns> Data_File_Extension{};
+inline Numbered<bool, Max_Patterns> Integrated_Intensity_Pattern{};
+inline Numbered<std::string, Max_Patterns> Irf_File_Name{};
 
 // The open-failure report that every caller of Open_Run_Files tests. The
 // message is kept trimmed and cut at Open_Error_Message_Length.

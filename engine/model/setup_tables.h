@@ -10,22 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/numbered.h"
+
 namespace lkrn_setup_tables {
+
+using lkrn_numbered::Numbered;
 
 inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Background_Profiles = 10;
 
 // The pattern is an X-ray pattern (Job 0 or 2).
-inline std::array<bool, Max_Patterns> Xray_Pattern{};
+inline Numbered<bool, Max_Patterns> Xray_Pattern{};
 // The initial background is read from the pattern's .bac file (Nba written
 // as 1, -2 or -3).
-inline std::array<bool, Max_Patterns> Background_File{};
+inline Numbered<bool, Max_Patterns> Background_File{};
 // Cor 2, kind 2: 1 polynomial in x, 2 incident-spectrum form. The kind, the
 // count and the two tables are the pattern's Correction table
 // (reflection_tables.h: type_code, n, y = first table, x = second table).
-inline std::array<int, Max_Patterns> Corr_Form{};
+inline Numbered<int, Max_Patterns> Corr_Form{};
 // Column 1..5 of the anomalous-dispersion table, 0 for neutron patterns.
-inline std::array<int, Max_Patterns> Anomalous_Index{};
+inline Numbered<int, Max_Patterns> Anomalous_Index{};
 
 // Additional background profiles, value of point i (1-based) of profile k of
 // pattern p at profile_index(i, k, p); allocated once per run, zero-filled.

@@ -20,6 +20,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
 #include "engine/model/laue_tables.h"
+#include "engine/model/numbered.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -223,6 +224,7 @@ void visit(Stamper &s, std::string &x) {
         s.ok = false;
 }
 template <class T, size_t N> void visit(Stamper &s, std::array<T, N> &a);
+template <class T, size_t N> void visit(Stamper &s, lkrn_numbered::Numbered<T, N> &a);
 template <class T> void visit(Stamper &s, std::vector<T> &v);
 template <class T> void visit(Stamper &s, lkrn_vec3::Vec3_<T> &v) {
     for (auto &x : v.e)
@@ -236,6 +238,9 @@ template <class T> void visit(Stamper &s, lkrn_vec3::Mat3_<T> &m) {
 template <class T, size_t N> void visit(Stamper &s, std::array<T, N> &a) {
     for (auto &x : a)
         visit(s, x);
+}
+template <class T, size_t N> void visit(Stamper &s, lkrn_numbered::Numbered<T, N> &a) {
+    visit(s, static_cast<std::array<T, N> &>(a));
 }
 template <class T> void visit(Stamper &s, std::vector<T> &v) {
     const size_t n = 1 + s.next() % 3u;

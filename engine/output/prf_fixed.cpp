@@ -36,7 +36,7 @@ void write_counts(int ipat, int first, int last) {
     for (int k = first; k <= last; ++k)
         items.add(rt::phase_in_pattern(k, ipat).NREF_PH);
     for (int k = first; k <= last; ++k)
-        items.add(t::Phase_Header[static_cast<std::size_t>(k - 1)].Nvk);
+        items.add(t::Phase_Header(k).Nvk);
     rn::write_unit(U, "(16I5)", items);
 }
 
@@ -141,8 +141,7 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
     if (nvk_total == 0)
         return;
     for (int k = 1; k <= nph; ++k) {
-        const int nvk =
-            std::min(t::Phase_Header[static_cast<std::size_t>(k - 1)].Nvk, t::Max_Kvectors);
+        const int nvk = std::min(t::Phase_Header(k).Nvk, t::Max_Kvectors);
         for (int n = 1; n <= nvk; ++n)
             rn::write_unit(U, "(3F10.5)",
                            {t::Kvec_Param_Table.value(k, n, 1), t::Kvec_Param_Table.value(k, n, 2),

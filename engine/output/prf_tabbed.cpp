@@ -169,7 +169,7 @@ void write_counts(int ipat, int first, int last, const char *fmt, int nex, bool 
     for (int k = first; k <= last; ++k)
         items.add(rt::phase_in_pattern(k, ipat).NREF_PH);
     for (int k = first; k <= last; ++k)
-        items.add(t::Phase_Header[static_cast<std::size_t>(k - 1)].Nvk);
+        items.add(t::Phase_Header(k).Nvk);
     if (with_nex)
         items.add(nex);
     rn::write_unit(U, fmt, items);
@@ -192,8 +192,7 @@ void write_header(const Pattern_View &v, int code, int nvk_total) {
     }
     if (nvk_total != 0)
         for (int k = 1; k <= nph; ++k) {
-            const int nvk =
-                std::min(t::Phase_Header[static_cast<std::size_t>(k - 1)].Nvk, t::Max_Kvectors);
+            const int nvk = std::min(t::Phase_Header(k).Nvk, t::Max_Kvectors);
             for (int n = 1; n <= nvk; ++n)
                 rn::write_unit(U, "(3F10.5)",
                                {t::Kvec_Param_Table.value(k, n, 1),

@@ -62,7 +62,7 @@ void build_quantities(int q) {
             slot(s, Q_SIZE);
         slot(Phase_Slot::SL_Asym, Q_SL);
         slot(Phase_Slot::DL_Asym, Q_DL);
-        if (et::Ishif[static_cast<std::size_t>(ph - 1)] != 0) {
+        if (et::Ishif(ph) != 0) {
             for (int s = Phase_Slot::Shift1; s <= Phase_Slot::Shift1 + 2; ++s)
                 slot(s, Q_POSITION);
             for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
@@ -74,9 +74,7 @@ void build_quantities(int q) {
         slot(Phase_Slot::Asym2, Q_ASY_B);
         slot(Phase_Slot::Asym3, Q_ASY_A);
         slot(Phase_Slot::Asym4, Q_ASY_B);
-        for (int j = 1;
-             j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
-             ++j)
+        for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
                 quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
         for (int s :
@@ -370,11 +368,10 @@ void Calc_Yi_Asym(int i, int m, float x) {
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k - 1);
         const int ph = decode(ra.IREFS(kk, qq)).phase;
-        const std::size_t pp = static_cast<std::size_t>(ph - 1);
         cp.IPH = ph;
         const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
         const int kslot = special ? ra.ICOD(kk, qq) : 0;
-        const auto &hd = et::Phase_Header[pp];
+        const auto &hd = et::Phase_Header(ph);
         const bool no_size_model = hd.Size_Model == 0 && hd.Str < 2;
         const float tt = ra.REFS(kk, 1, qq);
         const float H = ra.REFS(kk, 0, qq);

@@ -138,9 +138,7 @@ void build_quantity_map(int q) {
         slot(Phase_Slot::Asym2, Q_ASY_B);
         slot(Phase_Slot::Asym3, Q_ASY_A);
         slot(Phase_Slot::Asym4, Q_ASY_B);
-        for (int j = 1;
-             j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
-             ++j)
+        for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
                 set_quantity(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
         for (int s :
@@ -550,7 +548,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
                             static_cast<std::size_t>(j) <= bp.profiles;
                  ++j)
-                glob(Pattern_Slot::Background + 276 + j, bp.values[bp.index(i, j, q)]);
+                glob(Pattern_Slot::Background_Profile_Scale + j, bp.values[bp.index(i, j, q)]);
     }
 }
 

@@ -53,14 +53,12 @@ void build_quantities(int q) {
         };
         slot(Phase_Slot::X, Q_SHAPE1);
         slot(Phase_Slot::Eta, Q_SHAPE1);
-        for (int j = 1;
-             j <= et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk && j <= et::Max_Kvectors;
-             ++j)
+        for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
                 quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
         for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_POSITION);
-        if (et::Ishif[static_cast<std::size_t>(ph - 1)] != 0) {
+        if (et::Ishif(ph) != 0) {
             for (int s = Phase_Slot::Shift1; s <= Phase_Slot::Shift1 + 2; ++s)
                 slot(s, Q_POSITION);
             for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)

@@ -85,8 +85,7 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
     if (deriv)
         deriv->fill(0.0f);
     const std::size_t qq = static_cast<std::size_t>(pattern - 1);
-    const std::size_t pp = static_cast<std::size_t>(phase - 1);
-    const int model = et::Ishif[pp];
+    const int model = et::Ishif(phase);
     if (model == 0)
         return;
     auto S = [&](int slot) { return et::Phase_Param_Table.value(phase, slot, pattern); };
@@ -109,7 +108,7 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
         F = 0.0f;
     }
     if (model == 1 || model == -1) {
-        const auto &ax = et::Shift_Axis[pp];
+        const auto &ax = et::Shift_Axis(phase);
         const float hv[3] = {h, k, l};
         float dot = 0.0f;
         for (int i = 0; i < 3; ++i)
@@ -138,9 +137,9 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
         return;
     }
     if (model >= -10 && model <= -2) {
-        const int n = -model - et::Shift_Null_Conditions[pp];
+        const int n = -model - et::Shift_Null_Conditions(phase);
         for (int i = 1; i <= n && i <= 10; ++i) {
-            const auto &c = et::Shift_Conditions[pp][static_cast<std::size_t>(i - 1)];
+            const auto &c = et::Shift_Conditions(phase)[static_cast<std::size_t>(i - 1)];
             const int m = nint(static_cast<float>(c[0]) * h + static_cast<float>(c[1]) * k +
                                static_cast<float>(c[2]) * l);
             bool holds;

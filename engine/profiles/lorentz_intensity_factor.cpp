@@ -21,10 +21,9 @@ using lkrn_model_slots::Pattern_Slot;
 } // namespace
 
 float Intensity_Correction_At(int pattern, float x) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const auto &tab = lkrn_reflection_tables::Pattern_Working[q].Correction;
+    const auto &tab = lkrn_reflection_tables::Pattern_Working(pattern).Correction;
     const int n = std::min(tab.n, lkrn_reflection_tables::Max_Correction_Terms);
-    if (t::Cor[q] == 1) {
+    if (t::Cor(pattern) == 1) {
         if (n < 1)
             return 1.0f;
         if (n == 1)
@@ -51,8 +50,7 @@ float Intensity_Correction_At(int pattern, float x) {
 
 void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, float cos_theta,
                               float x, float &L, int G) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const int uni = t::Uni[q];
+    const int uni = t::Uni(pattern);
     if (uni == 1) {
         L = 0.5f * t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta) * v * v * v * v;
         L = L * Intensity_Correction_At(pattern, x);
@@ -62,11 +60,11 @@ void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, 
         L = v * v;
         return;
     }
-    const int ilo = t::Ilo[q], job = t::Job[q];
+    const int ilo = t::Ilo(pattern), job = t::Job(pattern);
     const float s = sin_theta, c = cos_theta, s2 = s * s;
     const float P2 = (1.0f - 2.0f * s2) * (1.0f - 2.0f * s2);
-    const float mu = t::MuR[q][G == 2 ? 1 : 0];
-    const float sent0 = t::Sent0[q], psd = t::PSD[q];
+    const float mu = t::MuR(pattern)[G == 2 ? 1 : 0];
+    const float sent0 = t::Sent0(pattern), psd = t::PSD(pattern);
 
     float k = 1.0f, g = 1.0f;
     if (sent0 > 0.0f && (ilo == 0 || ilo == 3 || ilo == -1)) {
@@ -93,9 +91,9 @@ void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, 
     case 3:
     case -2:
         if (mu >= 1E-6f) {
-            if (t::Iabscor[q] == 2) {
+            if (t::Iabscor(pattern) == 2) {
                 A = std::exp((-1.7133f + 0.0368f * s2 + (0.0927f + 0.375f * s2) * mu) * mu);
-            } else if (t::Iabscor[q] == 4) {
+            } else if (t::Iabscor(pattern) == 4) {
                 lkrn_front_end::Stop_Warning(
                     " => Cylinder absorption (Iabscor 4) of constant-wavelength data is not "
                     "available",
@@ -136,8 +134,8 @@ void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, 
 
     L = L0;
     if (job == 0 || (job == 2 && ilo != -1)) {
-        const float cthm = t::Cthm[q], rp = t::Rpolarz[q];
-        if (t::Ins[q] == 4) {
+        const float cthm = t::Cthm(pattern), rp = t::Rpolarz(pattern);
+        if (t::Ins(pattern) == 4) {
             L = L * ((1.0f - rp) + rp * P2);
         } else if (ilo == 0 || ilo == 1 || ilo == 6) {
             L = L * k * (1.0f + cthm * P2);
@@ -159,7 +157,8 @@ void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, 
             ((1.0f / sind_sp(thx + alpha) + 1.0f / sind_sp(thx - alpha)) * sind_sp(alpha));
     }
 
-    if (t::Cor[q] == 1 || lkrn_reflection_tables::Pattern_Working[q].Correction.type_code == 1)
+    if (t::Cor(pattern) == 1 ||
+        lkrn_reflection_tables::Pattern_Working(pattern).Correction.type_code == 1)
         L = L * Intensity_Correction_At(pattern, x);
 }
 

@@ -60,8 +60,8 @@ void list_reflections(int pattern, int nref) {
     for (int k = 1; k <= nref; ++k) {
         const std::size_t n = static_cast<std::size_t>(k - 1);
         const auto u = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q));
-        const bool with_k = u.phase >= 1 && u.phase <= t::Max_Phases &&
-                            t::Phase_Header[static_cast<std::size_t>(u.phase - 1)].Nvk != 0;
+        const bool with_k =
+            u.phase >= 1 && u.phase <= t::Max_Phases && t::Phase_Header(u.phase).Nvk != 0;
         if ((k - 1) % 100 == 0) {
             lkrn_runtime::write_unit(
                 Listing_Unit, "(a)",

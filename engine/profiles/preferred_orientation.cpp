@@ -67,8 +67,7 @@ struct Axis_Set {
 Axis_Set axes_of(int q, int ph, int n, const lkrn_vec3::Mat3 &Q) {
     Axis_Set a;
     a.n = n < 1 ? 1 : (n > Max_Axes ? Max_Axes : n);
-    const auto &dirs =
-        et::PO_Directions[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q - 1)];
+    const auto &dirs = et::PO_Directions(ph, q);
     for (int i = 0; i < a.n; ++i) {
         a.P[static_cast<std::size_t>(i)] = dirs[static_cast<std::size_t>(i)].data();
         // The norm in the same metric as the scalar product, so that c^2 is a
@@ -81,9 +80,9 @@ Axis_Set axes_of(int q, int ph, int n, const lkrn_vec3::Mat3 &Q) {
 
 // Number of equivalent reflections the averages run over.
 int equivalent_count(int ph) {
-    const auto &G = et::Phase_Symmetry[static_cast<std::size_t>(ph - 1)].Space_Group;
+    const auto &G = et::Phase_Symmetry(ph).Space_Group;
     int m;
-    if (et::Reduced_Ops_Flag[static_cast<std::size_t>(ph - 1)]) {
+    if (et::Reduced_Ops_Flag(ph)) {
         m = G.Num_Reduced_Ops;
     } else {
         m = G.Centre_Kind * G.Num_Reduced_Ops;
@@ -99,9 +98,7 @@ int equivalent_count(int ph) {
 // Equivalent op of h: the row vector h times the rotation, so that h' is a
 // reciprocal vector of the same length in every crystal system.
 void equivalent(int ph, int op, const float *h, float *hp) {
-    const auto &R = et::Phase_Symmetry[static_cast<std::size_t>(ph - 1)]
-                        .Space_Group.SymOp[static_cast<std::size_t>(op)]
-                        .Rot;
+    const auto &R = et::Phase_Symmetry(ph).Space_Group.SymOp[static_cast<std::size_t>(op)].Rot;
     for (std::size_t j = 0; j < 3; ++j)
         hp[j] = h[0] * static_cast<float>(R(0, j)) + h[1] * static_cast<float>(R(1, j)) +
                 h[2] * static_cast<float>(R(2, j));
@@ -164,8 +161,7 @@ void march_dollase_means(int ph, int m, const float *h, const Axis_Set &ax,
 // Models 2 and 3: the fractions of the axes, the last one the remainder.
 void several_axes(int q, int ph, int m, const float *h, const lkrn_vec3::Mat3 &Q, float SQ, int N,
                   float t, Orientation &o) {
-    const auto &pp =
-        et::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q - 1)];
+    const auto &pp = et::Phase_Pattern(ph, q);
     const Axis_Set ax = axes_of(q, ph, pp.naxes, Q);
     std::array<float, Max_Axes> A{}, B{}, M{}, dM{};
     float rest = 1.0f;
@@ -196,7 +192,7 @@ enum class Member { CW, TOF, EDS };
 Orientation orientation(Member who, int q, int ph, float SQ, const float *h,
                         const lkrn_vec3::Mat3 &Q, float t) {
     Orientation o;
-    const int nor = et::Nor[static_cast<std::size_t>(q - 1)];
+    const int nor = et::Nor(q);
     const float g1 = phase_table.value(ph, Phase_Slot::Or1, q),
                 g2 = phase_table.value(ph, Phase_Slot::Or2, q);
     const bool fixed = phase_table.number(ph, Phase_Slot::Or1, q) == 0 &&
@@ -217,9 +213,7 @@ Orientation orientation(Member who, int q, int ph, float SQ, const float *h,
     } else if (nor == 2 && who != Member::EDS) {
         several_axes(q, ph, equivalent_count(ph), h, Q, SQ, 0, t, o);
     } else if (nor == 3 && who == Member::CW) {
-        const int N =
-            et::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q - 1)]
-                .N_Int_steps;
+        const int N = et::Phase_Pattern(ph, q).N_Int_steps;
         several_axes(q, ph, equivalent_count(ph), h, Q, SQ, N, t, o);
     } else if (nor == 2 && who == Member::EDS) {
         lkrn_front_end::Stop_Warning(" P.Orient. Model not available ", 1);
@@ -257,7 +251,7 @@ void add_global(int q, int s, float v) {
 // DERIV times C, then the entries of Bov and of the orientation parameters.
 void orientation_derivatives(Member who, int q, int ph, float s2, float C, float F,
                              const Orientation &o) {
-    if (!model_of_member(who, et::Nor[static_cast<std::size_t>(q - 1)]))
+    if (!model_of_member(who, et::Nor(q)))
         lkrn_front_end::Stop_Warning(" P.Orient. Model not available ", 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     float *D = wa::Work_Arrays.DERIV.data();
@@ -327,7 +321,7 @@ void Pref_Orient_TOF(int pattern, int k, int ph, float SQ, float s2, const float
     float E = 1.0f, rhoE = 0.0f;
     const float extinc = phase_table.value(ph, Phase_Slot::Eta, q);
     if (extinc > 0.0f) {
-        const float V = et::Phase_Cell_Volume[static_cast<std::size_t>(ph - 1)][qq][0];
+        const float V = et::Phase_Cell_Volume(ph)[qq][0];
         const float lv = lambda / V;
         ic::Tof_Extinction(extinc, ra.FF(kk, qq) * lv * lv, sb * sb / 4.0f, E, rhoE);
     }

@@ -137,8 +137,7 @@ void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussia
 }
 
 void Profile_Pass_CW(int q, int &negative_gaussian, int &negative_lorentzian) {
-    const Profile_Routines r =
-        CW_Routines(lkrn_phase_setup_tables::Calculation_Mode[static_cast<std::size_t>(q - 1)]);
+    const Profile_Routines r = CW_Routines(lkrn_phase_setup_tables::Calculation_Mode(q));
     if (r.Calc_Peaks == nullptr || r.Calc_Yi == nullptr)
         return;
     Profile_Pass(r, q, negative_gaussian, negative_lorentzian);

@@ -84,15 +84,14 @@ struct Sf_Phase {
     int nsym, icent, iat0, nat;
 };
 Sf_Phase sf_phase(int ph) {
-    const auto &s = et::Phase_Symmetry[static_cast<std::size_t>(ph - 1)];
-    const bool from_group = et::Phase_Header[static_cast<std::size_t>(ph - 1)].Isy == 0 &&
-                            s.Space_Group.Num_Reduced_Ops > 0;
+    const auto &s = et::Phase_Symmetry(ph);
+    const bool from_group = et::Phase_Header(ph).Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
     Sf_Phase r{};
     r.nsym = from_group ? s.Space_Group.Num_Reduced_Ops : s.Nsym;
     r.icent = s.Cen == 2 ? 2 : 1;
     for (int p = 1; p < ph; ++p)
-        r.iat0 += et::Phase_Header[static_cast<std::size_t>(p - 1)].Nat;
-    r.nat = et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nat;
+        r.iat0 += et::Phase_Header(p).Nat;
+    r.nat = et::Phase_Header(ph).Nat;
     return r;
 }
 
@@ -115,8 +114,7 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
     if (sp < 0)
         Stop_Run(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
                  "atom " +
-                 et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-                 lkrn_runtime::int_text(ph));
+                 et::Atom(iat) + " of phase " + lkrn_runtime::int_text(ph));
     if (sp < 1 || sp > et::Max_Species) {
         f = 1.0f;
         fpp = 0.0f;
@@ -129,7 +127,7 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
         f += c[2 * k] * std::exp(-c[2 * k + 1] * s2);
     f += et::Dfp[ps_][si];
     fpp = et::Dfpp[ps_][si];
-    if (std::abs(et::Phase_Pattern[static_cast<std::size_t>(ph - 1)][ps_].Jtyp) == 4)
+    if (std::abs(et::Phase_Pattern(ph)[ps_].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / s2;
 }
 
@@ -140,8 +138,7 @@ namespace {
 // Linear interpolation in the user table of species t of pattern m at x; the
 // end values outside the table.
 float table_value(int m, int t, float x) {
-    const auto &rec =
-        et::Form_Factor_Tables[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(t - 1)];
+    const auto &rec = et::Form_Factor_Tables(m, t);
     const int n = rec.count < et::Max_Form_Factor_Pairs ? rec.count : et::Max_Form_Factor_Pairs;
     if (x <= rec.x[0])
         return rec.f[0];
@@ -158,23 +155,19 @@ float table_value(int m, int t, float x) {
 // The variant's scattering factor: 1 without a species, the user table of a
 // negative Nsc, else as the family's own.
 void scattering_options(int m, int ph, int iat, float s2, float &f, float &fpp) {
-    const auto qq = static_cast<std::size_t>(m - 1);
-    const int t = et::Species_Index[qq][static_cast<std::size_t>(iat - 1)][0];
+    const int t = et::Species_Index(m, iat)[0];
     if (t < 0)
         Stop_Run(" => Form-factor options are not available in the structure factor: atom " +
-                 et::Atom[static_cast<std::size_t>(iat - 1)] + " of phase " +
-                 lkrn_runtime::int_text(ph));
+                 et::Atom(iat) + " of phase " + lkrn_runtime::int_text(ph));
     if (t < 1 || t > et::Max_Species) {
         f = 1.0f;
         fpp = 0.0f;
         return;
     }
-    const int nsc = et::Nsc[qq];
-    if (nsc < 0 && t <= -nsc &&
-        et::Form_Factor_Tables[qq][static_cast<std::size_t>(t - 1)].count > 0) {
-        f = table_value(m, t, 2000.0f * std::sqrt(s2)) +
-            et::Dfp[qq][static_cast<std::size_t>(t - 1)];
-        fpp = et::Dfpp[qq][static_cast<std::size_t>(t - 1)];
+    const int nsc = et::Nsc(m);
+    if (nsc < 0 && t <= -nsc && et::Form_Factor_Tables(m, t).count > 0) {
+        f = table_value(m, t, 2000.0f * std::sqrt(s2)) + et::Dfp(m, t);
+        fpp = et::Dfpp(m, t);
         return;
     }
     scattering(m, ph, iat, s2, f, fpp);
@@ -209,8 +202,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
             scattering(m, p, iat, s2, f, fpp);
         int from = 0, to = ns - 1;
         if (variant) {
-            const int in = et::In[static_cast<std::size_t>(iat - 1)],
-                      fin = et::Fin[static_cast<std::size_t>(iat - 1)];
+            const int in = et::In(iat), fin = et::Fin(iat);
             if (in != 0 && fin != 0) {
                 from = in - 1;
                 to = (fin < ns ? fin : ns) - 1;
@@ -318,8 +310,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     for (int j = 0; j < nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         const int iat = iat0 + j + 1;
-        const int last_slot =
-            et::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? Atom_Slot::Beta23 : Atom_Slot::Occ;
+        const int last_slot = et::N_t(iat) > 1 ? Atom_Slot::Beta23 : Atom_Slot::Occ;
         const float wj = w.w[ja], wpj = w.wpp[ja], C = w.C[ja], S = w.S[ja];
         for (int slot = 1; slot <= last_slot; ++slot) {
             if (slot > Atom_Slot::Occ && slot < Atom_Slot::Beta11)
@@ -327,7 +318,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
             const int n = at.number(iat, slot);
             if (n < 1 || n > npar)
                 continue;
-            const float mult = et::Atom_Param_Multipliers[at.index(iat, slot)];
+            const float mult = et::Atom_Param_Table.sf_multiplier(iat, slot);
             float d;
             if (slot <= Atom_Slot::Z) {
                 const auto k = static_cast<std::size_t>(slot - 1);

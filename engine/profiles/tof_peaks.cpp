@@ -61,9 +61,7 @@ void Build_Quantity_Map(int q) {
                         Q_FREE);
     map_pattern = q;
     for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        const int code =
-            et::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(q - 1)]
-                .Npr;
+        const int code = et::Phase_Pattern(ph, q).Npr;
         // The first rule that names a parameter decides its quantity.
         auto slot = [&](int s, Quantity what) {
             set_if_free(ph, phase_table.number(ph, s, q), what);
@@ -99,11 +97,11 @@ void Build_Quantity_Map(int q) {
         }
         for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
             slot(s, Q_POSITION);
-        const int nvk = et::Phase_Header[static_cast<std::size_t>(ph - 1)].Nvk;
+        const int nvk = et::Phase_Header(ph).Nvk;
         for (int j = 1; j <= nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
                 set_if_free(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
-        if (et::Ishif[static_cast<std::size_t>(ph - 1)] != 0)
+        if (et::Ishif(ph) != 0)
             for (int s = Phase_Slot::Shf1; s < Phase_Slot::Shf1 + 21; ++s)
                 slot(s, Q_POSITION);
     }

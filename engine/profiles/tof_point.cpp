@@ -125,7 +125,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
                             static_cast<std::size_t>(j) <= bp.profiles;
                  ++j)
-                glob(Pattern_Slot::Background + 276 + j, bp.values[bp.index(i, j, q)]);
+                glob(Pattern_Slot::Background_Profile_Scale + j, bp.values[bp.index(i, j, q)]);
     }
 }
 

@@ -134,28 +134,27 @@ float mean_step(int pattern) {
 }
 
 Range scattering_range(int pattern, int phase) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
     const auto &pp = rt::phase_in_pattern(phase, pattern);
     const float dmin_user = pp.Dmin_User;
     const bool user = dmin_user > 0.001f;
     const float vol = rt::phase_symmetry(phase).Cell.CellVol;
     const float step = mean_step(pattern);
-    const float thmin = t::Thmin[q], thmax = t::Thmax[q];
-    const float dtt1 = t::Dtt1_Effective[q];
+    const float thmin = t::Thmin(pattern), thmax = t::Thmax(pattern);
+    const float dtt1 = t::Dtt1_Effective(pattern);
     Range r;
-    switch (t::Uni[q]) {
+    switch (t::Uni(pattern)) {
     case 1: {
         float tmin = thmin;
-        if (t::Nex[q] > 0 && t::Excluded_Low[q][0] <= thmin && thmin < t::Excluded_High[q][0])
-            tmin = t::Excluded_High[q][0];
+        if (t::Nex(pattern) > 0 && t::Excluded_Low(pattern)[0] <= thmin &&
+            thmin < t::Excluded_High(pattern)[0])
+            tmin = t::Excluded_High(pattern)[0];
         const float e = tmin / dtt1;
         float dmin = e < 0.5f ? e - 0.05f : e < 0.6f ? e - 0.08f : e < 0.7f ? e - 0.1f : e - 0.15f;
         dmin = std::max(dmin, 0.1f);
         if (user)
             dmin = std::max(dmin, dmin_user);
         r.dmin = dmin;
-        r.dmax = t::Npr[q] == 10 ? thmax / t::Dtt1t_Effective[q] : thmax / dtt1;
+        r.dmax = t::Npr(pattern) == 10 ? thmax / t::Dtt1t_Effective(pattern) : thmax / dtt1;
         r.smin = 0.5f / r.dmax;
         r.smax = 0.5f / r.dmin;
         r.xmin = r.dmin * dtt1;
@@ -165,11 +164,11 @@ Range scattering_range(int pattern, int phase) {
     }
     case 2: {
         float emax = thmax;
-        const int nex = std::min(t::Nex[q], t::Max_Excluded_Regions);
+        const int nex = std::min(t::Nex(pattern), t::Max_Excluded_Regions);
         if (nex > 0) {
             const std::size_t last = static_cast<std::size_t>(nex - 1);
-            if (t::Excluded_Low[q][last] < thmax && t::Excluded_High[q][last] > thmax)
-                emax = t::Excluded_Low[q][last];
+            if (t::Excluded_Low(pattern)[last] < thmax && t::Excluded_High(pattern)[last] > thmax)
+                emax = t::Excluded_Low(pattern)[last];
         }
         r.dmax = dtt1 / thmin;
         r.smin = 0.5f / r.dmax;
@@ -197,7 +196,7 @@ Range scattering_range(int pattern, int phase) {
         r.xmax = thmax;
         break;
     default: {
-        const float lambda = t::Lambda[q][0], lambda2 = t::Lambda[q][1];
+        const float lambda = t::Lambda(pattern)[0], lambda2 = t::Lambda(pattern)[1];
         r.smin = std::max(std::sin(thmin / 2.0f * Deg) / lambda, 0.001f);
         auto slot = [&](int s) { return t::Phase_Param_Table.value(phase, s, pattern); };
         const float tt = std::tan(thmax / 2.0f * Deg), cc = std::cos(thmax / 2.0f * Deg);
@@ -209,12 +208,12 @@ Range scattering_range(int pattern, int phase) {
             float eta;
             lkrn_peak_functions::Tch_Fwhm_Eta(H, HL, H, eta);
         }
-        float M = H * t::Wdt[q] * (t::Phase_Header[c].Nvk != 0 ? 6.0f : 2.0f);
+        float M = H * t::Wdt(pattern) * (t::Phase_Header(phase).Nvk != 0 ? 6.0f : 2.0f);
         if (lambda < 0.5f)
             M *= 0.5f;
         if (lambda > 2.5f)
             M *= 3.0f;
-        if (std::abs(t::Phase_Header[c].Jbt) == 2)
+        if (std::abs(t::Phase_Header(phase).Jbt) == 2)
             M = 0.0f;
         r.smax = std::sin(std::min((thmax / 2.0f + M / 2.0f) * Deg, 1.5620697f)) / lambda;
         r.xmax = std::min(thmax + M, 179.0f);
@@ -237,9 +236,8 @@ Range scattering_range(int pattern, int phase) {
 // The group used for the generation, with its report line.
 void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G,
                      bool &magnetic_list) {
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
     auto &sym = rt::phase_symmetry(phase);
-    const int isy = t::Phase_Header[c].Isy, jbt = std::abs(t::Phase_Header[c].Jbt);
+    const int isy = t::Phase_Header(phase).Isy, jbt = std::abs(t::Phase_Header(phase).Jbt);
     magnetic_list = false;
     auto laue_line = [&](std::string_view laue) {
         listing("(a,a,a,i3)", {" => Laue symmetry ", laue,
@@ -317,11 +315,10 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
 
 // The generation report; a user dmin also caps the range of the data kind.
 void report_generation(int pattern, int phase, int count, Range &rg) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
     const auto &pp = rt::phase_in_pattern(phase, pattern);
-    const int uni = t::Uni[q], isy = t::Phase_Header[c].Isy, jbt = std::abs(t::Phase_Header[c].Jbt);
-    const float lambda1 = t::Lambda[q][0];
+    const int uni = t::Uni(pattern), isy = t::Phase_Header(phase).Isy,
+              jbt = std::abs(t::Phase_Header(phase).Jbt);
+    const float lambda1 = t::Lambda(pattern)[0];
     const float inv_dmax = rg.dmax > 0.0f ? 1.0f / rg.dmax : 2.0f * rg.smin;
     const float inv_dmin = rg.dmin > 0.0f ? 1.0f / rg.dmin : 2.0f * rg.smax;
     listing("(a,f10.5,a,f10.5,a)", {" => Reflections generated between S(1/d)min:", inv_dmax,
@@ -350,11 +347,11 @@ void report_generation(int pattern, int phase, int count, Range &rg) {
             listing("(a,f10.4,a)", {"                                         2Theta(max) = ",
                                     rg.xmax, " degrees "});
         } else if (uni == 1) {
-            rg.xmin = std::max(rg.xmin, t::Dtt1_Effective[q] * pp.Dmin_User);
+            rg.xmin = std::max(rg.xmin, t::Dtt1_Effective(pattern) * pp.Dmin_User);
             listing("(a,f12.4,a)", {"                                         T.O.F.(min) = ",
                                     rg.xmin, " micro-seconds "});
         } else if (uni == 2) {
-            rg.xmax = std::min(rg.xmax, t::Dtt1_Effective[q] / pp.Dmin_User);
+            rg.xmax = std::min(rg.xmax, t::Dtt1_Effective(pattern) / pp.Dmin_User);
             listing("(a,f10.4,a)",
                     {"                                         Energy(max) = ", rg.xmax, " KeV "});
         }

@@ -50,7 +50,7 @@ std::string structure_solution_name(int phase, int pattern) {
     const std::string C(lkrn_text::trim(lkrn_run_globals::Run_File_Names[0]));
     int writers = 0;
     for (int ph = 1; ph <= std::clamp(t::Nph, 0, t::Max_Phases); ++ph)
-        if (std::abs(t::Phase_Header[static_cast<std::size_t>(ph - 1)].Jvi) == 12)
+        if (std::abs(t::Phase_Header(ph).Jvi) == 12)
             ++writers;
     if (writers <= 1 && lkrn_run_dimensions::Run_Dimensions.NPATT <= 1)
         return C;
@@ -61,8 +61,7 @@ std::string structure_solution_name(int phase, int pattern) {
 }
 
 void write_cdr(int unit, int phase, int pattern) {
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
-    const auto &cell = t::Phase_Cell[c][static_cast<std::size_t>(pattern - 1)];
+    const auto &cell = t::Phase_Cell(phase, pattern);
     const auto &G = lkrn_reflection_tables::phase_symmetry(phase).SpG;
     rt::write_unit(
         unit, "(a,a)",
@@ -75,7 +74,7 @@ void write_cdr(int unit, int phase, int pattern) {
     for (int i = 0; i < nops; ++i)
         rt::write_unit(unit, "(a)", {lkrn_text::fit(G.SymopSymb[static_cast<std::size_t>(i)], 50)});
     rt::write_unit(unit, "(a)", {"CONTENT"});
-    if (t::Phase_Commands[c].Content_Given) {
+    if (t::Phase_Commands(phase).Content_Given) {
         for (int i = 0; i < std::clamp(t::Content_Count, 0, 16); ++i) {
             const auto &e = t::Content[static_cast<std::size_t>(i)];
             rt::write_unit(unit, "(2i5)", {e.Z, e.Count});

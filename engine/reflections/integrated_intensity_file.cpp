@@ -30,6 +30,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 namespace rt = lkrn_reflection_tables;
 namespace it = lkrn_integrated_tables;
 namespace ru = lkrn_reflections_utilities;
@@ -360,9 +361,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                 " of the header of " + name + " differs from the phase's model " +
                 lkrn_runtime::int_text(model) + ": the phase's model is used");
     }
-    const auto &lam2_code = t::Phase_Param_Table.code(phase, 35, pattern);
+    const auto &lam2_code = t::Phase_Param_Table.code(phase, Phase_Slot::Lambda_Half, pattern);
     const bool lambda2 =
-        std::fabs(lam2_code) > 0.0f || t::Phase_Param_Table.value(phase, 35, pattern) > 1.0E-4f;
+        std::fabs(lam2_code) > 0.0f ||
+        t::Phase_Param_Table.value(phase, Phase_Slot::Lambda_Half, pattern) > 1.0E-4f;
     const int m0 = m;
     Line_Values v;
     const bool with_vectors = nvk != 0;

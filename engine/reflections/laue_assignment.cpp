@@ -32,21 +32,17 @@ int npatt() {
     return lkrn_run_dimensions::Run_Dimensions.NPATT;
 }
 bool contributes(int ph, int p) {
-    return t::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)]
-               .Contr != 0;
+    return t::Phase_Pattern(ph, p).Contr != 0;
 }
 // Only phases whose data in the pattern are observed intensities (or all in a
 // simulation) take observations: the others need no unique list.
 bool intensities_of(int ph, int p) {
-    return std::abs(
-               t::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)]
-                   .Irf) == 4 ||
-           t::Cry == 4;
+    return std::abs(t::Phase_Pattern(ph, p).Irf) == 4 || t::Cry == 4;
 }
 int laue_patterns() {
     int n = 0;
     for (int p = 1; p <= npatt(); ++p)
-        n += t::Uni[static_cast<std::size_t>(p - 1)] == 10 ? 1 : 0;
+        n += t::Uni(p) == 10 ? 1 : 0;
     return n;
 }
 
@@ -70,11 +66,10 @@ void Laue_Wavelength_Histogram() {
     float smin = 50.0f, smax = 0.0f;
     for (int c = 1; c <= t::Nph; ++c)
         for (int q = 1; q <= npatt(); ++q)
-            if (t::Uni[static_cast<std::size_t>(q - 1)] == 10 && contributes(c, q) &&
-                intensities_of(c, q)) {
-                lt::Laue_Phase_Flag[static_cast<std::size_t>(c - 1)] = 1;
-                smin = std::min(smin, t::Thmin[static_cast<std::size_t>(q - 1)]);
-                smax = std::max(smax, t::Thmax[static_cast<std::size_t>(q - 1)]);
+            if (t::Uni(q) == 10 && contributes(c, q) && intensities_of(c, q)) {
+                lt::Laue_Phase_Flag(c) = 1;
+                smin = std::min(smin, t::Thmin(q));
+                smax = std::max(smax, t::Thmax(q));
             }
     // 3.
     int m = 0;
@@ -84,15 +79,15 @@ void Laue_Wavelength_Histogram() {
     }
     lt::N_Laue_Phases = 0;
     for (int c = 1; c <= t::Nph; ++c)
-        if (lt::Laue_Phase_Flag[static_cast<std::size_t>(c - 1)] != 0)
-            lt::Laue_Ordinal[static_cast<std::size_t>(c - 1)] = ++lt::N_Laue_Phases;
+        if (lt::Laue_Phase_Flag(c) != 0)
+            lt::Laue_Ordinal(c) = ++lt::N_Laue_Phases;
     // 4.
     int nmax = std::max(0, ru::get_maxnumref(smax, V, smin, m));
     lt::Laue_Unique.assign(static_cast<std::size_t>(lt::N_Laue_Phases), {});
     // 5, 6. A full list may have been cut: generate again with twice the room.
     std::vector<ru::Hkl_Reflection_Type> work;
     for (int c = 1; c <= t::Nph; ++c) {
-        const int o = lt::Laue_Ordinal[static_cast<std::size_t>(c - 1)];
+        const int o = lt::Laue_Ordinal(c);
         if (o == 0)
             continue;
         const auto &sym = rt::phase_symmetry(c);
@@ -116,11 +111,11 @@ void Laue_Wavelength_Histogram() {
             u.UNIQ_HKL[j] = work[j].H;
             u.UNIQ_STL[j] = work[j].S;
         }
-        lt::NUNIQ_LAUE[static_cast<std::size_t>(c - 1)] = n;
+        lt::NUNIQ_LAUE(c) = n;
     }
     // 8. Only Laue patterns have wavelengths to count.
     for (int p = 1; p <= npatt(); ++p)
-        if (t::Uni[static_cast<std::size_t>(p - 1)] == 10)
+        if (t::Uni(p) == 10)
             Assign_Laue_Reflections(p);
 }
 

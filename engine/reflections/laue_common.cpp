@@ -21,11 +21,10 @@ constexpr float Iwg2_Coefficient = 0.04f;
 } // namespace
 
 Observation_Range phase_range(int pattern, int phase) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     int sum = 0;
     for (int k = 1; k <= phase; ++k)
-        sum += t::Nref_Int[ps][static_cast<std::size_t>(k - 1)];
-    const int n = t::Nref_Int[ps][static_cast<std::size_t>(phase - 1)];
+        sum += t::Nref_Int(pattern, k);
+    const int n = t::Nref_Int(pattern, phase);
     const int base = std::max(lkrn_run_dimensions::Run_Dimensions.MaxREFLX - sum, 0);
     return {base + 1, base + n};
 }
@@ -37,7 +36,7 @@ std::array<int, 3> unpack(int code) {
 
 lkrn_vec3::Vec3 scattering_vector(int phase, const std::array<int, 3> &h, int kv) {
     lkrn_vec3::Vec3 v{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
-    const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(phase - 1)];
+    const auto &pv = t::Propagation_Vectors(phase);
     if (kv >= 1 && static_cast<std::size_t>(kv) <= pv.k.size())
         for (std::size_t i = 0; i < 3; ++i)
             v[i] += pv.k[static_cast<std::size_t>(kv - 1)][i];
@@ -54,7 +53,7 @@ Phase_Scales phase_scales(int pattern, int phase) {
     }
     s.sc1 = s.slot_value[1];
     s.sc1_number = s.slot_number[1];
-    s.n_domains = t::Phase_Header[static_cast<std::size_t>(phase - 1)].N_Domains;
+    s.n_domains = t::Phase_Header(phase).N_Domains;
     for (std::size_t k = 1; k <= 23; ++k) {
         s.fr[k] = s.slot_value[k + 1];
         s.pn[k] = s.slot_number[k + 1];

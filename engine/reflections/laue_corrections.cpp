@@ -26,6 +26,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 namespace it = lkrn_integrated_tables;
 namespace lt = lkrn_laue_tables;
 namespace wa = lkrn_work_arrays;
@@ -41,10 +42,9 @@ struct Band {
 };
 
 Band band(int pattern, float lambda) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
-    const float lo = t::Lambda_min[ps], hi = t::Lambda_max[ps];
+    const float lo = t::Lambda_min(pattern), hi = t::Lambda_max(pattern);
     const float m = 0.5f * (lo + hi), w = hi - lo;
-    return {2.0f * (lambda - m) / w, 2.0f * (t::Lambda_norm[ps] - m) / w};
+    return {2.0f * (lambda - m) / w, 2.0f * (t::Lambda_norm(pattern) - m) / w};
 }
 
 void set_deriv(int np, float d) {
@@ -146,12 +146,12 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
             raise_warning(v);
         } else {
             const float E = 0.001f * F2 * lambda * lambda * lambda / std::sin(2.0f * std::asin(s));
-            float &x = t::Phase_Param_Table.value(phase, 13, pattern);
+            float &x = t::Phase_Param_Table.value(phase, Phase_Slot::Ext1, pattern);
             if (x < 0.0f)
                 x = 1.0E-5f;
             const float y = 1.0f / std::sqrt(1.0f + x * E);
             CORR = c0 * y;
-            set_deriv(t::Phase_Param_Table.number(phase, 13, pattern),
+            set_deriv(t::Phase_Param_Table.number(phase, Phase_Slot::Ext1, pattern),
                       y < 1.0E-10f ? 0.0f : -0.5f * E * y * y);
             if (dlnF2)
                 *dlnF2 = -0.5f * x * E * y * y;
@@ -171,8 +171,8 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
                                      v[0] * v[1], v[0] * v[2], v[1] * v[2]};
         float Q = 0.0f;
         for (int k = 0; k < 6; ++k)
-            Q +=
-                m[static_cast<std::size_t>(k)] * t::Phase_Param_Table.value(phase, 13 + k, pattern);
+            Q += m[static_cast<std::size_t>(k)] *
+                 t::Phase_Param_Table.value(phase, Phase_Slot::Ext1 + k, pattern);
         const float y = 1.0f / std::sqrt(1.0f + Q * E);
         if (ri < lt::CORR_EXT.size())
             lt::CORR_EXT[ri] = y;
@@ -180,7 +180,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
         if (dlnF2)
             *dlnF2 = -0.5f * Q * E * y * y;
         for (int k = 0; k < 6; ++k)
-            set_deriv(t::Phase_Param_Table.number(phase, 13 + k, pattern),
+            set_deriv(t::Phase_Param_Table.number(phase, Phase_Slot::Ext1 + k, pattern),
                       y < 1.0E-10f ? 0.0f : -0.5f * m[static_cast<std::size_t>(k)] * E * y * y);
     } else {
         CORR = c0;

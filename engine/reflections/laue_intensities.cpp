@@ -43,7 +43,7 @@ template <class A> void clear(A &a, std::size_t n) {
 int atom_offset(int phase) {
     int n = 0;
     for (int k = 1; k < phase; ++k)
-        n += t::Phase_Header[static_cast<std::size_t>(k - 1)].Nat;
+        n += t::Phase_Header(k).Nat;
     return n;
 }
 
@@ -84,7 +84,7 @@ void group_step(int pattern, int phase, int e, std::size_t n, float &G) {
     auto &ra = wa::Reflection_Arrays;
     const auto ei = static_cast<std::size_t>(e - 1);
     const float iobs = ra.FOBS(ei, ps), sigma = ra.SIGM(ei, ps);
-    const float rmub = t::Phase_Pattern[static_cast<std::size_t>(phase - 1)][ps].Rmub;
+    const float rmub = t::Phase_Pattern(phase)[ps].Rmub;
     if (iobs >= rmub * sigma) {
         close_group(pattern, phase, e, n, G);
     } else if (iobs >= 0.0f) {

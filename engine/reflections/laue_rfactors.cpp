@@ -229,18 +229,16 @@ Sums walk(int pattern, int phase, Writer &w) {
 
 bool first_laue_phase(int pattern, int phase) {
     for (int k = 1; k < phase; ++k)
-        if (t::Phase_Pattern[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(pattern - 1)]
-                .Contr != 0)
+        if (t::Phase_Pattern(k, pattern).Contr != 0)
             return false;
     return true;
 }
 
 void open_listings(int pattern, int phase, Writer &w) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     const std::string code(lkrn_text::trim(g::Run_File_Names[0]));
     w.on = true;
-    w.prf = t::Prf[ps] != 0;
-    w.fou = t::Fou[ps];
+    w.prf = t::Prf(pattern) != 0;
+    w.fou = t::Fou(pattern);
     if (w.prf) {
         lkrn_front_end::Open_Run_Files(11, pattern, -phase);
         if (g::Open_Error_Flag)
@@ -253,9 +251,8 @@ void open_listings(int pattern, int phase, Writer &w) {
                              "        Additional information            ");
     }
     if (std::abs(w.fou) == 1 || std::abs(w.fou) == 2)
-        rt::write_unit(
-            Fourier_Unit, "(a,i3,1x,a30)",
-            {" Phase no.: ", phase, t::Phase_Header[static_cast<std::size_t>(phase - 1)].Name});
+        rt::write_unit(Fourier_Unit, "(a,i3,1x,a30)",
+                       {" Phase no.: ", phase, t::Phase_Header(phase).Name});
     rt::write_record(g::Listing_Unit, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
     rt::write_record(g::Listing_Unit,
                      "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
@@ -303,9 +300,8 @@ void close_listings(int pattern, int phase, Writer &w) {
         rt::close_unit(Bad_Unit);
     if (w.prf)
         rt::close_unit(Profile_Unit);
-    const int jbt = std::abs(t::Phase_Header[static_cast<std::size_t>(phase - 1)].Jbt);
-    if ((jbt == 1 || jbt == 5) &&
-        t::Phase_Commands[static_cast<std::size_t>(phase - 1)].Mag_Merge) {
+    const int jbt = std::abs(t::Phase_Header(phase).Jbt);
+    if ((jbt == 1 || jbt == 5) && t::Phase_Commands(phase).Mag_Merge) {
         float rf = 0.0f;
         lkrn_merge_equivalents::Merge_Equivalents_Int(pattern, phase, rf);
     }
@@ -358,7 +354,7 @@ void report(int pattern, int phase) {
 std::string Correction_File_Name(int pattern) {
     int n = 0;
     for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        n += t::Uni[static_cast<std::size_t>(p - 1)] == 10 ? 1 : 0;
+        n += t::Uni(p) == 10 ? 1 : 0;
     return n > 1 ? "correction_file_" + rt::int_text(pattern) + ".inf" : "correction_file.inf";
 }
 

@@ -29,10 +29,10 @@ int npatt() {
     return lkrn_run_dimensions::Run_Dimensions.NPATT;
 }
 bool laue(int p) {
-    return t::Uni[static_cast<std::size_t>(p - 1)] == 10;
+    return t::Uni(p) == 10;
 }
 const t::Phase_Pattern_Type &pp(int ph, int p) {
-    return t::Phase_Pattern[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];
+    return t::Phase_Pattern(ph, p);
 }
 
 [[noreturn]] void stop(const std::string &text) {
@@ -52,7 +52,7 @@ void Laue_Setup() {
         for (int ph = 1; ph <= t::Nph; ++ph) {
             if (pp(ph, p).Contr == 0)
                 continue;
-            const auto &h = t::Phase_Header[static_cast<std::size_t>(ph - 1)];
+            const auto &h = t::Phase_Header(ph);
             if (!lkrn_laue_structure_factor::Laue_Phase_Type_Known(h.Jbt))
                 stop(" => Phase " + rt::int_text(ph) + " of type Jbt = " + rt::int_text(h.Jbt) +
                      " has no structure factor for Laue pattern " + rt::int_text(p));
@@ -68,7 +68,7 @@ void Laue_Setup() {
 
 void Laue_Cycle(int npar) {
     for (int p = 1; p <= npatt(); ++p) {
-        if (!laue(p) || t::Pattern_Flag[static_cast<std::size_t>(p - 1)] == 0)
+        if (!laue(p) || t::Pattern_Flag(p) == 0)
             continue;
         if (t::Domains_Present)
             lkrn_laue_intensities::Laue_Intensities_Ext(p, npar);
@@ -83,12 +83,11 @@ void Laue_Cycle(int npar) {
 float Laue_Chi2() {
     float chi2 = 0.0f;
     for (int p = 1; p <= npatt(); ++p) {
-        const auto ps = static_cast<std::size_t>(p - 1);
-        if (!laue(p) || t::Pattern_Flag[ps] == 0)
+        if (!laue(p) || t::Pattern_Flag(p) == 0)
             continue;
         for (int ph = 1; ph <= t::Nph; ++ph)
             if (pp(ph, p).Contr != 0)
-                chi2 += t::W_PAT[ps] * t::Chi2_Intens[ps][static_cast<std::size_t>(ph - 1)];
+                chi2 += t::W_PAT(p) * t::Chi2_Intens(p, ph);
     }
     return chi2;
 }

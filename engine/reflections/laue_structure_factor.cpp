@@ -48,7 +48,7 @@ void add_deriv(int np, float d) {
 
 // R of the phase's moment description.
 float routine(const Call &c, const sf::Magnetic_Options &o) {
-    const auto &h = t::Phase_Header[static_cast<std::size_t>(c.iph - 1)];
+    const auto &h = t::Phase_Header(c.iph);
     float F2 = 0.0f;
     if (h.Hel == 2)
         sf::Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v, c.s2, F2,
@@ -63,7 +63,7 @@ float routine(const Call &c, const sf::Magnetic_Options &o) {
 }
 
 const t::Magnetic_Domain_Set_Type *domain_set(int iph, int &slot) {
-    slot = t::Phase_Commands[static_cast<std::size_t>(iph - 1)].Domain_Set_Slot;
+    slot = t::Phase_Commands(iph).Domain_Set_Slot;
     if (slot < 1 || slot > static_cast<int>(t::Magnetic_Domain_Set.size()))
         return nullptr;
     return &t::Magnetic_Domain_Set[static_cast<std::size_t>(slot - 1)];
@@ -115,7 +115,7 @@ float magnetic(const Call &c) {
         }
         return M;
     }
-    if (t::Chiral_Fraction_Switch[static_cast<std::size_t>(c.iph - 1)]) {
+    if (t::Chiral_Fraction_Switch(c.iph)) {
         const float a = routine(c, base);
         sf::Magnetic_Options chi = base;
         chi.chirality = true;
@@ -232,8 +232,7 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
         return;
     }
     int slot = 0;
-    if (domain_set(phase, slot) && t::Hkl[static_cast<std::size_t>(pattern - 1)] == 10 &&
-        lkrn_run_globals::Cycle_Number == 1)
+    if (domain_set(phase, slot) && t::Hkl(pattern) == 10 && lkrn_run_globals::Cycle_Number == 1)
         domain_line(c, F2);
 }
 

@@ -92,23 +92,23 @@ struct Limits {
 };
 
 Limits acceptance(int pattern, int phase, float step) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
     const float V = rt::phase_symmetry(phase).Cell.CellVol;
-    const float dtt1 = t::Dtt1_Effective[q];
-    const float l1 = t::Lambda[q][0], l2 = t::Lambda[q][1];
+    const float dtt1 = t::Dtt1_Effective(pattern);
+    const float l1 = t::Lambda(pattern)[0], l2 = t::Lambda(pattern)[1];
     Limits L;
-    switch (t::Uni[q]) {
+    switch (t::Uni(pattern)) {
     case 0: {
-        const auto &uvw = rt::Pattern_Working[q].UVW[0];
-        const float thm = t::Thmax[q] * Pi / 360.0f, tm = std::tan(thm);
+        const auto &uvw = rt::Pattern_Working(pattern).UVW[0];
+        const float thm = t::Thmax(pattern) * Pi / 360.0f, tm = std::tan(thm);
         const float hm2 = std::fabs((uvw[0] * tm + uvw[1]) * tm + uvw[2]);
-        const int jbt = std::abs(t::Phase_Header[static_cast<std::size_t>(phase - 1)].Jbt);
-        const float e = jbt == 2 ? 0.0f : std::min(std::sqrt(hm2) * t::Wdt[q], 10.0f) * Pi / 360.0f;
+        const int jbt = std::abs(t::Phase_Header(phase).Jbt);
+        const float e =
+            jbt == 2 ? 0.0f : std::min(std::sqrt(hm2) * t::Wdt(pattern), 10.0f) * Pi / 360.0f;
         const float thl = std::min(thm + e, 1.5620697f);
         L.smax = std::sin(thl) / l1;
         L.xhi = thl * 360.0f / Pi;
-        L.xlo = t::Thmin[q];
+        L.xlo = t::Thmin(pattern);
         if (dlim > 0.001f)
             L.smax = std::min(L.smax, 0.5f / dlim);
         if (l2 > 0.0f && l2 < l1)
@@ -117,28 +117,28 @@ Limits acceptance(int pattern, int phase, float step) {
         break;
     }
     case 1: {
-        const float dt = t::Thmin[q] / dtt1;
+        const float dt = t::Thmin(pattern) / dtt1;
         float dlow = dt - (dt < 0.5f ? 0.05f : dt < 0.6f ? 0.08f : dt < 0.7f ? 0.1f : 0.15f);
         dlow = std::max(dlow, 0.1f);
         if (dlim > 0.001f)
             dlow = std::max(dlow, dlim);
         L.smax = 0.5f / dlow;
         L.xlo = dtt1 * dlow;
-        L.xhi = t::Thmax[q];
+        L.xhi = t::Thmax(pattern);
         L.D = 4.0f * Pi * V * step / dtt1;
         break;
     }
     case 2:
-        L.smax = 0.5f * t::Thmax[q] / dtt1;
-        L.xlo = t::Thmin[q];
-        L.xhi = t::Thmax[q];
+        L.smax = 0.5f * t::Thmax(pattern) / dtt1;
+        L.xlo = t::Thmin(pattern);
+        L.xhi = t::Thmax(pattern);
         L.D = 4.0f * Pi * V * step / dtt1;
         break;
     case 3:
     case 4:
-        L.smax = t::Uni[q] == 3 ? t::Thmax[q] / (4.0f * Pi) : 0.5f * t::Thmax[q];
-        L.xlo = t::Thmin[q];
-        L.xhi = t::Thmax[q];
+        L.smax = t::Uni(pattern) == 3 ? t::Thmax(pattern) / (4.0f * Pi) : 0.5f * t::Thmax(pattern);
+        L.xlo = t::Thmin(pattern);
+        L.xhi = t::Thmax(pattern);
         break;
     default:
         break;
@@ -147,15 +147,14 @@ Limits acceptance(int pattern, int phase, float step) {
 }
 
 void report_limits(int pattern, int phase, Limits &L) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
-    const float dtt1 = t::Dtt1_Effective[q];
+    const float dtt1 = t::Dtt1_Effective(pattern);
     if (dlim > 0.001f) {
         listing("(a,f14.6,a)",
                 {" => Reading of reflections limited by user to d > ", dlim, " Angtroms"});
-        switch (t::Uni[q]) {
+        switch (t::Uni(pattern)) {
         case 0: {
-            const float a = 0.5f * t::Lambda[q][0] / dlim;
+            const float a = 0.5f * t::Lambda(pattern)[0] / dlim;
             if (a < 1.0f)
                 L.xhi = std::min(L.xhi, 2.0f * std::asin(a) / Deg);
             listing("(a,f14.6,a)",
@@ -183,8 +182,7 @@ void report_limits(int pattern, int phase, Limits &L) {
 }
 
 void open_file(int pattern, int phase, Reader &rd) {
-    const std::string name(lkrn_text::trim(rt::Refl_File_Name[static_cast<std::size_t>(
-        phase - 1)][static_cast<std::size_t>(pattern - 1)]));
+    const std::string name(lkrn_text::trim(rt::Refl_File_Name(phase, pattern)));
     if (!name.empty()) {
         lkrn_runtime::Open_Options o;
         o.status = lkrn_runtime::Status::Old;
@@ -203,8 +201,7 @@ void open_file(int pattern, int phase, Reader &rd) {
 
 // Header, propagation vectors and the lines skipped before the records.
 void read_head(int phase, int irf, Reader &rd) {
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
-    auto &hdr = t::Phase_Header[c];
+    auto &hdr = t::Phase_Header(phase);
     const int jbt = std::abs(hdr.Jbt);
     const bool skip = irf == 1 && (jbt == 1 || jbt == 10);
     std::string line;

@@ -38,10 +38,10 @@ int npatt() {
     return std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
 }
 bool refined(int p) {
-    return t::Pattern_Flag[ix(p)] != 0;
+    return t::Pattern_Flag(p) != 0;
 }
 bool integrated(int p) {
-    return rg::Integrated_Intensity_Pattern[ix(p)];
+    return rg::Integrated_Intensity_Pattern(p);
 }
 
 } // namespace
@@ -50,8 +50,8 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     // 1, 2. Method labels; marks, limit list and handled marks.
     rs::Fit_Method_Label.fill("L.S.");
     for (int p = 1; p <= npatt(); ++p)
-        if (refined(p) && t::Iwg[ix(p)] == 1)
-            rs::Fit_Method_Label[ix(p)] = "M.L.";
+        if (refined(p) && t::Iwg(p) == 1)
+            rs::Fit_Method_Label(p) = "M.L.";
     lkrn_shift_update::Start_Cycle_Call();
     int &count = rs::Fixed_At_Limit_Count;
 
@@ -85,7 +85,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     // 8. Phases.
     int offset = 0;
     for (int w = 1; w <= std::clamp(t::Nph, 0, t::Max_Phases); ++w) {
-        const int nat = std::max(t::Phase_Header[ix(w)].Nat, 0);
+        const int nat = std::max(t::Phase_Header(w).Nat, 0);
         if (lkrn_codewords::Phase_Excluded[ix(w)]) {
             offset += nat;
             continue;
@@ -99,7 +99,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
                                                           kind.negative_magnetic ? 1 : 0, listing,
                                                           full, rs::Param_Stored_Mark);
         for (int p = 1; p <= npatt(); ++p)
-            if (refined(p) && t::Phase_Pattern[ix(w)][ix(p)].Contr != 0)
+            if (refined(p) && t::Phase_Pattern(w, p).Contr != 0)
                 lkrn_profile_results::Write_Profile_Results(p, w, count, listing, full,
                                                             rs::Param_Stored_Mark);
         offset += nat;
@@ -107,7 +107,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
 
     // 9. Global parameters of every pattern.
     for (int p = 1; p <= npatt(); ++p)
-        if (refined(p) && (!integrated(p) || t::Uni[ix(p)] == 10))
+        if (refined(p) && (!integrated(p) || t::Uni(p) == 10))
             lkrn_global_results::Write_Global_Results(p, cycle, count, listing, full);
 
     // 10. General linear restraints.

@@ -26,10 +26,6 @@ namespace rt = lkrn_runtime;
 
 constexpr int Mic_Unit = 29;
 
-std::size_t ix(int one_based) {
-    return static_cast<std::size_t>(one_based - 1);
-}
-
 // Header rows 6 to 51, one or two texts to a line.
 struct Header_Row {
     const char *first, *second;
@@ -127,7 +123,7 @@ void average(float sum, float squares, int n, float &mean, float &spread) {
 } // namespace
 
 void Write_Mic_Header(int phase, int pattern) {
-    const int uni = t::Uni[ix(pattern)];
+    const int uni = t::Uni(pattern);
     if (uni == 1) {
         rt::write_unit(Mic_Unit, "(a)",
                        {"!   Microstructural analysis not available at present for T.O.F."});
@@ -140,7 +136,7 @@ void Write_Mic_Header(int phase, int pattern) {
     rt::write_unit(Mic_Unit, "(a)", {"!  " + std::string(66, '=')});
     rt::write_unit(Mic_Unit, "(2(a,i3),1x,a30)",
                    {"!  Pattern No:", pattern, " Phase No: ", phase,
-                    lkrn_text::fit(t::Phase_Header[ix(phase)].Name, 30)});
+                    lkrn_text::fit(t::Phase_Header(phase).Name, 30)});
     rt::write_unit(Mic_Unit, "(a,a)",
                    {"!  Code of PCR-file: ", lkrn_text::fit(rg::Run_File_Names[0], 512)});
     rt::write_unit(Mic_Unit, "(a,a)",
@@ -161,7 +157,7 @@ void Open_Mic_File(int pattern, int phase) {
 }
 
 void Analyse_Reflection(int pattern, int phase, int reflection, float icalc, float iobs) {
-    if (!analysed_code(t::Phase_Pattern[ix(phase)][ix(pattern)].Npr))
+    if (!analysed_code(t::Phase_Pattern(phase, pattern).Npr))
         return;
     auto &m = Mic_Sums;
     int no_size = 0, no_strain = 0;
@@ -178,7 +174,7 @@ void Close_Mic_File(int pattern, int phase) {
     const auto &m = Mic_Sums;
     // Only constant-wavelength reflections add to the sums, so only their
     // patterns get averages; the counts still decide the direction files.
-    if (t::Phase_Pattern[ix(phase)][ix(pattern)].Npr == 7 && t::Uni[ix(pattern)] == 0) {
+    if (t::Phase_Pattern(phase, pattern).Npr == 7 && t::Uni(pattern) == 0) {
         float mean = 0.0f, spread = 0.0f;
         if (m.size_count >= 1) {
             average(m.size_sum, m.size_square_sum, m.size_count, mean, spread);
@@ -202,7 +198,7 @@ void Close_Mic_File(int pattern, int phase) {
     }
     rt::flush_unit(Mic_Unit);
     rt::close_unit(Mic_Unit);
-    if (std::abs(t::Phase_Header[ix(phase)].Jvi) != 5)
+    if (std::abs(t::Phase_Header(phase).Jvi) != 5)
         return;
     int ph = phase, p = pattern;
     if (m.size_count > 0)

@@ -70,9 +70,8 @@ void Profile_Output(int pattern, int nref_total, int nvk_total, float zero, floa
                     int npts) {
     if (pattern < 1 || pattern > t::Max_Patterns)
         return;
-    const std::size_t p = static_cast<std::size_t>(pattern - 1);
-    const int code = t::Prf[p];
-    if (code == 0 || t::Cry != 0 || g::Integrated_Intensity_Pattern[p])
+    const int code = t::Prf(pattern);
+    if (code == 0 || t::Cry != 0 || g::Integrated_Intensity_Pattern(pattern))
         return;
     switch (code) {
     case 1:

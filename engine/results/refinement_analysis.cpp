@@ -98,7 +98,7 @@ Places collect_places(int pattern, int nph, int npar) {
             pl.add(t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, s, pattern)],
                    po ? Intensity : Profile, ph, po);
         }
-        const auto &hd = t::Phase_Header[ix(ph)];
+        const auto &hd = t::Phase_Header(ph);
         const int nvk = std::clamp(hd.Nvk, 0, t::Max_Kvectors);
         for (int j = 1; j <= nvk; ++j)
             for (int c = 1; c <= 3; ++c)
@@ -125,7 +125,7 @@ int point_of(float x, int pattern, int npts) {
 
 // The data kinds: constant wavelength, time of flight, energy dispersive.
 int data_kind(int pattern) {
-    return t::Uni[ix(pattern)];
+    return t::Uni(pattern);
 }
 
 struct Reflection_View {
@@ -209,7 +209,7 @@ void Analyse_Refinement(int pattern) {
     const auto &pa = lkrn_work_arrays::Point_Arrays;
     const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
-    auto irf = [&](int ph) { return t::Phase_Pattern[ix(ph)][q].Irf; };
+    auto irf = [&](int ph) { return t::Phase_Pattern(ph)[q].Irf; };
 
     // 1. Intensity fractions and the weighted averages.
     float total = 0.0f;
@@ -421,7 +421,7 @@ void Analyse_Refinement(int pattern) {
     const float lambda1 = t::Lambda[q][0];
     const float dtt1 = t::Dtt1_Effective[q];
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern[ix(ph)][q].Contr == 0)
+        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
             continue;
         const Phase_Stats &ps = st[ix(ph)];
         const float P = ps.min_position, H = ps.min_fwhm;
@@ -443,8 +443,8 @@ void Analyse_Refinement(int pattern) {
             dd = 100.0f * ratio(DQ, Q);
             break;
         }
-        const float V = lkrn_results_state::Phase_Volume_Table[ix(ph)][q].V;
-        const float nsym = static_cast<float>(t::Phase_Symmetry[ix(ph)].Nsym);
+        const float V = lkrn_results_state::Phase_Volume_Table(ph)[q].V;
+        const float nsym = static_cast<float>(t::Phase_Symmetry(ph).Nsym);
         const float delta = ratio(19.739208f * nsym, V * Q * Q);
         write("(i8,2x,f9.2,f9.4,f9.4,2f9.5,f7.3)", {ph, P, H, Q, DQ, delta, dd});
     }
@@ -453,7 +453,7 @@ void Analyse_Refinement(int pattern) {
     write("(a)", {" Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)"});
     write("(a)", {"                                         R:p=1  R:p=1/2  R:p=1/4"});
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern[ix(ph)][q].Contr == 0)
+        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
             continue;
         const Phase_Stats &ps = st[ix(ph)];
         const float m = static_cast<float>(std::max(ps.nint, 1));
@@ -478,7 +478,7 @@ void Analyse_Refinement(int pattern) {
             std::fabs(ratio(static_cast<float>(D), enref[l] - static_cast<float>(n_int)) + 1.0f);
     std::array<std::array<float, 3>, Max_Ph> chi2_int{};
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern[ix(ph)][q].Contr == 0)
+        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
             continue;
         const Phase_Stats &ps = st[ix(ph)];
         std::array<float, 3> f{};
@@ -503,7 +503,7 @@ void Analyse_Refinement(int pattern) {
         rt::write_unit(Records, "(a,f10.4)", {"SCOR ", fac.Scor});
     write("(a)", {" -> Application of modified Scott'S FORMULA"});
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern[ix(ph)][q].Contr == 0)
+        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
             continue;
         std::array<float, 3> sc{};
         for (std::size_t l = 0; l < 3; ++l)

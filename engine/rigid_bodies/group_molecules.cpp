@@ -30,9 +30,6 @@ constexpr double To_Degrees = 57.29577951308232;
 std::size_t ix(int a) {
     return static_cast<std::size_t>(a - 1);
 }
-float col(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
 float deg(float rad) {
     return static_cast<float>(static_cast<double>(rad) * To_Degrees);
 }
@@ -42,28 +39,33 @@ void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
         em::Allocate_Molecule_Atoms(R, n);
     std::string prefix;
     int number = 0;
-    Split_Label(t::Atom[ix(first)], prefix, number);
+    Split_Label(t::Atom(first), prefix, number);
     Atom_Prefix[ix(first)] = prefix;
     Atom_Label_Number[ix(first)] = number;
     R.name = "RGB_" + std::string(lkrn_text::trim(prefix));
     R.coordinate_kind = 'Z';
     R.connectivity_set = true;
     R.thermal_kind = "ISO";
-    R.centre = Vec3{col(first, 12), col(first, 13), col(first, 14)};
-    const float phi = col(first, 8), the = col(first, 7), chi = col(first, 15);
+    R.centre = Vec3{t::Atom_Param_Table.value(first, 12), t::Atom_Param_Table.value(first, 13),
+                    t::Atom_Param_Table.value(first, 14)};
+    const float phi = t::Atom_Param_Table.value(first, 8),
+                the = t::Atom_Param_Table.value(first, 7),
+                chi = t::Atom_Param_Table.value(first, 15);
     R.orientation = Vec3{deg(phi), deg(the), deg(chi)};
     R.euler_matrix = lkrn_geometry::Euler_Rotation_Matrix(phi, the, chi);
     R.placed = true;
     for (int j = 1; j <= n; ++j) {
         const int k = first + j - 1;
         const auto uj = ix(j);
-        R.labels[uj] = t::Atom[ix(k)];
-        R.types[uj] = t::Typ[ix(k)];
-        R.coords[uj] = Vec3{col(k, 9), deg(col(k, 10)), deg(col(k, 11))};
-        R.biso[uj] = col(k, 4);
-        R.occ[uj] = col(k, 5);
+        R.labels[uj] = t::Atom(k);
+        R.types[uj] = t::Typ(k);
+        R.coords[uj] = Vec3{t::Atom_Param_Table.value(k, 9), deg(t::Atom_Param_Table.value(k, 10)),
+                            deg(t::Atom_Param_Table.value(k, 11))};
+        R.biso[uj] = t::Atom_Param_Table.value(k, 4);
+        R.occ[uj] = t::Atom_Param_Table.value(k, 5);
         for (std::size_t i = 0; i < 3; ++i)
-            R.conn[uj][i] = static_cast<int>(std::lround(col(k, 6 + static_cast<int>(i))));
+            R.conn[uj][i] = static_cast<int>(
+                std::lround(t::Atom_Param_Table.value(k, 6 + static_cast<int>(i))));
     }
     R.conn[0] = {0, 0, 0};
 }

@@ -31,11 +31,8 @@ constexpr float S_To_Degrees = 57.29578f;
 std::size_t ix(int a) {
     return static_cast<std::size_t>(a - 1);
 }
-float col(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
 std::string label6(int a) {
-    return a >= 1 ? std::string(lkrn_text::trim(t::Atom[ix(a)])) : std::string();
+    return a >= 1 ? std::string(lkrn_text::trim(t::Atom(a))) : std::string();
 }
 // One line to the message unit and to the listing.
 void both(const std::string &line) {
@@ -143,18 +140,21 @@ void group_heading(int gnum, const Rigid_Body_Group &g, const Mat3 &M) {
 
 void satellite_member(const Rigid_Body_Group &g, int a, const Mat3 &A) {
     const int n = Atom_Label_Number[ix(a)];
-    const Vec3 x{col(a, 1), col(a, 2), col(a, 3)};
+    const Vec3 x{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
+                 t::Atom_Param_Table.value(a, 3)};
     const int r1 = g.ref_atom[0], r2 = g.ref_atom[1];
-    const Vec3 x1{col(r1, 1), col(r1, 2), col(r1, 3)};
+    const Vec3 x1{t::Atom_Param_Table.value(r1, 1), t::Atom_Param_Table.value(r1, 2),
+                  t::Atom_Param_Table.value(r1, 3)};
     const float d1 = lkrn_math_3d::veclength(A, x - x1);
     const float phi_a = Group_Atom_Spherical[ix(a)][2];
-    const float biso = col(a, 4);
+    const float biso = t::Atom_Param_Table.value(a, 4);
     if (d1 < 1.0E-6f)
         both(text("(' **** The distance (',a,')-(',a,') is zero ****')", {label6(a), label6(r1)}));
     float alpha = 0;
     float d12 = 0, d2 = 0;
     if (r2 != 0) {
-        const Vec3 x2{col(r2, 1), col(r2, 2), col(r2, 3)};
+        const Vec3 x2{t::Atom_Param_Table.value(r2, 1), t::Atom_Param_Table.value(r2, 2),
+                      t::Atom_Param_Table.value(r2, 3)};
         d12 = lkrn_math_3d::veclength(A, x1 - x2);
         d2 = lkrn_math_3d::veclength(A, x - x2);
         if (d12 < 1.0E-6f)
@@ -205,7 +205,7 @@ void write_phase_reports(int iph, int iat0, int nat, int g_first, int g_last) {
         detail::message(text("(a,i2)", {"==========> Phase ", iph}));
         to_listing("(/,a,i2)", {" ==========> Phase ", iph});
     }
-    const Mat3 &M = t::Phase_Cell_Type[ix(iph)].Orth_Cr_cel;
+    const Mat3 &M = t::Phase_Cell_Type(iph).Orth_Cr_cel;
     for (int g = g_first; g <= g_last; ++g) {
         const auto &r = Rigid_Body_Groups[ix(g)];
         if (std::abs(r.option) != 3 || r.ipg != 1)
@@ -219,23 +219,27 @@ void write_phase_reports(int iph, int iat0, int nat, int g_first, int g_last) {
 }
 
 void write_free_atom_lines(int a, bool converted) {
-    if (col(a, 6) < 0.0f)
-        both(text("(1x,a,3f6.3,a,f6.3)", {lkrn_text::fit(t::Atom[ix(a)], 6), col(a, 1), col(a, 2),
-                                          col(a, 3), "  Biso:", col(a, 4)}));
+    if (t::Atom_Param_Table.value(a, 6) < 0.0f)
+        both(text("(1x,a,3f6.3,a,f6.3)",
+                  {lkrn_text::fit(t::Atom(a), 6), t::Atom_Param_Table.value(a, 1),
+                   t::Atom_Param_Table.value(a, 2), t::Atom_Param_Table.value(a, 3),
+                   "  Biso:", t::Atom_Param_Table.value(a, 4)}));
     float sum = 0;
     for (int s = 13; s <= 18; ++s)
-        sum += std::abs(col(a, s));
-    if (col(a, 8) < 0.0f && sum >= 1.0E-7f) {
+        sum += std::abs(t::Atom_Param_Table.value(a, s));
+    if (t::Atom_Param_Table.value(a, 8) < 0.0f && sum >= 1.0E-7f) {
         if (converted)
             both(text("(3a)", {"==> Converting ", "Uij", " factors into Betaij factors"}));
-        both(text("(a,6f10.5)", {" Betaij: ", col(a, 13), col(a, 14), col(a, 15), col(a, 16),
-                                 col(a, 17), col(a, 18)}));
+        both(text("(a,6f10.5)",
+                  {" Betaij: ", t::Atom_Param_Table.value(a, 13), t::Atom_Param_Table.value(a, 14),
+                   t::Atom_Param_Table.value(a, 15), t::Atom_Param_Table.value(a, 16),
+                   t::Atom_Param_Table.value(a, 17), t::Atom_Param_Table.value(a, 18)}));
     }
 }
 
 void write_group_reports(int iph, int ipat, int iat0, int nat) {
     (void)ipat;
-    const auto &cell = t::Phase_Cell_Type[ix(iph)];
+    const auto &cell = t::Phase_Cell_Type(iph);
     int gnum = Groups_Before[ix(iph)];
     bool heading = false;
     for (int i = 1; i <= nat; ++i) {
@@ -258,7 +262,9 @@ void write_group_reports(int iph, int ipat, int iat0, int nat) {
             heading = true;
             const Vec3 &s = Group_Atom_Spherical[ix(a)];
             both(text("(1x,i2,3f6.3,4f8.3)",
-                      {n, col(a, 1), col(a, 2), col(a, 3), col(a, 4), s[0], s[1], s[2]}));
+                      {n, t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
+                       t::Atom_Param_Table.value(a, 3), t::Atom_Param_Table.value(a, 4), s[0], s[1],
+                       s[2]}));
         } else if (op == -2) {
             satellite_member(g, a, cell.Cr_Orth_cel);
         }

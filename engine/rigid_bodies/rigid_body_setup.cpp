@@ -51,18 +51,15 @@ std::size_t ix(int a) {
     return static_cast<std::size_t>(a - 1);
 }
 
-float &col(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
-
 Vec3 position(int a) {
-    return Vec3{col(a, 1), col(a, 2), col(a, 3)};
+    return Vec3{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
+                t::Atom_Param_Table.value(a, 3)};
 }
 
 void set_position(int a, const Vec3 &x) {
-    col(a, 1) = x[0];
-    col(a, 2) = x[1];
-    col(a, 3) = x[2];
+    t::Atom_Param_Table.value(a, 1) = x[0];
+    t::Atom_Param_Table.value(a, 2) = x[1];
+    t::Atom_Param_Table.value(a, 3) = x[2];
 }
 
 // The element masses, searched in this order.
@@ -143,9 +140,10 @@ void build_rotations(Rigid_Body_Group &g, bool derivatives) {
 
 // The internal spherical coordinates of a member by its coordinate kind.
 Vec3 internal_spherical(int a) {
-    const float p = col(a, 9), q = col(a, 10), r = col(a, 11);
+    const float p = t::Atom_Param_Table.value(a, 9), q = t::Atom_Param_Table.value(a, 10),
+                r = t::Atom_Param_Table.value(a, 11);
     Vec3 s{p, q, r};
-    const int kind = t::KIND[ix(a)];
+    const int kind = t::KIND(a);
     if (kind == 1 || kind == 2) {
         const Vec3 x = kind == 1 ? Vec3{p, q, r} : m3::get_cart_from_cylin_sp(p, q, r);
         m3::get_spheric_coord_sp(x, s[0], s[1], s[2]);
@@ -173,7 +171,7 @@ bool frame_of_points(const Vec3 &p1, const Vec3 &p2, const Vec3 &p3, const Mat3 
 }
 
 std::string label_of(int a) {
-    return std::string(lkrn_text::trim(t::Atom[ix(a)]));
+    return std::string(lkrn_text::trim(t::Atom(a)));
 }
 
 std::string group_text(int g) {
@@ -199,7 +197,7 @@ void label_roles(Setup_Context &c) {
     for (int i = 1; i <= c.nat; ++i) {
         const int a = c.iat0 + i;
         bool ok = true;
-        Split_Label(t::Atom[ix(a)], Atom_Prefix[ix(a)], Atom_Label_Number[ix(a)], &ok);
+        Split_Label(t::Atom(a), Atom_Prefix[ix(a)], Atom_Label_Number[ix(a)], &ok);
         if (!ok)
             stop_label(label_of(a));
     }
@@ -215,7 +213,7 @@ void open_group(Setup_Context &c, int a) {
     g.prefix = Atom_Prefix[ix(a)];
     g.first_atom = a;
     g.phase = c.iph;
-    float &p6 = col(a, 6);
+    float &p6 = t::Atom_Param_Table.value(a, 6);
     if (std::abs(t::Job[0]) >= 2)
         p6 = std::abs(p6);
     Decoded_P6 d = decode_p6(p6);
@@ -226,10 +224,11 @@ void open_group(Setup_Context &c, int a) {
     g.option = d.option;
     g.ipg = d.decimals;
     const int op = std::abs(g.option);
-    g.theta = col(a, 7);
-    g.phi = col(a, 8);
-    g.chi = col(a, 15);
-    g.origin = Vec3{col(a, 12), col(a, 13), col(a, 14)};
+    g.theta = t::Atom_Param_Table.value(a, 7);
+    g.phi = t::Atom_Param_Table.value(a, 8);
+    g.chi = t::Atom_Param_Table.value(a, 15);
+    g.origin = Vec3{t::Atom_Param_Table.value(a, 12), t::Atom_Param_Table.value(a, 13),
+                    t::Atom_Param_Table.value(a, 14)};
     switch (op) {
     case 1:
     case 5:
@@ -270,7 +269,9 @@ void open_group(Setup_Context &c, int a) {
             g.chi = 0.0f;
             break;
         }
-        const Vec3 p1 = position(a), p2{col(a, 9), col(a, 10), col(a, 11)};
+        const Vec3 p1 = position(a),
+                   p2{t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
+                      t::Atom_Param_Table.value(a, 11)};
         if (!frame_of_points(p1, p2, g.origin, c.A, c.F))
             detail::stop(" => The three frame points of rigid-body group No" + group_text(gnum) +
                          " (" + label_of(a) + ") are collinear or coincide");
@@ -279,14 +280,14 @@ void open_group(Setup_Context &c, int a) {
         g.theta = theta;
         g.phi = phi;
         g.chi = chi;
-        col(a, 7) = theta;
-        col(a, 8) = phi;
-        col(a, 15) = chi;
+        t::Atom_Param_Table.value(a, 7) = theta;
+        t::Atom_Param_Table.value(a, 8) = phi;
+        t::Atom_Param_Table.value(a, 15) = chi;
         p6 = g.option < 0 ? -1.0f : 1.0f;
         break;
     }
     case 2: {
-        const float ab = col(a, 16);
+        const float ab = t::Atom_Param_Table.value(a, 16);
         const int r1 = static_cast<int>(std::trunc(ab));
         const int r2 =
             std::abs(static_cast<int>(std::lround(100.0f * (ab - static_cast<float>(r1)))));
@@ -314,9 +315,9 @@ void open_group(Setup_Context &c, int a) {
         g.ref_atom[1] = r2 == 0 ? 0 : c.iat0 + r2;
         g.ref_pos[0] = position(found);
         g.origin = g.ref_pos[0];
-        col(a, 12) = g.origin[0];
-        col(a, 13) = g.origin[1];
-        col(a, 14) = g.origin[2];
+        t::Atom_Param_Table.value(a, 12) = g.origin[0];
+        t::Atom_Param_Table.value(a, 13) = g.origin[1];
+        t::Atom_Param_Table.value(a, 14) = g.origin[2];
         if (r2 == 0) {
             const Rigid_Body_Group &main = Rigid_Body_Groups[ix(ref_group)];
             g.theta = main.theta;
@@ -326,9 +327,9 @@ void open_group(Setup_Context &c, int a) {
             float r = 0;
             m3::get_spheric_coord_sp(c.A * (g.ref_pos[0] - g.ref_pos[1]), r, g.theta, g.phi);
         }
-        col(a, 7) = g.theta;
-        col(a, 8) = g.phi;
-        g.chi = col(a, 15);
+        t::Atom_Param_Table.value(a, 7) = g.theta;
+        t::Atom_Param_Table.value(a, 8) = g.phi;
+        g.chi = t::Atom_Param_Table.value(a, 15);
         break;
     }
     default:
@@ -350,10 +351,10 @@ Rigid_Body_Group *mass_group(Rigid_Body_Group &g) {
 }
 
 void add_mass(Rigid_Body_Group &g, int a, const Vec3 &v) {
-    const std::string sym = mass_symbol(t::Typ[ix(a)]);
+    const std::string sym = mass_symbol(t::Typ(a));
     const Mass_Row *row = find_mass(sym);
     if (!row) {
-        detail::message(" => Undefined atom : " + lkrn_text::fit(t::Typ[ix(a)], 4) +
+        detail::message(" => Undefined atom : " + lkrn_text::fit(t::Typ(a), 4) +
                         " in centre of mass calculations");
         detail::stop(" Problem with IPG=1 option");
     }
@@ -395,9 +396,9 @@ void place_member(Setup_Context &c, int a) {
         Vec3 sph{};
         m3::get_spheric_coord_sp(s, sph[0], sph[1], sph[2]);
         Group_Atom_Spherical[ix(a)] = sph;
-        col(a, 9) = sph[0];
-        col(a, 10) = sph[1];
-        col(a, 11) = sph[2];
+        t::Atom_Param_Table.value(a, 9) = sph[0];
+        t::Atom_Param_Table.value(a, 10) = sph[1];
+        t::Atom_Param_Table.value(a, 11) = sph[2];
         v = c.F * m3::get_cart_from_spher_sp(sph[0], sph[1], sph[2]);
     } else {
         const Vec3 sph = internal_spherical(a);
@@ -438,24 +439,24 @@ void convert_free_atoms(Setup_Context &c) {
             continue;
         float sum = 0;
         for (int s = 13; s <= 18; ++s)
-            sum += std::abs(col(a, s));
+            sum += std::abs(t::Atom_Param_Table.value(a, s));
         bool converted = false;
         if (sum >= 1.0E-7f) {
-            const int flag = static_cast<int>(std::lround(col(a, 7)));
+            const int flag = static_cast<int>(std::lround(t::Atom_Param_Table.value(a, 7)));
             if (flag == 1) {
                 std::array<float, 6> U{};
                 for (int s = 0; s < 6; ++s)
-                    U[ix(s + 1)] = col(a, 13 + s);
+                    U[ix(s + 1)] = t::Atom_Param_Table.value(a, 13 + s);
                 const auto b = Cartesian_U_To_Betas(U, c.M);
                 for (int s = 0; s < 6; ++s)
-                    col(a, 13 + s) = b[ix(s + 1)];
+                    t::Atom_Param_Table.value(a, 13 + s) = b[ix(s + 1)];
                 Uij_Converted = 1;
                 converted = true;
             } else if (flag != 0) {
                 detail::message("Error in converting atomic temperature factors");
                 detail::stop("Parameter xl(iat,15) is 1 (Uij)");
             }
-            col(a, 7) = 0.0f;
+            t::Atom_Param_Table.value(a, 7) = 0.0f;
         }
         detail::write_free_atom_lines(a, converted);
     }

@@ -40,9 +40,6 @@ constexpr int Ff_First = 19, Ff_Slots = 46; // columns 19..64
 std::size_t ix(int a) {
     return static_cast<std::size_t>(a - 1);
 }
-float col(int a, int s) {
-    return t::Atom_Param_Table.value(a, s);
-}
 
 // The derivatives of the four sums of an atom (cosine and sine with Re g,
 // cosine and sine with Im g) with respect to one quantity.
@@ -130,7 +127,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     f = t::Dfp[ps][si] + c[8];
     for (std::size_t i = 0; i < 4; ++i)
         f += c[2 * i] * std::exp(-c[2 * i + 1] * ss);
-    if (std::abs(t::Phase_Pattern[ix(iph)][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
 }
 
@@ -215,7 +212,7 @@ void atom_sums(Atom_Work &w, int ipat, int iph, int iat, int sp, int nsym, float
         if (w.special && !fast) {
             const std::span<float> dre = deriv ? std::span<float>(sc.dre) : std::span<float>();
             const std::span<float> dim = deriv ? std::span<float>(sc.dim) : std::span<float>();
-            if (lkrn_text::trim(t::Typ[ix(iat)]) == "SASH")
+            if (lkrn_text::trim(t::Typ(iat)) == "SASH")
                 lkrn_form_factors::Scatterer_Form_Factor(ipat, iph, sp, iat, ss, H, gr, gi, dre,
                                                          dim);
             else
@@ -277,7 +274,7 @@ void atom_sums(Atom_Work &w, int ipat, int iph, int iat, int sp, int nsym, float
 }
 
 void write_ort_records(int unit, int i, int iat, const Atom_Work &w) {
-    const std::string sp = lkrn_text::fit(t::Typ[ix(iat)], 2);
+    const std::string sp = lkrn_text::fit(t::Typ(iat), 2);
     rt::write_unit(unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)",
                    {"ATOM      ", sp, i, w.x[0], w.x[1], w.x[2], "BETA      ", sp, i, w.beta[0],
                     w.beta[1], w.beta[2], w.beta[3], w.beta[4], w.beta[5]});
@@ -322,7 +319,7 @@ struct Deriv_Context {
 };
 
 float atom_sign(int a, int s) {
-    return t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] < 0.0f ? -1.0f : 1.0f;
+    return t::Atom_Param_Table.sf_multiplier(a, s) < 0.0f ? -1.0f : 1.0f;
 }
 
 void atom_deriv(int a, int s, float value, float nfact) {
@@ -338,14 +335,14 @@ Vec3 s0_of(int a) {
 
 // d v / d (internal coordinate k) of a member of a group with rotation Q.
 Vec3 internal_direction(const Rigid_Body_Group &g, int a, int k) {
-    const int kind = t::KIND[ix(a)];
+    const int kind = t::KIND(a);
     if (kind == 1) {
         Vec3 e{};
         e[ix(k + 1)] = 1.0f;
         return g.Q * e;
     }
     if (kind == 2) {
-        const float rho = col(a, 9), ph = col(a, 10);
+        const float rho = t::Atom_Param_Table.value(a, 9), ph = t::Atom_Param_Table.value(a, 10);
         const Vec3 d = k == 0   ? Vec3{std::cos(ph), std::sin(ph), 0.0f}
                        : k == 1 ? Vec3{-rho * std::sin(ph), rho * std::cos(ph), 0.0f}
                                 : Vec3{0.0f, 0.0f, 1.0f};
@@ -520,7 +517,7 @@ struct Call {
 // Per atom: role, scattering factor, position, exponent terms.
 void prepare_atoms(const Call &c, bool fast, Sf_Scratch &sc) {
     const auto ps = ix(c.ipat);
-    const Mat3 &M = t::Phase_Cell_Type[ix(c.iph)].Orth_Cr_cel;
+    const Mat3 &M = t::Phase_Cell_Type(c.iph).Orth_Cr_cel;
     for (int i = 1; i <= c.nat; ++i) {
         const int a = c.iat0 + i;
         Atom_Work &w = sc.atoms[ix(i)];
@@ -530,14 +527,15 @@ void prepare_atoms(const Call &c, bool fast, Sf_Scratch &sc) {
         const int sp = t::Species_Index[ps][ix(a)][0];
         w.special = sp < 1;
         scattering_factor(c.ipat, c.iph, sp, c.ss, w.f, w.fpp);
-        w.tiso = std::exp(-col(a, 4) * c.ss);
-        w.occ = col(a, 5);
-        w.x = Vec3{col(a, 1), col(a, 2), col(a, 3)};
+        w.tiso = std::exp(-t::Atom_Param_Table.value(a, 4) * c.ss);
+        w.occ = t::Atom_Param_Table.value(a, 5);
+        w.x = Vec3{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
+                   t::Atom_Param_Table.value(a, 3)};
         w.beta = {};
         w.aniso = false;
         if (w.kind == Kind::Free) {
             for (int k = 0; k < 6; ++k)
-                w.beta[ix(k + 1)] = col(a, 13 + k);
+                w.beta[ix(k + 1)] = t::Atom_Param_Table.value(a, 13 + k);
             for (float b : w.beta)
                 w.aniso = w.aniso || b != 0.0f;
         } else if (w.kind == Kind::Tls) {
@@ -681,7 +679,7 @@ float sf_call(const Call &c, bool fast) {
         atom_deriv(a, 4, -c.ss * w.occ * dbase, nfact);
         atom_deriv(a, 5, dbase, nfact);
         if (w.kind == Kind::Free) {
-            if (t::N_t[ix(a)] > 1)
+            if (t::N_t(a) > 1)
                 for (int s = 13; s <= 18; ++s)
                     atom_deriv(a, s, al.of(w.db[ix(s - 12)]), nfact);
             if (w.special)

@@ -267,8 +267,8 @@ void Read_Background_Profiles() {
         out7("    Coefficients of the linear combination and codes : ");
         rt::OutList v, c;
         for (int k = 1; k <= count; ++k) {
-            v.add(t::Pattern_Globals.value(p, Pattern_Slot::Background + 276 + k));
-            c.add(t::Pattern_Globals.code(p, Pattern_Slot::Background + 276 + k));
+            v.add(t::Pattern_Globals.value(p, Pattern_Slot::Background_Profile_Scale + k));
+            c.add(t::Pattern_Globals.code(p, Pattern_Slot::Background_Profile_Scale + k));
         }
         fmt7("(10f12.4)", v);
         fmt7("(10f12.4)", c);
@@ -337,7 +337,7 @@ void Initial_Background(int p) {
     if ((t::MORE[q] == 2 || t::MORE[q] == 3) && st::Background_Profiles.allocated()) {
         const int count = std::min(t::Background_Profile_Count[q], st::Max_Background_Profiles);
         for (int k = 1; k <= count; ++k) {
-            const float c = t::Pattern_Globals.value(p, Pattern_Slot::Background + 276 + k);
+            const float c = t::Pattern_Globals.value(p, Pattern_Slot::Background_Profile_Scale + k);
             for (int i = 1; i <= npts; ++i)
                 BK(i, p) += c * st::Background_Profiles.at(i, k, p);
         }

@@ -23,14 +23,14 @@ int scale_number(int k, int c, int p) {
 }
 
 void rescale_moments(int k, int iat0, float f) {
-    const int jbt = t::Phase_Header[static_cast<std::size_t>(k - 1)].Jbt;
+    const int jbt = t::Phase_Header(k).Jbt;
     const bool all = jbt == 1 || jbt == 10;
     if (!all && jbt != -1 && jbt != -10)
         return;
     auto &at = t::Atom_Param_Table;
-    for (int i = 1; i <= t::Phase_Header[static_cast<std::size_t>(k - 1)].Nat; ++i) {
+    for (int i = 1; i <= t::Phase_Header(k).Nat; ++i) {
         const int a = iat0 + i;
-        const int nt = t::N_t[static_cast<std::size_t>(a - 1)];
+        const int nt = t::N_t(a);
         if (nt != 1 && nt != 3)
             continue;
         for (int s = 6; s <= 11; ++s)

@@ -86,7 +86,7 @@ void Integrated_Phase_Block(int iph, int ipat) {
     }
     blank();
     lkrn_runtime::OutList ext{" => Extinction  parameters: "};
-    for (int s = 13; s <= 19; ++s)
+    for (int s = Phase_Slot::Ext1; s < Phase_Slot::Ext1 + 7; ++s)
         ext.add(t::Phase_Param_Table.value(iph, s, ipat));
     detail::out(Listing, "(a,7f10.4)", ext);
     const auto &cell = t::Phase_Cell[c][q];
@@ -94,7 +94,8 @@ void Integrated_Phase_Block(int iph, int ipat) {
         Listing, "(a,6f10.4)",
         {" => Direct cell parameters: ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
     detail::out(Listing, "(a,f10.4)",
-                {" => Lambda/2    parameters: ", t::Phase_Param_Table.value(iph, 35, ipat)});
+                {" => Lambda/2    parameters: ",
+                 t::Phase_Param_Table.value(iph, Phase_Slot::Lambda_Half, ipat)});
     blank();
 }
 
@@ -143,7 +144,7 @@ void Integrated_Codeword_Lines(int iph, int ipat) {
     }
     blank();
     lkrn_runtime::OutList ext{" => Extinction parameters: "};
-    for (int s = 13; s <= 19; ++s)
+    for (int s = Phase_Slot::Ext1; s < Phase_Slot::Ext1 + 7; ++s)
         ext.add(t::Phase_Param_Table.code(iph, s, ipat));
     detail::out(Listing, "(a,7f8.3)", ext);
     blank();

@@ -83,14 +83,13 @@ void Local_Frame_From_Atoms(int atom_offset, int phase, std::string_view line, M
     }
     const int c = 6 - *a - *b;
     // The four points: the first atom of the phase of each label.
-    const int nat = t::Phase_Header[static_cast<std::size_t>(phase - 1)].Nat;
+    const int nat = t::Phase_Header(phase).Nat;
     std::array<Vec3, 4> P{};
     for (int k = 0; k < 4; ++k) {
         bool found = false;
         for (int i = 1; i <= nat && !found; ++i) {
             const int j = atom_offset + i;
-            if (tx::fit(t::Atom[static_cast<std::size_t>(j - 1)], 6) !=
-                tx::fit(words[static_cast<std::size_t>(k + 2)], 6))
+            if (tx::fit(t::Atom(j), 6) != tx::fit(words[static_cast<std::size_t>(k + 2)], 6))
                 continue;
             auto &tab = t::Atom_Param_Table;
             P[static_cast<std::size_t>(k)] = {tab.value(j, 1), tab.value(j, 2), tab.value(j, 3)};
@@ -101,7 +100,7 @@ void Local_Frame_From_Atoms(int atom_offset, int phase, std::string_view line, M
             return;
         }
     }
-    const Mat3 &M = t::Phase_Cell_Type[static_cast<std::size_t>(phase - 1)].Cr_Orth_cel;
+    const Mat3 &M = t::Phase_Cell_Type(phase).Cr_Orth_cel;
     auto cart = [&](const Vec3 &d) {
         Vec3 r{};
         for (int i = 0; i < 3; ++i)

@@ -18,7 +18,7 @@ namespace rt = lkrn_runtime;
 } // namespace
 
 void Magnetic_Domain_File_Header(int iph) {
-    const int slot = t::Phase_Commands[static_cast<std::size_t>(iph - 1)].Domain_Set_Slot;
+    const int slot = t::Phase_Commands(iph).Domain_Set_Slot;
     if (slot < 1 || slot > static_cast<int>(t::Magnetic_Domain_Set.size()))
         return;
     const auto &d = t::Magnetic_Domain_Set[static_cast<std::size_t>(slot - 1)];

@@ -34,16 +34,15 @@ bool framed(std::string_view typ) {
 void Multipole_Frames(int iph) {
     int offset = 0;
     for (int c = 1; c < iph; ++c)
-        offset += t::Phase_Header[static_cast<std::size_t>(c - 1)].Nat;
-    const int nat = t::Phase_Header[static_cast<std::size_t>(iph - 1)].Nat;
+        offset += t::Phase_Header(c).Nat;
+    const int nat = t::Phase_Header(iph).Nat;
     auto &recs = t::Multipole_Atom_Table.records;
     for (int i = 1; i <= nat; ++i) {
         const int atom = offset + i;
-        const auto ia = static_cast<std::size_t>(atom - 1);
-        const std::string typ(lkrn_text::trim(t::Typ[ia]));
+        const std::string typ(lkrn_text::trim(t::Typ(atom)));
         if (!framed(typ))
             continue;
-        const int rec = t::Spc[ia];
+        const int rec = t::Spc(atom);
         if (rec >= 1 && static_cast<std::size_t>(rec) <= recs.size()) {
             auto &r = recs[static_cast<std::size_t>(rec - 1)];
             if (r.frame_flag == -1) {
@@ -60,7 +59,7 @@ void Multipole_Frames(int iph) {
         lkrn_runtime::write_record(Listing, "");
         lkrn_runtime::write_record(Listing,
                                    " => Rotation matrix to local cartesian axis for atom: " +
-                                       std::string(lkrn_text::trim(t::Atom[ia])) + "  " + typ);
+                                       std::string(lkrn_text::trim(t::Atom(atom))) + "  " + typ);
         for (std::size_t k = 0; k < 3; ++k)
             lkrn_runtime::write_unit(Listing, "(3f12.4)", {L(k, 0), L(k, 1), L(k, 2)});
     }

@@ -67,7 +67,7 @@ void read_counts_and_positions(ps::Numerical_Profile_Type &np) {
 } // namespace
 
 void Load_Numerical_Profile(int p) {
-    if (t::Npr[static_cast<std::size_t>(p - 1)] != 8 || Numerical_Profile_Read)
+    if (t::Npr(p) != 8 || Numerical_Profile_Read)
         return;
     lkrn_run_globals::Open_Error_Flag = false;
     lkrn_front_end::Open_Run_Files(20, p, 0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
@@ -24,6 +25,7 @@ namespace lkrn_setup_phases {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 namespace st = lkrn_phase_setup_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 using detail::ix;
@@ -115,7 +117,7 @@ std::string element_symbol(int k, float &weight) {
     case 4:
         s = label.substr(0, 2);
         if (lkrn_text::trim(typ) != "MULT")
-            weight = t::Atom_Param_Table.value(k, 20);
+            weight = t::Atom_Param_Table.value(k, Atom_Slot::FF2);
         break;
     default:
         s = typ.substr(0, 2);

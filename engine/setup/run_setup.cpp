@@ -95,13 +95,12 @@ void Setup_Pattern_Steps() {
     Background_Points_And_Regions();
     Scattering_Factors_Report();
     for (int p = 1; p <= npatt(); ++p)
-        if (t::Res[static_cast<std::size_t>(p - 1)] != 0)
+        if (t::Res(p) != 0)
             lkrn_resolution::Write_Resolution_Info(p);
     Write_Parameter_Count();
     // 14. Pattern blocks and observed data.
     for (int p = 1; p <= npatt(); ++p) {
-        const std::size_t q = static_cast<std::size_t>(p - 1);
-        if (g::Integrated_Intensity_Pattern[q] && t::Uni[q] != 10)
+        if (g::Integrated_Intensity_Pattern(p) && t::Uni(p) != 10)
             continue;
         Pattern_Block(p);
     }

@@ -156,7 +156,7 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
                 const float sg = fundamental && 1.0f - c * c < 0.0f ? -1.0f : 1.0f;
                 d = (A * A + B * B) * sg * dq * dc;
             }
-            ms::add_deriv(np, ms::multiplier(iat, slot) * d);
+            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -52,7 +52,7 @@ std::array<std::array<float, 3>, t::Max_Atoms> &mode_positions() {
 
 int prepare_operators(int iph, int NSYM, const lkrn_vec3::Vec3 &hr) {
     Operator_Scratch &w = op_scratch();
-    const auto &ops = t::Phase_Symmetry[ix(iph)].Space_Group.SymOp;
+    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
     const int nsym = std::clamp(
         NSYM, 0, std::min(static_cast<int>(ops.size()), static_cast<int>(t::Max_Phase_Operators)));
     for (int n = 0; n < nsym; ++n) {
@@ -90,7 +90,7 @@ float table_scattering_factor(int ipat, int iph, int g, float ss) {
     float f = c[8] + t::Dfp[ps][gs];
     for (std::size_t i = 0; i < 4; ++i)
         f += c[2 * i] * std::exp(-c[2 * i + 1] * ss);
-    if (std::abs(t::Phase_Pattern[ix(iph)][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
     return f;
 }
@@ -265,7 +265,7 @@ void Sf_Symmetry_Modes_Fast(int ipat, int last, int iref, int iph, int NSYM, int
             auto &r = P[static_cast<std::size_t>(j)];
             for (int c = 0; c < 3; ++c)
                 r[static_cast<std::size_t>(c)] = at.value(iat, c + 1);
-            const std::string_view label = t::Atom[ix(iat)];
+            const std::string_view label = t::Atom(iat);
             for (int i = 1; i <= nm && modes.rows > 0; ++i) {
                 const auto &m = modes.at(i, iph);
                 if (lkrn_text::fit(m.Atm, 6) != lkrn_text::fit(label, 6))

@@ -41,10 +41,10 @@ Fourier_Entry member_entry(int ipat, int r) {
 } // namespace
 
 void Fourier_Phase_Line(int ipat, int iph) {
-    const int fou = std::abs(t::Fou[static_cast<std::size_t>(ipat - 1)]);
+    const int fou = std::abs(t::Fou(ipat));
     if (fou != 1 && fou != 2)
         return;
-    const std::string &name = t::Phase_Header[static_cast<std::size_t>(iph - 1)].Name;
+    const std::string &name = t::Phase_Header(iph).Name;
     rt::write_unit(Fourier_Unit, "(a,i3,a,a)",
                    {" Phase no.: ", iph, " ", std::string_view(name).substr(0, 30)});
 }

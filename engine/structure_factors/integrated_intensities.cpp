@@ -73,7 +73,7 @@ void add_deriv(int np, float d) {
 
 // The phase's domain set (its slot 1..3), or none.
 int domain_slot(int iph) {
-    const int k = t::Phase_Commands[static_cast<std::size_t>(iph - 1)].Domain_Set_Slot;
+    const int k = t::Phase_Commands(iph).Domain_Set_Slot;
     return k >= 1 && k <= static_cast<int>(t::Magnetic_Domain_Set.size()) ? k : 0;
 }
 
@@ -142,7 +142,7 @@ float chiral_mix(const Call &c) {
 float magnetic_evaluation(const Call &c) {
     if (const auto *set = domain_set(c.iph))
         return domain_loop(c, *set, true);
-    if (t::Chiral_Fraction_Switch[static_cast<std::size_t>(c.iph - 1)])
+    if (t::Chiral_Fraction_Switch(c.iph))
         return chiral_mix(c);
     return magnetic_routine(c, {});
 }

@@ -91,7 +91,7 @@ std::array<std::complex<float>, 3> Mag_Interaction_Vector(int ipat, int iph, int
     const auto ri = static_cast<std::size_t>(r - 1);
     if (!mhv.allocated() || ri >= mhv.extent(1))
         return out;
-    const auto &cell = t::Phase_Cell_Type[static_cast<std::size_t>(iph - 1)];
+    const auto &cell = t::Phase_Cell_Type(iph);
     // u: q scaled to unit length in the reciprocal metric (|q*| = 2 sin(theta)/lambda).
     double q2 = 0;
     for (std::size_t i = 0; i < 3; ++i)

@@ -96,7 +96,7 @@ Vec3 scattering_vector(int ipat, int iph, int r, std::array<int, 3> &hkl) {
     hkl = {u.h, u.k, u.l};
     Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
     const int ivk = ra.IHKL(ri, ps);
-    const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+    const auto &pv = t::Propagation_Vectors(iph);
     if (ivk >= 1 && static_cast<std::size_t>(ivk) <= pv.k.size())
         for (std::size_t i = 0; i < 3; ++i)
             q[i] += pv.k[static_cast<std::size_t>(ivk - 1)][i];
@@ -136,14 +136,14 @@ float &bk_store(int ipat, int iref) {
 }
 
 const t::Magnetic_Domain_Set_Type *domain_set(int iph) {
-    const int k = t::Phase_Commands[static_cast<std::size_t>(iph - 1)].Domain_Set_Slot;
+    const int k = t::Phase_Commands(iph).Domain_Set_Slot;
     if (k < 1 || k > static_cast<int>(t::Magnetic_Domain_Set.size()))
         return nullptr;
     return &t::Magnetic_Domain_Set[static_cast<std::size_t>(k - 1)];
 }
 
 float magnetic_routine(const Call &c, const sf::Magnetic_Options &o) {
-    const auto &h = t::Phase_Header[static_cast<std::size_t>(c.iph - 1)];
+    const auto &h = t::Phase_Header(c.iph);
     float F2 = 0;
     if (h.Hel == 2)
         sf::Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2,
@@ -181,7 +181,7 @@ float magnetic_part(const Call &c, bool full) {
         }
         return S;
     }
-    if (full && t::Chiral_Fraction_Switch[static_cast<std::size_t>(c.iph - 1)]) {
+    if (full && t::Chiral_Fraction_Switch(c.iph)) {
         const float F1 = magnetic_routine(c, {});
         sf::Magnetic_Options chi;
         chi.chirality = true;

@@ -99,8 +99,7 @@ void spherical(const lkrn_crystal_metrics::Cell_Type &cell, float mod, float phi
 }
 
 void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
-    const auto ph = static_cast<std::size_t>(iph - 1);
-    const auto &cell = t::Phase_Cell_Type[ph];
+    const auto &cell = t::Phase_Cell_Type(iph);
     auto &at = t::Atom_Param_Table;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
@@ -109,7 +108,7 @@ void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
             ph12 = ph12 - std::trunc(ph12);
         }
         Moment &m = st.m[static_cast<std::size_t>(iat - 1)];
-        if (t::Phase_Header[ph].Jbt >= 1) {
+        if (t::Phase_Header(iph).Jbt >= 1) {
             m.R = {at.value(iat, 6), at.value(iat, 7), at.value(iat, 8)};
             m.I = {at.value(iat, 9), at.value(iat, 10), at.value(iat, 11)};
         } else {
@@ -128,7 +127,7 @@ using magnetic_support::magnetic_form_factor;
 // derivatives by them), or takes <j0> when it has none; other atoms take their
 // species' <j0>. The scattering factor 0.269542 is applied by the caller.
 float atom_form_factor(int ipat, int iat, int q, float ss, float x_tab, float (&dfm)[4]) {
-    if (q >= 0 || t::Typ[static_cast<std::size_t>(iat - 1)] != "MPOL")
+    if (q >= 0 || t::Typ(iat) != "MPOL")
         return magnetic_form_factor(ipat, q, ss, x_tab);
     auto &at = t::Atom_Param_Table;
     bool coefficients = false;
@@ -483,15 +482,14 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
             if (np == 0 || dp == 0.0f)
                 continue;
             D(static_cast<std::size_t>(np - 1)) +=
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, 19 + k)] *
+                t::Atom_Param_Table.sf_multiplier(iat, 19 + k) *
                 contribution(dp, nullptr, nullptr, nullptr, nullptr);
         }
         for (int slot = 1; slot <= 12; ++slot) {
             const int np = at.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult =
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
             float d = 0;
             if (slot <= 3) {
                 const auto q = static_cast<std::size_t>(slot - 1);

@@ -321,7 +321,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
                 for (std::size_t m = 0; m < 3; ++m)
                     dF[m] = ks.w * A.p * A.dC[static_cast<std::size_t>(fn - 1)][m];
             }
-            ms::add_deriv(np, ms::multiplier(iat, slot) * project(dF));
+            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * project(dF));
         }
     }
 }

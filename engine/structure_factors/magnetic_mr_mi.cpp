@@ -39,7 +39,7 @@ std::array<Plane_Moment, t::Max_Atoms> &moment_cache() {
 }
 
 void fill_cache(int iph, int nat, int iat0) {
-    const auto &cell = t::Phase_Cell_Type[static_cast<std::size_t>(iph - 1)];
+    const auto &cell = t::Phase_Cell_Type(iph);
     auto &at = t::Atom_Param_Table;
     auto &cache = moment_cache();
     for (int j = 0; j < nat; ++j) {
@@ -334,7 +334,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
                 const Mat3 dB = c == 1 ? scaled(ms::Two_Pi * s, as.C0) : Mat3{};
                 d = contribution(0.0f, &dA, &dB, nullptr, nullptr);
             }
-            ms::add_deriv(np, ms::multiplier(iat, slot) * d);
+            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -43,15 +43,14 @@ Mode2_Cache &cache() {
 
 void fill_cache(int ipat, int iph, int nat, int iat0) {
     Mode2_Cache &c = cache();
-    const auto ph = static_cast<std::size_t>(iph - 1);
-    c.cell = t::Phase_Cell[ph][static_cast<std::size_t>(ipat - 1)];
-    const auto &O = t::Phase_Cell_Type[ph].Orth_Cr_cel;
+    c.cell = t::Phase_Cell(iph, ipat);
+    const auto &O = t::Phase_Cell_Type(iph).Orth_Cr_cel;
     auto axes = [&](const Vec3 &u) {
         const Vec3 f = ms::mat_vec(O, u);
         return Vec3{f[0] * c.cell[0], f[1] * c.cell[1], f[2] * c.cell[2]};
     };
     auto &at = t::Atom_Param_Table;
-    const bool spherical = t::Phase_Header[ph].Jbt <= 0;
+    const bool spherical = t::Phase_Header(iph).Jbt <= 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         const auto ia = static_cast<std::size_t>(iat - 1);
@@ -125,16 +124,15 @@ float nuclear_factor(int ipat, int s, float ss, float x_tab, float &fpp) {
 }
 
 float magnetic_factor(int ipat, int m, float ss, float x_tab) {
-    const auto ps = static_cast<std::size_t>(ipat - 1);
     if (m < 1 || m > t::Max_Species)
         return 0.0f;
-    const int nsc = t::Nsc[ps];
+    const int nsc = t::Nsc(ipat);
     if (nsc < 0 && m <= -nsc) {
         float f = 0.0f;
         lkrn_scattering_species::Form_Factor_Table_Interp(ipat, x_tab, m, f);
         return f;
     }
-    const auto &c = t::Form_Factor_Tables[ps][static_cast<std::size_t>(m - 1)].f;
+    const auto &c = t::Form_Factor_Tables(ipat, m).f;
     return c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
            c[6];
 }
@@ -464,7 +462,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
                 d = nuclear_d(A.wf * dCrr, A.wfpp * dSrr, A.wfpp * dCrr, A.wf * dSrr) +
                     magnetic_d(A, A.pm, r.C, r.S, M);
             }
-            ms::add_deriv(np, ms::multiplier(iat, slot) * d);
+            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -35,14 +35,13 @@ inline constexpr double K_Half = 0.13477100431919098;
 inline float magnetic_form_factor(int ipat, int q, float ss, float x_tab) {
     if (q < 1)
         return 1.0f;
-    const auto ps = static_cast<std::size_t>(ipat - 1);
-    const int nsc = t::Nsc[ps];
+    const int nsc = t::Nsc(ipat);
     if (nsc < 0 && q <= -nsc) {
         float f = 1.0f;
         lkrn_scattering_species::Form_Factor_Table_Interp(ipat, x_tab, q, f);
         return f;
     }
-    const auto &c = t::Form_Factor_Tables[ps][static_cast<std::size_t>(q - 1)].f;
+    const auto &c = t::Form_Factor_Tables(ipat, q).f;
     return c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
            c[6];
 }
@@ -54,18 +53,17 @@ struct K_Signs {
 };
 
 inline int minus_k_equivalent(int iph, int kidx) {
-    const auto &mke = t::Minus_K_Equivalent[static_cast<std::size_t>(iph - 1)];
+    const auto &mke = t::Minus_K_Equivalent(iph);
     return kidx >= 1 && static_cast<std::size_t>(kidx) <= mke.size()
                ? mke[static_cast<std::size_t>(kidx - 1)]
                : 1;
 }
 
 inline K_Signs k_signs(int iph, int kidx) {
-    const auto ph = static_cast<std::size_t>(iph - 1);
-    const int nvk = t::Propagation_Vectors[ph].Nvk;
+    const int nvk = t::Propagation_Vectors(iph).Nvk;
     const int mk = minus_k_equivalent(iph, kidx);
     K_Signs r;
-    if (nvk != 0 && (t::Phase_Header[ph].Hel == 1 || mk == 0))
+    if (nvk != 0 && (t::Phase_Header(iph).Hel == 1 || mk == 0))
         r.w = 0.5f;
     r.s = kidx <= nvk / 2 ? -1.0f : (mk == 0 ? 1.0f : -1.0f);
     return r;
@@ -73,14 +71,13 @@ inline K_Signs k_signs(int iph, int kidx) {
 
 // The atom takes part for vector index kidx (filters of N_t and Vek).
 inline bool atom_selected(int iph, int iat, int kidx) {
-    const auto ia = static_cast<std::size_t>(iat - 1);
-    if (t::N_t[ia] == 0 || t::N_t[ia] == 2)
+    if (t::N_t(iat) == 0 || t::N_t(iat) == 2)
         return false;
-    const int v = t::Vek[ia];
+    const int v = t::Vek(iat);
     if (v > 0)
         return kidx == v;
     if (v < 0) {
-        const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+        const auto &pv = t::Propagation_Vectors(iph);
         const int partner = pv.Mark == 'Y' ? -v + pv.Nvk / 2 : -v + 1;
         return kidx == -v || kidx == partner;
     }
@@ -194,16 +191,12 @@ inline Vec3 im(const CVec3 &v) {
 // The derivative condition of the atom routines.
 inline bool derivatives_wanted(int iph) {
     return lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-           !t::No_Refined_Atom_Params[static_cast<std::size_t>(iph - 1)];
+           !t::No_Refined_Atom_Params(iph);
 }
 
 inline void add_deriv(int np, float d) {
     if (np > 0)
         lkrn_work_arrays::Work_Arrays.DERIV(static_cast<std::size_t>(np - 1)) += d;
-}
-
-inline float multiplier(int iat, int slot) {
-    return t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
 }
 
 // Refined MagPh (or another phase slot) reduced to its fractional part.

@@ -56,7 +56,7 @@ int denominator(float k) {
 // component when one has no fraction.
 bool multiplicity(int iph, int n, std::array<int, 3> &mult, int &bad_v, int &bad_m) {
     mult = {1, 1, 1};
-    const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+    const auto &pv = t::Propagation_Vectors(iph);
     for (int v = 1; v <= n; ++v) {
         const auto vi = static_cast<std::size_t>(v - 1);
         const bool integral = vi < pv.Integral.size() && pv.Integral[vi] != 0;
@@ -77,7 +77,7 @@ bool multiplicity(int iph, int n, std::array<int, 3> &mult, int &bad_v, int &bad
 }
 
 int vector_count(int iph) {
-    const auto &pv = t::Propagation_Vectors[static_cast<std::size_t>(iph - 1)];
+    const auto &pv = t::Propagation_Vectors(iph);
     int n = pv.Mark == 'Y' ? pv.Nvk / 2 : pv.Nvk;
     if (pv.Nvk == 0)
         n = 1;
@@ -115,7 +115,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     f = t::Dfp[ps][si] + c[8];
     for (std::size_t i = 0; i < 4; ++i)
         f += c[2 * i] * std::exp(-c[2 * i + 1] * ss);
-    if (std::abs(t::Phase_Pattern[static_cast<std::size_t>(iph - 1)][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
 }
 
@@ -170,15 +170,14 @@ bool Supercell_Multiplicity(int iph, int n, std::array<int, 3> &mult) {
 void Modulated_Displacement(Vec3 &u, int iph, int iat, int op, int L1, int L2, int L3) {
     u = {0, 0, 0};
     const auto ph = static_cast<std::size_t>(iph - 1);
-    const auto ia = static_cast<std::size_t>(iat - 1);
-    const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
+    const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
     const auto &cell = t::Phase_Cell[ph][0];
     const auto &pv = t::Propagation_Vectors[ph];
     const auto &dep = t::Phase_Symmetry[ph].Dep_Matrix;
     auto &at = t::Atom_Param_Table;
     for (int w = 0; w < nw; ++w) {
         const auto wi = static_cast<std::size_t>(w);
-        const int j1 = t::Dep[ia][wi], j2 = t::Dvek[ia][wi];
+        const int j1 = t::Dep(iat)[wi], j2 = t::Dvek(iat)[wi];
         if (j1 < 1 || j1 > 8 || j2 < 1 || static_cast<std::size_t>(j2) > pv.k.size() ||
             static_cast<std::size_t>(op) > dep.size() || op < 1)
             continue;
@@ -442,10 +441,9 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     auto &deriv = lkrn_work_arrays::Work_Arrays.DERIV;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
         const auto ji = static_cast<std::size_t>(j);
-        const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
-        const bool aniso = t::N_t[ia] == 2 || t::N_t[ia] == 3;
+        const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
+        const bool aniso = t::N_t(iat) == 2 || t::N_t(iat) == 3;
         for (int slot = 1; slot <= 18 + 7 * nw; ++slot) {
             const int np = at.param_number(iat, slot);
             if (np == 0)
@@ -463,7 +461,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
             else
                 d = D_of(w.fr[ji], w.fi[ji], w.da[ji][si], w.db[ji][si]);
             deriv(static_cast<std::size_t>(np - 1)) +=
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)] * d;
+                t::Atom_Param_Table.sf_multiplier(iat, slot) * d;
         }
     }
 }

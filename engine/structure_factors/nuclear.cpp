@@ -74,8 +74,8 @@ struct Op_Range {
 };
 
 Op_Range op_range(int iat, int nsym) {
-    const int in = t::In[static_cast<std::size_t>(iat - 1)];
-    const int fin = t::Fin[static_cast<std::size_t>(iat - 1)];
+    const int in = t::In(iat);
+    const int fin = t::Fin(iat);
     if (nsym <= 0)
         return {false, 0, 0, true};
     if (in == 0 || fin == 0)
@@ -111,7 +111,7 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
     for (int i = 0; i < 4; ++i)
         f += c[static_cast<std::size_t>(2 * i)] *
              std::exp(-c[static_cast<std::size_t>(2 * i + 1)] * ss);
-    if (std::abs(t::Phase_Pattern[static_cast<std::size_t>(iph - 1)][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
 }
 
@@ -158,7 +158,7 @@ void special_sums(const Nuclear_Scratch &w, Special_Scratch &sw, Special_Atom &a
     std::array<float, 6> b{};
     for (int k = 0; k < 6; ++k)
         b[static_cast<std::size_t>(k)] = atoms.value(iat, Atom_Slot::Beta11 + k);
-    const bool sash = t::Typ[static_cast<std::size_t>(iat - 1)] == "SASH";
+    const bool sash = t::Typ(iat) == "SASH";
     const std::span<float> dr = deriv ? std::span<float>(sw.dfr) : std::span<float>();
     const std::span<float> di = deriv ? std::span<float>(sw.dfi) : std::span<float>();
     auto one = [&](int n) {
@@ -632,15 +632,14 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         auto D_sums = [&](float f, const std::array<float, 4> &d) {
             return D_of(f * d[0], f * d[3], f * d[1], f * d[2]);
         };
-        const int last_slot = t::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? t::Atom_Slots : 5;
+        const int last_slot = t::N_t(iat) > 1 ? t::Atom_Slots : 5;
         for (int slot = 1; slot <= last_slot; ++slot) {
             if (slot > 5 && slot < 13)
                 continue;
             const int np = t::Atom_Param_Table.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult =
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
             float D;
             if (slot <= 3)
                 D = D_sums(wt, a.d[static_cast<std::size_t>(slot - 1)]);
@@ -664,15 +663,14 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         const float occ = atoms.value(iat, Atom_Slot::Occ);
         const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
         const float crr = crr_p[ja], srr = srr_p[ja];
-        const int last_slot = t::N_t[static_cast<std::size_t>(iat - 1)] > 1 ? 18 : 5;
+        const int last_slot = t::N_t(iat) > 1 ? 18 : 5;
         for (int slot = 1; slot <= last_slot; ++slot) {
             if (slot > 5 && slot < 13)
                 continue;
             const int np = t::Atom_Param_Table.param_number(iat, slot);
             if (np == 0)
                 continue;
-            const float mult =
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)];
+            const float mult = t::Atom_Param_Table.sf_multiplier(iat, slot);
             float D = 0;
             if (slot <= 3) {
                 // d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i

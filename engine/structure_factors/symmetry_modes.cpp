@@ -69,7 +69,7 @@ void prepare(int iph, int nat, int iat0) {
             continue;
         for (int i = 1; i <= nv; ++i) {
             const auto &r = tab.at(i, iph);
-            if (!lkrn_text::equal_trimmed(r.Atm, t::Atom[static_cast<std::size_t>(iat - 1)]))
+            if (!lkrn_text::equal_trimmed(r.Atm, t::Atom(iat)))
                 continue;
             if (r.Nm < 1 || r.Nm > namp)
                 continue;
@@ -129,8 +129,7 @@ public:
         for (auto it = c_.saved.rbegin(); it != c_.saved.rend(); ++it) {
             at.value(it->iat, it->slot) = it->value;
             at.param_number(it->iat, it->slot) = it->number;
-            t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(it->iat, it->slot)] =
-                it->multiplier;
+            t::Atom_Param_Table.sf_multiplier(it->iat, it->slot) = it->multiplier;
         }
         c_.saved.clear();
         t::No_Refined_Atom_Params[ph_] = flag_;
@@ -167,7 +166,7 @@ void Sf_Type6(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICEN
     Restore restore(c, iph);
     auto save = [&](int iat, int slot) {
         c.saved.push_back({iat, slot, at.param_number(iat, slot), at.value(iat, slot),
-                           t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, slot)]});
+                           t::Atom_Param_Table.sf_multiplier(iat, slot)});
     };
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
@@ -191,7 +190,7 @@ void Sf_Type6(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICEN
             const int n = base + static_cast<int>(c.temporary.size()) + 1;
             c.temporary.push_back({n, e.atom, e.coord});
             at.param_number(iat, 1 + e.coord) = n;
-            t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(iat, 1 + e.coord)] = 1.0f;
+            t::Atom_Param_Table.sf_multiplier(iat, 1 + e.coord) = 1.0f;
         }
     }
     if (c.temporary.empty()) {

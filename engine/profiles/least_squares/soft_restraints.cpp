@@ -105,8 +105,7 @@ void add_atom(int atom, int first, const Vec3 &g, float w, float r, int n_refine
     for (int i = 0; i < 3; ++i) {
         const int s = first + i;
         np[i] = A.param_number(atom, s);
-        gm[i] = g[static_cast<std::size_t>(i)] *
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(atom, s)];
+        gm[i] = g[static_cast<std::size_t>(i)] * t::Atom_Param_Table.sf_multiplier(atom, s);
     }
     for (int i = 0; i < 3; ++i) {
         if (np[i] < 1 || np[i] > n_refined)
@@ -197,11 +196,10 @@ void Soft_Constraints(float chi2, int n_refined) {
         std::min({n_refined, static_cast<int>(wa.VX.size()), static_cast<int>(wa.RJAC.rows())});
     int atom_offset = 0;
     for (int ph = 1; ph <= t::Nph; ++ph) {
-        const std::size_t c = static_cast<std::size_t>(ph - 1);
-        const auto &hdr = t::Phase_Header[c];
-        const auto &set = t::Soft_Restraint_Table[c];
-        const auto &cell = t::Phase_Cell_Type[c];
-        auto &out = lkrn_restraint_sums::Phase_Restraint_Sums[c];
+        const auto &hdr = t::Phase_Header(ph);
+        const auto &set = t::Soft_Restraint_Table(ph);
+        const auto &cell = t::Phase_Cell_Type(ph);
+        auto &out = lkrn_restraint_sums::Phase_Restraint_Sums(ph);
         const int ndis = std::min(hdr.Dis, static_cast<int>(set.Distances.size()));
         const int nang = std::min(hdr.Ang, static_cast<int>(set.Angles.size()));
         out.Dis_Calc.assign(static_cast<std::size_t>(std::max(ndis, 0)), 0.0f);
@@ -270,10 +268,10 @@ void Soft_Constraints(float chi2, int n_refined) {
         const Metric mc(cell);
         for (int a = atom_offset + 1; nmom > 0 && a <= atom_offset + hdr.Nat && a <= t::Max_Atoms;
              ++a) {
-            const int nt = t::N_t[static_cast<std::size_t>(a - 1)];
+            const int nt = t::N_t(a);
             if (nt == 0 || nt == 2)
                 continue;
-            const std::string key = lkrn_text::fit(t::Atom[static_cast<std::size_t>(a - 1)], 2);
+            const std::string key = lkrn_text::fit(t::Atom(a), 2);
             for (int k = 1; k <= nmom; ++k) {
                 const auto &rm = set.Moments[static_cast<std::size_t>(k - 1)];
                 if (lkrn_text::fit(rm.Mom_Label, 2) != key || !(rm.Mom_Sigma != 0.0f))

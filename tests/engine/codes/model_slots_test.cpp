@@ -3,6 +3,7 @@
 #include "engine/model/model_slots.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,11 +115,20 @@ TEST_F(Model_Slots, PhaseSlotsCarryTheirParameterNames) {
         pn::Phase_Param_Name(1, c.slot, 1, name);
         EXPECT_EQ(trimmed(name), std::string(c.name) + "_ph1_pat1") << "slot " << c.slot;
     }
-    // The domain-free scale of an Irf 4 phase is numbered like the others.
+    // The slots of an integrated-intensity (Irf 4) phase.
+    t::Uni[0] = 0;
     t::Phase_Pattern[0][0].Irf = 4;
-    std::string name;
-    pn::Phase_Param_Name(1, Phase_Slot::Chir_Frac, 1, name);
-    EXPECT_EQ(trimmed(name), "Chir_frac_ph1_pat1");
+    const std::vector<std::pair<int, const char *>> integrated{
+        {Phase_Slot::Chir_Frac, "Chir_frac"},
+        {Phase_Slot::Ext1, "Ext1"},
+        {Phase_Slot::Ext1 + 6, "Ext7"},
+        {Phase_Slot::Lambda_Half, "x-Lamb1_2"},
+    };
+    for (const auto &[slot, base] : integrated) {
+        std::string name;
+        pn::Phase_Param_Name(1, slot, 1, name);
+        EXPECT_EQ(trimmed(name), std::string(base) + "_ph1_pat1") << "slot " << slot;
+    }
 }
 
 TEST_F(Model_Slots, PatternSlotsCarryTheirParameterNames) {
@@ -144,6 +154,8 @@ TEST_F(Model_Slots, PatternSlotsCarryTheirParameterNames) {
         {Pattern_Slot::Tau_Mabs, 0, "Tau_mabs"},
         {Pattern_Slot::Lambda_Rat, 0, "Lambda_rat"},
         {Pattern_Slot::Background + 3, 0, "Bck_3"},
+        {Pattern_Slot::Background_Profile_Scale + 1, 0, "Bck_277"},
+        {Pattern_Slot::Background_Profile_Scale + 10, 0, "Bck_286"},
         {Pattern_Slot::Laue_DEff + 1, 10, "Laue_DEff_1"},
         {Pattern_Slot::Laue_Abs + 2, 10, "Laue_Abs_2"},
         {Pattern_Slot::Laue_Flux + 3, 10, "Laue_flux_3"},
@@ -178,7 +190,7 @@ TEST_F(Model_Slots, AtomSlotsCarryTheirParameterNames) {
         {Atom_Slot::Beta11, 0, 0, "bet11_"}, {Atom_Slot::Beta22, 0, 0, "bet22_"},
         {Atom_Slot::Beta33, 0, 0, "bet33_"}, {Atom_Slot::Beta12, 0, 0, "bet12_"},
         {Atom_Slot::Beta13, 0, 0, "bet13_"}, {Atom_Slot::Beta23, 0, 0, "bet23_"},
-        {Atom_Slot::FF1, 0, 0, "FF1_"},
+        {Atom_Slot::FF1, 0, 0, "FF1_"},      {Atom_Slot::FF2, 0, 0, "FF2_"},
     };
     for (const Case &c : cases) {
         t::Phase_Header[0].Jbt = c.jbt;

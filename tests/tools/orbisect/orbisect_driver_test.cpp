@@ -1,0 +1,138 @@
+// orbisect from its command line: the choice of the input file, the headers of the two
+// outputs, the keywords and their stops.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/foundation/math_gen.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tools/orbisect/orbisect.h"
+
+namespace fs = std::filesystem;
+namespace ob = lkrn_orbisect;
+
+namespace {
+
+std::string read_text(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+lkrn_test::Process_Result run(const lkrn_test::Scratch_Dir &dir,
+                              const std::vector<std::string> &args, const std::string &input = {}) {
+    return lkrn_test::run_process(ORBISECT_PATH, args, dir.path(), input);
+}
+
+const std::string Pnma = "TITLE test\nSPGR P n m a\nKVEC 0 0 0 GM\n";
+
+const std::vector<std::string> Ks_Header{
+    "   -------------------------------",
+    "   Output of OrbISECT for Kestrand",
+    "   -------------------------------",
+    "   The group of lines starting with the symbol of space groups and ",
+    "   finishing with the last keyword BASI, may be pasted into the PCR file",
+    "  ",
+};
+
+} // namespace
+
+TEST(OrbisectDriver, ChoiceOfTheInputFile) {
+    {
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "Ho2.smb", Pnma);
+        const auto r = run(dir, {"Ho2.smb"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(fs::exists(dir.path() / "Ho2.obr"));
+        EXPECT_TRUE(fs::exists(dir.path() / "Ho2.ks"));
+        EXPECT_NE(r.out.find(" => Normal End ... Results in file: Ho2.obr"), std::string::npos);
+        EXPECT_EQ(lkrn_test::lines_of(read_text(dir.path() / "Ho2.ks")), Ks_Header);
+    }
+    {
+        // XX.lkf wins over XX.smb; a comment after the code is dropped.
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "XX.lkf", "TITLE from lkf\nSPGR P -1\nKVEC 0 0 0\n");
+        lkrn_test::write_file(dir.path() / "XX.smb", "TITLE from smb\nSPGR P -1\nKVEC 0 0 0\n");
+        const auto r = run(dir, {"XX ! test"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string obr = read_text(dir.path() / "XX.obr");
+        EXPECT_NE(obr.find(" => Title:from lkf"), std::string::npos);
+        EXPECT_EQ(obr.find("from smb"), std::string::npos);
+    }
+    {
+        // The prompt, when no argument is given.
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "typed.smb", Pnma);
+        const auto r = run(dir, {}, "typed\n");
+        EXPECT_NE(r.out.find(" => Code of the Input file (XX for XX.opr or XX.smb): "),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(dir.path() / "typed.obr"));
+    }
+}
+
+TEST(OrbisectDriver, MissingFileCreatesNothing) {
+    lkrn_test::Scratch_Dir dir;
+    const auto r = run(dir, {"nothing"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("  => Error opening the input file of code: nothing"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(OrbisectDriver, StopsOfTheKeywords) {
+    struct Case {
+        std::string input, screen, listing;
+    };
+    const std::vector<Case> cases{
+        {"TITLE t\nSPGR P n m a\n!KVEC 0 0 0\n# KVEC 0 0 0\n",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! ",
+         " => Calculation of IRreps omitted ... no KVEC keyword given! "},
+        {"KVEC 0 0 0\nSPGR P n m a\n",
+         " => No information on space group is given, please provide SPGR/GEN before KVEC !",
+         " => No information on space group is given, please provide SPGR/GEN before KVEC !"},
+        {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect"},
+        // GEN with one blank: the value field starts in column 6 and loses the "x".
+        {"GEN x,y,z;-x,-y,-z\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
+         " => List of space group generators: ,y,z;-x,-y,-z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "s.smb", c.input);
+        const auto r = run(dir, {"s"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;
+        const std::string obr = read_text(dir.path() / "s.obr");
+        EXPECT_NE(obr.find(c.listing), std::string::npos);
+        EXPECT_EQ(lkrn_test::lines_of(read_text(dir.path() / "s.ks")), Ks_Header);
+    }
+}
+
+TEST(OrbisectDriver, KeywordsAndValues) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(
+        dir.path() / "k.smb",
+        "title lower\nGEN  x,y,z;-x,-y,-z\nbasir axial\nkvec 0.4999 0 0.3333 GM\n");
+    const auto r = run(dir, {"k"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string obr = read_text(dir.path() / "k.obr");
+    EXPECT_NE(obr.find(" => Title:lower"), std::string::npos);
+    EXPECT_NE(obr.find(" => List of space group generators: x,y,z;-x,-y,-z"), std::string::npos);
+    EXPECT_NE(obr.find(" => Propagation vector:   0.5000  0.0000  0.3333"), std::string::npos);
+    EXPECT_NE(obr.find(" => BZ-point labelled as GM"), std::string::npos);
+}
+
+TEST(OrbisectKvec, SnapsToSpecialFractions) {
+    const ob::Vec3f a = ob::snap_kvec({0.4999f, 0.0f, 0.3333f});
+    EXPECT_EQ(a[0], 0.5f);
+    EXPECT_EQ(a[1], 0.0f);
+    EXPECT_EQ(a[2], 1.0f / 3.0f);
+    EXPECT_EQ(ob::snap_kvec({-0.2501f, 0, 0})[0], -0.25f);
+    EXPECT_EQ(ob::snap_kvec({0.0005f, 0, 0})[0], 0.0005f);
+    EXPECT_EQ(ob::snap_kvec({0.9995f, 0, 0})[0], 0.9995f);
+}
