@@ -1,0 +1,203 @@
+// Whole runs of Quellmark as a process: the start-up paths, the solution files of several
+// configurations, the CIF read back by gemmi's cell and atoms (through the library reader).
+#include "tools/quellmark/quellmark.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tests/support/text_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+
+std::string data(const std::string &name) {
+    return std::string(LATKERN_TEST_DATA) + "/" + name;
+}
+
+void input(const std::string &code, const std::string &fixture, const std::string &lines) {
+    lkrn_test::write_file(code + ".lkf", read_file(data(fixture)) + lines);
+}
+
+lkrn_test::Process_Result quellmark(const std::vector<std::string> &args,
+                                    const std::string &keys = "\n") {
+    return lkrn_test::run_process(QUELLMARK_PATH, args, fs::current_path(), keys);
+}
+
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::string rutile_bvs = "OPTI bond-valence 1\n"
+                               "KST_CMD conn Ti O 0 2.1 ! the viewer items\n"
+                               "VARY XYZ O 0.2 0.4 0.01\n"
+                               "SIM_ANN\n"
+                               "TEMPARM 1.0 0.9 20\n"
+                               "ALGOR_T 0 1 30 5 0.1\n"
+                               "SEEDVAL 123\n";
+
+TEST(QuellmarkProgram, StartUpPaths) {
+    lkrn_test::Scratch_Dir dir;
+    // A blank answer ends the run before any file exists.
+    auto p = quellmark({}, "\n");
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(has(p.out, " => Code of the file xx.lkf (give xx): "));
+    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+
+    p = quellmark({"abc"});
+    EXPECT_TRUE(has(p.out, " File: abc.cif (or .lkf) does'nt exist!"));
+    EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
+    EXPECT_TRUE(fs::exists("abc.out"));
+
+    input("abc", "quevalt/rutile.lkf", rutile_bvs);
+    for (const std::string arg : {"abc", "abc.lkf"}) {
+        fs::remove("abc_sol.lkf");
+        p = quellmark({arg});
+        EXPECT_EQ(p.status, 0) << p.out;
+        EXPECT_FALSE(has(p.out, "(give xx)"));
+        EXPECT_TRUE(has(p.out, " Results in File: abc.out"));
+        EXPECT_TRUE(fs::exists("abc_sol.lkf"));
+    }
+    const std::string listing = read_file("abc.out");
+    for (const std::string part :
+         {"= Cost functions to be minimized =", "SIMULATED ANNEALING CONDITIONS", "INITIAL STATE",
+          "FINAL STATE", "= Final Cost of minimized functions =", "  CPU-Time: "})
+        EXPECT_TRUE(has(listing, part)) << part;
+    EXPECT_TRUE(fs::exists("summary.bvs"));
+    EXPECT_TRUE(fs::exists("abc_gen.cif"));
+    EXPECT_TRUE(fs::exists("abc.kst"));
+    const auto vesta = lkrn_test::lines_of(read_file("abc.vesta"));
+    ASSERT_GT(vesta.size(), 15u);
+    EXPECT_EQ(vesta[15], "  1  Ti O 0 2.1  0  1  0  0  1");
+}
+
+TEST(QuellmarkProgram, SeveralConfigurationsWriteOneFileEach) {
+    lkrn_test::Scratch_Dir dir;
+    std::string lines = rutile_bvs;
+    lines.replace(lines.find("ALGOR_T 0 1"), 11, "ALGOR_T 0 3");
+    input("abc", "quevalt/rutile.lkf", lines);
+    const auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    for (const std::string f : {"abc_sol01.lkf", "abc_sol02.lkf", "abc_sol03.lkf"}) {
+        ASSERT_TRUE(fs::exists(f)) << f;
+        lkrn_quellmark::Cell_Type cell;
+        lkrn_quellmark::Space_Group_Type spg;
+        lkrn_quellmark::Atom_List_Type atoms;
+        lkrn_structure_files::ERR_Form = false;
+        lkrn_structure_files::Read_Structure_File(f, cell, spg, atoms, "LKF");
+        EXPECT_FALSE(lkrn_structure_files::ERR_Form) << f;
+        ASSERT_EQ(atoms.Natoms, 2);
+        // O stays on its (x, x, 0) site inside the limits.
+        const auto &o = atoms.Atom[1].X;
+        EXPECT_FLOAT_EQ(o[0], o[1]);
+        EXPECT_GE(o[0], 0.2f);
+        EXPECT_LE(o[0], 0.4f);
+        EXPECT_TRUE(has(read_file(f), "  Configuration # "));
+    }
+}
+
+TEST(QuellmarkProgram, MissingObservationFileDeselectsAndGoesOn) {
+    lkrn_test::Scratch_Dir dir;
+    std::string lines = rutile_bvs;
+    lines.replace(0, 19, "OPTI bond-valence 1 fobs-fcal 1\nHKL-OBS missing.int");
+    input("abc", "quevalt/rutile.lkf", lines);
+    const auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_TRUE(has(p.out, " => No hkl-file (or wrong name!) has been provided! "));
+    EXPECT_TRUE(fs::exists("abc_sol.lkf"));
+    const std::string listing = read_file("abc.out");
+    const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
+    ASSERT_NE(final_costs, std::string::npos);
+    EXPECT_EQ(listing.find("Cost(Fobs-Fcal)", final_costs), std::string::npos);
+}
+
+// Atoms with a bond-valence restraint value are left out of C5: with both, nothing is left.
+TEST(QuellmarkProgram, BondValenceRestraintsReachTheTerm) {
+    lkrn_test::Scratch_Dir dir;
+    input("abc", "quevalt/rutile.lkf", rutile_bvs + "BVS_RESTR 1 1\n");
+    const auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_TRUE(has(read_file("abc.out"), "C5=Sum{|q-BVS|/tot_Atoms}, with weight:   1.0000  "
+                                          "Final Cost:       0.0000"));
+}
+
+// The restraints file is found by its name as written, whatever the file system's case rules.
+TEST(QuellmarkProgram, RestraintsFileByItsNameAsWritten) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("TiO_Restr.txt", "DFIX 1.95 0.01 Ti O\n");
+    std::string lines = rutile_bvs;
+    lines.replace(0, 19, "OPTI dis-restr 1\n  restr_file  TiO_Restr.txt ! made by hand");
+    input("abc", "quevalt/rutile.lkf", lines);
+    auto p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 0) << p.out;
+    const std::string listing = read_file("abc.out");
+    const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
+    ASSERT_NE(final_costs, std::string::npos);
+    EXPECT_NE(listing.find("Cost(dis-restr)", final_costs), std::string::npos);
+
+    fs::remove("TiO_Restr.txt");
+    p = quellmark({"abc"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.out, "TiO_Restr.txt")) << p.out;
+    EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
+}
+
+std::vector<double> reference(const std::string &name) {
+    static const auto table = test_support::read_text_table("quellmark/references.txt", '|');
+    for (const auto &row : table)
+        if (row.size() == 2 && row[0] == name) {
+            std::vector<double> v;
+            std::istringstream in(row[1]);
+            for (double x; in >> x;)
+                v.push_back(x);
+            return v;
+        }
+    ADD_FAILURE() << "no reference " << name;
+    return {};
+}
+
+// |F| of the GSAS-II neutron refinement (cctbx), annealed from the Wyckoff positions.
+TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(data("quellmark/pbso4_fobs.hkl"), "pbso4_fobs.hkl");
+    input("pb", "quellmark/pbso4_start.lkf",
+          "OPTI fobs-fcal\n"
+          "HKL-OBS pbso4_fobs.hkl\n"
+          "VARY X_Pb 0.16 0.22 0.005  Z_Pb 0.14 0.20 0.005\n"
+          "VARY X_S 0.03 0.10 0.005  Z_S 0.65 0.72 0.005\n"
+          "VARY X_O1 -0.13 -0.06 0.005  Z_O1 0.56 0.63 0.005\n"
+          "VARY X_O2 0.15 0.22 0.005  Z_O2 0.51 0.58 0.005\n"
+          "VARY X_O3 0.05 0.12 0.005  Y_O3 -0.01 0.06 0.005  Z_O3 0.77 0.84 0.005\n"
+          "SIM_ANN\nTEMPARM 2.0 0.9 40\nALGOR_T 0 1 200 10 0.1\nSEEDVAL 146\n");
+    const auto p = quellmark({"pb"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    lkrn_quellmark::Cell_Type cell;
+    lkrn_quellmark::Space_Group_Type spg;
+    lkrn_quellmark::Atom_List_Type atoms;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File("pb_sol.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+    ASSERT_EQ(atoms.Natoms, 5);
+    for (const auto &a : atoms.Atom) {
+        const std::vector<double> x = reference("pbso4_" + a.Label);
+        ASSERT_EQ(x.size(), 3u) << a.Label;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(a.X[i], x[i], 0.005) << a.Label << " " << i;
+    }
+    // The final agreement of C1, in percent.
+    const std::string listing = read_file("pb.out");
+    const std::string head = "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: ";
+    const std::size_t at = listing.find(head);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 2.0);
+}
+
+} // namespace

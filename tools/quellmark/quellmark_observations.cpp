@@ -1,0 +1,112 @@
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "library/foundation/math_gen.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tools/quellmark/quellmark.h"
+
+namespace lkrn_quellmark {
+
+namespace rt = lkrn_runtime;
+namespace ru = lkrn_reflections_utilities;
+
+namespace {
+
+void obs_error(const std::string &message) {
+    Optimiser_Observations.Err_Obs = true;
+    Optimiser_Observations.Err_Obs_Mess = message.substr(0, 256);
+}
+
+} // namespace
+
+void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Space_Group_Type &spg,
+                          bool friedel, ru::Reflection_List_Type &reflections) {
+    auto &O = Optimiser_Observations;
+    reflections = ru::Reflection_List_Type{};
+    int u = 0;
+    lkrn_string_utilities::get_logunit(u);
+    rt::write_record(Console, "  Logical unit " + rt::list_directed(u));
+    if (u < 0 || rt::open_unit(u, file,
+                               {.status = rt::Status::Old,
+                                .action = rt::Action::Read,
+                                .position = rt::Position::Rewind}) != 0) {
+        obs_error("  Error opening the file: " + std::string(lkrn_text::trim(file)));
+        return;
+    }
+    const bool int_layout = file.find(".int") != std::string_view::npos;
+    int n = 0;
+    lkrn_string_utilities::number_lines(file, n);
+    if (int_layout)
+        n -= 3;
+    n = std::max(n, 0);
+    const auto nn = static_cast<std::size_t>(n);
+    O.Obs_Two_Theta.assign(nn, 0.0f);
+    std::vector<ru::Vec3i> h(nn);
+    std::vector<float> fo(nn), sfo(nn), s(nn);
+    if (int_layout) {
+        std::string line;
+        for (int i = 0; i < 2; ++i)
+            if (rt::read_record(u, line) != 0)
+                break;
+        if (rt::read_list_unit(u, {O.Obs_Wavelength}) != 0) {
+            rt::close_unit(u);
+            obs_error("  Error reading the wavelength (third line) of the file: " +
+                      std::string(file));
+            return;
+        }
+        // sin(theta)/lambda needs a wavelength.
+        if (O.Obs_Wavelength <= 0.0f) {
+            rt::close_unit(u);
+            obs_error("  Wavelength zero or negative in the file: " + std::string(file));
+            return;
+        }
+    }
+    int read = 0;
+    for (; read < n; ++read) {
+        const auto i = static_cast<std::size_t>(read);
+        int hh = 0, kk = 0, ll = 0;
+        float f = 0.0f, sf = 0.0f, x1 = 0.0f, x2 = 0.0f, x3 = 0.0f, tth = 0.0f;
+        const int ios = int_layout ? rt::read_list_unit(u, {hh, kk, ll, f, sf, x1, x2, x3, tth})
+                                   : rt::read_list_unit(u, {hh, kk, ll, f, sf});
+        if (ios != 0)
+            break;
+        h[i] = {hh, kk, ll};
+        fo[i] = int_layout && f < 0.0f ? 1.0e-5f : f;
+        sfo[i] = sf;
+        if (int_layout) {
+            O.Obs_Two_Theta[i] = tth;
+            s[i] = std::sin(tth * 0.5f * std::numbers::pi_v<float> / 180.0f) / O.Obs_Wavelength;
+        } else {
+            s[i] = ru::hs_i(h[i], cell);
+        }
+    }
+    rt::close_unit(u);
+    n = read;
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i + 1;
+    if (!int_layout && n > 0)
+        lkrn_math_general::sort_r(s, n, order);
+
+    reflections.NRef = n;
+    reflections.Ref.assign(static_cast<std::size_t>(n), ru::Reflection_Type{});
+    O.Obs_Sum = 0.0f;
+    for (int j = 0; j < n; ++j) {
+        const auto i = static_cast<std::size_t>(order[static_cast<std::size_t>(j)] - 1);
+        auto &r = reflections.Ref[static_cast<std::size_t>(j)];
+        r.H = h[i];
+        r.Mult = ru::hkl_multi(h[i], spg, friedel);
+        r.Fo = fo[i];
+        r.SFo = sfo[i];
+        r.S = s[i];
+        O.Obs_Sum += std::fabs(fo[i]);
+    }
+}
+
+} // namespace lkrn_quellmark

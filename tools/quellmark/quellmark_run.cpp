@@ -1,0 +1,420 @@
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/bond_valence/bond_valence.h"
+#include "library/refcodes/refcodes.h"
+#include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "library/structure_factors/structure_factors.h"
+#include "tools/quellmark/quellmark.h"
+
+namespace lkrn_quellmark {
+
+namespace rt = lkrn_runtime;
+namespace sa = lkrn_simulated_annealing;
+namespace sfl = lkrn_structure_files;
+namespace rc = lkrn_refcodes;
+using lkrn_text::adjust_left;
+using lkrn_text::trim_right;
+using lkrn_text::upper;
+
+namespace {
+
+void put(int u, std::string_view s) {
+    rt::write_record(u, s);
+}
+
+void write_banner(int u) {
+    put(u, "");
+    put(u, std::string(41, ' ') + "Q U E L L M A R K");
+    put(u, "");
+    put(u, "                     ------ Global Optimization by Simulated Annealing ------");
+    put(u, "                             ------  of Crystal Structures  ------");
+    put(u, "                       (Latkern diffraction suite developers, version December 2026)");
+    put(u, "");
+    const std::string frame = "    " + std::string(88, '*');
+    put(u, frame);
+    put(u, "    * Optimizes X-tal structures against combined cost functions described in a "
+           "*.LKF file *");
+    put(u, frame);
+    put(u, " ");
+}
+
+[[noreturn]] void Stop_After_Enter(int status = 1) {
+    put(Console, "");
+    put(Console, " => Press <Enter> to finish ...");
+    std::string answer;
+    rt::read_record(Keyboard, answer);
+    throw rt::Program_Stop("Quellmark finished", status);
+}
+
+[[noreturn]] void fail(std::string_view message) {
+    put(Console, trim_right(message));
+    Stop_After_Enter();
+}
+
+std::string from_column(std::string_view s, std::size_t col) {
+    return col <= s.size() ? std::string(s.substr(col - 1)) : std::string();
+}
+
+std::string cut_comment(std::string_view s) {
+    const std::size_t bang = s.find('!');
+    return std::string(bang == std::string_view::npos ? s : s.substr(0, bang));
+}
+
+// The first line whose upper-cased, left-adjusted text begins with key, as written.
+std::optional<std::string> find_line(const File_List_Type &lines, std::string_view key) {
+    for (int i = 0; i < lines.nlines; ++i) {
+        const std::string &l = lines.line[static_cast<std::size_t>(i)];
+        if (upper(adjust_left(l)).rfind(key, 0) == 0)
+            return l;
+    }
+    return std::nullopt;
+}
+
+// The text after the keyword of a line found by find_line, case kept, cut at "!".
+std::string value_after(const std::string &line, std::size_t column) {
+    return std::string(lkrn_text::trim(from_column(cut_comment(adjust_left(line)), column)));
+}
+
+bool selected(std::initializer_list<int> terms) {
+    for (int k : terms)
+        if (Cost_Function_Settings.Cost_Selected[static_cast<std::size_t>(k)] != 0)
+            return true;
+    return false;
+}
+
+void deselect(std::initializer_list<int> terms) {
+    for (int k : terms) {
+        Cost_Function_Settings.Cost_Selected[static_cast<std::size_t>(k)] = 0;
+        Cost_Function_Settings.Cost_Weight[static_cast<std::size_t>(k)] = 0.0f;
+    }
+}
+
+void write_solution(const std::string &file, std::string_view title) {
+    const int u = rt::free_unit();
+    if (u < 0 ||
+        rt::open_unit(u, file, {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0)
+        fail(" => Error opening the file " + file + ": " + rt::iostat_message(rt::IOSTAT_OPEN));
+    sfl::Write_LKF(u, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Best_Atoms, title);
+    if (rt::close_unit(u) != 0)
+        fail(" => Error writing the file " + file);
+}
+
+void read_restraint_lines() {
+    const auto line = find_line(Run_Data.Input_Lines, "RESTR_FILE");
+    bool from_file = false;
+    if (line) {
+        // The name as written: file names are case-sensitive here.
+        const std::string name = value_after(*line, 11);
+        sfl::ERR_Form = false;
+        sfl::File_To_FileList(name, Run_Data.Restraint_Lines);
+        if (sfl::ERR_Form)
+            fail(sfl::ERR_Form_Mess);
+        from_file = true;
+    }
+    rc::Allocate_Restraints_Lists(from_file ? Run_Data.Restraint_Lines : Run_Data.Input_Lines);
+}
+
+void read_bvs_restraints() {
+    const int n = Run_Data.Opt_Atoms.Natoms;
+    std::vector<int> q(static_cast<std::size_t>(n), 0);
+    const auto line = find_line(Run_Data.Input_Lines, "BVS_RESTR");
+    if (!line || n == 0)
+        return;
+    if (rt::read_list(cut_comment(from_column(upper(adjust_left(*line)), 10)), {q}) != 0)
+        return;
+    // The bond-valence copy was made before this line is read: it needs the values too.
+    auto &bv = Cost_Function_Settings.BV_Atoms;
+    for (int i = 0; i < n; ++i) {
+        const auto e = static_cast<std::size_t>(i);
+        const float value = static_cast<float>(q[e]);
+        Run_Data.Opt_Atoms.Atom[e].Free[Free_BVS_Restraint] = value;
+        if (e < bv.Atom.size())
+            bv.Atom[e].Free[Free_BVS_Restraint] = value;
+    }
+}
+
+void write_antibump_table(int u) {
+    const auto &S = Cost_Function_Settings;
+    if (S.N_Antibump < 1)
+        return;
+    put(u, "");
+    put(u, rt::write_fmt("(a,i5)", {" =>   Anti-Bump relations: ", S.N_Antibump}));
+    put(u, " => Repulsion of the form: (dmin/d)**power ");
+    put(u, " ");
+    put(u, "   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
+    put(u, " ===========================================================");
+    for (int n = 0; n < S.N_Antibump; ++n) {
+        const auto e = static_cast<std::size_t>(n);
+        put(u,
+            rt::write_fmt("(i7,8x,f8.4,i11,9x,a,9x,a)", {n + 1, S.Bump_Dmin[e], S.Bump_Power[e],
+                                                         S.Bump_Species1[e], S.Bump_Species2[e]}));
+    }
+}
+
+void resolution_cut(float dmin) {
+    auto &O = Optimiser_Observations;
+    auto &R = O.Opt_Reflections;
+    const float smax = 1.01f * 0.5f / dmin;
+    for (int n = 1; n <= R.NRef; ++n)
+        if (R.Ref[static_cast<std::size_t>(n - 1)].S > smax) {
+            R.NRef = n;
+            O.Profile_Max_Ref = n;
+            break;
+        }
+    O.Obs_Sum = 0.0f;
+    for (int n = 0; n < R.NRef; ++n)
+        O.Obs_Sum += std::fabs(R.Ref[static_cast<std::size_t>(n)].Fo);
+    for (int u : {Console, Run_Data.Out_Unit}) {
+        put(u, "");
+        put(u, rt::write_fmt("(a,i5)", {" => Number of reflections to consider: ", R.NRef}));
+        put(u, rt::write_fmt("(a,f8.4)", {"    Resolution: ", dmin}));
+    }
+}
+
+void observations() {
+    auto &S = Cost_Function_Settings;
+    auto &O = Optimiser_Observations;
+    const auto line = find_line(Run_Data.Input_Lines, "HKL-OBS");
+    const std::string name = line ? value_after(*line, 8) : std::string();
+    if (name.empty() || !rt::file_exists(name)) {
+        // Nothing to read: the run goes on without the terms of observations.
+        put(Console, " => No hkl-file (or wrong name!) has been provided! ");
+        deselect({0, 1, 7, 10, 11});
+        return;
+    }
+    O.Profile_Max_Ref = 0;
+    float dmin = 0.0f;
+    for (int i = 0; i < Run_Data.Input_Lines.nlines; ++i) {
+        const std::string up = upper(Run_Data.Input_Lines.line[static_cast<std::size_t>(i)]);
+        if (up.rfind("MIN-DSPACING", 0) == 0) {
+            if (rt::read_list(cut_comment(from_column(up, 14)), {dmin}) != 0)
+                dmin = 0.0f;
+            break;
+        }
+    }
+    if (selected({7, 10, 11})) {
+        // Powder groups and profiles are not read by this version.
+        put(Console, " => Error reading observations");
+        put(Console,
+            " => Powder observations and profiles cannot be used by this version: " + name);
+        throw rt::Program_Stop("observations", 1);
+    }
+    Read_SX_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true, O.Opt_Reflections);
+    if (O.Err_Obs) {
+        put(Console, " => Error reading observations");
+        put(Console, trim_right(O.Err_Obs_Mess));
+        throw rt::Program_Stop("observations", 1);
+    }
+    if (dmin > 0.001f)
+        resolution_cut(dmin);
+    namespace sfac = lkrn_structure_factors;
+    sfac::ERR_Struct_Factors = false;
+    sfac::Init_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
+                                 S.Radiation, S.Settings_Wavelength, Run_Data.Out_Unit);
+    if (!sfac::ERR_Struct_Factors)
+        sfac::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, O.Opt_Reflections,
+                                     S.Radiation, S.Settings_Wavelength);
+    if (sfac::ERR_Struct_Factors) {
+        put(Console, " => Error in Structure factor calculations");
+        fail(sfac::ERR_Struct_Factors_Mess);
+    }
+}
+
+std::string viewer_argument(bool viewer) {
+    if (!viewer)
+        return {};
+    return std::string(trim_right(Run_Data.File_Code)) + ".kst  " +
+           std::string(trim_right(Run_Data.Kst_Command));
+}
+
+void set_state_vector(int nconf) {
+    const auto &R = rc::Refinable_Vector;
+    const int npar = R.param_count;
+    sa::ERR_SimAnn = false;
+    if (nconf == 1)
+        sa::Set_State_Vector(npar, R.condition, R.limits, R.name, R.value, Run_Data.SA_State);
+    else
+        sa::Set_Multistate_Vector(npar, nconf, R.condition, R.limits, R.name, R.value,
+                                  Run_Data.SA_Multistate);
+    if (sa::ERR_SimAnn) {
+        put(Console, " => Error setting Simulated Annealing State Vector");
+        fail(sa::ERR_SimAnn_Mess);
+    }
+}
+
+} // namespace
+
+std::string Quellmark_Code(std::string_view argument) {
+    const std::size_t at = argument.find(".lkf");
+    return std::string(at == std::string_view::npos ? argument : argument.substr(0, at));
+}
+
+void quellmark_main(const std::vector<std::string> &args) {
+    Run_Data = Optimiser_Run{};
+    Cost_Function_Settings = Cost_Function_Settings_Type{};
+    Optimiser_Observations = Optimiser_Observations_Type{};
+    const int L = Run_Data.Out_Unit;
+
+    if (!args.empty())
+        Run_Data.File_Code = Quellmark_Code(args[0]);
+    write_banner(Console);
+    if (args.empty()) {
+        rt::write_no_advance(Console, " => Code of the file xx.lkf (give xx): ");
+        std::string answer;
+        if (rt::read_record(Keyboard, answer) != 0 || lkrn_text::trim(answer).empty())
+            throw rt::Program_Stop("no code", 0);
+        Run_Data.File_Code = Quellmark_Code(lkrn_text::trim(answer));
+    }
+    const std::string code(trim_right(Run_Data.File_Code));
+
+    if (rt::open_unit(L, code + ".out",
+                      {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0)
+        fail(" => Error opening the file " + code + ".out: " + rt::iostat_message(rt::IOSTAT_OPEN));
+    write_banner(L);
+
+    const std::string lkf = code + ".lkf";
+    if (!rt::file_exists(lkf))
+        fail(" File: " + code + ".cif (or .lkf) does'nt exist!");
+    sfl::ERR_Form = false;
+    sfl::Read_Structure_File(lkf, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Opt_Atoms, "LKF",
+                             std::nullopt, nullptr, &Run_Data.Input_Lines);
+    if (sfl::ERR_Form) {
+        put(Console, trim_right(sfl::ERR_Form_Mess));
+        rt::close_unit(L);
+        Stop_After_Enter();
+    }
+
+    lkrn_crystal_metrics::write_crystal_cell(Run_Data.Opt_Cell, L);
+    lkrn_crystallographic_symmetry::write_spacegroup(Run_Data.Opt_SpG, L);
+    lkrn_atoms::Write_Atom_List(Run_Data.Opt_Atoms, std::nullopt, L);
+    rc::Allocate_Refinable_Vector(11 * Run_Data.Opt_Atoms.Natoms);
+
+    auto &S = Cost_Function_Settings;
+    Readn_Set_CostFunctPars(Run_Data.Input_Lines);
+    if (S.Err_Cost)
+        fail(S.Err_Cost_Mess);
+    Write_CostFunctPars(L);
+
+    const bool restraint_file =
+        selected({2, 3, 4}) && find_line(Run_Data.Input_Lines, "RESTR_FILE");
+    if (selected({2, 3, 4}))
+        read_restraint_lines();
+    if (selected({5}))
+        read_bvs_restraints();
+
+    rc::Init_Refinement_Codes(&Run_Data.Opt_Atoms);
+    rc::Reset_Codes_Error();
+    rc::Read_Refinement_Codes(Run_Data.Input_Lines, 1, Run_Data.Input_Lines.nlines,
+                              Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
+    if (rc::Codes_Error_Flag)
+        put(Console, trim_right(rc::Codes_Error_Text));
+    if (restraint_file) {
+        rc::Reset_Codes_Error();
+        rc::Read_Refinement_Codes(Run_Data.Restraint_Lines, 1, Run_Data.Restraint_Lines.nlines,
+                                  Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
+        if (rc::Codes_Error_Flag)
+            put(Console, trim_right(rc::Codes_Error_Text));
+    }
+    write_antibump_table(L);
+    rc::Write_Refinable_Params(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, L);
+
+    Run_Data.Kst_Command = " ";
+    bool viewer = false;
+    if (const auto kst = find_line(Run_Data.Input_Lines, "KST_CMD")) {
+        Run_Data.Kst_Command = value_after(*kst, 8);
+        viewer = true;
+    }
+    const bool local_opt = find_line(Run_Data.Input_Lines, "LOCAL_OPT").has_value();
+
+    if (selected({0, 1, 7, 10, 11}))
+        observations();
+
+    // The viewer file shows the structure being optimised.
+    auto &K = lkrn_structure_factors::KST_Structure;
+    K.Cell = Run_Data.Opt_Cell;
+    K.SpG = Run_Data.Opt_SpG;
+    K.Atoms = Run_Data.Opt_Atoms;
+
+    sa::ERR_SimAnn = false;
+    sa::Read_SimAnn_Conditions(Run_Data.Input_Lines, Run_Data.SA_Conditions);
+    if (sa::ERR_SimAnn) {
+        put(Console, " => Error setting Simulated Annealing conditions");
+        fail(sa::ERR_SimAnn_Mess);
+    }
+    sa::Write_SimAnn_Conditions(L, Run_Data.SA_Conditions);
+    const double start = rt::cpu_time();
+
+    const std::string varg = viewer_argument(viewer);
+    const std::optional<std::string_view> kst_arg =
+        viewer ? std::optional<std::string_view>(varg) : std::nullopt;
+    const int nconf = Run_Data.SA_Conditions.num_conf;
+    if (nconf == 1) {
+        set_state_vector(1);
+        sa::Write_State_Vector(L, Run_Data.SA_State, "INITIAL STATE");
+        sa::Simanneal_Gen(General_Cost_Function, Run_Data.SA_Conditions, Run_Data.SA_State, L,
+                          std::nullopt, kst_arg);
+        sa::Write_State_Vector(L, Run_Data.SA_State, "FINAL STATE");
+        lkrn_atoms::Copy_Atom_List(Run_Data.Opt_Atoms, Run_Data.Best_Atoms);
+        write_solution(
+            code + "_sol.lkf",
+            rt::write_fmt("(a,f12.2)", {"  Best Configuration found by Simanneal_Gen,  cost=",
+                                        Run_Data.SA_State.best_cost}));
+    } else {
+        set_state_vector(nconf);
+        sa::Write_Multistate_Vector(L, Run_Data.SA_Multistate, "INITIAL STATE");
+        if (local_opt)
+            sa::SimAnneal_MultiConf_LocalOpt(General_Cost_Function, Run_Data.SA_Conditions,
+                                             Run_Data.SA_Multistate, L, std::nullopt, kst_arg);
+        else
+            sa::SimAnneal_MultiConf(General_Cost_Function, Run_Data.SA_Conditions,
+                                    Run_Data.SA_Multistate, L, std::nullopt, kst_arg);
+        sa::Write_Multistate_Vector(L, Run_Data.SA_Multistate, "FINAL STATE", true);
+        lkrn_atoms::Copy_Atom_List(Run_Data.Opt_Atoms, Run_Data.Best_Atoms);
+        auto &R = rc::Refinable_Vector;
+        const int npar = Run_Data.SA_Multistate.npar;
+        for (int i = 1; i <= Run_Data.SA_Multistate.nconf; ++i) {
+            const auto c = static_cast<std::size_t>(i - 1);
+            for (int j = 0; j < npar; ++j)
+                R.value[static_cast<std::size_t>(j)] =
+                    Run_Data.SA_Multistate.value[c][static_cast<std::size_t>(j)];
+            rc::Atoms_Params_From_Vector(Run_Data.Best_Atoms, "V");
+            write_solution(rt::write_fmt("(a,a,i2.2,a)", {code, "_sol", i, ".lkf"}),
+                           rt::write_fmt("(a,i2,a,f12.2)", {"  Configuration #", i,
+                                                            " found by SimAnneal_MultiConf,  cost=",
+                                                            Run_Data.SA_Multistate.conf_cost[c]}));
+        }
+    }
+
+    Write_FinalCost(L);
+    lkrn_atoms::Write_Atom_List(Run_Data.Opt_Atoms, std::nullopt, L);
+    if (selected({2, 3, 4}))
+        rc::Write_Restraints_List(Run_Data.Opt_Atoms, L);
+    if (selected({5, 6}))
+        lkrn_bond_valence::Calc_BVS(S.BV_Atoms, L);
+
+    Run_Data.Cif_Title = " CIF file generated by Quellmark ";
+    sfl::Write_Cif_Template(code + "_gen.cif", 2, Run_Data.Cif_Title, Run_Data.Opt_Cell,
+                            Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
+    Write_Optimiser_Vesta();
+
+    put(Console, " Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
+    put(Console, " Results in File: " + code + ".out");
+    const float t = static_cast<float>(rt::cpu_time() - start);
+    put(Console, rt::write_fmt("(a,f10.2,a)", {"  CPU-Time: ", t, " seconds"}));
+    put(Console, rt::write_fmt("(a,f10.2,a)", {"  CPU-Time: ", t / 60.0f, " minutes"}));
+    put(L, "");
+    put(L, rt::write_fmt("(a,f10.2,a)", {"  CPU-Time: ", t, " seconds"}));
+    rt::close_unit(L);
+    Stop_After_Enter(0);
+}
+
+} // namespace lkrn_quellmark
