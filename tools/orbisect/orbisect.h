@@ -81,6 +81,17 @@ inline Irrep_Table irrep_modulus, irrep_phase;
 // The stored input lines, kept for the listing of a read block.
 inline std::vector<std::string> input_lines;
 
+// ---- sites: index [s - 1] for site s, [s - 1][j - 1] for its sublattice j. Texts trimmed.
+inline constexpr int Max_Sites = 250;
+inline constexpr int Max_Sublattices = 48;
+template <class T> using Site_Array = std::array<std::array<T, Max_Sublattices>, Max_Sites>;
+inline std::array<int, Max_Sites> site_num_sublattices{};
+inline Site_Array<std::string> sublattice_labels;
+inline Site_Array<std::string> sublattice_operators;
+inline Site_Array<std::string> sublattice_symbols;
+// nint(2 k_i), set by the site header when k is equivalent to -k and not zero.
+inline std::array<int, 3> k_sign_exponents{};
+
 // ---- driver (orbisect_main.cpp)
 // The whole run; args are the arguments after the program's name. Ends with
 // lkrn_runtime::Program_Stop.
@@ -90,6 +101,13 @@ void reset_run_state();
 void Orbisect_Run(int line_count);
 // The KVEC components after snapping to the special fractions.
 Vec3f snap_kvec(const Vec3f &k);
+
+// KVEC makes G_k anew: the operator and symbol texts of every sublattice are blanked.
+void reset_sublattice_texts();
+
+// ---- site header (orbisect_site_header.cpp)
+// The header written before the basis functions of site s (1-based) on `unit`.
+void Write_Site_Header(int unit, int s);
 
 // ---- space group and cosets (orbisect_group.cpp)
 void Space_Group_Generators(int unit, std::string_view text, bool list_given,

@@ -194,6 +194,8 @@ void keyword_kvec(const std::string &line, lkrn_magnetic_symmetry::Kvector_Group
         else
             Little_Group_Irreps(u, kvec, bz_label, generators, true, nullptr);
     }
+    // Sites defined before this KVEC were built with the operators of the previous G_k.
+    reset_sublattice_texts();
     rt::write_record(u, "");
     rt::write_record(u, "");
     rt::write_record(u, " => Alternative evaluation of the propagation vector group. ");
@@ -258,6 +260,11 @@ void reset_run_state() {
     keep_positions = true;
     polar_vectors = 1;
     num_sites = 0;
+    site_num_sublattices.fill(0);
+    for (auto &site : sublattice_labels)
+        site.fill(std::string());
+    reset_sublattice_texts();
+    k_sign_exponents = {};
     num_gk_ops = num_irreps = 0;
     input_lines.clear();
 }
