@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,26 +167,39 @@ TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
 
 TEST_F(Codewords_Test, NumbersAboveMaxParamAreRefused) {
     auto &st = lkrn_string_utilities::FindFMT_State;
-    acode(1, 1) = 5001.0f;
+    acode(1, 1) = 5009.99f;
     cw::Decode_Codewords();
     EXPECT_EQ(st.error_code, 0);
     EXPECT_EQ(anum(1, 1), 500);
 
+    // Every code is checked before any changes: a refusal leaves the model
+    // composed, and the message names the last code refused.
     SetUp();
     acode(1, 1) = 5011.0f;
-    acode(2, 1) = 21.0f;      // same phase, later atom: not decoded
-    gcode(1, 1) = 31.0f;      // the patterns are still decoded
-    pcode(1, 2, 1) = 5021.0f; // and stop at once there
+    acode(2, 1) = 21.0f;
+    gcode(1, 1) = 31.0f;
+    pcode(1, 2, 1) = 5021.0f;
     gcode(1, 2) = 41.0f;
+    t::Pattern_Flag[0] = 1;
     cw::Decode_Codewords();
-    EXPECT_TRUE(cw::Codes_Decoded);
+    EXPECT_FALSE(cw::Codes_Decoded);
     EXPECT_EQ(st.error_code, 100);
     ASSERT_EQ(st.message_lines.line_count, 2);
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5021.00");
     EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:  500");
+    for (auto [code, held] : {std::pair{acode(1, 1), 5011.0f},
+                              {acode(2, 1), 21.0f},
+                              {gcode(1, 1), 31.0f},
+                              {pcode(1, 2, 1), 5021.0f}})
+        EXPECT_EQ(code, held);
     EXPECT_EQ(anum(2, 1), 0);
-    EXPECT_EQ(acode(2, 1), 21.0f);
-    EXPECT_EQ(gnum(1, 2), 0);
+    EXPECT_EQ(gnum(1, 1), 0);
+
+    SetUp();
+    acode(1, 1) = 5010.0f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5010.00");
+    EXPECT_EQ(acode(1, 1), 5010.0f);
 }
 
 TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
@@ -194,12 +208,20 @@ TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
     acode(1, 1) = 11.0f;
     acode(1, 2) = 21.0f;
     acode(1, 3) = -1.0f;
+    acode(1, 4) = 2.5f;
     cw::Decode_Codewords();
     auto &st = lkrn_string_utilities::FindFMT_State;
     EXPECT_EQ(st.error_code, 100);
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:       -31.00");
     EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:    2");
-    EXPECT_EQ(anum(1, 3), 0);
+    // Nothing numbered, the model composed as before.
+    EXPECT_FALSE(cw::Codes_Decoded);
+    EXPECT_TRUE(t::Aut);
+    const float held[4] = {11.0f, 21.0f, -1.0f, 2.5f};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(acode(1, k), held[k - 1]) << k;
+        EXPECT_EQ(anum(1, k), k <= 2 ? k : 0) << k;
+    }
 }
 
 TEST_F(Codewords_Test, ValxTakesTheFirstUsableValueInWalkOrder) {
@@ -318,13 +340,14 @@ TEST_F(Codewords_Test, HelixConstraint) {
                                   {1, {1, 2, 4, 3, 1, 9}, 8, 11, 1.0f, -1.25f},
                                   // Zero denominator: kind 11 keeps its value, fixed.
                                   {1, {0, 0, 0, 3, 1, 9}, 8, 11, 1.0f, 9.0f},
+                                  {1, {0, 0, 5e-7f, 3, 1, 9}, 8, 11, 1.0f, 9.0f},
                                   {1, {1, 2, 4, 3, 1, 9}, 0, 0, 1.0f, 9.0f},
                                   // Spherical: far apart angles.
                                   {-1, {2, 30, 10, 0, 5, 120}, 7, 10, 30.0f, 100.0f},
                                   // arccos(-cot 60 cot 60) = arccos(-1/3).
                                   {-1, {2, 30, 60, 0, 5, 60}, 7, 10, 139.47122f, 60.0f},
-                                  // |cot 30 cot 30| = 3: no value, kind 10 unchanged.
-                                  {-1, {2, 30, 30, 0, 5, 30}, 7, 10, 5.0f, 30.0f},
+                                  // -cot 30 cot 30 = -3, clamped: arccos(-1) = 180.
+                                  {-1, {2, 30, 30, 0, 5, 30}, 7, 10, 210.0f, 30.0f},
                                   // Moment along the polar axis: cot is infinite.
                                   {-1, {2, 30, 0, 0, 5, 30}, 7, 10, 5.0f, 30.0f},
                                   {10, {1, 2, 4, 3, 1, 9}, 8, 0, 1.0f, 9.0f}};
