@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -552,6 +553,30 @@ void Compose_Codewords() {
     };
     walk_all_codewords(compose);
     Codes_Decoded = false;
+}
+
+void Copy_Cell_Limits() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t listed =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(t::Nre, 0)), w.ILI.size());
+    for (int p = 1; p <= npatt(); ++p) {
+        if (t::Pattern_Flag(p) == 0)
+            continue;
+        for (int f = 1; f <= nph(); ++f)
+            for (std::size_t m = 0; m < listed; ++m) {
+                const int n = w.ILI(m);
+                // Numbers outside the work arrays name no limits.
+                if (n < 1 || n > max_param() || ix(n) >= w.VLIM1.size() || ix(n) >= w.VLIM2.size())
+                    continue;
+                const auto &saved = lkrn_phase_setup_tables::Saved_Cell_Limits(f);
+                for (int i = 1; i <= 6; ++i)
+                    if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(f, 5 + i, p)] ==
+                        n) {
+                        w.VLIM1(ix(n)) = saved[2 * ix(i)];
+                        w.VLIM2(ix(n)) = saved[2 * ix(i) + 1];
+                    }
+            }
+    }
 }
 
 void Mark_Phases_Without_Codes() {

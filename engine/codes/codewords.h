@@ -51,6 +51,11 @@ void Compose_Codewords();
 // refined needs no atomic derivatives.
 void Mark_Phases_Without_Codes();
 
+// The cell limits the set-up kept (per phase) become the limits of the
+// decoded numbers of the cell slots 6..11 that the limits list names, for
+// every refined pattern; the last match wins.
+void Copy_Cell_Limits();
+
 // Pieces of Decode_Codewords.
 // Phase exclusion, the atoms, vectors and domains of every phase and the
 // pattern tables; returns the largest number in max_number.

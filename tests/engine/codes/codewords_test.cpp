@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -222,6 +223,38 @@ TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
         EXPECT_EQ(acode(1, k), held[k - 1]) << k;
         EXPECT_EQ(anum(1, k), k <= 2 ? k : 0) << k;
     }
+}
+
+TEST_F(Codewords_Test, CopyCellLimits) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM);
+    for (auto *a : {&w.VLIM1, &w.VLIM2}) {
+        a->allocate({n, 1, 1});
+        a->fill(-7.0f);
+    }
+    w.ILI.allocate({n, 1, 1});
+    w.ILI.fill(0);
+    // A cubic cell: a = b = c share number 4; gamma has number 9, not listed.
+    for (int s : {6, 7, 8})
+        t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 4;
+    t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 11, 1)] = 9;
+    lkrn_phase_setup_tables::Saved_Cell_Limits[0] = {1, 2, 3, 4, 5, 6, 80, 100, 85, 95, 110, 130};
+    w.ILI(0) = 2;
+    w.ILI(1) = 4;
+    t::Nre = 2;
+    t::Pattern_Flag[0] = 0;
+    cw::Copy_Cell_Limits();
+    EXPECT_EQ(w.VLIM1(3), -7.0f); // an excluded pattern gives nothing
+    t::Pattern_Flag[0] = 1;
+    cw::Copy_Cell_Limits();
+    EXPECT_EQ(w.VLIM1(3), 5.0f); // the c limits win
+    EXPECT_EQ(w.VLIM2(3), 6.0f);
+    EXPECT_EQ(w.VLIM1(1), -7.0f);
+    EXPECT_EQ(w.VLIM1(8), -7.0f);
+    t::Nre = 0;
+    for (auto *a : {&w.VLIM1, &w.VLIM2})
+        a->release();
+    w.ILI.release();
 }
 
 TEST_F(Codewords_Test, ValxTakesTheFirstUsableValueInWalkOrder) {
