@@ -151,6 +151,47 @@ TEST_F(Codewords_Test, AutomaticNumberingMovesTheTopNumbersDown) {
     EXPECT_EQ(pcode(1, 1, 1), -21.0f);
 }
 
+TEST_F(Codewords_Test, AutomaticNumberingCases) {
+    struct Case {
+        std::vector<float> codes; // atom 1, kinds 1.. in walk order
+        std::vector<float> back;  // composed after numbering
+        int refined;
+    };
+    const std::vector<Case> cases = {
+        {{11, 21, 51}, {11, 21, 31}, 3},
+        // The mark takes the hole 2, then 5 moves down to 3.
+        {{11, 51, 1}, {11, 31, 21}, 3},
+        {{2.5f, 1.0005f}, {11.5f, 21.0005f}, 2},
+        // A number shared by three entries moves as one.
+        {{11, 21, 31, 71, 71, -71}, {11, 21, 31, 41, 41, -41}, 4},
+    };
+    for (const Case &k : cases) {
+        SetUp();
+        t::Aut = true;
+        for (std::size_t i = 0; i < k.codes.size(); ++i)
+            acode(1, int(i) + 1) = k.codes[i];
+        cw::Decode_Codewords();
+        EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, k.refined) << k.codes[1];
+        cw::Compose_Codewords();
+        for (std::size_t i = 0; i < k.back.size(); ++i)
+            EXPECT_NEAR(acode(1, int(i) + 1), k.back[i], 1e-3f) << i << " " << k.codes[1];
+    }
+    // Composing: a multiplier without a number stays with Aut and goes without.
+    for (bool aut : {true, false}) {
+        SetUp();
+        acode(1, 1) = 1.5f;
+        t::Phase_Commands[0].Domain_Set_Slot = 1;
+        auto &d = t::Magnetic_Domain_Set[0];
+        d.Num_Domains = 2;
+        d.Pop_Code[0] = {-20.5f, 0.0f};
+        cw::Decode_Codewords();
+        t::Aut = aut;
+        cw::Compose_Codewords();
+        EXPECT_EQ(acode(1, 1), aut ? 1.5f : 0.0f);
+        EXPECT_EQ(d.Pop_Code[0][0], -20.5f);
+    }
+}
+
 TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
     t::Aut = true;
     acode(1, 1) = 1.5f;
