@@ -67,8 +67,11 @@ Save_Outcome Save_Control_File(const std::string &target) {
     for (int p = 0; p < npatt; ++p)
         if (t::Background_Sign[static_cast<std::size_t>(p)] == -1)
             t::Nba[static_cast<std::size_t>(p)] = -std::abs(t::Nba[static_cast<std::size_t>(p)]);
-    // The symmetry pass adds the opposites of the given vectors again.
+    // The symmetry pass adds the opposites of the given vectors again; a refused
+    // pass leaves them halved, so the counts are restored.
+    std::array<int, t::Max_Phases> held_nvk{};
     for (int j = 0; j < std::min(t::Nph, t::Max_Phases); ++j) {
+        held_nvk[static_cast<std::size_t>(j)] = t::Phase_Header[static_cast<std::size_t>(j)].Nvk;
         auto &h = t::Phase_Header[static_cast<std::size_t>(j)];
         if (h.Nvk_Mark == 'Y' && h.Nvk > 0)
             h.Nvk /= 2;
@@ -76,6 +79,9 @@ Save_Outcome Save_Control_File(const std::string &target) {
     lkrn_symmetry_constraints::Symmetry_Constraints(false);
     if (lkrn_symmetry_constraints::ERR_SymCtr) {
         t::Nba = held_nba;
+        for (int j = 0; j < std::min(t::Nph, t::Max_Phases); ++j)
+            t::Phase_Header[static_cast<std::size_t>(j)].Nvk =
+                held_nvk[static_cast<std::size_t>(j)];
         return {100,
                 {lkrn_symmetry_constraints::ERR_SymCtr_Mess,
                  " => The control file was not written: " + target}};

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -92,15 +93,30 @@ bool atoms_skipped(int phase) {
     return j == 2 || j == 3;
 }
 
-// One entry of the A3 rule: split the codeword, check the number, keep the
-// largest, store number and multiplier, fill VALX. False when out of range.
-template <class N> bool decode_entry(float value, float &code, N &number, int &max_number) {
-    const Codeword_Parts c = Split_Codeword(code);
+// Decoding first runs in check mode: the same walk with the same error rules,
+// changing nothing, so that a rejected code leaves the model as it was.
+bool Check_Only = false;
+struct Check_Pass {
+    Check_Pass() { Check_Only = true; }
+    ~Check_Pass() { Check_Only = false; }
+    Check_Pass(const Check_Pass &) = delete;
+    Check_Pass &operator=(const Check_Pass &) = delete;
+};
+
+// One entry of the A3 rule: split the codeword (0 when zero_first), check the
+// number, keep the largest, store number and multiplier, fill VALX. False when
+// out of range.
+template <class N>
+bool decode_entry(float value, float &code, N &number, int &max_number, bool zero_first = false) {
+    const float c_in = zero_first ? 0.0f : code;
+    const Codeword_Parts c = Split_Codeword(c_in);
     if (c.n > max_param()) {
-        report_out_of_range(code);
+        report_out_of_range(c_in);
         return false;
     }
     max_number = std::max(max_number, c.n);
+    if (Check_Only)
+        return true;
     number = static_cast<N>(c.n);
     code = c.m;
     if (c.m > 0.0f)
@@ -110,8 +126,8 @@ template <class N> bool decode_entry(float value, float &code, N &number, int &m
 }
 
 // The helix constraint on one atom: the dependent component follows the
-// others and is fixed. Where the formula has no value (a zero denominator,
-// an arc cosine beyond +-1) the component keeps its value, still fixed.
+// others and is fixed. Below a denominator of 1e-6 the component keeps its
+// value, still fixed; an arc-cosine argument beyond +-1 is clamped.
 void helix_constraint(int phase, int a) {
     auto &at = t::Atom_Param_Table;
     const int jbt = t::Phase_Header(phase).Jbt;
@@ -131,7 +147,7 @@ void helix_constraint(int phase, int a) {
         const float den = V(6) * cb + V(8) + V(7) * ca;
         const float num = V(6) * V(9) + V(7) * V(10) + (V(6) * V(10) + V(7) * V(9)) * cg +
                           V(8) * (V(9) * cb + V(10) * ca);
-        if (den != 0.0f) {
+        if (std::fabs(den) >= 1.0e-6f) {
             const float v11 = -num / den;
             if (std::isfinite(v11))
                 at.value(a, 11) = v11;
@@ -147,8 +163,8 @@ void helix_constraint(int phase, int a) {
             const float t8 = lkrn_math_general::tand_sp(V(8));
             const float t11 = lkrn_math_general::tand_sp(V(11));
             const float arg = -(1.0f / t8) * (1.0f / t11);
-            if (t8 != 0.0f && t11 != 0.0f && std::isfinite(arg) && std::fabs(arg) <= 1.0f)
-                at.value(a, 10) = V(7) + lkrn_math_general::acosd_sp(arg);
+            if (t8 != 0.0f && t11 != 0.0f && std::isfinite(arg))
+                at.value(a, 10) = V(7) + lkrn_math_general::acosd_sp(std::clamp(arg, -1.0f, 1.0f));
         }
         fix(10);
     }
@@ -159,31 +175,27 @@ bool decode_phase_vectors_domains(int phase, int &max_number) {
     auto &kv = t::Kvec_Param_Table;
     const bool excluded = Phase_Excluded[ix(phase)];
     for (int j = 1; j <= kvec_count(phase); ++j)
-        for (int c = 1; c <= 3; ++c) {
-            if (excluded)
-                kv.code(phase, j, c) = 0.0f;
+        for (int c = 1; c <= 3; ++c)
             if (!decode_entry(kv.value(phase, j, c), kv.code(phase, j, c),
-                              kv.param_number(phase, j, c), max_number))
+                              kv.param_number(phase, j, c), max_number, excluded))
                 return false;
-        }
     const Domains d = domain_set(phase);
     if (!d || domain_count(d) < 1)
         return true;
     const int nd = domain_count(d);
     auto &code = d.set->Pop_Code;
     const int kinds = d.set->Chirality ? 2 : 1;
-    if (d.set->Chirality) {
-        code[ix(nd)][1] = 0.0f;
-    } else {
+    if (!Check_Only && !d.set->Chirality)
         for (int i = 1; i <= nd; ++i)
             code[ix(i)][1] = 0.0f;
-        code[ix(nd)][0] = 0.0f;
-    }
     for (int i = 1; i <= nd; ++i)
-        for (int k = 1; k <= kinds; ++k)
+        for (int k = 1; k <= kinds; ++k) {
+            // The last domain's chirality (with it) or population (without) is fixed.
+            const bool zero = i == nd && k == kinds;
             if (!decode_entry(d.set->Pop[ix(i)][ix(k)], code[ix(i)][ix(k)],
-                              (*d.numbers)[ix(i)][ix(k)], max_number))
+                              (*d.numbers)[ix(i)][ix(k)], max_number, zero))
                 return false;
+        }
     return true;
 }
 
@@ -194,27 +206,21 @@ bool decode_pattern(int k, int &max_number) {
     const bool refined = t::Pattern_Flag(k) != 0;
     for (int p = 1; p <= nph(); ++p) {
         const std::size_t base = t::Phase_Param_Table_Type::index(p, 1, k);
-        for (std::size_t s = 0; s < static_cast<std::size_t>(t::Phase_Slots); ++s) {
-            if (!refined)
-                ph.codes[base + s] = 0.0f;
+        for (std::size_t s = 0; s < static_cast<std::size_t>(t::Phase_Slots); ++s)
             if (!decode_entry(ph.values[base + s], ph.codes[base + s],
-                              t::Phase_Param_Numbers[base + s], max_number))
+                              t::Phase_Param_Numbers[base + s], max_number, !refined))
                 return false;
-        }
     }
     const std::size_t base = t::Pattern_Globals_Type::index(k, 1);
-    for (std::size_t s = 0; s < static_cast<std::size_t>(t::Pattern_Slots); ++s) {
-        if (!refined)
-            gl.codes[base + s] = 0.0f;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(t::Pattern_Slots); ++s)
         if (!decode_entry(gl.values[base + s], gl.codes[base + s],
-                          t::Pattern_Param_Numbers[base + s], max_number))
+                          t::Pattern_Param_Numbers[base + s], max_number, !refined))
             return false;
-    }
     return true;
 }
 
 // Steps P3, A and B; false when a codeword was out of range.
-bool decode_all(int &max_number) {
+bool decode_walk(int &max_number) {
     for (int p = 1; p <= t::Max_Phases; ++p) {
         bool contributes = false;
         for (int k = 1; k <= npatt(); ++k)
@@ -235,6 +241,18 @@ bool decode_all(int &max_number) {
         if (!decode_pattern(k, max_number))
             return false;
     return ok;
+}
+
+// The check pass, then the decoding when every code passed: a rejected code
+// leaves the model composed.
+bool decode_all(int &max_number) {
+    {
+        const Check_Pass check;
+        int top = 0;
+        if (!decode_walk(top))
+            return false;
+    }
+    return decode_walk(max_number);
 }
 
 // The numbering walk: pattern globals of all patterns, then per phase its
@@ -345,8 +363,9 @@ bool Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int &ma
         return true;
     auto &at = t::Atom_Param_Table;
     const int jbt = t::Phase_Header(phase).Jbt;
-    const bool helix = t::Phase_Header(phase).Hel == 1;
-    int &level = Atom_Extras_Level[ix(phase)];
+    const bool helix = t::Phase_Header(phase).Hel == 1 && !Check_Only;
+    int unused_level = 0;
+    int &level = Check_Only ? unused_level : Atom_Extras_Level[ix(phase)];
     level = 0;
     const int last = std::min(atom_offset + atom_count, t::Max_Atoms);
     for (int a = atom_offset + 1; a <= last; ++a) {
@@ -357,9 +376,7 @@ bool Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int &ma
             level = std::max(level, 3);
         for (int k = 1; k <= t::Atom_Slots; ++k) {
             const std::size_t i = t::Atom_Param_Table_Type::index(a, k);
-            if (excluded)
-                at.codes[i] = 0.0f;
-            if (!decode_entry(at.values[i], at.codes[i], at.param_numbers[i], max_number))
+            if (!decode_entry(at.values[i], at.codes[i], at.param_numbers[i], max_number, excluded))
                 return false;
             if (std::fabs(at.values[i]) >= 1.0e-9f && k >= 9 && k <= 11 && jbt != 4)
                 level = std::max(level, 2);
@@ -393,7 +410,7 @@ void Max_Codeword_Number(int &max_number) {
     max_number = top == 0 ? 0 : Split_Codeword(a).n;
 }
 
-void Number_Auto_Codes(int M) {
+bool Number_Auto_Codes(int M) {
     M = std::max(M, 0);
     auto &N_Refined = lkrn_run_globals::Refined_Parameter_Count;
     // 1. Holes: numbers up to M that nothing uses.
@@ -408,21 +425,34 @@ void Number_Auto_Codes(int M) {
         if (count[static_cast<std::size_t>(q)] == 0)
             holes.push_back(q);
     const int used = M - static_cast<int>(holes.size());
-    // 2. New numbers for refined entries without one.
+    // 2. New numbers for refined entries without one; counted first, so that a
+    // number above MaxPARAM is refused before any entry changes.
+    {
+        std::size_t hole = 0;
+        int next = M + 1;
+        bool overflow = false;
+        walk_numbered([&](float, float m, auto &n) {
+            if (overflow || std::fabs(m) <= 0.001f || as_int(n) != 0)
+                return;
+            const int num = hole < holes.size() ? holes[hole++] : next++;
+            if (num > max_param()) {
+                if (std::fabs(m) > 1.001f)
+                    m = m < 0.0f ? -(std::fabs(m) - 1.0f) : std::fabs(m) - 1.0f;
+                report_out_of_range(Join_Codeword(num, m));
+                overflow = true;
+            }
+        });
+        if (overflow)
+            return false;
+    }
     std::size_t next_hole = 0;
     int next_new = M + 1, newly = 0, beyond = 0;
-    bool overflow = false;
     walk_numbered([&](float value, float &m, auto &n) {
-        if (overflow || std::fabs(m) <= 0.001f || as_int(n) != 0)
+        if (std::fabs(m) <= 0.001f || as_int(n) != 0)
             return;
         if (std::fabs(m) > 1.001f)
             m = m < 0.0f ? -(std::fabs(m) - 1.0f) : std::fabs(m) - 1.0f;
         const int num = next_hole < holes.size() ? holes[next_hole] : next_new;
-        if (num > max_param()) {
-            report_out_of_range(Join_Codeword(num, m));
-            overflow = true;
-            return;
-        }
         if (next_hole < holes.size()) {
             ++next_hole;
             ++count[static_cast<std::size_t>(num)];
@@ -435,16 +465,14 @@ void Number_Auto_Codes(int M) {
             *v = value;
         ++newly;
     });
-    if (overflow)
-        return;
     // 3. The count, and the numbers above it moved down into the holes left.
     if (next_hole == holes.size()) {
         N_Refined = M + beyond;
-        return;
+        return true;
     }
     N_Refined = used + newly;
     if (N_Refined >= M)
-        return;
+        return true;
     std::vector<int> move_to(static_cast<std::size_t>(M) + 1, 0);
     bool any = false;
     for (int q = M; q > N_Refined && next_hole < holes.size(); --q)
@@ -453,7 +481,7 @@ void Number_Auto_Codes(int M) {
             any = true;
         }
     if (!any)
-        return;
+        return true;
     walk_numbered([&](float value, float m, auto &n) {
         const int q = as_int(n);
         if (q < 1 || q > M || move_to[static_cast<std::size_t>(q)] == 0)
@@ -464,6 +492,7 @@ void Number_Auto_Codes(int M) {
             if (float *v = valx(h))
                 *v = value;
     });
+    return true;
 }
 
 namespace {
@@ -488,19 +517,27 @@ void Decode_Codewords() {
     int refined = 0;
     for (int k = 1; k <= npatt(); ++k)
         refined += t::Pattern_Flag(k);
+    const bool aut_held = Aut;
     if (refined < npatt())
         Aut = true;
-    // Steps A and B.
+    // Steps A and B; a rejected code leaves the model composed.
     int M = 0;
-    const bool ok = decode_all(M);
+    if (!decode_all(M)) {
+        Aut = aut_held;
+        return;
+    }
     // Step C.
     Codes_Decoded = true;
-    if (!ok)
-        return;
     // They are closed up as for an excluded pattern, Aut kept as read: the
     // written file then has those codes 0 and the other numbers closed up.
-    if (Aut || close_holes)
-        Number_Auto_Codes(M);
+    if ((Aut || close_holes) && !Number_Auto_Codes(M)) {
+        // No number fits: back to the codewords, multipliers of unnumbered
+        // entries kept.
+        walk_numbered([](float, float &code, auto &n) { code = Join_Codeword(as_int(n), code); });
+        Codes_Decoded = false;
+        Aut = aut_held;
+        return;
+    }
     Maximum_Lcode = M;
     if (nothing_automatic) {
         N_Refined = 0;
@@ -516,6 +553,30 @@ void Compose_Codewords() {
     };
     walk_all_codewords(compose);
     Codes_Decoded = false;
+}
+
+void Copy_Cell_Limits() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t listed =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(t::Nre, 0)), w.ILI.size());
+    for (int p = 1; p <= npatt(); ++p) {
+        if (t::Pattern_Flag(p) == 0)
+            continue;
+        for (int f = 1; f <= nph(); ++f)
+            for (std::size_t m = 0; m < listed; ++m) {
+                const int n = w.ILI(m);
+                // Numbers outside the work arrays name no limits.
+                if (n < 1 || n > max_param() || ix(n) >= w.VLIM1.size() || ix(n) >= w.VLIM2.size())
+                    continue;
+                const auto &saved = lkrn_phase_setup_tables::Saved_Cell_Limits(f);
+                for (int i = 1; i <= 6; ++i)
+                    if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(f, 5 + i, p)] ==
+                        n) {
+                        w.VLIM1(ix(n)) = saved[2 * ix(i)];
+                        w.VLIM2(ix(n)) = saved[2 * ix(i) + 1];
+                    }
+            }
+    }
 }
 
 void Mark_Phases_Without_Codes() {

@@ -12,7 +12,8 @@
 // of all patterns, vectors, domains and atoms.
 //
 // Errors (a number above MaxPARAM) set the control-file status to 100 with two
-// message lines; the run driver reports them and ends the run.
+// message lines; the run driver reports them and ends the run. Every code is
+// checked before any changes, so a refused decoding leaves the model composed.
 #pragma once
 
 #include <array>
@@ -50,6 +51,11 @@ void Compose_Codewords();
 // refined needs no atomic derivatives.
 void Mark_Phases_Without_Codes();
 
+// The cell limits the set-up kept (per phase) become the limits of the
+// decoded numbers of the cell slots 6..11 that the limits list names, for
+// every refined pattern; the last match wins.
+void Copy_Cell_Limits();
+
 // Pieces of Decode_Codewords.
 // Phase exclusion, the atoms, vectors and domains of every phase and the
 // pattern tables; returns the largest number in max_number.
@@ -60,7 +66,9 @@ void Max_Codeword_Number(int &max_number);
 // codeword was out of range.
 bool Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int &max_number,
                              bool excluded);
-// Automatic numbering after a decoding whose largest number was M.
-void Number_Auto_Codes(int M);
+// Automatic numbering after a decoding whose largest number was M; false,
+// with the error lines set and nothing changed, when a number would pass
+// MaxPARAM.
+bool Number_Auto_Codes(int M);
 
 } // namespace lkrn_codewords

@@ -222,6 +222,15 @@ int number_of(float code, float stored) {
     return std::isfinite(stored) && std::fabs(stored) < 2.0e9f ? static_cast<int>(stored) : 0;
 }
 
+// Slot before the first special-reflection slot of the phase in the pattern:
+// the reader stores the reflections of earlier phases first.
+int special_base(int phase, int pattern) {
+    int before = 0;
+    for (int q = 1; q < phase; ++q)
+        before += std::max(t::Phase_Pattern(q, pattern).Nsp_Ref, 0);
+    return t::Phase_Slot_Count(phase) + 5 * before;
+}
+
 } // namespace
 
 void Pair_Index_Format(int i, int j, std::string &format) {
@@ -332,7 +341,7 @@ void Phase_Param_Name(int phase, int slot, int pattern, std::string &name) {
             name = lkrn_text::fit(text + suffix, Name_Length);
             return;
         }
-        const int j = slot - last;
+        const int j = slot - special_base(phase, pattern);
         if (pp.Nsp_Ref <= 0 || j <= 0)
             return;
         static constexpr std::string_view special[5] = {"DYG2_ref", "DHG2_ref", "DHLo_ref",
@@ -572,7 +581,9 @@ int phase_slot_of(std::string_view base, int phase, int pattern) {
     const int nsp = t::Phase_Pattern(phase, pattern).Nsp_Ref;
     for (int m = 0; m < 5; ++m)
         if (same_nocase(x.base, special[m]))
-            return x.index >= 1 && x.index <= nsp ? last + 5 * (x.index - 1) + m + 1 : 0;
+            return x.index >= 1 && x.index <= nsp
+                       ? special_base(phase, pattern) + 5 * (x.index - 1) + m + 1
+                       : 0;
     return family_slot(x.base, x.index);
 }
 
@@ -638,7 +649,8 @@ Param_Identity Refcode_Name(std::string_view name, int &error) {
         if (phase < 1 || phase > t::Max_Phases)
             return {};
         const std::string_view head = n.substr(0, 2);
-        if (same_nocase(head, "Kx") || same_nocase(head, "Ky") || same_nocase(head, "Kz")) {
+        // In their own case: "kx..." is no vector component.
+        if (head == "Kx" || head == "Ky" || head == "Kz") {
             const std::size_t u = n.find('_');
             int vector = 0;
             const int sv = u < p ? read_number(n.substr(u + 1, p - u - 1), vector)
@@ -647,8 +659,7 @@ Param_Identity Refcode_Name(std::string_view name, int &error) {
                 error = sv;
                 return {};
             }
-            const char c = static_cast<char>(n[1] | 0x20);
-            id = {4, c - 'x' + 1, 0, vector, phase, 0};
+            id = {4, n[1] - 'x' + 1, 0, vector, phase, 0};
         } else {
             // The phase's atom and kind whose composed name this is.
             int offset = 0;
@@ -697,9 +708,10 @@ std::vector<std::string> All_Param_Names() {
     auto last_slot = [&](int phase, int p) {
         if (single)
             return 19;
-        const int last = std::max(t::Phase_Slot_Count(phase), t::Fixed_Phase_Slots);
         const int nsp = std::max(t::Phase_Pattern(phase, p).Nsp_Ref, 0);
-        return std::min(last + 5 * nsp, t::Phase_Slots);
+        if (nsp == 0)
+            return std::max(t::Phase_Slot_Count(phase), t::Fixed_Phase_Slots);
+        return std::min(special_base(phase, p) + 5 * nsp, t::Phase_Slots);
     };
     struct Atoms {
         int first, count;

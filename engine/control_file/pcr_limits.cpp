@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "engine/codes/codewords.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
@@ -47,30 +48,6 @@ bool limit_count_fits() {
                                         max_param(), " (MaxPARAM) are allowed"}),
         0);
     return false;
-}
-
-// Cell limits as the set-up kept them replace the limits of the refined cell
-// values (slots 6 to 11) before they are written.
-void restore_cell_limits() {
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
-    for (int p = 1; p <= npatt; ++p) {
-        if (t::Pattern_Flag(p) == 0)
-            continue;
-        for (int f = 1; f <= std::min(t::Nph, t::Max_Phases); ++f)
-            for (int m = 1; m <= t::Nre; ++m) {
-                const int n = w.ILI(ix(m));
-                if (n < 1 || n > max_param())
-                    continue;
-                for (int i = 1; i <= 6; ++i)
-                    if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(f, 5 + i, p)] ==
-                        n) {
-                        const auto &saved = lkrn_phase_setup_tables::Saved_Cell_Limits(f);
-                        w.VLIM1(ix(n)) = saved[2 * ix(i)];
-                        w.VLIM2(ix(n)) = saved[2 * ix(i) + 1];
-                    }
-            }
-    }
 }
 
 } // namespace
@@ -163,7 +140,7 @@ bool Read_Pcr_Search_Conditions() {
 void Write_Pcr_Limits(int unit) {
     if (t::Nre == 0)
         return;
-    restore_cell_limits();
+    lkrn_codewords::Copy_Cell_Limits();
     auto &w = lkrn_work_arrays::Work_Arrays;
     const bool search = t::Cry > 2;
     rt::write_record(unit, search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"

@@ -11,6 +11,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/format.h"
 #include "tests/engine/control_file/write_pcr_support.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -144,6 +145,41 @@ TEST_F(Editor_Save_Test, NegativeFlagsComeBackAsReadOnEverySave) {
     const std::string steps = round_trip("anneal");
     // Written negative on every save, not turned into -0.001 by the first.
     EXPECT_NE(steps.find("     -0.5000   1  X_Pb"), std::string::npos) << steps;
+}
+
+// A refused save writes nothing, keeps the file it would replace, and leaves the
+// model as held, so that a later save still works.
+TEST_F(Editor_Save_Test, RefusedSavesKeepTheOldFileAndTheModel) {
+    load("pbso4n");
+    const std::string kept = save("kept.pcr");
+    auto &h = t::Phase_Header[0];
+    h.Nvk_Mark = 'Y';
+    h.Nvk = 386; // 193 given vectors and their opposites
+    auto out = es::Save_Control_File("kept.pcr");
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_EQ(out.messages.size(), 2u);
+    EXPECT_EQ(out.messages[0],
+              " => Phase 1: 193 propagation vectors and their opposites exceed 384");
+    EXPECT_EQ(out.messages[1], " => The control file was not written: kept.pcr");
+    EXPECT_EQ(h.Nvk, 386);
+    EXPECT_EQ(lkrn_test::read_file("kept.pcr"), kept);
+    h.Nvk_Mark = ' ';
+    h.Nvk = 0;
+
+    const float zero_code = t::Pattern_Globals.code(1, 1);
+    const float too_big = 10.0f * static_cast<float>(rd::Run_Dimensions.MaxPARAM + 1);
+    t::Pattern_Globals.code(1, 1) = too_big;
+    out = es::Save_Control_File("kept.pcr");
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_EQ(out.messages.size(), 2u);
+    EXPECT_EQ(out.messages[0].rfind("                        Error in a code: ", 0), 0u);
+    EXPECT_EQ(out.messages[1],
+              lkrn_runtime::write_fmt("(a,i4)", {"    The maximum number of parameters is: ",
+                                                 rd::Run_Dimensions.MaxPARAM}));
+    EXPECT_EQ(t::Pattern_Globals.code(1, 1), too_big); // still composed
+    EXPECT_EQ(lkrn_test::read_file("kept.pcr"), kept);
+    t::Pattern_Globals.code(1, 1) = zero_code;
+    EXPECT_EQ(save("kept.pcr"), kept);
 }
 
 TEST_F(Editor_Save_Test, TheViewFileIsGoneAfterTheView) {

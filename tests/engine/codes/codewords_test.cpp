@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -149,6 +151,47 @@ TEST_F(Codewords_Test, AutomaticNumberingMovesTheTopNumbersDown) {
     EXPECT_EQ(pcode(1, 1, 1), -21.0f);
 }
 
+TEST_F(Codewords_Test, AutomaticNumberingCases) {
+    struct Case {
+        std::vector<float> codes; // atom 1, kinds 1.. in walk order
+        std::vector<float> back;  // composed after numbering
+        int refined;
+    };
+    const std::vector<Case> cases = {
+        {{11, 21, 51}, {11, 21, 31}, 3},
+        // The mark takes the hole 2, then 5 moves down to 3.
+        {{11, 51, 1}, {11, 31, 21}, 3},
+        {{2.5f, 1.0005f}, {11.5f, 21.0005f}, 2},
+        // A number shared by three entries moves as one.
+        {{11, 21, 31, 71, 71, -71}, {11, 21, 31, 41, 41, -41}, 4},
+    };
+    for (const Case &k : cases) {
+        SetUp();
+        t::Aut = true;
+        for (std::size_t i = 0; i < k.codes.size(); ++i)
+            acode(1, int(i) + 1) = k.codes[i];
+        cw::Decode_Codewords();
+        EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, k.refined) << k.codes[1];
+        cw::Compose_Codewords();
+        for (std::size_t i = 0; i < k.back.size(); ++i)
+            EXPECT_NEAR(acode(1, int(i) + 1), k.back[i], 1e-3f) << i << " " << k.codes[1];
+    }
+    // Composing: a multiplier without a number stays with Aut and goes without.
+    for (bool aut : {true, false}) {
+        SetUp();
+        acode(1, 1) = 1.5f;
+        t::Phase_Commands[0].Domain_Set_Slot = 1;
+        auto &d = t::Magnetic_Domain_Set[0];
+        d.Num_Domains = 2;
+        d.Pop_Code[0] = {-20.5f, 0.0f};
+        cw::Decode_Codewords();
+        t::Aut = aut;
+        cw::Compose_Codewords();
+        EXPECT_EQ(acode(1, 1), aut ? 1.5f : 0.0f);
+        EXPECT_EQ(d.Pop_Code[0][0], -20.5f);
+    }
+}
+
 TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
     t::Aut = true;
     acode(1, 1) = 1.5f;
@@ -166,26 +209,39 @@ TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
 
 TEST_F(Codewords_Test, NumbersAboveMaxParamAreRefused) {
     auto &st = lkrn_string_utilities::FindFMT_State;
-    acode(1, 1) = 5001.0f;
+    acode(1, 1) = 5009.99f;
     cw::Decode_Codewords();
     EXPECT_EQ(st.error_code, 0);
     EXPECT_EQ(anum(1, 1), 500);
 
+    // Every code is checked before any changes: a refusal leaves the model
+    // composed, and the message names the last code refused.
     SetUp();
     acode(1, 1) = 5011.0f;
-    acode(2, 1) = 21.0f;      // same phase, later atom: not decoded
-    gcode(1, 1) = 31.0f;      // the patterns are still decoded
-    pcode(1, 2, 1) = 5021.0f; // and stop at once there
+    acode(2, 1) = 21.0f;
+    gcode(1, 1) = 31.0f;
+    pcode(1, 2, 1) = 5021.0f;
     gcode(1, 2) = 41.0f;
+    t::Pattern_Flag[0] = 1;
     cw::Decode_Codewords();
-    EXPECT_TRUE(cw::Codes_Decoded);
+    EXPECT_FALSE(cw::Codes_Decoded);
     EXPECT_EQ(st.error_code, 100);
     ASSERT_EQ(st.message_lines.line_count, 2);
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5021.00");
     EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:  500");
+    for (auto [code, held] : {std::pair{acode(1, 1), 5011.0f},
+                              {acode(2, 1), 21.0f},
+                              {gcode(1, 1), 31.0f},
+                              {pcode(1, 2, 1), 5021.0f}})
+        EXPECT_EQ(code, held);
     EXPECT_EQ(anum(2, 1), 0);
-    EXPECT_EQ(acode(2, 1), 21.0f);
-    EXPECT_EQ(gnum(1, 2), 0);
+    EXPECT_EQ(gnum(1, 1), 0);
+
+    SetUp();
+    acode(1, 1) = 5010.0f;
+    cw::Decode_Codewords();
+    EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5010.00");
+    EXPECT_EQ(acode(1, 1), 5010.0f);
 }
 
 TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
@@ -194,12 +250,52 @@ TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
     acode(1, 1) = 11.0f;
     acode(1, 2) = 21.0f;
     acode(1, 3) = -1.0f;
+    acode(1, 4) = 2.5f;
     cw::Decode_Codewords();
     auto &st = lkrn_string_utilities::FindFMT_State;
     EXPECT_EQ(st.error_code, 100);
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:       -31.00");
     EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:    2");
-    EXPECT_EQ(anum(1, 3), 0);
+    // Nothing numbered, the model composed as before.
+    EXPECT_FALSE(cw::Codes_Decoded);
+    EXPECT_TRUE(t::Aut);
+    const float held[4] = {11.0f, 21.0f, -1.0f, 2.5f};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(acode(1, k), held[k - 1]) << k;
+        EXPECT_EQ(anum(1, k), k <= 2 ? k : 0) << k;
+    }
+}
+
+TEST_F(Codewords_Test, CopyCellLimits) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM);
+    for (auto *a : {&w.VLIM1, &w.VLIM2}) {
+        a->allocate({n, 1, 1});
+        a->fill(-7.0f);
+    }
+    w.ILI.allocate({n, 1, 1});
+    w.ILI.fill(0);
+    // A cubic cell: a = b = c share number 4; gamma has number 9, not listed.
+    for (int s : {6, 7, 8})
+        t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, s, 1)] = 4;
+    t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 11, 1)] = 9;
+    lkrn_phase_setup_tables::Saved_Cell_Limits[0] = {1, 2, 3, 4, 5, 6, 80, 100, 85, 95, 110, 130};
+    w.ILI(0) = 2;
+    w.ILI(1) = 4;
+    t::Nre = 2;
+    t::Pattern_Flag[0] = 0;
+    cw::Copy_Cell_Limits();
+    EXPECT_EQ(w.VLIM1(3), -7.0f); // an excluded pattern gives nothing
+    t::Pattern_Flag[0] = 1;
+    cw::Copy_Cell_Limits();
+    EXPECT_EQ(w.VLIM1(3), 5.0f); // the c limits win
+    EXPECT_EQ(w.VLIM2(3), 6.0f);
+    EXPECT_EQ(w.VLIM1(1), -7.0f);
+    EXPECT_EQ(w.VLIM1(8), -7.0f);
+    t::Nre = 0;
+    for (auto *a : {&w.VLIM1, &w.VLIM2})
+        a->release();
+    w.ILI.release();
 }
 
 TEST_F(Codewords_Test, ValxTakesTheFirstUsableValueInWalkOrder) {
@@ -318,13 +414,14 @@ TEST_F(Codewords_Test, HelixConstraint) {
                                   {1, {1, 2, 4, 3, 1, 9}, 8, 11, 1.0f, -1.25f},
                                   // Zero denominator: kind 11 keeps its value, fixed.
                                   {1, {0, 0, 0, 3, 1, 9}, 8, 11, 1.0f, 9.0f},
+                                  {1, {0, 0, 5e-7f, 3, 1, 9}, 8, 11, 1.0f, 9.0f},
                                   {1, {1, 2, 4, 3, 1, 9}, 0, 0, 1.0f, 9.0f},
                                   // Spherical: far apart angles.
                                   {-1, {2, 30, 10, 0, 5, 120}, 7, 10, 30.0f, 100.0f},
                                   // arccos(-cot 60 cot 60) = arccos(-1/3).
                                   {-1, {2, 30, 60, 0, 5, 60}, 7, 10, 139.47122f, 60.0f},
-                                  // |cot 30 cot 30| = 3: no value, kind 10 unchanged.
-                                  {-1, {2, 30, 30, 0, 5, 30}, 7, 10, 5.0f, 30.0f},
+                                  // -cot 30 cot 30 = -3, clamped: arccos(-1) = 180.
+                                  {-1, {2, 30, 30, 0, 5, 30}, 7, 10, 210.0f, 30.0f},
                                   // Moment along the polar axis: cot is infinite.
                                   {-1, {2, 30, 0, 0, 5, 30}, 7, 10, 5.0f, 30.0f},
                                   {10, {1, 2, 4, 3, 1, 9}, 8, 0, 1.0f, 9.0f}};

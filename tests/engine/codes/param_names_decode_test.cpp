@@ -197,4 +197,61 @@ TEST_F(Refcode_Name_Test, AllNamesOfTheRunInTheirOrder) {
     t::Cry = 0;
 }
 
+TEST_F(Refcode_Name_Test, CasesThatShareTheirBeginning) {
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 3;
+    t::Nph = 2;
+    t::Phase_Header[0].Nat = 2;
+    t::Atom[0] = "O1";
+    t::Atom[1] = "O12";
+    // Phase 2: four amplitudes; phase 1 has two special reflections in
+    // pattern 1, which the reader stores before those of phase 2.
+    t::Phase_Header[1].Furth = 4;
+    t::Phase_Slot_Count[1] = 101;
+    t::Phase_Pattern[0][0].Nsp_Ref = 2;
+    t::Phase_Pattern[1][0].Nsp_Ref = 3;
+    t::Phase_Pattern[1][1].Nsp_Ref = 3;
+    struct Case {
+        const char *name;
+        int kind, slot, atom, vector, phase, pattern;
+    };
+    const std::vector<Case> cases = {
+        {"Bck_12_pat3", 1, 26, 0, 0, 0, 3},
+        {"Kx_2_ph1", 4, 1, 0, 2, 1, 0},
+        {"kx_2_ph1", 0, 0, 0, 0, 0, 0},
+        {"Scale2_ph1_pat1", 3, 2, 0, 0, 1, 1},
+        {"Scale12_ph1_pat1", 3, 25, 0, 0, 1, 1},
+        {"Strain12_ph1_pat1", 3, 29, 0, 0, 1, 1},
+        {"Beta0t_ph1_pat1", 3, 61, 0, 0, 1, 1},
+        {"Dtt1t_pat1", 1, 5, 0, 0, 0, 1},
+        {"Lambda_rat_pat1", 1, 13, 0, 0, 0, 1},
+        {"X_O12_ph1", 2, 1, 2, 0, 1, 0},
+        {"X_O1_ph1", 2, 1, 1, 0, 1, 0},
+        {"DUS1_ref3_ph2_pat2", 3, 115, 0, 0, 2, 2},
+        {"DUS1_ref3_ph2_pat1", 3, 125, 0, 0, 2, 1},
+        {"DHG2_ref1_ph2_pat1", 3, 112, 0, 0, 2, 1},
+        {"DHG2_ref4_ph2_pat1", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int error = -5;
+        const pn::Param_Identity id = decode(c.name, error);
+        EXPECT_EQ(error, c.kind == 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(id.kind, c.kind) << c.name;
+        EXPECT_EQ(id.slot, c.slot) << c.name;
+        EXPECT_EQ(id.atom, c.atom) << c.name;
+        EXPECT_EQ(id.vector, c.vector) << c.name;
+        EXPECT_EQ(id.phase, c.phase) << c.name;
+        EXPECT_EQ(id.pattern, c.pattern) << c.name;
+    }
+    // The names of the reader's slots say the phase's own reflection.
+    for (int n = 1; n <= 3; ++n)
+        for (int m = 1; m <= 5; ++m) {
+            const int slot = 101 + 10 + 5 * (n - 1) + m;
+            std::string name;
+            pn::Phase_Param_Name(2, slot, 1, name);
+            EXPECT_NE(name.find("_ref" + std::to_string(n) + "_"), std::string::npos) << name;
+            int error = -5;
+            EXPECT_EQ(decode(name, error).slot, slot) << name;
+        }
+}
+
 } // namespace

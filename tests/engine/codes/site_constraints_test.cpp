@@ -239,6 +239,11 @@ TEST(Site_Constraints, PositionTiesByLocation) {
         {"P -1", {0.5f, 0.5f, 0.0f}, {11.0f, 21.0f, 31.0f}, 3, {0.0f, 0.0f, 0.0f}, 3},
         // x,x,z with x not refined: y follows into the fixed value.
         {"P m -3 m", {0.1f, 0.1f, 0.2f}, {0.0f, 21.0f, 31.0f}, 3, {0.0f, 0.0f, 31.0f}, 3},
+        // Multipliers without numbers take new ones in turn.
+        {"P 1", {0.1f, 0.2f, 0.3f}, {1.0f, 1.0f, 1.0f}, 7, {81.0f, 91.0f, 101.0f}, 10},
+        // x,2x,z: y takes x's number with twice its multiplier; 2x,x,z half of it.
+        {"P 6/m m m", {0.2f, 0.4f, 0.3f}, {11.5f, 21.0f, 31.0f}, 3, {11.5f, 13.0f, 31.0f}, 3},
+        {"P 6/m m m", {0.4f, 0.2f, 0.3f}, {12.0f, 21.0f, 31.0f}, 3, {12.0f, 11.0f, 31.0f}, 3},
     };
     for (const auto &c : cases) {
         int lcode = c.lcode;
@@ -306,6 +311,16 @@ TEST(Site_Constraints, BetaTiesBySite) {
             EXPECT_NEAR(b[i], c.want_beta[i], 1e-7) << c.group << " term " << i;
         }
     }
+    // A tetragonal axis with multipliers alone: six numbers handed out first,
+    // the counter stays at the last.
+    int lcode = 4;
+    auto b = beta;
+    std::array<float, 6> code = {1, 1, 1, 1, 1, 1};
+    sc::get_atombet_ctr({0, 0, 0.2f}, b, group("P 4/m m m"), lcode, code);
+    const std::array<float, 6> want = {51, 51, 71, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(code[i], want[i], 1e-4) << "term " << i;
+    EXPECT_EQ(lcode, 10);
 }
 
 TEST(Site_Constraints, BisoToBetasAgreesWithCctbx) {
