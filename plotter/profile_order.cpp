@@ -7,6 +7,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialog_messages.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_menus.h"
@@ -37,13 +38,7 @@ bool next_button(int dialog, int &button) {
     for (;;) {
         int itype = 0;
         w::Win_Message m;
-        w::WMessage(itype, m);
-        if (m.win == 0 && itype == w::Expose) {
-            Plot_Refresh();
-            continue;
-        }
-        if (m.win != dialog)
-            continue;
+        detail::wait_dialog_message(dialog, itype, m);
         if (itype == w::CloseRequest)
             return false;
         if (itype == w::PushButton) {

@@ -8,6 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialog_messages.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_state.h"
@@ -138,13 +139,7 @@ void Excluded_Regions_Dialog() {
     for (;;) {
         int itype = 0;
         w::Win_Message m;
-        w::WMessage(itype, m);
-        if (m.win == 0 && itype == w::Expose) {
-            Plot_Refresh();
-            continue;
-        }
-        if (m.win != Admin_Dialog)
-            continue;
+        detail::wait_dialog_message(Admin_Dialog, itype, m);
         if (itype == w::CloseRequest || (itype == w::PushButton && m.value1 == Return_Button))
             break;
         if (itype != w::PushButton)

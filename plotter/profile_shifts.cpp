@@ -8,6 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialog_messages.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_state.h"
 
@@ -150,13 +151,7 @@ void run_selection(const Selection_Dialog &d, bool &pick, std::vector<int> &sele
     for (;;) {
         int itype = 0;
         w::Win_Message m;
-        w::WMessage(itype, m);
-        if (m.win == 0 && itype == w::Expose) {
-            Plot_Refresh();
-            continue;
-        }
-        if (m.win != d.number)
-            continue;
+        detail::wait_dialog_message(d.number, itype, m);
         if (itype == w::FieldChanged) {
             int ticked = 0;
             w::WDialogGetCheckBox(d.manual, ticked);

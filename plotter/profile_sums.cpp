@@ -9,6 +9,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialog_messages.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_state.h"
 
@@ -197,13 +198,7 @@ void Sum_Average_Profiles(int mode, bool &error, std::string &message) {
     for (;;) {
         int itype = 0;
         w::Win_Message m;
-        w::WMessage(itype, m);
-        if (m.win == 0 && itype == w::Expose) {
-            Plot_Refresh();
-            continue;
-        }
-        if (m.win != Sum_Dialog)
-            continue;
+        detail::wait_dialog_message(Sum_Dialog, itype, m);
         if (itype == w::CloseRequest || (itype == w::PushButton && m.value1 == Cancel_Button)) {
             error = true;
             message = "Cancelled";

@@ -10,6 +10,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialog_messages.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_preferences.h"
@@ -314,13 +315,7 @@ void Spectral_Lines_Dialog() {
     for (;;) {
         int itype = 0;
         w::Win_Message m;
-        w::WMessage(itype, m);
-        if (m.win == 0 && itype == w::Expose) {
-            Plot_Refresh();
-            continue;
-        }
-        if (m.win != Lines_Dlg)
-            continue;
+        detail::wait_dialog_message(Lines_Dlg, itype, m);
         if (itype == w::CloseRequest || (itype == w::PushButton && m.value1 == Cancel_Button))
             break;
         if (itype == w::FieldChanged && (m.value1 == Anode_List || m.value2 == Anode_List)) {
