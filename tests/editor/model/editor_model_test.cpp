@@ -19,6 +19,7 @@
 #include "library/runtime/program_stop.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/small_model.h"
 
 namespace em = lkrn_editor_model;
 namespace rd = lkrn_run_dimensions;
@@ -34,40 +35,23 @@ std::uint32_t code(std::size_t k, std::size_t e) {
 }
 
 // The editor's limits over small dimensions; every test leaves kstr's limits behind.
-class Editor_Model_Test : public testing::Test {
+class Editor_Model_Test : public lkrn_test::Small_Model_Test {
 protected:
     void SetUp() override {
-        lkrn_test::install_capture_roles();
+        Small_Model_Test::SetUp();
         em::Set_Editor_Limits();
-        wa::Deallocate_Work_Arrays();
-        bytes_before = wa::Allocated_Bytes;
-        rd::Run_Dimensions = {};
-        rd::Run_Dimensions.MaxREFLX = 3;
-        rd::Run_Dimensions.MaxPOINT = 4;
     }
     void TearDown() override {
-        wa::Deallocate_Work_Arrays();
-        wa::Allocated_Bytes = bytes_before;
-        rd::Run_Dimensions = {};
         t::Pattern_Limit = t::Max_Patterns;
         rd::Dimension_File_Folder = rd::Dimension_Folder::Kestrand;
-        for (const auto &table : tr::Pattern_Tables())
-            table.clear();
-        for (const auto &table : tr::Phase_Tables())
-            table.clear();
-        lkrn_run_state::Reset_Run_State();
+        Small_Model_Test::TearDown();
     }
     static void allocate(int npatt) {
         wa::Deallocate_Work_Arrays();
         rd::Run_Dimensions.NPATT = npatt;
         wa::Allocate_Work_Arrays();
     }
-    static void stamp_patterns() {
-        const auto tables = tr::Pattern_Tables();
-        for (std::size_t k = 0; k < tables.size(); ++k)
-            for (std::size_t e = 0; e < tables[k].entries; ++e)
-                tables[k].stamp(e, code(k, e));
-    }
+    static void stamp_patterns() { stamp_pattern_tables(code); }
     // Columns of the per-pattern work arrays, as Y, REFS, the 60-character records and WGHT
     // hold them.
     static std::vector<std::size_t> columns() {
@@ -79,7 +63,6 @@ protected:
                 r.FF.extent(1),
                 r.WGHT.size()};
     }
-    std::int64_t bytes_before = 0;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/model/table_registry.h"
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/small_model.h"
 
 namespace tr = lkrn_table_registry;
 namespace wa = lkrn_work_arrays;
@@ -22,30 +23,7 @@ std::uint32_t code(std::size_t k, std::size_t e) {
     return static_cast<std::uint32_t>(500 * (k + 1) + e + 1);
 }
 
-class Delete_Pattern_Test : public testing::Test {
-protected:
-    void SetUp() override {
-        lkrn_test::install_capture_roles();
-        wa::Deallocate_Work_Arrays();
-        bytes_before = wa::Allocated_Bytes;
-        rd::Run_Dimensions = {};
-        rd::Run_Dimensions.MaxREFLX = 3;
-        rd::Run_Dimensions.MaxPOINT = 4;
-    }
-    void TearDown() override {
-        wa::Deallocate_Work_Arrays();
-        // The resizing books the whole-pattern figures, not the arrays' sizes.
-        wa::Allocated_Bytes = bytes_before;
-        rd::Run_Dimensions = {};
-        // Back to a fresh process's tables for the tests that follow.
-        for (const auto &table : tr::Pattern_Tables())
-            table.clear();
-        for (const auto &table : tr::Phase_Tables())
-            table.clear();
-        lkrn_run_state::Reset_Run_State();
-    }
-    std::int64_t bytes_before = 0;
-};
+class Delete_Pattern_Test : public lkrn_test::Small_Model_Test {};
 
 } // namespace
 
