@@ -210,7 +210,10 @@ std::string profile_file_name() {
 void profile() {
     auto &O = Optimiser_Observations;
     const std::string name = profile_file_name();
-    if (name.empty() || !rt::file_exists(name)) {
+    // The reader adds ".spr" to a name without a dot: the file looked for is that one.
+    const bool found = !name.empty() &&
+                       rt::file_exists(name.find('.') == std::string::npos ? name + ".spr" : name);
+    if (!found) {
         put(Console, " => No profile-file (or wrong name!) has been provided! ");
         deselect({10, 11});
         return;
