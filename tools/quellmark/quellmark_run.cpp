@@ -313,7 +313,7 @@ void Io_Stop(int unit, std::string_view file, int iostat) {
     put(Console,
         rt::write_fmt("(a,i0,a,a,a,i0,a,a)",
                       {" => Input/output error on unit ", unit, ", file ", lkrn_text::trim(file),
-                       ", record ", record ? *record + 1 : 0L, ": ", rt::iostat_message(iostat)}));
+                       ", record ", record.value_or(0L), ": ", rt::iostat_message(iostat)}));
     rt::close_unit(unit);
     Stop_After_Enter();
 }

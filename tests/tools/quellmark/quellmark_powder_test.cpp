@@ -184,3 +184,26 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// A contribution line that is no number stops the run naming the file and its line.
+TEST(QuellmarkPowder, UnreadableProfileLineStopsNamingTheFile) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("obs.dat", rutile_lines);
+    lkrn_test::write_file("run.spr",
+                          "! Npoi\n 1 7 0\n! h\n! h\n1 1 1 1 500.0 25.0 0.0 10.0 27.4\n" +
+                              std::string(24, ' ') + "        x.yz\n");
+    lkrn_test::write_file(
+        "abc.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+                       "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.dat\nPROFILE-OBS run.spr\n"
+                       "VARY XYZ O 0.28 0.32 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 5\n"
+                       "ALGOR_T 0 1 10 5 0.1\n");
+    const auto p = lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, fs::current_path(), "\n");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.out.find("file run.spr, record 6: "), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find(" => Press <Enter> to finish ..."), std::string::npos);
+    EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+}
+
+} // namespace
