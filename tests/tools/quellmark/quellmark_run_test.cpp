@@ -198,6 +198,13 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
     const std::size_t at = listing.find(head);
     ASSERT_NE(at, std::string::npos);
     EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 2.0);
+    // The reflection list's R-factor line says the same.
+    const std::string r_line = "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ";
+    const std::size_t r = listing.find(r_line);
+    ASSERT_NE(r, std::string::npos);
+    EXPECT_NE(listing.find("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"),
+              std::string::npos);
+    EXPECT_LT(std::stod(listing.substr(r + r_line.size(), 12)), 2.0);
 }
 
 } // namespace
