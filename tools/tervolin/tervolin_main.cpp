@@ -219,7 +219,7 @@ void family_listing(bool og) {
             if ((og ? G.Og_Number[0] : G.Bns_Number[0]) != family)
                 continue;
             put(rt::write_fmt(
-                "(a,i4,a,i4,8a,i1)",
+                "(a,i4,a,i4,9a,i1)",
                 {"  #", ++c, " -> Group Number: ", g, " BNS: ", padded(G.Bns_Number_Label, 12), " ",
                  padded(G.Bns_Symbol, 14), "  OG: ", padded(G.Og_Number_Label, 12), " ",
                  padded(G.Og_Symbol, 14), "     Magnetic Group type:", G.Group_Type}));
