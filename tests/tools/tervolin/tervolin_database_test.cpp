@@ -4,7 +4,12 @@
 #include <set>
 #include <sstream>
 
+#include <cstring>
+
+#include "library/runtime/units.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/support/unit_capture.h"
 #include "tests/tools/tervolin/tervolin_test_util.h"
 
 namespace fs = std::filesystem;
@@ -288,4 +293,64 @@ TEST(MagneticDatabase, FileNameAndDamagedFiles) {
     db::Read_Magnetic_Database_File("missing.txt", ok, message);
     EXPECT_FALSE(ok);
     EXPECT_EQ(message, "     Error opening the data base: missing.txt");
+}
+
+TEST(MagneticDatabase, ListingAndRecordsOfOneGroup) {
+    tervolin_test::database();
+    lkrn_crystallographic_symmetry::Hexa_Mode = false;
+    const std::vector<std::string> lines =
+        lkrn_test_support::capture([](int u) { db::Write_Magnetic_Group_Listing(546, u); });
+    const std::vector<std::string> head{
+        "Group Number:  546 BNS:62.448 Pn'ma'  OG:62.8.509 Pn'ma'",
+        "Group Type:    3",
+        "# Operators:   8",
+        "(1|0,0,0)",
+        "(2y|0,1/2,0)",
+    };
+    ASSERT_GT(lines.size(), head.size());
+    for (std::size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(lines[i], head[i]);
+    auto at = [&](const std::string &s) {
+        return std::find(lines.begin(), lines.end(), s) - lines.begin();
+    };
+    const auto lat = at("# Lattice vectors:   3");
+    ASSERT_LT(lat, static_cast<long>(lines.size()));
+    EXPECT_EQ(lines[lat + 4], "# Wyckoff sites:   4");
+    EXPECT_EQ(lines[lat + 5], "Wyckoff site #  1:    8   1d");
+    EXPECT_EQ(lines[lat + 6], "(x,y,z;u,v,w)");
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(lat + 5 + 4 + 20));
+    EXPECT_EQ(at("# Operators (OG) :  16"), static_cast<long>(lines.size()));
+
+    // A type-4 group adds its transformation line and its OG part.
+    const std::vector<std::string> four =
+        lkrn_test_support::capture([](int u) { db::Write_Magnetic_Group_Listing(554, u); });
+    EXPECT_EQ(four[2], "(0,0,0; a,b,c)");
+    EXPECT_NE(std::find(four.begin(), four.end(), "# Operators (OG) :  16"), four.end());
+    EXPECT_NE(std::find(four.begin(), four.end(), "# Wyckoff sites (OG):  10"), four.end());
+
+    // Records: length, bytes, length, in the listing's order.
+    lkrn_test::Scratch_Dir dir;
+    namespace rt = lkrn_runtime;
+    ASSERT_EQ(rt::open_unit(40, "g.rec",
+                            {rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
+                             rt::Form::UnformattedStream}),
+              0);
+    db::Write_Magnetic_Group_Record(546, 40);
+    rt::close_unit(40);
+    const std::string b = lkrn_test::read_file("g.rec");
+    std::vector<std::string> recs;
+    for (std::size_t p = 0; p + 4 <= b.size();) {
+        std::int32_t n = 0;
+        std::memcpy(&n, b.data() + p, 4);
+        recs.push_back(b.substr(p + 4, n));
+        std::int32_t m = 0;
+        std::memcpy(&m, b.data() + p + 4 + n, 4);
+        ASSERT_EQ(n, m);
+        p += 8 + n;
+    }
+    ASSERT_EQ(recs.size(), 2u + 2 + 1 + 8 + 1 + 3 + 1 + 4 + 20);
+    EXPECT_EQ(recs[2], "BNS:62.448 Pn'ma'                 ");
+    EXPECT_EQ(recs[3], " OG:62.8.509 Pn'ma'               ");
+    EXPECT_EQ(recs[5], "(1|0,0,0)                     ");
+    EXPECT_EQ(recs[4].size(), 4u); // the operator count: no transformation record
 }
