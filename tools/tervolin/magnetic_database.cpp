@@ -1,11 +1,14 @@
 #include "tools/tervolin/magnetic_database.h"
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 #include "library/runtime/environment.h"
 #include "library/runtime/format.h"
@@ -151,30 +154,28 @@ struct Text_Source {
     static constexpr bool reading = true;
 };
 
+// The binary copy is taken whole in one read and walked from memory.
 struct Bin_Source {
-    int unit;
+    const std::string &bytes;
+    std::size_t pos = 0;
     void begin() {}
     void end() {}
     void empty() {}
-    void check(int ios) {
-        if (ios != 0)
-            throw Damaged("Error reading the binary database: " + rt::iostat_message(ios));
+    const char *take(std::size_t n) {
+        if (bytes.size() - pos < n)
+            throw Damaged("Error reading the binary database: it ends after " +
+                          std::to_string(bytes.size()) + " bytes");
+        const char *p = bytes.data() + pos;
+        pos += n;
+        return p;
     }
     void value(int &v) {
         std::int32_t x = 0;
-        check(rt::stream_read(unit, x));
+        std::memcpy(&x, take(4), 4);
         v = x;
     }
-    void value(std::string &s, std::size_t n) {
-        std::string b(n, ' ');
-        check(rt::stream_read(unit, b));
-        s = cut(b, n);
-    }
-    void value(char &c) {
-        std::string b(1, ' ');
-        check(rt::stream_read(unit, b));
-        c = b[0];
-    }
+    void value(std::string &s, std::size_t n) { s = cut(std::string(take(n), n), n); }
+    void value(char &c) { c = *take(1); }
     static constexpr bool reading = true;
 };
 
@@ -429,12 +430,20 @@ bool Read_Magnetic_Database_Bin(std::string &message, const std::string &file) {
         message = "Error opening " + file;
         return false;
     }
-    Bin_Source src{u};
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    const int ios = rt::stream_read(u, bytes);
     Magnetic_Database_Tables T;
-    try {
-        database(src, T);
-    } catch (const Damaged &e) {
-        message = e.what();
+    if (ios != 0) {
+        message = "Error reading the binary database: " + rt::iostat_message(ios);
+    } else {
+        Bin_Source src{bytes};
+        try {
+            database(src, T);
+        } catch (const Damaged &e) {
+            message = e.what();
+        }
     }
     rt::close_unit(u);
     if (!message.empty())
