@@ -9,6 +9,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -25,6 +26,7 @@ namespace et = lkrn_engine_tables;
 namespace rt = lkrn_resolution_tables;
 namespace g = lkrn_run_globals;
 namespace io = lkrn_runtime;
+using lkrn_model_slots::Phase_Slot;
 
 constexpr int Irf_Unit = 13;
 constexpr std::size_t Line_Length = 132;
@@ -285,9 +287,9 @@ void cw_section(int p) {
                 if (npr != 7)
                     for (int ph = 1; ph <= et::Nph && ph <= et::Max_Phases; ++ph) {
                         auto &v = et::Phase_Param_Table.values;
-                        v[et::Phase_Param_Table_Type::index(ph, 17, p)] = shape;
-                        v[et::Phase_Param_Table_Type::index(ph, 15, p)] = x;
-                        v[et::Phase_Param_Table_Type::index(ph, 16, p)] = y;
+                        v[et::Phase_Param_Table_Type::index(ph, Phase_Slot::Eta, p)] = shape;
+                        v[et::Phase_Param_Table_Type::index(ph, Phase_Slot::X, p)] = x;
+                        v[et::Phase_Param_Table_Type::index(ph, Phase_Slot::Y, p)] = y;
                     }
             }
         } else if (starts(line, "ASYM")) {
