@@ -9,6 +9,7 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/form_factors/form_factors_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/crystal/reflections_utilities.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace sh = lkrn_spherical_harmonics;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr double Two_Sqrt_Pi = 3.544907701811032;
 constexpr int Max_Order = 19;
@@ -55,7 +57,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     float f = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
     if (std::abs(t::Phase_Pattern[ph][ps].Jtyp) == 4)
         f = detail::mott_bethe(rec, f, s2);
-    const float wgt = at.value(n, 20), R = at.value(n, 19);
+    const float wgt = at.value(n, Atom_Slot::FF2), R = at.value(n, Atom_Slot::FF1);
     const std::complex<double> fc(f, t::Dfpp[ps][J]);
     const std::complex<double> C0 = Two_Sqrt_Pi * static_cast<double>(wgt) * fc;
     const double x = static_cast<double>(Q) * R;
@@ -90,7 +92,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
             const double jl = in_range ? sj[static_cast<std::size_t>(l)] : 0.0;
             const double djl = in_range ? dj[static_cast<std::size_t>(l)] : 0.0;
             const std::complex<double> il = i_power(l);
-            const double ck = at.value(n, 21 + k);
+            const double ck = at.value(n, Atom_Slot::FF1 + 2 + k);
             term[static_cast<std::size_t>(k)] = il * (y * jl);
             S += ck * term[static_cast<std::size_t>(k)];
             dS += ck * il * (y * djl);
