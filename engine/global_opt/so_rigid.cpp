@@ -11,6 +11,7 @@
 
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr float To_Degrees = 57.29577951308232f;
 
@@ -59,7 +61,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
                     "THETA     PHI  Spc"});
     bool torsion = false;
     for (int a = iat0 + 1; a <= iat0 + nat; ++a)
-        torsion = torsion || std::lround(std::abs(at.value(a, 6))) == 4;
+        torsion = torsion || std::lround(std::abs(at.value(a, Atom_Slot::RGB_Option))) == 4;
     rt::write_unit(So_Unit, "(a)",
                    {torsion ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
                               "CHI    Connectiv DEG  KIND"
