@@ -333,7 +333,7 @@ void integrated_pass(int ipat, int n, bool twin) {
     rg::Extinction_Warning_Flag = false; // a text of an earlier pass is not repeated
     int n_all = 0;
     for (int ph = 1; ph <= t::Nph; ++ph)
-        n_all += t::Nref_Int[ps][static_cast<std::size_t>(ph - 1)];
+        n_all += t::Nref_Int[ps](ph);
     int s_before = 0, iat0 = 0;
     for (int iph = 1; iph <= t::Nph; ++iph) {
         const auto ph = static_cast<std::size_t>(iph - 1);

@@ -61,7 +61,7 @@ template <class F> void for_treated_phases(int ipat, F &&work) {
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     int n_all = 0;
     for (int ph = 1; ph <= t::Nph; ++ph)
-        n_all += t::Nref_Int[ps][static_cast<std::size_t>(ph - 1)];
+        n_all += t::Nref_Int[ps](ph);
     int s_before = 0, iat0 = 0;
     for (int iph = 1; iph <= t::Nph; ++iph) {
         const auto ph = static_cast<std::size_t>(iph - 1);

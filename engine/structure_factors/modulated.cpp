@@ -16,6 +16,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
@@ -29,6 +30,7 @@ namespace lkrn_structure_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
 
@@ -138,8 +140,8 @@ void prepare(int iph, int nat, int iat0) {
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         auto &at = t::Atom_Param_Table;
-        if (at.param_number(iat, 12) != 0) {
-            float &v = at.value(iat, 12);
+        if (at.param_number(iat, Atom_Slot::Mphas) != 0) {
+            float &v = at.value(iat, Atom_Slot::Mphas);
             v = v - std::trunc(v);
         }
     }
@@ -268,7 +270,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
                      t::Atom[ia] + " of phase " + lkrn_runtime::int_text(iph));
         float f = 1, fpp = 0;
         scattering_factor(ipat, iph, species, ss, f, fpp);
-        const float Ti = std::exp(-ss * at.value(iat, 4));
+        const float Ti = std::exp(-ss * at.value(iat, Atom_Slot::Biso));
         const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
         std::array<int, Max_Waves> j1{}, j2{};
         std::array<std::array<float, 7>, Max_Waves> wv{};
@@ -289,8 +291,9 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
         }
         std::array<float, 6> beta{};
         for (std::size_t k = 0; k < 6; ++k)
-            beta[k] = at.value(iat, 13 + static_cast<int>(k));
-        const Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+            beta[k] = at.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
+        const Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+                     at.value(iat, Atom_Slot::Z)};
         auto &da = w.da[static_cast<std::size_t>(j)];
         auto &db = w.db[static_cast<std::size_t>(j)];
         da.fill(0.0f);
@@ -392,7 +395,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
         }
         w.a[static_cast<std::size_t>(j)] = ai;
         w.b[static_cast<std::size_t>(j)] = bi;
-        const float occ = at.value(iat, 5);
+        const float occ = at.value(iat, Atom_Slot::Occ);
         w.fr_unit[static_cast<std::size_t>(j)] = Ti * f;
         w.fi_unit[static_cast<std::size_t>(j)] = Ti * fpp;
         const float fr = occ * Ti * f, fi = occ * Ti * fpp;

@@ -91,7 +91,7 @@ void Refresh_Structure_Factor_Tables() {
     for (int q = 1; q <= npatt; ++q) {
         const auto qq = static_cast<std::size_t>(q - 1);
         for (int a = 1; a <= t::Max_Atoms; ++a) {
-            auto &e = t::Species_Index[qq][static_cast<std::size_t>(a - 1)];
+            auto &e = t::Species_Index[qq](a);
             e[0] = S.atom_species(a, q);
             e[1] = S.atom_mag_species(a, q);
         }
