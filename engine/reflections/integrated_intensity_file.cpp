@@ -163,7 +163,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // 1. Offsets and a clean record.
     int m = 0;
     for (int c = 1; c < phase; ++c)
-        m += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+        m += t::Nref_Int[ps](c);
     F = it::Int_File_Type{};
 
     lkrn_front_end::Open_Run_Files(6, pattern, phase);

@@ -133,7 +133,7 @@ void Assign_Laue_Reflections(int pattern) {
     // 2. Rows for every observation of the pattern, whatever its phase.
     int total = 0;
     for (int m = 1; m <= t::Nph; ++m)
-        total += t::Nref_Int[ps][static_cast<std::size_t>(m - 1)];
+        total += t::Nref_Int[ps](m);
     lt::NCORR = total;
     const auto nc = static_cast<std::size_t>(std::max(total, 0));
     lt::CORR_LAMBDA.resize(nc, 0.0f);

@@ -82,7 +82,7 @@ Variance variance(int pattern, int phase, float sigma, float iobs, float G, floa
     Variance v{sigma * sigma, 1.0f};
     switch (t::Iwg[ps]) {
     case 1:
-        v.var = t::Mean_Variance[ps][static_cast<std::size_t>(phase - 1)];
+        v.var = t::Mean_Variance[ps](phase);
         break;
     case 2: {
         const float P = (2.0f * G + iobs) / 3.0f;

@@ -99,7 +99,7 @@ void Read_Laue_Data(int pattern, int phase) {
     // 1. Offsets and clean sums.
     int w = 0, o = 0;
     for (int c = 1; c < phase; ++c) {
-        w += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+        w += t::Nref_Int[ps](c);
         o += rt::phase_in_pattern(c, pattern).NREF_PH;
     }
     const int w0 = w;
