@@ -299,7 +299,7 @@ void Merge_Equivalents_Int(int pattern, int phase, float &rf) {
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     int before = 0;
     for (int k = 1; k < phase; ++k)
-        before += t::Nref_Int[ps][static_cast<std::size_t>(k - 1)];
+        before += t::Nref_Int[ps](k);
     const int N = t::Nref_Int[ps][ph];
     const auto &pv = t::Propagation_Vectors[ph];
     const int nvk = pv.Nvk;
