@@ -139,9 +139,9 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
                 // d(p)/d(Occ) = p at unit occupancy.
                 const float p1 = static_cast<float>(
                     ms::K_Full *
-                    static_cast<double>(ms::magnetic_form_factor(
-                        ipat, t::Species_Index[ps](iat)[1], ss,
-                        t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f)) *
+                    static_cast<double>(
+                        ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss,
+                                                 t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f)) *
                     static_cast<double>(std::exp(-ss * at.value(iat, Atom_Slot::Biso))));
                 d = 2.0f * q * a.mu * p1 * (A * a.c + B * a.s);
             } else if (slot == 6) {
