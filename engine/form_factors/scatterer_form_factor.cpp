@@ -50,12 +50,11 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     std::fill(DIm.begin(), DIm.end(), 0.0f);
     const auto ps = static_cast<std::size_t>(P - 1);
     const auto J = static_cast<std::size_t>(-species_code - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     const auto &rec = t::Form_Factor_Tables[ps][J].f;
     auto &at = t::Atom_Param_Table;
     const float Q = detail::q_of(s2);
     float f = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
-    if (std::abs(t::Phase_Pattern[ph][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(phase)[ps].Jtyp) == 4)
         f = detail::mott_bethe(rec, f, s2);
     const float wgt = at.value(n, Atom_Slot::FF2), R = at.value(n, Atom_Slot::FF1);
     const std::complex<double> fc(f, t::Dfpp[ps][J]);
@@ -77,7 +76,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
         const auto &fr = shape->frame;
         const auto M = lkrn_vec3::Mat3::from_rows(
             Vec3{fr[0], fr[3], fr[6]}, Vec3{fr[1], fr[4], fr[7]}, Vec3{fr[2], fr[5], fr[8]});
-        const Vec3 u = M * lkrn_reflections_utilities::unit_cart_hklr(h, t::Phase_Cell_Type[ph]);
+        const Vec3 u = M * lkrn_reflections_utilities::unit_cart_hklr(h, t::Phase_Cell_Type(phase));
         const int lmax =
             std::clamp(shape->indices[static_cast<std::size_t>(N - 1)][0], 0, Max_Order);
         int nm = 0;
@@ -103,7 +102,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     ImF = static_cast<float>(F.imag());
 
     const bool active = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                        !t::No_Refined_Atom_Params[ph];
+                        !t::No_Refined_Atom_Params(phase);
     if (!active || DRe.empty() || DIm.empty())
         return;
     auto put = [&](int pos, std::complex<double> d) {

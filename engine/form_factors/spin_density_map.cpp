@@ -75,15 +75,14 @@ void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int
     Cf F{};
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
-        if (t::Species_Index[ps][ia][0] >= 1)
+        if (t::Species_Index[ps](iat)[0] >= 1)
             continue;
-        const std::string_view key = t::Typ[ia];
+        const std::string_view key = t::Typ(iat);
         float fM = 1.0f;
         const bool mpol = key == "MPOL";
         const bool multi = multipolar(key);
         if (mpol) {
-            const int Jm = std::abs(t::Species_Index[ps][ia][1]);
+            const int Jm = std::abs(t::Species_Index[ps](iat)[1]);
             float Fi = 0.0f;
             fM = 0.0f;
             if (Jm >= 1)
