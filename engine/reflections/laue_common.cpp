@@ -106,10 +106,9 @@ Variance variance(int pattern, int phase, float sigma, float iobs, float G, floa
 }
 
 float rescaled(int pattern, int phase, float var) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     const auto ph = static_cast<std::size_t>(phase - 1);
-    const float chi2 = t::Chi2_Intens[ps][ph];
-    if (t::Phase_Pattern[ph][ps].Rmuc > 0.9f && chi2 > 0.1f)
+    const float chi2 = t::Chi2_Intens(pattern)[ph];
+    if (t::Phase_Pattern[ph](pattern).Rmuc > 0.9f && chi2 > 0.1f)
         return var * chi2;
     return var;
 }
