@@ -95,7 +95,6 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     float A = 0, B = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
         Atom_Terms &a = terms[static_cast<std::size_t>(j)];
         const float gamma = at.value(iat, Atom_Slot::RPhi) * ms::Deg;
         const float xi = fundamental ? std::cos(gamma) : std::sin(gamma);
@@ -105,7 +104,7 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
                           static_cast<float>(H[1]) * at.value(iat, Atom_Slot::Y) +
                           static_cast<float>(H[2]) * at.value(iat, Atom_Slot::Z) + shift);
         const float T = std::exp(-ss * at.value(iat, Atom_Slot::Biso));
-        const float f = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
+        const float f = ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
         a.p = static_cast<float>(static_cast<double>(at.value(iat, Atom_Slot::Occ)) * ms::K_Full *
                                  static_cast<double>(f) * static_cast<double>(T));
         a.mu = xi * at.value(iat, Atom_Slot::Rmom);

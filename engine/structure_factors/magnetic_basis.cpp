@@ -163,12 +163,11 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     CVec3 F{};
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
         Atom_Terms &A = terms[static_cast<std::size_t>(j)];
         A.used = false;
         if (!ms::atom_selected(iph, iat, kidx))
             continue;
-        const int rep = t::Mag[ia];
+        const int rep = t::Mag(iat);
         if (rep < 1 || rep > nreps || sym.Basis_Place + rep > Max_Reps)
             continue;
         const auto rl = static_cast<std::size_t>(rep - 1);
@@ -267,7 +266,8 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
             const float fm = Fast_Atom_Table.fm[row];
             A.p = static_cast<float>(K * occ * static_cast<double>(iso)) * fm;
         } else {
-            const float fm = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
+            const float fm =
+                ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
             A.p_unit = static_cast<float>(K * static_cast<double>(iso) * static_cast<double>(fm));
             A.p = static_cast<float>(K * occ * static_cast<double>(iso) * static_cast<double>(fm));
         }

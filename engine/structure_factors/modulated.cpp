@@ -171,11 +171,10 @@ bool Supercell_Multiplicity(int iph, int n, std::array<int, 3> &mult) {
 
 void Modulated_Displacement(Vec3 &u, int iph, int iat, int op, int L1, int L2, int L3) {
     u = {0, 0, 0};
-    const auto ph = static_cast<std::size_t>(iph - 1);
     const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
-    const auto &cell = t::Phase_Cell[ph][0];
-    const auto &pv = t::Propagation_Vectors[ph];
-    const auto &dep = t::Phase_Symmetry[ph].Dep_Matrix;
+    const auto &cell = t::Phase_Cell(iph)[0];
+    const auto &pv = t::Propagation_Vectors(iph);
+    const auto &dep = t::Phase_Symmetry(iph).Dep_Matrix;
     auto &at = t::Atom_Param_Table;
     for (int w = 0; w < nw; ++w) {
         const auto wi = static_cast<std::size_t>(w);
@@ -263,21 +262,20 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     float Ar = 0, Br = 0, Ai = 0, Bi = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
-        const int species = t::Species_Index[ps][ia][0];
+        const int species = t::Species_Index[ps](iat)[0];
         if (species < 0)
             Stop_Run(" Special form factors are not available in Sf_Commensurate_Modulated: atom " +
-                     t::Atom[ia] + " of phase " + lkrn_runtime::int_text(iph));
+                     t::Atom(iat) + " of phase " + lkrn_runtime::int_text(iph));
         float f = 1, fpp = 0;
         scattering_factor(ipat, iph, species, ss, f, fpp);
         const float Ti = std::exp(-ss * at.value(iat, Atom_Slot::Biso));
-        const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
+        const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
         std::array<int, Max_Waves> j1{}, j2{};
         std::array<std::array<float, 7>, Max_Waves> wv{};
         int used = 0;
         for (int q = 0; q < nw; ++q) {
             const auto qi = static_cast<std::size_t>(q);
-            const int d = t::Dep[ia][qi], v = t::Dvek[ia][qi];
+            const int d = t::Dep(iat)[qi], v = t::Dvek(iat)[qi];
             if (d < 1 || d > ndep || v < 1 || static_cast<std::size_t>(v) > pv.k.size())
                 continue;
             const auto ui = static_cast<std::size_t>(used);
