@@ -54,7 +54,7 @@ void Check_Atom_Line(int a, bool check_coordinates, std::string_view word) {
     auto &at = t::Atom_Param_Table;
     const std::string prefix = " Warning!!, Fractional " + std::string(word) + " of atom ";
     if (check_coordinates)
-        for (int s = 1; s <= 3; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
             if (std::abs(at.value(a, s)) > 1.2f)
                 Atom_Warning(prefix, a, " exceeds 1.2!");
     if (at.value(a, Atom_Slot::Biso) < -1.0f)
@@ -216,11 +216,11 @@ namespace {
 void write_betas(int unit, int a, bool marked) {
     auto &at = t::Atom_Param_Table;
     rt::OutList v;
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.value(a, s));
     if (marked)
         v.add(" <- Betas 11,22,33,12,13,21");
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.code(a, s));
     rt::write_unit(
         unit, marked ? "(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)" : "(4x,5f9.5,f10.5,/,4x,5f9.2,f10.2)",
@@ -267,7 +267,7 @@ bool read_nuclear_atom(int j, int a) {
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         at.code(a, s) = c[ix(s)];
     if (!Read_Extra_Lines(a))
         return false;

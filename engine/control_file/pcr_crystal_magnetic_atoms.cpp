@@ -125,7 +125,7 @@ bool read_atom(int j, int a) {
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         at.code(a, s) = c[ix(s)];
     const int nt = t::N_t[ix(a)];
     if (nt == 1 || nt == 3) {

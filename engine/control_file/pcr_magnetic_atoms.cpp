@@ -119,7 +119,7 @@ void Write_Magnetic_Atoms(int unit, int j) {
         const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
         const std::string typ = lkrn_text::fit(t::Typ[ix(a)], 4);
         rt::OutList v{label, typ, t::Mag[ix(a)], t::Vek[ix(a)]};
-        for (int s = 1; s <= 5; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
             v.add(at.value(a, s) * f[ix(s)]);
         for (int s = 6; s <= 8; ++s)
             v.add(at.value(a, s));

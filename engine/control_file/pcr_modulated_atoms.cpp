@@ -101,7 +101,7 @@ bool read_atom(int j, int a) {
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         at.code(a, s) = c[ix(s)];
     if (t::Mag[ix(a)] != 0)
         t::Kvec_In_Use[ix(j)][static_cast<std::size_t>(vek == 0 ? 1 : vek)] = 1;

@@ -344,15 +344,15 @@ void Write_Rigid_Atoms(int unit, int j) {
                 o.add(v[static_cast<std::size_t>(s)]);
             o.add(t::N_t[ix(a)]).add(0).add(0).add(t::Spc[ix(a)]);
             add_comment(o, comment);
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 o.add(at.code(a, s));
             rt::write_unit(
                 unit, comment_format("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", comment), o);
             if (t::N_t[ix(a)] == 2) {
                 rt::OutList b;
-                for (int s = 13; s <= 18; ++s)
+                for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.value(a, s));
-                for (int s = 13; s <= 18; ++s)
+                for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.code(a, s));
                 rt::write_unit(unit, "(4x,6f9.5,/,4x,6f9.2)", b);
             } else {
@@ -377,7 +377,7 @@ void Write_Rigid_Atoms(int unit, int j) {
             add_comment(o, comment);
             rt::write_unit(unit, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", o);
             rt::OutList c;
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 c.add(at.code(a, s));
             for (int s = 9; s <= 11; ++s)
                 c.add(v[static_cast<std::size_t>(s)]);
