@@ -231,7 +231,7 @@ void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, i
         m.imaginary = imaginary_listed(phase, a);
         for (size_t w = 0; w < partner.label.size(); ++w)
             if (partner.label[w] == m.label) {
-                for (int c = 1; c <= 3; ++c)
+                for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c)
                     at.value(a, c) = partner.position[w][ix(c)];
                 break;
             }
