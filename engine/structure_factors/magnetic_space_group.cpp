@@ -394,7 +394,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
         // Position derivatives with respect to the moved position x'.
         std::array<float, 3> dpos{};
         bool any_pos = false;
-        for (int s = 1; s <= 3; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
             any_pos = any_pos || at.param_number(iat, s) != 0;
         if (any_pos)
             for (std::size_t k = 0; k < 3; ++k) {
