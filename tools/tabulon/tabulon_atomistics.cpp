@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/structure_files/structure_files.h"
 #include "tools/tabulon/tabulon_console.h"
+#include "tools/tabulon/tabulon_detail.h"
 
 namespace lkrn_tabulon {
 
@@ -125,8 +125,10 @@ void Position_Multiplicity() {
             const std::string text = read_answer(30);
             if (trim(text).empty())
                 break;
-            std::array<float, 3> x{};
-            std::array<int, 3> ix{};
+            // Room for a fourth number, so that four are told from three (getnum stops at
+            // its arrays' end).
+            std::array<float, 4> x{};
+            std::array<int, 4> ix{};
             int count = 0;
             lkrn_string_utilities::getnum(trim_left(text), x, ix, count);
             if (count != 3)
@@ -226,8 +228,7 @@ float Angle_Between_Vectors(const Vec3 &u, const Vec3 &v) {
         wait_continue();
         return 0.0f;
     }
-    const float c = std::clamp(lkrn_vec3::dot(u, v) / lu / lv, -1.0f, 1.0f);
-    return lkrn_math_general::acosd_sp(c);
+    return detail::vector_angle(u, v);
 }
 
 void Ionic_Polarisation() {

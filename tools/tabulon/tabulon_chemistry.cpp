@@ -55,8 +55,9 @@ void Chemical_Table_Lookup() {
         if (lkrn_text::trim(answer).empty())
             return;
         const std::string text = lkrn_text::fit(lkrn_text::trim_left(answer), 20);
-        std::array<float, 1> value{};
-        std::array<int, 1> integer{};
+        // Room for a second number, so that two numbers are told from one.
+        std::array<float, 2> value{};
+        std::array<int, 2> integer{};
         int count = 0;
         lkrn_string_utilities::getnum(text, value, integer, count);
         const st::Chemical_Element_Type *found = nullptr;
