@@ -14,6 +14,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "tools/tabulon/tabulon_console.h"
+#include "tools/tabulon/tabulon_detail.h"
 
 namespace lkrn_tabulon {
 
@@ -83,10 +84,6 @@ std::string reals(std::string_view fmt, const Vec3 &v) {
 
 std::string real(std::string_view fmt, float x) {
     return rt::write_fmt(fmt, {x});
-}
-
-float clamped_acosd(float c) {
-    return mg::acosd_sp(std::clamp(c, -1.0f, 1.0f));
 }
 
 // Halves away from zero, as nint rounds.
@@ -284,9 +281,10 @@ void angle_option(const Direction_Option &o, Pair_Kind kind) {
             continue;
         }
         // a*.a = 1 and a*.b = 0: the mixed product is the plain sum of products.
-        const float dot = kind == Pair_Kind::mixed ? lkrn_vec3::dot(d1.given, d2.given)
-                                                   : lkrn_vec3::dot(d1.cart, d2.cart);
-        const float angle = clamped_acosd(dot / l1 / l2);
+        const float angle =
+            kind == Pair_Kind::mixed
+                ? detail::vector_angle(d1.cart, d2.cart, lkrn_vec3::dot(d1.given, d2.given))
+                : detail::vector_angle(d1.cart, d2.cart);
         const std::string angle_line = real("(f10.5)", angle);
         const std::string complement = real("(f10.5)", 180.0f - angle);
         const auto row = [](std::string_view label, const Vec3 &a, const Vec3 &b, const Vec3 &c,
@@ -426,7 +424,7 @@ bool ask_frame_vector(std::string_view question, Vec3 &x, std::string_view code,
 void frame_angles(const std::array<Vec3, 3> &frame, const Vec3 &e) {
     const char *labels[] = {"    Angle(u,h) =", "    Angle(v,h) =", "    Angle(w,h) ="};
     for (std::size_t k = 0; k < 3; ++k) {
-        const float angle = clamped_acosd(lkrn_vec3::dot(frame[k], e));
+        const float angle = detail::vector_angle(frame[k], e);
         put(labels[k] + real("(f10.5)", angle) +
             " Complementary:" + real("(f10.5)", 180.0f - angle));
     }
@@ -535,7 +533,6 @@ void List_Planes_At_Zone_Axis() {
         const int nb = nint(abc[1] / dmin + 1.0f);
         const int nc = nint(abc[2] / dmin + 1.0f);
         const Vec3 g0 = cm::cart_vector("R", as_real(h0), Current_Cell);
-        const float l0 = euclidean(g0);
         put("");
         put(" => List of planes intersecting (" + ints(h0, 3) + ") at the zone axis: [" +
             ints(uvw, 3) + "]");
@@ -551,8 +548,7 @@ void List_Planes_At_Zone_Axis() {
                     if (!zone_given || z == Vec3i{0, 0, 0} || !mg::co_linear_i(z.e, uvw.e, 3))
                         continue;
                     const Vec3 g = cm::cart_vector("R", as_real(hkl), Current_Cell);
-                    const float c = lkrn_vec3::dot(g0, g) / l0 / euclidean(g);
-                    const float theta = 180.0f - clamped_acosd(c);
+                    const float theta = 180.0f - detail::vector_angle(g0, g);
                     if (theta >= ang1 && theta <= ang2) {
                         ++count;
                         put("    #" + int_field(count, 5) + "  (hkl):" + ints(hkl, 4) +
@@ -567,7 +563,7 @@ void List_Planes_At_Zone_Axis() {
 // ---------------------------------------------------------------- lattice vectors of a plane
 
 float Angle_From_Norms(const Vec3 &u, float lu, const Vec3 &v, float lv) {
-    return clamped_acosd(lkrn_vec3::dot(u, v) / lu / lv);
+    return detail::vector_angle(u / lu, v / lv);
 }
 
 Mat3 Get_Plane_Frame_Matrix(const Vec3 &a1, const Vec3 &a2, const Cell_Type &cell,
@@ -994,9 +990,7 @@ void Index_Polygon_Edges() {
         for (int i = 0; i + 1 < list.count; ++i)
             for (int j = i + 1; j < list.count; ++j) {
                 const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
-                const float v = lkrn_vec3::dot(list.cartesian[ui], list.cartesian[uj]) /
-                                list.modulus[ui] / list.modulus[uj];
-                const float phi = mg::acosd_sp(std::clamp(v, -1.0f, 1.0f));
+                const float phi = detail::vector_angle(list.cartesian[ui], list.cartesian[uj]);
                 for (int k = 1; k <= n_edges; ++k)
                     if (fits(phi, alpha[static_cast<std::size_t>(k - 1)])) {
                         candidates.push_back({i, j, phi, k});
