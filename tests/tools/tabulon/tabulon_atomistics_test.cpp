@@ -121,7 +121,8 @@ TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
     // +2 on the corner of a P 1 cell: eight corners of a quarter each, one sign only.
     std::string out =
         run_with_input(read_then(data("tabulon/corner_p1.lkf"), "4\n\n"), tab::Atomistics_Menu);
-    EXPECT_EQ(count_of(out, " => Atom:  Fe1,  Charge:     2.00     Modified Multiplicity:  8"), 1);
+    // The label and its text in 15 characters: a label of five loses the final blank.
+    EXPECT_EQ(count_of(out, " => Atom: Fe123,  Charge:    2.00     Modified Multiplicity:  8"), 1);
     EXPECT_EQ(count_of(out, "  Qeff=  0.25000"), 8);
     EXPECT_EQ(count_of(out, " => (x,y,z):   1.00000  1.00000  1.00000  Qeff=  0.25000"), 1);
     EXPECT_EQ(count_of(out, " => Geometric centre of Q+ (fract. coordinates): (      0.5000      "

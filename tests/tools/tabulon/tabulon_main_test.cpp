@@ -164,6 +164,13 @@ TEST(TabulonMain, EndOfInputEndsTheProgramFromAnyScreen) {
         "2\n1\nP 1\n\n1 2 3\n",
         "2\n4\nP 1\n1 2",
         "2\n5\nP 1\n5 5 5 90 90 90\n0 0.5\n",
+        "3\n1\nP 1\n0 0\n",
+        "3\n2\n",
+        "4\n1\nFe\n",
+        "5\n1\n1\nA\n",
+        "5\n1\n1\nC\n4 4 4 90 90 90\n\n0\n9\n0 0 1\n2\n90\n",
+        "5\n1\n1\nC\n4 4 4 90 90 90\n\n0\n10\n0 0 1\n45\n",
+        "5\n1\n1\nC\n4 4 4 90 90 90\n\n0\n12\n0 0 0\n1 0 0\n",
     };
     for (const std::string &s : scripts) {
         const std::string out = run_with_input(s);
