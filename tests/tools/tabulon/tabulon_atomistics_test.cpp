@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tests/engine/support/scratch_dir.h"
-#include "tests/tools/tabulon/tabulon_part2_util.h"
+#include "tests/tools/tabulon/tabulon_calculations_util.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(TabulonAtomistics, ShowRefusesWithoutAStructure) {
 TEST(TabulonAtomistics, MultiplicitiesAgreeWithCctbx) {
     std::map<std::string, std::string> input;
     std::map<std::string, std::vector<std::vector<std::string>>> expected;
-    for (const auto &r : part2_records("mult")) {
+    for (const auto &r : calculation_records("mult")) {
         input[r[1]] += r[2] + "\n\n";
         expected[r[1]].push_back(r);
     }
@@ -148,7 +148,7 @@ TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
     const std::string out =
         run_with_input(read_then(data("tabulon/batio3_p4mm.lkf"), "4\n\n"), tab::Atomistics_Menu);
     std::map<std::string, std::vector<double>> ref;
-    for (const auto &r : part2_records("polar"))
+    for (const auto &r : calculation_records("polar"))
         ref[r[1]] = numbers(r[2]);
     const auto near = [](const std::vector<double> &got, const std::vector<double> &want,
                          double tol) {

@@ -2,7 +2,7 @@
 // and the weights against python3-periodictable.
 #include <gtest/gtest.h>
 
-#include "tests/tools/tabulon/tabulon_part2_util.h"
+#include "tests/tools/tabulon/tabulon_calculations_util.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(TabulonChemistry, KeysNumbersAndTheSpecialRecords) {
 
 TEST(TabulonChemistry, WeightsAgreeWithPeriodictable) {
     std::string input;
-    const auto refs = part2_records("weight");
+    const auto refs = calculation_records("weight");
     ASSERT_EQ(refs.size(), 83u);
     for (const auto &r : refs)
         input += r[1] + "\n\n";

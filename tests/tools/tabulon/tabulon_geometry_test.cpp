@@ -8,7 +8,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
-#include "tests/tools/tabulon/tabulon_part2_util.h"
+#include "tests/tools/tabulon/tabulon_calculations_util.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(TabulonGeometry, MonoclinicMetricsAgreeWithGemmi) {
     fresh_run();
     const std::string out = set_cell(Mono);
     std::map<std::string, std::vector<double>> ref;
-    for (const auto &r : part2_records("metric"))
+    for (const auto &r : calculation_records("metric"))
         ref[r[2]] = numbers(r[3]);
     const lkrn_crystal_metrics::Cell_Type &c = tab::Current_Cell;
     EXPECT_NEAR(c.CellVol, ref["volume"][0], 1e-3);
@@ -130,7 +130,7 @@ TEST(TabulonGeometry, ZoneAxesOfTwoPlanes) {
 }
 
 TEST(TabulonGeometry, BasisChangesAgreeWithGemmi) {
-    for (const auto &r : part2_records("basis")) {
+    for (const auto &r : calculation_records("basis")) {
         fresh_cell(r[1] == "cubic4" ? "4 4 4 90 90 90" : Mono);
         // Typed in upper case, echoed in lower case.
         std::string typed = r[2];
@@ -222,7 +222,7 @@ TEST(TabulonGeometry, AnglesOfMonoclinicDirectionsAgreeWithGemmi) {
         {"angle4", tab::Angle_Reciprocal_Directions},
         {"angle5", tab::Angle_Reciprocal_Direct_Directions}};
     for (const auto &[kind, option] : options) {
-        const auto refs = part2_records(kind);
+        const auto refs = calculation_records(kind);
         ASSERT_EQ(refs.size(), 6u);
         std::string input;
         for (const auto &r : refs)
@@ -237,7 +237,7 @@ TEST(TabulonGeometry, AnglesOfMonoclinicDirectionsAgreeWithGemmi) {
 
 TEST(TabulonGeometry, EulerFrameAgreesWithScipy) {
     fresh_cell("5 5 5 90 90 90");
-    for (const auto &r : part2_records("euler")) {
+    for (const auto &r : calculation_records("euler")) {
         const std::string out = run_with_input(r[1] + "\n\n", tab::Euler_Angles_Frame);
         const char *names[] = {" => u =(", " => v =(", " => w =("};
         for (std::size_t k = 0; k < 3; ++k) {
@@ -308,7 +308,7 @@ TEST(TabulonGeometry, PlanesAtAZoneAxis) {
     fresh_cell(Mono);
     out = run_with_input("1 0 0\n0 0 1\n0 180\n1\n\n\n", tab::List_Planes_At_Zone_Axis);
     const auto listed = lines_with(out, "    #");
-    const auto refs = part2_records("zoneplanes");
+    const auto refs = calculation_records("zoneplanes");
     ASSERT_EQ(listed.size(), refs.size());
     for (std::size_t i = 0; i < refs.size(); ++i) {
         const auto v = numbers_after(listed[i], "(hkl)");
@@ -379,7 +379,7 @@ TEST(TabulonGeometry, ZonePlanesAndSpecialAngles) {
 TEST(TabulonGeometry, NormalAnglesOfAMonoclinicZoneAgreeWithCctbx) {
     fresh_cell(Mono);
     std::map<std::string, double> ref;
-    for (const auto &r : part2_records("normal"))
+    for (const auto &r : calculation_records("normal"))
         ref[r[1] + "|" + r[2]] = std::stod(r[3]);
     const std::string out = run_with_input("0 1 0\n0\n1.5\n\n\n", tab::List_Zone_Planes);
     int rows = 0;

@@ -1,5 +1,5 @@
 // Shared by the tests of the atomistics, chemistry and geometry menus: the run's state put
-// back to the start, the records of tabulon_part2_references.txt and numbers read back from
+// back to the start, the records of tabulon_calculations_references.txt and numbers read back from
 // transcript lines.
 #pragma once
 
@@ -21,8 +21,9 @@ inline void fresh_run() {
 }
 
 // The records (fields split at "|") whose first field is kind, in file order.
-inline std::vector<std::vector<std::string>> part2_records(const std::string &kind) {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/tabulon/tabulon_part2_references.txt");
+inline std::vector<std::vector<std::string>> calculation_records(const std::string &kind) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) +
+                     "/tabulon/tabulon_calculations_references.txt");
     std::vector<std::vector<std::string>> out;
     std::string line;
     while (std::getline(in, line)) {
