@@ -165,7 +165,7 @@ private:
     std::vector<ss::Complex3> coef_;
     std::vector<float> phase_;
     std::vector<Colour> colours_;
-    std::array<float, 9> skp_values_{};
+    std::array<float, 7> skp_values_{};
     std::array<int, 2> skp_index_{};
 
     bool has_next() const { return next_ < lines_.size(); }

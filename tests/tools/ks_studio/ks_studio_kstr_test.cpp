@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "library/runtime/format.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tools/ks_studio/studio_scene.h"
@@ -133,5 +135,91 @@ TEST(Ks_Studio_Kstr, NuclearRunGivesCctbxImagesAndGemmiBonds) {
     write_scene("scene.txt");
     check = lkrn_test::run_process("/usr/bin/python3",
                                    {Check_Script.string(), "pbso4n1.kst", "scene.txt"}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+namespace {
+
+// The refined moment of the magnetic atom in the rewritten control file: the numbers of the
+// line that the atom's codes line is followed by.
+std::vector<float> refined_moment(const fs::path &pcr, const std::string &atom) {
+    const std::vector<std::string> lines = lkrn_test::lines_of(lkrn_test::read_file(pcr));
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+        if (lines[i].rfind(atom + " ", 0) == 0) {
+            std::istringstream in(lines[i + 2]);
+            std::vector<float> m(3);
+            for (float &v : m)
+                in >> v;
+            return m;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(Ks_Studio_Kstr, MagneticRunGivesTheMomentsOfTheMagneticOperators) {
+    lkrn_test::Scratch_Dir dir;
+    refine_copy("lamno3n", dir.path());
+    ss::Studio = ss::Studio_State{};
+    vf::Read_Studio_File("lamno3n1.kst", nullptr, false);
+    const std::vector<float> m0 = refined_moment(dir.path() / "lamno3n.pcr", "Mn");
+    ASSERT_EQ(m0.size(), 3u);
+    ASSERT_GT(m0[0], 1.0f);
+
+    ASSERT_EQ(ss::Studio.Magnetic.Magnetic_Lattice, std::optional<char>('P'));
+    ASSERT_EQ(ss::Studio.Magnetic_Atoms.size(), 1u);
+    const ss::Scene_Magnetic_Atom &mn = ss::Studio.Magnetic_Atoms[0];
+    EXPECT_EQ(mn.label, "Mn        ");
+    ASSERT_EQ(mn.sites.size(), 8u);
+    ASSERT_EQ(mn.components.size(), 1u);
+
+    // Every site at every translation of the default box.
+    std::ostringstream out;
+    auto num = [](float v) { return lkrn_runtime::write_fmt("(f11.6)", {v}); };
+    int listed = 0;
+    for (std::size_t i = 0; i < mn.sites.size(); ++i) {
+        const auto &s = mn.sites[i];
+        out << "SITE" << num(s[0]) << num(s[1]) << num(s[2]) << "\n";
+        for (int tx = -1; tx <= 2; ++tx)
+            for (int ty = -1; ty <= 2; ++ty)
+                for (int tz = -1; tz <= 2; ++tz) {
+                    if (!ss::Inside_Box({s[0] + tx, s[1] + ty, s[2] + tz}))
+                        continue;
+                    const auto m = ss::Site_Moment(mn, static_cast<int>(i) + 1, {tx, ty, tz});
+                    out << "MOMENT " << tx << " " << ty << " " << tz << num(m[0]) << num(m[1])
+                        << num(m[2]) << "\n";
+                    ++listed;
+                }
+    }
+    EXPECT_GT(listed, 8);
+
+    // The listing's total of every site and translation is the refined moment.
+    ASSERT_EQ(lkrn_runtime::open_text_unit(61), 0);
+    vf::Show_Magnetic_Structure(61);
+    const std::vector<std::string> listing =
+        lkrn_test::lines_of(lkrn_runtime::unit_text(61).value_or(""));
+    lkrn_runtime::close_unit(61);
+    const std::string mtot = lkrn_runtime::write_fmt(
+        "(f9.3)", {std::sqrt(m0[0] * m0[0] + m0[1] * m0[1] + m0[2] * m0[2])});
+    int totals = 0;
+    for (std::size_t i = 0; i + 1 < listing.size(); ++i)
+        if (listing[i] == std::string(56, ' ') + std::string(36, '-')) {
+            ASSERT_EQ(listing[i + 1].size(), 92u);
+            EXPECT_EQ(listing[i + 1].substr(83), mtot);
+            ++totals;
+        }
+    EXPECT_EQ(totals, listed);
+
+    if (!have_references())
+        GTEST_SKIP() << "python3-numpy is not installed";
+    lkrn_test::write_file("moments.txt", out.str());
+    const fs::path script = Check_Script.parent_path() / "ks_studio_moments_check.py";
+    const fs::path mcif = "/work/shared/realdata/magnetic/LaMnO3_MAGNDATA_0.1.mcif";
+    const auto pos = mn.position;
+    const auto check =
+        lkrn_test::run_process("/usr/bin/python3",
+                               {script.string(), mcif.string(), num(pos[0]), num(pos[1]),
+                                num(pos[2]), num(m0[0]), num(m0[1]), num(m0[2]), "moments.txt"},
+                               dir.path());
     EXPECT_EQ(check.status, 0) << check.out;
 }
