@@ -46,7 +46,9 @@ void write_space_group(int unit) {
         return;
     const auto &g = *Studio.Scene_Space_Group;
     const std::string_view symbol = lkrn_text::trim(g.HM_Symbol);
-    if ((symbol == "unknown" || symbol.empty()) && !Studio.Scene_Generators.empty()) {
+    // A group built from generators goes back as its generators, whatever symbol the library
+    // found for it: the symbol could name another setting.
+    if (symbol == "unknown" || !Studio.Scene_Generators.empty()) {
         for (const std::string &gen : Studio.Scene_Generators)
             rt::write_record(unit, "GENR " + std::string(lkrn_text::trim(ss::Fit_Text(gen, 50))));
     } else {
