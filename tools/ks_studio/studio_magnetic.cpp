@@ -241,33 +241,40 @@ void Clear_Magnetic_Atoms() {
     Studio.Magnetic_Atoms.clear();
 }
 
+namespace {
+
+// The real part of the component's coefficient at site i times exp(-2 pi i (k.t + phase)).
+// After its vector is deleted a component contributes nothing.
+Vec3 component_term(const Skp_Entry &e, int i, const std::array<int, 3> &t, int nk) {
+    Vec3 term{0, 0, 0};
+    if (e.ik < 1 || e.ik > nk || i < 1 || i > static_cast<int>(e.site_coefficients.size()))
+        return term;
+    const Vec3 &k = (*Studio.Magnetic.Magnetic_KVectors)[static_cast<std::size_t>(e.ik - 1)];
+    const float kt = k[0] * t[0] + k[1] * t[1] + k[2] * t[2];
+    const std::complex<float> f = phase_factor(kt + e.phase);
+    const Complex3 &C = e.site_coefficients[static_cast<std::size_t>(i - 1)];
+    for (int r = 0; r < 3; ++r)
+        term[r] = (C[r] * f).real();
+    return term;
+}
+
+} // namespace
+
 std::vector<Vec3> Site_Moment_Terms(const Scene_Magnetic_Atom &m, int i,
                                     const std::array<int, 3> &t) {
     std::vector<Vec3> terms;
     terms.reserve(m.components.size());
     const int nk = nk_now();
-    for (const Skp_Entry &e : m.components) {
-        Vec3 term{0, 0, 0};
-        // After a vector is deleted its component contributes nothing.
-        if (e.ik >= 1 && e.ik <= nk && i >= 1 &&
-            i <= static_cast<int>(e.site_coefficients.size())) {
-            const Vec3 &k =
-                (*Studio.Magnetic.Magnetic_KVectors)[static_cast<std::size_t>(e.ik - 1)];
-            const float kt = k[0] * t[0] + k[1] * t[1] + k[2] * t[2];
-            const std::complex<float> f = phase_factor(kt + e.phase);
-            const Complex3 &C = e.site_coefficients[static_cast<std::size_t>(i - 1)];
-            for (int r = 0; r < 3; ++r)
-                term[r] = (C[r] * f).real();
-        }
-        terms.push_back(term);
-    }
+    for (const Skp_Entry &e : m.components)
+        terms.push_back(component_term(e, i, t, nk));
     return terms;
 }
 
 Vec3 Site_Moment(const Scene_Magnetic_Atom &m, int i, const std::array<int, 3> &t) {
     Vec3 sum{0, 0, 0};
-    for (const Vec3 &term : Site_Moment_Terms(m, i, t))
-        sum += term;
+    const int nk = nk_now();
+    for (const Skp_Entry &e : m.components)
+        sum += component_term(e, i, t, nk);
     return sum;
 }
 

@@ -170,6 +170,16 @@ TEST(Ks_Studio_Reader, OperatorListForms) {
     EXPECT_EQ(ss::Site_Moment(Studio.Magnetic_Atoms.at(0), 2, {0, 0, 0}), (ss::Vec3{0, 0, -2}));
 }
 
+TEST(Ks_Studio_Reader, OperatorListEndsWithItsBlock) {
+    // A block in operator-list form without a magnetic atom does not take the lines after
+    // its closing brace as operators.
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    read_text("{\nLATTICE P\n1 x,y,z mx,my,mz\n}\nATOM O1 O 0.1 0.2 0.3\nBOND O1 O1 1 2\n");
+    EXPECT_EQ(Studio.Atoms.size(), 1u);
+    EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
+}
+
 TEST(Ks_Studio_Reader, SecondBlockReusesTheFirstSymmetry) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;
