@@ -137,6 +137,32 @@ TEST(Ks_Studio_Bonds, ConnGroupsOfOneSelection) {
               (std::vector<std::string>{ss::Fit_Text("O--O", 22), ss::Fit_Text("-New bond-", 22)}));
 }
 
+TEST(Ks_Studio_Bonds, CoordinationBondsOfACentre) {
+    Fresh_Scene scene;
+    ss::Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
+    ss::Add_Scene_Atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    ss::Add_Scene_Atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    ss::Add_Conn_Set("Fe", "O", 1.0f, 2.5f, 1.0f, false);
+    ss::Add_Conn_Set("O", "O", 1.0f, 2.5f, 1.0f, false);
+    ss::Add_Conn_Set("Fe", "O", 2.0f, 3.0f, 1.0f, false); // dmin beyond the largest CONN range
+    bool found = false;
+    const auto groups = ss::Collect_Conn_Bonds("Fe", found);
+    EXPECT_TRUE(found);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_NEAR(groups[0].pairs.at(0)[3], 0.7f, 1e-6f);
+    EXPECT_TRUE(ss::Collect_Conn_Bonds("O", found).empty());
+    EXPECT_FALSE(found);
+    const auto set = ss::Get_Bond_Set(1);
+    EXPECT_EQ(set.name1, "Fe        ");
+    EXPECT_TRUE(set.is_conn);
+    EXPECT_FALSE(set.own_colour);
+    EXPECT_EQ(set.colour, ss::Element_Colour("Fe"));
+    EXPECT_EQ(ss::Get_Bond_Set(9).name1, "???");
+    ss::Delete_Bond_Set(1);
+    EXPECT_EQ(Studio.Bond_Sets.size(), 2u);
+    EXPECT_EQ(Studio.Bond_Sets[0].name1, "O         ");
+}
+
 TEST(Ks_Studio_Bonds, OnlyBondsWithBothEndsInTheBoxAreDrawn) {
     Fresh_Scene scene;
     ss::Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
