@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <span>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -66,7 +64,7 @@ public:
     std::string get_text() { return std::string(token(true)); }
     long line() const { return line_; }
     [[noreturn]] void fail(const std::string &what) const {
-        throw Damaged("Error reading " + file_ + ", line " + std::to_string(line_) + ": " + what);
+        throw Damaged("Error reading " + file_ + ", line " + rt::int_text(line_) + ": " + what);
     }
 
 private:
@@ -127,14 +125,14 @@ std::string cut(std::string s, std::size_t n) {
 }
 
 std::string group_name(int g, const Magnetic_Group &G) {
-    return "group " + std::to_string(g) + " (BNS " + G.Bns_Number_Label + ")";
+    return "group " + rt::int_text(g) + " (BNS " + G.Bns_Number_Label + ")";
 }
 
 // A count from the file, checked against the table's capacity.
 int checked_count(int n, int cap, std::string_view what, int g, const Magnetic_Group &G) {
     if (n < 0 || n > cap)
-        throw Damaged("Damaged database: " + group_name(g, G) + " has " + std::to_string(n) + " " +
-                      std::string(what) + " (at most " + std::to_string(cap) + ")");
+        throw Damaged("Damaged database: " + group_name(g, G) + " has " + rt::int_text(n) + " " +
+                      std::string(what) + " (at most " + rt::int_text(cap) + ")");
     return n;
 }
 
@@ -164,7 +162,7 @@ struct Bin_Source {
     const char *take(std::size_t n) {
         if (bytes.size() - pos < n)
             throw Damaged("Error reading the binary database: it ends after " +
-                          std::to_string(bytes.size()) + " bytes");
+                          rt::int_text(bytes.size()) + " bytes");
         const char *p = bytes.data() + pos;
         pos += n;
         return p;
@@ -348,6 +346,23 @@ template <class IO> void database(IO &io, Magnetic_Database_Tables &T) {
         group(io, g, T.Groups[g - 1]);
 }
 
+// The whole file in one transfer; false when it cannot be opened or read.
+bool whole_file(const std::string &file, std::string &bytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec)
+        return false;
+    const int u = rt::free_unit();
+    if (rt::open_unit(u, file,
+                      {rt::Status::Old, rt::Action::Read, rt::Position::Rewind,
+                       rt::Form::UnformattedStream}) != 0)
+        return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    const int ios = rt::stream_read(u, bytes);
+    rt::close_unit(u);
+    return ios == 0;
+}
+
 } // namespace
 
 std::string magnetic_database_file(const std::string &suite_folder) {
@@ -362,14 +377,12 @@ std::string magnetic_database_file(const std::string &suite_folder) {
 void Read_Magnetic_Database_File(const std::string &file, bool &ok, std::string &message) {
     ok = false;
     message.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!whole_file(file, text)) {
         message = "     Error opening the data base: " + file;
         return;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    Free_Reader r(all.str(), file);
+    Free_Reader r(std::move(text), file);
     Text_Source src{r};
     Magnetic_Database_Tables T;
     try {
@@ -423,31 +436,19 @@ bool Write_Magnetic_Database_Bin(std::string &message, const std::string &file) 
 
 bool Read_Magnetic_Database_Bin(std::string &message, const std::string &file) {
     message.clear();
-    const int u = rt::free_unit();
-    if (rt::open_unit(u, file,
-                      {rt::Status::Old, rt::Action::Read, rt::Position::Rewind,
-                       rt::Form::UnformattedStream}) != 0) {
+    std::string bytes;
+    if (!whole_file(file, bytes)) {
         message = "Error opening " + file;
         return false;
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
-    const int ios = rt::stream_read(u, bytes);
     Magnetic_Database_Tables T;
-    if (ios != 0) {
-        message = "Error reading the binary database: " + rt::iostat_message(ios);
-    } else {
-        Bin_Source src{bytes};
-        try {
-            database(src, T);
-        } catch (const Damaged &e) {
-            message = e.what();
-        }
-    }
-    rt::close_unit(u);
-    if (!message.empty())
+    Bin_Source src{bytes};
+    try {
+        database(src, T);
+    } catch (const Damaged &e) {
+        message = e.what();
         return false;
+    }
     Magnetic_Database = std::move(T);
     return true;
 }
