@@ -277,3 +277,41 @@ TEST(VexproSearch, OutputLevelsAndOrderOfEqualFactors) {
 #endif
 
 } // namespace
+
+namespace {
+
+#ifdef VEXPRO_PATH
+
+TEST(VexproSearch, AcceptedSolutionsOutsideTheOrderedList) {
+    lkrn_test::Scratch_Dir dir;
+    // Every special vector indexes the one satellite with R of 100 % or more, far below the
+    // accepted maximum, and none enters the list (it starts at 30 %): no satellite list.
+    write_file("a.sat",
+               "CELL 10 10 10 90 90 90\nCWTOL 1.0 5.0\nK_COMMENSURATE\nD*_LIST 1\n0.005\n");
+    const auto r = vexpro({"a"});
+    const std::string kup = read_file("a.kup");
+    EXPECT_TRUE(has(kup, " => List of the best 10 solutions for  1 satellites\n")) << kup;
+    EXPECT_TRUE(best_list(kup).empty());
+    EXPECT_FALSE(has(kup, "List of satellites"));
+    EXPECT_FALSE(has(kup, "Best R-factor"));
+    EXPECT_FALSE(has(kup, "probable solution"));
+    EXPECT_TRUE(has(r.out, " => Press <enter> to finish "));
+}
+
+TEST(VexproSearch, HarmonicsOfFiftyThousandParents) {
+    lkrn_test::Scratch_Dir dir;
+    // Twice 50000 calculated satellites with the harmonics.
+    write_file("b.sat", "CELL 30 30 30 90 90 90\nHARMONIC 2\nK_RANGE 0 0.5 0 0 0 0\nK_DIV 1 1 "
+                        "1\nNO-OUTPUT\nD*_LIST 2\n0.3\n0.9\n");
+    vexpro({"b"});
+    const std::string kup = read_file("b.kup");
+    EXPECT_TRUE(has(kup, " => Total number of generated parent reflections:    50000\n")) << kup;
+    EXPECT_TRUE(has(kup, " =>  Total number of points in the grid :           2\n"));
+    // The satellites lie below the parents that the cut kept; the harmonics were computed.
+    EXPECT_TRUE(
+        has(kup, " => No solution found within the given tolerance: Error <      0.3000\n"));
+}
+
+#endif
+
+} // namespace
