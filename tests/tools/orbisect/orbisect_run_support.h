@@ -20,6 +20,10 @@ inline std::vector<std::string> split_lines(const std::string &text) {
     return out;
 }
 
+inline std::string rtrim(const std::string &s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
 struct Output {
     std::filesystem::path dir;
     int status = -1;
