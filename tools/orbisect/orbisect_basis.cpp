@@ -457,7 +457,8 @@ void Basis_Functions(int s) {
         obr("       by lattice translations are the following:");
         ks("");
         ks(" ----- Block-of-lines for PCR start just below this line");
-        ks((spgr_symbol.empty() ? std::string(" ") : spgr_symbol.substr(0, 1)) +
+        // A GEN input has no symbol: the lattice letter keeps the line readable.
+        ks((spgr_symbol.empty() ? site_lattice.substr(0, 1) : spgr_symbol.substr(0, 1)) +
            " -1                           <--Space group symbol for hkl generation");
         ks("! Nsym   Cen  Laue Ireps N_Bas ");
         ks(i(na, 6) + i(1, 6) + i(1, 6) + i(-1, 6) + i(B.nfound, 6));

@@ -247,6 +247,20 @@ TEST(OrbisectBasis, FunctionsAreFixedByIndependentProjectionOperators) {
     }
 }
 
+TEST(OrbisectBasis, GeneratorsGiveTheSameFunctionsAndALatticeLetter) {
+    lkrn_test::Scratch_Dir dir;
+    const Output sym = run_orbisect(lamno3(true));
+    const Output gen = run_orbisect("GEN  x+1/2,-y+1/2,-z+1/2;-x,y+1/2,-z;-x,-y,-z\nBASIR AXIAL\n"
+                                    "KVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n");
+    ASSERT_EQ(gen.status, 0) << gen.screen;
+    EXPECT_NE(gen.ks.find("\nP -1                           <--Space group symbol for hkl "
+                          "generation\n"),
+              std::string::npos)
+        << gen.ks;
+    EXPECT_EQ(decomposition(gen, " -> GAMMA(Magnetic):"),
+              decomposition(sym, " -> GAMMA(Magnetic):"));
+}
+
 TEST(OrbisectBasis, MnOHasOneFunctionAlong111AndTwoPerpendicular) {
     lkrn_test::Scratch_Dir dir;
     const Output r =
