@@ -401,6 +401,15 @@ void Basis_Functions(int s) {
         ks(title);
         ks("    Representation number    : " + i(nu, 2) + " for Site: " + i(s, 2));
         ks("    Number of basis functions: " + i(B.nfound, 2));
+        if (B.candidates_independent > B.nfound) {
+            const std::string w = " => Warning! " + rt::int_text(B.candidates_independent) +
+                                  " basis functions found, only the first " +
+                                  rt::int_text(Max_Basis) + " are kept";
+            rt::write_record(Console, w);
+            obr("");
+            obr(w);
+            ks(w);
+        }
         if (!full_group_irreps) {
             const int found = B.candidates_independent;
             if (found > Nnu * d) {

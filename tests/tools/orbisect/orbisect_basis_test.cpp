@@ -293,3 +293,23 @@ TEST(OrbisectBasis, ComplexFunctionsTakeThePhaseForm) {
     EXPECT_NE(r.ks.find("\nBASR  -0.9511  0.0000  0.0000   0.0000  0.9511  0.0000"),
               std::string::npos);
 }
+
+TEST(OrbisectBasis, ThirtySixFunctionsAreKeptAndLongLinesWhole) {
+    // The general position of P 63/m m c at k = (0, 0, 1/2) holds an irrep of dimension 4
+    // twelve times: 48 functions, of which 36 have a coefficient letter.
+    lkrn_test::Scratch_Dir dir;
+    const Output r =
+        run_orbisect("SPGR P 63/m m c\nBASIR AXIAL\nKVEC 0 0 0.5\nATOM A A 0.11 0.23 0.37\n");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string w = " => Warning! 48 basis functions found, only the first 36 are kept";
+    EXPECT_NE(r.screen.find(w), std::string::npos);
+    EXPECT_TRUE(r.has(w));
+    EXPECT_NE(r.ks.find("    Number of basis functions: 36\n" + w + "\n"), std::string::npos);
+    bool long_line = false;
+    for (const std::string &l : r.ks_lines())
+        if (l.rfind("BASR", 0) == 0 && l.size() > 256) {
+            long_line = true;
+            EXPECT_EQ(numbers(l.substr(4)).size(), 108u) << l;
+        }
+    EXPECT_TRUE(long_line);
+}
