@@ -31,7 +31,7 @@ constexpr std::string_view Coefficient_Letters = "uvwpqrabcdefglmnstUVWPQRABCDEF
 
 std::string constant_symbol(int m) {
     static constexpr std::string_view heads = "rpqst";
-    return std::string(1, heads[static_cast<std::size_t>(m / 10)]) + std::to_string(m % 10);
+    return std::string(1, heads[static_cast<std::size_t>(m / 10)]) + lkrn_runtime::int_text(m % 10);
 }
 
 void obr(std::string_view s) {
@@ -201,7 +201,7 @@ std::string part_line(const Irrep_Basis &B, int j, bool imag, std::array<std::st
                 std::string &X = xyz[static_cast<std::size_t>(c)];
                 X += m > 0 ? "+" : "-";
                 if (std::abs(m) != 1)
-                    X += std::to_string(std::abs(m));
+                    X += lkrn_runtime::int_text(std::abs(m));
                 X += L;
                 T += static_cast<int>(rtrim(X).size());
             }
@@ -218,7 +218,7 @@ std::string part_line(const Irrep_Basis &B, int j, bool imag, std::array<std::st
                 X += x > 0 ? "+" : "-";
                 if (mg::zbelongn(x)) {
                     if (const int m = std::abs(nint(x)); m != 1)
-                        X += std::to_string(m);
+                        X += lkrn_runtime::int_text(m);
                 } else {
                     int found = -1;
                     for (std::size_t m = 0; m < B.constants.size() && found < 0; ++m)

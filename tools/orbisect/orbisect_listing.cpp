@@ -39,7 +39,7 @@ struct Phase_Table {
         const auto nl = static_cast<int>(Letters.size());
         std::string s(1, Letters[static_cast<std::size_t>(n % nl)]);
         if (n >= nl)
-            s += std::to_string(n / nl);
+            s += lkrn_runtime::int_text(n / nl);
         return s;
     }
 

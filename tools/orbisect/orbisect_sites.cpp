@@ -36,7 +36,7 @@ Vec3f image_of(int w, const Vec3f &x) {
 }
 
 std::string sublattice_label(const std::string &label, int j) {
-    return trim(label) + "_" + std::to_string(j);
+    return trim(label) + "_" + lkrn_runtime::int_text(j);
 }
 
 std::string coords(const Vec3f &x) {
@@ -157,7 +157,7 @@ void Atom_Keyword(const std::string &line) {
         }
         // The orbit number replaces the end of the label: one digit, two from the tenth.
         std::string t = trim(label);
-        const std::string digits = std::to_string(o);
+        const std::string digits = lkrn_runtime::int_text(o);
         t = t.substr(0, t.size() >= digits.size() ? t.size() - digits.size() : 0) + digits;
         Generate_Site_Orbit(keep_positions, t, first_points[static_cast<std::size_t>(o - 1)],
                             num_sites);

@@ -41,12 +41,13 @@ inline std::string no_blanks(std::string_view s) {
 }
 
 inline std::string f(double x, int w, int d) {
-    return lkrn_runtime::write_fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")",
+    return lkrn_runtime::write_fmt("(f" + lkrn_runtime::int_text(w) + "." +
+                                       lkrn_runtime::int_text(d) + ")",
                                    {static_cast<float>(x)});
 }
 
 inline std::string i(int n, int w) {
-    return lkrn_runtime::write_fmt("(i" + std::to_string(w) + ")", {n});
+    return lkrn_runtime::write_fmt("(i" + lkrn_runtime::int_text(w) + ")", {n});
 }
 
 // nint: halves away from zero.
