@@ -144,6 +144,9 @@ void Atom_Keyword(const std::string &line);
 void Subl_Keyword(const std::vector<std::string> &lines, std::size_t at);
 void Generate_Site_Orbit(bool keep, const std::string &label, const Vec3f &x, int s);
 void Assign_Sublattice_Operators(int s);
+// The same assignment trying every centring translation with every operator, positions
+// compared within the cell; positions that no image reaches keep their texts.
+void Assign_Sublattice_Operators_Centred(int s);
 void Write_Atom_Summary();
 // The coordinates and operators of the sublattices of site s, under their column heads.
 void Write_Site_Atoms(int unit, int s);
@@ -154,6 +157,14 @@ void Decompose_Representation();
 void Basis_Functions(int s);
 // The common constant factor of the three component texts, as "r0.(u,-v,0)".
 std::string Factor_Common_Symbol(const std::string &x, const std::string &y, const std::string &z);
+// Text positions (1-based), the result cleared first: where the trimmed `sub` begins in
+// `text` (overlaps included); the signs "+" and "-" up to the last non-blank; the character
+// c within the first `length` characters.
+void Substring_Positions(std::string_view text, std::string_view sub, int &count,
+                         std::vector<int> &positions);
+void Sign_Positions(std::string_view text, int &count, std::vector<int> &positions);
+void Char_Positions(std::string_view text, char c, int &count, std::vector<int> &positions,
+                    int length);
 // The combined Sk(j) line after the merge and phase-form rewriting (blank-free input).
 std::string Rewrite_Combined_Line(std::string c, const std::vector<float> &constants);
 

@@ -275,11 +275,14 @@ std::string Factor_Common_Symbol(const std::string &x, const std::string &y, con
     if (dot == std::string::npos || dot < 2)
         return R;
     const std::string sigma = R.substr(dot - 2, 2);
+    std::vector<int> signs;
     for (const std::string &c : comp) {
+        // Every sign position counts, however many terms the component has.
+        int count = 0;
+        Sign_Positions(c, count, signs);
         std::vector<std::size_t> starts;
-        for (std::size_t p = 0; p < c.size(); ++p)
-            if (c[p] == '+' || c[p] == '-')
-                starts.push_back(p);
+        for (int p : signs)
+            starts.push_back(static_cast<std::size_t>(p - 1));
         if (starts.empty()) {
             if (c.find(sigma) == std::string::npos && c != "0")
                 return R;
@@ -348,6 +351,35 @@ std::string Rewrite_Combined_Line(std::string c, const std::vector<float> &const
         c = rtrim(c) + " = " + V + e;
     }
     return c;
+}
+
+void Substring_Positions(std::string_view text, std::string_view sub, int &count,
+                         std::vector<int> &positions) {
+    positions.clear();
+    const std::string t = trim(sub);
+    if (!t.empty())
+        for (std::size_t p = text.find(t); p != std::string_view::npos; p = text.find(t, p + 1))
+            positions.push_back(static_cast<int>(p + 1));
+    count = static_cast<int>(positions.size());
+}
+
+void Sign_Positions(std::string_view text, int &count, std::vector<int> &positions) {
+    positions.clear();
+    const std::string t = rtrim(text);
+    for (std::size_t p = 0; p < t.size(); ++p)
+        if (t[p] == '+' || t[p] == '-')
+            positions.push_back(static_cast<int>(p + 1));
+    count = static_cast<int>(positions.size());
+}
+
+void Char_Positions(std::string_view text, char c, int &count, std::vector<int> &positions,
+                    int length) {
+    positions.clear();
+    const auto n = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
+    for (std::size_t p = 0; p < n; ++p)
+        if (text[p] == c)
+            positions.push_back(static_cast<int>(p + 1));
+    count = static_cast<int>(positions.size());
 }
 
 void Write_Site_Atoms(int unit, int s) {

@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,48 @@ void Assign_Sublattice_Operators(int s) {
             put(" => The atom at (" + coords(pos[static_cast<std::size_t>(j)]) +
                 ") does not belong to the same sublattice as that of (" + coords(pos[0]) + ")");
     stop_run(" => The program has finished with errors!");
+}
+
+void Assign_Sublattice_Operators_Centred(int s) {
+    const auto ss = static_cast<std::size_t>(s - 1);
+    const int n = site_num_sublattices[ss];
+    const auto &pos = sublattice_positions[ss];
+    std::array<bool, Max_Sublattices> done{};
+    int count = 0;
+    std::vector<Vec3f> centring = space_group.Latt_trans;
+    if (centring.empty())
+        centring.push_back(Vec3f{});
+    for (int w = 1; w <= num_gk_ops; ++w) {
+        const auto ww = static_cast<std::size_t>(w - 1);
+        for (const Vec3f &tau : centring) {
+            Vec3f x = image_of(w, pos[0]) + tau, L{};
+            for (int c = 0; c < 3; ++c) {
+                while (x[c] < 0) {
+                    x[c] += 1;
+                    L[c] += 1;
+                }
+                while (x[c] >= 1) {
+                    x[c] -= 1;
+                    L[c] -= 1;
+                }
+            }
+            for (int j = 0; j < n; ++j) {
+                const auto jj = static_cast<std::size_t>(j);
+                const Vec3f d = pos[jj] - x;
+                if (done[jj] || std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) >= 0.002f)
+                    continue;
+                const Vec3f shift = tau + L;
+                sublattice_operators[ss][jj] =
+                    "(" + trim(gk_op_symbols[ww]) + ")" + " + " + trim(su::frac_trans_1dig(shift));
+                sublattice_symbols[ss][jj] = su::pack_string(
+                    cs::get_symsymbi(gk_rotations[ww], gk_translations[ww] + shift));
+                done[jj] = true;
+                if (++count == n)
+                    return;
+                break;
+            }
+        }
+    }
 }
 
 void Write_Atom_Summary() {

@@ -52,6 +52,21 @@ std::vector<std::string> atom_lines(const Output &r) {
     return out;
 }
 
+// Orbisect_Run in this process on a two-line input, the listing to a text unit; the
+// library tolerance is restored afterwards.
+void run_in_process(const std::string &input) {
+    lkrn_test::write_file("c.smb", input);
+    ob::reset_run_state();
+    lkrn_runtime::Open_Options in;
+    in.status = lkrn_runtime::Status::Old;
+    in.action = lkrn_runtime::Action::Read;
+    ASSERT_EQ(lkrn_runtime::open_unit(ob::Unit_Input, "c.smb", in), 0);
+    lkrn_runtime::open_text_unit(ob::Unit_Listing);
+    ob::Orbisect_Run(2);
+    lkrn_runtime::close_unit(ob::Unit_Listing);
+    lkrn_math_general::set_epsg_default();
+}
+
 } // namespace
 
 TEST(OrbisectListing, CellTextsPhaseSymbolsAndConstants) {
@@ -110,16 +125,7 @@ TEST(OrbisectListing, StoredCharactersAndDeterminants) {
     // In-process: the characters left for the sites are those of irreps (orthogonal, the
     // dimension at the identity) and the determinants tell the improper elements.
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("c.smb", "SPGR P 4/m m m\nKVEC 0.5 0.5 0\n");
-    ob::reset_run_state();
-    lkrn_runtime::Open_Options in;
-    in.status = lkrn_runtime::Status::Old;
-    in.action = lkrn_runtime::Action::Read;
-    ASSERT_EQ(lkrn_runtime::open_unit(ob::Unit_Input, "c.smb", in), 0);
-    lkrn_runtime::open_text_unit(ob::Unit_Listing);
-    ob::Orbisect_Run(2);
-    lkrn_runtime::close_unit(ob::Unit_Listing);
-    lkrn_math_general::set_epsg_default();
+    run_in_process("SPGR P 4/m m m\nKVEC 0.5 0.5 0\n");
     const int N = ob::num_gk_ops;
     ASSERT_EQ(N, 16);
     for (int a = 0; a < ob::num_irreps; ++a) {
@@ -358,4 +364,19 @@ TEST(OrbisectSites, MultiplicitiesRoundWithinTheTolerance) {
             << screen;
     }
     lkrn_math_general::set_epsg_default();
+}
+
+TEST(OrbisectSites, CentredAssignmentTriesEveryCentringVector) {
+    lkrn_test::Scratch_Dir dir;
+    run_in_process("SPGR F m -3 m\nKVEC 0 0 0\n");
+    ob::site_num_sublattices[0] = 3;
+    ob::sublattice_positions[0][0] = {0, 0, 0};
+    ob::sublattice_positions[0][1] = {0.5f, 0.5f, 0};
+    ob::sublattice_positions[0][2] = {0.3f, 0.1f, 0.2f};
+    ob::sublattice_operators[0][2] = "kept";
+    ob::Assign_Sublattice_Operators_Centred(1);
+    EXPECT_EQ(ob::sublattice_operators[0][0], "(x,y,z) + (0,0,0)");
+    EXPECT_EQ(ob::sublattice_operators[0][1], "(x,y,z) + (1/2,1/2,0)");
+    EXPECT_EQ(ob::sublattice_symbols[0][1], "x+1/2,y+1/2,z");
+    EXPECT_EQ(ob::sublattice_operators[0][2], "kept");
 }

@@ -51,6 +51,23 @@ TEST(OrbisectTexts, MergedAndPhaseForms) {
         EXPECT_EQ(ob::Rewrite_Combined_Line(c.combined, constants), c.want) << c.combined;
 }
 
+TEST(OrbisectTexts, TextPositions) {
+    std::vector<int> pos = {99};
+    int n = -1;
+    ob::Substring_Positions("r0.u+r0.v-aaa", " r0 ", n, pos);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(pos, (std::vector<int>{1, 6}));
+    ob::Substring_Positions("aaaa", "aa", n, pos);
+    EXPECT_EQ(pos, (std::vector<int>{1, 2, 3}));
+    ob::Sign_Positions("-u+v-w  - ", n, pos);
+    EXPECT_EQ(pos, (std::vector<int>{1, 3, 5, 9}));
+    ob::Char_Positions("a.b.c.", '.', n, pos, 4);
+    EXPECT_EQ(pos, (std::vector<int>{2, 4}));
+    ob::Char_Positions("a.b.c.", '.', n, pos, 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(pos.empty());
+}
+
 TEST(OrbisectTexts, FiveSublatticesTakeTwoLines) {
     // A given site of five positions: the four of 4b and the first one a period away,
     // reached by the inversion.
