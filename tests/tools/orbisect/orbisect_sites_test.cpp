@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,4 +381,40 @@ TEST(OrbisectSites, CentredAssignmentTriesEveryCentringVector) {
     EXPECT_EQ(ob::sublattice_operators[0][1], "(x,y,z) + (1/2,1/2,0)");
     EXPECT_EQ(ob::sublattice_symbols[0][1], "x+1/2,y+1/2,z");
     EXPECT_EQ(ob::sublattice_operators[0][2], "kept");
+}
+
+TEST(OrbisectSites, SitesAreTheLittleGroupOrbitsCountedByNumpy) {
+    lkrn_test::Scratch_Dir dir;
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi, numpy"}, dir.path())
+            .status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
+    const std::string script =
+        std::string(LATKERN_TEST_DATA) + "/../../scripts/fixtures/orbisect_orbit_count.py";
+    struct Case {
+        const char *symbol, *k, *x;
+    };
+    const std::array<Case, 6> cases = {{
+        {"P n m a", "0.1 0 0", "0.048 0.25 -0.008"},
+        {"P n m a", "0.1 0 0", "0.1 0.2 0.3"},
+        {"P n m a", "0.1 0 0", "0 0 0.5"},
+        {"P 4/m m m", "0.1 0 0", "0.1 0.2 0.3"},
+        {"P m -3 m", "0.1 0.2 0.3", "0.1 0.2 0.3"},
+        {"P 63/m m c", "0.1 0 0", "0.3333333 0.6666667 0.25"},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " k " + c.k + " x " + c.x);
+        std::vector<std::string> args = {script, c.symbol};
+        std::istringstream words(std::string(c.k) + " " + c.x);
+        for (std::string w; words >> w;)
+            args.push_back(w);
+        const auto count = lkrn_test::run_process("/usr/bin/python3", args, dir.path());
+        ASSERT_EQ(count.status, 0) << count.out;
+        const int want = std::stoi(count.out);
+        const Output r = run_orbisect(std::string("SPGR ") + c.symbol + "\nKVEC " + c.k +
+                                      "\nATOM A A " + c.x + "\n");
+        ASSERT_EQ(r.status, 0) << r.screen;
+        char line[40];
+        std::snprintf(line, sizeof line, " => No. of sites:%5d", want);
+        EXPECT_TRUE(r.has(line)) << line;
+    }
 }
