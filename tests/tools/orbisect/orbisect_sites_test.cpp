@@ -254,6 +254,23 @@ TEST(OrbisectSites, OrbitSplitsUnderTheLittleGroup) {
     EXPECT_TRUE(f.has(" => No. of sites:    1")) << f.obr;
     EXPECT_EQ(f.obr.find("is split in"), std::string::npos);
 
+    // A block whose only irrep is twice the trivial one: N_nu doubles and the functions do
+    // not; the count is checked for a little group, never for the full group.
+    for (const std::string key : {"LITTLE_GROUP", "FULL_GROUP_IR"}) {
+        std::string twice = key + " 8 1 1\n";
+        for (const char *op : {"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2",
+                               "-x,-y,-z", "x+1/2,y,-z+1/2", "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"})
+            twice += std::string("SG_SYMM: ") + op + "\nIRREPR#1  2\n";
+        const Output t =
+            run_orbisect("SPGR P n m a\n" + twice + "KVEC 0 0 0\nATOM La1 La 0.048 0.25 -0.008\n");
+        ASSERT_EQ(t.status, 0) << t.screen;
+        EXPECT_EQ(
+            t.screen.find(" => Warning! less basis functions than expected ... continue ...") !=
+                std::string::npos,
+            key == "LITTLE_GROUP")
+            << t.screen;
+    }
+
     // Eleven split atoms: ten notes are kept, all 22 sites are made.
     std::string many = "SPGR P n m a\nKVEC 0.1 0 0\n";
     for (int n = 0; n < 11; ++n)
