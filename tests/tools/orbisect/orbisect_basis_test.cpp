@@ -233,11 +233,15 @@ TEST(OrbisectBasis, FunctionsAreFixedByIndependentProjectionOperators) {
         const char *input, *symbol;
         bool axial;
     };
-    const std::array<Case, 4> cases = {{
+    // Centred lattices too; gemmi names the library's origin of F d -3 m with ":2".
+    const std::array<Case, 6> cases = {{
         {"SPGR P n m a\nBASIR AXIAL\nKVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", true},
         {"SPGR P n m a\nKVEC 0 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", false},
         {"SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n", "F m -3 m", true},
         {"SPGR P n m a\nBASIR AXIAL\nKVEC 0.1 0 0\nATOM Mn2 Mn 0 0 0.5\n", "P n m a", true},
+        {"SPGR F d -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5\nATOM A A 0.5 0.5 0.5\n", "F d -3 m:2",
+         true},
+        {"SPGR C m c m\nKVEC 0 0 0.5\nATOM A A 0 0.3 0.25\n", "C m c m", false},
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
