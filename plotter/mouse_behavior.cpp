@@ -107,10 +107,10 @@ void live_search(float x, float y) {
             Plot_Refresh();
         } else if (changed && count > 0) {
             std::array<std::string, Max_Found_Reflections> labels;
-            for (int i = 0; i < count; ++i)
-                labels[static_cast<std::size_t>(i)] =
-                    s.HklMarks[static_cast<std::size_t>(found[static_cast<std::size_t>(i)] - 1)]
-                        .label;
+            for (int i = 0; i < count; ++i) {
+                const auto k = static_cast<std::size_t>(found[static_cast<std::size_t>(i)] - 1);
+                labels[static_cast<std::size_t>(i)] = k < s.HklLabels.size() ? s.HklLabels[k] : "";
+            }
             Plot_Refresh();
             Highlight_Hkl_Markers(count, found);
             Draw_Info_Box(

@@ -232,7 +232,10 @@ void scaling(char axis, Scaling_State &st) {
     w::WMessageEnable(w::MouseButUp, 0);
     w::IGrPlotMode(w::PlotNormal);
     const float start = plot_of(on_x ? st.start_x : st.start_y);
-    const float end = plot_of(on_x ? st.current_x : st.current_y);
+    float end = plot_of(on_x ? st.current_x : st.current_y);
+    // An end held at 0 stays 0, whatever the way back from graphics units rounds it to.
+    if (st.start_positive ? end <= 0 : end >= 0)
+        end = 0;
     const float factor = end / start;
     const std::string head = "The following profiles will be scaling at " + a + " according\r" +
                              "to following equation: " + Scaling_Equation(axis, factor);

@@ -15,7 +15,6 @@ namespace lkrn_plotter {
 struct Hkl_Mark {
     float x = 0;
     float y = 0;
-    std::string label; // 30
 };
 
 struct Plot_State_Type {
@@ -51,6 +50,7 @@ struct Plot_State_Type {
     bool HklMarksShown = false;
     int HklMarkCount = 0;
     std::vector<Hkl_Mark> HklMarks;
+    std::vector<std::string> HklLabels; // 30 each, one a mark
     bool HklDialogOpen = false;
     bool ClipboardDialogOpen = false;
     std::string LineBreak = "\n"; // between the lines of the clipboard's text
