@@ -7,6 +7,7 @@
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
+#include "plotter/preferences_dialog.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
@@ -39,6 +40,7 @@ void Install_Plotter_Routines() {
     Routines.ShowProfile_Config = &ShowProfile_Config;
     Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
     Routines.Play_Profiles = &Play_Profiles;
+    Routines.Preferences_Dialog = &Preferences_Dialog;
     Routines.MouseMovement_Default = &MouseMovement_Default;
     Routines.MouseMovement_DragPlot = &MouseMovement_DragPlot;
     Routines.MouseMovement_SelExclReg = &MouseMovement_SelExclReg;
