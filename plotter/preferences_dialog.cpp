@@ -834,163 +834,208 @@ void Preferences_Dialog(int owner) {
 namespace {
 
 using K = kit::Field_Kind;
-using Fields = std::vector<kit::Field_Resource>;
+using F = kit::Field_Resource;
 
-void colour_pair(Fields &f, int button, const char *label, int patch) {
-    f.push_back({button, K::Push_Button, label});
-    f.push_back({patch, K::Label, "      "});
-}
+// A page built line by line: the fields of a line side by side, labels numbered apart so
+// that a line can hold them.
+struct Page {
+    kit::Dialog_Resource d;
+    int next_label = 9001;
+
+    Page(int number, const char *caption) {
+        d.number = number;
+        d.caption = caption;
+    }
+    void line(std::vector<F> fields) {
+        kit::Field_Row r;
+        for (F &f : fields) {
+            if (f.id == 0)
+                f.id = next_label++;
+            d.fields.push_back(f);
+            r.fields.push_back(f.id);
+        }
+        d.companion.rows.push_back(r);
+    }
+    static F label(const char *text) { return {0, K::Label, text}; }
+    static F patch(int id) { return {id, K::Label, "        "}; }
+    void range(int field, int lo, int hi) {
+        d.companion.ranges.push_back({field, static_cast<double>(lo), static_cast<double>(hi)});
+    }
+};
 
 void register_pages() {
-    kit::Dialog_Resource env{Page_Environment, "Environment", {}, {}};
-    env.fields = {{0, K::Label, " Kestrand Suite context"},
-                  {0, K::Label, "Path Kestrand"},
-                  {Suite_Edit, K::String, ""},
-                  {Suite_Button, K::Push_Button, "Search..."},
-                  {0, K::Label, "Kestrand exe"},
-                  {Exe_Edit, K::String, ""},
-                  {Exe_Button, K::Push_Button, "Select..."},
-                  {Save_Context, K::Check_Box, "Always save context"},
-                  {0, K::Label, " Program utilities"},
-                  {0, K::Label, "Text editor"},
-                  {Editor_Edit, K::String, ""},
-                  {Editor_Button, K::Push_Button, "Select..."},
-                  {Internal_Editor, K::Check_Box, "Use internal text editor"}};
+    Page env(Page_Environment, "Environment");
+    env.line({Page::label(" Kestrand Suite context")});
+    env.line({Page::label("Path Kestrand"),
+              {Suite_Edit, K::String, ""},
+              {Suite_Button, K::Push_Button, "Search..."}});
+    env.line({Page::label("Kestrand exe"),
+              {Exe_Edit, K::String, ""},
+              {Exe_Button, K::Push_Button, "Select..."}});
+    env.line({{Save_Context, K::Check_Box, "Always save context"}});
+    env.line({Page::label(" Program utilities")});
+    env.line({Page::label("Text editor"),
+              {Editor_Edit, K::String, ""},
+              {Editor_Button, K::Push_Button, "Select..."}});
+    env.line({{Internal_Editor, K::Check_Box, "Use internal text editor"}});
     const char *labels[] = {"Web navigator", "PDF reader", "CIF viewer", "PS viewer",
                             "Compression"};
-    for (std::size_t i = 1; i < Program_Fields.size(); ++i) {
-        env.fields.push_back({0, K::Label, labels[i - 1]});
-        env.fields.push_back({Program_Fields[i].edit, K::String, ""});
-        env.fields.push_back({Program_Fields[i].button, K::Push_Button, "Select..."});
-    }
-    env.fields.push_back({0, K::Label, "Prefix command for invoking console programs"});
-    env.fields.push_back({Prefix_Edit, K::String, ""});
-    env.companion.lengths = {
+    for (std::size_t i = 1; i < Program_Fields.size(); ++i)
+        env.line({Page::label(labels[i - 1]),
+                  {Program_Fields[i].edit, K::String, ""},
+                  {Program_Fields[i].button, K::Push_Button, "Select..."}});
+    env.line({Page::label("Prefix command for invoking console programs"),
+              {Prefix_Edit, K::String, ""}});
+    env.d.companion.lengths = {
         {Suite_Edit, Folder_Length}, {Exe_Edit, Exe_Length}, {Prefix_Edit, 30}};
     for (const Program_Field &f : Program_Fields)
-        env.companion.lengths.push_back({f.edit, Program_Length});
-    kit::register_dialog(env);
+        env.d.companion.lengths.push_back({f.edit, Program_Length});
+    kit::register_dialog(env.d);
 
-    kit::Dialog_Resource g2{Page_2D, "Graphic 2D", {}, {}};
-    g2.fields = {{0, K::Label, "Frame Graph 2D"}};
-    colour_pair(g2.fields, 1059, "Background", 1057);
-    colour_pair(g2.fields, 1060, "Foreground", 1058);
-    g2.fields.insert(g2.fields.end(), {{0, K::Label, "Title graph 2D"},
-                                       {0, K::Label, "Single"},
-                                       {Single_Title, K::String, ""},
-                                       {0, K::Label, "Multi"},
-                                       {Multi_Title, K::String, ""}});
+    Page g2(Page_2D, "Graphic 2D");
+    g2.line({Page::label("Frame Graph 2D"),
+             {1059, K::Push_Button, "Background"},
+             Page::patch(1057),
+             {1060, K::Push_Button, "Foreground"},
+             Page::patch(1058)});
+    g2.line({Page::label("Title graph 2D")});
+    g2.line({Page::label("Single"), {Single_Title, K::String, ""}});
+    g2.line({Page::label("Multi"), {Multi_Title, K::String, ""}});
     const char *rows[] = {"Title", "Label X", "Label Y", "Legend", "Scale X", "Scale Y"};
     for (std::size_t i = 0; i < Text_Rows.size(); ++i) {
         const Text_Row &r = Text_Rows[i];
-        g2.fields.push_back({0, K::Label, rows[i]});
-        if (r.colour_button != 0)
-            colour_pair(g2.fields, r.colour_button, "Color", r.patch);
-        g2.fields.push_back({r.position, K::Combo, ""});
-        g2.fields.push_back({r.font, K::Combo, ""});
-        g2.fields.push_back({r.style, K::Combo, ""});
-        g2.fields.push_back({r.size, K::Spin, ""});
-        g2.companion.ranges.push_back(
-            {r.size, static_cast<double>(r.lo), static_cast<double>(r.hi)});
+        std::vector<F> line = {Page::label(rows[i])};
+        if (r.colour_button != 0) {
+            line.push_back({r.colour_button, K::Push_Button, "Color"});
+            line.push_back(Page::patch(r.patch));
+        }
+        line.insert(line.end(), {{r.position, K::Combo, ""},
+                                 {r.font, K::Combo, ""},
+                                 {r.style, K::Combo, ""},
+                                 {r.size, K::Spin, ""}});
+        g2.line(line);
+        g2.range(r.size, r.lo, r.hi);
     }
-    g2.companion.lengths = {{Single_Title, 50}, {Multi_Title, 50}};
-    kit::register_dialog(g2);
+    g2.d.companion.lengths = {{Single_Title, 50}, {Multi_Title, 50}};
+    kit::register_dialog(g2.d);
 
-    kit::Dialog_Resource g3{Page_3D, "Graphic 3D", {}, {}};
-    g3.fields = {{0, K::Label, "Title"}, {Title_3D, K::String, ""}};
-    colour_pair(g3.fields, 1074, "Change", 1073);
-    g3.fields.insert(g3.fields.end(), {{0, K::Label, "Type"}, {Type_3D, K::Combo, ""}});
-    kit::register_dialog(g3);
+    Page g3(Page_3D, "Graphic 3D");
+    g3.line({Page::label("Title"), {Title_3D, K::String, ""}});
+    g3.line({Page::label("Background"), {1074, K::Push_Button, "Change"}, Page::patch(1073)});
+    g3.line({Page::label("Type"), {Type_3D, K::Combo, ""}});
+    kit::register_dialog(g3.d);
 
-    kit::Dialog_Resource sf{Page_Surface, "Graphic 3D Surf", {}, {}};
-    sf.fields = {{0, K::Label, "Title"},
-                 {Surface_Title, K::String, ""},
-                 {0, K::Label, "Type graph"},
-                 {Surface_Type, K::Combo, ""}};
-    colour_pair(sf.fields, 1065, "Background", 1061);
-    colour_pair(sf.fields, 1066, "Lattice", 1062);
-    colour_pair(sf.fields, 1067, "Minimun Z", 1063);
-    colour_pair(sf.fields, 1068, "Maximum Z", 1064);
-    kit::register_dialog(sf);
+    Page sf(Page_Surface, "Graphic 3D Surf");
+    sf.line({Page::label("Title"), {Surface_Title, K::String, ""}});
+    sf.line({Page::label("Type graph"), {Surface_Type, K::Combo, ""}});
+    sf.line({{1065, K::Push_Button, "Background"},
+             Page::patch(1061),
+             {1066, K::Push_Button, "Lattice"},
+             Page::patch(1062)});
+    sf.line({{1067, K::Push_Button, "Minimun Z"},
+             Page::patch(1063),
+             {1068, K::Push_Button, "Maximum Z"},
+             Page::patch(1064)});
+    kit::register_dialog(sf.d);
 
-    kit::Dialog_Resource pd{Page_Profiles, "Profiles Data", {}, {}};
+    Page pd(Page_Profiles, "Profiles Data");
+    pd.line({Page::label("#"), Page::label("Line colour"), Page::label("Style"),
+             Page::label("Width"), Page::label("Marker colour"), Page::label("Marker"),
+             Page::label("Size"), Page::label("")});
     for (std::size_t k = 0; k < Slot_Rows.size(); ++k) {
         const Slot_Row &r = Slot_Rows[k];
-        pd.fields.push_back({0, K::Label, std::to_string(k + 1)});
-        colour_pair(pd.fields, r.line_button, "C", r.line_patch);
-        pd.fields.push_back({r.style, K::Combo, ""});
-        pd.fields.push_back({r.width, K::Combo, ""});
-        colour_pair(pd.fields, r.marker_button, "C", r.marker_patch);
-        pd.fields.push_back({r.marker, K::Combo, ""});
-        pd.fields.push_back({r.size, K::Spin, ""});
-        pd.fields.push_back({r.match, K::Check_Box, "Match"});
-        pd.companion.ranges.push_back({r.size, 1, 30});
+        static const std::array<std::string, Profile_Slots> numbers = {
+            "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+        pd.line({{0, K::Label, numbers[k]},
+                 {r.line_button, K::Push_Button, "C"},
+                 Page::patch(r.line_patch),
+                 {r.style, K::Combo, ""},
+                 {r.width, K::Combo, ""},
+                 {r.marker_button, K::Push_Button, "C"},
+                 Page::patch(r.marker_patch),
+                 {r.marker, K::Combo, ""},
+                 {r.size, K::Spin, ""},
+                 {r.match, K::Check_Box, "Match"}});
+        pd.range(r.size, 1, 30);
     }
-    pd.fields.insert(pd.fields.end(), {{0, K::Label, "All"},
-                                       {All_Line_Colour, K::Push_Button, "Same color"},
-                                       {All_Styles, K::Combo, ""},
-                                       {All_Widths, K::Combo, ""},
-                                       {All_Marker_Colour, K::Push_Button, "Same color"},
-                                       {All_Markers, K::Combo, ""}});
-    kit::register_dialog(pd);
+    pd.line({Page::label("All"),
+             {All_Line_Colour, K::Push_Button, "Same color"},
+             {All_Styles, K::Combo, ""},
+             {All_Widths, K::Combo, ""},
+             {All_Marker_Colour, K::Push_Button, "Same color"},
+             {All_Markers, K::Combo, ""}});
+    kit::register_dialog(pd.d);
 
-    kit::Dialog_Resource pr{Page_Prf, "Profile PRF", {}, {}};
-    pr.fields = {{0, K::Label, "Profile # :"},
-                 {Prf_Number, K::Label, "---"},
-                 {0, K::Label, "Filename :"},
-                 {Prf_Name, K::Label, ""},
-                 {0, K::Label, " Ycalc / Ydif preferences ."},
-                 {0, K::Label, "Ycalc"}};
-    colour_pair(pr.fields, 1255, "Color", 1251);
-    pr.fields.insert(pr.fields.end(), {{Calc_Style, K::Combo, ""},
-                                       {Calc_Width, K::Combo, ""},
-                                       {Calc_Marker, K::Combo, ""},
-                                       {Calc_Size, K::Spin, ""},
-                                       {0, K::Label, "Ydif"}});
-    colour_pair(pr.fields, 1254, "Color", 1250);
-    pr.fields.insert(pr.fields.end(), {{Diff_Style, K::Combo, ""},
-                                       {Diff_Width, K::Combo, ""},
-                                       {Diff_Marker, K::Combo, ""},
-                                       {Diff_Size, K::Spin, ""},
-                                       {0, K::Label, " Reflexions preferences ."}});
-    colour_pair(pr.fields, 1256, "Color", 1252);
-    pr.fields.insert(pr.fields.end(), {{Refl_Width, K::Combo, ""},
-                                       {Live, K::Check_Box, "Enable Live mode  Reflexions"},
-                                       {0, K::Label, "Exclude regions preferences"},
-                                       {Show_Excluded, K::Check_Box, "Show exclude regions"}});
-    colour_pair(pr.fields, Excluded_Button, "Color", 1399);
-    pr.fields.insert(pr.fields.end(),
-                     {{Match_Excluded, K::Check_Box, "Match color with foreground"},
-                      {Ignore_Sides, K::Check_Box, "Ignore exclude region at sides"},
-                      {0, K::Label, "Axe Y"},
-                      {Hide_Negative, K::Check_Box, "Hide negative values"}});
-    pr.companion.ranges = {{Calc_Size, 1, 30}, {Diff_Size, 1, 30}};
-    kit::register_dialog(pr);
+    Page pr(Page_Prf, "Profile PRF");
+    pr.line({Page::label("Profile # :"),
+             {Prf_Number, K::Label, "---"},
+             Page::label("Filename :"),
+             {Prf_Name, K::Label, ""}});
+    pr.line({Page::label(" Ycalc / Ydif preferences .")});
+    pr.line({Page::label("Ycalc"),
+             {1255, K::Push_Button, "Color"},
+             Page::patch(1251),
+             {Calc_Style, K::Combo, ""},
+             {Calc_Width, K::Combo, ""},
+             {Calc_Marker, K::Combo, ""},
+             {Calc_Size, K::Spin, ""}});
+    pr.line({Page::label("Ydif"),
+             {1254, K::Push_Button, "Color"},
+             Page::patch(1250),
+             {Diff_Style, K::Combo, ""},
+             {Diff_Width, K::Combo, ""},
+             {Diff_Marker, K::Combo, ""},
+             {Diff_Size, K::Spin, ""}});
+    pr.line({Page::label(" Reflexions preferences .")});
+    pr.line({{1256, K::Push_Button, "Color"},
+             Page::patch(1252),
+             {Refl_Width, K::Combo, ""},
+             {Live, K::Check_Box, "Enable Live mode  Reflexions"}});
+    pr.line({Page::label("Exclude regions preferences")});
+    pr.line({{Show_Excluded, K::Check_Box, "Show exclude regions"},
+             {Excluded_Button, K::Push_Button, "Color"},
+             Page::patch(1399),
+             {Match_Excluded, K::Check_Box, "Match color with foreground"}});
+    pr.line({{Ignore_Sides, K::Check_Box, "Ignore exclude region at sides"}});
+    pr.line({Page::label("Axe Y"), {Hide_Negative, K::Check_Box, "Hide negative values"}});
+    pr.range(Calc_Size, 1, 30);
+    pr.range(Diff_Size, 1, 30);
+    kit::register_dialog(pr.d);
 
-    kit::Dialog_Resource qv{Page_QuickView, "QuickView PRF", {}, {}};
-    colour_pair(qv.fields, 1071, "Background", 1069);
-    colour_pair(qv.fields, 1072, "Foreground", 1070);
-    kit::register_dialog(qv);
+    Page qv(Page_QuickView, "QuickView PRF");
+    qv.line({{1071, K::Push_Button, "Background"},
+             Page::patch(1069),
+             {1072, K::Push_Button, "Foreground"},
+             Page::patch(1070)});
+    kit::register_dialog(qv.d);
 
-    kit::Dialog_Resource ct{Page_Contour, "Graph 2D contour", {}, {}};
-    ct.fields = {{0, K::Label, "Title"},
-                 {Contour_Title, K::String, ""},
-                 {0, K::Label, "Type graph"},
-                 {Contour_Type, K::Combo, ""}};
-    colour_pair(ct.fields, 1277, "Background", 1273);
-    colour_pair(ct.fields, 1278, "Foreground", 1274);
-    colour_pair(ct.fields, 1279, "Minimun Z", 1275);
-    colour_pair(ct.fields, 1280, "Maximum Z", 1276);
-    ct.fields.insert(ct.fields.end(), {{0, K::Label, "Type graph Fill Custom setting"},
-                                       {Granularity, K::Combo, ""},
-                                       {0, K::Label, "# Levels"},
-                                       {Levels, K::Spin, ""}});
-    for (int k = 1; k <= Contour_Colours; ++k)
-        colour_pair(ct.fields, First_Custom_Button + k - 1, "C", First_Custom_Patch + k - 1);
-    ct.fields.push_back({Palette_Button, K::Push_Button, "Palette A"});
-    ct.companion.ranges = {{Levels, 3, 50}};
-    ct.companion.lengths = {{Contour_Title, 120}};
-    kit::register_dialog(ct);
+    Page ct(Page_Contour, "Graph 2D contour");
+    ct.line({Page::label("Title"), {Contour_Title, K::String, ""}});
+    ct.line({Page::label("Type graph"), {Contour_Type, K::Combo, ""}});
+    ct.line({{1277, K::Push_Button, "Background"},
+             Page::patch(1273),
+             {1278, K::Push_Button, "Foreground"},
+             Page::patch(1274)});
+    ct.line({{1279, K::Push_Button, "Minimun Z"},
+             Page::patch(1275),
+             {1280, K::Push_Button, "Maximum Z"},
+             Page::patch(1276)});
+    ct.line({Page::label("Type graph Fill Custom setting"),
+             {Granularity, K::Combo, ""},
+             Page::label("# Levels"),
+             {Levels, K::Spin, ""}});
+    for (int first = 1; first <= Contour_Colours; first += 5) {
+        std::vector<F> line;
+        for (int k = first; k < first + 5; ++k) {
+            line.push_back(Page::patch(First_Custom_Patch + k - 1));
+            line.push_back({First_Custom_Button + k - 1, K::Push_Button, "C"});
+        }
+        ct.line(line);
+    }
+    ct.line({{Palette_Button, K::Push_Button, "Palette A"}});
+    ct.range(Levels, 3, 50);
+    ct.d.companion.lengths = {{Contour_Title, 120}};
+    kit::register_dialog(ct.d);
 }
 
 } // namespace
