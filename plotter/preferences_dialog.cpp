@@ -610,7 +610,7 @@ void choose_refinement_program() {
     const std::string file = fs::path(std::string(trim(name))).filename().string();
     if (file.size() > static_cast<std::size_t>(Exe_Length)) {
         Error_Message("The name of the refinement program may have at most " +
-                      std::to_string(Exe_Length) + " characters: " + file);
+                      rt::int_text(Exe_Length) + " characters: " + file);
         return;
     }
     Plot_Preferences.refinement_exe = work().refinement_exe = file;
