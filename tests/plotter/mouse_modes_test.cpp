@@ -306,6 +306,25 @@ TEST_F(Mouse, LabelBoxAndHighlightGeometry) {
     EXPECT_GT(red_in(4.2f, 5.8f), 0);
     EXPECT_EQ(red_in(6.3f, 10), 0);
     EXPECT_EQ(red_in(0, 3.7f), 0);
+    // Three lines, only the first written: its ink lies in the bottom 20 units of the box.
+    const std::array<std::string, 3> lines = {"WWWWWWWW", "", ""};
+    p::Draw_Info_Box(50, 10, 3, 30, lines);
+    float gx = 0, gy = 0;
+    p::Plot_To_Graphics(p::Drawn_Window(), 50, 10, gx, gy);
+    const auto black_in = [&](float low, float high) {
+        int n = 0;
+        const int x0 = static_cast<int>(gx / 1200 * canvas().width()) + 2;
+        const int x1 = static_cast<int>((gx + 180) / 1200 * canvas().width()) - 2;
+        const int y0 = static_cast<int>((1 - (gy + high) / 800) * canvas().height()) + 1;
+        const int y1 = static_cast<int>((1 - (gy + low) / 800) * canvas().height()) - 1;
+        for (int px = x0; px <= x1; ++px)
+            for (int py = y0; py <= y1; ++py)
+                n += qGray(canvas().pixel(px, py)) < 100;
+        return n;
+    };
+    EXPECT_GT(black_in(3, 20), 0); // clear of the black bottom edge
+    EXPECT_EQ(black_in(20, 60), 0);
+
     const QImage before = canvas().copy();
     p::Highlight_Prf_Reflections(0, r);
     p::Draw_Info_Box(50, 10, 0, 30, {});
@@ -539,7 +558,10 @@ TEST_F(Mouse, BackgroundPointsNeedOnePercentBothWays) {
     s.Xmax = 100;
     s.Ymin = 0;
     s.Ymax = 1000;
-    s.InsertBackgroundPoint = true;
+    s.InsertBackgroundPoint = s.DeleteBackgroundPoint = true; // both: nothing
+    p::Edit_Background_Points(5, 5);
+    EXPECT_EQ(f.n_bg_points, 0);
+    s.DeleteBackgroundPoint = false;
     for (float x : {50.0f, 10.0f, 30.0f})
         p::Edit_Background_Points(x, x * 10);
     ASSERT_EQ(f.n_bg_points, 3);
@@ -704,7 +726,9 @@ TEST_F(Scaling, CancelChangesNothingAndTheEndStopsAtZero) {
     press(pixel(40, 2000));
     move(pixel(-10, 2000));
     EXPECT_EQ(status_text(1), "Warning, X final value can't be lower that X ref selected.");
+    const int bitmap = p::Plot_State.BackingBitmap;
     release(pixel(-10, 2000));
+    EXPECT_NE(p::Plot_State.BackingBitmap, bitmap); // drawn again all the same
     EXPECT_FLOAT_EQ(l.Profiles[0].x[100], x100);
     EXPECT_NE(asked().back().text.find("X' = 0.0000"), std::string::npos) << asked().back().text;
 }
