@@ -73,6 +73,7 @@ struct Loaded {
 
 std::map<int, Loaded> loaded;
 int selected = 0;
+std::vector<int> in_window; // dialogs shown inside the main window
 int last_exit = 0;
 
 Loaded *current() {
@@ -538,6 +539,17 @@ void set_error() {
 
 namespace detail {
 
+void unload_window_dialogs() {
+    for (int n : in_window)
+        if (auto it = loaded.find(n); it != loaded.end() && it->second.dialog) {
+            it->second.dialog->setParent(nullptr);
+            unload(n);
+        }
+    in_window.clear();
+    if (!loaded.count(selected))
+        selected = 0;
+}
+
 QDialog *dialog_widget(int dialog) {
     auto it = loaded.find(dialog);
     return it == loaded.end() ? nullptr : it->second.dialog;
@@ -600,6 +612,22 @@ void WDialogShow(int ix, int iy, int ifocus, int itype) {
         dlg->show();
         dlg->raise();
     }
+}
+
+void WDialogShowInWindow() {
+    Loaded *d = current();
+    kd::Pane *p = detail::pane(0);
+    if (!d || !d->dialog || !p)
+        return;
+    d->dialog->setWindowFlags(Qt::Widget);
+    auto *lay = qobject_cast<QVBoxLayout *>(p->layout());
+    if (!lay) {
+        lay = new QVBoxLayout(p);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    lay->addWidget(d->dialog);
+    in_window.push_back(d->number);
+    d->dialog->show();
 }
 
 void WDialogHide() {

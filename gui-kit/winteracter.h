@@ -82,6 +82,9 @@ void WDialogSelect(int dialog);
 // the kind; a modal show returns when a push button ends it (WInfoDialog(ExitButton)).
 void WDialogShow(int ix, int iy, int ifocus, int itype);
 void WDialogHide();
+// Shows the selected dialog inside the main window, filling its client area: a modeless
+// dialog without a frame, whose buttons post PushButton messages. WindowClose unloads it.
+void WDialogShowInWindow();
 void WDialogUnload(int dialog = 0);
 void WDialogTitle(std::string_view title);
 void WDialogSize(int width, int height);
