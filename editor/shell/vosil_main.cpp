@@ -8,6 +8,7 @@
 #include "editor/shell/file_commands.h"
 #include "editor/shell/section_dialogs.h"
 #include "editor/shell/shell_state.h"
+#include "editor/shell/structure_import.h"
 #include "editor/shell/vosil_settings.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -371,7 +372,13 @@ bool Menu_Command(int command) {
         Update_Editor_Menu();
         break;
     case Cmd_Cif:
+        Choose_Cif_File();
+        after_template();
+        break;
     case Cmd_Shelx:
+        Choose_Shelx_File();
+        after_template();
+        break;
     case Cmd_Template:
         after_template();
         break;

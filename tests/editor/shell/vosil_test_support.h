@@ -22,6 +22,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "editor/control_file/editor_read.h"
+#include "editor/model/editor_model.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/engine_tables.h"
@@ -103,6 +105,9 @@ protected:
             [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
         lkrn_winteracter::detail::reset_messages();
         reset_state();
+        // What the program's start installs, for the routines a test calls without it.
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
     }
 
     void TearDown() override {
