@@ -6,6 +6,7 @@
 #include "editor/control_file/editor_read.h"
 #include "editor/model/editor_model.h"
 #include "editor/shell/file_commands.h"
+#include "editor/shell/irf_editor.h"
 #include "editor/shell/section_dialogs.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/structure_import.h"
@@ -383,6 +384,7 @@ bool Menu_Command(int command) {
         after_template();
         break;
     case Cmd_Irf_Template:
+        Irf_Editor_Dialog();
         w::WDialogSelect(Main_Dialog);
         break;
     case Cmd_Manual:
