@@ -1,6 +1,7 @@
 // Dialogs by number: built from their registered tables, shown modal or semi-modeless, their
 // fields and grids read and written by number; the kit's error state of a field read.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -410,8 +411,17 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
     int row = 0;
     QWidget *previous = nullptr;
     bool label_open = false;
+    // Each run of radio buttons is a group of its own, not every radio button of the dialog.
+    QButtonGroup *radios = nullptr;
     for (const kit::Field_Resource &f : r.fields) {
         QWidget *fw = make_field(d, f, r);
+        if (f.kind != Field_Kind::Radio) {
+            radios = nullptr;
+        } else {
+            if (!radios)
+                radios = new QButtonGroup(w);
+            radios->addButton(static_cast<QRadioButton *>(fw));
+        }
         if (f.kind == Field_Kind::Push_Button) {
             buttons->addWidget(fw);
         } else if (f.kind == Field_Kind::Label) {
