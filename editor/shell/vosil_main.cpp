@@ -9,6 +9,7 @@
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/section_dialogs.h"
 #include "editor/shell/shell_state.h"
+#include "editor/shell/simple_template.h"
 #include "editor/shell/structure_import.h"
 #include "editor/shell/vosil_settings.h"
 #include "engine/front_end/front_end.h"
@@ -374,13 +375,16 @@ bool Menu_Command(int command) {
         break;
     case Cmd_Cif:
         Choose_Cif_File();
+        Simple_Calculation_Template("cif");
         after_template();
         break;
     case Cmd_Shelx:
         Choose_Shelx_File();
+        Simple_Calculation_Template("shelx");
         after_template();
         break;
     case Cmd_Template:
+        Simple_Calculation_Template();
         after_template();
         break;
     case Cmd_Irf_Template:

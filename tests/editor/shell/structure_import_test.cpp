@@ -86,6 +86,7 @@ TEST_F(Structure_Import_Test, ShelxResultFileAsCctbxReadsIt) {
     ASSERT_EQ(ref.atoms.size(), 2u);
     start();
     files.push_back((dir / "NaCl.res").string());
+    press_later(213, 1);
     command(v::Cmd_Shelx);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(v::Shell_State.Current_Code, (dir / "NaCl").string());
@@ -129,6 +130,7 @@ TEST_F(Structure_Import_Test, CifAsGemmiReadsIt) {
     ASSERT_EQ(ref.atoms.size(), 5u);
     start();
     files.push_back((dir / "PbSO4-Wyckoff.cif").string());
+    press_later(213, 1);
     command(v::Cmd_Cif);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, ref.group);
@@ -162,6 +164,7 @@ TEST_F(Structure_Import_Test, CifChargesAndSymmetryLoopOnly) {
                          "Fe1 Fe3+ 0 0 0 1 0.5\nO1 O2- 0.1 0.2 0.3 1 0.7\n");
     start();
     files.push_back((dir / "fe.cif").string());
+    press_later(213, 2);
     command(v::Cmd_Cif);
     EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, "P -1");
     ASSERT_EQ(t::Phase_Header(1).Nat, 2);

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -154,6 +156,20 @@ protected:
         lkrn_winteracter::Win_Message m;
         m.value1 = c;
         return lkrn_vosil::Handle_Message(lkrn_winteracter::MenuSelect, m);
+    }
+
+    // Presses a button of a dialog once its loop waits (a template or resolution dialog
+    // opened by a command).
+    static void press_later(int dialog, int button, std::function<void()> before = {}) {
+        QTimer::singleShot(30, [dialog, button, before] {
+            if (before)
+                before();
+            if (auto *b = qobject_cast<QPushButton *>(
+                    lkrn_winteracter::detail::field_widget(dialog, button)))
+                b->click();
+            else
+                ADD_FAILURE() << "no button " << button << " in dialog " << dialog;
+        });
     }
 
     const std::vector<kit::Kit_Request> &asked() const { return kit::kit_requests(); }
