@@ -910,6 +910,14 @@ void WDialogPutMenu(int id, std::span<const std::string> entries, int n, int cho
     c->setCurrentIndex(choice - 1);
 }
 
+void WDialogPutOption(int id, int choice) {
+    Field *f = field(id);
+    if (auto *c = f ? qobject_cast<QComboBox *>(f->w) : nullptr) {
+        const QSignalBlocker quiet(c);
+        c->setCurrentIndex(choice - 1);
+    }
+}
+
 void WDialogGetMenu(int id, int &choice) {
     std::string unused;
     WDialogGetMenu(id, choice, unused);

@@ -120,6 +120,8 @@ void WDialogColour(int field, int foreground, int background);
 void WDialogClearField(int field);
 // Combo and list fields: the entries and the 1-based choice (0: none).
 void WDialogPutMenu(int field, std::span<const std::string> entries, int n, int choice);
+// Selects an entry of a combo or list field (1-based; 0: none), keeping its entries.
+void WDialogPutOption(int field, int choice);
 void WDialogGetMenu(int field, int &choice);
 void WDialogGetMenu(int field, int &choice, std::string &text);
 void WDialogPutImage(int field, std::string_view file);
