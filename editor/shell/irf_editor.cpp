@@ -282,7 +282,10 @@ void clear_page(int page) {
     for (const Keyword_Box &k : page == Irf_Page_Cw ? Cw_Boxes : Tof_Boxes) {
         w::WDialogPutCheckBox(k.box, 0);
         for (int c : k.controls)
-            w::WDialogClearField(c);
+            if (c == 1465 || c == 1470 || c == 1499)
+                w::WDialogPutOption(c, 0); // a list keeps its entries
+            else
+                w::WDialogClearField(c);
     }
 }
 
@@ -295,7 +298,7 @@ void show_cw(const Irf_Values &v) {
     const auto &t = v.Ticked;
     box(1501, t.JOBT);
     if (t.JOBT && v.Job >= 1 && v.Job <= 4)
-        w::WDialogPutMenu(1465, Job_Texts, 6, v.Job);
+        w::WDialogPutOption(1465, v.Job);
     box(1467, t.PROF);
     if (t.PROF) {
         const auto it =
@@ -303,7 +306,7 @@ void show_cw(const Irf_Values &v) {
         const int option = it == Irf_Profile_Codes.end()
                                ? 0
                                : static_cast<int>(it - Irf_Profile_Codes.begin()) + 1;
-        w::WDialogPutMenu(1470, Profile_Texts, 13, option);
+        w::WDialogPutOption(1470, option);
         if (v.Profile_Code != 7)
             put_cells(1461, v.Shape);
     }
@@ -312,7 +315,7 @@ void show_cw(const Irf_Values &v) {
         put_cells(1469, v.Wave);
     box(1496, t.GEOM);
     if (t.GEOM) {
-        w::WDialogPutMenu(1499, Geometry_Texts, 6, v.Geometry);
+        w::WDialogPutOption(1499, v.Geometry);
         w::WDialogPutReal(1500, v.Geometry_Value, "(f10.4)");
     }
     box(1502, t.THRG);
@@ -338,7 +341,7 @@ void show_tof(const Irf_Values &v) {
     const auto &t = v.Ticked;
     box(1501, t.JOBT);
     if (t.JOBT && v.Job >= 5)
-        w::WDialogPutMenu(1465, Job_Texts, 6, v.Job);
+        w::WDialogPutOption(1465, v.Job);
     box(1475, t.TWOTH);
     if (t.TWOTH)
         w::WDialogPutReal(1481, v.Twoth, "(f10.4)");

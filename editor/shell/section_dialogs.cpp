@@ -1,9 +1,13 @@
-// The section dialogs are not built yet: each button does nothing until its dialog lands.
+// The section dialogs not built yet do nothing until their dialog lands.
 #include "editor/shell/section_dialogs.h"
+
+#include "editor/shell/general_dialog.h"
 
 namespace lkrn_vosil {
 
-void General_Dialog() {}
+void General_Dialog() {
+    General_Dialog_Loop();
+}
 void Patterns_Dialog() {}
 void Phases_Dialog() {}
 void Refinement_Dialog() {}

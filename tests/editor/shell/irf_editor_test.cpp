@@ -91,23 +91,16 @@ TEST_F(Irf_Editor_Test, ConstantWavelengthFile) {
     head("cw", "D1B neutron", 1);
     const int p = v::Irf_Page_Cw;
     tick(p, 1501);
-    w::WDialogPutMenu(1465,
-                      std::vector<std::string>{"X-Ray", "X-Ray - Pattern calculation", "Neutron",
-                                               "Neutron - Pattern Calculation", "T.O.F.",
-                                               "T.O.F. - Pattern Calculation"},
-                      6, 3);
+    w::WDialogPutOption(1465, 3);
     tick(p, 1467);
-    w::WDialogSelect(p);
-    int unused = 0;
-    w::WDialogGetMenu(1470, unused);
     tick(p, 1466);
     row(p, 1469, {1.5406f, 1.5444f, 0.5f});
     tick(p, 1496);
     row(p, 1461, {0.1f, 0.2f, 0.3f});
     w::WDialogSelect(p);
     // Options of the lists by their place: Thompson-Cox-Hastings (10), the PSD (4).
-    w::WDialogPutMenu(1470, std::vector<std::string>(13, ""), 13, 10);
-    w::WDialogPutMenu(1499, std::vector<std::string>(6, ""), 6, 4);
+    w::WDialogPutOption(1470, 10);
+    w::WDialogPutOption(1499, 4);
     changed(1499);
     w::WDialogSelect(p);
     w::WDialogPutReal(1500, 12.5f);
@@ -198,7 +191,7 @@ TEST_F(Irf_Editor_Test, TimeOfFlightFile) {
 TEST_F(Irf_Editor_Test, JobOfTheOtherKindWritesNothing) {
     head("misfit", "Neutron job on a TOF page", 5);
     tick(v::Irf_Page_Tof, 1501);
-    w::WDialogPutMenu(1465, std::vector<std::string>(6, ""), 6, 3);
+    w::WDialogPutOption(1465, 3);
     press(v::Irf_Save);
     EXPECT_EQ(boxes(),
               std::vector<std::string>{"Error Message: JOBT and IRESO are incompatibles!"});

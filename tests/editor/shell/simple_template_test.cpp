@@ -31,6 +31,8 @@ protected:
 
 TEST_F(Simple_Template_Test, DefaultValuesWithoutAnImport) {
     start();
+    // The reset keeps a title; a blank one becomes the classical format's.
+    t::Title.clear();
     press_later(v::Template_Dialog, 1);
     command(v::Cmd_Template);
     EXPECT_EQ(v::Pattern_Count(), 1);
