@@ -2,6 +2,7 @@
 #include "editor/shell/section_dialogs.h"
 
 #include "editor/shell/general_dialog.h"
+#include "editor/shell/output_dialog.h"
 
 namespace lkrn_vosil {
 
@@ -13,6 +14,8 @@ void Phases_Dialog() {}
 void Refinement_Dialog() {}
 void Constraints_Dialog() {}
 void Restraints_Dialog() {}
-void Output_Dialog() {}
+void Output_Dialog() {
+    Output_Dialog_Loop();
+}
 
 } // namespace lkrn_vosil
