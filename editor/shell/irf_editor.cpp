@@ -613,12 +613,19 @@ void Open_Irf_Dialog() {
     last_ireso = 1;
     show_pages(1);
     w::WDialogSelect(Irf_Page_Cw);
+    for (int g : {1461, 1469, 1503, 1471})
+        w::WGridRows(g, 1);
+    w::WGridRows(1485, Irf_Max_Rows);
     for (int c : {1465, 1470, 1461, 1469, 1499, 1500, 1503, 1497, 1498, 1471, 1485})
         set_state(c, false);
     w::WDialogSelect(Irf_Page_Tof);
+    for (int g : {1505, 1480, 1482, 1483, 1462, 1464, 1473})
+        w::WGridRows(g, 1);
     for (const Keyword_Box &k : Tof_Boxes)
         for (int c : k.controls)
             set_state(c, false);
+    w::WDialogSelect(Irf_Page_Table);
+    w::WGridRows(Irf_Table, Table_Rows);
     sync_table();
     w::WDialogSelect(Irf_Dialog);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);

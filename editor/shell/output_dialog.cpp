@@ -206,6 +206,11 @@ int ticked_row(int grid, int column, int rows) {
     return found;
 }
 
+void show_rows(int page, int grid, int rows) {
+    w::WDialogSelect(page);
+    w::WGridRows(grid, rows);
+}
+
 void only_this_row(int grid, int column, int row, int rows) {
     if (row < 1 || !cell_ticked(grid, column, row))
         return;
@@ -288,6 +293,9 @@ void Output_General_Page(char mode, int grid, int, int row) {
     const int n = patterns();
     mode = lkrn_text::upper(mode);
     if (mode == 'F') {
+        show_rows(Out_Page_Out, Grid_Out, 6);
+        show_rows(Out_Page_Sim, Grid_Sim, 1);
+        show_rows(Out_Page_Sum, Grid_Sum, 1);
         w::WDialogSelect(Out_Page_Out);
         w::WDialogPutCheckBox(Out_Sho, t::Sho != 0 ? 1 : 0);
         w::WDialogPutOption(Out_Mat, std::clamp(t::Mat, 0, 2) + 1);
@@ -361,7 +369,7 @@ void Output_Pattern_Page(char mode, int grid, int column, int row) {
                                                {Out_Page_Sub, Grid_Sub, 2}}};
     if (mode == 'F') {
         for (const One_Of &o : one_of) {
-            w::WDialogSelect(o.page);
+            show_rows(o.page, o.grid, o.rows);
             lock_columns_after(o.grid, n, Max_Grid_Patterns);
         }
         for (int p = 1; p <= n; ++p) {

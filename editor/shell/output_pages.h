@@ -19,6 +19,8 @@ void tick(int grid, int column, int row, bool on);
 void lock_columns_after(int grid, int used, int columns);
 // The one ticked row of a column; 0 when none or more than one.
 int ticked_row(int grid, int column, int rows);
+// The page selected and the grid given its rows (and their labels).
+void show_rows(int page, int grid, int rows);
 // A ticked cell unticks the other rows of its column.
 void only_this_row(int grid, int column, int row, int rows);
 

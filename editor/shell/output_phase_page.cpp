@@ -233,7 +233,9 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
     const int n = phases();
     mode = lkrn_text::upper(mode);
     if (mode == 'F') {
-        w::WDialogSelect(Out_Page_Sch);
+        show_rows(Out_Page_Int, Grid_Int, 1);
+        show_rows(Out_Page_Atm, Grid_Atm, 3);
+        show_rows(Out_Page_Sch, Grid_Sch, 2);
         lock_columns_after(Grid_Sch, n, Max_Grid_Phases);
         for (int j = 1; j <= n; ++j)
             for (int r = 1; r <= 2; ++r)

@@ -266,9 +266,13 @@ void Open_Template_Dialog(bool import_mode) {
     w::WDialogPutRadioButton(Tpl_Xray);
     w::WDialogPutRadioButton(Tpl_Default);
     w::WDialogSelect(Template_Cell_Page);
+    w::WGridRows(Tpl_Cell_Grid, 1);
     w::WDialogColour(Tpl_Operators, 0, 0xFFFF);
     set_state(Tpl_Operators, false);
     set_state(Tpl_Operator_Grid, false);
+    w::WDialogSelect(Template_Atoms_Page);
+    w::WGridRows(Tpl_Atom_Grid, Grid_Rows);
+    w::WGridRows(Tpl_Moment_Grid, Grid_Rows);
     w::WDialogSelect(Template_Dialog);
     set_state(Tpl_Irf_Name, false);
     set_state(Tpl_Browse, false);
