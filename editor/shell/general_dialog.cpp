@@ -11,6 +11,7 @@
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_vosil {
 
@@ -127,7 +128,7 @@ void switch_rows(int n) {
         return;
     w::WGridRows(Sa_Switch_Grid, n);
     for (int r = 1; r <= n; ++r) {
-        w::WGridLabelRow(Sa_Switch_Grid, r, "Coefficient #" + std::to_string(r));
+        w::WGridLabelRow(Sa_Switch_Grid, r, "Coefficient #" + lkrn_runtime::int_text(r));
         w::WGridPutCellCheckBox(Sa_Switch_Grid, 1, r,
                                 c.RealImag_Switch_List[static_cast<std::size_t>(r - 1)] != 0);
     }

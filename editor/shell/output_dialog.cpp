@@ -10,6 +10,7 @@
 #include "engine/model/run_dimensions.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_vosil {
 
@@ -56,7 +57,7 @@ kit::Dialog_Resource range_page(int number, const char *caption, int grid) {
                  {Field_Kind::Real, 10, "TH_max", "(f10.3)"}};
     g.label_width = 10;
     for (int p = 1; p <= Max_Grid_Patterns; ++p)
-        g.row_labels.push_back("Pattern " + std::to_string(p));
+        g.row_labels.push_back("Pattern " + lkrn_runtime::int_text(p));
     d.companion.grids = {g};
     return d;
 }
@@ -170,7 +171,7 @@ kit::Grid_Resource check_grid(int field, int columns, std::vector<std::string> r
     g.field = field;
     g.max_rows = static_cast<int>(rows.size());
     for (int c = 1; c <= columns; ++c)
-        g.columns.push_back({Field_Kind::Check_Box, 3, std::to_string(c), ""});
+        g.columns.push_back({Field_Kind::Check_Box, 3, lkrn_runtime::int_text(c), ""});
     g.label_width = 0;
     for (const std::string &r : rows)
         g.label_width = std::max(g.label_width, static_cast<int>(r.size()));

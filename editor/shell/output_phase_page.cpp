@@ -9,6 +9,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_vosil {
 
@@ -149,7 +150,7 @@ void define_columns(int n) {
     w::WGridColumns(Grid_Dis, static_cast<int>(cols.size()), cols);
     w::WGridRows(Grid_Dis, n);
     for (int r = 1; r <= n; ++r)
-        w::WGridLabelRow(Grid_Dis, r, "Phase " + std::to_string(r));
+        w::WGridLabelRow(Grid_Dis, r, "Phase " + lkrn_runtime::int_text(r));
 }
 
 int column_max(int c) {
@@ -281,7 +282,7 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
                                                 {Field_Kind::Check_Box, 3, "", ""});
         w::WGridColumns(Grid_Atm, static_cast<int>(atm.size()), atm);
         for (int j = 1; j <= static_cast<int>(atm.size()); ++j)
-            w::WGridLabelColumn(Grid_Atm, j, std::to_string(j));
+            w::WGridLabelColumn(Grid_Atm, j, lkrn_runtime::int_text(j));
         lock_columns_after(Grid_Atm, n, std::max(n, 10));
         for (int j = 1; j <= n; ++j) {
             const int jdi = t::Phase_Header(j).Jdi;

@@ -19,6 +19,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -97,9 +98,9 @@ void set_group(const cs::Space_Group_Type &spg) {
 bool atoms_fit(const std::string &file, int natoms) {
     if (natoms <= t::Max_Atoms)
         return true;
-    lkrn_gui_messages::Error_Message(file + ": " + std::to_string(natoms) +
-                                     " atoms, more than the " + std::to_string(t::Max_Atoms) +
-                                     " a control file can hold");
+    lkrn_gui_messages::Error_Message(
+        file + ": " + lkrn_runtime::int_text(natoms) + " atoms, more than the " +
+        lkrn_runtime::int_text(t::Max_Atoms) + " a control file can hold");
     t::Phase_Header(1).Nat = 0;
     return false;
 }
