@@ -128,37 +128,41 @@ void register_toolbar() {
                             {40005, "Exit of the Vosil program"}}});
 }
 
+// Each section button on the line of its description.
+constexpr struct {
+    int button;
+    const char *text;
+    int label;
+    const char *description;
+} Sections[] = {
+    {Btn_General, "General", 1010,
+     "Title, type of job: Rietveld, Integrated Intensities,  Simulated Annealing, ..."},
+    {Btn_Patterns, "Patterns", 1011,
+     "Type of Patterns, profile, background, diffraction geometry, user-given scattering "
+     "factors ..."},
+    {Btn_Phases, "Phases", 1012,
+     "Phase name, type of calculations (JBT),  ATZ, contribution to patterns, symmetry, ..."},
+    {Btn_Refinement, "Refinement", 1013,
+     "Number of cycles, relaxation factors, access to patterns and phases (atoms and profile) "
+     "parameters"},
+    {Btn_Constraints, "Constraints", 1021,
+     "Constraints definitions, adding, deleting, modifying..."},
+    {Btn_Restraints, "Box/Restraints", 1014,
+     "Fixing range of parameters, distances, angles, magnetic moments and linear restraints"},
+    {Btn_Output, "Output", 1056,
+     "Output options for patterns and phases:  Reflection lists, Fourier, distances, BVS..."}};
+
 void register_dialogs() {
-    kit::register_dialog(
-        {Main_Dialog,
-         "",
-         {{Picture_Field, Field_Kind::Picture, ""},
-          {1015, Field_Kind::Label, "Information"},
-          {1010, Field_Kind::Label,
-           "Title, type of job: Rietveld, Integrated Intensities,  Simulated Annealing, ..."},
-          {1011, Field_Kind::Label,
-           "Type of Patterns, profile, background, diffraction geometry, user-given scattering "
-           "factors ..."},
-          {1012, Field_Kind::Label,
-           "Phase name, type of calculations (JBT),  ATZ, contribution to patterns, symmetry, ..."},
-          {1013, Field_Kind::Label,
-           "Number of cycles, relaxation factors, access to patterns and phases (atoms and "
-           "profile) parameters"},
-          {1021, Field_Kind::Label, "Constraints definitions, adding, deleting, modifying..."},
-          {1014, Field_Kind::Label,
-           "Fixing range of parameters, distances, angles, magnetic moments and linear "
-           "restraints"},
-          {1056, Field_Kind::Label,
-           "Output options for patterns and phases:  Reflection lists, Fourier, distances, "
-           "BVS..."},
-          {Btn_General, Field_Kind::Push_Button, "General"},
-          {Btn_Patterns, Field_Kind::Push_Button, "Patterns"},
-          {Btn_Phases, Field_Kind::Push_Button, "Phases"},
-          {Btn_Refinement, Field_Kind::Push_Button, "Refinement"},
-          {Btn_Constraints, Field_Kind::Push_Button, "Constraints"},
-          {Btn_Restraints, Field_Kind::Push_Button, "Box/Restraints"},
-          {Btn_Output, Field_Kind::Push_Button, "Output"}},
-         {}});
+    kit::Dialog_Resource main;
+    main.number = Main_Dialog;
+    main.fields = {{Picture_Field, Field_Kind::Picture, ""},
+                   {1015, Field_Kind::Label, "Information"}};
+    for (const auto &sec : Sections) {
+        main.fields.push_back({sec.button, Field_Kind::Push_Button, sec.text});
+        main.fields.push_back({sec.label, Field_Kind::Label, sec.description});
+        main.companion.rows.push_back({{sec.button, sec.label}});
+    }
+    kit::register_dialog(main);
     kit::register_dialog({About_Dialog,
                           "About...",
                           {{1351, Field_Kind::Label, ""},
