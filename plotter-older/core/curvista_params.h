@@ -363,10 +363,35 @@ inline bool zoom_active = false;
 inline bool powder_toolbar_active = true;
 inline int powder_navigation_buttons = 0;
 inline int prf_button_state = 0;
+inline int hkl_button_state = 0, dist_button_state = 0;
+// 101 Kestrand .PRF, 102 Jana .PRF: the refinement-output kind the toolbar names.
+inline int prf_format = 101;
+// The command the Redo button runs again, and whether it is run after a program.
+inline std::string redo_command;
+inline bool redo_after_run = false;
 inline int background_points_count = 0;
 inline int selected_points_count = 0;
 inline int nb_peaks = 0;
 inline bool peaks_present = false, background_present = false;
+inline bool mode_peak_fit = false;
+
+// ---- What the plot holds, as the menus and the File actions see it -----------------------------
+
+inline bool sections_present = false;
+inline int detector_mode = 0;
+inline bool prf_on_screen = false, plot_intensity_stl = false;
+inline bool whp_plot = false, ass_plot = false, xyy_plot = false;
+inline bool convert_before_fit = false;
+inline bool reflexions_file_loaded = false, reflexion_texts_from_file = false;
+inline bool file_names_window = false;
+inline bool fwhm_curve_shown = false, irf_curve_shown = false;
+inline bool raw_data_read = false, scan_series_data = false, scan_axis_data = false;
+inline bool buffer_file_mode = false, keep_plot_window = false, cgf_loaded = false;
+inline bool text_points_loaded = false, multi_bank_data = false;
+inline std::string raw_file_name, prf_file_name, mic_file_name, whp_file_name, ass_file_name,
+    ipc_file_name, xyy_file_name, buffer_file_name, cvl_file_name, cvl_title, cgf_directory;
+inline std::string kept_file_name, reload_file_name, bank_data_file_name;
+inline int kept_format = 0, reload_format = 0;
 inline int searched_peak_kind = 1;
 
 // ---- Drawing switches ------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
+#include "plotter-older/core/app/toolbars.h"
 
 #include <algorithm>
 #include <string>
@@ -187,9 +189,10 @@ int introduction_proc(rw::Window window) {
 }
 
 void rw_main() {
-    // The tool bars come with their own definitions; the status bar is set once the window
-    // exists.
+    // The status bar is set once the window exists.
     menu_definition();
+    powder_toolbar_definition();
+    single_crystal_toolbar_definition();
     background_brush = rw::create_brush(cp::background_colour);
     cp::main_cursor = rw::load_cursor("arrow");
     cp::powder_navigation_buttons = 1;
@@ -294,8 +297,7 @@ void reinitialisation() {
             rt::close_unit(unit);
         }
     }
-    if (services().effacer_ecran)
-        services().effacer_ecran();
+    effacer_ecran();
 
     cp::deallocate_arrays();
     curvista_folders::get_dimensions_arrays();
@@ -305,11 +307,9 @@ void reinitialisation() {
     curvista_defaults::definition_couleurs();
     if (rw::window_exists(main_window)) {
         general_status_bar();
-        if (services().redefinition_menus)
-            services().redefinition_menus();
+        redefinition_menus();
         rw::redefine_window(main_window, background_brush, introduction_proc);
-        if (services().set_powder_toolbar)
-            services().set_powder_toolbar();
+        set_powder_toolbar();
     }
 }
 

@@ -45,9 +45,6 @@ struct Services {
     std::function<void(std::string_view base_name)> save_as_cgf;
     std::function<void()> save_background_points;
     std::function<void()> save_selected_points;
-    std::function<void()> effacer_ecran;
-    std::function<void()> redefinition_menus;
-    std::function<void()> set_powder_toolbar;
 };
 Services &services();
 
