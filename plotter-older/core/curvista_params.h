@@ -387,7 +387,9 @@ inline bool file_names_window = false;
 inline bool fwhm_curve_shown = false, irf_curve_shown = false;
 inline bool raw_data_read = false, scan_series_data = false, scan_axis_data = false;
 inline bool buffer_file_mode = false, keep_plot_window = false, cgf_loaded = false;
-inline bool text_points_loaded = false, multi_bank_data = false;
+inline bool text_points_loaded = false, multi_bank_data = false, files_chosen = false,
+            multi_pattern_profile = false;
+inline int bank_number = 0;
 inline std::string raw_file_name, prf_file_name, mic_file_name, whp_file_name, ass_file_name,
     ipc_file_name, xyy_file_name, buffer_file_name, cvl_file_name, cvl_title, cgf_directory;
 inline std::string kept_file_name, reload_file_name, bank_data_file_name;
@@ -513,6 +515,7 @@ inline int title_font = 0, font_x_legend = 0, font_y_legend = 0, font_x_graduati
 // ---- The curve being drawn (get_plot_features) ------------------------------------------------
 
 inline int plot_step = 1; // +1 drawn from slot 1 upwards, -1 downwards
+inline int first_drawn_pattern = 1, last_drawn_pattern = 1;
 inline bool xnd_hkl_file = false, linear_fit_curve = false, raw_file_added = false,
             cgf_shown = false;
 inline bool color_changed = false, marker_changed = false, style_changed = false,

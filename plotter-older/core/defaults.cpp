@@ -138,7 +138,7 @@ void start_values() {
     cp::fwhm_curve_shown = cp::irf_curve_shown = false;
     cp::raw_data_read = cp::scan_series_data = cp::scan_axis_data = false;
     cp::buffer_file_mode = cp::keep_plot_window = cp::cgf_loaded = false;
-    cp::text_points_loaded = cp::multi_bank_data = false;
+    cp::text_points_loaded = cp::multi_bank_data = cp::multi_pattern_profile = false;
 
     cp::data_file_name.clear();
     cp::data_file_short_name.clear();

@@ -1,4 +1,5 @@
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/toolbars.h"
@@ -99,6 +100,7 @@ void install_kit_seam() {
             rw::update_window(main_window);
     };
     s.reinitialisation = [] { reinitialisation(); };
+    s.update_menus = [] { modification_menus(); };
     seam::install(std::move(s));
 }
 
@@ -196,10 +198,10 @@ void rw_main() {
     background_brush = rw::create_brush(cp::background_colour);
     cp::main_cursor = rw::load_cursor("arrow");
     cp::powder_navigation_buttons = 1;
-    main_window = rw::create_main_window(
-        Main_Title, menu_bar, {}, powder_toolbar, cp::main_window_x, cp::main_window_y,
-        cp::main_window_width, cp::main_window_height, background_brush, introduction_proc,
-        shutdown_check, [](int &, int &, int &, int &) { return 0; });
+    main_window =
+        rw::create_main_window(Main_Title, menu_bar, {}, powder_toolbar, cp::main_window_x,
+                               cp::main_window_y, cp::main_window_width, cp::main_window_height,
+                               background_brush, introduction_proc, shutdown_check, rw_control);
     rw::set_cursor(main_window, cp::main_cursor);
     general_status_bar();
     if (cp::write_log) {
