@@ -364,8 +364,6 @@ inline bool powder_toolbar_active = true;
 inline int powder_navigation_buttons = 0;
 inline int prf_button_state = 0;
 inline int hkl_button_state = 0, dist_button_state = 0;
-// 101 Kestrand .PRF, 102 Jana .PRF: the refinement-output kind the toolbar names.
-inline int prf_format = 101;
 // The command the Redo button runs again, and whether it is run after a program.
 inline std::string redo_command;
 inline bool redo_after_run = false;

@@ -1,4 +1,5 @@
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/command_line.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
@@ -121,9 +122,9 @@ void start_up(int argc, char **argv) {
 int curvista_main(int argc, char **argv) {
     return lkrn_gui_kit::kit_main(argc, argv, [argc, argv] {
         start_up(argc, argv);
-        if (services().ligne_commande)
-            services().ligne_commande(argc, argv);
-        if (!cp::command_line_mode)
+        ligne_commande(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        // A command file ends the program whatever it did.
+        if (!cp::command_line_mode && !cp::command_file_mode)
             rw_main();
         return 0;
     });

@@ -42,7 +42,8 @@ void install_kit_seam();
 // The routines of other folders that these call, until those folders exist: each entry is
 // replaced by a direct call when its folder lands. Empty entries do nothing.
 struct Services {
-    std::function<void(int argc, char **argv)> ligne_commande;
+    // A command file, run without the window.
+    std::function<void(std::string_view file)> run_command_file;
     std::function<void(std::string_view base_name)> save_as_cgf;
     std::function<void()> save_background_points;
     std::function<void()> save_selected_points;

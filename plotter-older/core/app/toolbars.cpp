@@ -157,11 +157,11 @@ std::map<std::string, rw::Tool_Bitmap_Type> &loaded_images() {
     return images;
 }
 
-// What prf_format names on the three refinement-output buttons; nothing for other formats.
+// What the .prf format names on the three refinement-output buttons; nothing for other formats.
 std::string prf_tooltip(Button::Text which) {
-    const char *kind = cp::prf_format == 101   ? "Kestrand"
-                       : cp::prf_format == 102 ? "Jana2000/Jana2006"
-                                               : nullptr;
+    const char *kind = cp::cmdline_format_prf == 101   ? "Kestrand"
+                       : cp::cmdline_format_prf == 102 ? "Jana2000/Jana2006"
+                                                       : nullptr;
     if (!kind)
         return {};
     switch (which) {

@@ -14,7 +14,7 @@ inline constexpr int Single_Crystal_Toolbar_Size = 26;
 inline constexpr int Powder_Redo_Position = 52;
 inline constexpr int Single_Crystal_Redo_Position = 17;
 
-// Both read the settings (links, refinement program, prf_format).
+// Both read the settings (links, refinement program, the .prf format).
 void powder_toolbar_definition();
 void single_crystal_toolbar_definition();
 void set_powder_toolbar();

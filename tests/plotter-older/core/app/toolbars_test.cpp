@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         Kit_Test::SetUp();
         cp::allocate_arrays();
-        cp::prf_format = 101;
+        cp::cmdline_format_prf = 101;
         cp::rietveld_program_name = "Kestrand";
         cp::powder_toolbar_active = true;
     }
@@ -44,7 +44,7 @@ protected:
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
         cp::deallocate_arrays();
-        cp::prf_format = 101;
+        cp::cmdline_format_prf = 101;
         cp::rietveld_program_name = "Kestrand";
         cp::powder_toolbar_active = true;
         Kit_Test::TearDown();
@@ -105,7 +105,7 @@ TEST_F(Toolbars, TooltipsAndLinksFromTheSettings) {
         {0, "", "", ""},
     };
     for (const Case &c : cases) {
-        cp::prf_format = c.format;
+        cp::cmdline_format_prf = c.format;
         define();
         EXPECT_EQ(app::powder_button(30).tooltip, c.open) << c.format;
         EXPECT_EQ(app::powder_button(46).tooltip, c.previous) << c.format;
