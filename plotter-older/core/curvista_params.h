@@ -357,6 +357,10 @@ inline float x_range = -1.0f, y_range = -1.0f;
 inline float offset_3d_x = -1.0f, offset_3d_y = -1.0f;
 inline int lines_3d_pen_width = 1, lines_3d_step = 0, lines_3d_colour = 0;
 inline bool zoom_active = false;
+// The x range written by the exports and savers, and the step of the last pattern read.
+inline float x_limit_min = 0.0f, x_limit_max = 0.0f, x_step = 0.0f;
+inline bool fixed_limits = false;
+inline int ps_orientation = 0; // 0 portrait, 1 landscape
 
 // ---- Toolbars and mouse modes --------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "plotter-older/core/app/command_line.h"
+#include "plotter-older/core/app/command_file.h"
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -157,8 +158,7 @@ void ligne_commande(const std::vector<std::string> &words) {
             cp::cgf_file_name = cp::data_file_name;
         } else if (name.size() >= 4 && name.substr(name.size() - 4) == ".cmd") {
             cp::command_file_mode = true;
-            if (services().run_command_file)
-                services().run_command_file(name);
+            run_command_file(name);
             return;
         } else {
             fm::get_numero_format(name, format_number);

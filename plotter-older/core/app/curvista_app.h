@@ -42,8 +42,6 @@ void install_kit_seam();
 // The routines of other folders that these call, until those folders exist: each entry is
 // replaced by a direct call when its folder lands. Empty entries do nothing.
 struct Services {
-    // A command file, run without the window.
-    std::function<void(std::string_view file)> run_command_file;
     std::function<void(std::string_view base_name)> save_as_cgf;
     std::function<void()> save_background_points;
     std::function<void()> save_selected_points;
@@ -72,6 +70,11 @@ struct Services {
         dialog_box_format_raw_data, select_rietveld_format;
     std::function<void()> ksmic_dialog_box, new_dialog_box_select_files, dialog_box_select_sections,
         dialog_box_select_detecteurs, orientation_box, warning_no_file;
+    // Operations a command file asks for, each given its origin ("CMD", "CMD_CU" ...).
+    std::function<void(std::string_view origin)> soustraction, constant_time_normalization,
+        fit_single_peak_procedure;
+    // Extrema of all patterns, and the y range inside the x window.
+    std::function<void()> calcul_extrema, calcul_yextrema_range;
     // The commands of the other menus: true when handled.
     std::function<bool(int command_id)> other_command;
 };

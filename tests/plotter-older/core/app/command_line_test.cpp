@@ -29,7 +29,6 @@ class Command_Line : public lkrn_test_support::Kit_Test {
 protected:
     fs::path root, here;
     std::vector<Read> reads;
-    std::vector<std::string> command_files;
     std::vector<bool> results; // of the data reads in turn (true past the end)
 
     void SetUp() override {
@@ -69,9 +68,6 @@ protected:
             for (int k = 1; k <= 3; ++k)
                 cp::data_file(k).full_name = names[k - 1];
             cp::success_flag = true;
-        };
-        app::services().run_command_file = [this](std::string_view f) {
-            command_files.emplace_back(f);
         };
     }
     void TearDown() override {
@@ -173,14 +169,14 @@ TEST_F(Command_Line, ArgumentListsAgainstWhatIsRead) {
         EXPECT_EQ(cp::command_line_mode, !c.reads.empty());
         EXPECT_FALSE(rw::window_exists(app::main_window));
     }
-    EXPECT_TRUE(command_files.empty());
 }
 
 TEST_F(Command_Line, CommandFilesAndTheSettingsDefaultFormat) {
+    // Looked up in lower case; its one line names no keyword.
     app::ligne_commande({"RUN.CMD"});
-    EXPECT_EQ(command_files, (std::vector<std::string>{"run.cmd"}));
     EXPECT_TRUE(cp::command_file_mode);
     EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(asked().empty());
 
     cp::command_line_mode = cp::command_file_mode = false;
     cp::cmdline_format_dat = 13;
