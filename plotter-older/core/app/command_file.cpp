@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "plotter-older/core/app/command_line.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
@@ -156,9 +156,18 @@ void Run::go() {
         stop("! " + name_ + " command file does not exist !");
         return;
     }
-    // The stream closes on every way out of the run.
-    std::ifstream in(name_, std::ios::binary);
-    for (std::string text; std::getline(in, text);) {
+    rt::Open_Options in;
+    in.status = rt::Status::Old;
+    in.action = rt::Action::Read;
+    const int unit = rt::free_unit(60, 99);
+    if (unit < 0 || rt::open_unit(unit, name_, in) != 0)
+        return;
+    // The file is closed on every way out of the run, a stopping message included.
+    struct Closer {
+        int unit;
+        ~Closer() { rt::close_unit(unit); }
+    } closer{unit};
+    for (std::string text; rt::read_record(unit, text) == 0;) {
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
         if (text.size() > 256)

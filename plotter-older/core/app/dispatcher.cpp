@@ -1,11 +1,12 @@
 #include "plotter-older/core/app/dispatcher.h"
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
@@ -20,12 +21,17 @@ namespace curvista_app {
 namespace cp = curvista_params;
 namespace rw = lkrn_realwin;
 namespace seam = curvista_seam;
+namespace rt = lkrn_runtime;
 using curvista_log::write_log_file;
 using lkrn_text::trim_right;
 
 namespace {
 
 constexpr std::string_view Message_Title = "Curvista message: ";
+
+std::string number(int v) {
+    return std::string(lkrn_text::trim(lkrn_runtime::list_directed(v)));
+}
 
 void log(std::string_view text) {
     if (cp::write_log)
@@ -163,7 +169,7 @@ void open_pattern_file() {
     for (;;) {
         if (cp::NPAT == cp::Max_Patterns) {
             const std::string text =
-                "!! Max_Patterns = " + std::to_string(cp::Max_Patterns) + " in Curvista.set !!";
+                "!! Max_Patterns = " + number(cp::Max_Patterns) + " in Curvista.set !!";
             cp::message_answer = seam::message_box(text, "Curvista Warning!");
             log(" => WARNING: " + text);
             log(" ");
@@ -261,7 +267,7 @@ void open_raw_data_file() {
     for (;;) {
         if (cp::NPAT == cp::Max_Patterns) {
             const std::string text =
-                "!! Max_Patterns = " + std::to_string(cp::Max_Patterns) + " in Curvista.set !!";
+                "!! Max_Patterns = " + number(cp::Max_Patterns) + " in Curvista.set !!";
             cp::message_answer = seam::message_box(text, "Curvista Warning!");
             log(" => WARNING: " + text);
             log(" ");
@@ -599,7 +605,7 @@ void select_sections() {
     modification_menus();
     if (cp::write_log)
         for (int k = 1; k <= 7 && k <= static_cast<int>(cp::trace_section.size()); ++k)
-            log("section no " + std::to_string(k) + (cp::trace_section(k) ? ": Y" : ": N"));
+            log("section no " + number(k) + (cp::trace_section(k) ? ": Y" : ": N"));
 }
 
 void view_file() {
@@ -610,11 +616,17 @@ void view_file() {
     std::string short_name, folder;
     macros::get_name_directory(name, short_name, folder);
     const int w = seam::create_text_window(name, 0.1f, 0.1f, 0.6f, 0.6f, "courier new", 8);
-    std::ifstream in(name, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        seam::text_window_line(w, line);
+    rt::Open_Options in;
+    in.status = rt::Status::Old;
+    in.action = rt::Action::Read;
+    const int unit = rt::free_unit(60, 99);
+    if (unit > 0 && rt::open_unit(unit, name, in) == 0) {
+        for (std::string line; rt::read_record(unit, line) == 0;) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            seam::text_window_line(w, line);
+        }
+        rt::close_unit(unit);
     }
     log("file name: " + std::string(trim_right(name)));
 }
