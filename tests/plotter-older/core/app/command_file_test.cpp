@@ -25,6 +25,7 @@ class Command_File : public lkrn_test_support::Kit_Test {
 protected:
     fs::path root, here;
     std::vector<std::string> reads, calls;
+    int saved_points = 0, saved_patterns = 0;
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -37,6 +38,11 @@ protected:
             fs::copy_file(pattern, root / copy);
         std::ofstream(root / "one.xy") << "32.5 100 10\n";
         fs::current_path(root);
+        // Room for the 6000 points whatever dimensions an earlier test left.
+        saved_points = cp::Max_Points;
+        saved_patterns = cp::Max_Patterns;
+        cp::Max_Points = 10000;
+        cp::Max_Patterns = 15;
         cp::allocate_arrays();
         curvista_defaults::init_param();
         app::install_kit_seam();
@@ -98,6 +104,8 @@ protected:
         curvista_defaults::init_param();
         cp::command_line_mode = false;
         cp::deallocate_arrays();
+        cp::Max_Points = saved_points;
+        cp::Max_Patterns = saved_patterns;
         fs::current_path(here);
         fs::remove_all(root);
         Kit_Test::TearDown();

@@ -76,6 +76,7 @@ protected:
         app::services() = {};
         curvista_defaults::init_param();
         cp::command_line_mode = cp::command_file_mode = cp::buffer_file_mode = false;
+        cp::cmdline_format_dat = 1;
         cp::deallocate_arrays();
         fs::current_path(here);
         fs::remove_all(root);
@@ -133,6 +134,7 @@ TEST_F(Command_Line, ArgumentListsAgainstWhatIsRead) {
         SCOPED_TRACE(shown);
         curvista_defaults::init_param();
         cp::curvista_directory = (root / "plotter").string();
+        cp::cmdline_format_dat = 1; // the settings' default
         cp::command_line_mode = cp::command_file_mode = cp::buffer_file_mode = false;
         cp::selected_pattern = 0;
         reads.clear();
