@@ -196,6 +196,9 @@ TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
 }
 
 TEST_F(Command_File, PatternChangesReadTheirValues) {
+    // With nothing loaded they have no pattern to change.
+    run("WAVE 1.2\nMULTIPLY_Y 2\nOFFSET_X 1\n");
+    EXPECT_EQ(cp::NPAT, 0);
     run("FILE a.xye 1\nSHIFT_X 0\nSHIFT_X 1.0E-7\nMULTIPLY_Y ABC\nMULTIPLY_X 2\n"
         "SHIFT_X 3\nSHIFT_Y\nWAVE 0.0005\n");
     EXPECT_EQ(calls, (std::vector<std::string>{"shift X 3", "shift Y 3"}));

@@ -187,6 +187,20 @@ TEST_F(Command_Line, CommandFilesAndTheSettingsDefaultFormat) {
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].format, 13);
 
+    // A format that names no reader opens no window on what an earlier read left.
+    reads.clear();
+    cp::command_line_mode = false;
+    cp::success_flag = true;
+    cp::cmdline_format_dat = 0;
+    answer(1);
+    app::ligne_commande({"data.dat"});
+    EXPECT_TRUE(reads.empty());
+    EXPECT_EQ(asked().back().text, "!! Undetermined format !! (complete the line [MY COMMAND "
+                                   "LINE DEFAULT FORMATS] in curvista.set)");
+    EXPECT_FALSE(cp::command_line_mode);
+    EXPECT_FALSE(rw::window_exists(app::main_window));
+    cp::cmdline_format_dat = 1;
+
     // A list with a failing file leaves no pattern.
     reads.clear();
     cp::command_line_mode = cp::buffer_file_mode = false;
