@@ -1,0 +1,172 @@
+// What every powder family does alike for one reflection and one point: the
+// reflection's indices (with its propagation vector), metric, 1/d^2, s^2, F^2
+// by phase type and preferred orientation; the sink that collects its
+// intensity-weighted derivative entries and stores them in its overlap slot;
+// the listing line of a width that had to be fixed; and at the point, the map
+// from parameter number to the peak quantity it moves and the sum of the
+// entries times their sensitivities. Each family adds only its positions,
+// widths, shape and their sensitivities. Internal to the folder.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/phase_tables.h"
+#include "library/foundation/vec3.h"
+
+namespace lkrn_reflection_context {
+
+inline constexpr float Deg2 = 114.59155f; // 2 * 180/pi: 2theta in degrees from theta
+
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+inline const auto &phase_table = lkrn_engine_tables::Phase_Param_Table;
+inline const auto &pattern_table = lkrn_engine_tables::Pattern_Globals;
+
+struct Reflection_Context {
+    int k = 0, q = 0, ph = 0;                       // reflection, pattern, phase (1-based)
+    std::size_t kk = 0, qq = 0, pp = 0;             // their indices
+    std::size_t s = 0;                              // overlap slot, k modulo MaxOVERL
+    int component = 0;                              // wavelength component
+    int kv = 0;                                     // propagation vector, 0 for none
+    int code = 0;                                   // profile code Npr
+    float h[3] = {};                                // real indices, propagation vector added
+    float A = 0, B = 0, C = 0, D = 0, E = 0, F = 0; // 1/d^2 = A h^2 + ... + F hk
+    lkrn_vec3::Mat3 metric{};                       // the same as a quadratic form
+    float Q = 0;                                    // 1/d^2
+    float s2 = 0;                                   // (sin theta / lambda)^2 = Q/4
+    // The reflection's individual terms (five slots from c0), zero without.
+    bool special = false;
+    int c0 = 0;
+    float individual[5] = {};
+};
+
+// Zeroes DERIV and fills c for reflection k of pattern q; false when its phase
+// does not contribute to the pattern (nothing further is stored then).
+bool begin_reflection(int k, int q, Reflection_Context &c);
+// Reads the reflection's individual terms into c.
+void load_individual_terms(Reflection_Context &c);
+
+// The Bragg angle of a constant-wavelength reflection: TANN, TANN2 and the
+// d-spacing (REFS column 4) are stored. False beyond 2theta = 180.
+struct Cw_Angles {
+    float lambda = 0, sin2 = 0, cos2 = 0, tant = 0, cost = 0, theta = 0, sin2t = 0, cos2t = 0;
+    float tan2t = 0;
+};
+bool cw_angles(const Reflection_Context &c, Cw_Angles &a);
+
+// How a family takes F^2: the types it computes and how, and what it does
+// with a type it has no intensity for (nullptr: F^2 = 0).
+struct F2_Rules {
+    bool (*computed)(int jbt);
+    void (*compute)(const Reflection_Context &c, float &F2);
+    void (*other)(int jbt);
+};
+// The computed types through the installed structure-factor routine.
+F2_Rules installed_f2(void (*other)(int jbt));
+// F^2 of the reflection (the integrated-intensity types ±2, ±3 as stored),
+// kept in FF.
+float phase_f2(const Reflection_Context &c, const F2_Rules &rules);
+
+// The intensity factor times the preferred orientation and further
+// corrections of the data kind (CORR keeps them; DERIV is scaled with them).
+enum class Data_Kind { Constant_Wavelength, Time_Of_Flight, Energy_Dispersive };
+float oriented_intensity(const Reflection_Context &c, Data_Kind kind, float F2, float sin2 = 0.0f);
+
+// Fixes a negative width: the flag becomes -1 and the run listing has the
+// text, the position in F8.3 (2theta or energy), " for phase no. ", the phase
+// in I4 and the fixing text.
+void report_negative_width(int &flag, const char *what, float at, int ph, const char *fix);
+// The time-of-flight line: the width itself in F8.3 and " at TOF:" with the
+// time in F14.4 before the fixing text.
+void report_negative_width_tof(int &flag, const char *what, float width, int ph, float tof,
+                               const char *fix);
+
+// dQ/dh, dQ/dk, dQ/dl at the reflection's indices.
+void metric_gradient(const Reflection_Context &c, float dq[3]);
+
+// Entries I * d(peak quantity)/d(value) of one reflection, each times the
+// value's multiplier, into DERIV; store() copies them to the reflection's
+// overlap slot of DERSTO for the point routine.
+class Derivative_Sink {
+public:
+    explicit Derivative_Sink(const Reflection_Context &c);
+    int npar() const { return npar_; }
+    void add(int n, float mu, float value) {
+        if (n > 0 && n <= npar_)
+            D_[n - 1] += mu * value;
+    }
+    void slot(int sl, float value) {
+        add(phase_table.number(c_.ph, sl, c_.q), phase_table.multiplier(c_.ph, sl, c_.q), value);
+    }
+    void glob(int sl, float value) {
+        add(pattern_table.number(c_.q, sl), pattern_table.multiplier(c_.q, sl), value);
+    }
+    // I / scale, when the scale is not zero.
+    void scale(float I);
+    // The six metric coefficients, dQ times Bc, and the propagation vector's
+    // components through dQ/dh times their multipliers.
+    void metric(float Bc);
+    // The six metric coefficients alone.
+    void cell(float Bc);
+    // The hkl-dependent shifts, dshift times f, for a phase with a shift model.
+    void shifts(const std::array<float, 21> &dshift, float f);
+    // The constant-wavelength position terms: zero, the two displacement
+    // terms and the wavelength.
+    void cw_position(const Cw_Angles &a, float I);
+    // The four asymmetry coefficients, below the asymmetry limit.
+    void cw_asymmetry(const Cw_Angles &a, float I);
+    void store() const;
+
+private:
+    const Reflection_Context &c_;
+    float *D_;
+    int npar_;
+};
+
+// Per phase, the peak quantity (a family's own enumeration) each parameter
+// number moves; rebuilt for the pattern in hand and for each run.
+struct Quantity_Map {
+    std::vector<std::uint8_t> map; // [phase - 1] x MaxPARAM
+    int pattern = 0;
+    int params = 0;
+    void reset(int q, std::uint8_t fill);
+    bool stale(int q) const;
+    void set(int ph, int n, std::uint8_t what) {
+        if (n >= 1 && n <= params)
+            map[index(ph, n)] = what;
+    }
+    // The first rule that names a parameter decides its quantity.
+    void set_if_free(int ph, int n, std::uint8_t what, std::uint8_t free) {
+        if (n >= 1 && n <= params && map[index(ph, n)] == free)
+            map[index(ph, n)] = what;
+    }
+    const std::uint8_t *row(int ph) const { return map.data() + index(ph, 1); }
+    // The individual terms of the reflection move the given quantities.
+    void mark_individual(const Reflection_Context &c, const std::uint8_t what[5]);
+
+private:
+    std::size_t index(int ph, int n) const {
+        return static_cast<std::size_t>(ph - 1) * static_cast<std::size_t>(params) +
+               static_cast<std::size_t>(n - 1);
+    }
+};
+
+// The point's DERIV, zeroed when the pattern is refined.
+float *begin_point(int q);
+// DERIV(n) += DERSTO(s, n) w S[quantity of n] for the refined parameters.
+void add_sensitivities(std::size_t s, const std::uint8_t *quantities, float w, const float *S);
+
+// The asymmetry of the constant-wavelength families, S_A(z) = (a1 Fa + a2
+// Fb)/tan(theta) + (a3 Fa + a4 Fb)/tan(2theta), and A = 1 - S_A (1.0e-4 at the
+// least); a1..a4 are the phase's Asym1..4.
+float asymmetry_factor(int ph, int q, float z, float tant, float tan2t, float &Fa, float &Fb,
+                       float &S_A);
+// dS_A/dz.
+float asym_slope(float z, float a1, float a2, float a3, float a4, float tt, float tt2);
+
+} // namespace lkrn_reflection_context
