@@ -33,23 +33,11 @@ namespace lkrn_asym_profiles {
 namespace {
 
 using namespace lkrn_pv_family;
-namespace wa = lkrn_work_arrays;
-namespace pf = lkrn_peak_functions;
-namespace ps = lkrn_peak_shape;
 
 Quantity_Map quantities;
-// The map follows the parameter numbers of a run: the next run builds its own.
-void reset_quantities() {
-    quantities.pattern = 0;
-}
-[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
-    quantities.reset(q, Q_INTENSITY);
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) {
-            quantities.set(ph, phase_table.number(ph, s, q), what);
-        };
+    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
         mark_widths(quantities, ph, q);
         for (int s = Phase_Slot::Strain1; s <= Phase_Slot::Strain1 + 14; ++s)
             slot(s, Q_STRAIN);
@@ -67,7 +55,7 @@ void build_quantities(int q) {
                 slot(s, Q_POSITION);
         }
         mark_metric_and_position(quantities, ph, q);
-    }
+    });
 }
 
 using lkrn_front_end::Stop_Run;
@@ -83,13 +71,9 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     static Reflection_Context c;
-    const bool contributes = begin_reflection(i, m, c);
-    if (i == 1 || quantities.stale(m))
-        build_quantities(m);
     Cw_Angles a;
-    if (!contributes || !cw_angles(c, a))
+    if (!begin_cw_reflection(i, m, c, a, quantities, build_quantities))
         return;
-    load_individual_terms(c);
     const std::size_t kk = c.kk, qq = c.qq, s = c.s;
     const int ph = c.ph;
     const float h = c.h[0], k = c.h[1], l = c.h[2], Q = c.Q;

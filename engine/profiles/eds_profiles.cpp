@@ -32,26 +32,14 @@ namespace lkrn_eds_profiles {
 namespace {
 
 using namespace lkrn_pv_family;
-namespace wa = lkrn_work_arrays;
-namespace pf = lkrn_peak_functions;
-namespace ps = lkrn_peak_shape;
 
 // The quantities of the codes other than 7 (code 7 takes the asymmetric
 // family's step). Built from the last row of the table to the first, so that
 // where one number stands for several rows the first row decides.
 Quantity_Map quantities;
-// The map follows the parameter numbers of a run: the next run builds its own.
-void reset_quantities() {
-    quantities.pattern = 0;
-}
-[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
-    quantities.reset(q, Q_INTENSITY);
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) {
-            quantities.set(ph, phase_table.number(ph, s, q), what);
-        };
+    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
         slot(Phase_Slot::X, Q_SHAPE1);
         slot(Phase_Slot::Eta, Q_SHAPE1);
         for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
@@ -72,7 +60,7 @@ void build_quantities(int q) {
             slot(s, Q_UVW);
         for (int s : {Phase_Slot::W, Phase_Slot::V, Phase_Slot::U})
             slot(s, Q_UVW);
-    }
+    });
 }
 
 using lkrn_front_end::Stop_Run;
@@ -83,10 +71,7 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     static Reflection_Context c;
-    const bool contributes = begin_reflection(i, m, c);
-    if (i == 1 || quantities.stale(m))
-        build_quantities(m);
-    if (!contributes)
+    if (!begin_reflection(i, m, c, quantities, build_quantities))
         return;
     const int ph = c.ph, code = c.code;
     // Only the pseudo-Voigt shapes have their mixing formed for these patterns.

@@ -15,10 +15,14 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/reflection_context.h"
+#include "engine/profiles/shapes/peak_functions.h"
 
 namespace lkrn_pv_family {
 
 namespace et = lkrn_engine_tables;
+namespace wa = lkrn_work_arrays;
+namespace pf = lkrn_peak_functions;
+namespace ps = lkrn_peak_shape;
 using namespace lkrn_reflection_context;
 using lkrn_model_slots::Atom_Slot;
 
@@ -120,18 +124,8 @@ inline void mark_widths(Quantity_Map &map, int ph, int q) {
         map.set(ph, phase_table.number(ph, s, q), Q_UVW);
 }
 inline void mark_metric_and_position(Quantity_Map &map, int ph, int q) {
-    for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
-        map.set(ph, phase_table.number(ph, s, q), Q_METRIC);
-    map.set(ph, phase_table.number(ph, Phase_Slot::Asym1, q), Q_ASY_A);
-    map.set(ph, phase_table.number(ph, Phase_Slot::Asym2, q), Q_ASY_B);
-    map.set(ph, phase_table.number(ph, Phase_Slot::Asym3, q), Q_ASY_A);
-    map.set(ph, phase_table.number(ph, Phase_Slot::Asym4, q), Q_ASY_B);
-    for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
-        for (int c = 1; c <= 3; ++c)
-            map.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
-    for (int s :
-         {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
-        map.set(ph, pattern_table.number(q, s), Q_POSITION);
+    lkrn_reflection_context::mark_metric_and_position(map, ph, q, Q_METRIC, Q_ASY_A, Q_ASY_B,
+                                                      Q_POSITION);
 }
 
 } // namespace lkrn_pv_family

@@ -31,23 +31,11 @@ namespace lkrn_pv_profiles {
 namespace {
 
 using namespace lkrn_pv_family;
-namespace wa = lkrn_work_arrays;
-namespace pf = lkrn_peak_functions;
-namespace ps = lkrn_peak_shape;
 
 Quantity_Map quantities;
-// The map follows the parameter numbers of a run: the next run builds its own.
-void reset_quantities() {
-    quantities.pattern = 0;
-}
-[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
-    quantities.reset(q, Q_INTENSITY);
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) {
-            quantities.set(ph, phase_table.number(ph, s, q), what);
-        };
+    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
         mark_widths(quantities, ph, q);
         slot(Phase_Slot::X, Q_X);
         slot(Phase_Slot::Y, Q_Y);
@@ -55,7 +43,7 @@ void build_quantities(int q) {
         slot(Phase_Slot::SL_Asym, Q_SL);
         slot(Phase_Slot::DL_Asym, Q_DL);
         mark_metric_and_position(quantities, ph, q);
-    }
+    });
 }
 
 using lkrn_front_end::Stop_Run;
@@ -354,11 +342,9 @@ void stop_phase_type(int jbt) {
 void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzian) {
     auto &ra = wa::Reflection_Arrays;
     static Reflection_Context c;
-    const bool contributes = begin_reflection(i, m, c);
-    if (i == 1 || quantities.stale(m))
-        build_quantities(m);
     Cw_Angles a;
-    if (!contributes || !cw_angles(c, a))
+    // This family has no individual reflection terms.
+    if (!begin_reflection(i, m, c, quantities, build_quantities) || !cw_angles(c, a))
         return;
     const std::size_t kk = c.kk, qq = c.qq, s = c.s;
     const int ph = c.ph, code = c.code;

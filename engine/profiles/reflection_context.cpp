@@ -5,6 +5,7 @@
 #include "engine/model/packed_hkl.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/powder_f2.h"
@@ -18,6 +19,15 @@ namespace lkrn_reflection_context {
 namespace {
 namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
+
+std::vector<Quantity_Map *> &quantity_maps() {
+    static std::vector<Quantity_Map *> maps;
+    return maps;
+}
+void reset_quantity_maps() {
+    for (Quantity_Map *m : quantity_maps())
+        m->pattern = 0;
+}
 
 std::size_t overlap_slots() {
     return static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
@@ -73,6 +83,14 @@ bool begin_reflection(int k, int q, Reflection_Context &c) {
     return true;
 }
 
+bool begin_reflection(int k, int q, Reflection_Context &c, Quantity_Map &map,
+                      void (*build)(int q)) {
+    const bool contributes = begin_reflection(k, q, c);
+    if (k == 1 || map.stale(q))
+        build(q);
+    return contributes;
+}
+
 void load_individual_terms(Reflection_Context &c) {
     auto &ra = wa::Reflection_Arrays;
     c.special = (ra.SPEC_REF(c.kk, c.qq) & 1) != 0;
@@ -80,6 +98,19 @@ void load_individual_terms(Reflection_Context &c) {
     if (c.special)
         for (int j = 0; j < 5; ++j)
             c.individual[j] = phase_table.value(c.ph, c.c0 + j, c.q);
+}
+
+bool layer_term(const Reflection_Context &c, float &hgg) {
+    const int axis = et::Layer_Axis(c.ph);
+    if (axis < 1 || axis > 3)
+        return false;
+    const int o1 = static_cast<int>(std::lround(c.h[axis % 3]));
+    const int o2 = static_cast<int>(std::lround(c.h[(axis + 1) % 3]));
+    if (o1 == 0 && o2 == 0)
+        return false;
+    const float g = et::Layer_Reciprocal(c.ph)[static_cast<std::size_t>(axis - 1)];
+    hgg = c.h[axis - 1] * g * g;
+    return true;
 }
 
 bool cw_angles(const Reflection_Context &c, Cw_Angles &a) {
@@ -98,6 +129,14 @@ bool cw_angles(const Reflection_Context &c, Cw_Angles &a) {
     w.TANN(c.s) = a.tant;
     w.TANN2(c.s) = a.tan2t;
     wa::Reflection_Arrays.REFS(c.kk, 3, c.qq) = std::sqrt(1.0f / c.Q);
+    return true;
+}
+
+bool begin_cw_reflection(int k, int q, Reflection_Context &c, Cw_Angles &a, Quantity_Map &map,
+                         void (*build)(int q)) {
+    if (!begin_reflection(k, q, c, map, build) || !cw_angles(c, a))
+        return false;
+    load_individual_terms(c);
     return true;
 }
 
@@ -220,6 +259,12 @@ void Derivative_Sink::store() const {
         row[static_cast<std::size_t>(n) * O] = D_[n];
 }
 
+Quantity_Map::Quantity_Map() {
+    [[maybe_unused]] static const bool registered =
+        lkrn_run_state::Register_Run_Reset(reset_quantity_maps);
+    quantity_maps().push_back(this);
+}
+
 void Quantity_Map::reset(int q, std::uint8_t fill) {
     params = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
     map.assign(static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(params), fill);
@@ -233,6 +278,22 @@ bool Quantity_Map::stale(int q) const {
 void Quantity_Map::mark_individual(const Reflection_Context &c, const std::uint8_t what[5]) {
     for (int j = 0; j < 5; ++j)
         set(c.ph, phase_table.number(c.ph, c.c0 + j, c.q), what[j]);
+}
+
+void mark_metric_and_position(Quantity_Map &map, int ph, int q, std::uint8_t metric,
+                              std::uint8_t asy_a, std::uint8_t asy_b, std::uint8_t position) {
+    for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
+        map.set(ph, phase_table.number(ph, s, q), metric);
+    map.set(ph, phase_table.number(ph, Phase_Slot::Asym1, q), asy_a);
+    map.set(ph, phase_table.number(ph, Phase_Slot::Asym2, q), asy_b);
+    map.set(ph, phase_table.number(ph, Phase_Slot::Asym3, q), asy_a);
+    map.set(ph, phase_table.number(ph, Phase_Slot::Asym4, q), asy_b);
+    for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
+        for (int c = 1; c <= 3; ++c)
+            map.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), metric);
+    for (int s :
+         {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
+        map.set(ph, pattern_table.number(q, s), position);
 }
 
 float *begin_point(int q) {

@@ -48,8 +48,16 @@ struct Reflection_Context {
 // Zeroes DERIV and fills c for reflection k of pattern q; false when its phase
 // does not contribute to the pattern (nothing further is stored then).
 bool begin_reflection(int k, int q, Reflection_Context &c);
+struct Quantity_Map;
+// The same after the family's quantity map is brought up to date: built anew
+// at the first reflection of a pass and whenever it is stale.
+bool begin_reflection(int k, int q, Reflection_Context &c, Quantity_Map &map, void (*build)(int q));
 // Reads the reflection's individual terms into c.
 void load_individual_terms(Reflection_Context &c);
+
+// A phase with a layer axis broadens the reflections off the axis' own rows:
+// true for those, with hgg = h_axis g^2 (g the axis' reciprocal length).
+bool layer_term(const Reflection_Context &c, float &hgg);
 
 // The Bragg angle of a constant-wavelength reflection: TANN, TANN2 and the
 // d-spacing (REFS column 4) are stored. False beyond 2theta = 180.
@@ -58,6 +66,10 @@ struct Cw_Angles {
     float tan2t = 0;
 };
 bool cw_angles(const Reflection_Context &c, Cw_Angles &a);
+// A constant-wavelength reflection in full: begin_reflection, its Bragg angle
+// and its individual terms; false when it gives no peak.
+bool begin_cw_reflection(int k, int q, Reflection_Context &c, Cw_Angles &a, Quantity_Map &map,
+                         void (*build)(int q));
 
 // How a family takes F^2: the types it computes and how, and what it does
 // with a type it has no intensity for (nullptr: F^2 = 0).
@@ -129,8 +141,13 @@ private:
 };
 
 // Per phase, the peak quantity (a family's own enumeration) each parameter
-// number moves; rebuilt for the pattern in hand and for each run.
+// number moves; rebuilt for the pattern in hand and for each run (every map
+// follows the parameter numbers of one run: the run reset marks them all
+// stale).
 struct Quantity_Map {
+    Quantity_Map();
+    Quantity_Map(const Quantity_Map &) = delete;
+    Quantity_Map &operator=(const Quantity_Map &) = delete;
     std::vector<std::uint8_t> map; // [phase - 1] x MaxPARAM
     int pattern = 0;
     int params = 0;
@@ -146,6 +163,14 @@ struct Quantity_Map {
             map[index(ph, n)] = what;
     }
     const std::uint8_t *row(int ph) const { return map.data() + index(ph, 1); }
+    // Resets the map for pattern q, then mark(ph, slot) for every phase, where
+    // slot(s, what) marks what the phase's slot s moves.
+    template <class Mark> void rebuild(int q, std::uint8_t fill, Mark mark) {
+        reset(q, fill);
+        for (int ph = 1; ph <= lkrn_engine_tables::Max_Phases; ++ph)
+            mark(ph,
+                 [&](int s, std::uint8_t what) { set(ph, phase_table.number(ph, s, q), what); });
+    }
     // The individual terms of the reflection move the given quantities.
     void mark_individual(const Reflection_Context &c, const std::uint8_t what[5]);
 
@@ -155,6 +180,12 @@ private:
                static_cast<std::size_t>(n - 1);
     }
 };
+
+// The metric coefficients and propagation-vector components move `metric`,
+// Asym1 and Asym3 `asy_a`, Asym2 and Asym4 `asy_b`, the pattern's zero,
+// displacements and wavelength `position`.
+void mark_metric_and_position(Quantity_Map &map, int ph, int q, std::uint8_t metric,
+                              std::uint8_t asy_a, std::uint8_t asy_b, std::uint8_t position);
 
 // The point's DERIV, zeroed when the pattern is refined.
 float *begin_point(int q);
