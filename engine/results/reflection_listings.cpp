@@ -46,9 +46,7 @@ const auto &phase_table = t::Phase_Param_Table;
 std::string first_chars(const std::string &s, std::size_t n) {
     return lkrn_text::fit(s, n);
 }
-std::string trimmed(const std::string &s) {
-    return std::string(lkrn_text::trim(s));
-}
+using lkrn_text::trimmed;
 int pattern_reflections(int p) {
     int n = 0;
     for (int ph = 1; ph <= std::clamp(t::Nph, 0, t::Max_Phases); ++ph)

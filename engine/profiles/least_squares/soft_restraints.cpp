@@ -38,9 +38,7 @@ struct Metric {
     }
 };
 
-float dot(const Vec3 &u, const Vec3 &v) {
-    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
+using lkrn_vec3::dot;
 
 // s R(n) x + t of a code s n; false for n outside the table.
 bool image(int code, const Vec3 &x, const Vec3 &tr, Vec3 &out, float &s,
