@@ -165,17 +165,17 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
     const auto ri = static_cast<std::size_t>(iref - 1);
     const auto &grp = t::Phase_Symmetry[ph].Magnetic_Group;
 
-    // 1. Domain mark and indices.
+    // Domain mark and indices.
     const char mark = opt.domain && opt.mark ? *opt.mark : 'N';
     const Vec3 h = opt.domain && mark == 'T' ? ms::row_times(hr, *opt.domain) : hr;
-    // 2. Phase cache.
+    // Phase cache.
     int &ready = t::Phase_Preparation_Marks[t::Mark_Magnetic_Moments][ph];
     if (ready == 0) {
         fill_cache(ipat, iph, nat, iat0);
         ready = 1;
     }
     const Mode2_Cache &cc = cache();
-    // 3. Switches.
+    // Switches.
     const int code = ra.IHKL(ri, ps);
     const bool nuclear = code == 0 || code == 2;
     const bool magnetic = code != 0;
@@ -208,7 +208,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
             w.Mk[e][uu] = M(e / 3, e % 3);
     }
 
-    // 4. Atoms.
+    // Atoms.
     auto &cu = products(false);
     auto &su = products(true);
     float P1 = 0, P4 = 0, Q2 = 0, Q3 = 0;
@@ -309,7 +309,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
         }
     }
 
-    // 5. Nuclear result.
+    // Nuclear result.
     const auto &pp = t::Phase_Pattern[ph][ps];
     const bool exact = std::abs(pp.Irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2;
     const float An = P1 - P4, Bn = Q2 + Q3;
@@ -321,7 +321,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
             ra.PHASEN(ri, ps) = phase_angle(An, Bn);
         F2 = exact ? An * An + Bn * Bn : (P1 * P1 + P4 * P4) + (Q2 * Q2 + Q3 * Q3);
     }
-    // 7. Magnetic result, with the metric of the cached cell.
+    // Magnetic result, with the metric of the cached cell.
     const ms::Interaction_Metric metric(cell, h, ss);
     FM2 = 0.0f;
     if (magnetic) {
@@ -335,7 +335,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
     if (!deriv)
         return;
 
-    // 8., 9. Derivatives of F2 + FM2.
+    // Derivatives of F2 + FM2.
     const Vec3 gF = magnetic ? metric.grad(F) : Vec3{};
     const Vec3 gG = magnetic && ICENT == 1 ? metric.grad(G) : Vec3{};
     auto nuclear_d = [&](float dP1, float dP4, float dQ2, float dQ3) {

@@ -205,7 +205,7 @@ void Soft_Constraints(float chi2, int n_refined) {
         out.Ang_Calc.assign(static_cast<std::size_t>(std::max(nang, 0)), 0.0f);
         out.Ang_Applied.assign(static_cast<std::size_t>(std::max(nang, 0)), 0);
 
-        // 1. Distances.
+        // Distances.
         Sums sd;
         for (int k = 1; k <= ndis; ++k) {
             const auto &rs = set.Distances[static_cast<std::size_t>(k - 1)];
@@ -230,7 +230,7 @@ void Soft_Constraints(float chi2, int n_refined) {
         }
         out.Distances = sd.statistic();
 
-        // 2. Angles.
+        // Angles.
         Sums sa;
         for (int k = 1; k <= nang; ++k) {
             const auto &rs = set.Angles[static_cast<std::size_t>(k - 1)];
@@ -258,7 +258,7 @@ void Soft_Constraints(float chi2, int n_refined) {
         }
         out.Angles = sa.statistic();
 
-        // 3. Moments of the phase's atoms, by the first two letters of the label.
+        // Moments of the phase's atoms, by the first two letters of the label.
         Sums sm;
         const int nmom = std::min(hdr.Mom, static_cast<int>(set.Moments.size()));
         const int jbt = hdr.Jbt;
