@@ -509,7 +509,7 @@ void Calc_Yi_CW(int i, int q, float x) {
         if (cp.ASYM_ON) {
             const float z = delta / H;
             float P;
-            Af = asymmetry_factor(ph, q, z, tant, tan2t, Fa, Fb, P);
+            Af = asymmetry_factor(a1, a2, a3, a4, z, tant, tan2t, Fa, Fb, P);
             // Here the slopes are formed whenever 1 - P is positive, and
             // d ln A/dH as dP delta/(H^2 A): not the other families' floor and
             // z dP/(H A).

@@ -296,46 +296,4 @@ void mark_metric_and_position(Quantity_Map &map, int ph, int q, std::uint8_t met
         map.set(ph, pattern_table.number(q, s), position);
 }
 
-float *begin_point(int q) {
-    float *D = wa::Work_Arrays.DERIV.data();
-    if (std::abs(et::Job(q)) < 2)
-        for (int n = 0; n < lkrn_run_globals::Refined_Parameter_Count; ++n)
-            D[n] = 0.0f;
-    return D;
-}
-
-void add_sensitivities(std::size_t s, const std::uint8_t *quantities, float w, const float *S) {
-    auto &wk = wa::Work_Arrays;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const std::size_t O = overlap_slots();
-    const float *row = wk.DERSTO.data() + s;
-    float *D = wk.DERIV.data();
-    for (int n = 0; n < npar; ++n) {
-        const float e = row[static_cast<std::size_t>(n) * O];
-        if (e != 0.0f)
-            D[n] += e * w * S[quantities[n]];
-    }
-}
-
-float asymmetry_factor(int ph, int q, float z, float tant, float tan2t, float &Fa, float &Fb,
-                       float &S_A) {
-    lkrn_peak_functions::Asym_Fa_Fb(z, Fa, Fb);
-    S_A = (phase_table.value(ph, Phase_Slot::Asym1, q) * Fa +
-           phase_table.value(ph, Phase_Slot::Asym2, q) * Fb) /
-              tant +
-          (phase_table.value(ph, Phase_Slot::Asym3, q) * Fa +
-           phase_table.value(ph, Phase_Slot::Asym4, q) * Fb) /
-              tan2t;
-    const float A = 1.0f - S_A;
-    return A <= 0.0f ? 1.0e-4f : A;
-}
-
-float asym_slope(float z, float a1, float a2, float a3, float a4, float tt, float tt2) {
-    const float e = std::exp(-z * z);
-    const float fa = 2.0f * z * e;
-    const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-    const float dfb = dfa * (4.0f * z * z - 3.0f) + fa * 8.0f * z;
-    return (a1 * dfa + a2 * dfb) / tt + (a3 * dfa + a4 * dfb) / tt2;
-}
-
 } // namespace lkrn_reflection_context

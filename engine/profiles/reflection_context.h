@@ -9,13 +9,19 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/shapes/peak_functions.h"
 #include "library/foundation/vec3.h"
 
 namespace lkrn_reflection_context {
@@ -188,16 +194,52 @@ void mark_metric_and_position(Quantity_Map &map, int ph, int q, std::uint8_t met
                               std::uint8_t asy_a, std::uint8_t asy_b, std::uint8_t position);
 
 // The point's DERIV, zeroed when the pattern is refined.
-float *begin_point(int q);
+inline float *begin_point(int q) {
+    float *D = lkrn_work_arrays::Work_Arrays.DERIV.data();
+    if (std::abs(lkrn_engine_tables::Job(q)) < 2)
+        for (int n = 0; n < lkrn_run_globals::Refined_Parameter_Count; ++n)
+            D[n] = 0.0f;
+    return D;
+}
 // DERIV(n) += DERSTO(s, n) w S[quantity of n] for the refined parameters.
-void add_sensitivities(std::size_t s, const std::uint8_t *quantities, float w, const float *S);
+inline void add_sensitivities(std::size_t s, const std::uint8_t *quantities, float w,
+                              const float *S) {
+    auto &wk = lkrn_work_arrays::Work_Arrays;
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    const std::size_t O = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    const float *row = wk.DERSTO.data() + s;
+    float *D = wk.DERIV.data();
+    for (int n = 0; n < npar; ++n) {
+        const float e = row[static_cast<std::size_t>(n) * O];
+        if (e != 0.0f)
+            D[n] += e * w * S[quantities[n]];
+    }
+}
 
 // The asymmetry of the constant-wavelength families, S_A(z) = (a1 Fa + a2
 // Fb)/tan(theta) + (a3 Fa + a4 Fb)/tan(2theta), and A = 1 - S_A (1.0e-4 at the
 // least); a1..a4 are the phase's Asym1..4.
-float asymmetry_factor(int ph, int q, float z, float tant, float tan2t, float &Fa, float &Fb,
-                       float &S_A);
+inline float asymmetry_factor(float a1, float a2, float a3, float a4, float z, float tant,
+                              float tan2t, float &Fa, float &Fb, float &S_A) {
+    lkrn_peak_functions::Asym_Fa_Fb(z, Fa, Fb);
+    S_A = (a1 * Fa + a2 * Fb) / tant + (a3 * Fa + a4 * Fb) / tan2t;
+    const float A = 1.0f - S_A;
+    return A <= 0.0f ? 1.0e-4f : A;
+}
+inline float asymmetry_factor(int ph, int q, float z, float tant, float tan2t, float &Fa, float &Fb,
+                              float &S_A) {
+    return asymmetry_factor(
+        phase_table.value(ph, Phase_Slot::Asym1, q), phase_table.value(ph, Phase_Slot::Asym2, q),
+        phase_table.value(ph, Phase_Slot::Asym3, q), phase_table.value(ph, Phase_Slot::Asym4, q), z,
+        tant, tan2t, Fa, Fb, S_A);
+}
 // dS_A/dz.
-float asym_slope(float z, float a1, float a2, float a3, float a4, float tt, float tt2);
+inline float asym_slope(float z, float a1, float a2, float a3, float a4, float tt, float tt2) {
+    const float e = std::exp(-z * z);
+    const float fa = 2.0f * z * e;
+    const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+    const float dfb = dfa * (4.0f * z * z - 3.0f) + fa * 8.0f * z;
+    return (a1 * dfa + a2 * dfb) / tt + (a3 * dfa + a4 * dfb) / tt2;
+}
 
 } // namespace lkrn_reflection_context
