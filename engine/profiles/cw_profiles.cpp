@@ -307,19 +307,19 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         if (n > 0 && n <= npar)
             D[n - 1] += pattern_table.multiplier(q, sl) * value;
     };
-    const int nba = et::Nba[qq];
-    const int mode = et::BKG_MODE[qq];
-    if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
+    const int nba = et::Nba(q);
+    const int mode = et::BKG_MODE(q);
+    if (et::Background_Refined(q) && !et::BKG_POINTS(q)) {
         glob(Pattern_Slot::Background, 1.0f);
         if (nba == 4 && mode == -1) {
             float f =
-                et::Uni[qq] == 1 || axis == Axis::Time_Of_Flight ? 180.0f / et::Thmax[qq] : 1.0f;
+                et::Uni(q) == 1 || axis == Axis::Time_Of_Flight ? 180.0f / et::Thmax(q) : 1.0f;
             for (int n = 1; n <= 17; ++n)
                 glob(Pattern_Slot::Background + n,
                      std::cos(static_cast<float>(n) * f * x * 0.017453292f));
         } else if (nba == 5 && mode == -1) {
-            float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
-                      (et::Thmax[qq] - et::Thmin[qq]);
+            float t =
+                2.0f * (x - (et::Thmin(q) + et::Thmax(q)) / 2.0f) / (et::Thmax(q) - et::Thmin(q));
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             float a = std::acos(t);
             for (int n = 1; n <= 23; ++n)
@@ -327,8 +327,8 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         } else {
             // Energy-dispersive patterns take the time-of-flight polynomial:
             // eleven powers and no inverse ones.
-            const bool eleven = et::Uni[qq] == 2 || axis == Axis::Time_Of_Flight;
-            float rr = x / et::Bkpos[qq] - 1.0f, pw = 1.0f;
+            const bool eleven = et::Uni(q) == 2 || axis == Axis::Time_Of_Flight;
+            float rr = x / et::Bkpos(q) - 1.0f, pw = 1.0f;
             for (int n = 1; n <= (eleven ? 11 : 8); ++n) {
                 pw *= rr;
                 glob(Pattern_Slot::Background + n, pw);
@@ -340,9 +340,9 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
             }
             if (nba == 1 && mode == -1) {
                 // 2 pi/d at the energy x, E0 = StE1/d.
-                float Qd = axis == Axis::Time_Of_Flight ? 6.2831855f * et::Dtt1_Effective[qq] / x
-                           : eleven                     ? 6.2831855f * x / et::Dtt1_Effective[qq]
-                                    : 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
+                float Qd = axis == Axis::Time_Of_Flight ? 6.2831855f * et::Dtt1_Effective(q) / x
+                           : eleven                     ? 6.2831855f * x / et::Dtt1_Effective(q)
+                                    : 12.566371f * std::sin(x / 114.59156f) / et::Lambda(q)[0];
                 for (int j = 1; j <= 6; ++j) {
                     float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
                           rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
@@ -354,11 +354,11 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
             }
         }
     }
-    if (et::Background_Refined[qq] && et::BKG_POINTS[qq]) {
+    if (et::Background_Refined(q) && et::BKG_POINTS(q)) {
         int &j = bkg_interval[qq];
         if (j < 1 || i < bkg_last_point[qq])
             j = 1;
-        const auto &pos = et::Background_Position[qq];
+        const auto &pos = et::Background_Position(q);
         if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
             ++j;
         bkg_last_point[qq] = i;
@@ -367,7 +367,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
         glob(Pattern_Slot::Background + j, f);
     }
-    if (et::BKG_FILE_TRANSFORM[qq]) {
+    if (et::BKG_FILE_TRANSFORM(q)) {
         const auto &pa = wa::Point_Arrays;
         const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
         float c14 = pattern_table.value(q, Pattern_Slot::Background),
@@ -387,8 +387,8 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         glob(Pattern_Slot::Background + 2, x * g17);
         glob(Pattern_Slot::Background + 3, g17);
     }
-    const int nadd = et::Background_Profile_Count[qq];
-    if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
+    const int nadd = et::Background_Profile_Count(q);
+    if ((et::MORE(q) == 2 || et::MORE(q) == 3) && nadd > 0) {
         const auto &bp = lkrn_setup_tables::Background_Profiles;
         // Profiles the set-up has not stored give no entry.
         if (bp.allocated() && static_cast<std::size_t>(i) <= bp.points &&
@@ -671,7 +671,7 @@ void end_of_point(int i, int q, float x, float y, Axis axis) {
     auto &pa = wa::Point_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool refine = std::abs(et::Job[qq]) < 2;
+    const bool refine = std::abs(et::Job(q)) < 2;
     float *D = wa::Work_Arrays.DERIV.data();
     if (refine && npar > 0)
         background_derivatives(i, q, x, D, npar, axis);
@@ -700,9 +700,9 @@ void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int np
     const float res = pa.Y(ii, qq) - y - b;
     float wt;
     float &var = pa.VAR(ii, qq);
-    switch (et::Iwg[qq]) {
+    switch (et::Iwg(q)) {
     case 1: {
-        float v = std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR[qq];
+        float v = std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR(q);
         // A zero model variance would weigh the point infinitely.
         var = v <= 1.0e-5f ? 1.0f : v;
         wt = 1.0f / var;
@@ -723,7 +723,7 @@ void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int np
         wt = 1.0f / var;
         break;
     }
-    const float wp = wt * et::W_PAT[qq];
+    const float wp = wt * et::W_PAT(q);
     float *VX = w.VX.data();
     auto &RJ = w.RJAC;
     for (int m = 0; m < npar; ++m) {

@@ -79,8 +79,7 @@ Sf_Scratch &sf_scratch() {
 }
 
 void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
-    const auto ps_ = static_cast<std::size_t>(m - 1);
-    const int sp = et::Species_Index[ps_][static_cast<std::size_t>(iat - 1)][0];
+    const int sp = et::Species_Index(m, iat)[0];
     if (sp < 0)
         Stop_Run(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
                  "atom " +
@@ -90,14 +89,13 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
         fpp = 0.0f;
         return;
     }
-    const auto si = static_cast<std::size_t>(sp - 1);
-    const auto &c = et::Form_Factor_Tables[ps_][si].f;
+    const auto &c = et::Form_Factor_Tables(m, sp).f;
     f = c[8];
     for (std::size_t k = 0; k < 4; ++k)
         f += c[2 * k] * std::exp(-c[2 * k + 1] * s2);
-    f += et::Dfp[ps_][si];
-    fpp = et::Dfpp[ps_][si];
-    if (std::abs(et::Phase_Pattern(ph)[ps_].Jtyp) == 4)
+    f += et::Dfp(m, sp);
+    fpp = et::Dfpp(m, sp);
+    if (std::abs(et::Phase_Pattern(ph, m).Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / s2;
 }
 
@@ -149,8 +147,8 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
                  const float h[3], float s2, float &intensity) {
     constexpr float Two_Pi = 6.2831853f;
     Sf_Scratch &w = sf_scratch();
-    const auto pp = static_cast<std::size_t>(p - 1), qq = static_cast<std::size_t>(m - 1);
-    const auto &ops = et::Phase_Symmetry[pp].Space_Group.SymOp;
+    const auto qq = static_cast<std::size_t>(m - 1);
+    const auto &ops = et::Phase_Symmetry(p).Space_Group.SymOp;
     const int ns = nsym < static_cast<int>(ops.size()) ? nsym : static_cast<int>(ops.size());
     const bool acentric = icent == 1;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
@@ -228,8 +226,8 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     }
     auto &ra = wa::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(i - 1);
-    const float cM = variant ? 1.0f : et::Afact[pp];
-    const int irf = et::Phase_Pattern[pp][qq].Irf;
+    const float cM = variant ? 1.0f : et::Afact(p);
+    const int irf = et::Phase_Pattern(p, m).Irf;
     if (irf == 3 || (!variant && irf == -4)) {
         A += static_cast<double>(ra.ASFA(ri, qq) / cM);
         B += static_cast<double>(ra.BSFA(ri, qq) / cM);
@@ -239,11 +237,11 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     }
     const float a = static_cast<float>(A), bb = static_cast<float>(B), ap = static_cast<float>(App),
                 bp = static_cast<float>(Bpp);
-    const bool exact = std::abs(irf) == 4 && std::abs(et::Int_Data_Type[qq][pp]) < 2;
+    const bool exact = std::abs(irf) == 4 && std::abs(et::Int_Data_Type(m, p)) < 2;
     float F2 = a * a + bb * bb + ap * ap + bp * bp;
     if (exact)
         F2 += 2.0f * (ap * bb - bp * a);
-    if (variant && (et::Fou[qq] != 0 || et::Rpa == -1)) {
+    if (variant && (et::Fou(m) != 0 || et::Rpa == -1)) {
         // From the real-scatterer parts alone.
         const float m2 = a * a + bb * bb;
         float sigma = m2 >= 1.0e-5f ? bb / std::sqrt(m2) : 0.0f;
@@ -254,7 +252,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
         if (phase < 0.0f)
             phase += 2.0f * 3.14159265f;
         ra.PHASEN(ri, qq) = phase;
-    } else if (!variant && et::Fou[qq] != 0) {
+    } else if (!variant && et::Fou(m) != 0) {
         const float Fp2 = F2 + (exact ? 0.0f : 2.0f * (ap * bb - bp * a));
         float sigma = Fp2 >= 1.0e-5f ? (bb + ap) / std::sqrt(Fp2) : 0.0f;
         sigma = sigma < -1.0f ? -1.0f : (sigma > 1.0f ? 1.0f : sigma);
@@ -265,7 +263,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
             phase += 2.0f * 3.14159265f;
         ra.PHASEN(ri, qq) = phase;
     }
-    const float M = variant ? 1.0f : static_cast<float>(et::Nfact[pp]);
+    const float M = variant ? 1.0f : static_cast<float>(et::Nfact(p));
     intensity = F2 * M;
     if (!deriv)
         return;

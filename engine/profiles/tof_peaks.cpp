@@ -157,7 +157,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     float dh = 0.0f;
     std::array<float, 21> dshift{};
     lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, ir, 1, h, k, l, ph, d, dh, Q, c.metric, &dshift);
-    const float dtt1 = et::Dtt1_Effective[qq];
+    const float dtt1 = et::Dtt1_Effective(m);
     float f_layer = 0.0f, hgg;
     if (layer_term(c, hgg))
         f_layer = hgg * d;
@@ -175,7 +175,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         n = 0.5f * tp::erfcc(a);
         TE = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i + dtt1 * d;
         TT = pattern_table.value(m, Pattern_Slot::Ztherm) + ip.Zerot_i +
-             et::Dtt1t_Effective[qq] * d - et::Dtt2t_Effective[qq] / d;
+             et::Dtt1t_Effective(m) * d - et::Dtt2t_Effective(m) / d;
         T = t_hkl + n * TE + (1.0f - n) * TT;
         alpha = 1.0f / (n * (a0 + a1 * d) + (1.0f - n) * (a0t - a1t / d));
         beta = 1.0f / (n * (b0 + b1 * d) + (1.0f - n) * (b0t - b1t / d));
@@ -257,7 +257,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     }
     // Position: dT/d(1/d^2) = -(d^3/2) dT/dd.
     float dTdd;
-    const float dtt2 = et::Dtt2_Effective[qq];
+    const float dtt2 = et::Dtt2_Effective(m);
     if (code == 10) {
         const float one_n = 1.0f - n;
         glob(Pattern_Slot::Zero, sg * I * n);
@@ -267,7 +267,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         glob(Pattern_Slot::Dtt2t, -sg * I * one_n / d);
         glob(Pattern_Slot::Xcross, sg * I * delta_x * wx);
         glob(Pattern_Slot::Wcross, sg * I * delta_x * (xc - invd));
-        dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective[qq] + et::Dtt2t_Effective[qq] / d2) +
+        dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective(m) + et::Dtt2t_Effective(m) / d2) +
                delta_x * wx / d2;
     } else {
         glob(Pattern_Slot::Zero, sg * I);
