@@ -15,6 +15,7 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -28,6 +29,7 @@ namespace lkrn_structure_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -103,19 +105,21 @@ void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
     auto &at = t::Atom_Param_Table;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        if (at.param_number(iat, 12) != 0) {
-            float &ph12 = at.value(iat, 12);
+        if (at.param_number(iat, Atom_Slot::Mphas) != 0) {
+            float &ph12 = at.value(iat, Atom_Slot::Mphas);
             ph12 = ph12 - std::trunc(ph12);
         }
         Moment &m = st.m[static_cast<std::size_t>(iat - 1)];
         if (t::Phase_Header(iph).Jbt >= 1) {
-            m.R = {at.value(iat, 6), at.value(iat, 7), at.value(iat, 8)};
-            m.I = {at.value(iat, 9), at.value(iat, 10), at.value(iat, 11)};
+            m.R = {at.value(iat, Atom_Slot::Rx), at.value(iat, Atom_Slot::Ry),
+                   at.value(iat, Atom_Slot::Rz)};
+            m.I = {at.value(iat, Atom_Slot::Ix), at.value(iat, Atom_Slot::Iy),
+                   at.value(iat, Atom_Slot::Iz)};
         } else {
-            spherical(cell, at.value(iat, 6), at.value(iat, 7), at.value(iat, 8), m.R, m.R_unit,
-                      m.dR_phi, m.dR_theta);
-            spherical(cell, at.value(iat, 9), at.value(iat, 10), at.value(iat, 11), m.I, m.I_unit,
-                      m.dI_phi, m.dI_theta);
+            spherical(cell, at.value(iat, Atom_Slot::Rmom), at.value(iat, Atom_Slot::RPhi),
+                      at.value(iat, Atom_Slot::RThet), m.R, m.R_unit, m.dR_phi, m.dR_theta);
+            spherical(cell, at.value(iat, Atom_Slot::Imom), at.value(iat, Atom_Slot::IPhi),
+                      at.value(iat, Atom_Slot::IThet), m.I, m.I_unit, m.dI_phi, m.dI_theta);
         }
     }
 }
@@ -404,23 +408,24 @@ void atom_weight(const Magnetic_Reflection &r, Atom_Sums &as, int iat, int j, in
     auto &at = t::Atom_Param_Table;
     const auto ia = static_cast<std::size_t>(iat - 1);
     const double cst = r.cst;
-    const float iso = std::exp(-at.value(iat, 4) * r.ss);
+    const float iso = std::exp(-at.value(iat, Atom_Slot::Biso) * r.ss);
     const int q = t::Species_Index(r.ipat)[ia][1];
     if (r.fast) {
         const auto row = static_cast<std::size_t>((r.offset - r.iref) * nat + j);
         const float fm = Fast_Atom_Table.fm[row];
-        const float base = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
-                                              static_cast<double>(iso));
+        const float base = static_cast<float>(
+            cst * static_cast<double>(at.value(iat, Atom_Slot::Occ)) * static_cast<double>(iso));
         as.p = base * fm;
         return;
     }
     float dfm[4] = {0, 0, 0, 0};
     const float fm = atom_form_factor(r.ipat, iat, q, r.ss, r.x_tab, dfm);
     for (std::size_t k = 0; k < 4; ++k)
-        as.dp_coeff[k] = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
-                                            static_cast<double>(iso) * static_cast<double>(dfm[k]));
+        as.dp_coeff[k] =
+            static_cast<float>(cst * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
+                               static_cast<double>(iso) * static_cast<double>(dfm[k]));
     as.p_unit = static_cast<float>(cst * static_cast<double>(iso) * static_cast<double>(fm));
-    as.p = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
+    as.p = static_cast<float>(cst * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
                               static_cast<double>(iso) * static_cast<double>(fm));
 }
 
@@ -439,7 +444,8 @@ void sum_atoms(const Magnetic_Reflection &r, const Moment_Store &st, int nat, in
         as.used = atom_in_reflection(r, iat);
         if (!as.used)
             continue;
-        Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+        Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+               at.value(iat, Atom_Slot::Z)};
         if (opt.translation) {
             Vec3 xd = x;
             if (r.Dm)
@@ -454,10 +460,10 @@ void sum_atoms(const Magnetic_Reflection &r, const Moment_Store &st, int nat, in
         std::array<float, 6> b{};
         bool aniso = false;
         for (std::size_t k = 0; k < 6; ++k) {
-            b[k] = at.value(iat, 13 + static_cast<int>(k));
+            b[k] = at.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
             aniso = aniso || b[k] != 0.0f;
         }
-        operator_sums(r, as, x, si, at.value(iat, 12), b, aniso);
+        operator_sums(r, as, x, si, at.value(iat, Atom_Slot::Mphas), b, aniso);
         atom_weight(r, as, iat, j, nat);
         const Moment &mo = st.m[ia];
         const Mat3 &B = as.Bs;
@@ -550,12 +556,13 @@ void atom_derivatives(const Magnetic_Reflection &r, const Atom_Sums &as, const M
         dpos[q] = contribution(0.0f, &dA, &dB, nullptr, nullptr);
     }
     for (int k = 0; k < 4; ++k) {
-        const int np = at.param_number(iat, 19 + k);
+        const int np = at.param_number(iat, Atom_Slot::FF1 + k);
         const float dp = as.dp_coeff[static_cast<std::size_t>(k)];
         if (np == 0 || dp == 0.0f)
             continue;
-        D(static_cast<std::size_t>(np - 1)) += t::Atom_Param_Table.sf_multiplier(iat, 19 + k) *
-                                               contribution(dp, nullptr, nullptr, nullptr, nullptr);
+        D(static_cast<std::size_t>(np - 1)) +=
+            t::Atom_Param_Table.sf_multiplier(iat, Atom_Slot::FF1 + k) *
+            contribution(dp, nullptr, nullptr, nullptr, nullptr);
     }
     for (int slot = 1; slot <= 12; ++slot) {
         const int np = at.param_number(iat, slot);

@@ -90,15 +90,49 @@ void Write_FinalCost(int Unit);
 
 // ------------------------------------------------------------ observations
 
+// One observed powder group: a run of reflection lines closed by the first with F > 0.
+struct Powder_Obs_Type {
+    int NRef = 0;
+    std::vector<lkrn_reflections_utilities::Vec3i> Hkl;
+    std::vector<int> Code;
+    std::vector<int> Ref; // entry of each reflection in Opt_Reflections, 1-based
+    float Gobs = 0.0f;
+    float SGobs = 0.0f;
+};
+
+struct Powder_Obs_List_Type {
+    int NObs = 0;
+    std::vector<Powder_Obs_Type> Obs;
+};
+
+// One point of a profile-intensity file; Cont(j) belongs to reflection NRef1 + j - 1.
+struct Profile_Point_Type {
+    float Yobs = 0.0f;
+    float Ycal = 0.0f;
+    float Bckg = 0.0f;
+    float Var = 0.0f;
+    float X = 0.0f;
+    int NCont = 0;
+    int NRef1 = 0;
+    int NRef2 = 0;
+    std::vector<float> Cont;
+};
+
 struct Optimiser_Observations_Type {
     lkrn_reflections_utilities::Reflection_List_Type Opt_Reflections;
+    Powder_Obs_List_Type Powder_Observations;
     float Obs_Wavelength = 0.0f;
     float Obs_Sum = 0.0f;
     float Obs_Scale = 1.0f;
     std::vector<float> Obs_Two_Theta;
-    int Profile_Max_Ref = 0;
     bool Err_Obs = false;
     std::string Err_Obs_Mess;
+    std::string Profile_File;
+    int Profile_NPoints = 0;
+    std::vector<Profile_Point_Type> Profile_Points;
+    float Profile_Sum_Yobs = 0.0f;
+    float Profile_Mean_Var = 0.0f;
+    int Profile_Max_Ref = 0;
 };
 
 inline Optimiser_Observations_Type Optimiser_Observations;
@@ -108,6 +142,31 @@ inline Optimiser_Observations_Type Optimiser_Observations;
 void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Space_Group_Type &spg,
                           bool friedel,
                           lkrn_reflections_utilities::Reflection_List_Type &reflections);
+
+// Powder integrated intensities (.int/.INT with a three-line header, else no header):
+// groups of reflection lines, their equivalent reflections merged into one list in
+// ascending sin(theta)/lambda.
+void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
+                              const Space_Group_Type &spg, bool friedel,
+                              Powder_Obs_List_Type &groups,
+                              lkrn_reflections_utilities::Reflection_List_Type &reflections);
+
+// The profile points of a .spr file (".spr" added to a name without a dot). Points that name
+// a reflection beyond Profile_Max_Ref end the reading; Profile_Max_Ref never exceeds the
+// reflections held.
+void Read_Profile_Intensities(std::string_view file);
+
+// code.prf: observed and calculated profiles and the reflection positions, for the plotters.
+void Write_Optimiser_Prf(std::string_view code);
+
+// The end-of-run lists of observations beside the final structure factors.
+void Write_SX_Reflection_List(int unit,
+                              const lkrn_reflections_utilities::Reflection_List_Type &reflections,
+                              std::string_view radiation);
+void Write_Powder_Observation_List(
+    int unit, const Powder_Obs_List_Type &groups,
+    const lkrn_reflections_utilities::Reflection_List_Type &reflections,
+    std::string_view radiation);
 
 // ------------------------------------------------------------ cost function
 
@@ -120,6 +179,8 @@ float Cost_Ang_Restraints(int moved = 0);
 float Cost_Tor_Restraints(int moved = 0);
 float Cost_F2obs_F2cal();
 float Cost_Fobs_Fcal();
+float Cost_FoFc_Powder();
+float Cost_Powder_Profile();
 float Cost_Coordination();
 float Cost_Anti_Bump();
 
@@ -129,6 +190,12 @@ float Cost_Anti_Bump();
 void Write_Optimiser_Vesta();
 
 // ------------------------------------------------------------ program
+
+// Writes " => Press <Enter> to finish ...", waits for a line and ends the run.
+[[noreturn]] void Stop_After_Enter(int status = 1);
+
+// An unplanned read or write failure: names the unit, the file and the error, then stops.
+[[noreturn]] void Io_Stop(int unit, std::string_view file, int iostat);
 
 // The code of a command-line argument or prompt answer: cut before the first ".lkf".
 std::string Quellmark_Code(std::string_view argument);

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "library/bond_valence/bond_valence.h"
 #include "library/foundation/dense_matrix.h"
@@ -167,6 +169,92 @@ float Cost_Fobs_Fcal() {
     return percent(d);
 }
 
+float Cost_FoFc_Powder() {
+    auto &O = Optimiser_Observations;
+    const auto &R = O.Opt_Reflections;
+    float sum = 0.0f;
+    for (int i = 0; i < R.NRef; ++i)
+        sum += std::fabs(R.Ref[static_cast<std::size_t>(i)].Fc);
+    const float s = fit_scale(sum);
+    O.Obs_Scale = s;
+    float d = 0.0f;
+    const auto &P = O.Powder_Observations;
+    for (int g = 0; g < P.NObs; ++g) {
+        const auto &grp = P.Obs[static_cast<std::size_t>(g)];
+        float G = 0.0f;
+        for (int m = 0; m < grp.NRef; ++m)
+            G += R.Ref[static_cast<std::size_t>(grp.Ref[static_cast<std::size_t>(m)] - 1)].Fc;
+        d += std::fabs(grp.Gobs - s * G);
+    }
+    return percent(d);
+}
+
+namespace {
+
+// The contributions of point p that name reflections of the list: [first, last) of Cont.
+std::pair<int, int> held_contributions(const Profile_Point_Type &p, int nref) {
+    const int first = std::max(0, 1 - p.NRef1);
+    const int last = std::min(p.NCont, nref - p.NRef1 + 1);
+    return {first, std::max(first, last)};
+}
+
+float profile_at(const Profile_Point_Type &p, int nref, float s) {
+    const auto &R = Optimiser_Observations.Opt_Reflections.Ref;
+    const auto [first, last] = held_contributions(p, nref);
+    float y = 0.0f;
+    for (int j = first; j < last; ++j) {
+        const float fc = R[static_cast<std::size_t>(p.NRef1 + j - 1)].Fc;
+        y += p.Cont[static_cast<std::size_t>(j)] * s * fc * fc;
+    }
+    return y;
+}
+
+} // namespace
+
+float Cost_Powder_Profile() {
+    auto &O = Optimiser_Observations;
+    const int nref = O.Opt_Reflections.NRef;
+    const int np = std::min(O.Profile_NPoints, static_cast<int>(O.Profile_Points.size()));
+    float s = O.Obs_Scale;
+    float S = 0.0f;
+    for (int i = 0; i < np; ++i)
+        S += profile_at(O.Profile_Points[static_cast<std::size_t>(i)], nref, s);
+    // Nothing calculated: no scale to fit and no agreement to measure.
+    if (S == 0.0f || !std::isfinite(S))
+        return 0.0f;
+    s = (O.Profile_Sum_Yobs / S) * s;
+    O.Obs_Scale = s;
+    for (int i = 0; i < np; ++i) {
+        auto &p = O.Profile_Points[static_cast<std::size_t>(i)];
+        p.Ycal = profile_at(p, nref, s);
+    }
+    const auto &run = Run_Data;
+    float c = 0.0f;
+    if (run.Profile_Weighting) {
+        for (int i = 0; i < np; ++i) {
+            const auto &p = O.Profile_Points[static_cast<std::size_t>(i)];
+            float v = p.Var;
+            if (run.Profile_Weight_Scheme == 1) {
+                v = O.Profile_Mean_Var;
+            } else if (run.Profile_Weight_Scheme == 2) {
+                const float y = (p.Yobs + 2.0f * p.Ycal) / 3.0f;
+                v = 0.04f * y * y + p.Var;
+            }
+            if (v == 0.0f)
+                continue;
+            const float d = p.Yobs - p.Ycal;
+            c += d * d / v;
+        }
+        const int dof = O.Profile_NPoints - rc::Refinable_Vector.param_count;
+        return dof > 0 ? c / static_cast<float>(dof) : c;
+    }
+    for (int i = 0; i < np; ++i) {
+        const auto &p = O.Profile_Points[static_cast<std::size_t>(i)];
+        c += std::fabs(p.Yobs - p.Ycal);
+    }
+    return O.Profile_Sum_Yobs != 0.0f ? 100.0f * c / O.Profile_Sum_Yobs : 0.0f;
+}
+
 float Cost_Coordination() {
     const auto &S = Cost_Function_Settings;
     float c = 0.0f;
@@ -298,6 +386,15 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
             refresh();
             lkrn_bond_valence::Cost_BVS_CoulombRep(S.BV_Atoms, V[5], V[6]);
             break;
+        case 7:
+            structure_factors();
+            V[7] = Cost_FoFc_Powder();
+            break;
+        case 10:
+        case 11:
+            structure_factors();
+            V[kk] = Cost_Powder_Profile();
+            break;
         case 8:
             V[8] = Cost_Coordination();
             break;
@@ -306,7 +403,7 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
             V[9] = Cost_Anti_Bump();
             break;
         default:
-            break; // terms of observations: not read by this version
+            break;
         }
         cost +=
             k == 6 ? S.Cost_Weight[5] * V[5] + S.Cost_Weight[6] * V[6] : S.Cost_Weight[kk] * V[kk];

@@ -93,6 +93,9 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
         order[static_cast<std::size_t>(i)] = i + 1;
     if (!int_layout && n > 0)
         lkrn_math_general::sort_r(s, n, order);
+    // Only a .int file gives 2theta; the profile file computes the others from lambda.
+    if (!int_layout)
+        O.Obs_Two_Theta.clear();
 
     reflections.NRef = n;
     reflections.Ref.assign(static_cast<std::size_t>(n), ru::Reflection_Type{});
@@ -107,6 +110,101 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
         r.S = s[i];
         O.Obs_Sum += std::fabs(fo[i]);
     }
+}
+
+} // namespace lkrn_quellmark
+
+namespace lkrn_quellmark {
+
+void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
+                              const Space_Group_Type &spg, bool friedel,
+                              Powder_Obs_List_Type &groups, ru::Reflection_List_Type &reflections) {
+    auto &O = Optimiser_Observations;
+    groups = Powder_Obs_List_Type{};
+    reflections = ru::Reflection_List_Type{};
+    int u = 0;
+    lkrn_string_utilities::get_logunit(u);
+    if (u < 0 || rt::open_unit(u, file,
+                               {.status = rt::Status::Old,
+                                .action = rt::Action::Read,
+                                .position = rt::Position::Rewind}) != 0) {
+        obs_error("  Error opening the file: " + std::string(lkrn_text::trim(file)));
+        return;
+    }
+    int m = 0;
+    lkrn_string_utilities::number_lines(file, m);
+    m = std::max(m, 0);
+    if (file.find(".int") != std::string_view::npos ||
+        file.find(".INT") != std::string_view::npos) {
+        std::string line;
+        for (int i = 0; i < 2; ++i)
+            if (const int ios = rt::read_record(u, line); ios != 0)
+                Io_Stop(u, file, ios);
+        if (const int ios = rt::read_list_unit(u, {O.Obs_Wavelength}); ios != 0)
+            Io_Stop(u, file, ios);
+    }
+
+    // Reflections of closed groups: indices, group and position in it (1-based).
+    struct Line {
+        ru::Vec3i h;
+        int group, position;
+    };
+    std::vector<Line> kept;
+    Powder_Obs_Type open;
+    std::vector<Powder_Obs_Type> closed;
+    while (static_cast<int>(closed.size()) < m) {
+        int h = 0, k = 0, l = 0, code = 0;
+        float f = 0.0f, sigma = 0.0f;
+        if (rt::read_list_unit(u, {h, k, l, f, sigma, code}) != 0)
+            break;
+        open.Hkl.push_back({h, k, l});
+        open.Code.push_back(code);
+        if (f > 0.0f) {
+            open.NRef = static_cast<int>(open.Hkl.size());
+            open.Gobs = f;
+            open.SGobs = sigma;
+            open.Ref.assign(open.Hkl.size(), 0);
+            const int g = static_cast<int>(closed.size()) + 1;
+            for (int p = 1; p <= open.NRef; ++p)
+                kept.push_back({open.Hkl[static_cast<std::size_t>(p - 1)], g, p});
+            closed.push_back(std::move(open));
+            open = Powder_Obs_Type{};
+        }
+    }
+    rt::close_unit(u);
+    groups.NObs = static_cast<int>(closed.size());
+    groups.Obs = std::move(closed);
+    O.Obs_Sum = 0.0f;
+    for (const auto &g : groups.Obs)
+        O.Obs_Sum += g.Gobs;
+
+    const int n = static_cast<int>(kept.size());
+    if (n == 0)
+        return;
+    std::vector<float> s(kept.size());
+    for (std::size_t j = 0; j < kept.size(); ++j)
+        s[j] = ru::hs_i(kept[j].h, cell);
+    std::vector<int> order(kept.size());
+    lkrn_math_general::sort_r(s, n, order);
+
+    // Each reflection joins the distinct one whose first reflection it is equivalent to.
+    int distinct = 0;
+    std::size_t starter = 0;
+    for (int j = 0; j < n; ++j) {
+        const auto i = static_cast<std::size_t>(order[static_cast<std::size_t>(j)] - 1);
+        if (distinct == 0 || !ru::hkl_equivi(kept[i].h, kept[starter].h, spg, friedel)) {
+            ++distinct;
+            starter = i;
+            ru::Reflection_Type r;
+            r.H = kept[i].h;
+            r.Mult = ru::hkl_multi(r.H, spg, friedel);
+            r.S = s[i];
+            reflections.Ref.push_back(r);
+        }
+        auto &g = groups.Obs[static_cast<std::size_t>(kept[i].group - 1)];
+        g.Ref[static_cast<std::size_t>(kept[i].position - 1)] = distinct;
+    }
+    reflections.NRef = distinct;
 }
 
 } // namespace lkrn_quellmark

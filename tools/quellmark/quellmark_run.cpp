@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -45,14 +46,6 @@ void write_banner(int u) {
            "*.LKF file *");
     put(u, frame);
     put(u, " ");
-}
-
-[[noreturn]] void Stop_After_Enter(int status = 1) {
-    put(Console, "");
-    put(Console, " => Press <Enter> to finish ...");
-    std::string answer;
-    rt::read_record(Keyboard, answer);
-    throw rt::Program_Stop("Quellmark finished", status);
 }
 
 [[noreturn]] void fail(std::string_view message) {
@@ -170,13 +163,66 @@ void resolution_cut(float dmin) {
             O.Profile_Max_Ref = n;
             break;
         }
+    const bool powder = selected({7});
+    auto &P = O.Powder_Observations;
     O.Obs_Sum = 0.0f;
-    for (int n = 0; n < R.NRef; ++n)
-        O.Obs_Sum += std::fabs(R.Ref[static_cast<std::size_t>(n)].Fo);
+    if (powder) {
+        for (int g = 0; g < P.NObs; ++g) {
+            const auto &grp = P.Obs[static_cast<std::size_t>(g)];
+            if (grp.NRef > 0 && grp.Ref[static_cast<std::size_t>(grp.NRef - 1)] > R.NRef) {
+                P.NObs = g;
+                break;
+            }
+        }
+        for (int g = 0; g < P.NObs; ++g)
+            O.Obs_Sum += P.Obs[static_cast<std::size_t>(g)].Gobs;
+    } else {
+        for (int n = 0; n < R.NRef; ++n)
+            O.Obs_Sum += std::fabs(R.Ref[static_cast<std::size_t>(n)].Fo);
+    }
     for (int u : {Console, Run_Data.Out_Unit}) {
         put(u, "");
         put(u, rt::write_fmt("(a,i5)", {" => Number of reflections to consider: ", R.NRef}));
         put(u, rt::write_fmt("(a,f8.4)", {"    Resolution: ", dmin}));
+        if (powder)
+            put(u, rt::write_fmt("(a,i5)", {" => Number of Observations to consider: ", P.NObs}));
+    }
+}
+
+// WEIGHT lines count up to the PROFILE-OBS line, which names the profile file.
+std::string profile_file_name() {
+    const auto &lines = Run_Data.Input_Lines;
+    for (int i = 0; i < lines.nlines; ++i) {
+        const std::string &l = lines.line[static_cast<std::size_t>(i)];
+        const std::string up = upper(adjust_left(l));
+        if (up.rfind("WEIGHT", 0) == 0) {
+            Run_Data.Profile_Weighting = true;
+            int scheme = 0;
+            if (rt::read_list(cut_comment(from_column(up, 7)), {scheme}) != 0)
+                scheme = 0;
+            Run_Data.Profile_Weight_Scheme = scheme;
+        } else if (up.rfind("PROFILE-OBS", 0) == 0) {
+            return value_after(l, 12);
+        }
+    }
+    return {};
+}
+
+void profile() {
+    auto &O = Optimiser_Observations;
+    const std::string name = profile_file_name();
+    // The reader adds ".spr" to a name without a dot: the file looked for is that one.
+    const bool found = !name.empty() &&
+                       rt::file_exists(name.find('.') == std::string::npos ? name + ".spr" : name);
+    if (!found) {
+        put(Console, " => No profile-file (or wrong name!) has been provided! ");
+        deselect({10, 11});
+        return;
+    }
+    Read_Profile_Intensities(name);
+    if (O.Err_Obs) {
+        put(Console, " => Error reading powder profile file");
+        fail(O.Err_Obs_Mess);
     }
 }
 
@@ -201,21 +247,22 @@ void observations() {
             break;
         }
     }
-    if (selected({7, 10, 11})) {
-        // Powder groups and profiles are not read by this version.
-        put(Console, " => Error reading observations");
-        put(Console,
-            " => Powder observations and profiles cannot be used by this version: " + name);
-        throw rt::Program_Stop("observations", 1);
-    }
-    Read_SX_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true, O.Opt_Reflections);
+    if (selected({7}))
+        Read_Powder_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true,
+                                 O.Powder_Observations, O.Opt_Reflections);
+    else
+        Read_SX_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true, O.Opt_Reflections);
     if (O.Err_Obs) {
         put(Console, " => Error reading observations");
         put(Console, trim_right(O.Err_Obs_Mess));
         throw rt::Program_Stop("observations", 1);
     }
+    if (selected({7, 10, 11}))
+        S.Settings_Wavelength = O.Obs_Wavelength;
     if (dmin > 0.001f)
         resolution_cut(dmin);
+    if (selected({10, 11}))
+        profile();
     namespace sfac = lkrn_structure_factors;
     sfac::ERR_Struct_Factors = false;
     sfac::Init_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
@@ -252,6 +299,24 @@ void set_state_vector(int nconf) {
 }
 
 } // namespace
+
+void Stop_After_Enter(int status) {
+    put(Console, "");
+    put(Console, " => Press <Enter> to finish ...");
+    std::string answer;
+    rt::read_record(Keyboard, answer);
+    throw rt::Program_Stop("Quellmark finished", status);
+}
+
+void Io_Stop(int unit, std::string_view file, int iostat) {
+    const std::optional<long> record = rt::unit_record(unit);
+    put(Console,
+        rt::write_fmt("(a,i0,a,a,a,i0,a,a)",
+                      {" => Input/output error on unit ", unit, ", file ", lkrn_text::trim(file),
+                       ", record ", record.value_or(0L), ": ", rt::iostat_message(iostat)}));
+    rt::close_unit(unit);
+    Stop_After_Enter();
+}
 
 std::string Quellmark_Code(std::string_view argument) {
     const std::size_t at = argument.find(".lkf");
@@ -396,14 +461,25 @@ void quellmark_main(const std::vector<std::string> &args) {
 
     Write_FinalCost(L);
     lkrn_atoms::Write_Atom_List(Run_Data.Opt_Atoms, std::nullopt, L);
+    auto &O = Optimiser_Observations;
+    if (selected({0, 1}))
+        Write_SX_Reflection_List(L, O.Opt_Reflections, S.Radiation);
+    if (selected({7}))
+        Write_Powder_Observation_List(L, O.Powder_Observations, O.Opt_Reflections, S.Radiation);
     if (selected({2, 3, 4}))
         rc::Write_Restraints_List(Run_Data.Opt_Atoms, L);
     if (selected({5, 6}))
         lkrn_bond_valence::Calc_BVS(S.BV_Atoms, L);
+    if (selected({10, 11}))
+        Write_Optimiser_Prf(code);
 
     Run_Data.Cif_Title = " CIF file generated by Quellmark ";
-    sfl::Write_Cif_Template(code + "_gen.cif", 2, Run_Data.Cif_Title, Run_Data.Opt_Cell,
-                            Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
+    // The title names the data block, and a block name holds no blanks: CIF readers refuse
+    // "data_ CIF file ...".
+    std::string block(lkrn_text::trim(Run_Data.Cif_Title));
+    std::replace(block.begin(), block.end(), ' ', '_');
+    sfl::Write_Cif_Template(code + "_gen.cif", 2, block, Run_Data.Opt_Cell, Run_Data.Opt_SpG,
+                            Run_Data.Opt_Atoms);
     Write_Optimiser_Vesta();
 
     put(Console, " Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");

@@ -26,8 +26,14 @@ void tabulon_main() {
         case 2:
             Reflections_Menu();
             break;
+        case 3:
+            Atomistics_Menu();
+            break;
+        case 4:
+            Chemical_Menu();
+            break;
         default:
-            // The atomistics, chemistry and geometry menus are not part of this program yet.
+            Geometry_Menu();
             break;
         }
     }

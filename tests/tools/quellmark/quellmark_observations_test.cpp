@@ -1,8 +1,10 @@
 // The single-crystal observation reader (.int and plain lists) and the resolution cut of a run.
 #include "tools/quellmark/quellmark.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/text_table.h"
 
 namespace {
 
@@ -77,6 +80,36 @@ TEST(QuellmarkObservations, PlainListInAscendingSinThetaOverLambda) {
     EXPECT_EQ(r.Ref[0].H[0], 1);
     EXPECT_NEAR(r.Ref[0].S, 0.5 / 5.0, 1e-6);
     EXPECT_FLOAT_EQ(Optimiser_Observations.Obs_Sum, 75.0f);
+}
+
+// Multiplicities with Friedel mates counted, as python3-cctbx gives them (anomalous_flag
+// False) in P n m a.
+TEST(QuellmarkObservations, PlainListMultiplicitiesAgainstCctbx) {
+    lkrn_test::Scratch_Dir dir;
+    const auto table = test_support::read_text_table("quellmark/scan_references.txt", '|');
+    std::string text;
+    std::vector<std::array<int, 4>> expected;
+    for (const auto &row : table)
+        if (row.size() == 2 && row[0] == "mult_pnma") {
+            std::istringstream in(row[1]);
+            std::array<int, 4> e{};
+            in >> e[0] >> e[1] >> e[2] >> e[3];
+            expected.push_back(e);
+            text = row[1].substr(0, row[1].rfind(' ')) + " 10 1\n" + text;
+        }
+    ASSERT_EQ(expected.size(), 9u);
+    lkrn_test::write_file("obs.hkl", text);
+    const auto r = read("obs.hkl", structure("P n m a"));
+    ASSERT_EQ(r.NRef, 9);
+    for (const auto &e : expected) {
+        int found = 0;
+        for (const auto &ref : r.Ref)
+            if (ref.H == ru::Vec3i{e[0], e[1], e[2]}) {
+                ++found;
+                EXPECT_EQ(ref.Mult, e[3]) << e[0] << e[1] << e[2];
+            }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST(QuellmarkObservations, FailuresNameTheFile) {

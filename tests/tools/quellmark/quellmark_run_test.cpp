@@ -198,6 +198,89 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
     const std::size_t at = listing.find(head);
     ASSERT_NE(at, std::string::npos);
     EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 2.0);
+    // The reflection list's R-factor line says the same.
+    const std::string r_line = "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ";
+    const std::size_t r = listing.find(r_line);
+    ASSERT_NE(r, std::string::npos);
+    EXPECT_NE(listing.find("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"),
+              std::string::npos);
+    EXPECT_LT(std::stod(listing.substr(r + r_line.size(), 12)), 2.0);
+}
+
+} // namespace
+
+namespace {
+
+// The anti-bump table of the listing, column for column: n i7, 8x, dmin f8.4, power i11,
+// 9x, species, 9x, species.
+TEST(QuellmarkProgram, AntiBumpTableByteForByte) {
+    lkrn_test::Scratch_Dir dir;
+    std::string lines = rutile_bvs;
+    lines.replace(0, 19, "OPTI anti_bump 1\ndamin Ti O 1.8 6\nDAMIN O  O  2.5 12");
+    input("abc", "quevalt/rutile.lkf", lines);
+    const auto p = quellmark({"abc"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    const std::string table = "\n"
+                              " =>   Anti-Bump relations:     2\n"
+                              " => Repulsion of the form: (dmin/d)**power \n"
+                              " \n"
+                              "   N.A-Bump   Minimal-Distance   Power    Species1  Species2\n"
+                              " ===========================================================\n"
+                              "      1          1.8000          6         Ti         O \n"
+                              "      2          2.5000         12         O          O \n";
+    EXPECT_NE(read_file("abc.out").find(table), std::string::npos) << read_file("abc.out");
+}
+
+// Rutile of the real data, charges Ti+4 and O-2, O x refined against C5 alone: the minimum of
+// a numpy scan of the same bond-valence cost (scripts/fixtures/make_quellmark_scan_references.py).
+// The CIF of the solution reads in gemmi with the same cell and atoms.
+TEST(QuellmarkProgram, RutileBondValenceAgainstNumpyScanAndCifInGemmi) {
+    lkrn_test::Scratch_Dir dir;
+    input("abc", "quellmark/rutile_amcsd.lkf",
+          "OPTI bond-valence 1\nVARY XYZ O 0.26 0.34 0.01\n"
+          "SIM_ANN\nTEMPARM 1.0 0.9 40\nALGOR_T 0 1 100 10 0.1\nSEEDVAL 146\n");
+    const auto p = quellmark({"abc"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    const auto table = test_support::read_text_table("quellmark/scan_references.txt", '|');
+    double x_min = -1;
+    for (const auto &row : table)
+        if (row.size() == 2 && row[0] == "rutile_bvs_x")
+            x_min = std::stod(row[1]);
+    lkrn_quellmark::Cell_Type cell;
+    lkrn_quellmark::Space_Group_Type spg;
+    lkrn_quellmark::Atom_List_Type atoms;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File("abc_sol.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+    ASSERT_EQ(atoms.Natoms, 2);
+    EXPECT_NEAR(atoms.Atom[1].X[0], x_min, 0.002);
+    EXPECT_FLOAT_EQ(atoms.Atom[1].X[1], atoms.Atom[1].X[0]);
+
+    const std::string script = "import gemmi\n"
+                               "st = gemmi.read_small_structure('abc_gen.cif')\n"
+                               "c = st.cell\n"
+                               "print(c.a, c.b, c.c, c.alpha, c.beta, c.gamma)\n"
+                               "for s in st.sites:\n"
+                               "    print(s.label, s.fract.x, s.fract.y, s.fract.z, s.occ)\n";
+    const auto g = lkrn_test::run_process("/usr/bin/python3", {"-c", script}, fs::current_path());
+    ASSERT_EQ(g.status, 0) << g.out;
+    std::istringstream in(g.out);
+    double v[6];
+    for (double &x : v)
+        in >> x;
+    const double expected_cell[6] = {4.5937, 4.5937, 2.9587, 90, 90, 90};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(v[i], expected_cell[i], 1e-4) << i;
+    for (const auto &a : atoms.Atom) {
+        std::string label;
+        double x, y, z, occ;
+        ASSERT_TRUE(in >> label >> x >> y >> z >> occ) << g.out;
+        EXPECT_EQ(label, a.Label);
+        EXPECT_NEAR(x, a.X[0], 1e-5);
+        EXPECT_NEAR(y, a.X[1], 1e-5);
+        EXPECT_NEAR(z, a.X[2], 1e-5);
+        EXPECT_NEAR(occ, 1.0, 1e-5);
+    }
 }
 
 } // namespace

@@ -1,0 +1,225 @@
+// The 3D-viewer files that kstr writes after a refinement, read into the viewer's scene and
+// checked against cctbx's site symmetry, gemmi's neighbour search and the magnetic
+// operators of the published magnetic structure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/runtime/format.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/viewer_file.h"
+
+namespace fs = std::filesystem;
+namespace ss = lkrn_studio_scene;
+namespace vf = lkrn_viewer_file;
+
+namespace {
+
+const fs::path Examples = lkrn_test_paths::examples_dir();
+const fs::path Check_Script = fs::path(lkrn_test_paths::data_dir()) / ".." / ".." / "scripts" /
+                              "fixtures" / "ks_studio_check.py";
+
+// Runs kstr on a copy of an example in the working folder.
+void refine_copy(const std::string &example, const fs::path &dir) {
+    for (const auto &e : fs::directory_iterator(Examples / example))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    const auto r = lkrn_test::run_process(KSTR_PATH, {example}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+}
+
+// The six numbers under "#Cell Info" of the rewritten control file.
+std::vector<float> refined_cell(const fs::path &pcr) {
+    const std::vector<std::string> lines = lkrn_test::lines_of(lkrn_test::read_file(pcr));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("#Cell Info") != std::string::npos) {
+            std::istringstream in(lines[i + 1]);
+            std::vector<float> c(6);
+            for (float &v : c)
+                in >> v;
+            return c;
+        }
+    return {};
+}
+
+std::string trimmed(const std::string &s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string::npos ? "" : s.substr(0, e + 1);
+}
+
+// The scene's positions and bond pairs in the layout the check script reads.
+void write_scene(const fs::path &file) {
+    std::ostringstream out;
+    auto num = [](float v) { return lkrn_runtime::write_fmt("(f12.7)", {v}); };
+    for (const ss::Scene_Atom &a : ss::Studio.Atoms) {
+        out << "SITE " << trimmed(a.label) << " " << a.positions.size() << "\n";
+        for (const auto &p : a.positions)
+            out << "POS" << num(p[0]) << num(p[1]) << num(p[2]) << "\n";
+    }
+    for (const ss::Scene_Bond_Set &s : ss::Studio.Bond_Sets) {
+        bool f1 = false, f2 = false;
+        const auto first = ss::Find_Atoms_By_Symbol(s.name1, f1);
+        const auto second = ss::Find_Atoms_By_Symbol(s.name2, f2);
+        std::size_t g = 0;
+        for (const auto &a : first)
+            for (const auto &b : second) {
+                const ss::Bond_Group &grp = s.groups.at(g++);
+                out << "GROUP " << trimmed(a.label) << " " << trimmed(b.label) << " "
+                    << grp.pairs.size() << "\n";
+                for (const auto &p : grp.pairs) {
+                    out << "PAIR";
+                    for (float v : p)
+                        out << num(v);
+                    out << "\n";
+                }
+            }
+    }
+    lkrn_test::write_file(file, out.str());
+}
+
+bool have_references() {
+    return fs::exists("/usr/bin/python3") &&
+           lkrn_test::run_process("/usr/bin/python3", {"-c", "import cctbx, gemmi, numpy"},
+                                  fs::current_path())
+                   .status == 0;
+}
+
+} // namespace
+
+TEST(Ks_Studio_Kstr, NuclearRunGivesCctbxImagesAndGemmiBonds) {
+    lkrn_test::Scratch_Dir dir;
+    refine_copy("pbso4n", dir.path());
+    ss::Studio = ss::Studio_State{};
+    std::array<float, 4> view{};
+    vf::Read_Studio_File("pbso4n1.kst", &view, false);
+
+    const std::vector<float> cell = refined_cell(dir.path() / "pbso4n.pcr");
+    ASSERT_EQ(cell.size(), 6u);
+    ASSERT_TRUE(ss::Studio.Scene_Cell);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(ss::Studio.Scene_Cell->cell[i], cell[i], 2e-5f);
+        EXPECT_NEAR(ss::Studio.Scene_Cell->angles[i], cell[3 + i], 1e-4f);
+    }
+    ASSERT_TRUE(ss::Studio.Scene_Space_Group);
+    EXPECT_EQ(ss::Studio.Scene_Space_Group->HM_Symbol, "P n m a");
+    EXPECT_EQ(ss::Studio.Scene_Space_Group->Multiplicity, 8);
+    std::vector<int> counts;
+    for (const auto &a : ss::Studio.Atoms)
+        counts.push_back(a.count);
+    EXPECT_EQ(counts, (std::vector<int>{4, 4, 4, 4, 8}));
+    EXPECT_EQ(view, (std::array<float, 4>{1, 0, 0, 0}));
+
+    if (!have_references())
+        GTEST_SKIP() << "python3-cctbx or python3-gemmi is not installed";
+    write_scene("scene.txt");
+    auto check = lkrn_test::run_process(
+        "/usr/bin/python3", {Check_Script.string(), "pbso4n1.kst", "scene.txt"}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+
+    // Bonds between elements, in the range the reference searches.
+    {
+        std::ofstream kst("pbso4n1.kst", std::ios::app);
+        kst << "CONN S O 1.3 1.6\n";
+    }
+    vf::Read_Studio_File("pbso4n1.kst", nullptr, false);
+    ASSERT_EQ(ss::Studio.Bond_Sets.size(), 1u);
+    ASSERT_EQ(ss::Studio.Bond_Sets[0].groups.size(), 3u); // S with O1, O2 and O3
+    write_scene("scene.txt");
+    check = lkrn_test::run_process("/usr/bin/python3",
+                                   {Check_Script.string(), "pbso4n1.kst", "scene.txt"}, dir.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+namespace {
+
+// The refined moment of the magnetic atom in the rewritten control file: the numbers of the
+// line that the atom's codes line is followed by.
+std::vector<float> refined_moment(const fs::path &pcr, const std::string &atom) {
+    const std::vector<std::string> lines = lkrn_test::lines_of(lkrn_test::read_file(pcr));
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+        if (lines[i].rfind(atom + " ", 0) == 0) {
+            std::istringstream in(lines[i + 2]);
+            std::vector<float> m(3);
+            for (float &v : m)
+                in >> v;
+            return m;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(Ks_Studio_Kstr, MagneticRunGivesTheMomentsOfTheMagneticOperators) {
+    lkrn_test::Scratch_Dir dir;
+    refine_copy("lamno3n", dir.path());
+    ss::Studio = ss::Studio_State{};
+    vf::Read_Studio_File("lamno3n1.kst", nullptr, false);
+    const std::vector<float> m0 = refined_moment(dir.path() / "lamno3n.pcr", "Mn");
+    ASSERT_EQ(m0.size(), 3u);
+    ASSERT_GT(m0[0], 1.0f);
+
+    ASSERT_EQ(ss::Studio.Magnetic.Magnetic_Lattice, std::optional<char>('P'));
+    ASSERT_EQ(ss::Studio.Magnetic_Atoms.size(), 1u);
+    const ss::Scene_Magnetic_Atom &mn = ss::Studio.Magnetic_Atoms[0];
+    EXPECT_EQ(mn.label, "Mn        ");
+    ASSERT_EQ(mn.sites.size(), 8u);
+    ASSERT_EQ(mn.components.size(), 1u);
+
+    // Every site at every translation of the default box.
+    std::ostringstream out;
+    auto num = [](float v) { return lkrn_runtime::write_fmt("(f11.6)", {v}); };
+    int listed = 0;
+    for (std::size_t i = 0; i < mn.sites.size(); ++i) {
+        const auto &s = mn.sites[i];
+        out << "SITE" << num(s[0]) << num(s[1]) << num(s[2]) << "\n";
+        for (int tx = -1; tx <= 2; ++tx)
+            for (int ty = -1; ty <= 2; ++ty)
+                for (int tz = -1; tz <= 2; ++tz) {
+                    if (!ss::Inside_Box({s[0] + tx, s[1] + ty, s[2] + tz}))
+                        continue;
+                    const auto m = ss::Site_Moment(mn, static_cast<int>(i) + 1, {tx, ty, tz});
+                    out << "MOMENT " << tx << " " << ty << " " << tz << num(m[0]) << num(m[1])
+                        << num(m[2]) << "\n";
+                    ++listed;
+                }
+    }
+    EXPECT_GT(listed, 8);
+
+    // The listing's total of every site and translation is the refined moment.
+    ASSERT_EQ(lkrn_runtime::open_text_unit(61), 0);
+    vf::Show_Magnetic_Structure(61);
+    const std::vector<std::string> listing =
+        lkrn_test::lines_of(lkrn_runtime::unit_text(61).value_or(""));
+    lkrn_runtime::close_unit(61);
+    const std::string mtot = lkrn_runtime::write_fmt(
+        "(f9.3)", {std::sqrt(m0[0] * m0[0] + m0[1] * m0[1] + m0[2] * m0[2])});
+    int totals = 0;
+    for (std::size_t i = 0; i + 1 < listing.size(); ++i)
+        if (listing[i] == std::string(56, ' ') + std::string(36, '-')) {
+            ASSERT_EQ(listing[i + 1].size(), 92u);
+            EXPECT_EQ(listing[i + 1].substr(83), mtot);
+            ++totals;
+        }
+    EXPECT_EQ(totals, listed);
+
+    if (!have_references())
+        GTEST_SKIP() << "python3-numpy is not installed";
+    lkrn_test::write_file("moments.txt", out.str());
+    const fs::path script = Check_Script.parent_path() / "ks_studio_moments_check.py";
+    const fs::path mcif = "/work/shared/realdata/magnetic/LaMnO3_MAGNDATA_0.1.mcif";
+    const auto pos = mn.position;
+    const auto check =
+        lkrn_test::run_process("/usr/bin/python3",
+                               {script.string(), mcif.string(), num(pos[0]), num(pos[1]),
+                                num(pos[2]), num(m0[0]), num(m0[1]), num(m0[2]), "moments.txt"},
+                               dir.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+}

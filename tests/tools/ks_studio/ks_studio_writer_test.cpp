@@ -1,0 +1,223 @@
+// The viewer's save and its listing of the moments, line by line.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "library/runtime/files.h"
+#include "library/runtime/text_units.h"
+#include "library/runtime/units.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tests/tools/ks_studio/recording_drawing.h"
+#include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/viewer_file.h"
+
+namespace ss = lkrn_studio_scene;
+namespace vf = lkrn_viewer_file;
+namespace rt = lkrn_runtime;
+using lkrn_ks_studio_test::Fresh_Scene;
+using lkrn_test::lines_of;
+using ss::Studio;
+
+namespace {
+
+std::vector<std::string> saved(const std::string &file = "saved.kst") {
+    vf::Save_Viewer_Scene(file, Studio.View_Quaternion);
+    return lines_of(lkrn_test::read_file(file));
+}
+
+void read(const std::string &file) {
+    std::array<float, 4> view{};
+    vf::Read_Studio_File(file, &view, false);
+}
+
+std::vector<std::string> listing() {
+    EXPECT_EQ(rt::open_text_unit(62), 0);
+    vf::Show_Magnetic_Structure(62);
+    const auto lines = lines_of(rt::unit_text(62).value_or(""));
+    rt::close_unit(62);
+    return lines;
+}
+
+const std::string Rich_File =
+    "BKG 0.1 0.2 0.3 1\n"
+    "CELL 5.1 6.2 7.3 90 100 90 MULTIPLE\n"
+    "BOX -0.2 1.2 -0.1 1.1 0 1\n"
+    "ROTAX 30 0 0 1\n"
+    "SPACEG P 1 21/c 1\n"
+    "ATOM Fe1 Fe 0.1 0.2 0.3\n"
+    "ATOM O1 O 0.3 0.2 0.1 COLOR 0.1 0.2 0.3 1 RADIUS 0.7 NODISPLAY\n"
+    "BOND Fe1 O1 1.0 2.5 RADIUS 0.5 COLOR 1 1 0 1\n"
+    "CONN Fe O 1.0 2.2\n"
+    "{\n"
+    "LATTICE P\n"
+    "K 0.5 0 0\n"
+    "K 0 0 0\n"
+    "SYMM x,y,z\nMSYM u,v,w,0.0\nMSYM u,v,w,0.5\n"
+    "SYMM -x,y+1/2,-z+1/2\nMSYM -u,v,-w,0.0\nMSYM u,-v,w,0.0\n"
+    "MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 1.5 GROUP ENVELOP ENVELOPCOL 0.1 0.2 0.3 0.4 EDGE EDGECOL 1 0 "
+    "0 RADIUS 1.5\n"
+    "SKP 1 1 1 0 0 0 1 0 0.25 COLOR 0 1 0 1\n"
+    "SKP 2 2 0 0 3 0 0 0 0\n"
+    "}\n";
+
+} // namespace
+
+TEST(Ks_Studio_Writer, DefaultScene) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    EXPECT_EQ(saved(),
+              (std::vector<std::string>{"BKG  0.900  0.900  0.900  1.000",
+                                        "ROTAX     0.000  0.00000  0.00000  0.00000", "{", "}"}));
+    EXPECT_FALSE(Studio.Save_Error);
+}
+
+TEST(Ks_Studio_Writer, LineLayouts) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    lkrn_test::write_file("in.kst", Rich_File);
+    read("in.kst");
+    const auto lines = saved();
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "BKG  0.100  0.200  0.300  1.000");
+    EXPECT_EQ(lines[1],
+              "CELL     5.1000    6.2000    7.3000   90.0000  100.0000   90.0000 COLOR  0.500"
+              "  0.500  0.500  1.000 MULTIPLE          ");
+    EXPECT_EQ(lines[2], "BOX  -0.200   1.200  -0.100   1.100   0.000   1.000");
+    EXPECT_EQ(lines[3], "ROTAX    30.000  0.00000  0.00000  1.00000");
+    EXPECT_EQ(lines[4], "SPACEG P 1 21/c 1          ");
+    EXPECT_EQ(lines[5], "ATOM Fe1       Fe  0.10000  0.20000  0.30000 RADIUS 0.750          ");
+    EXPECT_EQ(lines[6], "ATOM O1        O   0.30000  0.20000  0.10000 COLOR 0.100 0.200 0.300 1.000"
+                        " RADIUS 0.700 NODISPLAY");
+    EXPECT_EQ(lines[7], "BOND Fe1       O1          1.000  2.500 RADIUS  0.500 COLOR 1.000 1.000"
+                        " 0.000 1.000          ");
+    EXPECT_EQ(lines[8], "CONN Fe        O          1.000 2.200 RADIUS 1.000          ");
+    EXPECT_EQ(lines[9], "{");
+    EXPECT_EQ(lines[10], "LATTICE P");
+    EXPECT_EQ(lines[11], "K   0.5000  0.0000  0.0000");
+    EXPECT_EQ(lines[13], "SYMM " + ss::Fit_Text("x,y,z", 80));
+    EXPECT_EQ(lines[15], "MSYM " + ss::Fit_Text("u,v,w,0.5", 80));
+    EXPECT_EQ(lines[19], "MATOM Fe1       Fe  0.10000  0.20000  0.30000 SCALE  1.50 GROUP ENVELOP "
+                         "ENVELOPCOL  0.10 0.20 0.30 0.40 EDGE EDGECOL  1.00 0.00 0.00 1.00 RADIUS "
+                         " 1.50          ");
+    EXPECT_EQ(lines[20], "SKP   1  1    1.000    0.000    0.000    0.000    1.000    0.000    0.250"
+                         " COLOR  0.000 1.000 0.000 1.000");
+    EXPECT_EQ(lines.back(), "}");
+}
+
+TEST(Ks_Studio_Writer, SavedSceneReadsBackTheSame) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    lkrn_test::write_file("in.kst", Rich_File);
+    read("in.kst");
+    const auto first = saved("first.kst");
+    const auto before = Studio.Magnetic_Atoms.at(0);
+    read("first.kst");
+    EXPECT_EQ(saved("second.kst"), first);
+    // What the comparison of the texts cannot see: the sites and the moments.
+    const auto &after = Studio.Magnetic_Atoms.at(0);
+    ASSERT_EQ(after.sites.size(), before.sites.size());
+    for (std::size_t i = 0; i < after.sites.size(); ++i)
+        for (int t = -1; t <= 1; ++t) {
+            const auto a = ss::Site_Moment(after, static_cast<int>(i) + 1, {t, 0, 0});
+            const auto b = ss::Site_Moment(before, static_cast<int>(i) + 1, {t, 0, 0});
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(a[k], b[k], 1e-5f);
+        }
+    EXPECT_TRUE(Studio.Atoms.at(1).nodisplay);
+    EXPECT_EQ(Studio.Bond_Sets.size(), 2u);
+    EXPECT_TRUE(Studio.Bond_Sets[0].own_colour);
+    EXPECT_FALSE(Studio.Bond_Sets[1].own_colour);
+    EXPECT_EQ(Studio.Bond_Sets[1].groups.at(0).colour1, ss::Element_Colour("Fe"));
+}
+
+TEST(Ks_Studio_Writer, GeneratedGroupIsSavedAsItsGenerators) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    lkrn_test::write_file("in.kst", "GENR -x,-y,z\nGENR -x,y+1/2,-z\nATOM O1 O 0.1 0.2 0.3\n");
+    read("in.kst");
+    auto ops = Studio.Scene_Space_Group->SymopSymb;
+    const auto lines = saved();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GENR -x,-y,z"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GENR -x,y+1/2,-z"), 1);
+    read("saved.kst");
+    std::sort(ops.begin(), ops.end());
+    auto again = Studio.Scene_Space_Group->SymopSymb;
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, ops);
+    EXPECT_EQ(Studio.Atoms.at(0).count, 4);
+}
+
+TEST(Ks_Studio_Writer, RefusedAndFailedSavesKeepTheOldFile) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    lkrn_test::write_file("old.kst", "ATOM O1 O 0.1 0.2 0.3\n");
+    read("old.kst");
+    Studio.Edited_File = (dir.path() / "old.kst").string();
+    vf::Save_Viewer_Scene("./old.kst", Studio.View_Quaternion);
+    EXPECT_TRUE(Studio.Save_Error);
+    EXPECT_EQ(Studio.Save_Message,
+              " The file is being edited! Please close the file before saving!");
+    EXPECT_EQ(lkrn_test::read_file("old.kst"), "ATOM O1 O 0.1 0.2 0.3\n");
+
+    Studio.Edited_File.clear();
+    Studio.Save_Error = false;
+    rt::fail_next_write(ENOSPC);
+    vf::Save_Viewer_Scene("old.kst", Studio.View_Quaternion);
+    EXPECT_TRUE(Studio.Save_Error);
+    EXPECT_EQ(Studio.Save_Message, " Error opening the file old.kst");
+    EXPECT_EQ(lkrn_test::read_file("old.kst"), "ATOM O1 O 0.1 0.2 0.3\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    Studio.Save_Error = false;
+    vf::Save_Viewer_Scene("no-such-folder/new.kst", Studio.View_Quaternion);
+    EXPECT_EQ(Studio.Save_Message, " Error opening the file no-such-folder/new.kst");
+}
+
+TEST(Ks_Studio_Listing, NoMagneticAtoms) {
+    Fresh_Scene scene;
+    ss::Set_Magnetic_Symmetry("P", {{0, 0, 0}}, {"x,y,z"}, {{"u,v,w,0.0"}}, 1, 1, 1);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"No moments found"}));
+}
+
+TEST(Ks_Studio_Listing, ComponentsAndTotals) {
+    Fresh_Scene scene;
+    ss::Set_Scene_Cell({5, 5, 5}, {90, 90, 90});
+    ss::Set_Magnetic_Symmetry("P", {{0, 0, 0}}, {"x,y,z"}, {{"u,v,w,0.0"}}, 1, 1, 1);
+    ss::Add_Magnetic_Atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, {1}, {1},
+                          {{std::complex<float>(0), 0, 3}}, {0}, {ss::Colour{1, 0, 0, 1}}, 1, false,
+                          true, 1);
+    const std::string b56(56, ' ');
+    EXPECT_EQ(
+        listing(),
+        (std::vector<std::string>{
+            " Magnetic lattice type : P", " ", " Magnetic k-vectors :", "   0.000   0.000   0.000",
+            " ", " Symmetry operations :", "SYMM " + ss::Fit_Text("x,y,z", 80),
+            ss::Fit_Text("u,v,w,0.0", 80), " ", "Atom : Fe1       Fe", std::string(84, '-'),
+            "        x        y        z        Translation    k MSYM     m(a)     m(b)"
+            "     m(c)     Mtot",
+            "    0.500    0.500    0.500",
+            std::string(30, ' ') + ss::Fit_Text("(   0,   0,   0)", 80),
+            std::string(46, ' ') + "    1    1    0.000    0.000    3.000",
+            b56 + std::string(36, '-'), b56 + "    0.000    0.000    3.000    3.000"}));
+}
+
+TEST(Ks_Studio_Listing, SiteAtTheOriginAtEightTranslations) {
+    Fresh_Scene scene;
+    ss::Set_Magnetic_Symmetry("P", {}, {"x,y,z"}, {{"u,v,w,0.0"}}, 0, 1, 1);
+    Studio.Magnetic.Magnetic_KVectors.reset();
+    ss::Add_Kvector({0, 0, 0});
+    ss::Add_Magnetic_Atom("Fe1", "Fe", {0, 0, 0}, {1}, {1}, {{std::complex<float>(1), 0, 0}}, {0},
+                          {ss::Colour{1, 0, 0, 1}}, 1, false, true, 1);
+    std::vector<std::string> translations;
+    for (const auto &l : listing())
+        if (l.size() > 46 && l.substr(30, 1) == "(")
+            translations.push_back(l.substr(30, 16));
+    EXPECT_EQ(translations,
+              (std::vector<std::string>{"(   0,   0,   0)", "(   0,   0,   1)", "(   0,   1,   0)",
+                                        "(   0,   1,   1)", "(   1,   0,   0)", "(   1,   0,   1)",
+                                        "(   1,   1,   0)", "(   1,   1,   1)"}));
+}

@@ -1,0 +1,74 @@
+// A drawing that records its calls as texts, and a fresh scene for each test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "library/runtime/format.h"
+#include "tools/ks_studio/studio_draw.h"
+#include "tools/ks_studio/studio_scene.h"
+
+namespace lkrn_ks_studio_test {
+
+class Recording_Drawing final : public lkrn_studio_draw::Drawing {
+public:
+    std::vector<std::string> calls;
+
+    unsigned gen_lists(int n) override {
+        const unsigned first = next_;
+        next_ += static_cast<unsigned>(n);
+        calls.push_back("gen " + std::to_string(first) + " " + std::to_string(n));
+        return first;
+    }
+    void delete_lists(unsigned first, int n) override {
+        calls.push_back("delete " + std::to_string(first) + " " + std::to_string(n));
+    }
+    void new_list(unsigned name) override { calls.push_back("new " + std::to_string(name)); }
+    void end_list() override { calls.push_back("end"); }
+    void call_list(unsigned name) override { calls.push_back("call " + std::to_string(name)); }
+    void push() override { calls.push_back("push"); }
+    void pop() override { calls.push_back("pop"); }
+    void translate(float x, float y, float z) override {
+        calls.push_back("translate" + f3(x, y, z));
+    }
+    void rotate(float a, float x, float y, float z) override {
+        calls.push_back("rotate" + num(a) + f3(x, y, z));
+    }
+    void scale(float x, float y, float z) override { calls.push_back("scale" + f3(x, y, z)); }
+    void material(const lkrn_studio_draw::Colour &c) override {
+        calls.push_back("material" + f3(c[0], c[1], c[2]) + num(c[3]));
+    }
+    void colour(const lkrn_studio_draw::Colour &c) override {
+        calls.push_back("colour" + f3(c[0], c[1], c[2]) + num(c[3]));
+    }
+    void line_width(float w) override { calls.push_back("width" + num(w)); }
+    void lines(std::span<const lkrn_studio_draw::Vec3> ends) override {
+        calls.push_back("lines " + std::to_string(ends.size()));
+    }
+    void lighting(bool on) override { calls.push_back(on ? "light on" : "light off"); }
+    void letter(char c) override { calls.push_back(std::string("letter ") + c); }
+
+    static std::string num(float v) { return lkrn_runtime::write_fmt("(f9.4)", {v}); }
+    static std::string f3(float x, float y, float z) { return num(x) + num(y) + num(z); }
+
+private:
+    unsigned next_ = 1;
+};
+
+// Installs a recording drawing over a fresh scene and takes it out at the end.
+class Fresh_Scene {
+public:
+    Fresh_Scene() {
+        lkrn_studio_scene::Studio = lkrn_studio_scene::Studio_State{};
+        lkrn_studio_draw::Install_Drawing(&drawing);
+    }
+    ~Fresh_Scene() {
+        lkrn_studio_draw::Install_Drawing(nullptr);
+        lkrn_studio_scene::Studio = lkrn_studio_scene::Studio_State{};
+    }
+    Fresh_Scene(const Fresh_Scene &) = delete;
+    Fresh_Scene &operator=(const Fresh_Scene &) = delete;
+    Recording_Drawing drawing;
+};
+
+} // namespace lkrn_ks_studio_test

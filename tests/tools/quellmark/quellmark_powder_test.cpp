@@ -1,0 +1,209 @@
+// The powder observation reader (groups, merge of equivalent reflections), the term C7, and a
+// powder run through the program with its resolution cut, profile term and profile file.
+#include "tools/quellmark/quellmark.h"
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lkrn_quellmark;
+namespace ru = lkrn_reflections_utilities;
+using lkrn_test::read_file;
+
+struct Structure {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+};
+
+Structure rutile() {
+    Structure s;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File(
+        std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf", s.cell, s.spg, s.atoms, "LKF");
+    EXPECT_FALSE(lkrn_structure_files::ERR_Form);
+    return s;
+}
+
+void read(const std::string &file, const Structure &s) {
+    Optimiser_Observations = Optimiser_Observations_Type{};
+    auto &O = Optimiser_Observations;
+    Read_Powder_Observations(file, s.cell, s.spg, true, O.Powder_Observations, O.Opt_Reflections);
+}
+
+// Rutile, ascending sin(theta)/lambda: 110 0.154, 101 0.201, 200 0.218, 111 0.229, 210 0.243,
+// 211 0.296, 220 0.308. 011 is 101 by the fourfold axis, -1 -1 0 the Friedel mate of 110.
+const std::string rutile_lines = "2 1 1 0 0 5\n"
+                                 "2 1 0 12.0 1.2 6\n"
+                                 "1 1 0 50.0 5.0 1\n"
+                                 "1 0 1 0.0 9.0 2\n"
+                                 "0 1 1 -1.0 9.0 3\n"
+                                 "2 0 0 30.0 3.0 4\n"
+                                 "1 1 1 20.0 2.0 7\n"
+                                 "2 2 0 8.0 0.8 8\n"
+                                 "-1 -1 0 6.0 0.6 9\n"
+                                 "0 0 2 0.0 1.0 10\n";
+
+TEST(QuellmarkPowder, GroupsAndMergedReflections) {
+    lkrn_test::Scratch_Dir dir;
+    const Structure s = rutile();
+    lkrn_test::write_file("obs.INT", "title\nformat\n 1.5406 0 0\n" + rutile_lines);
+    read("obs.INT", s);
+    const auto &O = Optimiser_Observations;
+    const auto &P = O.Powder_Observations;
+    EXPECT_FLOAT_EQ(O.Obs_Wavelength, 1.5406f);
+    // The trailing 002 closes no group.
+    ASSERT_EQ(P.NObs, 6);
+    const std::vector<int> sizes = {2, 1, 3, 1, 1, 1};
+    for (int g = 0; g < 6; ++g)
+        EXPECT_EQ(P.Obs[static_cast<std::size_t>(g)].NRef, sizes[static_cast<std::size_t>(g)]);
+    const auto &g3 = P.Obs[2];
+    EXPECT_FLOAT_EQ(g3.Gobs, 30.0f);
+    EXPECT_FLOAT_EQ(g3.SGobs, 3.0f);
+    EXPECT_EQ(g3.Hkl[1], (ru::Vec3i{0, 1, 1}));
+    EXPECT_EQ(g3.Code, (std::vector<int>{2, 3, 4}));
+    EXPECT_FLOAT_EQ(O.Obs_Sum, 12 + 50 + 30 + 20 + 8 + 6);
+
+    // Seven distinct reflections in ascending s; 101 and 011 share one entry, and so do the
+    // 110 of group 2 and its Friedel mate in group 6.
+    const auto &R = O.Opt_Reflections;
+    ASSERT_EQ(R.NRef, 7);
+    for (int i = 1; i < R.NRef; ++i)
+        EXPECT_LE(R.Ref[static_cast<std::size_t>(i - 1)].S, R.Ref[static_cast<std::size_t>(i)].S);
+    EXPECT_EQ(R.Ref[0].H, (ru::Vec3i{1, 1, 0}));
+    EXPECT_NEAR(R.Ref[0].S, 0.5 * std::sqrt(2.0) / 4.5937, 1e-6);
+    EXPECT_EQ(R.Ref[0].Mult, 4);
+    EXPECT_EQ(R.Ref[1].Mult, 8);
+    EXPECT_EQ(g3.Ref, (std::vector<int>{2, 2, 3}));
+    EXPECT_EQ(P.Obs[1].Ref, (std::vector<int>{1}));
+    EXPECT_EQ(P.Obs[5].Ref, (std::vector<int>{1}));
+    EXPECT_EQ(P.Obs[0].Ref, (std::vector<int>{6, 5}));
+    for (const auto &r : R.Ref)
+        EXPECT_EQ(r.Fo, 0.0f);
+
+    // No header under any other name; the wavelength stays.
+    lkrn_test::write_file("obs.dat", rutile_lines);
+    read("obs.dat", s);
+    EXPECT_EQ(O.Obs_Wavelength, 0.0f);
+    EXPECT_EQ(O.Powder_Observations.NObs, 6);
+
+    read("none.dat", s);
+    EXPECT_TRUE(O.Err_Obs);
+    EXPECT_EQ(O.Err_Obs_Mess, "  Error opening the file: none.dat");
+    EXPECT_EQ(O.Opt_Reflections.NRef, 0);
+}
+
+// C7 = 100 sum_g |Gobs - s G| / Obs_Sum with s = Obs_Sum / sum |Fc| and G the signed sum.
+TEST(QuellmarkPowder, FoFcPowderByHand) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("obs.dat", "1 1 0 0 1 0\n1 0 1 30 3 0\n2 0 0 10 1 0\n");
+    read("obs.dat", rutile());
+    auto &O = Optimiser_Observations;
+    auto &R = O.Opt_Reflections.Ref;
+    ASSERT_EQ(O.Opt_Reflections.NRef, 3);
+    // All Fc 0: scale 1, the whole observation left.
+    EXPECT_FLOAT_EQ(Cost_FoFc_Powder(), 100.0f);
+    EXPECT_FLOAT_EQ(O.Obs_Scale, 1.0f);
+    R[0].Fc = 1.0f;
+    R[1].Fc = 2.0f;
+    R[2].Fc = 5.0f;
+    // s = 40 / 8 = 5: |30 - 15| + |10 - 25| over 40.
+    EXPECT_FLOAT_EQ(Cost_FoFc_Powder(), 75.0f);
+    EXPECT_FLOAT_EQ(O.Obs_Scale, 5.0f);
+}
+
+lkrn_test::Process_Result quellmark(const std::vector<std::string> &args) {
+    return lkrn_test::run_process(QUELLMARK_PATH, args, fs::current_path(), "\n");
+}
+
+std::string contributions(std::initializer_list<float> c) {
+    std::string s(24, ' ');
+    for (float x : c) {
+        char f[16];
+        std::snprintf(f, sizeof f, "%12.4f", static_cast<double>(x));
+        s += f;
+    }
+    return s + "\n";
+}
+
+// Rutile's O x against the groups above, with C7 and the profile term; MIN-DSPACING 2.0
+// (limit 0.2525) keeps 211, the first beyond it, and the four groups ending before 220.
+TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("obs.int", "title\nformat\n 1.5406 0 0\n" + rutile_lines);
+    lkrn_test::write_file("run.spr",
+                          "! Npoi  Neff x-unit\n 3 7 0\n! h\n! h\n"
+                          "1 1 1 1 500.0 25.0 0.0 10.0 27.4\n" +
+                              contributions({1.0f}) + "2 2 2 3 900.0 30.0 0.0 10.0 36.1\n" +
+                              contributions({0.5f, 0.7f}) + "3 3 8 8 100.0 10.0 0.0 10.0 80.0\n" +
+                              contributions({1.0f}));
+    lkrn_test::write_file(
+        "abc.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+                       "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.int\nMIN-DSPACING 2.0\n"
+                       "WEIGHT 2\nPROFILE-OBS run ! the profile\nVARY XYZ O 0.28 0.32 0.01\n"
+                       "SIM_ANN\nTEMPARM 1.0 0.9 5\nALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
+    const auto p = quellmark({"abc"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    EXPECT_NE(p.out.find(" => Number of reflections to consider:     6\n    Resolution:   2.0000\n"
+                         " => Number of Observations to consider:     4\n"),
+              std::string::npos)
+        << p.out;
+    const std::string listing = read_file("abc.out");
+    EXPECT_NE(
+        listing.find("    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(NEUTRONS)"),
+        std::string::npos);
+    EXPECT_NE(listing.find("  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = "),
+              std::string::npos);
+    EXPECT_NE(listing.find("C7=Sum|Gobs-Sum(Fcal)|/Sum|Gobs|, with weight:   0.5000  Final Cost:"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("C10=Sum{|yiobs-yicalc|/|yiobs|}, with weight:   0.5000  Final Cost:"),
+              std::string::npos);
+
+    // The third point names reflection 8, beyond the six kept: two points, six reflections.
+    const auto prf = lkrn_test::lines_of(read_file("abc.prf"));
+    ASSERT_EQ(prf.size(), 4u + 2u + 6u);
+    EXPECT_EQ(prf[1], "  1      2     1.54060     1.54060     0.00000     0.00000     "
+                      "0.00000    0");
+    EXPECT_EQ(prf[2], "     6     0     0");
+    const double tth =
+        2 * std::asin(1.5406 * 0.5 * std::sqrt(2.0) / 4.5937) * 180 / std::numbers::pi;
+    EXPECT_NEAR(std::stod(prf[6].substr(0, 12)), tth, 2e-4);
+    EXPECT_EQ(prf[6].substr(12), "\t        \t        \t        \t        \t       0\t(  1  1  0)\t"
+                                 "  0  1");
+}
+
+} // namespace
+
+namespace {
+
+// A contribution line that is no number stops the run naming the file and its line.
+TEST(QuellmarkPowder, UnreadableProfileLineStopsNamingTheFile) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("obs.dat", rutile_lines);
+    lkrn_test::write_file("run.spr",
+                          "! Npoi\n 1 7 0\n! h\n! h\n1 1 1 1 500.0 25.0 0.0 10.0 27.4\n" +
+                              std::string(24, ' ') + "        x.yz\n");
+    lkrn_test::write_file(
+        "abc.lkf", read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf") +
+                       "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.dat\nPROFILE-OBS run.spr\n"
+                       "VARY XYZ O 0.28 0.32 0.01\nSIM_ANN\nTEMPARM 1.0 0.9 5\n"
+                       "ALGOR_T 0 1 10 5 0.1\n");
+    const auto p = lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, fs::current_path(), "\n");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.out.find("file run.spr, record 6: "), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find(" => Press <Enter> to finish ..."), std::string::npos);
+    EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The atomistics menu through its options: real CIFs, the current structure's lifetime,
+// multiplicities against cctbx and the ionic polarisation against a numpy evaluation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/tools/tabulon/tabulon_calculations_util.h"
+
+namespace {
+
+using namespace tabulon_test;
+namespace tab = lkrn_tabulon;
+
+std::string data(const std::string &name) {
+    return std::string(LATKERN_TEST_DATA) + "/" + name;
+}
+
+// Atomistics menu answers: read a file, then whatever follows.
+std::string read_then(const std::string &file, const std::string &more = "") {
+    return "2\n" + file + "\n\n" + more + "0\n";
+}
+
+constexpr const char *Refusal = " => A CIF or LKF file must read before using this option! ";
+
+TEST(TabulonAtomistics, RealCifsAreReadAndShown) {
+    struct Case {
+        std::string file, group;
+        std::vector<std::string> labels;
+        int natoms;
+    };
+    const Case cases[] = {
+        {"structure_files/cif/PbSO4-Wyckoff.cif", "P n m a", {"Pb", "S", "O1", "O2", "O3"}, 5},
+        {"structure_files/cif/NaCl.cif", "F m -3 m", {"Cl1", "Na1"}, 2},
+    };
+    for (const Case &c : cases) {
+        fresh_run();
+        const std::string path = data(c.file);
+        const std::string out = run_with_input(read_then(path, "3\n\n\n\n"), tab::Atomistics_Menu);
+        EXPECT_EQ(count_of(out, " => File: " + path + " successfully read!"), 1) << c.file;
+        EXPECT_EQ(count_of(out, " => UNIT CELL information: "), 1);
+        EXPECT_EQ(count_of(out, " => SPACE GROUP information: "), 1);
+        EXPECT_EQ(count_of(out, "Hermann-Mauguin Symbol: " + c.group), 1) << c.file;
+        EXPECT_EQ(count_of(out, " => ATOMS information: "), 1);
+        for (const std::string &l : c.labels)
+            EXPECT_GE(lines_with(out, "    " + l + " ").size(), 1u) << c.file << " " << l;
+        EXPECT_EQ(tab::Current_Structure.atoms.Natoms, c.natoms);
+        EXPECT_EQ(count_of(out, " => Total positive charge per unit cell: "), 1);
+    }
+}
+
+TEST(TabulonAtomistics, FileNamesAndAFailedReadKeepTheStructure) {
+    fresh_run();
+    lkrn_test::Scratch_Dir dir;
+    // The name test is case-sensitive; ".cif" anywhere selects the CIF reader.
+    const std::filesystem::path both = dir.path() / "a.lkf.cif";
+    std::filesystem::copy_file(data("structure_files/cif/NaCl.cif"), both);
+    const std::filesystem::path bad = dir.path() / "bad.lkf";
+    std::ofstream(bad) << "Cell 4 4\nAtom\n";
+    const std::string missing = (dir.path() / "missing.cif").string();
+    std::string out =
+        run_with_input("2\nx.CIF\n\nx.LKF\n\n" + missing + "\n\n" + both.string() + "\n\n0\n",
+                       tab::Atomistics_Menu);
+    EXPECT_EQ(count_of(out, " => Illegal File name: x.CIF"), 1);
+    EXPECT_EQ(count_of(out, " => Illegal File name: x.LKF"), 1);
+    EXPECT_EQ(count_of(out, " => File: " + missing + "  does not exist!"), 1);
+    EXPECT_EQ(count_of(out, " => File: " + both.string() + " successfully read!"), 1);
+    EXPECT_EQ(tab::Current_Structure.atoms.Natoms, 2);
+
+    // A good read, then a failed one: the first structure and its totals stay.
+    out = run_with_input("2\n" + data("tabulon/batio3_p4mm.lkf") + "\n\n" +
+                             read_then(bad.string(), "\n3\n\n\n\n"),
+                         tab::Atomistics_Menu);
+    EXPECT_EQ(count_of(out, " Bad Cell Parameters..."), 1);
+    EXPECT_EQ(count_of(out, " successfully read!"), 1);
+    EXPECT_EQ(tab::Current_Structure.atoms.Natoms, 4);
+    EXPECT_EQ(count_of(out, " => Total positive charge per unit cell:   6.0000"), 1);
+    EXPECT_EQ(count_of(out, " => Total negative charge per unit cell:  -6.0000"), 1);
+    EXPECT_EQ(lines_with(out, "    Ti1 ").size(), 1u);
+}
+
+TEST(TabulonAtomistics, ShowRefusesWithoutAStructure) {
+    fresh_run();
+    const std::string out = run_with_input("3\n\n4\n\n0\n", tab::Atomistics_Menu);
+    // Option [4] gives option [3]'s refusal: without a structure there is nothing to average.
+    EXPECT_EQ(count_of(out, Refusal), 2);
+}
+
+TEST(TabulonAtomistics, MultiplicitiesAgreeWithCctbx) {
+    std::map<std::string, std::string> input;
+    std::map<std::string, std::vector<std::vector<std::string>>> expected;
+    for (const auto &r : calculation_records("mult")) {
+        input[r[1]] += r[2] + "\n\n";
+        expected[r[1]].push_back(r);
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    for (const auto &[group, records] : expected) {
+        const std::string out =
+            run_with_input(group + "\n" + input[group] + "\n\n", tab::Position_Multiplicity);
+        const auto lines = lines_with(out, " Multiplicity: ");
+        ASSERT_EQ(lines.size(), records.size()) << group;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(
+                lines[i],
+                " Multiplicity: " + lkrn_runtime::write_fmt("(i4)", {std::stoi(records[i][3])}) +
+                    "     Occupancy(SHELX/Kestrand) proportional to:  " + records[i][4])
+                << group << " " << records[i][2];
+    }
+    // Two or four numbers ask for the position again, without an answer.
+    const std::string out =
+        run_with_input("P m -3 m\n0 0\n0 0 0 0\n0 0 0\n\n\n\n", tab::Position_Multiplicity);
+    EXPECT_EQ(count_of(out, " Position: "), 4);
+    EXPECT_EQ(lines_with(out, " Multiplicity: "),
+              (std::vector<std::string>{
+                  " Multiplicity:    1     Occupancy(SHELX/Kestrand) proportional to:  0.0208"}));
+}
+
+TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
+    fresh_run();
+    // +2 on the corner of a P 1 cell: eight corners of a quarter each, one sign only.
+    std::string out =
+        run_with_input(read_then(data("tabulon/corner_p1.lkf"), "4\n\n"), tab::Atomistics_Menu);
+    // The label and its text in 15 characters: a label of five loses the final blank.
+    EXPECT_EQ(count_of(out, " => Atom: Fe123,  Charge:    2.00     Modified Multiplicity:  8"), 1);
+    EXPECT_EQ(count_of(out, "  Qeff=  0.25000"), 8);
+    EXPECT_EQ(count_of(out, " => (x,y,z):   1.00000  1.00000  1.00000  Qeff=  0.25000"), 1);
+    EXPECT_EQ(count_of(out, " => Geometric centre of Q+ (fract. coordinates): (      0.5000      "
+                            "0.5000      0.5000 )"),
+              1);
+    EXPECT_EQ(count_of(out, "Geometric centre of Q-"), 0);
+    EXPECT_EQ(count_of(out, " => Ionic Dipolar Moment (electron.Angstrom):       0.0000"), 1);
+    EXPECT_EQ(count_of(out, "Angle of Polarisation"), 0);
+
+    // Rock salt with charges +1 and -1: both centres at the middle, no moment, no angles.
+    out =
+        run_with_input(read_then(data("tabulon/nacl_charged.lkf"), "4\n\n"), tab::Atomistics_Menu);
+    EXPECT_EQ(numbers_after(out, "Geometric centre of Q+ (fract. coordinates):"),
+              (std::vector<double>{0.5, 0.5, 0.5}));
+    EXPECT_EQ(numbers_after(out, "Geometric centre of Q- (fract. coordinates):"),
+              (std::vector<double>{0.5, 0.5, 0.5}));
+    EXPECT_EQ(count_of(out, " => Ionic Dipolar Moment (electron.Angstrom):       0.0000"), 1);
+    EXPECT_EQ(count_of(out, "Angle of Polarisation"), 0);
+}
+
+TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
+    fresh_run();
+    const std::string out =
+        run_with_input(read_then(data("tabulon/batio3_p4mm.lkf"), "4\n\n"), tab::Atomistics_Menu);
+    std::map<std::string, std::vector<double>> ref;
+    for (const auto &r : calculation_records("polar"))
+        ref[r[1]] = numbers(r[2]);
+    const auto near = [](const std::vector<double> &got, const std::vector<double> &want,
+                         double tol) {
+        if (got.size() != want.size())
+            return false;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (std::abs(got[i] - want[i]) > tol)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(numbers_after(out, "Geometric centre of Q+ (fract. coordinates):"),
+                     ref["centre+"], 6e-5));
+    EXPECT_TRUE(near(numbers_after(out, "Geometric centre of Q- (fract. coordinates):"),
+                     ref["centre-"], 6e-5));
+    EXPECT_TRUE(near(numbers_after(out, "Distance between  Q+  and  Q- (Angstrom):"),
+                     ref["distance"], 6e-5));
+    EXPECT_TRUE(
+        near(numbers_after(out, "Ionic Dipolar Moment (electron.Angstrom):"), ref["moment"], 6e-5));
+    EXPECT_TRUE(near(numbers_after(out, "Ionic Dipolar Moment (Coulomb.Metre):"),
+                     ref["coulomb_metre"], 6e-35));
+    // The G form: exponent form for a magnitude below 0.1.
+    EXPECT_EQ(count_of(out, " => Ionic Dipolar Moment (Coulomb.Metre):   0.8972E-30"), 1);
+    EXPECT_TRUE(
+        near(numbers_after(out, "Ionic Polarisation (Coulomb/m^2)  :"), ref["c_per_m2"], 6e-5));
+    EXPECT_TRUE(
+        near(numbers_after(out, "Ionic Polarisation (uCoulomb/cm^2):"), ref["uc_per_cm2"], 6e-5));
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string axis = std::string(1, "abc"[k]) + "-axis:";
+        EXPECT_TRUE(near(numbers_after(out, "Angle of Polarisation vector with " + axis),
+                         {ref["angles"][k]}, 6e-4))
+            << axis;
+    }
+    EXPECT_EQ(count_of(out, " => Angle of Polarisation vector with c-axis:      0.000 degrees"), 1);
+    // The label and its text right-aligned in 15 characters.
+    EXPECT_EQ(count_of(out, " => Atom:   O1,  Charge:    -2.00     Modified Multiplicity:  2"), 1);
+    EXPECT_EQ(count_of(out, " => Atom:   O2,  Charge:    -2.00     Modified Multiplicity:  4"), 1);
+}
+
+TEST(TabulonAtomistics, AnUnchargedAtomIsRefusedEveryTime) {
+    fresh_run();
+    const std::string refusal = " => Calculation of P impossible. No charges have been provided! ";
+    std::string out = run_with_input(read_then(data("tabulon/uncharged.lkf"), "4\n\n4\n\n"),
+                                     tab::Atomistics_Menu);
+    EXPECT_EQ(count_of(out, refusal), 2);
+    EXPECT_EQ(count_of(out, "Geometric centre"), 0);
+    // A structure whose atoms all carry charges then computes.
+    out =
+        run_with_input(read_then(data("tabulon/nacl_charged.lkf"), "4\n\n"), tab::Atomistics_Menu);
+    EXPECT_EQ(count_of(out, refusal), 0);
+    EXPECT_EQ(count_of(out, "Geometric centre of Q+"), 1);
+}
+
+} // namespace

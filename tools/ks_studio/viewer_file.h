@@ -1,0 +1,28 @@
+// The 3D-viewer file (.kst) and the library structure file (.lkf) as the structure viewer
+// reads them, the viewer's own save, and the listing of the magnetic moments.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace lkrn_viewer_file {
+
+// Fills the scene from the file; view, when given, receives the view quaternion. With
+// retry the open is tried 10 times (the refinement may hold the file). A file that cannot
+// be opened leaves the scene as it was.
+void Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry);
+
+// Every group from "(" to the next ")" blanked, until no complete pair is left.
+void Remove_Parentheses(std::string &text);
+
+// Writes the scene; on failure sets the scene's save-error flag and message.
+void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &view);
+void Write_Scene_Atoms(int unit);
+void Write_Studio_Magnetic(int unit);
+
+// The magnetic symmetry and the moment of every magnetic atom at every site and lattice
+// translation inside the box, onto an open formatted unit.
+void Show_Magnetic_Structure(int unit);
+
+} // namespace lkrn_viewer_file

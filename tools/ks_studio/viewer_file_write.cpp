@@ -1,0 +1,254 @@
+// The viewer's save of the scene as a 3D-viewer file, and the listing of the moments.
+#include "tools/ks_studio/viewer_file.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tools/ks_studio/studio_scene.h"
+
+namespace lkrn_viewer_file {
+
+namespace ss = lkrn_studio_scene;
+namespace rt = lkrn_runtime;
+using ss::Colour;
+using ss::Studio;
+using ss::Vec3;
+
+namespace {
+
+constexpr std::string_view Shown = "          ";
+constexpr std::string_view Hidden = " NODISPLAY";
+
+std::string_view hidden_text(bool nodisplay) {
+    return nodisplay ? Hidden : Shown;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec1, ec2;
+    const auto pa = std::filesystem::weakly_canonical(std::string(lkrn_text::trim(a)), ec1);
+    const auto pb = std::filesystem::weakly_canonical(std::string(lkrn_text::trim(b)), ec2);
+    return !ec1 && !ec2 && pa == pb;
+}
+
+void save_failed(std::string message) {
+    Studio.Save_Error = true;
+    Studio.Save_Message = message.substr(0, std::min<std::size_t>(message.size(), 80));
+}
+
+void write_space_group(int unit) {
+    if (!Studio.Scene_Space_Group)
+        return;
+    const auto &g = *Studio.Scene_Space_Group;
+    const std::string_view symbol = lkrn_text::trim(g.HM_Symbol);
+    // A group built from generators goes back as its generators, whatever symbol the library
+    // found for it: the symbol could name another setting.
+    if (symbol == "unknown" || !Studio.Scene_Generators.empty()) {
+        for (const std::string &gen : Studio.Scene_Generators)
+            rt::write_record(unit, "GENR " + std::string(lkrn_text::trim(ss::Fit_Text(gen, 50))));
+    } else {
+        rt::write_record(unit, "SPACEG " + ss::Fit_Text(symbol, 20));
+    }
+}
+
+} // namespace
+
+void Write_Scene_Atoms(int unit) {
+    for (const ss::Scene_Atom &a : Studio.Atoms) {
+        const Vec3 &x = a.position;
+        if (a.colour_from_table) {
+            rt::write_unit(unit, "(a,a,a,3f9.5,a,f6.3,a)",
+                           {"ATOM ", a.label, a.symbol, x[0], x[1], x[2], " RADIUS", a.radius,
+                            hidden_text(a.nodisplay)});
+        } else {
+            const Colour &c = a.colour;
+            rt::write_unit(unit, "(a,a,a,3f9.5,a,4f6.3,a,f6.3,a)",
+                           {"ATOM ", a.label, a.symbol, x[0], x[1], x[2], " COLOR", c[0], c[1],
+                            c[2], c[3], " RADIUS", a.radius, hidden_text(a.nodisplay)});
+        }
+    }
+}
+
+void Write_Studio_Magnetic(int unit) {
+    const ss::Magnetic_Symmetry_Type &m = Studio.Magnetic;
+    rt::write_record(unit, "{");
+    if (m.Magnetic_Lattice)
+        rt::write_record(unit, "LATTICE " + std::string(1, *m.Magnetic_Lattice));
+    if (m.Magnetic_KVectors)
+        for (const Vec3 &k : *m.Magnetic_KVectors)
+            rt::write_unit(unit, "(a,3f8.4)", {"K ", k[0], k[1], k[2]});
+    if (m.Magnetic_Symm_Texts && m.Magnetic_Msym_Texts)
+        for (std::size_t s = 0; s < m.Magnetic_Symm_Texts->size(); ++s) {
+            rt::write_record(unit, "SYMM " + ss::Fit_Text((*m.Magnetic_Symm_Texts)[s], 80));
+            if (s < m.Magnetic_Msym_Texts->size())
+                for (const std::string &part : (*m.Magnetic_Msym_Texts)[s])
+                    rt::write_record(unit, "MSYM " + ss::Fit_Text(part, 80));
+        }
+    for (const ss::Scene_Magnetic_Atom &a : Studio.Magnetic_Atoms) {
+        const Vec3 &x = a.position;
+        const std::string_view group = a.sum_components ? " GROUP" : "      ";
+        const Colour &e = a.envelope_colour;
+        const Colour &g = a.edge_colour;
+        if (!a.envelope)
+            rt::write_unit(unit, "(a,a,a,3f9.5,a,f5.2,a,a)",
+                           {"MATOM ", a.label, a.symbol, x[0], x[1], x[2], " SCALE ", a.scale,
+                            group, hidden_text(a.nodisplay)});
+        else if (!a.edge)
+            rt::write_unit(unit, "(a,a,a,3f9.5,a,f5.2,a,a,4f5.2,a)",
+                           {"MATOM ", a.label, a.symbol, x[0], x[1], x[2], " SCALE ", a.scale,
+                            group, " ENVELOP ENVELOPCOL ", e[0], e[1], e[2], e[3],
+                            hidden_text(a.nodisplay)});
+        else
+            rt::write_unit(unit, "(a,a,a,3f9.5,a,f5.2,a,a,4f5.2,a,4f5.2,a,f5.2,a)",
+                           {"MATOM ",
+                            a.label,
+                            a.symbol,
+                            x[0],
+                            x[1],
+                            x[2],
+                            " SCALE ",
+                            a.scale,
+                            group,
+                            " ENVELOP ENVELOPCOL ",
+                            e[0],
+                            e[1],
+                            e[2],
+                            e[3],
+                            " EDGE EDGECOL ",
+                            g[0],
+                            g[1],
+                            g[2],
+                            g[3],
+                            " RADIUS ",
+                            a.edge_width,
+                            hidden_text(a.nodisplay)});
+        for (const ss::Skp_Entry &c : a.components) {
+            const auto &k = c.coefficient;
+            rt::write_unit(unit, "(a,2i3,7f9.3,a,4f6.3)",
+                           {"SKP ", c.ik, c.nsk, k[0].real(), k[1].real(), k[2].real(), k[0].imag(),
+                            k[1].imag(), k[2].imag(), c.phase, " COLOR ", c.colour[0], c.colour[1],
+                            c.colour[2], c.colour[3]});
+        }
+    }
+    rt::write_record(unit, "}");
+}
+
+void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &view) {
+    if (same_file(file_name, Studio.Edited_File)) {
+        save_failed(" The file is being edited! Please close the file before saving!");
+        return;
+    }
+    const std::string error = " Error opening the file " + std::string(lkrn_text::trim(file_name));
+    const int unit = rt::free_unit();
+    // Written beside the file and put in its place at the close: a failed save keeps the
+    // old file.
+    if (unit < 0 || rt::open_unit_replacing(unit, file_name) != 0) {
+        save_failed(error);
+        return;
+    }
+    const Colour &bkg = Studio.Background_Colour;
+    rt::write_unit(unit, "(a,4f7.3)", {"BKG", bkg[0], bkg[1], bkg[2], bkg[3]});
+    if (Studio.Scene_Cell) {
+        const ss::Scene_Cell_Type &c = *Studio.Scene_Cell;
+        rt::write_unit(unit, "(a,6f10.4,a,4f7.3,a,a)",
+                       {"CELL ", c.cell[0], c.cell[1], c.cell[2], c.angles[0], c.angles[1],
+                        c.angles[2], " COLOR", c.colour[0], c.colour[1], c.colour[2], c.colour[3],
+                        c.multiple ? " MULTIPLE" : "         ", hidden_text(c.nodisplay)});
+    }
+    if (Studio.Scene_Box) {
+        const ss::Scene_Box_Type &b = *Studio.Scene_Box;
+        rt::write_unit(unit, "(a,6f8.3)", {"BOX", b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax});
+    }
+    float angle = 0;
+    Vec3 axis{};
+    ss::Quaternion_To_Axis_Angle(view, angle, axis);
+    rt::write_unit(unit, "(a,f9.3,3f9.5)", {"ROTAX ", angle, axis[0], axis[1], axis[2]});
+    write_space_group(unit);
+    Write_Scene_Atoms(unit);
+    ss::Write_Bond_Sets(unit);
+    Write_Studio_Magnetic(unit);
+    if (Studio.Hooks.write_scene_polyhedra)
+        Studio.Hooks.write_scene_polyhedra(unit);
+    if (rt::close_unit(unit) != 0)
+        save_failed(error);
+}
+
+void Show_Magnetic_Structure(int unit) {
+    if (Studio.Magnetic_Atoms.empty()) {
+        rt::write_record(unit, "No moments found");
+        return;
+    }
+    const ss::Magnetic_Symmetry_Type &m = Studio.Magnetic;
+    if (m.Magnetic_Lattice)
+        rt::write_record(unit, " Magnetic lattice type : " + std::string(1, *m.Magnetic_Lattice));
+    rt::write_record(unit, " ");
+    if (m.Magnetic_KVectors) {
+        rt::write_record(unit, " Magnetic k-vectors :");
+        for (const Vec3 &k : *m.Magnetic_KVectors)
+            rt::write_unit(unit, "(3f8.3)", {k[0], k[1], k[2]});
+    }
+    rt::write_record(unit, " ");
+    if (m.Magnetic_Symm_Texts && m.Magnetic_Msym_Texts) {
+        rt::write_record(unit, " Symmetry operations :");
+        for (std::size_t s = 0; s < m.Magnetic_Symm_Texts->size(); ++s) {
+            rt::write_record(unit, "SYMM " + ss::Fit_Text((*m.Magnetic_Symm_Texts)[s], 80));
+            if (s < m.Magnetic_Msym_Texts->size())
+                for (const std::string &part : (*m.Magnetic_Msym_Texts)[s])
+                    rt::write_record(unit, ss::Fit_Text(part, 80));
+        }
+    }
+    rt::write_record(unit, " ");
+    if (!Studio.Scene_Box)
+        ss::Reset_Scene_Box();
+    const ss::Scene_Box_Type &b = *Studio.Scene_Box;
+    auto lo = [](float v) { return static_cast<int>(v) - 1; };
+    auto hi = [](float v) { return static_cast<int>(v) + 1; };
+    const std::string blanks30(30, ' '), blanks46(46, ' '), blanks56(56, ' ');
+    for (const ss::Scene_Magnetic_Atom &a : Studio.Magnetic_Atoms) {
+        rt::write_record(unit, "Atom : " + a.label + a.symbol);
+        rt::write_record(unit, std::string(84, '-'));
+        rt::write_record(unit, "        x        y        z        Translation    k MSYM     "
+                               "m(a)     m(b)     m(c)     Mtot");
+        for (std::size_t i = 0; i < a.sites.size(); ++i) {
+            const Vec3 &site = a.sites[i];
+            rt::write_unit(unit, "(3f9.3)", {site[0], site[1], site[2]});
+            for (int tx = lo(b.xmin); tx <= hi(b.xmax); ++tx)
+                for (int ty = lo(b.ymin); ty <= hi(b.ymax); ++ty)
+                    for (int tz = lo(b.zmin); tz <= hi(b.zmax); ++tz) {
+                        if (!ss::Inside_Box({site[0] + tx, site[1] + ty, site[2] + tz}))
+                            continue;
+                        const std::string t =
+                            rt::write_fmt("(a,i4,a,i4,a,i4,a)", {"(", tx, ",", ty, ",", tz, ")"});
+                        rt::write_record(unit, blanks30 + ss::Fit_Text(t, 80));
+                        const std::vector<Vec3> terms =
+                            ss::Site_Moment_Terms(a, static_cast<int>(i) + 1, {tx, ty, tz});
+                        Vec3 total{0, 0, 0};
+                        for (std::size_t c = 0; c < terms.size(); ++c) {
+                            const Vec3 &v = terms[c];
+                            total += v;
+                            rt::write_unit(unit, "(a,2i5,3f9.3)",
+                                           {blanks46, a.components[c].ik, a.components[c].nsk, v[0],
+                                            v[1], v[2]});
+                        }
+                        rt::write_record(unit, blanks56 + std::string(36, '-'));
+                        Vec3 cart = total;
+                        if (Studio.Scene_Cell) {
+                            const auto &N = Studio.Scene_Cell->N;
+                            for (int r = 0; r < 3; ++r)
+                                cart[r] =
+                                    N(r, 0) * total[0] + N(r, 1) * total[1] + N(r, 2) * total[2];
+                        }
+                        rt::write_unit(
+                            unit, "(a,4f9.3)",
+                            {blanks56, total[0], total[1], total[2], ss::Vector_Length(cart)});
+                    }
+        }
+    }
+}
+
+} // namespace lkrn_viewer_file

@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tools/quellmark/quellmark.h"
+
+namespace lkrn_quellmark {
+
+namespace rt = lkrn_runtime;
+namespace ru = lkrn_reflections_utilities;
+
+namespace {
+
+void title(int unit, std::string_view radiation, std::string_view text) {
+    const std::string_view r = radiation.substr(0, 3);
+    const std::string t =
+        std::string(text) + (r == "NUC" || r == "nuc" ? "(NEUTRONS)" : "(X-RAYS)");
+    rt::write_unit(unit, "(/,/,a)", {t});
+    rt::write_unit(unit, "(a)", {"    " + std::string(t.size() - 4, '=')});
+}
+
+// An empty list, or observations adding up to 0, have no agreement to show.
+float percent(float d, float o) {
+    return o != 0.0f ? 100.0f * d / o : 0.0f;
+}
+
+} // namespace
+
+void Write_SX_Reflection_List(int unit, const ru::Reflection_List_Type &reflections,
+                              std::string_view radiation) {
+    title(unit, radiation, "    LIST OF REFLECTIONS AND STRUCTURE FACTORS");
+    rt::write_unit(unit, "(/,a,/)",
+                   {"   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       "
+                    "Delta     Delta/Sigma"});
+    const float sc = Optimiser_Observations.Obs_Scale;
+    float d = 0.0f, f = 0.0f;
+    for (int i = 0; i < reflections.NRef; ++i) {
+        const auto &r = reflections.Ref[static_cast<std::size_t>(i)];
+        const float delta = r.Fo - sc * r.Fc;
+        rt::write_unit(unit, "(3i4,i5,6f12.5)",
+                       {r.H[0], r.H[1], r.H[2], r.Mult, r.S, r.Fo / sc, r.SFo, r.Fc, delta,
+                        delta / std::max(1.0e-4f, r.SFo)});
+        d += std::fabs(delta);
+        f += r.Fo;
+    }
+    rt::write_unit(unit, "(a,f12.5)",
+                   {"  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ", percent(d, f)});
+}
+
+void Write_Powder_Observation_List(int unit, const Powder_Obs_List_Type &groups,
+                                   const ru::Reflection_List_Type &reflections,
+                                   std::string_view radiation) {
+    auto &O = Optimiser_Observations;
+    title(unit, radiation, "    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS");
+    rt::write_unit(unit, "(/,a,/)",
+                   {"   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       "
+                    "Delta    Delta/Sigma"});
+    float c = 0.0f;
+    for (int i = 0; i < reflections.NRef; ++i)
+        c += std::fabs(reflections.Ref[static_cast<std::size_t>(i)].Fc);
+    O.Obs_Scale = c > 1.0e-7f ? O.Obs_Sum / c : 1.0f;
+    const float sc = O.Obs_Scale;
+    float d = 0.0f, o = 0.0f;
+    for (int g = 0; g < groups.NObs; ++g) {
+        const auto &grp = groups.Obs[static_cast<std::size_t>(g)];
+        float sum = 0.0f;
+        for (int m = 0; m < grp.NRef; ++m) {
+            const auto &r =
+                reflections.Ref[static_cast<std::size_t>(grp.Ref[static_cast<std::size_t>(m)] - 1)];
+            sum += r.Fc;
+            rt::write_unit(unit, "(3i4,i5,f12.5,24x,f12.5)",
+                           {r.H[0], r.H[1], r.H[2], r.Mult, r.S, r.Fc});
+        }
+        const float gobs = grp.Gobs / sc, sgobs = grp.SGobs / sc;
+        const float delta = gobs - sum;
+        rt::write_unit(unit, "(29x,5f12.5)",
+                       {gobs, sgobs, sum, delta, delta / std::max(1.0e-4f, sgobs)});
+        d += std::fabs(delta);
+        o += gobs;
+    }
+    rt::write_unit(unit, "(a,f12.5)",
+                   {"  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ", percent(d, o)});
+}
+
+} // namespace lkrn_quellmark

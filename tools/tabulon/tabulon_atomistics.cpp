@@ -1,0 +1,357 @@
+// The atomistics menu: multiplicities of positions, the current structure read from an LKF
+// or CIF file and shown, and the ionic dipole moment and polarisation of its cell.
+#include "tools/tabulon/tabulon.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/structure_files/structure_files.h"
+#include "tools/tabulon/tabulon_console.h"
+#include "tools/tabulon/tabulon_detail.h"
+
+namespace lkrn_tabulon {
+
+namespace {
+
+namespace rt = lkrn_runtime;
+namespace cs = lkrn_crystallographic_symmetry;
+namespace cm = lkrn_crystal_metrics;
+using lkrn_text::trim;
+using lkrn_text::trim_left;
+using lkrn_text::trim_right;
+using lkrn_vec3::Vec3;
+
+constexpr std::string_view No_Structure =
+    " => A CIF or LKF file must read before using this option! ";
+
+void atomistics_heading(std::string_view subtitle) {
+    clear_screen();
+    put_lines({" ", "     TABULON ", " ", "     Atomistic Calculations ",
+               " ================================", subtitle, " "});
+}
+
+void refuse_without_structure() {
+    put("");
+    put(No_Structure);
+    put("");
+    wait_continue();
+}
+
+float euclidean(const Vec3 &v) {
+    return std::sqrt(lkrn_vec3::dot(v, v));
+}
+
+std::string reals(std::string_view fmt, const Vec3 &v) {
+    return rt::write_fmt(fmt, {v[0], v[1], v[2]});
+}
+
+// The points of one atom filling the closed cell: the orbit, then the copies of the points
+// on faces, edges and corners, each with its share of the charge.
+struct Charge_Point {
+    Vec3 x;
+    float q;
+};
+
+void cell_points(const Vec3 &x, float q, const cs::Space_Group_Type &group,
+                 std::vector<Charge_Point> &points) {
+    int n = 0;
+    std::vector<Vec3> orbit;
+    cs::get_orbit(x, group, n, orbit);
+    points.clear();
+    for (int j = 0; j < n; ++j)
+        points.push_back({orbit[static_cast<std::size_t>(j)], 0.0f});
+    for (int j = 0; j < n; ++j) {
+        const Vec3 p = orbit[static_cast<std::size_t>(j)];
+        std::array<std::size_t, 3> zero{};
+        std::size_t nz = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            if (std::abs(p[k]) < 1.0e-5f)
+                zero[nz++] = k;
+        auto shifted = [&p](std::initializer_list<std::size_t> axes) {
+            Vec3 s = p;
+            for (std::size_t k : axes)
+                s[k] += 1.0f;
+            return s;
+        };
+        Charge_Point &own = points[static_cast<std::size_t>(j)];
+        if (nz == 0) {
+            own.q = q;
+        } else if (nz == 1) {
+            own.q = q / 2.0f;
+            points.push_back({shifted({zero[0]}), q / 2.0f});
+        } else if (nz == 2) {
+            own.q = q / 4.0f;
+            points.push_back({shifted({zero[0]}), q / 4.0f});
+            points.push_back({shifted({zero[1]}), q / 4.0f});
+            points.push_back({shifted({zero[0], zero[1]}), q / 4.0f});
+        } else {
+            own.q = q / 8.0f;
+            for (const Vec3 &c : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}, Vec3{1, 1, 0},
+                                  Vec3{1, 0, 1}, Vec3{0, 1, 1}, Vec3{1, 1, 1}})
+                points.push_back({p + c, q / 8.0f});
+        }
+    }
+}
+
+} // namespace
+
+void Position_Multiplicity() {
+    for (;;) {
+        clear_screen();
+        put_lines({" ", "     TABULON ", " ", "     Space Groups Information ",
+                   " ================================", " ", " "});
+        prompt(" Space Group (HM/Hall/Num): ");
+        const std::string answer = read_answer(30);
+        if (trim(answer).empty())
+            return;
+        cs::Space_Group_Type group;
+        cs::Set_SpaceGroup(trim_left(answer), group);
+        if (cs::ERR_Symm) {
+            put_message(cs::ERR_Symm_Mess);
+            wait_continue();
+            continue;
+        }
+        for (;;) {
+            clear_screen();
+            put_lines({" ", "       TABULON ", " ", "     Multiplicity and Occupancy of Position ",
+                       "   ===========================================", " ", " "});
+            prompt(" Position: ");
+            const std::string text = read_answer(30);
+            if (trim(text).empty())
+                break;
+            // Room for a fourth number, so that four are told from three (getnum stops at
+            // its arrays' end).
+            std::array<float, 4> x{};
+            std::array<int, 4> ix{};
+            int count = 0;
+            lkrn_string_utilities::getnum(trim_left(text), x, ix, count);
+            if (count != 3)
+                continue;
+            const int m = cs::get_multip_pos(Vec3{x[0], x[1], x[2]}, group);
+            const float occ = static_cast<float>(m) / static_cast<float>(group.Multiplicity);
+            put(" ");
+            put(" Multiplicity: " + int_field(m, 4) +
+                "     Occupancy(SHELX/Kestrand) proportional to: " +
+                rt::write_fmt("(f7.4)", {occ}));
+            wait_continue();
+        }
+    }
+}
+
+void Read_Current_Structure() {
+    namespace sf = lkrn_structure_files;
+    for (;;) {
+        atomistics_heading(" Reading a LKF or CIF file ...");
+        prompt(" => Enter the full name of the file: ");
+        const std::string answer = read_answer(256);
+        if (trim(answer).empty())
+            return;
+        const std::string name(trim(answer));
+        std::string mode;
+        if (name.find(".cif") != std::string::npos)
+            mode = "CIF";
+        else if (name.find(".lkf") != std::string::npos)
+            mode = "LKF";
+        if (mode.empty()) {
+            put(" => Illegal File name: " + name);
+            wait_continue();
+            continue;
+        }
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) {
+            put(" => File: " + name + "  does not exist!");
+            wait_continue();
+            continue;
+        }
+        // Read into fresh records: a failed read leaves the current structure whole.
+        Current_Structure_Type read;
+        sf::init_err_form();
+        sf::Read_Structure_File(name, read.cell, read.group, read.atoms, mode);
+        if (sf::ERR_Form) {
+            put_message(sf::ERR_Form_Mess);
+            wait_continue();
+            continue;
+        }
+        put(" => File: " + name + " successfully read!");
+        read.Structure_Read = true;
+        for (int i = 0; i < read.atoms.Natoms; ++i) {
+            const lkrn_atoms::Atom_Type &a = read.atoms.Atom[static_cast<std::size_t>(i)];
+            const float q = static_cast<float>(a.Mult) * a.Charge;
+            if (a.Charge > 0.01f)
+                read.Total_Positive_Charge += q;
+            else
+                read.Total_Negative_Charge += std::abs(q);
+        }
+        Current_Structure = std::move(read);
+        wait_continue();
+        return;
+    }
+}
+
+void Show_Current_Structure() {
+    const Current_Structure_Type &s = Current_Structure;
+    atomistics_heading(" Showing Cell, Space Group and Atom positions ...");
+    if (!s.Structure_Read) {
+        refuse_without_structure();
+        return;
+    }
+    put_lines({"", " => UNIT CELL information: ", ""});
+    cm::write_crystal_cell(s.cell);
+    wait_continue();
+    clear_screen();
+    put_lines({"", " => SPACE GROUP information: ", ""});
+    cs::write_spacegroup(s.group, 6, true);
+    wait_continue();
+    clear_screen();
+    put_lines({"", " => ATOMS information: ", ""});
+    lkrn_atoms::Write_Atom_List(s.atoms, 1);
+    put("");
+    put(" => Total positive charge per unit cell: " +
+        rt::write_fmt("(f8.4)", {s.Total_Positive_Charge}));
+    put(" => Total negative charge per unit cell: " +
+        rt::write_fmt("(f8.4)", {-s.Total_Negative_Charge}));
+    put("");
+    wait_continue();
+}
+
+float Angle_Between_Vectors(const Vec3 &u, const Vec3 &v) {
+    const float lu = euclidean(u);
+    const float lv = euclidean(v);
+    if (lu < 1.0e-5f || lv < 1.0e-5f) {
+        put(" -> One of the directions is [0 0 0] ... retry!");
+        wait_continue();
+        return 0.0f;
+    }
+    return detail::vector_angle(u, v);
+}
+
+void Ionic_Polarisation() {
+    const Current_Structure_Type &s = Current_Structure;
+    clear_screen();
+    put_lines({" ", "               TABULON ", " ", "                     Atomistic Calculations ",
+               " =======================================================================",
+               " Calculating the ionic polarisation of a single symmetrized unit cell...", " "});
+    // Without a structure there is nothing to average over.
+    if (!s.Structure_Read) {
+        refuse_without_structure();
+        return;
+    }
+    for (int i = 0; i < s.atoms.Natoms; ++i)
+        if (std::abs(s.atoms.Atom[static_cast<std::size_t>(i)].Charge) <= 0.001f) {
+            put(" => Calculation of P impossible. No charges have been provided! ");
+            wait_continue();
+            return;
+        }
+    Vec3 sum_pos{};
+    Vec3 sum_neg{};
+    int n_pos = 0;
+    int n_neg = 0;
+    std::vector<Charge_Point> points;
+    for (int i = 0; i < s.atoms.Natoms; ++i) {
+        const lkrn_atoms::Atom_Type &a = s.atoms.Atom[static_cast<std::size_t>(i)];
+        cell_points(a.X, a.Charge, s.group, points);
+        const std::string label = std::string(trim_right(a.Label)) + ",  Charge: ";
+        put(" => Atom: " + rt::write_fmt("(a15)", {label}) + rt::write_fmt("(f8.2)", {a.Charge}) +
+            "     Modified Multiplicity:" + int_field(static_cast<int>(points.size()), 3));
+        Vec3 average{};
+        for (const Charge_Point &p : points) {
+            put(" => (x,y,z): " + reals("(3f9.5)", p.x) +
+                "  Qeff=" + rt::write_fmt("(f9.5)", {p.q}));
+            average += p.x - Vec3{0.5f, 0.5f, 0.5f};
+            if (p.q > 1.0e-5f) {
+                sum_pos += p.x;
+                ++n_pos;
+            } else {
+                sum_neg += p.x;
+                ++n_neg;
+            }
+        }
+        put("    Average of vector positions w.r.to (1/2,1/2,1/2): (" +
+            reals("(3f10.5)", average / static_cast<float>(points.size())) + " )");
+    }
+    put("");
+    // With points of one sign only, the centre that exists is shown and the moment is 0.
+    Vec3 centre_pos{};
+    Vec3 centre_neg{};
+    if (n_pos > 0) {
+        centre_pos = sum_pos / static_cast<float>(n_pos);
+        put(" => Geometric centre of Q+ (fract. coordinates): (" + reals("(3f12.4)", centre_pos) +
+            " )");
+    }
+    if (n_neg > 0) {
+        centre_neg = sum_neg / static_cast<float>(n_neg);
+        put(" => Geometric centre of Q- (fract. coordinates): (" + reals("(3f12.4)", centre_neg) +
+            " )");
+    }
+    Vec3 dc{};
+    float p = 0.0f;
+    if (n_pos > 0 && n_neg > 0) {
+        const Vec3 diff = centre_pos - centre_neg;
+        dc = cm::cart_vector("D", diff * s.Total_Positive_Charge, s.cell);
+        p = euclidean(dc);
+        const float distance = euclidean(cm::cart_vector("D", diff, s.cell));
+        put(" => Distance between  Q+  and  Q- (Angstrom): " +
+            rt::write_fmt("(f12.4)", {distance}));
+    }
+    const float volume = s.cell.CellVol;
+    put(" => Ionic Dipolar Moment (electron.Angstrom): " + rt::write_fmt("(f12.4)", {p}));
+    put(" => Ionic Dipolar Moment (Coulomb.Metre): " +
+        rt::write_fmt("(g12.4)", {p * 1.6021766E-29f}));
+    put(" => Cartesian Dipolar Moment vector   :(" + reals("(3f12.4)", dc) + " )");
+    put(" => Ionic Polarisation (Coulomb/m^2)  : " +
+        rt::write_fmt("(f12.4)", {p * 16.021765f / volume}));
+    put(" => Ionic Polarisation (uCoulomb/cm^2): " +
+        rt::write_fmt("(f12.4)", {p * 1602.1765f / volume}));
+    if (p > 1.0e-5f) {
+        const char *axes[] = {"a", "b", "c"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            Vec3 e{};
+            e[k] = 1.0f;
+            const float angle = Angle_Between_Vectors(cm::cart_vector("D", e, s.cell), dc);
+            put(std::string(" => Angle of Polarisation vector with ") + axes[k] +
+                "-axis: " + rt::write_fmt("(f10.3)", {angle}) + " degrees");
+        }
+    }
+    wait_continue();
+}
+
+void Atomistics_Menu() {
+    for (;;) {
+        clear_screen();
+        put_lines({" ", "     TABULON ", " ", "     Atomistic Calculations ",
+                   " ==============================", " ", " ", " [0] Back...", " ",
+                   " [1] Multiplicity of an atom position",
+                   " [2] Read a LKF or CIF file to load a crystal structure",
+                   " [3] Show current structure information",
+                   " [4] Calculate Ionic Dipolar moment & polarisation of a symmetrized single "
+                   "unit cell",
+                   " "});
+        const std::optional<int> choice = read_menu_choice(4);
+        if (!choice)
+            continue;
+        switch (*choice) {
+        case 0:
+            return;
+        case 1:
+            Position_Multiplicity();
+            break;
+        case 2:
+            Read_Current_Structure();
+            break;
+        case 3:
+            Show_Current_Structure();
+            break;
+        default:
+            Ionic_Polarisation();
+            break;
+        }
+    }
+}
+
+} // namespace lkrn_tabulon
