@@ -210,10 +210,7 @@ void Calc_Yi_Asym(int i, int m, float x) {
     auto &ra = wa::Reflection_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
     const std::size_t qq = static_cast<std::size_t>(m - 1);
-    const bool refine = std::abs(et::Job(m)) < 2 && lkrn_run_globals::Refined_Parameter_Count > 0;
-    begin_point(m);
-    if (refine && quantities.stale(m))
-        build_quantities(m);
+    const bool refine = begin_point(m, quantities, build_quantities);
     cp.X_POINT = x;
     float y = 0.0f;
     const float wdt2 = et::Wdt(m) * et::Wdt(m);

@@ -201,6 +201,16 @@ inline float *begin_point(int q) {
             D[n] = 0.0f;
     return D;
 }
+// The same, with the family's quantity map brought up to date when the point
+// refines (the pattern refined and parameters refined), which it returns.
+template <class Map> bool begin_point(int q, Map &map, void (*build)(int q)) {
+    const bool refine =
+        std::abs(lkrn_engine_tables::Job(q)) < 2 && lkrn_run_globals::Refined_Parameter_Count > 0;
+    begin_point(q);
+    if (refine && map.stale(q))
+        build(q);
+    return refine;
+}
 // DERIV(n) += DERSTO(s, n) w S[quantity of n] for the refined parameters.
 inline void add_sensitivities(std::size_t s, const std::uint8_t *quantities, float w,
                               const float *S) {
