@@ -13,6 +13,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/xspace.h"
 
 namespace lkrn_plotter {
 
@@ -40,6 +41,9 @@ void Install_Plotter_Routines() {
     Routines.ShowProfile_Config = &ShowProfile_Config;
     Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
     Routines.Play_Profiles = &Play_Profiles;
+    Routines.Convert_Xspace = &Convert_Xspace;
+    Routines.Xspace_Wavelength_Grid = &Xspace_Wavelength_Grid;
+    Routines.Xspace_Dtt_Grid = &Xspace_Dtt_Grid;
     Routines.Preferences_Dialog = &Preferences_Dialog;
     Routines.MouseMovement_Default = &MouseMovement_Default;
     Routines.MouseMovement_DragPlot = &MouseMovement_DragPlot;
