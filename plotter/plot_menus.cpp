@@ -8,6 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/fit_model.h"
+#include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
@@ -218,6 +219,7 @@ void Register_Plotter_Resources() {
     Register_Mouse_Resources();
     Register_Preferences_Resources();
     Register_Xspace_Resources();
+    Register_HklGen_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

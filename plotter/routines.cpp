@@ -1,5 +1,6 @@
 #include "plotter/routines.h"
 
+#include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
@@ -44,6 +45,9 @@ void Install_Plotter_Routines() {
     Routines.Convert_Xspace = &Convert_Xspace;
     Routines.Xspace_Wavelength_Grid = &Xspace_Wavelength_Grid;
     Routines.Xspace_Dtt_Grid = &Xspace_Dtt_Grid;
+    Routines.HKLGen_Setup_Dialog = &HKLGen_Setup_Dialog;
+    Routines.HKLGen_Show_Dialog = &HKLGen_Show_Dialog;
+    Routines.HKLGen_Dialog_Handler = &HKLGen_Dialog_Handler;
     Routines.Preferences_Dialog = &Preferences_Dialog;
     Routines.MouseMovement_Default = &MouseMovement_Default;
     Routines.MouseMovement_DragPlot = &MouseMovement_DragPlot;
