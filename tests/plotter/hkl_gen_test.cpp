@@ -128,6 +128,16 @@ TEST_F(Hkl_Gen, CubicMarkFromTheToolsMenu) {
     EXPECT_FLOAT_EQ(h.divisor[0], 10000.0f);
     EXPECT_FLOAT_EQ(h.divisor[5], 200.0f);
     EXPECT_FLOAT_EQ(h.base[0], h.a);
+    // A move whose regeneration fails shows nothing and keeps the marks.
+    const int count = s.HklMarkCount;
+    const float first = s.HklMarks[0].x;
+    const std::size_t boxes = asked().size();
+    p::Plot_State.Xmin = p::Plot_State.Xmax = 0;
+    w::WDialogPutTrackBar(1426, -10);
+    message(w::FieldChanged, 1426, 1426);
+    EXPECT_EQ(asked().size(), boxes);
+    EXPECT_EQ(s.HklMarkCount, count);
+    EXPECT_FLOAT_EQ(s.HklMarks[0].x, first);
     // Close: back to mouse mode 0.
     message(w::PushButton, 2);
     EXPECT_FALSE(s.HklDialogOpen);

@@ -464,8 +464,7 @@ TEST_F(Xspace, MenuConvertsEveryProfile) {
         click(p::Dtt_Grid_Dialog, 1328);
         click(p::Dtt_Grid_Dialog, 1);
     });
-    p::Xspace_Dtt_Grid(error);
-    EXPECT_FALSE(error);
+    command(40088);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(l.Profiles[i].conversion[0], 7000.0f);
         EXPECT_FLOAT_EQ(l.Profiles[i].conversion[1], -1.5f);
