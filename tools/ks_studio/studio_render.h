@@ -19,6 +19,9 @@ using lkrn_vec3::Vec3;
 
 // Sets the scene's hooks to the routines below (call again after the scene is replaced).
 void Install_Scene_Drawing();
+// Back to the start: primitive settings, master lists, polyhedra and the view; then the
+// hooks are installed again.
+void Reset_Scene_Drawing();
 
 // ------------------------------------------------------------ primitive lists
 

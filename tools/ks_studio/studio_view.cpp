@@ -29,6 +29,16 @@ void Install_Scene_Drawing() {
     h.write_scene_polyhedra = Write_Scene_Polyhedra;
 }
 
+void Reset_Scene_Drawing() {
+    Primitives = {};
+    Atom_Master_List.reset();
+    Moment_Master_List.reset();
+    Polyhedra.clear();
+    All_Polyhedra_List.reset();
+    View = {};
+    Install_Scene_Drawing();
+}
+
 void Reset_View_Matrices() {
     View.View_Matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }

@@ -24,15 +24,7 @@ struct Drawn_Scene {
     lkrn_ks_studio_test::Fresh_Scene scene;
     Drawn_Scene() { reset(); }
     ~Drawn_Scene() { reset(); }
-    static void reset() {
-        sr::Primitives = {};
-        sr::Atom_Master_List.reset();
-        sr::Moment_Master_List.reset();
-        sr::Polyhedra.clear();
-        sr::All_Polyhedra_List.reset();
-        sr::View = {};
-        sr::Install_Scene_Drawing();
-    }
+    static void reset() { sr::Reset_Scene_Drawing(); }
     Recording_Drawing &d() { return scene.drawing; }
 };
 

@@ -1,0 +1,727 @@
+#include "tools/ks_studio/window/studio_window.h"
+
+#include <GL/gl.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "gui-kit/kit_app.h"
+#include "gui-kit/kit_seam.h"
+#include "library/runtime/files.h"
+#include "library/runtime/units.h"
+#include "tools/ks_studio/studio_render.h"
+#include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/viewer_file.h"
+
+namespace lkrn_ks_studio_window {
+
+namespace fs = std::filesystem;
+namespace kit = lkrn_gui_kit;
+namespace sr = lkrn_studio_render;
+namespace ss = lkrn_studio_scene;
+using ss::Studio;
+
+std::string Scene_File_Argument(const std::string &argument) {
+    std::string name = argument;
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (!upper.empty() && upper.front() == '"')
+        name.front() = ' ';
+    const auto last = upper.find_last_not_of(' ');
+    if (last != std::string::npos && upper[last] == '"')
+        name[last] = ' ';
+    const auto first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? "" : name.substr(first);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty() && upper.find(".KST") == std::string::npos &&
+        upper.find(".LKF") == std::string::npos)
+        name += ".kst";
+    return name;
+}
+
+namespace {
+
+struct Command_Entry {
+    int id;
+    const char *text;
+};
+
+const Command_Entry File_Tools[] = {
+    {Cmd_New_File, "New File"},   {Cmd_Open_File, "Open File"},      {Cmd_Reload, "Reload File"},
+    {Cmd_Save_File, "Save File"}, {Cmd_Save_As_File, "Save as ..."}, {Cmd_Edit, "Edit *.kst file"}};
+// 0: a separator.
+const Command_Entry Display_Tools[] = {{Cmd_Background, "Background color"},
+                                       {0, ""},
+                                       {Cmd_Hide_Cell, "Hide Cell"},
+                                       {Cmd_Single_Cell, "Display single cell"},
+                                       {Cmd_Multiple_Cells, "Display multiple cells"},
+                                       {Cmd_Change_Cell_Colour, "Change cell color"},
+                                       {0, ""},
+                                       {Cmd_Hide_Axes, "Hide axes"},
+                                       {Cmd_Display_Axes, "Display axes"},
+                                       {0, ""},
+                                       {Cmd_Hide_Atoms, "Hide atoms"},
+                                       {Cmd_Display_Atoms, "Display atoms"},
+                                       {Cmd_Display_H, "Display H atoms"},
+                                       {Cmd_Hide_H, "Hide H atoms"},
+                                       {0, ""},
+                                       {Cmd_Hide_Bonds, "Hide bonds"},
+                                       {Cmd_Display_Bonds, "Display bonds"},
+                                       {0, ""},
+                                       {Cmd_Hide_Moments, "Hide moments"},
+                                       {Cmd_Display_Moments, "Display moments"}};
+
+constexpr float Colour_Step = 0.00390625f; // 1/256
+
+} // namespace
+
+template <class F> void Studio_Window::in_context(F &&f) {
+    view_->makeCurrent();
+    f();
+    view_->doneCurrent();
+    view_->update();
+}
+
+Studio_Window::Studio_Window(const std::string &scene_file) : scene_file_(scene_file) {
+    // One scene per program: a new window starts from an empty one.
+    Studio = ss::Studio_State{};
+    sr::Reset_Scene_Drawing();
+    setWindowTitle("KsStudio Ver-2.0");
+    build_menus();
+    build_view();
+    build_dialogs();
+    refresh_dialogs();
+
+    if (Splash_Milliseconds > 0) {
+        QLabel splash("KsStudio Ver-2.0");
+        splash.setWindowFlags(Qt::SplashScreen);
+        splash.setAlignment(Qt::AlignCenter);
+        splash.resize(483, 427);
+        splash.move((kit::screen_width() - 483) / 2, (kit::screen_height() - 427) / 2 + 42);
+        splash.show();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < Splash_Milliseconds)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    resize(800, 640);
+    show();
+    // The context exists once the view is shown; the scene's lists need it.
+    QApplication::processEvents();
+    init_view();
+    if (!scene_file_.empty()) {
+        read_scene(true, false);
+        show_file_status();
+        refresh_dialogs();
+    }
+    connect(&idle_, &QTimer::timeout, this, [this] { idle_pass(); });
+    idle_.start(100);
+}
+
+Studio_Window::~Studio_Window() {
+    idle_.stop();
+    for (QPlainTextEdit *t : texts_)
+        delete t;
+    view_->makeCurrent();
+    ss::Clear_Scene_Atoms();
+    ss::Clear_Bond_Sets();
+    ss::Clear_Magnetic_Atoms();
+    sr::Clear_Polyhedra();
+    lkrn_studio_draw::Install_Drawing(nullptr);
+    drawing_.reset();
+    view_->doneCurrent();
+    Studio = ss::Studio_State{};
+    sr::Reset_Scene_Drawing();
+}
+
+void Studio_Window::build_menus() {
+    auto add = [this](QMenu *menu, int id, const char *text) {
+        QAction *a = menu->addAction(text);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { command(id); });
+        return a;
+    };
+    QMenu *file = menuBar()->addMenu("&File");
+    add(file, Cmd_New, "&New");
+    add(file, Cmd_Open, "&Open");
+    add(file, Cmd_Close, "&Close");
+    add(file, Cmd_Save, "&Save");
+    add(file, Cmd_Save_As, "S&ave as");
+    add(file, Cmd_Export_Graphics, "Export Graphics");
+    add(file, Cmd_Exit, "E&xit");
+    QMenu *crystal = menuBar()->addMenu("Crystal Structure");
+    add(crystal, Cmd_Symmetry, "Symmetry");
+    add(crystal, Cmd_Polyhedra, "Polyhedra")->setEnabled(false);
+    QMenu *magnetic = menuBar()->addMenu("Magnetic structure");
+    add(magnetic, Cmd_Magnetic_Atoms, "Magnetic atoms");
+    add(magnetic, Cmd_List_Moments, "List magnetic moments");
+    QMenu *options = menuBar()->addMenu("Options");
+    add(options, Cmd_Box_Limits, "Box limits");
+    QMenu *help = menuBar()->addMenu("Help");
+    add(help, Cmd_Manual, "Manual");
+    add(help, Cmd_About, "&About");
+
+    auto toolbar = [this](const char *name, const auto &entries) {
+        QToolBar *bar = addToolBar(name);
+        bar->setObjectName(name);
+        for (const Command_Entry &e : entries) {
+            if (e.id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction *a = bar->addAction(e.text);
+            a->setToolTip(e.text);
+            a->setData(e.id);
+            const int id = e.id;
+            connect(a, &QAction::triggered, this, [this, id] { command(id); });
+        }
+    };
+    toolbar("30102", File_Tools);
+    toolbar("30101", Display_Tools);
+}
+
+void Studio_Window::build_view() {
+    auto *body = new QWidget(this);
+    body->setObjectName("101");
+    auto *layout = new QVBoxLayout(body);
+    view_ = new kit::Gl_View(body);
+    view_->setObjectName("1001");
+    view_->setMinimumSize(371, 252);
+    view_->installEventFilter(this);
+    view_->on_init = [this](QOpenGLFunctions &) {
+        drawing_ = std::make_unique<Gl_Drawing>();
+        lkrn_studio_draw::Install_Drawing(drawing_.get());
+    };
+    view_->on_paint = [this](QOpenGLFunctions &) {
+        const qreal r = view_->devicePixelRatio();
+        render(static_cast<int>(view_->width() * r), static_cast<int>(view_->height() * r));
+    };
+    layout->addWidget(view_, 1);
+    auto *row = new QHBoxLayout();
+    const char *modes[] = {"Rotate", "Zoom", "Pan"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(modes[i], body);
+        b->setObjectName(QString::number(1002 + i));
+        b->setChecked(i == 0);
+        connect(b, &QRadioButton::toggled, this, [i](bool on) {
+            if (on)
+                sr::View.Mouse_Mode = i + 1;
+        });
+        row->addWidget(b);
+    }
+    auto *centre = new QPushButton("Centre", body);
+    centre->setObjectName("1005");
+    connect(centre, &QPushButton::clicked, this, [this] { recentre(); });
+    row->addWidget(centre);
+    continuous_ = new QCheckBox("READ CONTINUOUS", body);
+    continuous_->setObjectName("1208");
+    connect(continuous_, &QCheckBox::toggled, this, [this](bool) { show_file_status(); });
+    row->addWidget(continuous_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    status_ = new QLineEdit(body);
+    status_->setObjectName("1006");
+    status_->setReadOnly(true);
+    QFont f("Arial", 8);
+    f.setBold(true);
+    status_->setFont(f);
+    status_->setStyleSheet("color: darkblue");
+    layout->addWidget(status_);
+    setCentralWidget(body);
+}
+
+void Studio_Window::build_dialogs() {
+    symmetry_ = new QDialog(this);
+    symmetry_->setObjectName("102");
+    symmetry_->setWindowTitle("Symmetry");
+    auto *sl = new QFormLayout(symmetry_);
+    symbol_ = new QLineEdit(symmetry_);
+    symbol_->setObjectName("1008");
+    symbol_->setReadOnly(true);
+    sl->addRow("Space group", symbol_);
+
+    box_ = new QDialog(this);
+    box_->setObjectName("103");
+    box_->setWindowTitle("Box limits");
+    auto *bl = new QFormLayout(box_);
+    const char *names[] = {"x min", "x max", "y min", "y max", "z min", "z max"};
+    for (int i = 0; i < 6; ++i) {
+        auto *s = new QDoubleSpinBox(box_);
+        s->setObjectName(QString::number(1015 + 2 * i));
+        s->setRange(-100, 100);
+        s->setDecimals(3);
+        s->setSingleStep(0.1);
+        box_fields_[static_cast<std::size_t>(i)] = s;
+        bl->addRow(names[i], s);
+    }
+}
+
+void Studio_Window::init_view() {
+    view_->makeCurrent();
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    sr::Reset_View_Matrices();
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glEnable(GL_NORMALIZE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    view_->doneCurrent();
+}
+
+void Studio_Window::render(int width, int height) {
+    const auto &bg = Studio.Background_Colour;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    // The view's own set-up, again for each frame: the widget's framebuffer may be new.
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_BLEND);
+    glEnable(GL_NORMALIZE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const auto &v = sr::View;
+    glMaterialfv(GL_FRONT, GL_SPECULAR, v.Specular_Colour.data());
+    glMateriali(GL_FRONT, GL_SHININESS, v.Shininess);
+    const sr::Viewport port = sr::View_Port(width, height);
+    glViewport(port.x, port.y, port.side, port.side);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double l = sr::Projection_Half_Width();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Before a scene exists the box is empty: the background alone.
+    if (!(l > 0))
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-l, l, -l, l, -10 * l, 10 * l);
+    glMatrixMode(GL_MODELVIEW);
+    const GLfloat ambient[] = {0.05f, 0.05f, 0.05f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, v.Lamp_Colour.data());
+    glLightfv(GL_LIGHT0, GL_POSITION, v.Lamp_Position.data());
+    const auto &c = Studio.Scene_Centre;
+    glTranslatef(-c[0], -c[1], -c[2]);
+    glPushMatrix();
+    glTranslatef(c[0], c[1], c[2]);
+    glMultMatrixf(v.View_Matrix.data());
+    glTranslatef(-c[0], -c[1], -c[2]);
+    sr::Draw_Scene_Objects();
+    glPopMatrix();
+}
+
+QImage Studio_Window::picture() {
+    return view_->picture();
+}
+
+std::string Studio_Window::status_text() const {
+    return status_->text().toStdString();
+}
+
+std::string Studio_Window::symmetry_text() const {
+    return symbol_->text().toStdString();
+}
+
+void Studio_Window::remember_file_state() {
+    std::error_code ec;
+    read_time_ = fs::last_write_time(scene_file_, ec);
+    if (ec)
+        read_time_.reset();
+    const auto size = fs::file_size(scene_file_, ec);
+    read_size_ = ec ? 0 : size;
+}
+
+void Studio_Window::read_scene(bool set_view, bool retry) {
+    in_context([&] {
+        remember_file_state();
+        std::array<float, 4> q = Studio.View_Quaternion;
+        lkrn_viewer_file::Read_Studio_File(scene_file_, set_view ? &q : nullptr, retry);
+        if (set_view)
+            sr::View.View_Matrix = ss::Quaternion_To_Matrix(Studio.View_Quaternion);
+    });
+}
+
+void Studio_Window::refresh_dialogs() {
+    std::string symbol;
+    if (Studio.Scene_Space_Group)
+        symbol = Studio.Scene_Space_Group->HM_Symbol;
+    symbol_->setText(QString::fromStdString(ss::Fit_Text(symbol, 20)).trimmed());
+    const ss::Scene_Box_Type b = Studio.Scene_Box.value_or(ss::Scene_Box_Type{});
+    const float values[] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+    for (int i = 0; i < 6; ++i)
+        box_fields_[static_cast<std::size_t>(i)]->setValue(values[i]);
+}
+
+void Studio_Window::show_file_status() {
+    status_->setText(continuous_->isChecked() ? QString("READ CONTINUOUS")
+                                              : QString::fromStdString(scene_file_));
+}
+
+void Studio_Window::idle_pass() {
+    if (!continuous_->isChecked()) {
+        show_file_status();
+        return;
+    }
+    status_->setText("READ CONTINUOUS");
+    if (scene_file_.empty())
+        return;
+    std::error_code ec;
+    const auto t = fs::last_write_time(scene_file_, ec);
+    if (ec)
+        return;
+    const auto size = fs::file_size(scene_file_, ec);
+    if (ec || (read_time_ && *read_time_ == t && read_size_ == size))
+        return;
+    read_scene(false, true);
+    in_context([&] {
+        ss::Set_Scene_Box(static_cast<float>(box_fields_[0]->value()),
+                          static_cast<float>(box_fields_[1]->value()),
+                          static_cast<float>(box_fields_[2]->value()),
+                          static_cast<float>(box_fields_[3]->value()),
+                          static_cast<float>(box_fields_[4]->value()),
+                          static_cast<float>(box_fields_[5]->value()));
+    });
+}
+
+void Studio_Window::recentre() {
+    sr::View.Pan_Offset = {0, 0};
+    view_->update();
+}
+
+std::optional<std::array<float, 3>> Studio_Window::choose_colour() {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Colour;
+    r.title = "Colour";
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    if (a.cancelled || a.colour < 0)
+        return std::nullopt;
+    const int c = a.colour;
+    return std::array<float, 3>{static_cast<float>(c & 255) * Colour_Step,
+                                static_cast<float>((c >> 8) & 255) * Colour_Step,
+                                static_cast<float>((c >> 16) & 255) * Colour_Step};
+}
+
+void Studio_Window::command(int id) {
+    switch (id) {
+    case Cmd_Open:
+    case Cmd_Open_File:
+        open_file();
+        break;
+    case Cmd_Reload:
+        if (!scene_file_.empty()) {
+            read_scene(false, false);
+            refresh_dialogs();
+        }
+        break;
+    case Cmd_Save:
+    case Cmd_Save_File:
+        save(scene_file_.empty());
+        break;
+    case Cmd_Save_As:
+    case Cmd_Save_As_File:
+        save(true);
+        break;
+    case Cmd_Close:
+        close_scene();
+        break;
+    case Cmd_Export_Graphics:
+        export_graphics();
+        break;
+    case Cmd_Exit:
+        close();
+        break;
+    case Cmd_Symmetry:
+        symmetry_->show();
+        break;
+    case Cmd_Box_Limits:
+        box_->show();
+        break;
+    case Cmd_List_Moments:
+        list_moments();
+        break;
+    case Cmd_Manual:
+        help();
+        break;
+    case Cmd_Edit:
+        edit_file();
+        break;
+    case Cmd_Background:
+        if (const auto c = choose_colour()) {
+            Studio.Background_Colour = {(*c)[0], (*c)[1], (*c)[2], 1.0f};
+            view_->update();
+        }
+        break;
+    case Cmd_Change_Cell_Colour:
+        if (Studio.Scene_Cell)
+            if (const auto c = choose_colour()) {
+                Studio.Scene_Cell->colour = {(*c)[0], (*c)[1], (*c)[2], 1.0f};
+                view_->update();
+            }
+        break;
+    case Cmd_Hide_Cell:
+    case Cmd_Single_Cell:
+    case Cmd_Multiple_Cells:
+        if (Studio.Scene_Cell) {
+            Studio.Scene_Cell->nodisplay = id == Cmd_Hide_Cell;
+            if (id != Cmd_Hide_Cell)
+                Studio.Scene_Cell->multiple = id == Cmd_Multiple_Cells;
+        }
+        view_->update();
+        break;
+    case Cmd_Hide_Axes:
+    case Cmd_Display_Axes:
+        if (Studio.Scene_Axes)
+            Studio.Scene_Axes->hide = id == Cmd_Hide_Axes;
+        view_->update();
+        break;
+    case Cmd_Hide_Atoms:
+    case Cmd_Display_Atoms:
+        in_context([&] { ss::Set_Atoms_Nodisplay(id == Cmd_Hide_Atoms); });
+        break;
+    case Cmd_Hide_H:
+    case Cmd_Display_H:
+        in_context([&] { ss::Set_H_Atoms_Nodisplay(id == Cmd_Hide_H); });
+        break;
+    case Cmd_Hide_Bonds:
+    case Cmd_Display_Bonds:
+        in_context([&] { ss::Set_Bonds_Nodisplay(id == Cmd_Hide_Bonds); });
+        break;
+    case Cmd_Hide_Moments:
+    case Cmd_Display_Moments:
+        in_context([&] { ss::Set_Moments_Nodisplay(id == Cmd_Hide_Moments); });
+        break;
+    default:
+        break; // New, Polyhedra, Magnetic atoms and the rest do nothing
+    }
+}
+
+void Studio_Window::open_file() {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Open_File;
+    r.title = "Open KsStudio files";
+    r.filter = "KsStudio Input File (*.kst or *.lkf))|*.kst;*.lkf|";
+    r.initial = scene_file_;
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    if (a.cancelled || a.path.empty())
+        return;
+    scene_file_ = a.path;
+    read_scene(true, false);
+    refresh_dialogs();
+    show_file_status();
+}
+
+void Studio_Window::save(bool ask_name) {
+    if (ask_name) {
+        kit::Kit_Request r;
+        r.kind = kit::Ask_Kind::Save_File;
+        r.title = "Save KsStudio files";
+        r.filter = "KsStudio Input File|*.kst;*.lkf|";
+        r.initial = scene_file_;
+        const kit::Kit_Answer a = kit::kit_ask(r);
+        if (a.cancelled || a.path.empty())
+            return;
+        scene_file_ = a.path;
+        show_file_status();
+    }
+    lkrn_viewer_file::Save_Viewer_Scene(scene_file_, Studio.View_Quaternion);
+    if (Studio.Save_Error) {
+        kit::Kit_Request r;
+        r.kind = kit::Ask_Kind::Message_Box;
+        r.title = "Save";
+        r.text = Studio.Save_Message;
+        r.icon = kit::Box_Icon::Stop;
+        kit::kit_ask(r);
+    }
+}
+
+void Studio_Window::close_scene() {
+    if (scene_file_.empty())
+        return;
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Message_Box;
+    r.title = "Save";
+    r.text = "Do you want to save the changes ?";
+    r.buttons = kit::Box_Buttons::Yes_No;
+    r.icon = kit::Box_Icon::Question;
+    if (kit::kit_ask(r).button == 1)
+        save(false);
+    in_context([] {
+        ss::Reset_Scene_Box();
+        ss::Reset_Scene_Space_Group();
+        ss::Clear_Scene_Atoms();
+        ss::Clear_Bond_Sets();
+        ss::Clear_Magnetic_Atoms();
+    });
+    editor_open_ = false;
+    Studio.Edited_File.clear();
+    refresh_dialogs();
+}
+
+void Studio_Window::export_graphics() {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Save_File;
+    r.title = "Save as Bitmap";
+    r.filter = "Bitmap file|*.bmp|";
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    if (a.cancelled || a.path.empty())
+        return;
+    QImage image;
+    view_->makeCurrent();
+    {
+        QOpenGLFramebufferObject target(600, 480, QOpenGLFramebufferObject::CombinedDepthStencil);
+        target.bind();
+        // The frame is drawn into the bitmap before it is saved.
+        render(600, 480);
+        glFinish();
+        image = target.toImage();
+        target.release();
+    }
+    view_->doneCurrent();
+    if (image.isNull() ||
+        !image.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(a.path), "BMP")) {
+        kit::Kit_Request m;
+        m.kind = kit::Ask_Kind::Message_Box;
+        m.title = "Export Graphics";
+        m.text = " Error writing the file " + a.path;
+        m.icon = kit::Box_Icon::Stop;
+        kit::kit_ask(m);
+    }
+    view_->update();
+}
+
+QPlainTextEdit *Studio_Window::text_window(const std::string &title, const QString &text,
+                                           bool read_only) {
+    auto *t = new QPlainTextEdit();
+    t->setWindowTitle(QString::fromStdString(title));
+    t->setReadOnly(read_only);
+    t->setFont(QFont("Monospace", 9));
+    t->setPlainText(text);
+    t->resize(640, 480);
+    t->show();
+    texts_.push_back(t);
+    return t;
+}
+
+void Studio_Window::list_moments() {
+    namespace rt = lkrn_runtime;
+    const int unit = rt::free_unit();
+    if (unit < 0 || rt::open_unit_replacing(unit, "temp.dat") != 0)
+        return;
+    lkrn_viewer_file::Show_Magnetic_Structure(unit);
+    if (rt::close_unit(unit) != 0)
+        return;
+    std::ifstream in("temp.dat");
+    std::stringstream s;
+    s << in.rdbuf();
+    text_window("Ks-Studio Magnetic list", QString::fromStdString(s.str()), true);
+}
+
+void Studio_Window::edit_file() {
+    if (scene_file_.empty() || editor_open_)
+        return;
+    std::ifstream in(scene_file_);
+    if (!in)
+        return;
+    std::stringstream s;
+    s << in.rdbuf();
+    QPlainTextEdit *t =
+        text_window("Edition of file: " + scene_file_, QString::fromStdString(s.str()), false);
+    editor_open_ = true;
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(scene_file_, ec);
+    Studio.Edited_File = ec ? scene_file_ : canonical.string();
+    QObject::connect(t, &QObject::destroyed, this, [this] {
+        editor_open_ = false;
+        Studio.Edited_File.clear();
+    });
+}
+
+void Studio_Window::help() {
+    const char *suite = std::getenv("KESTRAND");
+    if (!suite || !*suite)
+        return;
+    const fs::path page = fs::path(suite) / "Html" / "ksstudio.html";
+    if (!fs::exists(page))
+        return;
+    kit::show_help_page(page.string());
+}
+
+bool Studio_Window::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != view_)
+        return QMainWindow::eventFilter(watched, event);
+    const int w = view_->width(), h = view_->height();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *m = static_cast<QMouseEvent *>(event);
+        const QPoint p = m->position().toPoint();
+        in_context([&] { sr::Mouse_Press(p.x(), p.y(), w, h); });
+        dragging_ = true;
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (dragging_) {
+            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+            sr::Mouse_Move(p.x(), p.y(), w, h);
+            view_->update();
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        dragging_ = false;
+        in_context([] { sr::Mouse_Release(); });
+        return true;
+    default:
+        return QMainWindow::eventFilter(watched, event);
+    }
+}
+
+void Studio_Window::closeEvent(QCloseEvent *event) {
+    idle_.stop();
+    for (QPlainTextEdit *t : texts_)
+        t->close();
+    event->accept();
+}
+
+int ks_studio_main(int argc, char **argv) {
+    return kit::kit_main(argc, argv, [argc, argv] {
+        kit::kit_start(argc, argv);
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        // "--screenshots FOLDER [FILE]": a picture of the window on the file, then the end.
+        if (arguments.size() >= 2 && arguments[0] == "--screenshots") {
+            Splash_Milliseconds = 0;
+            kit::script_kit([](const kit::Kit_Request &) { return kit::Kit_Answer{}; },
+                            [](const kit::Kit_Request &) {});
+            Studio_Window window(arguments.size() >= 3 ? Scene_File_Argument(arguments[2]) : "");
+            window.view()->update();
+            QApplication::processEvents();
+            const int written = kit::save_window_pictures(arguments[1], "ks_studio");
+            return written > 0 ? 0 : 1;
+        }
+        Studio_Window window(arguments.empty() ? std::string() : Scene_File_Argument(arguments[0]));
+        return QApplication::exec();
+    });
+}
+
+} // namespace lkrn_ks_studio_window

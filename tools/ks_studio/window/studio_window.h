@@ -1,0 +1,146 @@
+// The viewer's main window: the view (dialog 101 with its OpenGL area 1001), menus and
+// tool bars, the symmetry and box dialogs that the main window fills, the idle re-read of
+// READ CONTINUOUS, and the program's entry.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui-kit/gl_view.h"
+#include "tools/ks_studio/window/gl_drawing.h"
+
+namespace lkrn_ks_studio_window {
+
+// Menu and tool-bar commands.
+enum Command : int {
+    Cmd_New = 40002,
+    Cmd_Open = 40003,
+    Cmd_Save = 40004,
+    Cmd_Save_As = 40005,
+    Cmd_Close = 40006,
+    Cmd_Exit = 40007,
+    Cmd_About = 40009,
+    Cmd_Symmetry = 40013,
+    Cmd_List_Moments = 40017,
+    Cmd_Polyhedra = 40018,
+    Cmd_Magnetic_Atoms = 40020,
+    Cmd_Manual = 40024,
+    Cmd_Box_Limits = 40025,
+    Cmd_Export_Graphics = 40028,
+    Cmd_Change_Cell_Colour = 40101,
+    Cmd_Multiple_Cells = 40102,
+    Cmd_Hide_Cell = 40103,
+    Cmd_Single_Cell = 40104,
+    Cmd_Display_Axes = 40105,
+    Cmd_Hide_Atoms = 40106,
+    Cmd_Hide_Axes = 40107,
+    Cmd_Background = 40108,
+    Cmd_Hide_Bonds = 40109,
+    Cmd_Display_Atoms = 40110,
+    Cmd_Hide_H = 40111,
+    Cmd_Display_Bonds = 40112,
+    Cmd_Display_Moments = 40113,
+    Cmd_Hide_Moments = 40114,
+    Cmd_New_File = 40115,
+    Cmd_Display_H = 40116,
+    Cmd_Open_File = 40117,
+    Cmd_Reload = 40118,
+    Cmd_Save_File = 40119,
+    Cmd_Save_As_File = 40120,
+    Cmd_Edit = 40121
+};
+
+// The name the command line gives: quotes blanked, left-adjusted, ".kst" added when the
+// name holds neither ".KST" nor ".LKF" in any case.
+std::string Scene_File_Argument(const std::string &argument);
+
+// How long the splash stays, in milliseconds (tests set 0).
+inline int Splash_Milliseconds = 2000;
+
+class Studio_Window : public QMainWindow {
+public:
+    // Opens the window and reads the file when the name is not blank.
+    explicit Studio_Window(const std::string &scene_file);
+    ~Studio_Window() override;
+    Studio_Window(const Studio_Window &) = delete;
+    Studio_Window &operator=(const Studio_Window &) = delete;
+
+    void command(int id);
+    // Push button 1005: the view back to the centre.
+    void recentre();
+    // One idle pass of READ CONTINUOUS.
+    void idle_pass();
+    // Draws a frame of the view and returns it.
+    QImage picture();
+
+    lkrn_gui_kit::Gl_View *view() const { return view_; }
+    const std::string &scene_file() const { return scene_file_; }
+    std::string status_text() const;
+    std::string symmetry_text() const;
+    QCheckBox *read_continuous_box() const { return continuous_; }
+    // Fields 1015 .. 1025 of the box dialog: xmin, xmax, ymin, ymax, zmin, zmax.
+    QDoubleSpinBox *box_field(int i) const { return box_fields_[static_cast<std::size_t>(i)]; }
+    // The child text windows opened so far (magnetic list, editor).
+    const std::vector<QPlainTextEdit *> &text_windows() const { return texts_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    lkrn_gui_kit::Gl_View *view_ = nullptr;
+    std::unique_ptr<Gl_Drawing> drawing_;
+    QLineEdit *status_ = nullptr;     // 1006
+    QCheckBox *continuous_ = nullptr; // 1208
+    QDialog *symmetry_ = nullptr;     // 102
+    QLineEdit *symbol_ = nullptr;     // 1008
+    QDialog *box_ = nullptr;          // 103
+    std::array<QDoubleSpinBox *, 6> box_fields_{};
+    QTimer idle_;
+    std::vector<QPlainTextEdit *> texts_;
+    std::string scene_file_;
+    bool editor_open_ = false;
+    bool dragging_ = false;
+    // What the last read saw of the file, so that an idle pass re-reads only a change.
+    std::optional<std::filesystem::file_time_type> read_time_;
+    std::uintmax_t read_size_ = 0;
+
+    void build_menus();
+    void build_view();
+    void build_dialogs();
+    void init_view();
+    void render(int width, int height);
+    // Runs a scene change with the view's context current, then redraws.
+    template <class F> void in_context(F &&f);
+    void read_scene(bool set_view, bool retry);
+    void refresh_dialogs();
+    void show_file_status();
+    void open_file();
+    void save(bool ask_name);
+    void close_scene();
+    void export_graphics();
+    void list_moments();
+    void edit_file();
+    void help();
+    std::optional<std::array<float, 3>> choose_colour();
+    QPlainTextEdit *text_window(const std::string &title, const QString &text, bool read_only);
+    void remember_file_state();
+};
+
+// The program: builds the application and the main window.
+int ks_studio_main(int argc, char **argv);
+
+} // namespace lkrn_ks_studio_window
