@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "library/runtime/format.h"
@@ -21,6 +22,15 @@ void rebuild_all_list() {
         if (!n.nodisplay)
             d.call_list(n.display_list);
     d.end_list();
+}
+
+// A centre whose label is also its symbol collects the same CONN groups twice: each
+// neighbour is one vertex all the same.
+bool has_point(const std::vector<Vec3> &points, const std::array<float, 6> &pair) {
+    return std::any_of(points.begin(), points.end(), [&](const Vec3 &p) {
+        return std::fabs(p[0] - pair[3]) < 0.00001f && std::fabs(p[1] - pair[4]) < 0.00001f &&
+               std::fabs(p[2] - pair[5]) < 0.00001f;
+    });
 }
 
 } // namespace
@@ -57,7 +67,8 @@ void Build_Polyhedra(const std::string &label, std::vector<Coordination_Polyhedr
             for (const Bond_Group &g : groups)
                 for (const auto &x : g.pairs) {
                     const float dx = centre[0] - x[0], dy = centre[1] - x[1], dz = centre[2] - x[2];
-                    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.00001f)
+                    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.00001f &&
+                        !has_point(vertices, x))
                         vertices.push_back(Vec3{x[3], x[4], x[5]});
                 }
             last_count = vertices.size();

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
+#include <unistd.h>
+
+#include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/tools/ks_studio/recording_drawing.h"
 #include "tools/ks_studio/studio_render.h"
+#include "tools/ks_studio/viewer_file.h"
 
 namespace ss = lkrn_studio_scene;
 namespace sr = lkrn_studio_render;
@@ -385,4 +390,61 @@ TEST(Ks_Studio_View, MoleculeShowsNeitherCellNorAxes) {
     Studio.Molecule_Mode = true;
     sr::Draw_Scene_Objects();
     EXPECT_TRUE(s.d().calls.empty());
+}
+
+// Rutile: every Ti position has the six O that gemmi places between 1.8 and 2.1 A, and an
+// octahedron of 8 faces around them.
+TEST(Ks_Studio_Polyhedra, RutileOctahedraAsGemmiFindsThem) {
+    const std::string cif =
+        std::string(lkrn_test_paths::data_dir()) + "/ks_studio/rutile_AMCSD_0019092.cif";
+    const std::string script = std::string(lkrn_test_paths::data_dir()) +
+                               "/../../scripts/fixtures/ks_studio_rutile_check.py";
+    const auto ref = lkrn_test::run_process("/usr/bin/python3", {script, cif, "1.8", "2.1"}, ".");
+    if (ref.status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed: " << ref.out;
+    Drawn_Scene s;
+    const std::string kst =
+        ::testing::TempDir() + "/ks_studio_rutile." + std::to_string(::getpid()) + ".kst";
+    lkrn_test::write_file(kst, "CELL 4.5937 4.5937 2.9587 90 90 90\n"
+                               "SPACEG P 42/m n m\n"
+                               "ATOM Ti Ti 0.0 0.0 0.0\n"
+                               "ATOM O O 0.30478 0.30478 0.0\n"
+                               "CONN Ti O 1.8 2.1\n"
+                               "POLY Ti\n");
+    lkrn_viewer_file::Read_Studio_File(kst, nullptr, false);
+    std::filesystem::remove(kst);
+    ASSERT_EQ(sr::Polyhedra.size(), 1u);
+    ASSERT_EQ(sr::Polyhedra[0].polyhedra.size(), 1u);
+    const auto &P = sr::Polyhedra[0].polyhedra[0];
+    std::istringstream in(ref.out);
+    std::string word;
+    int positions = 0;
+    while (in >> word) {
+        ASSERT_EQ(word, "TI");
+        Vec3 at{};
+        int n = 0;
+        in >> at[0] >> at[1] >> at[2] >> n;
+        std::vector<float> dists(static_cast<std::size_t>(n));
+        for (float &d : dists)
+            in >> d;
+        ++positions;
+        auto m = std::find_if(P.centres.begin(), P.centres.end(), [&](const Vec3 &c) {
+            return std::fabs(c[0] - at[0]) < 1e-3f && std::fabs(c[1] - at[1]) < 1e-3f &&
+                   std::fabs(c[2] - at[2]) < 1e-3f;
+        });
+        ASSERT_NE(m, P.centres.end()) << at[0] << " " << at[1] << " " << at[2];
+        const auto k = static_cast<std::size_t>(m - P.centres.begin());
+        std::vector<float> ours;
+        for (const Vec3 &v : P.vertices[k]) {
+            const Vec3 d = ss::Frac_To_Cart({v[0] - (*m)[0], v[1] - (*m)[1], v[2] - (*m)[2]});
+            ours.push_back(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+        }
+        std::sort(ours.begin(), ours.end());
+        ASSERT_EQ(ours.size(), dists.size());
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            EXPECT_NEAR(ours[i], dists[i], 1e-3f);
+        EXPECT_EQ(P.faces[k], 8);
+    }
+    EXPECT_EQ(positions, 2);
+    EXPECT_EQ(static_cast<int>(P.centres.size()), positions);
 }
