@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -27,6 +29,7 @@
 #include "gui-kit/kit_seam.h"
 #include "library/runtime/files.h"
 #include "library/runtime/units.h"
+#include "tools/ks_studio/studio_dialogs.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/viewer_file.h"
@@ -35,6 +38,7 @@ namespace lkrn_ks_studio_window {
 
 namespace fs = std::filesystem;
 namespace kit = lkrn_gui_kit;
+namespace sd = lkrn_studio_dialogs;
 namespace sr = lkrn_studio_render;
 namespace ss = lkrn_studio_scene;
 using ss::Studio;
@@ -171,11 +175,14 @@ void Studio_Window::build_menus() {
     add(file, Cmd_Exit, "E&xit");
     QMenu *crystal = menuBar()->addMenu("Crystal Structure");
     add(crystal, Cmd_Symmetry, "Symmetry");
+    add(crystal, Cmd_Atoms, "Atoms");
     add(crystal, Cmd_Polyhedra, "Polyhedra")->setEnabled(false);
     QMenu *magnetic = menuBar()->addMenu("Magnetic structure");
+    add(magnetic, Cmd_Kvectors, "Lattice and K vectors");
     add(magnetic, Cmd_Magnetic_Atoms, "Magnetic atoms");
     add(magnetic, Cmd_List_Moments, "List magnetic moments");
     QMenu *options = menuBar()->addMenu("Options");
+    add(options->addMenu("General"), Cmd_Graphics, "Graphics");
     add(options, Cmd_Box_Limits, "Box limits");
     QMenu *help = menuBar()->addMenu("Help");
     add(help, Cmd_Manual, "Manual");
@@ -253,12 +260,32 @@ void Studio_Window::build_view() {
 void Studio_Window::build_dialogs() {
     symmetry_ = new QDialog(this);
     symmetry_->setObjectName("102");
-    symmetry_->setWindowTitle("Symmetry");
+    symmetry_->setWindowTitle("Symmetry...");
     auto *sl = new QFormLayout(symmetry_);
-    symbol_ = new QLineEdit(symmetry_);
+    symbol_ = new QLineEdit("P 1", symmetry_);
     symbol_->setObjectName("1008");
-    symbol_->setReadOnly(true);
-    sl->addRow("Space group", symbol_);
+    sl->addRow("Space group symbol :", symbol_);
+    generators_ = new QListWidget(symmetry_);
+    generators_->setObjectName("1012");
+    generators_->setEnabled(false);
+    sl->addRow(" Generators", generators_);
+    auto read_only = [&](const char *name, const char *label) {
+        auto *e = new QLineEdit(symmetry_);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        sl->addRow(label, e);
+        return e;
+    };
+    hm_ = read_only("1061", "Herman-Mauguin Symbol :");
+    hall_ = read_only("1057", "Hall Symbol :");
+    system_ = read_only("1059", "System :");
+    auto ok_cancel = [this](QDialog *d, QLayout *l, int number) {
+        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
+        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
+        l->addWidget(b);
+    };
+    ok_cancel(symmetry_, sl, 102);
 
     box_ = new QDialog(this);
     box_->setObjectName("103");
@@ -273,6 +300,205 @@ void Studio_Window::build_dialogs() {
         s->setSingleStep(0.1);
         box_fields_[static_cast<std::size_t>(i)] = s;
         bl->addRow(names[i], s);
+        connect(s, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (!filling_)
+                push_button(103, 1);
+        });
+    }
+    ok_cancel(box_, bl, 103);
+    build_atom_dialog();
+    build_kvector_dialog();
+    build_graphics_dialog();
+}
+
+QDialog *Studio_Window::dialog(int number) const {
+    switch (number) {
+    case 102:
+        return symmetry_;
+    case 103:
+        return box_;
+    case 107:
+        return atoms_;
+    case 110:
+        return kvectors_;
+    case 117:
+        return graphics_;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+QSlider *trackbar(QWidget *parent, const char *name, int hi) {
+    auto *t = new QSlider(Qt::Horizontal, parent);
+    t->setObjectName(name);
+    t->setRange(0, hi);
+    return t;
+}
+
+} // namespace
+
+void Studio_Window::build_atom_dialog() {
+    atoms_ = new QDialog(this);
+    atoms_->setObjectName("107");
+    atoms_->setWindowTitle("Atoms...");
+    auto *l = new QVBoxLayout(atoms_);
+    atom_list_ = new QListWidget(atoms_);
+    atom_list_->setObjectName("1069");
+    atom_list_->setStyleSheet("background-color: rgb(210, 249, 251)");
+    connect(atom_list_, &QListWidget::currentRowChanged, this, [this] {
+        if (!filling_)
+            show_selected_atom();
+    });
+    l->addWidget(atom_list_);
+    auto *tabs = new QTabWidget(atoms_);
+    tabs->setObjectName("1072");
+    auto *display = new QWidget(tabs);
+    display->setObjectName("114");
+    auto *dl = new QFormLayout(display);
+    show_atom_ = new QCheckBox("Show atom", display);
+    show_atom_->setObjectName("1101");
+    dl->addRow(show_atom_);
+    from_table_ = new QRadioButton("From table", display);
+    from_table_->setObjectName("1107");
+    from_table_->setChecked(true);
+    user_colour_ = new QRadioButton("User defined", display);
+    user_colour_->setObjectName("1108");
+    dl->addRow(from_table_, user_colour_);
+    const char *names[] = {"1124", "1125", "1126", "1105"};
+    const char *labels[] = {"Red", "Green", "Blue", "Transparency"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        atom_bars_[i] = trackbar(display, names[i], 100);
+        atom_bars_[i]->setEnabled(false);
+        dl->addRow(labels[i], atom_bars_[i]);
+        connect(atom_bars_[i], &QSlider::valueChanged, this, [this] {
+            if (!filling_)
+                atom_colour_changed();
+        });
+    }
+    connect(show_atom_, &QCheckBox::toggled, this, [this](bool on) {
+        const int n = atom_list_->currentRow() + 1;
+        if (filling_ || n < 1 || n > static_cast<int>(Studio.Atoms.size()))
+            return;
+        ss::Scene_Atom_Changes c;
+        c.nodisplay = !on;
+        in_context([&] { ss::Modify_Scene_Atom(n, c); });
+    });
+    connect(from_table_, &QRadioButton::toggled, this, [this](bool on) {
+        if (filling_)
+            return;
+        if (on) {
+            const int n = atom_list_->currentRow() + 1;
+            if (n >= 1 && n <= static_cast<int>(Studio.Atoms.size())) {
+                ss::Scene_Atom_Changes c;
+                c.from_table = true;
+                in_context([&] { ss::Modify_Scene_Atom(n, c); });
+            }
+            show_selected_atom();
+        } else {
+            for (QSlider *t : atom_bars_)
+                t->setEnabled(true);
+        }
+    });
+    tabs->addTab(display, "Display");
+    l->addWidget(tabs);
+    auto *close = new QPushButton("Close", atoms_);
+    connect(close, &QPushButton::clicked, atoms_, &QDialog::hide);
+    l->addWidget(close);
+}
+
+void Studio_Window::build_kvector_dialog() {
+    kvectors_ = new QDialog(this);
+    kvectors_->setObjectName("110");
+    kvectors_->setWindowTitle("Magnetic phase...");
+    auto *l = new QFormLayout(kvectors_);
+    kvector_list_ = new QListWidget(kvectors_);
+    kvector_list_->setObjectName("1113");
+    kvector_list_->setFont(QFont("Monospace", 9));
+    connect(kvector_list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        const auto &k = Studio.Magnetic.Magnetic_KVectors;
+        if (filling_ || !k || row < 0 || row >= static_cast<int>(k->size()))
+            return;
+        for (std::size_t i = 0; i < 3; ++i)
+            k_fields_[i]->setValue((*k)[static_cast<std::size_t>(row)][i]);
+    });
+    l->addRow("Propagation vectors", kvector_list_);
+    const char *names[] = {"1117", "1118", "1119"};
+    const char *labels[] = {"kx :", "ky :", "kz :"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        k_fields_[i] = new QDoubleSpinBox(kvectors_);
+        k_fields_[i]->setObjectName(names[i]);
+        k_fields_[i]->setRange(-10, 10);
+        k_fields_[i]->setDecimals(4);
+        l->addRow(labels[i], k_fields_[i]);
+    }
+    auto *insert = new QPushButton("Insert", kvectors_);
+    insert->setObjectName("1120");
+    connect(insert, &QPushButton::clicked, this, [this] { push_button(110, 1120); });
+    auto *remove = new QPushButton("Delete", kvectors_);
+    remove->setObjectName("1112");
+    connect(remove, &QPushButton::clicked, this, [this] { push_button(110, 1112); });
+    l->addRow(insert, remove);
+}
+
+void Studio_Window::build_graphics_dialog() {
+    graphics_ = new QDialog(this);
+    graphics_->setObjectName("117");
+    graphics_->setWindowTitle("Graphics...");
+    auto *l = new QFormLayout(graphics_);
+    quality_ = trackbar(graphics_, "1171", 60);
+    shininess_ = trackbar(graphics_, "1175", 128);
+    l->addRow("Graphic quality", quality_);
+    l->addRow("Shininess", shininess_);
+    connect(quality_, &QSlider::valueChanged, this, [this](int v) {
+        if (!filling_)
+            in_context([v] { sr::Set_Graphic_Quality(v); });
+    });
+    connect(shininess_, &QSlider::valueChanged, this, [this](int v) {
+        if (!filling_) {
+            sr::View.Shininess = v;
+            view_->update();
+        }
+    });
+}
+
+void Studio_Window::push_button(int number, int button) {
+    switch (number * 10000 + button) {
+    case 1020001:
+        in_context([this] {
+            sd::Apply_Symmetry(symbol_->text().toStdString());
+            fill_symmetry();
+            show_selected_atom();
+        });
+        break;
+    case 1030001:
+        in_context([this] {
+            ss::Set_Scene_Box(static_cast<float>(box_fields_[0]->value()),
+                              static_cast<float>(box_fields_[1]->value()),
+                              static_cast<float>(box_fields_[2]->value()),
+                              static_cast<float>(box_fields_[3]->value()),
+                              static_cast<float>(box_fields_[4]->value()),
+                              static_cast<float>(box_fields_[5]->value()));
+        });
+        break;
+    case 1101120:
+    case 1101112: {
+        const int row = kvector_list_->currentRow();
+        const std::string item =
+            row >= 0 ? kvector_list_->item(row)->text().toStdString() : std::string();
+        if (button == 1120)
+            sd::Kvector_Insert(row + 1, item,
+                               {static_cast<float>(k_fields_[0]->value()),
+                                static_cast<float>(k_fields_[1]->value()),
+                                static_cast<float>(k_fields_[2]->value())});
+        else
+            sd::Kvector_Delete(row + 1, item);
+        refresh_kvectors();
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -365,14 +591,75 @@ void Studio_Window::read_scene(bool set_view, bool retry) {
 }
 
 void Studio_Window::refresh_dialogs() {
-    std::string symbol;
-    if (Studio.Scene_Space_Group)
-        symbol = Studio.Scene_Space_Group->HM_Symbol;
-    symbol_->setText(QString::fromStdString(ss::Fit_Text(symbol, 20)).trimmed());
-    const ss::Scene_Box_Type b = Studio.Scene_Box.value_or(ss::Scene_Box_Type{});
-    const float values[] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
-    for (int i = 0; i < 6; ++i)
-        box_fields_[static_cast<std::size_t>(i)]->setValue(values[i]);
+    filling_ = true;
+    fill_symmetry();
+    if (Studio.Scene_Box) {
+        const ss::Scene_Box_Type &b = *Studio.Scene_Box;
+        const float values[] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+        for (int i = 0; i < 6; ++i)
+            box_fields_[static_cast<std::size_t>(i)]->setValue(values[i]);
+    }
+    quality_->setValue(sr::Primitives.sphere_slices);
+    shininess_->setValue(sr::View.Shininess);
+    filling_ = false;
+    refill_atoms();
+    refresh_kvectors();
+}
+
+void Studio_Window::fill_symmetry() {
+    const sd::Symmetry_Fields f = sd::Fill_Symmetry();
+    symbol_->setText(QString::fromStdString(f.symbol));
+    hm_->setText(QString::fromStdString(f.hm));
+    hall_->setText(QString::fromStdString(f.hall));
+    system_->setText(QString::fromStdString(f.system));
+    generators_->clear();
+    for (const std::string &r : f.rows)
+        generators_->addItem(QString::fromStdString(r));
+}
+
+void Studio_Window::refill_atoms() {
+    filling_ = true;
+    int count = 0;
+    const std::vector<std::string> names = ss::Atom_Names(count);
+    atom_list_->clear();
+    for (const std::string &n : names)
+        atom_list_->addItem(QString::fromStdString(n));
+    atom_list_->setCurrentRow(std::max(0, count - 2));
+    filling_ = false;
+    show_selected_atom();
+}
+
+void Studio_Window::show_selected_atom() {
+    const int n = atom_list_->currentRow() + 1;
+    const ss::Scene_Atom_Fields a = ss::Get_Scene_Atom(n);
+    filling_ = true;
+    show_atom_->setChecked(!a.nodisplay);
+    const auto bars = sd::Colour_Trackbars(a.colour);
+    for (std::size_t i = 0; i < 4; ++i) {
+        atom_bars_[i]->setValue(bars[i]);
+        atom_bars_[i]->setEnabled(!a.colour_from_table);
+    }
+    (a.colour_from_table ? from_table_ : user_colour_)->setChecked(true);
+    filling_ = false;
+}
+
+void Studio_Window::atom_colour_changed() {
+    const int n = atom_list_->currentRow() + 1;
+    if (n < 1 || n > static_cast<int>(Studio.Atoms.size()))
+        return;
+    ss::Scene_Atom_Changes c;
+    c.colour = sd::Trackbar_Colour({atom_bars_[0]->value(), atom_bars_[1]->value(),
+                                    atom_bars_[2]->value(), atom_bars_[3]->value()});
+    in_context([&] { ss::Modify_Scene_Atom(n, c); });
+}
+
+void Studio_Window::refresh_kvectors() {
+    filling_ = true;
+    kvector_list_->clear();
+    for (const std::string &item : sd::Kvector_Items())
+        kvector_list_->addItem(QString::fromStdString(item));
+    kvector_list_->setCurrentRow(kvector_list_->count() - 1);
+    filling_ = false;
 }
 
 void Studio_Window::show_file_status() {
@@ -458,6 +745,15 @@ void Studio_Window::command(int id) {
         break;
     case Cmd_Box_Limits:
         box_->show();
+        break;
+    case Cmd_Atoms:
+        atoms_->show();
+        break;
+    case Cmd_Kvectors:
+        kvectors_->show();
+        break;
+    case Cmd_Graphics:
+        graphics_->show();
         break;
     case Cmd_List_Moments:
         list_moments();

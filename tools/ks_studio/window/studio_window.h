@@ -8,8 +8,11 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <array>
@@ -33,6 +36,9 @@ enum Command : int {
     Cmd_Close = 40006,
     Cmd_Exit = 40007,
     Cmd_About = 40009,
+    Cmd_Kvectors = 40012,
+    Cmd_Atoms = 40015,
+    Cmd_Graphics = 40029,
     Cmd_Symmetry = 40013,
     Cmd_List_Moments = 40017,
     Cmd_Polyhedra = 40018,
@@ -93,6 +99,12 @@ public:
     QCheckBox *read_continuous_box() const { return continuous_; }
     // Fields 1015 .. 1025 of the box dialog: xmin, xmax, ymin, ymax, zmin, zmax.
     QDoubleSpinBox *box_field(int i) const { return box_fields_[static_cast<std::size_t>(i)]; }
+    // The dialogs by number (102 symmetry, 103 box, 107 atoms, 110 propagation vectors, 117
+    // graphics), their fields by number as object names.
+    QDialog *dialog(int number) const;
+    // Push buttons of the dialogs: OK (1) of a dialog, Insert and Delete of the atom and
+    // k-vector lists (1070, 1071, 1120, 1112).
+    void push_button(int dialog, int button);
     // The child text windows opened so far (magnetic list, editor).
     const std::vector<QPlainTextEdit *> &text_windows() const { return texts_; }
 
@@ -109,6 +121,19 @@ private:
     QLineEdit *symbol_ = nullptr;     // 1008
     QDialog *box_ = nullptr;          // 103
     std::array<QDoubleSpinBox *, 6> box_fields_{};
+    QLineEdit *hm_ = nullptr, *hall_ = nullptr, *system_ = nullptr; // 1061, 1057, 1059
+    QListWidget *generators_ = nullptr;                             // 1012
+    QDialog *atoms_ = nullptr;                                      // 107
+    QListWidget *atom_list_ = nullptr;                              // 1069
+    QCheckBox *show_atom_ = nullptr;                                // 1101
+    QRadioButton *from_table_ = nullptr, *user_colour_ = nullptr;   // 1107, 1108
+    std::array<QSlider *, 4> atom_bars_{};                          // 1124-1126, 1105
+    QDialog *kvectors_ = nullptr;                                   // 110
+    QListWidget *kvector_list_ = nullptr;                           // 1113
+    std::array<QDoubleSpinBox *, 3> k_fields_{};                    // 1117-1119
+    QDialog *graphics_ = nullptr;                                   // 117
+    QSlider *quality_ = nullptr, *shininess_ = nullptr;             // 1171, 1175
+    bool filling_ = false;
     QTimer idle_;
     std::vector<QPlainTextEdit *> texts_;
     std::string scene_file_;
@@ -127,6 +152,14 @@ private:
     template <class F> void in_context(F &&f);
     void read_scene(bool set_view, bool retry);
     void refresh_dialogs();
+    void build_atom_dialog();
+    void build_kvector_dialog();
+    void build_graphics_dialog();
+    void fill_symmetry();
+    void refill_atoms();
+    void show_selected_atom();
+    void atom_colour_changed();
+    void refresh_kvectors();
     void show_file_status();
     void open_file();
     void save(bool ask_name);

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSlider>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +75,48 @@ void refine_pbso4n(const fs::path &dir) {
     ASSERT_TRUE(fs::exists(dir / "pbso4n1.kst"));
 }
 
+// Passes every call on to the window's drawing and notes the lists compiled.
+class Noting_Drawing final : public lkrn_studio_draw::Drawing {
+public:
+    explicit Noting_Drawing(lkrn_studio_draw::Drawing &inner) : in_(inner) {}
+    std::vector<unsigned> compiled;
+    using Colour = lkrn_studio_draw::Colour;
+    using Vec3 = lkrn_studio_draw::Vec3;
+    unsigned gen_lists(int n) override { return in_.gen_lists(n); }
+    void delete_lists(unsigned f, int n) override { in_.delete_lists(f, n); }
+    void new_list(unsigned name) override {
+        compiled.push_back(name);
+        in_.new_list(name);
+    }
+    void end_list() override { in_.end_list(); }
+    void call_list(unsigned name) override { in_.call_list(name); }
+    void push() override { in_.push(); }
+    void pop() override { in_.pop(); }
+    void translate(float x, float y, float z) override { in_.translate(x, y, z); }
+    void rotate(float a, float x, float y, float z) override { in_.rotate(a, x, y, z); }
+    void scale(float x, float y, float z) override { in_.scale(x, y, z); }
+    void material(const Colour &c) override { in_.material(c); }
+    void colour(const Colour &c) override { in_.colour(c); }
+    void line_width(float w) override { in_.line_width(w); }
+    void lines(std::span<const Vec3> e) override { in_.lines(e); }
+    void lighting(bool on) override { in_.lighting(on); }
+    void letter(char c) override { in_.letter(c); }
+    void sphere(double r, int s, int t) override { in_.sphere(r, s, t); }
+    void cylinder(double b, double t, double h, int s, int k, bool i) override {
+        in_.cylinder(b, t, h, s, k, i);
+    }
+    void disk(double i, double o, int s, int l, bool in) override { in_.disk(i, o, s, l, in); }
+    void begin(lkrn_studio_draw::Shape s) override { in_.begin(s); }
+    void normal(const Vec3 &v) override { in_.normal(v); }
+    void vertex(const Vec3 &v) override { in_.vertex(v); }
+    void end() override { in_.end(); }
+    void push_attrib(unsigned m) override { in_.push_attrib(m); }
+    void pop_attrib() override { in_.pop_attrib(); }
+
+private:
+    lkrn_studio_draw::Drawing &in_;
+};
+
 // One atom at the centre of a P 1 cell, in red.
 const char *One_Atom = "CELL 5.0 5.0 5.0 90.0 90.0 90.0\n"
                        "SPACEG P 1\n"
@@ -117,13 +162,14 @@ TEST_F(Ks_Studio_Window, KstrFileThroughTheOpenHandler) {
     w.command(ksw::Cmd_Hide_Axes);
     EXPECT_TRUE(all_background(frame(w)));
     // The atoms come back through the master list alone; their own lists stay.
-    std::vector<unsigned> lists;
-    for (const auto &a : Studio.Atoms)
-        lists.push_back(a.display_list);
+    lkrn_studio_draw::Drawing &window_drawing = lkrn_studio_draw::Draw();
+    Noting_Drawing noting(window_drawing);
+    lkrn_studio_draw::Install_Drawing(&noting);
     w.command(ksw::Cmd_Display_Atoms);
     EXPECT_FALSE(all_background(frame(w)));
-    for (std::size_t i = 0; i < lists.size(); ++i)
-        EXPECT_EQ(Studio.Atoms[i].display_list, lists[i]);
+    lkrn_studio_draw::Install_Drawing(&window_drawing);
+    ASSERT_TRUE(lkrn_studio_render::Atom_Master_List);
+    EXPECT_EQ(noting.compiled, (std::vector<unsigned>{*lkrn_studio_render::Atom_Master_List}));
 
     // Turning the view by dragging changes the picture.
     const QImage before = frame(w);
@@ -224,4 +270,45 @@ TEST_F(Ks_Studio_Window, ReadContinuousFollowsTheFileAndKeepsTheBox) {
     w.read_continuous_box()->setChecked(false);
     w.idle_pass();
     EXPECT_EQ(w.status_text(), "run.kst");
+}
+
+TEST_F(Ks_Studio_Window, DialogsActOnTheScene) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Kvectors);
+    QDialog *k = w.dialog(110);
+    ASSERT_TRUE(k && k->isVisible());
+    auto *list = k->findChild<QListWidget *>("1113");
+    ASSERT_EQ(list->count(), 1);
+    k->findChild<QDoubleSpinBox *>("1117")->setValue(0.5);
+    w.push_button(110, 1120);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text().trimmed().toStdString(), "1-   0.500  0.000  0.000");
+    EXPECT_TRUE(list->item(0)->text().startsWith(" 1-"));
+    EXPECT_EQ(list->currentRow(), 1); // "-New k vector-" again
+    w.push_button(110, 1112);         // Delete on the new item: nothing
+    EXPECT_EQ(list->count(), 2);
+
+    // Transparency on the atom's trackbars: 100 is opaque, 0 clear.
+    w.command(ksw::Cmd_Atoms);
+    QDialog *a = w.dialog(107);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->findChild<QListWidget *>("1069")->currentRow(), 0);
+    a->findChild<QRadioButton *>("1108")->setChecked(true);
+    auto *alpha = a->findChild<QSlider *>("1105");
+    ASSERT_TRUE(alpha->isEnabled());
+    alpha->setValue(0);
+    EXPECT_FLOAT_EQ(Studio.Atoms.at(0).colour[3], 0.0f);
+    alpha->setValue(100);
+    EXPECT_FLOAT_EQ(Studio.Atoms.at(0).colour[3], 1.0f);
+
+    // The symmetry dialog's OK builds the group typed in 1008.
+    w.command(ksw::Cmd_Symmetry);
+    w.dialog(102)->findChild<QLineEdit *>("1008")->setText("P -1");
+    w.push_button(102, 1);
+    EXPECT_EQ(w.symmetry_text(), "P -1");
+    EXPECT_EQ(w.dialog(102)->findChild<QListWidget *>("1012")->count(), 2);
+    EXPECT_EQ(w.dialog(102)->findChild<QLineEdit *>("1059")->text().trimmed().toStdString(),
+              "Triclinic");
 }
