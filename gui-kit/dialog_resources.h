@@ -79,6 +79,12 @@ struct Field_Format {
     std::string format; // "(f10.5)"
 };
 
+// Fields laid side by side on one line of their own, in field order; push buttons of a row
+// stay in it instead of the dialog's button line.
+struct Field_Row {
+    std::vector<int> fields;
+};
+
 // The companion sections "[Checks]", "[Menus]", "[Ranges]", "[Lengths]", "[Grids]" and
 // "[Formats]", typed.
 struct Dialog_Companion {
@@ -89,6 +95,7 @@ struct Dialog_Companion {
     std::vector<Field_Length> lengths;
     std::vector<Grid_Resource> grids;
     std::vector<Field_Format> formats;
+    std::vector<Field_Row> rows;
 };
 
 struct Dialog_Resource {

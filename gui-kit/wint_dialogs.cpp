@@ -409,9 +409,25 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
     int row = 0;
     QWidget *previous = nullptr;
     bool label_open = false;
+    std::map<int, std::size_t> row_of;
+    for (std::size_t i = 0; i < r.companion.rows.size(); ++i)
+        for (int id : r.companion.rows[i].fields)
+            row_of[id] = i;
+    std::map<std::size_t, QHBoxLayout *> row_boxes;
     for (const kit::Field_Resource &f : r.fields) {
         QWidget *fw = make_field(d, f, r);
-        if (f.kind == Field_Kind::Push_Button) {
+        const auto in_row = f.id != 0 ? row_of.find(f.id) : row_of.end();
+        if (in_row != row_of.end()) {
+            QHBoxLayout *&box = row_boxes[in_row->second];
+            if (!box) {
+                if (label_open)
+                    ++row;
+                label_open = false;
+                box = new QHBoxLayout();
+                form->addLayout(box, row++, 0, 1, 2);
+            }
+            box->addWidget(fw);
+        } else if (f.kind == Field_Kind::Push_Button) {
             buttons->addWidget(fw);
         } else if (f.kind == Field_Kind::Label) {
             if (label_open)
@@ -839,6 +855,11 @@ void WDialogColour(int id, int foreground, int background) {
         p.setColor(QPalette::Text, kd::colour_of(foreground));
         p.setColor(QPalette::WindowText, kd::colour_of(foreground));
         p.setColor(QPalette::Base, kd::colour_of(background));
+        // A label shows the background as a patch of colour.
+        if (qobject_cast<QLabel *>(f->w)) {
+            p.setColor(QPalette::Window, kd::colour_of(background));
+            f->w->setAutoFillBackground(true);
+        }
         f->w->setPalette(p);
     }
 }

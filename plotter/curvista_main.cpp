@@ -13,9 +13,11 @@
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_engine.h"
+#include "plotter/plot_highlights.h"
 #include "plotter/plot_menus.h"
 #include "plotter/plot_preferences.h"
 #include "plotter/plot_state.h"
+#include "plotter/preferences_dialog.h"
 #include "plotter/routines.h"
 #include "plotter/win_root.h"
 
@@ -187,6 +189,15 @@ int curvista2006_main(int argc, char **argv) {
                 l.nperfiles = 1;
                 Plot_ReMake();
                 written += kit::save_window_pictures(folder, "curvista-2006-pattern");
+                // The label box as the mouse draws it, line 1 at the bottom.
+                const auto &s = Plot_State;
+                const std::array<std::string, 3> lines = {"label of line 1", "label of line 2",
+                                                          "label of line 3"};
+                Draw_Info_Box(0.5f * (s.Xmin + s.Xmax), 0.5f * (s.Ymin + s.Ymax), 3, 30, lines);
+                written += kit::save_window_pictures(folder, "curvista-2006-labels");
+                Open_Preferences_Dialog();
+                written += kit::save_window_pictures(folder, "curvista-2006-preferences");
+                Close_Preferences_Dialog();
             }
             w::WindowClose();
             return written > 0 ? 0 : 1;

@@ -8,8 +8,10 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/fit_model.h"
+#include "plotter/mouse_behavior.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
+#include "plotter/preferences_dialog.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
@@ -212,6 +214,8 @@ void Register_Plotter_Resources() {
     Register_Shift_Resources();
     Register_Region_Resources();
     Register_View_Resources();
+    Register_Mouse_Resources();
+    Register_Preferences_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -47,10 +47,13 @@ struct Plot_State_Type {
     bool MixedScatVar = false;
     bool ViewTargetCentred = false;
     float LastXShift = 0, LastYShift = 0;
+    bool HklMarksShown = false;
     int HklMarkCount = 0;
     std::vector<Hkl_Mark> HklMarks;
+    std::vector<std::string> HklLabels; // 30 each, one a mark
     bool HklDialogOpen = false;
     bool ClipboardDialogOpen = false;
+    std::string LineBreak = "\n"; // between the lines of the clipboard's text
     // The profiles chosen by the offset and scaling dialogs (1 chosen), for their mouse modes.
     std::vector<int> SelectedProfiles;
     std::string LastDataFile; // 512, proposed by the next data-file dialog

@@ -1,9 +1,13 @@
 #include "plotter/routines.h"
 
+#include "plotter/mouse_behavior.h"
+#include "plotter/mouse_edit.h"
+#include "plotter/mouse_graphs.h"
 #include "plotter/plot_contour.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
+#include "plotter/preferences_dialog.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
@@ -36,6 +40,15 @@ void Install_Plotter_Routines() {
     Routines.ShowProfile_Config = &ShowProfile_Config;
     Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
     Routines.Play_Profiles = &Play_Profiles;
+    Routines.Preferences_Dialog = &Preferences_Dialog;
+    Routines.MouseMovement_Default = &MouseMovement_Default;
+    Routines.MouseMovement_DragPlot = &MouseMovement_DragPlot;
+    Routines.MouseMovement_SelExclReg = &MouseMovement_SelExclReg;
+    Routines.MouseMovement_OffsetAlign = &MouseMovement_OffsetAlign;
+    Routines.MouseMovement_ScalingY = &MouseMovement_ScalingY;
+    Routines.MouseMovement_ScalingX = &MouseMovement_ScalingX;
+    Routines.MouseMovement_graph2dcontour = &MouseMovement_graph2dcontour;
+    Routines.MouseMovement_graph3d = &MouseMovement_graph3d;
 }
 
 } // namespace lkrn_plotter

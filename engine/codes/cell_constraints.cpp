@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/crystal/crystal_metrics.h"
 
@@ -11,6 +12,7 @@ namespace lkrn_cell_constraints {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Phase_Slot;
 
 // A codeword without a parameter number gets the next one.
 void number_code(float &code, int *counter) {
@@ -35,7 +37,7 @@ char unique_axis(const std::string &setting) {
 void Set_Cell_Constraints(int phase, int pattern, int *counter) {
     auto &w = t::Working_Cell;
     auto &tab = t::Phase_Param_Table;
-    auto code = [&](int k) -> float & { return tab.code(phase, 6 + k, pattern); };
+    auto code = [&](int k) -> float & { return tab.code(phase, Phase_Slot::Cell_A + k, pattern); };
     number_code(code(0), counter);
     float &a = w[0], &b = w[1], &c = w[2], &alpha = w[3], &beta = w[4], &gamma = w[5];
     switch (t::Phase_Symmetry(phase).Laue) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -23,6 +24,8 @@ namespace lkrn_codewords {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
+using lkrn_model_slots::Phase_Slot;
 
 int npatt() {
     return std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
@@ -137,36 +140,39 @@ void helix_constraint(int phase, int a) {
         at.param_number(a, k) = 0;
     };
     if (jbt == 1) {
-        if (at.param_number(a, 8) == 0)
+        if (at.param_number(a, Atom_Slot::Rz) == 0)
             return;
         // The cell of pattern 1 (its slots hold the reciprocal metric).
         const auto &cell = t::Phase_Cell(phase)[0];
         const float ca = lkrn_math_general::cosd_sp(cell[3]);
         const float cb = lkrn_math_general::cosd_sp(cell[4]);
         const float cg = lkrn_math_general::cosd_sp(cell[5]);
-        const float den = V(6) * cb + V(8) + V(7) * ca;
-        const float num = V(6) * V(9) + V(7) * V(10) + (V(6) * V(10) + V(7) * V(9)) * cg +
-                          V(8) * (V(9) * cb + V(10) * ca);
+        const float den = V(Atom_Slot::Rx) * cb + V(Atom_Slot::Rz) + V(Atom_Slot::Ry) * ca;
+        const float num =
+            V(Atom_Slot::Rx) * V(Atom_Slot::Ix) + V(Atom_Slot::Ry) * V(Atom_Slot::Iy) +
+            (V(Atom_Slot::Rx) * V(Atom_Slot::Iy) + V(Atom_Slot::Ry) * V(Atom_Slot::Ix)) * cg +
+            V(Atom_Slot::Rz) * (V(Atom_Slot::Ix) * cb + V(Atom_Slot::Iy) * ca);
         if (std::fabs(den) >= 1.0e-6f) {
             const float v11 = -num / den;
             if (std::isfinite(v11))
-                at.value(a, 11) = v11;
+                at.value(a, Atom_Slot::Iz) = v11;
         }
-        fix(11);
+        fix(Atom_Slot::Iz);
     } else if (jbt == -1) {
-        if (at.param_number(a, 7) == 0)
+        if (at.param_number(a, Atom_Slot::RPhi) == 0)
             return;
-        if (std::fabs(V(8) - V(11)) > 90.0f) {
-            at.value(a, 10) = V(7);
-            at.value(a, 11) = V(8) + 90.0f;
+        if (std::fabs(V(Atom_Slot::RThet) - V(Atom_Slot::IThet)) > 90.0f) {
+            at.value(a, Atom_Slot::IPhi) = V(Atom_Slot::RPhi);
+            at.value(a, Atom_Slot::IThet) = V(Atom_Slot::RThet) + 90.0f;
         } else {
-            const float t8 = lkrn_math_general::tand_sp(V(8));
-            const float t11 = lkrn_math_general::tand_sp(V(11));
+            const float t8 = lkrn_math_general::tand_sp(V(Atom_Slot::RThet));
+            const float t11 = lkrn_math_general::tand_sp(V(Atom_Slot::IThet));
             const float arg = -(1.0f / t8) * (1.0f / t11);
             if (t8 != 0.0f && t11 != 0.0f && std::isfinite(arg))
-                at.value(a, 10) = V(7) + lkrn_math_general::acosd_sp(std::clamp(arg, -1.0f, 1.0f));
+                at.value(a, Atom_Slot::IPhi) =
+                    V(Atom_Slot::RPhi) + lkrn_math_general::acosd_sp(std::clamp(arg, -1.0f, 1.0f));
         }
-        fix(10);
+        fix(Atom_Slot::IPhi);
     }
 }
 
@@ -205,13 +211,13 @@ bool decode_pattern(int k, int &max_number) {
     auto &gl = t::Pattern_Globals;
     const bool refined = t::Pattern_Flag(k) != 0;
     for (int p = 1; p <= nph(); ++p) {
-        const std::size_t base = t::Phase_Param_Table_Type::index(p, 1, k);
+        const std::size_t base = t::Phase_Param_Table_Type::block(p, k);
         for (std::size_t s = 0; s < static_cast<std::size_t>(t::Phase_Slots); ++s)
             if (!decode_entry(ph.values[base + s], ph.codes[base + s],
                               t::Phase_Param_Numbers[base + s], max_number, !refined))
                 return false;
     }
-    const std::size_t base = t::Pattern_Globals_Type::index(k, 1);
+    const std::size_t base = t::Pattern_Globals_Type::block(k);
     for (std::size_t s = 0; s < static_cast<std::size_t>(t::Pattern_Slots); ++s)
         if (!decode_entry(gl.values[base + s], gl.codes[base + s],
                           t::Pattern_Param_Numbers[base + s], max_number, !refined))
@@ -262,7 +268,7 @@ bool decode_all(int &max_number) {
 // fields hold codewords, not multipliers.
 template <class F> void walk_numbered(F &&f) {
     auto &gl = t::Pattern_Globals;
-    const std::size_t globals = t::Pattern_Globals_Type::index(npatt() + 1, 1);
+    const std::size_t globals = t::Pattern_Globals_Type::block(npatt() + 1);
     for (std::size_t i = 0; i < globals; ++i)
         f(gl.values[i], gl.codes[i], t::Pattern_Param_Numbers[i]);
     auto &ph = t::Phase_Param_Table;
@@ -270,7 +276,7 @@ template <class F> void walk_numbered(F &&f) {
     auto &at = t::Atom_Param_Table;
     for (int p = 1; p <= nph(); ++p) {
         for (int k = 1; k <= npatt(); ++k) {
-            const std::size_t base = t::Phase_Param_Table_Type::index(p, 1, k);
+            const std::size_t base = t::Phase_Param_Table_Type::block(p, k);
             for (std::size_t s = base; s < base + t::Phase_Slots; ++s)
                 f(ph.values[s], ph.codes[s], t::Phase_Param_Numbers[s]);
         }
@@ -297,7 +303,7 @@ template <class F> void walk_numbered(F &&f) {
 // Every codeword of every table, decoded or not, with its number field.
 template <class F> void walk_all_codewords(F &&f) {
     auto &gl = t::Pattern_Globals;
-    const std::size_t globals = t::Pattern_Globals_Type::index(npatt() + 1, 1);
+    const std::size_t globals = t::Pattern_Globals_Type::block(npatt() + 1);
     for (std::size_t i = 0; i < globals; ++i)
         f(gl.codes[i], t::Pattern_Param_Numbers[i]);
     auto &ph = t::Phase_Param_Table;
@@ -305,7 +311,7 @@ template <class F> void walk_all_codewords(F &&f) {
     auto &at = t::Atom_Param_Table;
     for (int p = 1; p <= nph(); ++p) {
         for (int k = 1; k <= npatt(); ++k) {
-            const std::size_t base = t::Phase_Param_Table_Type::index(p, 1, k);
+            const std::size_t base = t::Phase_Param_Table_Type::block(p, k);
             for (std::size_t s = base; s < base + t::Phase_Slots; ++s)
                 f(ph.codes[s], t::Phase_Param_Numbers[s]);
         }
@@ -570,8 +576,8 @@ void Copy_Cell_Limits() {
                     continue;
                 const auto &saved = lkrn_phase_setup_tables::Saved_Cell_Limits(f);
                 for (int i = 1; i <= 6; ++i)
-                    if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(f, 5 + i, p)] ==
-                        n) {
+                    if (t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(
+                            f, Phase_Slot::Cell_A - 1 + i, p)] == n) {
                         w.VLIM1(ix(n)) = saved[2 * ix(i)];
                         w.VLIM2(ix(n)) = saved[2 * ix(i) + 1];
                     }

@@ -456,7 +456,7 @@ void Get_Param_Name(int &N) {
     auto &gl = t::Pattern_Globals;
     for (int k = 1; k <= npatt; ++k) {
         for (int p = 1; p <= nph; ++p) {
-            const std::size_t base = t::Phase_Param_Table_Type::index(p, 1, k);
+            const std::size_t base = t::Phase_Param_Table_Type::block(p, k);
             for (int s = 1; s <= t::Phase_Slots; ++s) {
                 const std::size_t i = base + ix(s);
                 visit(number_of(ph.codes[i], t::Phase_Param_Numbers[i]),

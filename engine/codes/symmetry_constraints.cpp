@@ -14,6 +14,7 @@
 #include "engine/codes/codewords.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -33,6 +34,7 @@ namespace rt = lkrn_runtime;
 namespace tx = lkrn_text;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace mg = lkrn_math_general;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr int Debug_Unit = 98;
 constexpr int Max_Labels = 48;
@@ -321,23 +323,23 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
     // 1. Anisotropic terms from Biso.
     if (nt == -2 || nt == -5) {
         std::array<float, 6> b{}, c{};
-        Biso_To_Betas(phase, value(4), code(4), b, c);
+        Biso_To_Betas(phase, value(Atom_Slot::Biso), code(Atom_Slot::Biso), b, c);
         for (int i = 0; i < 6; ++i) {
-            value(13 + i) = b[static_cast<std::size_t>(i)];
-            code(13 + i) = c[static_cast<std::size_t>(i)];
+            value(Atom_Slot::Beta11 + i) = b[static_cast<std::size_t>(i)];
+            code(Atom_Slot::Beta11 + i) = c[static_cast<std::size_t>(i)];
         }
         nt = -nt;
-        value(4) = 0.0f;
-        code(4) = 0.0f;
+        value(Atom_Slot::Biso) = 0.0f;
+        code(Atom_Slot::Biso) = 0.0f;
     }
     // 2-3. VARY b and VARY b_.
     auto vary_b = [&] {
         if (anisotropic(nt)) {
-            for (int s = 13; s <= 18; ++s)
+            for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                 if (std::fabs(code(s)) < 0.001f)
                     new_number(code(s), lcode);
-        } else if (std::fabs(code(4)) < 0.001f) {
-            new_number(code(4), lcode);
+        } else if (std::fabs(code(Atom_Slot::Biso)) < 0.001f) {
+            new_number(code(Atom_Slot::Biso), lcode);
         }
     };
     if (k.vary_b)
@@ -345,21 +347,22 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
     if (label_in(k.labels[L_b], label))
         vary_b();
     // 4. An earlier atom on the same site with the same thermal type.
-    const Vec3f pos = {value(1), value(2), value(3)};
+    const Vec3f pos = {value(Atom_Slot::X), value(Atom_Slot::Y), value(Atom_Slot::Z)};
     for (int e = a - 1; e >= first_atom; --e) {
-        const std::array<float, 3> pe = {tab.value(e, 1), tab.value(e, 2), tab.value(e, 3)};
+        const std::array<float, 3> pe = {tab.value(e, Atom_Slot::X), tab.value(e, Atom_Slot::Y),
+                                         tab.value(e, Atom_Slot::Z)};
         const std::array<float, 3> pa = {pos[0], pos[1], pos[2]};
         if (t::N_t(e) != nt || !mg::equal_vector_r(pe, pa, 3))
             continue;
-        for (int s = 1; s <= 3; ++s) {
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s) {
             value(s) = tab.value(e, s);
             code(s) = tab.code(e, s);
         }
         if (anisotropic(nt))
-            for (int s = 13; s <= 18; ++s)
+            for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                 code(s) = tab.code(e, s);
         else
-            code(4) = tab.code(e, 4);
+            code(Atom_Slot::Biso) = tab.code(e, Atom_Slot::Biso);
         return;
     }
     // 5. The stabiliser, once for the three routines.
@@ -372,15 +375,15 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
                                           lab_xyz || label_in(k.labels[L_y], label),
                                           lab_xyz || label_in(k.labels[L_z], label)};
     for (int i = 0; i < 3; ++i)
-        if (vary_lab[static_cast<std::size_t>(i)] && std::fabs(code(1 + i)) < 0.001f)
-            code(1 + i) = 1.0f;
+        if (vary_lab[static_cast<std::size_t>(i)] && std::fabs(code(Atom_Slot::X + i)) < 0.001f)
+            code(Atom_Slot::X + i) = 1.0f;
     if (k.vary_xyz)
-        for (int s = 1; s <= 3; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
             if (std::fabs(code(s)) < 0.001f)
                 code(s) = k.mult_xyz;
     const bool magnetic = nt == 1 || nt == 3;
     if (k.vary_mom && magnetic)
-        for (int s = 6; s <= 8; ++s)
+        for (int s = Atom_Slot::Rx; s <= Atom_Slot::Rz; ++s)
             if (std::fabs(code(s)) < 0.001f)
                 code(s) = k.mult_mom;
     // 8. FIX_ species.
@@ -393,8 +396,8 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
         if (tx::fit(k.same_words[q], 4) != typ4)
             continue;
         if (const auto v = read_real(k.same_words[q + 1]); v && *v < 0.0f)
-            value(4) = std::fabs(*v);
-        code(4) = 10.0f * static_cast<float>(k.same_numbers[q / 2]) + 1.0f;
+            value(Atom_Slot::Biso) = std::fabs(*v);
+        code(Atom_Slot::Biso) = 10.0f * static_cast<float>(k.same_numbers[q / 2]) + 1.0f;
         break;
     }
     // 10. FIX labels.
@@ -405,56 +408,56 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
                                          fix_lab_xyz || label_in(k.labels[F + L_z], label)};
     for (int i = 0; i < 3; ++i)
         if (fix_lab[static_cast<std::size_t>(i)])
-            code(1 + i) = 0.0f;
+            code(Atom_Slot::X + i) = 0.0f;
     if (label_in(k.labels[F + L_b], label)) {
         if (anisotropic(nt))
-            for (int s = 13; s <= 18; ++s)
+            for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                 code(s) = 0.0f;
         else
-            code(4) = 0.0f;
+            code(Atom_Slot::Biso) = 0.0f;
     }
     // 11. FIX xyz, mxmymz, b.
     if (k.fix_xyz)
-        for (int s = 1; s <= 3; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
             code(s) = 0.0f;
     if (k.fix_mom)
-        for (int s = 6; s <= 8; ++s)
+        for (int s = Atom_Slot::Rx; s <= Atom_Slot::Rz; ++s)
             code(s) = 0.0f;
     if (k.fix_b) {
-        code(4) = 0.0f;
+        code(Atom_Slot::Biso) = 0.0f;
         if (anisotropic(nt))
-            for (int s = 13; s <= 18; ++s)
+            for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                 code(s) = 0.0f;
     }
     const std::optional<int> dbg = debug_open ? std::optional<int>(Debug_Unit) : std::nullopt;
     // 12. Positions.
-    Vec3f pc = {code(1), code(2), code(3)};
+    Vec3f pc = {code(Atom_Slot::X), code(Atom_Slot::Y), code(Atom_Slot::Z)};
     Get_atompos_ctr(pos, spg, lcode, pc, stab, dbg);
     for (int i = 0; i < 3; ++i)
-        code(1 + i) = pc[i];
+        code(Atom_Slot::X + i) = pc[i];
     // 13. Anisotropic terms.
     if (anisotropic(nt)) {
         std::array<float, 6> b{}, c{};
         for (int i = 0; i < 6; ++i) {
-            b[static_cast<std::size_t>(i)] = value(13 + i);
-            c[static_cast<std::size_t>(i)] = code(13 + i);
+            b[static_cast<std::size_t>(i)] = value(Atom_Slot::Beta11 + i);
+            c[static_cast<std::size_t>(i)] = code(Atom_Slot::Beta11 + i);
         }
         get_atombet_ctr(pos, b, spg, lcode, c, stab, dbg);
         for (int i = 0; i < 6; ++i) {
-            value(13 + i) = b[static_cast<std::size_t>(i)];
-            code(13 + i) = c[static_cast<std::size_t>(i)];
+            value(Atom_Slot::Beta11 + i) = b[static_cast<std::size_t>(i)];
+            code(Atom_Slot::Beta11 + i) = c[static_cast<std::size_t>(i)];
         }
     }
     // 14. Moments: the stabiliser is looked for among the magnetic operators,
     // whose order need not follow the space group's.
     const auto &h = t::Phase_Header(phase);
     if (magnetic && h.Isy == 2 && std::abs(h.Jbt) == 10) {
-        Vec3f m = {value(6), value(7), value(8)};
-        Vec3f c = {code(6), code(7), code(8)};
+        Vec3f m = {value(Atom_Slot::Rx), value(Atom_Slot::Ry), value(Atom_Slot::Rz)};
+        Vec3f c = {code(Atom_Slot::Rx), code(Atom_Slot::Ry), code(Atom_Slot::Rz)};
         Get_moment_ctr(pos, m, Phase_Magnetic_Symmetry[ix(phase)], lcode, c, std::nullopt, dbg);
         for (int i = 0; i < 3; ++i) {
-            value(6 + i) = m[i];
-            code(6 + i) = c[i];
+            value(Atom_Slot::Rx + i) = m[i];
+            code(Atom_Slot::Rx + i) = c[i];
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -14,6 +15,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 
 } // namespace
 
@@ -24,14 +26,14 @@ void Write_Atom_Record(int unit, int j, int a, int last) {
     const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
     const std::string typ = lkrn_text::fit(t::Typ[ix(a)], 4);
     rt::OutList v{label, typ, t::Mag[ix(a)], t::Vek[ix(a)]};
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         v.add(at.value(a, s) * f[ix(s)]);
     v.add(t::N_t[ix(a)]).add(last);
     if (!comment.empty())
         v.add(comment);
     rt::write_unit(unit, "(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", v);
     rt::OutList c;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         c.add(at.code(a, s));
     rt::write_unit(unit, "(22x,5f10.2)", c);
 }
@@ -56,12 +58,12 @@ void Write_Beta_Pair(int unit, int a, int indent) {
     auto &at = t::Atom_Param_Table;
     const std::string lead = indent > 0 ? rt::write_fmt("(i0,a)", {indent, "x,"}) : std::string();
     rt::OutList v;
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.value(a, s));
     v.add(" <-Betas");
     rt::write_unit(unit, "(" + lead + "6f10.5,a)", v);
     rt::OutList c;
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         c.add(at.code(a, s));
     rt::write_unit(unit, "(" + lead + "6f10.2)", c);
 }

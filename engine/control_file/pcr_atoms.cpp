@@ -10,6 +10,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "library/foundation/string_util.h"
@@ -24,6 +25,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_pcr_lines::Read_Data_Line;
 
 // The writer's record counters: the n-th shape or multipolar atom written
@@ -52,13 +54,13 @@ void Check_Atom_Line(int a, bool check_coordinates, std::string_view word) {
     auto &at = t::Atom_Param_Table;
     const std::string prefix = " Warning!!, Fractional " + std::string(word) + " of atom ";
     if (check_coordinates)
-        for (int s = 1; s <= 3; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
             if (std::abs(at.value(a, s)) > 1.2f)
                 Atom_Warning(prefix, a, " exceeds 1.2!");
-    if (at.value(a, 4) < -1.0f)
+    if (at.value(a, Atom_Slot::Biso) < -1.0f)
         Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a,
                      " is strongly negative !");
-    if (at.value(a, 5) < 0.0f)
+    if (at.value(a, Atom_Slot::Occ) < 0.0f)
         Atom_Warning(" Warning!!, Occupation factor of atom ", a, " is negative !");
 }
 
@@ -106,13 +108,13 @@ bool Read_Betas(int a) {
     if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
         return false;
     for (int k = 0; k < 6; ++k)
-        at.value(a, 13 + k) = v[static_cast<std::size_t>(k)];
-    Check_Betas(a, 13, 18);
+        at.value(a, Atom_Slot::Beta11 + k) = v[static_cast<std::size_t>(k)];
+    Check_Betas(a, Atom_Slot::Beta11, Atom_Slot::Beta23);
     v.fill(0.0f);
     if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
         return false;
     for (int k = 0; k < 6; ++k)
-        at.code(a, 13 + k) = v[static_cast<std::size_t>(k)];
+        at.code(a, Atom_Slot::Beta11 + k) = v[static_cast<std::size_t>(k)];
     return true;
 }
 
@@ -214,11 +216,11 @@ namespace {
 void write_betas(int unit, int a, bool marked) {
     auto &at = t::Atom_Param_Table;
     rt::OutList v;
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.value(a, s));
     if (marked)
         v.add(" <- Betas 11,22,33,12,13,21");
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.code(a, s));
     rt::write_unit(
         unit, marked ? "(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)" : "(4x,5f9.5,f10.5,/,4x,5f9.2,f10.2)",
@@ -253,8 +255,9 @@ bool read_nuclear_atom(int j, int a) {
     std::string line;
     auto &at = t::Atom_Param_Table;
     if (!Read_Data_Line(line, "64fffffiiii",
-                        {t::Atom[ix(a)], t::Typ[ix(a)], at.value(a, 1), at.value(a, 2),
-                         at.value(a, 3), at.value(a, 4), at.value(a, 5), t::In[ix(a)],
+                        {t::Atom[ix(a)], t::Typ[ix(a)], at.value(a, Atom_Slot::X),
+                         at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z),
+                         at.value(a, Atom_Slot::Biso), at.value(a, Atom_Slot::Occ), t::In[ix(a)],
                          t::Fin[ix(a)], t::N_t[ix(a)], t::Spc[ix(a)]}))
         return false;
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
@@ -264,7 +267,7 @@ bool read_nuclear_atom(int j, int a) {
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         at.code(a, s) = c[ix(s)];
     if (!Read_Extra_Lines(a))
         return false;
@@ -408,16 +411,19 @@ void Write_Pcr_Atoms(int unit, int j) {
     auto &at = t::Atom_Param_Table;
     for (int i = 1; i <= t::Phase_Header[ix(j)].Nat; ++i) {
         const int a = offset + i;
-        std::array<float, 3> xyz{at.value(a, 1), at.value(a, 2), at.value(a, 3)};
+        std::array<float, 3> xyz{at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y),
+                                 at.value(a, Atom_Slot::Z)};
         if (layer >= 1 && layer <= 3)
             xyz[static_cast<std::size_t>(layer - 1)] *=
                 t::Phase_Cell[ix(j)][0][static_cast<std::size_t>(layer - 1)];
         rt::write_unit(unit, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)",
                        {lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4), xyz[0],
-                        xyz[1], xyz[2], at.value(a, 4), at.value(a, 5), t::In[ix(a)], t::Fin[ix(a)],
-                        t::N_t[ix(a)], t::Spc[ix(a)],
-                        std::string(lkrn_text::trim(t::Atom_Comment[ix(a)])), at.code(a, 1),
-                        at.code(a, 2), at.code(a, 3), at.code(a, 4), at.code(a, 5)});
+                        xyz[1], xyz[2], at.value(a, Atom_Slot::Biso), at.value(a, Atom_Slot::Occ),
+                        t::In[ix(a)], t::Fin[ix(a)], t::N_t[ix(a)], t::Spc[ix(a)],
+                        std::string(lkrn_text::trim(t::Atom_Comment[ix(a)])),
+                        at.code(a, Atom_Slot::X), at.code(a, Atom_Slot::Y),
+                        at.code(a, Atom_Slot::Z), at.code(a, Atom_Slot::Biso),
+                        at.code(a, Atom_Slot::Occ)});
         const int nt = t::N_t[ix(a)];
         // Betas go with N_t 2 and 5 only, as the reader reads them.
         if (nt == 2)

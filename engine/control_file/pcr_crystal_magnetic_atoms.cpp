@@ -15,6 +15,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -28,6 +29,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_pcr_lines::Read_Data_Line;
 
 bool is_multipolar(const std::string &typ) {
@@ -104,8 +106,9 @@ bool read_atom(int j, int a) {
     std::string line;
     if (!Read_Data_Line(line, "64iifffffii",
                         {t::Atom[ix(a)], t::Typ[ix(a)], t::Mag[ix(a)], t::Vek[ix(a)],
-                         at.value(a, 1), at.value(a, 2), at.value(a, 3), at.value(a, 4),
-                         at.value(a, 5), t::N_t[ix(a)], t::Spc[ix(a)]}))
+                         at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y),
+                         at.value(a, Atom_Slot::Z), at.value(a, Atom_Slot::Biso),
+                         at.value(a, Atom_Slot::Occ), t::N_t[ix(a)], t::Spc[ix(a)]}))
         return false;
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
@@ -122,14 +125,14 @@ bool read_atom(int j, int a) {
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         at.code(a, s) = c[ix(s)];
     const int nt = t::N_t[ix(a)];
     if (nt == 1 || nt == 3) {
         if (!Read_Slot_Pair(a, 6, 12, "fffffff"))
             return false;
         if (h.Jbt == 10)
-            Check_Moments(a, 6, 11);
+            Check_Moments(a, Atom_Slot::Rx, Atom_Slot::Iz);
     }
     if ((nt == 2 || nt == 3) && !Read_Betas(a))
         return false;

@@ -14,6 +14,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -25,10 +26,13 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_pcr_lines::Read_Data_Line;
 
 // The second value line holds slots 9, 10, 11, 13, 14, 15 and then 12.
-constexpr std::array<int, 7> Second_Line_Slots{9, 10, 11, 13, 14, 15, 12};
+constexpr std::array<int, 7> Second_Line_Slots{
+    Atom_Slot::Moment1 + 3, Atom_Slot::Moment1 + 4, Atom_Slot::Moment1 + 5, Atom_Slot::Beta11,
+    Atom_Slot::Beta22,      Atom_Slot::Beta33,      Atom_Slot::Mphas};
 
 bool read_atom(int j, int a) {
     const auto &h = t::Phase_Header[ix(j)];
@@ -37,8 +41,10 @@ bool read_atom(int j, int a) {
     std::string line;
     if (!Read_Data_Line(line, "64iiffffffff",
                         {t::Atom[ix(a)], t::Typ[ix(a)], t::Mag[ix(a)], t::Vek[ix(a)],
-                         at.value(a, 1), at.value(a, 2), at.value(a, 3), at.value(a, 4),
-                         at.value(a, 5), at.value(a, 6), at.value(a, 7), at.value(a, 8)}))
+                         at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y),
+                         at.value(a, Atom_Slot::Z), at.value(a, Atom_Slot::Biso),
+                         at.value(a, Atom_Slot::Occ), at.value(a, Atom_Slot::Moment1),
+                         at.value(a, Atom_Slot::Moment1 + 1), at.value(a, Atom_Slot::Moment1 + 2)}))
         return false;
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
@@ -61,8 +67,8 @@ bool read_atom(int j, int a) {
         t::Kvec_In_Use[ix(j)][static_cast<std::size_t>(vek == 0 ? 1 : vek)] = 1;
     Check_Atom_Line(a, t::Phase_Commands[ix(j)].Layer_Kind == 0, "coordidate");
     if (h.Jbt == 1)
-        Check_Moments(a, 6, 11);
-    Check_Betas(a, 13, 18);
+        Check_Moments(a, Atom_Slot::Rx, Atom_Slot::Iz);
+    Check_Betas(a, Atom_Slot::Beta11, Atom_Slot::Beta23);
     return true;
 }
 
@@ -113,7 +119,7 @@ void Write_Magnetic_Atoms(int unit, int j) {
         const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
         const std::string typ = lkrn_text::fit(t::Typ[ix(a)], 4);
         rt::OutList v{label, typ, t::Mag[ix(a)], t::Vek[ix(a)]};
-        for (int s = 1; s <= 5; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
             v.add(at.value(a, s) * f[ix(s)]);
         for (int s = 6; s <= 8; ++s)
             v.add(at.value(a, s));

@@ -15,6 +15,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"
 #include "library/runtime/fixed_text.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_pcr_lines::Read_Data_Line;
 
 int &components(int a) {
@@ -46,7 +48,7 @@ bool read_moments(int j, int a) {
         return false;
     // Kind -15 holds angles in slots 7, 8, 10 and 11.
     if (t::Phase_Header[ix(j)].Jbt == 15)
-        Check_Moments(a, 6, 11);
+        Check_Moments(a, Atom_Slot::Rx, Atom_Slot::Iz);
     return true;
 }
 
@@ -80,8 +82,9 @@ bool read_atom(int j, int a) {
     int &nki = components(a);
     if (!Read_Data_Line(line, "44iifffffii",
                         {t::Atom[ix(a)], t::Typ[ix(a)], t::Mag[ix(a)], t::Vek[ix(a)],
-                         at.value(a, 1), at.value(a, 2), at.value(a, 3), at.value(a, 4),
-                         at.value(a, 5), t::N_t[ix(a)], nki}))
+                         at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y),
+                         at.value(a, Atom_Slot::Z), at.value(a, Atom_Slot::Biso),
+                         at.value(a, Atom_Slot::Occ), t::N_t[ix(a)], nki}))
         return false;
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
@@ -98,7 +101,7 @@ bool read_atom(int j, int a) {
     std::array<float, 5> c{};
     if (!Read_Data_Line(line, "fffff", {std::span<float>(c)}))
         return false;
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         at.code(a, s) = c[ix(s)];
     if (t::Mag[ix(a)] != 0)
         t::Kvec_In_Use[ix(j)][static_cast<std::size_t>(vek == 0 ? 1 : vek)] = 1;

@@ -16,6 +16,7 @@
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"
@@ -32,6 +33,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace m3 = lkrn_math_3d;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_pcr_lines::Read_Data_Line;
 
 constexpr float To_Degrees = 57.29577951308232f;
@@ -76,9 +78,9 @@ bool read_codes(int a, std::string_view templ, int from, int n) {
 // Slots 9-11 given in another kind, replaced by the kind the code names.
 void convert_internal(int a, int kind, int deg) {
     auto &at = t::Atom_Param_Table;
-    float &p = at.value(a, 9);
-    float &q = at.value(a, 10);
-    float &r = at.value(a, 11);
+    float &p = at.value(a, Atom_Slot::Dm_In);
+    float &q = at.value(a, Atom_Slot::TheIn);
+    float &r = at.value(a, Atom_Slot::PhiIn);
     const std::string_view mode = deg >= 1 ? "D" : "";
     lkrn_vec3::Vec3 x{};
     switch (kind) {
@@ -120,13 +122,13 @@ void convert_internal(int a, int kind, int deg) {
 void angles_to_degrees(int a, bool head, int kind) {
     auto &at = t::Atom_Param_Table;
     if (head)
-        for (int s : {7, 8, 15})
+        for (int s : {Atom_Slot::ThRGB, Atom_Slot::PhRGB, Atom_Slot::ChRGB})
             at.value(a, s) *= To_Degrees;
     if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
-        at.value(a, 10) *= To_Degrees;
-        at.value(a, 11) *= To_Degrees;
+        at.value(a, Atom_Slot::TheIn) *= To_Degrees;
+        at.value(a, Atom_Slot::PhiIn) *= To_Degrees;
     } else if (kind == -12 || kind == -2 || kind == 2) {
-        at.value(a, 10) *= To_Degrees;
+        at.value(a, Atom_Slot::TheIn) *= To_Degrees;
     }
 }
 
@@ -154,9 +156,11 @@ bool read_atom(int j, int a, Group &group) {
     t::N_t[ix(a)] = 0;
     std::string line;
     if (!Read_Data_Line(line, "64ffffffffi",
-                        {t::Atom[ix(a)], t::Typ[ix(a)], at.value(a, 1), at.value(a, 2),
-                         at.value(a, 3), at.value(a, 4), at.value(a, 5), at.value(a, 6),
-                         at.value(a, 7), at.value(a, 8), t::Spc[ix(a)]}))
+                        {t::Atom[ix(a)], t::Typ[ix(a)], at.value(a, Atom_Slot::X),
+                         at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z),
+                         at.value(a, Atom_Slot::Biso), at.value(a, Atom_Slot::Occ),
+                         at.value(a, Atom_Slot::RGB_Option), at.value(a, Atom_Slot::ThRGB),
+                         at.value(a, Atom_Slot::PhRGB), t::Spc[ix(a)]}))
         return false;
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
@@ -166,7 +170,8 @@ bool read_atom(int j, int a, Group &group) {
     int &kind = t::KIND[ix(a)];
     switch (what) {
     case Rigid_Kind::Ordinary:
-        t::N_t[ix(a)] = static_cast<int>(std::lround(at.value(a, 6)));
+        // An ordinary atom gives its thermal type in the P6 column.
+        t::N_t[ix(a)] = static_cast<int>(std::lround(at.value(a, Atom_Slot::RGB_Option)));
         if (!read_codes(a, "ffffff", 1, 5) || !Read_Extra_Lines(a))
             return false;
         deg = kind = 0;
@@ -179,7 +184,7 @@ bool read_atom(int j, int a, Group &group) {
         if (!Read_Data_Line(line, "ffffffffii", {std::span<float>(v), deg, kind}))
             return false;
         for (int k = 0; k < 8; ++k)
-            at.value(a, 9 + k) = v[static_cast<std::size_t>(k)];
+            at.value(a, Atom_Slot::Dm_In + k) = v[static_cast<std::size_t>(k)];
         if (!read_codes(a, "fffffff", 9, 7))
             return false;
         // The writer has no layout for another kind in degrees.
@@ -204,7 +209,7 @@ bool read_atom(int j, int a, Group &group) {
         if (!Read_Data_Line(line, "ffffffff", {std::span<float>(v)}))
             return false;
         for (int k = 0; k < 3; ++k)
-            at.value(a, 9 + k) = v[static_cast<std::size_t>(k)];
+            at.value(a, Atom_Slot::Dm_In + k) = v[static_cast<std::size_t>(k)];
         if (!read_codes(a, "fffffff", 9, 3))
             return false;
         break;
@@ -268,7 +273,8 @@ void Write_Rigid_Atoms(int unit, int j) {
                            "THETA     PHI  Spc");
     bool torsion = false;
     for (int i = 1; i <= h.Nat; ++i)
-        torsion = torsion || std::lround(std::abs(at.value(offset + i, 6))) == 4;
+        torsion =
+            torsion || std::lround(std::abs(at.value(offset + i, Atom_Slot::RGB_Option))) == 4;
     rt::write_record(unit, torsion
                                ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
                                  "CHI    Connectiv DEG  KIND"
@@ -288,7 +294,7 @@ void Write_Rigid_Atoms(int unit, int j) {
         // A model the set-up never saw (the editor's) holds the angles as read.
         if (deg > 0 && t::Rigid_Angles_In_Radians) {
             if (what == Rigid_Kind::Head)
-                for (int s : {7, 8, 15})
+                for (int s : {Atom_Slot::ThRGB, Atom_Slot::PhRGB, Atom_Slot::ChRGB})
                     v[static_cast<std::size_t>(s)] *= To_Degrees;
             if (what != Rigid_Kind::Ordinary) {
                 if (kind == 0 || kind == 3) {
@@ -338,15 +344,15 @@ void Write_Rigid_Atoms(int unit, int j) {
                 o.add(v[static_cast<std::size_t>(s)]);
             o.add(t::N_t[ix(a)]).add(0).add(0).add(t::Spc[ix(a)]);
             add_comment(o, comment);
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 o.add(at.code(a, s));
             rt::write_unit(
                 unit, comment_format("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", comment), o);
             if (t::N_t[ix(a)] == 2) {
                 rt::OutList b;
-                for (int s = 13; s <= 18; ++s)
+                for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.value(a, s));
-                for (int s = 13; s <= 18; ++s)
+                for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.code(a, s));
                 rt::write_unit(unit, "(4x,6f9.5,/,4x,6f9.2)", b);
             } else {
@@ -371,7 +377,7 @@ void Write_Rigid_Atoms(int unit, int j) {
             add_comment(o, comment);
             rt::write_unit(unit, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", o);
             rt::OutList c;
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 c.add(at.code(a, s));
             for (int s = 9; s <= 11; ++s)
                 c.add(v[static_cast<std::size_t>(s)]);

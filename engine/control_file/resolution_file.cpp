@@ -9,6 +9,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -25,6 +26,7 @@ namespace et = lkrn_engine_tables;
 namespace rt = lkrn_resolution_tables;
 namespace g = lkrn_run_globals;
 namespace io = lkrn_runtime;
+using lkrn_model_slots::Phase_Slot;
 
 constexpr int Irf_Unit = 13;
 constexpr std::size_t Line_Length = 132;
@@ -156,39 +158,36 @@ bool value_after(std::string_view line, std::string_view lower, std::string_view
 }
 
 void geometry_word(int p, std::string_view line, std::string_view w) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
     auto is = [&](std::string_view a, std::string_view b) { return starts(w, a) || starts(w, b); };
     if (is("brag", "BRAG")) {
-        et::Ilo[q] = 0;
+        et::Ilo(p) = 0;
     } else if (is("deby", "DEBY")) {
-        et::Ilo[q] = -2;
+        et::Ilo(p) = -2;
     } else if (is("sync", "SYNC")) {
-        et::Ilo[q] = 3;
-        if (value_after(line, "sync", "SYNC", et::Rpolarz[q]))
-            rt::Irf_Given[q].RPOLARZ = true;
+        et::Ilo(p) = 3;
+        if (value_after(line, "sync", "SYNC", et::Rpolarz(p)))
+            rt::Irf_Given(p).RPOLARZ = true;
     } else if (is("psd", "PSD")) {
-        et::Ilo[q] = 1;
-        value_after(line, "psd", "PSD", et::PSD[q]);
+        et::Ilo(p) = 1;
+        value_after(line, "psd", "PSD", et::PSD(p));
     } else if (is("trmb", "TRMB")) {
-        et::Ilo[q] = 2;
+        et::Ilo(p) = 2;
     } else if (is("trmf", "TRMF")) {
-        et::Ilo[q] = 4;
-        value_after(line, "trmf", "TRMF", et::PSD[q]);
+        et::Ilo(p) = 4;
+        value_after(line, "trmf", "TRMF", et::PSD(p));
     }
 }
 
 void set_wavelengths(int p, float l1, float l2, float ratio) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    et::Lambda[q] = {l1, l2};
-    et::Lambda_Weight[q] = {1.0f, ratio};
-    rt::Irf_Given[q].WAVE = true;
+    et::Lambda(p) = {l1, l2};
+    et::Lambda_Weight(p) = {1.0f, ratio};
+    rt::Irf_Given(p).WAVE = true;
 }
 
 // Table sections (Res 4 and 8): keyword lines, the count, then the entries.
 void table_section(int p, int res) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &par = rt::Irf_Parameters[q];
-    auto &tab = rt::Irf_Table[q];
+    auto &par = rt::Irf_Parameters(p);
+    auto &tab = rt::Irf_Table(p);
     std::string line;
     while (true) {
         if (!next_line(line))
@@ -285,9 +284,9 @@ void cw_section(int p) {
                 if (npr != 7)
                     for (int ph = 1; ph <= et::Nph && ph <= et::Max_Phases; ++ph) {
                         auto &v = et::Phase_Param_Table.values;
-                        v[et::Phase_Param_Table_Type::index(ph, 17, p)] = shape;
-                        v[et::Phase_Param_Table_Type::index(ph, 15, p)] = x;
-                        v[et::Phase_Param_Table_Type::index(ph, 16, p)] = y;
+                        v[et::Phase_Param_Table_Type::index(ph, Phase_Slot::Eta, p)] = shape;
+                        v[et::Phase_Param_Table_Type::index(ph, Phase_Slot::X, p)] = x;
+                        v[et::Phase_Param_Table_Type::index(ph, Phase_Slot::Y, p)] = y;
                     }
             }
         } else if (starts(line, "ASYM")) {
@@ -327,8 +326,7 @@ void cw_section(int p) {
 // A lookup list with one line per entry (short: d, sigma^2, gamma, alpha, beta;
 // long: the shift as well). A list that cannot be read ends the run.
 void line_list(int p, std::string_view line, bool with_shift) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &tab = rt::Irf_Table[q];
+    auto &tab = rt::Irf_Table(p);
     int n = 0;
     if (io::read_list(from(line, with_shift ? 27 : 21), {n}) != 0)
         return;
@@ -364,7 +362,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
             io::write_record(g::Listing_Unit, mess);
         stop_run(mess);
     }
-    auto &given = rt::Irf_Given[q];
+    auto &given = rt::Irf_Given(p);
     given.LIST_AB = given.LIST_SG = true;
     if (with_shift)
         given.LIST_SHIFT = true;
@@ -373,8 +371,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
 // A free-format lookup list: kind 0 d, alpha, beta; 1 d, shift; 2 d, sigma^2,
 // gamma. A list that cannot be read is dropped without a word.
 void free_list(int p, std::string_view line, int kind) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &tab = rt::Irf_Table[q];
+    auto &tab = rt::Irf_Table(p);
     int n = 0;
     if (io::read_list(from(line, 11), {n}) != 0)
         return;
@@ -382,7 +379,7 @@ void free_list(int p, std::string_view line, int kind) {
     check_count(n, names[kind]);
     tab.N = n;
     const std::size_t m = static_cast<std::size_t>(n);
-    auto &given = rt::Irf_Given[q];
+    auto &given = rt::Irf_Given(p);
     if (kind == 0) {
         auto t = io::implied_loop(m, tab.x, tab.alpha, tab.beta);
         if (read_over_lines(t) == 0)
@@ -399,9 +396,8 @@ void free_list(int p, std::string_view line, int kind) {
 }
 
 void tof_section(int p) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &par = rt::Irf_Parameters[q];
-    const int res = et::Res[q];
+    auto &par = rt::Irf_Parameters(p);
+    const int res = et::Res(p);
     std::string line, word;
     auto four = [&](std::string_view l, float &a, float &b, float &c, float &d) {
         float v[4];
@@ -427,11 +423,11 @@ void tof_section(int p) {
             continue;
         if (starts(line, "JOBT")) {
             if (read_word(from(line, 5), word))
-                tof_job_word(word, et::Job[q]);
+                tof_job_word(word, et::Job(p));
         } else if (starts(line, "NPROF") || starts(line, "PROF")) {
             int npr = 0;
             if (io::read_list(from(line, 6), {npr}) == 0)
-                et::Npr[q] = npr;
+                et::Npr(p) = npr;
         } else if (starts(line, "ZD2TOF")) {
             float z = 0, d1 = 0, d2 = 0;
             if (res == 5 && io::read_list(from(line, 7), {z, d1, d2}) == 0) {
@@ -458,17 +454,17 @@ void tof_section(int p) {
                     par.Dtt2_i = d2;
                 }
             } else if (res == 6 && io::read_list(from(line, 6), {d1, d2}) == 0) {
-                et::Npr[q] = 10;
+                et::Npr(p) = 10;
             }
         } else if (starts(line, "TOFRG")) {
             float a = 0, b = 0, c = 0;
             if (io::read_list(from(line, 6), {a, b, c}) == 0) {
-                et::Thmin[q] = a;
-                et::Step[q] = b;
-                et::Thmax[q] = c;
+                et::Thmin(p) = a;
+                et::Step(p) = b;
+                et::Thmax(p) = c;
                 par.Tof_min_i = a;
                 par.Tof_max_i = c;
-                rt::Irf_Given[q].RANGE = true;
+                rt::Irf_Given(p).RANGE = true;
             }
         } else if (starts(line, "D2TOT")) {
             four(line, par.Dtt1t_i, par.Dtt2t_i, par.xcross_i, par.wcross_i);
@@ -536,7 +532,6 @@ void Read_Resolution_File(int p) {
                                        limit, " patterns!"});
         return;
     }
-    const std::size_t q = static_cast<std::size_t>(p - 1);
     if (!rt::Irf_Unit_Open) {
         file_name.assign(file_of(p));
         line_number = 0;
@@ -548,11 +543,11 @@ void Read_Resolution_File(int p) {
             input_error(true);
         rt::Irf_Title.assign(lkrn_text::trim_right(title));
     }
-    rt::Irf_Given[q] = rt::Irf_Given_Type{};
-    const int res = et::Res[q];
+    rt::Irf_Given(p) = rt::Irf_Given_Type{};
+    const int res = et::Res(p);
     if (res == 4 || res == 8)
         table_section(p, res);
-    else if (et::Uni[q] == 1)
+    else if (et::Uni(p) == 1)
         tof_section(p);
     else
         cw_section(p);
@@ -563,9 +558,9 @@ void Read_Resolution_File(int p) {
     } else {
         rt::Irf_Unit_Open = true;
     }
-    const int job = et::Job[q] < 0 ? -et::Job[q] : et::Job[q];
+    const int job = et::Job(p) < 0 ? -et::Job(p) : et::Job(p);
     if (job == 1 || job == 3)
-        et::Cthm[q] = 0.0f;
+        et::Cthm(p) = 0.0f;
 }
 
 } // namespace lkrn_resolution

@@ -64,14 +64,13 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
     auto &ra = wa::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(n - 1);
     const auto ps = static_cast<std::size_t>(p - 1);
-    const auto ph = static_cast<std::size_t>(f - 1);
     float &CORR = ra.CORR(ri, ps);
-    const int jtyp = t::Phase_Pattern[ph][ps].Jtyp;
-    const auto &hdr = t::Phase_Header[ph];
+    const int jtyp = t::Phase_Pattern(f)[ps].Jtyp;
+    const auto &hdr = t::Phase_Header(f);
 
     // 1, 2. Multiplicity of satellites and the time-of-flight factor.
     float d = 1.0f;
-    if (hdr.Nvk_Mark == 'Y' && t::Phase_Commands[ph].Eff_Moment && ra.IHKL(ri, ps) != 0)
+    if (hdr.Nvk_Mark == 'Y' && t::Phase_Commands(f).Eff_Moment && ra.IHKL(ri, ps) != 0)
         d = static_cast<float>(hdr.Nvk);
     if (jtyp == -1 && ra.REFS(ri, 5, ps) > 0.0f)
         d *= ra.REFS(ri, 5, ps);

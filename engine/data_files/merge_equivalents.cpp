@@ -294,14 +294,13 @@ void Merge_Equivalents_Int(int pattern, int phase, float &rf) {
     init_err_merge();
     rf = 0.0f;
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     int before = 0;
     for (int k = 1; k < phase; ++k)
-        before += t::Nref_Int[ps][static_cast<std::size_t>(k - 1)];
-    const int N = t::Nref_Int[ps][ph];
-    const auto &pv = t::Propagation_Vectors[ph];
+        before += t::Nref_Int[ps](k);
+    const int N = t::Nref_Int[ps](phase);
+    const auto &pv = t::Propagation_Vectors(phase);
     const int nvk = pv.Nvk;
     // The working list: codes of 0 or less scale nothing and are left out.
     std::vector<Record> in;

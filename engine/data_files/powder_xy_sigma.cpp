@@ -118,7 +118,7 @@ bool next_point(int n, std::string &line, float &x, float &y, float &s) {
 }
 
 bool rejected(int n, float x, float y, float s) {
-    const auto &irf = lkrn_resolution_tables::Irf_Parameters[static_cast<std::size_t>(n - 1)];
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters(n);
     const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
     if (r[0] > 1.0f && x < r[0])
         return true;

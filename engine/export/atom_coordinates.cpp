@@ -9,6 +9,7 @@
 #include "engine/export/studio_detail.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/output/moment_helpers.h"
@@ -30,6 +31,7 @@ namespace mg = lkrn_math_general;
 namespace ed = lkrn_export_support::detail;
 namespace sd = lkrn_studio_file::detail;
 using ed::ix;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -120,8 +122,8 @@ Vec3 times(const Mat3 &C, const Vec3 &v) {
 
 Cone_Frame cone_frame(int k, int first) {
     const auto &c = t::Phase_Cell_Type[ix(k)];
-    const float phi = t::Atom_Param_Table.value(first, 9),
-                theta = t::Atom_Param_Table.value(first, 10);
+    const float phi = t::Atom_Param_Table.value(first, Atom_Slot::PhCon),
+                theta = t::Atom_Param_Table.value(first, Atom_Slot::ThCon);
     const float cp = mg::cosd_sp(phi), sp = mg::sind_sp(phi);
     const float ct = mg::cosd_sp(theta), st = mg::sind_sp(theta);
     const float a = c.cell[0], b = c.cell[1], cc = c.cell[2];
@@ -135,7 +137,8 @@ Atom_Moment atom_moment(int k, int a, const Cone_Frame &f) {
     Atom_Moment m;
     if (std::abs(h.Jbt) == 5) {
         const Mat3 &C = t::Phase_Cell_Type[ix(k)].Orth_Cr_cel;
-        const float mod = t::Atom_Param_Table.value(a, 6), psi = t::Atom_Param_Table.value(a, 7);
+        const float mod = t::Atom_Param_Table.value(a, Atom_Slot::Rmom),
+                    psi = t::Atom_Param_Table.value(a, Atom_Slot::RPhi);
         const float s = mod * mg::sind_sp(psi), c = mod * mg::cosd_sp(psi);
         auto scaled = [](const Vec3 &e, float x) { return Vec3{e[0] * x, e[1] * x, e[2] * x}; };
         m.R = times(C, scaled(f.e_theta, s));
@@ -147,17 +150,19 @@ Atom_Moment atom_moment(int k, int a, const Cone_Frame &f) {
         const Mat3 S = sd::cryst_matrix(k);
         const Vec3 ones{1.0f, 1.0f, 1.0f};
         lkrn_moment_helpers::Spherical_Moment_To_Cryst(
-            t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
-            t::Atom_Param_Table.value(a, 8), S, ones, m.R);
+            t::Atom_Param_Table.value(a, Atom_Slot::Rmom),
+            t::Atom_Param_Table.value(a, Atom_Slot::RPhi),
+            t::Atom_Param_Table.value(a, Atom_Slot::RThet), S, ones, m.R);
         lkrn_moment_helpers::Spherical_Moment_To_Cryst(
-            t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
-            t::Atom_Param_Table.value(a, 11), S, ones, m.I);
+            t::Atom_Param_Table.value(a, Atom_Slot::Imom),
+            t::Atom_Param_Table.value(a, Atom_Slot::IPhi),
+            t::Atom_Param_Table.value(a, Atom_Slot::IThet), S, ones, m.I);
         return m;
     }
-    m.R = {t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
-           t::Atom_Param_Table.value(a, 8)};
-    m.I = {t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
-           t::Atom_Param_Table.value(a, 11)};
+    m.R = {t::Atom_Param_Table.value(a, Atom_Slot::Rx), t::Atom_Param_Table.value(a, Atom_Slot::Ry),
+           t::Atom_Param_Table.value(a, Atom_Slot::Rz)};
+    m.I = {t::Atom_Param_Table.value(a, Atom_Slot::Ix), t::Atom_Param_Table.value(a, Atom_Slot::Iy),
+           t::Atom_Param_Table.value(a, Atom_Slot::Iz)};
     return m;
 }
 
@@ -229,12 +234,12 @@ void Write_Magnetic_Atm_Image(int unit, int k, int a, int j, const Vec3 &x_red, 
     const int nv = vector_count(k);
     const Vec3 kv = ed::kvector(k, ed::vector_index(k, a, nv));
     const float Lk = h.Nvk == 0 ? 0.0f : dot(L, kv);
-    const float magph = t::Atom_Param_Table.value(a, 12);
+    const float magph = t::Atom_Param_Table.value(a, Atom_Slot::Mphas);
     const bool cone = std::abs(h.Jbt) == 5;
     Vec3 R = m.R, I = m.I;
     float phase = 0.0f;
     if (cone) {
-        phase = t::Atom_Param_Table.value(a, 8) + (Lk + magph) - dot(x_red, kv);
+        phase = t::Atom_Param_Table.value(a, Atom_Slot::Cone_Mphas) + (Lk + magph) - dot(x_red, kv);
     } else {
         const int s = t::Mag[ix(a)];
         int number = 1, sign = 1;
@@ -256,7 +261,8 @@ void Write_Magnetic_Atm_Image(int unit, int k, int a, int j, const Vec3 &x_red, 
     auto atom_record = [&] {
         rt::write_unit(unit, "(a,a,1x,5f9.5,5x,a)",
                        {"ATOM ", lkrn_text::fit(t::Atom[ix(a)], 6), x_red[0], x_red[1], x_red[2],
-                        t::Atom_Param_Table.value(a, 4), 1.0f, lkrn_text::fit(t::Typ[ix(a)], 4)});
+                        t::Atom_Param_Table.value(a, Atom_Slot::Biso), 1.0f,
+                        lkrn_text::fit(t::Typ[ix(a)], 4)});
     };
     auto mk_p = [&](int n, const Vec3 &r, const Vec3 &i, float ph) {
         rt::write_unit(unit, "(a,i3,1x,6f9.3,f9.5)",
@@ -281,22 +287,28 @@ void Write_Magnetic_Atm_Image(int unit, int k, int a, int j, const Vec3 &x_red, 
     rt::write_unit(unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3)",
                    {lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4),
                     t::Mag[ix(a)], t::Vek[ix(a)], x_red[0], x_red[1], x_red[2],
-                    t::Atom_Param_Table.value(a, 4), 1.0f, R[0], R[1], R[2]});
-    rt::write_unit(
-        unit, "(16x,8f8.2)",
-        {t::Atom_Param_Table.sf_multiplier(a, 1), t::Atom_Param_Table.sf_multiplier(a, 2),
-         t::Atom_Param_Table.sf_multiplier(a, 3), t::Atom_Param_Table.sf_multiplier(a, 4),
-         t::Atom_Param_Table.sf_multiplier(a, 5), t::Atom_Param_Table.sf_multiplier(a, 6),
-         t::Atom_Param_Table.sf_multiplier(a, 7), t::Atom_Param_Table.sf_multiplier(a, 8)});
+                    t::Atom_Param_Table.value(a, Atom_Slot::Biso), 1.0f, R[0], R[1], R[2]});
+    rt::write_unit(unit, "(16x,8f8.2)",
+                   {t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::X),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Y),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Z),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Biso),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Occ),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Moment1),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Moment1 + 1),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Moment1 + 2)});
     rt::write_unit(unit, "(6f8.3,f8.5)",
-                   {I[0], I[1], I[2], t::Atom_Param_Table.value(a, 13),
-                    t::Atom_Param_Table.value(a, 14), t::Atom_Param_Table.value(a, 15), phase});
-    rt::write_unit(
-        unit, "(7f8.2)",
-        {t::Atom_Param_Table.sf_multiplier(a, 9), t::Atom_Param_Table.sf_multiplier(a, 10),
-         t::Atom_Param_Table.sf_multiplier(a, 11), t::Atom_Param_Table.sf_multiplier(a, 13),
-         t::Atom_Param_Table.sf_multiplier(a, 14), t::Atom_Param_Table.sf_multiplier(a, 15),
-         t::Atom_Param_Table.sf_multiplier(a, 12)});
+                   {I[0], I[1], I[2], t::Atom_Param_Table.value(a, Atom_Slot::Beta11),
+                    t::Atom_Param_Table.value(a, Atom_Slot::Beta22),
+                    t::Atom_Param_Table.value(a, Atom_Slot::Beta33), phase});
+    rt::write_unit(unit, "(7f8.2)",
+                   {t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Moment1 + 3),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Moment1 + 4),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Moment1 + 5),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Beta11),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Beta22),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Beta33),
+                    t::Atom_Param_Table.sf_multiplier(a, Atom_Slot::Mphas)});
 }
 
 void Write_Atom_Coordinates_File(int k, int atom_offset) {
@@ -339,8 +351,9 @@ void Write_Atom_Coordinates_File(int k, int atom_offset) {
         if ((jbt == 10 || jbt == 15) && std::abs(h.Jdi) == 1 && t::N_t[ix(a)] != 1 &&
             t::N_t[ix(a)] != 3)
             continue;
-        const Vec3 x{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
-                     t::Atom_Param_Table.value(a, 3)};
+        const Vec3 x{t::Atom_Param_Table.value(a, Atom_Slot::X),
+                     t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                     t::Atom_Param_Table.value(a, Atom_Slot::Z)};
         // Images are compared reduced into the cell, modulo 1.
         std::vector<Vec3> list;
         for (int j = 1; j <= J; ++j) {

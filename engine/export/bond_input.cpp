@@ -7,6 +7,7 @@
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -36,6 +37,7 @@ namespace bv = lkrn_bond_valence;
 namespace geo = lkrn_geometry;
 namespace sf = lkrn_structure_files;
 using ed::ix;
+using lkrn_model_slots::Atom_Slot;
 using std::string;
 
 constexpr int Listing = lkrn_run_globals::Listing_Unit;
@@ -185,7 +187,7 @@ string Lkf_Atom_Line(int n, int a) {
     string line = "Atom " + trimmed(t::Atom[ix(a)]);
     place(line, 11, lkrn_text::fit(lkrn_text::trim(species), 4));
     const std::size_t columns[5] = {17, 31, 45, 59, 73};
-    for (int s = 1; s <= 5; ++s)
+    for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         place(line, columns[s - 1], value_text(at.value(a, s), sigma_of(at.param_number(a, s))));
     return trimmed(line);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
@@ -20,6 +21,8 @@ namespace lkrn_cif_detail {
 namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
+using lkrn_model_slots::Phase_Slot;
 constexpr double Eight_Pi2 = 78.95683520871486;
 } // namespace
 
@@ -121,7 +124,8 @@ std::array<std::string, 6> cell_texts(int ph, int p) {
     const bool hexagonal = laue >= 8 && laue <= 12;
     for (int j = 0; j < 6; ++j) {
         // Cell parameters are phase slots 6 to 11.
-        const int n = t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, 6 + j, p)];
+        const int n =
+            t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, Phase_Slot::Cell_A + j, p)];
         const float plain = t::Phase_Cell(ph, p)[static_cast<std::size_t>(j)];
         if (n != 0 && !(hexagonal && j >= 3))
             out[static_cast<std::size_t>(j)] = value_text(valx(n), svalx(n));
@@ -190,12 +194,12 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
     case 1:
     case 4: {
         d.kind = "Uiso";
-        const int nb = at.param_number(a, 4);
+        const int nb = at.param_number(a, Atom_Slot::Biso);
         if (nb != 0) {
             d.u = static_cast<float>(valx(nb) / Eight_Pi2);
             d.su = static_cast<float>(svalx(nb) / Eight_Pi2);
         } else {
-            d.u = static_cast<float>(at.value(a, 4) / Eight_Pi2);
+            d.u = static_cast<float>(at.value(a, Atom_Slot::Biso) / Eight_Pi2);
         }
         break;
     }
@@ -205,8 +209,8 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
         d.kind = "Uani";
         lkrn_crystal_metrics::Tensor6 beta{}, sbeta{};
         for (int k = 0; k < 6; ++k) {
-            beta[static_cast<std::size_t>(k)] = at.value(a, 13 + k);
-            const int n = at.param_number(a, 13 + k);
+            beta[static_cast<std::size_t>(k)] = at.value(a, Atom_Slot::Beta11 + k);
+            const int n = at.param_number(a, Atom_Slot::Beta11 + k);
             sbeta[static_cast<std::size_t>(k)] = n != 0 ? svalx(n) : 0.0f;
         }
         d.uij = lkrn_crystal_metrics::convert_betas_u(beta, cell);
@@ -230,8 +234,8 @@ std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplic
     if (m == 0.0f || norm == 0.0f)
         return std::nullopt;
     auto &at = t::Atom_Param_Table;
-    const float occ = at.value(a, 5) / m / norm;
-    const int n = at.param_number(a, 5);
+    const float occ = at.value(a, Atom_Slot::Occ) / m / norm;
+    const int n = at.param_number(a, Atom_Slot::Occ);
     const float s = n != 0 ? svalx(n) / m / norm : 0.0f;
     if (!std::isfinite(occ) || !std::isfinite(s))
         return std::nullopt;

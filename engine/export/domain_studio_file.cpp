@@ -7,6 +7,7 @@
 
 #include "engine/export/studio_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/runtime/fixed_text.h"
@@ -20,6 +21,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace sd = lkrn_studio_file::detail;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
 using std::size_t;
@@ -73,14 +75,14 @@ void write_domain(int unit, int ph, int offset, const t::Magnetic_Domain_Set_Typ
         const int nt = t::N_t[ix(a)];
         if (nt == 0 || nt == 2)
             continue;
-        Vec3 P{at.value(a, 1), at.value(a, 2), at.value(a, 3)};
+        Vec3 P{at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z)};
         if (set.Translations) {
             const Vec3 q = apply(Rd, P);
             P = {q[0] + td[0], q[1] + td[1], q[2] + td[2]};
         }
         sd::magnetic_texts(t::Atom_Comment[ix(a)], envelope, display, false);
         const string symbol = sd::element_symbol(t::Typ[ix(a)], true);
-        const float magph = at.value(a, 12);
+        const float magph = at.value(a, Atom_Slot::Mphas);
         if (h.Isy == -2) {
             const string label(lkrn_text::trim(t::Atom[ix(a)]));
             for (int o = 1; o <= nops; ++o) {

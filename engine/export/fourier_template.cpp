@@ -8,6 +8,7 @@
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -26,6 +27,7 @@ namespace rg = lkrn_run_globals;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace ed = lkrn_export_support::detail;
 using ed::ix;
+using lkrn_model_slots::Atom_Slot;
 using std::string;
 
 constexpr int Unit = 21;
@@ -43,16 +45,17 @@ std::vector<float> relative_occupancies(int nat) {
     auto &at = t::Atom_Param_Table;
     std::vector<float> q(static_cast<std::size_t>(std::max(nat, 0)));
     for (int i = 1; i <= nat; ++i) {
-        const lkrn_vec3::Vec3 x{at.value(i, 1), at.value(i, 2), at.value(i, 3)};
+        const lkrn_vec3::Vec3 x{at.value(i, Atom_Slot::X), at.value(i, Atom_Slot::Y),
+                                at.value(i, Atom_Slot::Z)};
         const float m = static_cast<float>(cs::get_multip_pos(x, g));
-        q[ix(i)] = at.value(i, 5) / (m / M);
+        q[ix(i)] = at.value(i, Atom_Slot::Occ) / (m / M);
     }
     if (nat <= 0)
         return q;
     float norm = q[0];
-    if (nat >= 2 && std::fabs(at.value(1, 1) - at.value(2, 1)) +
-                            std::fabs(at.value(1, 2) - at.value(2, 2)) +
-                            std::fabs(at.value(1, 3) - at.value(2, 3)) <
+    if (nat >= 2 && std::fabs(at.value(1, Atom_Slot::X) - at.value(2, Atom_Slot::X)) +
+                            std::fabs(at.value(1, Atom_Slot::Y) - at.value(2, Atom_Slot::Y)) +
+                            std::fabs(at.value(1, Atom_Slot::Z) - at.value(2, Atom_Slot::Z)) <
                         0.001f)
         norm = q[0] + q[1];
     for (float &v : q)
@@ -91,8 +94,8 @@ void Write_Fourier_Template(int n) {
         auto &at = t::Atom_Param_Table;
         for (int i = 1; i <= nat; ++i)
             rt::write_unit(Unit, "(a,a,4f10.5)",
-                           {"Atom  ", lkrn_text::fit(t::Atom[ix(i)], 6), at.value(i, 1),
-                            at.value(i, 2), at.value(i, 3), q[ix(i)]});
+                           {"Atom  ", lkrn_text::fit(t::Atom[ix(i)], 6), at.value(i, Atom_Slot::X),
+                            at.value(i, Atom_Slot::Y), at.value(i, Atom_Slot::Z), q[ix(i)]});
     }
     rt::write_record(Unit, "");
     rt::write_record(Unit, "  ! Space group symbol");

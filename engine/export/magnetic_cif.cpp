@@ -8,6 +8,7 @@
 #include "engine/export/cif_detail.h"
 #include "engine/export/vesta_file.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
@@ -21,6 +22,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace d = lkrn_cif_detail;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 using std::size_t;
 using std::string;
 using std::string_view;
@@ -180,7 +182,7 @@ void Mcif_Writer::atoms() {
                 buf.resize(132);
         };
         append(lkrn_text::trim(d::type_symbol(a, h.Jbt, false)));
-        for (int c = 1; c <= 3; ++c) {
+        for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
             const int n = at.param_number(a, c);
             append(d::value_text(at.value(a, c), n != 0 ? d::svalx(n) : 0.0f));
         }

@@ -12,6 +12,7 @@
 #include "engine/export/export_support.h"
 #include "engine/export/studio_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/math_gen.h"
@@ -33,6 +34,7 @@ namespace mg = lkrn_math_general;
 namespace ed = lkrn_export_support::detail;
 namespace sd = lkrn_studio_file::detail;
 using ed::ix;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
 using std::string;
@@ -159,9 +161,9 @@ std::vector<Image> images(const Phase_View &pv, const std::vector<Vec3> &trans) 
         if (pv.basis && (t::N_t[ix(a)] == 0 || t::N_t[ix(a)] == 2))
             continue;
         const auto &at = t::Atom_Param_Table;
-        const Vec3 x{at.values[at.index(a, 1)], at.values[at.index(a, 2)],
-                     at.values[at.index(a, 3)]};
-        const float magph = at.values[at.index(a, 12)];
+        const Vec3 x{at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y),
+                     at.value(a, Atom_Slot::Z)};
+        const float magph = at.value(a, Atom_Slot::Mphas);
         // Translated images take the phase of the atom's own vector.
         const Vec3 k = ed::kvector(pv.ph, ed::vector_index(pv.ph, a, pv.nk));
         for (int s = 1; s <= pv.nsym; ++s) {

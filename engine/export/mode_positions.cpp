@@ -12,6 +12,7 @@
 #include "engine/export/studio_detail.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_globals.h"
@@ -30,6 +31,7 @@ namespace rt = lkrn_runtime;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace su = lkrn_string_utilities;
 namespace sd = lkrn_studio_file::detail;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Vec3;
 using std::size_t;
 using std::string;
@@ -83,7 +85,7 @@ struct Phase_Data {
 
 Vec3 reference_of(int a) {
     auto &at = t::Atom_Param_Table;
-    return {at.value(a, 1), at.value(a, 2), at.value(a, 3)};
+    return {at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z)};
 }
 
 float distance(int ph, const Vec3 &d) {
@@ -324,8 +326,12 @@ void final_structure(Phase_Data &pd, int lkf) {
         place(text, 18, value_text(P[0], std::sqrt(var[0])));
         place(text, 32, value_text(P[1], std::sqrt(var[1])));
         place(text, 46, value_text(P[2], std::sqrt(var[2])));
-        place(text, 60, value_text(at.value(a, 4), sigma_of(at.param_number(a, 4))));
-        place(text, 74, value_text(at.value(a, 5), sigma_of(at.param_number(a, 5))));
+        place(text, 60,
+              value_text(at.value(a, Atom_Slot::Biso),
+                         sigma_of(at.param_number(a, Atom_Slot::Biso))));
+        place(
+            text, 74,
+            value_text(at.value(a, Atom_Slot::Occ), sigma_of(at.param_number(a, Atom_Slot::Occ))));
         if (lkf >= 0)
             rt::write_record(lkf, lkrn_text::trim_right(text));
         rt::write_unit(Summary, "(5x,a)", {lkrn_text::trim_right(text)});
@@ -333,9 +339,9 @@ void final_structure(Phase_Data &pd, int lkf) {
         text = lkrn_text::fit(text, 87) +
                rt::write_fmt("(3f10.5,f12.5)", {d[0], d[1], d[2], distance(pd.ph, d)});
         rt::write_unit(Listing, "(5x,a)", {lkrn_text::trim_right(text)});
-        at.value(a, 1) = P[0];
-        at.value(a, 2) = P[1];
-        at.value(a, 3) = P[2];
+        at.value(a, Atom_Slot::X) = P[0];
+        at.value(a, Atom_Slot::Y) = P[1];
+        at.value(a, Atom_Slot::Z) = P[2];
     }
 }
 

@@ -200,7 +200,7 @@ bool Profile_Writer::run() {
     agreement(f_, p_);
     processing(f_);
     if (t::Uni[q_] == 0) {
-        const float zero = t::Pattern_Globals.value(static_cast<int>(q_ + 1), 1);
+        const float zero = t::Pattern_Globals.value(static_cast<int>(q_ + 1), Pattern_Slot::Zero);
         auto range = [&](string_view label, float v) {
             f_.line(string(label) + rt::write_fmt("(f14.6)", {v}));
         };

@@ -25,6 +25,7 @@ namespace lkrn_structure_cif {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_model_slots::Pattern_Slot;
 namespace d = lkrn_cif_detail;
 namespace rt = lkrn_runtime;
@@ -336,7 +337,7 @@ void Cif_Writer::atom_rows(int p) {
             if (buf.size() > 132)
                 buf.resize(132);
         };
-        for (int c = 1; c <= 3; ++c) {
+        for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
             const int n = at.param_number(a, c);
             const float s = std::abs(h.Jbt) == 6 ? mode_sigma(p, a, c)
                             : n != 0             ? d::svalx(n)

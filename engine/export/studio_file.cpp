@@ -193,7 +193,7 @@ bool magnetic_atom(int a) {
 
 Vec3 position(int a) {
     auto &at = t::Atom_Param_Table;
-    return {at.value(a, 1), at.value(a, 2), at.value(a, 3)};
+    return {at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z)};
 }
 
 int k_number(int a) {

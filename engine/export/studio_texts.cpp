@@ -8,6 +8,7 @@
 
 #include "engine/export/studio_file.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/output/moment_helpers.h"
 #include "library/foundation/math_gen.h"
@@ -20,6 +21,7 @@ namespace lkrn_studio_file::detail {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace mg = lkrn_math_general;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Vec3;
 using std::size_t;
 using std::string;
@@ -151,9 +153,11 @@ Vec3 cryst_components(int ph, const Vec3 &v) {
 
 void atom_moment(int ph, int a, bool spherical, Vec3 &re, Vec3 &im) {
     if (t::Phase_Header[ix(ph)].Hel == 2) {
-        const float mr = t::Atom_Param_Table.value(a, 6), mi = t::Atom_Param_Table.value(a, 7);
-        const float chi = t::Atom_Param_Table.value(a, 8), phi = t::Atom_Param_Table.value(a, 9),
-                    theta = t::Atom_Param_Table.value(a, 10);
+        const float mr = t::Atom_Param_Table.value(a, Atom_Slot::Mr),
+                    mi = t::Atom_Param_Table.value(a, Atom_Slot::Mi);
+        const float chi = t::Atom_Param_Table.value(a, Atom_Slot::HChi),
+                    phi = t::Atom_Param_Table.value(a, Atom_Slot::HPhi),
+                    theta = t::Atom_Param_Table.value(a, Atom_Slot::HThet);
         const float cc = mg::cosd_sp(chi), sc = mg::sind_sp(chi);
         const float cp = mg::cosd_sp(phi), sp = mg::sind_sp(phi);
         const float ct = mg::cosd_sp(theta), st = mg::sind_sp(theta);
@@ -170,21 +174,23 @@ void atom_moment(int ph, int a, bool spherical, Vec3 &re, Vec3 &im) {
         const lkrn_vec3::Mat3 S = cryst_matrix(ph);
         const Vec3 ones{1.0f, 1.0f, 1.0f};
         lkrn_moment_helpers::Spherical_Moment_To_Cryst(
-            t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
-            t::Atom_Param_Table.value(a, 8), S, ones, re);
+            t::Atom_Param_Table.value(a, Atom_Slot::Rmom),
+            t::Atom_Param_Table.value(a, Atom_Slot::RPhi),
+            t::Atom_Param_Table.value(a, Atom_Slot::RThet), S, ones, re);
         lkrn_moment_helpers::Spherical_Moment_To_Cryst(
-            t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
-            t::Atom_Param_Table.value(a, 11), S, ones, im);
+            t::Atom_Param_Table.value(a, Atom_Slot::Imom),
+            t::Atom_Param_Table.value(a, Atom_Slot::IPhi),
+            t::Atom_Param_Table.value(a, Atom_Slot::IThet), S, ones, im);
         for (size_t i = 0; i < 3; ++i) {
             re[i] += 0.0f;
             im[i] += 0.0f;
         }
         return;
     }
-    re = {t::Atom_Param_Table.value(a, 6), t::Atom_Param_Table.value(a, 7),
-          t::Atom_Param_Table.value(a, 8)};
-    im = {t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
-          t::Atom_Param_Table.value(a, 11)};
+    re = {t::Atom_Param_Table.value(a, Atom_Slot::Rx), t::Atom_Param_Table.value(a, Atom_Slot::Ry),
+          t::Atom_Param_Table.value(a, Atom_Slot::Rz)};
+    im = {t::Atom_Param_Table.value(a, Atom_Slot::Ix), t::Atom_Param_Table.value(a, Atom_Slot::Iy),
+          t::Atom_Param_Table.value(a, Atom_Slot::Iz)};
 }
 
 void basis_moment(int ph, int a, int op, Vec3 &re, Vec3 &im) {
@@ -197,8 +203,8 @@ void basis_moment(int ph, int a, int op, Vec3 &re, Vec3 &im) {
         return;
     const int nbas = std::clamp(s.N_Bas, 0, 9);
     for (int k = 1; k <= nbas; ++k) {
-        const float c =
-            k <= 6 ? t::Atom_Param_Table.value(a, 5 + k) : t::Atom_Param_Table.value(a, 6 + k);
+        const float c = k <= 6 ? t::Atom_Param_Table.value(a, Atom_Slot::C1 - 1 + k)
+                               : t::Atom_Param_Table.value(a, Atom_Slot::C7 - 7 + k);
         const float f = s.Basis_Indicator[ix(k)] == 1 ? 1.0f : 0.0f;
         for (int comp = 1; comp <= 3; ++comp) {
             const size_t e = b.index(comp, k, rep, op);

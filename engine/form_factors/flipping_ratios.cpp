@@ -22,6 +22,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -37,6 +38,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
+using lkrn_model_slots::Atom_Slot;
 using Cf = std::complex<float>;
 using lkrn_vec3::Mat3;
 
@@ -290,11 +292,13 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
             multi = multipolar(key);
         }
         const Mat3 L = multi ? detail::local_frame(iat) : Mat3{};
-        const float x = at.value(iat, 1), y = at.value(iat, 2), z = at.value(iat, 3);
+        const float x = at.value(iat, Atom_Slot::X), y = at.value(iat, Atom_Slot::Y),
+                    z = at.value(iat, Atom_Slot::Z);
         std::array<float, 6> beta{};
         for (int k = 0; k < 6; ++k)
-            beta[static_cast<std::size_t>(k)] = at.value(iat, 13 + k);
-        const float occ = at.value(iat, 5), tau = std::exp(-at.value(iat, 4) * s2);
+            beta[static_cast<std::size_t>(k)] = at.value(iat, Atom_Slot::Beta11 + k);
+        const float occ = at.value(iat, Atom_Slot::Occ),
+                    tau = std::exp(-at.value(iat, Atom_Slot::Biso) * s2);
         Cf SN{}, SM{};
         // Sums of the derivative rows: positions 1..3, 13..18 and the model's 19..50.
         std::array<Cf, 3> dSNx{}, dSMx{};

@@ -10,6 +10,7 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/form_factors/form_factors_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/crystal/crystal_metrics.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr std::array<std::string_view, 7> Multipolar_Keywords{"MPOL", "DIPO", "QUAD", "HXAP",
                                                               "OCTU", "DISP", "MULT"};
@@ -94,26 +96,26 @@ void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, con
         float f = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
         if (std::abs(t::Phase_Pattern(phase)[ps].Jtyp) == 4)
             f = detail::mott_bethe(rec, f, s2);
-        const float R = at.value(n, 19), wgt = at.value(n, 20);
+        const float R = at.value(n, Atom_Slot::FF1), wgt = at.value(n, Atom_Slot::FF2);
         const double x = static_cast<double>(Q) * R, sx = detail::sinc(x);
         ReF = static_cast<float>(f * wgt * sx);
         if (active && !DRe.empty()) {
             // d/dR of f w sin(QR)/(QR) = f w Q (sinc)'(x): finite at R = 0.
-            if (refined(n, 19))
-                put(DRe, 19, static_cast<float>(f * wgt * Q * detail::dsinc(x)));
-            if (refined(n, 20))
-                put(DRe, 20, static_cast<float>(f * sx));
+            if (refined(n, Atom_Slot::FF1))
+                put(DRe, Atom_Slot::FF1, static_cast<float>(f * wgt * Q * detail::dsinc(x)));
+            if (refined(n, Atom_Slot::FF2))
+                put(DRe, Atom_Slot::FF2, static_cast<float>(f * sx));
         }
         return;
     }
     if (key == "ANOM") {
-        ImF = at.value(n, 20);
-        ReF = detail::tabulated_f0(rec, s2) + at.value(n, 19);
+        ImF = at.value(n, Atom_Slot::FF2);
+        ReF = detail::tabulated_f0(rec, s2) + at.value(n, Atom_Slot::FF1);
         if (active) {
-            if (!DRe.empty() && refined(n, 19))
-                put(DRe, 19, 1.0f);
-            if (!DIm.empty() && refined(n, 20))
-                put(DIm, 20, 1.0f);
+            if (!DRe.empty() && refined(n, Atom_Slot::FF1))
+                put(DRe, Atom_Slot::FF1, 1.0f);
+            if (!DIm.empty() && refined(n, Atom_Slot::FF2))
+                put(DIm, Atom_Slot::FF2, 1.0f);
         }
         return;
     }
@@ -125,8 +127,8 @@ void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, con
     }
     if (key == "SPHE") {
         ImF = 0.0f;
-        const float R = at.value(n, 19), wgt = at.value(n, 20);
-        const int profile = static_cast<int>(at.value(n, 21));
+        const float R = at.value(n, Atom_Slot::FF1), wgt = at.value(n, Atom_Slot::FF2);
+        const int profile = static_cast<int>(at.value(n, Atom_Slot::FF1 + 2));
         const double x = static_cast<double>(Q) * R;
         double Phi, dPhi;
         if (profile == 1) {
@@ -141,10 +143,10 @@ void Form_Factor_Option(int P, int phase, int species_code, int n, float s2, con
         }
         ReF = static_cast<float>(wgt * Phi);
         if (!DRe.empty()) {
-            if (refined(n, 20))
-                put(DRe, 20, static_cast<float>(Phi));
-            if (refined(n, 19))
-                put(DRe, 19, static_cast<float>(wgt * Q * dPhi));
+            if (refined(n, Atom_Slot::FF2))
+                put(DRe, Atom_Slot::FF2, static_cast<float>(Phi));
+            if (refined(n, Atom_Slot::FF1))
+                put(DRe, Atom_Slot::FF1, static_cast<float>(wgt * Q * dPhi));
         }
         return;
     }

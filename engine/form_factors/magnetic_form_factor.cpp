@@ -6,10 +6,12 @@
 #include <cstddef>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 
 namespace lkrn_form_factors {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 
 void Magnetic_Form_Factor(int P, int J, int n, float s2, float &F, float &Fi, std::span<float> D1,
                           std::span<float> D2) {
@@ -25,7 +27,7 @@ void Magnetic_Form_Factor(int P, int J, int n, float s2, float &F, float &Fi, st
     auto &at = t::Atom_Param_Table;
     float sum = 0.0f;
     for (std::size_t g = 0; g < 4; ++g)
-        sum += at.value(n, 19 + static_cast<int>(g)) * jl[g];
+        sum += at.value(n, Atom_Slot::FF1 + static_cast<int>(g)) * jl[g];
     F = Magnetic_Scattering_Factor * sum;
     Fi = 0.0f;
     std::fill(D1.begin(), D1.end(), 0.0f);

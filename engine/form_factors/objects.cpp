@@ -9,6 +9,7 @@
 #include "engine/form_factors/form_factors_detail.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -19,6 +20,7 @@ namespace lkrn_form_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 
 constexpr int Listing_Unit = 7;
@@ -293,22 +295,24 @@ void Object_Set_Up(int n, std::string_view keyword) {
     const auto i = static_cast<std::size_t>(n - 1);
     auto &at = t::Atom_Param_Table;
     c.flag[i] = 1;
-    c.angles[i] = {at.value(n, 26), at.value(n, 27), at.value(n, 28)};
-    c.p19_24[i] = {at.value(n, 19), at.value(n, 20), 0.0f, 0.0f, 0.0f, 0.0f};
+    c.angles[i] = {at.value(n, Atom_Slot::FF1 + 7), at.value(n, Atom_Slot::FF1 + 8),
+                   at.value(n, Atom_Slot::FF1 + 9)};
+    c.p19_24[i] = {
+        at.value(n, Atom_Slot::FF1), at.value(n, Atom_Slot::FF2), 0.0f, 0.0f, 0.0f, 0.0f};
     c.dens[i] = {0.0f, 0.0f, 0.0f};
     c.rotation[i] = Object_Rotation(c.angles[i][0], c.angles[i][1], c.angles[i][2],
                                     &c.rotation_dphi[i], &c.rotation_dtheta[i]);
     if (keyword == "CYLI" || keyword == "PARA" || keyword == "ELLI") {
-        c.p19_24[i][2] = at.value(n, 21);
-        c.dens[i][0] = at.value(n, 29);
-        c.dens[i][1] = at.value(n, 30);
+        c.p19_24[i][2] = at.value(n, Atom_Slot::FF1 + 2);
+        c.dens[i][0] = at.value(n, Atom_Slot::FF1 + 10);
+        c.dens[i][1] = at.value(n, Atom_Slot::FF1 + 11);
     }
     if (keyword == "PARA")
-        for (int pos = 22; pos <= 24; ++pos)
-            c.p19_24[i][static_cast<std::size_t>(pos - 19)] = at.value(n, pos);
+        for (int pos = Atom_Slot::FF1 + 3; pos <= Atom_Slot::FF1 + 5; ++pos)
+            c.p19_24[i][static_cast<std::size_t>(pos - Atom_Slot::FF1)] = at.value(n, pos);
     if (keyword == "ELLI") {
-        c.p19_24[i][3] = at.value(n, 22);
-        c.dens[i][2] = at.value(n, 31);
+        c.p19_24[i][3] = at.value(n, Atom_Slot::FF1 + 3);
+        c.dens[i][2] = at.value(n, Atom_Slot::FF1 + 12);
     }
     write_description(n, keyword);
 }

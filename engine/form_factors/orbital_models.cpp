@@ -13,6 +13,7 @@
 #include "engine/form_factors/form_factors_detail.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "library/foundation/messages.h"
 #include "library/foundation/spher_harm.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace sh = lkrn_spherical_harmonics;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr double Deg = 0.017453292;
 constexpr int Max_K = 7;  // orbitals of an f shell
@@ -250,13 +252,13 @@ void orbital_model(int l, int P, int n, float s2, const Vec3 &u, float &re, floa
     }
     const Square W = angular_matrix(l, u, c);
     const double B = f.value(W);
-    const double Pp = at.value(n, 19);
+    const double Pp = at.value(n, Atom_Slot::FF1);
     const double fp = detail::Four_Pi * Pp;
     re = static_cast<float>(fp * B);
     im = 0.0f;
     if (dre.empty())
         return;
-    put(dre, 19, detail::Four_Pi * B);
+    put(dre, Atom_Slot::FF1, detail::Four_Pi * B);
     std::array<double, Max_K> du{}, dphi{};
     f.gradients(W, du, dphi);
     coefficient_derivatives(f, N, du, cpos.data(), fp, dre);
@@ -292,8 +294,8 @@ void Sp_Hybrid_Form_Factor(int n, float s2, const Vec3 &u, float &re, float &im,
     if (!normalise(n, 4, cpos, ppos, f, N, re, im, dre, dim))
         return;
     auto &at = t::Atom_Param_Table;
-    const double Pp = at.value(n, 19);
-    const float zp = at.value(n, 27), zs = at.value(n, 28);
+    const double Pp = at.value(n, Atom_Slot::FF1);
+    const float zp = at.value(n, Atom_Slot::FF1 + 8), zs = at.value(n, Atom_Slot::FF1 + 9);
     const int np = std::abs(radial_power(n, 0)), ns = std::abs(radial_power(n, 1));
     const bool slater = radial_power(n, 2) < 0;
     const float k = detail::q_of(s2);
@@ -350,8 +352,8 @@ void Sp_Hybrid_Form_Factor(int n, float s2, const Vec3 &u, float &re, float &im,
     im = static_cast<float>(fp * Bi);
     if (dre.empty() || dim.empty())
         return;
-    put(dre, 19, detail::Four_Pi * Br);
-    put(dim, 19, detail::Four_Pi * Bi);
+    put(dre, Atom_Slot::FF1, detail::Four_Pi * Br);
+    put(dim, Atom_Slot::FF1, detail::Four_Pi * Bi);
     std::array<double, Max_K> du{}, dphi{};
     f.gradients(Wr, du, dphi);
     coefficient_derivatives(f, N, du, cpos, fp, dre);
@@ -361,10 +363,10 @@ void Sp_Hybrid_Form_Factor(int n, float s2, const Vec3 &u, float &re, float &im,
     coefficient_derivatives(f, N, du, cpos, fp, dim);
     for (int j = 1; j < 4; ++j)
         put(dim, ppos[j], fp * dphi[static_cast<std::size_t>(j)] * Deg);
-    put(dre, 27, fp * f.value(re_matrix(djp[0], djp[1], 0.0)));
-    put(dre, 28, fp * f.value(re_matrix(0.0, 0.0, djs[0])));
-    put(dim, 27, fp * f.value(im_matrix(dj1[0])));
-    put(dim, 28, fp * f.value(im_matrix(dj1[1])));
+    put(dre, Atom_Slot::FF1 + 8, fp * f.value(re_matrix(djp[0], djp[1], 0.0)));
+    put(dre, Atom_Slot::FF1 + 9, fp * f.value(re_matrix(0.0, 0.0, djs[0])));
+    put(dim, Atom_Slot::FF1 + 8, fp * f.value(im_matrix(dj1[0])));
+    put(dim, Atom_Slot::FF1 + 9, fp * f.value(im_matrix(dj1[1])));
 }
 
 } // namespace lkrn_form_factors

@@ -9,6 +9,7 @@
 #include "engine/form_factors/form_factors.h"
 #include "engine/form_factors/form_factors_detail.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/crystal/reflections_utilities.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace sh = lkrn_spherical_harmonics;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr double Two_Sqrt_Pi = 3.544907701811032;
 constexpr int Max_Order = 19;
@@ -48,14 +50,13 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     std::fill(DIm.begin(), DIm.end(), 0.0f);
     const auto ps = static_cast<std::size_t>(P - 1);
     const auto J = static_cast<std::size_t>(-species_code - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     const auto &rec = t::Form_Factor_Tables[ps][J].f;
     auto &at = t::Atom_Param_Table;
     const float Q = detail::q_of(s2);
     float f = detail::tabulated_f0(rec, s2) + t::Dfp[ps][J];
-    if (std::abs(t::Phase_Pattern[ph][ps].Jtyp) == 4)
+    if (std::abs(t::Phase_Pattern(phase)[ps].Jtyp) == 4)
         f = detail::mott_bethe(rec, f, s2);
-    const float wgt = at.value(n, 20), R = at.value(n, 19);
+    const float wgt = at.value(n, Atom_Slot::FF2), R = at.value(n, Atom_Slot::FF1);
     const std::complex<double> fc(f, t::Dfpp[ps][J]);
     const std::complex<double> C0 = Two_Sqrt_Pi * static_cast<double>(wgt) * fc;
     const double x = static_cast<double>(Q) * R;
@@ -75,7 +76,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
         const auto &fr = shape->frame;
         const auto M = lkrn_vec3::Mat3::from_rows(
             Vec3{fr[0], fr[3], fr[6]}, Vec3{fr[1], fr[4], fr[7]}, Vec3{fr[2], fr[5], fr[8]});
-        const Vec3 u = M * lkrn_reflections_utilities::unit_cart_hklr(h, t::Phase_Cell_Type[ph]);
+        const Vec3 u = M * lkrn_reflections_utilities::unit_cart_hklr(h, t::Phase_Cell_Type(phase));
         const int lmax =
             std::clamp(shape->indices[static_cast<std::size_t>(N - 1)][0], 0, Max_Order);
         int nm = 0;
@@ -90,7 +91,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
             const double jl = in_range ? sj[static_cast<std::size_t>(l)] : 0.0;
             const double djl = in_range ? dj[static_cast<std::size_t>(l)] : 0.0;
             const std::complex<double> il = i_power(l);
-            const double ck = at.value(n, 21 + k);
+            const double ck = at.value(n, Atom_Slot::FF1 + 2 + k);
             term[static_cast<std::size_t>(k)] = il * (y * jl);
             S += ck * term[static_cast<std::size_t>(k)];
             dS += ck * il * (y * djl);
@@ -101,7 +102,7 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
     ImF = static_cast<float>(F.imag());
 
     const bool active = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                        !t::No_Refined_Atom_Params[ph];
+                        !t::No_Refined_Atom_Params(phase);
     if (!active || DRe.empty() || DIm.empty())
         return;
     auto put = [&](int pos, std::complex<double> d) {

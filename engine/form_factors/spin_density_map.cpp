@@ -15,6 +15,7 @@
 #include "engine/form_factors/form_factors_detail.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -27,6 +28,7 @@ namespace lkrn_form_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using Cf = std::complex<float>;
 
 constexpr float Two_Pi = 6.2831855f;
@@ -73,15 +75,14 @@ void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int
     Cf F{};
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
-        if (t::Species_Index[ps][ia][0] >= 1)
+        if (t::Species_Index[ps](iat)[0] >= 1)
             continue;
-        const std::string_view key = t::Typ[ia];
+        const std::string_view key = t::Typ(iat);
         float fM = 1.0f;
         const bool mpol = key == "MPOL";
         const bool multi = multipolar(key);
         if (mpol) {
-            const int Jm = std::abs(t::Species_Index[ps][ia][1]);
+            const int Jm = std::abs(t::Species_Index[ps](iat)[1]);
             float Fi = 0.0f;
             fM = 0.0f;
             if (Jm >= 1)
@@ -92,7 +93,7 @@ void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int
         const lkrn_vec3::Mat3 L = multi ? detail::local_frame(iat) : lkrn_vec3::Mat3{};
         std::array<float, 6> beta{};
         for (int k = 0; k < 6; ++k)
-            beta[static_cast<std::size_t>(k)] = at.value(iat, 13 + k);
+            beta[static_cast<std::size_t>(k)] = at.value(iat, Atom_Slot::Beta11 + k);
         Cf sum{};
         for (int n = 0; n < n_op; ++n) {
             const auto &op = g.SymOp[static_cast<std::size_t>(n)];
@@ -103,8 +104,9 @@ void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int
                     hp[m] += h[i] * static_cast<float>(op.Rot(i, m));
                 ht += h[m] * op.Tr[m];
             }
-            const float psi = Two_Pi * (hp[0] * at.value(iat, 1) + hp[1] * at.value(iat, 2) +
-                                        hp[2] * at.value(iat, 3) + ht);
+            const float psi = Two_Pi * (hp[0] * at.value(iat, Atom_Slot::X) +
+                                        hp[1] * at.value(iat, Atom_Slot::Y) +
+                                        hp[2] * at.value(iat, Atom_Slot::Z) + ht);
             const float arg = beta[0] * hp[0] * hp[0] + beta[1] * hp[1] * hp[1] +
                               beta[2] * hp[2] * hp[2] + 2.0f * beta[3] * hp[0] * hp[1] +
                               2.0f * beta[4] * hp[0] * hp[2] + 2.0f * beta[5] * hp[1] * hp[2];
@@ -118,7 +120,8 @@ void Magnetic_Structure_Factor(int P, int phase, int nop, int nat, int iat0, int
             }
             sum += m * Cf(std::cos(psi), acentric ? std::sin(psi) : 0.0f) * T;
         }
-        F += at.value(iat, 5) * std::exp(-at.value(iat, 4) * s2) * fM * sum;
+        F += at.value(iat, Atom_Slot::Occ) * std::exp(-at.value(iat, Atom_Slot::Biso) * s2) * fM *
+             sum;
     }
     F *= static_cast<float>(icent) * static_cast<float>(std::max(g.Num_Centring, 1));
     Fabs = std::abs(F);

@@ -14,6 +14,7 @@
 #include "engine/export/studio_detail.h"
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_state.h"
 #include "library/runtime/fixed_text.h"
@@ -28,6 +29,7 @@ namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace sd = lkrn_studio_file::detail;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Vec3;
 
 std::size_t ix(int n) {
@@ -98,7 +100,7 @@ bool magnetic_atom(int iph, int a) {
 
 Vec3 position(int a) {
     const auto &at = t::Atom_Param_Table;
-    return {at.values[at.index(a, 1)], at.values[at.index(a, 2)], at.values[at.index(a, 3)]};
+    return {at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z)};
 }
 
 void atom_line(int unit, const std::string &label, const Vec3 &r, const std::string &display) {
@@ -166,7 +168,7 @@ void model_atoms(int unit, int iph, int offset, int nat, int images) {
         Vec3 re0, im0;
         if (!basis)
             sd::atom_moment(iph, a, spherical, re0, im0);
-        const float magph = at.values[at.index(a, 12)];
+        const float magph = at.value(a, Atom_Slot::Mphas);
         for (int j = 1; j <= images; ++j) {
             Vec3 rj = r, re = re0, im = im0;
             float phase = magph;

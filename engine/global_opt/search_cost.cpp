@@ -170,7 +170,7 @@ float Monte_Carlo_Score(int ipat, int iph, int iat0, int nat, int first, int las
     // 1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k, slots 6..11.
     std::array<float, 6> G{};
     for (int i = 0; i < 6; ++i)
-        G[static_cast<std::size_t>(i)] = pt.value(iph, 6 + i, ipat);
+        G[static_cast<std::size_t>(i)] = pt.value(iph, Phase_Slot::Cell_A + i, ipat);
     const int jtyp = t::Phase_Pattern[ph][ps].Jtyp;
     const float rmub = t::Phase_Pattern[ph][ps].Rmub;
     float total = 0;

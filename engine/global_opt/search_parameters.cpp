@@ -54,7 +54,7 @@ template <class F> void for_each_occurrence(int ipat, int iph, int iat0, int nat
                 f(at.values[i], at.codes[i], at.param_numbers[i]);
         }
     auto &pt = t::Phase_Param_Table;
-    const std::size_t base = t::Phase_Param_Table_Type::index(iph, 1, ipat);
+    const std::size_t base = t::Phase_Param_Table_Type::block(iph, ipat);
     for (std::size_t s = 0; s < static_cast<std::size_t>(t::Phase_Slots); ++s) {
         const int p = t::Phase_Param_Numbers[base + s];
         if (p != 0)
@@ -191,7 +191,7 @@ void Locate_Search_Parameters(int ipat, int iph, int iat0, int nat, int n,
     out.assign(static_cast<std::size_t>(std::max(n, 0)), {});
     auto &at = t::Atom_Param_Table;
     auto &pt = t::Phase_Param_Table;
-    const std::size_t base = t::Phase_Param_Table_Type::index(iph, 1, ipat);
+    const std::size_t base = t::Phase_Param_Table_Type::block(iph, ipat);
     const Domains d = domains_of(iph);
     for (int i = 1; i <= n; ++i) {
         const int p = w.ILI(ix(i));

@@ -10,6 +10,7 @@
 #include "engine/global_opt/search_parameters.h"
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_globals.h"
@@ -24,6 +25,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 
 std::size_t ix(int n) {
     return static_cast<std::size_t>(n - 1);
@@ -72,7 +74,7 @@ void nuclear_atoms(int iat0, int nat) {
         const std::string label = lkrn_text::fit(t::Atom[ia], 6),
                           type = lkrn_text::fit(t::Typ[ia], 4);
         rt::OutList l{label, type};
-        for (int s = 1; s <= 5; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
             l.add(at.value(a, s));
         l.add(t::In[ia]);
         l.add(t::Fin[ia]);

@@ -8,6 +8,7 @@
 #include "engine/global_opt/search_parameters.h"
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -19,6 +20,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace cs = lkrn_crystallographic_symmetry;
+using lkrn_model_slots::Atom_Slot;
 
 std::size_t ix(int n) {
     return static_cast<std::size_t>(n - 1);
@@ -166,7 +168,7 @@ void Write_Combined_Atoms(int iph, int iat0, int nat) {
                           type = lkrn_text::fit(t::Typ[ia], 4);
         rt::OutList l{label, type, t::Mag[ia], t::Vek[ia]};
         rt::OutList c;
-        for (int s = 1; s <= 5; ++s) {
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s) {
             l.add(at.value(a, s));
             c.add(Slot_Codeword(a, s));
         }

@@ -11,6 +11,7 @@
 
 #include "engine/global_opt/so_sections.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr float To_Degrees = 57.29577951308232f;
 
@@ -59,7 +61,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
                     "THETA     PHI  Spc"});
     bool torsion = false;
     for (int a = iat0 + 1; a <= iat0 + nat; ++a)
-        torsion = torsion || std::lround(std::abs(at.value(a, 6))) == 4;
+        torsion = torsion || std::lround(std::abs(at.value(a, Atom_Slot::RGB_Option))) == 4;
     rt::write_unit(So_Unit, "(a)",
                    {torsion ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
                               "CHI    Connectiv DEG  KIND"
@@ -75,7 +77,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
             v[static_cast<std::size_t>(s)] = at.value(a, s);
         if (deg > 0) {
             if (what == Rigid_Kind::Head)
-                for (int s : {7, 8, 15})
+                for (int s : {Atom_Slot::ThRGB, Atom_Slot::PhRGB, Atom_Slot::ChRGB})
                     v[static_cast<std::size_t>(s)] *= To_Degrees;
             if (what != Rigid_Kind::Ordinary) {
                 if (kind == 0 || kind == 3) {
@@ -123,14 +125,14 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
                 o.add(v[static_cast<std::size_t>(s)]);
             o.add(t::N_t[ia]).add(0).add(0).add(t::Spc[ia]);
             const std::string f = with_note("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", note, o);
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 o.add(Slot_Codeword(a, s));
             rt::write_unit(So_Unit, f, o);
             if (t::N_t[ia] == 2) {
                 rt::OutList b;
-                for (int s = 13; s <= 18; ++s)
+                for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.value(a, s));
-                for (int s = 13; s <= 18; ++s)
+                for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(Slot_Codeword(a, s));
                 rt::write_unit(So_Unit, "(4x,6f9.5,/,4x,6f9.2)", b);
             }
@@ -144,19 +146,19 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
                 fmt = "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)";
             if (fmt == nullptr)
                 continue;
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 o.add(v[static_cast<std::size_t>(s)]);
-            for (int s = 6; s <= 8; ++s)
+            for (int s = Atom_Slot::ZM_Connect; s <= Atom_Slot::ZM_Connect + 2; ++s)
                 o.add(static_cast<int>(std::lround(v[static_cast<std::size_t>(s)])));
             o.add(t::Spc[ia]);
             const std::string f = with_note("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", note, o);
             rt::write_unit(So_Unit, f, o);
             rt::OutList c;
-            for (int s = 1; s <= 5; ++s)
+            for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 c.add(Slot_Codeword(a, s));
-            for (int s = 9; s <= 11; ++s)
+            for (int s = Atom_Slot::Dm_In; s <= Atom_Slot::PhiIn; ++s)
                 c.add(v[static_cast<std::size_t>(s)]);
-            for (int s = 9; s <= 11; ++s)
+            for (int s = Atom_Slot::Dm_In; s <= Atom_Slot::PhiIn; ++s)
                 c.add(Slot_Codeword(a, s));
             rt::write_unit(So_Unit, fmt, c);
         }

@@ -44,9 +44,9 @@ inline int Pattern_Limit = Max_Patterns;
 struct Pattern_Globals_Type {
     std::vector<float> values = detail::zeroed<float>(Pattern_Slots * Max_Patterns);
     std::vector<float> codes = detail::zeroed<float>(Pattern_Slots * Max_Patterns);
-    static std::size_t index(int p, int s) {
-        return static_cast<std::size_t>(s - 1) + Pattern_Slots * static_cast<std::size_t>(p - 1);
-    }
+    // The first entry of pattern p's slots.
+    static std::size_t block(int p) { return Pattern_Slots * static_cast<std::size_t>(p - 1); }
+    static std::size_t index(int p, int s) { return static_cast<std::size_t>(s - 1) + block(p); }
     float &value(int p, int s) { return values[index(p, s)]; }
     float &code(int p, int s) { return codes[index(p, s)]; }
     float value(int p, int s) const { return values[index(p, s)]; }
@@ -72,10 +72,13 @@ struct Phase_Param_Table_Type {
     std::vector<float> values = detail::zeroed<float>(Entries_Per_Pattern);
     std::vector<float> codes = detail::zeroed<float>(Entries_Per_Pattern);
     std::vector<float> third = detail::zeroed<float>(Entries_Per_Pattern);
+    // The first entry of the slots of phase ph in pattern p.
+    static std::size_t block(int ph, int p) {
+        return Phase_Slots *
+               (static_cast<std::size_t>(ph - 1) + Max_Phases * static_cast<std::size_t>(p - 1));
+    }
     static std::size_t index(int ph, int s, int p) {
-        return static_cast<std::size_t>(s - 1) +
-               Phase_Slots * (static_cast<std::size_t>(ph - 1) +
-                              Max_Phases * static_cast<std::size_t>(p - 1));
+        return static_cast<std::size_t>(s - 1) + block(ph, p);
     }
     // A write to a pattern beyond those held grows the tables first.
     float &value(int ph, int s, int p) {

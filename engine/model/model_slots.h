@@ -114,6 +114,9 @@ struct Atom_Slot {
         Z = 3,
         Biso = 4,
         Occ = 5,
+        // The moment slots of a magnetic atom of any kind, 6 .. 11, as its
+        // record gives them; the names below say what each kind holds there.
+        Moment1 = 6,
         // Magnetic atoms (Jbt 1, 10): the real and imaginary moment components
         // and the magnetic phase.
         Rx = 6,
@@ -130,16 +133,45 @@ struct Atom_Slot {
         Imom = 9,
         IPhi = 10,
         IThet = 11,
+        // Helical moments (Hel 2).
+        Mr = 6,
+        Mi = 7,
+        HChi = 8,
+        HPhi = 9,
+        HThet = 10,
+        // Conical moments (Jbt 5): the moment and its angle in the cone are at
+        // Rmom and RPhi, the phase at 8; the first atom holds the cone axis.
+        Cone_Mphas = 8,
+        PhCon = 9,
+        ThCon = 10,
         // Multipole atoms (Isy -2): C1 .. C6 at 6 .. 11, C7 .. C9 at 13 .. 15.
         C1 = 6,
         C7 = 13,
-        // Rigid groups (Jbt 4).
+        // Rigid groups (Jbt 4). The first atom of a group holds the group's
+        // option (P6), its orientation and origin, and for a satellite group
+        // the packed numbers of its reference atoms; the members hold their
+        // internal coordinates. Option and references are not refined: their
+        // parameter names are those of the other kinds.
+        RGB_Option = 6,
         ThRGB = 7,
         PhRGB = 8,
+        Dm_In = 9,
+        TheIn = 10,
+        PhiIn = 11,
         X_RGB = 12,
         Y_RGB = 13,
         Z_RGB = 14,
         ChRGB = 15,
+        RGB_Reference = 16,
+        // Members of a z-matrix group: the numbers of the three atoms they
+        // are bound to, in the P6, THETA and PHI columns.
+        ZM_Connect = 6,
+        // Free atoms of a rigid-group phase: flags in the P6, THETA and PHI
+        // columns. A negative P6 lists the atom, THETA 1 says its betas were
+        // given as Uij, a negative PHI lists its betas.
+        Free_List = 6,
+        Free_Uij = 7,
+        Free_List_Betas = 8,
         // Anisotropic displacement.
         Beta11 = 13,
         Beta22 = 14,

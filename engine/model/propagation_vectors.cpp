@@ -13,9 +13,8 @@ namespace t = lkrn_engine_tables;
 void Refresh_Propagation_Vectors(int iph) {
     if (iph < 1 || iph > t::Max_Phases)
         return;
-    const auto c = static_cast<std::size_t>(iph - 1);
-    const auto &h = t::Phase_Header[c];
-    auto &pv = t::Propagation_Vectors[c];
+    const auto &h = t::Phase_Header(iph);
+    auto &pv = t::Propagation_Vectors(iph);
     const int n = std::clamp(h.Nvk, 0, t::Max_Kvectors);
     pv.Nvk = n;
     pv.Mark = h.Nvk_Mark;

@@ -10,6 +10,8 @@
 #include <array>
 #include <string>
 
+#include "engine/model/numbered.h"
+
 namespace lkrn_resolution_tables {
 
 inline constexpr int Max_Irf_Patterns = 80;
@@ -39,12 +41,12 @@ struct Irf_Table_Type {
     std::array<float, Max_Irf_Entries> x{}, HG{}, HL{}, S_L{}, D_L{}, shift{}, alpha{}, beta{};
 };
 
-inline std::array<Irf_Parameters_Type, Max_Irf_Patterns> Irf_Parameters{};
+inline lkrn_numbered::Numbered<Irf_Parameters_Type, Max_Irf_Patterns> Irf_Parameters{};
 // [p - 1][i - 1]: column i is wavelength component i.
 using Irf_Columns = std::array<std::array<float, 2>, Max_Irf_Patterns>;
 inline Irf_Columns U_inst{}, V_inst{}, W_inst{}, X_inst{}, Y_inst{}, Z_inst{};
-inline std::array<Irf_Table_Type, Max_Irf_Patterns> Irf_Table{};
-inline std::array<Irf_Given_Type, Max_Irf_Patterns> Irf_Given{};
+inline lkrn_numbered::Numbered<Irf_Table_Type, Max_Irf_Patterns> Irf_Table{};
+inline lkrn_numbered::Numbered<Irf_Given_Type, Max_Irf_Patterns> Irf_Given{};
 // First line of the (last opened) file; one for a file shared by patterns.
 inline std::string Irf_Title;
 // The file stays open for the next pattern's section.

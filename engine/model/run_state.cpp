@@ -13,6 +13,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/laue_tables.h"
 #include "engine/model/linear_restraints.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
@@ -28,6 +29,8 @@
 #include "library/runtime/memory.h"
 
 namespace lkrn_run_state {
+
+using lkrn_model_slots::Phase_Slot;
 
 namespace {
 
@@ -99,11 +102,11 @@ void reset_parameter_tables() {
     lkrn_runtime::zero_bytes(t::Phase_Param_Numbers.data(),
                              static_cast<std::size_t>(n) * sizeof(int));
     // Phase 1 of pattern 1 starts as a working profile: scale and Caglioti widths.
-    ph.value(1, 1, 1) = 0.001f;
-    ph.value(1, 3, 1) = 0.004133f;
-    ph.value(1, 4, 1) = -0.007618f;
-    ph.value(1, 5, 1) = 0.006255f;
-    ph.value(1, 15, 1) = 0.018961f;
+    ph.value(1, Phase_Slot::Scale, 1) = 0.001f;
+    ph.value(1, Phase_Slot::U, 1) = 0.004133f;
+    ph.value(1, Phase_Slot::V, 1) = -0.007618f;
+    ph.value(1, Phase_Slot::W, 1) = 0.006255f;
+    ph.value(1, Phase_Slot::X, 1) = 0.018961f;
 }
 
 template <class T> void zero(lkrn_work_arrays::Work_Array<T> &a) {

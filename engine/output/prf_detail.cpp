@@ -60,11 +60,10 @@ int intensity_decimals(float M) {
 }
 
 Calibration calibration(int ipat) {
-    const std::size_t q = static_cast<std::size_t>(ipat - 1);
     auto glb = [&](int s) { return t::Pattern_Globals.value(ipat, s); };
-    if (t::Uni[q] == 0)
+    if (t::Uni(ipat) == 0)
         return {glb(1), glb(2), glb(3)};
-    const auto &irf = lkrn_resolution_tables::Irf_Parameters[q];
+    const auto &irf = lkrn_resolution_tables::Irf_Parameters(ipat);
     return {glb(1) + irf.Zero_i, glb(2) + irf.Dtt1_i, glb(3) + irf.Dtt2_i};
 }
 

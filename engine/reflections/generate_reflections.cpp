@@ -69,7 +69,7 @@ void listing(std::string_view fmt, const lkrn_runtime::OutList &items) {
 // time-of-flight pattern counts, a shift list alone included.
 void instrumental_values(int pattern, int component, int n, int uni, const detail::Width_Input &w,
                          float x, float d) {
-    const auto &given = lkrn_resolution_tables::Irf_Given[static_cast<std::size_t>(pattern - 1)];
+    const auto &given = lkrn_resolution_tables::Irf_Given(pattern);
     if (uni == 1) {
         if (given.LIST_AB || given.LIST_SG || given.LIST_SHIFT)
             lkrn_resolution::Resolution_Values_TOF(pattern, n, d);

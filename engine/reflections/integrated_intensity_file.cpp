@@ -148,12 +148,11 @@ int Real_Fields_Of_Format(std::string_view fmt) {
 
 void Read_Integrated_Intensities(int pattern, int phase) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
     auto &F = it::int_file(pattern, phase);
-    const auto &hdr = t::Phase_Header[ph];
-    const auto &pp = t::Phase_Pattern[ph][ps];
+    const auto &hdr = t::Phase_Header(phase);
+    const auto &pp = t::Phase_Pattern(phase)[ps];
     auto &sym = rt::phase_symmetry(phase);
     auto &rpp = rt::phase_in_pattern(phase, pattern);
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
@@ -163,7 +162,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // 1. Offsets and a clean record.
     int m = 0;
     for (int c = 1; c < phase; ++c)
-        m += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+        m += t::Nref_Int[ps](c);
     F = it::Int_File_Type{};
 
     lkrn_front_end::Open_Run_Files(6, pattern, phase);
@@ -345,7 +344,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // 6, 7. The reflection lines.
     int columns = 0;
     lkrn_string_utilities::NumCol_from_NumFmt(fmt, columns);
-    const float nsig = t::N_Sigma[ps][ph];
+    const float nsig = t::N_Sigma[ps](phase);
     const float volume = sym.Cell.CellVol;
     const int model = hdr.Ext_Model;
     const bool bc_model = jtyp != -1 ? (model == 2 || model == 3) : false;
@@ -466,7 +465,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
             ra.ICOD(n, ps) = icod;
             const int jbt = std::abs(hdr.Jbt);
             if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, sym.SpG)) {
-                if (sym.Magnetic_Only || t::Phase_Symmetry[ph].MagMat != 0) {
+                if (sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0) {
                     ra.ICOD(n, ps) = -icod;
                 } else {
                     listing("(a,3i4,a,i3,a)", {" -> Reflection: (", v.h, v.k, v.l, ")  of domain ",
@@ -545,12 +544,12 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // 8. The count of the phase.
     const int count = m - m0;
     F.Nref_Read = count;
-    t::Nref_Int[ps][ph] = count;
+    t::Nref_Int[ps](phase) = count;
     rpp.NREF_PH = count;
-    t::Itypdata[ps][ph] = F.Itypdata;
+    t::Itypdata[ps](phase) = F.Itypdata;
     // The structure factors read the data type: exact |F|^2 below 2.
-    t::Int_Data_Type[ps][ph] = F.iPow;
-    t::Lambda_Int[ps][ph] = F.Lambda;
+    t::Int_Data_Type[ps](phase) = F.iPow;
+    t::Lambda_Int[ps](phase) = F.Lambda;
     if (count == 0) {
         lkrn_front_end::Write_Message(
             " No reflection read: Probably the format given in the INT file is wrong");
@@ -582,7 +581,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         add_sums(F.All, val, sg, unit_variance);
     }
     F.Mean_Variance = F.All.Nobs > 0 ? F.All.SumSig2 / static_cast<float>(F.All.Nobs) : 0.0f;
-    t::Mean_Variance[ps][ph] = F.Mean_Variance;
+    t::Mean_Variance[ps](phase) = F.Mean_Variance;
 
     // 10. Listing.
     listing("(a,f6.2,a)", {" -> Reflections included only when F2>", nsig, "* sF2"});

@@ -133,7 +133,7 @@ void Assign_Laue_Reflections(int pattern) {
     // 2. Rows for every observation of the pattern, whatever its phase.
     int total = 0;
     for (int m = 1; m <= t::Nph; ++m)
-        total += t::Nref_Int[ps][static_cast<std::size_t>(m - 1)];
+        total += t::Nref_Int[ps](m);
     lt::NCORR = total;
     const auto nc = static_cast<std::size_t>(std::max(total, 0));
     lt::CORR_LAMBDA.resize(nc, 0.0f);
@@ -145,14 +145,13 @@ void Assign_Laue_Reflections(int pattern) {
     // 4.
     int before = 0;
     for (int m = 1; m <= t::Nph; ++m) {
-        const auto mi = static_cast<std::size_t>(m - 1);
-        const int nref = t::Nref_Int[ps][mi];
+        const int nref = t::Nref_Int[ps](m);
         before += nref;
-        const int nuniq = lt::NUNIQ_LAUE[mi];
-        if ((std::abs(t::Phase_Pattern[mi][ps].Irf) != 4 && t::Cry != 4) || nuniq <= 0 ||
-            lt::Laue_Ordinal[mi] == 0)
+        const int nuniq = lt::NUNIQ_LAUE(m);
+        if ((std::abs(t::Phase_Pattern(m)[ps].Irf) != 4 && t::Cry != 4) || nuniq <= 0 ||
+            lt::Laue_Ordinal(m) == 0)
             continue;
-        auto &u = lt::Laue_Unique[static_cast<std::size_t>(lt::Laue_Ordinal[mi] - 1)];
+        auto &u = lt::Laue_Unique[static_cast<std::size_t>(lt::Laue_Ordinal(m) - 1)];
         const auto &spg = rt::phase_symmetry(m).SpG;
         const int first = std::max(maxr - before, 0) + 1;
         const int last = first + nref - 1;

@@ -82,7 +82,7 @@ Variance variance(int pattern, int phase, float sigma, float iobs, float G, floa
     Variance v{sigma * sigma, 1.0f};
     switch (t::Iwg[ps]) {
     case 1:
-        v.var = t::Mean_Variance[ps][static_cast<std::size_t>(phase - 1)];
+        v.var = t::Mean_Variance[ps](phase);
         break;
     case 2: {
         const float P = (2.0f * G + iobs) / 3.0f;
@@ -106,10 +106,9 @@ Variance variance(int pattern, int phase, float sigma, float iobs, float G, floa
 }
 
 float rescaled(int pattern, int phase, float var) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     const auto ph = static_cast<std::size_t>(phase - 1);
-    const float chi2 = t::Chi2_Intens[ps][ph];
-    if (t::Phase_Pattern[ph][ps].Rmuc > 0.9f && chi2 > 0.1f)
+    const float chi2 = t::Chi2_Intens(pattern)[ph];
+    if (t::Phase_Pattern[ph](pattern).Rmuc > 0.9f && chi2 > 0.1f)
         return var * chi2;
     return var;
 }

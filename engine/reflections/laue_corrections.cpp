@@ -117,11 +117,10 @@ void Laue_Norm_Poly(int pattern, float lambda, int n, std::span<const float> c, 
 void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, float stl,
                       float lambda, float F2, int r, float *dlnF2) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     const auto ei = static_cast<std::size_t>(e - 1);
     const auto ri = static_cast<std::size_t>(r - 1);
     auto &ra = wa::Reflection_Arrays;
-    const auto &hdr = t::Phase_Header[ph];
+    const auto &hdr = t::Phase_Header(phase);
     const int inc = rs::Inc_Spect[ps], abs_model = rs::Abs_Model[ps], det = rs::Det_Eff[ps];
     float &CORR = ra.CORR(ei, ps);
     if (dlnF2)
@@ -131,7 +130,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
     float c0 = none ? 1.0f : ra.REFS(ei, 2, ps);
     const float cb = std::cos(ra.BETI(ei, ps) * Deg);
     // 2. Paired vectors of an effective moment count each satellite for all.
-    if (hdr.Nvk_Mark == 'Y' && t::Phase_Commands[ph].Eff_Moment && ra.IHKL(ei, ps) != 0)
+    if (hdr.Nvk_Mark == 'Y' && t::Phase_Commands(phase).Eff_Moment && ra.IHKL(ei, ps) != 0)
         c0 *= static_cast<float>(hdr.Nvk);
     // 3.
     if (std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) <= 1.0E-5f) {
@@ -162,9 +161,10 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
             raise_warning(v);
             return;
         }
-        const float O = (t::Phase_Pattern[ph][ps].Jtyp == 0 || t::Phase_Pattern[ph][ps].Jtyp == 2)
-                            ? 1.0E-6f
-                            : 0.001f;
+        const float O =
+            (t::Phase_Pattern(phase)[ps].Jtyp == 0 || t::Phase_Pattern(phase)[ps].Jtyp == 2)
+                ? 1.0E-6f
+                : 0.001f;
         const float E =
             O * F2 * lambda * lambda * lambda / std::sin(2.0f * std::asin(s)) * 0.25f / (stl * stl);
         const std::array<float, 6> m{v[0] * v[0], v[1] * v[1], v[2] * v[2],

@@ -75,13 +75,12 @@ bool comment(const std::string &line) {
 
 void Read_Laue_Data(int pattern, int phase) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     const int maxr = dims.MaxREFLX;
-    const auto &hdr = t::Phase_Header[ph];
-    const auto &pp = t::Phase_Pattern[ph][ps];
+    const auto &hdr = t::Phase_Header(phase);
+    const auto &pp = t::Phase_Pattern(phase)[ps];
     const auto &sym = rt::phase_symmetry(phase);
     auto &F = it::int_file(pattern, phase);
     const int nvk = hdr.Nvk;
@@ -99,13 +98,13 @@ void Read_Laue_Data(int pattern, int phase) {
     // 1. Offsets and clean sums.
     int w = 0, o = 0;
     for (int c = 1; c < phase; ++c) {
-        w += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+        w += t::Nref_Int[ps](c);
         o += rt::phase_in_pattern(c, pattern).NREF_PH;
     }
     const int w0 = w;
     F = it::Int_File_Type{};
-    t::Mean_Variance[ps][ph] = 0.0f;
-    t::Int_Data_Type[ps][ph] = 0;
+    t::Mean_Variance[ps](phase) = 0.0f;
+    t::Int_Data_Type[ps](phase) = 0;
     float sum_var = 0.0f;
 
     // 2.
@@ -118,7 +117,7 @@ void Read_Laue_Data(int pattern, int phase) {
     // 3. The files, once per pattern.
     const bool tags = t::Multiphase_Flag[ps];
     const bool forbidden_test = hdr.Jbt == 0 || std::abs(hdr.Jbt) == 4 || std::abs(hdr.Jbt) == 10;
-    const bool magnetic = sym.Magnetic_Only || t::Phase_Symmetry[ph].MagMat != 0;
+    const bool magnetic = sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0;
     if (!lt::Laue_Files_Read[ps]) {
         const auto &names = t::Intensity_File_Names[ps];
         const int nsets = std::min<int>(t::Laue_Sets[ps], static_cast<int>(names.size()));
@@ -229,11 +228,11 @@ void Read_Laue_Data(int pattern, int phase) {
     double lambda_sum = 0.0;
     for (int j = 1; j <= w; ++j)
         lambda_sum += ra.REFS(static_cast<std::size_t>(std::max(maxr - j + 1, 1) - 1), 4, ps);
-    t::Lambda_Int[ps][ph] = static_cast<float>(lambda_sum / w);
+    t::Lambda_Int[ps](phase) = static_cast<float>(lambda_sum / w);
     // 6.
     lt::Laue_Files_Read[ps] = true;
     const int nref = w - w0;
-    t::Nref_Int[ps][ph] = nref;
+    t::Nref_Int[ps](phase) = nref;
     F.Nref_Read = nref;
     // 7. Square roots, from the highest entry down.
     for (int j = w0 + 1; j <= w; ++j) {
@@ -255,7 +254,7 @@ void Read_Laue_Data(int pattern, int phase) {
     }
     F.All.SumSig2 = sum_var;
     F.Mean_Variance = mean;
-    t::Mean_Variance[ps][ph] = mean;
+    t::Mean_Variance[ps](phase) = mean;
     if (t::Iwg[ps] == 1) {
         F.All.SumF2w /= mean;
         if (nvk > 0) {

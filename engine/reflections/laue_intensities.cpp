@@ -56,14 +56,13 @@ float &bk_of(int pattern, int e) {
 // Adds one closed, observed group to the normal equations and clears it.
 void close_group(int pattern, int phase, int e, std::size_t n, float &G) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     auto &ra = wa::Reflection_Arrays;
     const auto ei = static_cast<std::size_t>(e - 1);
     const float iobs = ra.FOBS(ei, ps), sigma = ra.SIGM(ei, ps);
     const float delta = iobs - G;
     const lc::Variance v = lc::variance(pattern, phase, sigma, iobs, G, ra.REFS(ei, 3, ps));
     const float V = std::max(lc::rescaled(pattern, phase, v.var), 1.0E-10f);
-    const float w = v.q * t::Phase_Pattern[ph][ps].Rmua * t::W_PAT[ps] / V;
+    const float w = v.q * t::Phase_Pattern(phase)[ps].Rmua * t::W_PAT[ps] / V;
     auto &VX = wa::Work_Arrays.VX;
     auto &RJAC = wa::Work_Arrays.RJAC;
     for (std::size_t j = 0; j < n; ++j) {
@@ -114,16 +113,15 @@ void Laue_Intensities(int pattern, int npar) {
         ra.FF(static_cast<std::size_t>(e), ps) = 0.0f;
     int rows = 0;
     for (int phase = 1; phase <= t::Nph; ++phase) {
-        const auto ph = static_cast<std::size_t>(phase - 1);
-        const int nuniq = lt::NUNIQ_LAUE[ph];
-        const int o = lt::Laue_Ordinal[ph];
-        if (t::Phase_Pattern[ph][ps].Contr == 0 || nuniq <= 0 || o == 0)
+        const int nuniq = lt::NUNIQ_LAUE(phase);
+        const int o = lt::Laue_Ordinal(phase);
+        if (t::Phase_Pattern(phase)[ps].Contr == 0 || nuniq <= 0 || o == 0)
             continue;
         auto &u = lt::Laue_Unique[static_cast<std::size_t>(o - 1)];
         const lc::Observation_Range r = lc::phase_range(pattern, phase);
         const int iat0 = atom_offset(phase);
-        const auto &ps_sym = t::Phase_Symmetry[ph];
-        const int nat = t::Phase_Header[ph].Nat;
+        const auto &ps_sym = t::Phase_Symmetry(phase);
+        const int nat = t::Phase_Header(phase).Nat;
         // The Laue store of the derivative rows: its own array.
         u.Npar = npar;
         u.DERSTO.resize(static_cast<std::size_t>(nuniq) * n);
@@ -228,19 +226,18 @@ void Laue_Intensities_Ext(int pattern, int npar) {
     if (items.size() < n)
         items.resize(n);
     for (int phase = 1; phase <= t::Nph; ++phase) {
-        const auto ph = static_cast<std::size_t>(phase - 1);
-        if (std::abs(t::Phase_Pattern[ph][ps].Irf) != 4 && t::Cry != 4)
+        if (std::abs(t::Phase_Pattern(phase)[ps].Irf) != 4 && t::Cry != 4)
             continue;
         const lc::Observation_Range r = lc::phase_range(pattern, phase);
         const int iat0 = atom_offset(phase);
-        const auto &ps_sym = t::Phase_Symmetry[ph];
-        const int nat = t::Phase_Header[ph].Nat;
+        const auto &ps_sym = t::Phase_Symmetry(phase);
+        const int nat = t::Phase_Header(phase).Nat;
         const lc::Phase_Scales sc = lc::phase_scales(pattern, phase);
         std::array<float, 6> A{};
         for (int i = 0; i < 6; ++i)
             A[static_cast<std::size_t>(i)] =
                 t::Phase_Param_Table.value(phase, Phase_Slot::Cell_A + i, pattern);
-        const int jtyp = t::Phase_Pattern[ph][ps].Jtyp;
+        const int jtyp = t::Phase_Pattern(phase)[ps].Jtyp;
         float G = 0.0f;
         std::fill(items.begin(), items.end(), 0.0f);
         for (int e = r.last; e >= r.first; --e) {
@@ -261,7 +258,7 @@ void Laue_Intensities_Ext(int pattern, int npar) {
                 Laue_Sf(pattern, e, phase, ps_sym.Nsym, nat, iat0, ps_sym.Cen, hkl, v, s2, F2, ivk);
                 ra.FF(ei, ps) = F2;
                 const float s = lc::scale_of(sc, code);
-                const float lambda = jtyp == -1 ? ra.REFS(ei, 4, ps) : t::Lambda_Int[ps][ph];
+                const float lambda = jtyp == -1 ? ra.REFS(ei, 4, ps) : t::Lambda_Int[ps](phase);
                 lkrn_extinction::Extinction_Correction(pattern, e, phase, {v[0], v[1], v[2]}, s2,
                                                        lambda);
                 for (std::size_t j = 0; j < n; ++j)

@@ -85,13 +85,12 @@ std::string extra(std::size_t e, std::size_t ps) {
 // The walk over the phase's observations; w writes the lines of mode 1.
 Sums walk(int pattern, int phase, Writer &w) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     auto &ra = wa::Reflection_Arrays;
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     const lc::Observation_Range r = lc::phase_range(pattern, phase);
     const lc::Phase_Scales sc = lc::phase_scales(pattern, phase);
-    const float rmub = t::Phase_Pattern[ph][ps].Rmub;
-    const int ityp = t::Itypdata[ps][ph];
+    const float rmub = t::Phase_Pattern(phase)[ps].Rmub;
+    const int ityp = t::Itypdata[ps](phase);
     Sums S;
     float G = 0.0f;
     int first_member = 0;
@@ -308,7 +307,6 @@ void close_listings(int pattern, int phase, Writer &w) {
 }
 
 void report(int pattern, int phase) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
     const auto ph = static_cast<std::size_t>(phase - 1);
     for (int u : {g::Listing_Unit, g::Summary_Unit}) {
         rt::write_unit(u, "(/,a)", {"     -----------------------------------------------------"});
@@ -316,7 +314,7 @@ void report(int pattern, int phase) {
                        {"     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern});
         rt::write_record(u, "     -----------------------------------------------------");
     }
-    const bool format_a = std::abs(t::Itypdata[ps][ph]) > 1;
+    const bool format_a = std::abs(t::Itypdata(pattern)[ph]) > 1;
     for (int u : {g::Summary_Unit, g::Listing_Unit}) {
         if (format_a)
             rt::write_unit(u,
@@ -360,7 +358,6 @@ std::string Correction_File_Name(int pattern) {
 
 void Rfactors_Integrated(int pattern, int phase, int mode, int plot_arg) {
     const auto ps = static_cast<std::size_t>(pattern - 1);
-    const auto ph = static_cast<std::size_t>(phase - 1);
     auto &F = it::int_file(pattern, phase);
     Writer w;
     last = Laue_Agreement_Type{};
@@ -385,7 +382,7 @@ void Rfactors_Integrated(int pattern, int phase, int mode, int plot_arg) {
     F.Sat.SumF2w = S.f2w_s;
     // Nothing to compare, or no degree of freedom: 0, not a non-finite value
     // that the next cycle would rescale with.
-    const int dof = F.All.Nobs - lkrn_phase_setup_tables::Npar_Phase[ph];
+    const int dof = F.All.Nobs - lkrn_phase_setup_tables::Npar_Phase(phase);
     const bool empty = S.observed == 0 || F.All.SumF2 == 0.0f || S.f2w == 0.0f;
     if (dof <= 0 || empty) {
         lkrn_front_end::Write_Message(
@@ -399,9 +396,9 @@ void Rfactors_Integrated(int pattern, int phase, int mode, int plot_arg) {
         last.RF = percent_ratio(S.rf, F.All.SumF);
         last.RF2 = percent_ratio(S.rf2, F.All.SumF2);
     }
-    t::Chi2_Intens[ps][ph] = last.Chi2;
-    t::R_Bragg[ph][ps] = last.RF2;
-    if (t::Phase_Header[ph].Nvk != 0) {
+    t::Chi2_Intens[ps](phase) = last.Chi2;
+    t::R_Bragg(phase)[ps] = last.RF2;
+    if (t::Phase_Header(phase).Nvk != 0) {
         if (F.Fund.SumF > 1.0f) {
             last.RF2w_Fund = S.f2w_f > 0.0f ? 100.0f * std::sqrt(S.sw_f / S.f2w_f) : 0.0f;
             last.RF_Fund = percent_ratio(S.rf_f, F.Fund.SumF);

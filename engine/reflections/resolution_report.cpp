@@ -36,10 +36,9 @@ void energy_calibration(const rt::Irf_Parameters_Type &ip, std::string_view form
 }
 
 void table_block(int p, int res, int uni) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    const auto &tab = rt::Irf_Table[q];
+    const auto &tab = rt::Irf_Table(p);
     if (uni == 2)
-        energy_calibration(rt::Irf_Parameters[q],
+        energy_calibration(rt::Irf_Parameters(p),
                            "  > En(k)= Zero-inst + StE1-inst * S + StE2-inst * S^2");
     line("");
     line(res == 8 ? "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)"
@@ -59,9 +58,8 @@ void table_block(int p, int res, int uni) {
 // the instrument is not counted twice; which lists were given, as a code:
 // 3 both, 1 alpha/beta only, 2 sigma/gamma only, 0 none.
 int clear_replaced(int p) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &ip = rt::Irf_Parameters[q];
-    const auto &given = rt::Irf_Given[q];
+    auto &ip = rt::Irf_Parameters(p);
+    const auto &given = rt::Irf_Given(p);
     if (given.LIST_SG) {
         ip.Sig2_i = ip.Sig1_i = ip.Sig0_i = 0.0f;
         ip.Gamma2_i = ip.Gamma1_i = ip.Gamma0_i = 0.0f;
@@ -72,7 +70,7 @@ int clear_replaced(int p) {
 }
 
 void lookup_table(int p, int lists) {
-    const auto &tab = rt::Irf_Table[static_cast<std::size_t>(p - 1)];
+    const auto &tab = rt::Irf_Table(p);
     line("");
     if (lists == 3) {
         line("      Variation of sigma, gamma, alpha, beta and shift parameters with d-spacing:");
@@ -129,8 +127,7 @@ void width_blocks(const rt::Irf_Parameters_Type &ip) {
 }
 
 void tof_block(int p, int res, int npr) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &ip = rt::Irf_Parameters[q];
+    auto &ip = rt::Irf_Parameters(p);
     if (res == 5) {
         line("");
         line("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
@@ -164,7 +161,7 @@ void tof_block(int p, int res, int npr) {
     // A list replaces its coefficients whatever the code: otherwise the
     // instrument would be counted twice.
     clear_replaced(p);
-    if (rt::Irf_Given[q].RANGE) {
+    if (rt::Irf_Given(p).RANGE) {
         line("");
         reals("(a,f12.2,a,f12.2,a)", {"  => Time of flight limited to the range: [", ip.Tof_min_i,
                                       " , ", ip.Tof_max_i, "] microseconds"});
@@ -194,10 +191,9 @@ void data_line_block(int p, int res) {
 } // namespace
 
 void Write_Resolution_Info(int p) {
-    const std::size_t q = static_cast<std::size_t>(p - 1);
-    const int res = et::Res[q], npr = et::Npr[q], uni = et::Uni[q];
+    const int res = et::Res(p), npr = et::Npr(p), uni = et::Uni(p);
     line(" => Instrumental Resolution read from file: " +
-         std::string(lkrn_text::trim(lkrn_run_globals::Irf_File_Name[q])));
+         std::string(lkrn_text::trim(lkrn_run_globals::Irf_File_Name(p))));
     line(" => Title of data: " + std::string(lkrn_text::trim(rt::Irf_Title)));
     line("");
     reals("(a,i4,a,i4)",
@@ -209,7 +205,7 @@ void Write_Resolution_Info(int p) {
         tof_block(p, res, npr);
     } else {
         if (uni == 2) {
-            energy_calibration(rt::Irf_Parameters[q],
+            energy_calibration(rt::Irf_Parameters(p),
                                "  > En = Zero-inst + StE1_inst * S + StE2_inst * S^2");
             line("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
             line("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");

@@ -11,6 +11,7 @@
 #include "engine/codes/codewords.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
@@ -30,6 +31,7 @@ namespace t = lkrn_engine_tables;
 namespace rs = lkrn_results_state;
 namespace rg = lkrn_run_globals;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Phase_Slot;
 using std::size_t;
 
 constexpr int Sav_Unit = 11, Dat_Unit = 4, Seq_Unit = 35;
@@ -89,8 +91,7 @@ int Compute_Weight_Fractions(int pattern) {
         const bool kind = jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
         if (pp.Contr != 1 || !kind)
             continue;
-        const float S =
-            t::Phase_Param_Table.values[t::Phase_Param_Table_Type::index(p, 1, pattern)];
+        const float S = t::Phase_Param_Table.value(p, Phase_Slot::Scale, pattern);
         const auto &vt = rs::Phase_Volume_Table[pi][h];
         n[pi] = S * vt.V * t::Phase_Header[pi].ATZ / pp.Brind;
         // A phase without scale or volume has no weight and no variance.

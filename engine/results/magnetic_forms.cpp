@@ -9,6 +9,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_sums.h"
 #include "engine/model/run_dimensions.h"
@@ -25,6 +26,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace rf = lkrn_result_fields;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Vec3;
 using std::size_t;
@@ -228,22 +230,24 @@ void Apply_Helical_Constraints(const Magnetic_Atom &a) {
     const int jbt = t::Phase_Header[ix(a.phase)].Jbt;
     auto &at = t::Atom_Param_Table;
     auto v = [&](int k) -> float & { return at.value(a.atom, k); };
-    if (jbt == 1 && at.param_number(a.atom, 8) != 0) {
+    if (jbt == 1 && at.param_number(a.atom, Atom_Slot::Rz) != 0) {
         const Vec3 c = Cell_Cosines(a.phase);
-        const float den = v(8) + v(6) * c[1] + v(7) * c[0];
+        const float den = v(Atom_Slot::Rz) + v(Atom_Slot::Rx) * c[1] + v(Atom_Slot::Ry) * c[0];
         // A zero denominator leaves the component as it is.
         if (den != 0.0f) {
-            const float num = v(6) * v(9) + v(7) * v(10) + (v(6) * v(10) + v(7) * v(9)) * c[2] +
-                              v(8) * (v(9) * c[1] + v(10) * c[0]);
+            const float num =
+                v(Atom_Slot::Rx) * v(Atom_Slot::Ix) + v(Atom_Slot::Ry) * v(Atom_Slot::Iy) +
+                (v(Atom_Slot::Rx) * v(Atom_Slot::Iy) + v(Atom_Slot::Ry) * v(Atom_Slot::Ix)) * c[2] +
+                v(Atom_Slot::Rz) * (v(Atom_Slot::Ix) * c[1] + v(Atom_Slot::Iy) * c[0]);
             const float r = -num / den;
             if (std::isfinite(r))
-                v(11) = r;
+                v(Atom_Slot::Iz) = r;
         }
-    } else if (jbt == -1 && at.param_number(a.atom, 7) != 0) {
-        const float tr = v(8), ti = v(11);
+    } else if (jbt == -1 && at.param_number(a.atom, Atom_Slot::RPhi) != 0) {
+        const float tr = v(Atom_Slot::RThet), ti = v(Atom_Slot::IThet);
         if (std::fabs(tr - ti) > 90.0f) {
-            v(10) = v(7);
-            v(11) = tr + 90.0f;
+            v(Atom_Slot::IPhi) = v(Atom_Slot::RPhi);
+            v(Atom_Slot::IThet) = tr + 90.0f;
             return;
         }
         const float sr = std::sin(tr * Rad), si = std::sin(ti * Rad);
@@ -251,7 +255,7 @@ void Apply_Helical_Constraints(const Magnetic_Atom &a) {
         if (sr == 0.0f || si == 0.0f)
             return;
         const float arg = -(std::cos(tr * Rad) / sr) * (std::cos(ti * Rad) / si);
-        v(10) = v(7) + std::acos(std::clamp(arg, -1.0f, 1.0f)) / Rad;
+        v(Atom_Slot::IPhi) = v(Atom_Slot::RPhi) + std::acos(std::clamp(arg, -1.0f, 1.0f)) / Rad;
     }
 }
 

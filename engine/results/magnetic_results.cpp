@@ -8,6 +8,7 @@
 
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/results/magnetic_forms.h"
@@ -23,6 +24,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace mf = lkrn_magnetic_forms;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 using std::size_t;
 
 size_t ix(int one_based) {
@@ -115,7 +117,8 @@ Partner find_partner(int phase) {
         auto &mv = t::Mode_Vector_Table;
         const int rows = std::min(t::N_vector_modes[ix(i)], mv.rows);
         for (int w = off + 1; w <= off + nat; ++w) {
-            std::array<float, 3> x{at.value(w, 1), at.value(w, 2), at.value(w, 3)};
+            std::array<float, 3> x{at.value(w, Atom_Slot::X), at.value(w, Atom_Slot::Y),
+                                   at.value(w, Atom_Slot::Z)};
             const std::string lab = lkrn_text::fit(t::Atom[ix(w)], 6);
             if (i <= mv.phases)
                 for (int e = 1; e <= rows; ++e) {
@@ -228,7 +231,7 @@ void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, i
         m.imaginary = imaginary_listed(phase, a);
         for (size_t w = 0; w < partner.label.size(); ++w)
             if (partner.label[w] == m.label) {
-                for (int c = 1; c <= 3; ++c)
+                for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c)
                     at.value(a, c) = partner.position[w][ix(c)];
                 break;
             }

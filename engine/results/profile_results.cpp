@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/reflection_tables.h"
@@ -28,6 +29,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rs = lkrn_results_state;
 namespace su = lkrn_shift_update;
+using lkrn_model_slots::Phase_Slot;
 using std::size_t;
 
 size_t ix(int one_based) {
@@ -119,33 +121,33 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
                 scale_guard(s, " WARNING, Negative Scale factor number:", ordinal);
         }
     } else {
-        if (sl.value(1) < 0.0f)
-            scale_guard(1, " WARNING, Negative Scale factor for phase:", phase);
-        if (tof && sl.value(17) < 0.0f) {
-            sl.value(17) = 0.0001f;
-            sl.mult(17) *= 0.5f;
+        if (sl.value(Phase_Slot::Scale) < 0.0f)
+            scale_guard(Phase_Slot::Scale, " WARNING, Negative Scale factor for phase:", phase);
+        if (tof && sl.value(Phase_Slot::Eta) < 0.0f) {
+            sl.value(Phase_Slot::Eta) = 0.0001f;
+            sl.mult(Phase_Slot::Eta) *= 0.5f;
             lkrn_front_end::Write_Message_Value(" WARNING, Negative Extinction for phase:", phase,
                                                 0.0f, 1);
             lkrn_front_end::Write_Message(" Program is fixing Extinction to 0.0001 and dividing "
                                           "by 2 the multiplier of shifts");
             listing_line(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
         }
-        if (tof && iabscor == 4 && sl.value(41) < 0.0f) {
-            sl.value(41) = 0.0001f;
-            sl.mult(41) *= 0.5f;
+        if (tof && iabscor == 4 && sl.value(Phase_Slot::Shp1) < 0.0f) {
+            sl.value(Phase_Slot::Shp1) = 0.0001f;
+            sl.mult(Phase_Slot::Shp1) *= 0.5f;
             lkrn_front_end::Write_Message(
                 " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
             listing_line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
         }
-        if (sl.value(13) < 0.0f)
-            fire(sl, 13, 0.0f,
+        if (sl.value(Phase_Slot::Or2) < 0.0f)
+            fire(sl, Phase_Slot::Or2, 0.0f,
                  " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-        if (sl.value(13) > 1.0f)
-            fire(sl, 13, 1.0f,
+        if (sl.value(Phase_Slot::Or2) > 1.0f)
+            fire(sl, Phase_Slot::Or2, 1.0f,
                  " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by "
                  "2");
-        if (nor == 1 && sl.value(12) < 0.0f)
-            fire(sl, 12, 1.0f,
+        if (nor == 1 && sl.value(Phase_Slot::Or1) < 0.0f)
+            fire(sl, Phase_Slot::Or1, 1.0f,
                  " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
     }
 }
@@ -192,7 +194,7 @@ void update_cell(int pattern, int phase) {
     }
     const int laue = t::Phase_Symmetry[ix(phase)].Laue;
     const bool hexagonal = laue >= 8 && laue <= 12;
-    const Slots sl{t::Phase_Param_Table_Type::index(phase, 1, pattern)};
+    const Slots sl{t::Phase_Param_Table_Type::block(phase, pattern)};
     auto &w = lkrn_work_arrays::Work_Arrays;
     for (int s = 6; s <= 11; ++s) {
         const int n = sl.number(s);
@@ -228,7 +230,7 @@ void update_cell(int pattern, int phase) {
 
 void Write_Profile_Results(int pattern, int phase, int &count, bool listing, bool full,
                            std::vector<int> & /*marks*/) {
-    const Slots sl{t::Phase_Param_Table_Type::index(phase, 1, pattern)};
+    const Slots sl{t::Phase_Param_Table_Type::block(phase, pattern)};
     const auto &pp = t::Phase_Pattern[ix(phase)][ix(pattern)];
     const bool tof = t::Uni[ix(pattern)] == 1;
     const int iabscor = t::Iabscor[ix(pattern)], res = t::Res[ix(pattern)];

@@ -46,11 +46,12 @@ void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
     R.coordinate_kind = 'Z';
     R.connectivity_set = true;
     R.thermal_kind = "ISO";
-    R.centre = Vec3{t::Atom_Param_Table.value(first, 12), t::Atom_Param_Table.value(first, 13),
-                    t::Atom_Param_Table.value(first, 14)};
-    const float phi = t::Atom_Param_Table.value(first, 8),
-                the = t::Atom_Param_Table.value(first, 7),
-                chi = t::Atom_Param_Table.value(first, 15);
+    R.centre = Vec3{t::Atom_Param_Table.value(first, Atom_Slot::X_RGB),
+                    t::Atom_Param_Table.value(first, Atom_Slot::Y_RGB),
+                    t::Atom_Param_Table.value(first, Atom_Slot::Z_RGB)};
+    const float phi = t::Atom_Param_Table.value(first, Atom_Slot::PhRGB),
+                the = t::Atom_Param_Table.value(first, Atom_Slot::ThRGB),
+                chi = t::Atom_Param_Table.value(first, Atom_Slot::ChRGB);
     R.orientation = Vec3{deg(phi), deg(the), deg(chi)};
     R.euler_matrix = lkrn_geometry::Euler_Rotation_Matrix(phi, the, chi);
     R.placed = true;
@@ -59,13 +60,14 @@ void fill_record(em::Engine_Molecule_Type &R, int first, int n) {
         const auto uj = ix(j);
         R.labels[uj] = t::Atom(k);
         R.types[uj] = t::Typ(k);
-        R.coords[uj] = Vec3{t::Atom_Param_Table.value(k, 9), deg(t::Atom_Param_Table.value(k, 10)),
-                            deg(t::Atom_Param_Table.value(k, 11))};
-        R.biso[uj] = t::Atom_Param_Table.value(k, 4);
-        R.occ[uj] = t::Atom_Param_Table.value(k, 5);
+        R.coords[uj] = Vec3{t::Atom_Param_Table.value(k, Atom_Slot::Dm_In),
+                            deg(t::Atom_Param_Table.value(k, Atom_Slot::TheIn)),
+                            deg(t::Atom_Param_Table.value(k, Atom_Slot::PhiIn))};
+        R.biso[uj] = t::Atom_Param_Table.value(k, Atom_Slot::Biso);
+        R.occ[uj] = t::Atom_Param_Table.value(k, Atom_Slot::Occ);
         for (std::size_t i = 0; i < 3; ++i)
-            R.conn[uj][i] = static_cast<int>(
-                std::lround(t::Atom_Param_Table.value(k, 6 + static_cast<int>(i))));
+            R.conn[uj][i] = static_cast<int>(std::lround(
+                t::Atom_Param_Table.value(k, Atom_Slot::ZM_Connect + static_cast<int>(i))));
     }
     R.conn[0] = {0, 0, 0};
 }
@@ -97,7 +99,7 @@ void zmatrix_jacobian(int m, const em::Engine_Molecule_Type &R, int t0, int n) {
     std::vector<Vec3> p1, m1, p2, m2;
     for (int k = 1; k <= n; ++k)
         for (int c = 0; c < 3; ++c) {
-            if (t::Atom_Param_Table.param_number(t0 + k - 1, 9 + c) == 0)
+            if (t::Atom_Param_Table.param_number(t0 + k - 1, Atom_Slot::Dm_In + c) == 0)
                 continue;
             // Distances in A; the builder reads angles in degrees, the
             // table holds radians.

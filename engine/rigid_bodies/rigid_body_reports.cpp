@@ -7,6 +7,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
@@ -24,6 +25,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace g_ = lkrn_run_globals;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr float L_To_Degrees2 = 3282.8064f;
 constexpr float S_To_Degrees = 57.29578f;
@@ -140,21 +142,24 @@ void group_heading(int gnum, const Rigid_Body_Group &g, const Mat3 &M) {
 
 void satellite_member(const Rigid_Body_Group &g, int a, const Mat3 &A) {
     const int n = Atom_Label_Number[ix(a)];
-    const Vec3 x{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
-                 t::Atom_Param_Table.value(a, 3)};
+    const Vec3 x{t::Atom_Param_Table.value(a, Atom_Slot::X),
+                 t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                 t::Atom_Param_Table.value(a, Atom_Slot::Z)};
     const int r1 = g.ref_atom[0], r2 = g.ref_atom[1];
-    const Vec3 x1{t::Atom_Param_Table.value(r1, 1), t::Atom_Param_Table.value(r1, 2),
-                  t::Atom_Param_Table.value(r1, 3)};
+    const Vec3 x1{t::Atom_Param_Table.value(r1, Atom_Slot::X),
+                  t::Atom_Param_Table.value(r1, Atom_Slot::Y),
+                  t::Atom_Param_Table.value(r1, Atom_Slot::Z)};
     const float d1 = lkrn_math_3d::veclength(A, x - x1);
     const float phi_a = Group_Atom_Spherical[ix(a)][2];
-    const float biso = t::Atom_Param_Table.value(a, 4);
+    const float biso = t::Atom_Param_Table.value(a, Atom_Slot::Biso);
     if (d1 < 1.0E-6f)
         both(text("(' **** The distance (',a,')-(',a,') is zero ****')", {label6(a), label6(r1)}));
     float alpha = 0;
     float d12 = 0, d2 = 0;
     if (r2 != 0) {
-        const Vec3 x2{t::Atom_Param_Table.value(r2, 1), t::Atom_Param_Table.value(r2, 2),
-                      t::Atom_Param_Table.value(r2, 3)};
+        const Vec3 x2{t::Atom_Param_Table.value(r2, Atom_Slot::X),
+                      t::Atom_Param_Table.value(r2, Atom_Slot::Y),
+                      t::Atom_Param_Table.value(r2, Atom_Slot::Z)};
         d12 = lkrn_math_3d::veclength(A, x1 - x2);
         d2 = lkrn_math_3d::veclength(A, x - x2);
         if (d12 < 1.0E-6f)
@@ -219,21 +224,24 @@ void write_phase_reports(int iph, int iat0, int nat, int g_first, int g_last) {
 }
 
 void write_free_atom_lines(int a, bool converted) {
-    if (t::Atom_Param_Table.value(a, 6) < 0.0f)
+    if (t::Atom_Param_Table.value(a, Atom_Slot::Free_List) < 0.0f)
         both(text("(1x,a,3f6.3,a,f6.3)",
-                  {lkrn_text::fit(t::Atom(a), 6), t::Atom_Param_Table.value(a, 1),
-                   t::Atom_Param_Table.value(a, 2), t::Atom_Param_Table.value(a, 3),
-                   "  Biso:", t::Atom_Param_Table.value(a, 4)}));
+                  {lkrn_text::fit(t::Atom(a), 6), t::Atom_Param_Table.value(a, Atom_Slot::X),
+                   t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                   t::Atom_Param_Table.value(a, Atom_Slot::Z),
+                   "  Biso:", t::Atom_Param_Table.value(a, Atom_Slot::Biso)}));
     float sum = 0;
-    for (int s = 13; s <= 18; ++s)
+    for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         sum += std::abs(t::Atom_Param_Table.value(a, s));
-    if (t::Atom_Param_Table.value(a, 8) < 0.0f && sum >= 1.0E-7f) {
+    if (t::Atom_Param_Table.value(a, Atom_Slot::Free_List_Betas) < 0.0f && sum >= 1.0E-7f) {
         if (converted)
             both(text("(3a)", {"==> Converting ", "Uij", " factors into Betaij factors"}));
-        both(text("(a,6f10.5)",
-                  {" Betaij: ", t::Atom_Param_Table.value(a, 13), t::Atom_Param_Table.value(a, 14),
-                   t::Atom_Param_Table.value(a, 15), t::Atom_Param_Table.value(a, 16),
-                   t::Atom_Param_Table.value(a, 17), t::Atom_Param_Table.value(a, 18)}));
+        both(text("(a,6f10.5)", {" Betaij: ", t::Atom_Param_Table.value(a, Atom_Slot::Beta11),
+                                 t::Atom_Param_Table.value(a, Atom_Slot::Beta22),
+                                 t::Atom_Param_Table.value(a, Atom_Slot::Beta33),
+                                 t::Atom_Param_Table.value(a, Atom_Slot::Beta12),
+                                 t::Atom_Param_Table.value(a, Atom_Slot::Beta13),
+                                 t::Atom_Param_Table.value(a, Atom_Slot::Beta23)}));
     }
 }
 
@@ -262,9 +270,10 @@ void write_group_reports(int iph, int ipat, int iat0, int nat) {
             heading = true;
             const Vec3 &s = Group_Atom_Spherical[ix(a)];
             both(text("(1x,i2,3f6.3,4f8.3)",
-                      {n, t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
-                       t::Atom_Param_Table.value(a, 3), t::Atom_Param_Table.value(a, 4), s[0], s[1],
-                       s[2]}));
+                      {n, t::Atom_Param_Table.value(a, Atom_Slot::X),
+                       t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                       t::Atom_Param_Table.value(a, Atom_Slot::Z),
+                       t::Atom_Param_Table.value(a, Atom_Slot::Biso), s[0], s[1], s[2]}));
         } else if (op == -2) {
             satellite_member(g, a, cell.Cr_Orth_cel);
         }

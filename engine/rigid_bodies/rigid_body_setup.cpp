@@ -10,6 +10,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
@@ -25,6 +26,7 @@ namespace lkrn_rigid_bodies {
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
 namespace m3 = lkrn_math_3d;
+using lkrn_model_slots::Atom_Slot;
 
 namespace detail {
 
@@ -52,14 +54,15 @@ std::size_t ix(int a) {
 }
 
 Vec3 position(int a) {
-    return Vec3{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
-                t::Atom_Param_Table.value(a, 3)};
+    return Vec3{t::Atom_Param_Table.value(a, Atom_Slot::X),
+                t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                t::Atom_Param_Table.value(a, Atom_Slot::Z)};
 }
 
 void set_position(int a, const Vec3 &x) {
-    t::Atom_Param_Table.value(a, 1) = x[0];
-    t::Atom_Param_Table.value(a, 2) = x[1];
-    t::Atom_Param_Table.value(a, 3) = x[2];
+    t::Atom_Param_Table.value(a, Atom_Slot::X) = x[0];
+    t::Atom_Param_Table.value(a, Atom_Slot::Y) = x[1];
+    t::Atom_Param_Table.value(a, Atom_Slot::Z) = x[2];
 }
 
 // The element masses, searched in this order.
@@ -140,8 +143,9 @@ void build_rotations(Rigid_Body_Group &g, bool derivatives) {
 
 // The internal spherical coordinates of a member by its coordinate kind.
 Vec3 internal_spherical(int a) {
-    const float p = t::Atom_Param_Table.value(a, 9), q = t::Atom_Param_Table.value(a, 10),
-                r = t::Atom_Param_Table.value(a, 11);
+    const float p = t::Atom_Param_Table.value(a, Atom_Slot::Dm_In),
+                q = t::Atom_Param_Table.value(a, Atom_Slot::TheIn),
+                r = t::Atom_Param_Table.value(a, Atom_Slot::PhiIn);
     Vec3 s{p, q, r};
     const int kind = t::KIND(a);
     if (kind == 1 || kind == 2) {
@@ -213,7 +217,7 @@ void open_group(Setup_Context &c, int a) {
     g.prefix = Atom_Prefix[ix(a)];
     g.first_atom = a;
     g.phase = c.iph;
-    float &p6 = t::Atom_Param_Table.value(a, 6);
+    float &p6 = t::Atom_Param_Table.value(a, Atom_Slot::RGB_Option);
     if (std::abs(t::Job[0]) >= 2)
         p6 = std::abs(p6);
     Decoded_P6 d = decode_p6(p6);
@@ -224,11 +228,12 @@ void open_group(Setup_Context &c, int a) {
     g.option = d.option;
     g.ipg = d.decimals;
     const int op = std::abs(g.option);
-    g.theta = t::Atom_Param_Table.value(a, 7);
-    g.phi = t::Atom_Param_Table.value(a, 8);
-    g.chi = t::Atom_Param_Table.value(a, 15);
-    g.origin = Vec3{t::Atom_Param_Table.value(a, 12), t::Atom_Param_Table.value(a, 13),
-                    t::Atom_Param_Table.value(a, 14)};
+    g.theta = t::Atom_Param_Table.value(a, Atom_Slot::ThRGB);
+    g.phi = t::Atom_Param_Table.value(a, Atom_Slot::PhRGB);
+    g.chi = t::Atom_Param_Table.value(a, Atom_Slot::ChRGB);
+    g.origin = Vec3{t::Atom_Param_Table.value(a, Atom_Slot::X_RGB),
+                    t::Atom_Param_Table.value(a, Atom_Slot::Y_RGB),
+                    t::Atom_Param_Table.value(a, Atom_Slot::Z_RGB)};
     switch (op) {
     case 1:
     case 5:
@@ -269,9 +274,9 @@ void open_group(Setup_Context &c, int a) {
             g.chi = 0.0f;
             break;
         }
-        const Vec3 p1 = position(a),
-                   p2{t::Atom_Param_Table.value(a, 9), t::Atom_Param_Table.value(a, 10),
-                      t::Atom_Param_Table.value(a, 11)};
+        const Vec3 p1 = position(a), p2{t::Atom_Param_Table.value(a, Atom_Slot::Dm_In),
+                                        t::Atom_Param_Table.value(a, Atom_Slot::TheIn),
+                                        t::Atom_Param_Table.value(a, Atom_Slot::PhiIn)};
         if (!frame_of_points(p1, p2, g.origin, c.A, c.F))
             detail::stop(" => The three frame points of rigid-body group No" + group_text(gnum) +
                          " (" + label_of(a) + ") are collinear or coincide");
@@ -280,14 +285,14 @@ void open_group(Setup_Context &c, int a) {
         g.theta = theta;
         g.phi = phi;
         g.chi = chi;
-        t::Atom_Param_Table.value(a, 7) = theta;
-        t::Atom_Param_Table.value(a, 8) = phi;
-        t::Atom_Param_Table.value(a, 15) = chi;
+        t::Atom_Param_Table.value(a, Atom_Slot::ThRGB) = theta;
+        t::Atom_Param_Table.value(a, Atom_Slot::PhRGB) = phi;
+        t::Atom_Param_Table.value(a, Atom_Slot::ChRGB) = chi;
         p6 = g.option < 0 ? -1.0f : 1.0f;
         break;
     }
     case 2: {
-        const float ab = t::Atom_Param_Table.value(a, 16);
+        const float ab = t::Atom_Param_Table.value(a, Atom_Slot::RGB_Reference);
         const int r1 = static_cast<int>(std::trunc(ab));
         const int r2 =
             std::abs(static_cast<int>(std::lround(100.0f * (ab - static_cast<float>(r1)))));
@@ -315,9 +320,9 @@ void open_group(Setup_Context &c, int a) {
         g.ref_atom[1] = r2 == 0 ? 0 : c.iat0 + r2;
         g.ref_pos[0] = position(found);
         g.origin = g.ref_pos[0];
-        t::Atom_Param_Table.value(a, 12) = g.origin[0];
-        t::Atom_Param_Table.value(a, 13) = g.origin[1];
-        t::Atom_Param_Table.value(a, 14) = g.origin[2];
+        t::Atom_Param_Table.value(a, Atom_Slot::X_RGB) = g.origin[0];
+        t::Atom_Param_Table.value(a, Atom_Slot::Y_RGB) = g.origin[1];
+        t::Atom_Param_Table.value(a, Atom_Slot::Z_RGB) = g.origin[2];
         if (r2 == 0) {
             const Rigid_Body_Group &main = Rigid_Body_Groups[ix(ref_group)];
             g.theta = main.theta;
@@ -327,9 +332,9 @@ void open_group(Setup_Context &c, int a) {
             float r = 0;
             m3::get_spheric_coord_sp(c.A * (g.ref_pos[0] - g.ref_pos[1]), r, g.theta, g.phi);
         }
-        t::Atom_Param_Table.value(a, 7) = g.theta;
-        t::Atom_Param_Table.value(a, 8) = g.phi;
-        g.chi = t::Atom_Param_Table.value(a, 15);
+        t::Atom_Param_Table.value(a, Atom_Slot::ThRGB) = g.theta;
+        t::Atom_Param_Table.value(a, Atom_Slot::PhRGB) = g.phi;
+        g.chi = t::Atom_Param_Table.value(a, Atom_Slot::ChRGB);
         break;
     }
     default:
@@ -396,9 +401,9 @@ void place_member(Setup_Context &c, int a) {
         Vec3 sph{};
         m3::get_spheric_coord_sp(s, sph[0], sph[1], sph[2]);
         Group_Atom_Spherical[ix(a)] = sph;
-        t::Atom_Param_Table.value(a, 9) = sph[0];
-        t::Atom_Param_Table.value(a, 10) = sph[1];
-        t::Atom_Param_Table.value(a, 11) = sph[2];
+        t::Atom_Param_Table.value(a, Atom_Slot::Dm_In) = sph[0];
+        t::Atom_Param_Table.value(a, Atom_Slot::TheIn) = sph[1];
+        t::Atom_Param_Table.value(a, Atom_Slot::PhiIn) = sph[2];
         v = c.F * m3::get_cart_from_spher_sp(sph[0], sph[1], sph[2]);
     } else {
         const Vec3 sph = internal_spherical(a);
@@ -438,25 +443,26 @@ void convert_free_atoms(Setup_Context &c) {
         if (Atom_Label_Number[ix(a)] != 0)
             continue;
         float sum = 0;
-        for (int s = 13; s <= 18; ++s)
+        for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
             sum += std::abs(t::Atom_Param_Table.value(a, s));
         bool converted = false;
         if (sum >= 1.0E-7f) {
-            const int flag = static_cast<int>(std::lround(t::Atom_Param_Table.value(a, 7)));
+            const int flag =
+                static_cast<int>(std::lround(t::Atom_Param_Table.value(a, Atom_Slot::Free_Uij)));
             if (flag == 1) {
                 std::array<float, 6> U{};
                 for (int s = 0; s < 6; ++s)
-                    U[ix(s + 1)] = t::Atom_Param_Table.value(a, 13 + s);
+                    U[ix(s + 1)] = t::Atom_Param_Table.value(a, Atom_Slot::Beta11 + s);
                 const auto b = Cartesian_U_To_Betas(U, c.M);
                 for (int s = 0; s < 6; ++s)
-                    t::Atom_Param_Table.value(a, 13 + s) = b[ix(s + 1)];
+                    t::Atom_Param_Table.value(a, Atom_Slot::Beta11 + s) = b[ix(s + 1)];
                 Uij_Converted = 1;
                 converted = true;
             } else if (flag != 0) {
                 detail::message("Error in converting atomic temperature factors");
                 detail::stop("Parameter xl(iat,15) is 1 (Uij)");
             }
-            t::Atom_Param_Table.value(a, 7) = 0.0f;
+            t::Atom_Param_Table.value(a, Atom_Slot::Free_Uij) = 0.0f;
         }
         detail::write_free_atom_lines(a, converted);
     }

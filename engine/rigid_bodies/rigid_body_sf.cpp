@@ -13,6 +13,7 @@
 
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -32,6 +33,7 @@ namespace rt = lkrn_runtime;
 namespace m3 = lkrn_math_3d;
 using detail::cross;
 using detail::dot;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr float Two_Pi = 6.2831855f;
 constexpr float Two_Pi2 = 19.7392088f;
@@ -342,7 +344,8 @@ Vec3 internal_direction(const Rigid_Body_Group &g, int a, int k) {
         return g.Q * e;
     }
     if (kind == 2) {
-        const float rho = t::Atom_Param_Table.value(a, 9), ph = t::Atom_Param_Table.value(a, 10);
+        const float rho = t::Atom_Param_Table.value(a, Atom_Slot::Dm_In),
+                    ph = t::Atom_Param_Table.value(a, Atom_Slot::TheIn);
         const Vec3 d = k == 0   ? Vec3{std::cos(ph), std::sin(ph), 0.0f}
                        : k == 1 ? Vec3{-rho * std::sin(ph), rho * std::cos(ph), 0.0f}
                                 : Vec3{0.0f, 0.0f, 1.0f};
@@ -527,15 +530,16 @@ void prepare_atoms(const Call &c, bool fast, Sf_Scratch &sc) {
         const int sp = t::Species_Index[ps][ix(a)][0];
         w.special = sp < 1;
         scattering_factor(c.ipat, c.iph, sp, c.ss, w.f, w.fpp);
-        w.tiso = std::exp(-t::Atom_Param_Table.value(a, 4) * c.ss);
-        w.occ = t::Atom_Param_Table.value(a, 5);
-        w.x = Vec3{t::Atom_Param_Table.value(a, 1), t::Atom_Param_Table.value(a, 2),
-                   t::Atom_Param_Table.value(a, 3)};
+        w.tiso = std::exp(-t::Atom_Param_Table.value(a, Atom_Slot::Biso) * c.ss);
+        w.occ = t::Atom_Param_Table.value(a, Atom_Slot::Occ);
+        w.x = Vec3{t::Atom_Param_Table.value(a, Atom_Slot::X),
+                   t::Atom_Param_Table.value(a, Atom_Slot::Y),
+                   t::Atom_Param_Table.value(a, Atom_Slot::Z)};
         w.beta = {};
         w.aniso = false;
         if (w.kind == Kind::Free) {
             for (int k = 0; k < 6; ++k)
-                w.beta[ix(k + 1)] = t::Atom_Param_Table.value(a, 13 + k);
+                w.beta[ix(k + 1)] = t::Atom_Param_Table.value(a, Atom_Slot::Beta11 + k);
             for (float b : w.beta)
                 w.aniso = w.aniso || b != 0.0f;
         } else if (w.kind == Kind::Tls) {

@@ -43,7 +43,7 @@ void Fill_Flipping_Ratio_Data(int pattern, int phase) {
     // The phase's block: below the blocks of the pattern's earlier phases.
     int before = 0;
     for (int c = 1; c < phase; ++c)
-        before += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+        before += t::Nref_Int[ps](c);
     const int count = t::Nref_Int[ps][ph];
     const float lambda = F.Lambda;
     for (int m = before + 1; m <= before + count && m <= maxr; ++m) {

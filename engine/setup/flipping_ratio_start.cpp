@@ -42,18 +42,17 @@ void rescale_moments(int k, int iat0, float f) {
 } // namespace
 
 void Flipping_Ratio_Start(int p, bool &flag) {
-    const auto q = static_cast<std::size_t>(p - 1);
     bool domains = false;
     for (int k = 1; k <= t::Nph; ++k) {
         const auto c = static_cast<std::size_t>(k - 1);
         // Irf 4 is every kind of integrated data here: only flipping ratios
         // (Itypdata 2) are simulated, or a single-crystal scale would be
         // rescaled by a ratio of quantities it does not have.
-        if (t::Phase_Pattern[c][q].Irf == 4 && t::Cry != 4 && t::Itypdata[q][c] == 2)
+        if (t::Phase_Pattern[c](p).Irf == 4 && t::Cry != 4 && t::Itypdata(p)[c] == 2)
             flag = true;
         domains = domains || t::Phase_Header[c].N_Domains != 0;
     }
-    if (!flag || domains || lkrn_run_dimensions::Run_Dimensions.NPATT != 1 || t::Uni[q] == 10)
+    if (!flag || domains || lkrn_run_dimensions::Run_Dimensions.NPATT != 1 || t::Uni(p) == 10)
         return;
     lkrn_integrated_simulation::Flip_Ratio_Factors_Type r{};
     r.fill(1.0f);
@@ -64,7 +63,7 @@ void Flipping_Ratio_Start(int p, bool &flag) {
         const int offset = iat0;
         iat0 += t::Phase_Header[c].Nat;
         const float rk = r[c];
-        if (t::Phase_Pattern[c][q].Irf != 4 || t::Itypdata[q][c] != 2 ||
+        if (t::Phase_Pattern[c](p).Irf != 4 || t::Itypdata(p)[c] != 2 ||
             !(std::fabs(rk - 1.0f) * 100.0f > 50.0f))
             continue;
         if (scale_number(k, 1, p) != 0 && std::abs(t::Phase_Header[c].Jbt) != 1) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/foundation/math_3D.h"
 #include "library/foundation/string_util.h"
@@ -19,6 +20,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace tx = lkrn_text;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Vec3;
 
@@ -92,7 +94,8 @@ void Local_Frame_From_Atoms(int atom_offset, int phase, std::string_view line, M
             if (tx::fit(t::Atom(j), 6) != tx::fit(words[static_cast<std::size_t>(k + 2)], 6))
                 continue;
             auto &tab = t::Atom_Param_Table;
-            P[static_cast<std::size_t>(k)] = {tab.value(j, 1), tab.value(j, 2), tab.value(j, 3)};
+            P[static_cast<std::size_t>(k)] = {
+                tab.value(j, Atom_Slot::X), tab.value(j, Atom_Slot::Y), tab.value(j, Atom_Slot::Z)};
             found = true;
         }
         if (!found) {

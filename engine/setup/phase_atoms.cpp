@@ -43,7 +43,7 @@ int atom_offset(int iph) {
 
 cs::Vec3f position(int k) {
     auto &a = t::Atom_Param_Table;
-    return {a.value(k, 1), a.value(k, 2), a.value(k, 3)};
+    return {a.value(k, Atom_Slot::X), a.value(k, Atom_Slot::Y), a.value(k, Atom_Slot::Z)};
 }
 
 void nuclear_table(int iph) {
@@ -64,11 +64,13 @@ void nuclear_table(int iph) {
         if (t::Sym == 1)
             detail::Site_Information(iph, k);
         out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
-            {lkrn_text::fit(t::Atom[ix(k)], 6), lkrn_text::fit(t::Typ[ix(k)], 4), a.value(k, 1),
-             a.value(k, 2), a.value(k, 3), a.value(k, 4), a.value(k, 5), t::In[ix(k)],
-             t::Fin[ix(k)], t::Spc[ix(k)], m});
+            {lkrn_text::fit(t::Atom[ix(k)], 6), lkrn_text::fit(t::Typ[ix(k)], 4),
+             a.value(k, Atom_Slot::X), a.value(k, Atom_Slot::Y), a.value(k, Atom_Slot::Z),
+             a.value(k, Atom_Slot::Biso), a.value(k, Atom_Slot::Occ), t::In[ix(k)], t::Fin[ix(k)],
+             t::Spc[ix(k)], m});
         out(Listing, "(17x,a,5f10.5)",
-            {"Codes: ", a.code(k, 1), a.code(k, 2), a.code(k, 3), a.code(k, 4), a.code(k, 5)});
+            {"Codes: ", a.code(k, Atom_Slot::X), a.code(k, Atom_Slot::Y), a.code(k, Atom_Slot::Z),
+             a.code(k, Atom_Slot::Biso), a.code(k, Atom_Slot::Occ)});
         detail::Atom_Extension_Lines(k);
     }
     if (std::abs(h.Jbt) == 6)
@@ -192,9 +194,9 @@ void cell_content(int iph) {
         const auto x2 = position(n0 + 2);
         d = std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]);
     }
-    float s = a.value(n0 + 1, 5);
+    float s = a.value(n0 + 1, Atom_Slot::Occ);
     if (d < 0.001f)
-        s += a.value(n0 + 2, 5);
+        s += a.value(n0 + 2, Atom_Slot::Occ);
     const int m1 = cs::get_multip_pos(x1, g);
     float S = s * M / static_cast<float>(m1);
     if (S == 0.0f) {
@@ -212,7 +214,7 @@ void cell_content(int iph) {
         st::Mult[ix(k)] = m;
         float w = 1.0f;
         const std::string symbol = element_symbol(k, w);
-        Site_Factor[ix(i)] = a.value(k, 5) / (static_cast<float>(m) / M) / S;
+        Site_Factor[ix(i)] = a.value(k, Atom_Slot::Occ) / (static_cast<float>(m) / M) / S;
         const float mass = w * lkrn_scattering_tables::Get_Atomic_Mass(symbol);
         W += static_cast<float>(m) * Site_Factor[ix(i)] * mass;
         out(Listing, "(5a,f10.4)",

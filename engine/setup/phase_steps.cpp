@@ -8,6 +8,7 @@
 
 #include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -34,6 +35,7 @@ namespace rt = lkrn_reflection_tables;
 using detail::ix;
 using detail::Listing;
 using detail::out;
+using lkrn_model_slots::Phase_Slot;
 
 // The phase whose cell was written: the cell goes out once per phase. The
 // phase's first profile block of a run clears it (see Phase_Profile_Block).
@@ -54,13 +56,13 @@ void hand_over_profile(int iph, int ipat) {
     auto &ph = t::Phase_Param_Table;
     auto &w = rt::Pattern_Working[q];
     for (int s = 0; s < 3; ++s) {
-        w.UVW[0][static_cast<std::size_t>(s)] = ph.value(iph, 3 + s, ipat);
+        w.UVW[0][static_cast<std::size_t>(s)] = ph.value(iph, Phase_Slot::U + s, ipat);
         w.UVW[1][static_cast<std::size_t>(s)] =
-            ph.value(iph, (t::Lambda2_Widths[q] ? 43 : 3) + s, ipat);
+            ph.value(iph, (t::Lambda2_Widths[q] ? Phase_Slot::U_Lam2 : Phase_Slot::U) + s, ipat);
     }
     if (t::Phase_Pattern[ix(iph)][q].Npr == 7) {
-        w.Xp = ph.value(iph, 15, ipat);
-        w.Yp = ph.value(iph, 16, ipat);
+        w.Xp = ph.value(iph, Phase_Slot::X, ipat);
+        w.Yp = ph.value(iph, Phase_Slot::Y, ipat);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace ms = magnetic_support;
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Vec3;
 
 // Per phase: the cone axis e* along the cell axes and its derivatives per
@@ -42,7 +44,8 @@ void prepare(int iph, int NSYM, int nat, int iat0, int ICENT) {
     Cone_Axis &c = Cone_Axis_Cache()[ph];
     const auto &O = t::Phase_Cell_Type[ph].Orth_Cr_cel;
     const int first = iat0 + 1;
-    const float phi = at.value(first, 9) * ms::Deg, theta = at.value(first, 10) * ms::Deg;
+    const float phi = at.value(first, Atom_Slot::PhCon) * ms::Deg,
+                theta = at.value(first, Atom_Slot::ThCon) * ms::Deg;
     const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(theta), ct = std::cos(theta);
     c.e = ms::mat_vec(O, Vec3{st * cp, st * sp, ct});
     c.d_phi = ms::mat_vec(O, Vec3{-ms::Deg * st * sp, ms::Deg * st * cp, 0.0f});
@@ -92,19 +95,19 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     float A = 0, B = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
         Atom_Terms &a = terms[static_cast<std::size_t>(j)];
-        const float gamma = at.value(iat, 7) * ms::Deg;
+        const float gamma = at.value(iat, Atom_Slot::RPhi) * ms::Deg;
         const float xi = fundamental ? std::cos(gamma) : std::sin(gamma);
-        const float shift = fundamental ? 0.0f : sigma * at.value(iat, 8);
-        const float theta = ms::Two_Pi * (static_cast<float>(H[0]) * at.value(iat, 1) +
-                                          static_cast<float>(H[1]) * at.value(iat, 2) +
-                                          static_cast<float>(H[2]) * at.value(iat, 3) + shift);
-        const float T = std::exp(-ss * at.value(iat, 4));
-        const float f = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
-        a.p = static_cast<float>(static_cast<double>(at.value(iat, 5)) * ms::K_Full *
+        const float shift = fundamental ? 0.0f : sigma * at.value(iat, Atom_Slot::Cone_Mphas);
+        const float theta =
+            ms::Two_Pi * (static_cast<float>(H[0]) * at.value(iat, Atom_Slot::X) +
+                          static_cast<float>(H[1]) * at.value(iat, Atom_Slot::Y) +
+                          static_cast<float>(H[2]) * at.value(iat, Atom_Slot::Z) + shift);
+        const float T = std::exp(-ss * at.value(iat, Atom_Slot::Biso));
+        const float f = ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
+        a.p = static_cast<float>(static_cast<double>(at.value(iat, Atom_Slot::Occ)) * ms::K_Full *
                                  static_cast<double>(f) * static_cast<double>(T));
-        a.mu = xi * at.value(iat, 6);
+        a.mu = xi * at.value(iat, Atom_Slot::Rmom);
         a.c = std::cos(theta);
         a.s = std::sin(theta);
         A += a.mu * a.p * a.c;
@@ -119,7 +122,7 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
         const int iat = iat0 + j + 1;
         const Atom_Terms &a = terms[static_cast<std::size_t>(j)];
         const float Aj = a.mu * a.p * a.c, Bj = a.mu * a.p * a.s;
-        const float gamma = at.value(iat, 7) * ms::Deg;
+        const float gamma = at.value(iat, Atom_Slot::RPhi) * ms::Deg;
         const float xi = fundamental ? std::cos(gamma) : std::sin(gamma);
         for (int slot = 1; slot <= 10; ++slot) {
             const int np = at.param_number(iat, slot);
@@ -135,17 +138,17 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
                 // d(p)/d(Occ) = p at unit occupancy.
                 const float p1 = static_cast<float>(
                     ms::K_Full *
-                    static_cast<double>(ms::magnetic_form_factor(
-                        ipat, t::Species_Index[ps][static_cast<std::size_t>(iat - 1)][1], ss,
-                        t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f)) *
-                    static_cast<double>(std::exp(-ss * at.value(iat, 4))));
+                    static_cast<double>(
+                        ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss,
+                                                 t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f)) *
+                    static_cast<double>(std::exp(-ss * at.value(iat, Atom_Slot::Biso))));
                 d = 2.0f * q * a.mu * p1 * (A * a.c + B * a.s);
             } else if (slot == 6) {
                 d = 2.0f * q * xi * a.p * (A * a.c + B * a.s);
             } else if (slot == 7) {
                 const float dxi =
                     fundamental ? -ms::Deg * std::sin(gamma) : ms::Deg * std::cos(gamma);
-                d = 2.0f * q * (A * a.c + B * a.s) * a.p * at.value(iat, 6) * dxi;
+                d = 2.0f * q * (A * a.c + B * a.s) * a.p * at.value(iat, Atom_Slot::Rmom) * dxi;
             } else if (slot == 8) {
                 d = fundamental ? 0.0f : 2.0f * q * ms::Two_Pi * sigma * (B * Aj - A * Bj);
             } else {

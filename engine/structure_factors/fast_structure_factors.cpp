@@ -13,6 +13,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -26,6 +27,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr int Amplitude_Slot0 = t::Fixed_Phase_Slots; // amplitude m at slot 97 + m
 
@@ -113,14 +115,14 @@ Sums atom_sums(int ipat, int last, int iref, int nsym, int nat, int iat0, bool a
         const int g = t::Species_Index[ps][ix(iat)][0];
         const float f = tab.f[fast_row(last, iref, nat, j)];
         const float fpp = g >= 1 ? t::Dfpp[ps][ix(g)] : 0.0f;
-        const float wt = at.values[t::Atom_Param_Table_Type::index(iat, 5)] *
-                         std::exp(-at.values[t::Atom_Param_Table_Type::index(iat, 4)] * ss);
+        const float wt =
+            at.value(iat, Atom_Slot::Occ) * std::exp(-at.value(iat, Atom_Slot::Biso) * ss);
         const std::array<float, 3> r = pos(j, iat);
         std::array<float, 6> b{};
         bool aniso = false;
         for (int k = 0; k < 6; ++k) {
             b[static_cast<std::size_t>(k)] =
-                at.values[t::Atom_Param_Table_Type::index(iat, 13 + k)];
+                at.values[t::Atom_Param_Table_Type::index(iat, Atom_Slot::Beta11 + k)];
             aniso = aniso || b[static_cast<std::size_t>(k)] != 0.0f;
         }
         // Four operators at a time: the phase in turns, one sine-cosine pair
@@ -244,9 +246,8 @@ void Sf_Nuclear_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, i
     const int nsym = prepare_operators(iph, NSYM, hr);
     const auto &at = t::Atom_Param_Table;
     const Sums s = atom_sums(ipat, last, iref, nsym, nat, iat0, ICENT == 1, ss, [&](int, int iat) {
-        return std::array<float, 3>{at.values[t::Atom_Param_Table_Type::index(iat, 1)],
-                                    at.values[t::Atom_Param_Table_Type::index(iat, 2)],
-                                    at.values[t::Atom_Param_Table_Type::index(iat, 3)]};
+        return std::array<float, 3>{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+                                    at.value(iat, Atom_Slot::Z)};
     });
     F2 = finish(ipat, iref, iph, s);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rt = lkrn_runtime;
+using lkrn_model_slots::Atom_Slot;
 using std::size_t;
 
 size_t ix(int one_based) {
@@ -54,11 +56,13 @@ void Write_Fourier_Components(int ipat, int iph, int iat0) {
     auto &at = t::Atom_Param_Table;
     for (int j = 1; j <= nat; ++j) {
         const int a = iat0 + j;
-        const auto R = along_axes(at.value(a, 6), at.value(a, 7), at.value(a, 8), cell, O);
-        const auto I = along_axes(at.value(a, 9), at.value(a, 10), at.value(a, 11), cell, O);
+        const auto R = along_axes(at.value(a, Atom_Slot::Rx), at.value(a, Atom_Slot::Ry),
+                                  at.value(a, Atom_Slot::Rz), cell, O);
+        const auto I = along_axes(at.value(a, Atom_Slot::Ix), at.value(a, Atom_Slot::Iy),
+                                  at.value(a, Atom_Slot::Iz), cell, O);
         const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);
         rt::write_unit(Listing, "(t6,a,7f10.4)",
-                       {label, R[0], R[1], R[2], I[0], I[1], I[2], at.value(a, 12)});
+                       {label, R[0], R[1], R[2], I[0], I[1], I[2], at.value(a, Atom_Slot::Mphas)});
     }
 }
 

@@ -38,7 +38,8 @@ void Incident_Spectrum_Interpolate(int ipat, float lambda, float &flux, int &np1
         return t::Pattern_Globals.value(ipat, Pattern_Slot::Laue_Flux + k);
     };
     auto number = [&](int k) {
-        return t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(ipat, 40 + k)];
+        return t::Pattern_Param_Numbers[t::Pattern_Globals_Type::index(
+            ipat, Pattern_Slot::Laue_Flux + k)];
     };
     float tt = 0.0f;
     if (j < n) {

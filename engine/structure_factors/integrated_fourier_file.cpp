@@ -58,7 +58,7 @@ void Fourier_Group_Entries(int ipat, int iph, std::span<const Fourier_Member> me
     const auto &ra = wa::Reflection_Arrays;
     const int r = members.back().r;
     const auto ri = static_cast<std::size_t>(r - 1);
-    if (t::Itypdata[ps][static_cast<std::size_t>(iph - 1)] == 2) {
+    if (t::Itypdata[ps](iph) == 2) {
         Fourier_Entry e = member_entry(ipat, r);
         e.Fc = e.Fo = std::sqrt(e.A * e.A + e.B * e.B);
         e.Sig = Flipping_Sig;

@@ -47,13 +47,12 @@ struct Call {
 
 // The magnetic routine of the phase's description.
 float magnetic_routine(const Call &c, const Magnetic_Options &o) {
-    const auto ph = static_cast<std::size_t>(c.iph - 1);
     float F2 = 0;
-    if (t::Phase_Header[ph].Hel == 2) {
+    if (t::Phase_Header(c.iph).Hel == 2) {
         Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2, o);
         return F2;
     }
-    if (t::Phase_Header[ph].Isy == -2) {
+    if (t::Phase_Header(c.iph).Isy == -2) {
         Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2, o);
         return F2;
     }
@@ -333,17 +332,16 @@ void integrated_pass(int ipat, int n, bool twin) {
     rg::Extinction_Warning_Flag = false; // a text of an earlier pass is not repeated
     int n_all = 0;
     for (int ph = 1; ph <= t::Nph; ++ph)
-        n_all += t::Nref_Int[ps][static_cast<std::size_t>(ph - 1)];
+        n_all += t::Nref_Int[ps](ph);
     int s_before = 0, iat0 = 0;
     for (int iph = 1; iph <= t::Nph; ++iph) {
-        const auto ph = static_cast<std::size_t>(iph - 1);
-        const int nref = t::Nref_Int[ps][ph];
+        const int nref = t::Nref_Int[ps](iph);
         const int s_k = s_before + nref;
         const int phase_iat0 = iat0;
-        iat0 += t::Phase_Header[ph].Nat;
+        iat0 += t::Phase_Header(iph).Nat;
         const int companion_base = maxr - n_all - s_before;
         s_before = s_k;
-        if (std::abs(t::Phase_Pattern[ph][ps].Irf) != 4 && t::Cry != 4)
+        if (std::abs(t::Phase_Pattern(iph)[ps].Irf) != 4 && t::Cry != 4)
             continue;
         // 1. Phase set-up.
         std::array<float, 6> G{};
@@ -358,7 +356,7 @@ void integrated_pass(int ipat, int n, bool twin) {
         for (std::size_t c = 0; c < 24; ++c)
             scale[c] = phase_param(iph, Scale_Slots[c], ipat);
         std::array<Param, 24> frac{}; // f(1..24), index c - 1
-        const int ndom = t::Phase_Header[ph].N_Domains;
+        const int ndom = t::Phase_Header(iph).N_Domains;
         if (twin) {
             if (ndom < 1 || ndom > 24)
                 lkrn_front_end::Stop_Warning(
@@ -419,7 +417,7 @@ void integrated_pass(int ipat, int n, bool twin) {
             Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]),
                    static_cast<float>(hkl[2])};
             const int ivk = ra.IHKL(ri, ps);
-            const auto &pv = t::Propagation_Vectors[ph];
+            const auto &pv = t::Propagation_Vectors(iph);
             if (ivk != 0 && ivk >= 1 && static_cast<std::size_t>(ivk) <= pv.k.size())
                 for (std::size_t i = 0; i < 3; ++i)
                     q[i] += pv.k[static_cast<std::size_t>(ivk - 1)][i];
@@ -441,12 +439,12 @@ void integrated_pass(int ipat, int n, bool twin) {
                 }
             } else {
                 float F2 = 0;
-                Calc_Structure_Factor(ipat, r, iph, t::Phase_Symmetry[ph].Nsym,
-                                      t::Phase_Header[ph].Nat, phase_iat0,
-                                      t::Phase_Symmetry[ph].Cen, hkl, q, ss, F2);
+                Calc_Structure_Factor(ipat, r, iph, t::Phase_Symmetry(iph).Nsym,
+                                      t::Phase_Header(iph).Nat, phase_iat0,
+                                      t::Phase_Symmetry(iph).Cen, hkl, q, ss, F2);
                 ra.FF(ri, ps) = F2;
                 float y = 1.0f;
-                if (std::abs(t::Phase_Header[ph].Jbt) == 10 && t::Itypdata[ps][ph] == 2) {
+                if (std::abs(t::Phase_Header(iph).Jbt) == 10 && t::Itypdata[ps](iph) == 2) {
                     ra.CORR(ri, ps) = 1.0f;
                     s = 1.0f;
                 } else {
@@ -479,9 +477,9 @@ void integrated_pass(int ipat, int n, bool twin) {
                 for (std::size_t i = 0; i < nn; ++i)
                     DERIV(i) = 0.0f;
                 float F2c = 0;
-                Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry[ph].Nsym,
-                                      t::Phase_Header[ph].Nat, phase_iat0,
-                                      t::Phase_Symmetry[ph].Cen, hkl2, q2, ss_of(q2), F2c);
+                Calc_Structure_Factor(ipat, j, iph, t::Phase_Symmetry(iph).Nsym,
+                                      t::Phase_Header(iph).Nat, phase_iat0,
+                                      t::Phase_Symmetry(iph).Cen, hkl2, q2, ss_of(q2), F2c);
                 ra.FF(ji, ps) = F2c;
                 // The companion 2h diffracts lambda/2 at the same angle.
                 lkrn_extinction::Extinction_Correction(
@@ -503,7 +501,7 @@ void integrated_pass(int ipat, int n, bool twin) {
             // 6. and 7. The group and the observation test.
             group_calc += s * (L2 + ra.FF(ri, ps) * ra.CORR(ri, ps));
             const float o = ra.FOBS(ri, ps), sig = ra.SIGM(ri, ps);
-            const float nsig = t::N_Sigma[ps][ph];
+            const float nsig = t::N_Sigma[ps](iph);
             if (o < nsig * sig) {
                 if (o >= 0.0f) {
                     std::fill(group_deriv.begin(), group_deriv.end(), 0.0f);
@@ -516,7 +514,7 @@ void integrated_pass(int ipat, int n, bool twin) {
             float V = sig * sig, Q = 1.0f;
             const int iwg = t::Iwg[ps];
             if (iwg == 1) {
-                V = t::Mean_Variance[ps][ph];
+                V = t::Mean_Variance[ps](iph);
             } else if (iwg == 2) {
                 const float P = (o + 2.0f * group_calc) / 3.0f;
                 V = sig * sig + Iwg2_Coefficient * P * P;
@@ -530,10 +528,10 @@ void integrated_pass(int ipat, int n, bool twin) {
                 else if (cf[2] < -1.0E-4f)
                     Q = 1.0f - std::exp(cf[2] * s1 * s1);
             }
-            if (t::Sigma_Scaling[ps][ph] > 0.9f)
-                V *= t::Chi2_Intens[ps][ph];
+            if (t::Sigma_Scaling[ps](iph) > 0.9f)
+                V *= t::Chi2_Intens[ps](iph);
             V = std::max(V, 1.0E-10f);
-            float w = Q * t::Weight_Factor[ps][ph] / V;
+            float w = Q * t::Weight_Factor[ps](iph) / V;
             if (!twin)
                 w *= t::W_PAT[ps];
             for (std::size_t i = 0; i < nn; ++i) {

@@ -57,15 +57,14 @@ struct Phase_Range {
 
 // Visits the treated phases of the pattern (|Irf| 4 or Cry 4) in order.
 template <class F> void for_treated_phases(int ipat, F &&work) {
-    const auto ps = static_cast<std::size_t>(ipat - 1);
     const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     int n_all = 0;
     for (int ph = 1; ph <= t::Nph; ++ph)
-        n_all += t::Nref_Int[ps][static_cast<std::size_t>(ph - 1)];
+        n_all += t::Nref_Int(ipat)(ph);
     int s_before = 0, iat0 = 0;
     for (int iph = 1; iph <= t::Nph; ++iph) {
         const auto ph = static_cast<std::size_t>(iph - 1);
-        const int nref = t::Nref_Int[ps][ph];
+        const int nref = t::Nref_Int(ipat)[ph];
         Phase_Range r;
         r.iph = iph;
         r.iat0 = iat0;
@@ -74,7 +73,7 @@ template <class F> void for_treated_phases(int ipat, F &&work) {
         r.last = r.first + nref - 1;
         iat0 += t::Phase_Header[ph].Nat;
         s_before += nref;
-        if (std::abs(t::Phase_Pattern[ph][ps].Irf) != 4 && t::Cry != 4)
+        if (std::abs(t::Phase_Pattern[ph](ipat).Irf) != 4 && t::Cry != 4)
             continue;
         for (int i = 0; i < 6; ++i)
             r.G[static_cast<std::size_t>(i)] =
@@ -105,9 +104,9 @@ Vec3 scattering_vector(int ipat, int iph, int r, std::array<int, 3> &hkl) {
 
 void structure_factor(int ipat, int r, const Phase_Range &pr, const std::array<int, 3> &hkl,
                       const Vec3 &q, float ss, float &F) {
-    const auto ph = static_cast<std::size_t>(pr.iph - 1);
-    sf::Calc_Structure_Factor(ipat, r, pr.iph, t::Phase_Symmetry[ph].Nsym, t::Phase_Header[ph].Nat,
-                              pr.iat0, t::Phase_Symmetry[ph].Cen, hkl, q, ss, F);
+    sf::Calc_Structure_Factor(ipat, r, pr.iph, t::Phase_Symmetry(pr.iph).Nsym,
+                              t::Phase_Header(pr.iph).Nat, pr.iat0, t::Phase_Symmetry(pr.iph).Cen,
+                              hkl, q, ss, F);
 }
 
 void extinction(int ipat, int r, int iph, const Vec3 &q, float ss, float lambda) {
@@ -210,7 +209,6 @@ void write_domain_line(const Call &c, float magnetic, const t::Magnetic_Domain_S
 // are magnetic; fundamentals are nuclear, plus the magnetic part of a
 // commensurate magnetic phase (no ICOD, IWW or time-reversal test here).
 float crystal_and_magnetic(const Call &c) {
-    const auto ph = static_cast<std::size_t>(c.iph - 1);
     const auto ps = static_cast<std::size_t>(c.ipat - 1);
     float F = 0, magnetic = 0;
     bool stored = false;
@@ -219,7 +217,7 @@ float crystal_and_magnetic(const Call &c) {
         stored = true;
     } else {
         sf::Sf_Nuclear(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F);
-        if (t::Phase_Symmetry[ph].MagMat > 0 && t::Propagation_Vectors[ph].Nvk == 0) {
+        if (t::Phase_Symmetry(c.iph).MagMat > 0 && t::Propagation_Vectors(c.iph).Nvk == 0) {
             magnetic = magnetic_part(c, false);
             F += magnetic;
             stored = true;
@@ -310,17 +308,16 @@ void Simulate_Single_Crystal(int ipat) {
     auto &ra = wa::Reflection_Arrays;
     lkrn_run_globals::Extinction_Warning_Flag = false;
     for_treated_phases(ipat, [&](const Phase_Range &pr) {
-        const auto ph = static_cast<std::size_t>(pr.iph - 1);
-        const int jbt = t::Phase_Header[ph].Jbt;
-        const bool flipping = std::abs(jbt) == 10 && t::Itypdata[ps][ph] == 2;
+        const int jbt = t::Phase_Header(pr.iph).Jbt;
+        const bool flipping = std::abs(jbt) == 10 && t::Itypdata[ps](pr.iph) == 2;
         const bool treated = jbt == 0 || jbt == 4 || std::abs(jbt) == 1 || std::abs(jbt) == 5 ||
                              std::abs(jbt) == 6 || std::abs(jbt) == 10;
         if (!treated && pr.last >= pr.first)
             lkrn_front_end::Write_Message(" => No single-crystal simulation for phase type Jbt = " +
                                           lkrn_runtime::int_text(jbt) + ": FF = 0 for phase " +
                                           lkrn_runtime::int_text(pr.iph));
-        const int NSYM = t::Phase_Symmetry[ph].Nsym, nat = t::Phase_Header[ph].Nat;
-        const int ICENT = t::Phase_Symmetry[ph].Cen;
+        const int NSYM = t::Phase_Symmetry(pr.iph).Nsym, nat = t::Phase_Header(pr.iph).Nat;
+        const int ICENT = t::Phase_Symmetry(pr.iph).Cen;
         for (int r = pr.last; r >= pr.first; --r) {
             const auto ri = static_cast<std::size_t>(r - 1);
             std::array<int, 3> hkl{};
@@ -356,10 +353,9 @@ void Simulate_Integrated_Patterns() {
     static Flip_Ratio_Factors_Type factors{};
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
-        const auto ps = static_cast<std::size_t>(p - 1);
-        if (!lkrn_run_globals::Integrated_Intensity_Pattern[ps])
+        if (!lkrn_run_globals::Integrated_Intensity_Pattern(p))
             continue;
-        if (t::Itypdata[ps][0] == 2) {
+        if (t::Itypdata(p)[0] == 2) {
             lkrn_front_end::Write_Message(" Simulation of flipping ratios");
             Simulate_Flipping_Ratios(p, factors);
         } else {

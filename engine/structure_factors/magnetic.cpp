@@ -15,6 +15,7 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -28,6 +29,7 @@ namespace lkrn_structure_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -103,19 +105,21 @@ void fill_moments(Moment_Store &st, int iph, int nat, int iat0) {
     auto &at = t::Atom_Param_Table;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        if (at.param_number(iat, 12) != 0) {
-            float &ph12 = at.value(iat, 12);
+        if (at.param_number(iat, Atom_Slot::Mphas) != 0) {
+            float &ph12 = at.value(iat, Atom_Slot::Mphas);
             ph12 = ph12 - std::trunc(ph12);
         }
         Moment &m = st.m[static_cast<std::size_t>(iat - 1)];
         if (t::Phase_Header(iph).Jbt >= 1) {
-            m.R = {at.value(iat, 6), at.value(iat, 7), at.value(iat, 8)};
-            m.I = {at.value(iat, 9), at.value(iat, 10), at.value(iat, 11)};
+            m.R = {at.value(iat, Atom_Slot::Rx), at.value(iat, Atom_Slot::Ry),
+                   at.value(iat, Atom_Slot::Rz)};
+            m.I = {at.value(iat, Atom_Slot::Ix), at.value(iat, Atom_Slot::Iy),
+                   at.value(iat, Atom_Slot::Iz)};
         } else {
-            spherical(cell, at.value(iat, 6), at.value(iat, 7), at.value(iat, 8), m.R, m.R_unit,
-                      m.dR_phi, m.dR_theta);
-            spherical(cell, at.value(iat, 9), at.value(iat, 10), at.value(iat, 11), m.I, m.I_unit,
-                      m.dI_phi, m.dI_theta);
+            spherical(cell, at.value(iat, Atom_Slot::Rmom), at.value(iat, Atom_Slot::RPhi),
+                      at.value(iat, Atom_Slot::RThet), m.R, m.R_unit, m.dR_phi, m.dR_theta);
+            spherical(cell, at.value(iat, Atom_Slot::Imom), at.value(iat, Atom_Slot::IPhi),
+                      at.value(iat, Atom_Slot::IThet), m.I, m.I_unit, m.dI_phi, m.dI_theta);
         }
     }
 }
@@ -296,7 +300,8 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
                 continue;
         }
         as.used = true;
-        Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+        Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+               at.value(iat, Atom_Slot::Z)};
         if (opt.translation) {
             Vec3 xd = x;
             if (Dm)
@@ -308,11 +313,11 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
         }
         const int s = std::clamp(t::Mag[ia], 1, std::max(nsets, 1));
         const auto si = static_cast<std::size_t>(s - 1);
-        const float magph = at.value(iat, 12);
+        const float magph = at.value(iat, Atom_Slot::Mphas);
         std::array<float, 6> b{};
         bool aniso = false;
         for (std::size_t k = 0; k < 6; ++k) {
-            b[k] = at.value(iat, 13 + static_cast<int>(k));
+            b[k] = at.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
             aniso = aniso || b[k] != 0.0f;
         }
         {
@@ -373,24 +378,25 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t k = 0; k < 3; ++k)
                 as.A(i, k) = fic * as.Bc(i, k);
-        const float iso = std::exp(-at.value(iat, 4) * ss);
+        const float iso = std::exp(-at.value(iat, Atom_Slot::Biso) * ss);
         const int q = t::Species_Index[ps][ia][1];
         if (fast) {
             const auto row = static_cast<std::size_t>((offset - iref) * nat + j);
             const float fm = Fast_Atom_Table.fm[row];
-            const float base = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
-                                                  static_cast<double>(iso));
+            const float base =
+                static_cast<float>(cst * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
+                                   static_cast<double>(iso));
             as.p = base * fm;
         } else {
             float dfm[4] = {0, 0, 0, 0};
             const float fm = atom_form_factor(ipat, iat, q, ss, x_tab, dfm);
             for (std::size_t k = 0; k < 4; ++k)
                 as.dp_coeff[k] =
-                    static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
+                    static_cast<float>(cst * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
                                        static_cast<double>(iso) * static_cast<double>(dfm[k]));
             as.p_unit =
                 static_cast<float>(cst * static_cast<double>(iso) * static_cast<double>(fm));
-            as.p = static_cast<float>(cst * static_cast<double>(at.value(iat, 5)) *
+            as.p = static_cast<float>(cst * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
                                       static_cast<double>(iso) * static_cast<double>(fm));
         }
         const Moment &mo = st.m[ia];
@@ -477,12 +483,12 @@ void magnetic_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, 
             dpos[q] = contribution(0.0f, &dA, &dB, nullptr, nullptr);
         }
         for (int k = 0; k < 4; ++k) {
-            const int np = at.param_number(iat, 19 + k);
+            const int np = at.param_number(iat, Atom_Slot::FF1 + k);
             const float dp = as.dp_coeff[static_cast<std::size_t>(k)];
             if (np == 0 || dp == 0.0f)
                 continue;
             D(static_cast<std::size_t>(np - 1)) +=
-                t::Atom_Param_Table.sf_multiplier(iat, 19 + k) *
+                t::Atom_Param_Table.sf_multiplier(iat, Atom_Slot::FF1 + k) *
                 contribution(dp, nullptr, nullptr, nullptr, nullptr);
         }
         for (int slot = 1; slot <= 12; ++slot) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/fast_structure_factors.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace ms = magnetic_support;
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -161,25 +163,25 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     CVec3 F{};
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
         Atom_Terms &A = terms[static_cast<std::size_t>(j)];
         A.used = false;
         if (!ms::atom_selected(iph, iat, kidx))
             continue;
-        const int rep = t::Mag[ia];
+        const int rep = t::Mag(iat);
         if (rep < 1 || rep > nreps || sym.Basis_Place + rep > Max_Reps)
             continue;
         const auto rl = static_cast<std::size_t>(rep - 1);
         if (!w.loaded[rl])
             load_representation(w, rep - 1, sym.Basis_Place + rep, nb, NS4, NS, sigma);
         A.used = true;
-        Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+        Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+               at.value(iat, Atom_Slot::Z)};
         if (fast && opt.translation) {
             x = ms::mat_vec(MD, x);
             for (std::size_t i = 0; i < 3; ++i)
                 x[i] += (*opt.translation)[i];
         }
-        const float shift = s * at.value(iat, 12);
+        const float shift = s * at.value(iat, Atom_Slot::Mphas);
         // Phase factors of every operator.
         {
             const vf x0 = splat(x[0]), x1 = splat(x[1]), x2 = splat(x[2]), vs = splat(shift);
@@ -257,14 +259,15 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
             for (std::size_t k = 0; k < 3; ++k)
                 A.pos[k] = rotate(MD, pos[k]);
         // Amplitude.
-        const float iso = std::exp(-at.value(iat, 4) * ss);
-        const double occ = at.value(iat, 5);
+        const float iso = std::exp(-at.value(iat, Atom_Slot::Biso) * ss);
+        const double occ = at.value(iat, Atom_Slot::Occ);
         if (fast) {
             const auto row = static_cast<std::size_t>((offset - iref) * nat + j);
             const float fm = Fast_Atom_Table.fm[row];
             A.p = static_cast<float>(K * occ * static_cast<double>(iso)) * fm;
         } else {
-            const float fm = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
+            const float fm =
+                ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
             A.p_unit = static_cast<float>(K * static_cast<double>(iso) * static_cast<double>(fm));
             A.p = static_cast<float>(K * occ * static_cast<double>(iso) * static_cast<double>(fm));
         }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/magnetic_support.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace ms = magnetic_support;
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -45,9 +47,10 @@ void fill_cache(int iph, int nat, int iat0) {
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         ms::reduce_phase_slot(iat, 12);
-        const float mr = at.value(iat, 6), mi = at.value(iat, 7);
-        const float chi = at.value(iat, 8) * ms::Deg, phi = at.value(iat, 9) * ms::Deg,
-                    theta = at.value(iat, 10) * ms::Deg;
+        const float mr = at.value(iat, Atom_Slot::Mr), mi = at.value(iat, Atom_Slot::Mi);
+        const float chi = at.value(iat, Atom_Slot::HChi) * ms::Deg,
+                    phi = at.value(iat, Atom_Slot::HPhi) * ms::Deg,
+                    theta = at.value(iat, Atom_Slot::HThet) * ms::Deg;
         const float sx = std::sin(chi), cx = std::cos(chi), sp = std::sin(phi), cp = std::cos(phi),
                     st = std::sin(theta), ct = std::cos(theta);
         const Vec3 u{cx * ct * cp - sx * sp, cx * ct * sp + sx * cp, -cx * st};
@@ -182,7 +185,8 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
         if (!ms::atom_selected(iph, iat, kidx))
             continue;
         as.used = true;
-        Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+        Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+               at.value(iat, Atom_Slot::Z)};
         if (opt.domain && opt.translation)
             x = add(ms::mat_vec(*opt.domain, x), *opt.translation);
         const int set = std::clamp(t::Mag[ia], 1, std::max(nsets, 1));
@@ -190,13 +194,13 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
         std::array<float, 6> b{};
         bool aniso = false;
         for (std::size_t k = 0; k < 6; ++k) {
-            b[k] = at.value(iat, 13 + static_cast<int>(k));
+            b[k] = at.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
             aniso = aniso || b[k] != 0.0f;
         }
         {
             const float *phs = t::Magnetic_Matrices[ph].phase[si].data();
             const vf x0 = splat(x[0]), x1 = splat(x[1]), x2 = splat(x[2]), vs = splat(s),
-                     vm = splat(at.value(iat, 12));
+                     vm = splat(at.value(iat, Atom_Slot::Mphas));
             for (int o = 0; o < NS4; o += detail::Lanes) {
                 const auto oo = static_cast<std::size_t>(o);
                 const vf h1 = load(&w.hc[0][oo]), h2 = load(&w.hc[1][oo]), h3 = load(&w.hc[2][oo]);
@@ -237,10 +241,10 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
                     }
             }
         }
-        const float iso = std::exp(-at.value(iat, 4) * ss);
+        const float iso = std::exp(-at.value(iat, Atom_Slot::Biso) * ss);
         const float fm = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
         as.p_unit = static_cast<float>(K * static_cast<double>(iso) * static_cast<double>(fm));
-        as.p = static_cast<float>(K * static_cast<double>(at.value(iat, 5)) *
+        as.p = static_cast<float>(K * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
                                   static_cast<double>(iso) * static_cast<double>(fm));
         const Plane_Moment &mo = cache[ia];
         const Mat3 A = scaled(fc, as.C0);

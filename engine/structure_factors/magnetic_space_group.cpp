@@ -11,6 +11,7 @@
 
 #include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/magnetic_support.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace ms = magnetic_support;
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
@@ -57,11 +59,13 @@ void fill_cache(int ipat, int iph, int nat, int iat0) {
         if (t::N_t[ia] != 1 && t::N_t[ia] != 3)
             continue;
         if (!spherical) {
-            c.M[ia] = {at.value(iat, 6), at.value(iat, 7), at.value(iat, 8)};
+            c.M[ia] = {at.value(iat, Atom_Slot::Rx), at.value(iat, Atom_Slot::Ry),
+                       at.value(iat, Atom_Slot::Rz)};
             continue;
         }
-        const float r = at.value(iat, 6), phi = ms::Deg * at.value(iat, 7),
-                    th = ms::Deg * at.value(iat, 8);
+        const float r = at.value(iat, Atom_Slot::Rmom),
+                    phi = ms::Deg * at.value(iat, Atom_Slot::RPhi),
+                    th = ms::Deg * at.value(iat, Atom_Slot::RThet);
         const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
         c.M_unit[ia] = axes(Vec3{st * cp, st * sp, ct});
         c.M[ia] = {r * c.M_unit[ia][0], r * c.M_unit[ia][1], r * c.M_unit[ia][2]};
@@ -219,14 +223,15 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
         const auto ia = static_cast<std::size_t>(iat - 1);
         Atom_Terms &A = terms[static_cast<std::size_t>(j)];
         A.magnetic = magnetic && (t::N_t[ia] == 1 || t::N_t[ia] == 3);
-        Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+        Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+               at.value(iat, Atom_Slot::Z)};
         if (opt.translation) {
             const Vec3 xd = opt.domain ? ms::mat_vec(*opt.domain, x) : x;
             x = {xd[0] + (*opt.translation)[0], xd[1] + (*opt.translation)[1],
                  xd[2] + (*opt.translation)[2]};
         }
-        const float iso = std::exp(-at.value(iat, 4) * ss);
-        const float occ = at.value(iat, 5);
+        const float iso = std::exp(-at.value(iat, Atom_Slot::Biso) * ss);
+        const float occ = at.value(iat, Atom_Slot::Occ);
         A.w_unit = iso;
         float f = 0, fpp = 0;
         if (nuclear)
@@ -243,7 +248,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
         std::array<float, 6> b{};
         bool aniso = false;
         for (std::size_t k = 0; k < 6; ++k) {
-            b[k] = at.value(iat, 13 + static_cast<int>(k));
+            b[k] = at.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
             aniso = aniso || b[k] != 0.0f;
         }
         float *cp = cu.data() + static_cast<std::size_t>(j) * Max_Ops;
@@ -389,7 +394,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
         // Position derivatives with respect to the moved position x'.
         std::array<float, 3> dpos{};
         bool any_pos = false;
-        for (int s = 1; s <= 3; ++s)
+        for (int s = Atom_Slot::X; s <= Atom_Slot::Z; ++s)
             any_pos = any_pos || at.param_number(iat, s) != 0;
         if (any_pos)
             for (std::size_t k = 0; k < 3; ++k) {

@@ -16,6 +16,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
@@ -29,6 +30,7 @@ namespace lkrn_structure_factors {
 namespace {
 
 namespace t = lkrn_engine_tables;
+using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
 
@@ -138,8 +140,8 @@ void prepare(int iph, int nat, int iat0) {
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         auto &at = t::Atom_Param_Table;
-        if (at.param_number(iat, 12) != 0) {
-            float &v = at.value(iat, 12);
+        if (at.param_number(iat, Atom_Slot::Mphas) != 0) {
+            float &v = at.value(iat, Atom_Slot::Mphas);
             v = v - std::trunc(v);
         }
     }
@@ -169,11 +171,10 @@ bool Supercell_Multiplicity(int iph, int n, std::array<int, 3> &mult) {
 
 void Modulated_Displacement(Vec3 &u, int iph, int iat, int op, int L1, int L2, int L3) {
     u = {0, 0, 0};
-    const auto ph = static_cast<std::size_t>(iph - 1);
     const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
-    const auto &cell = t::Phase_Cell[ph][0];
-    const auto &pv = t::Propagation_Vectors[ph];
-    const auto &dep = t::Phase_Symmetry[ph].Dep_Matrix;
+    const auto &cell = t::Phase_Cell(iph)[0];
+    const auto &pv = t::Propagation_Vectors(iph);
+    const auto &dep = t::Phase_Symmetry(iph).Dep_Matrix;
     auto &at = t::Atom_Param_Table;
     for (int w = 0; w < nw; ++w) {
         const auto wi = static_cast<std::size_t>(w);
@@ -261,21 +262,20 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     float Ar = 0, Br = 0, Ai = 0, Bi = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
-        const int species = t::Species_Index[ps][ia][0];
+        const int species = t::Species_Index[ps](iat)[0];
         if (species < 0)
             Stop_Run(" Special form factors are not available in Sf_Commensurate_Modulated: atom " +
-                     t::Atom[ia] + " of phase " + lkrn_runtime::int_text(iph));
+                     t::Atom(iat) + " of phase " + lkrn_runtime::int_text(iph));
         float f = 1, fpp = 0;
         scattering_factor(ipat, iph, species, ss, f, fpp);
-        const float Ti = std::exp(-ss * at.value(iat, 4));
-        const int nw = std::clamp(lkrn_results_state::Displacement_Waves[ia], 0, Max_Waves);
+        const float Ti = std::exp(-ss * at.value(iat, Atom_Slot::Biso));
+        const int nw = std::clamp(lkrn_results_state::Displacement_Waves(iat), 0, Max_Waves);
         std::array<int, Max_Waves> j1{}, j2{};
         std::array<std::array<float, 7>, Max_Waves> wv{};
         int used = 0;
         for (int q = 0; q < nw; ++q) {
             const auto qi = static_cast<std::size_t>(q);
-            const int d = t::Dep[ia][qi], v = t::Dvek[ia][qi];
+            const int d = t::Dep(iat)[qi], v = t::Dvek(iat)[qi];
             if (d < 1 || d > ndep || v < 1 || static_cast<std::size_t>(v) > pv.k.size())
                 continue;
             const auto ui = static_cast<std::size_t>(used);
@@ -289,8 +289,9 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
         }
         std::array<float, 6> beta{};
         for (std::size_t k = 0; k < 6; ++k)
-            beta[k] = at.value(iat, 13 + static_cast<int>(k));
-        const Vec3 x{at.value(iat, 1), at.value(iat, 2), at.value(iat, 3)};
+            beta[k] = at.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
+        const Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
+                     at.value(iat, Atom_Slot::Z)};
         auto &da = w.da[static_cast<std::size_t>(j)];
         auto &db = w.db[static_cast<std::size_t>(j)];
         da.fill(0.0f);
@@ -392,7 +393,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
         }
         w.a[static_cast<std::size_t>(j)] = ai;
         w.b[static_cast<std::size_t>(j)] = bi;
-        const float occ = at.value(iat, 5);
+        const float occ = at.value(iat, Atom_Slot::Occ);
         w.fr_unit[static_cast<std::size_t>(j)] = Ti * f;
         w.fi_unit[static_cast<std::size_t>(j)] = Ti * fpp;
         const float fr = occ * Ti * f, fi = occ * Ti * fpp;

@@ -386,13 +386,12 @@ void atom_sums(Nuclear_Scratch &w, int j, int iat, const Op_Range &r, int nsym, 
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     Nuclear_Scratch &w = scratch();
-    const auto ph = static_cast<std::size_t>(iph - 1);
     const auto ps = static_cast<std::size_t>(ipat - 1);
-    const auto &ops = t::Phase_Symmetry[ph].Space_Group.SymOp;
+    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
     const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
     const bool acentric = ICENT == 1;
     const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                       !t::No_Refined_Atom_Params[ph];
+                       !t::No_Refined_Atom_Params(iph);
 
     // Operators; the first is the identity whatever is stored, as in the
     // magnetic sums.
@@ -433,8 +432,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     sw.count = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        const auto ia = static_cast<std::size_t>(iat - 1);
-        const int sp = t::Species_Index[ps][ia][0];
+        const int sp = t::Species_Index[ps](iat)[0];
         const auto jj = static_cast<std::size_t>(j);
         sw.special[jj] = sp < 0;
         if (sp < 0) {
@@ -445,7 +443,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                          deriv);
             w.fa[jj] = 0.0f;
             w.fppa[jj] = 0.0f;
-            const int in = t::In[ia], fin = t::Fin[ia];
+            const int in = t::In(iat), fin = t::Fin(iat);
             all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
             continue;
         }
@@ -456,7 +454,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         }
         w.fa[static_cast<std::size_t>(j)] = f_of[si];
         w.fppa[static_cast<std::size_t>(j)] = fpp_of[si];
-        const int in = t::In[ia], fin = t::Fin[ia];
+        const int in = t::In(iat), fin = t::Fin(iat);
         all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
     }
     for (int j = nat; j % Lanes != 0; ++j) {
@@ -571,8 +569,8 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         U4 += wt * a.sum[2];
     }
 
-    const float afact = t::Afact[ph];
-    const bool partial = t::Phase_Pattern[ph][ps].Irf == 3 || t::Phase_Pattern[ph][ps].Irf == -4;
+    const float afact = t::Afact(iph);
+    const bool partial = t::Phase_Pattern(iph)[ps].Irf == 3 || t::Phase_Pattern(iph)[ps].Irf == -4;
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(iref - 1);
     if (partial) {
@@ -586,8 +584,8 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         ra.BSFA(ri, ps) = B * afact;
     }
     const bool exact =
-        std::abs(t::Phase_Pattern[ph][ps].Irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2;
-    const float nf = static_cast<float>(t::Nfact[ph]);
+        std::abs(t::Phase_Pattern(iph)[ps].Irf) == 4 && std::abs(t::Int_Data_Type[ps](iph)) < 2;
+    const float nf = static_cast<float>(t::Nfact(iph));
     const float u1 = static_cast<float>(U1), u2 = static_cast<float>(U2),
                 u3 = static_cast<float>(U3), u4 = static_cast<float>(U4);
     const float V = exact ? A * A + B * B : (u1 * u1 + u2 * u2) + (u3 * u3 + u4 * u4);

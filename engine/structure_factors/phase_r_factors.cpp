@@ -108,9 +108,9 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
     // block below all phases, as the least-squares pass puts them.
     int s_before = 0, n_all = 0;
     for (int c = 1; c <= t::Nph; ++c) {
-        n_all += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+        n_all += t::Nref_Int[ps](c);
         if (c < iph)
-            s_before += t::Nref_Int[ps][static_cast<std::size_t>(c - 1)];
+            s_before += t::Nref_Int[ps](c);
     }
     const int nref = t::Nref_Int[ps][ph];
     const int first = std::max(maxr - s_before - nref, 0) + 1;

@@ -89,16 +89,15 @@ void Refresh_Structure_Factor_Tables() {
     auto &S = lkrn_scattering_species::Scattering_Species_Tables;
     const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, t::Max_Patterns);
     for (int q = 1; q <= npatt; ++q) {
-        const auto qq = static_cast<std::size_t>(q - 1);
         for (int a = 1; a <= t::Max_Atoms; ++a) {
-            auto &e = t::Species_Index[qq][static_cast<std::size_t>(a - 1)];
+            auto &e = t::Species_Index(q)(a);
             e[0] = S.atom_species(a, q);
             e[1] = S.atom_mag_species(a, q);
         }
         for (int j = 1; j <= t::Max_Species; ++j) {
             const auto jj = static_cast<std::size_t>(j - 1);
-            t::Dfp[qq][jj] = S.fermi_dfp(q, j);
-            t::Dfpp[qq][jj] = S.dfpp(q, j);
+            t::Dfp(q)[jj] = S.fermi_dfp(q, j);
+            t::Dfpp(q)[jj] = S.dfpp(q, j);
         }
     }
     // The decoded codewords leave the atom multipliers in the table's codes;

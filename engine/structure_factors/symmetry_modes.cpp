@@ -16,6 +16,7 @@
 
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -28,6 +29,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
+using lkrn_model_slots::Atom_Slot;
 
 constexpr int Amplitude_Slot0 = t::Fixed_Phase_Slots; // amplitude k at slot 97 + k
 
@@ -64,7 +66,7 @@ void prepare(int iph, int nat, int iat0) {
         const int iat = iat0 + j + 1;
         auto &pos = s.Mode_Positions[static_cast<std::size_t>(iat - 1)];
         for (int c = 0; c < 3; ++c)
-            pos[static_cast<std::size_t>(c)] = at.value(iat, 1 + c);
+            pos[static_cast<std::size_t>(c)] = at.value(iat, Atom_Slot::X + c);
         if (tab.phases < iph)
             continue;
         for (int i = 1; i <= nv; ++i) {
@@ -147,7 +149,7 @@ private:
 } // namespace
 
 void Mode_Amplitudes_Changed(int iph) {
-    t::Phase_Preparation_Marks[t::Mark_Mode_Caches][static_cast<std::size_t>(iph - 1)] = 0;
+    t::Phase_Preparation_Marks[t::Mark_Mode_Caches](iph) = 0;
 }
 
 void Sf_Type6(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
@@ -172,7 +174,7 @@ void Sf_Type6(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICEN
         const int iat = iat0 + j + 1;
         for (int k = 0; k < 3; ++k) {
             save(iat, 1 + k);
-            at.value(iat, 1 + k) =
+            at.value(iat, Atom_Slot::X + k) =
                 s.Mode_Positions[static_cast<std::size_t>(iat - 1)][static_cast<std::size_t>(k)];
         }
     }
@@ -183,14 +185,14 @@ void Sf_Type6(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICEN
     if (deriv && !der.empty()) {
         for (const auto &e : der) {
             const int iat = iat0 + e.atom + 1;
-            if (at.param_number(iat, 1 + e.coord) > base)
+            if (at.param_number(iat, Atom_Slot::X + e.coord) > base)
                 continue; // numbered already in this call
-            if (at.param_number(iat, 1 + e.coord) != 0)
+            if (at.param_number(iat, Atom_Slot::X + e.coord) != 0)
                 continue; // refined itself: keeps its own derivative
             const int n = base + static_cast<int>(c.temporary.size()) + 1;
             c.temporary.push_back({n, e.atom, e.coord});
-            at.param_number(iat, 1 + e.coord) = n;
-            t::Atom_Param_Table.sf_multiplier(iat, 1 + e.coord) = 1.0f;
+            at.param_number(iat, Atom_Slot::X + e.coord) = n;
+            t::Atom_Param_Table.sf_multiplier(iat, Atom_Slot::X + e.coord) = 1.0f;
         }
     }
     if (c.temporary.empty()) {

@@ -316,3 +316,38 @@ TEST_F(Dialogs, AModalShowRunsItsOwnLoopUntilAButton) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, RowsLayFieldsSideBySideAndLabelsShowTheirColour) {
+    constexpr int Rows = 510, Name = 1, Pick = 2, Patch = 3, Below = 4, Close = 5;
+    kit::register_dialog({Rows,
+                          "Rows",
+                          {{Name, Field_Kind::String, ""},
+                           {Pick, Field_Kind::Push_Button, "Pick"},
+                           {Patch, Field_Kind::Label, "    "},
+                           {Below, Field_Kind::String, ""},
+                           {Close, Field_Kind::Push_Button, "Close"}},
+                          {}});
+    auto d = *kit::find_dialog(Rows);
+    d.companion.rows = {{{Name, Pick, Patch}}};
+    kit::register_dialog(d);
+    w::WDialogLoad(Rows);
+    w::WDialogShow(-1, -1, 0, w::Modeless);
+    flush();
+    const auto y = [](int id) {
+        QWidget *f = w::detail::field_widget(Rows, id);
+        return f->mapTo(f->window(), QPoint(0, f->height() / 2)).y();
+    };
+    EXPECT_EQ(y(Name), y(Pick)); // the button stays in its line
+    EXPECT_EQ(y(Name), y(Patch));
+    EXPECT_LT(y(Pick), y(Below));
+    EXPECT_GT(y(Close), y(Below)); // a button of no line goes to the button line
+    w::WDialogColour(Patch, 0, 255 + 256 * 128);
+    const QWidget *patch = w::detail::field_widget(Rows, Patch);
+    EXPECT_TRUE(patch->autoFillBackground());
+    EXPECT_EQ(patch->palette().color(QPalette::Window), QColor(255, 128, 0));
+    w::WDialogUnload(Rows);
+}
+
+} // namespace

@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -50,6 +53,11 @@ protected:
         lkrn_gui_kit::unscript_kit();
         lkrn_winteracter::detail::reset_messages();
         flush();
+        for (const auto &p : scratch_paths()) {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+        scratch_paths().clear();
     }
 
     // Lets Qt run what is pending (layouts, deletions, repaints).
@@ -62,10 +70,18 @@ protected:
 
     // A file name of this test alone: ctest runs the tests in parallel processes that
     // share the temporary folder.
+    // Removed when the test ends.
     static std::string scratch(const std::string &name) {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return ::testing::TempDir() + "/" + info->test_suite_name() + "." + info->name() + "." +
-               std::to_string(::getpid()) + "." + name;
+        auto p = ::testing::TempDir() + "/" + info->test_suite_name() + "." + info->name() + "." +
+                 std::to_string(::getpid()) + "." + name;
+        scratch_paths().push_back(p);
+        return p;
+    }
+
+    static std::vector<std::string> &scratch_paths() {
+        static std::vector<std::string> paths;
+        return paths;
     }
 
     // Takes every message waiting (the resizes of windows just shown, say).

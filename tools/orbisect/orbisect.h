@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/foundation/vec3.h"
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_orbisect {
@@ -75,8 +76,14 @@ inline std::array<float, Max_Ops> gk_phases{};
 inline std::array<std::string, Max_Ops> gk_op_names{};
 inline int num_irreps = 0;
 inline std::array<int, Max_Irreps> irrep_dims{};
-// [0] modulus, [1] phase in turns (index [j - 1][i - 1]).
+// Index [j - 1][i - 1]. Left by the irreps generator as [0] modulus, [1] phase in turns;
+// the listing of G_k replaces them by [0] real, [1] imaginary parts, which the site
+// Parts read.
 inline std::array<std::array<std::array<float, Max_Ops>, Max_Irreps>, 2> irrep_characters{};
+// The x,y,z texts of the elements and the determinants of their rotations, set by the
+// listing of G_k.
+inline std::array<std::string, Max_Ops> gk_op_symbols{};
+inline std::array<int, Max_Ops> gk_determinants{};
 inline Irrep_Table irrep_modulus, irrep_phase;
 // The stored input lines, kept for the listing of a read block.
 inline std::vector<std::string> input_lines;
@@ -89,6 +96,23 @@ inline std::array<int, Max_Sites> site_num_sublattices{};
 inline Site_Array<std::string> sublattice_labels;
 inline Site_Array<std::string> sublattice_operators;
 inline Site_Array<std::string> sublattice_symbols;
+inline Site_Array<Vec3f> sublattice_positions;
+inline std::vector<std::string> site_split_messages;
+inline constexpr std::size_t Max_Split_Messages = 10;
+// The lattice letter of the space group set up at KVEC, for the sublattice tests.
+inline std::string site_lattice = "P";
+// The group of k of the library, filled at KVEC: its operator list splits atomic orbits.
+inline lkrn_magnetic_symmetry::Kvector_Group_Type group_of_k;
+
+// ---- representation of the current site: [g - 1][j - 1]
+inline std::array<std::array<int, Max_Sublattices>, Max_Ops> sublattice_image{};
+inline std::array<std::array<Vec3f, Max_Sublattices>, Max_Ops> returning_vectors{};
+inline std::array<std::array<float, Max_Sublattices>, Max_Ops> returning_phases{};
+inline std::array<Mat3i, Max_Ops> vector_rep_matrices{};
+inline std::array<float, Max_Ops> chi_vector{}, chi_perm_re{}, chi_perm_im{};
+inline std::array<char, Max_Sublattices> phase_signs{};
+inline std::array<int, Max_Irreps> irrep_multiplicity{}, perm_multiplicity{};
+
 // nint(2 k_i), set by the site header when k is equivalent to -k and not zero.
 inline std::array<int, 3> k_sign_exponents{};
 
@@ -108,6 +132,41 @@ void reset_sublattice_texts();
 // ---- site header (orbisect_site_header.cpp)
 // The header written before the basis functions of site s (1-based) on `unit`.
 void Write_Site_Header(int unit, int s);
+
+// ---- listing of G_k and its irreps (orbisect_listing.cpp)
+// Also brings G_k into the standard form: translations in [0, 1), corrected phases,
+// determinants and characters.
+void Write_Little_Group_Irreps();
+
+// ---- sites (orbisect_sites.cpp)
+void Atom_Keyword(const std::string &line);
+// lines[at] is the SUBL line; the position lines follow it.
+void Subl_Keyword(const std::vector<std::string> &lines, std::size_t at);
+void Generate_Site_Orbit(bool keep, const std::string &label, const Vec3f &x, int s);
+void Assign_Sublattice_Operators(int s);
+// The same assignment trying every centring translation with every operator, positions
+// compared within the cell; positions that no image reaches keep their texts.
+void Assign_Sublattice_Operators_Centred(int s);
+void Write_Atom_Summary();
+// The coordinates and operators of the sublattices of site s, under their column heads.
+void Write_Site_Atoms(int unit, int s);
+
+// ---- per-site analysis (orbisect_site_rep.cpp, orbisect_basis.cpp)
+void Site_Representation(int s);
+void Decompose_Representation();
+void Basis_Functions(int s);
+// The common constant factor of the three component texts, as "r0.(u,-v,0)".
+std::string Factor_Common_Symbol(const std::string &x, const std::string &y, const std::string &z);
+// Text positions (1-based), the result cleared first: where the trimmed `sub` begins in
+// `text` (overlaps included); the signs "+" and "-" up to the last non-blank; the character
+// c within the first `length` characters.
+void Substring_Positions(std::string_view text, std::string_view sub, int &count,
+                         std::vector<int> &positions);
+void Sign_Positions(std::string_view text, int &count, std::vector<int> &positions);
+void Char_Positions(std::string_view text, char c, int &count, std::vector<int> &positions,
+                    int length);
+// The combined Sk(j) line after the merge and phase-form rewriting (blank-free input).
+std::string Rewrite_Combined_Line(std::string c, const std::vector<float> &constants);
 
 // ---- space group and cosets (orbisect_group.cpp)
 void Space_Group_Generators(int unit, std::string_view text, bool list_given,

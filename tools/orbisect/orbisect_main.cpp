@@ -156,7 +156,7 @@ bool read_reals(std::string_view text, std::span<float> v) {
     return rt::read_list(text, {rt::In(v)}) == 0;
 }
 
-void keyword_kvec(const std::string &line, lkrn_magnetic_symmetry::Kvector_Group_Type &gk) {
+void keyword_kvec(const std::string &line) {
     std::array<float, 3> k{};
     if (!read_reals(columns(line, 6), k))
         stop_run(" => Error reading " + trimmed(line));
@@ -194,17 +194,19 @@ void keyword_kvec(const std::string &line, lkrn_magnetic_symmetry::Kvector_Group
         else
             Little_Group_Irreps(u, kvec, bz_label, generators, true, nullptr);
     }
+    site_lattice = std::string(1, space_group.Lattice_Letter);
     // Sites defined before this KVEC were built with the operators of the previous G_k.
     reset_sublattice_texts();
+    Write_Little_Group_Irreps();
     rt::write_record(u, "");
     rt::write_record(u, "");
     rt::write_record(u, " => Alternative evaluation of the propagation vector group. ");
     rt::write_record(u, "    The ordering of the symmetry operators may be different ");
     rt::write_record(u, "    than the sequence numbering given above                 ");
     rt::write_record(u, "    --------------------------------------------------------");
-    lkrn_magnetic_symmetry::Set_Group_Of_K(kvec, space_group, gk);
-    lkrn_magnetic_symmetry::Write_Group_Of_K(gk, u);
-    k_equiv_minus_k = gk.k_equiv_minusk;
+    lkrn_magnetic_symmetry::Set_Group_Of_K(kvec, space_group, group_of_k);
+    lkrn_magnetic_symmetry::Write_Group_Of_K(group_of_k, u);
+    k_equiv_minus_k = group_of_k.k_equiv_minusk;
     kvec_given = true;
 }
 
@@ -263,6 +265,10 @@ void reset_run_state() {
     site_num_sublattices.fill(0);
     for (auto &site : sublattice_labels)
         site.fill(std::string());
+    for (auto &site : sublattice_positions)
+        site.fill(Vec3f{});
+    site_split_messages.clear();
+    site_lattice = "P";
     reset_sublattice_texts();
     k_sign_exponents = {};
     num_gk_ops = num_irreps = 0;
@@ -286,7 +292,6 @@ void Orbisect_Run(int line_count) {
     keep_positions = true;
     lkrn_math_general::set_epsg(0.001f);
 
-    lkrn_magnetic_symmetry::Kvector_Group_Type gk;
     for (std::size_t n = 0; n < input_lines.size(); ++n) {
         const std::string &line = input_lines[n];
         if (line.empty() || line[0] == '!' || line[0] == '#')
@@ -305,16 +310,21 @@ void Orbisect_Run(int line_count) {
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
             Read_Irreps_Block(input_lines, n, key == "FULL_GROUP_IR");
         } else if (key == "KVEC") {
-            keyword_kvec(line, gk);
+            keyword_kvec(line);
         } else if (key == "BASIR") {
             if (line.find("AXI") != std::string::npos)
                 polar_vectors = 0;
             if (line.find("CEL") != std::string::npos)
                 keep_positions = false;
             basir_given = true;
+        } else if (key == "ATOM") {
+            Atom_Keyword(line);
+        } else if (key == "SUBL") {
+            Subl_Keyword(input_lines, n);
         }
-        // ATOM and SUBL rows become sites once the site analysis exists.
     }
+    if (atoms_given)
+        Write_Atom_Summary();
 }
 
 void orbisect_main(const std::vector<std::string> &args) {
@@ -334,9 +344,18 @@ void orbisect_main(const std::vector<std::string> &args) {
                          " => Calculation of IRreps omitted ... no KVEC keyword given! ");
         stop_run(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     }
-    both(too_many_sites
-             ? " => Calculation of basis functions omitted ... too many atoms given! "
-             : " => Calculation of basis functions omitted ... no ATOM keywords given! ");
+    if (atoms_given) {
+        for (int s = 1; s <= num_sites; ++s) {
+            Site_Representation(s);
+            Decompose_Representation();
+            Write_Site_Header(Unit_Listing, s);
+            Basis_Functions(s);
+        }
+    } else {
+        both(too_many_sites
+                 ? " => Calculation of basis functions omitted ... too many atoms given! "
+                 : " => Calculation of basis functions omitted ... no ATOM keywords given! ");
+    }
     screen(" => Normal End ... Results in file: " + output_file);
     close_all();
     throw rt::Program_Stop("Normal End", 0);

@@ -191,6 +191,11 @@ TEST_F(Model_Slots, AtomSlotsCarryTheirParameterNames) {
         {Atom_Slot::Beta33, 0, 0, "bet33_"}, {Atom_Slot::Beta12, 0, 0, "bet12_"},
         {Atom_Slot::Beta13, 0, 0, "bet13_"}, {Atom_Slot::Beta23, 0, 0, "bet23_"},
         {Atom_Slot::FF1, 0, 0, "FF1_"},      {Atom_Slot::FF2, 0, 0, "FF2_"},
+        {Atom_Slot::Moment1, 1, 0, "Rx_"},   {Atom_Slot::Moment1, -1, 0, "Rmom_"},
+        {Atom_Slot::Moment1, 0, -2, "C1_"},  {Atom_Slot::Cone_Mphas, 5, 0, "Mphas_"},
+        {Atom_Slot::PhCon, 5, 0, "PhCon_"},  {Atom_Slot::ThCon, 5, 0, "ThCon_"},
+        {Atom_Slot::Dm_In, 4, 0, "Dm_In_"},  {Atom_Slot::TheIn, 4, 0, "TheIn_"},
+        {Atom_Slot::PhiIn, 4, 0, "PhiIn_"},
     };
     for (const Case &c : cases) {
         t::Phase_Header[0].Jbt = c.jbt;
@@ -198,6 +203,19 @@ TEST_F(Model_Slots, AtomSlotsCarryTheirParameterNames) {
         std::string name;
         pn::Atom_Param_Name(1, c.slot, 1, name);
         EXPECT_EQ(trimmed(name), std::string(c.name) + "Pb_ph1") << "slot " << c.slot;
+    }
+    // Helical moments (Hel 2) of a spherical phase.
+    t::Phase_Header[0].Jbt = -1;
+    t::Phase_Header[0].Isy = 0;
+    t::Phase_Header[0].Hel = 2;
+    const std::vector<std::pair<int, const char *>> helix{
+        {Atom_Slot::Mr, "Mr_"},     {Atom_Slot::Mi, "Mi_"},       {Atom_Slot::HChi, "HChi_"},
+        {Atom_Slot::HPhi, "HPhi_"}, {Atom_Slot::HThet, "HThet_"},
+    };
+    for (const auto &[slot, base] : helix) {
+        std::string name;
+        pn::Atom_Param_Name(1, slot, 1, name);
+        EXPECT_EQ(trimmed(name), std::string(base) + "Pb_ph1") << "slot " << slot;
     }
 }
 

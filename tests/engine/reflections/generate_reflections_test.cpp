@@ -55,8 +55,8 @@ protected:
         std::fill(t::Pattern_Globals.values.begin(), t::Pattern_Globals.values.end(), 0.0f);
         std::fill(t::Phase_Param_Table.values.begin(),
                   t::Phase_Param_Table.values.begin() + 2 * t::Phase_Slots, 0.0f);
-        for (auto *a :
-             {&t::Uni, &t::Nex, &t::Res, &t::Job, &t::Ilo, &t::Cor, &t::Ins, &t::MORE, &t::Iabscor})
+        for (auto *a : {&t::Uni, &t::Nex, &t::Res, &t::Job, &t::Ilo, &t::Cor, &t::Ins, &t::MORE,
+                        &t::Iabscor, &t::Npr})
             a->fill(0);
         t::Constant_Step.fill(1);
         t::Phase_Header.fill({});

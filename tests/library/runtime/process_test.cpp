@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -16,10 +17,16 @@ namespace fs = std::filesystem;
 using lkrn_runtime::run_process;
 
 fs::path scratch() {
-    const fs::path d =
-        fs::temp_directory_path() / ("latkern_process_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
+    static const struct Folder {
+        fs::path path =
+            fs::temp_directory_path() / ("latkern_process_" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } folder;
+    fs::create_directories(folder.path);
+    return folder.path;
 }
 
 std::string text_of(const fs::path &p) {
