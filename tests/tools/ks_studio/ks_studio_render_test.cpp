@@ -264,7 +264,8 @@ TEST(Ks_Studio_Hull, FacesAsScipyFindsThem) {
     for (const auto &p : sets)
         script += python_points(p) + ",";
     script += "]: print(len(ConvexHull(p).simplices))\n";
-    const auto r = lkrn_test::run_process("/usr/bin/python3", {"-c", script}, ".");
+    lkrn_test::Scratch_Dir dir; // the process's files beside a folder of this test alone
+    const auto r = lkrn_test::run_process("/usr/bin/python3", {"-c", script}, dir.path());
     if (r.status != 0)
         GTEST_SKIP() << "python3-scipy is not installed";
     Drawn_Scene s;
@@ -399,7 +400,9 @@ TEST(Ks_Studio_Polyhedra, RutileOctahedraAsGemmiFindsThem) {
         std::string(lkrn_test_paths::data_dir()) + "/ks_studio/rutile_AMCSD_0019092.cif";
     const std::string script = std::string(lkrn_test_paths::data_dir()) +
                                "/../../scripts/fixtures/ks_studio_rutile_check.py";
-    const auto ref = lkrn_test::run_process("/usr/bin/python3", {script, cif, "1.8", "2.1"}, ".");
+    lkrn_test::Scratch_Dir dir;
+    const auto ref =
+        lkrn_test::run_process("/usr/bin/python3", {script, cif, "1.8", "2.1"}, dir.path());
     if (ref.status != 0)
         GTEST_SKIP() << "python3-gemmi is not installed: " << ref.out;
     Drawn_Scene s;
