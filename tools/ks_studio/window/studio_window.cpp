@@ -22,8 +22,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
@@ -95,6 +93,19 @@ const Command_Entry Display_Tools[] = {{Cmd_Background, "Background color"},
                                        {Cmd_Display_Moments, "Display moments"}};
 
 constexpr float Colour_Step = 0.00390625f; // 1/256
+
+// A text file's lines; nothing when it cannot be read.
+std::optional<std::string> file_text(const std::string &file) {
+    namespace rt = lkrn_runtime;
+    const int unit = rt::free_unit();
+    if (unit < 0 || rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0)
+        return std::nullopt;
+    std::string text, record;
+    while (rt::read_record(unit, record) == 0)
+        text += record + "\n";
+    rt::close_unit(unit);
+    return text;
+}
 
 } // namespace
 
@@ -929,22 +940,18 @@ void Studio_Window::list_moments() {
     lkrn_viewer_file::Show_Magnetic_Structure(unit);
     if (rt::close_unit(unit) != 0)
         return;
-    std::ifstream in("temp.dat");
-    std::stringstream s;
-    s << in.rdbuf();
-    text_window("Ks-Studio Magnetic list", QString::fromStdString(s.str()), true);
+    if (const auto text = file_text("temp.dat"))
+        text_window("Ks-Studio Magnetic list", QString::fromStdString(*text), true);
 }
 
 void Studio_Window::edit_file() {
     if (scene_file_.empty() || editor_open_)
         return;
-    std::ifstream in(scene_file_);
-    if (!in)
+    const auto text = file_text(scene_file_);
+    if (!text)
         return;
-    std::stringstream s;
-    s << in.rdbuf();
     QPlainTextEdit *t =
-        text_window("Edition of file: " + scene_file_, QString::fromStdString(s.str()), false);
+        text_window("Edition of file: " + scene_file_, QString::fromStdString(*text), false);
     editor_open_ = true;
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(scene_file_, ec);
