@@ -40,6 +40,7 @@ namespace sd = lkrn_studio_dialogs;
 namespace sr = lkrn_studio_render;
 namespace ss = lkrn_studio_scene;
 using ss::Studio;
+using ss::Vec3;
 
 std::string Scene_File_Argument(const std::string &argument) {
     std::string name = argument;
@@ -186,6 +187,7 @@ void Studio_Window::build_menus() {
     add(file, Cmd_Exit, "E&xit");
     QMenu *crystal = menuBar()->addMenu("Crystal Structure");
     add(crystal, Cmd_Symmetry, "Symmetry");
+    add(crystal, Cmd_Cell, "Lattice parameters");
     add(crystal, Cmd_Atoms, "Atoms");
     add(crystal, Cmd_Polyhedra, "Polyhedra")->setEnabled(false);
     QMenu *magnetic = menuBar()->addMenu("Magnetic structure");
@@ -193,7 +195,10 @@ void Studio_Window::build_menus() {
     add(magnetic, Cmd_Magnetic_Atoms, "Magnetic atoms");
     add(magnetic, Cmd_List_Moments, "List magnetic moments");
     QMenu *options = menuBar()->addMenu("Options");
-    add(options->addMenu("General"), Cmd_Graphics, "Graphics");
+    QMenu *general = options->addMenu("General");
+    add(general, Cmd_Graphics, "Graphics");
+    add(general, Cmd_Lamp, "Lamp");
+    add(options, Cmd_Moment_Settings, "Magnetic moment");
     add(options, Cmd_Box_Limits, "Box limits");
     QMenu *help = menuBar()->addMenu("Help");
     add(help, Cmd_Manual, "Manual");
@@ -320,6 +325,7 @@ void Studio_Window::build_dialogs() {
     build_atom_dialog();
     build_kvector_dialog();
     build_graphics_dialog();
+    build_cell_lamp_moment_dialogs();
 }
 
 QDialog *Studio_Window::dialog(int number) const {
@@ -332,8 +338,14 @@ QDialog *Studio_Window::dialog(int number) const {
         return atoms_;
     case 110:
         return kvectors_;
+    case 105:
+        return cell_;
     case 117:
         return graphics_;
+    case 118:
+        return lamp_;
+    case 120:
+        return moments_;
     default:
         return nullptr;
     }
@@ -474,6 +486,84 @@ void Studio_Window::build_graphics_dialog() {
     });
 }
 
+void Studio_Window::build_cell_lamp_moment_dialogs() {
+    auto spin = [](QWidget *parent, const QString &name, double lo, double hi) {
+        auto *f = new QDoubleSpinBox(parent);
+        f->setObjectName(name);
+        f->setRange(lo, hi);
+        f->setDecimals(4);
+        return f;
+    };
+    auto ok_cancel = [this](QDialog *d, QLayout *l, int number) {
+        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
+        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
+        l->addWidget(b);
+    };
+    cell_ = new QDialog(this);
+    cell_->setObjectName("105");
+    cell_->setWindowTitle("Cell parameters...");
+    auto *cl = new QFormLayout(cell_);
+    const char *cell_labels[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    for (int i = 0; i < 6; ++i) {
+        cell_fields_[static_cast<std::size_t>(i)] =
+            spin(cell_, QString::number(1029 + 2 * i), 0, 1000);
+        cl->addRow(cell_labels[i], cell_fields_[static_cast<std::size_t>(i)]);
+    }
+    ok_cancel(cell_, cl, 105);
+
+    lamp_ = new QDialog(this);
+    lamp_->setObjectName("118");
+    lamp_->setWindowTitle("Lamp...");
+    auto *ll = new QFormLayout(lamp_);
+    const char *xyz[] = {"X", "Y", "Z"};
+    const char *rgb[] = {"Red", "Green", "Blue"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        lamp_fields_[i] = spin(lamp_, QString::number(1189 + static_cast<int>(i)), -1000, 1000);
+        ll->addRow(xyz[i], lamp_fields_[i]);
+        connect(lamp_fields_[i], &QDoubleSpinBox::valueChanged, this, [this, i](double v) {
+            if (!filling_) {
+                sr::View.Lamp_Position[i] = static_cast<float>(v);
+                view_->update();
+            }
+        });
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        lamp_bars_[i] = trackbar(lamp_, std::to_string(1196 + i).c_str(), 100);
+        ll->addRow(rgb[i], lamp_bars_[i]);
+        connect(lamp_bars_[i], &QSlider::valueChanged, this, [this, i](int v) {
+            if (!filling_) {
+                sr::View.Lamp_Colour[i] = static_cast<float>(v) / 100.0f;
+                view_->update();
+            }
+        });
+    }
+    ok_cancel(lamp_, ll, 118);
+
+    moments_ = new QDialog(this);
+    moments_->setObjectName("120");
+    moments_->setWindowTitle("Magnetic moment...");
+    auto *ml = new QFormLayout(moments_);
+    const char *names[] = {"1202", "1203", "1207"};
+    const char *labels[] = {"Arrow length", "Arrow width", "Moment radius"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        moment_bars_[i] = trackbar(moments_, names[i], 100);
+        ml->addRow(labels[i], moment_bars_[i]);
+        connect(moment_bars_[i], &QSlider::valueChanged, this, [this, i](int v) {
+            if (filling_)
+                return;
+            in_context([i, v] {
+                if (i == 0)
+                    sr::Set_Arrow_Length(v);
+                else if (i == 1)
+                    sr::Set_Arrow_Width(v);
+                else
+                    sr::Set_Moment_Radius(v);
+            });
+        });
+    }
+}
+
 void Studio_Window::push_button(int number, int button) {
     switch (number * 10000 + button) {
     case 1020001:
@@ -492,6 +582,20 @@ void Studio_Window::push_button(int number, int button) {
                               static_cast<float>(box_fields_[4]->value()),
                               static_cast<float>(box_fields_[5]->value()));
         });
+        break;
+    case 1050001: {
+        Vec3 lengths{}, angles{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            lengths[i] = static_cast<float>(cell_fields_[i]->value());
+            angles[i] = static_cast<float>(cell_fields_[i + 3]->value());
+        }
+        in_context([&] { ss::Set_Scene_Cell(lengths, angles); });
+        break;
+    }
+    case 1180001:
+        for (std::size_t i = 0; i < 3; ++i)
+            sr::View.Lamp_Position[i] = static_cast<float>(lamp_fields_[i]->value());
+        view_->update();
         break;
     case 1101120:
     case 1101112: {
@@ -610,6 +714,18 @@ void Studio_Window::refresh_dialogs() {
         for (int i = 0; i < 6; ++i)
             box_fields_[static_cast<std::size_t>(i)]->setValue(values[i]);
     }
+    if (Studio.Scene_Cell)
+        for (std::size_t i = 0; i < 3; ++i) {
+            cell_fields_[i]->setValue(Studio.Scene_Cell->cell[i]);
+            cell_fields_[i + 3]->setValue(Studio.Scene_Cell->angles[i]);
+        }
+    for (std::size_t i = 0; i < 3; ++i) {
+        lamp_fields_[i]->setValue(sr::View.Lamp_Position[i]);
+        lamp_bars_[i]->setValue(static_cast<int>(sr::View.Lamp_Colour[i] * 100));
+    }
+    moment_bars_[0]->setValue(static_cast<int>((1 - sr::Primitives.shaft_length) * 100));
+    moment_bars_[1]->setValue(static_cast<int>(sr::Primitives.head_radius * 100));
+    moment_bars_[2]->setValue(static_cast<int>(sr::Primitives.shaft_radius * 100));
     quality_->setValue(sr::Primitives.sphere_slices);
     shininess_->setValue(sr::View.Shininess);
     filling_ = false;
@@ -765,6 +881,15 @@ void Studio_Window::command(int id) {
         break;
     case Cmd_Graphics:
         graphics_->show();
+        break;
+    case Cmd_Cell:
+        cell_->show();
+        break;
+    case Cmd_Lamp:
+        lamp_->show();
+        break;
+    case Cmd_Moment_Settings:
+        moments_->show();
         break;
     case Cmd_List_Moments:
         list_moments();

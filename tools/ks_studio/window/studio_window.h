@@ -39,6 +39,9 @@ enum Command : int {
     Cmd_Kvectors = 40012,
     Cmd_Atoms = 40015,
     Cmd_Graphics = 40029,
+    Cmd_Cell = 40021,
+    Cmd_Lamp = 40026,
+    Cmd_Moment_Settings = 40014,
     Cmd_Symmetry = 40013,
     Cmd_List_Moments = 40017,
     Cmd_Polyhedra = 40018,
@@ -99,8 +102,8 @@ public:
     QCheckBox *read_continuous_box() const { return continuous_; }
     // Fields 1015 .. 1025 of the box dialog: xmin, xmax, ymin, ymax, zmin, zmax.
     QDoubleSpinBox *box_field(int i) const { return box_fields_[static_cast<std::size_t>(i)]; }
-    // The dialogs by number (102 symmetry, 103 box, 107 atoms, 110 propagation vectors, 117
-    // graphics), their fields by number as object names.
+    // The dialogs by number (102 symmetry, 103 box, 105 cell, 107 atoms, 110 propagation
+    // vectors, 117 graphics, 118 lamp, 120 moments), their fields by number as object names.
     QDialog *dialog(int number) const;
     // Push buttons of the dialogs: OK (1) of a dialog, Insert and Delete of the atom and
     // k-vector lists (1070, 1071, 1120, 1112).
@@ -133,6 +136,13 @@ private:
     std::array<QDoubleSpinBox *, 3> k_fields_{};                    // 1117-1119
     QDialog *graphics_ = nullptr;                                   // 117
     QSlider *quality_ = nullptr, *shininess_ = nullptr;             // 1171, 1175
+    QDialog *cell_ = nullptr;                                       // 105
+    std::array<QDoubleSpinBox *, 6> cell_fields_{};                 // 1029 .. 1039
+    QDialog *lamp_ = nullptr;                                       // 118
+    std::array<QDoubleSpinBox *, 3> lamp_fields_{};                 // 1189-1191
+    std::array<QSlider *, 3> lamp_bars_{};                          // 1196-1198
+    QDialog *moments_ = nullptr;                                    // 120
+    std::array<QSlider *, 3> moment_bars_{};                        // 1202, 1203, 1207
     bool filling_ = false;
     QTimer idle_;
     std::vector<QPlainTextEdit *> texts_;
@@ -155,6 +165,7 @@ private:
     void build_atom_dialog();
     void build_kvector_dialog();
     void build_graphics_dialog();
+    void build_cell_lamp_moment_dialogs();
     void fill_symmetry();
     void refill_atoms();
     void show_selected_atom();

@@ -312,3 +312,33 @@ TEST_F(Ks_Studio_Window, DialogsActOnTheScene) {
     EXPECT_EQ(w.dialog(102)->findChild<QLineEdit *>("1059")->text().trimmed().toStdString(),
               "Triclinic");
 }
+
+TEST_F(Ks_Studio_Window, CellMomentAndHelp) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    QDialog *cell = w.dialog(105);
+    EXPECT_DOUBLE_EQ(cell->findChild<QDoubleSpinBox *>("1029")->value(), 5.0);
+    cell->findChild<QDoubleSpinBox *>("1029")->setValue(6.0);
+    w.push_button(105, 1);
+    EXPECT_FLOAT_EQ(Studio.Scene_Cell->cell[0], 6.0f);
+
+    auto *length = w.dialog(120)->findChild<QSlider *>("1202");
+    EXPECT_EQ(length->value(), 30);
+    length->setValue(40);
+    EXPECT_DOUBLE_EQ(lkrn_studio_render::Primitives.shaft_length, 0.6);
+
+    // Help: nothing without the page, the page in the browser when it is there.
+    fs::create_directories("kss/Html");
+    ::setenv("KESTRAND", (dir.path() / "kss").c_str(), 1);
+    const std::size_t before = asked().size();
+    w.command(ksw::Cmd_Manual);
+    EXPECT_EQ(asked().size(), before);
+    lkrn_test::write_file("kss/Html/ksstudio.html", "<html></html>\n");
+    answers.push_back(kit::Kit_Answer{});
+    w.command(ksw::Cmd_Manual);
+    ASSERT_EQ(asked().size(), before + 1);
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Help);
+    EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());
+    ::unsetenv("KESTRAND");
+}
