@@ -42,6 +42,40 @@ void Kvector_Delete(int index, const std::string &item) {
         ss::Delete_Kvector(index);
 }
 
+void Atom_Insert(int index, const std::string &item, const Atom_Page &p) {
+    if (lkrn_text::trim(item) == "-New atom-") {
+        ss::Add_Scene_Atom(p.label, p.symbol, p.position, 0.5f, p.radius, !p.shown);
+        return;
+    }
+    ss::Scene_Atom_Changes c;
+    c.label = p.label;
+    c.symbol = p.symbol;
+    c.position = p.position;
+    c.radius = p.radius;
+    c.from_table = p.from_table;
+    ss::Modify_Scene_Atom(index, c);
+}
+
+void Atom_Delete(int index) {
+    if (index >= 1)
+        ss::Delete_Scene_Atom(index);
+}
+
+void Bond_Insert(const std::string &item, const Bond_Page &p) {
+    if (lkrn_text::trim(item) != "-New bond-")
+        return;
+    if (p.by_symbol)
+        ss::Add_Conn_Set(p.name1, p.name2, p.dmin, p.dmax, p.radius, !p.shown);
+    else
+        ss::Add_Bond_Set(ss::Fit_Text(p.name1, 10), ss::Fit_Text(p.name2, 10), p.dmin, p.dmax,
+                         p.radius, !p.shown);
+}
+
+void Bond_Delete(int index) {
+    if (index >= 1)
+        ss::Delete_Bond_Set(index);
+}
+
 Symmetry_Fields Fill_Symmetry() {
     Symmetry_Fields f;
     if (!Studio.Scene_Space_Group)

@@ -32,6 +32,28 @@ Symmetry_Fields Fill_Symmetry();
 // OK of dialog 102: a symbol that is not blank makes the scene's group.
 void Apply_Symmetry(const std::string &symbol);
 
+// Insert 1070 and Delete 1071 of the atom dialog, with the selected item of list 1069.
+struct Atom_Page {
+    std::string label, symbol; // 1080, 1081
+    Vec3 position{};           // 1082-1084
+    float radius = 1.0f;       // 1103
+    bool shown = true;         // 1101
+    bool from_table = true;    // 1107
+};
+void Atom_Insert(int index, const std::string &item, const Atom_Page &page);
+void Atom_Delete(int index);
+
+// Insert 1142 and Delete 1140 of the bond dialog, with the selected item of list 1139.
+struct Bond_Page {
+    bool by_symbol = true;    // 1144, else 1145
+    std::string name1, name2; // 1168, 1169
+    float dmin = 0, dmax = 2; // 1149, 1150
+    float radius = 1.0f;      // 1156
+    bool shown = true;        // 1154
+};
+void Bond_Insert(const std::string &item, const Bond_Page &page);
+void Bond_Delete(int index);
+
 // Colours shown on trackbars (component x 100, truncated) and read back (/ 100).
 std::array<int, 4> Colour_Trackbars(const Colour &c);
 Colour Trackbar_Colour(const std::array<int, 4> &bars);

@@ -66,3 +66,51 @@ TEST(Ks_Studio_Dialogs, ColoursOnTrackbars) {
     EXPECT_EQ(sd::Trackbar_Colour({0, 50, 100, 0})[3], 0.0f);
     EXPECT_FLOAT_EQ(sd::Trackbar_Colour({0, 50, 100, 0})[1], 0.5f);
 }
+
+TEST(Ks_Studio_Dialogs, AtomAndBondInsertAndDelete) {
+    lkrn_ks_studio_test::Fresh_Scene scene;
+    ss::Set_Scene_Cell({4, 4, 4}, {90, 90, 90});
+    int count = 0;
+    auto names = ss::Atom_Names(count);
+    sd::Atom_Page p;
+    p.label = "Ti1";
+    p.symbol = "Ti";
+    p.position = {0.5f, 0.5f, 0.5f};
+    sd::Atom_Insert(1, names.back(), p);
+    p.label = "";
+    p.symbol = "O";
+    p.position = {0, 0.5f, 0.5f};
+    sd::Atom_Insert(2, ss::Atom_Names(count).back(), p); // a blank label still adds
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    EXPECT_EQ(Studio.Atoms[1].label, std::string(10, ' '));
+    p.label = "O1";
+    p.radius = 0.5f;
+    sd::Atom_Insert(2, ss::Atom_Names(count)[1], p); // an existing atom is changed
+    EXPECT_EQ(Studio.Atoms[1].label, "O1        ");
+    EXPECT_FLOAT_EQ(Studio.Atoms[1].radius, 0.5f);
+
+    sd::Bond_Page b;
+    b.name1 = "Ti";
+    b.name2 = "O";
+    b.dmin = 1.5f;
+    b.dmax = 2.1f;
+    int n = 0;
+    sd::Bond_Insert(ss::Bond_Set_Names(n).back(), b);
+    ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
+    EXPECT_TRUE(Studio.Bond_Sets[0].is_conn);
+    sd::Bond_Insert(ss::Bond_Set_Names(n).front(), b); // an existing set: nothing
+    EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
+    b.by_symbol = false;
+    b.name1 = "Ti1";
+    b.name2 = "O1";
+    sd::Bond_Insert(ss::Bond_Set_Names(n).back(), b);
+    ASSERT_EQ(Studio.Bond_Sets.size(), 2u);
+    EXPECT_FALSE(Studio.Bond_Sets[1].is_conn);
+    sd::Bond_Delete(0); // nothing selected
+    sd::Bond_Delete(1);
+    EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
+    sd::Atom_Delete(3); // "-New atom-": no atom has that index
+    EXPECT_EQ(Studio.Atoms.size(), 2u);
+    sd::Atom_Delete(1);
+    EXPECT_EQ(Studio.Atoms.size(), 1u);
+}

@@ -189,6 +189,7 @@ void Studio_Window::build_menus() {
     add(crystal, Cmd_Symmetry, "Symmetry");
     add(crystal, Cmd_Cell, "Lattice parameters");
     add(crystal, Cmd_Atoms, "Atoms");
+    add(crystal, Cmd_Bonds, "Bonds");
     add(crystal, Cmd_Polyhedra, "Polyhedra")->setEnabled(false);
     QMenu *magnetic = menuBar()->addMenu("Magnetic structure");
     add(magnetic, Cmd_Kvectors, "Lattice and K vectors");
@@ -324,6 +325,7 @@ void Studio_Window::build_dialogs() {
     ok_cancel(box_, bl, 103);
     build_atom_dialog();
     build_kvector_dialog();
+    build_bond_dialog();
     build_graphics_dialog();
     build_cell_lamp_moment_dialogs();
 }
@@ -336,6 +338,8 @@ QDialog *Studio_Window::dialog(int number) const {
         return box_;
     case 107:
         return atoms_;
+    case 112:
+        return bonds_;
     case 110:
         return kvectors_;
     case 105:
@@ -377,12 +381,49 @@ void Studio_Window::build_atom_dialog() {
     l->addWidget(atom_list_);
     auto *tabs = new QTabWidget(atoms_);
     tabs->setObjectName("1072");
+    auto *general = new QWidget(tabs);
+    general->setObjectName("109");
+    auto *gl = new QFormLayout(general);
+    atom_label_ = new QLineEdit(general);
+    atom_label_->setObjectName("1080");
+    atom_label_->setMaxLength(10);
+    gl->addRow("Label:", atom_label_);
+    atom_symbol_ = new QLineEdit(general);
+    atom_symbol_->setObjectName("1081");
+    atom_symbol_->setMaxLength(2);
+    gl->addRow("Symbol :", atom_symbol_);
+    const char *xyz[] = {"x", "y", "z"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        atom_xyz_[i] = new QDoubleSpinBox(general);
+        atom_xyz_[i]->setObjectName(QString::number(1082 + static_cast<int>(i)));
+        atom_xyz_[i]->setRange(-100, 100);
+        atom_xyz_[i]->setDecimals(5);
+        gl->addRow(xyz[i], atom_xyz_[i]);
+    }
+    multiplicity_ = new QLineEdit(general);
+    multiplicity_->setObjectName("1085");
+    multiplicity_->setEnabled(false);
+    gl->addRow("Multiplicity :", multiplicity_);
+    tabs->addTab(general, "General");
     auto *display = new QWidget(tabs);
     display->setObjectName("114");
     auto *dl = new QFormLayout(display);
     show_atom_ = new QCheckBox("Show atom", display);
     show_atom_->setObjectName("1101");
     dl->addRow(show_atom_);
+    atom_radius_ = new QDoubleSpinBox(display);
+    atom_radius_->setObjectName("1103");
+    atom_radius_->setRange(0, 1e6);
+    atom_radius_->setSingleStep(0.1);
+    dl->addRow("Radius", atom_radius_);
+    connect(atom_radius_, &QDoubleSpinBox::valueChanged, this, [this](double r) {
+        const int n = atom_list_->currentRow() + 1;
+        if (filling_ || n < 1 || n > static_cast<int>(Studio.Atoms.size()))
+            return;
+        ss::Scene_Atom_Changes c;
+        c.radius = static_cast<float>(r);
+        in_context([&] { ss::Modify_Scene_Atom(n, c); });
+    });
     from_table_ = new QRadioButton("From table", display);
     from_table_->setObjectName("1107");
     from_table_->setChecked(true);
@@ -426,9 +467,100 @@ void Studio_Window::build_atom_dialog() {
     });
     tabs->addTab(display, "Display");
     l->addWidget(tabs);
+    auto *row = new QHBoxLayout();
+    auto *insert = new QPushButton("Insert", atoms_);
+    insert->setObjectName("1070");
+    connect(insert, &QPushButton::clicked, this, [this] { push_button(107, 1070); });
+    auto *remove = new QPushButton("Delete", atoms_);
+    remove->setObjectName("1071");
+    connect(remove, &QPushButton::clicked, this, [this] { push_button(107, 1071); });
+    row->addWidget(insert);
+    row->addWidget(remove);
+    l->addLayout(row);
     auto *close = new QPushButton("Close", atoms_);
     connect(close, &QPushButton::clicked, atoms_, &QDialog::hide);
     l->addWidget(close);
+}
+
+void Studio_Window::build_bond_dialog() {
+    bonds_ = new QDialog(this);
+    bonds_->setObjectName("112");
+    bonds_->setWindowTitle("Bonds...");
+    auto *l = new QFormLayout(bonds_);
+    bond_list_ = new QListWidget(bonds_);
+    bond_list_->setObjectName("1139");
+    bond_list_->setStyleSheet("background-color: rgb(255, 193, 193)");
+    connect(bond_list_, &QListWidget::currentRowChanged, this, [this] {
+        if (!filling_)
+            show_selected_bond();
+    });
+    l->addRow(bond_list_);
+    by_symbol_ = new QRadioButton("Symbol", bonds_);
+    by_symbol_->setObjectName("1144");
+    by_symbol_->setChecked(true);
+    by_label_ = new QRadioButton("Label", bonds_);
+    by_label_->setObjectName("1145");
+    l->addRow(by_symbol_, by_label_);
+    bond_name1_ = new QLineEdit(bonds_);
+    bond_name1_->setObjectName("1168");
+    bond_name1_->setMaxLength(10);
+    bond_name2_ = new QLineEdit(bonds_);
+    bond_name2_->setObjectName("1169");
+    bond_name2_->setMaxLength(10);
+    l->addRow("Atom 1", bond_name1_);
+    l->addRow("Atom 2", bond_name2_);
+    auto spin = [this](const char *name, double start) {
+        auto *f = new QDoubleSpinBox(bonds_);
+        f->setObjectName(name);
+        f->setRange(0, 20);
+        f->setDecimals(4);
+        f->setValue(start);
+        return f;
+    };
+    dmin_ = spin("1149", 0);
+    dmax_ = spin("1150", 2);
+    l->addRow("Min distance", dmin_);
+    l->addRow("Max distance", dmax_);
+    show_bond_ = new QCheckBox("Show bond", bonds_);
+    show_bond_->setObjectName("1154");
+    show_bond_->setChecked(true);
+    l->addRow(show_bond_);
+    bond_radius_ = spin("1156", 1);
+    bond_radius_->setRange(0, 1e6);
+    bond_radius_->setSingleStep(0.1);
+    l->addRow("Radius", bond_radius_);
+    auto *insert = new QPushButton("Insert", bonds_);
+    insert->setObjectName("1142");
+    connect(insert, &QPushButton::clicked, this, [this] { push_button(112, 1142); });
+    auto *remove = new QPushButton("Delete", bonds_);
+    remove->setObjectName("1140");
+    connect(remove, &QPushButton::clicked, this, [this] { push_button(112, 1140); });
+    l->addRow(insert, remove);
+}
+
+void Studio_Window::refill_bonds() {
+    filling_ = true;
+    int count = 0;
+    const std::vector<std::string> names = ss::Bond_Set_Names(count);
+    bond_list_->clear();
+    for (const std::string &n : names)
+        bond_list_->addItem(QString::fromStdString(n));
+    bond_list_->setCurrentRow(std::max(0, count - 2));
+    filling_ = false;
+    show_selected_bond();
+}
+
+void Studio_Window::show_selected_bond() {
+    const ss::Bond_Set_Fields b = ss::Get_Bond_Set(bond_list_->currentRow() + 1);
+    filling_ = true;
+    (b.is_conn ? by_symbol_ : by_label_)->setChecked(true);
+    bond_name1_->setText(QString::fromStdString(b.name1).trimmed());
+    bond_name2_->setText(QString::fromStdString(b.name2).trimmed());
+    dmin_->setValue(b.dmin);
+    dmax_->setValue(b.dmax);
+    show_bond_->setChecked(!b.nodisplay);
+    bond_radius_->setValue(b.radius);
+    filling_ = false;
 }
 
 void Studio_Window::build_kvector_dialog() {
@@ -583,6 +715,52 @@ void Studio_Window::push_button(int number, int button) {
                               static_cast<float>(box_fields_[5]->value()));
         });
         break;
+    case 1071070:
+    case 1071071: {
+        const int row = atom_list_->currentRow();
+        const std::string item =
+            row >= 0 ? atom_list_->item(row)->text().toStdString() : std::string();
+        in_context([&] {
+            if (button == 1070) {
+                sd::Atom_Page p;
+                p.label = atom_label_->text().toStdString();
+                p.symbol = atom_symbol_->text().toStdString();
+                for (std::size_t i = 0; i < 3; ++i)
+                    p.position[i] = static_cast<float>(atom_xyz_[i]->value());
+                p.radius = static_cast<float>(atom_radius_->value());
+                p.shown = show_atom_->isChecked();
+                p.from_table = from_table_->isChecked();
+                sd::Atom_Insert(row + 1, item, p);
+            } else {
+                sd::Atom_Delete(row + 1);
+            }
+        });
+        refill_atoms();
+        break;
+    }
+    case 1121142:
+    case 1121140: {
+        const int row = bond_list_->currentRow();
+        const std::string item =
+            row >= 0 ? bond_list_->item(row)->text().toStdString() : std::string();
+        in_context([&] {
+            if (button == 1142) {
+                sd::Bond_Page p;
+                p.by_symbol = by_symbol_->isChecked();
+                p.name1 = bond_name1_->text().toStdString();
+                p.name2 = bond_name2_->text().toStdString();
+                p.dmin = static_cast<float>(dmin_->value());
+                p.dmax = static_cast<float>(dmax_->value());
+                p.radius = static_cast<float>(bond_radius_->value());
+                p.shown = show_bond_->isChecked();
+                sd::Bond_Insert(item, p);
+            } else {
+                sd::Bond_Delete(row + 1);
+            }
+        });
+        refill_bonds();
+        break;
+    }
     case 1050001: {
         Vec3 lengths{}, angles{};
         for (std::size_t i = 0; i < 3; ++i) {
@@ -730,6 +908,7 @@ void Studio_Window::refresh_dialogs() {
     shininess_->setValue(sr::View.Shininess);
     filling_ = false;
     refill_atoms();
+    refill_bonds();
     refresh_kvectors();
 }
 
@@ -760,6 +939,12 @@ void Studio_Window::show_selected_atom() {
     const int n = atom_list_->currentRow() + 1;
     const ss::Scene_Atom_Fields a = ss::Get_Scene_Atom(n);
     filling_ = true;
+    atom_label_->setText(QString::fromStdString(a.label).trimmed());
+    atom_symbol_->setText(QString::fromStdString(a.symbol).trimmed());
+    for (std::size_t i = 0; i < 3; ++i)
+        atom_xyz_[i]->setValue(a.position[i]);
+    multiplicity_->setText(QString::number(a.count));
+    atom_radius_->setValue(a.radius);
     show_atom_->setChecked(!a.nodisplay);
     const auto bars = sd::Colour_Trackbars(a.colour);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -876,6 +1061,9 @@ void Studio_Window::command(int id) {
     case Cmd_Atoms:
         atoms_->show();
         break;
+    case Cmd_Bonds:
+        bonds_->show();
+        break;
     case Cmd_Kvectors:
         kvectors_->show();
         break;
@@ -932,14 +1120,17 @@ void Studio_Window::command(int id) {
     case Cmd_Hide_Atoms:
     case Cmd_Display_Atoms:
         in_context([&] { ss::Set_Atoms_Nodisplay(id == Cmd_Hide_Atoms); });
+        show_selected_atom();
         break;
     case Cmd_Hide_H:
     case Cmd_Display_H:
         in_context([&] { ss::Set_H_Atoms_Nodisplay(id == Cmd_Hide_H); });
+        show_selected_atom();
         break;
     case Cmd_Hide_Bonds:
     case Cmd_Display_Bonds:
         in_context([&] { ss::Set_Bonds_Nodisplay(id == Cmd_Hide_Bonds); });
+        show_selected_bond();
         break;
     case Cmd_Hide_Moments:
     case Cmd_Display_Moments:

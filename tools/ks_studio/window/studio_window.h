@@ -40,6 +40,7 @@ enum Command : int {
     Cmd_Atoms = 40015,
     Cmd_Graphics = 40029,
     Cmd_Cell = 40021,
+    Cmd_Bonds = 40016,
     Cmd_Lamp = 40026,
     Cmd_Moment_Settings = 40014,
     Cmd_Symmetry = 40013,
@@ -102,7 +103,7 @@ public:
     QCheckBox *read_continuous_box() const { return continuous_; }
     // Fields 1015 .. 1025 of the box dialog: xmin, xmax, ymin, ymax, zmin, zmax.
     QDoubleSpinBox *box_field(int i) const { return box_fields_[static_cast<std::size_t>(i)]; }
-    // The dialogs by number (102 symmetry, 103 box, 105 cell, 107 atoms, 110 propagation
+    // The dialogs by number (102 symmetry, 103 box, 105 cell, 107 atoms, 112 bonds, 110 propagation
     // vectors, 117 graphics, 118 lamp, 120 moments), their fields by number as object names.
     QDialog *dialog(int number) const;
     // Push buttons of the dialogs: OK (1) of a dialog, Insert and Delete of the atom and
@@ -129,6 +130,17 @@ private:
     QDialog *atoms_ = nullptr;                                      // 107
     QListWidget *atom_list_ = nullptr;                              // 1069
     QCheckBox *show_atom_ = nullptr;                                // 1101
+    QLineEdit *atom_label_ = nullptr, *atom_symbol_ = nullptr;      // 1080, 1081
+    std::array<QDoubleSpinBox *, 3> atom_xyz_{};                    // 1082-1084
+    QLineEdit *multiplicity_ = nullptr;                             // 1085
+    QDoubleSpinBox *atom_radius_ = nullptr;                         // 1103
+    QDialog *bonds_ = nullptr;                                      // 112
+    QListWidget *bond_list_ = nullptr;                              // 1139
+    QRadioButton *by_symbol_ = nullptr, *by_label_ = nullptr;       // 1144, 1145
+    QLineEdit *bond_name1_ = nullptr, *bond_name2_ = nullptr;       // 1168, 1169
+    QDoubleSpinBox *dmin_ = nullptr, *dmax_ = nullptr;              // 1149, 1150
+    QCheckBox *show_bond_ = nullptr;                                // 1154
+    QDoubleSpinBox *bond_radius_ = nullptr;                         // 1156
     QRadioButton *from_table_ = nullptr, *user_colour_ = nullptr;   // 1107, 1108
     std::array<QSlider *, 4> atom_bars_{};                          // 1124-1126, 1105
     QDialog *kvectors_ = nullptr;                                   // 110
@@ -164,6 +176,9 @@ private:
     void refresh_dialogs();
     void build_atom_dialog();
     void build_kvector_dialog();
+    void build_bond_dialog();
+    void refill_bonds();
+    void show_selected_bond();
     void build_graphics_dialog();
     void build_cell_lamp_moment_dialogs();
     void fill_symmetry();

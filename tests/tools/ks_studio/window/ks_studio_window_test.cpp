@@ -342,3 +342,42 @@ TEST_F(Ks_Studio_Window, CellMomentAndHelp) {
     EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());
     ::unsetenv("KESTRAND");
 }
+
+TEST_F(Ks_Studio_Window, AtomAndBondDialogsInsert) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Atoms);
+    QDialog *a = w.dialog(107);
+    auto *atoms = a->findChild<QListWidget *>("1069");
+    ASSERT_EQ(atoms->count(), 2);
+    EXPECT_EQ(a->findChild<QLineEdit *>("1080")->text().toStdString(), "Fe1");
+    EXPECT_EQ(a->findChild<QLineEdit *>("1085")->text().toStdString(), "1");
+    atoms->setCurrentRow(1); // "-New atom-"
+    a->findChild<QLineEdit *>("1080")->setText("O1");
+    a->findChild<QLineEdit *>("1081")->setText("O");
+    a->findChild<QDoubleSpinBox *>("1082")->setValue(0.9);
+    w.push_button(107, 1070);
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    EXPECT_EQ(Studio.Atoms[1].label, "O1        ");
+    EXPECT_EQ(atoms->count(), 3);
+    EXPECT_EQ(atoms->currentRow(), 1);
+
+    w.command(ksw::Cmd_Bonds);
+    QDialog *b = w.dialog(112);
+    auto *bonds = b->findChild<QListWidget *>("1139");
+    ASSERT_EQ(bonds->count(), 1);
+    b->findChild<QLineEdit *>("1168")->setText("Fe");
+    b->findChild<QLineEdit *>("1169")->setText("O");
+    b->findChild<QDoubleSpinBox *>("1150")->setValue(2.5);
+    w.push_button(112, 1142);
+    ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
+    EXPECT_TRUE(Studio.Bond_Sets[0].is_conn);
+    EXPECT_EQ(bonds->count(), 2);
+    w.push_button(112, 1140);
+    EXPECT_TRUE(Studio.Bond_Sets.empty());
+    atoms->setCurrentRow(0);
+    w.push_button(107, 1071);
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    EXPECT_EQ(Studio.Atoms[0].label, "O1        ");
+}
