@@ -1169,6 +1169,8 @@ void Studio_Window::save(bool ask_name) {
         scene_file_ = a.path;
         show_file_status();
     }
+    // The flag only ever goes up: a save after a refused one must not report it again.
+    Studio.Save_Error = false;
     lkrn_viewer_file::Save_Viewer_Scene(scene_file_, Studio.View_Quaternion);
     if (Studio.Save_Error) {
         kit::Kit_Request r;
@@ -1269,13 +1271,11 @@ void Studio_Window::edit_file() {
     QPlainTextEdit *t =
         text_window("Edition of file: " + scene_file_, QString::fromStdString(*text), false);
     editor_open_ = true;
+    editor_ = t;
+    t->installEventFilter(this);
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(scene_file_, ec);
     Studio.Edited_File = ec ? scene_file_ : canonical.string();
-    QObject::connect(t, &QObject::destroyed, this, [this] {
-        editor_open_ = false;
-        Studio.Edited_File.clear();
-    });
 }
 
 void Studio_Window::help() {
@@ -1289,6 +1289,13 @@ void Studio_Window::help() {
 }
 
 bool Studio_Window::eventFilter(QObject *watched, QEvent *event) {
+    // Closing the editor's window lets the file be saved, and edited again.
+    if (watched == editor_ && event->type() == QEvent::Close) {
+        editor_open_ = false;
+        editor_ = nullptr;
+        Studio.Edited_File.clear();
+        return false;
+    }
     if (watched != view_)
         return QMainWindow::eventFilter(watched, event);
     const int w = view_->width(), h = view_->height();

@@ -103,14 +103,16 @@ public:
     QCheckBox *read_continuous_box() const { return continuous_; }
     // Fields 1015 .. 1025 of the box dialog: xmin, xmax, ymin, ymax, zmin, zmax.
     QDoubleSpinBox *box_field(int i) const { return box_fields_[static_cast<std::size_t>(i)]; }
-    // The dialogs by number (102 symmetry, 103 box, 105 cell, 107 atoms, 112 bonds, 110 propagation
-    // vectors, 117 graphics, 118 lamp, 120 moments), their fields by number as object names.
+    // The dialogs by number (102 symmetry, 103 box, 105 cell, 107 atoms, 110 propagation
+    // vectors, 112 bonds, 117 graphics, 118 lamp, 120 moments), their fields by number as
+    // object names.
     QDialog *dialog(int number) const;
     // Push buttons of the dialogs: OK (1) of a dialog, Insert and Delete of the atom and
     // k-vector lists (1070, 1071, 1120, 1112).
     void push_button(int dialog, int button);
     // The child text windows opened so far (magnetic list, editor).
     const std::vector<QPlainTextEdit *> &text_windows() const { return texts_; }
+    bool editor_open() const { return editor_open_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -160,6 +162,7 @@ private:
     std::vector<QPlainTextEdit *> texts_;
     std::string scene_file_;
     bool editor_open_ = false;
+    QPlainTextEdit *editor_ = nullptr;
     bool dragging_ = false;
     // What the last read saw of the file, so that an idle pass re-reads only a change.
     std::optional<std::filesystem::file_time_type> read_time_;

@@ -381,3 +381,22 @@ TEST_F(Ks_Studio_Window, AtomAndBondDialogsInsert) {
     ASSERT_EQ(Studio.Atoms.size(), 1u);
     EXPECT_EQ(Studio.Atoms[0].label, "O1        ");
 }
+
+TEST_F(Ks_Studio_Window, EditorWindowBlocksSavingUntilClosed) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Edit);
+    ASSERT_TRUE(w.editor_open());
+    QPlainTextEdit *editor = w.text_windows().back();
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Edition of file: one.kst");
+    EXPECT_TRUE(editor->toPlainText().startsWith("CELL 5.0"));
+    answer(1); // the refusal's box
+    w.command(ksw::Cmd_Save);
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+    EXPECT_EQ(lkrn_test::read_file("one.kst"), One_Atom);
+    editor->close();
+    EXPECT_FALSE(w.editor_open());
+    w.command(ksw::Cmd_Save);
+    EXPECT_NE(lkrn_test::read_file("one.kst"), One_Atom);
+}
