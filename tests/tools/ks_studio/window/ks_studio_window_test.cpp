@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
@@ -399,4 +401,37 @@ TEST_F(Ks_Studio_Window, EditorWindowBlocksSavingUntilClosed) {
     EXPECT_FALSE(w.editor_open());
     w.command(ksw::Cmd_Save);
     EXPECT_NE(lkrn_test::read_file("one.kst"), One_Atom);
+}
+
+TEST_F(Ks_Studio_Window, MouseTurnsZoomsAndPansTheView) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    flush();
+    QWidget *view = w.view();
+    auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        EXPECT_FALSE(lkrn_studio_render::Primitives.quality); // coarse while dragging
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_TRUE(lkrn_studio_render::Primitives.quality);
+    };
+    drag({100, 100}, {140, 110});
+    EXPECT_NE(Studio.View_Quaternion, (ss::Quaternion{1, 0, 0, 0}));
+
+    w.findChild<QRadioButton *>("1003")->setChecked(true); // zoom
+    drag({100, 100}, {100, 130});
+    EXPECT_FLOAT_EQ(lkrn_studio_render::View.Zoom_Factor, 1.05f);
+
+    w.findChild<QRadioButton *>("1004")->setChecked(true); // pan
+    drag({100, 100}, {110, 95});
+    EXPECT_EQ(lkrn_studio_render::View.Pan_Offset, (std::array<int, 2>{10, 5}));
+    w.findChild<QPushButton *>("1005")->click();
+    EXPECT_EQ(lkrn_studio_render::View.Pan_Offset, (std::array<int, 2>{0, 0}));
 }
