@@ -660,8 +660,9 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
             }
         });
     }
+    const char *bar_names[] = {"1196", "1197", "1198"};
     for (std::size_t i = 0; i < 3; ++i) {
-        lamp_bars_[i] = trackbar(lamp_, std::to_string(1196 + i).c_str(), 100);
+        lamp_bars_[i] = trackbar(lamp_, bar_names[i], 100);
         ll->addRow(rgb[i], lamp_bars_[i]);
         connect(lamp_bars_[i], &QSlider::valueChanged, this, [this, i](int v) {
             if (!filling_) {
