@@ -618,6 +618,31 @@ void WDialogShow(int ix, int iy, int ifocus, int itype) {
     }
 }
 
+void WDialogShowInMain() {
+    auto it = loaded.find(top_of(selected));
+    QMainWindow *main = detail::main_window();
+    if (it == loaded.end() || !it->second.dialog || !main)
+        return;
+    QWidget *body = main->centralWidget();
+    QLayout *lay = body->layout();
+    if (!lay) {
+        lay = new QVBoxLayout(body);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    Kit_Dialog *dlg = it->second.dialog;
+    dlg->setParent(body, Qt::Widget);
+    // The main window now owns it: closing the window forgets the dialog.
+    const int number = it->first;
+    QObject::connect(dlg, &QObject::destroyed, [number, dlg] {
+        auto again = loaded.find(number);
+        if (again != loaded.end() && again->second.dialog == dlg)
+            loaded.erase(again);
+    });
+    lay->addWidget(dlg);
+    dlg->show();
+    main->adjustSize();
+}
+
 void WDialogHide() {
     if (QDialog *d = detail::dialog_widget(top_of(selected)))
         d->hide();

@@ -82,6 +82,8 @@ void WDialogSelect(int dialog);
 // the kind; a modal show returns when a push button ends it (WInfoDialog(ExitButton)).
 void WDialogShow(int ix, int iy, int ifocus, int itype);
 void WDialogHide();
+// The selected dialog as the whole client area of the main window (a form program's body).
+void WDialogShowInMain();
 void WDialogUnload(int dialog = 0);
 void WDialogTitle(std::string_view title);
 void WDialogSize(int width, int height);
