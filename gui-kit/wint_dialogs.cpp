@@ -1,6 +1,7 @@
 // Dialogs by number: built from their registered tables, shown modal or semi-modeless, their
 // fields and grids read and written by number; the kit's error state of a field read.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -414,8 +415,17 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
         for (int id : r.companion.rows[i].fields)
             row_of[id] = i;
     std::map<std::size_t, QHBoxLayout *> row_boxes;
+    // Each run of consecutive radio buttons is a group of its own, whatever parent they share.
+    QButtonGroup *radios = nullptr;
     for (const kit::Field_Resource &f : r.fields) {
         QWidget *fw = make_field(d, f, r);
+        if (auto *b = qobject_cast<QRadioButton *>(fw)) {
+            if (!radios)
+                radios = new QButtonGroup(w);
+            radios->addButton(b);
+        } else {
+            radios = nullptr;
+        }
         const auto in_row = f.id != 0 ? row_of.find(f.id) : row_of.end();
         if (in_row != row_of.end()) {
             QHBoxLayout *&box = row_boxes[in_row->second];

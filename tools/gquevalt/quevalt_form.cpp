@@ -73,12 +73,24 @@ bool take_grid(int field, int n, std::size_t length, std::vector<std::string> &t
     return ok;
 }
 
+constexpr int Map_Group[] = {F_Map_Bvs, F_Map_Bvel, F_Map_None};
+constexpr int Output_Group[] = {F_Out_None, F_Out_Xyz, F_Out_Dnsc};
+
 void radio_group(int first, int kind) {
-    static const int maps[] = {F_Map_Bvs, F_Map_Bvel, F_Map_None};
-    static const int outs[] = {F_Out_None, F_Out_Xyz, F_Out_Dnsc};
-    const int *group = first == F_Map_Bvs ? maps : outs;
+    const int *group = first == F_Map_Bvs ? Map_Group : Output_Group;
     if (kind >= 1 && kind <= 3)
         w::WDialogPutRadioButton(group[kind - 1]);
+}
+
+// The position (1, 2, 3) of the group's button that is on.
+int radio_position(int first) {
+    const int *group = first == F_Map_Bvs ? Map_Group : Output_Group;
+    int on = 0;
+    w::WDialogGetRadioButton(first, on);
+    for (int k = 0; k < 3; ++k)
+        if (group[k] == on)
+            return k + 1;
+    return 0;
 }
 
 } // namespace
@@ -267,8 +279,8 @@ void Check_Quevalt_Grids() {
     w::WDialogGetCheckBox(F_Distances, in.distances);
     w::WDialogGetCheckBox(F_Restraints, in.restraints);
     w::WDialogGetCheckBox(F_Soft_Bvs, in.soft_bvs);
-    w::WDialogGetRadioButton(F_Map_Bvs, in.map_kind);
-    w::WDialogGetRadioButton(F_Out_None, in.output_kind);
+    in.map_kind = radio_position(F_Map_Bvs);
+    in.output_kind = radio_position(F_Out_None);
     w::WDialogGetInteger(F_Atom_Count, in.atom_count);
     take_grid(F_Atoms_Grid, in.atom_count, 130, in.atoms);
     in.map_text = get_text(F_Map_Text, 130);

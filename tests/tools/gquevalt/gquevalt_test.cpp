@@ -1,6 +1,7 @@
 // gquevalt: the record's .lkf written and read back (and read by quevalt's own keyword scan),
 // the CIF import on real data, and the form and shell driven through the kit's seam.
 #include <QApplication>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -483,6 +484,56 @@ TEST_F(Run_Test, CountFieldsSizeAndLabelTheGrids) {
     EXPECT_EQ(w::WGridInfoRows(gq::F_Kst_Grid), 3);
     w::WDialogGetFieldState(gq::F_Kst_Grid, state);
     EXPECT_EQ(state, w::Enabled);
+}
+
+TEST_F(Run_Test, SaveAndOpenKeepBothRadioGroupsApart) {
+    fill_job();
+    w::WDialogPutRadioButton(gq::F_Map_Bvs);
+    w::WDialogPutRadioButton(gq::F_Out_Dnsc);
+    w::WDialogPutString(gq::F_Map_Text, "50 50 70 Li+1 8.0 0.2");
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+    const auto l = lines_of("job.lkf");
+    EXPECT_NE(std::find(l.begin(), l.end(), "MAP 50 50 70 Li+1 8.0 0.2"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "OUTMAP DNSC"), l.end());
+
+    // Open picks the folder's file; the code is cut at the last dot.
+    gq::Quevalt_Command(gq::Cmd_New);
+    w::WDialogPutRadioButton(gq::F_Map_None);
+    w::WDialogPutRadioButton(gq::F_Out_None);
+    fs::copy_file("job.lkf", "job.v2.lkf");
+    kit::Kit_Answer pick;
+    pick.path = (dir / "job.v2.lkf").string();
+    answers.push_back(pick);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+    EXPECT_EQ(gq::Shell.code, "job.v2");
+    int map = 0, out = 0;
+    w::WDialogSelect(gq::Form_Dialog);
+    w::WDialogGetRadioButton(gq::F_Map_Bvs, map);
+    w::WDialogGetRadioButton(gq::F_Out_None, out);
+    EXPECT_EQ(map, gq::F_Map_Bvs);
+    EXPECT_EQ(out, gq::F_Out_Dnsc);
+}
+
+TEST_F(Run_Test, RowLabelsCountFromOneAndKstIsRightAligned) {
+    w::WDialogSelect(gq::Form_Dialog);
+    const std::vector<std::pair<int, int>> counts{{gq::F_Atom_Count, gq::F_Atoms_Grid},
+                                                  {gq::F_Bvs_Count, gq::F_Bvs_Grid},
+                                                  {gq::F_Kst_Count, gq::F_Kst_Grid}};
+    for (const auto &[count, grid] : counts) {
+        w::WDialogPutInteger(count, 10);
+        gq::Quevalt_Field_Changed(count);
+    }
+    auto label = [](int grid, int row) {
+        auto *t = qobject_cast<QTableWidget *>(w::detail::field_widget(gq::Form_Dialog, grid));
+        return t && t->verticalHeaderItem(row - 1)
+                   ? t->verticalHeaderItem(row - 1)->text().toStdString()
+                   : std::string("?");
+    };
+    EXPECT_EQ(label(gq::F_Atoms_Grid, 1), "Atom #1");
+    EXPECT_EQ(label(gq::F_Atoms_Grid, 10), "Atom #10");
+    EXPECT_EQ(label(gq::F_Bvs_Grid, 2), "BVSpar #2");
+    EXPECT_EQ(label(gq::F_Kst_Grid, 1), "Kst # 1");
+    EXPECT_EQ(label(gq::F_Kst_Grid, 10), "Kst #10");
 }
 
 TEST_F(Run_Test, HelpOpensTheLowerCasePageFromCommandAndButton) {
