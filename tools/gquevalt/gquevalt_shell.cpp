@@ -181,7 +181,7 @@ void Open_Quevalt_Window() {
     w::WDialogLoad(Form_Dialog);
     w::WDialogPutRadioButton(F_Map_None);
     w::WDialogPutRadioButton(F_Out_None);
-    w::WDialogShowInMain();
+    w::WDialogShowInWindow();
     Shell.suite_folder = lkrn_runtime::suite_folder().value_or("");
 }
 

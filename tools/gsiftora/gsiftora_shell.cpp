@@ -178,7 +178,7 @@ void Open_Siftora_Window() {
     const int parts[] = {1000, 5500, 650, 1400, 420, 1030};
     w::WindowStatusBarParts(parts);
     w::WDialogLoad(Form_Dialog);
-    w::WDialogShowInMain();
+    w::WDialogShowInWindow();
     const auto now = rt::date_and_time();
     w::WindowOutStatusBar(1, "Work Directory:");
     w::WindowOutStatusBar(3, "Code File:");
