@@ -1,12 +1,12 @@
 // gquevalt's start-up, main window, commands, runs of quevalt and the VESTA hand-over.
 #include <filesystem>
-#include <fstream>
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
 #include "tools/gquevalt/gquevalt.h"
 #include "tools/gquevalt/quevalt_input.h"
 
@@ -158,9 +158,14 @@ void Read_Quevalt_Settings() {
                                   : std::string(trim(Shell.suite_folder)) + s + "tks.set";
     else
         Shell.settings_path = lkrn_runtime::settings_folder().value_or("") + "tks.set";
-    std::ifstream in(Shell.settings_path);
+    if (!lkrn_runtime::file_exists(Shell.settings_path))
+        return;
+    const int unit = lkrn_runtime::free_unit(10, 99);
+    if (lkrn_runtime::open_unit(unit, Shell.settings_path,
+                                {lkrn_runtime::Status::Old, lkrn_runtime::Action::Read}) != 0)
+        return;
     std::string line;
-    while (in && std::getline(in, line)) {
+    while (lkrn_runtime::read_record(unit, line) == 0) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         line = std::string(lkrn_text::trim_left(line));
@@ -168,8 +173,9 @@ void Read_Quevalt_Settings() {
             continue;
         const auto eq = line.find('=');
         Shell.vesta = std::string(trim(eq == std::string::npos ? line : line.substr(eq + 1)));
-        return;
+        break;
     }
+    lkrn_runtime::close_unit(unit);
 }
 
 void Open_Quevalt_Window() {

@@ -29,7 +29,7 @@ const Grid_Face Bvs_Face{F_Bvs_Grid, 2, "BVSpar #", false};
 const Grid_Face Kst_Face{F_Kst_Grid, 2, "Kst #", true};
 
 std::string row_label(const Grid_Face &g, int i) {
-    const std::string n = std::to_string(i);
+    const std::string n = lkrn_runtime::int_text(i);
     return g.label + (g.two_digits ? lkrn_text::fit_right(n, 2) : n);
 }
 

@@ -1,12 +1,12 @@
 #include "tools/gsiftora/red_job.h"
 
-#include <fstream>
 #include <span>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_gsiftora {
 
@@ -59,11 +59,11 @@ std::string laid_out(std::string_view fmt, const rt::OutList &items) {
 
 enum class Twin_End { Done, Error };
 
-Twin_End read_twin(std::ifstream &in, Red_Job &job, std::vector<std::string> &messages) {
+Twin_End read_twin(int unit, Red_Job &job, std::vector<std::string> &messages) {
     job.n_domains = 0;
     bool told_full = false;
     std::string raw;
-    while (std::getline(in, raw)) {
+    while (rt::read_record(unit, raw) == 0) {
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
         const std::string line(trim_left(cut(raw, 132)));
@@ -132,24 +132,34 @@ std::string Matrix_Text(const Matrix &m, std::string_view fmt) {
         fmt, {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]});
 }
 
+int read_red_lines(int unit, const std::string &name, Red_Job &job,
+                   std::vector<std::string> &messages);
+
 int Read_Red_File(std::string_view file, Red_Job &job, std::vector<std::string> &messages) {
     const std::string name(trim(file));
     if (!rt::file_exists(name)) {
         messages.emplace_back("Cannot Found the Input Siftora File!");
         return -1;
     }
-    std::ifstream in(name);
-    if (!in) {
+    const int unit = rt::free_unit(10, 99);
+    if (rt::open_unit(unit, name, {rt::Status::Old, rt::Action::Read}) != 0) {
         messages.emplace_back("Open procedure was impossible for the Input Siftora File!");
         return -1;
     }
+    const int status = read_red_lines(unit, name, job, messages);
+    rt::close_unit(unit);
+    return status;
+}
+
+int read_red_lines(int unit, const std::string &name, Red_Job &job,
+                   std::vector<std::string> &messages) {
     // A malformed number keeps the old value and flag; the reading goes on.
     auto bad = [&](std::string_view key) {
         messages.push_back("Error reading the " + std::string(key) + " line of the file " + name +
                            ": the value is kept");
     };
     std::string raw;
-    while (std::getline(in, raw)) {
+    while (rt::read_record(unit, raw) == 0) {
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
         const std::string line(trim_left(cut(raw, 132)));
@@ -230,7 +240,7 @@ int Read_Red_File(std::string_view file, Red_Job &job, std::vector<std::string> 
         } else if (key == "POWDE") {
             job.powder = true;
         } else if (key == "TWIN ") {
-            if (read_twin(in, job, messages) == Twin_End::Error)
+            if (read_twin(unit, job, messages) == Twin_End::Error)
                 return -1;
             job.twin = true;
         } else if (key == "DOMAI") {

@@ -86,7 +86,7 @@ void fail(const std::string &message) {
 void label_domain_rows(int n) {
     for (int j = 1; j <= n; ++j) {
         w::WGridStateCell(F_Domain_Grid, 1, j, w::Enabled);
-        w::WGridLabelRow(F_Domain_Grid, j, "Domain " + std::to_string(j));
+        w::WGridLabelRow(F_Domain_Grid, j, "Domain " + rt::int_text(j));
     }
     for (int j = n + 1; j <= 3; ++j) {
         w::WGridStateCell(F_Domain_Grid, 1, j, w::Disabled);
@@ -365,7 +365,7 @@ void Red_Field_Changed(int left, int entered) {
                 w::WGridStateCell(F_Domain_Grid, 1, m, w::Enabled);
             else
                 w::WGridRows(F_Domain_Grid, m);
-            w::WGridLabelRow(F_Domain_Grid, m, "Domain " + std::to_string(m));
+            w::WGridLabelRow(F_Domain_Grid, m, "Domain " + rt::int_text(m));
         }
         j.n_domains = m;
         break;
