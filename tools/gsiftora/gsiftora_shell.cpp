@@ -294,19 +294,11 @@ int gsiftora_main() {
     if (w::IOsArgNum() >= 1) {
         std::string arg;
         w::IOsArgument(1, arg);
-        Red_Data.file_name = std::string(trim(arg));
-        const auto sep = Red_Data.file_name.find_last_of(std::string(1, Shell.separator) + "/");
-        if (sep != std::string::npos) {
-            Shell.working_folder = std::string(trim(Red_Data.file_name.substr(0, sep + 1)));
-            Red_Data.file_name = std::string(trim(Red_Data.file_name.substr(sep + 1)));
-        }
+        if (!trim(arg).empty())
+            Take_Siftora_Name(arg);
     }
     if (trim(Shell.working_folder).empty())
         Shell.working_folder = Shell.start_folder;
-    else
-        w::IOsDirChange(Shell.working_folder);
-    if (!trim(Red_Data.file_name).empty())
-        Red_Data.code = code_of(Red_Data.file_name);
     Open_Siftora_Window();
     Shell.suite_folder = rt::suite_folder().value_or("");
     w::WMessageEnable(w::FieldChanged, 1);
