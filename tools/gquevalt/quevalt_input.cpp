@@ -149,7 +149,8 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure
             in.map_kind = 1;
             in.map_text = from_column(line, 4);
         } else if (key == "OUTMAP") {
-            in.output_kind = up.find("DNSC") != std::string::npos ? 3 : 2;
+            // The console program's word for the Denscope layout.
+            in.output_kind = up.find("DSCP") != std::string::npos ? 3 : 2;
         } else if (key == "BVEL") {
             in.map_kind = 2;
             in.map_text = from_column(line, 6);
@@ -200,7 +201,7 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     if (in.output_kind == 2)
         out.push_back("OUTMAP");
     else if (in.output_kind == 3)
-        out.push_back("OUTMAP DNSC");
+        out.push_back("OUTMAP DSCP");
     if (in.parameters_present != 0)
         for (int i = 0; i < in.parameter_count && i < static_cast<int>(in.parameters.size()); ++i)
             out.push_back("BVPARM " + std::string(trim(in.parameters[i])));

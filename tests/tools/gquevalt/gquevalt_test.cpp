@@ -127,7 +127,7 @@ TEST_F(Record_Test, MapKindOneWritesSoftBvsAndMapWithoutDistances) {
     };
     EXPECT_TRUE(has("SOFTBVS"));
     EXPECT_TRUE(has("MAP 50 50 70 Li+1 8.0 0.2"));
-    EXPECT_TRUE(has("OUTMAP DNSC"));
+    EXPECT_TRUE(has("OUTMAP DSCP"));
     EXPECT_FALSE(has("DISTANCE"));
     EXPECT_FALSE(has("DMAX"));
     EXPECT_FALSE(has("TOL"));
@@ -150,6 +150,7 @@ TEST_F(Record_Test, MapKindOneWritesSoftBvsAndMapWithoutDistances) {
     EXPECT_TRUE(s.bvs_map);
     EXPECT_TRUE(s.soft_bvs);
     EXPECT_TRUE(s.out_map);
+    EXPECT_TRUE(s.denscope_format);
 }
 
 TEST_F(Record_Test, ReadBackAfterNewRestoresEveryField) {
@@ -187,7 +188,7 @@ TEST_F(Record_Test, FallbacksIndentsShortKeywordsAndOutmapCase) {
                           "RESTDA\n"
                           "   BVPARM na+1 cl-1 2.15 0.37\n"
                           "BVPAR\n"
-                          "outmap dnsc\n"
+                          "outmap dscp\n"
                           "TITLES ignored\n");
     gq::Quevalt_Input in;
     gq::Reset_Quevalt_Record(in);
@@ -494,7 +495,7 @@ TEST_F(Run_Test, SaveAndOpenKeepBothRadioGroupsApart) {
     ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
     const auto l = lines_of("job.lkf");
     EXPECT_NE(std::find(l.begin(), l.end(), "MAP 50 50 70 Li+1 8.0 0.2"), l.end());
-    EXPECT_NE(std::find(l.begin(), l.end(), "OUTMAP DNSC"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "OUTMAP DSCP"), l.end());
 
     // Open picks the folder's file; the code is cut at the last dot.
     gq::Quevalt_Command(gq::Cmd_New);
