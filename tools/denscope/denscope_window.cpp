@@ -331,36 +331,40 @@ void Denscope_Start(const std::vector<std::string> &arguments) {
     Draw_Main_Banner();
 }
 
-void Denscope_Loop() {
+void Denscope_Message(int itype, const w::Win_Message &m) {
     Denscope_State &st = state();
+    switch (itype) {
+    case w::MenuSelect:
+        Denscope_Command(m.value1);
+        break;
+    case w::PushButton:
+        if (m.value1 == 9)
+            Show_Help_File();
+        break;
+    case w::Expose:
+    case w::Resize:
+        if (m.win == 0)
+            Draw_Main_Banner();
+        break;
+    case w::CloseRequest:
+        if (m.win == 0) {
+            Denscope_Exit();
+        } else if (m.win == st.Viewer_Handle) {
+            w::WindowCloseChild(st.Viewer_Handle);
+            st.Viewer_Handle = -1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Denscope_Loop() {
     while (!Program_Ends) {
         int itype = 0;
         w::Win_Message m;
         w::WMessage(itype, m);
-        switch (itype) {
-        case w::MenuSelect:
-            Denscope_Command(m.value1);
-            break;
-        case w::PushButton:
-            if (m.value1 == 9)
-                Show_Help_File();
-            break;
-        case w::Expose:
-        case w::Resize:
-            if (m.win == 0)
-                Draw_Main_Banner();
-            break;
-        case w::CloseRequest:
-            if (m.win == 0) {
-                Denscope_Exit();
-            } else if (m.win == st.Viewer_Handle) {
-                w::WindowCloseChild(st.Viewer_Handle);
-                st.Viewer_Handle = -1;
-            }
-            break;
-        default:
-            break;
-        }
+        Denscope_Message(itype, m);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gui-kit/winteracter.h"
+
 namespace lkrn_denscope {
 
 inline constexpr int Main_Menu = 30001;
@@ -74,6 +76,8 @@ bool Denscope_Exit();
 // Start-up with the command-line arguments (without the program's name), then the loop.
 void Denscope_Start(const std::vector<std::string> &arguments);
 void Denscope_Loop();
+// One message of the loop.
+void Denscope_Message(int itype, const lkrn_winteracter::Win_Message &message);
 int denscope_main(int argc, char **argv);
 
 } // namespace lkrn_denscope
