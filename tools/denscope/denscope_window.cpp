@@ -166,7 +166,7 @@ void New_Input_File() {
 void Edit_Input_Section(int tab) {
     Denscope_State &st = state();
     st.Cancel = false;
-    Input_Dialog(tab);
+    Input_Dialog(tab == 0 ? -1 : tab);
     if (st.Cancel || !st.Modified)
         return;
     if (tab != 0)

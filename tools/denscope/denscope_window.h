@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui-kit/winteracter.h"
@@ -13,6 +14,7 @@ inline constexpr int Main_Menu = 30001;
 inline constexpr int Main_Toolbar = 30101;
 inline constexpr int About_Dialog = 113;
 inline constexpr int Running_Dialog = 107;
+inline constexpr int Input_Dialog_Number = 116;
 
 // Commands.
 inline constexpr int Cmd_Fourier_Program = 40005;
@@ -56,6 +58,17 @@ void Show_Help_File();
 // The input dialog on a tab (0: its initial state); sets the cancel flag when cancelled
 // and the modified flag when accepted.
 void Input_Dialog(int tab);
+void Register_Input_Dialog();
+// The pages' handlers: the first letter of the action word chooses "init", "write" (record to
+// page), "read" (page to record, with checks), "modify" and "button".
+void Data_Files_Tab(std::string_view action);
+void Cell_Tab(std::string_view action);
+void Space_Group_Tab(std::string_view action);
+void Fourier_Tab(std::string_view action);
+void Atoms_Tab(std::string_view action);
+void Reflections_Tab(std::string_view action);
+void Peaks_Tab(std::string_view action);
+void List_Tab(std::string_view action);
 
 // Runs fourier on the input file and waits; View_Fourier_Output shows its listing,
 // Print_Fourier_File prints a chosen text file.

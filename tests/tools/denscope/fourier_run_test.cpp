@@ -36,7 +36,7 @@ exit 0
 class Fourier_Run : public lkrn_test_support::Kit_Test {
 protected:
     lkrn_test::Scratch_Dir dir;
-    std::string old_path, old_home;
+    std::string old_path, old_home, old_suite;
     std::vector<std::vector<std::string>> started;
 
     void SetUp() override {
@@ -50,6 +50,8 @@ protected:
         old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
         ::setenv("PATH", ((dir.path() / "bin").string() + ":" + old_path).c_str(), 1);
         ::setenv("HOME", (dir.path() / "home").c_str(), 1);
+        old_suite = std::getenv("KESTRAND") ? std::getenv("KESTRAND") : "";
+        ::setenv("KESTRAND", (dir.path() / "home").c_str(), 1);
         // Programs really start; boxes take the queued answers.
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
@@ -79,6 +81,10 @@ protected:
         ::unsetenv("STUB_NO_MAP");
         ::setenv("PATH", old_path.c_str(), 1);
         ::setenv("HOME", old_home.c_str(), 1);
+        if (old_suite.empty())
+            ::unsetenv("KESTRAND");
+        else
+            ::setenv("KESTRAND", old_suite.c_str(), 1);
         Kit_Test::TearDown();
     }
     static bool enabled(int command) { return w::WMenuGetState(command, w::ItemEnabled) == 1; }
