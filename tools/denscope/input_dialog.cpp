@@ -77,21 +77,42 @@ bool fail(std::string_view message) {
 constexpr std::array<int, 9> Column_Fields = {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
 constexpr std::array<int, 3> Limit_Fields = {1077, 1149, 1150};
 
-void load_space_group_lists() {
+struct Setting_Lists {
+    std::vector<std::string> hm, hall;
+};
+
+// The Hermann-Mauguin (12 characters) and Hall (16) symbols of the settings, in table order.
+const Setting_Lists &setting_lists() {
+    static Setting_Lists l;
     if (st_::Spgr_Info.empty())
         st_::set_spgr_info();
-    std::vector<std::string> hm, hall;
-    hm.reserve(st_::Spgr_Info.size());
-    hall.reserve(st_::Spgr_Info.size());
-    for (const auto &s : st_::Spgr_Info) {
-        hm.push_back(tx::fit(s.HM_Symbol, 12));
-        hall.push_back(tx::fit(s.Hall_Symbol, 16));
+    if (l.hm.size() != st_::Spgr_Info.size()) {
+        l.hm.clear();
+        l.hall.clear();
+        for (const auto &s : st_::Spgr_Info) {
+            l.hm.push_back(tx::fit(s.HM_Symbol, 12));
+            l.hall.push_back(tx::fit(s.Hall_Symbol, 16));
+        }
     }
+    return l;
+}
+
+// Both lists choosing one setting (0: none).
+void choose_setting(int i) {
+    const Setting_Lists &l = setting_lists();
+    const int n = static_cast<int>(l.hm.size());
+    w::WDialogPutMenu(1017, l.hm, n, i);
+    w::WDialogPutMenu(1018, l.hall, n, i);
+}
+
+void load_space_group_lists() {
     int c17 = 0, c18 = 0;
     w::WDialogGetMenu(1017, c17);
     w::WDialogGetMenu(1018, c18);
-    w::WDialogPutMenu(1017, hm, static_cast<int>(hm.size()), c17);
-    w::WDialogPutMenu(1018, hall, static_cast<int>(hall.size()), c18);
+    const Setting_Lists &l = setting_lists();
+    const int n = static_cast<int>(l.hm.size());
+    w::WDialogPutMenu(1017, l.hm, n, c17);
+    w::WDialogPutMenu(1018, l.hall, n, c18);
 }
 
 // The index (1-based) of the first setting of a number; 0 when none.
@@ -193,52 +214,29 @@ void Space_Group_Tab(std::string_view action) {
         states({1020, 1018}, w::Disabled);
         in.Spg_Symbol = tx::upper(in.Spg_Symbol);
         const std::string want = tx::fit(in.Spg_Symbol, 12);
-        int found = 0;
-        for (std::size_t i = 0; i < st_::Spgr_Info.size() && !found; ++i)
-            if (tx::fit(st_::Spgr_Info[i].HM_Symbol, 12) == want)
-                found = static_cast<int>(i) + 1;
-        if (found) {
+        const auto &hm = setting_lists().hm;
+        const int found = static_cast<int>(std::find(hm.begin(), hm.end(), want) - hm.begin()) + 1;
+        if (found <= static_cast<int>(hm.size())) {
             w::WDialogPutInteger(1020, st_::Spgr_Info[static_cast<std::size_t>(found - 1)].IT_Num);
-            load_space_group_lists();
-            std::vector<std::string> none;
-            w::WDialogSelect(104);
-            // Select the same setting in both lists.
-            std::vector<std::string> hm, hall;
-            for (const auto &s : st_::Spgr_Info) {
-                hm.push_back(tx::fit(s.HM_Symbol, 12));
-                hall.push_back(tx::fit(s.Hall_Symbol, 16));
-            }
-            w::WDialogPutMenu(1017, hm, static_cast<int>(hm.size()), found);
-            w::WDialogPutMenu(1018, hall, static_cast<int>(hall.size()), found);
+            choose_setting(found);
         } else {
             Info_Message("Space Group undetermined");
         }
         break;
     }
     case 'm': {
-        std::vector<std::string> hm, hall;
-        for (const auto &s : st_::Spgr_Info) {
-            hm.push_back(tx::fit(s.HM_Symbol, 12));
-            hall.push_back(tx::fit(s.Hall_Symbol, 16));
-        }
-        const int n = static_cast<int>(hm.size());
         if (Changed_Field == 1021 || Changed_Field == 1022 || Changed_Field == 1023) {
             w::WDialogFieldState(1020, radio_on(1021) ? w::Enabled : w::Disabled);
             w::WDialogFieldState(1017, radio_on(1022) ? w::Enabled : w::Disabled);
             w::WDialogFieldState(1018, radio_on(1023) ? w::Enabled : w::Disabled);
         } else if (Changed_Field == 1020) {
-            const int i = first_setting(get_int(1020));
-            w::WDialogPutMenu(1017, hm, n, i);
-            w::WDialogPutMenu(1018, hall, n, i);
+            choose_setting(first_setting(get_int(1020)));
         } else if (Changed_Field == 1017 || Changed_Field == 1018) {
             int i = 0;
             w::WDialogGetMenu(Changed_Field, i);
             w::WDialogPutInteger(
                 1020, i > 0 ? st_::Spgr_Info[static_cast<std::size_t>(i - 1)].IT_Num : 0);
-            if (Changed_Field == 1017)
-                w::WDialogPutMenu(1018, hall, n, i);
-            else
-                w::WDialogPutMenu(1017, hm, n, i);
+            choose_setting(i);
         }
         break;
     }

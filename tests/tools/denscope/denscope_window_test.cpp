@@ -227,3 +227,22 @@ TEST_F(Denscope, SettingsFileLayoutAndReading) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Denscope, HelpOpensThePageOfTheSuiteFolderWhenItExists) {
+    ds::Denscope_Start({});
+    ds::Denscope_Command(ds::Cmd_Help);
+    EXPECT_TRUE(asked().empty());
+    const fs::path page = suite / "Html" / "fourier.html";
+    fs::create_directories(page.parent_path());
+    lkrn_test::write_file(page, "<html></html>\n");
+    answers.push_back(kit::Kit_Answer{});
+    ds::Denscope_Command(ds::Cmd_Help);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].kind, kit::Ask_Kind::Help);
+    ASSERT_FALSE(asked()[0].arguments.empty());
+    EXPECT_EQ(asked()[0].arguments.back(), page.string());
+}
+
+} // namespace
