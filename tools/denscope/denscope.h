@@ -7,8 +7,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/crystal/atoms.h"
 
@@ -89,6 +91,8 @@ void Init_Denscope_Globals();
 const std::array<int, Levels> &Default_Palette();
 const std::array<int, Levels> &Second_Palette();
 void Load_Default_Palette();
+// The lines of a text file; nullopt when it cannot be opened.
+std::optional<std::vector<std::string>> Read_Text_Lines(std::string_view file);
 // "Date: dd-mm-yyyy" with blank-padded fields.
 std::string Status_Date(int year, int month, int day);
 

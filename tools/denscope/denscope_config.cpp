@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -7,6 +6,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "tools/denscope/denscope.h"
 
 namespace lkrn_denscope {
@@ -65,6 +65,18 @@ void Init_Denscope_Globals() {
     input() = Fourier_Input{};
 }
 
+std::optional<std::vector<std::string>> Read_Text_Lines(std::string_view file) {
+    const int unit = rt::free_unit();
+    if (rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::string rec;
+    while (rt::read_record(unit, rec) == 0)
+        lines.push_back(rec);
+    rt::close_unit(unit);
+    return lines;
+}
+
 std::string Status_Date(int year, int month, int day) {
     return rt::write_fmt("(a,i2,a,i2,a,i4)", {"Date: ", day, "-", month, "-", year});
 }
@@ -77,9 +89,10 @@ std::optional<std::string> launcher_directory(const std::string &file) {
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec))
         return std::nullopt;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
+    const auto lines = Read_Text_Lines(file);
+    if (!lines)
+        return std::nullopt;
+    for (const std::string &line : *lines) {
         if (line.find("LastD") == std::string::npos)
             continue;
         const std::size_t eq = line.find('=');
@@ -118,9 +131,9 @@ void Read_Denscope_Last_Directory(std::string_view mode) {
     if (const auto launcher = launcher_directory(st.Launcher_Settings)) {
         folder = *launcher;
     } else {
-        std::ifstream in(st.Last_Directory_File);
-        std::getline(in, folder);
-        folder = std::string(tx::trim(folder));
+        const auto lines = Read_Text_Lines(st.Last_Directory_File);
+        if (lines && !lines->empty())
+            folder = std::string(tx::trim(lines->front()));
     }
     if (folder.empty())
         return;

@@ -1,8 +1,8 @@
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gui-kit/kit_seam.h"
 #include "library/foundation/string_util.h"
@@ -44,11 +44,13 @@ Numbers numbers_of(std::string_view text) {
 
 class Lines {
 public:
-    explicit Lines(const std::string &file) : in_(file) {}
+    explicit Lines(const std::string &file)
+        : lines_(Read_Text_Lines(file).value_or(std::vector<std::string>{})) {}
     // The next line, left-adjusted; false at the end.
     bool next(std::string &line) {
-        if (!std::getline(in_, line))
+        if (next_ >= lines_.size())
             return false;
+        line = lines_[next_++];
         line = tx::adjust_left(line.substr(0, std::min<std::size_t>(line.size(), 150)));
         line = std::string(tx::trim_right(line));
         return true;
@@ -61,7 +63,8 @@ public:
     }
 
 private:
-    std::ifstream in_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
 };
 
 void apply_settings() {

@@ -1,10 +1,9 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
@@ -95,11 +94,11 @@ void View_Fourier_Output() {
     st.Output_File = listing;
     if (st.Viewer_Handle < 0 || !w::WindowExists(st.Viewer_Handle))
         w::WindowOpenChild(st.Viewer_Handle, -1, -1, 0, 0, "View of calculations");
-    std::ifstream in(listing, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    for (const std::string &line : Read_Text_Lines(listing).value_or(std::vector<std::string>{}))
+        text += line + "\n";
     w::WindowSelect(st.Viewer_Handle);
-    w::WEditString(1, text.str());
+    w::WEditString(1, text);
     w::WindowSelect(0);
 }
 

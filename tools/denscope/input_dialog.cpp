@@ -6,6 +6,7 @@
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/symmetry_tables/sym_table.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_messages.h"
@@ -127,7 +128,7 @@ void grid_rows(int n) {
     const int rows = std::max(n, 3);
     w::WGridRows(1007, rows);
     for (int r = 1; r <= rows; ++r) {
-        w::WGridLabelRow(1007, r, r <= n ? "Atom " + std::to_string(r) : "");
+        w::WGridLabelRow(1007, r, r <= n ? "Atom " + lkrn_runtime::int_text(r) : "");
         for (int c = 1; c <= 6; ++c)
             w::WGridStateCell(1007, c, r, r <= n ? w::Enabled : w::ReadOnly);
     }

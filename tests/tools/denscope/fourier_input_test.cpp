@@ -1,13 +1,16 @@
 // The Fourier input file: the lines denscope writes, what its reader takes, and the contract
 // with fourier, whose own reader must take every file denscope writes, and with kstr, whose
 // Fourier input denscope must read.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -314,6 +317,16 @@ TEST_F(Input_File, AFailedWriteLeavesTheOldFile) {
     EXPECT_TRUE(ds::state().Error);
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].text, "Cannot open the input file");
+
+    // A disk that fills up while writing leaves the old file as it was.
+    lkrn_test::write_file("keep.inp", " End \n");
+    answer(1);
+    ds::state().Error = false;
+    rt::fail_next_close(ENOSPC);
+    EXPECT_FALSE(ds::Write_Fourier_Input_File("keep.inp"));
+    EXPECT_TRUE(ds::state().Error);
+    EXPECT_EQ(lkrn_test::read_file("keep.inp"), " End \n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 #ifdef KSTR_PATH
