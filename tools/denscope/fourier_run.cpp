@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/denscope/denscope.h"
@@ -107,7 +108,8 @@ void Print_Fourier_File() {
     w::WSelectFile("Fourier files|*.inp;*.out;*.fout|", w::LoadDialog, file, "Print Fourier Files");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    if (!w::IGrHardCopyTextFile(file))
+    // Tests name a PDF file in place of the printer.
+    if (!w::IGrHardCopyTextFile(file, lkrn_gui_kit::printer_file()))
         Error_Message("Cannot print the file " + std::string(tx::trim(file)));
 }
 

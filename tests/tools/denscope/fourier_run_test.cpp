@@ -183,3 +183,22 @@ TEST_F(Fourier_Run, ListingViewerPrefersFoutAndReusesItsWindow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Fourier_Run, PrintFilePrintsTheChosenTextFile) {
+    lkrn_test::write_file("my map.fout", "the fout listing\n");
+    const std::string pdf = (dir.path() / "printed.pdf").string();
+    kit::set_printer_file(pdf);
+    kit::Kit_Answer chosen;
+    chosen.path = (dir.path() / "my map.fout").string();
+    answers.push_back(chosen);
+    ds::Denscope_Command(ds::Cmd_Print_File);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked()[0].title, "Print Fourier Files");
+    EXPECT_EQ(asked()[0].filter, "Fourier files|*.inp;*.out;*.fout|");
+    EXPECT_GT(fs::file_size(pdf), 0u);
+    EXPECT_TRUE(message_texts().empty());
+}
+
+} // namespace
