@@ -101,6 +101,11 @@ void Show_Status();
 // Files of the current folder whose name ends with "." + extension, any case.
 int Count_Kind(const std::string &extension);
 
+// ---- Dimension file kestrand.dim (tks_dimensions.cpp) ----
+void Register_Dimension_Dialog();
+// Dialog 101 on the file's values (or the defaults); OK writes them back.
+void Write_Dimension_File();
+
 // ---- Commands (tks_commands.cpp) ----
 void Toolbar_Command(int command);
 void Run_Refinement();

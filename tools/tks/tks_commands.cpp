@@ -229,6 +229,9 @@ void Toolbar_Command(int command) {
     case 40009:
         st.quit_request = 1;
         break;
+    case 40071:
+        Write_Dimension_File();
+        break;
     case 40014:
         Show_About_Box();
         break;
