@@ -3,6 +3,7 @@
 // window with its message loop (tks_*.cpp).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ struct Toolbar_Settings_Type {
     bool r_kst = false;
     bool r_vesta = false;
     std::string last_directory;
-    std::vector<Tool_Record> tools; // at most three
+    // Three records; the first tool_count are defined, the others keep their last text.
+    std::array<Tool_Record, 3> tools{};
+    int tool_count = 0;
 };
 
 // The launcher's module state; folders end with the separator.

@@ -114,7 +114,7 @@ void select_folder() {
 }
 
 void run_tool(std::size_t n) {
-    if (n < Toolbar_Settings.tools.size())
+    if (static_cast<int>(n) < Toolbar_Settings.tool_count)
         Run_Suite_Program(Toolbar_Settings.tools[n].command, Wait_None);
 }
 

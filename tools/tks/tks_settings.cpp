@@ -45,7 +45,7 @@ std::string with_separator(std::string folder) {
 void read_tool(const std::string &line) {
     auto &s = Toolbar_Settings;
     const auto eq = line.find('=');
-    if (s.tools.size() >= 3 || eq == std::string::npos)
+    if (s.tool_count >= 3 || eq == std::string::npos)
         return;
     Tool_Record t;
     const auto text = line.find("Text=");
@@ -60,7 +60,7 @@ void read_tool(const std::string &line) {
         t.command.resize(80);
     if (t.label.size() > 20)
         t.label.resize(20);
-    s.tools.push_back(t);
+    s.tools[s.tool_count++] = t;
 }
 
 void read_line(const std::string &line) {
@@ -194,10 +194,12 @@ void Write_Toolbar_Settings(const std::string &caller) {
     line(" ");
     keyed("! Prefix for launching console programs", "Prefix", s.prefix);
     line(" ");
-    if (!s.tools.empty()) {
+    if (s.tool_count > 0) {
         line("! External Programs");
-        for (const Tool_Record &tool : s.tools)
+        for (int i = 0; i < s.tool_count; ++i) {
+            const Tool_Record &tool = s.tools[i];
             line("  Tools Defined = " + trimmed(tool.command) + " Text= " + trimmed(tool.label));
+        }
         line(" ");
     }
     keyed("! Last Working Directory", "LastDirectory", cwd);

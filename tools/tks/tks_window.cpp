@@ -203,14 +203,14 @@ void Create_Toolbar_Window() {
 }
 
 void Label_Tool_Items() {
-    const auto &tools = Toolbar_Settings.tools;
+    const auto &s = Toolbar_Settings;
     const int items[] = {40117, 40112, 40114};
     for (std::size_t i = 0; i < 3; ++i) {
-        const bool defined = i < tools.size();
+        const bool defined = static_cast<int>(i) < s.tool_count;
         w::WMenuSetState(items[i], w::ItemEnabled, defined ? 1 : 0);
-        w::WMenuSetString(items[i], defined ? tools[i].label : std::string(Not_Defined));
+        w::WMenuSetString(items[i], defined ? s.tools[i].label : std::string(Not_Defined));
     }
-    w::WMenuSetState(40044, w::ItemEnabled, tools.empty() ? 0 : 1);
+    w::WMenuSetState(40044, w::ItemEnabled, s.tool_count > 0 ? 1 : 0);
 }
 
 void Toolbar_Event_Loop() {

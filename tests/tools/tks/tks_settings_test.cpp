@@ -18,7 +18,8 @@ TEST_F(Settings_Test, WrittenFormLineByLine) {
     s.r_kst = true;
     s.editor = "gedit";
     s.vesta = "/opt/VESTA/VESTA";
-    s.tools = {{"/usr/bin/gnuplot", "Gnuplot"}};
+    s.tools[0] = {"/usr/bin/gnuplot", "Gnuplot"};
+    s.tool_count = 1;
     lkrn_tks::Write_Toolbar_Settings("");
     const std::string cwd = fs::current_path().string();
     EXPECT_EQ(read_text(suite + "tks.set"),
@@ -58,7 +59,7 @@ TEST_F(Settings_Test, WrittenFormLineByLine) {
     EXPECT_TRUE(boxes().empty());
 
     // Without tools, no tools block; the dialog's caller gets the confirmation.
-    s.tools.clear();
+    s.tool_count = 0;
     answer(1);
     lkrn_tks::Write_Toolbar_Settings("dialog_box");
     EXPECT_EQ(read_text(suite + "tks.set").find("External Programs"), std::string::npos);
@@ -76,7 +77,8 @@ TEST_F(Settings_Test, WriteThenReadGivesEverySetting) {
     s.ps_viewer = "gv";
     s.behaviour = "onTop";
     s.prefix = "gnome-terminal --";
-    s.tools = {{"xcalc", "Calculator"}, {"gnuplot -p", "Plot"}};
+    s.tools = {{{"xcalc", "Calculator"}, {"gnuplot -p", "Plot"}, {}}};
+    s.tool_count = 2;
     const auto written = s;
     fs::create_directories(work + "sub");
     fs::current_path(work + "sub");
@@ -94,7 +96,7 @@ TEST_F(Settings_Test, WriteThenReadGivesEverySetting) {
     EXPECT_EQ(r.ps_viewer, written.ps_viewer);
     EXPECT_EQ(r.behaviour, written.behaviour);
     EXPECT_EQ(r.prefix, written.prefix);
-    ASSERT_EQ(r.tools.size(), 2u);
+    ASSERT_EQ(r.tool_count, 2);
     EXPECT_EQ(r.tools[1].command, "gnuplot -p");
     EXPECT_EQ(r.tools[1].label, "Plot");
     // The current folder at writing, entered again at reading.
@@ -128,7 +130,7 @@ TEST_F(Settings_Test, ReadingRules) {
     EXPECT_EQ(r.prefix, "xterm -e");
     EXPECT_EQ(r.pdf_viewer, "PDFViewer"); // no "=": the whole line
     EXPECT_EQ(r.vesta, "");
-    ASSERT_EQ(r.tools.size(), 3u);
+    ASSERT_EQ(r.tool_count, 3);
     EXPECT_EQ(r.tools[0].command, "one");
     EXPECT_EQ(r.tools[0].label, "First");
     EXPECT_EQ(r.tools[1].command, "abcdefghijklmnopqrstuvwxyz");
