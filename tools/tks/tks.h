@@ -109,6 +109,13 @@ void Register_Dimension_Dialog();
 // Dialog 101 on the file's values (or the defaults); OK writes them back.
 void Write_Dimension_File();
 
+// ---- Settings and script dialogs (tks_dialogs.cpp) ----
+void Register_Dialogs();
+// Dialog 108 on every setting: OK stores, Save settings stores and writes tks.set.
+void Toolbar_Settings_Dialog();
+// Dialog 103: a program or script run through the console prefix.
+void Run_Script();
+
 // ---- Commands (tks_commands.cpp) ----
 void Toolbar_Command(int command);
 void Run_Refinement();

@@ -229,6 +229,12 @@ void Toolbar_Command(int command) {
     case 40009:
         st.quit_request = 1;
         break;
+    case 40010:
+        Toolbar_Settings_Dialog();
+        break;
+    case 40070:
+        Run_Script();
+        break;
     case 40071:
         Write_Dimension_File();
         break;
