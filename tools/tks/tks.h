@@ -116,6 +116,10 @@ void Toolbar_Settings_Dialog();
 // Dialog 103: a program or script run through the console prefix.
 void Run_Script();
 
+// ---- Manuals, notes and web pages (tks_documents.cpp) ----
+// False when the command is none of theirs.
+bool Document_Command(int command);
+
 // ---- Commands (tks_commands.cpp) ----
 void Toolbar_Command(int command);
 void Run_Refinement();

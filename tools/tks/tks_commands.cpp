@@ -145,6 +145,8 @@ void Toolbar_Command(int command) {
             Set_File_Menu_States();
         return;
     }
+    if (Document_Command(command))
+        return;
     for (const Typed_Filter &f : Typed_Filters) {
         if (f.command == command) {
             Select_Typed_File(f.filter);

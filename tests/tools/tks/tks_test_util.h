@@ -56,7 +56,7 @@ protected:
         fs::current_path(work);
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
-                if (r.kind == kit::Ask_Kind::Process) {
+                if (r.kind == kit::Ask_Kind::Process || r.kind == kit::Ask_Kind::Help) {
                     kit::Kit_Answer a;
                     if (run_programs) {
                         const auto p = lkrn_runtime::run_process(
