@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -25,6 +26,21 @@ std::string trimmed(std::string_view s) {
         return {};
     const auto b = s.find_last_not_of(' ');
     return std::string(s.substr(a, b - a + 1));
+}
+
+// Whether a program of that name is in a folder of PATH.
+bool on_path(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        std::error_code ec;
+        if (!folder.empty() && std::filesystem::is_regular_file(folder + "/" + program, ec))
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
 }
 
 bool code_blank() {
@@ -158,14 +174,17 @@ void Toolbar_Command(int command) {
         Edit_File(st.current_file);
         break;
     case 40011: {
+        // The terminal starts in the working folder.
         const std::vector<std::string> words{st.terminal_program};
-        lkrn_winteracter::IOsCommandArgs(words, false, st.working_directory);
+        if (w::IOsCommandArgs(words, false, st.working_directory) < 0)
+            lkrn_gui_messages::Error_Message("The program " + st.terminal_program +
+                                             " could not be started");
         break;
     }
     case 40122: {
         // gnome-open is gone from most desktops: xdg-open does its work.
         std::string manager = st.file_manager;
-        if (manager == "gnome-open" && !rt::file_exists("/usr/bin/gnome-open"))
+        if (manager == "gnome-open" && !on_path(manager))
             manager = "xdg-open";
         Run_Suite_Program(manager, Wait_None, {trimmed(st.working_directory)});
         break;

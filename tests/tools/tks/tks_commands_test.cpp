@@ -115,13 +115,19 @@ TEST_F(Commands_Test, ArgumentsStayWholeAndPrefixSplitsOnce) {
 }
 
 TEST_F(Commands_Test, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
+    ::setenv("PATH", (root + "/none").c_str(), 1);
     lkrn_tks::Toolbar_Command(40011);
     lkrn_tks::Toolbar_Command(40122);
     ASSERT_EQ(started().size(), 2u);
     EXPECT_EQ(started()[0], (Words{"xterm"}));
     EXPECT_EQ(asked().front().working_folder, work);
-    const std::string manager = fs::exists("/usr/bin/gnome-open") ? "gnome-open" : "xdg-open";
-    EXPECT_EQ(started()[1], (Words{manager, work}));
+    EXPECT_EQ(started()[1], (Words{"xdg-open", work}));
+    // gnome-open where it is on PATH.
+    fs::create_directories(root + "/bin");
+    write_text(root + "/bin/gnome-open", "#!/bin/sh\n");
+    ::setenv("PATH", (root + "/bin").c_str(), 1);
+    lkrn_tks::Toolbar_Command(40122);
+    EXPECT_EQ(started()[2], (Words{"gnome-open", work}));
 }
 
 TEST_F(Commands_Test, NvosilMissingIsSaid) {

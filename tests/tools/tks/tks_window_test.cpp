@@ -151,6 +151,16 @@ TEST_F(Window_Test, ToolItemsLabelledFromTheSettings) {
     EXPECT_EQ(started()[0], (std::vector<std::string>{"gnuplot"}));
 }
 
+TEST_F(Window_Test, AboutBoxShowsTheVersion) {
+    lkrn_tks::Toolbar_Command(40014);
+    std::string version, date;
+    w::WDialogGetString(1021, version);
+    w::WDialogGetString(1023, date);
+    EXPECT_EQ(version, "Toolbar Kestrand Suite Program (3.00)");
+    EXPECT_EQ(date, "June-2015");
+    w::WDialogUnload(102);
+}
+
 // The program's entry: the file on the command line, a command, Exit, and tks.set written.
 TEST_F(Window_Test, ProgramEntryRunsACommandAndWritesTheSettings) {
     touch("abc.pcr");
