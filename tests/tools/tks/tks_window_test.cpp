@@ -151,6 +151,22 @@ TEST_F(Window_Test, ToolItemsLabelledFromTheSettings) {
     EXPECT_EQ(started()[0], (std::vector<std::string>{"gnuplot"}));
 }
 
+TEST_F(Window_Test, OnTopBehaviourKeepsTheWindowAbove) {
+    const auto on_top = [] {
+        return (w::detail::main_window()->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+    };
+    EXPECT_FALSE(on_top());
+    write_text(suite + "tks.set", "  Behaviour = onTop\n");
+    lkrn_tks::Init_Toolbar();
+    lkrn_tks::Create_Toolbar_Window();
+    EXPECT_TRUE(on_top());
+    EXPECT_TRUE(w::detail::main_window()->isVisible());
+    write_text(suite + "tks.set", "  Behaviour = onTopmost\n"); // cut to ten: no "onTop"
+    lkrn_tks::Init_Toolbar();
+    lkrn_tks::Create_Toolbar_Window();
+    EXPECT_FALSE(on_top());
+}
+
 TEST_F(Window_Test, AboutBoxShowsTheVersion) {
     lkrn_tks::Toolbar_Command(40014);
     std::string version, date;
