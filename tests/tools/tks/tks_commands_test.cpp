@@ -76,6 +76,22 @@ TEST_F(Commands_Test, LaunchTableByFilesPresent) {
     EXPECT_EQ(boxes().back().text, "Sorry, good file for Curvista not found!");
 }
 
+// With no code file, no code-file command gives its program an argument, whatever the folder
+// holds.
+TEST_F(Commands_Test, BlankCodeStartsEveryProgramWithoutArgument) {
+    for (const char *e : {".red", ".qdx", ".inp", ".sat", ".lkf", ".mcif", ".pcr", ".stkf", ".prf",
+                          ".kst", ".smb", ".bin", ".vesta"})
+        touch(std::string(e));
+    Toolbar_Settings.vesta = "vesta";
+    const int commands[] = {40006, 40102, 40109, 40118, 40120, 40123, 40124, 40103,
+                            40053, 40108, 40111, 40107, 40116, 40105, 40101, 40110};
+    for (int c : commands)
+        lkrn_tks::Toolbar_Command(c);
+    ASSERT_EQ(started().size(), std::size(commands));
+    for (const auto &s : started())
+        EXPECT_EQ(s.size(), s.front() == "xterm" ? 3u : 1u) << s.front();
+}
+
 TEST_F(Commands_Test, CommandsThatStartNothing) {
     touch("abc.pcr");
     touch("abc.vesta");
