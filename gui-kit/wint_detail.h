@@ -41,6 +41,8 @@ void forget_target(int kind, int handle);
 int common_exit_button();
 
 QDialog *dialog_widget(int dialog);
+// Unloads the dialogs shown inside the main window (before the window goes).
+void unload_window_dialogs();
 QWidget *field_widget(int dialog, int field);
 
 } // namespace lkrn_winteracter::detail

@@ -1,6 +1,7 @@
 // Dialogs by number: built from their registered tables, shown modal or semi-modeless, their
 // fields and grids read and written by number; the kit's error state of a field read.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,6 +74,7 @@ struct Loaded {
 
 std::map<int, Loaded> loaded;
 int selected = 0;
+std::vector<int> in_window; // dialogs shown inside the main window
 int last_exit = 0;
 
 Loaded *current() {
@@ -414,8 +416,17 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
         for (int id : r.companion.rows[i].fields)
             row_of[id] = i;
     std::map<std::size_t, QHBoxLayout *> row_boxes;
+    // Each run of radio buttons is a group of its own, not every radio button of the dialog.
+    QButtonGroup *radios = nullptr;
     for (const kit::Field_Resource &f : r.fields) {
         QWidget *fw = make_field(d, f, r);
+        if (f.kind != Field_Kind::Radio) {
+            radios = nullptr;
+        } else {
+            if (!radios)
+                radios = new QButtonGroup(w);
+            radios->addButton(static_cast<QRadioButton *>(fw));
+        }
         const auto in_row = f.id != 0 ? row_of.find(f.id) : row_of.end();
         if (in_row != row_of.end()) {
             QHBoxLayout *&box = row_boxes[in_row->second];
@@ -554,6 +565,17 @@ void set_error() {
 
 namespace detail {
 
+void unload_window_dialogs() {
+    for (int n : in_window)
+        if (auto it = loaded.find(n); it != loaded.end() && it->second.dialog) {
+            it->second.dialog->setParent(nullptr);
+            unload(n);
+        }
+    in_window.clear();
+    if (!loaded.count(selected))
+        selected = 0;
+}
+
 QDialog *dialog_widget(int dialog) {
     auto it = loaded.find(dialog);
     return it == loaded.end() ? nullptr : it->second.dialog;
@@ -616,6 +638,22 @@ void WDialogShow(int ix, int iy, int ifocus, int itype) {
         dlg->show();
         dlg->raise();
     }
+}
+
+void WDialogShowInWindow() {
+    Loaded *d = current();
+    kd::Pane *p = detail::pane(0);
+    if (!d || !d->dialog || !p)
+        return;
+    d->dialog->setWindowFlags(Qt::Widget);
+    auto *lay = qobject_cast<QVBoxLayout *>(p->layout());
+    if (!lay) {
+        lay = new QVBoxLayout(p);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    lay->addWidget(d->dialog);
+    in_window.push_back(d->number);
+    d->dialog->show();
 }
 
 void WDialogHide() {
@@ -891,6 +929,14 @@ void WDialogPutMenu(int id, std::span<const std::string> entries, int n, int cho
     for (int i = 0; i < n && i < static_cast<int>(entries.size()); ++i)
         c->addItem(QString::fromStdString(std::string(lkrn_text::trim_right(entries[i]))));
     c->setCurrentIndex(choice - 1);
+}
+
+void WDialogPutOption(int id, int choice) {
+    Field *f = field(id);
+    if (auto *c = f ? qobject_cast<QComboBox *>(f->w) : nullptr) {
+        const QSignalBlocker quiet(c);
+        c->setCurrentIndex(choice - 1);
+    }
 }
 
 void WDialogGetMenu(int id, int &choice) {

@@ -443,6 +443,7 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
 }
 
 void WindowClose() {
+    detail::unload_window_dialogs();
     auto &w = wins();
     for (auto &[h, c] : w.children) {
         detail::forget_target(DrawWin, h);

@@ -82,6 +82,9 @@ void WDialogSelect(int dialog);
 // the kind; a modal show returns when a push button ends it (WInfoDialog(ExitButton)).
 void WDialogShow(int ix, int iy, int ifocus, int itype);
 void WDialogHide();
+// Shows the selected dialog inside the main window, filling its client area: a modeless
+// dialog without a frame, whose buttons post PushButton messages. WindowClose unloads it.
+void WDialogShowInWindow();
 void WDialogUnload(int dialog = 0);
 void WDialogTitle(std::string_view title);
 void WDialogSize(int width, int height);
@@ -117,6 +120,8 @@ void WDialogColour(int field, int foreground, int background);
 void WDialogClearField(int field);
 // Combo and list fields: the entries and the 1-based choice (0: none).
 void WDialogPutMenu(int field, std::span<const std::string> entries, int n, int choice);
+// Selects an entry of a combo or list field (1-based; 0: none), keeping its entries.
+void WDialogPutOption(int field, int choice);
 void WDialogGetMenu(int field, int &choice);
 void WDialogGetMenu(int field, int &choice, std::string &text);
 void WDialogPutImage(int field, std::string_view file);

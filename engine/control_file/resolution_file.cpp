@@ -105,6 +105,9 @@ int read_over_lines(std::span<const io::In> targets) {
     while (true) {
         if (!next_line(line))
             return 1;
+        // The editor writes a heading between a table's count and its points.
+        if (starts(line, "!") || starts(line, "#"))
+            continue;
         text += line;
         text += ' ';
         const int ios = io::read_list(text, targets);

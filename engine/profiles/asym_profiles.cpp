@@ -33,26 +33,12 @@ namespace lkrn_asym_profiles {
 namespace {
 
 using namespace lkrn_pv_family;
-namespace wa = lkrn_work_arrays;
-namespace pf = lkrn_peak_functions;
-namespace ps = lkrn_peak_shape;
 
 Quantity_Map quantities;
-// The map follows the parameter numbers of a run: the next run builds its own.
-void reset_quantities() {
-    quantities.pattern = 0;
-}
-[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
-    quantities.reset(q);
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) {
-            quantities.set(ph, phase_table.number(ph, s, q), what);
-        };
-        for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
-                      Phase_Slot::V_Lam2, Phase_Slot::W_Lam2, Phase_Slot::GSize})
-            slot(s, Q_UVW);
+    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
+        mark_widths(quantities, ph, q);
         for (int s = Phase_Slot::Strain1; s <= Phase_Slot::Strain1 + 14; ++s)
             slot(s, Q_STRAIN);
         slot(Phase_Slot::LorStr, Q_Z);
@@ -68,19 +54,8 @@ void build_quantities(int q) {
             for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
                 slot(s, Q_POSITION);
         }
-        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
-            slot(s, Q_METRIC);
-        slot(Phase_Slot::Asym1, Q_ASY_A);
-        slot(Phase_Slot::Asym2, Q_ASY_B);
-        slot(Phase_Slot::Asym3, Q_ASY_A);
-        slot(Phase_Slot::Asym4, Q_ASY_B);
-        for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
-            for (int c = 1; c <= 3; ++c)
-                quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
-        for (int s :
-             {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
-            quantities.set(ph, pattern_table.number(q, s), Q_POSITION);
-    }
+        mark_metric_and_position(quantities, ph, q);
+    });
 }
 
 using lkrn_front_end::Stop_Run;
@@ -95,97 +70,53 @@ void stop_phase_type(int jbt) {
 void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentzian) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    float *D = w.DERIV.data();
-    for (std::size_t n = 0; n < w.DERIV.size(); ++n)
-        D[n] = 0.0f;
-    if (i == 1 || quantities.stale(m))
-        build_quantities(m);
-    const std::size_t kk = static_cast<std::size_t>(i - 1), qq = static_cast<std::size_t>(m - 1);
-    const Decoded r = decode(ra.IREFS(kk, qq));
-    const int ph = r.phase;
-    const std::size_t pp = static_cast<std::size_t>(ph - 1);
-    if (et::Phase_Pattern[pp][qq].Contr == 0)
+    static Reflection_Context c;
+    Cw_Angles a;
+    if (!begin_cw_reflection(i, m, c, a, quantities, build_quantities))
         return;
-    const int kv = ra.IHKL(kk, qq);
-    float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-    if (kv != 0)
-        for (int c = 0; c < 3; ++c)
-            hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
-    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
-                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
-                Cc = phase_table.value(ph, Phase_Slot::Cell_C, m),
-                Dd = phase_table.value(ph, Phase_Slot::Cell_D, m),
-                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
-                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
-    const float h = hv[0], k = hv[1], l = hv[2];
-    const float Q = A * h * h + B * k * k + Cc * l * l + Dd * k * l + E * h * l + F * h * k;
-    const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
-    const float sin2 = Q * lambda * lambda / 4.0f;
-    if (sin2 > 1.0f)
-        return;
-    const float cos2 = 1.0f - sin2;
-    const float tant = std::sqrt(sin2 / cos2);
-    const float cost = std::sqrt(cos2);
-    const float theta = std::atan(tant);
-    const std::size_t s = static_cast<std::size_t>(i % dim.MaxOVERL);
-    w.TANN(s) = tant;
-    const float sin2t = std::sin(2.0f * theta), cos2t = std::cos(2.0f * theta);
-    w.TANN2(s) = sin2t / cos2t;
-    ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
+    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
+    const int ph = c.ph;
+    const float h = c.h[0], k = c.h[1], l = c.h[2], Q = c.Q;
+    const float tant = a.tant, cost = a.cost, cos2 = a.cos2;
+    const float *e = c.individual;
 
-    const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
-    const int c0 = special ? ra.ICOD(kk, qq) : 0;
-    auto spec = [&](int j) { return special ? phase_table.value(ph, c0 + j, m) : 0.0f; };
-    const float e0 = spec(0), e1 = spec(1), e2 = spec(2), e3 = spec(3), e4 = spec(4);
-
-    lkrn_vec3::Mat3 Qf{};
-    Qf(0, 0) = A;
-    Qf(1, 1) = B;
-    Qf(2, 2) = Cc;
-    Qf(1, 2) = Dd;
-    Qf(0, 2) = E;
-    Qf(0, 1) = F;
     float S = 0.0f, L = 0.0f, shift = 0.0f;
     std::array<float, 21> dS{}, dL{}, dshift{};
-    lkrn_strain_broadening::STRAIN(m, i, h, k, l, ph, S, Q, Qf, &dS);
-    lkrn_size_broadening::Size_Broadening(m, i, r.component, h, k, l, ph, L, Q, Qf, &dL);
-    lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, i, r.component, h, k, l, ph, tant, shift, Q, Qf,
+    lkrn_strain_broadening::STRAIN(m, i, h, k, l, ph, S, Q, c.metric, &dS);
+    lkrn_size_broadening::Size_Broadening(m, i, c.component, h, k, l, ph, L, Q, c.metric, &dL);
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, i, c.component, h, k, l, ph, tant, shift, Q, c.metric,
                                         &dshift);
     const float hss = std::sqrt(std::fabs(S));
     w.HSS(s) = hss;
     const float z = phase_table.value(ph, Phase_Slot::LorStr, m);
 
-    const float tt = e2 + shift + Deg2 * theta;
-    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, r.component, tt, e2 + shift,
+    const float tt = e[2] + shift + Deg2 * a.theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, c.component, tt, e[2] + shift,
                                                static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
-    const bool asym_on = tt <= et::AsyLim[qq];
-    const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
+    const bool asym_on = tt <= et::AsyLim(m);
+    const bool l2 = c.component == 2 && et::Lambda2_Widths(m);
     const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
     const float U = phase_table.value(ph, su, m), V = phase_table.value(ph, su + 1, m),
                 W = phase_table.value(ph, su + 2, m);
     const float gausiz = phase_table.value(ph, Phase_Slot::GSize, m);
-    const float hg2 = W + ra.GGI(kk, qq) + e0 + gausiz / cos2 +
-                      (V + (U + e3 + (1.0f - z) * (1.0f - z) * S) * tant) * tant;
+    const float hg2 = W + ra.GGI(kk, qq) + e[0] + gausiz / cos2 +
+                      (V + (U + e[3] + (1.0f - z) * (1.0f - z) * S) * tant) * tant;
     float HG;
     if (hg2 < 0.0f) {
         HG = 1.0e-10f;
-        negative_gaussian = -1;
-        negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
-                            " -> Fixing to HG=1.0e-10");
+        report_negative_width(negative_gaussian, " => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
+                              " -> Fixing to HG=1.0e-10");
     } else {
         HG = std::sqrt(hg2);
     }
     ra.HALFG(kk, qq) = HG;
-    float HL = e1 + ra.CCI(kk, qq) + (phase_table.value(ph, Phase_Slot::Y, m) + L + e4) / cost +
+    float HL = e[1] + ra.CCI(kk, qq) + (phase_table.value(ph, Phase_Slot::Y, m) + L + e[4]) / cost +
                (phase_table.value(ph, Phase_Slot::X, m) + z * hss) * tant;
     if (HL < 0.0f) {
         HL = 1.0e-10f;
-        negative_lorentzian = -1;
-        negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", tt, ph,
-                            " -> Fixing to HL=1.0e-10");
+        report_negative_width(negative_lorentzian, " => Lorentzian FWHM < 0 at 2theta: ", tt, ph,
+                              " -> Fixing to HL=1.0e-10");
     }
     ra.HALFL(kk, qq) = HL;
     float H, eta;
@@ -193,92 +124,42 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     ra.GAM(kk, qq) = eta;
     ra.REFS(kk, 0, qq) = H;
 
-    const int jbt = et::Phase_Header[pp].Jbt;
-    float F2 = 0.0f;
-    const float s2 = Q / 4.0f;
-    if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        lkrn_powder_f2::Powder_F2(m, i, ph, hv, s2, F2);
-    } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
-        F2 = ra.FF(kk, qq);
-    } else {
-        stop_phase_type(jbt);
-    }
-    ra.FF(kk, qq) = F2;
-    float I = F2;
-    lkrn_preferred_orientation::Pref_Orient_CW(m, r.component, i, ph, Q, s2, hv, Qf, sin2, I, 1);
-    if (npar <= 0)
+    const float F2 = phase_f2(c, installed_f2(stop_phase_type));
+    const float I = oriented_intensity(c, Data_Kind::Constant_Wavelength, F2, a.sin2);
+    Derivative_Sink sink(c);
+    if (sink.npar() <= 0)
         return;
-
-    auto add = [&](int n, float mu, float value) {
-        if (n > 0 && n <= npar)
-            D[n - 1] += mu * value;
-    };
-    auto slot = [&](int sl, float value) {
-        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
-    };
-    auto glob = [&](int sl, float value) {
-        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
-    };
-    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
-    if (scale != 0.0f)
-        slot(Phase_Slot::Scale, I / scale);
-    if (et::Ishif[pp] != 0) {
-        for (int j = 0; j < 3; ++j)
-            slot(Phase_Slot::Shift1 + j, I * dshift[static_cast<std::size_t>(j)]);
-        for (int j = 0; j < 21; ++j)
-            slot(Phase_Slot::Shf1 + j, I * dshift[static_cast<std::size_t>(j)]);
-    }
-    const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
-    const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
-    for (int j = 0; j < 6; ++j)
-        slot(Phase_Slot::Cell_A + j, mono[j] * Bc);
-    if (kv != 0) {
-        const float dq[3] = {2 * A * h + F * k + E * l, Dd * l + 2 * B * k + F * h,
-                             2 * Cc * l + Dd * k + E * h};
-        for (int c = 1; c <= 3; ++c)
-            add(et::Kvec_Param_Table.param_number(ph, kv, c), et::Kvec_Param_Table.code(ph, kv, c),
-                dq[c - 1] * Bc);
-    }
-    slot(su, I * tant * tant);
-    slot(su + 1, I * tant);
-    slot(su + 2, I);
-    slot(Phase_Slot::GSize, I / cos2);
+    sink.scale(I);
+    sink.shifts(dshift, I);
+    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * cost));
+    sink.slot(su, I * tant * tant);
+    sink.slot(su + 1, I * tant);
+    sink.slot(su + 2, I);
+    sink.slot(Phase_Slot::GSize, I / cos2);
     for (int j = 0; j < 15; ++j)
-        slot(Phase_Slot::Strain1 + j, dS[static_cast<std::size_t>(j)] * I * tant / 2.0f);
-    slot(Phase_Slot::LorStr, hss * I * tant);
-    slot(Phase_Slot::X, I);
-    slot(Phase_Slot::Y, I / cost);
-    const auto &hd = et::Phase_Header[pp];
+        sink.slot(Phase_Slot::Strain1 + j, dS[static_cast<std::size_t>(j)] * I * tant / 2.0f);
+    sink.slot(Phase_Slot::LorStr, hss * I * tant);
+    sink.slot(Phase_Slot::X, I);
+    sink.slot(Phase_Slot::Y, I / cost);
+    const auto &hd = et::Phase_Header(ph);
     if (hd.Size_Model != 0 || hd.Str > 1)
         for (int j = 0; j < 9; ++j)
-            slot(Phase_Slot::Size1 + j, dL[static_cast<std::size_t>(j)] * I / cost);
+            sink.slot(Phase_Slot::Size1 + j, dL[static_cast<std::size_t>(j)] * I / cost);
     if (asym_on) {
-        slot(Phase_Slot::SL_Asym, I);
-        slot(Phase_Slot::DL_Asym, I);
+        sink.slot(Phase_Slot::SL_Asym, I);
+        sink.slot(Phase_Slot::DL_Asym, I);
     }
-    if (special) {
-        const float e[5] = {I, I, I, I * tant * tant, I / cost};
-        const Quantity what[5] = {Q_UVW, Q_Y, Q_POSITION, Q_UVW, Q_Y};
-        for (int j = 0; j < 5; ++j) {
-            slot(c0 + j, e[j]);
-            quantities.set(ph, phase_table.number(ph, c0 + j, m), what[j]);
-        }
+    if (c.special) {
+        const float entry[5] = {I, I, I, I * tant * tant, I / cost};
+        for (int j = 0; j < 5; ++j)
+            sink.slot(c.c0 + j, entry[j]);
+        const std::uint8_t what[5] = {Q_UVW, Q_Y, Q_POSITION, Q_UVW, Q_Y};
+        quantities.mark_individual(c, what);
     }
-    const bool c2t = et::COS2T_SHIFT[qq];
-    glob(Pattern_Slot::Zero, I);
-    glob(Pattern_Slot::SyCos, I * (c2t ? cos2t : cost));
-    glob(Pattern_Slot::SySin, I * sin2t);
-    glob(Pattern_Slot::Lambda, I * Deg2 * tant / et::Lambda[qq][0]);
-    if (asym_on) {
-        slot(Phase_Slot::Asym1, -I / tant);
-        slot(Phase_Slot::Asym2, -I / tant);
-        slot(Phase_Slot::Asym3, -I / w.TANN2(s));
-        slot(Phase_Slot::Asym4, -I / w.TANN2(s));
-    }
-    float *row = w.DERSTO.data() + s;
-    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
-    for (int n = 0; n < npar; ++n)
-        row[static_cast<std::size_t>(n) * O] = D[n];
+    sink.cw_position(a, I);
+    if (asym_on)
+        sink.cw_asymmetry(a, I);
+    sink.store();
 }
 
 void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float Fa, float Fb,
@@ -295,17 +176,8 @@ void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float F
     std::array<float, Q_COUNT> S{};
     if (P * A > 1.0e-10f) {
         const float H = cp.FWHM;
-        float dx = 0.0f, dH = 0.0f;
-        if (cp.ASYM_ON && A > 1.0e-4f) {
-            const float zz = cp.DELTA / H;
-            const float dS =
-                asym_slope(zz, phase_table.value(ph, Phase_Slot::Asym1, m),
-                           phase_table.value(ph, Phase_Slot::Asym2, m),
-                           phase_table.value(ph, Phase_Slot::Asym3, m),
-                           phase_table.value(ph, Phase_Slot::Asym4, m), wk.TANN(ss), wk.TANN2(ss));
-            dx = dS / (H * A);
-            dH = zz * dS / (H * A);
-        }
+        const Asym_Logs al = asym_logs(m, ph, ss, A);
+        const float dx = al.dx, dH = al.dH;
         const float HG = ra.HALFG(kk, qq), HL = ra.HALFL(kk, qq);
         float dHG, dHL, deG, deL;
         lkrn_peak_functions::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
@@ -331,80 +203,35 @@ void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float F
         S[Q_ASY_A] = cp.ASYM_ON ? Fa / A : 1.0f;
         S[Q_ASY_B] = cp.ASYM_ON ? Fb / A : 1.0f;
     }
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const std::size_t O = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
-    const float *row = wk.DERSTO.data() + ss;
-    const std::uint8_t *qmap = quantities.row(ph);
-    float *D = wk.DERIV.data();
-    for (int n = 0; n < npar; ++n) {
-        const float e = row[static_cast<std::size_t>(n) * O];
-        if (e != 0.0f)
-            D[n] += e * w * S[qmap[n]];
-    }
+    add_sensitivities(ss, quantities.row(ph), w, S.data());
 }
 
 void Calc_Yi_Asym(int i, int m, float x) {
-    auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
     const std::size_t qq = static_cast<std::size_t>(m - 1);
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool refine = std::abs(et::Job[qq]) < 2 && npar > 0;
-    float *D = w.DERIV.data();
-    if (std::abs(et::Job[qq]) < 2)
-        for (int n = 0; n < npar; ++n)
-            D[n] = 0.0f;
-    if (refine && quantities.stale(m))
-        build_quantities(m);
+    const bool refine = begin_point(m, quantities, build_quantities);
     cp.X_POINT = x;
     float y = 0.0f;
-    const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
-    const bool c2t = et::COS2T_SHIFT[qq];
-    const float zero = pattern_table.value(m, Pattern_Slot::Zero),
-                sycos = pattern_table.value(m, Pattern_Slot::SyCos),
-                sysin = pattern_table.value(m, Pattern_Slot::SySin);
+    const float wdt2 = et::Wdt(m) * et::Wdt(m);
     const auto range = lkrn_cw_profiles::Current_Range;
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k - 1);
-        const int ph = decode(ra.IREFS(kk, qq)).phase;
-        cp.IPH = ph;
-        const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
-        const int kslot = special ? ra.ICOD(kk, qq) : 0;
+        const Point_Peak p = point_peak(m, k, x);
+        const std::size_t kk = p.kk, s = p.s;
+        const int ph = p.ph;
+        const float H = p.H, x0 = p.x0, delta = p.delta;
         const auto &hd = et::Phase_Header(ph);
         const bool no_size_model = hd.Size_Model == 0 && hd.Str < 2;
-        const float tt = ra.REFS(kk, 1, qq);
-        const float H = ra.REFS(kk, 0, qq);
-        const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
-        const float tant = w.TANN(s), tan2t = w.TANN2(s);
-        cp.ASYM_ON = tt <= et::AsyLim[qq];
-        cp.FWHM = H;
-        const float theta = std::atan(tant);
-        const float x0 = zero + tt + sysin * std::sin(2.0f * theta) +
-                         sycos * (c2t ? std::cos(2.0f * theta) : std::cos(theta));
-        cp.X_PEAK = x0;
-        const float delta = x - x0;
-        cp.DELTA = delta;
-        cp.AX_A1 = phase_table.value(ph, Phase_Slot::SL_Asym, m) + ra.SL_I(kk, qq);
-        cp.AX_A2 = phase_table.value(ph, Phase_Slot::DL_Asym, m) + ra.DL_I(kk, qq);
+        // Below 1.0e-5 D_L pairs with S_L: prof_val takes one parameter.
         cp.ASYM_PAIRED = cp.AX_A2 < 1.0e-5f;
         if (cp.ASYM_PAIRED)
             cp.AX_A2 = 0.0f;
+        // The window on delta^2 itself, not on (delta/H)^2 as the others.
         if (delta * delta > wdt2 * H * H)
             continue;
-        float A = 1.0f, Fa = 0.0f, Fb = 0.0f;
-        if (cp.ASYM_ON) {
-            pf::Asym_Fa_Fb(delta / H, Fa, Fb);
-            const float S_A = (phase_table.value(ph, Phase_Slot::Asym1, m) * Fa +
-                               phase_table.value(ph, Phase_Slot::Asym2, m) * Fb) /
-                                  tant +
-                              (phase_table.value(ph, Phase_Slot::Asym3, m) * Fa +
-                               phase_table.value(ph, Phase_Slot::Asym4, m) * Fb) /
-                                  tan2t;
-            A = 1.0f - S_A;
-            if (A <= 0.0f)
-                A = 1.0e-4f;
-        }
+        float A = 1.0f, Fa = 0.0f, Fb = 0.0f, S_A = 0.0f;
+        if (cp.ASYM_ON)
+            A = asymmetry_factor(ph, m, delta / H, p.tant, p.tan2t, Fa, Fb, S_A);
         float P = 0.0f;
         lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         lkrn_powderprofiles_finger::prof_val(ra.GAM(kk, qq), H, cp.AX_A1, cp.AX_A2, x, x0,
@@ -414,7 +241,7 @@ void Calc_Yi_Asym(int i, int m, float x) {
         const float wt = A * P * phase_table.value(ph, Phase_Slot::Scale, m) * ra.REFS(kk, 2, qq);
         y += wt * ra.FF(kk, qq) * ra.CORR(kk, qq);
         if (refine)
-            Tch_Axial_Derivatives(m, k, static_cast<int>(s), kslot, wt, P, Fa, Fb, A, no_size_model,
+            Tch_Axial_Derivatives(m, k, static_cast<int>(s), 0, wt, P, Fa, Fb, A, no_size_model,
                                   0.5f, lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s)));
     }
     cp.ASYM_PAIRED = false;

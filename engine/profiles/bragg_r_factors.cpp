@@ -60,11 +60,11 @@ Decoded decode(int word) {
 
 // Point index of x: the interval of x in the pattern's abscissae.
 int point_index(int q, float x, int npts) {
-    if (et::Constant_Step[ix(q)] != 0) {
-        const float step = et::Step[ix(q)];
+    if (et::Constant_Step(q) != 0) {
+        const float step = et::Step(q);
         if (step == 0.0f)
             return 1;
-        const float r = (x - et::Thmin[ix(q)]) / step + 1.5f;
+        const float r = (x - et::Thmin(q)) / step + 1.5f;
         if (!(r > -2.0e9f && r < 2.0e9f))
             return r > 0.0f ? npts : 1;
         return static_cast<int>(r);
@@ -90,23 +90,23 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
     auto &pa = wa::Point_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
     const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const size_t qq = ix(q), pp = ix(ph);
-    const int uni = et::Uni[qq];
-    const int code = et::Phase_Pattern[pp][qq].Npr;
-    const int jbt = et::Phase_Header[pp].Jbt;
+    const size_t qq = ix(q);
+    const int uni = et::Uni(q);
+    const int code = et::Phase_Pattern(ph, q).Npr;
+    const int jbt = et::Phase_Header(ph).Jbt;
     const int npts = std::clamp(dim.NPTS[qq], 0, dim.MaxPOINT);
     const int maxreflx = dim.MaxREFLX;
     int nref = 0;
     for (int p = 1; p <= std::clamp(et::Nph, 0, et::Max_Phases); ++p)
         nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
     nref = std::clamp(nref, 0, maxreflx);
-    const float thr = 1.0e-6f * et::Ymax_Observed[qq];
-    const float wdt = et::Wdt[qq];
+    const float thr = 1.0e-6f * et::Ymax_Observed(q);
+    const float wdt = et::Wdt(q);
     const float wdt2 = wdt * wdt;
     const float f_excl = et::Dum == 3 ? 1.0f : 0.0f;
-    const int nex = std::clamp(et::Nex[qq], 0, et::Max_Excluded_Regions);
+    const int nex = std::clamp(et::Nex(q), 0, et::Max_Excluded_Regions);
     const float scale = phase_table.value(ph, Phase_Slot::Scale, q);
-    const bool own = et::Phase_Own_Zero[pp][qq];
+    const bool own = et::Phase_Own_Zero(ph, q);
     const float zero = pattern_table.value(q, Pattern_Slot::Zero);
     const float zero_ph = own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f;
     const float sycos = pattern_table.value(q, Pattern_Slot::SyCos) +
@@ -185,9 +185,9 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
         float xk = x0;
         float tant = 0.0f, tan2t = 0.0f;
         if (uni == 0) {
-            cp.ASYM_ON = x0 <= et::AsyLim[qq];
+            cp.ASYM_ON = x0 <= et::AsyLim(q);
             const float theta = 0.5f * x0 * Rad;
-            const float c = et::COS2T_SHIFT[qq] ? std::cos(2.0f * theta) : std::cos(theta);
+            const float c = et::COS2T_SHIFT(q) ? std::cos(2.0f * theta) : std::cos(theta);
             xk = x0 + zero + zero_ph + sysin * std::sin(2.0f * theta) + sycos * c;
             tant = std::tan(theta);
             tan2t = std::tan(2.0f * theta);
@@ -223,8 +223,8 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
         // region add nothing.
         bool excluded = false;
         for (int e = 0; e < nex && !excluded; ++e)
-            excluded = xk >= et::Excluded_Low[qq][static_cast<size_t>(e)] - f_excl * Ll &&
-                       xk <= et::Excluded_High[qq][static_cast<size_t>(e)] + f_excl * Lr;
+            excluded = xk >= et::Excluded_Low(q)[static_cast<size_t>(e)] - f_excl * Ll &&
+                       xk <= et::Excluded_High(q)[static_cast<size_t>(e)] + f_excl * Lr;
         if (excluded)
             continue;
 
@@ -317,14 +317,14 @@ void Bragg_R_Factors(int listing, int cycle) {
     const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
     const int unit = lkrn_run_globals::Listing_Unit;
     for (int q = 1; q <= npatt; ++q) {
-        if (et::Pattern_Flag[ix(q)] == 0)
+        if (et::Pattern_Flag(q) == 0)
             continue;
         const char *head = " => ---------> Pattern#";
         if (out)
             rt::write_unit(unit, "(/,a,i3)", {head, q});
         lkrn_front_end::Write_Message_Value(head, q, 0.0f, 1);
         for (int ph = 1; ph <= nph; ++ph) {
-            const auto &pp = et::Phase_Pattern[ix(ph)][ix(q)];
+            const auto &pp = et::Phase_Pattern(ph, q);
             if ((std::abs(pp.Irf) == 4 && pp.Contr != 0) || et::Cry == 4) {
                 if (Phase_R_Factors != nullptr)
                     Phase_R_Factors(q, ph, 0, cycle);
@@ -334,8 +334,8 @@ void Bragg_R_Factors(int listing, int cycle) {
                 continue;
             const Phase_Sums s = Phase_Bragg_Sums(q, ph);
             const float rb = s.R_B(), rf = s.R_F();
-            et::R_Bragg[ix(ph)][ix(q)] = rb;
-            const int jbt = std::abs(et::Phase_Header[ix(ph)].Jbt);
+            et::R_Bragg(ph, q) = rb;
+            const int jbt = std::abs(et::Phase_Header(ph).Jbt);
             const char *phase_text = " => Phase:";
             if (out)
                 rt::write_unit(unit, "(a,i3)", {phase_text, ph});

@@ -24,6 +24,7 @@
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/profile_pass.h"
+#include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/size_broadening.h"
@@ -40,8 +41,7 @@ namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 namespace pf = lkrn_peak_functions;
 namespace ps = lkrn_peak_shape;
-
-constexpr float Deg2 = 114.59155f; // 2 * 180/pi: 2theta in degrees from theta in radians
+using namespace lkrn_reflection_context;
 
 // What a parameter number moves, per phase; the point routine picks the
 // sensitivity of that quantity.
@@ -72,42 +72,19 @@ enum Quantity : std::uint8_t {
     Q_COUNT
 };
 
-// [phase - 1] x MaxPARAM, built for the pattern in hand.
-std::vector<std::uint8_t> quantity_map;
-int map_pattern = 0;
+Quantity_Map quantities;
 // Remembered background-point interval per pattern.
 std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
 
-// The map follows the parameter numbers of a run: the next run builds its own.
 void reset_cw_profiles() {
-    map_pattern = 0;
     bkg_interval.fill(0);
     bkg_last_point.fill(0);
 }
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_cw_profiles);
 
-using lkrn_model_slots::Pattern_Slot;
-using lkrn_model_slots::Phase_Slot;
-const auto &phase_table = et::Phase_Param_Table;
-const auto &pattern_table = et::Pattern_Globals;
-
-void set_quantity(int ph, int n, Quantity what) {
-    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
-    if (n >= 1 && n <= P)
-        quantity_map[static_cast<std::size_t>(ph - 1) * static_cast<std::size_t>(P) +
-                     static_cast<std::size_t>(n - 1)] = what;
-}
-
 void build_quantity_map(int q) {
-    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
-    quantity_map.assign(static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(P),
-                        Q_INTENSITY);
-    map_pattern = q;
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) {
-            set_quantity(ph, phase_table.number(ph, s, q), what);
-        };
+    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
         for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
                       Phase_Slot::V_Lam2, Phase_Slot::W_Lam2})
             slot(s, Q_UVW);
@@ -132,38 +109,8 @@ void build_quantity_map(int q) {
             slot(s, Q_POSITION);
         for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
             slot(s, Q_POSITION);
-        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
-            slot(s, Q_METRIC);
-        slot(Phase_Slot::Asym1, Q_ASY_A);
-        slot(Phase_Slot::Asym2, Q_ASY_B);
-        slot(Phase_Slot::Asym3, Q_ASY_A);
-        slot(Phase_Slot::Asym4, Q_ASY_B);
-        for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
-            for (int c = 1; c <= 3; ++c)
-                set_quantity(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
-        for (int s :
-             {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
-            set_quantity(ph, pattern_table.number(q, s), Q_POSITION);
-    }
-}
-
-std::uint8_t quantity_of(int ph, int n) {
-    const std::size_t P = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM);
-    return quantity_map[static_cast<std::size_t>(ph - 1) * P + static_cast<std::size_t>(n - 1)];
-}
-
-using Decoded = lkrn_packed_hkl::Unpacked_Hkl;
-Decoded decode(int code) {
-    return lkrn_packed_hkl::Unpack_Hkl(code);
-}
-
-// Derivative of the asymmetry polynomial with respect to z.
-float asym_slope(float z, float a1, float a2, float a3, float a4, float tt, float tt2) {
-    float e = std::exp(-z * z);
-    float fa = 2.0f * z * e;
-    float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-    float dfb = dfa * (4.0f * z * z - 3.0f) + fa * 8.0f * z;
-    return (a1 * dfa + a2 * dfb) / tt + (a3 * dfa + a4 * dfb) / tt2;
+        mark_metric_and_position(quantities, ph, q, Q_METRIC, Q_ASY_A, Q_ASY_B, Q_POSITION);
+    });
 }
 
 void stop_phase_type(int jbt) {
@@ -172,9 +119,45 @@ void stop_phase_type(int jbt) {
                                  1);
 }
 
-void negative_width_line(const char *what, float tt, int ph, const char *fix) {
-    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a)",
-                             {what, tt, " for phase no. ", ph, fix});
+// The entries of the shape parameters by profile code, with the right-hand
+// side of code 11 and the axial terms below the asymmetry limit.
+void shape_entries(Derivative_Sink &sink, int code, float I, float tt, float cost, float tant,
+                   bool asym_on) {
+    switch (code) {
+    case 7:
+        sink.slot(Phase_Slot::X, I);
+        sink.slot(Phase_Slot::Y, I / cost);
+        break;
+    case 5:
+    case 11:
+    case 12:
+        sink.slot(Phase_Slot::X, I * tt);
+        break;
+    case 6:
+        sink.slot(Phase_Slot::X, 100.0f * I / tt);
+        sink.slot(Phase_Slot::Y, 1.0e4f * I / (tt * tt));
+        break;
+    case 4:
+        sink.slot(Phase_Slot::X, I);
+        sink.slot(Phase_Slot::Y, I);
+        break;
+    default:
+        break;
+    }
+    if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
+        sink.slot(Phase_Slot::Eta, I);
+    if (code == 11) {
+        sink.slot(Phase_Slot::U_Right, I * tant * tant);
+        sink.slot(Phase_Slot::V_Right, I * tant);
+        sink.slot(Phase_Slot::W_Right, I);
+        sink.slot(Phase_Slot::Eta_Right, I);
+        sink.slot(Phase_Slot::X_Right, I * tt);
+        sink.slot(Phase_Slot::SL_Asym, I / (tant * tant));
+        sink.slot(Phase_Slot::DL_Asym, I / (tant * tant));
+    } else if (code == 4 || ((code == 7 || code == 12) && asym_on)) {
+        sink.slot(Phase_Slot::SL_Asym, I);
+        sink.slot(Phase_Slot::DL_Asym, I);
+    }
 }
 
 } // namespace
@@ -182,87 +165,35 @@ void negative_width_line(const char *what, float tt, int ph, const char *fix) {
 void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    float *D = w.DERIV.data();
-    for (std::size_t n = 0; n < w.DERIV.size(); ++n)
-        D[n] = 0.0f;
-    if (k == 1 || map_pattern != q ||
-        quantity_map.size() !=
-            static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(dim.MaxPARAM))
-        build_quantity_map(q);
-
-    const std::size_t kk = static_cast<std::size_t>(k - 1), qq = static_cast<std::size_t>(q - 1);
-    const Decoded r = decode(ra.IREFS(kk, qq));
-    const int ph = r.phase;
-    const std::size_t pp = static_cast<std::size_t>(ph - 1);
-    if (et::Phase_Pattern[pp][qq].Contr == 0)
+    static Reflection_Context c;
+    Cw_Angles a;
+    if (!begin_cw_reflection(k, q, c, a, quantities, build_quantity_map))
         return;
-    const int code = et::Phase_Pattern[pp][qq].Npr;
-    const int kv = ra.IHKL(kk, qq);
-    float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-    if (kv != 0)
-        for (int c = 0; c < 3; ++c)
-            hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
-    const float A = phase_table.value(ph, Phase_Slot::Cell_A, q),
-                B = phase_table.value(ph, Phase_Slot::Cell_B, q),
-                Cc = phase_table.value(ph, Phase_Slot::Cell_C, q),
-                Dd = phase_table.value(ph, Phase_Slot::Cell_D, q),
-                E = phase_table.value(ph, Phase_Slot::Cell_E, q),
-                F = phase_table.value(ph, Phase_Slot::Cell_F, q);
-    const float h = hv[0], kk2 = hv[1], l = hv[2];
-    const float Q = A * h * h + B * kk2 * kk2 + Cc * l * l + Dd * kk2 * l + E * h * l + F * h * kk2;
-    const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
-    const float sin2 = Q * lambda * lambda / 4.0f;
-    if (sin2 > 1.0f)
-        return;
-    const float cos2 = 1.0f - sin2;
-    const float tant = std::sqrt(sin2 / cos2);
-    const float cost = std::sqrt(cos2);
-    const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
-    w.TANN(s) = tant;
-    const float theta = std::atan(tant);
-    const float sin2t = std::sin(2.0f * theta), cos2t = std::cos(2.0f * theta);
-    w.TANN2(s) = sin2t / cos2t;
+    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
+    const int ph = c.ph, code = c.code;
+    const float h = c.h[0], kk2 = c.h[1], l = c.h[2], Q = c.Q;
+    const float tant = a.tant, cost = a.cost, cos2 = a.cos2, sin2t = a.sin2t;
 
-    // Layer broadening.
-    float hlay = 0.0f;
-    const int axis = et::Layer_Axis[pp];
-    if (axis >= 1 && axis <= 3) {
-        int o1 = static_cast<int>(std::lround(hv[axis % 3]));
-        int o2 = static_cast<int>(std::lround(hv[(axis + 1) % 3]));
-        if (o1 != 0 || o2 != 0) {
-            float g = et::Layer_Reciprocal[pp][static_cast<std::size_t>(axis - 1)];
-            float t = hv[axis - 1] * g * g / std::sqrt(Q);
-            hlay = Deg2 * lambda * t / cost;
-        }
-    }
+    float hlay = 0.0f, hgg;
+    if (layer_term(c, hgg))
+        hlay = Deg2 * a.lambda * (hgg / std::sqrt(Q)) / cost;
 
     // Broadening models: strain; no size or hkl-shift model is in the engine yet.
-    lkrn_vec3::Mat3 Qf{};
-    Qf(0, 0) = A;
-    Qf(1, 1) = B;
-    Qf(2, 2) = Cc;
-    Qf(1, 2) = Dd;
-    Qf(0, 2) = E;
-    Qf(0, 1) = F;
     float dst2 = 0.0f;
     std::array<float, 21> dstrain;
-    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, Qf, &dstrain);
+    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, c.metric, &dstrain);
     float shift = 0.0f;
     std::array<float, 21> dshift;
-    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, r.component, h, kk2, l, ph, tant, shift, Q, Qf,
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, c.component, h, kk2, l, ph, tant, shift, Q, c.metric,
                                         &dshift);
     float lsize = 0.0f;
     std::array<float, 21> dsize{};
     if (code == 7)
-        lkrn_size_broadening::Size_Broadening(q, k, r.component, h, kk2, l, ph, lsize, Q, Qf,
+        lkrn_size_broadening::Size_Broadening(q, k, c.component, h, kk2, l, ph, lsize, Q, c.metric,
                                               &dsize);
-    const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
-    const int c0 = special ? ra.ICOD(kk, qq) : 0;
-    auto spec = [&](int j) { return special ? phase_table.value(ph, c0 + j, q) : 0.0f; };
-    const float dHG2 = spec(0), dHL = spec(1), dShift = spec(2), dU = spec(3), dY = spec(4);
-    const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
+    const float dHG2 = c.individual[0], dHL = c.individual[1], dShift = c.individual[2],
+                dU = c.individual[3], dY = c.individual[4];
+    const bool l2 = c.component == 2 && et::Lambda2_Widths(q);
     const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
     const float U = phase_table.value(ph, su, q), V = phase_table.value(ph, su + 1, q),
                 W = phase_table.value(ph, su + 2, q);
@@ -276,17 +207,15 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     } else {
         Uq = U + dst2;
     }
-    const float tt = dShift + shift + Deg2 * theta;
-    lkrn_lorentz_follow::Follow_Lorentz_Factor(k, q, ph, r.component, tt, dShift + shift,
+    const float tt = dShift + shift + Deg2 * a.theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(k, q, ph, c.component, tt, dShift + shift,
                                                static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
-    ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
-    const bool asym_on = tt <= et::AsyLim[qq];
+    const bool asym_on = tt <= et::AsyLim(q);
 
     const float gausiz = phase_table.value(ph, Phase_Slot::GSize, q);
     float hg2 = W + ra.GGI(kk, qq) + dHG2 + gausiz / cos2 + hlay * hlay + (V + Uq * tant) * tant;
-    const bool c2t = et::COS2T_SHIFT[qq];
-    const float cdisp = c2t ? cos2t : cost;
+    const float cdisp = et::COS2T_SHIFT(q) ? a.cos2t : cost;
     const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * cdisp +
                       pattern_table.value(q, Pattern_Slot::SySin) * sin2t;
     if (code == 11 && ttc <= 90.0f)
@@ -294,9 +223,8 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     float HG;
     if (hg2 < 0.0f) {
         HG = 1.0e-10f;
-        negative_gaussian = -1;
-        negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
-                            " -> Fixing to HG=1.0e-10");
+        report_negative_width(negative_gaussian, " => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
+                              " -> Fixing to HG=1.0e-10");
     } else {
         HG = std::sqrt(hg2);
     }
@@ -306,9 +234,8 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
         HL = dHL + ra.CCI(kk, qq) + Xq * tant + Yq / cost;
         if (HL < 0.0f) {
             HL = 1.0e-10f;
-            negative_lorentzian = -1;
-            negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", tt, ph,
-                                " -> Fixing to HL=1.0e-10");
+            report_negative_width(negative_lorentzian, " => Lorentzian FWHM < 0 at 2theta: ", tt,
+                                  ph, " -> Fixing to HL=1.0e-10");
         }
         ra.HALFL(kk, qq) = HL;
         float eta;
@@ -326,153 +253,73 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
         ra.HALFL(kk, qq) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
     }
 
-    // Squared structure factor by phase type.
-    const int jbt = et::Phase_Header[pp].Jbt;
-    float F2 = 0.0f;
-    const float s2 = Q / 4.0f;
-    if (Computed_Phase_Type(jbt)) {
-        lkrn_powder_f2::Powder_F2(q, k, ph, hv, s2, F2);
-    } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
-        F2 = ra.FF(kk, qq);
-    else
-        stop_phase_type(jbt);
-    ra.FF(kk, qq) = F2;
-    float I = F2;
-    lkrn_preferred_orientation::Pref_Orient_CW(q, r.component, k, ph, Q, s2, hv, Qf, sin2, I, 1);
-    if (npar <= 0)
+    const float F2 = phase_f2(c, installed_f2(stop_phase_type));
+    const float I = oriented_intensity(c, Data_Kind::Constant_Wavelength, F2, a.sin2);
+    Derivative_Sink sink(c);
+    if (sink.npar() <= 0)
         return;
-
-    // Entries I * d(peak quantity)/d(value), each times the value's multiplier.
-    auto add = [&](int n, float m, float value) {
-        if (n > 0 && n <= npar)
-            D[n - 1] += m * value;
-    };
-    auto slot = [&](int sl, float value) {
-        add(phase_table.number(ph, sl, q), phase_table.multiplier(ph, sl, q), value);
-    };
-    auto glob = [&](int sl, float value) {
-        add(pattern_table.number(q, sl), pattern_table.multiplier(q, sl), value);
-    };
-    const float scale = phase_table.value(ph, Phase_Slot::Scale, q);
-    if (scale != 0.0f)
-        slot(Phase_Slot::Scale, I / scale);
-    const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
-    const float mono[6] = {h * h, kk2 * kk2, l * l, kk2 * l, h * l, h * kk2};
-    for (int j = 0; j < 6; ++j)
-        slot(Phase_Slot::Cell_A + j, mono[j] * Bc);
-    if (kv != 0) {
-        const float dq[3] = {2 * A * h + E * l + F * kk2, 2 * B * kk2 + Dd * l + F * h,
-                             2 * Cc * l + Dd * kk2 + E * h};
-        for (int c = 1; c <= 3; ++c)
-            add(et::Kvec_Param_Table.param_number(ph, kv, c), et::Kvec_Param_Table.code(ph, kv, c),
-                dq[c - 1] * Bc);
-    }
-    slot(su, I * tant * tant);
-    slot(su + 1, I * tant);
-    slot(su + 2, I);
-    slot(Phase_Slot::GSize, I / cos2);
+    sink.scale(I);
+    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * cost));
+    sink.slot(su, I * tant * tant);
+    sink.slot(su + 1, I * tant);
+    sink.slot(su + 2, I);
+    sink.slot(Phase_Slot::GSize, I / cos2);
     if (code == 7)
         for (int j = 0; j < 9; ++j)
-            slot(Phase_Slot::Size1 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
-    if (et::Ishif[pp] != 0) {
-        for (int j = 0; j < 3; ++j)
-            slot(Phase_Slot::Shift1 + j, I * dshift[static_cast<std::size_t>(j)]);
-        for (int j = 0; j < 21; ++j)
-            slot(Phase_Slot::Shf1 + j, I * dshift[static_cast<std::size_t>(j)]);
-    }
+            sink.slot(Phase_Slot::Size1 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
+    sink.shifts(dshift, I);
     for (int j = 0; j < 15; ++j)
-        slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
-                                          dstrain[static_cast<std::size_t>(j)]);
+        sink.slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
+                                               dstrain[static_cast<std::size_t>(j)]);
     if (code == 7)
-        slot(Phase_Slot::LorStr, I * tant * w.HSS(s));
+        sink.slot(Phase_Slot::LorStr, I * tant * w.HSS(s));
     else
-        slot(Phase_Slot::LorStr, I * H);
-    switch (code) {
-    case 7:
-        slot(Phase_Slot::X, I);
-        slot(Phase_Slot::Y, I / cost);
-        break;
-    case 5:
-    case 11:
-    case 12:
-        slot(Phase_Slot::X, I * tt);
-        break;
-    case 6:
-        slot(Phase_Slot::X, 100.0f * I / tt);
-        slot(Phase_Slot::Y, 1.0e4f * I / (tt * tt));
-        break;
-    case 4:
-        slot(Phase_Slot::X, I);
-        slot(Phase_Slot::Y, I);
-        break;
-    default:
-        break;
-    }
-    if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
-        slot(Phase_Slot::Eta, I);
-    if (code == 11) {
-        slot(Phase_Slot::U_Right, I * tant * tant);
-        slot(Phase_Slot::V_Right, I * tant);
-        slot(Phase_Slot::W_Right, I);
-        slot(Phase_Slot::Eta_Right, I);
-        slot(Phase_Slot::X_Right, I * tt);
-        slot(Phase_Slot::SL_Asym, I / (tant * tant));
-        slot(Phase_Slot::DL_Asym, I / (tant * tant));
-    } else if (code == 4 || ((code == 7 || code == 12) && asym_on)) {
-        slot(Phase_Slot::SL_Asym, I);
-        slot(Phase_Slot::DL_Asym, I);
-    }
-    if (special) {
+        sink.slot(Phase_Slot::LorStr, I * H);
+    shape_entries(sink, code, I, tt, cost, tant, asym_on);
+    if (c.special) {
         const float e[5] = {I, I, I, I * tant * tant, I / cost};
         for (int j = 0; j < 5; ++j)
-            slot(c0 + j, e[j]);
-        const Quantity what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
-                                  Q_SPECIAL_Y};
-        for (int j = 0; j < 5; ++j)
-            set_quantity(ph, phase_table.number(ph, c0 + j, q), what[j]);
+            sink.slot(c.c0 + j, e[j]);
+        const std::uint8_t what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
+                                      Q_SPECIAL_Y};
+        quantities.mark_individual(c, what);
     }
-    glob(Pattern_Slot::Zero, I);
-    glob(Pattern_Slot::SyCos, I * cdisp);
-    glob(Pattern_Slot::SySin, I * sin2t);
-    glob(Pattern_Slot::Lambda, I * Deg2 * tant / et::Lambda[qq][0]);
-    if (et::Phase_Own_Zero[pp][qq]) {
-        slot(Phase_Slot::Zero_ph, I);
-        slot(Phase_Slot::SyCos_ph, I * cdisp);
-        slot(Phase_Slot::SySin_ph, I * sin2t);
+    sink.cw_position(a, I);
+    if (et::Phase_Own_Zero(ph, q)) {
+        sink.slot(Phase_Slot::Zero_ph, I);
+        sink.slot(Phase_Slot::SyCos_ph, I * cdisp);
+        sink.slot(Phase_Slot::SySin_ph, I * sin2t);
     }
-    if (asym_on) {
-        slot(Phase_Slot::Asym1, -I / tant);
-        slot(Phase_Slot::Asym2, -I / tant);
-        slot(Phase_Slot::Asym3, -I / w.TANN2(s));
-        slot(Phase_Slot::Asym4, -I / w.TANN2(s));
-    }
-    float *row = w.DERSTO.data() + s;
-    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
-    for (int n = 0; n < npar; ++n)
-        row[static_cast<std::size_t>(n) * O] = D[n];
+    if (asym_on)
+        sink.cw_asymmetry(a, I);
+    sink.store();
 }
 
 namespace {
 
-void background_derivatives(int i, int q, float x, float *D, int npar) {
+// The axis of a pattern's background polynomial and Debye-like terms.
+enum class Axis { Two_Theta, Energy, Time_Of_Flight };
+
+void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis) {
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     auto glob = [&](int sl, float value) {
         int n = pattern_table.number(q, sl);
         if (n > 0 && n <= npar)
             D[n - 1] += pattern_table.multiplier(q, sl) * value;
     };
-    const int nba = et::Nba[qq];
-    const int mode = et::BKG_MODE[qq];
-    if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
+    const int nba = et::Nba(q);
+    const int mode = et::BKG_MODE(q);
+    if (et::Background_Refined(q) && !et::BKG_POINTS(q)) {
         glob(Pattern_Slot::Background, 1.0f);
         if (nba == 4 && mode == -1) {
-            float f = et::Uni[qq] == 1 ? 180.0f / et::Thmax[qq] : 1.0f;
+            float f =
+                et::Uni(q) == 1 || axis == Axis::Time_Of_Flight ? 180.0f / et::Thmax(q) : 1.0f;
             for (int n = 1; n <= 17; ++n)
                 glob(Pattern_Slot::Background + n,
                      std::cos(static_cast<float>(n) * f * x * 0.017453292f));
         } else if (nba == 5 && mode == -1) {
-            float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
-                      (et::Thmax[qq] - et::Thmin[qq]);
+            float t =
+                2.0f * (x - (et::Thmin(q) + et::Thmax(q)) / 2.0f) / (et::Thmax(q) - et::Thmin(q));
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             float a = std::acos(t);
             for (int n = 1; n <= 23; ++n)
@@ -480,21 +327,22 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         } else {
             // Energy-dispersive patterns take the time-of-flight polynomial:
             // eleven powers and no inverse ones.
-            const bool eds = et::Uni[qq] == 2;
-            float rr = x / et::Bkpos[qq] - 1.0f, pw = 1.0f;
-            for (int n = 1; n <= (eds ? 11 : 8); ++n) {
+            const bool eleven = et::Uni(q) == 2 || axis == Axis::Time_Of_Flight;
+            float rr = x / et::Bkpos(q) - 1.0f, pw = 1.0f;
+            for (int n = 1; n <= (eleven ? 11 : 8); ++n) {
                 pw *= rr;
                 glob(Pattern_Slot::Background + n, pw);
             }
-            if (!eds) {
+            if (!eleven) {
                 glob(Pattern_Slot::Background + 9, 1.0f / x);
                 glob(Pattern_Slot::Background + 10, 1.0f / (x * x));
                 glob(Pattern_Slot::Background + 11, 1.0f / (x * x * x));
             }
             if (nba == 1 && mode == -1) {
                 // 2 pi/d at the energy x, E0 = StE1/d.
-                float Qd = eds ? 6.2831855f * x / et::Dtt1_Effective[qq]
-                               : 12.566371f * std::sin(x / 114.59156f) / et::Lambda[qq][0];
+                float Qd = axis == Axis::Time_Of_Flight ? 6.2831855f * et::Dtt1_Effective(q) / x
+                           : eleven                     ? 6.2831855f * x / et::Dtt1_Effective(q)
+                                    : 12.566371f * std::sin(x / 114.59156f) / et::Lambda(q)[0];
                 for (int j = 1; j <= 6; ++j) {
                     float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
                           rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
@@ -506,11 +354,11 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
             }
         }
     }
-    if (et::Background_Refined[qq] && et::BKG_POINTS[qq]) {
+    if (et::Background_Refined(q) && et::BKG_POINTS(q)) {
         int &j = bkg_interval[qq];
         if (j < 1 || i < bkg_last_point[qq])
             j = 1;
-        const auto &pos = et::Background_Position[qq];
+        const auto &pos = et::Background_Position(q);
         if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
             ++j;
         bkg_last_point[qq] = i;
@@ -519,7 +367,7 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
         glob(Pattern_Slot::Background + j, f);
     }
-    if (et::BKG_FILE_TRANSFORM[qq]) {
+    if (et::BKG_FILE_TRANSFORM(q)) {
         const auto &pa = wa::Point_Arrays;
         const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
         float c14 = pattern_table.value(q, Pattern_Slot::Background),
@@ -539,8 +387,8 @@ void background_derivatives(int i, int q, float x, float *D, int npar) {
         glob(Pattern_Slot::Background + 2, x * g17);
         glob(Pattern_Slot::Background + 3, g17);
     }
-    const int nadd = et::Background_Profile_Count[qq];
-    if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
+    const int nadd = et::Background_Profile_Count(q);
+    if ((et::MORE(q) == 2 || et::MORE(q) == 3) && nadd > 0) {
         const auto &bp = lkrn_setup_tables::Background_Profiles;
         // Profiles the set-up has not stored give no entry.
         if (bp.allocated() && static_cast<std::size_t>(i) <= bp.points &&
@@ -561,26 +409,20 @@ void Calc_Yi_CW(int i, int q, float x) {
     const auto &dim = lkrn_run_dimensions::Run_Dimensions;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool refine = std::abs(et::Job[qq]) < 2;
-    float *D = w.DERIV.data();
-    if (refine)
-        for (int n = 0; n < npar; ++n)
-            D[n] = 0.0f;
+    const bool refine = std::abs(et::Job(q)) < 2;
+    begin_point(q);
     cp.X_POINT = x;
     float y = 0.0f;
-    const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
-    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
-    if (refine && npar > 0 && map_pattern != q)
+    const float wdt2 = et::Wdt(q) * et::Wdt(q);
+    if (refine && npar > 0 && quantities.stale(q))
         build_quantity_map(q);
     std::array<float, Q_COUNT> S{};
     const int first = Current_Range.first, last = Current_Range.last;
     for (int k = first; k >= 1 && k <= last; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k - 1);
-        const Decoded r = decode(ra.IREFS(kk, qq));
-        const int ph = r.phase;
-        const std::size_t pp = static_cast<std::size_t>(ph - 1);
+        const int ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase;
         cp.IPH = ph;
-        const int code = et::Phase_Pattern[pp][qq].Npr;
+        const int code = et::Phase_Pattern(ph, q).Npr;
         const float tt = ra.REFS(kk, 1, qq);
         const float H = ra.REFS(kk, 0, qq);
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
@@ -619,15 +461,15 @@ void Calc_Yi_CW(int i, int q, float x) {
         default:
             break;
         }
-        cp.ASYM_ON = tt <= et::AsyLim[qq];
+        cp.ASYM_ON = tt <= et::AsyLim(q);
         cp.ASYM_PAIRED = false;
         cp.FWHM = H;
         // cos(theta), cos(2theta) and sin(2theta) from tan(theta) alone: no
         // trigonometric call per point and reflection (a third of the pass).
         const float c2 = 1.0f / (1.0f + tant * tant);
-        const float cdisp = et::COS2T_SHIFT[qq] ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
+        const float cdisp = et::COS2T_SHIFT(q) ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
         const float sin2t = 2.0f * tant * c2;
-        const bool own = et::Phase_Own_Zero[pp][qq];
+        const bool own = et::Phase_Own_Zero(ph, q);
         const float xk = tt +
                          (pattern_table.value(q, Pattern_Slot::Zero) +
                           (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f)) +
@@ -666,12 +508,12 @@ void Calc_Yi_CW(int i, int q, float x) {
                     a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
         if (cp.ASYM_ON) {
             const float z = delta / H;
-            pf::Asym_Fa_Fb(z, Fa, Fb);
-            const float P = (a1 * Fa + a2 * Fb) / tant + (a3 * Fa + a4 * Fb) / tan2t;
-            Af = 1.0f - P;
-            if (Af <= 0.0f) {
-                Af = 1.0e-4f;
-            } else {
+            float P;
+            Af = asymmetry_factor(a1, a2, a3, a4, z, tant, tan2t, Fa, Fb, P);
+            // Here the slopes are formed whenever 1 - P is positive, and
+            // d ln A/dH as dP delta/(H^2 A): not the other families' floor and
+            // z dP/(H A).
+            if (1.0f - P > 0.0f) {
                 // A_f = 1 - P(z), z = (x - x_k)/H: its exact slopes.
                 const float dP = asym_slope(z, a1, a2, a3, a4, tant, tan2t);
                 dlnA_dx = dP / (H * Af);
@@ -818,28 +660,35 @@ void Calc_Yi_CW(int i, int q, float x) {
         } else if (code == 6) {
             S[Q_X] = S[Q_Y] = S[Q_SHAPE1];
         }
-        const float *row = w.DERSTO.data() + s;
-        for (int n = 0; n < npar; ++n) {
-            const float e = row[static_cast<std::size_t>(n) * O];
-            if (e != 0.0f)
-                D[n] += e * ck * S[quantity_of(ph, n + 1)];
-        }
+        add_sensitivities(s, quantities.row(ph), ck, S.data());
     }
     End_Of_Point_CW(i, q, x, y);
 }
 
-void End_Of_Point_CW(int i, int q, float x, float y) {
+namespace {
+
+void end_of_point(int i, int q, float x, float y, Axis axis) {
     auto &pa = wa::Point_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool refine = std::abs(et::Job[qq]) < 2;
+    const bool refine = std::abs(et::Job(q)) < 2;
     float *D = wa::Work_Arrays.DERIV.data();
     if (refine && npar > 0)
-        background_derivatives(i, q, x, D, npar);
+        background_derivatives(i, q, x, D, npar, axis);
     pa.YC(ii, qq) = y;
     if (!refine)
         return;
     Add_Point_To_Normal_Equations(i, q, y, D, npar);
+}
+
+} // namespace
+
+void End_Of_Point_CW(int i, int q, float x, float y) {
+    end_of_point(i, q, x, y, Axis::Two_Theta);
+}
+
+void End_Of_Point_TOF(int i, int q, float x, float y) {
+    end_of_point(i, q, x, y, Axis::Time_Of_Flight);
 }
 
 void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar) {
@@ -851,9 +700,9 @@ void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int np
     const float res = pa.Y(ii, qq) - y - b;
     float wt;
     float &var = pa.VAR(ii, qq);
-    switch (et::Iwg[qq]) {
+    switch (et::Iwg(q)) {
     case 1: {
-        float v = std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR[qq];
+        float v = std::fabs((y + b) / static_cast<float>(pa.IWW(ii, qq))) * et::VAR_FACTOR(q);
         // A zero model variance would weigh the point infinitely.
         var = v <= 1.0e-5f ? 1.0f : v;
         wt = 1.0f / var;
@@ -874,7 +723,7 @@ void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int np
         wt = 1.0f / var;
         break;
     }
-    const float wp = wt * et::W_PAT[qq];
+    const float wp = wt * et::W_PAT(q);
     float *VX = w.VX.data();
     auto &RJ = w.RJAC;
     for (int m = 0; m < npar; ++m) {

@@ -20,6 +20,9 @@ void Calc_Yi_CW(int i, int q, float x);
 // peaks summed to y and their derivatives are in DERIV: the background
 // derivatives, YC = y, the residual, the weight and the normal-equation update.
 void End_Of_Point_CW(int i, int q, float x, float y);
+// The same end for the time-of-flight family, whose background takes eleven
+// powers, no inverse ones and the Debye-like terms at 2 pi Dtt1/x.
+void End_Of_Point_TOF(int i, int q, float x, float y);
 // The residual of point i, its weight by Iwg and the update of VX and of the
 // upper triangle of RJAC with the point's derivatives D; shared by every
 // powder family's point routine.

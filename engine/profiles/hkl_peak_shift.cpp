@@ -94,12 +94,12 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
             (*deriv)[static_cast<std::size_t>(i)] = v;
     };
     float F;
-    switch (et::Uni[qq]) {
+    switch (et::Uni(pattern)) {
     case 0:
         F = 2.0f * x / SQ * 0.01f;
         break;
     case 1:
-        F = -x * et::Dtt1_Effective[qq] / SQ * 0.01f;
+        F = -x * et::Dtt1_Effective(pattern) / SQ * 0.01f;
         break;
     case 2:
         F = 0.5f * et::Pattern_Globals.value(pattern, Pattern_Slot::Dtt1) / x * 0.01f;
@@ -125,7 +125,7 @@ void Hkl_Peak_Shift(int pattern, int reflection, int wavelength, float h, float 
         return;
     }
     if (model == 2) {
-        const float lam = et::Lambda[qq][wavelength == 2 ? 1 : 0];
+        const float lam = et::Lambda(pattern)[wavelength == 2 ? 1 : 0];
         const float s = SQ * lam * lam / 4.0f;
         const float t = std::sqrt(std::fabs(s / (1.0f - s)));
         const auto &coef = lkrn_work_arrays::HKL_SHIFT_COEF;

@@ -41,8 +41,8 @@ std::vector<int> first_of, last_of;
 // kept inside int range), else by its place in the x values.
 int point_of(float x, int pattern, int npts) {
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    if (t::Constant_Step[q] == 1) {
-        float v = (x - t::Thmin[q]) / t::Step[q] + 1.5f;
+    if (t::Constant_Step(pattern) == 1) {
+        float v = (x - t::Thmin(pattern)) / t::Step(pattern) + 1.5f;
         if (!(v > -1.0e9f))
             v = -1.0e9f;
         v = std::min(v, 1.0e9f);
@@ -96,15 +96,16 @@ void list_points(int pattern, int npts) {
     const auto &labels = point_labels;
     std::string_view &label = point_label;
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    if (t::Uni[q] >= 0 && t::Uni[q] <= 4)
-        label = labels[t::Uni[q]];
-    if (t::Constant_Step[q] == 1)
+    if (t::Uni(pattern) >= 0 && t::Uni(pattern) <= 4)
+        label = labels[t::Uni(pattern)];
+    if (t::Constant_Step(pattern) == 1)
         lkrn_runtime::write_unit(Listing_Unit, "(/,a,f15.6,a,f15.6,a,f11.6,a,a10)",
-                                 {" Pattern from ", t::Thmin[q], " to", t::Thmax[q],
-                                  " in steps of ", t::Step[q], " ", label});
+                                 {" Pattern from ", t::Thmin(pattern), " to", t::Thmax(pattern),
+                                  " in steps of ", t::Step(pattern), " ", label});
     else
-        lkrn_runtime::write_unit(Listing_Unit, "(/,a,f15.6,a,f15.6,a,1x,a10)",
-                                 {"Pattern from ", t::Thmin[q], " to ", t::Thmax[q], " in", label});
+        lkrn_runtime::write_unit(
+            Listing_Unit, "(/,a,f15.6,a,f15.6,a,1x,a10)",
+            {"Pattern from ", t::Thmin(pattern), " to ", t::Thmax(pattern), " in", label});
     std::string head = "   ";
     head += label;
     head += "       Ytotal         Backg         Ynet      Variance  K11  K21";
@@ -140,7 +141,7 @@ void Order_Reflections(int pattern, int npts) {
     if (t::Nph > 1)
         lkrn_sort_reflections::Sort_Reflections(pattern, dims.MaxREFLX,
                                                 lkrn_sort_reflections::All_Phases);
-    if (t::Ls3[q] != 0)
+    if (t::Ls3(pattern) != 0)
         list_reflections(pattern, nref);
 
     const std::size_t np = static_cast<std::size_t>(std::max(npts, 0));
@@ -151,12 +152,12 @@ void Order_Reflections(int pattern, int npts) {
     std::fill(first_of.begin(), first_of.begin() + static_cast<std::ptrdiff_t>(np), 0);
     std::fill(last_of.begin(), last_of.begin() + static_cast<std::ptrdiff_t>(np), 0);
 
-    const float wdt = t::Wdt[q];
+    const float wdt = t::Wdt(pattern);
     const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
     const float sycos = t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos);
     const float sysin = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin);
     const float tof_zero = zero + lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
-    const float quadratic = t::Dtt2_Effective[q];
+    const float quadratic = t::Dtt2_Effective(pattern);
     for (int k = 1; k <= nref; ++k) {
         const std::size_t n = static_cast<std::size_t>(k - 1);
         const int ph = lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q)).phase;
@@ -167,14 +168,14 @@ void Order_Reflections(int pattern, int npts) {
         float right = npr == 11 ? wdt * r.HALFL(n, q) : left;
         const float x = r.REFS(n, 1, q);
         float s;
-        if (t::Uni[q] == 1) {
+        if (t::Uni(pattern) == 1) {
             if (npr != 7) {
                 left = wdt * (H + 1.3862944f / r.REFS(n, 4, q));
                 right = wdt * (H + 1.3862944f / r.REFS(n, 5, q));
             }
             const float d = r.REFS(n, 3, q);
             s = tof_zero + quadratic * d * d;
-        } else if (t::Uni[q] == 2) {
+        } else if (t::Uni(pattern) == 2) {
             const float d = r.REFS(n, 3, q);
             s = zero + quadratic / (d * d);
         } else {
@@ -196,10 +197,10 @@ void Order_Reflections(int pattern, int npts) {
         }
     }
 
-    for (int e = 0; e < t::Nex[q] && e < t::Max_Excluded_Regions; ++e) {
-        const float low = t::Excluded_Low[q][static_cast<std::size_t>(e)];
-        const float high = t::Excluded_High[q][static_cast<std::size_t>(e)];
-        if (high <= t::Thmin[q])
+    for (int e = 0; e < t::Nex(pattern) && e < t::Max_Excluded_Regions; ++e) {
+        const float low = t::Excluded_Low(pattern)[static_cast<std::size_t>(e)];
+        const float high = t::Excluded_High(pattern)[static_cast<std::size_t>(e)];
+        if (high <= t::Thmin(pattern))
             continue;
         const int i1 = std::max(point_of(low, pattern, npts), 1);
         const int i2 = std::min(point_of(high, pattern, npts), npts);
@@ -222,7 +223,7 @@ void Order_Reflections(int pattern, int npts) {
     for (std::size_t i = 0; i < np; ++i)
         pa.KR(i, q) = first_of[i] + dims.MaxREFLX * last_of[i];
 
-    if (t::Ls2[q] == 1)
+    if (t::Ls2(pattern) == 1)
         list_points(pattern, npts);
 
     for (std::size_t i = 0; i < np; ++i) {
@@ -257,10 +258,10 @@ void Order_Reflections(int pattern, int npts) {
     if (first_point == np)
         stop(" NO REFLECTIONS FOUND -> Check your input data");
 
-    if (t::Uni[q] == 0) {
+    if (t::Uni(pattern) == 0) {
         const int k = first_of[first_point];
         const bool asy_refined = t::Phase_Param_Table.number(1, Phase_Slot::Asym1, pattern) > 0;
-        if (k >= 1 && r.REFS(static_cast<std::size_t>(k - 1), 1, q) >= t::AsyLim[q] &&
+        if (k >= 1 && r.REFS(static_cast<std::size_t>(k - 1), 1, q) >= t::AsyLim(pattern) &&
             asy_refined) {
             lkrn_runtime::write_unit(Listing_Unit, "(a)",
                                      {" => Asymmetry parameters usage invalid !!"});

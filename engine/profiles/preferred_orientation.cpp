@@ -282,15 +282,15 @@ void Pref_Orient_CW(int pattern, int component, int k, int ph, float SQ, float s
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const Orientation o = orientation(Member::CW, q, ph, SQ, h, Q, t);
     float C = std::exp(-2.0f * phase_table.value(ph, Phase_Slot::Bover, q) * s2);
-    const int ilo = et::Ilo[qq], job = et::Job[qq];
-    const bool micro = (et::MORE[qq] == 1 || et::MORE[qq] == 3) &&
+    const int ilo = et::Ilo(q), job = et::Job(q);
+    const bool micro = (et::MORE(q) == 1 || et::MORE(q) == 3) &&
                        (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2) && (job == 0 || job == 2);
     float SR = 1.0f, dP0 = 0.0f, dCp = 0.0f, dTau = 0.0f;
     if (micro)
         ic::Microabsorption(pattern_table.value(q, Pattern_Slot::P0_Mabs),
                             pattern_table.value(q, Pattern_Slot::Cp_Mabs),
                             pattern_table.value(q, Pattern_Slot::Tau_Mabs), t, SR, dP0, dCp, dTau);
-    const float w = component == 2 ? et::Lambda_Weight[qq][1] : 1.0f;
+    const float w = component == 2 ? et::Lambda_Weight(q)[1] : 1.0f;
     C *= o.PO * SR * w;
     wa::Reflection_Arrays.CORR(static_cast<std::size_t>(k - 1), qq) = C;
     factor *= C;
@@ -316,7 +316,7 @@ void Pref_Orient_TOF(int pattern, int k, int ph, float SQ, float s2, const float
     const float sb = pattern_table.value(q, Pattern_Slot::TOF_2Theta);
     const float lambda = ra.REFS(kk, 3, qq) * sb;
     float A = 1.0f, rho1 = 0.0f, rho2 = 0.0f;
-    ic::Tof_Absorption(et::Iabscor[qq], phase_table.value(ph, Phase_Slot::Shp1, q),
+    ic::Tof_Absorption(et::Iabscor(q), phase_table.value(ph, Phase_Slot::Shp1, q),
                        phase_table.value(ph, Phase_Slot::Shp2, q), lambda, A, rho1, rho2);
     float E = 1.0f, rhoE = 0.0f;
     const float extinc = phase_table.value(ph, Phase_Slot::Eta, q);

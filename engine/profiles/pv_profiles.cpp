@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -25,55 +26,24 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
-namespace lkrn_pv_family {
-
-void negative_width_line(const char *what, float at, int ph, const char *fix) {
-    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a)",
-                             {what, at, " for phase no. ", ph, fix});
-}
-
-} // namespace lkrn_pv_family
-
 namespace lkrn_pv_profiles {
 
 namespace {
 
 using namespace lkrn_pv_family;
-namespace wa = lkrn_work_arrays;
-namespace pf = lkrn_peak_functions;
-namespace ps = lkrn_peak_shape;
 
 Quantity_Map quantities;
-// The map follows the parameter numbers of a run: the next run builds its own.
-void reset_quantities() {
-    quantities.pattern = 0;
-}
-[[maybe_unused]] const bool reset_registered = lkrn_run_state::Register_Run_Reset(reset_quantities);
 
 void build_quantities(int q) {
-    quantities.reset(q);
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        auto slot = [&](int s, Quantity what) {
-            quantities.set(ph, phase_table.number(ph, s, q), what);
-        };
-        for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
-                      Phase_Slot::V_Lam2, Phase_Slot::W_Lam2, Phase_Slot::GSize})
-            slot(s, Q_UVW);
+    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
+        mark_widths(quantities, ph, q);
         slot(Phase_Slot::X, Q_X);
         slot(Phase_Slot::Y, Q_Y);
         slot(Phase_Slot::Eta, Q_SHAPE1);
         slot(Phase_Slot::SL_Asym, Q_SL);
         slot(Phase_Slot::DL_Asym, Q_DL);
-        for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
-            slot(s, Q_METRIC);
-        slot(Phase_Slot::Asym1, Q_ASY_A);
-        slot(Phase_Slot::Asym2, Q_ASY_B);
-        slot(Phase_Slot::Asym3, Q_ASY_A);
-        slot(Phase_Slot::Asym4, Q_ASY_B);
-        for (int s :
-             {Pattern_Slot::Zero, Pattern_Slot::SyCos, Pattern_Slot::SySin, Pattern_Slot::Lambda})
-            quantities.set(ph, pattern_table.number(q, s), Q_POSITION);
-    }
+        mark_metric_and_position(quantities, ph, q);
+    });
 }
 
 using lkrn_front_end::Stop_Run;
@@ -109,8 +79,7 @@ Sf_Scratch &sf_scratch() {
 }
 
 void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
-    const auto ps_ = static_cast<std::size_t>(m - 1);
-    const int sp = et::Species_Index[ps_][static_cast<std::size_t>(iat - 1)][0];
+    const int sp = et::Species_Index(m, iat)[0];
     if (sp < 0)
         Stop_Run(" => Form-factor options are not available in the pseudo-Voigt structure factor: "
                  "atom " +
@@ -120,14 +89,13 @@ void scattering(int m, int ph, int iat, float s2, float &f, float &fpp) {
         fpp = 0.0f;
         return;
     }
-    const auto si = static_cast<std::size_t>(sp - 1);
-    const auto &c = et::Form_Factor_Tables[ps_][si].f;
+    const auto &c = et::Form_Factor_Tables(m, sp).f;
     f = c[8];
     for (std::size_t k = 0; k < 4; ++k)
         f += c[2 * k] * std::exp(-c[2 * k + 1] * s2);
-    f += et::Dfp[ps_][si];
-    fpp = et::Dfpp[ps_][si];
-    if (std::abs(et::Phase_Pattern(ph)[ps_].Jtyp) == 4)
+    f += et::Dfp(m, sp);
+    fpp = et::Dfpp(m, sp);
+    if (std::abs(et::Phase_Pattern(ph, m).Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / s2;
 }
 
@@ -179,8 +147,8 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
                  const float h[3], float s2, float &intensity) {
     constexpr float Two_Pi = 6.2831853f;
     Sf_Scratch &w = sf_scratch();
-    const auto pp = static_cast<std::size_t>(p - 1), qq = static_cast<std::size_t>(m - 1);
-    const auto &ops = et::Phase_Symmetry[pp].Space_Group.SymOp;
+    const auto qq = static_cast<std::size_t>(m - 1);
+    const auto &ops = et::Phase_Symmetry(p).Space_Group.SymOp;
     const int ns = nsym < static_cast<int>(ops.size()) ? nsym : static_cast<int>(ops.size());
     const bool acentric = icent == 1;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
@@ -258,8 +226,8 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     }
     auto &ra = wa::Reflection_Arrays;
     const auto ri = static_cast<std::size_t>(i - 1);
-    const float cM = variant ? 1.0f : et::Afact[pp];
-    const int irf = et::Phase_Pattern[pp][qq].Irf;
+    const float cM = variant ? 1.0f : et::Afact(p);
+    const int irf = et::Phase_Pattern(p, m).Irf;
     if (irf == 3 || (!variant && irf == -4)) {
         A += static_cast<double>(ra.ASFA(ri, qq) / cM);
         B += static_cast<double>(ra.BSFA(ri, qq) / cM);
@@ -269,11 +237,11 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
     }
     const float a = static_cast<float>(A), bb = static_cast<float>(B), ap = static_cast<float>(App),
                 bp = static_cast<float>(Bpp);
-    const bool exact = std::abs(irf) == 4 && std::abs(et::Int_Data_Type[qq][pp]) < 2;
+    const bool exact = std::abs(irf) == 4 && std::abs(et::Int_Data_Type(m, p)) < 2;
     float F2 = a * a + bb * bb + ap * ap + bp * bp;
     if (exact)
         F2 += 2.0f * (ap * bb - bp * a);
-    if (variant && (et::Fou[qq] != 0 || et::Rpa == -1)) {
+    if (variant && (et::Fou(m) != 0 || et::Rpa == -1)) {
         // From the real-scatterer parts alone.
         const float m2 = a * a + bb * bb;
         float sigma = m2 >= 1.0e-5f ? bb / std::sqrt(m2) : 0.0f;
@@ -284,7 +252,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
         if (phase < 0.0f)
             phase += 2.0f * 3.14159265f;
         ra.PHASEN(ri, qq) = phase;
-    } else if (!variant && et::Fou[qq] != 0) {
+    } else if (!variant && et::Fou(m) != 0) {
         const float Fp2 = F2 + (exact ? 0.0f : 2.0f * (ap * bb - bp * a));
         float sigma = Fp2 >= 1.0e-5f ? (bb + ap) / std::sqrt(Fp2) : 0.0f;
         sigma = sigma < -1.0f ? -1.0f : (sigma > 1.0f ? 1.0f : sigma);
@@ -295,7 +263,7 @@ void nuclear_sum(bool variant, int m, int i, int p, int nsym, int nat, int iat0,
             phase += 2.0f * 3.14159265f;
         ra.PHASEN(ri, qq) = phase;
     }
-    const float M = variant ? 1.0f : static_cast<float>(et::Nfact[pp]);
+    const float M = variant ? 1.0f : static_cast<float>(et::Nfact(p));
     intensity = F2 * M;
     if (!deriv)
         return;
@@ -353,51 +321,38 @@ void Sf_Nuclear_Options(int m, int i, int p, int nsym, int nat, int iat0, int ic
     nuclear_sum(true, m, i, p, nsym, nat, iat0, icent, h, s2, F2);
 }
 
+namespace {
+
+void pv_nuclear(const Reflection_Context &c, float &F2) {
+    const Sf_Phase sp = sf_phase(c.ph);
+    Sf_Nuclear_Pv(c.q, c.k, c.ph, sp.nsym, sp.nat, sp.iat0, sp.icent, c.h, c.s2, F2);
+}
+bool pv_computed(int jbt) {
+    return jbt == 0;
+}
+void stop_phase_type(int jbt) {
+    Stop_Run(" => Phase type " + lkrn_runtime::int_text(jbt) +
+             " has no intensity in the pseudo-Voigt profiles");
+}
+
+} // namespace
+
 void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzian) {
-    auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    float *D = w.DERIV.data();
-    for (std::size_t n = 0; n < w.DERIV.size(); ++n)
-        D[n] = 0.0f;
-    if (i == 1 || quantities.stale(m))
-        build_quantities(m);
-    const std::size_t kk = static_cast<std::size_t>(i - 1), qq = static_cast<std::size_t>(m - 1);
-    const Decoded r = decode(ra.IREFS(kk, qq));
-    const int ph = r.phase;
-    const std::size_t pp = static_cast<std::size_t>(ph - 1);
-    if (et::Phase_Pattern[pp][qq].Contr == 0)
+    static Reflection_Context c;
+    Cw_Angles a;
+    // This family has no individual reflection terms.
+    if (!begin_reflection(i, m, c, quantities, build_quantities) || !cw_angles(c, a))
         return;
-    const int code = et::Phase_Pattern[pp][qq].Npr;
-    const float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
-                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
-                Cc = phase_table.value(ph, Phase_Slot::Cell_C, m),
-                Dd = phase_table.value(ph, Phase_Slot::Cell_D, m),
-                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
-                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
-    const float h = hv[0], k = hv[1], l = hv[2];
-    const float Q = A * h * h + B * k * k + Cc * l * l + Dd * k * l + E * h * l + F * h * k;
-    const float lambda = et::Lambda[qq][r.component == 2 ? 1 : 0];
-    const float sin2 = Q * lambda * lambda / 4.0f;
-    if (sin2 > 1.0f)
-        return;
-    const float cos2 = 1.0f - sin2;
-    const float tant = std::sqrt(sin2 / cos2);
-    const float cost = std::sqrt(cos2);
-    const float theta = std::atan(tant);
-    const std::size_t s = static_cast<std::size_t>(i % dim.MaxOVERL);
-    w.TANN(s) = tant;
-    const float tt = Deg2 * theta;
-    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, r.component, tt, 0.0f,
+    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
+    const int ph = c.ph, code = c.code;
+    const float tant = a.tant, cos2 = a.cos2;
+    const float tt = Deg2 * a.theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, c.component, tt, 0.0f,
                                                static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
-    ra.REFS(kk, 3, qq) = std::sqrt(1.0f / Q);
-    const float sin2t = std::sin(2.0f * theta), cos2t = std::cos(2.0f * theta);
-    w.TANN2(s) = sin2t / cos2t;
 
-    const bool l2 = r.component == 2 && et::Lambda2_Widths[qq];
+    const bool l2 = c.component == 2 && et::Lambda2_Widths(m);
     const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
     const float U = phase_table.value(ph, su, m), V = phase_table.value(ph, su + 1, m),
                 W = phase_table.value(ph, su + 2, m);
@@ -407,9 +362,8 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     float HG;
     if (hg2 < 0.0f) {
         HG = 1.0e-10f;
-        negative_gaussian = -1;
-        negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
-                            "  Fixing to HG=1.0e-10");
+        report_negative_width(negative_gaussian, " => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
+                              "  Fixing to HG=1.0e-10");
     } else {
         HG = std::sqrt(hg2);
     }
@@ -420,9 +374,8 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
                    phase_table.value(ph, Phase_Slot::Y, m) * std::sqrt(tant * tant + 1.0f);
         if (HL < 0.0f) {
             HL = 1.0e-10f;
-            negative_lorentzian = -1;
-            negative_width_line(" => Lorentzian FWHM <0 at 2theta: ", tt, ph,
-                                "  Fixing to HL=1.0e-10");
+            report_negative_width(negative_lorentzian, " => Lorentzian FWHM <0 at 2theta: ", tt, ph,
+                                  "  Fixing to HL=1.0e-10");
         }
         ra.HALFL(kk, qq) = HL;
         float eta;
@@ -431,81 +384,34 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     }
     ra.REFS(kk, 0, qq) = H;
 
-    const int jbt = et::Phase_Header[pp].Jbt;
-    float F2 = 0.0f;
-    const float s2 = Q / 4.0f;
-    if (jbt == 0) {
-        const Sf_Phase sp = sf_phase(ph);
-        Sf_Nuclear_Pv(m, i, ph, sp.nsym, sp.nat, sp.iat0, sp.icent, hv, s2, F2);
-    } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
-        F2 = ra.FF(kk, qq);
-    } else {
-        Stop_Run(" => Phase type " + lkrn_runtime::int_text(jbt) +
-                 " has no intensity in the pseudo-Voigt profiles");
-    }
-    ra.FF(kk, qq) = F2;
-    float I = F2;
-    lkrn_vec3::Mat3 Qf{};
-    Qf(0, 0) = A;
-    Qf(1, 1) = B;
-    Qf(2, 2) = Cc;
-    Qf(1, 2) = Dd;
-    Qf(0, 2) = E;
-    Qf(0, 1) = F;
-    lkrn_preferred_orientation::Pref_Orient_CW(m, r.component, i, ph, Q, s2, hv, Qf, sin2, I, 1);
-    if (npar <= 0)
+    const float F2 = phase_f2(c, {pv_computed, pv_nuclear, stop_phase_type});
+    const float I = oriented_intensity(c, Data_Kind::Constant_Wavelength, F2, a.sin2);
+    Derivative_Sink sink(c);
+    if (sink.npar() <= 0)
         return;
-
-    // Entries I * d(peak quantity)/d(value), each times the value's multiplier.
-    auto add = [&](int n, float mu, float value) {
-        if (n > 0 && n <= npar)
-            D[n - 1] += mu * value;
-    };
-    auto slot = [&](int sl, float value) {
-        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
-    };
-    auto glob = [&](int sl, float value) {
-        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
-    };
-    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
-    if (scale != 0.0f)
-        slot(Phase_Slot::Scale, I / scale);
-    const float Bc = (lambda * lambda / 4.0f) * Deg2 * I / (std::sqrt(sin2) * cost);
-    const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
-    for (int j = 0; j < 6; ++j)
-        slot(Phase_Slot::Cell_A + j, mono[j] * Bc);
-    slot(su, I * tant * tant);
-    slot(su + 1, I * tant);
-    slot(su + 2, I);
-    slot(Phase_Slot::GSize, I / cos2);
+    sink.scale(I);
+    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * a.cost));
+    sink.slot(su, I * tant * tant);
+    sink.slot(su + 1, I * tant);
+    sink.slot(su + 2, I);
+    sink.slot(Phase_Slot::GSize, I / cos2);
     if (code == 7) {
         // The width chain is formed at the point from prof_val's derivatives.
-        slot(Phase_Slot::X, I * tant);
-        slot(Phase_Slot::Y, I * std::sqrt(tant * tant + 1.0f));
+        sink.slot(Phase_Slot::X, I * tant);
+        sink.slot(Phase_Slot::Y, I * std::sqrt(tant * tant + 1.0f));
     } else {
-        slot(Phase_Slot::Eta, I);
-        slot(Phase_Slot::X, I * tt);
+        sink.slot(Phase_Slot::Eta, I);
+        sink.slot(Phase_Slot::X, I * tt);
     }
-    const bool asym_on = tt <= et::AsyLim[qq];
+    const bool asym_on = tt <= et::AsyLim(m);
     if (asym_on) {
-        slot(Phase_Slot::SL_Asym, I);
-        slot(Phase_Slot::DL_Asym, I);
+        sink.slot(Phase_Slot::SL_Asym, I);
+        sink.slot(Phase_Slot::DL_Asym, I);
     }
-    const bool c2t = et::COS2T_SHIFT[qq];
-    glob(Pattern_Slot::Zero, I);
-    glob(Pattern_Slot::SyCos, I * (c2t ? cos2t : cost));
-    glob(Pattern_Slot::SySin, I * sin2t);
-    glob(Pattern_Slot::Lambda, I * Deg2 * tant / et::Lambda[qq][0]);
-    if (asym_on) {
-        slot(Phase_Slot::Asym1, -I / tant);
-        slot(Phase_Slot::Asym2, -I / tant);
-        slot(Phase_Slot::Asym3, -I / w.TANN2(s));
-        slot(Phase_Slot::Asym4, -I / w.TANN2(s));
-    }
-    float *row = w.DERSTO.data() + s;
-    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
-    for (int n = 0; n < npar; ++n)
-        row[static_cast<std::size_t>(n) * O] = D[n];
+    sink.cw_position(a, I);
+    if (asym_on)
+        sink.cw_asymmetry(a, I);
+    sink.store();
 }
 
 float Pv_Family_Shape(int m, int code, float X) {
@@ -531,44 +437,6 @@ float Pv_Family_Shape(int m, int code, float X) {
         return 0.0f;
     }
 }
-
-namespace {
-
-// d ln(A)/d x0 and d ln(A)/d H of the reflection in Current_Peak.
-struct Asym_Logs {
-    float dx = 0, dH = 0;
-};
-Asym_Logs asym_logs(int m, int ph, std::size_t s, float A) {
-    const ps::Current_Peak_Type &cp = ps::Current_Peak;
-    Asym_Logs r;
-    if (!cp.ASYM_ON || A <= 1.0e-4f)
-        return r;
-    const auto &w = wa::Work_Arrays;
-    const float H = cp.FWHM, z = cp.DELTA / H;
-    const float dS = asym_slope(z, phase_table.value(ph, Phase_Slot::Asym1, m),
-                                phase_table.value(ph, Phase_Slot::Asym2, m),
-                                phase_table.value(ph, Phase_Slot::Asym3, m),
-                                phase_table.value(ph, Phase_Slot::Asym4, m), w.TANN(s), w.TANN2(s));
-    r.dx = dS / (H * A);
-    r.dH = z * dS / (H * A);
-    return r;
-}
-
-void add_row(std::size_t s, int ph, float w, const std::array<float, Q_COUNT> &S) {
-    auto &wk = wa::Work_Arrays;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const std::size_t O = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
-    const float *row = wk.DERSTO.data() + s;
-    const std::uint8_t *qmap = quantities.row(ph);
-    float *D = wk.DERIV.data();
-    for (int n = 0; n < npar; ++n) {
-        const float e = row[static_cast<std::size_t>(n) * O];
-        if (e != 0.0f)
-            D[n] += e * w * S[qmap[n]];
-    }
-}
-
-} // namespace
 
 void Pv_Axial_Derivatives(int m, int s, int special_slot, float w, float P, float Fa, float Fb,
                           float S_A, float A) {
@@ -596,53 +464,26 @@ void Pv_Axial_Derivatives(int m, int s, int special_slot, float w, float P, floa
         S[Q_DL] = cp.ASYM_ON ? cp.DP_DA2 / P : 1.0f;
         S[Q_Y] = 1.0f;
     }
-    add_row(ss, ph, w, S);
+    add_sensitivities(ss, quantities.row(ph), w, S.data());
 }
 
 void Calc_Yi_PV(int i, int m, float x) {
-    auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
     const std::size_t qq = static_cast<std::size_t>(m - 1);
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool refine = std::abs(et::Job[qq]) < 2 && npar > 0;
-    float *D = w.DERIV.data();
-    if (std::abs(et::Job[qq]) < 2)
-        for (int n = 0; n < npar; ++n)
-            D[n] = 0.0f;
-    if (refine && quantities.stale(m))
-        build_quantities(m);
+    const bool refine = begin_point(m, quantities, build_quantities);
     cp.X_POINT = x;
     cp.ASYM_PAIRED = false;
     float y = 0.0f;
-    const float wdt2 = et::Wdt[qq] * et::Wdt[qq];
-    const bool c2t = et::COS2T_SHIFT[qq];
-    const float zero = pattern_table.value(m, Pattern_Slot::Zero),
-                sycos = pattern_table.value(m, Pattern_Slot::SyCos),
-                sysin = pattern_table.value(m, Pattern_Slot::SySin);
+    const float wdt2 = et::Wdt(m) * et::Wdt(m);
     const auto range = lkrn_cw_profiles::Current_Range;
     std::array<float, Q_COUNT> S{};
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k - 1);
-        const int ph = decode(ra.IREFS(kk, qq)).phase;
-        const std::size_t pp = static_cast<std::size_t>(ph - 1);
-        cp.IPH = ph;
-        const int code = et::Phase_Pattern[pp][qq].Npr;
-        const float tt = ra.REFS(kk, 1, qq);
-        const float H = ra.REFS(kk, 0, qq);
-        const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
-        const float tant = w.TANN(s), tan2t = w.TANN2(s);
-        cp.ASYM_ON = tt <= et::AsyLim[qq];
-        cp.FWHM = H;
-        const float theta = std::atan(tant);
-        const float x0 = zero + tt + sysin * std::sin(2.0f * theta) +
-                         sycos * (c2t ? std::cos(2.0f * theta) : std::cos(theta));
-        cp.X_PEAK = x0;
-        const float delta = x - x0;
-        cp.DELTA = delta;
-        cp.AX_A1 = phase_table.value(ph, Phase_Slot::SL_Asym, m) + ra.SL_I(kk, qq);
-        cp.AX_A2 = phase_table.value(ph, Phase_Slot::DL_Asym, m) + ra.DL_I(kk, qq);
+        const Point_Peak p = point_peak(m, k, x);
+        const std::size_t kk = p.kk, s = p.s;
+        const int ph = p.ph;
+        const int code = et::Phase_Pattern(ph, m).Npr;
+        const float tt = p.tt, H = p.H, delta = p.delta;
         ps::Shape_Values &sv = ps::shape_of(m, ph);
         sv.SHAPE_PAR = code == 7 ? ra.GAM(kk, qq)
                                  : phase_table.value(ph, Phase_Slot::Eta, m) +
@@ -651,18 +492,8 @@ void Calc_Yi_PV(int i, int m, float x) {
         if (X > wdt2)
             continue;
         float A = 1.0f, Fa = 0.0f, Fb = 0.0f, S_A = 0.0f;
-        if (cp.ASYM_ON) {
-            pf::Asym_Fa_Fb(delta / H, Fa, Fb);
-            S_A = (phase_table.value(ph, Phase_Slot::Asym1, m) * Fa +
-                   phase_table.value(ph, Phase_Slot::Asym2, m) * Fb) /
-                      tant +
-                  (phase_table.value(ph, Phase_Slot::Asym3, m) * Fa +
-                   phase_table.value(ph, Phase_Slot::Asym4, m) * Fb) /
-                      tan2t;
-            A = 1.0f - S_A;
-            if (A <= 0.0f)
-                A = 1.0e-4f;
-        }
+        if (cp.ASYM_ON)
+            A = asymmetry_factor(ph, m, delta / H, p.tant, p.tan2t, Fa, Fb, S_A);
         lkrn_powderprofiles_finger::Asymmetry_Slopes = refine && asymmetry_refined(ph, m);
         const float P = Pv_Family_Shape(m, code, X);
         lkrn_profile_pass::Keep_Peak_Value(i, m, k, A * P);
@@ -706,7 +537,7 @@ void Calc_Yi_PV(int i, int m, float x) {
             S[Q_POSITION] = pos;
             S[Q_METRIC] = (pos + lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s))) / 2.0f;
         }
-        add_row(s, ph, wt, S);
+        add_sensitivities(s, quantities.row(ph), wt, S.data());
     }
     lkrn_cw_profiles::End_Of_Point_CW(i, m, x, y);
 }

@@ -81,14 +81,13 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
                      int phase, float &size, float SQ, const lkrn_vec3::Mat3 &Q,
                      std::array<float, 21> *deriv) {
     const std::size_t qq = static_cast<std::size_t>(pattern - 1);
-    const std::size_t pp = static_cast<std::size_t>(phase - 1);
     float F;
-    switch (et::Uni[qq]) {
+    switch (et::Uni(pattern)) {
     case 0:
-        F = 0.036475625f * et::Lambda[qq][wavelength == 2 ? 1 : 0];
+        F = 0.036475625f * et::Lambda(pattern)[wavelength == 2 ? 1 : 0];
         break;
     case 1:
-        F = 6.3661975E-4f * et::Dtt1_Effective[qq];
+        F = 6.3661975E-4f * et::Dtt1_Effective(pattern);
         break;
     case 2:
         F = 6.3661975E-4f * et::Pattern_Globals.value(pattern, Pattern_Slot::Dtt1);
@@ -105,7 +104,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
     };
     auto S = [&](int slot) { return et::Phase_Param_Table.value(phase, slot, pattern); };
     size = 0.0f;
-    const int str = et::Phase_Header[pp].Str, sm = et::Phase_Header[pp].Size_Model;
+    const int str = et::Phase_Header(phase).Str, sm = et::Phase_Header(phase).Size_Model;
     if (str == 2 || str == 3 || sm == 30) {
         const float f = F / SQ;
         const float m[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
@@ -120,10 +119,10 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
     if (sm == 0)
         return;
     if (sm >= -9 && sm <= -2) {
-        const int n = -sm - et::Size_Null_Conditions[pp];
+        const int n = -sm - et::Size_Null_Conditions(phase);
         const int signs[3] = {sign_of(ih, 1), sign_of(ik, 2), sign_of(il, 3)};
         for (int i = 1; i <= n && i <= 9; ++i) {
-            const auto &c = et::Size_Conditions[pp][static_cast<std::size_t>(i - 1)];
+            const auto &c = et::Size_Conditions(phase)[static_cast<std::size_t>(i - 1)];
             const bool any = c.signs[0] != 0 || c.signs[1] != 0 || c.signs[2] != 0;
             if (any && (c.signs[0] != signs[0] || c.signs[1] != signs[1] || c.signs[2] != signs[2]))
                 continue;
@@ -139,7 +138,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         return;
     }
     if (sm == 1 || sm == -1) {
-        const auto &ax = et::Platelet_Needle_Vector[pp];
+        const auto &ax = et::Platelet_Needle_Vector(phase);
         const float hv[3] = {h, k, l};
         float dot = 0.0f;
         for (int i = 0; i < 3; ++i)
@@ -158,7 +157,7 @@ void Size_Broadening(int pattern, int reflection, int wavelength, float h, float
         float x, y, z;
         const float r = std::sqrt(SQ);
         if (sm == 15 || sm == 16 || sm == 18 || sm == 22) {
-            const auto &cc = et::Phase_Cell[pp][qq];
+            const auto &cc = et::Phase_Cell(phase, pattern);
             if (!cell_cache.set || cell_cache.constants != cc) {
                 lkrn_crystal_metrics::set_crystal_cell({cc[0], cc[1], cc[2]}, {cc[3], cc[4], cc[5]},
                                                        cell_cache.cell);

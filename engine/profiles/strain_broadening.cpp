@@ -186,18 +186,16 @@ const lkrn_crystal_metrics::Cell_Type &phase_cell(const std::array<float, 6> &c)
 
 void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, float &strain,
             float SQ, const lkrn_vec3::Mat3 &Q, std::array<float, 21> *deriv) {
-    const std::size_t q0 = static_cast<std::size_t>(pattern - 1);
-    const std::size_t p0 = static_cast<std::size_t>(phase - 1);
     float P;
-    switch (et::Uni[q0]) {
+    switch (et::Uni(pattern)) {
     case 0:
         P = Cw_Prefactor;
         break;
     case 1:
-        P = 2.5E-9f * et::Dtt1_Effective[q0] * et::Dtt1_Effective[q0];
+        P = 2.5E-9f * et::Dtt1_Effective(pattern) * et::Dtt1_Effective(pattern);
         break;
     case 2:
-        P = 1.0E-8f * et::Dtt1_Effective[q0];
+        P = 1.0E-8f * et::Dtt1_Effective(pattern);
         break;
     default:
         P = 0.0f;
@@ -208,7 +206,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     std::array<float, 21> &d = deriv ? *deriv : scratch;
     d.fill(0.0f);
     strain = 0.0f;
-    const int str = et::Phase_Header[p0].Str, sm = et::Phase_Header[p0].Strain_Model;
+    const int str = et::Phase_Header(phase).Str, sm = et::Phase_Header(phase).Strain_Model;
     auto S = [&](int slot) { return phase_table.value(phase, slot, pattern); };
     const bool quartic_sm = sm == -2 || (sm >= 1 && sm <= 14);
     if (str == 1 && quartic_sm) {
@@ -226,8 +224,8 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     if (str == 4) {
         if (!quartic_sm)
             return;
-        lkrn_vec3::Vec3 v =
-            lkrn_crystal_metrics::cart_vector("r", {h, k, l}, phase_cell(et::Phase_Cell[p0][q0]));
+        lkrn_vec3::Vec3 v = lkrn_crystal_metrics::cart_vector(
+            "r", {h, k, l}, phase_cell(et::Phase_Cell(phase, pattern)));
         const float r = std::sqrt(SQ);
         float Y[9];
         int n = harmonic_terms(sm, v[0] / r, v[1] / r, v[2] / r, Y);
@@ -239,7 +237,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
             d[static_cast<std::size_t>(i)] = 2.0f * P * f * Y[i];
         return;
     }
-    const auto &cc = et::Phase_Cell[p0][q0];
+    const auto &cc = et::Phase_Cell(phase, pattern);
     const float a = cc[0], b = cc[1], c = cc[2];
     if (str == 0) {
         const float u = h / a, v = k / b, w = l / c;
@@ -295,7 +293,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
             return;
         }
         case 7: {
-            const auto &ax = et::Microstrain_Axis[p0];
+            const auto &ax = et::Microstrain_Axis(phase);
             const float hv[3] = {h, k, l};
             float dot = 0.0f;
             for (int i = 0; i < 3; ++i)
@@ -375,7 +373,7 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
     }
     // Distribution of lattice parameters: variance of SQ.
     const float sq2 = SQ * SQ;
-    const int laue = et::Phase_Symmetry[p0].Laue;
+    const int laue = et::Phase_Symmetry(phase).Laue;
     if (laue >= 6 && laue <= 12) {
         const float sa = S(Phase_Slot::Strain1), sc = S(Phase_Slot::Strain1 + 1),
                     phi = S(Phase_Slot::Strain1 + 2) * Deg;

@@ -17,6 +17,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "engine/profiles/size_broadening.h"
@@ -30,45 +31,17 @@ namespace lkrn_tof_peaks {
 
 namespace detail {
 
-std::vector<std::uint8_t> quantity_map;
-int map_pattern = 0;
-
-namespace {
-
-// The map follows the parameter numbers of a run: the next run builds its own.
-void reset_quantity_map() {
-    map_pattern = 0;
-}
-[[maybe_unused]] const bool reset_registered =
-    lkrn_run_state::Register_Run_Reset(reset_quantity_map);
-
-void set_if_free(int ph, int n, Quantity what) {
-    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
-    if (n < 1 || n > P)
-        return;
-    auto &e = quantity_map[static_cast<std::size_t>(ph - 1) * static_cast<std::size_t>(P) +
-                           static_cast<std::size_t>(n - 1)];
-    if (e == Q_FREE)
-        e = what;
-}
-
-} // namespace
+Quantity_Map quantities;
 
 void Build_Quantity_Map(int q) {
     namespace et = lkrn_engine_tables;
-    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
-    quantity_map.assign(static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(P),
-                        Q_FREE);
-    map_pattern = q;
+    quantities.reset(q, Q_FREE);
     for (int ph = 1; ph <= et::Max_Phases; ++ph) {
         const int code = et::Phase_Pattern(ph, q).Npr;
         // The first rule that names a parameter decides its quantity.
-        auto slot = [&](int s, Quantity what) {
-            set_if_free(ph, phase_table.number(ph, s, q), what);
-        };
-        auto glob = [&](int s, Quantity what) {
-            set_if_free(ph, pattern_table.number(q, s), what);
-        };
+        auto mark = [&](int n, Quantity what) { quantities.set_if_free(ph, n, what, Q_FREE); };
+        auto slot = [&](int s, Quantity what) { mark(phase_table.number(ph, s, q), what); };
+        auto glob = [&](int s, Quantity what) { mark(pattern_table.number(q, s), what); };
         for (int s : {Phase_Slot::Sig2, Phase_Slot::Sig1, Phase_Slot::Sig0})
             slot(s, Q_SIGMA2);
         for (int s = Phase_Slot::Strain1; s < Phase_Slot::Strain1 + 15; ++s)
@@ -100,21 +73,14 @@ void Build_Quantity_Map(int q) {
         const int nvk = et::Phase_Header(ph).Nvk;
         for (int j = 1; j <= nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
-                set_if_free(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
+                mark(et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
         if (et::Ishif(ph) != 0)
             for (int s = Phase_Slot::Shf1; s < Phase_Slot::Shf1 + 21; ++s)
                 slot(s, Q_POSITION);
     }
-    for (auto &e : quantity_map)
+    for (auto &e : quantities.map)
         if (e == Q_FREE)
             e = Q_INTENSITY;
-}
-
-void Mark_Individual(int ph, int n, Quantity what) {
-    const int P = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
-    if (n >= 1 && n <= P)
-        quantity_map[static_cast<std::size_t>(ph - 1) * static_cast<std::size_t>(P) +
-                     static_cast<std::size_t>(n - 1)] = what;
 }
 
 } // namespace detail
@@ -127,15 +93,14 @@ namespace rt = lkrn_resolution_tables;
 namespace tp = tof_profiles;
 using namespace detail;
 
+// Phase types without an intensity in these profiles; the integrated-intensity
+// kinds -4 and 7 to 9 contribute nothing.
 void stop_phase_type(int jbt) {
+    if (jbt == -4 || (jbt >= 7 && jbt <= 9) || (jbt <= -7 && jbt >= -9))
+        return;
     lkrn_front_end::Stop_Warning(" Structure factors of phase type " + lkrn_runtime::int_text(jbt) +
                                      " are not available in the time-of-flight profiles",
                                  1);
-}
-
-void negative_width_line(const char *what, float v, int ph, float tof, const char *fix) {
-    lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)",
-                             {what, v, " for phase no. ", ph, " at TOF:", tof, fix});
 }
 
 } // namespace
@@ -143,51 +108,23 @@ void negative_width_line(const char *what, float v, int ph, float tof, const cha
 void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    float *D = w.DERIV.data();
-    for (std::size_t n = 0; n < w.DERIV.size(); ++n)
-        D[n] = 0.0f;
-    if (ir == 1 || map_pattern != m ||
-        quantity_map.size() !=
-            static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(dim.MaxPARAM))
-        Build_Quantity_Map(m);
-
-    const std::size_t kk = static_cast<std::size_t>(ir - 1), qq = static_cast<std::size_t>(m - 1);
-    const Decoded r = decode(ra.IREFS(kk, qq));
-    const int ph = r.phase;
-    const std::size_t pp = static_cast<std::size_t>(ph - 1);
-    if (et::Phase_Pattern[pp][qq].Contr == 0)
+    static Reflection_Context c;
+    if (!begin_reflection(ir, m, c, quantities, Build_Quantity_Map))
         return;
-    const int code = et::Phase_Pattern[pp][qq].Npr;
+    load_individual_terms(c);
+    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
+    const int ph = c.ph, code = c.code;
     const auto &ip = rt::Irf_Parameters[qq];
 
-    // Indices and metric.
-    const int kv = ra.IHKL(kk, qq);
-    float hv[3] = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-    if (kv != 0)
-        for (int c = 0; c < 3; ++c)
-            hv[c] += et::Kvec_Param_Table.value(ph, kv, c + 1);
-    const float h = hv[0], k = hv[1], l = hv[2];
-    const float A = phase_table.value(ph, Phase_Slot::Cell_A, m),
-                B = phase_table.value(ph, Phase_Slot::Cell_B, m),
-                C = phase_table.value(ph, Phase_Slot::Cell_C, m),
-                Dm = phase_table.value(ph, Phase_Slot::Cell_D, m),
-                E = phase_table.value(ph, Phase_Slot::Cell_E, m),
-                F = phase_table.value(ph, Phase_Slot::Cell_F, m);
-    const float Q = A * h * h + B * k * k + C * l * l + Dm * k * l + E * h * l + F * h * k;
+    const float h = c.h[0], k = c.h[1], l = c.h[2], Q = c.Q;
     const float invd = std::sqrt(Q);
     const float d = 1.0f / invd;
     const float d2 = d * d, d4 = d2 * d2;
-    const float s2 = 0.25f * Q;
     const float twosin = pattern_table.value(m, Pattern_Slot::TOF_2Theta);
     const float lambda = twosin * d;
 
-    // Individual parameters of the reflection.
-    const bool special = (ra.SPEC_REF(kk, qq) & 1) != 0;
-    const int c0 = special ? ra.ICOD(kk, qq) : 0;
-    auto spec = [&](int j) { return special ? phase_table.value(ph, c0 + j, m) : 0.0f; };
-    const float dG = spec(0), dL = spec(1), dT = spec(2), dS = spec(3), dY = spec(4);
+    const float dG = c.individual[0], dL = c.individual[1], dT = c.individual[2],
+                dS = c.individual[3], dY = c.individual[4];
 
     // Instrumental plus refined coefficients.
     const float sg2 = ip.Sig2_i + phase_table.value(ph, Phase_Slot::Sig2, m),
@@ -209,36 +146,21 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     }
 
     // Microstructure.
-    lkrn_vec3::Mat3 Qf{};
-    Qf(0, 0) = A;
-    Qf(1, 1) = B;
-    Qf(2, 2) = C;
-    Qf(1, 2) = Dm;
-    Qf(0, 2) = E;
-    Qf(0, 1) = F;
     float S = 0.0f;
     std::array<float, 21> dstrain{};
-    lkrn_strain_broadening::STRAIN(m, ir, h, k, l, ph, S, Q, Qf, &dstrain);
-    const std::size_t s = static_cast<std::size_t>(ir % dim.MaxOVERL);
+    lkrn_strain_broadening::STRAIN(m, ir, h, k, l, ph, S, Q, c.metric, &dstrain);
     const float hss = 2.35482f * std::sqrt(std::fabs(S));
     w.HSS(s) = hss;
     float lsize = 0.0f;
     std::array<float, 21> dsize{};
-    lkrn_size_broadening::Size_Broadening(m, ir, 1, h, k, l, ph, lsize, Q, Qf, &dsize);
+    lkrn_size_broadening::Size_Broadening(m, ir, 1, h, k, l, ph, lsize, Q, c.metric, &dsize);
     float dh = 0.0f;
     std::array<float, 21> dshift{};
-    lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, ir, 1, h, k, l, ph, d, dh, Q, Qf, &dshift);
-    const float dtt1 = et::Dtt1_Effective[qq];
-    float f_layer = 0.0f;
-    const int axis = et::Layer_Axis[pp];
-    if (axis >= 1 && axis <= 3) {
-        const int o1 = static_cast<int>(std::lround(hv[axis % 3]));
-        const int o2 = static_cast<int>(std::lround(hv[(axis + 1) % 3]));
-        if (o1 != 0 || o2 != 0) {
-            const float g = et::Layer_Reciprocal[pp][static_cast<std::size_t>(axis - 1)];
-            f_layer = hv[axis - 1] * g * g * d;
-        }
-    }
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, ir, 1, h, k, l, ph, d, dh, Q, c.metric, &dshift);
+    const float dtt1 = et::Dtt1_Effective(m);
+    float f_layer = 0.0f, hgg;
+    if (layer_term(c, hgg))
+        f_layer = hgg * d;
     const float tL = dtt1 * d2 * f_layer;
 
     // Position and exponential coefficients.
@@ -253,7 +175,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         n = 0.5f * tp::erfcc(a);
         TE = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i + dtt1 * d;
         TT = pattern_table.value(m, Pattern_Slot::Ztherm) + ip.Zerot_i +
-             et::Dtt1t_Effective[qq] * d - et::Dtt2t_Effective[qq] / d;
+             et::Dtt1t_Effective(m) * d - et::Dtt2t_Effective(m) / d;
         T = t_hkl + n * TE + (1.0f - n) * TT;
         alpha = 1.0f / (n * (a0 + a1 * d) + (1.0f - n) * (a0t - a1t / d));
         beta = 1.0f / (n * (b0 + b1 * d) + (1.0f - n) * (b0t - b1t / d));
@@ -280,16 +202,15 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     const float gam =
         dL + g0 + (dY + lsize + g2) * d2 + (g1 + lstr + zeta * hss) * d + ra.CCI(kk, qq);
     if (sig2 < 0.0f) {
-        negative_width_line(" => Square of Gaussian-FWHM <0 :", sig2, ph, T,
-                            " Fixing to HG=1.0e-10");
-        gauss_flag = -1;
+        report_negative_width_tof(gauss_flag, " => Square of Gaussian-FWHM <0 :", sig2, ph, T,
+                                  " Fixing to HG=1.0e-10");
         ra.HALFG(kk, qq) = 1.0e-10f;
     } else {
         ra.HALFG(kk, qq) = sig2;
     }
     if (gam < 0.0f) {
-        negative_width_line(" => Lorentzian-FWHM <0 :", gam, ph, T, " Fixing to HL=1.0e-10");
-        lorentz_flag = -1;
+        report_negative_width_tof(lorentz_flag, " => Lorentzian-FWHM <0 :", gam, ph, T,
+                                  " Fixing to HL=1.0e-10");
         ra.HALFL(kk, qq) = 1.0e-10f;
     } else {
         ra.HALFL(kk, qq) = gam;
@@ -304,37 +225,16 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     ra.REFS(kk, 4, qq) = alpha;
     ra.REFS(kk, 5, qq) = beta;
 
-    // Intensity.
-    const int jbt = et::Phase_Header[pp].Jbt;
-    float F2 = 0.0f;
-    if (lkrn_cw_profiles::Computed_Phase_Type(jbt)) {
-        lkrn_powder_f2::Powder_F2(m, ir, ph, hv, s2, F2);
-    } else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) {
-        F2 = ra.FF(kk, qq);
-    } else if (!(jbt == -4 || (jbt >= 7 && jbt <= 9) || (jbt <= -7 && jbt >= -9))) {
-        stop_phase_type(jbt);
-    }
-    ra.FF(kk, qq) = F2;
-    float I = F2;
-    lkrn_preferred_orientation::Pref_Orient_TOF(m, ir, ph, Q, s2, hv, Qf, I, npar != 0 ? 1 : 0);
-    if (npar <= 0)
+    const float F2 = phase_f2(c, installed_f2(stop_phase_type));
+    const float I = oriented_intensity(c, Data_Kind::Time_Of_Flight, F2);
+    Derivative_Sink sink(c);
+    if (sink.npar() <= 0)
         return;
-
-    // Entries I * d(peak quantity)/d(value), each times the value's multiplier.
-    auto add = [&](int num, float mult, float value) {
-        if (num > 0 && num <= npar)
-            D[num - 1] += mult * value;
-    };
-    auto slot = [&](int sl, float value) {
-        add(phase_table.number(ph, sl, m), phase_table.multiplier(ph, sl, m), value);
-    };
-    auto glob = [&](int sl, float value) {
-        add(pattern_table.number(m, sl), pattern_table.multiplier(m, sl), value);
-    };
-    const float c = code == 7 ? 1.0f : -1.0f;
-    const float scale = phase_table.value(ph, Phase_Slot::Scale, m);
-    if (scale != 0.0f)
-        slot(Phase_Slot::Scale, I / scale);
+    auto slot = [&](int sl, float value) { sink.slot(sl, value); };
+    auto glob = [&](int sl, float value) { sink.glob(sl, value); };
+    // The position enters with the sign of the shape's time axis.
+    const float sg = code == 7 ? 1.0f : -1.0f;
+    sink.scale(I);
     slot(Phase_Slot::Sig2, I * d4);
     slot(Phase_Slot::Z1, I * d4);
     slot(Phase_Slot::Sig1, I * d2);
@@ -348,51 +248,35 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     slot(Phase_Slot::Gam0, I);
     for (int j = 0; j < 9; ++j)
         slot(Phase_Slot::Size1 + j, I * d2 * dsize[static_cast<std::size_t>(j)]);
-    if (special) {
-        const float e[5] = {I, I, c * I, I * d2, I * d2};
-        const Quantity what[5] = {Q_SIGMA2, Q_GAMMA, Q_POSITION, Q_SIGMA2, Q_GAMMA};
-        for (int j = 0; j < 5; ++j) {
-            slot(c0 + j, e[j]);
-            Mark_Individual(ph, phase_table.number(ph, c0 + j, m), what[j]);
-        }
+    if (c.special) {
+        const float e[5] = {I, I, sg * I, I * d2, I * d2};
+        for (int j = 0; j < 5; ++j)
+            slot(c.c0 + j, e[j]);
+        const std::uint8_t what[5] = {Q_SIGMA2, Q_GAMMA, Q_POSITION, Q_SIGMA2, Q_GAMMA};
+        quantities.mark_individual(c, what);
     }
     // Position: dT/d(1/d^2) = -(d^3/2) dT/dd.
     float dTdd;
-    const float dtt2 = et::Dtt2_Effective[qq];
+    const float dtt2 = et::Dtt2_Effective(m);
     if (code == 10) {
         const float one_n = 1.0f - n;
-        glob(Pattern_Slot::Zero, c * I * n);
-        glob(Pattern_Slot::Dtt1, c * I * n * d);
-        glob(Pattern_Slot::Ztherm, c * I * one_n);
-        glob(Pattern_Slot::Dtt1t, c * I * one_n * d);
-        glob(Pattern_Slot::Dtt2t, -c * I * one_n / d);
-        glob(Pattern_Slot::Xcross, c * I * delta_x * wx);
-        glob(Pattern_Slot::Wcross, c * I * delta_x * (xc - invd));
-        dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective[qq] + et::Dtt2t_Effective[qq] / d2) +
+        glob(Pattern_Slot::Zero, sg * I * n);
+        glob(Pattern_Slot::Dtt1, sg * I * n * d);
+        glob(Pattern_Slot::Ztherm, sg * I * one_n);
+        glob(Pattern_Slot::Dtt1t, sg * I * one_n * d);
+        glob(Pattern_Slot::Dtt2t, -sg * I * one_n / d);
+        glob(Pattern_Slot::Xcross, sg * I * delta_x * wx);
+        glob(Pattern_Slot::Wcross, sg * I * delta_x * (xc - invd));
+        dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective(m) + et::Dtt2t_Effective(m) / d2) +
                delta_x * wx / d2;
     } else {
-        glob(Pattern_Slot::Zero, c * I);
-        glob(Pattern_Slot::Dtt1, c * I * d);
-        glob(Pattern_Slot::Dtt2, c * I * d2);
+        glob(Pattern_Slot::Zero, sg * I);
+        glob(Pattern_Slot::Dtt1, sg * I * d);
+        glob(Pattern_Slot::Dtt2, sg * I * d2);
         dTdd = dtt1 + 2.0f * dtt2 * d;
     }
-    if (et::Ishif[pp] != 0) {
-        for (int j = 0; j < 3; ++j)
-            slot(Phase_Slot::Shift1 + j, c * I * dshift[static_cast<std::size_t>(j)]);
-        for (int j = 0; j < 21; ++j)
-            slot(Phase_Slot::Shf1 + j, c * I * dshift[static_cast<std::size_t>(j)]);
-    }
-    const float Bc = c * I * (-0.5f * d2 * d * dTdd);
-    const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
-    for (int j = 0; j < 6; ++j)
-        slot(Phase_Slot::Cell_A + j, Bc * mono[j]);
-    if (kv != 0) {
-        const float dq[3] = {2 * A * h + F * k + E * l, F * h + 2 * B * k + Dm * l,
-                             E * h + Dm * k + 2 * C * l};
-        for (int cc = 1; cc <= 3; ++cc)
-            add(et::Kvec_Param_Table.param_number(ph, kv, cc),
-                et::Kvec_Param_Table.code(ph, kv, cc), Bc * dq[cc - 1]);
-    }
+    sink.shifts(dshift, sg * I);
+    sink.metric(sg * I * (-0.5f * d2 * d * dTdd));
     // Exponential coefficients.
     if (code == 9) {
         slot(Phase_Slot::Alpha0, I);
@@ -417,10 +301,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         slot(Phase_Slot::Beta0t, -b2 * one_n * I);
         slot(Phase_Slot::Beta1t, b2 * one_n * I / d);
     }
-    float *row = w.DERSTO.data() + s;
-    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
-    for (int num = 0; num < npar; ++num)
-        row[static_cast<std::size_t>(num) * O] = D[num];
+    sink.store();
 }
 
 } // namespace lkrn_tof_peaks

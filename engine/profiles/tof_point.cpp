@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
-#include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
@@ -30,104 +29,6 @@ using namespace detail;
 // Thompson-Cox-Hastings coefficients.
 constexpr float E1 = 1.36603f, E2 = -0.47719f, E3 = 0.11116f;
 constexpr float C1 = 2.69269f, C2 = 2.42843f, C3 = 4.47163f, C4 = 0.07842f;
-
-// Remembered background-point interval per pattern.
-std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
-void reset_background_intervals() {
-    bkg_interval.fill(0);
-    bkg_last_point.fill(0);
-}
-[[maybe_unused]] const bool reset_registered =
-    lkrn_run_state::Register_Run_Reset(reset_background_intervals);
-
-// Derivatives of the background at a time-of-flight point: twelve powers of
-// x/Bkpos - 1 (no inverse powers), Debye-like terms in Q = 2 pi Dtt1/x.
-void background_derivatives(int i, int q, float x, float *D, int npar) {
-    const std::size_t qq = static_cast<std::size_t>(q - 1);
-    auto glob = [&](int sl, float value) {
-        const int n = pattern_table.number(q, sl);
-        if (n > 0 && n <= npar)
-            D[n - 1] += pattern_table.multiplier(q, sl) * value;
-    };
-    const int nba = et::Nba[qq];
-    const int mode = et::BKG_MODE[qq];
-    if (et::Background_Refined[qq] && !et::BKG_POINTS[qq]) {
-        glob(Pattern_Slot::Background, 1.0f);
-        if (nba == 4 && mode == -1) {
-            const float f = 180.0f / et::Thmax[qq];
-            for (int n = 1; n <= 17; ++n)
-                glob(Pattern_Slot::Background + n,
-                     std::cos(static_cast<float>(n) * f * x * 0.017453292f));
-        } else if (nba == 5 && mode == -1) {
-            float t = 2.0f * (x - (et::Thmin[qq] + et::Thmax[qq]) / 2.0f) /
-                      (et::Thmax[qq] - et::Thmin[qq]);
-            t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
-            const float a = std::acos(t);
-            for (int n = 1; n <= 23; ++n)
-                glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
-        } else {
-            const float rr = x / et::Bkpos[qq] - 1.0f;
-            float pw = 1.0f;
-            for (int j = 1; j <= 11; ++j) {
-                pw *= rr;
-                glob(Pattern_Slot::Background + j, pw);
-            }
-            if (nba == 1 && mode == -1) {
-                const float Qd = 6.2831855f * et::Dtt1_Effective[qq] / x;
-                for (int j = 1; j <= 6; ++j) {
-                    const float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
-                                rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
-                    const float u = Qd * rj;
-                    glob(Pattern_Slot::Background + 11 + j, std::sin(u) / u);
-                    glob(Pattern_Slot::Background + 17 + j,
-                         aj * (u * std::cos(u) - std::sin(u)) / u / rj);
-                }
-            }
-        }
-    }
-    if (et::Background_Refined[qq] && et::BKG_POINTS[qq]) {
-        int &j = bkg_interval[qq];
-        if (j < 1 || i < bkg_last_point[qq])
-            j = 1;
-        const auto &pos = et::Background_Position[qq];
-        if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
-            ++j;
-        bkg_last_point[qq] = i;
-        const float p0 = pos[static_cast<std::size_t>(j - 1)],
-                    p1 = pos[static_cast<std::size_t>(j)];
-        const float f = (x - p0) / (p1 - p0);
-        glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
-        glob(Pattern_Slot::Background + j, f);
-    }
-    if (et::BKG_FILE_TRANSFORM[qq]) {
-        const auto &pa = wa::Point_Arrays;
-        const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[qq];
-        const float c14 = pattern_table.value(q, Pattern_Slot::Background),
-                    c15 = pattern_table.value(q, Pattern_Slot::Background + 1),
-                    c16 = pattern_table.value(q, Pattern_Slot::Background + 2);
-        const float b = lkrn_profile_background::Background_At_Point(i, q);
-        const int i0 = i < npts ? i : i - 1;
-        const float bi = lkrn_profile_background::Background_At_Point(i0, q);
-        const float bn = lkrn_profile_background::Background_At_Point(i0 + 1, q);
-        const float dx =
-            pa.TXV(static_cast<std::size_t>(i0), qq) - pa.TXV(static_cast<std::size_t>(i0 - 1), qq);
-        const float g17 = (bn - bi) / dx / (1.0f + c16);
-        glob(Pattern_Slot::Background, (b - c15) / c14);
-        glob(Pattern_Slot::Background + 1, 1.0f);
-        glob(Pattern_Slot::Background + 2, x * g17);
-        glob(Pattern_Slot::Background + 3, g17);
-    }
-    const int nadd = et::Background_Profile_Count[qq];
-    if ((et::MORE[qq] == 2 || et::MORE[qq] == 3) && nadd > 0) {
-        const auto &bp = lkrn_setup_tables::Background_Profiles;
-        if (bp.allocated() && static_cast<std::size_t>(i) <= bp.points &&
-            static_cast<std::size_t>(q) <= bp.patterns)
-            for (int j = 1; j <= nadd && j <= lkrn_setup_tables::Max_Background_Profiles &&
-                            static_cast<std::size_t>(j) <= bp.profiles;
-                 ++j)
-                glob(Pattern_Slot::Background_Profile_Scale + j, bp.values[bp.index(i, j, q)]);
-    }
-}
 
 } // namespace
 
@@ -153,33 +54,26 @@ void Tch_Derivatives_TOF(float sigma2, float gamma, float H, float &dH_dHG, floa
 void Calc_Yi_TOF(int i, int m, float x) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
-    auto &pa = wa::Point_Arrays;
     const auto &dim = lkrn_run_dimensions::Run_Dimensions;
-    const std::size_t qq = static_cast<std::size_t>(m - 1), ii = static_cast<std::size_t>(i - 1);
+    const std::size_t qq = static_cast<std::size_t>(m - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    const bool refine = std::abs(et::Job[qq]) < 2;
-    const bool job_tch = std::abs(et::Job[qq]) <= 1;
-    float *D = w.DERIV.data();
-    if (refine)
-        for (int n = 0; n < npar; ++n)
-            D[n] = 0.0f;
+    const bool refine = std::abs(et::Job(m)) < 2;
+    const bool job_tch = std::abs(et::Job(m)) <= 1;
+    begin_point(m);
     float y = 0.0f;
-    const std::size_t O = static_cast<std::size_t>(dim.MaxOVERL);
-    if (refine && npar > 0 && map_pattern != m)
+    if (refine && npar > 0 && quantities.stale(m))
         Build_Quantity_Map(m);
     const auto &ip = lkrn_resolution_tables::Irf_Parameters[qq];
     const float zero = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i;
-    const float dtt2 = et::Dtt2_Effective[qq];
+    const float dtt2 = et::Dtt2_Effective(m);
     const float twosin = pattern_table.value(m, Pattern_Slot::TOF_2Theta);
     std::array<float, Q_COUNT> S{};
     tp::tof_shape_derivatives sd;
     const auto range = lkrn_cw_profiles::Current_Range;
     for (int k = range.first; k >= 1 && k <= range.last; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k - 1);
-        const Decoded r = decode(ra.IREFS(kk, qq));
-        const int ph = r.phase;
-        const std::size_t pp = static_cast<std::size_t>(ph - 1);
-        const int code = et::Phase_Pattern[pp][qq].Npr;
+        const int ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase;
+        const int code = et::Phase_Pattern(ph, m).Npr;
         if (code != 7 && code != 9 && code != 10 && code != 13)
             continue;
         const float H = ra.REFS(kk, 0, qq), T0 = ra.REFS(kk, 1, qq), d = ra.REFS(kk, 3, qq);
@@ -247,19 +141,9 @@ void Calc_Yi_TOF(int i, int m, float x) {
                 S[Q_LORSTR] = hs * s_gam - (1.0f - zeta) * 2.0f * s_sig * u * u * d;
             }
         }
-        const float *row = w.DERSTO.data() + s;
-        for (int n = 0; n < npar; ++n) {
-            const float e = row[static_cast<std::size_t>(n) * O];
-            if (e != 0.0f)
-                D[n] += e * ck * S[quantity_of(ph, n + 1)];
-        }
+        add_sensitivities(s, quantities.row(ph), ck, S.data());
     }
-    if (refine && npar > 0)
-        background_derivatives(i, m, x, D, npar);
-    pa.YC(ii, qq) = y;
-    if (!refine)
-        return;
-    lkrn_cw_profiles::Add_Point_To_Normal_Equations(i, m, y, D, npar);
+    lkrn_cw_profiles::End_Of_Point_TOF(i, m, x, y);
 }
 
 } // namespace lkrn_tof_peaks

@@ -370,7 +370,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     const int nvk = t::Phase_Header[c].Nvk;
     const int jbt = std::abs(t::Phase_Header[c].Jbt);
 
-    // 1. Set-up.
+    // Set-up.
     const bool eff_k = sym.Minus_K && sym.Eff_Moment;
     const int nk = eff_k ? nvk : 1;
     const float dup_tol = eff_k ? 1e-5f : 1e-4f;
@@ -383,11 +383,11 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     const int offset = n;
     const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
 
-    // 2. Range of the scattering variable.
+    // Range of the scattering variable.
     Range rg = scattering_range(pattern, phase);
     const float lambda1 = t::Lambda[q][0];
 
-    // 3, 4. Symmetry and generation.
+    // Symmetry and generation.
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     bool magnetic_list = false;
     choose_symmetry(pattern, phase, G, magnetic_list);

@@ -153,7 +153,7 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
         return;
     }
 
-    // 4. Thresholds.
+    // Thresholds.
     const float cw = pp.Rmub < 0.01f ? 1.0f : pp.Rmub;
     const float ci = pp.Rmuc < 0.01f ? 0.2f : pp.Rmuc;
     rt::write_unit(Listing, "(/,a,/)",
@@ -163,7 +163,7 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
                     "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci",
                     "ci = ", ci});
 
-    // 5. Grouping.
+    // Grouping.
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     auto row = [&](int e) {
         return static_cast<std::size_t>(list[static_cast<std::size_t>(e)].k - 1);
@@ -228,7 +228,7 @@ void Write_Grouped_Reflections(std::span<const Grouped_Entry> list, int phase, i
                     e == 0 || close_of[static_cast<std::size_t>(e - 1)] == e - 1 ? 1 : 0;
     }
 
-    // 6. Data lines.
+    // Data lines.
     const bool pow_lines = nvk == 0 && !tof && std::abs(jvi) == 12;
     auto line = [&](int e) {
         const std::size_t i = static_cast<std::size_t>(e), r = row(e);

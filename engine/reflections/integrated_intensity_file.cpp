@@ -146,108 +146,119 @@ int Real_Fields_Of_Format(std::string_view fmt) {
     return count;
 }
 
-void Read_Integrated_Intensities(int pattern, int phase) {
-    const auto ps = static_cast<std::size_t>(pattern - 1);
-    auto &ra = wa::Reflection_Arrays;
-    auto &pa = wa::Point_Arrays;
-    auto &F = it::int_file(pattern, phase);
-    const auto &hdr = t::Phase_Header(phase);
-    const auto &pp = t::Phase_Pattern(phase)[ps];
-    auto &sym = rt::phase_symmetry(phase);
-    auto &rpp = rt::phase_in_pattern(phase, pattern);
-    const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
-    const int jtyp = pp.Jtyp;
-    const int nvk = hdr.Nvk;
+namespace {
 
-    // 1. Offsets and a clean record.
-    int m = 0;
-    for (int c = 1; c < phase; ++c)
-        m += t::Nref_Int[ps](c);
-    F = it::Int_File_Type{};
+// One reading of a phase's file: the records it fills and what the steps
+// pass on to each other.
+struct Int_Reading {
+    int pattern, phase;
+    std::size_t ps, ph;
+    it::Int_File_Type &F;
+    decltype(t::Phase_Header(1)) hdr;
+    decltype(t::Phase_Pattern(1, 1)) pp;
+    decltype(rt::phase_symmetry(1)) sym;
+    decltype(rt::phase_in_pattern(1, 1)) rpp;
+    int maxr, jtyp, nvk;
+    std::string name, fmt;
+    Reader rd;
+    bool flipping = false, clusters = false;
+    float dmin = 0;
+    int m0 = 0, m = 0; // reflections before the phase's, and after the last read
+};
 
-    lkrn_front_end::Open_Run_Files(6, pattern, phase);
+[[noreturn]] void stop_format_item() {
+    stop("Error reading the format item in the integrated intensity file");
+}
+
+// The reflections of the earlier phases come first; the file opens on unit 15.
+void open_int_file(Int_Reading &r) {
+    for (int c = 1; c < r.phase; ++c)
+        r.m += t::Nref_Int(r.pattern, c);
+    r.F = it::Int_File_Type{};
+    lkrn_front_end::Open_Run_Files(6, r.pattern, r.phase);
     if (lkrn_run_globals::Open_Error_Flag)
         stop(lkrn_run_globals::Open_Error_Message);
-    const std::string name = file_name();
-    Reader rd;
+    r.name = file_name();
+}
 
-    // 2. Title, format line and header values.
+// Title, the format line (the first in parentheses) and the header values.
+void read_header(Int_Reading &r) {
+    auto &F = r.F;
     std::string line;
-    if (!rd.next(line, false))
-        stop("Error reading the format item in the integrated intensity file");
+    if (!r.rd.next(line, false))
+        stop_format_item();
     F.Title =
         std::string(lkrn_text::trim_right(line.substr(0, std::min<std::size_t>(line.size(), 120))));
-    std::string fmt;
     for (;;) {
-        if (!rd.next(line, false))
-            stop("Error reading the format item in the integrated intensity file");
+        if (!r.rd.next(line, false))
+            stop_format_item();
         const std::string head(
             lkrn_text::trim(line.substr(0, std::min<std::size_t>(line.size(), 60))));
         if (!head.empty() && head.front() == '(' && head.back() == ')') {
-            fmt = head;
+            r.fmt = head;
             break;
         }
     }
-    F.Format = fmt;
-    if (!rd.next(line, true))
-        stop("Error reading the format item in the integrated intensity file");
-    {
-        float lambda = 0, pp_ = 1, pm = 1;
-        int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
-        lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
-        F.Lambda = lambda;
-        F.Itypdata = ityp;
-        F.iPow = ipow;
-        F.polarp = std::fabs(pp_) < 1.0E-5f ? 1.0f : pp_;
-        F.polarm = std::fabs(pm) < 1.0E-5f ? 1.0f : pm;
-        F.UB_mat = ub;
-        F.Ext_Model = ext >= 0 && ext <= 4 ? ext : 0;
-        F.Nuclear_Flag = nuc;
-    }
+    F.Format = r.fmt;
+    if (!r.rd.next(line, true))
+        stop_format_item();
+    float lambda = 0, pp_ = 1, pm = 1;
+    int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
+    lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
+    F.Lambda = lambda;
+    F.Itypdata = ityp;
+    F.iPow = ipow;
+    F.polarp = std::fabs(pp_) < 1.0E-5f ? 1.0f : pp_;
+    F.polarm = std::fabs(pm) < 1.0E-5f ? 1.0f : pm;
+    F.UB_mat = ub;
+    F.Ext_Model = ext >= 0 && ext <= 4 ? ext : 0;
+    F.Nuclear_Flag = nuc;
     if (std::abs(F.iPow) > 1)
         F.Itypdata = 0;
-    const bool flipping = F.Itypdata == 2;
-    if (flipping)
+    r.flipping = F.Itypdata == 2;
+    if (r.flipping)
         F.iPow = 0;
-    const bool clusters = std::abs(F.iPow) > 1;
-    listing(flipping ? " => Header of the Flipping Ratios file:"
-                     : " => Header of the Integrated Intensity file:");
+    r.clusters = std::abs(F.iPow) > 1;
+    listing(r.flipping ? " => Header of the Flipping Ratios file:"
+                       : " => Header of the Integrated Intensity file:");
     listing(" -> Title: " + F.Title);
-    listing(" -> Format of data: " + fmt);
+    listing(" -> Format of data: " + r.fmt);
+}
 
-    // 3. Enough real fields for the items of a line.
-    {
-        const int D = Real_Fields_Of_Format(fmt);
-        const int need = flipping ? (F.Nuclear_Flag != 0 ? 8 : 7) : 5;
-        if (D < need) {
-            fmt = fmt.substr(0, fmt.rfind(')')) + "," + lkrn_runtime::int_text(need - D) + "f8.0)";
-            lkrn_front_end::Write_Message(
-                flipping ? (F.Nuclear_Flag != 0
-                                ? " WARNING: For flipping ratio data the program expect to read 6 "
-                                  "final real numbers"
-                                : " WARNING: For flipping ratio data the program expect to read 5 "
-                                  "final real numbers")
-                         : " WARNING: For integrated intensity data the program expect to read 3 "
-                           "final real numbers");
-            lkrn_front_end::Write_Message(" WARNING: The format has been changed accordingly to: " +
-                                          fmt);
-        }
-    }
+// A format with too few real fields for the items of a line gets the rest.
+void widen_format(Int_Reading &r) {
+    const int D = Real_Fields_Of_Format(r.fmt);
+    const int need = r.flipping ? (r.F.Nuclear_Flag != 0 ? 8 : 7) : 5;
+    if (D >= need)
+        return;
+    r.fmt = r.fmt.substr(0, r.fmt.rfind(')')) + "," + lkrn_runtime::int_text(need - D) + "f8.0)";
+    lkrn_front_end::Write_Message(
+        r.flipping ? (r.F.Nuclear_Flag != 0
+                          ? " WARNING: For flipping ratio data the program expect to read 6 "
+                            "final real numbers"
+                          : " WARNING: For flipping ratio data the program expect to read 5 "
+                            "final real numbers")
+                   : " WARNING: For integrated intensity data the program expect to read 3 "
+                     "final real numbers");
+    lkrn_front_end::Write_Message(" WARNING: The format has been changed accordingly to: " + r.fmt);
+}
 
-    // 4. The data kind, the X-ray powder line of peak clusters.
-    if (jtyp == -1) {
+// The data kind, with the X-ray powder line of peak clusters.
+void read_data_kind(Int_Reading &r) {
+    auto &F = r.F;
+    if (r.jtyp == -1) {
         if (F.iPow == -2) {
             listing("(a,f10.5)", {" -> T.O.F. Powder data, Sin(Theta_BANK) : ", F.Lambda});
         } else {
             listing(" -> T.O.F. Single Xtal data ");
-            const int model = hdr.Ext_Model >= 0 && hdr.Ext_Model <= 4 ? hdr.Ext_Model : 0;
+            const int model = r.hdr.Ext_Model >= 0 && r.hdr.Ext_Model <= 4 ? r.hdr.Ext_Model : 0;
             static constexpr std::array<const char *, 5> names{
                 "No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
                 "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
             listing(std::string(" -> Extinction correction of type: ") +
                     names[static_cast<std::size_t>(model)]);
         }
-    } else if (jtyp == 4) {
+    } else if (r.jtyp == 4) {
         listing("(a,f10.5)",
                 {" -> Electron diffraction single crystal data, wavelength (Angstr.): ", F.Lambda});
     } else {
@@ -256,46 +267,50 @@ void Read_Integrated_Intensities(int pattern, int phase) {
             listing("(a,f10.5)", {" -> Absorption ( muR   ): ", F.polarp});
     }
     F.MuR = F.polarp;
-    if (clusters && jtyp == 0) {
-        if (!rd.next(line, true))
-            stop("Error reading the format item in the integrated intensity file");
+    if (r.clusters && r.jtyp == 0) {
+        std::string line;
+        if (!r.rd.next(line, true))
+            stop_format_item();
         lkrn_runtime::read_list(line, {F.Cthm, F.Pol_Const, F.MuR});
         listing(" -> X-ray Powder data:");
         listing("(a,f10.5)", {"                     cos2(2theta_monok)=", F.Cthm});
         listing("(a,f10.5)", {"                  Polarization constant=", F.Pol_Const});
         listing("(a,f10.5)", {"             Absorption correction(muR)=", F.MuR});
-    } else if (clusters && F.iPow != 2 && jtyp == -1) {
-        t::Bank_Two_Theta[ps] = F.Lambda;
-        float &v = t::Pattern_Globals.value(pattern, Pattern_Slot::Lambda);
+    } else if (r.clusters && F.iPow != 2 && r.jtyp == -1) {
+        t::Bank_Two_Theta(r.pattern) = F.Lambda;
+        float &v = t::Pattern_Globals.value(r.pattern, Pattern_Slot::Lambda);
         v = 2.0f * std::sin(0.5f * v * Deg);
     }
+}
 
-    // 5. Type of data.
-    {
-        std::string kind;
-        if (F.iPow == 2)
-            kind = " Powder integrated intensities of peak-clusters (C.W.)";
-        else if (F.iPow == -2)
-            kind = " Powder F^2 of peak-clusters (T.O.F.)";
-        else if (F.Itypdata == 0)
-            kind = F.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
-                               : " F2 and Sig(F2) have been input";
-        else if (F.Itypdata == 1)
-            kind = " F and Sig(F) have been converted to F2, Sig(F2)";
-        else
-            kind = " Flipping Ratios  R= I+/I- have been input";
-        listing(" -> Type of data: " + kind);
-    }
-    if (flipping) {
+// The type of data, the beam polarisation, the orientation matrix and the
+// d-spacing limit.
+void read_type_and_orientation(Int_Reading &r) {
+    auto &F = r.F;
+    std::string kind;
+    if (F.iPow == 2)
+        kind = " Powder integrated intensities of peak-clusters (C.W.)";
+    else if (F.iPow == -2)
+        kind = " Powder F^2 of peak-clusters (T.O.F.)";
+    else if (F.Itypdata == 0)
+        kind = F.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
+                           : " F2 and Sig(F2) have been input";
+    else if (F.Itypdata == 1)
+        kind = " F and Sig(F) have been converted to F2, Sig(F2)";
+    else
+        kind = " Flipping Ratios  R= I+/I- have been input";
+    listing(" -> Type of data: " + kind);
+    if (r.flipping) {
         listing("(a,f8.4)", {"   Polarization degree of beam +: ", F.polarp});
         listing("(a,f8.4)", {"   Polarization degree of beam -: ", F.polarm});
         if (F.Nuclear_Flag != 0)
             listing("   Nuclear structure factors read from input flipping-ratios file ");
     }
     if (F.UB_mat == 1) {
+        std::string line;
         for (int i = 0; i < 3; ++i) {
-            if (!rd.next(line, true))
-                stop("Error reading the format item in the integrated intensity file");
+            if (!r.rd.next(line, true))
+                stop_format_item();
             float a = 0, b = 0, c = 0;
             lkrn_runtime::read_list(line, {a, b, c});
             F.UB(i, 0) = a;
@@ -307,264 +322,310 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         for (int i = 0; i < 3; ++i)
             listing("(3f12.6)", {F.UB(i, 0), F.UB(i, 1), F.UB(i, 2)});
     }
-    const float dmin = rpp.Dmin_User;
-    if (dmin > 0.001f)
+    r.dmin = r.rpp.Dmin_User;
+    if (r.dmin > 0.001f)
         listing("(a,f8.4,a)",
-                {" => Only reflections with d > dmin: ", dmin, " Angstroms are considered"});
+                {" => Only reflections with d > dmin: ", r.dmin, " Angstroms are considered"});
+}
 
-    // 6 (the vectors). The count must agree with the control file.
-    auto kvec = [&](int j) {
-        return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
-                    t::Kvec_Param_Table.value(phase, j, 3)};
-    };
-    if (nvk != 0) {
-        int count = 0;
-        if (!rd.next(line, true) || lkrn_runtime::read_list(line, {count}) != 0)
+Vec3 kvector(const Int_Reading &r, int j) {
+    return Vec3{t::Kvec_Param_Table.value(r.phase, j, 1), t::Kvec_Param_Table.value(r.phase, j, 2),
+                t::Kvec_Param_Table.value(r.phase, j, 3)};
+}
+
+// The file's propagation vectors: their count must agree with the control
+// file's; a vector that differs is said.
+void check_propagation_vectors(Int_Reading &r) {
+    if (r.nvk == 0)
+        return;
+    std::string line;
+    int count = 0;
+    if (!r.rd.next(line, true) || lkrn_runtime::read_list(line, {count}) != 0)
+        stop(" Error reading the k-vectors!! ");
+    if (count != r.nvk)
+        stop(" Wrong number of k-vectors!! ");
+    for (int j = 1; j <= count; ++j) {
+        if (!r.rd.next(line, true))
             stop(" Error reading the k-vectors!! ");
-        if (count != nvk)
-            stop(" Wrong number of k-vectors!! ");
-        for (int j = 1; j <= count; ++j) {
-            if (!rd.next(line, true))
+        int num = j;
+        float x = 0, y = 0, z = 0;
+        if (lkrn_runtime::read_list(line, {num, x, y, z}) != 0) {
+            num = j;
+            if (lkrn_runtime::read_list(line, {x, y, z}) != 0)
                 stop(" Error reading the k-vectors!! ");
-            int num = j;
-            float x = 0, y = 0, z = 0;
-            if (lkrn_runtime::read_list(line, {num, x, y, z}) != 0) {
-                num = j;
-                if (lkrn_runtime::read_list(line, {x, y, z}) != 0)
-                    stop(" Error reading the k-vectors!! ");
-            }
-            const Vec3 k = kvec(j);
-            if (std::fabs(k[0] - x) >= 1.0E-4f || std::fabs(k[1] - y) >= 1.0E-4f ||
-                std::fabs(k[2] - z) >= 1.0E-4f)
-                lkrn_front_end::Write_Message_Value(
-                    " Difference between read and supplied K-vectors: ", j, 0.0f, 1);
         }
+        const Vec3 k = kvector(r, j);
+        if (std::fabs(k[0] - x) >= 1.0E-4f || std::fabs(k[1] - y) >= 1.0E-4f ||
+            std::fabs(k[2] - z) >= 1.0E-4f)
+            lkrn_front_end::Write_Message_Value(
+                " Difference between read and supplied K-vectors: ", j, 0.0f, 1);
     }
+}
 
-    // 6, 7. The reflection lines.
-    int columns = 0;
-    lkrn_string_utilities::NumCol_from_NumFmt(fmt, columns);
-    const float nsig = t::N_Sigma[ps](phase);
-    const float volume = sym.Cell.CellVol;
-    const int model = hdr.Ext_Model;
-    const bool bc_model = jtyp != -1 ? (model == 2 || model == 3) : false;
-    const bool tof_bc = jtyp == -1 && (model == 2 || model == 3);
-    // The coefficients follow the phase's model; a header naming another
-    // Becker-Coppens model (1 Gaussian, 2 Lorentzian) is overruled, once.
-    {
-        const int from_header = F.Ext_Model == 1 ? 2 : (F.Ext_Model == 2 ? 3 : 0);
-        const int of_phase = (model == 2 || model == 3) ? model : 0;
-        if (jtyp != -1 && !clusters && !flipping && from_header != of_phase)
-            lkrn_front_end::Write_Message(
-                " WARNING: extinction model " + lkrn_runtime::int_text(F.Ext_Model) +
-                " of the header of " + name + " differs from the phase's model " +
-                lkrn_runtime::int_text(model) + ": the phase's model is used");
+// The coefficients follow the phase's model; a header naming another
+// Becker-Coppens model (1 Gaussian, 2 Lorentzian) is overruled, once.
+void warn_extinction_model(const Int_Reading &r) {
+    const int model = r.hdr.Ext_Model;
+    const int from_header = r.F.Ext_Model == 1 ? 2 : (r.F.Ext_Model == 2 ? 3 : 0);
+    const int of_phase = (model == 2 || model == 3) ? model : 0;
+    if (r.jtyp != -1 && !r.clusters && !r.flipping && from_header != of_phase)
+        lkrn_front_end::Write_Message(
+            " WARNING: extinction model " + lkrn_runtime::int_text(r.F.Ext_Model) +
+            " of the header of " + r.name + " differs from the phase's model " +
+            lkrn_runtime::int_text(model) + ": the phase's model is used");
+}
+
+// The items of one reflection line by the format; false at the end of the
+// list (end of file, a line the format does not read, or 0 0 0 0).
+bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
+    if (!r.rd.next(line, true))
+        return false;
+    if (line.size() > 200)
+        line.resize(200);
+    v = Line_Values{};
+    std::array<lkrn_runtime::In, 13> in{v.h,    v.k,    v.l,    v.nv,   v.F2,   v.sF2, v.icod,
+                                        v.a[0], v.a[1], v.a[2], v.a[3], v.a[4], v.a[5]};
+    std::array<lkrn_runtime::In, 12> in_plain{v.h,    v.k,    v.l,    v.F2,   v.sF2,  v.icod,
+                                              v.a[0], v.a[1], v.a[2], v.a[3], v.a[4], v.a[5]};
+    int ios = 0;
+    if (r.nvk != 0) {
+        const std::size_t n_items = r.jtyp == -1 ? 11 : 10;
+        ios = lkrn_runtime::read_fmt(line, r.fmt,
+                                     std::span<const lkrn_runtime::In>(in.data(), n_items));
+    } else {
+        const std::size_t n_items =
+            r.flipping ? (r.F.Nuclear_Flag != 0 ? 12 : 11) : (r.jtyp == -1 ? 10 : 9);
+        ios = lkrn_runtime::read_fmt(line, r.fmt,
+                                     std::span<const lkrn_runtime::In>(in_plain.data(), n_items));
     }
-    const auto &lam2_code = t::Phase_Param_Table.code(phase, Phase_Slot::Lambda_Half, pattern);
-    const bool lambda2 =
-        std::fabs(lam2_code) > 0.0f ||
-        t::Phase_Param_Table.value(phase, Phase_Slot::Lambda_Half, pattern) > 1.0E-4f;
-    const int m0 = m;
-    Line_Values v;
-    const bool with_vectors = nvk != 0;
-    for (;;) {
-        if (!rd.next(line, true))
-            break;
-        if (line.size() > 200)
-            line.resize(200);
-        v = Line_Values{};
-        std::size_t n_items;
-        std::array<lkrn_runtime::In, 13> in{v.h,    v.k,    v.l,    v.nv,   v.F2,   v.sF2, v.icod,
-                                            v.a[0], v.a[1], v.a[2], v.a[3], v.a[4], v.a[5]};
-        std::array<lkrn_runtime::In, 12> in_plain{v.h,    v.k,    v.l,    v.F2,   v.sF2,  v.icod,
-                                                  v.a[0], v.a[1], v.a[2], v.a[3], v.a[4], v.a[5]};
-        int ios = 0;
-        if (with_vectors) {
-            n_items = jtyp == -1 ? 11 : 10;
-            ios = lkrn_runtime::read_fmt(line, fmt,
-                                         std::span<const lkrn_runtime::In>(in.data(), n_items));
+    if (ios != 0)
+        return false;
+    if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
+        return false;
+    if (v.nv < 0 || v.nv > r.nvk)
+        stop(" Propagation vector number " + lkrn_runtime::int_text(v.nv) + " outside 0.." +
+             lkrn_runtime::int_text(r.nvk) + " in line " +
+             lkrn_runtime::int_text(r.rd.line_number) + " of file " + r.name);
+    return true;
+}
+
+// The next reflection's place: the list fills from the end of the arrays.
+std::size_t reflection_room(Int_Reading &r) {
+    ++r.m;
+    if (r.m > r.maxr) {
+        listing("(a,i8)", {" -> Too many reflections!!! More than :", r.maxr});
+        lkrn_front_end::Write_Message_Value(" Too many reflections, more than :", r.maxr, 0.0f, 1);
+        stop(" Too many reflections ");
+    }
+    return static_cast<std::size_t>(r.maxr - r.m);
+}
+
+// The reflection's code: its domain, or 0 for one that the group forbids,
+// negated for one that only magnetic scattering reaches.
+void classify_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, int icod) {
+    auto &ra = wa::Reflection_Arrays;
+    const std::size_t ps = r.ps;
+    const Vec3i H{v.h, v.k, v.l};
+    auto forbidden = [&] {
+        listing("(a,3i4,a,i3,a)", {" -> Reflection: (", v.h, v.k, v.l, ")  of domain ", icod,
+                                   " is forbidden (excluded)"});
+        ra.ICOD(n, ps) = 0;
+    };
+    ra.ICOD(n, ps) = icod;
+    if (r.clusters) {
+        ra.MLT(n, ps) = ru::hkl_multi(H, r.sym.SpG, true);
+    } else if (std::abs(r.hdr.Jbt) == 10 && r.hdr.Isy == 2) {
+        ra.IHKL(n, ps) = 2;
+        const auto &mg = r.sym.MagSpG;
+        const int nlat = std::min<int>(mg.Num_Lat, static_cast<int>(mg.Latt_trans.size()));
+        if (nlat > 1 && ru::hkl_lat_absent(H, mg.Latt_trans, nlat)) {
+            forbidden();
         } else {
-            n_items = flipping ? (F.Nuclear_Flag != 0 ? 12 : 11) : (jtyp == -1 ? 10 : 9);
-            ios = lkrn_runtime::read_fmt(
-                line, fmt, std::span<const lkrn_runtime::In>(in_plain.data(), n_items));
+            const bool absent = ru::Hkl_Absent_Mag(H, mg);
+            const bool status = ru::Hkl_Mag_Status(H, mg);
+            if (absent && !status) {
+                ra.IHKL(n, ps) = 1;
+                ra.ICOD(n, ps) = -icod;
+            } else if (!absent && status) {
+                ra.IHKL(n, ps) = 0;
+            }
         }
-        if (ios != 0)
-            break;
-        if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
-            break;
-        if (v.nv < 0 || v.nv > nvk)
-            stop(" Propagation vector number " + lkrn_runtime::int_text(v.nv) + " outside 0.." +
-                 lkrn_runtime::int_text(nvk) + " in line " +
-                 lkrn_runtime::int_text(rd.line_number) + " of file " + name);
-        // 6.1 The scattering vector.
+    } else {
+        const int jbt = std::abs(r.hdr.Jbt);
+        if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, r.sym.SpG)) {
+            if (r.sym.Magnetic_Only || t::Phase_Symmetry(r.phase).MagMat != 0)
+                ra.ICOD(n, ps) = -icod;
+            else
+                forbidden();
+        }
+    }
+}
+
+// Indices, vector, observation, the line's first reals and what follows the
+// format's columns.
+void store_reflection(Int_Reading &r, std::size_t n, const Line_Values &v, float s, int icod,
+                      int columns, std::string_view line, bool lambda2) {
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    const std::size_t ps = r.ps;
+    ra.IREFS(n, ps) = lkrn_packed_hkl::Pack_Hkl(v.h, v.k, v.l, 1, r.phase);
+    ra.IHKL(n, ps) = v.nv;
+    ra.FOBS(n, ps) = v.F2;
+    ra.SIGM(n, ps) = v.sF2 < 1.0E-8f ? 0.001f : v.sF2;
+    ra.REFS(n, 3, ps) = s;
+    for (int c : {0, 1, 2})
+        ra.REFS(n, static_cast<std::size_t>(c), ps) = v.a[static_cast<std::size_t>(c)];
+    ra.REFS(n, 4, ps) = 0.0f;
+    ra.REFS(n, 5, ps) = 0.0f;
+    ra.GAM(n, ps) = 1.0f;
+    ra.MLT(n, ps) = r.nvk != 0 ? icod : 1;
+    if (n < pa.IWW.extent(0))
+        pa.IWW(n, ps) = 0;
+    ra.extraSXinfo.set(n, ps,
+                       columns < static_cast<int>(line.size())
+                           ? line.substr(static_cast<std::size_t>(columns))
+                           : std::string_view());
+    classify_reflection(r, n, v, icod);
+    if (lambda2 && n < pa.IWW.extent(0))
+        pa.IWW(n, ps) = ru::hkl_absenti(Vec3i{2 * v.h, 2 * v.k, 2 * v.l}, r.sym.SpG) ? 0 : icod;
+    if (r.pp.Irf == -4) {
+        ra.ASFA(n, ps) = v.a[0];
+        ra.BSFA(n, ps) = v.a[1];
+    }
+}
+
+// The terms of the data kind: the geometric factor of peak clusters, the
+// flipping ratio's polarisation terms, the time-of-flight and Becker-Coppens
+// factors of single crystals.
+void kind_terms(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 &q, float s) {
+    auto &ra = wa::Reflection_Arrays;
+    const auto &F = r.F;
+    const std::size_t ps = r.ps;
+    const int model = r.hdr.Ext_Model;
+    const float volume = r.sym.Cell.CellVol;
+    if (F.iPow == 2) {
+        const float u = F.Lambda * F.Lambda * s * s;
+        if (u > 1.0f) {
+            listing(" Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  "
+                    "Reflection:");
+            listing("(a,3i4)", {" -> ", v.h, v.k, v.l});
+            stop(" Error in the list of reflections ");
+        }
+        const float cth = std::sqrt(1.0f - u);
+        const float mu = F.MuR;
+        float T = std::exp(((0.375f * u + 0.0927f) * mu - (1.7133f - 0.0368f * u)) * mu) /
+                  (2.0f * u * cth);
+        const float c2 = 1.0f - 2.0f * u; // cos(2 theta)
+        if (r.jtyp == 0 || r.jtyp == 2)
+            T *= F.Pol_Const > 0.0f ? 1.0f - F.Pol_Const + F.Pol_Const * c2 * c2
+                                    : 1.0f + c2 * c2 * F.Cthm;
+        ra.REFS(n, 0, ps) = static_cast<float>(ra.MLT(n, ps)) * T;
+    } else if (F.iPow == -2) {
+        ra.REFS(n, 0, ps) = 1.0f;
+    } else if (r.flipping) {
+        ra.REFS(n, 4, ps) = v.a[3];
+        ra.REFS(n, 5, ps) = v.a[4];
+        if (F.Has_UB) {
+            const lkrn_vec3::Mat3 &U = F.UB;
+            Vec3 z{};
+            for (int i = 0; i < 3; ++i)
+                z[static_cast<std::size_t>(i)] = U(i, 0) * q[0] + U(i, 1) * q[1] + U(i, 2) * q[2];
+            const float zz = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
+            ra.GAM(n, ps) = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 1.0f;
+        }
+    } else if (r.jtyp == -1) {
+        const float lam = v.a[0];
+        const float th = 0.5f * v.a[1] * Deg;
+        const float st = std::sin(th);
+        ra.REFS(n, 4, ps) = lam;
+        if (volume > 0.0f && st != 0.0f)
+            ra.REFS(n, 0, ps) =
+                1000.0f * v.a[3] * lam * lam * lam * lam / (volume * volume * st * st);
+        if (model == 2 || model == 3) {
+            float A = 0, B = 0;
+            becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+            ra.REFS(n, 1, ps) = A;
+            ra.REFS(n, 2, ps) = B;
+        }
+    } else if (model == 2 || model == 3) {
+        const float sth = s * F.Lambda;
+        if (sth > 0.0f && sth < 1.0f && volume > 0.0f) {
+            const float th = std::asin(sth);
+            ra.REFS(n, 0, ps) =
+                2000.0f * F.Lambda * F.Lambda * F.Lambda / (std::sin(2.0f * th) * volume * volume);
+            float A = 0, B = 0;
+            becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+            ra.REFS(n, 1, ps) = A;
+            ra.REFS(n, 2, ps) = B;
+        }
+    }
+}
+
+// The reflection lines up to the end of the list; those beyond the d-spacing
+// limit are passed over.
+void read_reflections(Int_Reading &r) {
+    warn_extinction_model(r);
+    int columns = 0;
+    lkrn_string_utilities::NumCol_from_NumFmt(r.fmt, columns);
+    const bool lambda2 =
+        std::fabs(t::Phase_Param_Table.code(r.phase, Phase_Slot::Lambda_Half, r.pattern)) > 0.0f ||
+        t::Phase_Param_Table.value(r.phase, Phase_Slot::Lambda_Half, r.pattern) > 1.0E-4f;
+    r.m0 = r.m;
+    std::string line;
+    Line_Values v;
+    while (read_reflection_line(r, line, v)) {
         Vec3 q{static_cast<float>(v.h), static_cast<float>(v.k), static_cast<float>(v.l)};
         if (v.nv != 0) {
-            const Vec3 k = kvec(v.nv);
+            const Vec3 k = kvector(r, v.nv);
             q = Vec3{q[0] + k[0], q[1] + k[1], q[2] + k[2]};
         }
-        const float s = ru::hs_r(q, sym.Cell);
-        if (dmin > 0.001f && s > 0.0f && 0.5f / s < dmin)
+        const float s = ru::hs_r(q, r.sym.Cell);
+        if (r.dmin > 0.001f && s > 0.0f && 0.5f / s < r.dmin)
             continue;
-        // 6.2 Room.
-        ++m;
-        if (m > maxr) {
-            listing("(a,i8)", {" -> Too many reflections!!! More than :", maxr});
-            lkrn_front_end::Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f,
-                                                1);
-            stop(" Too many reflections ");
-        }
-        const auto n = static_cast<std::size_t>(maxr - m);
-        // 6.3 The code.
+        const std::size_t n = reflection_room(r);
         int icod = v.icod;
-        if (clusters)
+        if (r.clusters)
             icod = icod == 0 ? 1 : icod;
         else if (icod < 0 || icod > 24)
             icod = 0;
-        // 6.4 Storage.
-        const Vec3i H{v.h, v.k, v.l};
-        ra.IREFS(n, ps) = lkrn_packed_hkl::Pack_Hkl(v.h, v.k, v.l, 1, phase);
-        ra.IHKL(n, ps) = v.nv;
-        ra.FOBS(n, ps) = v.F2;
-        ra.SIGM(n, ps) = v.sF2 < 1.0E-8f ? 0.001f : v.sF2;
-        ra.REFS(n, 3, ps) = s;
-        for (int c : {0, 1, 2})
-            ra.REFS(n, static_cast<std::size_t>(c), ps) = v.a[static_cast<std::size_t>(c)];
-        ra.REFS(n, 4, ps) = 0.0f;
-        ra.REFS(n, 5, ps) = 0.0f;
-        ra.GAM(n, ps) = 1.0f;
-        ra.MLT(n, ps) = with_vectors ? icod : 1;
-        if (n < pa.IWW.extent(0))
-            pa.IWW(n, ps) = 0;
-        ra.extraSXinfo.set(n, ps,
-                           columns < static_cast<int>(line.size())
-                               ? std::string_view(line).substr(static_cast<std::size_t>(columns))
-                               : std::string_view());
-        if (clusters) {
-            ra.ICOD(n, ps) = icod;
-            ra.MLT(n, ps) = ru::hkl_multi(H, sym.SpG, true);
-        } else if (std::abs(hdr.Jbt) == 10 && hdr.Isy == 2) {
-            ra.IHKL(n, ps) = 2;
-            ra.ICOD(n, ps) = icod;
-            const auto &mg = sym.MagSpG;
-            const int nlat = std::min<int>(mg.Num_Lat, static_cast<int>(mg.Latt_trans.size()));
-            if (nlat > 1 && ru::hkl_lat_absent(H, mg.Latt_trans, nlat)) {
-                listing("(a,3i4,a,i3,a)", {" -> Reflection: (", v.h, v.k, v.l, ")  of domain ",
-                                           icod, " is forbidden (excluded)"});
-                ra.ICOD(n, ps) = 0;
-            } else {
-                const bool absent = ru::Hkl_Absent_Mag(H, mg);
-                const bool status = ru::Hkl_Mag_Status(H, mg);
-                if (absent && !status) {
-                    ra.IHKL(n, ps) = 1;
-                    ra.ICOD(n, ps) = -icod;
-                } else if (!absent && status) {
-                    ra.IHKL(n, ps) = 0;
-                }
-            }
-        } else {
-            ra.ICOD(n, ps) = icod;
-            const int jbt = std::abs(hdr.Jbt);
-            if ((jbt == 0 || jbt == 4 || jbt == 10) && ru::hkl_absenti(H, sym.SpG)) {
-                if (sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0) {
-                    ra.ICOD(n, ps) = -icod;
-                } else {
-                    listing("(a,3i4,a,i3,a)", {" -> Reflection: (", v.h, v.k, v.l, ")  of domain ",
-                                               icod, " is forbidden (excluded)"});
-                    ra.ICOD(n, ps) = 0;
-                }
-            }
-        }
-        if (lambda2 && n < pa.IWW.extent(0))
-            pa.IWW(n, ps) = ru::hkl_absenti(Vec3i{2 * v.h, 2 * v.k, 2 * v.l}, sym.SpG) ? 0 : icod;
-        if (pp.Irf == -4) {
-            ra.ASFA(n, ps) = v.a[0];
-            ra.BSFA(n, ps) = v.a[1];
-        }
-        // 7. Per-kind terms.
-        if (F.iPow == 2) {
-            const float u = F.Lambda * F.Lambda * s * s;
-            if (u > 1.0f) {
-                listing(" Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  "
-                        "Reflection:");
-                listing("(a,3i4)", {" -> ", v.h, v.k, v.l});
-                stop(" Error in the list of reflections ");
-            }
-            const float cth = std::sqrt(1.0f - u);
-            const float mu = F.MuR;
-            float T = std::exp(((0.375f * u + 0.0927f) * mu - (1.7133f - 0.0368f * u)) * mu) /
-                      (2.0f * u * cth);
-            const float c2 = 1.0f - 2.0f * u; // cos(2 theta)
-            if (jtyp == 0 || jtyp == 2)
-                T *= F.Pol_Const > 0.0f ? 1.0f - F.Pol_Const + F.Pol_Const * c2 * c2
-                                        : 1.0f + c2 * c2 * F.Cthm;
-            ra.REFS(n, 0, ps) = static_cast<float>(ra.MLT(n, ps)) * T;
-        } else if (F.iPow == -2) {
-            ra.REFS(n, 0, ps) = 1.0f;
-        } else if (flipping) {
-            ra.REFS(n, 4, ps) = v.a[3];
-            ra.REFS(n, 5, ps) = v.a[4];
-            if (F.Has_UB) {
-                const lkrn_vec3::Mat3 &U = F.UB;
-                Vec3 z{};
-                for (int i = 0; i < 3; ++i)
-                    z[static_cast<std::size_t>(i)] =
-                        U(i, 0) * q[0] + U(i, 1) * q[1] + U(i, 2) * q[2];
-                const float zz = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
-                ra.GAM(n, ps) = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 1.0f;
-            }
-        } else if (jtyp == -1) {
-            const float lam = v.a[0];
-            const float th = 0.5f * v.a[1] * Deg;
-            const float st = std::sin(th);
-            ra.REFS(n, 4, ps) = lam;
-            if (volume > 0.0f && st != 0.0f)
-                ra.REFS(n, 0, ps) =
-                    1000.0f * v.a[3] * lam * lam * lam * lam / (volume * volume * st * st);
-            if (tof_bc) {
-                float A = 0, B = 0;
-                becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
-                ra.REFS(n, 1, ps) = A;
-                ra.REFS(n, 2, ps) = B;
-            }
-        } else if (bc_model) {
-            const float sth = s * F.Lambda;
-            if (sth > 0.0f && sth < 1.0f && volume > 0.0f) {
-                const float th = std::asin(sth);
-                ra.REFS(n, 0, ps) = 2000.0f * F.Lambda * F.Lambda * F.Lambda /
-                                    (std::sin(2.0f * th) * volume * volume);
-                float A = 0, B = 0;
-                becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
-                ra.REFS(n, 1, ps) = A;
-                ra.REFS(n, 2, ps) = B;
-            }
-        }
+        store_reflection(r, n, v, s, icod, columns, line, lambda2);
+        kind_terms(r, n, v, q, s);
     }
     lkrn_runtime::close_unit(Unit);
+}
 
-    // 8. The count of the phase.
-    const int count = m - m0;
-    F.Nref_Read = count;
-    t::Nref_Int[ps](phase) = count;
-    rpp.NREF_PH = count;
-    t::Itypdata[ps](phase) = F.Itypdata;
+// The phase's count and data kind in the tables; none read stops the run.
+void count_reflections(Int_Reading &r) {
+    const int count = r.m - r.m0;
+    r.F.Nref_Read = count;
+    t::Nref_Int(r.pattern, r.phase) = count;
+    r.rpp.NREF_PH = count;
+    t::Itypdata(r.pattern, r.phase) = r.F.Itypdata;
     // The structure factors read the data type: exact |F|^2 below 2.
-    t::Int_Data_Type[ps](phase) = F.iPow;
-    t::Lambda_Int[ps](phase) = F.Lambda;
-    if (count == 0) {
-        lkrn_front_end::Write_Message(
-            " No reflection read: Probably the format given in the INT file is wrong");
-        lkrn_front_end::Write_Message(" The used format is: " + fmt);
-        lkrn_front_end::Write_Message(" Remember that, even if not given, the program expect to "
-                                      "read four real numbers after  F^2  & Sigma(F^2)");
-        lkrn_front_end::Write_Message(" In the case of flipping ratio data, the program expect to "
-                                      "read five/six real numbers after  F^2  & Sigma(F^2)");
-        stop(" Zero reflections!! ");
-    }
+    t::Int_Data_Type(r.pattern, r.phase) = r.F.iPow;
+    t::Lambda_Int(r.pattern, r.phase) = r.F.Lambda;
+    if (count != 0)
+        return;
+    lkrn_front_end::Write_Message(
+        " No reflection read: Probably the format given in the INT file is wrong");
+    lkrn_front_end::Write_Message(" The used format is: " + r.fmt);
+    lkrn_front_end::Write_Message(" Remember that, even if not given, the program expect to "
+                                  "read four real numbers after  F^2  & Sigma(F^2)");
+    lkrn_front_end::Write_Message(" In the case of flipping ratio data, the program expect to "
+                                  "read five/six real numbers after  F^2  & Sigma(F^2)");
+    stop(" Zero reflections!! ");
+}
 
-    // 9, 5. F to F^2 (every value, negative ones too), then the statistics.
-    const bool unit_variance = F.Itypdata == 1 && t::Iwg[ps] == 1;
-    for (int j = m0 + 1; j <= m; ++j) {
-        const auto n = static_cast<std::size_t>(maxr - j);
+// F to F^2 (every value, negative ones too), then the sums of the observed
+// reflections, fundamental and satellite apart.
+void square_and_sum(Int_Reading &r) {
+    auto &ra = wa::Reflection_Arrays;
+    auto &F = r.F;
+    const std::size_t ps = r.ps;
+    const float nsig = t::N_Sigma(r.pattern, r.phase);
+    const bool unit_variance = F.Itypdata == 1 && t::Iwg(r.pattern) == 1;
+    for (int j = r.m0 + 1; j <= r.m; ++j) {
+        const auto n = static_cast<std::size_t>(r.maxr - j);
         if (F.Itypdata == 1) {
             const float f = ra.FOBS(n, ps);
             ra.SIGM(n, ps) = std::max(2.0f * std::fabs(f) * ra.SIGM(n, ps), 0.001f);
@@ -573,31 +634,64 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         if (ra.ICOD(n, ps) == 0)
             continue;
         const float o = ra.FOBS(n, ps), sg = ra.SIGM(n, ps);
-        const float val = flipping ? std::fabs(o - 1.0f) : o;
+        const float val = r.flipping ? std::fabs(o - 1.0f) : o;
         if (val < nsig * sg)
             continue;
-        auto &part = ra.IHKL(n, ps) != 0 && with_vectors ? F.Sat : F.Fund;
+        auto &part = ra.IHKL(n, ps) != 0 && r.nvk != 0 ? F.Sat : F.Fund;
         add_sums(part, val, sg, unit_variance);
         add_sums(F.All, val, sg, unit_variance);
     }
     F.Mean_Variance = F.All.Nobs > 0 ? F.All.SumSig2 / static_cast<float>(F.All.Nobs) : 0.0f;
-    t::Mean_Variance[ps](phase) = F.Mean_Variance;
+    t::Mean_Variance(r.pattern, r.phase) = F.Mean_Variance;
+}
 
-    // 10. Listing.
-    listing("(a,f6.2,a)", {" -> Reflections included only when F2>", nsig, "* sF2"});
+void list_statistics(const Int_Reading &r) {
+    const auto &F = r.F;
+    listing("(a,f6.2,a)",
+            {" -> Reflections included only when F2>", t::N_Sigma(r.pattern, r.phase), "* sF2"});
     listing("(a,i8)", {" -> Nobserv (I>n*sigma): ", F.All.Nobs});
-    listing("(a,i8)", {" -> Total Number of reflections: ", count});
+    listing("(a,i8)", {" -> Total Number of reflections: ", F.Nref_Read});
     listing("(a,g14.6,a,g14.6,a,g14.6)",
             {" -> SumF:", F.All.SumF, " SumF2:", F.All.SumF2, " SumF2w:", F.All.SumF2w});
     listing(" => Weighting Scheme:");
-    if (t::Iwg[ps] == 1) {
+    if (t::Iwg(r.pattern) == 1) {
         listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
         listing("(a,g14.6)", {"    Mean Variance for unit Weighting:", F.Mean_Variance});
-    } else if (t::Iwg[ps] == 2) {
+    } else if (t::Iwg(r.pattern) == 2) {
         listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     } else {
         listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
     }
+}
+
+} // namespace
+
+void Read_Integrated_Intensities(int pattern, int phase) {
+    Int_Reading r{pattern,
+                  phase,
+                  static_cast<std::size_t>(pattern - 1),
+                  static_cast<std::size_t>(phase - 1),
+                  it::int_file(pattern, phase),
+                  t::Phase_Header(phase),
+                  t::Phase_Pattern(phase, pattern),
+                  rt::phase_symmetry(phase),
+                  rt::phase_in_pattern(phase, pattern),
+                  lkrn_run_dimensions::Run_Dimensions.MaxREFLX,
+                  t::Phase_Pattern(phase, pattern).Jtyp,
+                  t::Phase_Header(phase).Nvk,
+                  {},
+                  {},
+                  {}};
+    open_int_file(r);
+    read_header(r);
+    widen_format(r);
+    read_data_kind(r);
+    read_type_and_orientation(r);
+    check_propagation_vectors(r);
+    read_reflections(r);
+    count_reflections(r);
+    square_and_sum(r);
+    list_statistics(r);
 }
 
 } // namespace lkrn_integrated_intensity_file

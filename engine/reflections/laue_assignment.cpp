@@ -84,7 +84,7 @@ void Laue_Wavelength_Histogram() {
     // 4.
     int nmax = std::max(0, ru::get_maxnumref(smax, V, smin, m));
     lt::Laue_Unique.assign(static_cast<std::size_t>(lt::N_Laue_Phases), {});
-    // 5, 6. A full list may have been cut: generate again with twice the room.
+    // A full list may have been cut: generate again with twice the room.
     std::vector<ru::Hkl_Reflection_Type> work;
     for (int c = 1; c <= t::Nph; ++c) {
         const int o = lt::Laue_Ordinal(c);
@@ -113,7 +113,7 @@ void Laue_Wavelength_Histogram() {
         }
         lt::NUNIQ_LAUE(c) = n;
     }
-    // 8. Only Laue patterns have wavelengths to count.
+    // Only Laue patterns have wavelengths to count.
     for (int p = 1; p <= npatt(); ++p)
         if (t::Uni(p) == 10)
             Assign_Laue_Reflections(p);
@@ -130,7 +130,7 @@ void Assign_Laue_Reflections(int pattern) {
     const float w = (lmax - lmin) / 99.0f;
     for (int k = 0; k < lt::Histogram_Bins; ++k)
         lt::Lambda_Grid[static_cast<std::size_t>(k)] = lmin + static_cast<float>(k) * w;
-    // 2. Rows for every observation of the pattern, whatever its phase.
+    // Rows for every observation of the pattern, whatever its phase.
     int total = 0;
     for (int m = 1; m <= t::Nph; ++m)
         total += t::Nref_Int[ps](m);

@@ -129,15 +129,14 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
     const bool none = inc == 0 && abs_model == 0 && det == 0;
     float c0 = none ? 1.0f : ra.REFS(ei, 2, ps);
     const float cb = std::cos(ra.BETI(ei, ps) * Deg);
-    // 2. Paired vectors of an effective moment count each satellite for all.
+    // Paired vectors of an effective moment count each satellite for all.
     if (hdr.Nvk_Mark == 'Y' && t::Phase_Commands(phase).Eff_Moment && ra.IHKL(ei, ps) != 0)
         c0 *= static_cast<float>(hdr.Nvk);
-    // 3.
     if (std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) <= 1.0E-5f) {
         CORR = c0;
         return;
     }
-    // 4. Extinction.
+    // Extinction.
     const float s = stl * lambda;
     if (hdr.Ext_Model == 1) {
         if (std::fabs(s) > 1.0f) {
@@ -188,7 +187,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
     // 5.
     if (none)
         return;
-    // 6. Incident flux.
+    // Incident flux.
     float f = 1.0f;
     if (inc == 1) {
         std::array<float, Max_Spectrum_Terms> coef{}, tn{};
@@ -238,7 +237,7 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
     if (ri < lt::CORR_FLUX.size())
         lt::CORR_FLUX[ri] = f;
     const float c = CORR * f;
-    // 7. Detector efficiency.
+    // Detector efficiency.
     float eff = 1.0f;
     if (det == 0) {
         eff = 1.0f / cb;

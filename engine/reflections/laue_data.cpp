@@ -95,7 +95,7 @@ void Read_Laue_Data(int pattern, int phase) {
             "(a,i8,a,i8,a)", {" => MaxPOINT (", dims.MaxPOINT, ") is smaller than MaxREFLX (", maxr,
                               "): Laue observations need a point row each"}));
 
-    // 1. Offsets and clean sums.
+    // Offsets and clean sums.
     int w = 0, o = 0;
     for (int c = 1; c < phase; ++c) {
         w += t::Nref_Int[ps](c);
@@ -114,7 +114,7 @@ void Read_Laue_Data(int pattern, int phase) {
         listing("(a,f7.4,a)",
                 {" => Only reflections with d > dmin: ", dlim, " Angstroms are considered"});
 
-    // 3. The files, once per pattern.
+    // The files, once per pattern.
     const bool tags = t::Multiphase_Flag[ps];
     const bool forbidden_test = hdr.Jbt == 0 || std::abs(hdr.Jbt) == 4 || std::abs(hdr.Jbt) == 10;
     const bool magnetic = sym.Magnetic_Only || t::Phase_Symmetry(phase).MagMat != 0;
@@ -210,7 +210,7 @@ void Read_Laue_Data(int pattern, int phase) {
         }
     }
 
-    // 4. Capacity.
+    // Capacity.
     if (o + w > maxr) {
         listing("(a,i4)", {" -> Too many reflections!!! More than :", maxr});
         lkrn_front_end::Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
@@ -234,7 +234,7 @@ void Read_Laue_Data(int pattern, int phase) {
     const int nref = w - w0;
     t::Nref_Int[ps](phase) = nref;
     F.Nref_Read = nref;
-    // 7. Square roots, from the highest entry down.
+    // Square roots, from the highest entry down.
     for (int j = w0 + 1; j <= w; ++j) {
         const auto e = static_cast<std::size_t>(std::max(maxr - j + 1, 1) - 1);
         if (ra.FOBS(e, ps) >= ra.SIGM(e, ps) * rmub && ra.ICOD(e, ps) != 0) {
@@ -243,7 +243,7 @@ void Read_Laue_Data(int pattern, int phase) {
             (ra.IHKL(e, ps) == 0 ? F.Fund : F.Sat).SumF += f;
         }
     }
-    // 8. The mean variance; nothing above the threshold leaves nothing to average.
+    // The mean variance; nothing above the threshold leaves nothing to average.
     float mean = 1.0f;
     if (F.All.Nobs > 0) {
         mean = sum_var / static_cast<float>(F.All.Nobs);
@@ -262,7 +262,7 @@ void Read_Laue_Data(int pattern, int phase) {
             F.Sat.SumF2w /= mean;
         }
     }
-    // 9. Report.
+    // Report.
     listing("(a,f4.1,a)", {" -> Reflections included only when F2>", rmub, "* sF2"});
     listing("(a,i6,a,i10)",
             {" -> Nobserv (I>n*sigma): ", F.All.Nobs, " -> Total Number of reflections: ", nref});

@@ -133,7 +133,7 @@ void Laue_Intensities(int pattern, int npar) {
                 representative[static_cast<std::size_t>(k - 1)] == 0)
                 representative[static_cast<std::size_t>(k - 1)] = e;
         }
-        // 3. Stage 1: the used unique reflections.
+        // Stage 1: the used unique reflections.
         for (int b = 1; b <= nuniq; ++b) {
             const auto bi = static_cast<std::size_t>(b - 1);
             const int e = representative[bi];
@@ -151,7 +151,7 @@ void Laue_Intensities(int pattern, int npar) {
                 u.DERSTO[bi * n + j] = DERIV(j);
             u.UNIQ_F2[bi] = F2;
         }
-        // 4. Stage 2: the observations, last to first.
+        // Stage 2: the observations, last to first.
         const lc::Phase_Scales sc = lc::phase_scales(pattern, phase);
         float G = 0.0f;
         std::fill(items.begin(), items.end(), 0.0f);

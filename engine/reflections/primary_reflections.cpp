@@ -64,7 +64,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     const auto &hdr = t::Phase_Header[ph];
     const int nvk = hdr.Nvk;
 
-    // 1. Limits at the header wavelength.
+    // Limits at the header wavelength.
     const float lambda = t::Lambda_Int[ps][ph];
     float smin = std::max(std::sin(0.5f * t::Thmin[ps] * Deg) / lambda, 0.001f);
     float smax = std::sin(0.5f * t::Thmax[ps] * Deg) / lambda;
@@ -77,7 +77,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     }
     const float dmin = 0.5f / smax;
 
-    // 2. The group.
+    // The group.
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     if (hdr.Isy != 0)
         lkrn_crystallographic_symmetry::Set_SpaceGroup(sym.SpaceGroup_Symbol, G);
@@ -87,7 +87,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
                                             " will be used to generate HKL for pattern# " +
                                             lkrn_runtime::int_text(pattern));
 
-    // 3. The unique reflections.
+    // The unique reflections.
     const int room = std::max(maxreflx, 1);
     std::vector<ru::Hkl_Reflection_Type> gen(static_cast<std::size_t>(room));
     int count = 0;
@@ -111,7 +111,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     listing("(a,f8.4)", {" => The maximum sinTheta/Lambda (gen.ref.) is: ", smax});
     listing("(a,f8.4)", {" => The wavelength used for getting limits is: ", lambda});
 
-    // 4, 5. Expansion with the vectors; duplicates by equivalence under the group.
+    // Expansion with the vectors; duplicates by equivalence under the group.
     auto kvec = [&](int j) {
         return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
                     t::Kvec_Param_Table.value(phase, j, 3)};
@@ -191,7 +191,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         }
     }
 
-    // 6. In order of position, in the top-down places after the earlier phases.
+    // In order of position, in the top-down places after the earlier phases.
     std::stable_sort(kept.begin(), kept.end(), [](const Candidate &a, const Candidate &b) {
         return a.two_theta < b.two_theta;
     });

@@ -368,7 +368,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
         stop(" => Profile function " + lkrn_runtime::int_text(npr) + " of phase " +
              lkrn_runtime::int_text(phase) + " cannot be used with Q or 1/d patterns");
 
-    // 1. Preparation.
+    // Preparation.
     float step = t::Step[q];
     if (npts >= 2)
         step = (pa.TXV(static_cast<std::size_t>(npts - 1), q) - pa.TXV(0, q)) /
@@ -406,16 +406,16 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
             stop(" => No memory for the shift coefficients of the reflection list");
     }
 
-    // 2, 3. Limits and report.
+    // Limits and report.
     Limits L = acceptance(pattern, phase, step);
     report_limits(pattern, phase, L);
 
-    // 4, 5. The file and its head.
+    // The file and its head.
     Reader rd;
     open_file(pattern, phase, rd);
     read_head(phase, irf, rd);
 
-    // 6. Records.
+    // Records.
     const bool two_regime = uni == 1 && t::Npr[q] == 10;
     const float scale = t::Phase_Param_Table.value(phase, Phase_Slot::Scale, pattern);
     Record rec;
@@ -448,7 +448,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
                                                     x, S, x2, Qf);
                 return S;
             };
-            // 7. Position.
+            // Position.
             float tpos = 0, sigma = 0, d = 1.0f / x1, E = 0, ne = 1.0f;
             float sin2 = 0, tan2 = 0, cth = 1, sth = 0, tth = 0, theta = 0;
             float z0 = Z0;
@@ -504,7 +504,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
             if (!(L.xlo <= Xo && Xo <= L.xhi))
                 continue;
 
-            // 8. Entry n.
+            // Entry n.
             ++n;
             float Vc = 1.0f;
             if (uni <= 2)
@@ -637,7 +637,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
         }
     }
 
-    // 9. End of the list.
+    // End of the list.
     pp.NREF_PH = n - offset;
     lkrn_runtime::write_record(Listing, "");
     listing("(a,i5,a,i3,a,i3)", {" => The Number of Reflections read for phase ", phase,

@@ -219,22 +219,21 @@ bool block_one(int phase, int offset, int nat, const lkrn_atom_results::Phase_Ki
     return true;
 }
 
-std::string trimmed(std::string_view s) {
-    return std::string(lkrn_text::trim_right(s));
-}
-
 // Block 3: form-factor parameters. Kinds that block 1 already shifted in this
 // call (the betas, or Yo, Zo, Chi of a rigid body) keep that one shift.
 void block_three(int offset, int nat, const lkrn_atom_results::Phase_Kind &kind, bool block1,
                  int &count, bool listing, bool full) {
     if (listing) {
-        rt::write_unit(7, "(/,1x,a,/)", {"=>", trimmed("Form-Factor Parameters and ADPs:")});
-        rt::write_unit(7, "(/,1x,a)",
-                       {trimmed("Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4.. "
-                                "    sf2,4..")});
         rt::write_unit(7, "(/,1x,a,/)",
-                       {trimmed("Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23 "
-                                "     sbeta23")});
+                       {"=>", lkrn_text::trimmed_right("Form-Factor Parameters and ADPs:")});
+        rt::write_unit(7, "(/,1x,a)",
+                       {lkrn_text::trimmed_right(
+                           "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4.. "
+                           "    sf2,4..")});
+        rt::write_unit(7, "(/,1x,a,/)",
+                       {lkrn_text::trimmed_right(
+                           "Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23 "
+                           "     sbeta23")});
     }
     if (full) {
         rt::write_unit(8, "(/,1x,a,a,/)", {"=>", "Form-Factor Parameters and ADPs:"});
@@ -245,7 +244,7 @@ void block_three(int offset, int nat, const lkrn_atom_results::Phase_Kind &kind,
               "           sf8       sf9      sf10      sf11      sf12      sf13      sf14",
               "         bet11     bet22     bet33     bet12     bet13     bet23",
               "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"})
-            rt::write_unit(8, "(a)", {trimmed(h)});
+            rt::write_unit(8, "(a)", {lkrn_text::trimmed_right(h)});
     }
     const int first_own = !block1 ? 13 : (kind.rigid ? 16 : 19);
     for (int a = offset + 1; a <= offset + nat; ++a) {

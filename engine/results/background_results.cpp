@@ -120,7 +120,7 @@ void Write_Background_Results(int pattern, bool listing, bool full) {
     const int signed_nba = nba * (t::Background_Sign[pi] < 0 ? -1 : 1);
     const bool records = full && t::Rpa > 0;
 
-    // 1. Interpolation points.
+    // Interpolation points.
     const bool points = signed_nba >= 2 || signed_nba <= -6;
     if (points && t::Background_Refined[pi]) {
         const char *text = " => Background Parameters (linear interpolation)  ==>";
@@ -131,7 +131,7 @@ void Write_Background_Results(int pattern, bool listing, bool full) {
             rt::write_unit(Summary, "(a,/,(29x,2e15.6))", g.pairs(14, last, text));
     }
 
-    // 2. Polynomial.
+    // Polynomial.
     if (signed_nba == 0 || signed_nba == -1 || signed_nba == -3) {
         const char *text = " => Background Polynomial Parameters ==>";
         series(g, text, text, signed_nba == -3 ? 25 : 19, listing, full);
@@ -145,7 +145,7 @@ void Write_Background_Results(int pattern, bool listing, bool full) {
         }
     }
 
-    // 3. Debye-like terms.
+    // Debye-like terms.
     if (signed_nba == -1) {
         if (listing) {
             rt::OutList l{" => Background Debye-Parameters ==>",
@@ -175,7 +175,7 @@ void Write_Background_Results(int pattern, bool listing, bool full) {
         }
     }
 
-    // 4, 5. Cosine Fourier series and Chebyshev polynomials.
+    // Cosine Fourier series and Chebyshev polynomials.
     if (signed_nba == -4) {
         series(g, " =>  Cosine Fourier Background Parameters ==>",
                " => Cosine Fourier Background Parameters ==>", 31, listing, full);
@@ -189,7 +189,7 @@ void Write_Background_Results(int pattern, bool listing, bool full) {
             records_14_25(g);
     }
 
-    // 6. Additional background profiles.
+    // Additional background profiles.
     const int more = t::MORE[pi];
     if (more == 2 || more == 3) {
         const char *text =
@@ -201,7 +201,7 @@ void Write_Background_Results(int pattern, bool listing, bool full) {
             rt::write_unit(Summary, "(a,/,(29x,2f15.6))", g.pairs(291, 290 + n, text));
     }
 
-    // 7. Transforming coefficients.
+    // Transforming coefficients.
     if (signed_nba == 1) {
         transforming_guard(g);
         if (listing)

@@ -47,7 +47,7 @@ bool integrated(int p) {
 } // namespace
 
 void Write_Cycle_Results(int cycle, int convergence_flag) {
-    // 1, 2. Method labels; marks, limit list and handled marks.
+    // Method labels; marks, limit list and handled marks.
     rs::Fit_Method_Label.fill("L.S.");
     for (int p = 1; p <= npatt(); ++p)
         if (refined(p) && t::Iwg(p) == 1)
@@ -55,12 +55,12 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     lkrn_shift_update::Start_Cycle_Call();
     int &count = rs::Fixed_At_Limit_Count;
 
-    // 3. Flags of the call.
+    // Flags of the call.
     const bool full = cycle == t::NCY || convergence_flag == 123;
     const bool listing = full || t::Sho == 0;
     const int npar = rg::Refined_Parameter_Count;
 
-    // 4, 5. Cycle header and convergence notice.
+    // Cycle header and convergence notice.
     if (listing)
         rt::write_unit(7, "(' ',120('+'),/,/,a,i4)", {" => CYCLE No.: ", cycle});
     if (convergence_flag == 123) {
@@ -71,18 +71,18 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
             7, "(a,/,a)",
             {" =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero"});
     }
-    // 6. Summary header.
+    // Summary header.
     if (full) {
         rt::write_unit(8, "(/,a,/)", {" ==> RESULTS OF REFINEMENT:"});
         rt::write_unit(8, "(/,a,i4,/)", {" => No. of fitted parameters: ", npar});
     }
-    // 7. Expected R-factors of the profile patterns.
+    // Expected R-factors of the profile patterns.
     if (t::Cry == 0)
         for (int p = 1; p <= npatt(); ++p)
             if (refined(p) && !integrated(p))
                 lkrn_agreement_factors::Rexp_DW_Indicators(p);
 
-    // 8. Phases.
+    // Phases.
     int offset = 0;
     for (int w = 1; w <= std::clamp(t::Nph, 0, t::Max_Phases); ++w) {
         const int nat = std::max(t::Phase_Header(w).Nat, 0);
@@ -105,12 +105,12 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
         offset += nat;
     }
 
-    // 9. Global parameters of every pattern.
+    // Global parameters of every pattern.
     for (int p = 1; p <= npatt(); ++p)
         if (refined(p) && (!integrated(p) || t::Uni(p) == 10))
             lkrn_global_results::Write_Global_Results(p, cycle, count, listing, full);
 
-    // 10. General linear restraints.
+    // General linear restraints.
     if (t::NLI > 0)
         lkrn_cycle_totals::Write_Linear_Restraints(listing, full);
 
@@ -125,7 +125,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
         rt::write_unit(8, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
     lkrn_front_end::Write_Message_Value(chi2, 0, rg::Global_Chi2, 2);
 
-    // 14. Bragg R-factors and the background filter.
+    // Bragg R-factors and the background filter.
     lkrn_cycle_totals::Write_Cycle_Totals(cycle, listing, full);
 }
 

@@ -71,18 +71,13 @@ bool calculation_job(int p) {
     const int job = t::Job[ix(p)];
     return std::abs(job) > 1 && job != 4;
 }
-void step(int n) {
-    if (detail::Step_Hook)
-        detail::Step_Hook(n);
-}
-
 int points(int p) {
     auto &pa = lkrn_work_arrays::Point_Arrays;
     const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[ix(p)];
     return std::clamp(npts, 0, static_cast<int>(pa.YC.allocated() ? pa.YC.extent(0) : 0));
 }
 
-// Step 9: the background added into YC (and into Y of a calculation job).
+// The background added into YC (and into Y of a calculation job).
 struct Pattern_Extremes {
     float ymax = 0.0f, ymin = 1.0E20f;
 };
@@ -135,239 +130,268 @@ void Open_Output_File(int unit, std::string_view file, bool append) {
 }
 } // namespace detail
 
-void Final_Output(int) {
-    // 1. Agreement tables.
-    step(1);
-    rs::Phase_Agreement_Tables = {};
+namespace {
 
-    // 2. First pattern pass: save permission, side files, anomalous reference.
-    step(2);
-    bool save_permission = true;
-    bool anomalous = false;
+// The Ppl side files of the refined patterns; whether the refined values may
+// be saved (no calculation job among the patterns) and whether a pattern is
+// the reference of anomalous differences.
+struct Side_Files_Result {
+    bool save_permission = true, anomalous = false;
+};
+Side_Files_Result write_pattern_side_files() {
+    Side_Files_Result r;
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
         if (calculation_job(p))
-            save_permission = false;
-        const int ppl = t::Ppl[ix(p)];
+            r.save_permission = false;
+        const int ppl = t::Ppl(p);
         if (ppl >= 2 && ppl <= 4) {
             open_run_file(-12, p, 1);
             lkrn_pattern_side_files::Write_Ppl_File(p);
             rt::close_unit(12);
         }
-        if (t::Anm[ix(p)] == -1)
-            anomalous = true;
+        if (t::Anm(p) == -1)
+            r.anomalous = true;
     }
-    // 3. Anomalous difference patterns.
-    step(3);
-    if (anomalous) {
-        int q = 1;
-        while (!(refined(q) && t::Anm[ix(q)] == -1))
-            ++q;
-        const auto &npts = lkrn_run_dimensions::Run_Dimensions.NPTS;
-        for (int p = 1; p <= npatt(); ++p) {
-            if (t::Anm[ix(p)] == 1) {
-                lkrn_front_end::Write_Message(" Calculating Anomalous_Difference_Patterns ");
-                lkrn_anomalous_plots::Write_Anomalous_Difference_Patterns(p, q, npts[ix(p)],
-                                                                          npts[ix(q)]);
-            } else if (t::Anm[ix(p)] == 2) {
-                lkrn_front_end::Write_Message(
-                    " Calculating Anomalous_Simulated_Difference_Patterns ");
-                lkrn_anomalous_simulated::Write_Anomalous_Simulated_Difference_Patterns(
-                    p, q, npts[ix(p)]);
-            }
+    return r;
+}
+
+// The anomalous difference patterns against the first refined reference.
+void write_anomalous_differences() {
+    int q = 1;
+    while (!(refined(q) && t::Anm(q) == -1))
+        ++q;
+    const auto &npts = lkrn_run_dimensions::Run_Dimensions.NPTS;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (t::Anm(p) == 1) {
+            lkrn_front_end::Write_Message(" Calculating Anomalous_Difference_Patterns ");
+            lkrn_anomalous_plots::Write_Anomalous_Difference_Patterns(p, q, npts[ix(p)],
+                                                                      npts[ix(q)]);
+        } else if (t::Anm(p) == 2) {
+            lkrn_front_end::Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+            lkrn_anomalous_simulated::Write_Anomalous_Simulated_Difference_Patterns(p, q,
+                                                                                    npts[ix(p)]);
         }
     }
-    // 4. Formula masses (their routine belongs to the run set-up).
-    step(4);
+}
 
-    // 5. Parameter save; unit 1 is closed in every case.
-    step(5);
-    lkrn_parameter_save::Save_Parameters(save_permission);
-
-    // 6, 7. Symmetry-mode positions (before every other export, which then
-    // sees the final positions) and the domain viewer files.
-    step(6);
+// The symmetry-mode positions (before every other export, which then sees
+// the final positions) and the domain viewer files.
+void write_mode_positions_and_domains() {
     for (int ph = 1; ph <= nph(); ++ph)
-        if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 6)
-            lkrn_mode_positions::Write_Mode_Positions(ph, t::Phase_Header[ix(ph)].Nat);
-    step(7);
+        if (std::abs(t::Phase_Header(ph).Jbt) == 6)
+            lkrn_mode_positions::Write_Mode_Positions(ph, t::Phase_Header(ph).Nat);
     for (int ph = 1; ph <= nph(); ++ph)
-        if (t::Phase_Header[ix(ph)].N_Domains > 0)
+        if (t::Phase_Header(ph).N_Domains > 0)
             lkrn_domain_studio_file::Write_Domain_Studio_File(ph);
-    // 8. Correlations.
-    step(8);
-    lkrn_parameter_save::Write_Correlations();
+}
 
-    // 9. Second pattern pass: YC takes the background.
-    step(9);
-    std::array<Pattern_Extremes, t::Max_Patterns> extremes{};
+using Extremes = std::array<Pattern_Extremes, t::Max_Patterns>;
+
+// The refined patterns' profiles take their background (the spr file of a
+// pattern that asks for it is written before).
+Extremes add_backgrounds() {
+    Extremes extremes{};
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
-        if (t::Ipr[ix(p)] == -1 && t::Cry == 0)
+        if (t::Ipr(p) == -1 && t::Cry == 0)
             lkrn_spr_file::Write_Spr_File(p, lkrn_run_dimensions::Run_Dimensions.NPTS[ix(p)]);
         extremes[ix(p)] = add_background(p);
     }
-    // 10. Time-of-flight resolution table.
-    step(10);
-    lkrn_pattern_side_files::Open_Tof_Resolution_Table();
+    return extremes;
+}
 
-    // 11. Main pattern pass.
-    step(11);
+// The viewer, export and magnetic files of the phases and the reflection
+// and export files of pattern p.
+void write_phase_and_pattern_files(int p) {
+    lkrn_studio_file::Write_Viewer_Files(rg::Run_File_Names[0], viewer_skipped);
+    lkrn_export_selectors::Write_Phase_Export_Files();
+    for (int ph = 1; ph <= nph(); ++ph)
+        if (std::abs(t::Phase_Header(ph).Jbt) == 10 && t::Phase_Header(ph).Isy == 2)
+            lkrn_magnetic_cif::Write_Magnetic_Phase_Files(ph);
+    if (t::Fou(p) != 0)
+        open_run_file(7, p, 1);
+    if (t::Hkl(p) != 0 && t::Hkl(p) != 10)
+        open_run_file(8, p, 1);
+    lkrn_export_selectors::Write_Pattern_Export_Files(p);
+    if (t::Rpa == 2) {
+        open_run_file(9, p, 1);
+        lkrn_final_tables::Write_Sav_Header(p);
+    }
+}
+
+// The reflection listing of each contributing phase of pattern p: Laue
+// agreement factors, integrated-intensity factors or the powder listing.
+void write_phase_listings(int p) {
+    for (int ph = 1; ph <= nph(); ++ph) {
+        if (lkrn_codewords::Phase_Excluded[ix(ph)] || t::Phase_Pattern(ph, p).Contr == 0)
+            continue;
+        const bool hkl_file = std::abs(t::Phase_Header(ph).Jbt) == 2;
+        if (hkl_file)
+            lkrn_reflection_listings::Open_Phase_Hkl_File(p, ph);
+        lkrn_reflection_listings::Write_Phase_Block_Header(p, ph);
+        if (t::Uni(p) == 10) { // Laue listings and agreement factors
+            lkrn_laue_rfactors::Rfactors_Integrated(p, ph, 1, 1);
+            if (hkl_file)
+                rt::close_unit(16);
+            continue;
+        }
+        if (std::abs(t::Phase_Pattern(ph, p).Irf) == 4 || t::Cry == 4) {
+            lkrn_phase_r_factors::Phase_R_Factors(p, ph, 1, 1);
+            if (hkl_file)
+                rt::close_unit(16);
+            continue;
+        }
+        if (t::Res(p) != 0)
+            lkrn_micro_analysis::Open_Mic_File(p, ph);
+        lkrn_reflection_listings::Reflection_Listing(p, ph);
+        if (t::Res(p) != 0)
+            lkrn_micro_analysis::Close_Mic_File(p, ph);
+    }
+}
+
+// The Bragg table, the simulated pattern with counting noise and, for the
+// first pattern, the spin-density maps and the atom coordinate files.
+void write_pattern_tables(int p) {
+    if (t::Cry == 0 && !integrated(p))
+        lkrn_final_tables::Write_Bragg_Table(p);
+    if (t::Rpa == 2)
+        lkrn_final_tables::Write_Sav_Terminator();
+    if (std::abs(t::Job(p)) > 1 && t::Dum != 0) {
+        open_run_file(14, p, 1);
+        lkrn_pattern_side_files::Write_Simulated_Pattern(p);
+        rt::close_unit(14);
+    }
+    if (p == 1 && t::Fou(p) == 4)
+        for (int ph = 1, offset = 0; ph <= nph(); offset += t::Phase_Header(ph).Nat, ++ph)
+            if (t::Itypdata(p, ph) == 2) {
+                lkrn_front_end::Write_Message(
+                    " => Generating binary file with calculated spin density ...");
+                lkrn_form_factors::Write_Spin_Density_Map(p, ph, offset, t::Phase_Header(ph).Nat);
+            }
+    if (p == 1)
+        lkrn_export_selectors::Write_Atom_Coordinate_Files();
+}
+
+// The calculated xy file, the profile files, the point-by-point listing and
+// the magnetic structure-factor files over every reflection of pattern p.
+void write_profile_files(int p, int nref, int nvk_total, const Pattern_Extremes &e) {
+    if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
+        lkrn_pattern_listings::Write_Xy_Calc_File(p, e.ymax);
+    if (t::Prf(p) != 0 && !integrated(p)) {
+        if (t::Ins(p) == -11)
+            lkrn_final_tables::Rescale_To_Monitor(p);
+        lkrn_profile_output::Profile_Output(p, nref, nvk_total,
+                                            t::Pattern_Globals.value(p, Pattern_Slot::Zero), e.ymin,
+                                            e.ymax, points(p));
+    }
+    if (t::Ipr(p) == 1)
+        lkrn_pattern_listings::Write_Profile_Listing(p);
+    int nref_all = 0;
+    for (int ph = 1; ph <= nph(); ++ph)
+        nref_all += lkrn_reflection_tables::phase_in_pattern(ph, p).NREF_PH;
+    for (int ph = 1; ph <= nph(); ++ph)
+        if (lkrn_mstf_file::Mstf_Call_Condition(ph, p))
+            lkrn_mstf_file::Write_Mstf_File(p, nref_all, ph);
+}
+
+// Every output of each refined pattern, in the time-of-flight resolution
+// table's bank; single-crystal runs stop after the first pattern's tables.
+void write_pattern_outputs(const Extremes &extremes) {
     int nvk_total = 0;
     for (int ph = 1; ph <= nph(); ++ph)
-        nvk_total += std::max(t::Phase_Header[ix(ph)].Nvk, 0);
+        nvk_total += std::max(t::Phase_Header(ph).Nvk, 0);
     for (int p = 1; p <= npatt(); ++p) {
         if (!refined(p))
             continue;
-        const size_t pi = ix(p);
-        // 11.1 The bank header of the resolution table.
         lkrn_pattern_side_files::Write_Tof_Bank_Header(p);
-        // 11.2 Weight fractions and the pattern's reflection count.
         const int nref = lkrn_final_tables::Compute_Weight_Fractions(p);
-        // 11.3, 11.4 The viewer files of the phases.
-        lkrn_studio_file::Write_Viewer_Files(rg::Run_File_Names[0], viewer_skipped);
-        lkrn_export_selectors::Write_Phase_Export_Files();
-        for (int ph = 1; ph <= nph(); ++ph)
-            if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 10 && t::Phase_Header[ix(ph)].Isy == 2)
-                lkrn_magnetic_cif::Write_Magnetic_Phase_Files(ph);
-        // 11.5 The reflection files of the pattern.
-        if (t::Fou[pi] != 0)
-            open_run_file(7, p, 1);
-        if (t::Hkl[pi] != 0 && t::Hkl[pi] != 10)
-            open_run_file(8, p, 1);
-        // 11.6 The files for other programs of the pattern.
-        lkrn_export_selectors::Write_Pattern_Export_Files(p);
-        if (t::Rpa == 2) {
-            open_run_file(9, p, 1);
-            // 11.7
-            lkrn_final_tables::Write_Sav_Header(p);
-        }
-        // 11.8 The phases of the pattern.
-        for (int ph = 1; ph <= nph(); ++ph) {
-            if (lkrn_codewords::Phase_Excluded[ix(ph)] || t::Phase_Pattern[ix(ph)][pi].Contr == 0)
-                continue;
-            if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
-                lkrn_reflection_listings::Open_Phase_Hkl_File(p, ph);
-            lkrn_reflection_listings::Write_Phase_Block_Header(p, ph);
-            if (t::Uni[pi] == 10) { // Laue listings and agreement factors
-                lkrn_laue_rfactors::Rfactors_Integrated(p, ph, 1, 1);
-                if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
-                    rt::close_unit(16);
-                continue;
-            }
-            if (std::abs(t::Phase_Pattern[ix(ph)][pi].Irf) == 4 || t::Cry == 4) {
-                lkrn_phase_r_factors::Phase_R_Factors(p, ph, 1, 1);
-                if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2)
-                    rt::close_unit(16);
-                continue;
-            }
-            if (t::Res[pi] != 0)
-                lkrn_micro_analysis::Open_Mic_File(p, ph);
-            lkrn_reflection_listings::Reflection_Listing(p, ph);
-            if (t::Res[pi] != 0)
-                lkrn_micro_analysis::Close_Mic_File(p, ph);
-        }
-        // 11.9 The final table.
-        if (t::Cry == 0 && !integrated(p))
-            lkrn_final_tables::Write_Bragg_Table(p);
-        // 11.10
-        if (t::Rpa == 2)
-            lkrn_final_tables::Write_Sav_Terminator();
-        // 11.11 The simulated pattern with counting noise.
-        if (std::abs(t::Job[pi]) > 1 && t::Dum != 0) {
-            open_run_file(14, p, 1);
-            lkrn_pattern_side_files::Write_Simulated_Pattern(p);
-            rt::close_unit(14);
-        }
-        // 11.12 The spin-density maps of flipping-ratio phases.
-        if (p == 1 && t::Fou[pi] == 4)
-            for (int ph = 1, offset = 0; ph <= nph(); offset += t::Phase_Header[ix(ph)].Nat, ++ph)
-                if (t::Itypdata[pi][ix(ph)] == 2) {
-                    lkrn_front_end::Write_Message(
-                        " => Generating binary file with calculated spin density ...");
-                    lkrn_form_factors::Write_Spin_Density_Map(p, ph, offset,
-                                                              t::Phase_Header[ix(ph)].Nat);
-                }
-        if (p == 1)
-            lkrn_export_selectors::Write_Atom_Coordinate_Files();
+        write_phase_and_pattern_files(p);
+        write_phase_listings(p);
+        write_pattern_tables(p);
         if (t::Cry != 0)
             break;
-        if (rg::Save_Calc_Files && rg::Sequential_Mode > 0)
-            lkrn_pattern_listings::Write_Xy_Calc_File(p, extremes[pi].ymax);
-        // 11.15 The profile files.
-        if (t::Prf[pi] != 0 && !integrated(p)) {
-            if (t::Ins[pi] == -11)
-                lkrn_final_tables::Rescale_To_Monitor(p);
-            lkrn_profile_output::Profile_Output(p, nref, nvk_total,
-                                                t::Pattern_Globals.value(p, Pattern_Slot::Zero),
-                                                extremes[pi].ymin, extremes[pi].ymax, points(p));
-        }
-        // 11.16 The point-by-point profile listing.
-        if (t::Ipr[pi] == 1)
-            lkrn_pattern_listings::Write_Profile_Listing(p);
-        // 11.17 Magnetic structure-factor files and reflection lists, over
-        // every reflection of the pattern.
-        int nref_all = 0;
-        for (int ph = 1; ph <= nph(); ++ph)
-            nref_all += lkrn_reflection_tables::phase_in_pattern(ph, p).NREF_PH;
-        for (int ph = 1; ph <= nph(); ++ph)
-            if (lkrn_mstf_file::Mstf_Call_Condition(ph, p))
-                lkrn_mstf_file::Write_Mstf_File(p, nref_all, ph);
-        // 11.18 The bank's row count.
+        write_profile_files(p, nref, nvk_total, extremes[ix(p)]);
         lkrn_pattern_side_files::End_Tof_Bank(p);
     }
-    // 12. Units of the main pass.
-    step(12);
+}
+
+void close_pattern_units() {
     lkrn_pattern_side_files::Close_Tof_Resolution_Table();
     for (int p = 1; p <= npatt(); ++p) {
-        if (t::Fou[ix(p)] != 0)
+        if (t::Fou(p) != 0)
             rt::close_unit(9);
-        if (t::Hkl[ix(p)] != 0)
+        if (t::Hkl(p) != 0)
             rt::close_unit(10);
     }
-    // 13. Analysis of the refinement.
-    step(13);
-    if (t::Cry == 0)
-        for (int p = 1; p <= npatt(); ++p)
-            if (!integrated(p) && std::abs(t::Job[ix(p)]) < 2 && t::Ana[ix(p)] != 0 &&
-                rg::Refined_Parameter_Count > 0)
-                lkrn_refinement_analysis::Analyse_Refinement(p);
-    // 14. Symbolic names, values and sigmas.
-    step(14);
-    lkrn_final_tables::Write_Symbolic_Names();
-    // 15. The final background of every pattern.
-    step(15);
+}
+
+void analyse_refinements() {
+    if (t::Cry != 0)
+        return;
+    for (int p = 1; p <= npatt(); ++p)
+        if (!integrated(p) && std::abs(t::Job(p)) < 2 && t::Ana(p) != 0 &&
+            rg::Refined_Parameter_Count > 0)
+            lkrn_refinement_analysis::Analyse_Refinement(p);
+}
+
+void store_final_backgrounds() {
     auto &pa = lkrn_work_arrays::Point_Arrays;
     for (int p = 1; p <= npatt(); ++p)
         for (int i = 1; i <= points(p); ++i)
             pa.BK(ix(i), ix(p)) = lkrn_profile_background::Background_At_Point(i, p);
-    // 16. CIF files or the sequential summary.
-    step(16);
+}
+
+// The CIF files, or the sequential summary.
+void write_cif_or_summary() {
     if (t::Rpa == -1)
         lkrn_run_cif_files::Write_Run_Cif_Files();
     else if (t::Rpa <= -2)
         lkrn_final_tables::Write_Sequential_Summary();
-    // 17, 18. Closing line of the parameter records; units 2 and 29.
-    step(17);
+}
+
+// The closing line of the parameter records; units 2 and 29 close.
+void close_parameter_records() {
     if (t::Rpa > 0)
         rt::write_unit(2, "(a)", {std::string(80, '-')});
-    step(18);
     rt::close_unit(2);
     rt::close_unit(29);
-    // 19. Phase contributions.
-    step(19);
+}
+
+void write_phase_contributions() {
     for (int p = 1; p <= npatt(); ++p)
-        if (t::Ipr[ix(p)] > 1)
+        if (t::Ipr(p) > 1)
             for (int ph = 1; ph <= nph(); ++ph)
-                if (t::Phase_Pattern[ix(ph)][ix(p)].Contr != 0)
+                if (t::Phase_Pattern(ph, p).Contr != 0)
                     lkrn_phase_contributions::Write_Phase_Contributions(
                         p, ph,
-                        std::abs(t::Phase_Header[ix(ph)].Jbt) == 10 &&
-                            t::Phase_Header[ix(ph)].Isy == 2);
-    // 20. Run dimensions.
-    step(20);
+                        std::abs(t::Phase_Header(ph).Jbt) == 10 && t::Phase_Header(ph).Isy == 2);
+}
+
+} // namespace
+
+// The formula masses of the phases are written by the run set-up, not here.
+void Final_Output(int) {
+    rs::Phase_Agreement_Tables = {};
+    const Side_Files_Result side = write_pattern_side_files();
+    if (side.anomalous)
+        write_anomalous_differences();
+    // Unit 1 is closed in every case.
+    lkrn_parameter_save::Save_Parameters(side.save_permission);
+    write_mode_positions_and_domains();
+    lkrn_parameter_save::Write_Correlations();
+    const Extremes extremes = add_backgrounds();
+    lkrn_pattern_side_files::Open_Tof_Resolution_Table();
+    write_pattern_outputs(extremes);
+    close_pattern_units();
+    analyse_refinements();
+    lkrn_final_tables::Write_Symbolic_Names();
+    store_final_backgrounds();
+    write_cif_or_summary();
+    close_parameter_records();
+    write_phase_contributions();
     lkrn_pattern_side_files::Write_Run_Dimensions(7);
 }
 

@@ -3,7 +3,6 @@
 // and reports, in their fixed order.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 namespace lkrn_final_output {
@@ -12,8 +11,6 @@ namespace lkrn_final_output {
 void Final_Output(int phase_bound);
 
 namespace detail {
-// Called with the number of each step as it starts (tests follow the order).
-inline std::function<void(int step)> Step_Hook;
 // Opens a file the output writes itself; a failure stops the run with a
 // message naming the file.
 void Open_Output_File(int unit, std::string_view file, bool append);

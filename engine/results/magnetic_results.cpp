@@ -186,7 +186,7 @@ void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, i
                             bool listing, bool full, std::vector<int> &) {
     const auto &h = t::Phase_Header[ix(phase)];
     const int jbt = h.Jbt, hel = h.Hel, isy = h.Isy;
-    // 1. The phase cell at entry.
+    // The phase cell at entry.
     const auto &cell = t::Phase_Cell_Type[ix(phase)];
     mf::Magnetic_Atom base;
     base.phase = phase;
@@ -196,10 +196,10 @@ void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, i
     base.listing = listing;
     base.full = full;
 
-    // 2. Domain populations.
+    // Domain populations.
     domain_populations(phase, count, listing, full);
 
-    // 3. Headings and the last kind.
+    // Headings and the last kind.
     int last = 12;
     mf::Heading head = mf::Heading::Cartesian;
     if (std::abs(jbt) == 5) {
@@ -215,10 +215,10 @@ void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, i
     }
     mf::Write_Headings(head, phase, listing, full);
 
-    // 4. Symmetry-mode partner.
+    // Symmetry-mode partner.
     const Partner partner = find_partner(phase);
 
-    // 5, 6. Atoms.
+    // Atoms.
     auto &at = t::Atom_Param_Table;
     const int nat = std::clamp(atoms, 0, t::Max_Atoms - atom_offset);
     for (int k = 1; k <= nat; ++k) {
@@ -260,7 +260,7 @@ void Write_Magnetic_Results(int atoms, int phase, int atom_offset, int &count, i
             mf::Write_Spherical_Atom(m);
     }
 
-    // 7. Magnetic restraints.
+    // Magnetic restraints.
     if (h.Mom != 0)
         mf::Write_Magnetic_Restraints(phase, listing, full);
 }

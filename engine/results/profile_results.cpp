@@ -15,8 +15,8 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/cell_covariance.h"
+#include "engine/results/phase_model_results.h"
 #include "engine/results/profile_listings.h"
-#include "engine/results/profile_second_half.h"
 #include "engine/results/shift_update.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_gen.h"
@@ -237,7 +237,7 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
     const bool limits = t::Nre != 0;
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
 
-    // 1. Slot update with the in-loop guards, then the record of the parameter.
+    // Slot update with the in-loop guards, then the record of the parameter.
     for (int s = 1; s <= t::Phase_Slots; ++s) {
         const int n = sl.number(s);
         if (n == 0) {
@@ -254,7 +254,7 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
         su::Record_Value(n, m, sl.value(s), rs::Phase_Slot_Sigma[ix(s)], u.shift);
     }
 
-    // 2. Further parameters, bounded by the phase's amplitude limit.
+    // Further parameters, bounded by the phase's amplitude limit.
     const int furth = t::Phase_Header[ix(phase)].Furth;
     if (pattern == 1 && furth > 0) {
         if (rs::Max_Amplitude_Given[ix(phase)]) {
@@ -267,18 +267,18 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
         lkrn_profile_listings::Write_Further_Parameters(pattern, phase, listing, full);
     }
 
-    // 3, 4. Heading of the block, then the guards on the stored values.
+    // Heading of the block, then the guards on the stored values.
     lkrn_profile_listings::Write_Profile_Heading(pattern, phase, listing, full);
     post_guards(sl, phase, pp.Irf, tof, iabscor, t::Nor[ix(pattern)]);
 
-    // 5, 6. Propagation vectors and cell.
+    // Propagation vectors and cell.
     if (t::Phase_Header[ix(phase)].Nvk > 0)
         update_vectors(phase, count);
     update_cell(pattern, phase);
 
-    // 7, 8. The listings and the second half.
+    // The listings, then the results of the phase's models.
     lkrn_profile_listings::Write_Profile_Listings(pattern, phase, listing, full);
-    lkrn_profile_second_half::Write_Profile_Second_Half(pattern, phase, listing, full);
+    lkrn_phase_model_results::Write_Phase_Model_Results(pattern, phase, listing, full);
 }
 
 } // namespace lkrn_profile_results

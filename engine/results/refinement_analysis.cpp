@@ -200,24 +200,46 @@ void write(std::string_view fmt, const rt::OutList &items) {
 
 } // namespace
 
-void Analyse_Refinement(int pattern) {
-    const std::size_t q = ix(pattern);
-    const int nph = std::clamp(t::Nph, 0, Max_Ph);
-    const int npar = lkrn_run_globals::Refined_Parameter_Count;
-    auto &agr = lkrn_results_state::Phase_Agreement_Tables;
-    const auto &fac = lkrn_agreement_factors::agreement_of(pattern);
-    const auto &pa = lkrn_work_arrays::Point_Arrays;
-    const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
-    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
-    auto irf = [&](int ph) { return t::Phase_Pattern(ph)[q].Irf; };
+namespace {
 
-    // 1. Intensity fractions and the weighted averages.
+// What the steps of one analysis find and pass on.
+struct Analysis {
+    int pattern = 0;
+    std::size_t q = 0;
+    int nph = 0, npar = 0, maxreflx = 0, npts = 0;
+    const lkrn_agreement_factors::Pattern_Agreement_Factors_Type *fac = nullptr;
+    std::array<float, Max_Ph> x{}; // phases' fractions of the intensity
+    float rb_avg = 0, rf_avg = 0;
+    float exp_rp = 0, exp_crp = 0;
+    std::array<float, 4> region{};
+    Places pl;
+    int n_global = 0, n_profile = 0, n_int = 0;
+    std::array<Phase_Stats, Max_Ph> st{};
+    int counted = 0;
+    float fwhm_sum = 0, first_pos = 0, last_pos = 0;
+    std::array<float, 3> enref{};
+    float s1 = 0, s2 = 0, d1 = 0, d2 = 0, st1 = 0, st2 = 0, fwhm_avg = 0, fwhm_steps = 0;
+    std::array<float, 3> refni{};
+    float chi2 = 0;
+    bool records = false;
+    int of_other_kind = 0;
+    int irf(int ph) const { return t::Phase_Pattern(ph)[q].Irf; }
+    bool listed(int ph) const { return irf(ph) != 4 && t::Phase_Pattern(ph)[q].Contr != 0; }
+};
+
+// The phases' fractions of the observed intensity and the R-factors they
+// weigh.
+void intensity_fractions(Analysis &an) {
+    auto &agr = lkrn_results_state::Phase_Agreement_Tables;
+    const std::size_t q = an.q;
+    const int nph = an.nph;
+    auto irf = [&](int ph) { return an.irf(ph); };
+    float &rb_avg = an.rb_avg, &rf_avg = an.rf_avg;
+    auto &x = an.x;
     float total = 0.0f;
     for (int ph = 1; ph <= nph; ++ph)
         if (irf(ph) != 4)
             total += agr.Sum_Iobs[ix(ph)][q];
-    float rb_avg = 0.0f, rf_avg = 0.0f;
-    std::array<float, Max_Ph> x{};
     for (int ph = 1; ph <= nph; ++ph) {
         if (irf(ph) == 4)
             continue;
@@ -227,14 +249,24 @@ void Analyse_Refinement(int pattern) {
         rb_avg += s * agr.R_Bragg[ix(ph)][q];
         rf_avg += s * agr.RF[ix(ph)][q];
     }
+}
 
-    // 2. The fixed seed: eight zeros. The shell's own seeding reads a leading
-    // zero as a request for a clock seed, which would change the expected
-    // R-factors from run to run.
+// The fixed seed: eight zeros. The shell's own seeding reads a leading zero
+// as a request for a clock seed, which would change the expected R-factors
+// from run to run.
+void seed_random_deviates() {
     const std::array<int, 8> seed{};
     rt::random_seed(seed);
+}
 
-    // 3. Point loop.
+// The residuals counting statistics alone would give, from Poisson deviates
+// of the observed points outside the excluded regions, and Yobs - Ycal summed
+// over the pattern's four quarters.
+void expected_residuals(Analysis &an) {
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = an.q;
+    const int pattern = an.pattern, npts = an.npts, maxreflx = an.maxreflx;
+    auto &region = an.region;
     std::vector<char> excluded(static_cast<std::size_t>(std::max(npts, 0)) + 1, 0);
     for (int r = 0; r < t::Nex[q] && r < t::Max_Excluded_Regions; ++r) {
         const int i1 =
@@ -245,7 +277,6 @@ void Analyse_Refinement(int pattern) {
             excluded[static_cast<std::size_t>(i)] = 1;
     }
     float noise = 0.0f;
-    std::array<float, 4> region{};
     const int quarter = npts / 4;
     for (int i = 1; i <= npts; ++i) {
         const int kr = pa.KR(ix(i), q);
@@ -265,13 +296,17 @@ void Analyse_Refinement(int pattern) {
         const int reg = i <= quarter ? 0 : i <= 2 * quarter ? 1 : i <= 3 * quarter ? 2 : 3;
         region[static_cast<std::size_t>(reg)] += y - yc;
     }
-    const float exp_rp = 100.0f * ratio(noise, fac.All.SumYobs);
-    const float exp_crp = 100.0f * ratio(noise, fac.All.SumYnet);
+    an.exp_rp = 100.0f * ratio(noise, an.fac->All.SumYobs);
+    an.exp_crp = 100.0f * ratio(noise, an.fac->All.SumYnet);
+}
 
-    // 4, 5. Parameter classes and shared parameters.
-    const Places pl = collect_places(pattern, nph, npar);
-    int n_global = 0, n_profile = 0, n_int = 0;
-    std::array<Phase_Stats, Max_Ph> st{};
+// The class of each refined parameter and how many of each class there are,
+// in all and per phase.
+void count_parameter_classes(Analysis &an) {
+    an.pl = collect_places(an.pattern, an.nph, an.npar);
+    const Places &pl = an.pl;
+    int &n_global = an.n_global, &n_profile = an.n_profile, &n_int = an.n_int;
+    auto &st = an.st;
     for (const Param_Info &p : pl.info) {
         if (p.places == 0)
             continue;
@@ -285,16 +320,24 @@ void Analyse_Refinement(int pattern) {
             ++st[ix(p.phase)].nint;
         }
     }
+}
 
-    // 6. Reflection loop.
+// The reflections outside the excluded regions, their widths and the
+// effective number of each (x over the weighted neighbours within p FWHM).
+void effective_reflections(Analysis &an) {
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = an.q;
+    const int pattern = an.pattern, nph = an.nph, npts = an.npts, maxreflx = an.maxreflx;
+    const auto &x = an.x;
+    auto &st = an.st;
+    int &counted = an.counted;
+    float &fwhm_sum = an.fwhm_sum, &first_pos = an.first_pos, &last_pos = an.last_pos;
+    auto &enref = an.enref;
     int nref = 0;
     for (int ph = 1; ph <= nph; ++ph)
         if (!lkrn_codewords::Phase_Excluded[ix(ph)])
             nref += lkrn_reflection_tables::phase_in_pattern(ph, pattern).NREF_PH;
     const float width = t::Wdt[q];
-    int counted = 0;
-    float fwhm_sum = 0.0f, first_pos = 0.0f, last_pos = 0.0f;
-    std::array<float, 3> enref{};
     for (int k = 1; k <= nref; ++k) {
         const Reflection_View v = reflection(k, pattern);
         if (!v.counted_kind)
@@ -343,25 +386,46 @@ void Analyse_Refinement(int pattern) {
             ps.enref[l] += x[ix(v.phase)] / std::max(Ssame[l], 1.0f);
         }
     }
+}
 
-    // 7. Global indicators.
-    const float s1 = inverse_d(first_pos, pattern), s2 = inverse_d(last_pos, pattern);
-    const float d1 = ratio(1.0f, s1), d2 = ratio(1.0f, s2);
-    const float st1 = ratio(0.5f, d1), st2 = ratio(0.5f, d2);
+// The range of the counted reflections, the average width and the ratios of
+// effective reflections to intensity parameters.
+void global_indicators(Analysis &an) {
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = an.q;
+    const int pattern = an.pattern, npts = an.npts, counted = an.counted;
+    const float fwhm_sum = an.fwhm_sum, first_pos = an.first_pos, last_pos = an.last_pos;
+    an.s1 = inverse_d(first_pos, pattern);
+    an.s2 = inverse_d(last_pos, pattern);
+    an.d1 = ratio(1.0f, an.s1);
+    an.d2 = ratio(1.0f, an.s2);
+    an.st1 = ratio(0.5f, an.d1);
+    an.st2 = ratio(0.5f, an.d2);
     const float fwhm_avg = counted > 0 ? fwhm_sum / static_cast<float>(counted) : 0.0f;
-    float fwhm_steps = 0.0f;
+    an.fwhm_avg = fwhm_avg;
+    float &fwhm_steps = an.fwhm_steps;
     if (t::Constant_Step[q] == 1)
         fwhm_steps = ratio(fwhm_avg, t::Step[q]);
     else if (npts > 1)
         fwhm_steps =
             ratio(fwhm_avg * static_cast<float>(npts - 1), pa.TXV(ix(npts), q) - pa.TXV(0, q));
 
-    // 8. Ratios.
-    std::array<float, 3> refni{};
     for (std::size_t l = 0; l < 3; ++l)
-        refni[l] = enref[l] / static_cast<float>(std::max(n_int, 1));
+        an.refni[l] = an.enref[l] / static_cast<float>(std::max(an.n_int, 1));
+}
 
-    const bool records = t::Rpa > 0;
+void write_global_indicators(const Analysis &an) {
+    const auto &fac = *an.fac;
+    const int pattern = an.pattern, counted = an.counted;
+    const int n_global = an.n_global, n_profile = an.n_profile, n_int = an.n_int;
+    const float first_pos = an.first_pos, last_pos = an.last_pos, s1 = an.s1, s2 = an.s2,
+                d1 = an.d1, d2 = an.d2, st1 = an.st1, st2 = an.st2, fwhm_avg = an.fwhm_avg,
+                fwhm_steps = an.fwhm_steps, exp_rp = an.exp_rp, exp_crp = an.exp_crp,
+                rb_avg = an.rb_avg, rf_avg = an.rf_avg, chi2 = an.chi2;
+    const bool records = an.records;
+    const auto &region = an.region;
+    const auto &enref = an.enref;
+    const auto &refni = an.refni;
     write("(/,/,a)", {"       ----------------------------------------------------"});
     write("(a,i2,a)", {"       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", pattern, "   -"});
     write("(a,/,/)", {"       ----------------------------------------------------"});
@@ -385,7 +449,6 @@ void Analyse_Refinement(int pattern) {
     write("(a,f8.2)", {"  -> Ratio Rp/Exp=cRp/cExp: ", rp_ratio});
     write("(a,f8.2)", {"  Weighted Average Bragg R-factor: ", rb_avg});
     write("(a,f8.2)", {"  Weighted Average      RF-factor: ", rf_avg});
-    const float chi2 = fac.Bragg.Chi2;
     write("(a,f8.2,/)", {"  Reduced Chi-square : ", chi2});
     write("(a,i6)", {" => Total number of \"independent\" reflections: ", counted});
     write("(a,/,3(a,f6.1,/))", {"    Effective number (account for resolution) of reflections: ",
@@ -413,15 +476,22 @@ void Analyse_Refinement(int pattern) {
         rt::write_unit(Records, "(a,3i5)", {"REFP ", n_global, n_profile, n_int});
         rt::write_unit(Records, "(a,3f8.2)", {"SOLV ", refni[0], refni[1], refni[2]});
     }
+}
 
-    // 9, 10. Phase-dependent indicators.
+// The sharpest reflection of each phase, its resolution in Q and the
+// phase's share of intensity, parameters and effective reflections.
+void write_phase_indicators(const Analysis &an) {
+    const std::size_t q = an.q;
+    const int pattern = an.pattern, nph = an.nph;
+    const auto &st = an.st;
+    const auto &x = an.x;
     write("(/,a,/)", {" => PHASE DEPENDENT INDICATORS:"});
     write("(a)", {" => Positions and FWHM of the sharpest reflection"});
     write("(/,a,/)", {"     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)"});
     const float lambda1 = t::Lambda[q][0];
     const float dtt1 = t::Dtt1_Effective[q];
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
+        if (!an.listed(ph))
             continue;
         const Phase_Stats &ps = st[ix(ph)];
         const float P = ps.min_position, H = ps.min_fwhm;
@@ -453,7 +523,7 @@ void Analyse_Refinement(int pattern) {
     write("(a)", {" Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)"});
     write("(a)", {"                                         R:p=1  R:p=1/2  R:p=1/4"});
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
+        if (!an.listed(ph))
             continue;
         const Phase_Stats &ps = st[ix(ph)];
         const float m = static_cast<float>(std::max(ps.nint, 1));
@@ -467,8 +537,18 @@ void Analyse_Refinement(int pattern) {
                        "   Nref: Number \"independent\" contributing reflections",
                        "  Enref: Effective Number of reflections for each p-value",
                        "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" "});
+}
 
-    // 11. Standard deviations.
+// The degrees of freedom and the sigma multipliers of Berar, Pawley and Scott.
+void write_standard_deviations(const Analysis &an) {
+    auto &agr = lkrn_results_state::Phase_Agreement_Tables;
+    const auto &fac = *an.fac;
+    const std::size_t q = an.q;
+    const int nph = an.nph, n_global = an.n_global, n_profile = an.n_profile, n_int = an.n_int;
+    const float chi2 = an.chi2, fwhm_steps = an.fwhm_steps;
+    const bool records = an.records;
+    const auto &st = an.st;
+    const auto &enref = an.enref;
     write("(/,a,/)", {" => ANALYSIS OF STANDARD DEVIATIONS"});
     const int D = static_cast<int>(fac.Bragg.Residual + static_cast<float>(n_global) +
                                    static_cast<float>(n_profile) - static_cast<float>(fac.Bragg.N));
@@ -478,7 +558,7 @@ void Analyse_Refinement(int pattern) {
             std::fabs(ratio(static_cast<float>(D), enref[l] - static_cast<float>(n_int)) + 1.0f);
     std::array<std::array<float, 3>, Max_Ph> chi2_int{};
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
+        if (!an.listed(ph))
             continue;
         const Phase_Stats &ps = st[ix(ph)];
         std::array<float, 3> f{};
@@ -503,7 +583,7 @@ void Analyse_Refinement(int pattern) {
         rt::write_unit(Records, "(a,f10.4)", {"SCOR ", fac.Scor});
     write("(a)", {" -> Application of modified Scott'S FORMULA"});
     for (int ph = 1; ph <= nph; ++ph) {
-        if (irf(ph) == 4 || t::Phase_Pattern(ph)[q].Contr == 0)
+        if (!an.listed(ph))
             continue;
         std::array<float, 3> sc{};
         for (std::size_t l = 0; l < 3; ++l)
@@ -518,10 +598,15 @@ void Analyse_Refinement(int pattern) {
                         root(ratio(scott[1], chi2)), root(ratio(scott[2], chi2))});
     write("(a,/,a)", {"   Warning! Do not take into account Scott'S SCOR",
                       "            These indicators are under test...."});
+}
 
-    // Correlated parameters.
+// Parameters named in more than one place, and those whose places are of
+// different classes.
+void write_correlations(Analysis &an) {
+    const Places &pl = an.pl;
+    int &of_other_kind = an.of_other_kind;
     write("(/,a,/)", {" => ANALYSIS OF CORRELATED PARAMETERS "});
-    int shared = 0, of_other_kind = 0;
+    int shared = 0;
     for (std::size_t n = 0; n < pl.info.size(); ++n) {
         const Param_Info &p = pl.info[n];
         if (p.places > 1) {
@@ -537,8 +622,16 @@ void Analyse_Refinement(int pattern) {
             write("(a,i4,a)", {" => WARNING!!!  Parameter: ", static_cast<int>(n + 1),
                                " -> correlation of distinct kind"});
         }
+}
 
-    // 12. Verdicts.
+// The warnings on chi-square, orientation and solvability, and the overall
+// verdict.
+void write_verdicts(const Analysis &an) {
+    const std::size_t q = an.q;
+    const float chi2 = an.chi2, rb_avg = an.rb_avg;
+    const int of_other_kind = an.of_other_kind;
+    const Places &pl = an.pl;
+    const auto &refni = an.refni;
     int counter = 4 * of_other_kind;
     const char *grade = nullptr;
     const char *remark = nullptr;
@@ -601,6 +694,32 @@ void Analyse_Refinement(int pattern) {
             write("(a,/,a)", {" => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
                               "    a bad structural model and/or a rather poor statistic"});
     }
+}
+
+} // namespace
+
+void Analyse_Refinement(int pattern) {
+    Analysis an;
+    an.pattern = pattern;
+    an.q = ix(pattern);
+    an.nph = std::clamp(t::Nph, 0, Max_Ph);
+    an.npar = lkrn_run_globals::Refined_Parameter_Count;
+    an.fac = &lkrn_agreement_factors::agreement_of(pattern);
+    an.maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    an.npts = lkrn_run_dimensions::Run_Dimensions.NPTS[an.q];
+    an.chi2 = an.fac->Bragg.Chi2;
+    an.records = t::Rpa > 0;
+    intensity_fractions(an);
+    seed_random_deviates();
+    expected_residuals(an);
+    count_parameter_classes(an);
+    effective_reflections(an);
+    global_indicators(an);
+    write_global_indicators(an);
+    write_phase_indicators(an);
+    write_standard_deviations(an);
+    write_correlations(an);
+    write_verdicts(an);
 }
 
 } // namespace lkrn_refinement_analysis

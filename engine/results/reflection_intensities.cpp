@@ -155,7 +155,7 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
     const int code = ph >= 1 && ph <= t::Max_Phases ? t::Phase_Pattern[ix(ph)][qq].Npr : 0;
     v.H_right = code == 11 ? ra.HALFL(kk, qq) : v.H;
 
-    // 1. Position: the zero of the pattern and of its resolution file, and the
+    // Position: the zero of the pattern and of its resolution file, and the
     // displacement terms the profile code adds.
     const float zero = pattern_table.value(pattern, Pattern_Slot::Zero) +
                        lkrn_resolution_tables::Irf_Parameters[qq].Zero_i;
@@ -178,7 +178,7 @@ bool Reflection_In_Range(int pattern, int k, Reflection_Values &v) {
     }
     v.position = v.x + zero + shift;
 
-    // 2. Range: beyond Thmax, or inside an excluded region widened by the
+    // Range: beyond Thmax, or inside an excluded region widened by the
     // margin factor times the reflection's extent.
     if (v.position > t::Thmax[qq])
         return false;
@@ -204,7 +204,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
     const int jbt = t::Phase_Header[ix(phase)].Jbt;
 
     if (calculation_job(pattern)) {
-        // 7. No observed counts: the calculated values stand for both.
+        // No observed counts: the calculated values stand for both.
         v.Sp = v.Iraw = 1.0f;
         v.q = 1.0f;
         v.Icalc = v.Iobs = S * v.L * v.F2 * v.C;
@@ -217,7 +217,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
         sums.Sum_Abs_dI = 0.0f;
         sums.Sum_Abs_dF = 0.0f;
     } else {
-        // 3. The points under the peak.
+        // The points under the peak.
         const int n = npts(pattern);
         const float wdt = t::Wdt[qq];
         int first = point_of(v.position - wdt * v.H, pattern, n);
@@ -238,7 +238,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
                     P4 = phase_table.value(phase, Phase_Slot::Asym4, pattern);
         const float wdt2 = wdt * wdt;
         float Sp = 0.0f, Iraw = 0.0f, S2 = 0.0f;
-        // 4. The partition.
+        // The partition.
         for (int i = first; i <= last && n > 0; ++i) {
             const size_t ii = ix(i);
             const int kr = pa.KR(ii, qq);
@@ -277,7 +277,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
             Iraw += w * r;
             S2 += g * g * pa.VAR(ii, qq);
         }
-        // 5. Guards of the sums.
+        // Guards of the sums.
         Sp = std::max(Sp, 1.0e-8f);
         const bool no_obs = Iraw <= 1.0e-8f;
         float q = 1.0f;
@@ -289,7 +289,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
         v.Iraw = Iraw;
         v.S2 = S2;
         v.q = q;
-        // 6. The derived values and the sums.
+        // The derived values and the sums.
         v.Icalc = Sp * v.K;
         v.Iobs = Iraw * v.K;
         const float LS = v.L * S;
@@ -316,7 +316,7 @@ void Reflection_Intensity(int pattern, int phase, int k, Reflection_Values &v, P
         if (at >= 0 && static_cast<size_t>(at) < pa.BK.extent(0))
             v.Imag = pa.BK(static_cast<size_t>(at), qq) * S * v.Sp * v.L * v.C;
     }
-    // 8. The pair of a profile-matching phase.
+    // The pair of a profile-matching phase.
     const float w = 0.5f + static_cast<float>(jbt) / 4.0f;
     v.I2 = w * std::max(v.K / v.q, 1.0e-6f) + (1.0f - w) * std::sqrt(std::fabs(v.F2 / v.q));
     v.sigma2 = w * v.sigma_I + (1.0f - w) * v.sigma_F;

@@ -46,9 +46,7 @@ const auto &phase_table = t::Phase_Param_Table;
 std::string first_chars(const std::string &s, std::size_t n) {
     return lkrn_text::fit(s, n);
 }
-std::string trimmed(const std::string &s) {
-    return std::string(lkrn_text::trim(s));
-}
+using lkrn_text::trimmed;
 int pattern_reflections(int p) {
     int n = 0;
     for (int ph = 1; ph <= std::clamp(t::Nph, 0, t::Max_Phases); ++ph)
@@ -519,7 +517,7 @@ void Reflection_Listing(int pattern, int phase) {
     for (int k = 1; k <= pattern_reflections(pattern); ++k) {
         const size_t kk = ix(k);
         const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, q));
-        // 1. Only the phase's reflections that lie in the range.
+        // Only the phase's reflections that lie in the range.
         if (u.phase != phase)
             continue;
         if (!ri::Reflection_In_Range(pattern, k, r))
@@ -545,18 +543,18 @@ void Reflection_Listing(int pattern, int phase) {
             c.H2 += t::Kvec_Param_Table.value(phase, c.ivk, 2);
             c.H3 += t::Kvec_Param_Table.value(phase, c.ivk, 3);
         }
-        // 2. Shape columns and intensities.
+        // Shape columns and intensities.
         shape_columns(pattern, phase, kk, r, c);
         ri::Reflection_Intensity(pattern, phase, k, r, sums);
         const ri::Reflection_Values shown = printable(r);
-        // 3, 4. Reflection files.
+        // Reflection files.
         if (c.code == 1 && fou != 0)
             write_fou_record(fou, jbt, c, shown);
         if (hkl != 0 && hkl != 10)
             write_hkl_record(pattern, phase, c, shown);
-        // 5. Observed over the intensity factor.
+        // Observed over the intensity factor.
         ri::Store_Bsfa(pattern, phase, k, r);
-        // 6. Profile-matching records.
+        // Profile-matching records.
         if (c.code == 1 && matching) {
             if (grouped) {
                 const float lsc = r.L * S * r.C;
@@ -592,15 +590,15 @@ void Reflection_Listing(int pattern, int phase) {
                 rt::write_unit(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)",
                                {c.h, c.k, c.l, c.mult, std::max(shown.Iobs, 0.001f), r.x, r.d});
         }
-        // 7. The listing filter.
+        // The listing filter.
         if (ioc == 0 || (c.code == 2 && ioc < 2))
             continue;
-        // 8. The table, its header every 60 lines.
+        // The table, its header every 60 lines.
         ++no;
         if ((no - 1) % 60 == 0)
             write_header(variant);
         write_table_line(variant, no, c, shown);
-        // 9.1 The resolution-table row of a time-of-flight reflection.
+        // The resolution-table row of a time-of-flight reflection.
         if (variant.number == 6) {
             float shift = pp.Npr == 10 ? r.x - t::Dtt1_Effective[q] * r.d : 0.0f;
             if ((ra.SPEC_REF(kk, q) & 1) != 0)
@@ -608,10 +606,10 @@ void Reflection_Listing(int pattern, int phase) {
             lkrn_pattern_side_files::Tof_Resolution_Row(pattern, r.d, ra.HALFG(kk, q), c.HwL,
                                                         c.tof_alpha, c.tof_beta, shift);
         }
-        // 9.2 The micro-structural analysis of the listed reflection.
+        // The micro-structural analysis of the listed reflection.
         if (t::Res[q] != 0)
             lkrn_micro_analysis::Analyse_Reflection(pattern, phase, k, shown.Icalc, shown.Iobs);
-        // 10. F^2/q of the listed reflection.
+        // F^2/q of the listed reflection.
         ri::Store_Fobs(pattern, phase, k, r);
     }
     if (hkl == 1)

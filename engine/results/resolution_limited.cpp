@@ -61,7 +61,7 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
     no_strain = 0;
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const size_t k = ix(reflection), q = ix(pattern);
-    // 1. The reflection and its widths.
+    // The reflection and its widths.
     const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(k, q));
     const int ph = u.phase, ivk = ra.IHKL(k, q);
     const int nvk = t::Phase_Header[ix(ph)].Nvk;
@@ -95,13 +95,13 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
         HLi = ip.Gamma0_i + ip.Gamma1_i * d + ip.Gamma2_i * d2;
     }
     const float HLo = ra.HALFL(k, q), s = 1.0f / d;
-    // 2. Sample widths.
+    // Sample widths.
     const float HG2 = HGo * HGo - HGi * HGi, HLs = HLo - HLi;
     const float HGs = std::sqrt(std::fabs(HG2));
     float Hs = 0.0f, etas = 0.0f;
     lkrn_peak_functions::Tch_Fwhm_Eta(HGs, HLs, Hs, etas);
     float betaVo = Pv_Integral_Breadth(H, eta), beta_tch = Pv_Integral_Breadth(Hs, etas);
-    // 3. No sample broadening to measure.
+    // No sample broadening to measure.
     if (HG2 < 0.0f || HLs < 0.0f) {
         rt::write_unit(
             Mic_Unit, "(7f8.4,3i6,i6,a)",
@@ -110,15 +110,15 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
         no_strain = 1;
         return;
     }
-    // 4. The anisotropic terms of the reflection.
+    // The anisotropic terms of the reflection.
     const float SQ = 1.0f / (d * d);
     float dst2 = 0.0f, fsz = 0.0f;
     lkrn_strain_broadening::STRAIN(pattern, reflection, hr, kr, lr, ph, dst2, SQ, G);
     lkrn_size_broadening::Size_Broadening(pattern, reflection, 1, hr, kr, lr, ph, fsz, SQ, G);
-    // 5. The breadths below are in 2theta.
+    // The breadths below are in 2theta.
     if (uni != 0)
         return;
-    // 6. Strain and size widths.
+    // Strain and size widths.
     const float theta = 0.5f * tt;
     const float c = lkrn_math_general::cosd_sp(theta), tn = lkrn_math_general::tand_sp(theta);
     const bool special = (ra.SPEC_REF(k, q) & 1) != 0;
@@ -136,7 +136,7 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
     float Hstr, etastr, Hsiz, etasiz;
     combine(HGstr, HLstr, Hstr, etastr);
     combine(HGsiz, HLsiz, Hsiz, etasiz);
-    // 7. Breadths in reciprocal angstroms.
+    // Breadths in reciprocal angstroms.
     const float f = c / t::Lambda[q][0];
     const float a = Gauss_Breadth * HGo, b = Gauss_Breadth * HGi;
     float betaG = std::sqrt(std::fabs(a * a - b * b)) * f;
@@ -153,7 +153,7 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
     }
     const float Bstr = Pv_Integral_Breadth(Hstr, etastr) * Deg * f;
     const float Bsiz = Pv_Integral_Breadth(Hsiz, etasiz) * Deg * f;
-    // 8, 9. Apparent size and maximum strain.
+    // Apparent size and maximum strain.
     float size = 99999.0f, strain = 0.0f;
     if (Bsiz < 1.0e-5f) {
         no_size = 1;
@@ -169,7 +169,7 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
         strain_sum += strain;
         strain_square_sum += strain * strain;
     }
-    // 10. The line, breadths x 1000.
+    // The line, breadths x 1000.
     betaG *= 1000.0f;
     betaL *= 1000.0f;
     beta *= 1000.0f;

@@ -73,10 +73,10 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     auto &at = t::Atom_Param_Table;
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const int kidx = k_index ? *k_index : ra.IHKL(static_cast<std::size_t>(iref - 1), ps);
-    // 1. The magnetic-phase sign.
+    // The magnetic-phase sign.
     const int n = t::Propagation_Vectors[ph].Nvk / 2;
     const float sigma = kidx <= n ? -1.0f : (ms::minus_k_equivalent(iph, kidx) == 0 ? 1.0f : -1.0f);
-    // 2. Preparation.
+    // Preparation.
     int &mark = t::Phase_Preparation_Marks[t::Mark_Modulated][ph];
     if (mark == 0) {
         if (nat >= 1)
@@ -84,12 +84,12 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
         mark = 1;
     }
     const Cone_Axis &axis = Cone_Axis_Cache()[ph];
-    // 3. Orientation factor.
+    // Orientation factor.
     const float rs = 2.0f * std::sqrt(ss);
     const float c = ms::dot(axis.e, hr) / rs;
     const bool fundamental = kidx == 0;
     const float q = fundamental ? std::abs(1.0f - c * c) : (1.0f + c * c) * 0.25f;
-    // 4. Atoms.
+    // Atoms.
     const float x_tab = t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f;
     auto &terms = atom_terms();
     float A = 0, B = 0;
@@ -113,11 +113,11 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
         A += a.mu * a.p * a.c;
         B += a.mu * a.p * a.s;
     }
-    // 5. Result.
+    // Result.
     F2 = q * (A * A + B * B);
     if (nat < 1 || !ms::derivatives_wanted(iph))
         return;
-    // 6. Derivatives; occupancy and moment rows per unit value (finite at 0).
+    // Derivatives; occupancy and moment rows per unit value (finite at 0).
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         const Atom_Terms &a = terms[static_cast<std::size_t>(j)];

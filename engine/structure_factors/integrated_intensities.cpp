@@ -343,7 +343,7 @@ void integrated_pass(int ipat, int n, bool twin) {
         s_before = s_k;
         if (std::abs(t::Phase_Pattern(iph)[ps].Irf) != 4 && t::Cry != 4)
             continue;
-        // 1. Phase set-up.
+        // Phase set-up.
         std::array<float, 6> G{};
         for (int i = 0; i < 6; ++i)
             G[static_cast<std::size_t>(i)] =
@@ -411,7 +411,7 @@ void integrated_pass(int ipat, int n, bool twin) {
         int tcount = 0;
         for (int r = last; r >= first; --r) {
             const auto ri = static_cast<std::size_t>(r - 1);
-            // 1. Indices and the scattering vector.
+            // Indices and the scattering vector.
             const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(ri, ps));
             const std::array<int, 3> hkl{u.h, u.k, u.l};
             Vec3 q{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]),
@@ -461,7 +461,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                 for (std::size_t i = 0; i < nn; ++i)
                     group_deriv[i] += y * DERIV(i);
             }
-            // 5. The lambda/2 companion, in the phase's own block below all phases.
+            // The lambda/2 companion, in the phase's own block below all phases.
             float L2 = 0;
             if (lambda2 && iww != 0) {
                 ++tcount;
@@ -498,7 +498,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                     group_deriv[static_cast<std::size_t>(x.number - 1)] += s * yc * F2c;
                 L2 = x.value * F2c * yc;
             }
-            // 6. and 7. The group and the observation test.
+            // The group and the observation test.
             group_calc += s * (L2 + ra.FF(ri, ps) * ra.CORR(ri, ps));
             const float o = ra.FOBS(ri, ps), sig = ra.SIGM(ri, ps);
             const float nsig = t::N_Sigma[ps](iph);
@@ -509,7 +509,7 @@ void integrated_pass(int ipat, int n, bool twin) {
                 }
                 continue;
             }
-            // 3. The least-squares contribution of the observation.
+            // The least-squares contribution of the observation.
             const float delta = o - group_calc;
             float V = sig * sig, Q = 1.0f;
             const int iwg = t::Iwg[ps];

@@ -126,7 +126,7 @@ Final_Listing::Final_Listing(int ipat, int iph)
     fou_ = t::Fou[ps];
     bad_list_ = t::Cry != 4;
     threshold_ = 0.60f * lkrn_phase_r_factors::Max_Dif_Sigma;
-    // 1. The profile file.
+    // The profile file.
     if (prf_ != 0) {
         open_run_file(11, ipat, -iph);
         std::string_view title = lkrn_text::trim_right(t::Title);
@@ -139,10 +139,10 @@ Final_Listing::Final_Listing(int ipat, int iph)
         rows_.reserve(
             static_cast<std::size_t>(std::max(t::Nref_Int[ps][static_cast<std::size_t>(ph_)], 0)));
     }
-    // 2. The Fourier file's phase line.
+    // The Fourier file's phase line.
     if (fou_ != 0)
         fou::Fourier_Phase_Line(ipat, iph);
-    // 3. The listing heading.
+    // The listing heading.
     if (ipow_ == 2 || ipow_ == -2) {
         heading(Listing,
                 ipow_ == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)",
@@ -168,7 +168,7 @@ Final_Listing::Final_Listing(int ipat, int iph)
                  "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", Mhv_Columns,
                  MiV_Columns});
     }
-    // 4. The list of large residuals.
+    // The list of large residuals.
     if (bad_list_) {
         const std::string code(lkrn_text::trim(rg::Run_File_Names[0]));
         const std::string file = code + "_bad_refl.hkl";
@@ -237,7 +237,7 @@ void Final_Listing::observation(const Listed_Reflection &o, float fc_group, floa
     const auto &ra = wa::Reflection_Arrays;
     const float fobs = ra.FOBS(ri, ps), sigm = ra.SIGM(ri, ps), st = ra.REFS(ri, 3, ps);
     const std::string_view mark = counted ? "     " : " Excl";
-    // 6.1 The profile row.
+    // The profile row.
     if (prf_ != 0 && counted) {
         Row row{st,
                 fobs,
@@ -248,7 +248,7 @@ void Final_Listing::observation(const Listed_Reflection &o, float fc_group, floa
                 extra(o.r).substr(0, 60)};
         rows_.push_back(std::move(row));
     }
-    // 6.2 The listing.
+    // The listing.
     const float mag = o.s * ra.CORR(ri, ps) * bk_store(ipat_, o.r);
     bool bad_class = false;
     float d = dsig;
@@ -305,11 +305,11 @@ void Final_Listing::observation(const Listed_Reflection &o, float fc_group, floa
         add_magnetic(items, ipat_, iph_, o);
         rt::write_unit(Listing, "(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5,2X,6F12.5,2X,6F12.5)", items);
     }
-    // 6.3 Large residuals.
+    // Large residuals.
     if (bad_class && bad_list_ && std::fabs(d) > threshold_)
         rt::write_unit(Bad_Reflections_Unit, "(4I4,I6,2F13.4,F14.4)",
                        {o.hkl[0], o.hkl[1], o.hkl[2], o.ivk, o.icod, fobs, o.F2cal, d});
-    // 6.4 The Fourier entries of the group.
+    // The Fourier entries of the group.
     group_.push_back({o.r, o.s});
     if (fou_ != 0) {
         fou::Fourier_Group_Entries(ipat_, iph_, group_, fc_group, entries_);
@@ -319,7 +319,7 @@ void Final_Listing::observation(const Listed_Reflection &o, float fc_group, floa
 }
 
 void Final_Listing::finish() {
-    // 7. The profile rows in ascending sin(theta)/lambda.
+    // The profile rows in ascending sin(theta)/lambda.
     if (prf_ != 0 && !rows_.empty()) {
         std::vector<float> key(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -334,7 +334,7 @@ void Final_Listing::finish() {
                             w.hkl[3], w.text});
         }
     }
-    // 9. Closing and merging.
+    // Closing and merging.
     if (fou_ == 5 && iph_ == t::Nph) {
         rt::flush_unit(fou::Fourier_Unit);
         lkrn_merge_equivalents::Merge_Equivalents(fou::Fourier_Unit, 1);

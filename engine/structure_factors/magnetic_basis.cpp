@@ -116,7 +116,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     const auto ri = static_cast<std::size_t>(iref - 1);
     const auto &sym = t::Phase_Symmetry[ph];
 
-    // 1. Reflection and domain.
+    // Reflection and domain.
     const char mark = opt.domain && opt.mark ? *opt.mark : 'N';
     Vec3 h = hr;
     Mat3 MD = ms::to_real(Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}});
@@ -126,21 +126,21 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
         else
             MD = ms::to_real(*opt.domain);
     }
-    // 2. Propagation vector.
+    // Propagation vector.
     const int kidx = !fast && opt.k_index ? *opt.k_index : ra.IHKL(ri, ps);
     const ms::K_Signs ks = ms::k_signs(iph, kidx);
     const float s = ks.s, sigma = opt.chirality ? -s : s;
-    // 3. Centric flag.
+    // Centric flag.
     const int jbt = t::Phase_Header[ph].Jbt;
     const bool type10 = std::abs(jbt) == 10 || std::abs(jbt) == 15;
     int c = ICENT;
     if (type10 && NSYM >= 0 && NSYM < Max_Ops &&
         t::Time_Reversal_Symbols[ph][static_cast<std::size_t>(NSYM)] == -1)
         c = 1;
-    // 4. Cell.
+    // Cell.
     const ms::Interaction_Metric metric(t::Phase_Cell[ph][ps], h, ss);
     const float x_tab = t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f;
-    // 5. Moments-ready step.
+    // Moments-ready step.
     int &ready = t::Phase_Preparation_Marks[t::Mark_Magnetic_Moments][ph];
     if (ready == 0) {
         for (int j = 0; j < nat; ++j)
@@ -149,7 +149,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     }
     const bool deriv = !fast && nat >= 1 && ms::derivatives_wanted(iph);
 
-    // 6. Operators.
+    // Operators.
     const auto &ops = sym.Space_Group.SymOp;
     const int NS = std::clamp(NSYM, 0, std::min(Max_Ops, static_cast<int>(ops.size())));
     const int NS4 = (NS + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
@@ -159,7 +159,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     const int nreps = std::clamp(std::abs(sym.MagMat), 0, Max_Reps);
     const double K = type10 && c == 2 ? ms::K_Half : ms::K_Full;
 
-    // 7. Atoms.
+    // Atoms.
     CVec3 F{};
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
@@ -275,7 +275,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
             F[m] += A.p * A.fat[m];
     }
 
-    // 8. Stored vector and 9. intensity; a centric sum doubles the real part.
+    // Stored vector and 9. intensity; a centric sum doubles the real part.
     const float fc = static_cast<float>(c);
     const Vec3 Av{fc * F[0].real(), fc * F[1].real(), fc * F[2].real()};
     const Vec3 Bv = c == 1 ? ms::im(F) : Vec3{};
@@ -287,7 +287,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     if (!deriv)
         return;
 
-    // 10. Derivatives.
+    // Derivatives.
     const Vec3 gA = metric.grad(Av);
     const Vec3 gB = c == 1 ? metric.grad(Bv) : Vec3{};
     auto project = [&](const CVec3 &dF) {

@@ -142,7 +142,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
     const float sigma = opt.chirality ? -s : s;
     const ms::Interaction_Metric metric(t::Phase_Cell[ph][ps], h, ss);
     const float x_tab = t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f;
-    // 5. Moment cache.
+    // Moment cache.
     int &ready = t::Phase_Preparation_Marks[t::Mark_Magnetic_Moments][ph];
     if (ready == 0) {
         fill_cache(iph, nat, iat0);
@@ -150,7 +150,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
     }
     const bool deriv = ms::derivatives_wanted(iph);
 
-    // 6. Operators and magnetic matrices.
+    // Operators and magnetic matrices.
     const auto &ops = t::Phase_Symmetry[ph].Space_Group.SymOp;
     const int NS = std::clamp(NSYM, 0, std::min(Max_Ops, static_cast<int>(ops.size())));
     const int NS4 = (NS + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
@@ -172,7 +172,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
         }
     }
 
-    // 7., 8. Atoms.
+    // Atoms.
     const double K = type10 && c == 2 ? ms::K_Half : ms::K_Full;
     const float fc = static_cast<float>(c);
     const auto &cache = moment_cache();
@@ -256,7 +256,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
                              add(ms::mat_vec(B, mo.R), times(-sigma, ms::mat_vec(A, mo.I)))));
     }
 
-    // 9., 10. Stored vector and intensity.
+    // Stored vector and intensity.
     const float nf = static_cast<float>(t::Nfact[ph]);
     F2 = nf * (metric.perp2(U) + (c == 1 ? metric.perp2(V) : 0.0f));
     const float afact = t::Afact[ph];
@@ -265,7 +265,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
     if (!deriv)
         return;
 
-    // 11., 12. Derivatives from dp, dA, dB, dR and dI of each atom.
+    // Derivatives from dp, dA, dB, dR and dI of each atom.
     const Vec3 gU = metric.grad(U);
     const Vec3 gV = c == 1 ? metric.grad(V) : Vec3{};
     const Mat3i *Dm = opt.domain && opt.translation ? opt.domain : nullptr;

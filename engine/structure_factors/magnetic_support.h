@@ -124,9 +124,7 @@ inline Mat3 mat_mul(const Mat3 &a, const Mat3 &b) {
     return r;
 }
 
-inline float dot(const Vec3 &u, const Vec3 &v) {
-    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
+using lkrn_vec3::dot;
 
 // The operator columns of the lane loops: h R_o and h t_o for operators
 // 0..ns-1 (the first the identity), zeros up to the padded count n4.

@@ -210,17 +210,17 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     const auto ri = static_cast<std::size_t>(iref - 1);
     const auto &sym = t::Phase_Symmetry[ph];
 
-    // 4. Preparation (the checks run before any sum).
+    // Preparation (the checks run before any sum).
     int &mark = t::Phase_Preparation_Marks[t::Mark_Modulated][ph];
     if (mark == 0) {
         prepare(iph, nat, iat0);
         mark = 1;
     }
-    // 1., 2. Supercell.
+    // Supercell.
     std::array<int, 3> N{};
     int bv = 0, bm = 0;
     (void)multiplicity(iph, vector_count(iph), N, bv, bm);
-    // 3. Operator rows.
+    // Operator rows.
     const auto &ops = sym.Space_Group.SymOp;
     const int NS = std::clamp(NSYM, 0, std::min(Max_Ops, static_cast<int>(ops.size())));
     const int ndep = std::clamp(sym.DepMat, 0, 8);
@@ -258,7 +258,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     const auto &pv = t::Propagation_Vectors[ph];
     const bool centric = ICENT == 2;
 
-    // 5. Atoms.
+    // Atoms.
     float Ar = 0, Br = 0, Ai = 0, Bi = 0;
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
@@ -405,7 +405,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
         Bi += fi * bi;
     }
 
-    // 6. Results.
+    // Results.
     const auto &pp = t::Phase_Pattern[ph][ps];
     const bool partial = pp.Irf == 3 || pp.Irf == -4;
     if (partial) {
@@ -432,7 +432,7 @@ void Sf_Commensurate_Modulated(int ipat, int iref, int iph, int NSYM, int nat, i
     const bool exact = std::abs(pp.Irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2;
     F2 = exact ? A * A + B * B : Ar * Ar + Br * Br + Ai * Ai + Bi * Bi;
 
-    // 7. Derivatives (multiplier with its value).
+    // Derivatives (multiplier with its value).
     if (lkrn_run_globals::Refined_Parameter_Count == 0 || std::abs(t::Cry) >= 2)
         return;
     auto D_of = [&](float fr, float fi, float da, float db) {

@@ -167,13 +167,13 @@ void write_list(int ipat, int nref, int iph) {
     const std::string name = lkrn_text::fit(hd.Name, 30);
     rt::write_unit(List_Unit, "(a,i3,1x,a30)", {"! Phase No: ", iph, name});
 
-    // 7. The phase's reflections with a calculated value.
+    // The phase's reflections with a calculated value.
     std::vector<int> list;
     for (int r = 1; r <= nref; ++r)
         if (lkrn_packed_hkl::Unpack_Hkl(refl().IREFS(ix(r), ix(ipat))).phase == iph &&
             ff(r, ipat) >= 0.001f)
             list.push_back(r);
-    // 8, 9. Groups at one position, each ordered by decreasing F2 with the
+    // Groups at one position, each ordered by decreasing F2 with the
     // exchange sort (not stable).
     size_t first = 0;
     while (first < list.size()) {
@@ -187,7 +187,7 @@ void write_list(int ipat, int nref, int iph) {
                     std::swap(list[p], list[q]);
         first = last + 1;
     }
-    // 10. Rows: equal positions and equal values merge.
+    // Rows: equal positions and equal values merge.
     auto &ra = refl();
     const float zero = t::Pattern_Globals.value(ipat, Pattern_Slot::Zero);
     std::vector<Row> rows;
@@ -226,7 +226,7 @@ void write_list(int ipat, int nref, int iph) {
                    {static_cast<int>(rows.size()), t::Numor[ix(ipat)],
                     t::Sample_Temperature[ix(ipat)],
                     " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ", rf2});
-    // 12. Vectors and column heads.
+    // Vectors and column heads.
     const int nvk = std::clamp(hd.Nvk, 0, t::Max_Kvectors);
     if (nvk == 0) {
         rt::write_unit(List_Unit, "(a)",
@@ -243,7 +243,7 @@ void write_list(int ipat, int nref, int iph) {
                        {"   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz "
                         "    d-spacing"});
     }
-    // 13. The rows.
+    // The rows.
     const std::string mark = "Excluded from RF2", blank(17, ' ');
     for (const Row &row : rows) {
         const Scattering_Vector v = vector_of(row.r, ipat, iph);

@@ -67,58 +67,72 @@ const Phase_R_Values &Phase_R(int ipat, int iph) {
     return results[static_cast<std::size_t>(ipat - 1)][static_cast<std::size_t>(iph - 1)];
 }
 
-void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
-    const auto ps = static_cast<std::size_t>(ipat - 1);
-    const auto ph = static_cast<std::size_t>(iph - 1);
-    auto &ra = wa::Reflection_Arrays;
-    auto &pa = wa::Point_Arrays;
-    const auto &dims = lkrn_run_dimensions::Run_Dimensions;
-    const int maxr = dims.MaxREFLX;
-    const auto &F = it::int_file(ipat, iph);
-    const auto &hdr = t::Phase_Header[ph];
-    auto &R = results[ps][ph];
-    const int nvk = hdr.Nvk;
-    const int ityp = t::Itypdata[ps][ph];
-    const int ipow = F.iPow;
+namespace {
 
-    // 1. Scales and domain fractions.
-    std::array<float, 24> scale{};
-    for (std::size_t c = 0; c < 24; ++c)
-        scale[c] = t::Phase_Param_Table.value(iph, Scale_Slots[c], ipat);
-    std::array<float, 24> frac{};
-    const int ndom = hdr.N_Domains;
-    if (ndom > 0 && ndom <= 24) {
-        float sum = 0;
-        for (int i = 1; i < ndom; ++i) {
-            frac[static_cast<std::size_t>(i - 1)] = scale[static_cast<std::size_t>(i)];
-            sum += frac[static_cast<std::size_t>(i - 1)];
-        }
-        frac[static_cast<std::size_t>(ndom - 1)] = 1.0f - sum;
-    }
-    auto scale_of = [&](int c) {
+// The phase's scales by domain code: with domains, the first scale times the
+// domain's fraction (the last domain takes what the others leave).
+struct Phase_Scales {
+    std::array<float, 24> scale{}, frac{};
+    int ndom = 0;
+    float of(int c) const {
         c = std::abs(c);
         if (c < 1 || c > 24)
             return 0.0f;
         if (ndom > 0)
             return c <= ndom ? scale[0] * frac[static_cast<std::size_t>(c - 1)] : 0.0f;
         return scale[static_cast<std::size_t>(c - 1)];
-    };
+    }
+};
 
-    // 3. Range, resets; the lambda/2 companions of this phase lie in its own
-    // block below all phases, as the least-squares pass puts them.
+Phase_Scales phase_scales(int ipat, int iph) {
+    Phase_Scales p;
+    for (std::size_t c = 0; c < 24; ++c)
+        p.scale[c] = t::Phase_Param_Table.value(iph, Scale_Slots[c], ipat);
+    p.ndom = t::Phase_Header(iph).N_Domains;
+    if (p.ndom > 0 && p.ndom <= 24) {
+        float sum = 0;
+        for (int i = 1; i < p.ndom; ++i) {
+            p.frac[static_cast<std::size_t>(i - 1)] = p.scale[static_cast<std::size_t>(i)];
+            sum += p.frac[static_cast<std::size_t>(i - 1)];
+        }
+        p.frac[static_cast<std::size_t>(p.ndom - 1)] = 1.0f - sum;
+    }
+    return p;
+}
+
+// What the pass over the phase's reflections sums.
+struct Pass_Sums {
+    Sums all, fund, sat;
+    double sum_flip = 0, sum_flip2w = 0;
+};
+
+// The phase's reflections, from the top down: F^2 calculated (with the
+// lambda/2 companions of this phase, which lie in its own block below all
+// phases, as the least-squares pass puts them), observations against the sum
+// of their cluster, weighted differences and the listing rows.
+void reflection_pass(int ipat, int iph, int Output_Mode, const Phase_Scales &sc, Pass_Sums &sums,
+                     int &npoint, std::optional<lkrn_integrated_listings::Final_Listing> &listing) {
+    auto &ra = wa::Reflection_Arrays;
+    auto &pa = wa::Point_Arrays;
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    const int maxr = dims.MaxREFLX;
+    auto &R = results[ps][static_cast<std::size_t>(iph - 1)];
+    const int nvk = t::Phase_Header(iph).Nvk;
+    const int ityp = t::Itypdata(ipat, iph);
+    const int ipow = it::int_file(ipat, iph).iPow;
+    const auto &scale = sc.scale;
     int s_before = 0, n_all = 0;
     for (int c = 1; c <= t::Nph; ++c) {
-        n_all += t::Nref_Int[ps](c);
+        n_all += t::Nref_Int(ipat, c);
         if (c < iph)
-            s_before += t::Nref_Int[ps](c);
+            s_before += t::Nref_Int(ipat, c);
     }
-    const int nref = t::Nref_Int[ps][ph];
+    const int nref = t::Nref_Int(ipat, iph);
     const int first = std::max(maxr - s_before - nref, 0) + 1;
     const int last = first + nref - 1;
     const int companion_base = maxr - n_all - s_before;
     R.SumF2w = R.SumF2w_Fund = R.SumF2w_Sat = 0;
-    Sums all, fund, sat;
-    double sum_flip = 0, sum_flip2w = 0;
     if (Output_Mode == 0)
         Max_Dif_Sigma = 0.0f;
     float running_max = Max_Dif_Sigma;
@@ -126,17 +140,13 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(iph, Lambda2_Slot, ipat)];
     const float l2val = t::Phase_Param_Table.value(iph, Lambda2_Slot, ipat);
     const bool lambda2 = l2num != 0 || l2val > 1.0E-4f;
-    const float nsig = t::N_Sigma[ps][ph];
-    const int iwg = t::Iwg[ps];
-    const float chi2_prev = t::Chi2_Intens[ps][ph];
-    const bool scaled = t::Sigma_Scaling[ps][ph] > 0.9f && chi2_prev > 0.1f;
-    const bool live_plot = t::Ls2[ps] == 4 && t::Ipr[ps] >= 0;
-    int npoint = 0, tcount = 0;
+    const float nsig = t::N_Sigma(ipat, iph);
+    const int iwg = t::Iwg(ipat);
+    const float chi2_prev = t::Chi2_Intens(ipat, iph);
+    const bool scaled = t::Sigma_Scaling(ipat, iph) > 0.9f && chi2_prev > 0.1f;
+    const bool live_plot = t::Ls2(ipat) == 4 && t::Ipr(ipat) >= 0;
+    int tcount = 0;
     float fc_group = 0;
-    // 2., 4. The final report's listings and files.
-    std::optional<lkrn_integrated_listings::Final_Listing> listing;
-    if (Output_Mode == 1)
-        listing.emplace(ipat, iph);
     auto listed = [&](int r, float s, float F2cal, float L2, bool excluded) {
         const auto ri = static_cast<std::size_t>(r - 1);
         lkrn_integrated_listings::Listed_Reflection x;
@@ -147,7 +157,7 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         x.icod = ra.ICOD(ri, ps);
         for (std::size_t i = 0; i < 3; ++i)
             x.q[i] = static_cast<float>(x.hkl[i]);
-        const auto &pv = t::Propagation_Vectors[ph];
+        const auto &pv = t::Propagation_Vectors(iph);
         if (nvk != 0 && x.ivk >= 1 && static_cast<std::size_t>(x.ivk) <= pv.k.size())
             for (std::size_t i = 0; i < 3; ++i)
                 x.q[i] += pv.k[static_cast<std::size_t>(x.ivk - 1)][i];
@@ -157,8 +167,6 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         x.excluded = excluded;
         return x;
     };
-
-    // 5. The reflections, from the top down.
     for (int r = last; r >= first; --r) {
         const auto ri = static_cast<std::size_t>(r - 1);
         const int ivk = ra.IHKL(ri, ps);
@@ -167,7 +175,7 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         if (icod != 0 || lambda2) {
             s = icod == 0 ? scale[static_cast<std::size_t>(
                                 std::clamp(std::abs(pa.IWW(ri, ps)), 1, 24) - 1)]
-                          : scale_of(icod);
+                          : sc.of(icod);
             if (lambda2) {
                 ++tcount;
                 const int j = companion_base - tcount;
@@ -201,13 +209,13 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
             }
             const double a = std::fabs(std::sqrt(o) - std::sqrt(std::fabs(fc_group)));
             const double b = std::fabs(delta);
-            Sums &part = ivk != 0 ? sat : fund;
-            all.rf += a;
-            all.rf2 += b;
+            Sums &part = ivk != 0 ? sums.sat : sums.fund;
+            sums.all.rf += a;
+            sums.all.rf2 += b;
             part.rf += a;
             part.rf2 += b;
             if (iwg == 1) {
-                J = t::Mean_Variance[ps][ph];
+                J = t::Mean_Variance(ipat, iph);
             } else if (iwg == 2) {
                 const float P = (o + 2.0f * fc_group) / 3.0f;
                 J = sig * sig + Iwg2_Report_Coefficient * P * P;
@@ -226,14 +234,14 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
             if (scaled)
                 J *= chi2_prev;
             const double wd = q * static_cast<double>(delta) * delta / J;
-            all.wd2 += wd;
+            sums.all.wd2 += wd;
             part.wd2 += wd;
             const double T = ityp == 2 ? (o - 1.0) * (o - 1.0) : static_cast<double>(o) * o;
             const float wt = static_cast<float>(q * T / J);
             R.SumF2w += wt;
             (ivk != 0 ? R.SumF2w_Sat : R.SumF2w_Fund) += wt;
-            sum_flip += std::fabs(o);
-            sum_flip2w += q * static_cast<double>(o) * o / J;
+            sums.sum_flip += std::fabs(o);
+            sums.sum_flip2w += q * static_cast<double>(o) * o / J;
         }
         const float dsig = delta * std::sqrt(q / J);
         if (Output_Mode == 0 && std::fabs(dsig) > running_max) {
@@ -245,20 +253,20 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
                                  o >= nsig * sig && icod != 0);
         fc_group = 0;
     }
+}
 
-    // 6. Live plot.
-    if (live_plot && ipat == t::Plot_Pattern) {
-        lkrn_run_dimensions::Run_Dimensions.NPTS[ps] = npoint;
-        lkrn_front_end::Plot_Cycle(plot);
-    }
+struct Phase_Factors {
+    std::optional<float> rflip, rflipw, rf2, rf, chi2, rf2w;
+};
 
-    // 7. The sorted profile rows, the closing of the files and the merging.
-    if (listing)
-        listing->finish();
-
-    // 8. The factors, in percent.
+// The factors in percent, kept for the phase and its fundamental and
+// satellite reflections apart.
+Phase_Factors agreement_factors(int ipat, int iph, const Pass_Sums &sums) {
+    const auto &F = it::int_file(ipat, iph);
+    auto &R = results[static_cast<std::size_t>(ipat - 1)][static_cast<std::size_t>(iph - 1)];
+    const Sums &all = sums.all;
     const int nobs = F.All.Nobs;
-    const int npar = lkrn_phase_setup_tables::Npar_Phase[ph];
+    const int npar = lkrn_phase_setup_tables::Npar_Phase(iph);
     auto pct = [](std::optional<float> v) -> std::optional<float> {
         if (!v)
             return v;
@@ -269,26 +277,26 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
             return std::nullopt;
         return 100.0f * std::sqrt(*v);
     };
-    std::optional<float> rflip, rflipw;
-    if (ityp == 2) {
-        rflip = pct(ratio(all.rf2, std::max(1.0, sum_flip)));
-        rflipw = pct_sqrt(ratio(all.wd2, std::max(1.0, sum_flip2w)));
+    Phase_Factors f;
+    if (t::Itypdata(ipat, iph) == 2) {
+        f.rflip = pct(ratio(all.rf2, std::max(1.0, sums.sum_flip)));
+        f.rflipw = pct_sqrt(ratio(all.wd2, std::max(1.0, sums.sum_flip2w)));
     }
-    const std::optional<float> rf2 = pct(ratio(all.rf2, F.All.SumF2));
-    const std::optional<float> rf = pct(ratio(all.rf, F.All.SumF));
-    const std::optional<float> chi2 = ratio(all.wd2, nobs - npar);
-    const std::optional<float> rf2w = pct_sqrt(ratio(all.wd2, R.SumF2w));
-    R.RF2 = rf2.value_or(0.0f);
-    R.RF = rf.value_or(0.0f);
-    R.Chi2 = chi2.value_or(0.0f);
-    R.RF2w = rf2w.value_or(0.0f);
-    R.RF2_ok = rf2.has_value();
-    R.RF_ok = rf.has_value();
-    R.Chi2_ok = chi2.has_value();
-    R.RF2w_ok = rf2w.has_value();
-    R.RFlip = rflip.value_or(0.0f);
-    R.RFlipW = rflipw.value_or(0.0f);
-    t::Chi2_Intens[ps][ph] = R.Chi2;
+    f.rf2 = pct(ratio(all.rf2, F.All.SumF2));
+    f.rf = pct(ratio(all.rf, F.All.SumF));
+    f.chi2 = ratio(all.wd2, nobs - npar);
+    f.rf2w = pct_sqrt(ratio(all.wd2, R.SumF2w));
+    R.RF2 = f.rf2.value_or(0.0f);
+    R.RF = f.rf.value_or(0.0f);
+    R.Chi2 = f.chi2.value_or(0.0f);
+    R.RF2w = f.rf2w.value_or(0.0f);
+    R.RF2_ok = f.rf2.has_value();
+    R.RF_ok = f.rf.has_value();
+    R.Chi2_ok = f.chi2.has_value();
+    R.RF2w_ok = f.rf2w.has_value();
+    R.RFlip = f.rflip.value_or(0.0f);
+    R.RFlipW = f.rflipw.value_or(0.0f);
+    t::Chi2_Intens(ipat, iph) = R.Chi2;
     auto part_factors = [&](const Sums &s, const it::Int_Data_Sums_Type &d, float w2, float &rfp,
                             float &rf2p, float &rf2wp) {
         rfp = rf2p = rf2wp = 0.0f;
@@ -298,12 +306,22 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
         rf2p = pct(ratio(s.rf2, d.SumF2)).value_or(0.0f);
         rf2wp = pct_sqrt(ratio(s.wd2, w2)).value_or(0.0f);
     };
-    if (nvk != 0) {
-        part_factors(fund, F.Fund, R.SumF2w_Fund, R.RF_Fund, R.RF2_Fund, R.RF2w_Fund);
-        part_factors(sat, F.Sat, R.SumF2w_Sat, R.RF_Sat, R.RF2_Sat, R.RF2w_Sat);
+    if (t::Phase_Header(iph).Nvk != 0) {
+        part_factors(sums.fund, F.Fund, R.SumF2w_Fund, R.RF_Fund, R.RF2_Fund, R.RF2w_Fund);
+        part_factors(sums.sat, F.Sat, R.SumF2w_Sat, R.RF_Sat, R.RF2_Sat, R.RF2w_Sat);
     }
+    return f;
+}
 
-    // 9. Report.
+// The factors on the screen and the listing during the cycles (mode 0), or
+// on the summary and the listing with the final report (mode 1).
+void report_factors(int ipat, int iph, int Output_Mode, const Phase_Factors &f) {
+    const auto &R = Phase_R(ipat, iph);
+    const int nvk = t::Phase_Header(iph).Nvk;
+    const int ityp = t::Itypdata(ipat, iph);
+    const int ipow = it::int_file(ipat, iph).iPow;
+    const std::optional<float> &rflip = f.rflip, &rflipw = f.rflipw, &rf2 = f.rf2, &rf = f.rf,
+                               &chi2 = f.chi2, &rf2w = f.rf2w;
     std::vector<std::string> block;
     auto add = [&](const std::string &text, std::optional<float> v, int w = 10, int d = 3) {
         block.push_back(text + value_field(v, w, d));
@@ -389,8 +407,27 @@ void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
             three("satellite  ", R.RF2_Sat, R.RF_Sat, R.RF2w_Sat);
         }
     }
+}
 
-    // 10. The calculated intensities as a file.
+} // namespace
+
+void Phase_R_Factors(int ipat, int iph, int Output_Mode, int plot) {
+    const Phase_Scales sc = phase_scales(ipat, iph);
+    Pass_Sums sums;
+    int npoint = 0;
+    // The final report's listings and files.
+    std::optional<lkrn_integrated_listings::Final_Listing> listing;
+    if (Output_Mode == 1)
+        listing.emplace(ipat, iph);
+    reflection_pass(ipat, iph, Output_Mode, sc, sums, npoint, listing);
+    if (t::Ls2(ipat) == 4 && t::Ipr(ipat) >= 0 && ipat == t::Plot_Pattern) {
+        lkrn_run_dimensions::Run_Dimensions.NPTS[static_cast<std::size_t>(ipat - 1)] = npoint;
+        lkrn_front_end::Plot_Cycle(plot);
+    }
+    // The sorted profile rows, the closing of the files and the merging.
+    if (listing)
+        listing->finish();
+    report_factors(ipat, iph, Output_Mode, agreement_factors(ipat, iph, sums));
     if (t::Cry == 4)
         lkrn_calculated_intensity_file::Write_Int_File(iph, ipat);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,21 @@ void free_atom_term(lkrn_atoms::Atom_Type &a, int owner, int j, const Space_Grou
                     float low, float high, float step, int condition);
 void free_atom_block(lkrn_atoms::Atom_Type &a, int owner, const Space_Group_Type &SpG, float low,
                      float high, float step, int condition);
+
+// Bounds, step and condition of a FIX or VARY word: one number sets both
+// bounds, the second the upper one, then the step and the condition.
+struct Directive_Values {
+    float low = 0.0f, high = 0.0f, step = 0.0f;
+    int cond = 0;
+};
+// The grammar of a FIX or VARY directive: an empty text gives every target
+// zero values (all), numbers alone (one to four, else the error
+// numbers_error) give every target those; otherwise each label or code-name
+// word takes the numbers that follow it (one), which returns false to stop
+// (its error set).
+void parse_directive(std::string_view text, std::string_view what, const std::string &numbers_error,
+                     const std::function<void(const Directive_Values &)> &all,
+                     const std::function<bool(const std::string &, const Directive_Values &)> &one);
 
 // Keeps the first failure of lines whose failure does not stop a reader, so that
 // later lines clearing the state cannot hide it.

@@ -349,76 +349,31 @@ void Read_Matom_Directive(int kind, std::string_view action, std::string_view di
     Reset_Codes_Error();
     const int na = matom_count(atoms);
     const std::string dtrim(lkrn_text::trim(directive));
-    if (dtrim.empty()) {
-        for (int i = 1; i <= na; ++i)
-            Set_Matom_Code(kind, action, i, 0, 0.0f, 0.0f, 0.0f, 0, atoms);
-        return;
-    }
-    std::array<std::string, 30> w;
-    int nw = 0;
-    if (!detail::split_words(directive, w, nw, "the directive"))
-        return;
-    std::array<bool, 30> number{};
-    bool any_label = false;
-    for (int i = 0; i < nw; ++i) {
-        number[static_cast<std::size_t>(i)] =
-            detail::is_number_word(w[static_cast<std::size_t>(i)]);
-        any_label = any_label || !number[static_cast<std::size_t>(i)];
-    }
-    if (!any_label) {
-        std::array<float, 5> v{};
-        std::array<int, 5> iv{};
-        const int cnt = detail::read_numbers(dtrim, v, iv);
-        if (cnt < 1 || cnt > 4) {
-            detail::set_error("Only numbers in " + dtrim);
-            return;
-        }
-        const float low = v[0];
-        const float high = cnt == 1 ? v[0] : v[1];
-        const float step = cnt >= 3 ? v[2] : 0.0f;
-        const int cond = cnt == 4 ? iv[3] : 0;
-        for (int i = 1; i <= na; ++i)
-            Set_Matom_Code(kind, action, i, 0, low, high, step, cond, atoms);
-        return;
-    }
-    for (int p = 0; p < nw; ++p) {
-        if (number[static_cast<std::size_t>(p)])
-            continue;
-        const std::string &word = w[static_cast<std::size_t>(p)];
-        int cn = 0;
-        std::string_view label = word;
-        if (const auto u = word.find('_'); u != std::string::npos) {
-            cn = magnetic_code_name(word);
-            if (cn == 0) {
-                detail::set_error("Code-name not found for " + word);
-                return;
+    detail::parse_directive(
+        directive, "the directive", "Only numbers in " + dtrim,
+        [&](const detail::Directive_Values &v) {
+            for (int i = 1; i <= na; ++i)
+                Set_Matom_Code(kind, action, i, 0, v.low, v.high, v.step, v.cond, atoms);
+        },
+        [&](const std::string &word, const detail::Directive_Values &v) {
+            int cn = 0;
+            std::string_view label = word;
+            if (const auto u = word.find('_'); u != std::string::npos) {
+                cn = magnetic_code_name(word);
+                if (cn == 0) {
+                    detail::set_error("Code-name not found for " + word);
+                    return false;
+                }
+                label = std::string_view(word).substr(u + 1);
             }
-            label = std::string_view(word).substr(u + 1);
-        }
-        const int atom = find_matom(label, atoms);
-        if (atom == 0) {
-            detail::set_error(" Atom label not found for " + dtrim);
-            return;
-        }
-        float low = 0.0f, high = 0.0f, step = 0.0f;
-        int cond = 0;
-        for (int q = p + 1, k = 0; q < nw && number[static_cast<std::size_t>(q)]; ++q, ++k) {
-            float v = 0.0f;
-            int iv = 0;
-            detail::is_number_word(w[static_cast<std::size_t>(q)], &v, &iv);
-            if (k == 0)
-                low = high = v;
-            else if (k == 1)
-                high = v;
-            else if (k == 2)
-                step = v;
-            else if (k == 3)
-                cond = iv;
-        }
-        Set_Matom_Code(kind, action, atom, cn, low, high, step, cond, atoms);
-        if (Codes_Error_Flag)
-            return;
-    }
+            const int atom = find_matom(label, atoms);
+            if (atom == 0) {
+                detail::set_error(" Atom label not found for " + dtrim);
+                return false;
+            }
+            Set_Matom_Code(kind, action, atom, cn, v.low, v.high, v.step, v.cond, atoms);
+            return !Codes_Error_Flag;
+        });
 }
 
 void Set_Domain_Code(int kind, std::string_view action, int domain, int chirality, float low,

@@ -529,70 +529,29 @@ using Set_Fn = std::function<void(int atom, int cn, float, float, float, int)>;
 void read_group(std::string_view group, const std::vector<int> &selected,
                 const std::function<int(const std::string &)> &find, const Set_Fn &set) {
     const std::string gtrim(lkrn_text::trim(group));
-    if (gtrim.empty()) {
-        for (int a : selected)
-            set(a, 0, 0.0f, 0.0f, 0.0f, 0);
-        return;
-    }
-    std::array<std::string, 30> w;
-    int nw = 0;
-    if (!detail::split_words(group, w, nw, "the group"))
-        return;
-    std::array<bool, 30> number{};
-    bool any_label = false;
-    for (int i = 0; i < nw; ++i) {
-        number[static_cast<std::size_t>(i)] =
-            detail::is_number_word(w[static_cast<std::size_t>(i)]);
-        any_label = any_label || !number[static_cast<std::size_t>(i)];
-    }
-    if (!any_label) {
-        std::array<float, 5> v{};
-        std::array<int, 5> iv{};
-        const int cnt = detail::read_numbers(gtrim, v, iv);
-        if (cnt < 1 || cnt > 4) {
-            detail::set_error("Only numbers in " + gtrim);
-            return;
-        }
-        for (int a : selected)
-            set(a, 0, v[0], cnt == 1 ? v[0] : v[1], cnt >= 3 ? v[2] : 0.0f, cnt == 4 ? iv[3] : 0);
-        return;
-    }
-    for (int p = 0; p < nw; ++p) {
-        if (number[static_cast<std::size_t>(p)])
-            continue;
-        const std::string &word = w[static_cast<std::size_t>(p)];
-        int cn = 0;
-        if (word.find('_') != std::string::npos) {
-            cn = Code_Name_Number(word);
-            if (cn == 0) {
-                detail::set_error("Code-name not found for " + word);
-                return;
+    detail::parse_directive(
+        group, "the group", "Only numbers in " + gtrim,
+        [&](const detail::Directive_Values &v) {
+            for (int a : selected)
+                set(a, 0, v.low, v.high, v.step, v.cond);
+        },
+        [&](const std::string &word, const detail::Directive_Values &v) {
+            int cn = 0;
+            if (word.find('_') != std::string::npos) {
+                cn = Code_Name_Number(word);
+                if (cn == 0) {
+                    detail::set_error("Code-name not found for " + word);
+                    return false;
+                }
             }
-        }
-        const int atom = find(word);
-        if (atom == 0) {
-            detail::set_error(" Atom label not found for " + gtrim);
-            return;
-        }
-        float low = 0.0f, high = 0.0f, step = 0.0f;
-        int cond = 0;
-        for (int q = p + 1, k = 0; q < nw && number[static_cast<std::size_t>(q)]; ++q, ++k) {
-            float v = 0.0f;
-            int iv = 0;
-            detail::is_number_word(w[static_cast<std::size_t>(q)], &v, &iv);
-            if (k == 0)
-                low = high = v;
-            else if (k == 1)
-                high = v;
-            else if (k == 2)
-                step = v;
-            else if (k == 3)
-                cond = iv;
-        }
-        set(atom, cn, low, high, step, cond);
-        if (Codes_Error_Flag)
-            return;
-    }
+            const int atom = find(word);
+            if (atom == 0) {
+                detail::set_error(" Atom label not found for " + gtrim);
+                return false;
+            }
+            set(atom, cn, v.low, v.high, v.step, v.cond);
+            return !Codes_Error_Flag;
+        });
 }
 
 // First atom of a molecule whose label matches; 0-based index, -1 when none.

@@ -298,70 +298,31 @@ void Read_NonAtom_Piece(int key, std::string_view mode, std::string_view piece,
                         std::optional<std::string_view> system, std::optional<int> suffix) {
     Reset_Codes_Error();
     const std::string ptrim(lkrn_text::trim(piece));
-    if (ptrim.empty()) {
-        Set_NonAtom_Code(key, mode, word, 0.0f, 0.0f, 0.0f, 0, list, system, suffix);
-        return;
-    }
-    std::array<std::string, 30> w;
-    int nw = 0;
-    if (!detail::split_words(piece, w, nw, "the piece"))
-        return;
-    std::array<bool, 30> number{};
-    bool any_label = false;
-    for (int i = 0; i < nw; ++i) {
-        number[static_cast<std::size_t>(i)] =
-            detail::is_number_word(w[static_cast<std::size_t>(i)]);
-        any_label = any_label || !number[static_cast<std::size_t>(i)];
-    }
-    if (!any_label) {
-        std::array<float, 5> v{};
-        std::array<int, 5> iv{};
-        const int cnt = detail::read_numbers(ptrim, v, iv);
-        if (cnt < 1 || cnt > 4) {
-            detail::set_error("Maximum of 4 numbers in " + detail::cut_trim(word, 20));
-            return;
-        }
-        Set_NonAtom_Code(key, mode, word, v[0], cnt == 1 ? v[0] : v[1], cnt >= 3 ? v[2] : 0.0f,
-                         cnt == 4 ? iv[3] : 0, list, system, suffix);
-        return;
-    }
     const std::string nn = two_digits(suffix);
     const int n = list_count(list);
-    for (int q = 0; q < nw; ++q) {
-        if (number[static_cast<std::size_t>(q)])
-            continue;
-        std::string label = su::u_case(w[static_cast<std::size_t>(q)]);
-        if (suffix && label.find(nn) == std::string::npos)
-            label = detail::cut_trim(label + "_" + nn, 20);
-        int target = 0;
-        for (int i = 1; i <= n && target == 0; ++i)
-            if (su::u_case(detail::cut_trim(list.param[static_cast<std::size_t>(i - 1)].name, 20))
-                    .find(label) != std::string::npos)
-                target = i;
-        if (target == 0) {
-            detail::set_error(" NonAtomic label not found for " + ptrim);
-            return;
-        }
-        float low = 0.0f, high = 0.0f, step = 0.0f;
-        int cond = 0;
-        for (int r = q + 1, k = 0; r < nw && number[static_cast<std::size_t>(r)]; ++r, ++k) {
-            float v = 0.0f;
-            int iv = 0;
-            detail::is_number_word(w[static_cast<std::size_t>(r)], &v, &iv);
-            if (k == 0)
-                low = high = v;
-            else if (k == 1)
-                high = v;
-            else if (k == 2)
-                step = v;
-            else if (k == 3)
-                cond = iv;
-        }
-        Set_NonAtom_Code(key, mode, list.param[static_cast<std::size_t>(target - 1)].name, low,
-                         high, step, cond, list, system, suffix);
-        if (Codes_Error_Flag)
-            return;
-    }
+    detail::parse_directive(
+        piece, "the piece", "Maximum of 4 numbers in " + detail::cut_trim(word, 20),
+        [&](const detail::Directive_Values &v) {
+            Set_NonAtom_Code(key, mode, word, v.low, v.high, v.step, v.cond, list, system, suffix);
+        },
+        [&](const std::string &w, const detail::Directive_Values &v) {
+            std::string label = su::u_case(w);
+            if (suffix && label.find(nn) == std::string::npos)
+                label = detail::cut_trim(label + "_" + nn, 20);
+            int target = 0;
+            for (int i = 1; i <= n && target == 0; ++i)
+                if (su::u_case(
+                        detail::cut_trim(list.param[static_cast<std::size_t>(i - 1)].name, 20))
+                        .find(label) != std::string::npos)
+                    target = i;
+            if (target == 0) {
+                detail::set_error(" NonAtomic label not found for " + ptrim);
+                return false;
+            }
+            Set_NonAtom_Code(key, mode, list.param[static_cast<std::size_t>(target - 1)].name,
+                             v.low, v.high, v.step, v.cond, list, system, suffix);
+            return !Codes_Error_Flag;
+        });
 }
 
 void Read_NonAtom_Codes(const File_List_Type &lines, int first, int last,

@@ -46,6 +46,58 @@ bool is_number_word(std::string_view word, float *value, int *ivalue) {
     return true;
 }
 
+void parse_directive(
+    std::string_view text, std::string_view what, const std::string &numbers_error,
+    const std::function<void(const Directive_Values &)> &all,
+    const std::function<bool(const std::string &, const Directive_Values &)> &one) {
+    const std::string trimmed(lkrn_text::trim(text));
+    if (trimmed.empty()) {
+        all(Directive_Values{});
+        return;
+    }
+    std::array<std::string, 30> w;
+    int nw = 0;
+    if (!split_words(text, w, nw, what))
+        return;
+    std::array<bool, 30> number{};
+    bool any_label = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(nw); ++i) {
+        number[i] = is_number_word(w[i]);
+        any_label = any_label || !number[i];
+    }
+    if (!any_label) {
+        std::array<float, 5> v{};
+        std::array<int, 5> iv{};
+        const int cnt = read_numbers(trimmed, v, iv);
+        if (cnt < 1 || cnt > 4) {
+            set_error(numbers_error);
+            return;
+        }
+        all({v[0], cnt == 1 ? v[0] : v[1], cnt >= 3 ? v[2] : 0.0f, cnt == 4 ? iv[3] : 0});
+        return;
+    }
+    for (int p = 0; p < nw; ++p) {
+        if (number[static_cast<std::size_t>(p)])
+            continue;
+        Directive_Values dv;
+        for (int q = p + 1, k = 0; q < nw && number[static_cast<std::size_t>(q)]; ++q, ++k) {
+            float v = 0.0f;
+            int iv = 0;
+            is_number_word(w[static_cast<std::size_t>(q)], &v, &iv);
+            if (k == 0)
+                dv.low = dv.high = v;
+            else if (k == 1)
+                dv.high = v;
+            else if (k == 2)
+                dv.step = v;
+            else if (k == 3)
+                dv.cond = iv;
+        }
+        if (!one(w[static_cast<std::size_t>(p)], dv))
+            return;
+    }
+}
+
 std::string first132(std::string_view s) {
     return std::string(s.substr(0, std::min<std::size_t>(132, s.size())));
 }

@@ -32,6 +32,13 @@ constexpr std::string_view trim_left(std::string_view s) {
 constexpr std::string_view trim(std::string_view s) {
     return trim_right(trim_left(s));
 }
+// The same as texts of their own.
+inline std::string trimmed(std::string_view s) {
+    return std::string(trim(s));
+}
+inline std::string trimmed_right(std::string_view s) {
+    return std::string(trim_right(s));
+}
 
 // Assignment to a text of declared length: cut, or padded with blanks on the right.
 inline std::string fit(std::string_view s, std::size_t width) {

@@ -357,16 +357,45 @@ inline float x_range = -1.0f, y_range = -1.0f;
 inline float offset_3d_x = -1.0f, offset_3d_y = -1.0f;
 inline int lines_3d_pen_width = 1, lines_3d_step = 0, lines_3d_colour = 0;
 inline bool zoom_active = false;
+// The x range written by the exports and savers, and the step of the last pattern read.
+inline float x_limit_min = 0.0f, x_limit_max = 0.0f, x_step = 0.0f;
+inline bool fixed_limits = false;
+inline int ps_orientation = 0; // 0 portrait, 1 landscape
 
 // ---- Toolbars and mouse modes --------------------------------------------------------------
 
 inline bool powder_toolbar_active = true;
 inline int powder_navigation_buttons = 0;
 inline int prf_button_state = 0;
+inline int hkl_button_state = 0, dist_button_state = 0;
+// The command the Redo button runs again, and whether it is run after a program.
+inline std::string redo_command;
+inline bool redo_after_run = false;
 inline int background_points_count = 0;
 inline int selected_points_count = 0;
 inline int nb_peaks = 0;
 inline bool peaks_present = false, background_present = false;
+inline bool mode_peak_fit = false;
+
+// ---- What the plot holds, as the menus and the File actions see it -----------------------------
+
+inline bool sections_present = false;
+inline int detector_mode = 0;
+inline bool prf_on_screen = false, plot_intensity_stl = false;
+inline bool whp_plot = false, ass_plot = false, xyy_plot = false;
+inline bool convert_before_fit = false;
+inline bool reflexions_file_loaded = false, reflexion_texts_from_file = false;
+inline bool file_names_window = false;
+inline bool fwhm_curve_shown = false, irf_curve_shown = false;
+inline bool raw_data_read = false, scan_series_data = false, scan_axis_data = false;
+inline bool buffer_file_mode = false, keep_plot_window = false, cgf_loaded = false;
+inline bool text_points_loaded = false, multi_bank_data = false, files_chosen = false,
+            multi_pattern_profile = false;
+inline int bank_number = 0;
+inline std::string raw_file_name, prf_file_name, mic_file_name, whp_file_name, ass_file_name,
+    ipc_file_name, xyy_file_name, buffer_file_name, cvl_file_name, cvl_title, cgf_directory;
+inline std::string kept_file_name, reload_file_name, bank_data_file_name;
+inline int kept_format = 0, reload_format = 0;
 inline int searched_peak_kind = 1;
 
 // ---- Drawing switches ------------------------------------------------------------------------
@@ -488,6 +517,7 @@ inline int title_font = 0, font_x_legend = 0, font_y_legend = 0, font_x_graduati
 // ---- The curve being drawn (get_plot_features) ------------------------------------------------
 
 inline int plot_step = 1; // +1 drawn from slot 1 upwards, -1 downwards
+inline int first_drawn_pattern = 1, last_drawn_pattern = 1;
 inline bool xnd_hkl_file = false, linear_fit_curve = false, raw_file_added = false,
             cgf_shown = false;
 inline bool color_changed = false, marker_changed = false, style_changed = false,

@@ -129,6 +129,16 @@ void start_values() {
     cp::zoom_active = false;
     cp::powder_toolbar_active = true;
     cp::powder_navigation_buttons = cp::prf_button_state = 0;
+    cp::hkl_button_state = cp::dist_button_state = 0;
+    cp::mode_peak_fit = cp::sections_present = false;
+    cp::detector_mode = 0;
+    cp::prf_on_screen = cp::plot_intensity_stl = cp::whp_plot = cp::ass_plot = false;
+    cp::xyy_plot = cp::convert_before_fit = false;
+    cp::reflexions_file_loaded = cp::reflexion_texts_from_file = cp::file_names_window = false;
+    cp::fwhm_curve_shown = cp::irf_curve_shown = false;
+    cp::raw_data_read = cp::scan_series_data = cp::scan_axis_data = false;
+    cp::buffer_file_mode = cp::keep_plot_window = cp::cgf_loaded = false;
+    cp::text_points_loaded = cp::multi_bank_data = cp::multi_pattern_profile = false;
 
     cp::data_file_name.clear();
     cp::data_file_short_name.clear();

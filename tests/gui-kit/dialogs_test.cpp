@@ -319,6 +319,36 @@ TEST_F(Dialogs, AModalShowRunsItsOwnLoopUntilAButton) {
 
 namespace {
 
+// Two runs of radio buttons in one dialog are two groups; an option chosen keeps the entries.
+TEST_F(Dialogs, RadioRunsAreGroupsOfTheirOwnAndOptionsKeepTheEntries) {
+    kit::register_dialog({503,
+                          "Two groups",
+                          {{2001, Field_Kind::Radio, "Xray"},
+                           {2002, Field_Kind::Radio, "Neutron"},
+                           {0, Field_Kind::Label, "Source"},
+                           {2003, Field_Kind::Radio, "Default"},
+                           {2004, Field_Kind::Radio, "File"}},
+                          {}});
+    w::WDialogLoad(503);
+    w::WDialogPutRadioButton(2002);
+    w::WDialogPutRadioButton(2004);
+    static_cast<QAbstractButton *>(w::detail::field_widget(503, 2003))->click();
+    int first = 0, second = 0;
+    w::WDialogGetRadioButton(2001, first);
+    w::WDialogGetRadioButton(2003, second);
+    EXPECT_EQ(first, 2002);
+    EXPECT_EQ(second, 2003);
+    w::WDialogUnload(503);
+    w::WDialogSelect(Dlg);
+    w::WDialogPutOption(F_Combo, 3);
+    int choice = 0;
+    std::string name;
+    w::WDialogGetMenu(F_Combo, choice, name);
+    EXPECT_EQ(choice, 3);
+    EXPECT_EQ(name, "Pseudo-Voigt");
+    EXPECT_EQ(static_cast<QComboBox *>(field(F_Combo))->count(), 3);
+}
+
 TEST_F(Dialogs, RowsLayFieldsSideBySideAndLabelsShowTheirColour) {
     constexpr int Rows = 510, Name = 1, Pick = 2, Patch = 3, Below = 4, Close = 5;
     kit::register_dialog({Rows,

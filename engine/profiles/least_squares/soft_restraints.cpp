@@ -38,9 +38,7 @@ struct Metric {
     }
 };
 
-float dot(const Vec3 &u, const Vec3 &v) {
-    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
+using lkrn_vec3::dot;
 
 // s R(n) x + t of a code s n; false for n outside the table.
 bool image(int code, const Vec3 &x, const Vec3 &tr, Vec3 &out, float &s,
@@ -207,7 +205,7 @@ void Soft_Constraints(float chi2, int n_refined) {
         out.Ang_Calc.assign(static_cast<std::size_t>(std::max(nang, 0)), 0.0f);
         out.Ang_Applied.assign(static_cast<std::size_t>(std::max(nang, 0)), 0);
 
-        // 1. Distances.
+        // Distances.
         Sums sd;
         for (int k = 1; k <= ndis; ++k) {
             const auto &rs = set.Distances[static_cast<std::size_t>(k - 1)];
@@ -232,7 +230,7 @@ void Soft_Constraints(float chi2, int n_refined) {
         }
         out.Distances = sd.statistic();
 
-        // 2. Angles.
+        // Angles.
         Sums sa;
         for (int k = 1; k <= nang; ++k) {
             const auto &rs = set.Angles[static_cast<std::size_t>(k - 1)];
@@ -260,7 +258,7 @@ void Soft_Constraints(float chi2, int n_refined) {
         }
         out.Angles = sa.statistic();
 
-        // 3. Moments of the phase's atoms, by the first two letters of the label.
+        // Moments of the phase's atoms, by the first two letters of the label.
         Sums sm;
         const int nmom = std::min(hdr.Mom, static_cast<int>(set.Moments.size()));
         const int jbt = hdr.Jbt;

@@ -1,5 +1,9 @@
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/command_line.h"
+#include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
+#include "plotter-older/core/app/toolbars.h"
 
 #include <algorithm>
 #include <string>
@@ -97,6 +101,7 @@ void install_kit_seam() {
             rw::update_window(main_window);
     };
     s.reinitialisation = [] { reinitialisation(); };
+    s.update_menus = [] { modification_menus(); };
     seam::install(std::move(s));
 }
 
@@ -117,9 +122,9 @@ void start_up(int argc, char **argv) {
 int curvista_main(int argc, char **argv) {
     return lkrn_gui_kit::kit_main(argc, argv, [argc, argv] {
         start_up(argc, argv);
-        if (services().ligne_commande)
-            services().ligne_commande(argc, argv);
-        if (!cp::command_line_mode)
+        ligne_commande(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        // A command file ends the program whatever it did.
+        if (!cp::command_line_mode && !cp::command_file_mode)
             rw_main();
         return 0;
     });
@@ -187,16 +192,17 @@ int introduction_proc(rw::Window window) {
 }
 
 void rw_main() {
-    // The tool bars come with their own definitions; the status bar is set once the window
-    // exists.
+    // The status bar is set once the window exists.
     menu_definition();
+    powder_toolbar_definition();
+    single_crystal_toolbar_definition();
     background_brush = rw::create_brush(cp::background_colour);
     cp::main_cursor = rw::load_cursor("arrow");
     cp::powder_navigation_buttons = 1;
-    main_window = rw::create_main_window(
-        Main_Title, menu_bar, {}, powder_toolbar, cp::main_window_x, cp::main_window_y,
-        cp::main_window_width, cp::main_window_height, background_brush, introduction_proc,
-        shutdown_check, [](int &, int &, int &, int &) { return 0; });
+    main_window =
+        rw::create_main_window(Main_Title, menu_bar, {}, powder_toolbar, cp::main_window_x,
+                               cp::main_window_y, cp::main_window_width, cp::main_window_height,
+                               background_brush, introduction_proc, shutdown_check, rw_control);
     rw::set_cursor(main_window, cp::main_cursor);
     general_status_bar();
     if (cp::write_log) {
@@ -294,8 +300,7 @@ void reinitialisation() {
             rt::close_unit(unit);
         }
     }
-    if (services().effacer_ecran)
-        services().effacer_ecran();
+    effacer_ecran();
 
     cp::deallocate_arrays();
     curvista_folders::get_dimensions_arrays();
@@ -305,11 +310,9 @@ void reinitialisation() {
     curvista_defaults::definition_couleurs();
     if (rw::window_exists(main_window)) {
         general_status_bar();
-        if (services().redefinition_menus)
-            services().redefinition_menus();
+        redefinition_menus();
         rw::redefine_window(main_window, background_brush, introduction_proc);
-        if (services().set_powder_toolbar)
-            services().set_powder_toolbar();
+        set_powder_toolbar();
     }
 }
 

@@ -523,4 +523,11 @@ rw::Menu_Item_Type *menu_item(int command_id) {
     return nullptr;
 }
 
+rw::Menu_Item_Type *menu_header(std::string_view label) {
+    for (rw::Menu_Item_Type &item : pool())
+        if (item.child_count > 0 && item.label == label)
+            return &item;
+    return nullptr;
+}
+
 } // namespace curvista_app

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "gui-kit/realwin.h"
 
@@ -12,5 +13,7 @@ namespace curvista_app {
 void menu_definition();
 // The record that sends this command id, nullptr when no entry sends it.
 lkrn_realwin::Menu_Item_Type *menu_item(int command_id);
+// The submenu header with this label, nullptr when none.
+lkrn_realwin::Menu_Item_Type *menu_header(std::string_view label);
 
 } // namespace curvista_app

@@ -195,9 +195,9 @@ TEST_F(TofPeaks, StoredValuesAndGaussianShape) {
     const auto &ra = wa::Reflection_Arrays;
     EXPECT_NEAR(ra.REFS(0, 1, 0), 45200.496f, 0.005f);
     EXPECT_NEAR(ra.REFS(0, 3, 0), 2.0f, 1e-6f);
-    // The issue's 0.066252 is 0.13250/1.99994: at d = 2 exactly alpha is 0.06625.
+    // By hand, alpha0 + alpha1/d at d = 2 exactly: 0.13250/2 (0.066252 is d = 1.99994).
     EXPECT_NEAR(ra.REFS(0, 4, 0), 0.06625f, 1e-7f);
-    EXPECT_NEAR(ra.REFS(0, 5, 0), 0.1117705f, 1e-6f); // the issue rounds to 0.111772
+    EXPECT_NEAR(ra.REFS(0, 5, 0), 0.1117705f, 1e-6f); // by hand, beta0 + beta1/d^4 at d = 2
     EXPECT_NEAR(ra.HALFG(0, 0), 3888.51f, 0.01f);
     EXPECT_NEAR(ra.REFS(0, 0, 0), 146.842f, 0.001f);
     EXPECT_EQ(ra.GAM(0, 0), 0.0f);

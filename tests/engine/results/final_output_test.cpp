@@ -36,10 +36,6 @@ protected:
             a->fill(0);
         rg::Run_File_Names[0] = "run";
     }
-    void TearDown() override {
-        fo::detail::Step_Hook = nullptr;
-        Results_Test::TearDown();
-    }
 };
 
 TEST_F(Final_Output_Test, SaveRuleSendsAWorseFitToTheNewFile) {
@@ -162,9 +158,16 @@ TEST_F(Final_Output_Test, InverseMatrixFormatHoldsAnyCount) {
     EXPECT_EQ(line.size(), 4u + 1200u * 11u + 14u);
 }
 
+// The listing shows the order: the correlations early, the run's
+// dimensions last.
 TEST_F(Final_Output_Test, StepsRunInOrderAndTheBackgroundJoinsTheProfile) {
-    std::vector<int> steps;
-    fo::detail::Step_Hook = [&](int s) { steps.push_back(s); };
+    lkrn_test::open_run_units();
+    rg::Refined_Parameter_Count = 2;
+    t::Mat = 1;
+    work().NAMPAR.set(0, "Scale_ph1_pat1");
+    work().NAMPAR.set(1, "Bov_ph1_pat1");
+    work().RJAC(0, 0) = work().RJAC(1, 1) = 4.0f;
+    work().RJAC(0, 1) = work().RJAC(1, 0) = 3.6f;
     lkrn_run_dimensions::Run_Dimensions.NPTS[0] = 2;
     auto &pa = lkrn_work_arrays::Point_Arrays;
     pa.BK(0, 0) = 10.0f;
@@ -174,10 +177,19 @@ TEST_F(Final_Output_Test, StepsRunInOrderAndTheBackgroundJoinsTheProfile) {
     pa.Y(0, 0) = 90.0f;
     pa.Y(1, 0) = 70.0f;
     fo::Final_Output(16);
-    std::vector<int> expected;
-    for (int s = 1; s <= 20; ++s)
-        expected.push_back(s);
-    EXPECT_EQ(steps, expected);
+    const std::vector<std::string> lines = unit_lines(7);
+    auto at = [&](std::string_view text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
+    const auto correlations = at(" => Parameters with Correlation greater that 50% ==>");
+    const auto dimensions =
+        at(" => Dimensions of dynamic allocated arrays in this run of Kestrand:");
+    ASSERT_LT(correlations, static_cast<std::ptrdiff_t>(lines.size()));
+    ASSERT_LT(dimensions, static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_LT(correlations, dimensions);
+    EXPECT_EQ(std::find_if(lines.begin() + dimensions, lines.end(),
+                           [](const std::string &l) { return l.find("Correlation") != l.npos; }),
+              lines.end());
     EXPECT_FLOAT_EQ(pa.YC(0, 0), 110.0f);
     EXPECT_FLOAT_EQ(pa.YC(1, 0), 62.0f);
     EXPECT_FLOAT_EQ(pa.Y(1, 0), 70.0f); // only a calculation job takes the profile as Y

@@ -8,10 +8,10 @@
 // Pattern and phase are 1-based.
 #pragma once
 
-namespace lkrn_profile_second_half {
+namespace lkrn_phase_model_results {
 
-// The whole second half, in its order.
-void Write_Profile_Second_Half(int pattern, int phase, bool listing, bool summary);
+// All of them, in their order.
+void Write_Phase_Model_Results(int pattern, int phase, bool listing, bool summary);
 
 // The pieces, in the order the whole calls them.
 void Write_Overall_Parameters(int pattern, int phase, bool summary);
@@ -21,4 +21,4 @@ void Write_Multiaxial_Orientation(int pattern, int phase, bool listing, bool sum
 void Write_Peak_Shift_Results(int pattern, int phase, bool listing, bool summary);
 void Write_Strain_Size_Results(int pattern, int phase, bool listing, bool summary);
 
-} // namespace lkrn_profile_second_half
+} // namespace lkrn_phase_model_results

@@ -2,7 +2,7 @@
 // integrated-intensity phases, phase shifts, the multi-axial March-Dollase
 // model and its guards, the hkl-dependent shifts, the strain and size models
 // and the special reflections.
-#include "engine/results/profile_second_half.h"
+#include "engine/results/phase_model_results.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace results_test;
-namespace sh = lkrn_profile_second_half;
+namespace sh = lkrn_phase_model_results;
 
 // A unit's text emptied: the next block starts it afresh.
 void clear_unit(int u) {
@@ -47,7 +47,7 @@ auto &hd() {
     return t::Phase_Header[0];
 }
 
-class Second_Half : public Results_Test {
+class Phase_Model_Results : public Results_Test {
 protected:
     void SetUp() override {
         Results_Test::SetUp();
@@ -63,7 +63,7 @@ protected:
 
 // ---------------------------------------------------------------- block 1
 
-TEST_F(Second_Half, IntegratedPhaseListsScaleGroupsByCount) {
+TEST_F(Phase_Model_Results, IntegratedPhaseListsScaleGroupsByCount) {
     pp().Irf = 4;
     pp().Npr = 7;
     t::Lambda2_Widths[0] = true;
@@ -101,7 +101,7 @@ TEST_F(Second_Half, IntegratedPhaseListsScaleGroupsByCount) {
     }
 }
 
-TEST_F(Second_Half, DomainFractionsFollowTheSingleScale) {
+TEST_F(Phase_Model_Results, DomainFractionsFollowTheSingleScale) {
     pp().Irf = 4;
     slot(1, 2.5f, 0.0f, 0.1f);
     auto &d = lkrn_profile_listings::Domain_Fractions;
@@ -124,7 +124,7 @@ TEST_F(Second_Half, DomainFractionsFollowTheSingleScale) {
     EXPECT_EQ(count_prefix(l, " => Extinction parameters: "), 1);
 }
 
-TEST_F(Second_Half, ShapeParametersByProfileCodeAndDataKind) {
+TEST_F(Phase_Model_Results, ShapeParametersByProfileCodeAndDataKind) {
     slot(41, 0.5f, 0.0f, 0.01f);
     slot(42, -0.25f, 0.0f, 0.02f);
     struct Case {
@@ -157,7 +157,7 @@ TEST_F(Second_Half, ShapeParametersByProfileCodeAndDataKind) {
 
 // ---------------------------------------------------------------- block 2
 
-TEST_F(Second_Half, PhaseShiftsListValueShiftAndSigma) {
+TEST_F(Phase_Model_Results, PhaseShiftsListValueShiftAndSigma) {
     pp().Ph_Shift = 1;
     slot(95, 0.012f, 0.001f, 0.0005f);
     sh::Write_Phase_Shifts(1, 1, true, true);
@@ -170,10 +170,10 @@ TEST_F(Second_Half, PhaseShiftsListValueShiftAndSigma) {
 
 // ---------------------------------------------------------------- block 3
 
-class Multiaxial : public Second_Half {
+class Multiaxial : public Phase_Model_Results {
 protected:
     void SetUp() override {
-        Second_Half::SetUp();
+        Phase_Model_Results::SetUp();
         t::Nor[0] = 2;
         t::PO_Directions[0][0][0] = {1.0f, 0.0f, 0.0f, 1.0f};
     }
@@ -281,7 +281,7 @@ TEST_F(Multiaxial, OneDirectionIsForcedToOneAndNoneChangesNothing) {
 
 // ---------------------------------------------------------------- 14.131
 
-TEST_F(Second_Half, ShiftParametersOfModelOne) {
+TEST_F(Phase_Model_Results, ShiftParametersOfModelOne) {
     hd().Sol = 1;
     t::Ishif[0] = 1;
     slot(38, 0.01f, 0.001f, 0.0005f);
@@ -300,7 +300,7 @@ TEST_F(Second_Half, ShiftParametersOfModelOne) {
     EXPECT_TRUE(has_line(s, "                         0.00050   0.00000   0.00100"));
 }
 
-TEST_F(Second_Half, LaueClassShiftRowsTakeTheirSlots) {
+TEST_F(Phase_Model_Results, LaueClassShiftRowsTakeTheirSlots) {
     hd().Sol = 1;
     for (int s = 64; s <= 84; ++s)
         slot(s, static_cast<float>(s));
@@ -344,7 +344,7 @@ TEST_F(Second_Half, LaueClassShiftRowsTakeTheirSlots) {
     EXPECT_EQ(l[5].substr(0, 23), "  64.000  0.000  0.000 ");
 }
 
-TEST_F(Second_Half, ShiftConditionsByCount) {
+TEST_F(Phase_Model_Results, ShiftConditionsByCount) {
     hd().Sol = 1;
     for (int i = 0; i < 10; ++i)
         t::Shift_Conditions[0][static_cast<std::size_t>(i)] = {1, 0, 0, 2, i};
@@ -377,7 +377,7 @@ TEST_F(Second_Half, ShiftConditionsByCount) {
 
 // ---------------------------------------------------------------- 14.132
 
-TEST_F(Second_Half, StrainModelNineByStr) {
+TEST_F(Phase_Model_Results, StrainModelNineByStr) {
     hd().Strain_Model = 9;
     for (int s = 18; s <= 25; ++s)
         slot(s, 0.1f * static_cast<float>(s - 17), 0.0f, 0.01f);
@@ -397,7 +397,7 @@ TEST_F(Second_Half, StrainModelNineByStr) {
     EXPECT_TRUE(has_line(unit_lines(8), " =>    S_400       S_004       S_112"));
 }
 
-TEST_F(Second_Half, TriclinicSummaryDecimalsAndRecords) {
+TEST_F(Phase_Model_Results, TriclinicSummaryDecimalsAndRecords) {
     hd().Str = 1;
     hd().Strain_Model = 1;
     t::Rpa = 1;
@@ -424,7 +424,7 @@ TEST_F(Second_Half, TriclinicSummaryDecimalsAndRecords) {
     EXPECT_TRUE(unit_lines(2).empty());
 }
 
-TEST_F(Second_Half, GeneralizedStrainThenSizeWithoutMixing) {
+TEST_F(Phase_Model_Results, GeneralizedStrainThenSizeWithoutMixing) {
     hd().Str = 3;
     pp().Npr = 7;
     t::Rpa = 1;
@@ -453,7 +453,7 @@ TEST_F(Second_Half, GeneralizedStrainThenSizeWithoutMixing) {
     EXPECT_TRUE(has_line(m, " => Generalized size parameters ==>"));
 }
 
-TEST_F(Second_Half, SizeConditionsAndHarmonics) {
+TEST_F(Phase_Model_Results, SizeConditionsAndHarmonics) {
     for (int c = 0; c < 9; ++c)
         t::Size_Conditions[0][static_cast<std::size_t>(c)].n = {1.0f, 1.0f, 0.0f, 2.0f, 0.0f};
     slot(51, 12.5f, 0.1f, 0.2f);
@@ -485,7 +485,7 @@ TEST_F(Second_Half, SizeConditionsAndHarmonics) {
     }
 }
 
-TEST_F(Second_Half, SpecialReflectionsByDataKind) {
+TEST_F(Phase_Model_Results, SpecialReflectionsByDataKind) {
     pp().Nsp_Ref = 1;
     hd().Furth = 0;
     t::Special_Reflections[0][0] = {{1, 1, 0, 0}};

@@ -1,4 +1,4 @@
-#include "engine/results/profile_second_half.h"
+#include "engine/results/phase_model_results.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
-namespace lkrn_profile_second_half {
+namespace lkrn_phase_model_results {
 
 namespace {
 
@@ -622,7 +622,7 @@ void Write_Strain_Size_Results(int pattern, int phase, bool listing, bool summar
         special_reflections(sl, pp.Nsp_Ref);
 }
 
-void Write_Profile_Second_Half(int pattern, int phase, bool listing, bool summary) {
+void Write_Phase_Model_Results(int pattern, int phase, bool listing, bool summary) {
     Write_Overall_Parameters(pattern, phase, summary);
     Write_Phase_Shifts(pattern, phase, listing, summary);
     Write_Multiaxial_Orientation(pattern, phase, listing, summary);
@@ -630,4 +630,4 @@ void Write_Profile_Second_Half(int pattern, int phase, bool listing, bool summar
     Write_Strain_Size_Results(pattern, phase, listing, summary);
 }
 
-} // namespace lkrn_profile_second_half
+} // namespace lkrn_phase_model_results

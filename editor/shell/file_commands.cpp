@@ -1,0 +1,412 @@
+#include "editor/shell/file_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "editor/control_file/editor_read.h"
+#include "editor/control_file/editor_save.h"
+#include "editor/model/editor_model.h"
+#include "editor/shell/shell_state.h"
+#include "editor/shell/vosil_main.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/kit_seam.h"
+#include "gui-kit/winteracter.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/process.h"
+#include "library/runtime/program_stop.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+namespace msg = lkrn_gui_messages;
+
+constexpr const char *Pcr_Filter = "Kestrand Input File|*.pcr|";
+constexpr const char *Pcr_Title = "Kestrand Files (PCR)";
+constexpr const char *Missing_File = "The required input file wasn't found";
+constexpr std::size_t Joined_Message_Length = 800;
+// The face's flag of an open dialog that offers to create a file that does not exist.
+constexpr int May_Create = 8192;
+
+Shell_State_Type &S() {
+    return Shell_State;
+}
+
+std::string trimmed(std::string_view s) {
+    return std::string(lkrn_text::trim(s));
+}
+
+std::string pcr_of(const std::string &code) {
+    return trimmed(code) + ".pcr";
+}
+
+File_Stamp stamp_of(const std::string &file) {
+    File_Stamp s;
+    const long long size = w::IOsFileSize(file);
+    const auto time = w::IOsFileDate(file);
+    if (size < 0 || !time)
+        return s;
+    s.size = size;
+    s.time = *time;
+    return s;
+}
+
+bool yes_to(std::string_view question) {
+    msg::Question_Message(question);
+    return w::WInfoDialog(w::ExitButtonCommon) == 1;
+}
+
+// The folder of a chosen file becomes the working folder, as the file dialogs leave it.
+void enter_folder_of(const std::string &name) {
+    const std::string folder = Folder_Of(name);
+    if (!folder.empty())
+        w::IOsDirChange(folder);
+}
+
+// The name without its folder.
+std::string bare(const std::string &name) {
+    const std::size_t sep = name.rfind(Vosil_Settings.Path_Separator);
+    return sep == std::string::npos ? name : name.substr(sep + 1);
+}
+
+void empty_model() {
+    lkrn_editor_read::Reset_Editor_Model();
+    g::Run_File_Names[1].clear();
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 0;
+    t::Nph = 0;
+    t::Pcr = 1;
+    t::Aut = true;
+}
+
+// A failed read leaves a half-read model: it is emptied and its commands disabled, so that
+// no Save writes it over the user's file.
+void drop_failed_model(const std::string &message) {
+    msg::Error_Message(message);
+    empty_model();
+    Enable_Section_Buttons(false);
+    Enable_File_Commands(false);
+    Refresh_Status_Bar();
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lkrn_text::trim_right(lines[i]);
+        if (i + 1 < lines.size())
+            text += '\n';
+    }
+    return text.substr(0, std::min(text.size(), Joined_Message_Length));
+}
+
+// Steps 3 to 10 of a load: false when nothing was loaded (the box shown).
+bool read_current_file() {
+    const std::string file = pcr_of(S().Current_Code);
+    if (!rt::file_exists(file)) {
+        msg::Error_Message(Missing_File);
+        S().Current_Code.clear();
+        return false;
+    }
+    S().Stamp = stamp_of(file);
+    lkrn_editor_read::Read_Outcome out;
+    const bool allocated = lkrn_editor_model::Run_Allocating_Step(
+        [&out] { out = lkrn_editor_save::Load_Control_File(trimmed(S().Current_Code)); },
+        [](const std::string &report) { msg::Error_Message(report); });
+    if (!allocated)
+        throw rt::Program_Stop("Allocation error", 1);
+    if (out.open_error) {
+        drop_failed_model(out.open_message);
+        return false;
+    }
+    if (out.error_code != 0) {
+        drop_failed_model(joined(out.messages));
+        return false;
+    }
+    return true;
+}
+
+// The write sequence on a file; false (with the writer's report in a box) when the file
+// was not written.
+bool write_model(const std::string &target) {
+    const lkrn_editor_save::Save_Outcome out = lkrn_editor_save::Save_Control_File(target);
+    if (out.error_code == 0)
+        return true;
+    msg::Error_Message(joined(out.messages));
+    return false;
+}
+
+std::string start_folder() {
+    const std::string last = trimmed(Vosil_Settings.Last_Directory);
+    return last.empty() ? std::string() : last + Vosil_Settings.Path_Separator;
+}
+
+// The first file of the working folder (or the code's folder) matching code*.extension.
+std::string first_run_file(const std::string &extension) {
+    const std::string code = trimmed(S().Current_Code);
+    const std::string folder = Folder_Of(code);
+    const std::vector<std::string> names =
+        rt::files_matching(folder, bare(code) + "*." + extension);
+    if (names.empty())
+        return {};
+    return folder.empty() ? names.front() : folder + Vosil_Settings.Path_Separator + names.front();
+}
+
+// The file in the text editor of the settings, or in a child window of the kit with a loop
+// of its own until it is closed.
+void show_text_file(const std::string &file) {
+    if (file.empty())
+        return;
+    const std::string editor = trimmed(Vosil_Settings.Editor);
+    if (editor.empty()) {
+        const int handle = w::WEditFile(file, 0, "External Vosil Text Editor");
+        if (handle < 0)
+            return;
+        while (w::WindowExists(handle)) {
+            int itype = 0;
+            w::Win_Message m;
+            w::WMessage(itype, m);
+            if (itype == w::CloseRequest && m.win == handle)
+                break;
+        }
+        w::WindowCloseChild(handle);
+        return;
+    }
+    std::vector<std::string> args = rt::command_words(editor);
+    args.push_back(file);
+    w::IOsCommandArgs(args, true);
+}
+
+} // namespace
+
+std::string Without_Extension(const std::string &name) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t sep = name.rfind(Vosil_Settings.Path_Separator);
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep))
+        return name;
+    return name.substr(0, dot);
+}
+
+std::string Folder_Of(const std::string &name) {
+    const std::size_t sep = name.rfind(Vosil_Settings.Path_Separator);
+    if (sep == std::string::npos)
+        return {};
+    return sep == 0 ? name.substr(0, 1) : name.substr(0, sep);
+}
+
+int Pattern_Count() {
+    return lkrn_run_dimensions::Run_Dimensions.NPATT;
+}
+
+int Phase_Count() {
+    return t::Nph;
+}
+
+void Ensure_Work_Arrays() {
+    lkrn_run_dimensions::Read_Dimension_File();
+    if (lkrn_work_arrays::Reuse_Work_Arrays())
+        return;
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+    const bool allocated = lkrn_editor_model::Run_Allocating_Step(
+        [] { lkrn_work_arrays::Allocate_Work_Arrays(); },
+        [](const std::string &report) { msg::Error_Message(report); });
+    if (!allocated)
+        throw rt::Program_Stop("Allocation error", 1);
+}
+
+void Load_Current_File() {
+    S().Saved = false;
+    S().New_File = false;
+    S().Stamp = {};
+    if (trimmed(S().Current_Code).empty())
+        return;
+    if (!read_current_file())
+        return;
+    Enable_Section_Buttons(true);
+    Enable_File_Commands(true);
+    Update_Editor_Menu();
+    Refresh_Status_Bar();
+    Show_File_Picture();
+}
+
+void Check_File_Changed() {
+    if (trimmed(S().Current_Code).empty())
+        return;
+    const File_Stamp now = stamp_of(pcr_of(S().Current_Code));
+    const File_Stamp &was = S().Stamp;
+    if (now.size < 1 || was.size < 1)
+        return;
+    const std::array<int, 6> a{now.time.year, now.time.month,  now.time.day,
+                               now.time.hour, now.time.minute, now.time.second};
+    const std::array<int, 6> b{was.time.year, was.time.month,  was.time.day,
+                               was.time.hour, was.time.minute, was.time.second};
+    bool changed = false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] < b[i])
+            return; // older than the stamp: a file put back from a copy
+        if (a[i] > b[i]) {
+            changed = true;
+            break;
+        }
+    }
+    if (!changed && now.size == was.size)
+        return;
+    S().Stamp = now;
+    if (yes_to("The PCR File was modified by external program\r\nRe-load PCR File?"))
+        Load_Current_File();
+}
+
+void New_File() {
+    S().Saved = false;
+    S().New_File = true;
+    S().Current_Code.clear();
+    Ensure_Work_Arrays();
+    empty_model();
+    t::Title = "COMM ";
+    t::Single_Pattern_Layout = true;
+    Enable_Section_Buttons(true);
+    Enable_File_Commands(true);
+    Refresh_Status_Bar();
+    Clear_File_Picture();
+}
+
+void Open_File() {
+    std::string name = start_folder() + "*.pcr";
+    w::WSelectFile(Pcr_Filter, w::LoadDialog | May_Create, name, Pcr_Title);
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+        return;
+    name = trimmed(name);
+    enter_folder_of(name);
+    Vosil_Settings.Last_Directory = Folder_Of(name);
+    S().Current_Code = Without_Extension(name);
+    Load_Current_File();
+}
+
+void Close_File() {
+    if (!S().Saved)
+        Save_File();
+    S().Saved = false;
+    S().Current_Code.clear();
+    empty_model();
+    Enable_Section_Buttons(false);
+    Enable_File_Commands(false);
+    Refresh_Status_Bar();
+    Clear_File_Picture();
+}
+
+bool Save_File() {
+    if (trimmed(S().Current_Code).empty()) {
+        std::string name = start_folder();
+        w::WSelectFile(Pcr_Filter, w::SaveDialog, name, Pcr_Title);
+        if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return false;
+        name = trimmed(name);
+        enter_folder_of(name);
+        S().Current_Code = Without_Extension(name);
+    }
+    const std::string file = pcr_of(S().Current_Code);
+    if (!write_model(file))
+        return false;
+    S().Saved = true;
+    S().Stamp = stamp_of(file);
+    return true;
+}
+
+void Save_File_As() {
+    std::string name = start_folder();
+    w::WSelectFile(Pcr_Filter, w::SaveDialog, name, Pcr_Title);
+    if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+        name = trimmed(name);
+        enter_folder_of(name);
+        Vosil_Settings.Last_Directory = Folder_Of(name);
+        S().Current_Code = Without_Extension(name);
+    }
+    if (!trimmed(S().Current_Code).empty()) {
+        const std::string file = pcr_of(S().Current_Code);
+        if (write_model(file))
+            S().Stamp = stamp_of(file);
+    }
+    Refresh_Status_Bar();
+}
+
+void Reload_File() {
+    S().Saved = false;
+    if (trimmed(S().Current_Code).empty())
+        return;
+    if (!read_current_file())
+        return;
+    Enable_File_Commands(true);
+    Update_Editor_Menu();
+    Refresh_Status_Bar();
+}
+
+void Print_File() {
+    std::string name;
+    w::WSelectFile("Kestrand Files|*.pcr;*.out|", w::LoadDialog, name, "Print Kestrand Files");
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+        return;
+    w::IGrHardCopyOptions(5, 2);
+    w::IGrHardCopyOptions(101, 85);
+    w::IGrHardCopyTextFile(trimmed(name), lkrn_gui_kit::printer_file());
+}
+
+void Start_Refinement_Run() {
+    std::string control = trimmed(S().Current_Code);
+    if (control.empty()) {
+        std::string name = start_folder() + "*.pcr";
+        w::WSelectFile(Pcr_Filter, w::LoadDialog | May_Create, name, Pcr_Title);
+        if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return;
+        name = trimmed(name);
+        enter_folder_of(name);
+        control = Without_Extension(name);
+    }
+    if (!S().Saved)
+        Save_File();
+    std::string data;
+    if (t::Single_Pattern_Layout) {
+        const bool has_data = rt::file_exists(control + ".dat") ||
+                              rt::file_exists(control + ".int") ||
+                              rt::file_exists(control + ".csv");
+        if (!has_data && std::abs(t::Job[0]) <= 1) {
+            std::string name = start_folder();
+            w::WSelectFile("Kestrand Data File|*.dat;*.int;*.csv|", w::LoadDialog | May_Create,
+                           name, "Kestrand Files (DAT, INT, etc)");
+            if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+                name = trimmed(name);
+                enter_folder_of(name);
+                data = Without_Extension(name);
+            }
+        }
+    }
+    // The program runs in the working folder on bare names; each name is one argument, so a
+    // blank in it needs no quotes.
+    std::vector<std::string> args = rt::command_words(trimmed(Vosil_Settings.Kestrand));
+    args.push_back(bare(control));
+    if (!trimmed(data).empty())
+        args.push_back(bare(trimmed(data)));
+    w::IOsCommandArgs(args, true);
+    if (yes_to("Re-load PCR File?"))
+        Load_Current_File();
+}
+
+void View_Run_File(const std::string &extension) {
+    show_text_file(first_run_file(extension));
+}
+
+void View_Unsaved_File() {
+    const lkrn_editor_save::Save_Outcome out =
+        lkrn_editor_save::View_Unsaved([](const std::string &path) { show_text_file(path); });
+    if (out.error_code != 0)
+        msg::Error_Message(joined(out.messages));
+}
+
+} // namespace lkrn_vosil

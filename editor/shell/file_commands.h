@@ -1,0 +1,35 @@
+// The editor's file commands: loading the control file into the model and writing it back,
+// New, Open, Close, Save, Save As, Reload, Print, the run of the refinement program, the
+// views of the run's files and the check for a control file changed by another program
+// (file_commands.cpp).
+#pragma once
+
+#include <string>
+
+namespace lkrn_vosil {
+
+void Load_Current_File();
+void Check_File_Changed();
+void New_File();
+void Open_File();
+void Close_File();
+// False when the name dialog was cancelled or the file could not be written.
+bool Save_File();
+void Save_File_As();
+void Reload_File();
+void Print_File();
+void Start_Refinement_Run();
+void View_Run_File(const std::string &extension);
+void View_Unsaved_File();
+
+// A chosen file name up to its last "." (in the name, not its folder); and its folder (up
+// to the last separator, blank without one).
+std::string Without_Extension(const std::string &name);
+std::string Folder_Of(const std::string &name);
+// The model's pattern and phase counts.
+int Pattern_Count();
+int Phase_Count();
+// The work arrays, allocated once by the dimension file before a new model is built.
+void Ensure_Work_Arrays();
+
+} // namespace lkrn_vosil

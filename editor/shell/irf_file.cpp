@@ -1,0 +1,323 @@
+#include "editor/shell/irf_file.h"
+
+#include <algorithm>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace rt = lkrn_runtime;
+namespace su = lkrn_string_utilities;
+
+constexpr std::size_t Line_Length = 150;
+
+std::string fmt(std::string_view f, const rt::OutList &items) {
+    return rt::write_fmt(f, items);
+}
+
+// The numbers of a text, as getnum reads them.
+int numbers_of(const std::string &text, std::array<float, 10> &v) {
+    std::array<int, 10> iv{};
+    int n = 0;
+    su::getnum(text, v, iv, n);
+    return n;
+}
+
+// Exactly `count` numbers from the text (more are ignored, as a free-format read does).
+template <std::size_t N>
+bool read_reals(const std::string &text, std::array<float, N> &out, std::size_t count = N) {
+    std::array<float, 10> v{};
+    if (numbers_of(text, v) < static_cast<int>(count))
+        return false;
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = v[k];
+    return true;
+}
+
+bool read_real(const std::string &text, float &out) {
+    std::array<float, 1> v{};
+    if (!read_reals(text, v))
+        return false;
+    out = v[0];
+    return true;
+}
+
+std::string word_of(const std::string &text) {
+    std::string s(lkrn_text::trim_left(text));
+    return lkrn_text::upper(s.substr(0, std::min(s.find(' '), std::size_t(4))));
+}
+
+std::string from(const std::string &line, std::size_t column) {
+    return line.size() >= column ? line.substr(column - 1) : std::string();
+}
+
+} // namespace
+
+const std::array<const char *, 6> Irf_Job_Words{"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
+const std::array<int, 13> Irf_Profile_Codes{1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
+
+int Irf_Ireso_Of(const std::string &first_line) {
+    const std::size_t at = first_line.find("ireso");
+    if (at == std::string::npos)
+        return 0;
+    std::array<float, 10> v{};
+    std::array<int, 10> iv{};
+    int n = 0;
+    su::getnum(first_line.substr(at + 5), v, iv, n);
+    return n == 1 ? iv[0] : 0;
+}
+
+bool Irf_Job_Fits(const Irf_Values &v) {
+    if (!v.Ticked.JOBT || v.Job == 0)
+        return true;
+    const bool tof = v.Job >= 5;
+    if (v.Ireso == 5 || v.Ireso == 6)
+        return tof;
+    if (v.Ireso == 4 || v.Ireso == 0)
+        return true;
+    return !tof;
+}
+
+std::string Irf_File_Text(const Irf_Values &v) {
+    std::string out;
+    auto line = [&out](const std::string &l) {
+        out += l;
+        out += '\n';
+    };
+    const std::string title(lkrn_text::trim_right(v.Title));
+    line(title.find("ireso") != std::string::npos ? title
+                                                  : title + " ireso " + fmt("(i4)", {v.Ireso}));
+    if (v.Ireso == 0)
+        return out;
+    const bool cw = v.Ireso >= -1 && v.Ireso <= 3;
+    const bool tof = v.Ireso == 5 || v.Ireso == 6;
+    if (v.Ireso != 4 && v.Ticked.JOBT && (cw || tof)) {
+        line("!       JOBT");
+        if (v.Job >= 1 && v.Job <= 6)
+            line(std::string("JOBT ") + Irf_Job_Words[static_cast<std::size_t>(v.Job - 1)]);
+    }
+    if (cw) {
+        if (v.Ticked.PROF) {
+            line("!      Profile      Shape_1     Shape_2     Shape_3");
+            const bool tch = v.Profile_Code == 7;
+            line(fmt("(a,i6,3x,3f12.4)", {"PROF ", v.Profile_Code, tch ? 0.0f : v.Shape[0],
+                                          tch ? 0.0f : v.Shape[1], tch ? 0.0f : v.Shape[2]}));
+        }
+        if (v.Ticked.WAVE) {
+            line("!         Lambda_1    Lambda_2    Ratio");
+            line(fmt("(a,3f12.4)", {"WAVE ", v.Wave[0], v.Wave[1], v.Wave[2]}));
+        }
+        if (v.Ticked.GEOM) {
+            static const std::array<const char *, 6> words{"GEOM BRAG", "GEOM DEBY", "GEOM SYNC ",
+                                                           "GEOM PSD ", "GEOM TRMB", "GEOM TRMF "};
+            line("!   Geometry Type");
+            if (v.Geometry >= 1 && v.Geometry <= 6) {
+                std::string g = words[static_cast<std::size_t>(v.Geometry - 1)];
+                if (v.Geometry == 3 || v.Geometry == 4 || v.Geometry == 6)
+                    g += fmt("(f12.4)", {v.Geometry_Value});
+                line(g);
+            }
+        }
+        if (v.Ticked.THRG) {
+            line("!         Th_min       Step        Th_max");
+            line(fmt("(a,3f12.4)", {"THRG ", v.Range[0], v.Range[1], v.Range[2]}));
+        }
+        if (v.Ticked.CTHM) {
+            line("!       Cos(TwoThetaMonochromator)^2");
+            line(fmt("(a,f12.4)", {"CTHM ", v.Cthm}));
+        }
+        if (v.Ticked.RKK) {
+            line("!     Polarization factor");
+            line(fmt("(a,f12.4)", {"RKK ", v.Rkk}));
+        }
+        if (v.Ticked.ASYM) {
+            line("!         S_L         S_D");
+            line(fmt("(a,2f12.4)", {"ASYM ", v.Asym[0], v.Asym[1]}));
+        }
+        if (v.Ticked.UVW) {
+            line(v.Ireso == -1
+                     ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst"
+                     : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
+            for (int r = 0; r < std::max(1, std::min(v.Uvw_Rows, Irf_Max_Rows)); ++r) {
+                const auto &u = v.Uvw[static_cast<std::size_t>(r)];
+                line(fmt("(6f12.5)", {u[0], u[1], u[2], u[3], u[4], u[5]}));
+            }
+        }
+    } else if (v.Ireso == 4) {
+        const int n = std::clamp(v.Points, 0, Irf_Max_Points);
+        line("!   Points");
+        line(fmt("(i4)", {n}));
+        line("!     2-Theta     Gaussian-HW   Lorentzian-HW");
+        for (int k = 0; k < n; ++k) {
+            const auto &p = v.Point[static_cast<std::size_t>(k)];
+            line(fmt("(f15.4,2f15.6)", {p[0], p[1], p[2]}));
+        }
+    } else if (tof) {
+        if (v.Ticked.TWOTH) {
+            line("!     TwoThetaBank");
+            line(fmt("(a,f14.5)", {"TWOTH ", v.Twoth}));
+        }
+        if (v.Ticked.TOFRG) {
+            line("!         Tof_min       Step        Tof_max");
+            line(fmt("(a,3f12.4)", {"TOFRG ", v.Range[0], v.Range[1], v.Range[2]}));
+        }
+        if (v.Ticked.D2TOF) {
+            if (v.Ireso == 5) {
+                line("!      Dtt1_i         Dtt2_i");
+                line(fmt("(a,2f14.5)", {"D2TOF ", v.D2tof[0], v.D2tof[1]}));
+            } else {
+                line("!      Dtt1_i");
+                line(fmt("(a,f14.5)", {"D2TOF ", v.D2tof[0]}));
+            }
+        }
+        auto block = [&](bool ticked, const char *comment, const char *key, const float *x, int n) {
+            if (!ticked)
+                return;
+            line(comment);
+            std::string l = key;
+            for (int k = 0; k < n; ++k)
+                l += fmt("(f14.5)", {x[k]});
+            line(l);
+        };
+        block(v.Ticked.SIGMA, "!      Sig2_i        Sig1_i        Sig0_i", "SIGMA ", v.Sigma.data(),
+              3);
+        block(v.Ticked.GAMMA, "!      Gamma2_i      Gamma1_i      Gamma0_i", "GAMMA ",
+              v.Gamma.data(), 3);
+        block(v.Ticked.D2TOT, "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i", "D2TOT ",
+              v.D2tot.data(), 4);
+        block(v.Ticked.ALFBE, "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i", "ALFBE ",
+              v.Alfbe.data(), 4);
+        block(v.Ticked.ALFBT, "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i", "ALFBT ",
+              v.Alfbt.data(), 4);
+    }
+    return out;
+}
+
+Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
+    Irf_Read r;
+    v = Irf_Values{};
+    v.Ireso = ireso;
+    const int unit = rt::free_unit();
+    const rt::Open_Options old{rt::Status::Old, rt::Action::Read, rt::Position::Rewind};
+    std::string record;
+    if (unit < 0 || rt::open_unit(unit, name, old) != 0) {
+        r.error = "Error reading IRF File! ";
+        return r;
+    }
+    if (rt::read_record(unit, record) != 0) {
+        rt::close_unit(unit);
+        r.error = "Error reading IRF File! ";
+        return r;
+    }
+    v.Title = lkrn_text::adjust_left(record.substr(0, std::min(record.size(), Line_Length)));
+    v.Title = std::string(lkrn_text::trim_right(v.Title));
+    int points = 0, rows = 0;
+    bool too_many_points = false, too_many_rows = false;
+    while (rt::read_record(unit, record) == 0) {
+        const std::string line = std::string(lkrn_text::trim(
+            lkrn_text::adjust_left(record.substr(0, std::min(record.size(), Line_Length)))));
+        if (line.empty() || line[0] == '!' || line[0] == '#')
+            continue;
+        std::string key = lkrn_text::upper(line.substr(0, std::min<std::size_t>(5, line.size())));
+        key = key.substr(0, key.find(' '));
+        auto &t = v.Ticked;
+        if (key == "JOBT") {
+            const std::string w = word_of(from(line, 5));
+            v.Job = w == "XR"     ? 1
+                    : w == "XRC"  ? 2
+                    : w == "NEUT" ? 3
+                    : w == "NEUC" ? 4
+                    : w == "TOF"  ? 5
+                    : w == "TOFC" ? 6
+                                  : 0;
+            t.JOBT = true;
+        } else if (key == "PROF") {
+            std::array<float, 4> p{};
+            if ((t.PROF = read_reals(from(line, 5), p))) {
+                v.Profile_Code = static_cast<int>(p[0]);
+                v.Shape = {p[1], p[2], p[3]};
+            }
+        } else if (key == "THRG") {
+            t.THRG = read_reals(from(line, 5), v.Range);
+        } else if (key == "WAVE") {
+            t.WAVE = read_reals(from(line, 5), v.Wave);
+        } else if (key == "GEOM") {
+            const std::string w = word_of(from(line, 5));
+            v.Geometry = w == "BRAG"               ? 1
+                         : w == "DEBY"             ? 2
+                         : w == "SYNC"             ? 3
+                         : w.substr(0, 3) == "PSD" ? 4
+                         : w == "TRMB"             ? 5
+                         : w == "TRMF"             ? 6
+                                                   : 0;
+            if (v.Geometry == 3 || v.Geometry == 6)
+                read_real(from(line, 11), v.Geometry_Value);
+            else if (v.Geometry == 4)
+                read_real(from(line, 10), v.Geometry_Value);
+            t.GEOM = true;
+        } else if (key == "CTHM") {
+            t.CTHM = read_real(from(line, 5), v.Cthm);
+        } else if (key == "RKK") {
+            t.RKK = read_real(from(line, 4), v.Rkk);
+        } else if (key == "ASYM") {
+            t.ASYM = read_reals(from(line, 5), v.Asym);
+        } else if (key == "D2TOF") {
+            t.D2TOF = read_reals(from(line, 6), v.D2tof, ireso == 5 ? 2 : 1);
+        } else if (key == "TWOTH") {
+            t.TWOTH = read_real(from(line, 6), v.Twoth);
+        } else if (key == "TOFRG") {
+            t.TOFRG = read_reals(from(line, 6), v.Range);
+        } else if (key == "D2TOT") {
+            t.D2TOT = read_reals(from(line, 6), v.D2tot);
+        } else if (key == "SIGMA") {
+            t.SIGMA = read_reals(from(line, 6), v.Sigma);
+        } else if (key == "GAMMA") {
+            t.GAMMA = read_reals(from(line, 6), v.Gamma);
+        } else if (key == "ALFBE") {
+            t.ALFBE = read_reals(from(line, 6), v.Alfbe);
+        } else if (key == "ALFBT") {
+            t.ALFBT = read_reals(from(line, 6), v.Alfbt);
+        } else {
+            std::array<float, 10> x{};
+            std::array<int, 10> ix{};
+            int n = 0;
+            su::getnum(line, x, ix, n);
+            if (n == 1) {
+                v.Points = ix[0];
+            } else if (n == 3) {
+                // The tables hold 60 points and two rows: what follows is said, not kept.
+                if (points < Irf_Max_Points)
+                    v.Point[static_cast<std::size_t>(points++)] = {x[0], x[1], x[2]};
+                else
+                    too_many_points = true;
+            } else if (n == 6) {
+                if (rows < Irf_Max_Rows) {
+                    auto &u = v.Uvw[static_cast<std::size_t>(rows++)];
+                    std::copy(x.begin(), x.begin() + 6, u.begin());
+                    t.UVW = true;
+                } else {
+                    too_many_rows = true;
+                }
+            }
+        }
+    }
+    rt::close_unit(unit);
+    v.Uvw_Rows = rows;
+    if (v.Points > Irf_Max_Points) {
+        too_many_points = true;
+        v.Points = Irf_Max_Points;
+    }
+    if (too_many_points)
+        r.dropped.push_back(name + ": only the first 60 points of the table are kept");
+    if (too_many_rows)
+        r.dropped.push_back(name + ": only the first two resolution rows are kept");
+    r.ok = true;
+    return r;
+}
+
+} // namespace lkrn_vosil

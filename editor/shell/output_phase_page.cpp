@@ -1,0 +1,376 @@
+// The phase page of the output dialog: drawing formats, overlapped peaks, geometric and
+// bond-valence calculations, and atom lists, per phase.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "editor/shell/output_dialog.h"
+#include "editor/shell/output_pages.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+using kit::Field_Kind;
+using namespace output_detail;
+
+constexpr int Max_Names = 16;
+constexpr int Name_Column = 8;
+// The largest numbers of cations and anions over the phases: the distance grid's layout.
+int cations = 0, anions = 0;
+// The layout the grid had before a change of a count.
+int cations_before_rebuild = 0, anions_before_rebuild = 0;
+
+int phases() {
+    return std::clamp(t::Nph, 0, Max_Grid_Phases);
+}
+
+bool any_atoms() {
+    for (int j = 1; j <= phases(); ++j)
+        if (t::Phase_Header(j).Nat > 0)
+            return true;
+    return false;
+}
+
+// One phase row of the distance grid as it stands.
+struct Distance_Row {
+    bool gc = false, bvs = false;
+    bool distances_set = false, tolerance_set = false;
+    float dist = 0, angle = 0, tolerance = 0;
+    int nc = 0, na = 0;
+    std::array<std::string, Max_Names> cat{}, an{};
+};
+
+float real_cell(int c, int r, bool &set) {
+    float x = 0;
+    w::WInfoError();
+    w::WGridGetCellReal(Grid_Dis, c, r, x);
+    set = w::WInfoError() == 0;
+    return set ? x : 0.0f;
+}
+
+int int_cell(int c, int r) {
+    int x = 0;
+    w::WInfoError();
+    w::WGridGetCellInteger(Grid_Dis, c, r, x);
+    return w::WInfoError() == 0 ? x : 0;
+}
+
+std::string name_cell(int c, int r) {
+    std::string s;
+    w::WGridGetCellString(Grid_Dis, c, r, s);
+    return std::string(lkrn_text::trim(s)).substr(0, 4);
+}
+
+// The model holds 16 names of each kind: a larger count typed is held at 16.
+int held(int n) {
+    return std::clamp(n, 0, Max_Names);
+}
+
+Distance_Row read_row(int r) {
+    Distance_Row d;
+    d.gc = cell_ticked(Grid_Dis, 1, r);
+    d.bvs = cell_ticked(Grid_Dis, 4, r);
+    if (d.gc || d.bvs) {
+        bool a = false, b = false;
+        d.dist = real_cell(2, r, a);
+        d.angle = real_cell(3, r, b);
+        d.distances_set = a || b;
+    }
+    if (d.bvs) {
+        d.nc = held(int_cell(5, r));
+        d.na = held(int_cell(6, r));
+        if (d.nc + d.na >= 1)
+            d.tolerance = real_cell(7, r, d.tolerance_set);
+    }
+    for (int k = 0; k < cations; ++k)
+        d.cat[static_cast<std::size_t>(k)] = name_cell(Name_Column + k, r);
+    for (int k = 0; k < anions; ++k)
+        d.an[static_cast<std::size_t>(k)] = name_cell(Name_Column + cations + k, r);
+    return d;
+}
+
+void lock_row_from(int r, int first) {
+    for (int c = first; c <= 7 + cations + anions; ++c)
+        w::WGridStateCell(Grid_Dis, c, r, w::ReadOnly);
+}
+
+void put_row(int r, const Distance_Row &d) {
+    w::WGridPutCellCheckBox(Grid_Dis, 1, r, d.gc ? 1 : 0);
+    w::WGridPutCellCheckBox(Grid_Dis, 4, r, d.bvs ? 1 : 0);
+    if (d.gc || d.bvs) {
+        if (d.distances_set) {
+            w::WGridPutCellReal(Grid_Dis, 2, r, d.dist, "(f8.4)");
+            w::WGridPutCellReal(Grid_Dis, 3, r, d.angle, "(f8.4)");
+        }
+    } else {
+        w::WGridStateCell(Grid_Dis, 2, r, w::ReadOnly);
+        w::WGridStateCell(Grid_Dis, 3, r, w::ReadOnly);
+    }
+    if (!d.bvs) {
+        lock_row_from(r, 5);
+        return;
+    }
+    w::WGridPutCellInteger(Grid_Dis, 5, r, d.nc);
+    w::WGridPutCellInteger(Grid_Dis, 6, r, d.na);
+    if (d.tolerance_set)
+        w::WGridPutCellReal(Grid_Dis, 7, r, d.tolerance, "(f8.3)");
+    for (int k = 0; k < cations; ++k) {
+        w::WGridPutCellString(Grid_Dis, Name_Column + k, r, d.cat[static_cast<std::size_t>(k)]);
+        if (k >= d.nc)
+            w::WGridStateCell(Grid_Dis, Name_Column + k, r, w::ReadOnly);
+    }
+    for (int k = 0; k < anions; ++k) {
+        const int c = Name_Column + cations + k;
+        w::WGridPutCellString(Grid_Dis, c, r, d.an[static_cast<std::size_t>(k)]);
+        if (k >= d.na)
+            w::WGridStateCell(Grid_Dis, c, r, w::ReadOnly);
+    }
+}
+
+void define_columns(int n) {
+    std::vector<kit::Grid_Column> cols{{Field_Kind::Check_Box, 3, "GC", ""},
+                                       {Field_Kind::Real, 8, "Max. Distance", "(f8.4)"},
+                                       {Field_Kind::Real, 8, "Max. Distance (Angle)", "(f8.4)"},
+                                       {Field_Kind::Check_Box, 3, "BVS", ""},
+                                       {Field_Kind::Integer, 4, "N. Cations", ""},
+                                       {Field_Kind::Integer, 4, "N. Anions", ""},
+                                       {Field_Kind::Real, 8, "(%) Tolerance", "(f8.3)"}};
+    for (int k = 0; k < cations; ++k)
+        cols.push_back({Field_Kind::String, 4, "Cation", ""});
+    for (int k = 0; k < anions; ++k)
+        cols.push_back({Field_Kind::String, 4, "Anion", ""});
+    w::WGridColumns(Grid_Dis, static_cast<int>(cols.size()), cols);
+    w::WGridRows(Grid_Dis, n);
+    for (int r = 1; r <= n; ++r)
+        w::WGridLabelRow(Grid_Dis, r, "Phase " + lkrn_runtime::int_text(r));
+}
+
+int column_max(int c) {
+    int m = 0;
+    for (int r = 1; r <= phases(); ++r)
+        m = std::max(m, int_cell(c, r));
+    return held(m);
+}
+
+} // namespace
+
+namespace output_detail {
+
+void Register_Phase_Output_Pages() {
+    kit::Dialog_Resource sch;
+    sch.number = Out_Page_Sch;
+    sch.caption = "Graphical Format (SCH)";
+    sch.fields = {{Grid_Sch, Field_Kind::Grid, ""}};
+    sch.companion.grids = {
+        check_grid(Grid_Sch, Max_Grid_Phases, {"SCHAKAL Format", "STRUPLO Format"})};
+    kit::Dialog_Resource in;
+    in.number = Out_Page_Int;
+    in.caption = "Overlapped peaks List (INT)";
+    in.fields = {{Grid_Int, Field_Kind::Grid, ""}};
+    in.companion.grids = {check_grid(Grid_Int, Max_Grid_Phases, {"Overlapped peaks"})};
+    kit::Dialog_Resource dis;
+    dis.number = Out_Page_Dis;
+    dis.caption = "Geometric Calculations (DIS)";
+    dis.fields = {{0, Field_Kind::Label, "GC= Active the Geometric Calculations"},
+                  {0, Field_Kind::Label, "BVS= Active the Bond Valence Sum calculations"},
+                  {Grid_Dis, Field_Kind::Grid, ""}};
+    kit::Grid_Resource dg;
+    dg.field = Grid_Dis;
+    dg.max_rows = Max_Grid_Phases;
+    dg.columns = {{Field_Kind::Check_Box, 3, "GC", ""}};
+    dg.label_width = 8;
+    dis.companion.grids = {dg};
+    kit::Dialog_Resource atm;
+    atm.number = Out_Page_Atm;
+    atm.caption = "Atoms Information File (ATM)";
+    atm.fields = {{Grid_Atm, Field_Kind::Grid, ""}};
+    atm.companion.grids = {check_grid(Grid_Atm, Max_Grid_Phases,
+                                      {"Atoms within a primitive cell for magnetic phase",
+                                       "Magnetic phase information for PELVARO program",
+                                       "Atoms inside a conventional cell"})};
+    kit::Dialog_Resource page;
+    page.number = Out_Phase_Page;
+    page.caption = "Phases Output Information";
+    page.fields = {{1553, Field_Kind::Tab, ""}};
+    page.companion.tabs = {{1553,
+                            {Out_Page_Sch, Out_Page_Int, Out_Page_Dis, Out_Page_Atm},
+                            {"Graphical Format (SCH)", "Overlapped peaks List (INT)",
+                             "Geometric Calculations (DIS)", "Atoms Information File (ATM)"}}};
+    for (const auto &d : {sch, in, dis, atm, page})
+        kit::register_dialog(d);
+}
+
+} // namespace output_detail
+
+void Rebuild_Distance_Grid(int n, const std::string &mode) {
+    w::WDialogSelect(Out_Page_Dis);
+    if (mode != "modify") {
+        define_columns(n);
+        return;
+    }
+    // The rows as the present layout holds them, put back in the new one.
+    const int new_c = cations, new_a = anions;
+    std::vector<Distance_Row> rows;
+    cations = cations_before_rebuild;
+    anions = anions_before_rebuild;
+    for (int r = 1; r <= n; ++r)
+        rows.push_back(read_row(r));
+    cations = new_c;
+    anions = new_a;
+    define_columns(n);
+    for (int r = 1; r <= n; ++r)
+        put_row(r, rows[static_cast<std::size_t>(r - 1)]);
+}
+
+void Output_Phase_Page(char mode, int grid, int column, int row) {
+    const int n = phases();
+    mode = lkrn_text::upper(mode);
+    if (mode == 'F') {
+        show_rows(Out_Page_Int, Grid_Int, 1);
+        show_rows(Out_Page_Atm, Grid_Atm, 3);
+        show_rows(Out_Page_Sch, Grid_Sch, 2);
+        lock_columns_after(Grid_Sch, n, Max_Grid_Phases);
+        for (int j = 1; j <= n; ++j)
+            for (int r = 1; r <= 2; ++r)
+                tick(Grid_Sch, j, r, t::Phase_Header(j).Jvi == r);
+        w::WDialogSelect(Out_Page_Int);
+        lock_columns_after(Grid_Int, n, Max_Grid_Phases);
+        for (int j = 1; j <= n; ++j)
+            tick(Grid_Int, j, 1, t::Phase_Header(j).Jvi == 11);
+        if (!any_atoms())
+            return;
+        cations = anions = 0;
+        for (int j = 1; j <= n; ++j) {
+            cations = std::max(cations, held(t::Phase_Header(j).N_cations));
+            anions = std::max(anions, held(t::Phase_Header(j).N_anions));
+        }
+        Rebuild_Distance_Grid(n, "ini");
+        for (int j = 1; j <= n; ++j) {
+            const auto &h = t::Phase_Header(j);
+            Distance_Row d;
+            d.gc = h.Jdi == 3;
+            d.bvs = h.Jdi == 4 || lkrn_text::trim(h.Bv_Calc) == "BVS";
+            d.distances_set = h.Jdi == 3 || h.Jdi == 4;
+            d.dist = h.Max_dst;
+            d.angle = h.Max_Angle;
+            if (lkrn_text::trim(h.Bv_Calc) == "BVS") {
+                d.nc = held(h.N_cations);
+                d.na = held(h.N_anions);
+                d.tolerance = h.Tolerance;
+                d.tolerance_set = true;
+                d.cat = h.Cation_Names;
+                d.an = h.Anion_Names;
+            } else {
+                d.bvs = false;
+            }
+            put_row(j, d);
+            if (!d.distances_set) {
+                w::WGridStateCell(Grid_Dis, 2, j, w::ReadOnly);
+                w::WGridStateCell(Grid_Dis, 3, j, w::ReadOnly);
+            }
+        }
+        w::WDialogSelect(Out_Page_Atm);
+        const std::vector<kit::Grid_Column> atm(static_cast<std::size_t>(std::max(n, 10)),
+                                                {Field_Kind::Check_Box, 3, "", ""});
+        w::WGridColumns(Grid_Atm, static_cast<int>(atm.size()), atm);
+        for (int j = 1; j <= static_cast<int>(atm.size()); ++j)
+            w::WGridLabelColumn(Grid_Atm, j, lkrn_runtime::int_text(j));
+        lock_columns_after(Grid_Atm, n, std::max(n, 10));
+        for (int j = 1; j <= n; ++j) {
+            const int jdi = t::Phase_Header(j).Jdi;
+            tick(Grid_Atm, j, 1, jdi == 1);
+            tick(Grid_Atm, j, 2, jdi == -1);
+            tick(Grid_Atm, j, 3, jdi == 2);
+            if (jdi == 3 || jdi == 4) {
+                w::WGridLabelColumn(Grid_Atm, j, "-");
+                w::WGridState(Grid_Atm, j, w::ReadOnly);
+            }
+        }
+    } else if (mode == 'S') {
+        w::WDialogSelect(Out_Page_Sch);
+        for (int j = 1; j <= n; ++j)
+            t::Phase_Header(j).Jvi = ticked_row(Grid_Sch, j, 2);
+        w::WDialogSelect(Out_Page_Int);
+        for (int j = 1; j <= n; ++j)
+            if (t::Phase_Header(j).Jbt == 2 && cell_ticked(Grid_Int, j, 1))
+                t::Phase_Header(j).Jvi = 11;
+        if (any_atoms()) {
+            w::WDialogSelect(Out_Page_Dis);
+            for (int j = 1; j <= n; ++j) {
+                auto &h = t::Phase_Header(j);
+                const Distance_Row d = read_row(j);
+                h.Bv_Calc = "   ";
+                h.Jdi = d.gc ? 3 : d.bvs ? 4 : 0;
+                if (d.bvs)
+                    h.Bv_Calc = "BVS";
+                if (h.Jdi == 3 || h.Jdi == 4) {
+                    h.Max_dst = std::max(d.dist, 0.0f);
+                    h.Max_Angle = std::max(d.angle, 0.0f);
+                }
+                if (d.bvs) {
+                    h.N_cations = d.nc;
+                    h.N_anions = d.na;
+                    h.Tolerance = std::max(d.tolerance, 0.0f);
+                    for (int k = 0; k < d.nc; ++k)
+                        h.Cation_Names[static_cast<std::size_t>(k)] =
+                            lkrn_text::fit(d.cat[static_cast<std::size_t>(k)], 4);
+                    for (int k = 0; k < d.na; ++k)
+                        h.Anion_Names[static_cast<std::size_t>(k)] =
+                            lkrn_text::fit(d.an[static_cast<std::size_t>(k)], 4);
+                }
+            }
+            w::WDialogSelect(Out_Page_Atm);
+            for (int j = 1; j <= n; ++j) {
+                static constexpr std::array<int, 3> jdi{1, -1, 2};
+                if (const int r = ticked_row(Grid_Atm, j, 3); r != 0)
+                    t::Phase_Header(j).Jdi = jdi[static_cast<std::size_t>(r - 1)];
+            }
+        }
+        for (int j = 1; j <= n; ++j)
+            if (t::Phase_Header(j).Jvi != 0 || t::Phase_Header(j).Jdi != 0)
+                t::Phase_Header(j).More = 1;
+    } else if (mode == 'M') {
+        if (grid == Grid_Sch) {
+            w::WDialogSelect(Out_Page_Sch);
+            only_this_row(Grid_Sch, column, row, 2);
+        } else if (grid == Grid_Atm) {
+            w::WDialogSelect(Out_Page_Atm);
+            only_this_row(Grid_Atm, column, row, 3);
+        } else if (grid == Grid_Dis && row >= 1) {
+            w::WDialogSelect(Out_Page_Dis);
+            const bool gc = cell_ticked(Grid_Dis, 1, row), bvs = cell_ticked(Grid_Dis, 4, row);
+            const int dist_state = gc || bvs ? w::Enabled : w::ReadOnly;
+            if (column == 1 || column == 4) {
+                w::WGridStateCell(Grid_Dis, 2, row, dist_state);
+                w::WGridStateCell(Grid_Dis, 3, row, dist_state);
+            }
+            if (column == 4) {
+                if (bvs) {
+                    w::WGridStateCell(Grid_Dis, 5, row, w::Enabled);
+                    w::WGridStateCell(Grid_Dis, 6, row, w::Enabled);
+                } else {
+                    lock_row_from(row, 5);
+                }
+            }
+            if (column == 5 || column == 6) {
+                cations_before_rebuild = cations;
+                anions_before_rebuild = anions;
+                if (column == 5)
+                    cations = column_max(5);
+                else
+                    anions = column_max(6);
+                Rebuild_Distance_Grid(n, "modify");
+            }
+        }
+    }
+}
+
+} // namespace lkrn_vosil

@@ -1,0 +1,49 @@
+// Writes pictures of vosil's main window and of its dialogs for review by eye
+// (scripts/screenshots), once the command line's file is loaded.
+// Usage: vosil_pictures FOLDER ARGUMENTS-OF-VOSIL...
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/shell/general_dialog.h"
+#include "editor/shell/irf_editor.h"
+#include "editor/shell/output_dialog.h"
+#include "editor/shell/simple_template.h"
+#include "editor/shell/vosil_main.h"
+#include "gui-kit/kit_app.h"
+#include "gui-kit/winteracter.h"
+
+int main(int argc, char **argv) {
+    if (argc < 2)
+        return 2;
+    return lkrn_gui_kit::kit_main(argc, argv, [argc, argv] {
+        namespace v = lkrn_vosil;
+        namespace w = lkrn_winteracter;
+        const std::string folder = argv[1];
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        int written = 0;
+        auto picture = [&](const std::string &name) {
+            lkrn_gui_kit::kit_update_windows();
+            written += lkrn_gui_kit::save_window_pictures(folder, name);
+        };
+        // A dialog shown beside the main window, pictured, and unloaded.
+        auto dialog = [&](const std::string &name, const std::function<void()> &open, int number) {
+            open();
+            picture(name);
+            w::WDialogUnload(number);
+        };
+        v::detail::Start_Hook = [&] {
+            picture(args.empty() ? "vosil-empty" : "vosil-main");
+            if (args.empty())
+                return true;
+            dialog("vosil-general", v::Open_General_Dialog, v::General_Info_Dialog);
+            dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
+            dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
+            dialog(
+                "vosil-template", [] { v::Open_Template_Dialog(true); }, v::Template_Dialog);
+            return true;
+        };
+        const int status = v::vosil_main(args);
+        return status != 0 ? status : (written > 0 ? 0 : 1);
+    });
+}

@@ -1,0 +1,21 @@
+// The section dialogs not built yet do nothing until their dialog lands.
+#include "editor/shell/section_dialogs.h"
+
+#include "editor/shell/general_dialog.h"
+#include "editor/shell/output_dialog.h"
+
+namespace lkrn_vosil {
+
+void General_Dialog() {
+    General_Dialog_Loop();
+}
+void Patterns_Dialog() {}
+void Phases_Dialog() {}
+void Refinement_Dialog() {}
+void Constraints_Dialog() {}
+void Restraints_Dialog() {}
+void Output_Dialog() {
+    Output_Dialog_Loop();
+}
+
+} // namespace lkrn_vosil

@@ -1,0 +1,402 @@
+#include "editor/shell/structure_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "editor/control_file/editor_read.h"
+#include "editor/shell/file_commands.h"
+#include "editor/shell/shell_state.h"
+#include "editor/shell/vosil_main.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/winteracter.h"
+#include "library/crystal/crystal_metrics.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/structure_files/structure_files.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+namespace w = lkrn_winteracter;
+namespace su = lkrn_string_utilities;
+namespace sf = lkrn_structure_files;
+namespace cs = lkrn_crystallographic_symmetry;
+namespace cm = lkrn_crystal_metrics;
+using Lines = std::vector<std::string>;
+
+constexpr const char *Missing_File = "The required input file wasn't found";
+constexpr float Eight_Pi2 = 78.956825f;
+// Atom slots of the model.
+constexpr int Slot_X = 1, Slot_Biso = 4, Slot_Occ = 5, Slot_Beta11 = 13;
+
+std::string trimmed(std::string_view s) {
+    return std::string(lkrn_text::trim(s));
+}
+
+std::string cut(std::string_view s, std::size_t n) {
+    return std::string(lkrn_text::trim(s.substr(0, std::min(n, s.size()))));
+}
+
+// The lines of the file, blank-filled to length; false (the box shown, the model untouched)
+// when there are none.
+bool read_file_lines(const std::string &file, std::size_t length, Lines &lines) {
+    int n = 0;
+    su::number_lines(file, n);
+    if (n < 1) {
+        lkrn_gui_messages::Error_Message("No lines could be read");
+        return false;
+    }
+    lines.assign(static_cast<std::size_t>(n), std::string());
+    su::reading_lines(file, n, lines);
+    for (std::string &l : lines)
+        l = lkrn_text::fit(l, length);
+    return true;
+}
+
+// The new model's fixed fields: one pattern, one phase contributing to it.
+void start_model() {
+    Ensure_Work_Arrays();
+    lkrn_editor_read::Reset_Editor_Model();
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
+    t::Nph = 1;
+    t::Pcr = 1;
+    t::Aut = true;
+    t::Single_Pattern_Layout = true;
+    g::Run_File_Names[1].clear();
+    t::Phase_Pattern(1, 1).Contr = 1;
+}
+
+void set_title(const std::string &title) {
+    t::Title = "COMM " + trimmed(title);
+}
+
+void set_cell(const std::array<float, 6> &cell, cm::Cell_Type &celda) {
+    t::Phase_Cell(1, 1) = cell;
+    cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda);
+}
+
+void set_group(const cs::Space_Group_Type &spg) {
+    auto &sym = t::Phase_Symmetry(1);
+    sym.Space_Group = spg;
+    sym.Spg_Symbol = cut(spg.HM_Symbol, 20);
+}
+
+// More atoms than the model holds would overrun it: the import is refused.
+bool atoms_fit(const std::string &file, int natoms) {
+    if (natoms <= t::Max_Atoms)
+        return true;
+    lkrn_gui_messages::Error_Message(
+        file + ": " + lkrn_runtime::int_text(natoms) + " atoms, more than the " +
+        lkrn_runtime::int_text(t::Max_Atoms) + " a control file can hold");
+    t::Phase_Header(1).Nat = 0;
+    return false;
+}
+
+void put_atom(int i, const sf::Atom_Type &a, const std::string &typ) {
+    t::Atom(i) = cut(a.Label, 6);
+    t::Typ(i) = typ;
+    for (int k = 0; k < 3; ++k)
+        t::Atom_Param_Table.value(i, Slot_X + k) = a.X[static_cast<std::size_t>(k)];
+}
+
+void put_betas(int i, const sf::Atom_Type &a, const cm::Cell_Type &celda) {
+    t::N_t(i) = 2;
+    const cm::Tensor6 b = cm::convert_u_betas(a.U, celda);
+    for (int k = 0; k < 6; ++k)
+        t::Atom_Param_Table.value(i, Slot_Beta11 + k) = b[static_cast<std::size_t>(k)];
+}
+
+// m occ / M: the occupancy times the site's multiplicity over the general one.
+float site_share(const sf::Atom_Type &a, const cs::Space_Group_Type &spg) {
+    if (spg.Multiplicity < 1)
+        return a.Occ;
+    const int m = cs::get_multip_pos(a.X, spg);
+    return static_cast<float>(m) * a.Occ / static_cast<float>(spg.Multiplicity);
+}
+
+void set_current_from(const std::string &name) {
+    Vosil_Settings.Last_Directory = Folder_Of(name);
+    Shell_State.Current_Code = Without_Extension(name);
+}
+
+// The file dialog of a chooser; the chosen name, blank when cancelled.
+std::string choose(std::string start, const char *filter) {
+    constexpr int May_Create = 8192;
+    w::WSelectFile(filter, w::LoadDialog | May_Create, start, "Kestrand Editor Files");
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+        return {};
+    start = trimmed(start);
+    const std::string folder = Folder_Of(start);
+    if (!folder.empty())
+        w::IOsDirChange(folder);
+    return start;
+}
+
+std::string last_directory_and(const char *pattern) {
+    return trimmed(Vosil_Settings.Last_Directory) + Vosil_Settings.Path_Separator + pattern;
+}
+
+} // namespace
+
+void Import_Shelx_File() {
+    const std::string code = trimmed(Shell_State.Current_Code);
+    if (code.empty())
+        return;
+    std::string file = code + ".ins";
+    if (!rt::file_exists(file))
+        file = code + ".res";
+    if (!rt::file_exists(file)) {
+        lkrn_gui_messages::Error_Message(Missing_File);
+        Shell_State.Current_Code.clear();
+        return;
+    }
+    Lines lines;
+    if (!read_file_lines(file, 80, lines))
+        return;
+    start_model();
+    const int n = static_cast<int>(lines.size());
+    int first = 1;
+    std::string title;
+    sf::Read_Shelx_Title(lines, first, n, title, 150);
+    t::Phase_Header(1).Name = trimmed(title);
+    set_title(title);
+    std::array<float, 6> cell{};
+    float wave = 0.0f;
+    first = 1;
+    sf::Read_Shelx_Cell(lines, first, n, cell, nullptr, &wave);
+    t::Lambda(1) = {wave, wave};
+    t::Lambda_Weight(1) = {1.0f, 1.0f};
+    cm::Cell_Type celda;
+    set_cell(cell, celda);
+    int latt = 1, nsym = 0;
+    first = 1;
+    sf::Read_Shelx_Latt(lines, first, n, latt);
+    std::vector<std::string> ops(48 + 4);
+    first = 1;
+    sf::Read_Shelx_Symm(lines, first, n, nsym, std::span<std::string>(ops.data(), 48), 40);
+    ops.resize(static_cast<std::size_t>(nsym));
+    if (latt > 0)
+        ops.emplace_back("-X,-Y,-Z");
+    static const std::vector<std::vector<std::string>> centring{
+        {},
+        {},
+        {"X+1/2,Y+1/2,Z+1/2"},
+        {"X+2/3,Y+1/3,Z+1/3", "X+1/3,Y+2/3,Z+2/3"},
+        {"X,Y+1/2,Z+1/2", "X+1/2,Y,Z+1/2", "X+1/2,Y+1/2,Z"},
+        {"X,Y+1/2,Z+1/2"},
+        {"X+1/2,Y,Z+1/2"},
+        {"X+1/2,Y+1/2,Z"}};
+    const int kind = std::abs(latt);
+    if (kind < static_cast<int>(centring.size()))
+        for (const std::string &c : centring[static_cast<std::size_t>(kind)])
+            ops.push_back(c);
+    cs::Space_Group_Type spg;
+    // The build from generators derives the Hall symbol and the table's spelling of the
+    // Hermann-Mauguin symbol itself; a second derivation would give it in capitals.
+    cs::Set_SpaceGroup("", spg, &ops, static_cast<int>(ops.size()), "gen");
+    set_group(spg);
+    std::array<std::string, 15> species;
+    std::array<float, 10> fvar{};
+    int nelem = 0, nfvar = 0;
+    first = 1;
+    sf::Read_Shelx_Sfac_Unit(lines, first, n, nelem, species, {}, 2);
+    first = 1;
+    sf::Read_Shelx_Fvar(lines, first, n, nfvar, fvar);
+    sf::Atom_List_Type atoms;
+    sf::Read_Shelx_Atoms(
+        lines, 1, n, nfvar, fvar,
+        std::span<const std::string>(species.data(), static_cast<std::size_t>(std::max(nelem, 0))),
+        celda, atoms);
+    if (!atoms_fit(file, atoms.Natoms))
+        return;
+    t::Phase_Header(1).Nat = atoms.Natoms;
+    for (int i = 1; i <= atoms.Natoms; ++i) {
+        const sf::Atom_Type &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
+        put_atom(i, a, cut(a.Chem_Symbol, 2));
+        t::Atom_Param_Table.value(i, Slot_Occ) = a.Occ;
+        if (trimmed(a.Thermal_Kind).substr(0, 5) == "aniso")
+            put_betas(i, a, celda);
+        else
+            t::N_t(i) = 0;
+        const float biso = Eight_Pi2 * a.Ueq;
+        t::Atom_Param_Table.value(i, Slot_Biso) = biso < 0.0f ? 1.0f : biso;
+    }
+    Enable_File_Commands(true);
+}
+
+void Import_Cif_File() {
+    const std::string code = trimmed(Shell_State.Current_Code);
+    if (code.empty())
+        return;
+    const std::string file = code + ".cif";
+    if (!rt::file_exists(file)) {
+        lkrn_gui_messages::Error_Message(Missing_File);
+        Shell_State.Current_Code.clear();
+        return;
+    }
+    Lines lines;
+    if (!read_file_lines(file, 132, lines))
+        return;
+    start_model();
+    const int n = static_cast<int>(lines.size());
+    int first = 1;
+    std::string title;
+    sf::Read_Cif_Title(lines, first, n, title, 150);
+    t::Phase_Header(1).Name = trimmed(title);
+    set_title(title);
+    std::array<float, 6> cell{};
+    first = 1;
+    sf::Read_Cif_Cell(lines, first, n, cell);
+    cm::Cell_Type celda;
+    set_cell(cell, celda);
+    std::string symbol;
+    first = 1;
+    sf::Read_Cif_HM(lines, first, n, symbol, 40);
+    if (trimmed(symbol).empty()) {
+        first = 1;
+        sf::Read_Cif_Hall(lines, first, n, symbol, 40);
+    }
+    cs::Space_Group_Type spg;
+    if (!trimmed(symbol).empty()) {
+        cs::Set_SpaceGroup(trimmed(symbol), spg);
+    } else {
+        std::vector<std::string> ops(192);
+        int nops = 0;
+        first = 1;
+        sf::Read_Cif_Symm(lines, first, n, nops, ops, 40);
+        ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
+        cs::Set_SpaceGroup("", spg, &ops, nops, "gen");
+    }
+    set_group(spg);
+    sf::Atom_List_Type atoms;
+    int natoms = 0;
+    first = 1;
+    sf::Read_Cif_Atoms(lines, first, n, natoms, atoms);
+    if (!atoms_fit(file, atoms.Natoms))
+        return;
+    t::Phase_Header(1).Nat = atoms.Natoms;
+    for (int i = 1; i <= atoms.Natoms; ++i) {
+        const sf::Atom_Type &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
+        // Charges and oxidation states are no scattering types of the control file.
+        std::string typ = lkrn_text::fit(a.Scatt_Symbol, 4);
+        for (char &c : typ)
+            if ((c >= '0' && c <= '9') || c == '+' || c == '-')
+                c = ' ';
+        put_atom(i, a, trimmed(typ));
+        t::Atom_Param_Table.value(i, Slot_Occ) = site_share(a, spg);
+        if (trimmed(a.Thermal_Kind).substr(0, 5) == "aniso") {
+            put_betas(i, a, celda);
+            t::Atom_Param_Table.value(i, Slot_Biso) = 0.0f;
+        } else {
+            t::N_t(i) = 0;
+            t::Atom_Param_Table.value(i, Slot_Biso) = a.Biso;
+        }
+    }
+    Enable_File_Commands(true);
+}
+
+void Import_Text_File(const std::string &file) {
+    Lines lines;
+    if (!read_file_lines(file, 80, lines))
+        return;
+    start_model();
+    const int n = static_cast<int>(lines.size());
+    int first = 1;
+    std::string text;
+    su::read_key_str(lines, first, n, "title", text);
+    set_title(text);
+    std::array<float, 10> v{};
+    std::array<int, 10> iv{};
+    int count = 0;
+    first = 1;
+    su::read_key_value(lines, first, n, "cell", v, iv, count);
+    if (count != 6) {
+        lkrn_gui_messages::Error_Message("Cannot read Cell parameters!");
+        return;
+    }
+    cm::Cell_Type celda;
+    set_cell({v[0], v[1], v[2], v[3], v[4], v[5]}, celda);
+    first = 1;
+    text.clear();
+    su::read_key_str(lines, first, n, "spgr", text);
+    auto &sym = t::Phase_Symmetry(1);
+    sym.Spg_Symbol = cut(trimmed(text), 20);
+    cs::Set_SpaceGroup(sym.Spg_Symbol, sym.Space_Group);
+    int nat = 0;
+    for (int line = 1; line <= n; ++line) {
+        int at = line;
+        text.clear();
+        su::read_key_str(lines, at, n, "atom", text);
+        const std::string found = lkrn_text::lower(lines[static_cast<std::size_t>(at - 1)]);
+        if (found.find("atom") == std::string::npos)
+            break;
+        line = at;
+        std::string label, symbol;
+        su::cutst(text, nullptr, &label);
+        su::cutst(text, nullptr, &symbol);
+        int k = 0;
+        su::getnum(text, v, iv, k);
+        if (k < 3)
+            continue;
+        if (nat + 1 > t::Max_Atoms) {
+            atoms_fit(file, nat + 1);
+            return;
+        }
+        const int i = ++nat;
+        t::Atom(i) = cut(label, 6);
+        t::Typ(i) = cut(symbol, 2);
+        t::N_t(i) = 0;
+        for (int c = 0; c < 3; ++c)
+            t::Atom_Param_Table.value(i, Slot_X + c) = v[static_cast<std::size_t>(c)];
+        t::Atom_Param_Table.value(i, Slot_Biso) = k >= 4 ? v[3] : 1.0f;
+        t::Atom_Param_Table.value(i, Slot_Occ) = k >= 5 ? v[4] : 1.0f;
+    }
+    t::Phase_Header(1).Nat = nat;
+    Enable_File_Commands(true);
+}
+
+void Choose_Cif_File() {
+    const std::string name =
+        choose(last_directory_and("*.cif"), "Crystallographic Input File|*.cif|");
+    if (name.empty())
+        return;
+    set_current_from(name);
+    Import_Cif_File();
+    Refresh_Status_Bar();
+}
+
+void Choose_Shelx_File() {
+    const std::string last = trimmed(Vosil_Settings.Last_Directory);
+    const std::string name =
+        choose(last.empty() ? std::string() : last + Vosil_Settings.Path_Separator,
+               "SHELX Input File|*.ins;*.res|");
+    if (name.empty())
+        return;
+    set_current_from(name);
+    Import_Shelx_File();
+    Refresh_Status_Bar();
+}
+
+void Choose_Ascii_File() {
+    const std::string name = choose(last_directory_and("*.*"), "Ascii Input File|*.*|");
+    if (name.empty())
+        return;
+    set_current_from(name);
+    Import_Text_File(name);
+    Refresh_Status_Bar();
+}
+
+} // namespace lkrn_vosil

@@ -1,0 +1,338 @@
+// The file commands through the menu handlers: open and save of the shipped examples, the
+// run of the refinement program, the change check, the views, printing and closing.
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+
+#include "editor/shell/file_commands.h"
+#include "library/runtime/files.h"
+#include "tests/editor/shell/vosil_test_support.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+
+constexpr const char *Changed_Question =
+    "Question: The PCR File was modified by external program\r\nRe-load PCR File?";
+
+class File_Commands_Test : public Vosil_Test {
+protected:
+    // Any message but a command: the loop runs the change check alone.
+    void idle() { v::Handle_Message(0, {}); }
+    void shift_time(const fs::path &file, int seconds) {
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
+    }
+    std::string question_box() const {
+        std::string q;
+        for (const auto &r : asked())
+            if (r.kind == kit::Ask_Kind::Message_Box && r.buttons == kit::Box_Buttons::Yes_No)
+                q += "Question: " + r.text;
+        return q;
+    }
+};
+
+TEST_F(File_Commands_Test, SavedFileRefinesAsTheOriginalAndSavesAgainTheSame) {
+    copy_example();
+    copy_example("pbso4n", dir / "original");
+    start({"pbso4n"});
+    EXPECT_TRUE(command(v::Cmd_Save));
+    EXPECT_TRUE(v::Shell_State.Saved);
+    const std::string saved = read_text("pbso4n.pcr");
+    files.push_back((dir / "pbso4n.pcr").string());
+    command(v::Cmd_Open);
+    EXPECT_FALSE(v::Shell_State.Saved);
+    command(v::Cmd_Save);
+    EXPECT_EQ(read_text("pbso4n.pcr"), saved);
+    EXPECT_TRUE(boxes().empty());
+    for (const fs::path &folder : {dir / "original", dir}) {
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, folder);
+        ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+    }
+    const float rwp = lkrn_test::final_rwp(dir / "original" / "pbso4n.out");
+    ASSERT_GT(rwp, 0.0f);
+    EXPECT_NEAR(lkrn_test::final_rwp(dir / "pbso4n.out"), rwp, 1e-4f * rwp);
+}
+
+TEST_F(File_Commands_Test, OpenKeepsTheFolderInTheCodeAndCutsAtTheLastDot) {
+    copy_example("pbso4n", dir / "a.b");
+    fs::copy_file(dir / "a.b" / "pbso4n.pcr", dir / "a.b" / "my.test.pcr");
+    files.push_back((dir / "a.b" / "my.test.pcr").string());
+    start();
+    command(v::Cmd_Open);
+    EXPECT_EQ(v::Shell_State.Current_Code, (dir / "a.b" / "my.test").string());
+    EXPECT_EQ(v::Vosil_Settings.Last_Directory, (dir / "a.b").string());
+    EXPECT_EQ(fs::current_path(), dir / "a.b");
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    const auto open = asked_of(kit::Ask_Kind::Open_File);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].filter, "Kestrand Input File|*.pcr|");
+    EXPECT_EQ(open[0].title, "Kestrand Files (PCR)");
+}
+
+TEST_F(File_Commands_Test, SaveAsWritesUnderTheChosenName) {
+    copy_example();
+    fs::create_directories(dir / "sub");
+    start({"pbso4n"});
+    files.push_back((dir / "sub" / "copy.pcr").string());
+    command(v::Cmd_Save_As);
+    EXPECT_TRUE(fs::exists(dir / "sub" / "copy.pcr"));
+    EXPECT_EQ(v::Shell_State.Current_Code, (dir / "sub" / "copy").string());
+    EXPECT_EQ(status_part(1), (dir / "sub" / "copy").string());
+    EXPECT_FALSE(v::Shell_State.Saved);
+    // Its own write is no change of another program.
+    idle();
+    EXPECT_EQ(question_box(), "");
+}
+
+TEST_F(File_Commands_Test, RunSavesFirstThenStartsTheProgramAndAsksToReload) {
+    copy_example();
+    start({"pbso4n"});
+    t::Title = "Saved before the run";
+    buttons.push_back(2);
+    command(v::Cmd_Kestrand);
+    const auto started = asked_of(kit::Ask_Kind::Process);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"kstr", "pbso4n"}));
+    EXPECT_TRUE(started[0].wait);
+    EXPECT_EQ(boxes(), std::vector<std::string>{": Re-load PCR File?"});
+    EXPECT_EQ(read_text("pbso4n.pcr").substr(0, 20), "Saved before the run");
+}
+
+TEST_F(File_Commands_Test, RunAsksForTheDataFileOnlyWhenTheJobNeedsOne) {
+    const struct {
+        int job;
+        bool data_file_beside;
+        bool asks;
+    } cases[] = {{1, false, true},  {0, false, true},   {-1, false, true},
+                 {2, false, false}, {-3, false, false}, {1, true, false}};
+    for (const auto &c : cases) {
+        copy_example();
+        fs::remove("pbso4n.dat");
+        if (c.data_file_beside)
+            write_text("pbso4n.dat", "1\n");
+        start({"pbso4n"});
+        // The writer keeps the one-pattern layout for a "COMM" title only.
+        t::Title = "COMM PbSO4";
+        t::Single_Pattern_Layout = true;
+        t::Job[0] = c.job;
+        const std::size_t before = asked_of(kit::Ask_Kind::Open_File).size();
+        files.push_back((dir / "mydata.dat").string());
+        buttons.push_back(2);
+        command(v::Cmd_Kestrand);
+        const auto opened = asked_of(kit::Ask_Kind::Open_File);
+        ASSERT_EQ(opened.size(), before + (c.asks ? 1u : 0u))
+            << c.job << " " << (boxes().empty() ? "" : boxes()[0]);
+        if (c.asks) {
+            EXPECT_EQ(opened.back().filter, "Kestrand Data File|*.dat;*.int;*.csv|");
+            EXPECT_EQ(opened.back().title, "Kestrand Files (DAT, INT, etc)");
+            EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
+                      (std::vector<std::string>{"kstr", "pbso4n", "mydata"}));
+        } else {
+            files.clear();
+            EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
+                      (std::vector<std::string>{"kstr", "pbso4n"}));
+        }
+        w::WindowClose();
+    }
+}
+
+TEST_F(File_Commands_Test, ANameWithABlankIsOneArgument) {
+    copy_example();
+    fs::copy_file("pbso4n.pcr", "my run.pcr");
+    write_settings("  Kestrand = kstr --quiet\n");
+    start({"my run.pcr"});
+    buttons.push_back(2);
+    command(v::Cmd_Kestrand);
+    EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
+              (std::vector<std::string>{"kstr", "--quiet", "my run"}));
+}
+
+// kstr itself, found on PATH as the settings name it, refines the file; the answer Yes loads
+// the refined file and the Editor menu offers the run's listing.
+TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
+    copy_example();
+    fs::create_directories(dir / "bin");
+    write_text(dir / "bin" / "kstr", "#!/bin/sh\nexec '" + std::string(KSTR_PATH) + "' \"$@\"\n");
+    fs::permissions(dir / "bin" / "kstr", fs::perms::owner_all);
+    const std::string path = ::getenv("PATH");
+    on_process = [&](const kit::Kit_Request &r) {
+        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        const auto p = lkrn_runtime::run_process(r.arguments, (dir / "run.log").string(), r.wait,
+                                                 dir.string());
+        ::setenv("PATH", path.c_str(), 1);
+        kit::Kit_Answer a;
+        a.error = p.error;
+        a.exit_status = p.exit_status;
+        return a;
+    };
+    start({"pbso4n"});
+    EXPECT_FALSE(item_enabled(40025));
+    const std::string before = read_text("pbso4n.pcr");
+    buttons.push_back(1);
+    command(v::Cmd_Kestrand);
+    ASSERT_TRUE(fs::exists("pbso4n.out")) << read_text(dir / "run.log");
+    EXPECT_GT(lkrn_test::final_rwp("pbso4n.out"), 0.0f);
+    EXPECT_NE(read_text("pbso4n.pcr"), before);
+    EXPECT_TRUE(item_enabled(40025));
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    // The reload recorded the refined file's stamp: nothing more is asked.
+    idle();
+    EXPECT_EQ(boxes(), std::vector<std::string>{": Re-load PCR File?"});
+}
+
+TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {
+    copy_example();
+    start({"pbso4n"});
+    const fs::path pcr = dir / "pbso4n.pcr";
+    // An older time: a file put back from a copy.
+    shift_time(pcr, -100);
+    idle();
+    EXPECT_EQ(question_box(), "");
+    // The same time and size: nothing can be told.
+    shift_time(pcr, 100);
+    std::string text = read_text(pcr);
+    text[0] = 'X';
+    const auto when = fs::last_write_time(pcr);
+    write_text(pcr, text);
+    fs::last_write_time(pcr, when);
+    idle();
+    EXPECT_EQ(question_box(), "");
+    // A later time: asked once; No records the stamp.
+    shift_time(pcr, 5);
+    buttons.push_back(2);
+    idle();
+    EXPECT_EQ(question_box(), Changed_Question);
+    idle();
+    EXPECT_EQ(question_box(), Changed_Question);
+    // The same time and another size; Yes loads the file again.
+    write_text(pcr, read_text(pcr) + "\n");
+    fs::last_write_time(pcr, when + std::chrono::seconds(5));
+    buttons.push_back(1);
+    idle();
+    EXPECT_EQ(question_box(), std::string(Changed_Question) + Changed_Question);
+    EXPECT_EQ(t::Title.substr(0, 5), "XbSO4");
+    // A save of the editor's own is no change.
+    command(v::Cmd_Save);
+    idle();
+    EXPECT_EQ(question_box(), std::string(Changed_Question) + Changed_Question);
+}
+
+TEST_F(File_Commands_Test, CloseWritesANeverSavedModelFirst) {
+    copy_example();
+    start({"pbso4n"});
+    t::Title = "Edited in a dialog";
+    command(v::Cmd_Close);
+    EXPECT_EQ(read_text("pbso4n.pcr").substr(0, 18), "Edited in a dialog");
+    EXPECT_EQ(v::Shell_State.Current_Code, "");
+    EXPECT_EQ(status_part(1), "");
+    EXPECT_EQ(status_part(2), "Profiles:  0");
+    EXPECT_FALSE(item_enabled(v::Cmd_Save));
+    EXPECT_FALSE(button_enabled(v::Btn_General));
+}
+
+TEST_F(File_Commands_Test, FailedLoadDropsTheHalfReadModel) {
+    copy_example();
+    const std::string good = read_text("pbso4n.pcr");
+    std::string bad = good;
+    bad.resize(bad.find("!Nph"));
+    bad += "!Nph Dum Ias Nre Cry Opt Aut\n   x   y\n";
+    write_text("bad.pcr", bad);
+    start({"pbso4n"});
+    files.push_back((dir / "bad.pcr").string());
+    command(v::Cmd_Open);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].substr(0, 15), "Error Message: ");
+    EXPECT_EQ(v::Pattern_Count(), 0);
+    EXPECT_FALSE(item_enabled(v::Cmd_Save));
+    EXPECT_FALSE(item_enabled(v::Cmd_Close));
+    EXPECT_FALSE(item_enabled(v::Cmd_Kestrand));
+    EXPECT_FALSE(button_enabled(v::Btn_Phases));
+    EXPECT_EQ(read_text("bad.pcr"), bad);
+    EXPECT_EQ(read_text("pbso4n.pcr"), good);
+}
+
+TEST_F(File_Commands_Test, FailedSaveKeepsTheFileAndSaysSo) {
+    copy_example();
+    start({"pbso4n"});
+    const std::string before = read_text("pbso4n.pcr");
+    t::Title = "Never written";
+    lkrn_runtime::fail_next_write(ENOSPC);
+    command(v::Cmd_Save);
+    EXPECT_EQ(read_text("pbso4n.pcr"), before);
+    EXPECT_FALSE(v::Shell_State.Saved);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("pbso4n.pcr"), std::string::npos) << boxes()[0];
+}
+
+TEST_F(File_Commands_Test, NewStartsAnEmptyModel) {
+    copy_example();
+    start({"pbso4n"});
+    command(v::Cmd_New);
+    EXPECT_EQ(v::Shell_State.Current_Code, "");
+    EXPECT_TRUE(v::Shell_State.New_File);
+    EXPECT_EQ(t::Title, "COMM ");
+    EXPECT_EQ(v::Pattern_Count(), 0);
+    EXPECT_EQ(v::Phase_Count(), 0);
+    EXPECT_TRUE(button_enabled(v::Btn_Patterns));
+    EXPECT_TRUE(item_enabled(v::Cmd_Save_As));
+    EXPECT_EQ(status_part(3), "Phases:  0");
+}
+
+TEST_F(File_Commands_Test, ViewsInTheSettingsEditorTakeTheFirstMatchingFile) {
+    copy_example();
+    write_text("pbso4n_2.out", "second\n");
+    write_text("pbso4n.out", "first\n");
+    write_settings("  Editor = myedit -x\n");
+    start({"pbso4n"});
+    command(v::Cmd_View_Out);
+    command(v::Cmd_Unsaved);
+    const auto started = asked_of(kit::Ask_Kind::Process);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"myedit", "-x", "pbso4n.out"}));
+    EXPECT_TRUE(started[0].wait);
+    EXPECT_EQ(started[1].arguments, (std::vector<std::string>{"myedit", "-x", "Unsaved.pcr"}));
+    EXPECT_FALSE(fs::exists("Unsaved.pcr"));
+}
+
+TEST_F(File_Commands_Test, UnsavedFileInTheTextWindowLeavesNothingBehind) {
+    copy_example();
+    start({"pbso4n"});
+    std::string shown, title;
+    QTimer::singleShot(50, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "External Vosil Text Editor") {
+                title = top->windowTitle().toStdString();
+                shown = w::WEditGetText();
+                EXPECT_TRUE(fs::exists("Unsaved.pcr"));
+                top->close();
+            }
+    });
+    command(v::Cmd_Unsaved);
+    EXPECT_EQ(title, "External Vosil Text Editor");
+    EXPECT_EQ(shown.substr(0, 5), "PbSO4");
+    EXPECT_FALSE(fs::exists("Unsaved.pcr"));
+    EXPECT_FALSE(v::Shell_State.Saved);
+}
+
+TEST_F(File_Commands_Test, PrintSendsTheChosenFileToThePrinter) {
+    copy_example();
+    write_text("pbso4n.out", " => the listing\n");
+    start({"pbso4n"});
+    kit::set_printer_file((dir / "printed.pdf").string());
+    files.push_back("pbso4n.out");
+    command(v::Cmd_Print);
+    const auto open = asked_of(kit::Ask_Kind::Open_File);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].filter, "Kestrand Files|*.pcr;*.out|");
+    EXPECT_EQ(open[0].title, "Print Kestrand Files");
+    ASSERT_TRUE(fs::exists(dir / "printed.pdf"));
+    EXPECT_EQ(read_text(dir / "printed.pdf").substr(0, 4), "%PDF");
+}
+
+} // namespace

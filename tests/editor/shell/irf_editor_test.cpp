@@ -1,0 +1,277 @@
+// The resolution-file editor: files typed into its pages and saved, compared byte for byte
+// with hand-written texts, loaded back to the same fields and bytes, and read by the engine's
+// resolution reader to the values typed.
+#include <QPushButton>
+#include <QTimer>
+
+#include "editor/shell/irf_editor.h"
+#include "engine/control_file/resolution_file.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/resolution_tables.h"
+#include "engine/model/run_globals.h"
+#include "tests/editor/shell/vosil_test_support.h"
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+namespace rtab = lkrn_resolution_tables;
+
+class Irf_Editor_Test : public Vosil_Test {
+protected:
+    void SetUp() override {
+        Vosil_Test::SetUp();
+        start();
+        v::Open_Irf_Dialog();
+    }
+    void TearDown() override {
+        press(v::Irf_Exit);
+        Vosil_Test::TearDown();
+    }
+    bool press(int button) {
+        w::Win_Message m;
+        m.win = v::Irf_Dialog;
+        m.value1 = button;
+        return v::Irf_Dialog_Message(w::PushButton, m);
+    }
+    void changed(int field) {
+        w::Win_Message m;
+        m.win = v::Irf_Dialog;
+        m.value1 = m.value2 = field;
+        v::Irf_Dialog_Message(w::FieldChanged, m);
+    }
+    void head(const std::string &name, const std::string &title, int ireso) {
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, name);
+        w::WDialogPutString(v::Irf_Title, title);
+        w::WDialogPutInteger(v::Irf_Ireso, ireso);
+        changed(v::Irf_Ireso);
+    }
+    static void tick(int page, int box) {
+        w::WDialogSelect(page);
+        w::WDialogPutCheckBox(box, 1);
+    }
+    static void row(int page, int grid, std::vector<float> values, int r = 1) {
+        w::WDialogSelect(page);
+        for (std::size_t c = 0; c < values.size(); ++c)
+            w::WGridPutCellReal(grid, static_cast<int>(c) + 1, r, values[c], "(f12.5)");
+    }
+    // The engine's reader on the file, as pattern 1 with that Res.
+    static void engine_reads(const std::string &file, int res, int uni = 0) {
+        rtab::Reset_Resolution_Tables();
+        lkrn_run_globals::Irf_File_Name(1) = file;
+        t::Res(1) = res;
+        t::Uni(1) = uni;
+        t::Job(1) = 0;
+        lkrn_run_globals::Open_Error_Flag = false;
+        lkrn_resolution::Read_Resolution_File(1);
+        EXPECT_FALSE(lkrn_run_globals::Open_Error_Flag) << lkrn_run_globals::Open_Error_Message;
+        lkrn_runtime::close_unit(13);
+        rtab::Irf_Unit_Open = false;
+    }
+    // Loaded into the emptied dialog, then saved under another name: the same bytes.
+    void reloads_to_the_same_bytes(const std::string &name) {
+        const std::string written = read_text(name + ".irf");
+        press(v::Irf_Exit);
+        v::Open_Irf_Dialog();
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, name);
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, name + "_again");
+        press(v::Irf_Save);
+        EXPECT_EQ(read_text(name + "_again.irf"), written);
+        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    }
+};
+
+TEST_F(Irf_Editor_Test, ConstantWavelengthFile) {
+    head("cw", "D1B neutron", 1);
+    const int p = v::Irf_Page_Cw;
+    tick(p, 1501);
+    w::WDialogPutOption(1465, 3);
+    tick(p, 1467);
+    tick(p, 1466);
+    row(p, 1469, {1.5406f, 1.5444f, 0.5f});
+    tick(p, 1496);
+    row(p, 1461, {0.1f, 0.2f, 0.3f});
+    w::WDialogSelect(p);
+    // Options of the lists by their place: Thompson-Cox-Hastings (10), the PSD (4).
+    w::WDialogPutOption(1470, 10);
+    w::WDialogPutOption(1499, 4);
+    changed(1499);
+    w::WDialogSelect(p);
+    w::WDialogPutReal(1500, 12.5f);
+    tick(p, 1484);
+    row(p, 1485, {0.0123f, -0.0456f, 0.0789f, 0.0f, 0.011f, 0.0f});
+    press(v::Irf_Save);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(read_text("cw.irf"),
+              "D1B neutron ireso    1\n"
+              "!       JOBT\n"
+              "JOBT NEUT\n"
+              "!      Profile      Shape_1     Shape_2     Shape_3\n"
+              "PROF      7         0.0000      0.0000      0.0000\n"
+              "!         Lambda_1    Lambda_2    Ratio\n"
+              "WAVE       1.5406      1.5444      0.5000\n"
+              "!   Geometry Type\n"
+              "GEOM PSD      12.5000\n"
+              "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+              "     0.01230    -0.04560     0.07890     0.00000     0.01100     0.00000\n");
+    engine_reads("cw.irf", 1);
+    EXPECT_FLOAT_EQ(t::Lambda(1)[0], 1.5406f);
+    EXPECT_FLOAT_EQ(t::Lambda(1)[1], 1.5444f);
+    EXPECT_FLOAT_EQ(t::Lambda_Weight(1)[1], 0.5f);
+    EXPECT_FLOAT_EQ(rtab::U_inst[0][0], 0.0123f);
+    EXPECT_FLOAT_EQ(rtab::V_inst[0][0], -0.0456f);
+    EXPECT_FLOAT_EQ(rtab::W_inst[0][0], 0.0789f);
+    EXPECT_FLOAT_EQ(rtab::Y_inst[0][0], 0.011f);
+    EXPECT_EQ(t::Job(1), 1);
+    reloads_to_the_same_bytes("cw");
+    // The loaded Thompson-Cox-Hastings profile locks its shapes.
+    EXPECT_FALSE(w::detail::field_widget(v::Irf_Page_Cw, 1461)->isEnabled());
+}
+
+TEST_F(Irf_Editor_Test, TableOfWidths) {
+    head("table", "Widths", 4);
+    w::WDialogSelect(v::Irf_Page_Table);
+    w::WDialogPutInteger(v::Irf_Points, 3);
+    changed(v::Irf_Points);
+    const float pts[3][3] = {
+        {10.0f, 0.1234f, 0.01f}, {60.5f, 0.2345f, 0.02f}, {120.25f, 0.3456f, 0.03f}};
+    w::WDialogSelect(v::Irf_Page_Table);
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            w::WGridPutCellReal(v::Irf_Table, (k % 2) * 4 + 2 + c, k / 2 + 1, pts[k][c], "(f12.6)");
+    press(v::Irf_Save);
+    EXPECT_EQ(read_text("table.irf"), "Widths ireso    4\n"
+                                      "!   Points\n"
+                                      "   3\n"
+                                      "!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+                                      "        10.0000       0.123400       0.010000\n"
+                                      "        60.5000       0.234500       0.020000\n"
+                                      "       120.2500       0.345600       0.030000\n");
+    engine_reads("table.irf", 4);
+    EXPECT_EQ(rtab::Irf_Table[0].N, 3);
+    EXPECT_FLOAT_EQ(rtab::Irf_Table[0].x[2], 120.25f);
+    EXPECT_FLOAT_EQ(rtab::Irf_Table[0].HG[1], 0.2345f);
+    EXPECT_FLOAT_EQ(rtab::Irf_Table[0].HL[0], 0.01f);
+    reloads_to_the_same_bytes("table");
+}
+
+TEST_F(Irf_Editor_Test, TimeOfFlightFile) {
+    head("tof", "POWGEN bank 2", 5);
+    const int p = v::Irf_Page_Tof;
+    tick(p, 1472);
+    row(p, 1480, {22586.9f, -1.2345f});
+    tick(p, 1476);
+    row(p, 1482, {12.5f, 30.25f, 0.0f});
+    tick(p, 1475);
+    w::WDialogSelect(p);
+    w::WDialogPutReal(1481, 90.0f);
+    press(v::Irf_Save);
+    EXPECT_EQ(read_text("tof.irf"), "POWGEN bank 2 ireso    5\n"
+                                    "!     TwoThetaBank\n"
+                                    "TWOTH       90.00000\n"
+                                    "!      Dtt1_i         Dtt2_i\n"
+                                    "D2TOF    22586.90039      -1.23450\n"
+                                    "!      Sig2_i        Sig1_i        Sig0_i\n"
+                                    "SIGMA       12.50000      30.25000       0.00000\n");
+    engine_reads("tof.irf", 5, 1);
+    const auto &par = rtab::Irf_Parameters[0];
+    EXPECT_FLOAT_EQ(par.Dtt1_i, 22586.90039f);
+    EXPECT_FLOAT_EQ(par.Dtt2_i, -1.2345f);
+    EXPECT_FLOAT_EQ(par.Sig1_i, 30.25f);
+    EXPECT_FLOAT_EQ(par.TwoThetaBank, 90.0f);
+    reloads_to_the_same_bytes("tof");
+}
+
+TEST_F(Irf_Editor_Test, JobOfTheOtherKindWritesNothing) {
+    head("misfit", "Neutron job on a TOF page", 5);
+    tick(v::Irf_Page_Tof, 1501);
+    w::WDialogPutOption(1465, 3);
+    press(v::Irf_Save);
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error Message: JOBT and IRESO are incompatibles!"});
+    EXPECT_FALSE(fs::exists("misfit.irf"));
+}
+
+TEST_F(Irf_Editor_Test, TitleLinesAndNames) {
+    const struct {
+        const char *title;
+        int ireso;
+        const char *line;
+    } cases[] = {{"Has ireso 3 already", 1, "Has ireso 3 already\n"},
+                 {"Upper IRESO only", 2, "Upper IRESO only ireso    2\n"}};
+    for (const auto &c : cases) {
+        head("title", c.title, c.ireso);
+        press(v::Irf_Save);
+        EXPECT_EQ(read_text("title.irf"), c.line);
+    }
+    w::WDialogSelect(v::Irf_Dialog);
+    w::WDialogPutInteger(v::Irf_Ireso, 0);
+    changed(v::Irf_Ireso);
+    w::WDialogPutString(v::Irf_Name, "");
+    press(v::Irf_Save);
+    press(v::Irf_Load);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message: Zero value is not permitted",
+                           "Error Message: You need introduce the name of the IRF file",
+                           "Error Message: You need introduce the name of the IRF file"}));
+}
+
+TEST_F(Irf_Editor_Test, LoadReadsKeywordsInAnyCaseAndKeepsWhatTheTablesHold) {
+    std::string text = "  my file ireso 1\n   wave 1.1 1.2 0.3\n Geom SYNC 45.5\n rkk 0.8\n";
+    for (int r = 0; r < 3; ++r)
+        text += "0.1 0.2 0.3 0.4 0.5 0.6\n";
+    write_text("mixed.irf", text);
+    w::WDialogSelect(v::Irf_Dialog);
+    w::WDialogPutString(v::Irf_Name, "mixed");
+    press(v::Irf_Load);
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{
+                  "Error Message: mixed.irf: only the first two resolution rows are kept"});
+    v::Irf_Values got;
+    ASSERT_TRUE(v::Collect_Irf_Values(got));
+    EXPECT_EQ(got.Title, "my file ireso 1");
+    EXPECT_TRUE(got.Ticked.WAVE);
+    EXPECT_FLOAT_EQ(got.Wave[1], 1.2f);
+    EXPECT_EQ(got.Geometry, 3);
+    EXPECT_FLOAT_EQ(got.Geometry_Value, 45.5f);
+    EXPECT_FLOAT_EQ(got.Rkk, 0.8f);
+    EXPECT_EQ(got.Uvw_Rows, 2);
+    // A table of 61 points: the first 60.
+    text = "table ireso 4\n61\n";
+    for (int k = 1; k <= 61; ++k)
+        text += std::to_string(k) + ".0 0.1 0.01\n";
+    write_text("long.irf", text);
+    w::WDialogSelect(v::Irf_Dialog);
+    w::WDialogPutString(v::Irf_Name, "long");
+    press(v::Irf_Load);
+    EXPECT_EQ(boxes().back(),
+              "Error Message: long.irf: only the first 60 points of the table are kept");
+    ASSERT_TRUE(v::Collect_Irf_Values(got));
+    EXPECT_EQ(got.Points, 60);
+    EXPECT_FLOAT_EQ(got.Point[59][0], 60.0f);
+}
+
+// From the Templates menu of the main window; "Exit" ends the dialog's loop.
+TEST_F(Irf_Editor_Test, OpensFromTheTemplatesMenu) {
+    press(v::Irf_Exit);
+    bool shown = false;
+    QTimer::singleShot(50, [&] {
+        auto *exit =
+            qobject_cast<QPushButton *>(w::detail::field_widget(v::Irf_Dialog, v::Irf_Exit));
+        ASSERT_NE(exit, nullptr);
+        shown = exit->isVisible();
+        exit->click();
+    });
+    EXPECT_TRUE(command(v::Cmd_Irf_Template));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w::detail::dialog_widget(v::Irf_Dialog), nullptr);
+    v::Open_Irf_Dialog();
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The settings file vosil.set: what its lines give, and the file written back at exit.
+#include <cerrno>
+
+#include "editor/shell/vosil_settings.h"
+#include "library/runtime/files.h"
+#include "tests/editor/shell/vosil_test_support.h"
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+
+class Settings_Test : public Vosil_Test {};
+
+TEST_F(Settings_Test, ReadingRules) {
+    const struct {
+        const char *name, *text;
+        const char *editor, *kestrand, *browser, *last;
+        int tools;
+    } cases[] = {
+        {"leading blanks dropped", "   Editor   =   notepad\n", "notepad", "", "", "", 0},
+        {"keys keep their case", "editor = vi\n  Kestrand = kstr -v\n", "", "kstr -v", "", "", 0},
+        {"two-word key ignored", "  Last directory = /x\n  LastDirectory = /data/run\n", "", "", "",
+         "/data/run", 0},
+        {"comments and blank lines", "! Editor = no\n\n  Browser = firefox\n", "", "", "firefox",
+         "", 0},
+        {"no = takes the whole line", "  Kestrand\n", "", "Kestrand", "", "", 0},
+        {"eleventh tool stops the reading",
+         "  Tools = a\n  Tools = b\n  Tools = c\n  Tools = d\n  Tools = e\n  Tools = f\n"
+         "  Tools = g\n  Tools = h\n  Tools = i\n  Tools = j\n  Tools = k\n"
+         "  LastDirectory = /never\n",
+         "", "", "", "", 10},
+        {"tool without = ignored", "  Tools Defined\n  Editor = ed\n", "ed", "", "", "", 0},
+    };
+    for (const auto &c : cases) {
+        write_settings(c.text);
+        v::Read_Vosil_Settings();
+        const auto &s = v::Vosil_Settings;
+        EXPECT_EQ(s.Editor, c.editor) << c.name;
+        EXPECT_EQ(s.Kestrand, c.kestrand) << c.name;
+        EXPECT_EQ(s.Browser, c.browser) << c.name;
+        EXPECT_EQ(s.Last_Directory, c.last) << c.name;
+        EXPECT_EQ(s.Tool_Count, c.tools) << c.name;
+        EXPECT_EQ(s.Help_Folder, home.string() + "/vosil_htman/") << c.name;
+    }
+}
+
+TEST_F(Settings_Test, ToolLinesSplitAtText) {
+    write_settings("  Tools Defined = myplot.exe file.prf Text= Plot\n"
+                   "  Tools Defined = a-very-long-command-name-here --x\n");
+    v::Read_Vosil_Settings();
+    const auto &t = v::Vosil_Settings.Tools;
+    EXPECT_EQ(t[0].Command, "myplot.exe file.prf");
+    EXPECT_EQ(t[0].Name, "Plot");
+    EXPECT_EQ(t[1].Command, "a-very-long-command-name-here --x");
+    EXPECT_EQ(t[1].Name, "a-very-long-command-");
+}
+
+TEST_F(Settings_Test, NoFileMeansKstr) {
+    v::Read_Vosil_Settings();
+    EXPECT_EQ(v::Vosil_Settings.Kestrand, "kstr");
+    // A file without the line leaves it blank.
+    write_settings("  Editor = vi\n");
+    v::Read_Vosil_Settings();
+    EXPECT_EQ(v::Vosil_Settings.Kestrand, "");
+}
+
+TEST_F(Settings_Test, ExitWritesTheFileWithTheWorkingFolder) {
+    write_settings("  Editor = gedit  \n  Kestrand =\n  Browser = firefox\n"
+                   "  LastDirectory = /old\n  Tools Defined = myplot.exe file.prf Text= Plot\n"
+                   "  Tools Defined = xterm\n");
+    start();
+    EXPECT_EQ(v::Vosil_Settings.Kestrand, "");
+    EXPECT_FALSE(command(40005));
+    EXPECT_EQ(read_text(home / "vosil.set"),
+              "! External ASCII Editor for Vosil\n"
+              "  Editor = gedit\n"
+              " \n"
+              "! Executable Kestrand program\n"
+              "  Kestrand = wkstr\n"
+              " \n"
+              "! Browser for Linux version\n"
+              "  Browser = firefox\n"
+              " \n"
+              "! Last Directory Worked\n"
+              "  LastDirectory = " +
+                  dir.string() +
+                  "\n"
+                  " \n"
+                  "! External Programs\n"
+                  "  Tools Defined = myplot.exe file.prf Text= Plot\n"
+                  "  Tools Defined = xterm Text= xterm\n"
+                  " \n");
+    // What was written reads back to the same settings.
+    const v::Vosil_Settings_Type written = v::Vosil_Settings;
+    v::Read_Vosil_Settings();
+    EXPECT_EQ(v::Vosil_Settings.Editor, written.Editor);
+    EXPECT_EQ(v::Vosil_Settings.Kestrand, "wkstr");
+    EXPECT_EQ(v::Vosil_Settings.Tool_Count, 2);
+    EXPECT_EQ(v::Vosil_Settings.Tools[1].Command, "xterm");
+}
+
+TEST_F(Settings_Test, FirstExitCreatesTheSuiteFolder) {
+    const char *old_home = ::getenv("HOME");
+    const std::string home_was = old_home ? old_home : "";
+    ::setenv("KESTRAND", "", 1);
+    ::setenv("HOME", dir.c_str(), 1);
+    start();
+    command(40012);
+    ::setenv("HOME", home_was.c_str(), 1);
+    EXPECT_TRUE(fs::exists(dir / ".kss" / "vosil.set"));
+    EXPECT_NE(read_text(dir / ".kss" / "vosil.set").find("  Kestrand = kstr\n"), std::string::npos);
+}
+
+TEST_F(Settings_Test, FailedWriteKeepsTheOldFile) {
+    write_settings("  Editor = vi\n");
+    v::Read_Vosil_Settings();
+    v::Vosil_Settings.Editor = "emacs";
+    lkrn_runtime::fail_next_write(ENOSPC);
+    EXPECT_FALSE(v::Write_Vosil_Settings());
+    EXPECT_EQ(read_text(home / "vosil.set"), "  Editor = vi\n");
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// New control files from structure files, through the conversion commands: SHELX and CIF
+// checked against cctbx's and gemmi's readings of the same files, the keyword text file by
+// hand values; each imported model is saved and read back.
+#include <cmath>
+#include <map>
+
+#include "editor/control_file/editor_save.h"
+#include "editor/shell/file_commands.h"
+#include "editor/shell/structure_import.h"
+#include "engine/model/phase_tables.h"
+#include "tests/editor/shell/vosil_test_support.h"
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace t = lkrn_engine_tables;
+
+struct Reference_Atom {
+    std::string label, type;
+    double x, y, z;
+    int mult;
+    double occ, ueq;
+};
+struct Reference {
+    std::string group;
+    int order = 0;
+    std::array<double, 6> cell{};
+    std::vector<Reference_Atom> atoms;
+};
+
+// The cctbx and gemmi readings (scripts/fixtures/make_editor_import_references.py).
+Reference reference(const std::string &file) {
+    std::istringstream in(read_text(fs::path(LATKERN_TEST_DATA) / "editor/import_references.txt"));
+    Reference r;
+    std::string line, current;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "file")
+            s >> current;
+        if (current != file)
+            continue;
+        if (key == "group") {
+            std::string rest;
+            std::getline(s, rest);
+            const std::size_t bar = rest.find('|');
+            r.group = rest.substr(1, bar - 1);
+            r.order = std::stoi(rest.substr(bar + 1));
+        } else if (key == "cell") {
+            for (double &c : r.cell)
+                s >> c;
+        } else if (key == "atom") {
+            Reference_Atom a;
+            s >> a.label >> a.type >> a.x >> a.y >> a.z >> a.mult >> a.occ >> a.ueq;
+            r.atoms.push_back(a);
+        }
+    }
+    return r;
+}
+
+float atom_value(int atom, int slot) {
+    return t::Atom_Param_Table.value(atom, slot);
+}
+
+class Structure_Import_Test : public Vosil_Test {
+protected:
+    void expect_cell(const std::array<double, 6> &cell) {
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(t::Phase_Cell(1, 1)[k], cell[k], 1e-5) << k;
+    }
+    // Saved and opened again: what the reader gives back.
+    void save_and_reopen(const std::string &name) {
+        ASSERT_TRUE(v::Save_File()) << name;
+        ASSERT_TRUE(fs::exists(name + ".pcr"));
+        files.push_back((dir / (name + ".pcr")).string());
+        command(v::Cmd_Open);
+        ASSERT_TRUE(boxes().empty()) << boxes()[0];
+    }
+};
+
+TEST_F(Structure_Import_Test, ShelxResultFileAsCctbxReadsIt) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "single_crystal/NaCl.res", dir / "NaCl.res");
+    const Reference ref = reference("NaCl.res");
+    ASSERT_EQ(ref.atoms.size(), 2u);
+    start();
+    files.push_back((dir / "NaCl.res").string());
+    press_later(213, 1);
+    command(v::Cmd_Shelx);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(v::Shell_State.Current_Code, (dir / "NaCl").string());
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    EXPECT_EQ(v::Phase_Count(), 1);
+    EXPECT_EQ(t::Title, "COMM CF solution in Fm-3m");
+    EXPECT_FLOAT_EQ(t::Lambda(1)[0], 0.71073f);
+    EXPECT_FLOAT_EQ(t::Lambda(1)[1], 0.71073f);
+    EXPECT_EQ(t::Lambda_Weight(1), (std::array<float, 2>{1.0f, 1.0f}));
+    expect_cell(ref.cell);
+    EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, ref.group);
+    ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+    const double astar2 = 1.0 / (ref.cell[0] * ref.cell[0]);
+    for (int i = 1; i <= 2; ++i) {
+        const Reference_Atom &a = ref.atoms[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(t::Atom(i), a.label);
+        EXPECT_EQ(t::Typ(i), a.type);
+        EXPECT_NEAR(atom_value(i, 1), a.x, 1e-6);
+        EXPECT_NEAR(atom_value(i, 2), a.y, 1e-6);
+        EXPECT_NEAR(atom_value(i, 3), a.z, 1e-6);
+        EXPECT_NEAR(atom_value(i, 4), 78.956825 * a.ueq, 1e-5);
+        // The site's share of the general position, as the control file counts it.
+        EXPECT_NEAR(atom_value(i, 5), a.occ * a.mult / ref.order, 1e-6) << a.label;
+        EXPECT_EQ(t::N_t(i), 2);
+        EXPECT_NEAR(atom_value(i, 13), 2 * M_PI * M_PI * astar2 * a.ueq, 1e-7);
+        EXPECT_NEAR(atom_value(i, 16), 0.0, 1e-9);
+    }
+    EXPECT_TRUE(item_enabled(v::Cmd_Save));
+    EXPECT_TRUE(button_enabled(v::Btn_Phases));
+    EXPECT_EQ(status_part(1), (dir / "NaCl").string());
+    save_and_reopen("NaCl");
+    EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, ref.group);
+    EXPECT_EQ(t::Phase_Header(1).Nat, 2);
+    EXPECT_NEAR(atom_value(2, 1), 0.5, 1e-6);
+}
+
+TEST_F(Structure_Import_Test, CifAsGemmiReadsIt) {
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n/PbSO4-Wyckoff.cif",
+                  dir / "PbSO4-Wyckoff.cif");
+    const Reference ref = reference("PbSO4-Wyckoff.cif");
+    ASSERT_EQ(ref.atoms.size(), 5u);
+    start();
+    files.push_back((dir / "PbSO4-Wyckoff.cif").string());
+    press_later(213, 1);
+    command(v::Cmd_Cif);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, ref.group);
+    expect_cell(ref.cell);
+    ASSERT_EQ(t::Phase_Header(1).Nat, 5);
+    for (int i = 1; i <= 5; ++i) {
+        const Reference_Atom &a = ref.atoms[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(t::Atom(i), a.label);
+        EXPECT_EQ(t::Typ(i), a.type);
+        EXPECT_NEAR(atom_value(i, 1), a.x, 1e-6);
+        EXPECT_NEAR(atom_value(i, 3), a.z, 1e-6);
+        EXPECT_NEAR(atom_value(i, 5), a.mult * a.occ / ref.order, 1e-6) << a.label;
+        EXPECT_NEAR(atom_value(i, 4), 8 * M_PI * M_PI * a.ueq, 1e-4) << a.label;
+        EXPECT_EQ(t::N_t(i), 0);
+    }
+    EXPECT_FLOAT_EQ(atom_value(1, 5), 0.5f);
+    EXPECT_FLOAT_EQ(atom_value(5, 5), 1.0f);
+    save_and_reopen("PbSO4-Wyckoff");
+    EXPECT_EQ(t::Phase_Header(1).Nat, 5);
+    EXPECT_EQ(t::Typ(5), "O");
+}
+
+TEST_F(Structure_Import_Test, CifChargesAndSymmetryLoopOnly) {
+    write_text("fe.cif", "data_fe\n_publ_section_title 'Iron oxide test'\n"
+                         "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                         "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n"
+                         "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                         "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                         "_atom_site_B_iso_or_equiv\n"
+                         "Fe1 Fe3+ 0 0 0 1 0.5\nO1 O2- 0.1 0.2 0.3 1 0.7\n");
+    start();
+    files.push_back((dir / "fe.cif").string());
+    press_later(213, 2);
+    command(v::Cmd_Cif);
+    EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, "P -1");
+    ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+    EXPECT_EQ(t::Typ(1), "Fe");
+    EXPECT_EQ(t::Typ(2), "O");
+    // The inversion centre: half the general position's two.
+    EXPECT_FLOAT_EQ(atom_value(1, 5), 0.5f);
+    EXPECT_FLOAT_EQ(atom_value(2, 5), 1.0f);
+    EXPECT_FLOAT_EQ(atom_value(2, 4), 0.7f);
+}
+
+TEST_F(Structure_Import_Test, ShelxLatticeCompletesTheOperators) {
+    const struct {
+        int latt;
+        const char *group;
+    } cases[] = {{-4, "F 1"}, {1, "P -1"}, {4, "F -1"}, {-2, "I 1"}, {-1, "P 1"}};
+    for (const auto &c : cases) {
+        write_text("latt.ins", "TITL centring test\nCELL 1.5406 5 6 7 90 90 90\nLATT " +
+                                   std::to_string(c.latt) +
+                                   "\nSFAC C\nUNIT 4\nFVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 0.0127\n"
+                                   "HKLF 4\nEND\n");
+        v::Shell_State.Current_Code = "latt";
+        v::Import_Shelx_File();
+        EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, c.group) << c.latt;
+        ASSERT_EQ(t::Phase_Header(1).Nat, 1);
+        EXPECT_NEAR(atom_value(1, 4), 78.956825 * 0.0127, 1e-5);
+        EXPECT_EQ(t::N_t(1), 0);
+    }
+}
+
+TEST_F(Structure_Import_Test, InsWinsOverRes) {
+    write_text("both.ins", "TITL from ins\nCELL 1 5 5 5 90 90 90\nLATT -1\nSFAC C\nUNIT 1\nEND\n");
+    write_text("both.res", "TITL from res\nCELL 1 5 5 5 90 90 90\nLATT -1\nSFAC C\nUNIT 1\nEND\n");
+    v::Shell_State.Current_Code = "both";
+    v::Import_Shelx_File();
+    EXPECT_EQ(t::Title, "COMM from ins");
+    v::Shell_State.Current_Code = "none";
+    v::Import_Shelx_File();
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error Message: The required input file wasn't found"});
+    EXPECT_EQ(v::Shell_State.Current_Code, "");
+}
+
+TEST_F(Structure_Import_Test, KeywordTextFile) {
+    const std::string corundum = "title Corundum test\ncell 4.759 4.759 12.991 90 90 120\n"
+                                 "spgr R -3 c\natom Al1 Al 0.0 0.0 0.3523 0.3\n"
+                                 "atom O1 O 0.3064 0.0 0.25 0.4\n";
+    start();
+    write_text("corundum.txt", corundum);
+    v::Import_Text_File("corundum.txt");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(t::Title, "COMM Corundum test");
+    expect_cell({4.759, 4.759, 12.991, 90, 90, 120});
+    EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, "R -3 c");
+    ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+    EXPECT_EQ(t::Atom(1), "Al1");
+    EXPECT_EQ(t::Typ(1), "Al");
+    EXPECT_FLOAT_EQ(atom_value(1, 3), 0.3523f);
+    EXPECT_FLOAT_EQ(atom_value(1, 4), 0.3f);
+    EXPECT_FLOAT_EQ(atom_value(1, 5), 1.0f);
+    EXPECT_FLOAT_EQ(atom_value(2, 4), 0.4f);
+    EXPECT_TRUE(item_enabled(v::Cmd_Save));
+    // Atom lines by their numbers.
+    write_text("atoms.txt", "cell 5 5 5 90 90 90\nspgr P 1\natom A1 C 0.1 0.2 0.3\n"
+                            "atom A2 C 0.1 0.2\natom A3 N 0.1 0.2 0.3 0.9 0.5 7\n");
+    v::Import_Text_File("atoms.txt");
+    ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+    EXPECT_EQ(t::Atom(2), "A3");
+    EXPECT_FLOAT_EQ(atom_value(1, 4), 1.0f);
+    EXPECT_FLOAT_EQ(atom_value(1, 5), 1.0f);
+    EXPECT_FLOAT_EQ(atom_value(2, 4), 0.9f);
+    EXPECT_FLOAT_EQ(atom_value(2, 5), 0.5f);
+}
+
+TEST_F(Structure_Import_Test, TextFileWithoutSixCellNumbersIsRefused) {
+    start();
+    write_text("seven.txt", "title Seven\ncell 4.759 4.759 12.991 90 90 120 1\nspgr P 1\n");
+    v::Import_Text_File("seven.txt");
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message: Cannot read Cell parameters!"});
+    EXPECT_EQ(t::Title, "COMM Seven");
+    EXPECT_EQ(t::Phase_Header(1).Nat, 0);
+    EXPECT_FALSE(item_enabled(v::Cmd_Save));
+    write_text("empty.txt", "");
+    v::Import_Text_File("empty.txt");
+    EXPECT_EQ(boxes().back(), "Error Message: No lines could be read");
+}
+
+TEST_F(Structure_Import_Test, MoreAtomsThanTheModelHoldsAreRefused) {
+    std::string text = "cell 50 50 50 90 90 90\nspgr P 1\n";
+    for (int i = 1; i <= 831; ++i)
+        text += "atom C" + std::to_string(i) + " C 0.1 0.2 0.3\n";
+    start();
+    write_text("big.txt", text);
+    v::Import_Text_File("big.txt");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0],
+              "Error Message: big.txt: 831 atoms, more than the 830 a control file can hold");
+    EXPECT_EQ(t::Phase_Header(1).Nat, 0);
+    EXPECT_FALSE(item_enabled(v::Cmd_Save));
+}
+
+} // namespace

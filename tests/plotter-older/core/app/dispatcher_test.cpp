@@ -1,0 +1,313 @@
+// The dispatcher's contract and the File menu, with the readers, dialogs and operations
+// replaced by recorders, and the window's own ways of sending commands.
+#include "plotter-older/core/app/dispatcher.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/menus.h"
+#include "plotter-older/core/app/toolbars.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace rw = lkrn_realwin;
+namespace kit = lkrn_gui_kit;
+
+class Dispatcher : public lkrn_test_support::Kit_Test {
+protected:
+    std::vector<std::pair<std::string, std::string>> conversions;
+    std::vector<int> formats_offered; // what the format dialog answers, in turn
+    std::vector<std::string> reads;   // file names the reader was given
+    std::vector<bool> read_results;   // what each read gives (true past the end)
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        cp::allocate_arrays();
+        curvista_defaults::init_param();
+        app::menu_definition();
+        app::powder_toolbar_definition();
+        app::single_crystal_toolbar_definition();
+        app::install_kit_seam();
+        app::services() = {};
+        app::services().dialog_box_format = [this](curvista_seam::File_Filter &f) {
+            f = {"GSAS file", "*.gsa"};
+            cp::current_format = formats_offered.empty() ? 0 : formats_offered.front();
+            if (!formats_offered.empty())
+                formats_offered.erase(formats_offered.begin());
+        };
+        app::services().transf_x_space = [this](std::string_view from, std::string_view to) {
+            conversions.emplace_back(from, to);
+        };
+        app::services().lecture_fichier = [this] {
+            const std::size_t n = reads.size();
+            reads.push_back(cp::data_file_name);
+            cp::success_flag = n >= read_results.size() || read_results[n];
+            if (cp::success_flag && !cp::buffer_file_mode)
+                ++cp::NPAT;
+        };
+    }
+    void TearDown() override {
+        if (rw::window_exists(app::main_window))
+            rw::destroy_window(app::main_window);
+        app::services() = {};
+        curvista_defaults::init_param();
+        cp::deallocate_arrays();
+        Kit_Test::TearDown();
+    }
+    static int send(int id) {
+        int a = 0, b = 0, c = 0;
+        return app::rw_control(id, a, b, c);
+    }
+    void choose_file(const std::string &path) {
+        kit::Kit_Answer a;
+        a.path = path;
+        answers.push_back(a);
+    }
+    void cancel_dialog() {
+        kit::Kit_Answer a;
+        a.cancelled = true;
+        answers.push_back(a);
+    }
+    // The boxes asked from request `from` on.
+    std::vector<std::string> boxes(std::size_t from = 0) const {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < asked().size(); ++i)
+            if (asked()[i].kind == kit::Ask_Kind::Message_Box)
+                out.push_back(asked()[i].text);
+        return out;
+    }
+    int file_dialogs() const {
+        int n = 0;
+        for (const auto &r : asked())
+            if (r.kind != kit::Ask_Kind::Message_Box)
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
+    for (int id : {104, 410, 118, 1131, 3000}) {
+        answer(1);
+        EXPECT_EQ(send(id), 1) << id;
+    }
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 5u);
+    for (const auto &t : b)
+        EXPECT_EQ(t, "Command not yet implemented");
+    // The commands of the other menus go to their handlers.
+    std::vector<int> sent;
+    app::services().other_command = [&sent](int id) {
+        sent.push_back(id);
+        return true;
+    };
+    EXPECT_EQ(send(917), 1);
+    EXPECT_EQ(send(2023), 1);
+    EXPECT_EQ(sent, (std::vector<int>{917, 2023}));
+}
+
+TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
+    cp::NPAT = cp::Max_Patterns;
+    answer(1);
+    EXPECT_EQ(send(101), 1);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("!! Max_Patterns = "), std::string::npos);
+    EXPECT_NE(boxes()[0].find(std::to_string(cp::Max_Patterns) + " in Curvista.set !!"),
+              std::string::npos);
+    EXPECT_EQ(file_dialogs(), 0);
+    EXPECT_TRUE(reads.empty());
+}
+
+TEST_F(Dispatcher, TimeOfFlightDataTakeOnlyTheirFormats) {
+    struct Case {
+        std::vector<int> chosen;
+        int refusals;
+    };
+    const Case cases[] = {{{11}, 0}, {{1}, 0}, {{14}, 0}, {{2, 11}, 1}, {{2, 3, 0}, 2}};
+    for (const Case &c : cases) {
+        const std::size_t from = asked().size();
+        reads.clear();
+        cp::NPAT = 1;
+        cp::data_tof = true;
+        formats_offered = c.chosen;
+        for (int i = 0; i < c.refusals; ++i)
+            answer(1);
+        const bool accepted = c.chosen.back() != 0;
+        if (accepted)
+            choose_file("/tmp/bank1.gsa");
+        EXPECT_EQ(send(101), 1);
+        EXPECT_EQ(static_cast<int>(boxes(from).size()), c.refusals) << c.chosen[0];
+        for (const auto &t : boxes(from))
+            EXPECT_EQ(t, "! Constant wavelength data cannot be mixed with time of flight data !");
+        EXPECT_EQ(reads.size(), accepted ? 1u : 0u);
+    }
+}
+
+TEST_F(Dispatcher, AFailedReadInQLeavesThePatternsInQ) {
+    cp::NPAT = cp::nb_data_files = 1;
+    cp::x_space = 2;
+    cp::y_scale_linear = false;
+    cp::y_scale_log = true;
+    formats_offered = {1};
+    read_results = {false};
+    choose_file("/tmp/broken.dat");
+    EXPECT_EQ(send(101), 1);
+    EXPECT_EQ(conversions,
+              (std::vector<std::pair<std::string, std::string>>{{"q", "2theta"}, {"2theta", "q"}}));
+    EXPECT_EQ(cp::x_space, 2);
+    EXPECT_TRUE(cp::y_scale_log);
+    EXPECT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::working_directory, "/tmp/");
+    EXPECT_EQ(cp::data_file_short_name, "broken.dat");
+}
+
+TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
+    cp::set_y_scale_log = true;
+    formats_offered = {1};
+    choose_file("/tmp/first.dat");
+    send(101);
+    EXPECT_EQ(cp::NPAT, 1);
+    EXPECT_TRUE(cp::y_scale_log);
+    EXPECT_FALSE(cp::y_scale_linear);
+
+    cp::y_scale_log = false;
+    cp::y_scale_sqrt = true;
+    formats_offered = {1};
+    choose_file("/tmp/second.dat");
+    send(101);
+    EXPECT_EQ(cp::NPAT, 2);
+    EXPECT_TRUE(cp::y_scale_sqrt);
+    EXPECT_FALSE(cp::y_scale_log);
+    // A cancelled file dialog forgets the proposed name.
+    formats_offered = {1};
+    cancel_dialog();
+    send(101);
+    EXPECT_TRUE(cp::recent_file_name.empty());
+}
+
+TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
+    app::services().lecture_fichier_tampon = [] {
+        cp::nb_data_files = 3;
+        for (int k = 1; k <= 3; ++k)
+            cp::data_file(k).full_name = "/tmp/scan" + std::to_string(k) + ".dat";
+        cp::success_flag = true;
+    };
+    formats_offered = {1};
+    read_results = {true, true, false};
+    choose_file("/tmp/list.buf");
+    EXPECT_EQ(send(110), 1);
+    EXPECT_EQ(reads,
+              (std::vector<std::string>{"/tmp/scan1.dat", "/tmp/scan2.dat", "/tmp/scan3.dat"}));
+    EXPECT_EQ(cp::NPAT, 0);
+    EXPECT_FALSE(cp::buffer_file_mode);
+
+    reads.clear();
+    read_results.clear();
+    formats_offered = {1};
+    choose_file("/tmp/list.buf");
+    send(110);
+    EXPECT_EQ(cp::NPAT, 3);
+}
+
+TEST_F(Dispatcher, ALayoutFileShiftsOnlyAboveTheThreshold) {
+    for (float shift : {2.0E-6f, 5.0E-7f}) {
+        std::vector<std::pair<std::string, float>> shifts;
+        app::services().shift_calc = [&shifts](std::string_view axis, float v) {
+            shifts.emplace_back(axis, v);
+        };
+        app::services().lecture_fichier_cvl = [shift] {
+            cp::nb_data_files = 1;
+            cp::data_file(1).full_name = "/tmp/a.dat";
+            cp::data_file(1).format_number = 1;
+            cp::x_shift_value = shift;
+            cp::success_flag = true;
+        };
+        reads.clear();
+        choose_file("/tmp/plot.cvl");
+        EXPECT_EQ(send(111), 1);
+        EXPECT_EQ(reads.size(), 1u);
+        EXPECT_EQ(cp::NPAT, 1);
+        if (shift > 1.0E-6f) {
+            ASSERT_EQ(shifts.size(), 1u);
+            EXPECT_EQ(shifts[0].first, "X");
+            EXPECT_FLOAT_EQ(shifts[0].second, 2.0E-6f);
+        } else {
+            EXPECT_TRUE(shifts.empty());
+        }
+        EXPECT_FALSE(cp::buffer_file_mode || cp::keep_plot_window);
+    }
+}
+
+TEST_F(Dispatcher, ResetKeepsRedoAndSupSavesTheCalculatedPattern) {
+    cp::redo_command = "kstr pbso4";
+    cp::redo_after_run = true;
+    cp::NPAT = 2;
+    EXPECT_EQ(send(127), 1);
+    EXPECT_EQ(cp::NPAT, 0);
+    EXPECT_EQ(cp::redo_command, "kstr pbso4");
+    EXPECT_TRUE(cp::redo_after_run);
+    const rw::Tool_Bar_Item_Type &redo = app::powder_button(app::Powder_Redo_Position);
+    EXPECT_EQ(redo.state, rw::TBSTATE_ENABLED);
+    EXPECT_EQ(redo.tooltip, "REDO command: kstr pbso4");
+
+    std::vector<int> saved;
+    app::services().save_as_sup_file = [&saved](int k) { saved.push_back(k); };
+    cp::NPAT = cp::nb_data_files = 3;
+    cp::nb_extra_patterns = 1;
+    cp::selected_pattern = 2;
+    send(117);
+    cp::nb_extra_patterns = 0;
+    cp::nb_data_files = 1;
+    send(117);
+    cp::nb_data_files = 2;
+    send(117);
+    EXPECT_EQ(saved, (std::vector<int>{4, 2}));
+}
+
+TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
+    std::vector<int> sent;
+    app::services().other_command = [&sent](int id) {
+        sent.push_back(id);
+        return true;
+    };
+    cp::command_line_mode = true;
+    app::rw_main();
+    cp::command_line_mode = false;
+    flush();
+    QMainWindow *frame = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = dynamic_cast<QMainWindow *>(w); m && m->isVisible())
+            frame = m;
+    ASSERT_NE(frame, nullptr);
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    flush();
+    QTest::keyClick(frame, Qt::Key_F, Qt::ControlModifier);
+    flush();
+    EXPECT_EQ(sent, (std::vector<int>{917}));
+
+    QAction *exit = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->text() == "E&xit")
+            exit = a;
+    ASSERT_NE(exit, nullptr);
+    answer(2); // No: the program stays
+    exit->trigger();
+    flush();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Do you really want to quit Curvista?");
+    EXPECT_TRUE(rw::window_exists(app::main_window));
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// Tervolin as a process: the menu answered on standard input, the screen and the report file.
+#include <filesystem>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tests/tools/tervolin/tervolin_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef TERVOLIN_PATH
+
+// A run in the test's folder, with a suite folder holding Docs/magnetic_data.txt; the first
+// answer (the moment form) is given here.
+lkrn_test::Process_Result tervolin(const std::string &answers, const std::string &form = "1",
+                                   std::vector<std::string> env = {}) {
+    const fs::path suite = fs::current_path() / "suite";
+    if (!fs::exists(suite / "Docs"))
+        fs::create_directories(suite / "Docs");
+    if (!fs::exists(suite / "Docs" / "magnetic_data.txt"))
+        fs::create_symlink(tervolin_test::committed_database(),
+                           suite / "Docs" / "magnetic_data.txt");
+    if (env.empty())
+        env.push_back("KESTRAND=" + suite.string());
+    return lkrn_test::run_process(TERVOLIN_PATH, {}, fs::current_path(), form + "\n" + answers,
+                                  env);
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+
+TEST(TervolinProgram, SelectionsOfPnmaPrimePrime) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string answers;
+    };
+    for (const std::string answers :
+         {"5\n62.448\n", "4\nPn'ma'\n", "3\n62.8.509\n", "1\n509\n", " 5\n62.448   \n"}) {
+        SCOPED_TRACE(answers);
+        const auto r = tervolin(answers + "\n\n0\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(has(r.out, " Group Ordering Number (BNS):  546\n"
+                               "         Magnetic Group type:    3\n"
+                               "      Magnetic Group Symbols: BNS:62.448 Pn'ma'                "
+                               "  OG:62.8.509 Pn'ma'               \n"))
+            << r.out;
+        EXPECT_TRUE(has(r.out, "   Number of operators:   8\n"
+                               "   #  1:                 (1|0,0,0)   #  2:              "
+                               "(2y|0,1/2,0)   #  3:                (-1|0,0,0)   #  4:     "
+                               "         (my|0,1/2,0)  \n"));
+        EXPECT_TRUE(has(r.out, "   Wyckoff site #  1:    8   1d\n"));
+        EXPECT_EQ(count(r.out, "   Wyckoff site #"), 4);
+    }
+}
+
+TEST(TervolinProgram, ReportFileOfPnmaPrimePrime) {
+    lkrn_test::Scratch_Dir dir;
+    tervolin("5\n62.448\n\n\n0\n");
+    const std::string f = lkrn_test::read_file("tervolin_debug.txt");
+    const std::vector<std::string> expected{
+        " ",
+        "",
+        " Group Ordering Number (BNS):  546",
+        "         Magnetic Group type:    3",
+        "      Magnetic Group Symbols: BNS:62.448 Pn'ma'                  OG:62.8.509 Pn'ma'  "
+        "             ",
+        "",
+        "   ------------------------- ",
+        "   Common BNS-OG Description ",
+        "   ------------------------- ",
+        "",
+        "   Number of operators:   8",
+        "   #  1:                 (1|0,0,0)   #  2:              (2y|0,1/2,0)   #  3:          "
+        "      (-1|0,0,0)   #  4:              (my|0,1/2,0)  ",
+        "   #  5:         (2x|1/2,1/2,1/2)'   #  6:           (2z|1/2,0,1/2)'   #  7:         "
+        "(mx|1/2,1/2,1/2)'   #  8:           (mz|1/2,0,1/2)'  ",
+        "  ",
+        "  Number of lattice translations:   3",
+        "   #  1:             ( 1,0,0)      1.0000  0.0000  0.0000",
+        "   #  2:             (0, 1,0)      0.0000  1.0000  0.0000",
+        "   #  3:             (0,0, 1)      0.0000  0.0000  1.0000",
+        "  ",
+        "  Number of Wyckoff positions:   4",
+        "  ",
+        "   Wyckoff site #  1:    8   1d",
+        "   #  1:                       (x,y,z;u,v,w)   Cryst:  1  0  0  0  1  0  0  0  1  Mag: "
+        " 1  0  0  0  1  0  0  0  1  Tr:  0.0000  0.0000  0.0000",
+    };
+    const std::vector<std::string> lines = lkrn_test::lines_of(f);
+    ASSERT_GE(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    EXPECT_TRUE(has(f, "   #  1:                     (x,1/4,z;0,v,0)   Cryst:  1  0  0  0  0  0 "
+                       " 0  0  1  Mag:  0  0  0  0  1  0  0  0  0  Tr:  0.0000  0.2500  0.0000\n"));
+    EXPECT_FALSE(has(f, "Opechowski"));
+
+    // The moment form of the positions.
+    tervolin("5\n62.448\n\n\n0\n", "2");
+    EXPECT_TRUE(has(lkrn_test::read_file("tervolin_debug.txt"),
+                    "   #  1:                   x,1/4,z 0,my,0 -1   Cryst:"));
+}
+
+TEST(TervolinProgram, TypeFourGroupsHaveTheirOgDescription) {
+    lkrn_test::Scratch_Dir dir;
+    // Litvin 1270 is entry 1262; its OG family 153 takes the hexagonal labels.
+    auto r = tervolin("1\n1270\n\n\n0\n");
+    EXPECT_TRUE(
+        has(r.out, " Group Ordering Number (BNS): 1262\n         Magnetic Group type:    4\n"));
+    EXPECT_TRUE(has(r.out, "       OG-BNS transformation: (0,0,0; a,b,2c)\n"));
+    EXPECT_TRUE(has(r.out, "#  2:              (3z|0,0,1/3)"));
+    EXPECT_TRUE(has(r.out, "   Number of OG operators:  12\n"));
+
+    r = tervolin("5\n62.456\n\n\n0\n");
+    EXPECT_TRUE(has(r.out, "BNS:62.456 P_Inma                  OG:74.11.660 I_Pm'ma'"));
+    EXPECT_TRUE(has(r.out, "   Belov-Neronova-Smirnova Description \n"));
+    EXPECT_TRUE(has(r.out, "  Number of BNS Wyckoff positions:  10\n"));
+    EXPECT_TRUE(has(r.out, "   Opechowski-Guccione Description \n"));
+    EXPECT_TRUE(has(r.out, "  Number of OG lattice translations:"));
+    // The OG description has operators and lattice only.
+    EXPECT_FALSE(has(r.out, "Number of OG Wyckoff"));
+    const std::string f = lkrn_test::read_file("tervolin_debug.txt");
+    EXPECT_EQ(count(f, "   Wyckoff site #"), 10);
+}
+
+TEST(TervolinProgram, DialogueAnswersAndMessages) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string answers;
+        std::vector<std::string> shown;
+    };
+    const std::string error = " => Error in the previous command ...";
+    const std::vector<Case> cases{
+        {"1\n0\n1652\n\n",
+         {" => The number of the Shubnikov group should be between 1 and 1651!", error}},
+        {"1\nword\n", {error}},
+        // Litvin 553 lies 200 entries away from its number.
+        {"1\n553\n\n\n", {" Group Ordering Number (BNS):  353"}},
+        {"2\n Pnma\n\n", {" => The OG symbol:  Pnma is illegal! ", error}},
+        {"4\npn'ma'\n\n", {" => The BNS symbol: pn'ma' is illegal! "}},
+        {"3\n62.448\n\n", {" => The Litvin (OG) number: 62.448 is not correct! "}},
+        {"5\n45.237\n\n\n", {" Group Ordering Number (BNS):  335"}},
+        {"01\n", {error}},
+        {"9\n", {error}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answers);
+        const auto r = tervolin(c.answers + "\n0\n");
+        EXPECT_EQ(r.status, 0);
+        for (const std::string &s : c.shown)
+            EXPECT_TRUE(has(r.out, s + "\n"))
+                << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    }
+}
+
+TEST(TervolinProgram, FamilyListingsAndTypeFourTransformations) {
+    lkrn_test::Scratch_Dir dir;
+    auto r = tervolin("7\n62\n\n0\n");
+    EXPECT_EQ(count(r.out, " -> Group Number: "), 16);
+    EXPECT_TRUE(has(r.out, "  #   8 -> Group Number:  546 BNS: 62.448       Pn'ma'        "
+                           "  OG: 62.8.509     Pn'ma'             Magnetic Group type:3\n"));
+    EXPECT_TRUE(has(r.out, "           OG-BNS transformation: (0,0,0; a,b,c)\n"));
+    // By symbol, and the OG family (type-4 groups of other BNS families join it).
+    const auto s = tervolin("7\nPnma\n\n0\n");
+    EXPECT_EQ(count(s.out, " -> Group Number: "), 16);
+    r = tervolin("6\n62\n\n0\n");
+    EXPECT_GT(count(r.out, " -> Group Number: "), 0);
+    EXPECT_TRUE(has(r.out, "BNS: 62.448"));
+
+    r = tervolin("8\n\n0\n");
+    EXPECT_EQ(count(r.out, "  BNS:"), 517);
+    EXPECT_TRUE(has(r.out,
+                    "\n  554  BNS:62.456 P_Inma                OG:74.11.660 I_Pm'ma'          "
+                    "    (0,0,0; a,b,c)\n"));
+}
+
+TEST(TervolinProgram, DatabaseNotFound) {
+    lkrn_test::Scratch_Dir dir;
+    auto r = tervolin("\n", "", {"KESTRAND="});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => The KESTRAND environment variable is not defined!\n"
+                           "    This is needed for localizing the data base: magnetic_data.txt\n"
+                           "    that should be within the %KESTRAND%/Docs directory\n"
+                           " ... Error reading the database ....\n"
+                           "The environment variable KESTRAND, pointing to the directory where "
+                           "the Kestrand Suite is installed, needs to be defined\n"
+                           " ... Press <cr> to finish"));
+    r = tervolin("\n", "", {"KESTRAND=" + (fs::current_path() / "nowhere/").string()});
+    EXPECT_TRUE(
+        has(r.out, "     Error opening the data base: " +
+                       (fs::current_path() / "nowhere" / "Docs" / "magnetic_data.txt").string()));
+    EXPECT_FALSE(fs::exists("tervolin_debug.txt"));
+}
+
+#endif
+
+} // namespace

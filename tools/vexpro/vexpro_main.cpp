@@ -1,0 +1,98 @@
+#include "tools/vexpro/vexpro.h"
+
+#include <string_view>
+
+#include "library/runtime/clock.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_vexpro {
+
+namespace rt = lkrn_runtime;
+
+namespace {
+
+constexpr int Console = 6;
+constexpr int Keyboard = 5;
+
+void put(int u, std::string_view s) {
+    rt::write_record(u, s);
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string answer() {
+    std::string line;
+    if (rt::read_record(Keyboard, line) != 0)
+        line.clear();
+    return line;
+}
+
+void time_block(int u, double t) {
+    put(u, "");
+    put(u, "                  Total CPU-Time ");
+    put(u, "");
+    put(u, rt::write_fmt("(a,f14.2)", {"             CPU-seconds: ", t}));
+    put(u, rt::write_fmt("(a,f14.2)", {"             CPU-minutes: ", t / 60.0}));
+    put(u, rt::write_fmt("(a,f14.2)", {"             CPU-hours  : ", t / 3600.0}));
+}
+
+} // namespace
+
+void file_names_from_word(const std::string &word) {
+    const std::size_t dot = word.rfind('.');
+    if (dot != std::string::npos) {
+        Sat_File_Name = word;
+        Kup_File_Name = word.substr(0, dot) + ".kup";
+    } else {
+        const std::string stem = trimmed(word);
+        Sat_File_Name = stem + ".sat";
+        Kup_File_Name = stem + ".kup";
+    }
+}
+
+int vexpro_main(const std::vector<std::string> &args) {
+    for (std::string_view s : {"", "", "   *******************************************",
+                               "   *             PROGRAM VEXPRO              *",
+                               "   *******************************************",
+                               "   (LDS, Latkern diffraction suite, December 2026)", ""})
+        put(Console, s);
+    if (!args.empty()) {
+        file_names_from_word(args[0]);
+    } else {
+        rt::write_no_advance(Console, " => Name of the  input file: ");
+        Sat_File_Name = answer();
+        if (trimmed(Sat_File_Name).empty())
+            Sat_File_Name = "vexpro.sat";
+        rt::write_no_advance(Console, " => Name of the output file: ");
+        Kup_File_Name = answer();
+        if (trimmed(Kup_File_Name).empty())
+            Kup_File_Name = "vexpro.kup";
+    }
+    const double start = rt::cpu_time();
+    if (rt::open_unit(Kup_Unit, Kup_File_Name, {rt::Status::Replace, rt::Action::Write}) != 0) {
+        put(Console, " => The result file " + trimmed(Kup_File_Name) + " cannot be created");
+        return 1;
+    }
+    int error = 0;
+    Read_Sat_File(error);
+    if (error != 0) {
+        put(Console, " => Some errors have been found ");
+    } else {
+        Search_K_Vectors();
+        const double t = rt::cpu_time() - start;
+        time_block(Console, t);
+        time_block(Kup_Unit, t);
+    }
+    rt::close_unit(Kup_Unit);
+    put(Console, "");
+    rt::write_no_advance(Console, " => Press <enter> to finish ");
+    answer();
+    return 0;
+}
+
+} // namespace lkrn_vexpro

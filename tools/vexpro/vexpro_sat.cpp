@@ -1,0 +1,297 @@
+#include "tools/vexpro/vexpro.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_vexpro {
+
+namespace rt = lkrn_runtime;
+namespace su = lkrn_string_utilities;
+
+namespace {
+
+constexpr int Console = 6;
+
+void put(int u, std::string_view s) {
+    rt::write_record(u, s);
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+enum class List_Kind { None, Two_Theta, Dstar, Q, D, Tof };
+
+struct Keyword_List {
+    std::string_view keyword;
+    List_Kind kind;
+};
+constexpr std::array<Keyword_List, 5> List_Keywords{{{"2THETA_LIST", List_Kind::Two_Theta},
+                                                     {"D*_LIST", List_Kind::Dstar},
+                                                     {"Q_LIST", List_Kind::Q},
+                                                     {"D_LIST", List_Kind::D},
+                                                     {"TOF_LIST", List_Kind::Tof}}};
+
+struct Failed {
+    std::string message;
+};
+
+void convert(Sat_Search_Type &T, List_Kind kind, std::vector<float> x) {
+    const std::size_t n = x.size();
+    if (n > 1) {
+        const bool increasing_dstar =
+            kind == List_Kind::Two_Theta || kind == List_Kind::Dstar || kind == List_Kind::Q;
+        if (increasing_dstar ? x.front() > x.back() : x.back() > x.front())
+            std::reverse(x.begin(), x.end());
+    }
+    T.Nsat = static_cast<int>(n);
+    T.S.assign(n, 0.0f);
+    T.P.assign(n, 0.0f);
+    T.E.assign(n, 0.0f);
+    const float t = T.Tolerance, lambda = T.Lambda, dtt1 = T.Dtt1;
+    for (std::size_t i = 0; i < n; ++i) {
+        float &S = T.S[i], &P = T.P[i], &E = T.E[i];
+        switch (kind) {
+        case List_Kind::Two_Theta:
+            S = 2.0f * std::sin(x[i] * 0.008726646f) / lambda;
+            P = x[i];
+            E = t * 0.017453292f * std::cos(x[i] * 0.008726646f) / lambda;
+            continue;
+        case List_Kind::Tof:
+            S = dtt1 / x[i];
+            P = x[i];
+            E = t * dtt1 / (x[i] * x[i]);
+            continue;
+        case List_Kind::Dstar:
+            S = x[i];
+            break;
+        case List_Kind::Q:
+            S = x[i] / 6.2831855f;
+            break;
+        case List_Kind::D:
+            S = 1.0f / x[i];
+            break;
+        case List_Kind::None:
+            break;
+        }
+        if (T.Tof_Mode) {
+            if (kind == List_Kind::D) {
+                P = dtt1 * x[i];
+                E = t * dtt1 / (P * P);
+            } else {
+                P = dtt1 / S;
+                E = t * S * S / dtt1;
+            }
+        } else {
+            const float ls = lambda * S;
+            P = 2.0f * std::asin(ls / 2.0f) * 57.29578f;
+            E = t * 0.008726646f * std::sqrt(4.0f - ls * ls) / lambda;
+        }
+    }
+}
+
+void write_header(int u, const Sat_Search_Type &T) {
+    for (std::string_view s : {"", "", "   *********************************************",
+                               "   *              PROGRAM VEXPRO               *",
+                               "   *********************************************",
+                               "   (Latkern diffraction suite developers, December 2026)", ""})
+        put(u, s);
+    std::string title = T.Title;
+    title.resize(132, ' ');
+    put(u, " => Title: " + title);
+    put(u, rt::write_fmt("(a,i5)", {" => NO. of observations:", T.Nsat}));
+    if (T.Cw_Mode)
+        put(u, rt::write_fmt("(a,f8.4)", {" => Angular tolerance (degrees 2theta):", T.Tolerance}));
+    else
+        put(u, rt::write_fmt("(a,f12.4)", {" => TOF tolerance (micro-seconds):", T.Tolerance}));
+    const auto &c = T.Cell;
+    put(u, " => Cell parameters");
+    put(u, rt::write_fmt("(a,f10.4,a,f10.4,a,f10.4)",
+                         {"              a=", c[0], "    b=", c[1], "      c=", c[2]}));
+    put(u, rt::write_fmt("(a,f10.4,a,f10.4,a,f10.4)",
+                         {"          alpha=", c[3], " beta=", c[4], "  gamma=", c[5]}));
+    if (T.Cw_Mode)
+        put(u, rt::write_fmt("(a,f8.5)", {"     Wavelength=", T.Lambda}));
+    else
+        put(u, rt::write_fmt("(a,f12.3)", {"     TOF = dtt1 * d,  dtt1=", T.Dtt1}));
+    put(u, "");
+    put(u, rt::write_fmt("(a,i2)", {" => Number of solutions to be retained: ", T.Nsol}));
+    put(u, " => Input superstructure reflections:");
+    put(u, "");
+    if (T.Cw_Mode) {
+        put(u, "     2*Theta      Dstar      Error(Dstar)");
+        for (int i = 0; i < T.Nsat; ++i)
+            put(u, rt::write_fmt("(5x,f7.3,4x,f7.4,4x,f7.4,i5)", {T.P[i], T.S[i], T.E[i], i + 1}));
+    } else {
+        put(u, "             TOF       Dstar      Error(Dstar)");
+        for (int i = 0; i < T.Nsat; ++i)
+            put(u, rt::write_fmt("(5x,f12.3,4x,f7.4,4x,f7.4,i5)", {T.P[i], T.S[i], T.E[i], i + 1}));
+    }
+    put(u, "");
+    put(u, " => The R_factor used below is defined as:");
+    put(u, "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
+    put(u, rt::write_fmt("(a,i3,a)", {"    (where the sum is extended to", T.Nsat, " terms)"}));
+    const std::string expected = rt::write_fmt(
+        "(a,f10.4)", {" => The expected maximum R-factor for a solution is: ", T.Expected_R});
+    put(u, expected);
+    put(Console, expected);
+    put(u, "");
+    put(u, rt::write_fmt("(a,i2,a,i2)",
+                         {" => Lattice = ", T.Lattice_Type, " => Harmonic index = ", T.Harmonic}));
+    static constexpr std::array<std::string_view, 7> names{
+        " => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
+        " => F-Centered lattice", " => I-Centered lattice",
+        " => C-Centered lattice", " => A-Centered lattice",
+        " => B-Centered lattice"};
+    put(u, names[T.Lattice_Type - 1]);
+    if (!T.Commensurate) {
+        const auto &k = T.K_Range;
+        put(u, "");
+        put(u, " => Propagation vector to be searched between:");
+        put(u, rt::write_fmt("(a,2f8.4,a)", {"     (Kxmin, Kxmax) =  (", k[0], k[1], ")"}));
+        put(u, rt::write_fmt("(a,2f8.4,a)", {"     (Kymin, Kymax) =  (", k[2], k[3], ")"}));
+        put(u, rt::write_fmt("(a,2f8.4,a)", {"     (Kzmin, Kzmax) =  (", k[4], k[5], ")"}));
+        put(u, "");
+    }
+    for (int v : {u, Console}) {
+        put(v, "");
+        put(v, " => Writing partial results ...");
+        put(v, "");
+    }
+}
+
+// The first number of a text, free format.
+bool first_number(std::string_view text, float &v) {
+    return rt::read_list(text, {v}) == 0;
+}
+
+} // namespace
+
+void Read_Sat_File(int &error) {
+    error = 1;
+    const std::string name = trimmed(Sat_File_Name);
+    if (!rt::file_exists(name)) {
+        put(Console, " => Warning! ... File: " + name + ", not found! ");
+        return;
+    }
+    int n = 0;
+    su::number_lines(name, n);
+    if (n <= 0) {
+        put(Console, " => The file " + name + " contains nothing");
+        return;
+    }
+    std::vector<std::string> lines(n, std::string(132, ' '));
+    su::reading_lines(name, n, lines);
+
+    Sat_Search_Type T;
+    bool cell_given = false;
+    List_Kind kind = List_Kind::None;
+    std::vector<float> values;
+    try {
+        for (int i = 0; i < n; ++i) {
+            std::string line = su::u_case(lines[i]);
+            line.erase(0, line.find_first_not_of(' ') == std::string::npos
+                              ? line.size()
+                              : line.find_first_not_of(' '));
+            const std::size_t blank = line.find(' ');
+            std::string key = line.substr(0, blank);
+            if (key.size() > 15)
+                key.resize(15);
+            const std::string args = blank == std::string::npos ? "" : line.substr(blank + 1);
+            if (key == "TITLE") {
+                T.Title = trimmed(args);
+            } else if (key == "SPGR") {
+                const std::size_t c = args.find_first_not_of(' ');
+                const std::size_t at = c == std::string::npos
+                                           ? std::string::npos
+                                           : std::string_view("PRFICAB").find(args[c]);
+                if (at != std::string::npos)
+                    T.Lattice_Type = static_cast<int>(at) + 1;
+            } else if (key == "LONG-OUTPUT") {
+                T.Output = Output_Level::Long;
+            } else if (key == "SHORT-OUTPUT") {
+                T.Output = Output_Level::Short;
+            } else if (key == "NO-OUTPUT") {
+                T.Output = Output_Level::None;
+            } else if (key == "NSOL") {
+                if (rt::read_list(args, {T.Nsol}) != 0 || T.Nsol < 1)
+                    T.Nsol = 10;
+            } else if (key == "K_COMMENSURATE") {
+                T.Commensurate = true;
+            } else if (key == "CWTOL" || key == "TOFTOL") {
+                const bool cw = key == "CWTOL";
+                float &first = cw ? T.Lambda : T.Dtt1;
+                if (rt::read_list(args, {first, T.Tolerance}) != 0) {
+                    if (!first_number(args, first))
+                        throw Failed{" => Error reading the " + key + " values"};
+                    T.Tolerance = cw ? 0.3f : 20.0f;
+                }
+                T.Cw_Mode = cw;
+                T.Tof_Mode = !cw;
+            } else if (key == "CELL") {
+                auto &c = T.Cell;
+                if (rt::read_list(args, {c[0], c[1], c[2], c[3], c[4], c[5]}) != 0)
+                    throw Failed{" => Error reading the cell parameters"};
+                cell_given = true;
+            } else if (key == "HARMONIC") {
+                if (rt::read_list(args, {T.Harmonic}) != 0)
+                    throw Failed{" => Error reading the HARMONIC value"};
+            } else if (key == "K_RANGE") {
+                auto &k = T.K_Range;
+                if (rt::read_list(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0)
+                    throw Failed{" => Error reading the k-vectors range values"};
+            } else if (key == "K_DIV") {
+                auto &d = T.K_Div;
+                if (rt::read_list(args, {d[0], d[1], d[2]}) != 0)
+                    throw Failed{" => Error reading number of divisions of k-vector ranges"};
+            } else {
+                const auto it =
+                    std::find_if(List_Keywords.begin(), List_Keywords.end(),
+                                 [&](const Keyword_List &k) { return k.keyword == key; });
+                if (it == List_Keywords.end())
+                    continue;
+                int count = 0;
+                if (rt::read_list(args, {count}) != 0 || count < 0)
+                    throw Failed{" => Error reading the number of observation in " +
+                                 std::string(it->keyword)};
+                // The tables are sized from the count; a list running past the end of the
+                // file or a line without a number is refused.
+                values.assign(count, 0.0f);
+                for (int j = 0; j < count; ++j)
+                    if (i + 1 + j >= n || !first_number(lines[i + 1 + j], values[j]))
+                        throw Failed{" => Error reading the satellite list"};
+                kind = it->kind;
+            }
+        }
+    } catch (const Failed &f) {
+        put(Console, f.message);
+        return;
+    }
+    if (!cell_given) {
+        put(Console, " => No unit cell parameters have been provided!");
+        return;
+    }
+    if (kind == List_Kind::None) {
+        put(Console, " => No list of satellite peak positions has been provided!");
+        return;
+    }
+    convert(T, kind, values);
+    float r = 0.0f;
+    for (int i = 0; i < T.Nsat; ++i)
+        r += T.E[i] / T.S[i];
+    T.Expected_R = 100.0f * r;
+    T.Max_R = 2.0f * T.Expected_R;
+    Sat_Search = std::move(T);
+    error = 0;
+    write_header(Kup_Unit, Sat_Search);
+}
+
+} // namespace lkrn_vexpro
