@@ -9,9 +9,9 @@ using lkrn_tks::Toolbar_Settings;
 using lkrn_tks::Toolbar_State;
 using Words = std::vector<std::string>;
 
-using Commands_Test = Tks_Test;
+using Tks_Commands = Tks_Test;
 
-TEST_F(Commands_Test, LaunchTableByFilesPresent) {
+TEST_F(Tks_Commands, LaunchTableByFilesPresent) {
     struct Case {
         const char *name;
         std::vector<std::string> files;
@@ -78,7 +78,7 @@ TEST_F(Commands_Test, LaunchTableByFilesPresent) {
 
 // With no code file, no code-file command gives its program an argument, whatever the folder
 // holds.
-TEST_F(Commands_Test, BlankCodeStartsEveryProgramWithoutArgument) {
+TEST_F(Tks_Commands, BlankCodeStartsEveryProgramWithoutArgument) {
     for (const char *e : {".red", ".qdx", ".inp", ".sat", ".lkf", ".mcif", ".pcr", ".stkf", ".prf",
                           ".kst", ".smb", ".bin", ".vesta"})
         touch(std::string(e));
@@ -92,7 +92,7 @@ TEST_F(Commands_Test, BlankCodeStartsEveryProgramWithoutArgument) {
         EXPECT_EQ(s.size(), s.front() == "xterm" ? 3u : 1u) << s.front();
 }
 
-TEST_F(Commands_Test, CommandsThatStartNothing) {
+TEST_F(Tks_Commands, CommandsThatStartNothing) {
     touch("abc.pcr");
     touch("abc.vesta");
     select_code("abc.pcr");
@@ -112,7 +112,7 @@ TEST_F(Commands_Test, CommandsThatStartNothing) {
     EXPECT_EQ(started()[0], (Words{"/opt/VESTA/VESTA", "abc.vesta"}));
 }
 
-TEST_F(Commands_Test, ArgumentsStayWholeAndPrefixSplitsOnce) {
+TEST_F(Tks_Commands, ArgumentsStayWholeAndPrefixSplitsOnce) {
     // A file name with blanks is one word; a quoted program path loses its quotes.
     fs::create_directories(root + "/my data");
     write_text(root + "/my data/my run.sat", "x\n");
@@ -130,7 +130,7 @@ TEST_F(Commands_Test, ArgumentsStayWholeAndPrefixSplitsOnce) {
     EXPECT_EQ(waited(), (std::vector<bool>{false, false}));
 }
 
-TEST_F(Commands_Test, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
+TEST_F(Tks_Commands, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
     ::setenv("PATH", (root + "/none").c_str(), 1);
     lkrn_tks::Toolbar_Command(40011);
     lkrn_tks::Toolbar_Command(40122);
@@ -146,7 +146,7 @@ TEST_F(Commands_Test, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
     EXPECT_EQ(started()[2], (Words{"gnome-open", work}));
 }
 
-TEST_F(Commands_Test, NvosilMissingIsSaid) {
+TEST_F(Tks_Commands, NvosilMissingIsSaid) {
     answer(1);
     lkrn_tks::Toolbar_Command(40119);
     EXPECT_TRUE(started().empty());
@@ -156,7 +156,7 @@ TEST_F(Commands_Test, NvosilMissingIsSaid) {
 }
 
 // A program that cannot be started is said, naming it, instead of nothing happening.
-TEST_F(Commands_Test, ProgramThatCannotStartIsReported) {
+TEST_F(Tks_Commands, ProgramThatCannotStartIsReported) {
     run_programs = true;
     fs::create_directories(root + "/empty");
     ::setenv("PATH", (root + "/empty").c_str(), 1);

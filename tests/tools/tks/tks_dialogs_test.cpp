@@ -14,7 +14,7 @@ using lkrn_tks::Toolbar_State;
 using Words = std::vector<std::string>;
 namespace w = lkrn_winteracter;
 
-class Dialogs_Test : public Tks_Test {
+class Tks_Dialogs : public Tks_Test {
 protected:
     // Runs each step in turn, one per showing of the dialog.
     static void steps(int dialog, std::vector<std::function<void()>> list, std::size_t i = 0) {
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(Dialogs_Test, ToolRowsOneAndThreeGiveTwoTools) {
+TEST_F(Tks_Dialogs, ToolRowsOneAndThreeGiveTwoTools) {
     auto &s = Toolbar_Settings;
     s.tools = {{{"one", "First"}, {"two", "Second"}, {"three", "Third"}}};
     s.tool_count = 3;
@@ -60,7 +60,7 @@ TEST_F(Dialogs_Test, ToolRowsOneAndThreeGiveTwoTools) {
     EXPECT_EQ(shown_row3, "three");
 }
 
-TEST_F(Dialogs_Test, SaveTwiceWritesTwiceAndStaysOpen) {
+TEST_F(Tks_Dialogs, SaveTwiceWritesTwiceAndStaysOpen) {
     Toolbar_Settings.r_kstr = true;
     Toolbar_State.refinement_program = "kstr";
     steps(108, {[] {
@@ -87,7 +87,7 @@ TEST_F(Dialogs_Test, SaveTwiceWritesTwiceAndStaysOpen) {
     EXPECT_EQ(Toolbar_State.refinement_program, "wkstr");
 }
 
-TEST_F(Dialogs_Test, CancelAfterBrowseKeepsTheBrowsedPath) {
+TEST_F(Tks_Dialogs, CancelAfterBrowseKeepsTheBrowsedPath) {
     steps(108, {[] { press(108, 1040); },
                 [] {
                     std::string shown;
@@ -105,7 +105,7 @@ TEST_F(Dialogs_Test, CancelAfterBrowseKeepsTheBrowsedPath) {
     EXPECT_EQ(files.front().filter, "Programs files|*.exe;*|");
 }
 
-TEST_F(Dialogs_Test, RunAScriptThroughThePrefix) {
+TEST_F(Tks_Dialogs, RunAScriptThroughThePrefix) {
     fs::create_directories(root + "/scripts");
     write_text(root + "/scripts/my job.sh", "#!/bin/sh\n");
     steps(103, {[] { press(103, 1047); }, [] { press(103, 1); }});
@@ -121,7 +121,7 @@ TEST_F(Dialogs_Test, RunAScriptThroughThePrefix) {
     EXPECT_EQ(started().size(), 1u);
 }
 
-TEST_F(Dialogs_Test, BlankEditorOpensTheLaunchersOwnWindow) {
+TEST_F(Tks_Dialogs, BlankEditorOpensTheLaunchersOwnWindow) {
     write_text(work + "abc.out", "result\n");
     select_code("abc.out");
     lkrn_tks::Toolbar_Command(40003);

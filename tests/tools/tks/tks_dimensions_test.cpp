@@ -13,7 +13,7 @@ namespace w = lkrn_winteracter;
 namespace rd = lkrn_run_dimensions;
 using lkrn_test::Captured_Messages;
 
-class Dimensions_Test : public Tks_Test {
+class Tks_Dimensions : public Tks_Test {
 protected:
     float shown_shorten = -1;
 
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(Dimensions_Test, MissingFileWritesTheDefaultLines) {
+TEST_F(Tks_Dimensions, MissingFileWritesTheDefaultLines) {
     EXPECT_EQ(lkrn_tks::Toolbar_State.dimension_file, suite + "kestrand.dim");
     type_and_press({}, 0, 2); // Cancel writes nothing
     EXPECT_FALSE(fs::exists(suite + "kestrand.dim"));
@@ -56,7 +56,7 @@ TEST_F(Dimensions_Test, MissingFileWritesTheDefaultLines) {
               "wkstr program\n");
 }
 
-TEST_F(Dimensions_Test, EngineReadsTheTypedValues) {
+TEST_F(Tks_Dimensions, EngineReadsTheTypedValues) {
     type_and_press({60000, 25000, 400, 3000}, 1.5f, 1);
     // The engine looks in KESTRAND when the working folder has no file.
     EXPECT_EQ(engine_values(), (std::array<int, 4>{60000, 25000, 400, 3000}));
@@ -68,7 +68,7 @@ TEST_F(Dimensions_Test, EngineReadsTheTypedValues) {
     EXPECT_FLOAT_EQ(shown_shorten, 1.5f);
 }
 
-TEST_F(Dimensions_Test, FourLinesGetNoShortenLineAndLongFilesKeepEveryLine) {
+TEST_F(Tks_Dimensions, FourLinesGetNoShortenLineAndLongFilesKeepEveryLine) {
     write_text(suite + "kestrand.dim", "MaxREFLX  = 30000     ! first line, taken as MaxPOINT\n"
                                        "MaxREFLX  = 20000     ! b\n"
                                        "MaxPARAM  =   300     ! c\n"
@@ -88,7 +88,7 @@ TEST_F(Dimensions_Test, FourLinesGetNoShortenLineAndLongFilesKeepEveryLine) {
     EXPECT_EQ(read_text(suite + "kestrand.dim"), forty);
 }
 
-TEST_F(Dimensions_Test, TooWideValueAndNarrowFields) {
+TEST_F(Tks_Dimensions, TooWideValueAndNarrowFields) {
     // Narrow fields and a line without "!" are rebuilt so that the readers find the value.
     write_text(suite + "kestrand.dim", "MaxPOINT=5! narrow\n"
                                        "MaxREFLX = 20000\n"

@@ -7,9 +7,9 @@ namespace {
 using lkrn_tks::Toolbar_Settings;
 using Words = std::vector<std::string>;
 
-using Documents_Test = Tks_Test;
+using Tks_Documents = Tks_Test;
 
-TEST_F(Documents_Test, EachKindOpensInItsProgram) {
+TEST_F(Tks_Documents, EachKindOpensInItsProgram) {
     Toolbar_Settings.editor = "gedit";
     lkrn_tks::Toolbar_Command(40050); // Vosil Manual (HTML): under the suite folder itself
     lkrn_tks::Toolbar_Command(40092); // Help Files, Vosil
@@ -33,7 +33,7 @@ TEST_F(Documents_Test, EachKindOpensInItsProgram) {
     EXPECT_EQ(all[5].front(), "firefox");
 }
 
-TEST_F(Documents_Test, NoteInTheLaunchersEditorWindow) {
+TEST_F(Tks_Documents, NoteInTheLaunchersEditorWindow) {
     fs::create_directories(suite + "Docs");
     write_text(suite + "Docs/SuperCell.inf", "supercell notes\n");
     lkrn_tks::Toolbar_Command(40015);
@@ -41,7 +41,7 @@ TEST_F(Documents_Test, NoteInTheLaunchersEditorWindow) {
     EXPECT_TRUE(asked().empty());
 }
 
-TEST_F(Documents_Test, FileKindFiltersAsListed) {
+TEST_F(Tks_Documents, FileKindFiltersAsListed) {
     const std::pair<int, std::string> cases[] = {
         {40051, "Kestrand Studio File|*.kst;*.lkf|"},
         {40059, "XY/XYS File|*.xy; *.xys|"},

@@ -14,14 +14,14 @@ using lkrn_tks::Toolbar_Settings;
 using lkrn_tks::Toolbar_State;
 using Words = std::vector<std::string>;
 
-using Refinement_Test = Tks_Test;
+using Tks_Refinement = Tks_Test;
 
 void console_build() {
     Toolbar_Settings.r_kstr = true;
     Toolbar_State.refinement_program = "kstr";
 }
 
-TEST_F(Refinement_Test, DataFilePresentGivesTheCodeOnly) {
+TEST_F(Tks_Refinement, DataFilePresentGivesTheCodeOnly) {
     touch("abc.pcr");
     touch("abc.xrdml");
     select_code("abc.pcr");
@@ -35,7 +35,7 @@ TEST_F(Refinement_Test, DataFilePresentGivesTheCodeOnly) {
     EXPECT_EQ(Toolbar_State.last_command, "xterm -e \"" + suite + "kstr\"  abc abc lprompt");
 }
 
-TEST_F(Refinement_Test, ControlFileHeadDecidesOnTheDataFileDialog) {
+TEST_F(Tks_Refinement, ControlFileHeadDecidesOnTheDataFileDialog) {
     struct Case {
         const char *name;
         std::string head;
@@ -87,7 +87,7 @@ TEST_F(Refinement_Test, ControlFileHeadDecidesOnTheDataFileDialog) {
     EXPECT_EQ(started().size(), n);
 }
 
-TEST_F(Refinement_Test, NoControlFileBlanksTheCode) {
+TEST_F(Tks_Refinement, NoControlFileBlanksTheCode) {
     touch("abc.dat");
     select_code("abc.dat");
     Toolbar_Settings.r_c2006 = true;
@@ -102,7 +102,7 @@ TEST_F(Refinement_Test, NoControlFileBlanksTheCode) {
     EXPECT_EQ(started().back(), (Words{"curvista-2006"}));
 }
 
-TEST_F(Refinement_Test, FourierRunsAndViewersFollow) {
+TEST_F(Tks_Refinement, FourierRunsAndViewersFollow) {
     Toolbar_Settings.r_fourier = Toolbar_Settings.r_c2006 = Toolbar_Settings.r_cur = true;
     struct Case {
         std::vector<std::string> inputs;
@@ -139,7 +139,7 @@ TEST_F(Refinement_Test, FourierRunsAndViewersFollow) {
 
 // The real console engine refines a copy of the PbSO4 neutron example through a terminal
 // stub, is waited for, and the viewers chosen in the settings then get its files.
-TEST_F(Refinement_Test, RealKstrRunThenViewers) {
+TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
     const std::string stubs = std::string(LATKERN_TEST_DATA) + "/tks/stubs/";
     const std::string bin = root + "/bin/";
     fs::create_directories(bin);

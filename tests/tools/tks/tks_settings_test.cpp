@@ -10,9 +10,9 @@ namespace {
 using lkrn_tks::Toolbar_Settings;
 using lkrn_tks::Toolbar_State;
 
-using Settings_Test = Tks_Test;
+using Tks_Settings = Tks_Test;
 
-TEST_F(Settings_Test, WrittenFormLineByLine) {
+TEST_F(Tks_Settings, WrittenFormLineByLine) {
     auto &s = Toolbar_Settings;
     s.r_kstr = true;
     s.r_kst = true;
@@ -67,7 +67,7 @@ TEST_F(Settings_Test, WrittenFormLineByLine) {
     EXPECT_EQ(boxes()[0].text, " Preferences have been saved in " + suite + "tks.set setting file");
 }
 
-TEST_F(Settings_Test, WriteThenReadGivesEverySetting) {
+TEST_F(Tks_Settings, WriteThenReadGivesEverySetting) {
     auto &s = Toolbar_Settings;
     s.r_fourier = s.r_c2006 = s.r_cur = s.r_kst = s.r_vesta = s.r_kstr = true;
     s.editor = "emacs -nw";
@@ -106,7 +106,7 @@ TEST_F(Settings_Test, WriteThenReadGivesEverySetting) {
     EXPECT_EQ(Toolbar_State.working_directory, work + "sub/");
 }
 
-TEST_F(Settings_Test, ReadingRules) {
+TEST_F(Tks_Settings, ReadingRules) {
     write_text(suite + "tks.set", "   r_kst         !Run KS_Studio after Kestrand\n"
                                   "  Browser =\n"
                                   "  Editor =\n"
@@ -139,7 +139,7 @@ TEST_F(Settings_Test, ReadingRules) {
 }
 
 // The other programs that read tks.set find their keys in what tks writes.
-TEST_F(Settings_Test, OtherReadersFindTheirKeys) {
+TEST_F(Tks_Settings, OtherReadersFindTheirKeys) {
     Toolbar_Settings.vesta = "/opt/VESTA-gtk3/VESTA";
     lkrn_tks::Write_Toolbar_Settings("");
     const std::string text = read_text(suite + "tks.set");

@@ -10,14 +10,14 @@ namespace {
 using lkrn_tks::Toolbar_State;
 namespace w = lkrn_winteracter;
 
-using Window_Test = Tks_Test;
+using Tks_Window = Tks_Test;
 
 std::string status_text(int part) {
     const auto parts = w::detail::status_parts();
     return qobject_cast<QLabel *>(parts.at(part - 1))->text().toStdString();
 }
 
-TEST_F(Window_Test, CommandLineSplitsFolderCodeAndType) {
+TEST_F(Tks_Window, CommandLineSplitsFolderCodeAndType) {
     struct Case {
         std::string argument, folder, file, code, type;
     };
@@ -38,7 +38,7 @@ TEST_F(Window_Test, CommandLineSplitsFolderCodeAndType) {
     }
 }
 
-TEST_F(Window_Test, SuiteAndTypedSelectionsSplitAtOtherDots) {
+TEST_F(Tks_Window, SuiteAndTypedSelectionsSplitAtOtherDots) {
     fs::create_directories(root + "/other");
     choose(root + "/other/abc.new.pcr");
     lkrn_tks::Toolbar_Command(40005); // "Search Input Files"
@@ -75,7 +75,7 @@ TEST_F(Window_Test, SuiteAndTypedSelectionsSplitAtOtherDots) {
     EXPECT_FALSE(fs::exists(suite + "tks.set"));
 }
 
-TEST_F(Window_Test, LongFolderShownCut) {
+TEST_F(Tks_Window, LongFolderShownCut) {
     const std::string folder = work + std::string(80 - work.size() - 1, 'd') + "/";
     ASSERT_EQ(folder.size(), 80u);
     fs::create_directories(folder);
@@ -87,7 +87,7 @@ TEST_F(Window_Test, LongFolderShownCut) {
               std::string::npos);
 }
 
-TEST_F(Window_Test, FileKindItemsFollowTheFolder) {
+TEST_F(Tks_Window, FileKindItemsFollowTheFolder) {
     lkrn_tks::Set_File_Menu_States();
     EXPECT_EQ(w::WMenuGetState(40052, w::ItemEnabled), 0);
     touch("abc.PRF"); // capital extensions count too
@@ -104,7 +104,7 @@ TEST_F(Window_Test, FileKindItemsFollowTheFolder) {
     EXPECT_EQ(asked().back().filter, "Vexpro Output File|*.kup|");
 }
 
-TEST_F(Window_Test, CloseAsksAndNoKeepsItRunning) {
+TEST_F(Tks_Window, CloseAsksAndNoKeepsItRunning) {
     EXPECT_EQ(w::detail::main_window()->windowTitle().toStdString(), "Kestrand Suite ToolBar");
     // The launcher's own editor window closes without a question.
     write_text(work + "abc.pcr", "COMM test\n");
@@ -135,7 +135,7 @@ TEST_F(Window_Test, CloseAsksAndNoKeepsItRunning) {
     EXPECT_EQ(Toolbar_State.quit_request, 1);
 }
 
-TEST_F(Window_Test, ToolItemsLabelledFromTheSettings) {
+TEST_F(Tks_Window, ToolItemsLabelledFromTheSettings) {
     write_text(suite + "tks.set", "  Tools Defined = xcalc Text= Calc\n"
                                   "  Tools Defined = gnuplot\n");
     lkrn_tks::Init_Toolbar();
@@ -151,7 +151,7 @@ TEST_F(Window_Test, ToolItemsLabelledFromTheSettings) {
     EXPECT_EQ(started()[0], (std::vector<std::string>{"gnuplot"}));
 }
 
-TEST_F(Window_Test, OnTopBehaviourKeepsTheWindowAbove) {
+TEST_F(Tks_Window, OnTopBehaviourKeepsTheWindowAbove) {
     const auto on_top = [] {
         return (w::detail::main_window()->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
     };
@@ -167,7 +167,7 @@ TEST_F(Window_Test, OnTopBehaviourKeepsTheWindowAbove) {
     EXPECT_FALSE(on_top());
 }
 
-TEST_F(Window_Test, AboutBoxShowsTheVersion) {
+TEST_F(Tks_Window, AboutBoxShowsTheVersion) {
     lkrn_tks::Toolbar_Command(40014);
     std::string version, date;
     w::WDialogGetString(1021, version);
@@ -178,7 +178,7 @@ TEST_F(Window_Test, AboutBoxShowsTheVersion) {
 }
 
 // The program's entry: the file on the command line, a command, Exit, and tks.set written.
-TEST_F(Window_Test, ProgramEntryRunsACommandAndWritesTheSettings) {
+TEST_F(Tks_Window, ProgramEntryRunsACommandAndWritesTheSettings) {
     touch("abc.pcr");
     touch("abc.lkf");
     fs::current_path(root);
