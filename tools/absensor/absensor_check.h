@@ -90,6 +90,14 @@ Reflection_Header Read_Reflection_Header(std::string_view file_name, bool cif,
 // when too few good reflections remain (after the message).
 void Check_Space_Groups(Absensor_Input &state);
 
+// The command-line argument: work folder (changed to), input file and code.
+void Read_Absensor_Command_Line(std::string_view arg, Absensor_Input &state);
+// The keyword file named on the command line; sets the input error flag on failure.
+void Read_Absensor_Input(Absensor_Input &state);
+// The six numbers of the cell field into the state; false ("Bad Cell Parameters!" shown and the
+// input error flag set) unless there are exactly six.
+bool Read_Cell_Text(std::string_view text, Absensor_Input &state);
+
 // The crystal-system name and the 1-based range of the settings table for a letter.
 struct System_Range {
     std::string_view name;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "library/runtime/program_stop.h"
 #include "tests/support/test_paths.h"
