@@ -303,10 +303,16 @@ void Check_Space_Groups(Absensor_Input &s) {
                            std::nullopt, "y");
             const int maxref = lkrn_reflections_utilities::get_maxnumref(
                 smax + 0.1f, cell.CellVol, std::nullopt, grp.Multiplicity);
-            refl.assign(std::max(maxref, 1), {});
             int num = 0;
-            lkrn_reflections_utilities::hkl_uni_reflect(cell, grp, true, 0.01f, smax, "s", num,
-                                                        refl);
+            // A list cut at its estimate would lose lines: grow it until all fit.
+            for (int cap = std::max(maxref, 16);; cap *= 2) {
+                lkrn_reflections_utilities::ERR_Refl = false;
+                refl.assign(cap, {});
+                lkrn_reflections_utilities::hkl_uni_reflect(cell, grp, true, 0.01f, smax, "s", num,
+                                                            refl);
+                if (!lkrn_reflections_utilities::ERR_Refl)
+                    break;
+            }
             int count = 1;
             for (int k = 1; k < num; ++k)
                 if (refl[k].S - refl[k - 1].S >= 1.0e-4f)
