@@ -59,7 +59,8 @@ std::string cell_digits(int i, int n) {
     int width = 2;
     for (int m = n - 1; m >= 100; m /= 10)
         ++width;
-    return write_fmt("(i" + std::to_string(width) + "." + std::to_string(width) + ")", {i});
+    return write_fmt(
+        "(i" + lkrn_runtime::int_text(width) + "." + lkrn_runtime::int_text(width) + ")", {i});
 }
 
 // The orbit images of every atom displaced at random in N1 x N2 x N3 cells of P 1.
