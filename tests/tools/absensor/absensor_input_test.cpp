@@ -201,4 +201,38 @@ TEST_F(AbsensorInput, PowderPhaseFileRanksLikeCctbx) {
     }
 }
 
+TEST_F(AbsensorInput, PowderRankingNeedsAWavelengthAndACell) {
+    const fs::path hkl = fs::path(LATKERN_TEST_DATA) / "absensor" / "pbso4x1.hkl";
+    struct Case {
+        float lambda;
+        Vec3 cell;
+        std::string start;
+    };
+    for (const Case &c : {Case{0.0f, {8.48f, 5.4f, 6.96f}, "The wavelength must be positive"},
+                          Case{1.5405f, {0.0f, 5.4f, 6.96f}, "Bad Cell Parameters!"}}) {
+        errors.clear();
+        Absensor_Input s;
+        s.code = "pb";
+        s.powder = true;
+        s.crystal_system = 'O';
+        s.hkl_file = hkl.string();
+        s.max_angle = 60.0f;
+        s.lambda = c.lambda;
+        s.cell = c.cell;
+        s.angles = {90.0f, 90.0f, 90.0f};
+        Check_Space_Groups(s);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].starts_with(c.start)) << errors[0];
+        // The summary is written, no table of groups.
+        std::ifstream spg("pb.spg");
+        bool summary = false, table = false;
+        for (std::string l; std::getline(spg, l);) {
+            summary |= l.starts_with(" => LIST OF POSSIBLE SPACE GROUPS");
+            table |= l.starts_with("     Number(IT)");
+        }
+        EXPECT_TRUE(summary);
+        EXPECT_FALSE(table);
+    }
+}
+
 } // namespace
