@@ -6,6 +6,7 @@
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/navigation.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -78,7 +79,7 @@ void show_position() {
 }
 
 void show_buttons() {
-    const Pattern_Buttons b = Patterns_Button_States(current);
+    const Navigation_Buttons b = Navigation_Button_States(current, npatt());
     set_state(Pat_First, b.first);
     set_state(Pat_Previous, b.previous);
     set_state(Pat_Delete, b.remove);
@@ -128,12 +129,6 @@ void run_sub_dialog(int button) {
 
 std::string Patterns_Position_Text(int c) {
     return "Pattern: " + lkrn_runtime::int_text(c) + "/" + lkrn_runtime::int_text(npatt());
-}
-
-Pattern_Buttons Patterns_Button_States(int c) {
-    if (c < 1)
-        return {};
-    return {c > 1, c > 1, true, c < npatt(), c < npatt()};
 }
 
 int Patterns_Add(int c) {

@@ -3,6 +3,8 @@
 // model steps are plain routines so that they can be driven without a window.
 #pragma once
 
+#include <string>
+
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -19,12 +21,6 @@ int Patterns_Add(int c);    // a new last pattern of weight 1.0; nothing at the 
 int Patterns_Delete(int c); // pattern c leaves; the following one takes its place
 // "Pattern: 2/3".
 std::string Patterns_Position_Text(int c);
-
-// Which navigation buttons are enabled (First, Previous, Delete, Next, Last).
-struct Pattern_Buttons {
-    bool first = false, previous = false, remove = false, next = false, last = false;
-};
-Pattern_Buttons Patterns_Button_States(int c);
 
 void Patterns_Dialog_Loop();
 void Open_Patterns_Dialog();

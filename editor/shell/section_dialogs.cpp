@@ -2,6 +2,7 @@
 #include "editor/shell/section_dialogs.h"
 
 #include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/phases_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/output_dialog.h"
 
@@ -13,7 +14,9 @@ void General_Dialog() {
 void Patterns_Dialog() {
     Patterns_Dialog_Loop();
 }
-void Phases_Dialog() {}
+void Phases_Dialog() {
+    Phases_Dialog_Loop();
+}
 void Refinement_Dialog() {}
 void Constraints_Dialog() {}
 void Restraints_Dialog() {}

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/phases_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/output_dialog.h"
@@ -47,6 +49,10 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-excluded", [] { v::Open_Excluded_Regions_Dialog(1); },
                 v::Excluded_Regions_Dialog);
+            dialog("vosil-phases", v::Open_Phases_Dialog, v::Phases_Info_Dialog);
+            dialog(
+                "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
+                v::Contribution_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(

@@ -1,5 +1,6 @@
 // The Patterns dialog: navigation, Add and Delete on the model, the single-pattern layout,
 // and the files saved after each read back by the editor and refined by kstr.
+#include "editor/dialogs/navigation.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "engine/model/engine_tables.h"
 #include "engine/resize/resize.h"
@@ -44,18 +45,16 @@ protected:
 };
 
 TEST_F(Patterns_Dialog_Test, ButtonStatesFollowTheCurrentPattern) {
-    open_three_patterns();
     const struct {
         int c, npatt;
-        v::Pattern_Buttons b;
+        v::Navigation_Buttons b;
     } cases[] = {
         {0, 0, {false, false, false, false, false}}, {1, 1, {false, false, true, false, false}},
         {1, 3, {false, false, true, true, true}},    {2, 3, {true, true, true, true, true}},
         {3, 3, {true, true, true, false, false}},
     };
     for (const auto &c : cases) {
-        lkrn_run_dimensions::Run_Dimensions.NPATT = c.npatt;
-        const auto b = v::Patterns_Button_States(c.c);
+        const auto b = v::Navigation_Button_States(c.c, c.npatt);
         EXPECT_EQ((std::vector<bool>{b.first, b.previous, b.remove, b.next, b.last}),
                   (std::vector<bool>{c.b.first, c.b.previous, c.b.remove, c.b.next, c.b.last}))
             << c.c << "/" << c.npatt;
