@@ -93,8 +93,7 @@ kit::Dialog_Resource page(int p) {
     d.companion.checks = {{Co_Xray, 1}, {Co_Codefil, 1}};
     d.companion.formats = {
         {Co_Brindley, "(f7.3)"}, {Co_Rmua, "(f7.3)"}, {Co_Rmub, "(f7.3)"}, {Co_Rmuc, "(f7.3)"}};
-    d.companion.rows = {{{1079}}, {{Co_Neutron, 1021}},      {{Co_Tof, 1057}},
-                        {{1097}}, {{Co_Codefil, Co_Global}}, {{1015}}};
+    d.companion.rows = {{{1079}}, {{1021, 1057}}, {{1097}}, {{Co_Codefil, Co_Global}}, {{1015}}};
     return d;
 }
 

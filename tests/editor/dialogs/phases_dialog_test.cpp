@@ -170,7 +170,9 @@ TEST_F(Phases_Dialog_Test, ContributionPageFillsAndReadsBack) {
     EXPECT_TRUE(enabled(v::First_Contribution_Page, v::Co_Rmua));
     w::WDialogSelect(v::First_Contribution_Page);
     w::WDialogPutString(v::Co_Rmua, "0.25");
+    w::WDialogPutRadioButton(v::Co_Calc_Tof);
     EXPECT_FALSE(press_contribution(1));
+    EXPECT_EQ(pp.Jtyp, -3);
     EXPECT_FLOAT_EQ(pp.Brind, 0.5f);
     EXPECT_FLOAT_EQ(pp.Rmua, 0.25f);
     EXPECT_EQ(pp.Irf, 4);
