@@ -27,21 +27,9 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 
-// Every allocation of the process is counted, so that the cycles can be shown
-// to allocate nothing once they run.
-static long long allocations = 0;
-void *operator new(std::size_t n) {
-    ++allocations;
-    if (void *p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/counting_new.h"
+
+using lkrn_bench::allocations;
 
 namespace {
 

@@ -22,22 +22,9 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
+#include "support/counting_new.h"
 
-void *operator new(std::size_t n) {
-    ++g_allocs;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
+using lkrn_bench::allocations;
 
 namespace {
 
@@ -93,7 +80,7 @@ void run(benchmark::State &state, bool deriv) {
     long allocs = 0, calls = 0;
     double ns = 0;
     for (auto _ : state) {
-        const long before = g_allocs.load();
+        const long before = allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
         for (int r = 0; r < Refl; ++r) {
             const Vec3 h{static_cast<float>(r % 7 - 3), static_cast<float>(r % 5 - 2),
@@ -105,7 +92,7 @@ void run(benchmark::State &state, bool deriv) {
         }
         ns +=
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        allocs += g_allocs.load() - before;
+        allocs += allocations.load() - before;
         calls += Refl;
     }
     state.counters["ns/refl"] = ns / static_cast<double>(calls);

@@ -20,22 +20,9 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/text_units.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
+#include "support/counting_new.h"
 
-void *operator new(std::size_t n) {
-    ++g_allocs;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
+using lkrn_bench::allocations;
 
 namespace {
 
@@ -109,7 +96,7 @@ void run(benchmark::State &state, int n, bool sash) {
     long allocs = 0, calls = 0;
     for (auto _ : state) {
         ++lkrn_run_globals::Cycle_Number;
-        const long before = g_allocs.load();
+        const long before = allocations.load();
         for (int r = 0; r < Reflections; ++r) {
             const auto i = static_cast<std::size_t>(r);
             if (sash)
@@ -119,7 +106,7 @@ void run(benchmark::State &state, int n, bool sash) {
             benchmark::DoNotOptimize(re);
             benchmark::DoNotOptimize(im);
         }
-        allocs += g_allocs.load() - before;
+        allocs += allocations.load() - before;
         calls += Reflections;
     }
     state.counters["calls/s"] =

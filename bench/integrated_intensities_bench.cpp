@@ -24,30 +24,9 @@
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
+#include "support/counting_new.h"
 
-void *operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is its match.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+using lkrn_bench::allocations;
 
 namespace {
 

@@ -22,22 +22,9 @@
 #include "engine/profiles/pv_profiles.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
+#include "support/counting_new.h"
 
-void *operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
+using lkrn_bench::allocations;
 
 namespace {
 

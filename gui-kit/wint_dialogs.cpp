@@ -694,6 +694,12 @@ void WDialogFieldState(int id, int state) {
         if (auto *t = qobject_cast<QTableWidget *>(f->w))
             t->setEditTriggers(state == Enabled ? QAbstractItemView::AllEditTriggers
                                                 : QAbstractItemView::NoEditTriggers);
+        // A read-only slider or check box is shown but cannot be changed by the user.
+        if (qobject_cast<QSlider *>(f->w) || qobject_cast<QCheckBox *>(f->w)) {
+            f->w->setAttribute(Qt::WA_TransparentForMouseEvents, state == ReadOnly);
+            f->w->setFocusPolicy(state == ReadOnly ? Qt::NoFocus : Qt::StrongFocus);
+            f->w->setProperty("kit_read_only", state == ReadOnly);
+        }
     }
 }
 
@@ -701,7 +707,8 @@ void WDialogGetFieldState(int id, int &state) {
     state = Disabled;
     if (Field *f = field(id)) {
         auto *e = qobject_cast<QLineEdit *>(f->w);
-        state = !f->w->isEnabled() ? Disabled : (e && e->isReadOnly()) ? ReadOnly : Enabled;
+        const bool read_only = (e && e->isReadOnly()) || f->w->property("kit_read_only").toBool();
+        state = !f->w->isEnabled() ? Disabled : read_only ? ReadOnly : Enabled;
     }
 }
 

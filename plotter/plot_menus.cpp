@@ -8,6 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/fit_model.h"
+#include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
@@ -17,6 +18,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/xspace.h"
 
 namespace lkrn_plotter {
 
@@ -216,6 +218,8 @@ void Register_Plotter_Resources() {
     Register_View_Resources();
     Register_Mouse_Resources();
     Register_Preferences_Resources();
+    Register_Xspace_Resources();
+    Register_HklGen_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

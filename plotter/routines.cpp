@@ -1,5 +1,6 @@
 #include "plotter/routines.h"
 
+#include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
@@ -13,6 +14,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/xspace.h"
 
 namespace lkrn_plotter {
 
@@ -40,6 +42,12 @@ void Install_Plotter_Routines() {
     Routines.ShowProfile_Config = &ShowProfile_Config;
     Routines.Spectral_Lines_Dialog = &Spectral_Lines_Dialog;
     Routines.Play_Profiles = &Play_Profiles;
+    Routines.Convert_Xspace = &Convert_Xspace;
+    Routines.Xspace_Wavelength_Grid = &Xspace_Wavelength_Grid;
+    Routines.Xspace_Dtt_Grid = &Xspace_Dtt_Grid;
+    Routines.HKLGen_Setup_Dialog = &HKLGen_Setup_Dialog;
+    Routines.HKLGen_Show_Dialog = &HKLGen_Show_Dialog;
+    Routines.HKLGen_Dialog_Handler = &HKLGen_Dialog_Handler;
     Routines.Preferences_Dialog = &Preferences_Dialog;
     Routines.MouseMovement_Default = &MouseMovement_Default;
     Routines.MouseMovement_DragPlot = &MouseMovement_DragPlot;

@@ -14,6 +14,8 @@ namespace lkrn_studio_draw {
 using Colour = std::array<float, 4>;
 using lkrn_vec3::Vec3;
 
+enum class Shape { Triangles, Triangle_Fan, Line_Strip, Lines };
+
 class Drawing {
 public:
     virtual ~Drawing() = default;
@@ -37,6 +39,17 @@ public:
     virtual void lighting(bool on) = 0;
     // One letter as 3D text at the current position.
     virtual void letter(char c) = 0;
+    // Quadrics with smooth normals, filled; inside turns their normals inwards.
+    virtual void sphere(double, int, int) {}
+    virtual void cylinder(double, double, double, int, int, bool) {}
+    virtual void disk(double, double, int, int, bool) {}
+    // Immediate-mode shapes.
+    virtual void begin(Shape) {}
+    virtual void normal(const Vec3 &) {}
+    virtual void vertex(const Vec3 &) {}
+    virtual void end() {}
+    virtual void push_attrib(unsigned) {}
+    virtual void pop_attrib() {}
 };
 
 // Hands out names and draws nothing.

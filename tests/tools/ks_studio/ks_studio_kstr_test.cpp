@@ -3,6 +3,7 @@
 // operators of the published magnetic structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/tools/ks_studio/recording_drawing.h"
+#include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/viewer_file.h"
 
@@ -222,4 +225,51 @@ TEST(Ks_Studio_Kstr, MagneticRunGivesTheMomentsOfTheMagneticOperators) {
                                 num(pos[2]), num(m0[0]), num(m0[1]), num(m0[2]), "moments.txt"},
                                dir.path());
     EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST(Ks_Studio_Kstr, MagneticRunDrawsOneArrowPerSiteAlongTheRefinedMoment) {
+    lkrn_test::Scratch_Dir dir;
+    refine_copy("lamno3n", dir.path());
+    lkrn_ks_studio_test::Fresh_Scene scene;
+    lkrn_studio_render::Reset_Scene_Drawing();
+    vf::Read_Studio_File("lamno3n1.kst", nullptr, false);
+    const std::vector<float> m0 = refined_moment(dir.path() / "lamno3n.pcr", "Mn");
+    ASSERT_EQ(m0.size(), 3u);
+    const float length = std::sqrt(m0[0] * m0[0] + m0[1] * m0[1] + m0[2] * m0[2]);
+    ASSERT_EQ(ss::Studio.Magnetic_Atoms.size(), 1u);
+    const ss::Scene_Magnetic_Atom &mn = ss::Studio.Magnetic_Atoms[0];
+    int in_box = 0;
+    for (const auto &s : mn.sites)
+        for (int tx = -1; tx <= 2; ++tx)
+            for (int ty = -1; ty <= 2; ++ty)
+                for (int tz = -1; tz <= 2; ++tz)
+                    in_box += ss::Inside_Box({s[0] + tx, s[1] + ty, s[2] + tz}) ? 1 : 0;
+
+    // The main list, last compiled: per arrow a turn about z (azimuth), one about y (minus
+    // the elevation), the stretch to |M| x scale and the call of the arrow.
+    const auto &calls = scene.drawing.calls;
+    const std::string start = "new " + std::to_string(mn.display_list);
+    auto it = std::find(calls.rbegin(), calls.rend(), start).base();
+    const std::string arrow = "call " + std::to_string(*ss::Studio.Arrow_List);
+    std::vector<float> angles;
+    int arrows = 0;
+    for (; it != calls.end() && *it != "end"; ++it) {
+        if (it->rfind("rotate", 0) == 0)
+            angles.push_back(std::stof(it->substr(6, 9)));
+        if (it->rfind("scale", 0) == 0) {
+            EXPECT_NEAR(std::stof(it->substr(5, 9)), length * mn.scale, 2e-3f);
+        }
+        if (*it == arrow) {
+            ASSERT_GE(angles.size(), 2u);
+            const float az = angles[angles.size() - 2] * 0.017453293f;
+            const float el = -angles.back() * 0.017453293f;
+            const float dir[3] = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az),
+                                  std::sin(el)};
+            const float cosine = (dir[0] * m0[0] + dir[1] * m0[1] + dir[2] * m0[2]) / length;
+            EXPECT_NEAR(std::fabs(cosine), 1.0f, 1e-3f);
+            ++arrows;
+        }
+    }
+    EXPECT_EQ(arrows, in_box);
+    EXPECT_GT(arrows, 8);
 }

@@ -47,6 +47,35 @@ public:
     }
     void lighting(bool on) override { calls.push_back(on ? "light on" : "light off"); }
     void letter(char c) override { calls.push_back(std::string("letter ") + c); }
+    void sphere(double r, int slices, int stacks) override {
+        calls.push_back("sphere" + num(static_cast<float>(r)) + " " + std::to_string(slices) + " " +
+                        std::to_string(stacks));
+    }
+    void cylinder(double base, double top, double height, int slices, int stacks,
+                  bool inside) override {
+        calls.push_back(
+            "cylinder" +
+            f3(static_cast<float>(base), static_cast<float>(top), static_cast<float>(height)) +
+            " " + std::to_string(slices) + " " + std::to_string(stacks) +
+            (inside ? " in" : " out"));
+    }
+    void disk(double inner, double outer, int slices, int loops, bool inside) override {
+        calls.push_back("disk" + num(static_cast<float>(inner)) + num(static_cast<float>(outer)) +
+                        " " + std::to_string(slices) + " " + std::to_string(loops) +
+                        (inside ? " in" : " out"));
+    }
+    void begin(lkrn_studio_draw::Shape s) override {
+        calls.push_back("begin " + std::to_string(static_cast<int>(s)));
+    }
+    void normal(const lkrn_studio_draw::Vec3 &v) override {
+        calls.push_back("normal" + f3(v[0], v[1], v[2]));
+    }
+    void vertex(const lkrn_studio_draw::Vec3 &v) override {
+        calls.push_back("vertex" + f3(v[0], v[1], v[2]));
+    }
+    void end() override { calls.push_back("glend"); }
+    void push_attrib(unsigned mask) override { calls.push_back("attrib " + std::to_string(mask)); }
+    void pop_attrib() override { calls.push_back("pop attrib"); }
 
     static std::string num(float v) { return lkrn_runtime::write_fmt("(f9.4)", {v}); }
     static std::string f3(float x, float y, float z) { return num(x) + num(y) + num(z); }

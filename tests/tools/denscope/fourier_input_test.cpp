@@ -1,0 +1,391 @@
+// The Fourier input file: the lines denscope writes, what its reader takes, and the contract
+// with fourier, whose own reader must take every file denscope writes, and with kstr, whose
+// Fourier input denscope must read.
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tests/support/gui_kit_test.h"
+#include "tools/denscope/denscope.h"
+#include "tools/fourier/fourier.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ds = lkrn_denscope;
+namespace rt = lkrn_runtime;
+
+using Input_File = lkrn_test_support::Kit_Test;
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> v;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        const std::size_t e = text.find('\n', p);
+        v.push_back(text.substr(p, e - p));
+        p = e == std::string::npos ? text.size() : e + 1;
+    }
+    return v;
+}
+
+bool has_line(const std::string &text, const std::string &line) {
+    for (const std::string &l : lines_of(text))
+        if (l == line)
+            return true;
+    return false;
+}
+
+lkrn_atoms::Atom_Type atom(const std::string &label, float x, float y, float z, float occ) {
+    lkrn_atoms::Atom_Type a;
+    lkrn_atoms::Init_Atom(a);
+    a.Label = label;
+    a.X = {x, y, z};
+    a.Occ = occ;
+    return a;
+}
+
+ds::Fourier_Input pbso4() {
+    ds::Fourier_Input in;
+    in.Title = "PbSO4 Fobs map";
+    in.Cell_Length = {8.48f, 5.398f, 6.958f};
+    in.Cell_Angle = {90.0f, 90.0f, 90.0f};
+    in.Spg_Symbol = "P N M A";
+    in.Atoms.Atom = {atom("Pb", 0.1882f, 0.25f, 0.167f, 0.5f), atom("O1", 0.9f, 0.25f, 0.6f, 0)};
+    in.Atoms.Natoms = 2;
+    in.Columns = {1, 2, 3, 4, 5, 6, 7, 0, 0};
+    in.Reflection_File = "PbSO4.fou";
+    in.F000 = 0.0f;
+    in.Scale = 1.0f;
+    return in;
+}
+
+void read_text(const std::string &text) {
+    lkrn_test::write_file("r.inp", text);
+    ds::Read_Fourier_Input_File("r.inp");
+}
+
+TEST_F(Input_File, WritesTheLinesInTheirLayouts) {
+    struct Case {
+        const char *what;
+        std::function<void(ds::Fourier_Input &)> set;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"cell, atoms, F000, columns",
+         nullptr,
+         {" Cell   8.4800  5.3980  6.9580   90.00   90.00   90.00",
+          " Atom  Pb    0.1882  0.2500  0.1670   0.500", " Atom  O1    0.9000  0.2500  0.6000",
+          " F000     0.0000    1.0000", " Form h k l fo fc si ph", " File fou PbSO4.fou",
+          " File bin ", " Spgr P N M A             ", " End "},
+         {}},
+        {"no columns",
+         [](ds::Fourier_Input &in) { in.Columns = {}; },
+         {" Form h k l fo fc phase"},
+         {}},
+        {"columns out of order",
+         [](ds::Fourier_Input &in) { in.Columns = {2, 1, 3, 0, 0, 0, 4, 0, 0}; },
+         {" Form k h l ph"},
+         {}},
+        {"grid with a zero",
+         [](ds::Fourier_Input &in) {
+             in.Grid = {64, 0, 64};
+         },
+         {},
+         {" Grid   64   0  64", " Grid   64  0  64"}},
+        {"grid",
+         [](ds::Fourier_Input &in) {
+             in.Grid = {48, 48, 64};
+         },
+         {" Grid   48  48  64"},
+         {}},
+        {"kind 6 and limits",
+         [](ds::Fourier_Input &in) {
+             in.Fourier_Kind = 6;
+             in.Smin = 0.1f;
+             in.Smax = 0.8f;
+             in.Sigma_Cut = 3.0f;
+         },
+         {" Fourier aabb", " Reflec Srange     0.1000    0.8000", " Reflec Sigma     3.0000"},
+         {}},
+        {"tiny limits",
+         [](ds::Fourier_Input &in) { in.Smax = 0.00005f; },
+         {},
+         {" Reflec Srange     0.0000    0.0001"}},
+        {"lists and peaks",
+         [](ds::Fourier_Input &in) {
+             in.List_Mode = 3;
+             in.Distances = {0.6f, 2.6f, 2.6f};
+             in.Peak_Search = 5;
+         },
+         {" List atom", " List dist   0.600  2.600  2.600", " Scan      5"},
+         {}},
+        {"atom file",
+         [](ds::Fourier_Input &in) { in.Atom_File = "x.atm"; },
+         {" !---- Atoms file ----!", " File atom x.atm"},
+         {" !---- Atoms list ----!"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ds::Fourier_Input in = pbso4();
+        if (c.set)
+            c.set(in);
+        const std::string text = ds::Fourier_Input_Text(in);
+        for (const std::string &l : c.present)
+            EXPECT_TRUE(has_line(text, l)) << "[" << l << "]\n" << text;
+        for (const std::string &l : c.absent)
+            EXPECT_FALSE(has_line(text, l)) << l;
+        // The title keeps its 80 characters, trailing blanks included.
+        EXPECT_EQ(lines_of(text)[1], " Title  " + lkrn_text::fit(in.Title, 80));
+    }
+}
+
+TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        const char *what;
+        std::string text;
+        bool error;
+        std::function<void(const ds::Fourier_Input &)> check;
+    };
+    const std::vector<Case> cases = {
+        {"user kind", "Fourier user\n", false,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Fourier_Kind, 6); }},
+        {"patterson", "four patt fcsq\n", false,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Fourier_Kind, 5); }},
+        {"sran in either order", "refl sran 0.8 0.1\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_FLOAT_EQ(in.Smin, 0.1f);
+             EXPECT_FLOAT_EQ(in.Smax, 0.8f);
+         }},
+        {"five numbers give no occupancy", "atom Pb1 0.1 0.2 0.3 0.5 0.7\natom O 0 0 0 0.25\n",
+         false,
+         [](const ds::Fourier_Input &in) {
+             ASSERT_EQ(in.Atoms.Natoms, 2);
+             EXPECT_EQ(in.Atoms.Atom[0].Occ, 0.0f);
+             EXPECT_EQ(in.Atoms.Atom[0].Label, "pb1");
+             EXPECT_FLOAT_EQ(in.Atoms.Atom[1].Occ, 0.25f);
+         }},
+        {"label that is a number", "atom 12 0 0 0\n", true, nullptr},
+        {"list dist with one number", "list dist 1.0\nscan 4\n", true,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 0); }},
+        {"list dist then atom", "list dist 2.5 0.5\nlist atom\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_EQ(in.List_Mode, 3);
+             EXPECT_FLOAT_EQ(in.Distances[0], 0.5f);
+             EXPECT_FLOAT_EQ(in.Distances[2], 2.5f);
+         }},
+        {"file bin with a name", "file bin map\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_TRUE(in.Binary_Wanted);
+             EXPECT_EQ(in.Binary_File, "map.bin");
+         }},
+        {"file binx is no bin line", "file binx map\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_FALSE(in.Binary_Wanted);
+             EXPECT_EQ(in.Binary_File, "");
+         }},
+        {"file names keep their case", "FILE FOU PbSO4.fou\nfile atom Sites.ATM\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_EQ(in.Reflection_File, "PbSO4.fou");
+             EXPECT_EQ(in.Atom_File, "Sites.ATM");
+         }},
+        {"grid needs three", "grid 8 8\n", true, nullptr},
+        {"scan needs one", "scan\n", true, nullptr},
+        {"keywords on four characters", "cells 5 6 7 90 91 92\ntitle A Map\nspgr p 21/c 1 x y\n",
+         false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_FLOAT_EQ(in.Cell_Angle[2], 92.0f);
+             EXPECT_EQ(in.Title, "a map");
+             EXPECT_EQ(in.Spg_Symbol, "P 21/C 1 X Y");
+         }},
+        {"matrix rows may begin with !", "tran matr\n! 1 0\n1 0 0\n0 1 0\nscan 3\n", true, nullptr},
+        {"matrix rows read as rows", "tran matr 1 0 0\n0 1 0\n0 0 1\nscan 3\n", false,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 3); }},
+        {"end needs a blank", "endx\nscan 2\nend\nscan 9\n", false,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 2); }},
+        {"form words", "form h k l fo fc phase\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_EQ(in.Columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));
+         }},
+        {"f000 pair and blank", "f000 12.5 0.9\n", false,
+         [](const ds::Fourier_Input &in) {
+             EXPECT_FLOAT_EQ(in.F000, 12.5f);
+             EXPECT_FLOAT_EQ(in.Scale, 0.9f);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ds::input() = ds::Fourier_Input{};
+        read_text(c.text);
+        EXPECT_EQ(ds::state().Error, c.error);
+        if (c.check)
+            c.check(ds::input());
+    }
+    EXPECT_TRUE(asked().empty());
+}
+
+TEST_F(Input_File, SavedRecordReadsBackAndFourierReadsIt) {
+    lkrn_test::Scratch_Dir dir;
+    ds::Fourier_Input in = pbso4();
+    in.Atoms.Atom[0].Label = "Pb12x";
+    in.Grid = {48, 48, 64};
+    in.Fourier_Kind = 3;
+    in.Smin = 0.05f;
+    in.Smax = 0.6f;
+    in.Sigma_Cut = 2.0f;
+    in.List_Mode = 2;
+    in.Distances = {0.6f, 2.6f, 2.8f};
+    in.Peak_Search = 7;
+    in.F000 = 11.5f;
+    in.Scale = 0.25f;
+    ds::input() = in;
+    ASSERT_TRUE(ds::Write_Fourier_Input_File("round.inp"));
+    ds::input() = ds::Fourier_Input{};
+    ds::Read_Fourier_Input_File("round.inp");
+    ASSERT_FALSE(ds::state().Error);
+    const ds::Fourier_Input &back = ds::input();
+    EXPECT_EQ(back.Title, "pbso4 fobs map");
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(back.Cell_Length[k], in.Cell_Length[k]);
+        EXPECT_FLOAT_EQ(back.Cell_Angle[k], in.Cell_Angle[k]);
+        EXPECT_FLOAT_EQ(back.Distances[k], in.Distances[k]);
+    }
+    EXPECT_EQ(back.Spg_Symbol, "P N M A");
+    ASSERT_EQ(back.Atoms.Natoms, 2);
+    EXPECT_EQ(back.Atoms.Atom[0].Label, "pb12");
+    EXPECT_EQ(back.Atoms.Atom[0].Chem_Symbol, "Pb");
+    EXPECT_FLOAT_EQ(back.Atoms.Atom[0].X[0], 0.1882f);
+    EXPECT_FLOAT_EQ(back.Atoms.Atom[0].Occ, 0.5f);
+    EXPECT_EQ(back.Atoms.Atom[1].Occ, 0.0f);
+    EXPECT_EQ(back.Fourier_Kind, 3);
+    EXPECT_EQ(back.Grid, in.Grid);
+    EXPECT_FLOAT_EQ(back.F000, 11.5f);
+    EXPECT_FLOAT_EQ(back.Scale, 0.25f);
+    EXPECT_FLOAT_EQ(back.Smin, 0.05f);
+    EXPECT_FLOAT_EQ(back.Smax, 0.6f);
+    EXPECT_FLOAT_EQ(back.Sigma_Cut, 2.0f);
+    EXPECT_EQ(back.Columns, in.Columns);
+    EXPECT_EQ(back.Reflection_File, "PbSO4.fou");
+    EXPECT_TRUE(back.Binary_Wanted);
+    EXPECT_EQ(back.List_Mode, 2);
+    EXPECT_EQ(back.Peak_Search, 7);
+
+    // fourier's own reader takes the same file.
+    lkrn_test::write_file("PbSO4.fou", "1 0 0 10.0 9.0 0.5 0.0\n");
+    lkrn_fourier::Fourier_Settings F;
+    lkrn_fourier::Init_Fourier(F);
+    lkrn_fourier::Fourier_Command_Line(F, {"round"});
+    ASSERT_EQ(
+        rt::open_unit(lkrn_fourier::Unit_Input, "round.inp", {rt::Status::Old, rt::Action::Read}),
+        0);
+    ASSERT_EQ(rt::open_unit(lkrn_fourier::Unit_Listing, "round.fout",
+                            {rt::Status::Replace, rt::Action::Write}),
+              0);
+    lkrn_fourier::Read_Fourier_Commands(F);
+    lkrn_fourier::Close_Fourier_Files(F);
+    EXPECT_EQ(F.Error, 0) << lkrn_test::read_file("round.fout");
+    EXPECT_EQ(F.Map_Kind, 3);
+    EXPECT_EQ(F.Atoms.Natoms, 2);
+    EXPECT_FLOAT_EQ(F.Cell.cell[0], 8.48f);
+    EXPECT_EQ(F.nx, 48);
+    EXPECT_EQ(F.nz, 64);
+    EXPECT_EQ(F.Columns[lkrn_fourier::Col_Phase], 7);
+    EXPECT_EQ(F.Peaks_Requested, 7);
+    EXPECT_FLOAT_EQ(F.F000, 11.5f);
+    EXPECT_TRUE(F.Smax_Given);
+    EXPECT_NE(F.SpG.HM_Symbol.find("P n m a"), std::string::npos) << F.SpG.HM_Symbol;
+}
+
+TEST_F(Input_File, AFailedWriteLeavesTheOldFile) {
+    lkrn_test::Scratch_Dir dir;
+    answer(1);
+    ds::input() = pbso4();
+    ds::state().Error = false;
+    EXPECT_FALSE(ds::Write_Fourier_Input_File("no/such/folder/x.inp"));
+    EXPECT_TRUE(ds::state().Error);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, "Cannot open the input file");
+
+    // A disk that fills up while writing leaves the old file as it was.
+    lkrn_test::write_file("keep.inp", " End \n");
+    answer(1);
+    ds::state().Error = false;
+    rt::fail_next_close(ENOSPC);
+    EXPECT_FALSE(ds::Write_Fourier_Input_File("keep.inp"));
+    EXPECT_TRUE(ds::state().Error);
+    EXPECT_EQ(lkrn_test::read_file("keep.inp"), " End \n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+#ifdef KSTR_PATH
+// A refinement with the Fourier-file flag writes fourier's input; denscope reads it as a
+// crystallographer gets it from the run.
+TEST_F(Input_File, ReadsTheInputThatKstrWrites) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "pbso4n";
+    for (const auto &e : fs::directory_iterator(example))
+        fs::copy_file(e.path(), e.path().filename());
+    std::string pcr = lkrn_test::read_file("pbso4n.pcr");
+    const std::string flags = "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(),
+                "   0   0   1   0   0   0   1  12   0   4   0  !-> Patt#: 1");
+    lkrn_test::write_file("pbso4n.pcr", pcr);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, fs::current_path()).status, 0);
+    const std::string written = lkrn_test::read_file("pbso4n.inp");
+
+    ds::input() = ds::Fourier_Input{};
+    ds::Read_Fourier_Input_File("pbso4n.inp");
+    ASSERT_FALSE(ds::state().Error) << written;
+    const ds::Fourier_Input first = ds::input();
+    EXPECT_EQ(first.Spg_Symbol, "P N M A");
+    ASSERT_EQ(first.Atoms.Natoms, 5) << written;
+    EXPECT_EQ(first.Atoms.Atom[0].Label, "pb");
+    EXPECT_EQ(first.Fourier_Kind, 1);
+    EXPECT_EQ(first.Reflection_File, "pbso4n.fou");
+    EXPECT_EQ(first.Columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));
+    EXPECT_EQ(first.List_Mode, 2);
+    EXPECT_FLOAT_EQ(first.Distances[0], 0.6f);
+    EXPECT_FLOAT_EQ(first.Distances[1], 2.6f);
+    EXPECT_EQ(first.Peak_Search, 5);
+    // The refined cell is the one the run wrote back into its control file.
+    const std::string refined = lkrn_test::read_file("pbso4n.pcr");
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string a(
+            lkrn_text::trim(lkrn_runtime::write_fmt("(f10.4)", {first.Cell_Length[k]})));
+        EXPECT_NE(refined.find(a), std::string::npos) << a;
+        EXPECT_NE(a, lkrn_runtime::write_fmt("(f6.4)", {std::array{8.48f, 5.398f, 6.958f}[k]}));
+    }
+    ASSERT_TRUE(ds::Write_Fourier_Input_File("again.inp"));
+    ds::input() = ds::Fourier_Input{};
+    ds::Read_Fourier_Input_File("again.inp");
+    const ds::Fourier_Input &second = ds::input();
+    EXPECT_EQ(second.Cell_Length, first.Cell_Length);
+    EXPECT_EQ(second.Spg_Symbol, first.Spg_Symbol);
+    ASSERT_EQ(second.Atoms.Natoms, 5);
+    for (int i = 0; i < 5; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_EQ(second.Atoms.Atom[k].Label, first.Atoms.Atom[k].Label);
+        EXPECT_NEAR(second.Atoms.Atom[k].X[0], first.Atoms.Atom[k].X[0], 1e-4);
+        EXPECT_NEAR(second.Atoms.Atom[k].Occ, first.Atoms.Atom[k].Occ, 1e-3);
+    }
+    EXPECT_EQ(second.Columns, first.Columns);
+    EXPECT_EQ(second.List_Mode, first.List_Mode);
+    EXPECT_EQ(second.Peak_Search, first.Peak_Search);
+    EXPECT_EQ(second.Reflection_File, first.Reflection_File);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,437 @@
+// The viewer's main window: kstr's PbSO4 file opened through the Open handler, the pictures
+// of the view, the file commands and READ CONTINUOUS.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tests/support/gui_kit_test.h"
+#include "tools/ks_studio/studio_render.h"
+#include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/window/studio_window.h"
+
+namespace fs = std::filesystem;
+namespace kit = lkrn_gui_kit;
+namespace ksw = lkrn_ks_studio_window;
+namespace ss = lkrn_studio_scene;
+using ss::Studio;
+
+namespace {
+
+class Ks_Studio_Window : public lkrn_test_support::Kit_Test {
+protected:
+    void SetUp() override {
+        Kit_Test::SetUp();
+        ksw::Splash_Milliseconds = 0;
+    }
+
+    void answer_path(kit::Ask_Kind, const std::string &path) {
+        kit::Kit_Answer a;
+        a.path = path;
+        answers.push_back(a);
+    }
+    void answer_colour(int colour) {
+        kit::Kit_Answer a;
+        a.colour = colour;
+        answers.push_back(a);
+    }
+    void answer_cancel() {
+        kit::Kit_Answer a;
+        a.cancelled = true;
+        a.button = 2;
+        answers.push_back(a);
+    }
+
+    static QImage frame(ksw::Studio_Window &w) {
+        flush();
+        return w.picture();
+    }
+    // Every pixel equal to the corner's.
+    static bool all_background(const QImage &img) {
+        const QRgb bg = img.pixel(0, 0);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != bg)
+                    return false;
+        return true;
+    }
+};
+
+void refine_pbso4n(const fs::path &dir) {
+    for (const auto &e :
+         fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n"))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(fs::exists(dir / "pbso4n1.kst"));
+}
+
+// Passes every call on to the window's drawing and notes the lists compiled.
+class Noting_Drawing final : public lkrn_studio_draw::Drawing {
+public:
+    explicit Noting_Drawing(lkrn_studio_draw::Drawing &inner) : in_(inner) {}
+    std::vector<unsigned> compiled;
+    using Colour = lkrn_studio_draw::Colour;
+    using Vec3 = lkrn_studio_draw::Vec3;
+    unsigned gen_lists(int n) override { return in_.gen_lists(n); }
+    void delete_lists(unsigned f, int n) override { in_.delete_lists(f, n); }
+    void new_list(unsigned name) override {
+        compiled.push_back(name);
+        in_.new_list(name);
+    }
+    void end_list() override { in_.end_list(); }
+    void call_list(unsigned name) override { in_.call_list(name); }
+    void push() override { in_.push(); }
+    void pop() override { in_.pop(); }
+    void translate(float x, float y, float z) override { in_.translate(x, y, z); }
+    void rotate(float a, float x, float y, float z) override { in_.rotate(a, x, y, z); }
+    void scale(float x, float y, float z) override { in_.scale(x, y, z); }
+    void material(const Colour &c) override { in_.material(c); }
+    void colour(const Colour &c) override { in_.colour(c); }
+    void line_width(float w) override { in_.line_width(w); }
+    void lines(std::span<const Vec3> e) override { in_.lines(e); }
+    void lighting(bool on) override { in_.lighting(on); }
+    void letter(char c) override { in_.letter(c); }
+    void sphere(double r, int s, int t) override { in_.sphere(r, s, t); }
+    void cylinder(double b, double t, double h, int s, int k, bool i) override {
+        in_.cylinder(b, t, h, s, k, i);
+    }
+    void disk(double i, double o, int s, int l, bool in) override { in_.disk(i, o, s, l, in); }
+    void begin(lkrn_studio_draw::Shape s) override { in_.begin(s); }
+    void normal(const Vec3 &v) override { in_.normal(v); }
+    void vertex(const Vec3 &v) override { in_.vertex(v); }
+    void end() override { in_.end(); }
+    void push_attrib(unsigned m) override { in_.push_attrib(m); }
+    void pop_attrib() override { in_.pop_attrib(); }
+
+private:
+    lkrn_studio_draw::Drawing &in_;
+};
+
+// One atom at the centre of a P 1 cell, in red.
+const char *One_Atom = "CELL 5.0 5.0 5.0 90.0 90.0 90.0\n"
+                       "SPACEG P 1\n"
+                       "ATOM Fe1 Fe 0.5 0.5 0.5 COLOR 1 0 0 1 RADIUS 3.0\n";
+
+} // namespace
+
+TEST(Ks_Studio_Arguments, QuotesExtensionsAndCase) {
+    struct Case {
+        const char *given, *name;
+    };
+    const Case cases[] = {{"\"x.LKF\"", "x.LKF"},           {"x", "x.kst"},
+                          {"x.kst.bak", "x.kst.bak"},       {"  dir/Y.Kst", "dir/Y.Kst"},
+                          {"\"my scene\"", "my scene.kst"}, {"", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ksw::Scene_File_Argument(c.given), c.name) << c.given;
+}
+
+TEST_F(Ks_Studio_Window, KstrFileThroughTheOpenHandler) {
+    lkrn_test::Scratch_Dir dir;
+    refine_pbso4n(dir.path());
+    ksw::Studio_Window w("");
+    // Before a scene exists: the background only, and no invalid projection.
+    EXPECT_EQ(w.status_text(), "");
+    EXPECT_TRUE(all_background(frame(w)));
+
+    answer_path(kit::Ask_Kind::Open_File, "pbso4n1.kst");
+    w.command(ksw::Cmd_Open);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().title, "Open KsStudio files");
+    EXPECT_EQ(asked().back().filter, "KsStudio Input File (*.kst or *.lkf))|*.kst;*.lkf|");
+    EXPECT_EQ(w.status_text(), "pbso4n1.kst");
+    EXPECT_EQ(w.symmetry_text(), "P n m a");
+    ASSERT_EQ(Studio.Atoms.size(), 5u);
+
+    const QImage shown = frame(w);
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(230, 230, 230));
+    EXPECT_FALSE(all_background(shown));
+
+    w.command(ksw::Cmd_Hide_Atoms);
+    w.command(ksw::Cmd_Hide_Bonds);
+    w.command(ksw::Cmd_Hide_Cell);
+    w.command(ksw::Cmd_Hide_Axes);
+    EXPECT_TRUE(all_background(frame(w)));
+    // The atoms come back through the master list alone; their own lists stay.
+    lkrn_studio_draw::Drawing &window_drawing = lkrn_studio_draw::Draw();
+    Noting_Drawing noting(window_drawing);
+    lkrn_studio_draw::Install_Drawing(&noting);
+    w.command(ksw::Cmd_Display_Atoms);
+    EXPECT_FALSE(all_background(frame(w)));
+    lkrn_studio_draw::Install_Drawing(&window_drawing);
+    ASSERT_TRUE(lkrn_studio_render::Atom_Master_List);
+    EXPECT_EQ(noting.compiled, (std::vector<unsigned>{*lkrn_studio_render::Atom_Master_List}));
+
+    // Turning the view by dragging changes the picture.
+    const QImage before = frame(w);
+    lkrn_studio_render::Mouse_Press(100, 100, w.view()->width(), w.view()->height());
+    lkrn_studio_render::Mouse_Move(160, 120, w.view()->width(), w.view()->height());
+    lkrn_studio_render::Mouse_Release();
+    w.view()->update();
+    EXPECT_NE(frame(w), before);
+    EXPECT_NE(Studio.View_Quaternion, (ss::Quaternion{1, 0, 0, 0}));
+}
+
+TEST_F(Ks_Studio_Window, OneRedAtomAndTheBackgroundColour) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    const QImage img = frame(w);
+    // The white highlight of the lamp sits on the centre; halfway to the rim the sphere's
+    // own red shows (radius 0.3 x 3 A in a view 2 x 6.5 A wide).
+    const QColor centre = img.pixelColor(img.width() / 2, img.height() / 2);
+    EXPECT_GT(centre.red(), centre.green());
+    EXPECT_GT(centre.red(), centre.blue());
+    const int side = std::max(img.width(), img.height());
+    const QColor half =
+        img.pixelColor(img.width() / 2 + static_cast<int>(0.45 * side / 13), img.height() / 2);
+    EXPECT_GT(half.red(), 100);
+    EXPECT_GT(half.red(), 2 * half.green());
+    EXPECT_GT(half.red(), 2 * half.blue());
+
+    answer_colour(kit::rgb(255, 0, 0));
+    w.command(ksw::Cmd_Background);
+    EXPECT_FLOAT_EQ(Studio.Background_Colour[0], 0.99609375f);
+    EXPECT_EQ(frame(w).pixelColor(1, 1), QColor(254, 0, 0));
+}
+
+TEST_F(Ks_Studio_Window, CloseReloadSaveAndExport) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    answer(2); // No: nothing saved
+    w.command(ksw::Cmd_Close);
+    EXPECT_EQ(asked().back().text, "Do you want to save the changes ?");
+    EXPECT_TRUE(Studio.Atoms.empty());
+    EXPECT_EQ(w.scene_file(), "one.kst");
+    w.command(ksw::Cmd_Reload);
+    EXPECT_EQ(Studio.Atoms.size(), 1u);
+
+    answer_path(kit::Ask_Kind::Save_File, "pic.bmp");
+    w.command(ksw::Cmd_Export_Graphics);
+    EXPECT_EQ(asked().back().title, "Save as Bitmap");
+    QImage bmp("pic.bmp");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.size(), QSize(600, 480));
+    EXPECT_FALSE(all_background(bmp));
+    EXPECT_EQ(w.scene_file(), "one.kst");
+
+    // Save with a blank name asks for one; cancelled, nothing is written.
+    ksw::Studio_Window blank("");
+    answer_cancel();
+    blank.command(ksw::Cmd_Save);
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Save_File);
+    EXPECT_EQ(asked().back().title, "Save KsStudio files");
+    answer_path(kit::Ask_Kind::Save_File, "named.kst");
+    blank.command(ksw::Cmd_Save);
+    EXPECT_TRUE(fs::exists("named.kst"));
+    EXPECT_EQ(blank.scene_file(), "named.kst");
+}
+
+TEST_F(Ks_Studio_Window, MagneticListInTempDat) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_List_Moments);
+    EXPECT_TRUE(fs::exists("temp.dat"));
+    ASSERT_FALSE(w.text_windows().empty());
+    EXPECT_EQ(w.text_windows().back()->windowTitle().toStdString(), "Ks-Studio Magnetic list");
+}
+
+TEST_F(Ks_Studio_Window, ReadContinuousFollowsTheFileAndKeepsTheBox) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("run.kst", One_Atom);
+    ksw::Studio_Window w("run.kst");
+    w.read_continuous_box()->setChecked(true);
+    w.box_field(1)->setValue(2.15); // x max typed in the box dialog
+    w.idle_pass();
+    EXPECT_EQ(w.status_text(), "READ CONTINUOUS");
+    // A later modification time and one more atom, as the engine rewrites the file.
+    lkrn_test::write_file("run.kst", std::string(One_Atom) + "ATOM O1 O 0.1 0.1 0.1\n");
+    fs::last_write_time("run.kst", fs::last_write_time("run.kst") + std::chrono::seconds(2));
+    w.idle_pass();
+    EXPECT_EQ(Studio.Atoms.size(), 2u);
+    ASSERT_TRUE(Studio.Scene_Box);
+    EXPECT_FLOAT_EQ(Studio.Scene_Box->xmax, 2.15f);
+    // Unchanged since: no re-read.
+    Studio.Atoms.back().nodisplay = true;
+    w.idle_pass();
+    EXPECT_TRUE(Studio.Atoms.back().nodisplay);
+    w.read_continuous_box()->setChecked(false);
+    w.idle_pass();
+    EXPECT_EQ(w.status_text(), "run.kst");
+}
+
+TEST_F(Ks_Studio_Window, DialogsActOnTheScene) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Kvectors);
+    QDialog *k = w.dialog(110);
+    ASSERT_TRUE(k && k->isVisible());
+    auto *list = k->findChild<QListWidget *>("1113");
+    ASSERT_EQ(list->count(), 1);
+    k->findChild<QDoubleSpinBox *>("1117")->setValue(0.5);
+    w.push_button(110, 1120);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text().trimmed().toStdString(), "1-   0.500  0.000  0.000");
+    EXPECT_TRUE(list->item(0)->text().startsWith(" 1-"));
+    EXPECT_EQ(list->currentRow(), 1); // "-New k vector-" again
+    w.push_button(110, 1112);         // Delete on the new item: nothing
+    EXPECT_EQ(list->count(), 2);
+
+    // Transparency on the atom's trackbars: 100 is opaque, 0 clear.
+    w.command(ksw::Cmd_Atoms);
+    QDialog *a = w.dialog(107);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->findChild<QListWidget *>("1069")->currentRow(), 0);
+    a->findChild<QRadioButton *>("1108")->setChecked(true);
+    auto *alpha = a->findChild<QSlider *>("1105");
+    ASSERT_TRUE(alpha->isEnabled());
+    alpha->setValue(0);
+    EXPECT_FLOAT_EQ(Studio.Atoms.at(0).colour[3], 0.0f);
+    alpha->setValue(100);
+    EXPECT_FLOAT_EQ(Studio.Atoms.at(0).colour[3], 1.0f);
+
+    // The symmetry dialog's OK builds the group typed in 1008.
+    w.command(ksw::Cmd_Symmetry);
+    w.dialog(102)->findChild<QLineEdit *>("1008")->setText("P -1");
+    w.push_button(102, 1);
+    EXPECT_EQ(w.symmetry_text(), "P -1");
+    EXPECT_EQ(w.dialog(102)->findChild<QListWidget *>("1012")->count(), 2);
+    EXPECT_EQ(w.dialog(102)->findChild<QLineEdit *>("1059")->text().trimmed().toStdString(),
+              "Triclinic");
+}
+
+TEST_F(Ks_Studio_Window, CellMomentAndHelp) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    QDialog *cell = w.dialog(105);
+    EXPECT_DOUBLE_EQ(cell->findChild<QDoubleSpinBox *>("1029")->value(), 5.0);
+    cell->findChild<QDoubleSpinBox *>("1029")->setValue(6.0);
+    w.push_button(105, 1);
+    EXPECT_FLOAT_EQ(Studio.Scene_Cell->cell[0], 6.0f);
+
+    auto *length = w.dialog(120)->findChild<QSlider *>("1202");
+    EXPECT_EQ(length->value(), 30);
+    length->setValue(40);
+    EXPECT_DOUBLE_EQ(lkrn_studio_render::Primitives.shaft_length, 0.6);
+
+    // Help: nothing without the page, the page in the browser when it is there.
+    fs::create_directories("kss/Html");
+    ::setenv("KESTRAND", (dir.path() / "kss").c_str(), 1);
+    const std::size_t before = asked().size();
+    w.command(ksw::Cmd_Manual);
+    EXPECT_EQ(asked().size(), before);
+    lkrn_test::write_file("kss/Html/ksstudio.html", "<html></html>\n");
+    answers.push_back(kit::Kit_Answer{});
+    w.command(ksw::Cmd_Manual);
+    ASSERT_EQ(asked().size(), before + 1);
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Help);
+    EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());
+    ::unsetenv("KESTRAND");
+}
+
+TEST_F(Ks_Studio_Window, AtomAndBondDialogsInsert) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Atoms);
+    QDialog *a = w.dialog(107);
+    auto *atoms = a->findChild<QListWidget *>("1069");
+    ASSERT_EQ(atoms->count(), 2);
+    EXPECT_EQ(a->findChild<QLineEdit *>("1080")->text().toStdString(), "Fe1");
+    EXPECT_EQ(a->findChild<QLineEdit *>("1085")->text().toStdString(), "1");
+    atoms->setCurrentRow(1); // "-New atom-"
+    a->findChild<QLineEdit *>("1080")->setText("O1");
+    a->findChild<QLineEdit *>("1081")->setText("O");
+    a->findChild<QDoubleSpinBox *>("1082")->setValue(0.9);
+    w.push_button(107, 1070);
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    EXPECT_EQ(Studio.Atoms[1].label, "O1        ");
+    EXPECT_EQ(atoms->count(), 3);
+    EXPECT_EQ(atoms->currentRow(), 1);
+
+    w.command(ksw::Cmd_Bonds);
+    QDialog *b = w.dialog(112);
+    auto *bonds = b->findChild<QListWidget *>("1139");
+    ASSERT_EQ(bonds->count(), 1);
+    b->findChild<QLineEdit *>("1168")->setText("Fe");
+    b->findChild<QLineEdit *>("1169")->setText("O");
+    b->findChild<QDoubleSpinBox *>("1150")->setValue(2.5);
+    w.push_button(112, 1142);
+    ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
+    EXPECT_TRUE(Studio.Bond_Sets[0].is_conn);
+    EXPECT_EQ(bonds->count(), 2);
+    w.push_button(112, 1140);
+    EXPECT_TRUE(Studio.Bond_Sets.empty());
+    atoms->setCurrentRow(0);
+    w.push_button(107, 1071);
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    EXPECT_EQ(Studio.Atoms[0].label, "O1        ");
+}
+
+TEST_F(Ks_Studio_Window, EditorWindowBlocksSavingUntilClosed) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Edit);
+    ASSERT_TRUE(w.editor_open());
+    QPlainTextEdit *editor = w.text_windows().back();
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Edition of file: one.kst");
+    EXPECT_TRUE(editor->toPlainText().startsWith("CELL 5.0"));
+    answer(1); // the refusal's box
+    w.command(ksw::Cmd_Save);
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+    EXPECT_EQ(lkrn_test::read_file("one.kst"), One_Atom);
+    editor->close();
+    EXPECT_FALSE(w.editor_open());
+    w.command(ksw::Cmd_Save);
+    EXPECT_NE(lkrn_test::read_file("one.kst"), One_Atom);
+}
+
+TEST_F(Ks_Studio_Window, MouseTurnsZoomsAndPansTheView) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    flush();
+    QWidget *view = w.view();
+    auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        EXPECT_FALSE(lkrn_studio_render::Primitives.quality); // coarse while dragging
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_TRUE(lkrn_studio_render::Primitives.quality);
+    };
+    drag({100, 100}, {140, 110});
+    EXPECT_NE(Studio.View_Quaternion, (ss::Quaternion{1, 0, 0, 0}));
+
+    w.findChild<QRadioButton *>("1003")->setChecked(true); // zoom
+    drag({100, 100}, {100, 130});
+    EXPECT_FLOAT_EQ(lkrn_studio_render::View.Zoom_Factor, 1.05f);
+
+    w.findChild<QRadioButton *>("1004")->setChecked(true); // pan
+    drag({100, 100}, {110, 95});
+    EXPECT_EQ(lkrn_studio_render::View.Pan_Offset, (std::array<int, 2>{10, 5}));
+    w.findChild<QPushButton *>("1005")->click();
+    EXPECT_EQ(lkrn_studio_render::View.Pan_Offset, (std::array<int, 2>{0, 0}));
+}
