@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/model/run_dimensions.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_vosil {
 
@@ -42,7 +42,7 @@ std::set<int> filled;
 kit::Dialog_Resource page(int p) {
     kit::Dialog_Resource d;
     d.number = First_Contribution_Page - 1 + p;
-    d.caption = "Pattern " + std::to_string(p);
+    d.caption = "Pattern " + lkrn_runtime::int_text(p);
     d.fields = {
         {Co_Contributes, Field_Kind::Check_Box, "Current Phase contributes to the pattern"},
         {1079, Field_Kind::Label, "Type of Pattern"},
@@ -108,7 +108,7 @@ void register_dialogs() {
     for (int p = 1; p <= Pages; ++p) {
         kit::register_dialog(page(p));
         tabs.pages.push_back(First_Contribution_Page - 1 + p);
-        tabs.captions.push_back("Pattern " + std::to_string(p));
+        tabs.captions.push_back("Pattern " + lkrn_runtime::int_text(p));
     }
     d.companion.tabs = {tabs};
     kit::register_dialog(d);
@@ -292,9 +292,8 @@ void Open_Contribution_Dialog(int ph) {
     filled.clear();
     register_dialogs();
     w::WDialogLoad(Contribution_Info_Dialog);
-    char number[8];
-    std::snprintf(number, sizeof number, "%3d", ph);
-    w::WDialogTitle(std::string("Pattern Contribution Information for Phase ") + number);
+    w::WDialogTitle("Pattern Contribution Information for Phase " +
+                    lkrn_runtime::write_fmt("(i3)", {ph}));
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, Pages);
     for (int p = npatt + 1; p <= Pages; ++p)
         w::WDialogTabState(Contribution_Tabs, page_of(p), w::Disabled);

@@ -173,7 +173,10 @@ TEST_F(Patterns_Dialog_Test, SinglePatternLayoutIsKeptUntilASecondPattern) {
     v::Open_Patterns_Dialog();
     EXPECT_EQ(position(), "Pattern: 1/1");
     EXPECT_FALSE(on(v::Pat_Weight));
+    // The weight field is left blank; OK keeps the weight it cannot read.
+    const float held = t::W_PAT(1);
     EXPECT_FALSE(press(1));
+    EXPECT_FLOAT_EQ(t::W_PAT(1), held);
     EXPECT_TRUE(t::Single_Pattern_Layout);
     save_and_reopen();
     EXPECT_EQ(read_text(dir / "pbso4n.pcr").find("NPATT"), std::string::npos);
@@ -186,11 +189,12 @@ TEST_F(Patterns_Dialog_Test, SinglePatternLayoutIsKeptUntilASecondPattern) {
     EXPECT_FALSE(t::Single_Pattern_Layout);
     // The new pattern has no data of its own yet: the data file of the first stands in.
     g::Run_File_Names[2] = "PBSO4";
+    g::Data_File_Extension(2) = ".CWN";
     t::Thmin(2) = t::Thmin(1);
     t::Step(2) = t::Step(1);
     t::Thmax(2) = t::Thmax(1);
     save_and_reopen();
-    EXPECT_EQ(npatt(), 2);
+    EXPECT_EQ(npatt(), 2) << ::testing::PrintToString(boxes());
     EXPECT_NE(read_text(dir / "pbso4n.pcr").find("NPATT"), std::string::npos);
     // The reader normalises the two weights of 1.0.
     EXPECT_FLOAT_EQ(t::W_PAT(2), 0.5f);
