@@ -1,0 +1,50 @@
+// The older plotter's way in for every pattern file: the dispatcher by format number, its
+// comment-line and header handling, the buffer-file list, and the readers it calls
+// (cvl_file.cpp, cvl_file_format1.cpp). Everything reports through the store's success_flag.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace curvista_data_files {
+
+// What the last read was, and what the dispatcher keeps between reads.
+inline bool is_multi_column_file = false;
+inline bool replace_last_pattern = false;
+inline bool is_7m5_file = false, is_xkd_file = false, is_4h9_file = false,
+            is_esrf_multi_file = false, is_instrm14_file = false, is_socabim_file = false,
+            is_baxs_file = false;
+inline bool several_patterns_read = false;
+inline bool legends_fixed = false;
+inline bool keep_plot_texts = false;
+inline bool same_wavelength = true;
+inline float common_wavelength = 0.0f;
+// The first X the step-scan readers record: above 180 the data are time of flight.
+inline float scan_start = 0.0f;
+// The saved copy of pattern 1 has tmp_npts points.
+inline int tmp_npts = 0;
+inline bool pattern1_2theta = true, pattern1_tof = false;
+inline std::string pattern1_title, pattern1_file_name;
+inline int current_file_format = 0;
+// The list title of the last buffer file.
+inline std::string buffer_title;
+
+// Reads data_file_name in format current_format into the store.
+void lecture_fichier();
+// Lists the data files of the buffer file data_file_name in data_file(i).full_name.
+void lecture_fichier_tampon();
+// Skips the comment lines ("!", "#", blank) at the head of the file on the unit, leaving it
+// on the first data line.
+void lecture_lignes_commentaires(int unit, std::string_view file_name);
+// Diffractometer name and wavelengths of a comment line.
+void get_header_info(std::string_view line);
+void definition_legendes();
+// The saved pattern 1 becomes the only pattern again.
+void get_data_file_features();
+// A file with more points than the store holds: the message, success_flag 0.
+void increase_maxpoints(int nb_points);
+
+// The free-format reader of formats 1 and 16 (the file open on unit 1).
+void lecture_fichier_format1();
+
+} // namespace curvista_data_files
