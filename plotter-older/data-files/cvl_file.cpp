@@ -310,6 +310,41 @@ void lecture_fichier() {
         cp::raw_data_read = false;
         cp::sigma(slot) = true;
         break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11: {
+        static void (*const readers[])() = {lecture_fichier_instrm0, lecture_fichier_instrm1,
+                                            lecture_fichier_instrm3, lecture_fichier_instrm4,
+                                            lecture_fichier_instrm5, lecture_fichier_instrm6,
+                                            lecture_fichier_instrm8, nullptr,
+                                            lecture_fichier_instrm11};
+        static const int codes[] = {0, 1, 3, 4, 5, 6, 8, 0, 11};
+        readers[format - 2]();
+        cp::raw_data_read = true;
+        cp::KS_format(slot) = codes[format - 2];
+        cp::sigma(slot) = true;
+        break;
+    }
+    case 14:
+        if (!cp::sigma_arrays) {
+            cp::sigma_arrays = true;
+            cp::sigY.free();
+            cp::sigma.free();
+            cp::raw_sigma.free();
+            cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+            cp::sigma.allocate(cp::Max_Patterns, false);
+            cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        }
+        lecture_fichier_instrm14();
+        is_instrm14_file = true;
+        cp::raw_data_read = true;
+        break;
     default:
         if ((format >= 1 && format <= 16) || (format >= 51 && format <= 58)) {
             detail::message("! Format " + std::to_string(format) +
@@ -328,7 +363,10 @@ void lecture_fichier() {
         return;
     }
 
-    if (is_multi_column_file) {
+    if (format == 14) {
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::data_file(k).legend = "BANK_" + std::to_string(k);
+    } else if (is_multi_column_file) {
         char text[16];
         for (int k = 1; k <= cp::NPAT; ++k) {
             std::snprintf(text, sizeof text, "column %2d", k + 1);
@@ -372,7 +410,9 @@ void lecture_fichier() {
             }
             pattern1_file_name = short_name(cp::recent_file_name);
         }
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && cp::sigY.extent2() >= now) {
+        // The bank reader writes each bank's own column already.
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 &&
+            cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);

@@ -3,6 +3,7 @@
 // (cvl_file.cpp, cvl_file_format1.cpp). Everything reports through the store's success_flag.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,25 @@ void increase_maxpoints(int nb_points);
 
 // The free-format reader of formats 1 and 16 (the file open on unit 1).
 void lecture_fichier_format1();
+
+// The readers of the instrument codes (INSTRM=0 to 14), the file open on unit 1.
+void lecture_fichier_instrm0();
+void lecture_fichier_instrm1();
+void lecture_fichier_instrm3();
+void lecture_fichier_instrm4();
+void lecture_fichier_instrm5();
+void lecture_fichier_instrm6();
+void lecture_fichier_instrm8();
+void lecture_fichier_instrm11();
+void lecture_fichier_instrm14();
+
+// The first and last 2θ and the step of the last step scan, its point count as the file
+// gives it, and the mean number of counters a point of the last INSTRM=1 or 6 file.
+inline float scan_end = 0.0f, scan_step = 0.0f;
+inline int file_npts = 0;
+inline float mean_detector_count = 1.0f;
+// The question of variable-time data: 1 normalised, 2 raw counts, 0 cancelled. Until the
+// dialog is installed the data are taken as normalised.
+inline std::function<int()> instrm11_data_type;
 
 } // namespace curvista_data_files
