@@ -275,6 +275,7 @@ void lecture_fichier() {
     cp::data_file(slot).format_number = cp::current_format;
     cp::data_file(slot).full_name = name;
     cp::data_file(slot).name = name;
+    cp::data_file(slot).legend.clear();
     cp::nb_extra_patterns = 0;
 
     const int format = cp::current_format;
@@ -317,8 +318,7 @@ void lecture_fichier() {
     case 6:
     case 7:
     case 8:
-    case 10:
-    case 11: {
+    case 10: {
         static void (*const readers[])() = {lecture_fichier_instrm0, lecture_fichier_instrm1,
                                             lecture_fichier_instrm3, lecture_fichier_instrm4,
                                             lecture_fichier_instrm5, lecture_fichier_instrm6,
@@ -331,6 +331,14 @@ void lecture_fichier() {
         cp::sigma(slot) = true;
         break;
     }
+    case 11:
+        read_gsas();
+        cp::raw_data_read = true;
+        for (int k = slot; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 12;
+            cp::sigma(k) = true;
+        }
+        break;
     case 14:
         if (!cp::sigma_arrays) {
             cp::sigma_arrays = true;
@@ -363,7 +371,16 @@ void lecture_fichier() {
         return;
     }
 
-    if (format == 14) {
+    if (format == 11) {
+        if (!trim(cp::data_file(cp::NPAT).legend).empty() && cp::NPAT <= 99)
+            cp::data_file(cp::NPAT).legend = "BANK_" + std::to_string(cp::NPAT);
+        else {
+            std::string dir;
+            cp::data_file(cp::NPAT).legend = short_name(name, &dir);
+            if (!dir.empty())
+                cp::working_directory = dir;
+        }
+    } else if (format == 14) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "BANK_" + std::to_string(k);
     } else if (is_multi_column_file) {

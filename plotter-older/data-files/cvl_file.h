@@ -68,4 +68,13 @@ inline float mean_detector_count = 1.0f;
 // dialog is installed the data are taken as normalised.
 inline std::function<int()> instrm11_data_type;
 
+// GSAS files, one pattern a bank.
+void read_gsas();
+// Constant-step GSAS abscissae: 0 not yet known, 1 centidegrees, -1 time of flight.
+inline int gsas_x_unit = 0;
+// The question of the first constant-step bank: 1 constant wavelength, 2 time of flight, 0
+// refused (the dialog has said why). Until the dialog is installed the data kind in force
+// is kept.
+inline std::function<int()> dialog_box_2theta_tof;
+
 } // namespace curvista_data_files
