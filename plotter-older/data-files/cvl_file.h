@@ -68,6 +68,14 @@ inline float mean_detector_count = 1.0f;
 // dialog is installed the data are taken as normalised.
 inline std::function<int()> instrm11_data_type;
 
+// The plotter's own multi-pattern .xyy files: the store is rebuilt to 1000 patterns of 1000
+// points and holds the file's patterns alone (cvl_xyy.cpp).
+void lecture_fichier_xyy();
+// The tab characters of a line.
+void get_tab_nb(std::string_view line, int &nb_tabs);
+// The last .xyy file had "sig(" columns.
+inline bool file_has_sigma_columns = false;
+
 // GSAS files, one pattern a bank.
 void read_gsas();
 // Constant-step GSAS abscissae: 0 not yet known, 1 centidegrees, -1 time of flight.
