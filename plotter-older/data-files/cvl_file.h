@@ -76,6 +76,12 @@ void get_tab_nb(std::string_view line, int &nb_tabs);
 // The last .xyy file had "sig(" columns.
 inline bool file_has_sigma_columns = false;
 
+// The X of every pattern held from one space to another ("2theta", "tof", "energy", "q",
+// "d", "stl", "1sd"), and the X legend to match; other names or pairs do nothing. Each
+// pattern uses its own wavelength (lambda1 when it has none). Time of flight and energy
+// need the instrument's coefficients, which nothing here holds yet: they stay as they are.
+void transf_x_space(std::string_view from, std::string_view to);
+
 // GSAS files, one pattern a bank.
 void read_gsas();
 // Constant-step GSAS abscissae: 0 not yet known, 1 centidegrees, -1 time of flight.

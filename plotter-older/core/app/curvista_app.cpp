@@ -119,6 +119,8 @@ void start_up(int argc, char **argv) {
         s.lecture_fichier_tampon = curvista_data_files::lecture_fichier_tampon;
     if (!s.lecture_fichier_xyy)
         s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
+    if (!s.transf_x_space)
+        s.transf_x_space = curvista_data_files::transf_x_space;
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

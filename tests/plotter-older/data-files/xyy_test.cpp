@@ -1,5 +1,9 @@
-// The plotter's .xyy files: blocks of tab-separated columns become patterns.
+// The plotter's .xyy files: blocks of tab-separated columns become patterns; and the switch
+// of the x space of the patterns held.
+#include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "tests/plotter-older/data-files/data_files_test.h"
 
@@ -58,6 +62,42 @@ TEST_F(Xyy, TooManyPointsStopAtTheCapacity) {
     EXPECT_FALSE(read_xyy(file("big.xyy", big)));
     EXPECT_EQ(last_box(), "! NPTS = 1001. Please increase MaxPoints in \"curvista.set !");
     EXPECT_EQ(cp::nombre_de_points(1), 1000);
+}
+
+} // namespace
+
+namespace {
+
+// 2theta to d against numpy's d of the same pattern (scripts/fixtures/make_xspace_fixtures.py,
+// lambda 1.5405, listed in ascending d), and back to the start values.
+TEST_F(Data_Files, XSpaceSwitchAgainstNumpy) {
+    store(15, 10000, false);
+    const std::string dir = std::string(LATKERN_TEST_DATA) + "/curvista/";
+    cp::wave[0] = 1.5405f;
+    ASSERT_TRUE(read(dir + "PBSO4_XRA.xye", 1));
+    const int n = cp::nombre_de_points(1);
+    std::vector<float> start(cp::X.column(1).begin(), cp::X.column(1).begin() + n);
+    df::transf_x_space("2theta", "d");
+    EXPECT_EQ(cp::x_legend_text, cp::legend_d);
+    std::ifstream maps(dir + "xspace_maps.txt");
+    std::string map;
+    int j = 0, checked = 0;
+    double d = 0;
+    while (maps >> map >> j >> d)
+        if (map == "pbso4_d") {
+            ASSERT_NEAR(cp::X(n - j, 1), d, 2e-6 * d) << j;
+            ++checked;
+        }
+    EXPECT_GT(checked, 60);
+    df::transf_x_space("d", "q");
+    EXPECT_NEAR(cp::X(1, 1), 4 * std::numbers::pi * std::sin(5.0 * std::numbers::pi / 180) / 1.5405,
+                1e-5);
+    df::transf_x_space("q", "2theta");
+    EXPECT_EQ(cp::x_legend_text, cp::legend_2theta);
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR(cp::X(i + 1, 1), start[static_cast<std::size_t>(i)], 1e-4) << i;
+    df::transf_x_space("2theta", "tof"); // no coefficients: nothing moves
+    EXPECT_FLOAT_EQ(cp::X(1, 1), start[0]);
 }
 
 } // namespace
