@@ -339,6 +339,19 @@ void lecture_fichier() {
             cp::sigma(k) = true;
         }
         break;
+    case 12:
+        data_cpi();
+        cp::raw_data_read = true;
+        cp::sigma(slot) = true;
+        break;
+    case 15:
+        if (cp::txt_file)
+            data_rigaku_txt();
+        else
+            data_rigaku_asc();
+        cp::raw_data_read = true;
+        cp::sigma(slot) = true;
+        break;
     case 14:
         if (!cp::sigma_arrays) {
             cp::sigma_arrays = true;

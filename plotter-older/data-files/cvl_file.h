@@ -82,6 +82,11 @@ inline bool file_has_sigma_columns = false;
 // need the instrument's coefficients, which nothing here holds yet: they stay as they are.
 void transf_x_space(std::string_view from, std::string_view to);
 
+// CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
+void data_cpi();
+void data_rigaku_txt();
+void data_rigaku_asc();
+
 // GSAS files, one pattern a bank.
 void read_gsas();
 // Constant-step GSAS abscissae: 0 not yet known, 1 centidegrees, -1 time of flight.

@@ -193,13 +193,15 @@ TEST_F(Data_Files, DispatcherRefusals) {
     for (const Case &c : {Case{"r.TXT", 15, false}, Case{"r.txt", 13, true}, Case{"r.asc", 9, true},
                           Case{"r.dat", 13, true}}) {
         SCOPED_TRACE(c.name);
+        store(15, 200, false);
         stub.boxes.clear();
-        EXPECT_FALSE(read(file(c.name, xy(3)), c.format));
+        EXPECT_EQ(read(file(c.name, xy(3)), c.format), !c.refused);
         EXPECT_EQ(last_box() == "Extension and data file format not compatible", c.refused);
-        EXPECT_EQ(cp::NPAT, 0);
+        EXPECT_EQ(cp::NPAT, c.refused ? 0 : 1);
     }
 
     // Comment lines only, and a missing file: nothing counted.
+    store(15, 200, false);
     ASSERT_TRUE(read(file("a.xy", xy(3)), 1));
     const std::string only = file("c.xy", "! one\n# two\n\n");
     EXPECT_FALSE(read(only, 1));
