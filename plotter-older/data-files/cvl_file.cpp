@@ -75,6 +75,10 @@ float read_sigma(float s) {
     return s > 1.0E-5f ? s : 1.0f;
 }
 
+std::string int_text(int v) {
+    return std::string(trim(rt::list_directed(v)));
+}
+
 } // namespace detail
 
 namespace {
@@ -134,7 +138,7 @@ bool extension_fits(int format) {
 } // namespace
 
 void increase_maxpoints(int nb_points) {
-    detail::message("! NPTS = " + std::to_string(nb_points) + ". Please increase MaxPoints in " +
+    detail::message("! NPTS = " + detail::int_text(nb_points) + ". Please increase MaxPoints in " +
                         "\"curvista.set !",
                     "Curvista message: ");
     detail::log_line("! Increase MaxPoints in \"Curvista.set\" to plot all data points !");
@@ -263,7 +267,7 @@ void lecture_fichier() {
     }
     // The store has no slot beyond Max_Patterns: refuse rather than write past it.
     if (cp::NPAT < 1 || cp::NPAT > cp::Max_Patterns) {
-        detail::message("! NPAT = " + std::to_string(cp::NPAT) +
+        detail::message("! NPAT = " + detail::int_text(cp::NPAT) +
                             ". Please increase Max_Patterns in \"curvista.set !",
                         "Curvista message: ");
         restore();
@@ -368,7 +372,7 @@ void lecture_fichier() {
         break;
     default:
         if ((format >= 1 && format <= 16) || (format >= 51 && format <= 58)) {
-            detail::message("! Format " + std::to_string(format) +
+            detail::message("! Format " + detail::int_text(format) +
                                 ": no reader for this data format in this version !",
                             "Curvista message: " + name);
             cp::success_flag = 0;
@@ -386,7 +390,7 @@ void lecture_fichier() {
 
     if (format == 11) {
         if (!trim(cp::data_file(cp::NPAT).legend).empty() && cp::NPAT <= 99)
-            cp::data_file(cp::NPAT).legend = "BANK_" + std::to_string(cp::NPAT);
+            cp::data_file(cp::NPAT).legend = "BANK_" + detail::int_text(cp::NPAT);
         else {
             std::string dir;
             cp::data_file(cp::NPAT).legend = short_name(name, &dir);
@@ -395,13 +399,10 @@ void lecture_fichier() {
         }
     } else if (format == 14) {
         for (int k = 1; k <= cp::NPAT; ++k)
-            cp::data_file(k).legend = "BANK_" + std::to_string(k);
+            cp::data_file(k).legend = "BANK_" + detail::int_text(k);
     } else if (is_multi_column_file) {
-        char text[16];
-        for (int k = 1; k <= cp::NPAT; ++k) {
-            std::snprintf(text, sizeof text, "column %2d", k + 1);
-            cp::data_file(k).legend = text;
-        }
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::data_file(k).legend = "column " + rt::write_fmt("(I2)", {k + 1});
     } else if (!is_7m5_file && !keep_plot_texts) {
         std::string dir;
         cp::data_file(slot).legend = short_name(name, &dir);

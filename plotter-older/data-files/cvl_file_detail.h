@@ -1,6 +1,7 @@
 // What the dispatcher and the readers of this folder share.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace curvista_data_files::detail {
@@ -19,5 +20,7 @@ void no_data(std::string_view name);
 // The sigma of a counted intensity, and the floor of a sigma read from a file.
 float derived_sigma(float y);
 float read_sigma(float s);
+// An integer in the fewest digits.
+std::string int_text(int v);
 
 } // namespace curvista_data_files::detail

@@ -135,9 +135,7 @@ void chi_layout(std::string_view name, int slot) {
             return;
         }
         if (i > 1 && same_x(x, cp::X(i - 1, slot))) {
-            char value[32];
-            std::snprintf(value, sizeof value, "%12.5f", static_cast<double>(x));
-            detail::message(std::string("!! Continuous points have same X = ") + value +
+            detail::message("!! Continuous points have same X = " + rt::write_fmt("(F12.5)", {x}) +
                                 " values !!",
                             "Curvista message:");
             cp::nombre_de_points(slot) = i - 1;

@@ -247,7 +247,7 @@ void read_gsas() {
         cp::raw_sigma(p) = true;
         cp::success_flag = 1;
         if (!(cp::NPAT >= 100 && bank.ibank >= 10))
-            cp::data_file(p).legend = "BANK_" + std::to_string(bank.ibank);
+            cp::data_file(p).legend = "BANK_" + detail::int_text(bank.ibank);
         if (scan_start > 180.0f) {
             cp::data_tof = true;
             cp::data_2theta = cp::data_energy = false;

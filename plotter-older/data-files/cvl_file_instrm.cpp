@@ -428,9 +428,7 @@ void lecture_fichier_instrm11() {
         double sum = 0;
         for (int i = 1; i <= n; ++i) {
             if (cp::tempo_X(i) < 1.0E-6f) {
-                char text[40];
-                std::snprintf(text, sizeof text, " ! Zero time at %5dpoint !", i);
-                detail::message(text, "");
+                detail::message(" ! Zero time at " + rt::write_fmt("(I5)", {i}) + "point !", "");
                 cp::success_flag = 0;
                 return;
             }
@@ -464,7 +462,7 @@ void lecture_fichier_instrm14() {
         cp::raw_sigma(bank) = cp::sigma(bank) = true;
         cp::data_file(bank).format_number = cp::current_format;
         cp::data_file(bank).full_name = cp::data_file(bank).name = file_name();
-        cp::data_file(bank).legend = " BANK: " + std::to_string(bank);
+        cp::data_file(bank).legend = " BANK: " + detail::int_text(bank);
     };
     for (;;) {
         cp::ios = rt::read_record(Unit, line);
