@@ -304,10 +304,12 @@ void lecture_fichier() {
     case 1:
         lecture_fichier_format1();
         cp::raw_data_read = true;
-        if (is_multi_column_file)
+        if (is_multi_column_file) {
+            // Every column is shown until the column choice exists.
+            cp::nb_data_files = cp::NPAT;
             for (int k = 1; k <= cp::NPAT; ++k)
                 cp::sigma(k) = false;
-        else
+        } else
             cp::sigma(slot) = true;
         break;
     case 16:

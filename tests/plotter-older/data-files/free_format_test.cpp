@@ -115,6 +115,7 @@ TEST_F(Data_Files, MultiColumnFiles) {
     ASSERT_TRUE(read(five, 1));
     EXPECT_TRUE(df::is_multi_column_file);
     ASSERT_EQ(cp::NPAT, 4);
+    EXPECT_EQ(cp::nb_data_files, 4);
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(cp::data_file(k).legend, "column  " + std::to_string(k + 1));
