@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "library/runtime/units.h"
@@ -27,7 +29,9 @@ protected:
 
     void SetUp() override {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::path(::testing::TempDir()) / ("curvista_df_" + std::string(info->name()));
+        root = fs::path(::testing::TempDir()) /
+               ("curvista_df_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root);
         stub.install();
