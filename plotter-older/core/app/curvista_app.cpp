@@ -20,6 +20,7 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -110,6 +111,16 @@ namespace {
 void start_up(int argc, char **argv) {
     rw::initialize_realwin(argc, argv);
     install_kit_seam();
+    // The pattern readers; a test may have put its own in their place.
+    Services &s = services();
+    if (!s.lecture_fichier)
+        s.lecture_fichier = curvista_data_files::lecture_fichier;
+    if (!s.lecture_fichier_tampon)
+        s.lecture_fichier_tampon = curvista_data_files::lecture_fichier_tampon;
+    if (!s.lecture_fichier_xyy)
+        s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
+    if (!s.transf_x_space)
+        s.transf_x_space = curvista_data_files::transf_x_space;
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

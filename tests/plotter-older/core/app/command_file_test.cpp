@@ -261,3 +261,28 @@ TEST_F(Command_File, TheProgramRunsACommandFileAndEndsWithoutAWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// The program's own reader, which start-up installs in place of none.
+TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 6000);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::sigY(1, 1), 13.3791f);
+    EXPECT_EQ(cp::data_file(1).legend, "a.xye");
+    cp::command_file_mode = false;
+}
+
+} // namespace

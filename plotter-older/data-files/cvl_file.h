@@ -1,0 +1,99 @@
+// The older plotter's way in for every pattern file: the dispatcher by format number, its
+// comment-line and header handling, the buffer-file list, and the readers it calls
+// (cvl_file.cpp, cvl_file_format1.cpp). Everything reports through the store's success_flag.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace curvista_data_files {
+
+// What the last read was, and what the dispatcher keeps between reads.
+inline bool is_multi_column_file = false;
+inline bool replace_last_pattern = false;
+inline bool is_7m5_file = false, is_xkd_file = false, is_4h9_file = false,
+            is_esrf_multi_file = false, is_instrm14_file = false, is_socabim_file = false,
+            is_baxs_file = false;
+inline bool several_patterns_read = false;
+inline bool legends_fixed = false;
+inline bool keep_plot_texts = false;
+inline bool same_wavelength = true;
+inline float common_wavelength = 0.0f;
+// The first X the step-scan readers record: above 180 the data are time of flight.
+inline float scan_start = 0.0f;
+// The saved copy of pattern 1 has tmp_npts points.
+inline int tmp_npts = 0;
+inline bool pattern1_2theta = true, pattern1_tof = false;
+inline std::string pattern1_title, pattern1_file_name;
+inline int current_file_format = 0;
+// The list title of the last buffer file.
+inline std::string buffer_title;
+
+// Reads data_file_name in format current_format into the store.
+void lecture_fichier();
+// Lists the data files of the buffer file data_file_name in data_file(i).full_name.
+void lecture_fichier_tampon();
+// Skips the comment lines ("!", "#", blank) at the head of the file on the unit, leaving it
+// on the first data line.
+void lecture_lignes_commentaires(int unit, std::string_view file_name);
+// Diffractometer name and wavelengths of a comment line.
+void get_header_info(std::string_view line);
+void definition_legendes();
+// The saved pattern 1 becomes the only pattern again.
+void get_data_file_features();
+// A file with more points than the store holds: the message, success_flag 0.
+void increase_maxpoints(int nb_points);
+
+// The free-format reader of formats 1 and 16 (the file open on unit 1).
+void lecture_fichier_format1();
+
+// The readers of the instrument codes (INSTRM=0 to 14), the file open on unit 1.
+void lecture_fichier_instrm0();
+void lecture_fichier_instrm1();
+void lecture_fichier_instrm3();
+void lecture_fichier_instrm4();
+void lecture_fichier_instrm5();
+void lecture_fichier_instrm6();
+void lecture_fichier_instrm8();
+void lecture_fichier_instrm11();
+void lecture_fichier_instrm14();
+
+// The first and last 2θ and the step of the last step scan, its point count as the file
+// gives it, and the mean number of counters a point of the last INSTRM=1 or 6 file.
+inline float scan_end = 0.0f, scan_step = 0.0f;
+inline int file_npts = 0;
+inline float mean_detector_count = 1.0f;
+// The question of variable-time data: 1 normalised, 2 raw counts, 0 cancelled. Until the
+// dialog is installed the data are taken as normalised.
+inline std::function<int()> instrm11_data_type;
+
+// The plotter's own multi-pattern .xyy files: the store is rebuilt to 1000 patterns of 1000
+// points and holds the file's patterns alone (cvl_xyy.cpp).
+void lecture_fichier_xyy();
+// The tab characters of a line.
+void get_tab_nb(std::string_view line, int &nb_tabs);
+// The last .xyy file had "sig(" columns.
+inline bool file_has_sigma_columns = false;
+
+// The X of every pattern held from one space to another ("2theta", "tof", "energy", "q",
+// "d", "stl", "1sd"), and the X legend to match; other names or pairs do nothing. Each
+// pattern uses its own wavelength (lambda1 when it has none). Time of flight and energy
+// need the instrument's coefficients, which nothing here holds yet: they stay as they are.
+void transf_x_space(std::string_view from, std::string_view to);
+
+// CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
+void data_cpi();
+void data_rigaku_txt();
+void data_rigaku_asc();
+
+// GSAS files, one pattern a bank.
+void read_gsas();
+// Constant-step GSAS abscissae: 0 not yet known, 1 centidegrees, -1 time of flight.
+inline int gsas_x_unit = 0;
+// The question of the first constant-step bank: 1 constant wavelength, 2 time of flight, 0
+// refused (the dialog has said why). Until the dialog is installed the data kind in force
+// is kept.
+inline std::function<int()> dialog_box_2theta_tof;
+
+} // namespace curvista_data_files

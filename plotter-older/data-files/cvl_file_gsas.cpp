@@ -1,0 +1,259 @@
+// GSAS powder data files: BANK records and their STD, ESD, ALT, FXYE or FXY blocks.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/macros.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/data-files/cvl_file_detail.h"
+
+namespace curvista_data_files {
+
+namespace cp = curvista_params;
+namespace rt = lkrn_runtime;
+using lkrn_text::trim;
+
+namespace {
+
+constexpr int Unit = 1;
+constexpr const char *Title = "Curvista message: GSAS data";
+
+void refuse(std::string_view text, std::string_view log) {
+    detail::message(text, Title);
+    detail::log_line(log);
+    cp::success_flag = 0;
+}
+
+struct Bank {
+    int ibank = 0, nchan = 0, nrec = 0;
+    std::string bintyp;
+    float bcoef[4] = {0, 0, 0, 0};
+    std::string type = "STD";
+};
+
+Bank bank_record(std::string_view line) {
+    Bank b;
+    const std::string rest(line.substr(4, 124));
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < rest.size() && words.size() < 40) {
+        while (i < rest.size() && rest[i] == ' ')
+            ++i;
+        const std::size_t j = rest.find(' ', i);
+        if (i < rest.size())
+            words.push_back(rest.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        i = j == std::string::npos ? rest.size() : j;
+    }
+    const auto word = [&](std::size_t k) -> const std::string * {
+        return k < words.size() ? &words[k] : nullptr;
+    };
+    if (const auto *w = word(0))
+        rt::read_list(*w, {b.ibank});
+    if (const auto *w = word(1))
+        rt::read_list(*w, {b.nchan});
+    if (const auto *w = word(2))
+        rt::read_list(*w, {b.nrec});
+    if (const auto *w = word(3))
+        b.bintyp = macros::u_case(*w);
+    for (int k = 0; k < 4; ++k)
+        if (const auto *w = word(4 + static_cast<std::size_t>(k)))
+            rt::read_list(*w, {b.bcoef[k]});
+    if (const auto *w = word(8))
+        b.type = macros::u_case(w->substr(0, 5));
+    return b;
+}
+
+// The block of n points as one request; a block that stops short fails rather than leave
+// the points of an earlier file.
+bool block(std::string_view fmt, std::span<const rt::In> targets) {
+    cp::ios =
+        fmt.empty() ? rt::read_list_unit(Unit, targets) : rt::read_fmt_unit(Unit, fmt, targets);
+    if (cp::ios == 0)
+        return true;
+    if (cp::ios < 0)
+        cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+    macros::gestion_des_erreurs(std::string(trim(cp::data_file_name)), "Error reading GSAS data");
+    cp::success_flag = 0;
+    return false;
+}
+
+} // namespace
+
+void read_gsas() {
+    std::string line;
+    int b = 0;
+    bool asked = false;
+    float divisor = 1.0f;
+    for (;;) {
+        bool found = false;
+        for (int l = 0; l < 7; ++l) {
+            cp::ios = rt::read_record(Unit, line);
+            if (cp::ios != 0) {
+                if (cp::ios > 0)
+                    macros::gestion_des_erreurs(std::string(trim(cp::data_file_name)),
+                                                "Error reading GSAS data");
+                if (b == 0)
+                    detail::no_data(std::string(trim(cp::data_file_name)));
+                return;
+            }
+            if (line.substr(0, 4) == "BANK") {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            refuse("=> Error in the input GSAS-file: BANK not found!",
+                   "=> Problem: Error in the input GSAS-file: BANK not found!");
+            return;
+        }
+        ++b;
+        if (b > 1)
+            ++cp::NPAT;
+        if (cp::NPAT > cp::Max_Patterns) {
+            refuse("! Too many banks: increase Max_Patterns in \"curvista.set !", "");
+            return;
+        }
+        const int p = cp::NPAT;
+        const Bank bank = bank_record(std::string_view(line).substr(0, 128));
+        file_npts = bank.nchan;
+        if (file_npts > cp::Max_Points) {
+            file_npts = cp::Max_Points;
+            increase_maxpoints(bank.nchan);
+            return;
+        }
+        const int n = std::max(file_npts, 0);
+        const std::size_t un = static_cast<std::size_t>(n);
+        auto x = cp::X.column(p).first(un);
+        auto y = cp::Y.column(p).first(un);
+        auto s = cp::sigY.column(1).first(un);
+        auto k = cp::tempo_X.all().first(un);
+        const bool alt = bank.type == "ALT";
+        const bool constant = bank.bintyp == "CONST";
+        if (bank.type != "STD" && bank.type != "ESD" && !alt && bank.type != "FXYE" &&
+            bank.type != "FXY") {
+            const std::string text =
+                " !! " + std::string(trim(bank.type)) + " keyword not recognized by Curvista !!";
+            refuse(text, text);
+            return;
+        }
+        if (!alt && !constant) {
+            if (bank.type == "ESD")
+                refuse("=> Only BINTYP=CONST is allowed for ESD data",
+                       "=> Problem: only BINTYP=CONST is allowed for ESD data");
+            else
+                refuse(" => Only BINTYP=CONST is allowed for standard data",
+                       " => Problem: Only BINTYP=CONST is allowed for standard data");
+            return;
+        }
+        if (alt && !constant && bank.bintyp != "RALF") {
+            refuse(" => Only BINTYP=RALF or CONST is allowed for ALT data",
+                   " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
+            return;
+        }
+        if (!alt) {
+            if (!asked) {
+                asked = true;
+                if (dialog_box_2theta_tof) {
+                    const int answer = dialog_box_2theta_tof();
+                    if (answer == 0) {
+                        cp::success_flag = 0;
+                        return;
+                    }
+                    cp::data_tof = answer == 2;
+                    cp::data_2theta = !cp::data_tof;
+                    cp::data_energy = false;
+                }
+                if (gsas_x_unit == 0)
+                    gsas_x_unit = cp::data_tof ? -1 : 1;
+                divisor = gsas_x_unit == 1 ? 100.0f : 1.0f;
+            }
+            scan_start = bank.bcoef[0] / divisor;
+            scan_step = bank.bcoef[1] / divisor;
+            scan_end = scan_start + static_cast<float>(n - 1) * scan_step;
+        }
+
+        if (bank.type == "STD") {
+            if (!block("(10(F2.0,F6.0))", rt::implied_loop(un, k, y)))
+                return;
+            for (int i = 0; i < n; ++i) {
+                if (y[i] < 1.0E-5f)
+                    y[i] = 1.0f;
+                if (k[i] < 1.0E-5f)
+                    k[i] = 1.0f;
+                x[i] = scan_start + static_cast<float>(i) * scan_step;
+                s[i] = std::sqrt(std::fabs(y[i] / k[i]));
+            }
+        } else if (bank.type == "ESD") {
+            if (!block("(10F8.0)", rt::implied_loop(un, y, s)))
+                return;
+            for (int i = 0; i < n; ++i) {
+                if (s[i] <= 1.0E-5f)
+                    s[i] = 1.0f;
+                x[i] = scan_start + static_cast<float>(i) * scan_step;
+            }
+        } else if (alt) {
+            if (!block("(4(F8.0,F7.4,F5.4))", rt::implied_loop(un, x, y, s)))
+                return;
+            for (int i = 0; i < n; ++i) {
+                if (s[i] <= 1.0E-5f)
+                    s[i] = 1.0f;
+                x[i] /= 32.0f;
+            }
+            if (constant) {
+                scan_start = bank.bcoef[0];
+                scan_step = bank.bcoef[1];
+            } else {
+                // Intensities per bin width: a single point has no width.
+                if (n < 2) {
+                    refuse("! Problem with THmin, step & THmax !",
+                           "! Problem with THmin, step & THmax !");
+                    return;
+                }
+                float w = 1.0f;
+                for (int i = 0; i < n; ++i) {
+                    if (i < n - 1)
+                        w = x[i + 1] - x[i];
+                    if (std::fabs(w) < 1.0E-12f) {
+                        refuse("! Problem with THmin, step & THmax !",
+                               "! Problem with THmin, step & THmax !");
+                        return;
+                    }
+                    y[i] = 1000.0f * y[i] / w;
+                    s[i] = 1000.0f * s[i] / w;
+                }
+                scan_start = bank.bcoef[0] / 32.0f;
+                scan_step = bank.bcoef[1] / 32.0f;
+            }
+            scan_end = n > 0 ? x[un - 1] : scan_start;
+        } else {
+            const bool fxye = bank.type == "FXYE";
+            const bool ok = fxye ? block("", rt::implied_loop(un, x, y, s))
+                                 : block("", rt::implied_loop(un, x, y));
+            if (!ok)
+                return;
+            for (int i = 0; i < n; ++i) {
+                if (!fxye)
+                    s[i] = std::sqrt(std::fabs(y[i]));
+                if (y[i] < 1.0E-5f)
+                    y[i] = 1.0f;
+                if (s[i] < 1.0E-5f)
+                    s[i] = 1.0f;
+            }
+        }
+        cp::raw_sigma(p) = true;
+        cp::success_flag = 1;
+        if (!(cp::NPAT >= 100 && bank.ibank >= 10))
+            cp::data_file(p).legend = "BANK_" + detail::int_text(bank.ibank);
+        if (scan_start > 180.0f) {
+            cp::data_tof = true;
+            cp::data_2theta = cp::data_energy = false;
+        }
+        cp::nombre_de_points(p) = file_npts;
+    }
+}
+
+} // namespace curvista_data_files
