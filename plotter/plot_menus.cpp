@@ -7,6 +7,7 @@
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
+#include "plotter/data_files.h"
 #include "plotter/fit_model.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
@@ -220,6 +221,7 @@ void Register_Plotter_Resources() {
     Register_Preferences_Resources();
     Register_Xspace_Resources();
     Register_HklGen_Resources();
+    Register_Data_File_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -1,5 +1,6 @@
 #include "plotter/routines.h"
 
+#include "plotter/data_files.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
@@ -20,6 +21,9 @@ namespace lkrn_plotter {
 
 void Install_Plotter_Routines() {
     // One line a routine, as its part lands: Routines.Open_Data_Files = &Open_Data_Files;
+    Routines.Open_Data_Files = &Open_Data_Files;
+    Routines.Load_Buffer_File = &Load_Buffer_File;
+    Routines.Save_Buffer_File = &Save_Buffer_File;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
