@@ -11,6 +11,7 @@
 #include "plotter/fit_model.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
+#include "plotter/pattern_export.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
 #include "plotter/preferences_dialog.h"
@@ -222,6 +223,7 @@ void Register_Plotter_Resources() {
     Register_Xspace_Resources();
     Register_HklGen_Resources();
     Register_Data_File_Resources();
+    Register_Export_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -5,6 +5,7 @@
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
+#include "plotter/pattern_export.h"
 #include "plotter/plot_contour.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
@@ -24,6 +25,8 @@ void Install_Plotter_Routines() {
     Routines.Open_Data_Files = &Open_Data_Files;
     Routines.Load_Buffer_File = &Load_Buffer_File;
     Routines.Save_Buffer_File = &Save_Buffer_File;
+    Routines.Export_Free_Format_File = &Export_Free_Format_File;
+    Routines.Export_Xys_File = &Export_Xys_File;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
