@@ -295,6 +295,35 @@ TEST_F(Data_Files, ACalculatedProfileMakesRietveldUpToSlot20) {
     EXPECT_TRUE(prof(21).sigma.empty());
 }
 
+TEST_F(Data_Files, AMultiBankFileAddsAProfilePerBankUpToTheLimit) {
+    std::string text = "title line\nfac_y 1.0\n";
+    for (int b = 1; b <= 3; ++b) {
+        text += "BANK " + std::to_string(b) + " 5 5 CONST\n";
+        for (int i = 0; i < 5; ++i) {
+            char line[40];
+            std::snprintf(line, sizeof line, "%10.2f%10.3f%8.4f\n", 1000.0 * b + 10 * i, 1.0 + i,
+                          1.0);
+            text += line;
+        }
+    }
+    const fs::path f = folder() / "banks.dat";
+    write_file(f, text);
+    open({f}, 14);
+    ASSERT_EQ(p::Profile_List.nperfiles, 3);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(info(k).kind, "DATA");
+        EXPECT_EQ(info(k).format_name, "ISIS");
+        EXPECT_EQ(prof(k).file_name, "banks.dat");
+    }
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], f.string());
+    EXPECT_EQ(p::Plot_Config.RecentFiles[1], "-");
+    // Two free slots: two banks, then the limit, never more than 2000.
+    p::Profile_List.nperfiles = p::Max_Profiles - 2;
+    open({f}, 14, 1);
+    EXPECT_EQ(asked().back().text, "The maximum number of profiles has been attained!");
+    EXPECT_EQ(p::Profile_List.nperfiles, p::Max_Profiles);
+}
+
 // ---- Buffer files -------------------------------------------------------------------------
 
 class Buffer_Files : public Data_Files {
