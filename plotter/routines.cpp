@@ -16,6 +16,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/raw_data_files.h"
 #include "plotter/xspace.h"
 
 namespace lkrn_plotter {
@@ -27,6 +28,7 @@ void Install_Plotter_Routines() {
     Routines.Save_Buffer_File = &Save_Buffer_File;
     Routines.Export_Free_Format_File = &Export_Free_Format_File;
     Routines.Export_Xys_File = &Export_Xys_File;
+    Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
