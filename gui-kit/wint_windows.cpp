@@ -459,6 +459,17 @@ void WindowClose() {
     w = Windows{};
 }
 
+void WindowStayOnTop(bool on) {
+    auto &w = wins();
+    if (!w.main)
+        return;
+    const bool shown = w.main->isVisible();
+    w.main->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing a flag hides a shown window.
+    if (shown)
+        w.main->show();
+}
+
 void WindowTitle(std::string_view title) {
     if (wins().main)
         wins().main->setWindowTitle(QString::fromStdString(std::string(title)));

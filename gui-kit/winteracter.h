@@ -177,6 +177,8 @@ float INextReal(std::string &text);
 void WindowOpen(int x, int y, int width, int height, int menu, std::string_view title,
                 int toolbar = 0);
 void WindowClose();
+// Keeps the main window above the other windows of the desktop, or lets it go.
+void WindowStayOnTop(bool on);
 void WindowTitle(std::string_view title);
 // Window handles: 0 the main window (or its only pane), the panes of a split 1 and up,
 // children as WindowOpenChild returns them.

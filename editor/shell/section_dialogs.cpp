@@ -1,6 +1,8 @@
 // The section dialogs not built yet do nothing until their dialog lands.
 #include "editor/shell/section_dialogs.h"
 
+#include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/phases_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/output_dialog.h"
 
@@ -9,8 +11,12 @@ namespace lkrn_vosil {
 void General_Dialog() {
     General_Dialog_Loop();
 }
-void Patterns_Dialog() {}
-void Phases_Dialog() {}
+void Patterns_Dialog() {
+    Patterns_Dialog_Loop();
+}
+void Phases_Dialog() {
+    Phases_Dialog_Loop();
+}
 void Refinement_Dialog() {}
 void Constraints_Dialog() {}
 void Restraints_Dialog() {}

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/contribution_dialog.h"
+#include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/phases_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/output_dialog.h"
@@ -37,6 +42,17 @@ int main(int argc, char **argv) {
             if (args.empty())
                 return true;
             dialog("vosil-general", v::Open_General_Dialog, v::General_Info_Dialog);
+            dialog("vosil-patterns", v::Open_Patterns_Dialog, v::Patterns_Info_Dialog);
+            dialog(
+                "vosil-background", [] { v::Open_Background_Dialog(1); },
+                v::Background_Info_Dialog);
+            dialog(
+                "vosil-excluded", [] { v::Open_Excluded_Regions_Dialog(1); },
+                v::Excluded_Regions_Dialog);
+            dialog("vosil-phases", v::Open_Phases_Dialog, v::Phases_Info_Dialog);
+            dialog(
+                "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
+                v::Contribution_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(

@@ -120,7 +120,7 @@ void add_atom(int atom, int first, const Vec3 &g, float w, float r, int n_refine
 
 Vec3 position(int atom) {
     auto &A = t::Atom_Param_Table;
-    return {A.value(atom, 1), A.value(atom, 2), A.value(atom, 3)};
+    return {A.value(atom, Atom_Slot::X), A.value(atom, Atom_Slot::Y), A.value(atom, Atom_Slot::Z)};
 }
 
 void warn(const char *kind, int k) {

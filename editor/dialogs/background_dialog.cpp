@@ -1,0 +1,207 @@
+#include "editor/dialogs/background_dialog.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "editor/dialogs/dialog_help.h"
+#include "engine/model/engine_tables.h"
+#include "gui-kit/dialog_resources.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+using kit::Field_Kind;
+
+int pattern = 0;
+
+void register_dialog() {
+    kit::Dialog_Resource d;
+    d.number = Background_Info_Dialog;
+    d.caption = "Background Information";
+    d.fields = {
+        {1015, Field_Kind::Label, "Background Mode"},
+        {Bkg_Poly6, Field_Kind::Radio, " 6-Coefficients polynomial function"},
+        {Bkg_Poly12, Field_Kind::Radio, "12-Coefficients polynomial function"},
+        {Bkg_Debye, Field_Kind::Radio, "Debye-like (12-coeff.)+ polynomial functions (6-coeff)"},
+        {Bkg_Fourier_Cos, Field_Kind::Radio, "12-Coefficients Fourier-cosine series"},
+        {Bkg_Filter, Field_Kind::Radio, "Fourier Filtering"},
+        {Bkg_File, Field_Kind::Radio, "Background File transformed by 4-coefficients expression"},
+        {Bkg_Linear, Field_Kind::Radio,
+         "Linear Interpolation between a set background points with refinable heights"},
+        {Bkg_Splines, Field_Kind::Radio, "Interpolation by cubic splines"},
+        {1014, Field_Kind::Label, "Origin of the polynomial:"},
+        {Bkg_Origin, Field_Kind::Real, ""},
+        {1013, Field_Kind::Label, "Number of points taken for Fourier Filter:"},
+        {Bkg_Window, Field_Kind::Real, ""},
+        {Bkg_File_Name, Field_Kind::String, ""},
+        {Bkg_Browse, Field_Kind::Push_Button, "Browse..."},
+        {1, Field_Kind::Push_Button, "OK"},
+        {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.checks = {{Bkg_Poly6, 1}};
+    d.companion.formats = {{Bkg_Origin, "(f10.3)"}, {Bkg_Window, "(f10.2)"}};
+    d.companion.lengths = {{Bkg_File_Name, 255}};
+    d.companion.rows = {
+        {{1015}}, {{1014, Bkg_Origin}}, {{1013, Bkg_Window}}, {{Bkg_File_Name, Bkg_Browse}}};
+    kit::register_dialog(d);
+}
+
+void set_state(int field, bool on) {
+    w::WDialogFieldState(field, on ? w::Enabled : w::Disabled);
+}
+
+void radio_states(int radio) {
+    set_state(Bkg_Window, radio == Bkg_Filter);
+    set_state(Bkg_File_Name, radio == Bkg_File);
+    set_state(Bkg_Browse, radio == Bkg_File);
+}
+
+int ticked() {
+    int which = 0;
+    w::WDialogGetRadioButton(Bkg_Poly6, which);
+    return which;
+}
+
+void browse() {
+    std::string name;
+    w::WSelectFile("Name of Background Data File|*.bac|", w::LoadDialog, name,
+                   "Kestrand Input Files");
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1 || name.empty())
+        return;
+    const std::size_t sep = name.rfind('/');
+    if (name.find('.', sep == std::string::npos ? 0 : sep) == std::string::npos)
+        name += ".bac";
+    w::WDialogPutString(Bkg_File_Name, name);
+}
+
+// A field that does not read as a number keeps the value stored.
+void read_into(int field, float &value) {
+    float v = 0;
+    w::WInfoError();
+    w::WDialogGetReal(field, v);
+    if (w::WInfoError() == 0)
+        value = v;
+}
+
+void store() {
+    read_into(Bkg_Origin, t::Bkpos(pattern));
+    const int radio = ticked();
+    Store_Signed_Nba(pattern, Background_Nba_For(radio, Signed_Nba(pattern)));
+    if (radio == Bkg_Filter)
+        read_into(Bkg_Window, t::Fourier_Window(pattern));
+}
+
+} // namespace
+
+int Signed_Nba(int p) {
+    return t::Background_Sign(p) < 0 ? -std::abs(t::Nba(p)) : std::abs(t::Nba(p));
+}
+
+void Store_Signed_Nba(int p, int nba) {
+    t::Nba(p) = std::abs(nba);
+    t::Background_Sign(p) = nba < 0 ? -1 : 1;
+}
+
+int Background_Radio_For(int nba) {
+    if (nba >= 2)
+        return Bkg_Linear;
+    if (nba <= -5)
+        return Bkg_Splines;
+    switch (nba) {
+    case -3:
+        return Bkg_Poly12;
+    case -1:
+        return Bkg_Debye;
+    case -4:
+        return Bkg_Fourier_Cos;
+    case -2:
+        return Bkg_Filter;
+    case 1:
+        return Bkg_File;
+    default:
+        return Bkg_Poly6;
+    }
+}
+
+int Background_Nba_For(int radio, int held) {
+    switch (radio) {
+    case Bkg_Poly12:
+        return -3;
+    case Bkg_Debye:
+        return -1;
+    case Bkg_Fourier_Cos:
+        return -4;
+    case Bkg_Filter:
+        return -2;
+    case Bkg_File:
+        return 1;
+    case Bkg_Linear:
+        return held >= 2 ? held : 10;
+    case Bkg_Splines:
+        return held <= -5 ? held : -10;
+    default:
+        return 0;
+    }
+}
+
+void Open_Background_Dialog(int p) {
+    pattern = p;
+    register_dialog();
+    w::WDialogLoad(Background_Info_Dialog);
+    w::WDialogRangeReal(Bkg_Window, 0.0f, 100000.0f);
+    radio_states(0);
+    w::WDialogPutReal(Bkg_Origin, t::Bkpos(p), "(f10.3)");
+    const int nba = Signed_Nba(p);
+    const int radio = Background_Radio_For(nba);
+    w::WDialogPutRadioButton(radio);
+    radio_states(radio);
+    if (radio == Bkg_Filter)
+        w::WDialogPutReal(Bkg_Window, t::Fourier_Window(p), "(f10.2)");
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Background_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Background_Info_Dialog)
+        return true;
+    w::WDialogSelect(Background_Info_Dialog);
+    if (itype == w::FieldChanged) {
+        radio_states(ticked());
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case Bkg_Browse:
+        browse();
+        return true;
+    case 9:
+        Show_Dialog_Help("dialog_patbackground.htm");
+        return true;
+    case 1:
+        store();
+        [[fallthrough]];
+    case 2:
+        w::WMessageEnable(w::FieldChanged, 0);
+        w::WDialogUnload(Background_Info_Dialog);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Pattern_Background_Dialog(int p) {
+    Open_Background_Dialog(p);
+    for (;;) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessage(itype, m);
+        if (!Background_Message(itype, m))
+            return;
+    }
+}
+
+} // namespace lkrn_vosil

@@ -1,0 +1,207 @@
+// The background kind and the excluded regions of a pattern, opened from the Patterns
+// dialog, stored on OK only and saved.
+#include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/patterns_dialog.h"
+#include "engine/model/engine_tables.h"
+#include "tests/editor/dialogs/dialogs_test_support.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+
+class Background_Dialogs_Test : public Dialog_Test {
+protected:
+    static bool press_background(int button) {
+        return v::Background_Message(w::PushButton, message(v::Background_Info_Dialog, button));
+    }
+    static bool press_regions(int button) {
+        return v::Excluded_Regions_Message(w::PushButton,
+                                           message(v::Excluded_Regions_Dialog, button));
+    }
+    static int ticked() {
+        int which = 0;
+        w::WDialogSelect(v::Background_Info_Dialog);
+        w::WDialogGetRadioButton(v::Bkg_Poly6, which);
+        return which;
+    }
+    static std::string cell(int column, int row) {
+        std::string s;
+        w::WDialogSelect(v::Excluded_Regions_Dialog);
+        w::WGridGetCellString(v::Exc_Grid, column, row, s);
+        return s;
+    }
+};
+
+TEST_F(Background_Dialogs_Test, KindStoredForEachButton) {
+    const struct {
+        int held, radio_shown, chosen, stored;
+    } cases[] = {
+        {7, v::Bkg_Linear, v::Bkg_Linear, 7},     {0, v::Bkg_Poly6, v::Bkg_Linear, 10},
+        {0, v::Bkg_Poly6, v::Bkg_Splines, -10},   {-4, v::Bkg_Fourier_Cos, v::Bkg_Splines, -10},
+        {-6, v::Bkg_Splines, v::Bkg_Splines, -6}, {-3, v::Bkg_Poly12, v::Bkg_Debye, -1},
+        {1, v::Bkg_File, v::Bkg_Filter, -2},      {12, v::Bkg_Linear, v::Bkg_Poly6, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(v::Background_Radio_For(c.held), c.radio_shown) << c.held;
+        EXPECT_EQ(v::Background_Nba_For(c.chosen, c.held), c.stored) << c.held;
+    }
+    // Through the dialog: the model keeps magnitude and sign apart.
+    open_example("pbso4n", "pbso4n");
+    ASSERT_EQ(v::Signed_Nba(1), -5);
+    for (const auto &c : cases) {
+        v::Store_Signed_Nba(1, c.held);
+        v::Open_Background_Dialog(1);
+        EXPECT_EQ(ticked(), c.radio_shown) << c.held;
+        w::WDialogPutRadioButton(c.chosen);
+        EXPECT_FALSE(press_background(1));
+        EXPECT_EQ(v::Signed_Nba(1), c.stored) << c.held;
+        EXPECT_EQ(t::Nba(1), std::abs(c.stored));
+    }
+}
+
+// The window is edited for Fourier filtering only; other kinds leave it stored.
+TEST_F(Background_Dialogs_Test, FourierWindowOnlyForFiltering) {
+    open_example("pbso4n", "pbso4n");
+    v::Store_Signed_Nba(1, -2);
+    t::Fourier_Window(1) = 12.5f;
+    v::Open_Background_Dialog(1);
+    EXPECT_TRUE(enabled(v::Background_Info_Dialog, v::Bkg_Window));
+    EXPECT_FALSE(enabled(v::Background_Info_Dialog, v::Bkg_File_Name));
+    EXPECT_EQ(text_of(v::Background_Info_Dialog, v::Bkg_Window), "     12.50");
+    w::WDialogPutString(v::Bkg_Window, "40.5");
+    EXPECT_FALSE(press_background(1));
+    EXPECT_FLOAT_EQ(t::Fourier_Window(1), 40.5f);
+
+    v::Open_Background_Dialog(1);
+    w::WDialogPutRadioButton(v::Bkg_Poly12);
+    v::Background_Message(w::FieldChanged, message(v::Background_Info_Dialog, v::Bkg_Poly12));
+    EXPECT_FALSE(enabled(v::Background_Info_Dialog, v::Bkg_Window));
+    w::WDialogPutString(v::Bkg_Window, "99");
+    EXPECT_FALSE(press_background(1));
+    EXPECT_FLOAT_EQ(t::Fourier_Window(1), 40.5f);
+    EXPECT_EQ(v::Signed_Nba(1), -3);
+    // Cancel stores nothing.
+    v::Open_Background_Dialog(1);
+    w::WDialogPutRadioButton(v::Bkg_Filter);
+    w::WDialogPutString(v::Bkg_Origin, "7");
+    EXPECT_FALSE(press_background(2));
+    EXPECT_EQ(v::Signed_Nba(1), -3);
+}
+
+// A background file chosen through Browse is shown only: the saved file differs from the
+// original in Nba and Bkpos alone.
+// A background file chosen through Browse is shown only: the saved file is the one saved
+// with Nba and Bkpos set by hand.
+TEST_F(Background_Dialogs_Test, ChosenBackgroundFileChangesOnlyNbaAndBkpos) {
+    open_example("pbso4n", "pbso4n");
+    v::Store_Signed_Nba(1, 0);
+    save_and_reopen();
+    v::Store_Signed_Nba(1, 1);
+    t::Bkpos(1) = 25.5f;
+    ASSERT_TRUE(command(v::Cmd_Save));
+    const std::string expected = read_text(dir / "pbso4n.pcr");
+    v::Store_Signed_Nba(1, 0);
+    t::Bkpos(1) = 80.0f;
+    save_and_reopen();
+
+    v::Open_Background_Dialog(1);
+    EXPECT_EQ(text_of(v::Background_Info_Dialog, v::Bkg_Origin), "    80.000");
+    EXPECT_FALSE(enabled(v::Background_Info_Dialog, v::Bkg_Browse));
+    w::WDialogPutRadioButton(v::Bkg_File);
+    v::Background_Message(w::FieldChanged, message(v::Background_Info_Dialog, v::Bkg_File));
+    EXPECT_TRUE(enabled(v::Background_Info_Dialog, v::Bkg_Browse));
+    files.push_back((dir / "mine").string());
+    EXPECT_TRUE(press_background(v::Bkg_Browse));
+    EXPECT_EQ(text_of(v::Background_Info_Dialog, v::Bkg_File_Name), (dir / "mine.bac").string());
+    const auto open = asked_of(kit::Ask_Kind::Open_File);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].filter, "Name of Background Data File|*.bac|");
+    EXPECT_EQ(open[0].title, "Kestrand Input Files");
+    w::WDialogPutString(v::Bkg_Origin, "25.5");
+    EXPECT_FALSE(press_background(1));
+    ASSERT_TRUE(command(v::Cmd_Save));
+    EXPECT_EQ(read_text(dir / "pbso4n.pcr"), expected);
+}
+
+TEST_F(Background_Dialogs_Test, RegionsShownAddedAndRefusedUntilFilled) {
+    open_example("pbso4n", "pbso4n");
+    v::Open_Excluded_Regions_Dialog(1);
+    EXPECT_EQ(title_of(v::Excluded_Regions_Dialog), "Exclude Regions: Pattern 1");
+    EXPECT_EQ(cell(1, 1), "      155.88");
+    EXPECT_EQ(cell(2, 1), "      180.00");
+    EXPECT_EQ(row_label(v::Excluded_Regions_Dialog, v::Exc_Grid, 1), "Region 1");
+    // Raised to 3: the new rows must be filled before OK stores anything.
+    w::WDialogPutInteger(v::Exc_Count, 3);
+    v::Excluded_Regions_Message(w::FieldChanged, message(v::Excluded_Regions_Dialog, v::Exc_Count));
+    EXPECT_EQ(row_label(v::Excluded_Regions_Dialog, v::Exc_Grid, 2), "Region 2");
+    EXPECT_EQ(row_label(v::Excluded_Regions_Dialog, v::Exc_Grid, 3), "Region 3");
+    EXPECT_EQ(cell(1, 1), "      155.88");
+    w::WGridPutCellReal(v::Exc_Grid, 1, 2, 0.0f);
+    w::WGridPutCellReal(v::Exc_Grid, 2, 2, 10.0f);
+    w::WGridPutCellReal(v::Exc_Grid, 1, 3, 60.5f);
+    EXPECT_TRUE(press_regions(1));
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error Message: Cells are undefined. Please check it!"});
+    // Nothing of the failed OK is stored, so Cancel would leave the model as it was.
+    EXPECT_EQ(t::Nex(1), 1);
+    EXPECT_FLOAT_EQ(t::Excluded_Low(1)[1], 0.0f);
+    w::WDialogSelect(v::Excluded_Regions_Dialog);
+    w::WGridPutCellReal(v::Exc_Grid, 2, 3, 61.25f);
+    EXPECT_FALSE(press_regions(1));
+    EXPECT_EQ(t::Nex(1), 3);
+    save_and_reopen();
+    EXPECT_EQ(t::Nex(1), 3);
+    EXPECT_FLOAT_EQ(t::Excluded_High(1)[1], 10.0f);
+    EXPECT_FLOAT_EQ(t::Excluded_Low(1)[2], 60.5f);
+    EXPECT_FLOAT_EQ(t::Excluded_High(1)[2], 61.25f);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// The model's 30 regions are all kept; a 31st is not offered.
+TEST_F(Background_Dialogs_Test, AllThirtyRegionsOfTheModelAreKept) {
+    open_example("pbso4n", "pbso4n");
+    t::Nex(1) = 30;
+    for (int r = 0; r < 30; ++r) {
+        t::Excluded_Low(1)[static_cast<std::size_t>(r)] = 100.0f + 2 * r;
+        t::Excluded_High(1)[static_cast<std::size_t>(r)] = 101.0f + 2 * r;
+    }
+    v::Open_Excluded_Regions_Dialog(1);
+    EXPECT_EQ(w::WGridInfoRows(v::Exc_Grid), 30);
+    EXPECT_EQ(cell(2, 30), "      159.00");
+    EXPECT_FALSE(press_regions(1));
+    EXPECT_EQ(t::Nex(1), 30);
+    EXPECT_FLOAT_EQ(t::Excluded_High(1)[29], 159.0f);
+    // Zero regions closes at once.
+    v::Open_Excluded_Regions_Dialog(1);
+    w::WDialogPutInteger(v::Exc_Count, 0);
+    EXPECT_FALSE(press_regions(1));
+    EXPECT_EQ(t::Nex(1), 0);
+    EXPECT_FALSE(v::Store_Excluded_Regions(1, {1.0f}, {std::nullopt}));
+    EXPECT_EQ(t::Nex(1), 0);
+}
+
+// Both open from their buttons of the Patterns dialog, which is current again afterwards.
+TEST_F(Background_Dialogs_Test, OpenFromThePatternsDialog) {
+    open_example("pbso4n", "pbso4n");
+    v::Open_Patterns_Dialog();
+    int ticked_then = 0;
+    press_later(v::Background_Info_Dialog, 2, [&] { ticked_then = ticked(); });
+    EXPECT_TRUE(
+        v::Patterns_Message(w::PushButton, message(v::Patterns_Info_Dialog, v::Pat_Background)));
+    EXPECT_EQ(ticked_then, v::Bkg_Splines);
+    std::string title;
+    press_later(v::Excluded_Regions_Dialog, 2,
+                [&] { title = title_of(v::Excluded_Regions_Dialog); });
+    EXPECT_TRUE(
+        v::Patterns_Message(w::PushButton, message(v::Patterns_Info_Dialog, v::Pat_Excluded)));
+    EXPECT_EQ(title, "Exclude Regions: Pattern 1");
+    EXPECT_EQ(w::WInfoDialogSelected(), v::Patterns_Info_Dialog);
+}
+
+} // namespace

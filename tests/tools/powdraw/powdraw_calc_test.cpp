@@ -1,0 +1,226 @@
+// The calculation against cctbx structure factors and a numpy pattern, the profile numbers,
+// and the supercell.
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "library/runtime/clock.h"
+#include "tests/support/test_paths.h"
+#include "tests/tools/powdraw/powdraw_test_support.h"
+
+using namespace lkrn_powdraw;
+namespace fs = std::filesystem;
+
+TEST_F(PowdrawTest, PbSO4NeutronReflectionsAndPatternMatchCctbxAndNumpy) {
+    fs::copy_file(data("pbso4_neutron.lkf"), "pbso4.lkf");
+    read_input("pbso4.lkf");
+    ASSERT_EQ(State.state, 0);
+    EXPECT_TRUE(State.save_reflections);
+    Calculate_Powder_Pattern();
+    ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+    // The reflection table of the listing against cctbx's direct sum.
+    std::map<std::array<int, 3>, double> ref;
+    std::ifstream f2(data("pbso4_neutron_f2.txt"));
+    double f2max = 0;
+    for (int h, k, l; f2 >> h >> k >> l;) {
+        double v;
+        f2 >> v;
+        ref[{h, k, l}] = v;
+        f2max = std::max(f2max, v);
+    }
+    int compared = 0;
+    bool table = false;
+    for (const std::string &l : lines_of("pbso4.powder")) {
+        if (l.find("LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)") != std::string::npos)
+            table = true;
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string t; in >> t;)
+            w.push_back(t);
+        if (!table || w.size() != 12 || w[0] == "H")
+            continue;
+        const std::array<int, 3> h{std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2])};
+        ASSERT_TRUE(ref.count(h)) << w[0] << w[1] << w[2];
+        const double mine = std::stod(w[10]);
+        if (ref[h] > 0.01 * f2max) {
+            // The listing prints three decimals.
+            EXPECT_NEAR(mine, ref[h], 1e-4 * ref[h] + 0.0005) << w[0] << " " << w[1] << " " << w[2];
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 50);
+    // The values behind the listing, to the full tolerance.
+    for (int r = 0; r < Work.reflections.NRef; ++r) {
+        const auto &x = Work.reflections.Ref[r];
+        const double v = ref.at({x.H[0], x.H[1], x.H[2]});
+        if (v > 0.01 * f2max) {
+            EXPECT_NEAR(static_cast<double>(x.Fc) * x.Fc, v, 1e-4 * v)
+                << x.H[0] << x.H[1] << x.H[2];
+        }
+    }
+    // The pattern file (background 0) against the numpy sum over cctbx's unique set.
+    std::ifstream pat(data("pbso4_neutron_pattern.txt"));
+    std::vector<double> y;
+    for (double v; pat >> v;)
+        y.push_back(v);
+    const auto lines = lines_of("pbso4_powdraw.dat");
+    std::vector<double> mine;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        for (double v; in >> v;)
+            mine.push_back(v);
+    }
+    ASSERT_EQ(mine.size(), y.size());
+    const double ymax = *std::max_element(y.begin(), y.end());
+    double worst = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        worst = std::max(worst, std::fabs(mine[i] - y[i]));
+    EXPECT_LT(worst, 2e-4 * ymax);
+}
+
+TEST_F(PowdrawTest, PseudoVoigtMatchesNumpyAndHasUnitArea) {
+    std::ifstream f(data("pseudo_voigt.txt"));
+    int n = 0;
+    for (double H, eta, x, v, area; f >> H >> eta >> x >> v >> area; ++n) {
+        EXPECT_NEAR(
+            Pseudo_Voigt(static_cast<float>(x), {static_cast<float>(H), static_cast<float>(eta)}),
+            v, 2e-6 * v + 1e-30)
+            << H << " " << eta << " " << x;
+        EXPECT_NEAR(area, 1.0, 1e-5);
+    }
+    EXPECT_EQ(n, 16);
+}
+
+TEST_F(PowdrawTest, ProfilePointsEtaAndTails) {
+    Powder_Conditions c;
+    c.title = "t";
+    c.Scalef = 1.0f;
+    Reflection_List_Type none;
+    Diffraction_Pattern p;
+    for (const auto &[tmax, npts] : {std::pair{20.0f, 101}, std::pair{20.05f, 101}}) {
+        c.Thmin = 10.0f;
+        c.step = 0.1f;
+        c.Thmax = tmax;
+        Compute_Powder_Profile(c, none, p);
+        EXPECT_EQ(p.npts, npts) << tmax;
+    }
+    EXPECT_EQ(p.title, "t  => lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+    // One reflection just above the range: only its lower tail lands, rising to the end.
+    Reflection_List_Type one;
+    one.NRef = 1;
+    one.Ref.resize(1);
+    one.Ref[0].Mult = 1;
+    one.Ref[0].Fc = 1.0f;
+    const float pos = 20.3f;
+    one.Ref[0].S = std::sin(pos / 2.0f * 3.14159265f / 180.0f) / c.lambda;
+    c.X = 0.0f;
+    c.Ls = 1.0e12f; // nearly Gaussian: eta is raised to 1e-6
+    Compute_Powder_Profile(c, one, p);
+    EXPECT_GT(p.calculated[100], 0.0f);
+    EXPECT_GT(p.calculated[100], p.calculated[99]);
+    // Nearly Gaussian peak at 15 degrees: 5 degrees away the Gaussian part underflows, and only
+    // the raised eta of 1e-6 leaves a Lorentzian trace.
+    one.Ref[0].S = std::sin(7.5f * 3.14159265f / 180.0f) / c.lambda;
+    Compute_Powder_Profile(c, one, p);
+    EXPECT_GT(p.calculated[0], 0.0f);
+    EXPECT_GT(p.calculated[0], 1e-10f * p.calculated[50]);
+    EXPECT_LT(p.calculated[0], 1e-8f * p.calculated[50]);
+}
+
+TEST_F(PowdrawTest, SupercellOfOneCellIsTheOrbitInP1) {
+    fs::copy_file(data("pbso4_neutron.lkf"), "pbso4.lkf");
+    read_input("pbso4.lkf");
+    State.supercell = true;
+    State.N1 = State.N2 = State.N3 = 1;
+    State.distortion = 0.0f;
+    State.cond.Thmax = 40.0f;
+    State.cond.Smax = max_sin_theta_over_lambda(State.cond);
+    Calculate_Powder_Pattern();
+    ASSERT_EQ(State.state, 0);
+    ASSERT_EQ(Work.atoms.Natoms, 24); // 4 + 4 + 4 + 4 + 8
+    for (const auto &a : Work.atoms.Atom) {
+        EXPECT_TRUE(a.Label.ends_with("_000000")) << a.Label;
+        EXPECT_FLOAT_EQ(a.Occ, 1.0f);
+    }
+    EXPECT_EQ(Work.atoms.Atom[0].Label, "Pb_000000");
+    EXPECT_NEAR(Work.atoms.Atom[0].X[0], 0.1882f, 1e-6);
+    EXPECT_EQ(Work.p1.Multiplicity, 1);
+    // The reflections of P 1 with Friedel pairs merged: every index of the half sphere.
+    Reflection_List_Type p1;
+    lkrn_reflections_utilities::hkl_uni_refllist(Work.super_cell, Work.p1, true, 0.0f,
+                                                 State.cond.Smax, "s", 100000, p1);
+    EXPECT_EQ(Work.reflections.NRef, p1.NRef);
+}
+
+TEST_F(PowdrawTest, RandomSupercellsDifferUnlessTheClockIsFixed) {
+    fs::copy_file(data("pbso4_neutron.lkf"), "pbso4.lkf");
+    read_input("pbso4.lkf");
+    State.supercell = true;
+    State.N1 = 2;
+    State.N2 = State.N3 = 1;
+    State.distortion = 0.2f;
+    State.cond.Thmax = 30.0f;
+    const auto run = [&] {
+        Calculate_Powder_Pattern();
+        EXPECT_EQ(State.state, 0);
+        return Work.atoms.Atom[5].X;
+    };
+    const auto a = run();
+    const auto b = run();
+    EXPECT_NE(a, b);
+    lkrn_runtime::fix_system_clock(lkrn_runtime::Clock_Count{123456789, 1000});
+    const auto c = run();
+    const auto d = run();
+    lkrn_runtime::fix_system_clock(std::nullopt);
+    EXPECT_EQ(c, d);
+    EXPECT_EQ(Work.atoms.Atom[24].Label, "Pb_010000");
+}
+
+TEST_F(PowdrawTest, SupercellLabelsWidenBeyond99) {
+    std::ofstream("x.lkf") << "Title  x\nCell 3 3 3 90 90 90\nSpgr P 1\nAtom Sr Sr 0 0 0 0.5 1\n";
+    read_input("x.lkf");
+    State.supercell = true;
+    State.N1 = 101;
+    State.N2 = State.N3 = 1;
+    State.cond.Thmax = 5.0f;
+    State.cond.Thmin = 1.0f;
+    Calculate_Powder_Pattern();
+    ASSERT_EQ(State.state, 0);
+    EXPECT_EQ(Work.atoms.Atom[100].Label, "Sr_1000000");
+    EXPECT_EQ(Work.atoms.Atom[7].Label, "Sr_0070000");
+}
+
+TEST_F(PowdrawTest, UnusableInputIsRefusedBeforeComputing) {
+    fs::copy_file(data("pbso4_neutron.lkf"), "pbso4.lkf");
+    struct Case {
+        const char *what;
+        void (*change)(Powdraw_State &);
+        const char *message;
+    };
+    const Case cases[] = {
+        {"step 0", [](Powdraw_State &s) { s.cond.step = 0.0f; },
+         "The 2Theta step (Range: Step) must be positive!"},
+        {"max below min", [](Powdraw_State &s) { s.cond.Thmax = s.cond.Thmin; },
+         "The maximum 2Theta (Range: T_max) must be above the minimum (T_min)!"},
+        {"Ls 0", [](Powdraw_State &s) { s.cond.Ls = 0.0f; },
+         "The Lorentzian size (Size: Lorentzian) must not be zero!"},
+        {"Gs 0", [](Powdraw_State &s) { s.cond.Gs = 0.0f; },
+         "The Gaussian size (Size: Gaussian) must not be zero!"},
+        {"bad group",
+         [](Powdraw_State &s) {
+             s.spg_bad = true;
+             s.spg_text = "Q 9 9";
+         },
+         "The space group (Space Group: Q 9 9) cannot be interpreted!"},
+    };
+    for (const Case &c : cases) {
+        errors.clear();
+        read_input("pbso4.lkf");
+        c.change(State);
+        Calculate_Powder_Pattern();
+        EXPECT_EQ(State.state, 1) << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors[0], c.message);
+        EXPECT_FALSE(fs::exists("pbso4_powdraw.dat")) << c.what;
+    }
+}

@@ -1,0 +1,161 @@
+// Powdraw's input file, template and output files.
+#include "tests/support/test_paths.h"
+#include "tests/tools/powdraw/powdraw_test_support.h"
+
+using namespace lkrn_powdraw;
+namespace fs = std::filesystem;
+
+TEST_F(PowdrawTest, TemplateWritesItsLinesAndSavesBack) {
+    ASSERT_TRUE(Write_Template_LKF_File((dir / "SrTiO3_Template.lkf").string()));
+    EXPECT_EQ(State.input_file, "SrTiO3_Template.lkf");
+    EXPECT_EQ(State.code, "SrTiO3_Template");
+    EXPECT_EQ(State.output_file, "SrTiO3_Template_powdraw.dat");
+    const auto t = lines_of("SrTiO3_Template.lkf");
+    const std::vector<std::string> expected{
+        "Title  Powder diffraction pattern calculation for SrTiO3",
+        "Cell     3.900   3.900  3.900   90.0  90.0  90.0",
+        "Spgr  P m -3 m",
+        "Jobtype   neutrons",
+        "Lambda      1.56000",
+        "UVWX         0.02000       -0.02000        0.12000        0.00150",
+        "Pattern         1.00        0.05      140.00",
+        "Backgd       20.000",
+        "Size_LG    4900.00   4900.00",
+        "POWfile SrTiO3_Template_powdraw.dat",
+        "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000",
+        "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000",
+        "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000"};
+    EXPECT_EQ(t, expected);
+    Read_Powder_LKF();
+    ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(State.atoms.Natoms, 3);
+    EXPECT_FLOAT_EQ(State.atoms.Atom[2].Occ, 3.0f); // occupancies go unchanged
+    EXPECT_EQ(State.cond.job, 1);
+    ASSERT_TRUE(Write_Powder_LKF_File("saved.lkf"));
+    const auto s = lines_of("saved.lkf");
+    EXPECT_NE(std::find(s.begin(), s.end(),
+                        "Cell     3.9000    3.9000    3.9000     90.00     90.00     90.00"),
+              s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(),
+                        "Atom Sr        Sr        0.5000        0.5000        0.5000      "
+                        "0.4400      1.0000"),
+              s.end());
+    for (const std::string &l : s)
+        EXPECT_FALSE(l.starts_with("SupCel") || l.starts_with("RandomB") ||
+                     l.starts_with("Reflist") || l.starts_with("POWfile"))
+            << l;
+    State.supercell = true;
+    State.N1 = 2;
+    State.N2 = 3;
+    State.N3 = 4;
+    State.distortion = 0.25f;
+    State.save_reflections = true;
+    ASSERT_TRUE(Write_Powder_LKF_File("saved.lkf"));
+    const auto w = lines_of("saved.lkf");
+    EXPECT_NE(std::find(w.begin(), w.end(), "Reflist "), w.end());
+    EXPECT_NE(std::find(w.begin(), w.end(), "SupCel    2   3   4    N"), w.end());
+    EXPECT_NE(std::find(w.begin(), w.end(), "RandomB        0.250"), w.end());
+}
+
+TEST_F(PowdrawTest, SaveWithBlankCodeTakesItFromTheName) {
+    ASSERT_TRUE(Write_Template_LKF_File("SrTiO3.lkf"));
+    Read_Powder_LKF();
+    State.code.clear();
+    ASSERT_TRUE(Write_Powder_LKF_File((dir / "other.v2.lkf").string()));
+    EXPECT_EQ(State.code, "other.v2");
+    EXPECT_EQ(State.input_file, "other.v2.lkf");
+}
+
+TEST_F(PowdrawTest, KeywordReading) {
+    const std::string atoms =
+        "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nAtom Sr Sr 0.5 0.5 0.5 0.44 1\n";
+    std::ofstream("a.lkf") << "ATOM marks the end\nTitle  Not read\nLambda  2.0\n" << atoms;
+    read_input("a.lkf");
+    EXPECT_EQ(State.cond.title, "Default Powder Pattern (neutrons)");
+    EXPECT_FLOAT_EQ(State.cond.lambda, 1.56f);
+    std::ofstream("b.lkf") << "Title  Mine\nLambda  abc\nSupCel 2 2 2 Y\nJobtype  xrays\n"
+                              "Pattern 5 0.02 200\n"
+                           << atoms;
+    read_input("b.lkf");
+    EXPECT_EQ(State.cond.title, "Mine");
+    EXPECT_FLOAT_EQ(State.cond.lambda, 1.56f);
+    EXPECT_TRUE(State.supercell);
+    EXPECT_TRUE(State.save_atoms);
+    EXPECT_EQ(State.N1 + State.N2 + State.N3, 6);
+    EXPECT_EQ(State.cond.job, 0);
+    EXPECT_FLOAT_EQ(State.cond.Smax, 1.0f / 1.56f); // sin(90) with 2theta max 200
+    State = {};
+    Set_Powder_Defaults(State);
+    std::ofstream("c.lkf") << "Title  Two\nSupCel 2 2\n" << atoms;
+    read_input("c.lkf");
+    EXPECT_FALSE(State.supercell);
+    EXPECT_FALSE(State.save_atoms);
+    // A bare name with only the .lkf file reads it; a .CIF extension reads as a CIF.
+    State.input_file = "c";
+    Read_Powder_LKF();
+    EXPECT_EQ(State.state, 0);
+    EXPECT_EQ(State.input_file, "c.lkf");
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "pbso4x" / "PbSO4-Wyckoff.cif",
+                  "PBSO4.CIF");
+    State.input_file = "PBSO4.CIF";
+    Read_Powder_LKF();
+    EXPECT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(State.atoms.Natoms, 5);
+    State.input_file = "x.pcr";
+    Read_Powder_LKF();
+    EXPECT_EQ(State.state, 1);
+    EXPECT_EQ(errors.back(), "Extention file unknown!");
+}
+
+TEST_F(PowdrawTest, OutputDataNames) {
+    EXPECT_EQ(output_data_name("pat", "abc"), "pat.dat");
+    EXPECT_EQ(output_data_name("pat.data", "abc"), "pat.data");
+    EXPECT_EQ(output_data_name("  ", "abc"), "abc_powdraw.dat");
+}
+
+TEST_F(PowdrawTest, PatternFileLayout) {
+    ASSERT_TRUE(Write_Template_LKF_File("abc.lkf"));
+    Read_Powder_LKF();
+    State.cond.Thmin = 20.0f;
+    State.cond.step = 0.1f;
+    State.cond.Thmax = 30.0f; // 101 points, the first ones far from any peak of SrTiO3
+    State.cond.Smax = max_sin_theta_over_lambda(State.cond);
+    State.output_file = "abc_powdraw.dat";
+    Calculate_Powder_Pattern();
+    ASSERT_EQ(State.state, 0);
+    const auto p = lines_of("abc_powdraw.dat");
+    ASSERT_EQ(p.size(), 2u + 13u);
+    EXPECT_EQ(p[0], "!Powder diffraction pattern calculation for SrTiO3  => lambda,Ls,Gs:  "
+                    "1.5600 4900.0 4900.0");
+    EXPECT_EQ(p[1], "   20.0000    0.1000   30.0000");
+    for (int i = 2; i < 14; ++i)
+        EXPECT_EQ(p[i].size(), 128u);
+    EXPECT_EQ(p[14].size(), 80u);
+    const auto listing = lines_of("abc.powder");
+    ASSERT_FALSE(listing.empty());
+    EXPECT_TRUE(listing.back().starts_with(" => Maximum sin(Theta)/Lambda (for generating "
+                                           "reflections): "));
+    // With the defaults (1 to 140) the second line; a zero point shows the background.
+    State.cond = Powder_Conditions{};
+    Set_Powder_Defaults(State);
+    State.code = "abc";
+    State.output_file = "abc_powdraw.dat";
+    State.atoms.Atom[0].Occ = State.atoms.Atom[1].Occ = State.atoms.Atom[2].Occ = 0.0f;
+    Calculate_Powder_Pattern();
+    ASSERT_EQ(State.state, 0);
+    const auto z = lines_of("abc_powdraw.dat");
+    EXPECT_EQ(z[1], "    1.0000    0.0500  140.0000");
+    EXPECT_EQ(z[2].substr(0, 16), "         20.0000");
+}
+
+TEST_F(PowdrawTest, UnwritableOutputIsReported) {
+    ASSERT_TRUE(Write_Template_LKF_File("abc.lkf"));
+    Read_Powder_LKF();
+    State.cond.Thmax = 40.0f;
+    State.output_file = (dir / "missing" / "p.dat").string();
+    Calculate_Powder_Pattern();
+    EXPECT_EQ(State.state, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Error writing the file " + State.output_file)) << errors[0];
+    EXPECT_FALSE(fs::exists("abc.powder"));
+}

@@ -1,0 +1,316 @@
+#include "tools/absensor/absensor_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "library/crystal/crystal_metrics.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+#include "library/symmetry_tables/sym_table.h"
+
+namespace lkrn_absensor {
+
+using lkrn_atoms::Atom_List_Type;
+using lkrn_crystal_metrics::Cell_Type;
+using lkrn_crystallographic_symmetry::Set_SpaceGroup;
+using lkrn_crystallographic_symmetry::Space_Group_Type;
+
+namespace {
+
+using lkrn_runtime::In;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char &c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+void show_error(std::string_view text) {
+    if (Messages.error)
+        Messages.error(text);
+}
+
+// The list entry (1-6) of a crystal-system text by its first three letters; 0 for none.
+int system_entry_of(std::string_view sys) {
+    static constexpr std::array<std::string_view, 6> keys{"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+    sys = trim(sys);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (sys.substr(0, 3) == keys[i])
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+} // namespace
+
+void Absensor_Reflections::resize(int n) {
+    h.assign(n, Vec3i{0, 0, 0});
+    good.assign(n, 0);
+    intensity.assign(n, 0.0f);
+    sigma.assign(n, 0.0f);
+    tth.assign(n, 0.0f);
+    fwhm.assign(n, 0.0f);
+}
+
+bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder, int format,
+                               float max_angle, float nfwhm, Absensor_Reflections &r, int &nref,
+                               float &Imax, std::string &title) {
+    nref = 0;
+    Imax = 0.0f;
+    std::string line;
+    const auto store = [&](const Vec3i &h, float in, float sg) {
+        if (nref >= static_cast<int>(r.h.size()))
+            return false;
+        r.h[nref] = h;
+        r.intensity[nref] = in;
+        r.sigma[nref] = sg;
+        ++nref;
+        return true;
+    };
+    if (powder) {
+        if (lkrn_runtime::read_record(unit, line) != 0)
+            line.clear();
+        title = std::string(trim(line.substr(0, std::min<std::size_t>(line.size(), 80))));
+        int n = 0;
+        if (lkrn_runtime::read_record(unit, line) != 0 ||
+            lkrn_runtime::read_list(line, {In(n)}) != 0) {
+            show_error("Error reading the number of reflections in file " +
+                       std::string(trim(file_name)));
+            return false;
+        }
+        if (n < 5) {
+            show_error("The number of reflections read " + lkrn_runtime::write_fmt("(i2)", {n}) +
+                       " is too low!");
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (lkrn_runtime::read_record(unit, line) != 0)
+                break;
+            Vec3i h{};
+            int unused = 0;
+            float in = 0, sg = 0, tt = 0, fw = 0;
+            if (lkrn_runtime::read_list(line, {In(h[0]), In(h[1]), In(h[2]), In(unused), In(in),
+                                               In(sg), In(tt), In(fw)}) != 0)
+                break;
+            Imax = std::max(Imax, in);
+            if (tt > max_angle + nfwhm * fw)
+                break;
+            if (!store(h, in, sg))
+                break;
+            r.tth[nref - 1] = tt;
+            r.fwhm[nref - 1] = fw;
+        }
+        return true;
+    }
+    bool nonius = false;
+    std::string_view fmt;
+    if (format == 0)
+        fmt = "(3i4,2f8.2)";
+    else if (format != 1) {
+        nonius = Read_CIF_Reflection_Items(unit);
+        fmt = nonius ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
+    }
+    while (lkrn_runtime::read_record(unit, line) == 0) {
+        Vec3i h{};
+        float in = 0, sg = 0;
+        const int ios =
+            format == 1
+                ? lkrn_runtime::read_list(line, {In(h[0]), In(h[1]), In(h[2]), In(in), In(sg)})
+                : lkrn_runtime::read_fmt(line, fmt, {In(h[0]), In(h[1]), In(h[2]), In(in), In(sg)});
+        if (ios != 0)
+            break;
+        // The CIF loop ends at its 0 0 0 line; the SHELX and free lists keep it.
+        if (format != 0 && format != 1 && h[0] == 0 && h[1] == 0 && h[2] == 0)
+            break;
+        if (!store(h, in, sg))
+            break;
+        Imax = std::max(Imax, in);
+        if (nonius && lkrn_runtime::read_record(unit, line) != 0)
+            break;
+    }
+    return true;
+}
+
+bool Read_CIF_Reflection_Items(int unit) {
+    lkrn_runtime::rewind_unit(unit);
+    std::string line;
+    int count = 0;
+    bool found = false;
+    while (lkrn_runtime::read_record(unit, line) == 0) {
+        ++count;
+        if (line.substr(0, 22) == "_refln_F_squared_sigma") {
+            found = true;
+            break;
+        }
+    }
+    bool nonius = false;
+    if (found) {
+        while (lkrn_runtime::read_record(unit, line) == 0 && !line.empty() && line[0] == '_') {
+            ++count;
+            const std::string_view item = trim(line);
+            if (item == "_refln_nonius_diffracted_cos_cstar" ||
+                item == "_nonius_refln_diffracted_cos_cstar")
+                nonius = true;
+        }
+    }
+    lkrn_runtime::rewind_unit(unit);
+    for (int i = 0; i < count; ++i)
+        lkrn_runtime::read_record(unit, line);
+    return nonius;
+}
+
+namespace {
+
+// The value of the first line beginning with the item: the rest from the column after the
+// name, left-adjusted, "?" as absent, single quotes removed. nullopt when no line has it.
+std::optional<std::string> cif_item_value(int unit, std::string_view item) {
+    lkrn_runtime::rewind_unit(unit);
+    std::string line;
+    while (lkrn_runtime::read_record(unit, line) == 0) {
+        std::string_view l = trim(line);
+        if (l.substr(0, item.size()) != item)
+            continue;
+        std::string_view v = trim(l.substr(item.size()));
+        if (v == "?")
+            v = {};
+        if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'')
+            v = v.substr(1, v.size() - 2);
+        return std::string(v.substr(0, 64));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void Read_CIF_Diffraction_Header(int unit, std::string_view key, std::string &value) {
+    const std::string k = lower(key);
+    if (k == "wave") {
+        value.clear();
+        const auto v = cif_item_value(unit, "_diffrn_radiation_wavelength");
+        if (!v)
+            return;
+        value = *v;
+        if (!value.empty())
+            return;
+        std::string line;
+        if (lkrn_runtime::read_record(unit, line) != 0)
+            return;
+        if (lower(trim(line)).starts_with("_diffrn_radiation_wavelength_id") &&
+            lkrn_runtime::read_record(unit, line) == 0) {
+            float w = 0;
+            if (lkrn_runtime::read_list(line, {In(w)}) == 0)
+                value = std::string(trim(line.substr(0, 64)));
+            std::string_view first = trim(value);
+            value = std::string(first.substr(0, first.find_first_of(" ,")));
+        }
+    } else if (k == "symmetry") {
+        value = cif_item_value(unit, "_symmetry_cell_setting").value_or("");
+    }
+}
+
+Reflection_Header Read_Reflection_Header(std::string_view file_name, bool cif,
+                                         Absensor_Input &state) {
+    Reflection_Header out;
+    if (cif) {
+        state.powder = false;
+        out.format_entry = 3;
+        Cell_Type cell;
+        Space_Group_Type grp;
+        Atom_List_Type atoms;
+        lkrn_structure_files::Read_Structure_File(file_name, cell, grp, atoms, "cif");
+        out.cell_text = lkrn_runtime::write_fmt(
+            "(3(2x,f15.5),3(2x,f8.4))",
+            {cell.cell[0], cell.cell[1], cell.cell[2], cell.ang[0], cell.ang[1], cell.ang[2]});
+        out.system_entry = system_entry_of(grp.Crystal_System);
+        const int unit = lkrn_runtime::free_unit();
+        lkrn_runtime::Open_Options ro;
+        ro.action = lkrn_runtime::Action::Read;
+        if (lkrn_runtime::open_unit(unit, file_name, ro) != 0)
+            return out;
+        std::string value;
+        if (out.system_entry == 0) {
+            Read_CIF_Diffraction_Header(unit, "symmetry", value);
+            static constexpr std::array<std::pair<std::string_view, int>, 9> names{
+                {{"monoclinic", 1},
+                 {"orthorhombic", 2},
+                 {"tetragonal", 3},
+                 {"rhomboedric", 4},
+                 {"trigonalh", 4},
+                 {"trigonal", 4},
+                 {"rhombohedral", 4},
+                 {"hexagonal", 5},
+                 {"cubic", 6}}};
+            for (const auto &[name, entry] : names)
+                if (value == name)
+                    out.system_entry = entry;
+        }
+        Read_CIF_Diffraction_Header(unit, "wave", value);
+        float w = 0;
+        if (!value.empty() && lkrn_runtime::read_list(value, {In(w)}) == 0) {
+            state.lambda = w;
+            out.lambda = w;
+            out.lambda_text = lkrn_runtime::write_fmt("(f12.5)", {w});
+        }
+        lkrn_runtime::close_unit(unit);
+        return out;
+    }
+    const int unit = lkrn_runtime::free_unit();
+    lkrn_runtime::Open_Options ro;
+    ro.action = lkrn_runtime::Action::Read;
+    if (lkrn_runtime::open_unit(unit, file_name, ro) != 0)
+        return out;
+    std::string line;
+    if (lkrn_runtime::read_record(unit, line) == 0) {
+        line = line.substr(0, 150);
+        state.powder = line.find("Pattern") != std::string::npos;
+        out.format_entry = state.powder ? 4 : 1;
+        if (const auto p = line.find("Lambda:"); p != std::string::npos) {
+            line = line.substr(p + 7);
+            float w = 0;
+            std::string_view rest = trim(line);
+            const auto end = rest.find_first_of(" ,");
+            const std::string number(rest.substr(0, end));
+            if (lkrn_runtime::read_list(number, {In(w)}) == 0) {
+                state.lambda = w;
+                out.lambda = w;
+                out.lambda_text = lkrn_runtime::write_fmt("(f12.4)", {w});
+                line = std::string(end == std::string_view::npos ? "" : rest.substr(end));
+            }
+        }
+        if (const auto p = line.find("CELL:"); p != std::string::npos)
+            out.cell_text = std::string(trim(line.substr(p + 5)));
+    }
+    if (lkrn_runtime::read_record(unit, line) == 0) {
+        line = line.substr(0, 150);
+        const auto p = line.find("SPGr:");
+        if (p != std::string::npos) {
+            const auto q = line.find("<-", p + 5);
+            if (q != std::string::npos) {
+                const std::string symbol(trim(line.substr(p + 5, q - p - 5)));
+                if (!symbol.empty()) {
+                    lkrn_symmetry_tables::set_spgr_info();
+                    Space_Group_Type grp;
+                    Set_SpaceGroup(symbol, grp);
+                    if (const int e = system_entry_of(grp.Crystal_System); e != 0)
+                        out.system_entry = e;
+                }
+            }
+        }
+    }
+    lkrn_runtime::close_unit(unit);
+    return out;
+}
+
+} // namespace lkrn_absensor

@@ -1,0 +1,285 @@
+#include "tools/powdraw/powdraw.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "library/foundation/math_gen.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
+
+namespace lkrn_powdraw {
+
+namespace {
+
+using lkrn_runtime::In;
+using lkrn_runtime::write_fmt;
+
+std::string left_adjusted(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Columns n to 80 (1-based) of a line.
+std::string columns(std::string_view line, std::size_t n, std::size_t last = 80) {
+    if (line.size() < n)
+        return {};
+    return std::string(line.substr(n - 1, last - n + 1));
+}
+
+void fail(std::string_view text) {
+    if (Messages.error)
+        Messages.error(text);
+    State.state = 1;
+}
+
+std::string lower(std::string s) {
+    for (char &c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Reads the reals of a text; all or nothing.
+template <std::size_t N> bool read_reals(const std::string &text, std::array<float, N> &v) {
+    std::array<float, N> r{};
+    std::vector<In> targets;
+    for (std::size_t i = 0; i < N; ++i)
+        targets.emplace_back(r[i]);
+    if (lkrn_runtime::read_list(text, std::span<const In>(targets)) != 0)
+        return false;
+    v = r;
+    return true;
+}
+
+void keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type &list) {
+    for (const std::string &stored : list.line) {
+        const std::string up = left_adjusted(lkrn_string_utilities::u_case(left_adjusted(stored)));
+        if (up.starts_with("ATOM"))
+            break;
+        std::string key = up.substr(0, std::min<std::size_t>(up.size(), 7));
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        const std::string as_stored = left_adjusted(stored);
+        Powder_Conditions &c = s.cond;
+        if (key == "TITLE") {
+            c.title = left_adjusted(columns(as_stored, 6, 1000)).substr(0, 140);
+        } else if (key == "SUPCEL") {
+            int n1 = 0, n2 = 0, n3 = 0;
+            std::string flag;
+            if (lkrn_runtime::read_list(columns(up, 7), {In(n1), In(n2), In(n3), In(flag)}) == 0) {
+                s.supercell = true;
+                s.N1 = n1;
+                s.N2 = n2;
+                s.N3 = n3;
+                if (!flag.empty() && flag[0] == 'Y')
+                    s.save_atoms = true;
+            }
+        } else if (key == "UVWX") {
+            std::array<float, 4> v{0.02f, -0.02f, 0.12f, 0.0015f};
+            if (!read_reals(columns(up, 7), v))
+                v = {0.02f, -0.02f, 0.12f, 0.0015f};
+            c.U = v[0];
+            c.V = v[1];
+            c.W = v[2];
+            c.X = v[3];
+        } else if (key == "REFLIST") {
+            s.save_reflections = true;
+        } else if (key == "RANDOMB") {
+            std::array<float, 1> v{};
+            s.distortion = read_reals(columns(up, 8), v) ? v[0] : 0.5f;
+        } else if (key == "LAMBDA") {
+            std::array<float, 1> v{};
+            c.lambda = read_reals(columns(up, 7), v) ? v[0] : 1.56f;
+        } else if (key == "BACKGD") {
+            std::array<float, 1> v{};
+            c.bkg = read_reals(columns(up, 7), v) ? v[0] : 20.0f;
+        } else if (key == "JOBTYPE") {
+            const std::string v = left_adjusted(columns(as_stored, 8, 1000));
+            c.job = !v.empty() && (v[0] == 'N' || v[0] == 'n') ? 1 : 0;
+        } else if (key == "PATTERN") {
+            std::array<float, 3> v{};
+            if (!read_reals(columns(up, 8), v))
+                v = {1.0f, 0.05f, 140.0f};
+            c.Thmin = v[0];
+            c.step = v[1];
+            c.Thmax = v[2];
+        } else if (key == "SIZE_LG") {
+            std::array<float, 2> v{};
+            if (!read_reals(columns(up, 8), v))
+                v = {4900.0f, 4900.0f};
+            c.Ls = v[0];
+            c.Gs = v[1];
+        } else if (key == "POWFILE") {
+            s.output_file = left_adjusted(columns(as_stored, 8, 1000)).substr(0, 80);
+            if (s.output_file.empty())
+                s.output_file = left_adjusted(s.code) + "_powdraw.dat";
+        }
+    }
+}
+
+std::string base_name(std::string_view path, char sep) {
+    const auto p = path.rfind(sep);
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+} // namespace
+
+void Set_Powder_Defaults(Powdraw_State &s) {
+    s.input_file.clear();
+    s.code.clear();
+    s.output_file.clear();
+    s.work_dir.clear();
+    s.cond = Powder_Conditions{};
+    s.cond.title = "Default Powder Pattern (neutrons)";
+    s.cond.Smax = lkrn_math_general::sind_sp(75.0f) / 1.56f;
+}
+
+float max_sin_theta_over_lambda(const Powder_Conditions &c) {
+    return lkrn_math_general::sind_sp(std::min(0.5f * (c.Thmax + 10.0f), 90.0f)) / c.lambda;
+}
+
+std::string output_data_name(std::string_view field, std::string_view code) {
+    std::string name = left_adjusted(field);
+    if (name.empty())
+        name = left_adjusted(code) + "_powdraw";
+    if (name.find(".dat") == std::string::npos)
+        name += ".dat";
+    return name;
+}
+
+std::string code_of(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+void Read_Powder_LKF() {
+    Powdraw_State &s = State;
+    s.state = 0;
+    std::string name = left_adjusted(s.input_file);
+    if (name.empty())
+        return;
+    std::string kind;
+    if (const auto dot = name.rfind('.'); dot != std::string::npos) {
+        const std::string ext = lower(name.substr(dot + 1, 3));
+        if (ext == "cif" || ext == "lkf")
+            kind = ext;
+    } else if (lkrn_runtime::file_exists(name + ".cif")) {
+        kind = "cif";
+        name += ".cif";
+    } else if (lkrn_runtime::file_exists(name + ".lkf")) {
+        kind = "lkf";
+        name += ".lkf";
+    }
+    if (kind.empty()) {
+        fail("Extention file unknown!");
+        return;
+    }
+    s.input_file = name;
+    namespace sfl = lkrn_structure_files;
+    sfl::ERR_Form = false;
+    sfl::ERR_Form_Mess.clear();
+    sfl::File_List_Type list;
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    sfl::Read_Structure_File(name, cell, spg, atoms, kind == "cif" ? "CIF" : "LKF", std::nullopt,
+                             nullptr, kind == "lkf" ? &list : nullptr);
+    if (sfl::ERR_Form) {
+        fail(sfl::ERR_Form_Mess.substr(0, 150));
+        return;
+    }
+    s.cell = cell;
+    s.spg = spg;
+    s.spg_text = spg.HM_Symbol;
+    s.spg_bad = spg.Multiplicity < 1;
+    s.atoms = atoms;
+    if (kind == "lkf")
+        keyword_values(s, list);
+    s.cond.Smax = max_sin_theta_over_lambda(s.cond);
+}
+
+bool Write_Powder_LKF_File(std::string_view file) {
+    Powdraw_State &s = State;
+    s.input_file = base_name(file, s.separator);
+    if (left_adjusted(s.code).empty())
+        s.code = code_of(s.input_file);
+    const Powder_Conditions &c = s.cond;
+    std::string text;
+    const auto line = [&](const std::string &l) {
+        text += l;
+        text += '\n';
+    };
+    line("Title  " + left_adjusted(c.title));
+    line("Cell " + write_fmt("(3f10.4,3f10.2)", {s.cell.cell[0], s.cell.cell[1], s.cell.cell[2],
+                                                 s.cell.ang[0], s.cell.ang[1], s.cell.ang[2]}));
+    line("Spgr " + left_adjusted(s.spg.HM_Symbol));
+    line(c.job == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+    line("Lambda " + write_fmt("(f12.5)", {c.lambda}));
+    line("UVWX " + write_fmt("(4f15.5)", {c.U, c.V, c.W, c.X}));
+    line("Pattern " + write_fmt("(3f12.2)", {c.Thmin, c.step, c.Thmax}));
+    line("Backgd " + write_fmt("(f12.3)", {c.bkg}));
+    line("Size_LG " + write_fmt("(2f10.2)", {c.Ls, c.Gs}));
+    if (s.save_reflections)
+        line("Reflist ");
+    if (s.supercell) {
+        line("SupCel " + write_fmt("(3i4)", {s.N1, s.N2, s.N3}) +
+             (s.save_atoms ? "    Y" : "    N"));
+        line("RandomB " + write_fmt("(f12.3)", {s.distortion}));
+    }
+    for (int i = 0; i < s.atoms.Natoms; ++i) {
+        const auto &a = s.atoms.Atom[i];
+        std::string label = a.Label.substr(0, std::min<std::size_t>(a.Label.size(), 8));
+        label.resize(8, ' ');
+        line(
+            "Atom " + label +
+            write_fmt("(a4,3f14.4,2f12.4)",
+                      {std::string(
+                           4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
+                           left_adjusted(a.Chem_Symbol),
+                       a.X[0], a.X[1], a.X[2], a.Biso, a.Occ}));
+    }
+    if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
+        fail("Error writing the file " + std::string(file) + ": " +
+             lkrn_runtime::file_error_message(ios));
+        return false;
+    }
+    return true;
+}
+
+bool Write_Template_LKF_File(std::string_view file) {
+    Powdraw_State &s = State;
+    s.input_file = base_name(file, s.separator);
+    const auto dot = s.input_file.find('.');
+    s.code = dot == std::string::npos ? std::string() : s.input_file.substr(0, dot);
+    s.output_file = left_adjusted(s.code) + "_powdraw.dat";
+    const Powder_Conditions &c = s.cond;
+    const std::string text = "Title  Powder diffraction pattern calculation for SrTiO3\n"
+                             "Cell     3.900   3.900  3.900   90.0  90.0  90.0\n"
+                             "Spgr  P m -3 m\n"
+                             "Jobtype   neutrons\n"
+                             "Lambda " +
+                             write_fmt("(f12.5)", {c.lambda}) + "\n" + "UVWX " +
+                             write_fmt("(4f15.5)", {c.U, c.V, c.W, c.X}) + "\n" + "Pattern " +
+                             write_fmt("(3f12.2)", {c.Thmin, c.step, c.Thmax}) + "\n" + "Backgd " +
+                             write_fmt("(f12.3)", {c.bkg}) + "\n" + "Size_LG " +
+                             write_fmt("(2f10.2)", {c.Ls, c.Gs}) + "\n" + "POWfile " +
+                             left_adjusted(s.output_file) + "\n" +
+                             "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+                             "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+                             "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+    if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
+        fail("Error writing the file " + std::string(file) + ": " +
+             lkrn_runtime::file_error_message(ios));
+        return false;
+    }
+    return true;
+}
+
+} // namespace lkrn_powdraw

@@ -1,0 +1,312 @@
+#include "tools/powdraw/window/powdraw_window.h"
+
+#include <array>
+
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "library/runtime/files.h"
+#include "tools/powdraw/powdraw.h"
+
+namespace lkrn_powdraw_window {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+using lkrn_gui_kit::Field_Kind;
+using lkrn_powdraw::State;
+
+namespace {
+
+constexpr std::array<int, 5> closed_items{Cmd_Close, Cmd_Save, Cmd_Save_As, Cmd_Print,
+                                          Cmd_Calculate};
+constexpr std::array<int, 21> input_fields{
+    F_Title, F_Spgr,   F_Cell,     F_Supercell, F_Distortion, F_Supercell_Grid, F_Natoms,
+    F_Atoms, F_Lambda, F_Xrays,    F_Neutrons,  F_UVWX,       F_Range,          F_Bkg,
+    F_Ls,    F_Gs,     F_Work_Dir, F_Browse,    F_Output,     F_Save_Atoms,     F_Save_Reflections};
+
+kit::Menu_Item item(int id, const char *text, const char *help) {
+    kit::Menu_Item m;
+    m.id = id;
+    m.text = text;
+    m.help = help;
+    return m;
+}
+
+void register_resources() {
+    kit::Dialog_Resource d;
+    d.number = Dialog_Main;
+    d.caption = "Powder Pattern Calculator";
+    d.fields = {
+        {0, Field_Kind::Label, "Title"},
+        {F_Title, Field_Kind::String, ""},
+        {0, Field_Kind::Label, "Space Group:"},
+        {F_Spgr, Field_Kind::String, ""},
+        {0, Field_Kind::Label, "Crystallographic parameters"},
+        {F_Cell, Field_Kind::Grid, ""},
+        {F_Xrays, Field_Kind::Radio, "X-Rays"},
+        {F_Neutrons, Field_Kind::Radio, "Neutrons"},
+        {0, Field_Kind::Label, "Wavelength:"},
+        {F_Lambda, Field_Kind::Real, ""},
+        {0, Field_Kind::Label, "FWHM:"},
+        {F_UVWX, Field_Kind::Grid, ""},
+        {0, Field_Kind::Label, "Range:"},
+        {F_Range, Field_Kind::Grid, ""},
+        {0, Field_Kind::Label, "Background level:"},
+        {F_Bkg, Field_Kind::Real, ""},
+        {0, Field_Kind::Label, "Lorentzian:"},
+        {F_Ls, Field_Kind::Real, ""},
+        {0, Field_Kind::Label, "Gaussian:"},
+        {F_Gs, Field_Kind::Real, ""},
+        {F_Supercell, Field_Kind::Check_Box, "Activate SuperCell calculations"},
+        {0, Field_Kind::Label, "Random distortion:"},
+        {F_Distortion, Field_Kind::Real, ""},
+        {0, Field_Kind::Label, "SuperCell:"},
+        {F_Supercell_Grid, Field_Kind::Grid, ""},
+        {0, Field_Kind::Label, "Number of Atoms:"},
+        {F_Natoms, Field_Kind::Spin, ""},
+        {0, Field_Kind::Label, "Atoms Information"},
+        {F_Atoms, Field_Kind::Grid, ""},
+        {0, Field_Kind::Label, "Work Directory:"},
+        {F_Work_Dir, Field_Kind::String, ""},
+        {F_Browse, Field_Kind::Push_Button, "Browse..."},
+        {0, Field_Kind::Label, "Output Data File:"},
+        {F_Output, Field_Kind::String, ""},
+        {F_Save_Atoms, Field_Kind::Check_Box, "Save a list for all Atoms generated"},
+        {F_Save_Reflections, Field_Kind::Check_Box, "Save a list of Reflections generated"}};
+    kit::Grid_Resource cell{F_Cell, 1, {}, 0, {}};
+    for (const char *h : {"a", "b", "c", "Alpha", "Beta", "Gamma"})
+        cell.columns.push_back({Field_Kind::Real, 9, h, "(f9.4)"});
+    kit::Grid_Resource uvwx{F_UVWX, 1, {}, 0, {}};
+    for (const char *h : {"U", "V", "W", "X"})
+        uvwx.columns.push_back({Field_Kind::Real, 9, h, "(f9.5)"});
+    kit::Grid_Resource range{F_Range, 1, {}, 0, {}};
+    for (const char *h : {"T_min", "Step", "T_max"})
+        range.columns.push_back({Field_Kind::Real, 9, h, "(f9.3)"});
+    kit::Grid_Resource sc{F_Supercell_Grid, 1, {}, 0, {}};
+    for (const char *h : {"N1", "N2", "N3"})
+        sc.columns.push_back({Field_Kind::Spin, 5, h, ""});
+    kit::Grid_Resource atoms{
+        F_Atoms,
+        9,
+        {{Field_Kind::String, 8, "Label", ""}, {Field_Kind::String, 4, "Chem", ""}},
+        0,
+        {}};
+    for (const char *h : {"x/a", "y/b", "z/c", "Biso", "Occ"})
+        atoms.columns.push_back({Field_Kind::Real, 9, h, "(f9.4)"});
+    d.companion.grids = {cell, uvwx, range, sc, atoms};
+    d.companion.ranges = {{F_Natoms, 0, 1000}};
+    d.companion.rows = {{{F_Xrays, F_Neutrons}}, {{F_Work_Dir, F_Browse}}};
+    kit::register_dialog(d);
+
+    kit::Menu_Resource menu;
+    menu.number = Menu_Main;
+    menu.items = {
+        {0,
+         "File",
+         "File",
+         false,
+         true,
+         {item(Cmd_New, "New", "New File"), item(Cmd_Template, "Template", "Template"),
+          item(Cmd_Open, "Open", "Open File"), item(Cmd_Close, "Close", "Close File"),
+          item(Cmd_Save, "Save", "Save file"), item(Cmd_Save_As, "Save as ...", "Save as ..."),
+          item(Cmd_Print, "Print", "Print file"), item(Cmd_Exit, "Exit", "Exit")}},
+        {0,
+         "Calculation",
+         "Pattern calculation",
+         false,
+         true,
+         {item(Cmd_Calculate, "Pattern Calculation", "Pattern calculation"),
+          item(Cmd_View, "View Results", "View Results")}},
+        {0,
+         "Help",
+         "Help",
+         false,
+         true,
+         {item(Cmd_Manual, "Manual", "Manual"), item(Cmd_About, "About", "About...")}}};
+    kit::register_menu(menu);
+}
+
+void close_state() {
+    for (int item : closed_items)
+        w::WMenuSetState(item, w::ItemEnabled, 0);
+    for (int f : input_fields)
+        w::WDialogFieldState(f, w::Disabled);
+}
+
+void start_plotter() {
+    const std::string name = State.output_file;
+    if (!lkrn_runtime::file_exists(name)) {
+        lkrn_gui_messages::Error_Message("Sorry, the file " + name + " was not found");
+        return;
+    }
+    const std::array<std::string, 2> args{"curvista-2006", name};
+    w::IOsCommandArgs(args, false);
+}
+
+void view_results() {
+    const std::string name = State.code + ".powder";
+    if (!lkrn_runtime::file_exists(name)) {
+        lkrn_gui_messages::Info_Message("The file " + name + " does not exist!");
+        return;
+    }
+    w::WEditFile(name, 0, "Powdraw Text Editor");
+}
+
+void open_file() {
+    State.input_file.clear();
+    std::string folder;
+    w::IOsDirName(folder);
+    std::string name = folder + State.separator + "*.lkf";
+    w::WSelectFile("Powder Pattern Calculation File|*.lkf;*.cif|", w::LoadDialog, name,
+                   "Powder Pattern Calculation");
+    if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+        const auto p = name.rfind(State.separator);
+        State.input_file = p == std::string::npos ? name : name.substr(p + 1);
+        State.code = lkrn_powdraw::code_of(State.input_file);
+    }
+    lkrn_powdraw::Read_Powder_LKF();
+    Put_Powder_Fields();
+}
+
+void run_command(int command) {
+    switch (command) {
+    case Cmd_New:
+        New_Powder_Input();
+        break;
+    case Cmd_Template:
+        Write_Template_LKF();
+        lkrn_powdraw::Read_Powder_LKF();
+        Put_Powder_Fields();
+        break;
+    case Cmd_Open:
+        open_file();
+        break;
+    case Cmd_Close:
+        Check_Powder_Fields();
+        if (State.state == 0) {
+            Write_Powder_LKF();
+            New_Powder_Input();
+            close_state();
+        }
+        break;
+    case Cmd_Save:
+        Check_Powder_Fields();
+        if (State.state == 0)
+            Write_Powder_LKF();
+        break;
+    case Cmd_Save_As:
+        Check_Powder_Fields();
+        if (State.state == 0) {
+            State.code.clear();
+            Write_Powder_LKF();
+        }
+        break;
+    case Cmd_Exit:
+        State.state = -1;
+        break;
+    case Cmd_Calculate:
+        Check_Powder_Fields();
+        if (State.state == 0) {
+            lkrn_powdraw::Calculate_Powder_Pattern();
+            if (State.state == 0)
+                start_plotter();
+        }
+        break;
+    case Cmd_View:
+        view_results();
+        break;
+    default: // Print, About and Manual do nothing
+        break;
+    }
+}
+
+void atoms_rows(int n) {
+    if (n <= 0) {
+        w::WDialogFieldState(F_Atoms, w::Disabled);
+        return;
+    }
+    w::WDialogFieldState(F_Atoms, w::Enabled);
+    w::WGridRows(F_Atoms, std::max(n, 9));
+    for (int r = 1; r <= std::max(n, 9); ++r)
+        for (int c = 1; c <= 7; ++c)
+            w::WGridStateCell(F_Atoms, c, r, r <= n ? w::Enabled : w::ReadOnly);
+}
+
+} // namespace
+
+void Powdraw_Open_Window() {
+    register_resources();
+    State = {};
+    State.separator = w::IOsPathSeparator();
+    lkrn_powdraw::Messages.error = [](std::string_view t) { lkrn_gui_messages::Error_Message(t); };
+    lkrn_powdraw::Messages.info = [](std::string_view t) { lkrn_gui_messages::Info_Message(t); };
+    w::WindowOpen(-1, -1, 0, 0, Menu_Main, "Powder Pattern Calculator");
+    w::WDialogLoad(Dialog_Main);
+    w::WDialogShowInWindow();
+    State.state = 0;
+    lkrn_powdraw::Set_Powder_Defaults(State);
+    close_state();
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Powdraw_Handle(int itype, const w::Win_Message &m) {
+    switch (itype) {
+    case w::MenuSelect:
+        run_command(m.value1);
+        if (State.state == -1)
+            return false;
+        State.state = 0;
+        break;
+    case w::PushButton:
+        if (m.value1 == F_Browse) {
+            std::string folder;
+            w::IOsDirName(folder);
+            w::WSelectDir(0, folder, "Selecting Work Directory for PowderPattern");
+            if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+                w::IOsDirName(folder);
+            State.work_dir = folder;
+            w::WDialogPutString(F_Work_Dir, folder);
+        }
+        break;
+    case w::FieldChanged:
+        if (m.value1 != m.value2)
+            break;
+        if (m.value1 == F_Supercell) {
+            int on = 0;
+            w::WDialogGetCheckBox(F_Supercell, on);
+            for (int f : {F_Distortion, F_Supercell_Grid, F_Save_Atoms})
+                w::WDialogFieldState(f, on ? w::Enabled : w::Disabled);
+        } else if (m.value1 == F_Natoms) {
+            int n = 0;
+            w::WDialogGetInteger(F_Natoms, n);
+            atoms_rows(n);
+        } else if (m.value1 == F_Save_Atoms || m.value1 == F_Save_Reflections) {
+            int on = 0;
+            w::WDialogGetCheckBox(m.value1, on);
+            (m.value1 == F_Save_Atoms ? State.save_atoms : State.save_reflections) = on != 0;
+        }
+        break;
+    case w::CloseRequest:
+        return false;
+    default:
+        break;
+    }
+    return true;
+}
+
+void Powdraw_Event_Loop() {
+    int itype = 0;
+    w::Win_Message m;
+    do
+        w::WMessage(itype, m);
+    while (Powdraw_Handle(itype, m));
+    w::WMessageEnable(w::FieldChanged, 0);
+}
+
+int powdraw_main() {
+    Powdraw_Open_Window();
+    Powdraw_Event_Loop();
+    w::WindowClose();
+    return 0;
+}
+
+} // namespace lkrn_powdraw_window

@@ -1,0 +1,5 @@
+#include "tools/tks/tks.h"
+
+int main(int argc, char **argv) {
+    return lkrn_tks::tks_main(argc, argv);
+}
