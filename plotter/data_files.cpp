@@ -1,8 +1,6 @@
 #include "plotter/data_files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <span>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
+#include "library/runtime/units.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_preferences.h"
 #include "plotter/profile_records.h"
@@ -327,17 +326,22 @@ void Load_Buffer_File(const std::string &given) {
     const std::string buffer_folder =
         last == std::string::npos ? std::string() : name.substr(0, last);
 
-    std::ifstream in(name);
-    if (!in) {
+    namespace rt = lkrn_runtime;
+    rt::Open_Options read_only;
+    read_only.status = rt::Status::Old;
+    read_only.action = rt::Action::Read;
+    const int unit = rt::free_unit();
+    if (unit < 0 || rt::open_unit(unit, name, read_only) != 0) {
         Error_Message("Unable to read buffer file ");
         return;
     }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; rt::read_record(unit, line) == 0;) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line.substr(0, 256));
     }
+    rt::close_unit(unit);
 
     // Header: comments and title lines, up to the first other line or a blank one.
     std::size_t first = 0;
@@ -375,7 +379,7 @@ void Load_Buffer_File(const std::string &given) {
         }
         const std::string path =
             trim_right(folder).empty() ? trim_right(buffer_folder) + sep + file : trim_right(line);
-        std::cout << " Reading file: " << path << '\n';
+        rt::write_record(6, " Reading file: " + path);
         const int k = ++l.nperfiles;
         Diffraction_Pattern &p = l.Profiles[k - 1];
         Clear_Profile(p);

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "plotter/plot_config.h"
 #include "plotter/profile_records.h"
 #include "plotter/xspace.h"
@@ -37,13 +36,12 @@ bool blank(const std::string &s) {
 
 // Free-form reals of a line, blanks and commas separating them; false when fewer than n.
 bool read_reals(const std::string &line, std::size_t n, std::vector<float> &out) {
-    std::string t = line;
-    std::replace(t.begin(), t.end(), ',', ' ');
-    std::istringstream in(t);
-    out.clear();
-    for (float v; out.size() < n && in >> v;)
-        out.push_back(v);
-    return out.size() == n;
+    out.assign(n, 0.0f);
+    std::vector<lkrn_runtime::In> targets;
+    targets.reserve(n);
+    for (float &v : out)
+        targets.emplace_back(v);
+    return lkrn_runtime::read_list(line, targets) == 0;
 }
 
 } // namespace
@@ -56,11 +54,21 @@ void Read_Raw_Data_File(const std::string &given, int detectors, int &count, int
         message = "ERROR 00: File not found";
         return;
     }
-    std::ifstream in(name);
-    if (!in) {
+    namespace rt = lkrn_runtime;
+    rt::Open_Options read_only;
+    read_only.status = rt::Status::Old;
+    read_only.action = rt::Action::Read;
+    const int unit = rt::free_unit();
+    if (unit < 0 || rt::open_unit(unit, name, read_only) != 0) {
         message = "Error open file";
         return;
     }
+    // The whole file is read here; the unit is closed before any return.
+    std::vector<std::string> all;
+    for (std::string line; rt::read_record(unit, line) == 0;)
+        all.push_back(line);
+    rt::close_unit(unit);
+    std::size_t next = 0;
     std::string folder, file = name;
     if (const auto p = name.rfind(Plot_Config.PathSeparator); p != std::string::npos && p > 0) {
         folder = name.substr(0, p);
@@ -80,7 +88,9 @@ void Read_Raw_Data_File(const std::string &given, int detectors, int &count, int
                                           "ERROR: Reading line #12: descriptors"};
     std::vector<std::string> header(12);
     for (int k = 0; k < 12; ++k) {
-        if (!std::getline(in, header[k]) && *Missing[k] != '\0') {
+        if (next < all.size())
+            header[k] = all[next++];
+        else if (*Missing[k] != '\0') {
             message = Missing[k];
             return;
         }
@@ -106,7 +116,8 @@ void Read_Raw_Data_File(const std::string &given, int detectors, int &count, int
     std::vector<std::string> lines;
     std::vector<int> line_numbers;
     int number = 12;
-    for (std::string line; std::getline(in, line);) {
+    for (; next < all.size(); ++next) {
+        const std::string &line = all[next];
         ++number;
         if (blank(line))
             continue;
