@@ -40,6 +40,7 @@ fs::path start_once() {
     p::Curvista_Start({});
     file = folder / "hundred_thousand.xye";
     std::ofstream out(file);
+    out << "# 10^5 points: x (2theta), y, sigma\n";
     for (int j = 0; j < Points; ++j) {
         const double x = 5 + 0.0015 * j;
         const double y = 200 + 50 * std::sin(0.37 * j) +
@@ -56,7 +57,10 @@ void BM_Open_Xye_100k(benchmark::State &state) {
         p::Open_Data_Files(file.string());
         p::Plot_ReMake();
         if (p::Profile_List.nperfiles != 1 || p::Profile_List.Profiles[0].npts != Points)
-            state.SkipWithError("the file did not load whole");
+            state.SkipWithError(
+                ("the file did not load whole: " + std::to_string(p::Profile_List.nperfiles) + " " +
+                 std::to_string(p::Profile_List.Profiles[0].npts))
+                    .c_str());
     }
 }
 BENCHMARK(BM_Open_Xye_100k)->Unit(benchmark::kMillisecond);
