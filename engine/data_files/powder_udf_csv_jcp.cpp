@@ -206,6 +206,8 @@ void read_jcp(int n) {
     listing("");
     listing(" => Reading a profile DATA file in format: PANalytical-JCP");
     t::Constant_Step[v.k()] = 0;
+    // The header's point count is only a promise: the pattern holds the points read.
+    int stored = 0;
     for (;;) {
         const std::string line = header_line("JCP");
         float value = 0.0f;
@@ -253,11 +255,12 @@ void read_jcp(int n) {
                     v.Y(5 * k - 4 + j) = y[static_cast<std::size_t>(j)];
                 }
             } while (5 * k + 1 <= np);
-            v.NPTS() = std::min(np, 5 * k);
+            stored = std::max(0, std::min(np, 5 * k));
         } else if (starts(line, "## END=")) {
             break;
         }
     }
+    v.NPTS() = stored;
     floor_variances(v);
 }
 

@@ -517,6 +517,11 @@ TEST_F(Panalytical, JcpRecords) {
     EXPECT_EQ(read_text(13, bad, ".JCp").substr(0, 48),
               " => Error reading the data file a.JCp at line 8:");
     EXPECT_EQ(read_text(13, jcp(30, 6), ".jcp", 20), " Too many points ");
+    // A point count with no data block after it holds no points (it once ran past the arrays).
+    std::string no_data = jcp(30, 0);
+    no_data.erase(no_data.find("## XYDATA"), std::string("## XYDATA= X++<Y..Y>\n").size());
+    EXPECT_EQ(read_text(13, no_data, ".jcp", 20),
+              " Error on Intensity file, check your instr parameter! ");
 }
 
 TEST_F(Panalytical, ExtensionChoosesTheReader) {
