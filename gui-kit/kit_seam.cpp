@@ -128,6 +128,16 @@ Kit_Answer real_ask(const Kit_Request &r) {
         return real_message_box(r);
     case Ask_Kind::Open_File:
     case Ask_Kind::Save_File: {
+        if (r.kind == Ask_Kind::Open_File && (r.flags & 4) != 0) {
+            const QStringList all =
+                QFileDialog::getOpenFileNames(parent_window(), title, initial, qt_filter(r.filter));
+            for (const QString &f : all)
+                a.paths.push_back(f.toStdString());
+            a.cancelled = a.paths.empty();
+            if (!a.cancelled)
+                a.path = a.paths.front();
+            return a;
+        }
         const QString f =
             r.kind == Ask_Kind::Open_File
                 ? QFileDialog::getOpenFileName(parent_window(), title, initial, qt_filter(r.filter))

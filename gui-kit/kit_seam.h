@@ -70,6 +70,8 @@ struct Kit_Answer {
     // of a waited one.
     int error = 0;
     int exit_status = 0;
+    // Open dialogs that allow several files: the chosen full paths (path is the first).
+    std::vector<std::string> paths;
 };
 
 // One line that tells a request: kind, title, text, filter, arguments and wait flag.

@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -860,6 +861,27 @@ void WSelectFile(std::string_view filter, int flags, std::string &name, std::str
     last_common_exit = a.cancelled ? 2 : 1;
     if (!a.cancelled)
         name = a.path;
+}
+
+void WSelectFiles(std::string_view filter, std::string &folder, std::vector<std::string> &names,
+                  std::string_view title) {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Open_File;
+    r.title = std::string(title);
+    r.filter = std::string(filter);
+    r.initial = folder;
+    r.flags = LoadDialog | MultiFile;
+    kit::Kit_Answer a = kit::kit_ask(r);
+    if (a.paths.empty() && !a.path.empty())
+        a.paths.push_back(a.path);
+    last_common_exit = a.cancelled || a.paths.empty() ? 2 : 1;
+    if (last_common_exit != 1)
+        return;
+    const std::filesystem::path first(a.paths.front());
+    folder = first.parent_path().string();
+    names.clear();
+    for (const std::string &p : a.paths)
+        names.push_back(std::filesystem::path(p).filename().string());
 }
 
 void WSelectDir(int flags, std::string &folder, std::string_view title) {

@@ -350,6 +350,11 @@ inline constexpr int LoadDialog = 1;
 inline constexpr int SaveDialog = 2;
 inline constexpr int ExitButtonCommon = 5;
 void WSelectFile(std::string_view filter, int flags, std::string &name, std::string_view title);
+// An open dialog that allows several files: the folder and the names chosen, in the
+// order the dialog lists them; WInfoDialog(ExitButtonCommon) 1 on OK.
+inline constexpr int MultiFile = 4;
+void WSelectFiles(std::string_view filter, std::string &folder, std::vector<std::string> &names,
+                  std::string_view title);
 void WSelectDir(int flags, std::string &folder, std::string_view title);
 void WSelectColour(int &colour);
 // Message boxes: buttons, icon, title and text; WInfoDialog(ExitButtonCommon) the button.

@@ -7,9 +7,11 @@
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
+#include "plotter/data_files.h"
 #include "plotter/fit_model.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
+#include "plotter/pattern_export.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
 #include "plotter/preferences_dialog.h"
@@ -18,6 +20,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/raw_data_files.h"
 #include "plotter/xspace.h"
 
 namespace lkrn_plotter {
@@ -220,6 +223,9 @@ void Register_Plotter_Resources() {
     Register_Preferences_Resources();
     Register_Xspace_Resources();
     Register_HklGen_Resources();
+    Register_Data_File_Resources();
+    Register_Export_Resources();
+    Register_Raw_Data_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -24,6 +24,7 @@ void Close_All_Profiles() {
     l.ProfileIsRietveld.assign(Max_Profiles, false);
     s.ShowYcalc = s.ShowDifference = s.ShowReflections = true;
     l.RawDataLoaded = false;
+    l.CorrectEfficiency = false;
     s.InsertPeak = s.DeletePeak = false;
     s.InsertBackgroundPoint = s.DeleteBackgroundPoint = false;
     Fit_Model.n_bg_points = 0;

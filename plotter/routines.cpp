@@ -1,9 +1,11 @@
 #include "plotter/routines.h"
 
+#include "plotter/data_files.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
+#include "plotter/pattern_export.h"
 #include "plotter/plot_contour.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
@@ -14,12 +16,19 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/raw_data_files.h"
 #include "plotter/xspace.h"
 
 namespace lkrn_plotter {
 
 void Install_Plotter_Routines() {
     // One line a routine, as its part lands: Routines.Open_Data_Files = &Open_Data_Files;
+    Routines.Open_Data_Files = &Open_Data_Files;
+    Routines.Load_Buffer_File = &Load_Buffer_File;
+    Routines.Save_Buffer_File = &Save_Buffer_File;
+    Routines.Export_Free_Format_File = &Export_Free_Format_File;
+    Routines.Export_Xys_File = &Export_Xys_File;
+    Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;

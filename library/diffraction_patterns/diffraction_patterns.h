@@ -134,5 +134,18 @@ void Write_Pattern_Free(std::string_view filename, Diffraction_Pattern &pattern,
                         std::span<const bool> excluded = {},
                         std::optional<float> x_low = std::nullopt,
                         std::optional<float> x_high = std::nullopt);
+// A header block, then the intensities eight a line (and, with_errors, the standard
+// deviations after them); excluded points inside the range take the mean of their kept
+// neighbours, in the pattern itself.
+void Write_Block_Pattern_File(std::string_view filename, Diffraction_Pattern &pattern,
+                              std::span<const bool> excluded = {},
+                              std::optional<float> x_from = std::nullopt,
+                              std::optional<float> x_to = std::nullopt, bool with_errors = false);
+// The XYDATA file: its keyword lines, then x, y and the standard deviation of each point of
+// the range that is not excluded.
+void Write_Xydata_Pattern_File(std::string_view filename, const Diffraction_Pattern &pattern,
+                               std::span<const bool> excluded = {},
+                               std::optional<float> x_from = std::nullopt,
+                               std::optional<float> x_to = std::nullopt);
 
 } // namespace lkrn_patterns

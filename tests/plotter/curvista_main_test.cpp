@@ -153,8 +153,11 @@ TEST_F(Start_Up, TheCommandLineFileGoesToItsOpenerFromTheStartFolder) {
 }
 
 TEST_F(Start_Up, QuotesAroundTheFileNameAreDropped) {
+    write_file(start / "my data.xy", "10 1\n11 2\n12 3\n");
     start_plotter({"\"my data.xy\""});
     EXPECT_EQ(lkrn_plotter::Start_Up.command_line_file, "my data.xy");
+    ASSERT_EQ(lkrn_plotter::Profile_List.nperfiles, 1);
+    EXPECT_EQ(lkrn_plotter::Profile_List.ProfileInfos[0].file_name, "my data.xy");
 }
 
 } // namespace

@@ -1,0 +1,444 @@
+// Pattern files opened through the File menu (real instrument files, the format from the
+// extension or dialog 104, the checks of each new profile, the recent list) and buffer
+// files loaded and saved.
+#include "plotter/data_files.h"
+
+#include <QPushButton>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "library/diffraction_patterns/diffraction_patterns.h"
+#include "library/runtime/files.h"
+#include "plotter/plot_state.h"
+#include "plotter/profile_records.h"
+#include "plotter_test.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+namespace fs = std::filesystem;
+using lkrn_test_support::Plotter_Test;
+
+constexpr int Open_Data = 40014, Save_Buffer = 40009;
+constexpr char CR = '\r';
+
+fs::path data(const std::string &name) {
+    return fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name;
+}
+
+// The button of each position of dialog 104.
+constexpr int Buttons[] = {1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                           1009, 1010, 1011, 1599, 1601, 1600, 1602};
+
+class Data_Files : public Plotter_Test {
+protected:
+    bool format_shown = false;
+    std::string format_first; // the button on when the dialog opened
+
+    void SetUp() override {
+        Plotter_Test::SetUp();
+        start_plotter();
+    }
+
+    // Answers dialog 104, should it come, with the button at position (0: Cancel).
+    void answer_format(int position) {
+        format_shown = false;
+        later([this, position] {
+            if (!w::detail::field_widget(p::Format_Dialog, 1))
+                return;
+            format_shown = true;
+            int on = 0;
+            w::WDialogGetRadioButton(Buttons[0], on);
+            format_first = std::to_string(on);
+            if (position > 0)
+                w::WDialogPutRadioButton(Buttons[position - 1]);
+            static_cast<QPushButton *>(
+                w::detail::field_widget(p::Format_Dialog, position > 0 ? 1 : 2))
+                ->click();
+        });
+    }
+
+    void choose(const std::vector<fs::path> &files) {
+        kit::Kit_Answer a;
+        for (const fs::path &f : files)
+            a.paths.push_back(f.string());
+        a.cancelled = files.empty();
+        answers.push_back(a);
+    }
+
+    // The File menu's open command on files, dialog 104 answered at position, boxes OK'd.
+    void open(const std::vector<fs::path> &files, int position = 1, int boxes = 0) {
+        choose(files);
+        for (int i = 0; i < boxes; ++i)
+            answer(1);
+        answer_format(position);
+        command(Open_Data);
+        flush();
+    }
+
+    static const p::Profile_Info &info(int k) { return p::Profile_List.ProfileInfos[k - 1]; }
+    static const lkrn_patterns::Diffraction_Pattern &prof(int k) {
+        return p::Profile_List.Profiles[k - 1];
+    }
+
+    fs::path folder() {
+        fs::path f = home / "files";
+        fs::create_directories(f);
+        return f;
+    }
+    // An x-y file of the given x values, y = 10 x and, when given, a calculated column.
+    fs::path xy(const std::string &name, const std::vector<float> &x, float calc = -1) {
+        std::ostringstream s;
+        for (float v : x) {
+            s << v << ' ' << 10 * v;
+            if (calc >= 0)
+                s << ' ' << 1 << ' ' << calc;
+            s << '\n';
+        }
+        const fs::path f = folder() / name;
+        write_file(f, s.str());
+        return f;
+    }
+};
+
+TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
+    struct Case {
+        fs::path file;
+        int position; // 0: no dialog expected
+        std::string format;
+    };
+    const Case cases[] = {
+        {data("BT86_.UXD"), 0, "SOCABIM"},      {data("empyrean.xrdml"), 0, "PANALYTICAL"},
+        {data("PSI_DMC.dat"), 7, "DMC"},        {data("PBSO4.XRA"), 10, "GSAS"},
+        {data("NIST660CBI.xye"), 0, "XYSIGMA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        p::Close_All_Profiles();
+        open({c.file}, c.position == 0 ? 1 : c.position);
+        EXPECT_EQ(format_shown, c.position != 0);
+        if (format_shown) {
+            EXPECT_EQ(format_first, "1002"); // every time on Free Format
+        }
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(info(1).kind, "DATA");
+        EXPECT_EQ(info(1).format_name, c.format);
+        EXPECT_EQ(info(1).file_folder, c.file.parent_path().string());
+        EXPECT_EQ(info(1).file_name, c.file.filename().string());
+        EXPECT_EQ(p::Plot_Config.RecentFiles[0], c.file.string());
+        lkrn_patterns::Diffraction_Pattern ref;
+        lkrn_patterns::Read_Pattern(c.file.string(), ref, c.format);
+        ASSERT_FALSE(lkrn_patterns::ERR_Patterns);
+        ASSERT_EQ(prof(1).npts, ref.npts);
+        for (int i = 0; i < ref.npts; ++i) {
+            ASSERT_EQ(prof(1).x[i], ref.x[i]) << i;
+            ASSERT_EQ(prof(1).y[i], ref.y[i]) << i;
+        }
+    }
+
+    // The GSAS file's BANK line gives 6001 points of 0.025 degrees from 10.
+    p::Close_All_Profiles();
+    open({data("PBSO4.XRA")}, 10);
+    ASSERT_EQ(prof(1).npts, 6001);
+    EXPECT_FLOAT_EQ(prof(1).x[0], 10.0f);
+    EXPECT_FLOAT_EQ(prof(1).x[5999], 159.975f);
+    EXPECT_FLOAT_EQ(prof(1).x[6000], 160.0f);
+
+    // The x-y-sigma columns as the file has them; sigma holds the variance.
+    p::Close_All_Profiles();
+    open({data("NIST660CBI.xye")});
+    std::ifstream in(data("NIST660CBI.xye"));
+    std::string line;
+    std::vector<double> cols[3];
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        double a, b, c;
+        s >> a >> b >> c;
+        cols[0].push_back(a);
+        cols[1].push_back(b);
+        cols[2].push_back(c);
+    }
+    ASSERT_EQ(prof(1).npts, static_cast<int>(cols[0].size()));
+    for (std::size_t i = 0; i < cols[0].size(); ++i) {
+        ASSERT_FLOAT_EQ(prof(1).x[i], static_cast<float>(cols[0][i]));
+        ASSERT_FLOAT_EQ(prof(1).y[i], static_cast<float>(cols[1][i]));
+        ASSERT_NEAR(prof(1).sigma[i], cols[2][i] * cols[2][i], 1e-5 * cols[2][i] * cols[2][i]);
+    }
+}
+
+TEST_F(Data_Files, CancelLoadsNothing) {
+    open({});
+    EXPECT_FALSE(format_shown);
+    open({data("PSI_DMC.dat")}, 0);
+    EXPECT_TRUE(format_shown);
+    EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], "-");
+}
+
+TEST_F(Data_Files, ATofPatternFixesTheXspaceAndA2ThetaFileIsDropped) {
+    // "GSAS (TOF)" is position 11 of dialog 104: the library's GSAS reader answers for the
+    // POWGEN file, which holds bank 2 only.
+    open({data("PG3_22048.gsa")}, 11, 1);
+    EXPECT_EQ(asked().back().text.rfind(std::string("ERROR in file: PG3_22048.gsa") + CR, 0), 0u)
+        << asked().back().text;
+    EXPECT_NE(asked().back().text.find("BANK number:  1 not found"), std::string::npos);
+    EXPECT_EQ(p::Data_Format_Index, 11);
+    EXPECT_EQ(p::Profile_List.nperfiles, 0);
+
+    // An x-y file in microseconds is TOF and fixes the x-space.
+    open({xy("tof.xy", {6000, 6001, 6002, 6003})});
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Plot_State.xspace, "TOF");
+    open({data("PBSO4_XRA.xye")}, 1, 1);
+    EXPECT_EQ(asked().back().text, std::string("Present space: TOF, file in 2theta,") + CR +
+                                       "It is not possible to merge different scattering "
+                                       "variables");
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], (folder() / "tof.xy").string());
+}
+
+TEST_F(Data_Files, TheLastNameChoosesTheFormatAndNamesAreReadFromTheEnd) {
+    const fs::path a = xy("a.xy", {1, 2, 3}), b = xy("b.xy", {1, 2, 3, 4}),
+                   c = xy("c.xy", {1, 2, 3, 4, 5});
+    open({a, b, c});
+    EXPECT_FALSE(format_shown);
+    ASSERT_EQ(p::Profile_List.nperfiles, 3);
+    EXPECT_EQ(info(1).file_name, "c.xy");
+    EXPECT_EQ(info(2).file_name, "b.xy");
+    EXPECT_EQ(info(3).file_name, "a.xy");
+    EXPECT_EQ(info(1).format_name, "XYSIGMA");
+    EXPECT_TRUE(p::Profile_List.ProfilesUniform);
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], a.string());
+    // Adding to a plotter that holds profiles clears it.
+    open({a});
+    EXPECT_FALSE(p::Profile_List.ProfilesUniform);
+
+    struct Case {
+        std::vector<std::string> names;
+        bool dialog;
+        int loaded;
+        std::string format;
+    };
+    fs::copy_file(data("BT86_.UXD"), folder() / "a.dat");
+    fs::copy_file(data("BT86_.UXD"), folder() / "b.uxd");
+    fs::copy_file(data("NIST660CBI.xye"), folder() / "n.Xye");
+    fs::copy_file(data("PG3_22048.gsa"), folder() / "t.gsa");
+    const Case cases[] = {
+        {{"a.dat", "b.uxd"}, false, 2, "SOCABIM"},
+        {{"b.uxd", "a.dat"}, true, 2, "SOCABIM"},
+        {{"n.Xye"}, false, 1, "XYSIGMA"},
+        {{"t.gsa"}, true, 0, ""}, // cancelled
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.names.back());
+        p::Close_All_Profiles();
+        p::Plot_State.xspace = "----";
+        std::vector<fs::path> files;
+        for (const auto &n : k.names)
+            files.push_back(folder() / n);
+        open(files, k.dialog && k.loaded > 0 ? 8 : 0);
+        EXPECT_EQ(format_shown, k.dialog);
+        ASSERT_EQ(p::Profile_List.nperfiles, k.loaded);
+        if (k.loaded > 0) {
+            EXPECT_EQ(info(1).format_name, k.format);
+        }
+    }
+}
+
+TEST_F(Data_Files, AFailedCheckEndsTheBatchAndKeepsWhatWasLoaded) {
+    // Read from the end: good.xy first, then bad.xy, whose last x is not above its first.
+    // (The x-y reader takes the extents from the end points, so the extents check fires.)
+    const fs::path bad = xy("bad.xy", {10, 12, 10}), good = xy("good.xy", {1, 2, 3});
+    const fs::path third = xy("third.xy", {4, 5, 6});
+    open({third, bad, good}, 1, 1);
+    EXPECT_EQ(asked().back().text,
+              std::string("ERROR Opening file: bad.xy") + CR + "xmin value >= xmax value");
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(info(1).file_name, "good.xy");
+    EXPECT_FALSE(p::Profile_List.ProfilesUniform); // the end step is not reached
+}
+
+TEST_F(Data_Files, AFullListLoadsNothing) {
+    p::Profile_List.nperfiles = p::Max_Profiles;
+    const fs::path a = xy("a.xy", {1, 2, 3});
+    choose({a});
+    answer(1);
+    answer_format(1);
+    p::Open_Data_Files(std::string(), 0);
+    flush();
+    EXPECT_EQ(asked().back().text, "The maximum number of profiles has been attained!");
+    EXPECT_EQ(p::Profile_List.nperfiles, p::Max_Profiles);
+}
+
+TEST_F(Data_Files, ACalculatedProfileMakesRietveldUpToSlot20) {
+    const fs::path r = xy("r.xy", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 2.0e-5f);
+    for (int k = 0; k < 19; ++k)
+        add_profile(11, 1, 1);
+    p::Plot_State.xspace = "2theta";
+    p::Open_Data_Files(r.string(), 0);
+    ASSERT_EQ(p::Profile_List.nperfiles, 21 - 1);
+    EXPECT_EQ(info(20).kind, "RIETV");
+    EXPECT_TRUE(p::Profile_List.ProfileIsRietveld[19]);
+    p::Open_Data_Files(r.string(), 0);
+    ASSERT_EQ(p::Profile_List.nperfiles, 21);
+    EXPECT_EQ(info(21).kind, "DATA");
+    EXPECT_FALSE(p::Profile_List.ProfileIsRietveld[20]);
+    // Only the last slot is trimmed at the end, by its position.
+    EXPECT_TRUE(prof(20).status.empty());
+    EXPECT_FALSE(prof(20).sigma.empty());
+    EXPECT_TRUE(prof(21).sigma.empty());
+}
+
+TEST_F(Data_Files, AMultiBankFileAddsAProfilePerBankUpToTheLimit) {
+    std::string text = "title line\nfac_y 1.0\n";
+    for (int b = 1; b <= 3; ++b) {
+        text += "BANK " + std::to_string(b) + " 5 5 CONST\n";
+        for (int i = 0; i < 5; ++i) {
+            char line[40];
+            std::snprintf(line, sizeof line, "%10.2f%10.3f%8.4f\n", 1000.0 * b + 10 * i, 1.0 + i,
+                          1.0);
+            text += line;
+        }
+    }
+    const fs::path f = folder() / "banks.dat";
+    write_file(f, text);
+    open({f}, 14);
+    ASSERT_EQ(p::Profile_List.nperfiles, 3);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(info(k).kind, "DATA");
+        EXPECT_EQ(info(k).format_name, "ISIS");
+        EXPECT_EQ(prof(k).file_name, "banks.dat");
+    }
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], f.string());
+    EXPECT_EQ(p::Plot_Config.RecentFiles[1], "-");
+    // Two free slots: two banks, then the limit, never more than 2000.
+    p::Profile_List.nperfiles = p::Max_Profiles - 2;
+    open({f}, 14, 1);
+    EXPECT_EQ(asked().back().text, "The maximum number of profiles has been attained!");
+    EXPECT_EQ(p::Profile_List.nperfiles, p::Max_Profiles);
+}
+
+// ---- Buffer files -------------------------------------------------------------------------
+
+class Buffer_Files : public Data_Files {
+protected:
+    void load(const fs::path &buffer, int position, int boxes = 0) {
+        for (int i = 0; i < boxes; ++i)
+            answer(1);
+        answer_format(position);
+        p::Load_Buffer_File(buffer.string());
+        flush();
+    }
+};
+
+TEST_F(Buffer_Files, SaveThenLoadGivesTheDataProfilesBack) {
+    const fs::path a = xy("a.xy", {1, 2, 3}), b = xy("b.xy", {1, 2, 3, 4});
+    open({a, b});
+    add_profile(5, 1, 1, "fit.prf");
+    p::Profile_List.ProfileInfos[2].kind = "PRF";
+    const fs::path buf = folder() / "list.buf";
+    kit::Kit_Answer where;
+    where.path = buf.string();
+    answers.push_back(where);
+    command(Save_Buffer);
+    EXPECT_EQ(read_file(buf), b.string() + "\n" + a.string() + "\n");
+
+    p::Close_All_Profiles();
+    load(buf, 9);
+    EXPECT_TRUE(format_shown);
+    ASSERT_EQ(p::Profile_List.nperfiles, 2);
+    EXPECT_EQ(info(1).file_name, "b.xy");
+    EXPECT_EQ(info(2).file_name, "a.xy");
+    EXPECT_EQ(info(1).file_folder, folder().string());
+    EXPECT_EQ(info(1).format_name, "XYSIGMA");
+    EXPECT_TRUE(prof(1).sigma.empty()); // x and intensities only
+    EXPECT_TRUE(p::Profile_List.ProfilesUniform);
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], buf.string());
+}
+
+TEST_F(Buffer_Files, TitlesCommentsBareNamesAndTheBlankLine) {
+    xy("a.xy", {1, 2, 3});
+    xy("title", {1, 2, 3, 4});
+    const std::string long_title(60, 'x');
+    struct Case {
+        std::string text;
+        int loaded;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"TITLE PbSO4 series\na.xy\n", 1, "PbSO4 series"},
+        {"TITLE:PbSO4 series\n! note\na.xy\n\na.xy\n", 1, "PbSO4 series"},
+        {"COMMENT " + long_title + "\na.xy\n", 1, std::string(50, 'x')},
+        {"title\na.xy\n", 2, "kept"},
+        {"\na.xy\n", 0, "kept"},
+        {"# only comments\n\na.xy\n", 0, "kept"},
+        {"/a.xy\n", 1, "kept"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        p::Close_All_Profiles();
+        p::Plot_Preferences.multi_title = "kept";
+        const fs::path buf = folder() / "t.buf";
+        write_file(buf, c.text);
+        load(buf, 9);
+        ASSERT_EQ(p::Profile_List.nperfiles, c.loaded);
+        EXPECT_EQ(p::Plot_Preferences.multi_title, c.title);
+        if (c.loaded > 0) {
+            EXPECT_EQ(info(c.loaded).file_name, "a.xy");
+        }
+    }
+    // A bare name keeps a blank folder and is saved back as "/" + name.
+    EXPECT_EQ(info(1).file_folder, "");
+    const fs::path out = folder() / "out.buf";
+    kit::Kit_Answer where;
+    where.path = out.string();
+    answers.push_back(where);
+    command(Save_Buffer);
+    EXPECT_EQ(read_file(out), "/a.xy\n");
+}
+
+TEST_F(Buffer_Files, AnUnreadableFileDropsItsSlotOnly) {
+    const fs::path a = xy("a.xy", {1, 2, 3});
+    open({a});
+    const fs::path buf = folder() / "bad.buf";
+    write_file(buf, "a.xy\nmissing.xy\na.xy\n");
+    load(buf, 9, 1);
+    EXPECT_EQ(asked().back().text.rfind(std::string("ERROR Opening file: missing.xy") + CR, 0), 0u)
+        << asked().back().text;
+    EXPECT_EQ(p::Profile_List.nperfiles, 2); // the one before and the first of the list
+}
+
+TEST_F(Buffer_Files, TheLimitStopsTheList) {
+    const fs::path a = xy("a.xy", {1, 2, 3});
+    std::string text;
+    for (int i = 0; i < 1999; ++i)
+        text += "a.xy\n";
+    const fs::path buf = folder() / "many.buf";
+    write_file(buf, text);
+    p::Profile_List.nperfiles = 2;
+    p::Plot_State.xspace = "2theta";
+    std::streambuf *old = std::cout.rdbuf(nullptr);
+    load(buf, 9, 1);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(asked().back().text, "The maximum number of profiles has been attained!");
+    EXPECT_EQ(p::Profile_List.nperfiles, p::Max_Profiles);
+}
+
+TEST_F(Buffer_Files, AFailedWriteIsReported) {
+    const fs::path a = xy("a.xy", {1, 2, 3});
+    open({a});
+    kit::Kit_Answer where;
+    where.path = (folder() / "no-such-folder" / "x.buf").string();
+    answers.push_back(where);
+    answer(1);
+    command(Save_Buffer);
+    EXPECT_EQ(asked().back().text, "Unable to write buffer file!");
+}
+
+} // namespace
