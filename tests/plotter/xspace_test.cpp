@@ -231,7 +231,7 @@ TEST(Xspace_Maps, RealPatternsAgainstNumpy) {
     const std::string data = LATKERN_TEST_DATA;
 
     // PbSO4 X-ray, 2theta -> d -> q -> d -> 2theta.
-    const auto tt = xye_column(data + "/curvista/PBSO4_XRA.xye");
+    const auto tt = xye_column(data + "/diffraction_patterns/PBSO4_XRA.xye");
     ASSERT_EQ(tt.size(), 6000u);
     auto &pat = make_profile(1, tt, "2theta", 1.5405f);
     auto &info = p::Profile_List.ProfileInfos[0];

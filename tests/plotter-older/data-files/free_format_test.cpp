@@ -274,7 +274,7 @@ TEST_F(Data_Files, BufferFileAndSavedPatternOne) {
 // The real pattern: every point against the library's reader of the same file.
 TEST_F(Data_Files, RealPbSO4AgreesWithTheLibrary) {
     store(15, 50000, false);
-    const std::string path = std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA.xye";
+    const std::string path = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye";
     ASSERT_TRUE(read(path, 1)) << last_box();
     ASSERT_EQ(cp::nombre_de_points(1), 6000);
     EXPECT_TRUE(cp::raw_sigma(1));

@@ -186,7 +186,7 @@ TEST_F(Data_Files, InstrumentValues) {
 // The real HRPT file: counts and sigmas are both read, not derived.
 TEST_F(Data_Files, RealPsiPatternAsInstrm8) {
     store(15, 50000, false);
-    const std::string path = std::string(LATKERN_TEST_DATA) + "/curvista/PSI_DMC.dat";
+    const std::string path = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PSI_DMC.dat";
     ASSERT_TRUE(read(path, 8)) << last_box();
     EXPECT_EQ(cp::title_text, "HRPT, NdNi4MgDx_V_HI,a4=3.0,N18");
     ASSERT_EQ(cp::nombre_de_points(1), 3200);

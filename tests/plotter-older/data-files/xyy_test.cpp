@@ -74,7 +74,7 @@ TEST_F(Data_Files, XSpaceSwitchAgainstNumpy) {
     store(15, 10000, false);
     const std::string dir = std::string(LATKERN_TEST_DATA) + "/curvista/";
     cp::wave[0] = 1.5405f;
-    ASSERT_TRUE(read(dir + "PBSO4_XRA.xye", 1));
+    ASSERT_TRUE(read(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", 1));
     const int n = cp::nombre_de_points(1);
     std::vector<float> start(cp::X.column(1).begin(), cp::X.column(1).begin() + n);
     df::transf_x_space("2theta", "d");
