@@ -33,7 +33,8 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
         here = fs::current_path();
-        const fs::path pattern = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye";
+        const fs::path pattern =
+            fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye";
         for (const char *copy : {"a.xye", "b.xye", "PbSO4.xye"})
             fs::copy_file(pattern, root / copy);
         std::ofstream(root / "one.xy") << "32.5 100 10\n";
