@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "engine/model/engine_tables.h"
 #include "gui-kit/dialog_resources.h"
 
@@ -195,13 +196,7 @@ bool Background_Message(int itype, const w::Win_Message &m) {
 
 void Pattern_Background_Dialog(int p) {
     Open_Background_Dialog(p);
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Background_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Background_Message);
 }
 
 } // namespace lkrn_vosil

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -350,13 +351,7 @@ bool Contribution_Message(int itype, const w::Win_Message &m) {
 
 void Contribution_Dialog(int ph) {
     Open_Contribution_Dialog(ph);
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Contribution_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Contribution_Message);
 }
 
 } // namespace lkrn_vosil

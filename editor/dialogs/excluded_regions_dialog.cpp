@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "engine/model/engine_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
@@ -154,12 +155,7 @@ bool Excluded_Regions_Message(int itype, const w::Win_Message &m) {
 
 void Pattern_Excluded_Regions_Dialog(int p) {
     Open_Excluded_Regions_Dialog(p);
-    for (int itype = 0;;) {
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Excluded_Regions_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Excluded_Regions_Message);
 }
 
 } // namespace lkrn_vosil

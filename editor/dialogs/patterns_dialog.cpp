@@ -5,6 +5,7 @@
 
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/navigation.h"
 #include "editor/model/editor_model.h"
@@ -244,13 +245,7 @@ bool Patterns_Message(int itype, const w::Win_Message &m) {
 
 void Patterns_Dialog_Loop() {
     Open_Patterns_Dialog();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Patterns_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Patterns_Message);
 }
 
 } // namespace lkrn_vosil

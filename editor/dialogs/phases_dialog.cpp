@@ -6,6 +6,7 @@
 
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/navigation.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -286,13 +287,7 @@ bool Phases_Message(int itype, const w::Win_Message &m) {
 
 void Phases_Dialog_Loop() {
     Open_Phases_Dialog();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Phases_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Phases_Message);
 }
 
 } // namespace lkrn_vosil

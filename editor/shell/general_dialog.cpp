@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/dialog_messages.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -250,13 +251,7 @@ bool General_Message(int itype, const w::Win_Message &m) {
 
 void General_Dialog_Loop() {
     Open_General_Dialog();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!General_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(General_Message);
 }
 
 void Open_Annealing_Dialog() {
@@ -334,13 +329,7 @@ bool Annealing_Message(int itype, const w::Win_Message &m) {
 
 void Annealing_Dialog() {
     Open_Annealing_Dialog();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Annealing_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Annealing_Message);
 }
 
 } // namespace lkrn_vosil

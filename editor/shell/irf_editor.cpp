@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "editor/dialogs/dialog_messages.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/files.h"
@@ -671,13 +672,7 @@ bool Irf_Dialog_Message(int itype, const w::Win_Message &m) {
 
 void Irf_Editor_Dialog() {
     Open_Irf_Dialog();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Irf_Dialog_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Irf_Dialog_Message);
 }
 
 } // namespace lkrn_vosil

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/dialogs/dialog_messages.h"
 #include "editor/shell/output_pages.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/engine_tables.h"
@@ -530,13 +531,7 @@ bool Output_Message(int itype, const w::Win_Message &m) {
 
 void Output_Dialog_Loop() {
     Open_Output_Dialog();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Output_Message(itype, m))
-            return;
-    }
+    Run_Dialog_Messages(Output_Message);
 }
 
 } // namespace lkrn_vosil
