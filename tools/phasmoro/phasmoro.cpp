@@ -74,10 +74,11 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
     t::Atom_Param_Table.value(i, Atom_Slot::Occ) = a.Occ;
     if (a.Thermal_Kind.substr(0, 5) == "aniso") {
         t::N_t(i) = 2;
-        // The CIF reader hands anisotropic atoms over as betas already; the other readers
-        // keep the file's U values.
-        const cm::Tensor6 beta =
-            lkrn_text::trimmed(a.U_Kind) == "beta" ? a.U : cm::convert_u_betas(a.U, cell);
+        // The structure-file readers hand anisotropic atoms over as betas already.
+        const std::string kind = lkrn_text::trimmed(a.U_Kind);
+        const cm::Tensor6 beta = kind == "u_ij"   ? cm::convert_u_betas(a.U, cell)
+                                 : kind == "b_ij" ? cm::convert_b_betas(a.U, cell)
+                                                  : a.U;
         for (int k = 0; k < 6; ++k)
             t::Atom_Param_Table.value(i, Atom_Slot::Beta11 + k) = beta[static_cast<std::size_t>(k)];
         t::Atom_Param_Table.value(i, Atom_Slot::Biso) = 0.0f;

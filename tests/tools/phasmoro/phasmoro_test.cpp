@@ -198,6 +198,30 @@ TEST_F(Phasmoro_Test, BufferFileGivesOnePhasePerFile) {
     EXPECT_TRUE(has(read_file("three.out"), " => Number of phases:    3"));
 }
 
+// The extension chooses the reader: the library's structure file, SHELX, a control file.
+TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
+    const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
+    fs::copy_file(files / "pbso4_two_phases.lkf", "two.LKF");
+    fs::copy_file(files / "shelx" / "NaCl.res", "NaCl.res");
+    fs::copy_file(files / "pcr" / "pbso4n.pcr", "pbso4n.pcr");
+    write_file("readers.buf", "two.LKF\nNaCl.res\npbso4n.pcr\n");
+    ASSERT_EQ(ph::phasmoro_main({"readers.buf"}), 0);
+    ASSERT_EQ(t::Nph, 3);
+    EXPECT_EQ(t::Atom(1), "Pb");
+    EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Biso), 0.79f);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(2).Spg_Symbol), "F m -3 m");
+    ASSERT_EQ(t::Phase_Header(2).Nat, 2);
+    EXPECT_EQ(t::Atom(6), "CL1");
+    EXPECT_EQ(t::Typ(6), "Cl");
+    EXPECT_EQ(t::N_t(6), 2);
+    // SHELX's Uiso-like U11 of a cubic site, 0.01793: beta11 = 2 pi^2 U11 / a^2.
+    const double a = 5.641087;
+    EXPECT_NEAR(atom(6, Atom_Slot::Beta11), 2 * M_PI * M_PI * 0.01793 / (a * a), 1e-7);
+    EXPECT_NEAR(atom(6, Atom_Slot::Beta11 + 3), 0.0, 1e-9);
+    EXPECT_EQ(t::Phase_Header(3).Nat, 5);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(3).Name), "pbso4n.pcr");
+}
+
 TEST_F(Phasmoro_Test, BufferFileReadsSixteenNamesAndEchoesFifteen) {
     copy("rutile_AMCSD_0019092.cif", "rutile.cif");
     std::string names;
