@@ -1,7 +1,6 @@
 #include "tools/phasmoro/phasmoro.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
 #include "editor/control_file/editor_read.h"
@@ -173,21 +172,20 @@ void start_model() {
 
 // The buffer file's names, echoed; a file that cannot be read ends the run.
 std::vector<std::string> read_buffer(const std::string &file) {
-    std::ifstream in(file);
-    if (!in) {
+    const int unit = rt::free_unit(10);
+    if (unit < 0 || rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0) {
         put(" => The buffer file " + file + " cannot be opened");
         throw rt::Program_Stop("buffer file", 1);
     }
     std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string line; rt::read_record(unit, line) == 0;) {
         names.push_back(cut(line, Argument_Length));
         if (static_cast<int>(names.size()) == Max_Phase_Files)
             break;
         put(rt::write_fmt("(a,i2,a,a)", {" => Phase #", static_cast<int>(names.size()),
                                          "  file: ", names.back()}));
     }
+    rt::close_unit(unit);
     put(rt::write_fmt("(a,i3)", {" => TOTAL number of phases: ", static_cast<int>(names.size())}));
     return names;
 }
