@@ -326,6 +326,23 @@ TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     EXPECT_TRUE(fs::is_directory("x.pcr"));
 }
 
+// More atoms than the model holds would overrun it: the phase is refused.
+TEST_F(Phasmoro_Test, PhaseBeyondTheAtomTableIsRefused) {
+    std::string cif = "data_big\n_cell_length_a 40\n_cell_length_b 40\n_cell_length_c 40\n"
+                      "_symmetry_space_group_name_H-M 'P 1'\n"
+                      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n";
+    for (int i = 1; i <= t::Max_Atoms + 1; ++i)
+        cif += "C" + std::to_string(i) + " " + std::to_string(0.001 * i) + " 0.5 0.5\n";
+    write_file("big.cif", cif);
+    const auto r = phasmoro({"big.cif"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(r.out, " => ERROR: big.cif: 831 atoms in all, more than the 830 a control "
+                           "file can hold\n"))
+        << r.out;
+    EXPECT_FALSE(fs::exists("big.pcr"));
+}
+
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
     lkrn_front_end::install_roles(ph::Phasmoro_Roles());
     EXPECT_NO_THROW(lkrn_front_end::Write_Message("dropped"));
