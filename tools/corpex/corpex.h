@@ -56,9 +56,6 @@ void Close_Files();
 void Convert_Molecules();
 void Write_Rigid_Body_Blocks(int &failed_kind);
 
-// The banner that opens the output file and the screen summary.
-void Write_Banner(int unit);
-
 // The program: args as on the command line, without the program's name; the exit status.
 int corpex_main(const std::vector<std::string> &args);
 

@@ -82,6 +82,17 @@ void scan_cell() {
     }
 }
 
+// The banner that opens the output file and the screen summary.
+void Write_Banner(int unit) {
+    rt::write_record(unit, Hyphens);
+    rt::write_record(unit,
+                     "  PROGRAM CORPEX: Conversion of molecules to rigid bodies for Kestrand");
+    rt::write_record(unit, Hyphens);
+    rt::write_record(unit,
+                     std::string(18, ' ') + "(Latkern developers, Latkern Lab, December 2026)");
+    rt::write_record(unit, std::string(18, ' '));
+}
+
 void write_summary() {
     Write_Banner(Console);
     put(rt::write_fmt("(a,i2)", {" => Number of molecules read: ", N_Molecules}));
@@ -111,16 +122,6 @@ void Reset_Corpex() {
     for (Molecule_Type *m : {&Mol_Fractional, &Mol_Spherical, &Mol_Cartesian, &Mol_Zmatrix})
         mo::Reset_Molecule(*m);
     Failed_Kind = Kind_None;
-}
-
-void Write_Banner(int unit) {
-    rt::write_record(unit, Hyphens);
-    rt::write_record(unit,
-                     "  PROGRAM CORPEX: Conversion of molecules to rigid bodies for Kestrand");
-    rt::write_record(unit, Hyphens);
-    rt::write_record(unit,
-                     std::string(18, ' ') + "(Latkern developers, Latkern Lab, December 2026)");
-    rt::write_record(unit, std::string(18, ' '));
 }
 
 void Get_File_Names(const std::vector<std::string> &words) {
