@@ -19,6 +19,7 @@
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
 #include "plotter/raw_data_files.h"
+#include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
 
 namespace lkrn_plotter {
@@ -72,6 +73,10 @@ void Install_Plotter_Routines() {
     Routines.Fourier_Filter_Profiles = &Fourier_Filter_Profiles;
     Routines.Efficiency_Correction = &Efficiency_Correction;
     Routines.Multiply_Y_Shift_X_Dialog = &Multiply_Y_Shift_X_Dialog;
+    Routines.Peak_Search_In_Range = &Peaks_Search_In_Range;
+    Routines.Auto_Peak_Search = &Auto_Peaks_Search;
+    Routines.Auto_Satellite_Search = &Auto_Satellite_Search;
+    Routines.Auto_Background_Search = &Auto_Background_Search;
 }
 
 } // namespace lkrn_plotter
