@@ -228,6 +228,25 @@ TEST_F(Auto_Search, GaussianGivesOneCandidateBetweenGridPoints) {
     EXPECT_NEAR(r.background[0], 100.0f, 2.0f);
 }
 
+TEST_F(Auto_Search, SatellitesAreWhatTheCalculationLeaves) {
+    // Two Gaussians, the one at 30 explained by the calculated profile.
+    auto &q = p::Profile_List.Profiles[0];
+    gaussian(q, 30.013f, 0.05f, 1000, 100);
+    for (std::size_t i = 0; i < q.x.size(); ++i) {
+        const float d = q.x[i] - 30.5f;
+        const float second = 400 * std::exp(-0.5f * d * d / 0.0025f);
+        q.calculated[i] = q.y[i] - 100 + 20;
+        q.background[i] = 20;
+        q.y[i] += second;
+    }
+    p::Search_Result peaks, satellites;
+    p::Auto_Search_Profile(q, 0, 100, " ", peaks);
+    ASSERT_EQ(peaks.count, 2) << p::search_message;
+    p::Auto_Search_Profile(q, 0, 100, "satellites", satellites);
+    ASSERT_EQ(satellites.count, 1) << p::search_message;
+    EXPECT_NEAR(satellites.position[0], 30.5f, 0.005f);
+}
+
 TEST_F(Auto_Search, BackgroundChecksAndDoublets) {
     // A peak at or left of the first background point gets -1 and is dropped.
     const std::vector<float> bx{2, 5, 8}, by{10, 10, 10};

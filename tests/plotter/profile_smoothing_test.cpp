@@ -135,6 +135,8 @@ TEST_F(Smoothing, PolynomialFilteringThroughItsDialog) {
         int state = -1;
         w::WDialogGetFieldState(1282, state);
         EXPECT_EQ(state, w::Disabled);
+        // Whatever the order field holds, the smoothing is the five-point one.
+        static_cast<QSpinBox *>(w::detail::field_widget(140, 1282))->setValue(17);
         static_cast<QCheckBox *>(w::detail::field_widget(140, 1330))->setChecked(true);
         static_cast<QPushButton *>(w::detail::field_widget(140, 1))->click();
     });
@@ -146,10 +148,19 @@ TEST_F(Smoothing, PolynomialFilteringThroughItsDialog) {
     EXPECT_EQ(l.Profiles[2].title, "Smoothing Fourier of a.xye");
     EXPECT_NE(l.Profiles[0].y, expected);
 
-    // All profiles in place: the refinement profile is named and left alone.
+    // All profiles in place: the refinement profile is named and left alone. Choosing all
+    // profiles disables the new-profile box.
     const auto prf = l.Profiles[1].y;
     answer(1);
-    answer_dialog(5, true, false, false);
+    later([] {
+        static_cast<QRadioButton *>(w::detail::field_widget(140, 1021))->click();
+        later([] {
+            int state = -1;
+            w::WDialogGetFieldState(1330, state);
+            EXPECT_EQ(state, w::Disabled);
+            static_cast<QPushButton *>(w::detail::field_widget(140, 1))->click();
+        });
+    });
     command(Polynomial);
     EXPECT_EQ(asked().back().text, "Profile b.prf\ris of PRF type. It will be ignored");
     EXPECT_EQ(l.Profiles[0].y, expected);
@@ -170,6 +181,12 @@ TEST_F(Smoothing, FourierFilteringWritesTheEfficiencyFile) {
     auto expected = l.Profiles[0].y;
     p::Fourier_Smooth(expected, static_cast<int>(expected.size()), 5.0f);
 
+    // A single plot: the profile choice is fixed to the first.
+    later([] {
+        int state = -1;
+        w::WDialogGetFieldState(1021, state);
+        EXPECT_EQ(state, w::Disabled);
+    });
     answer_dialog(5, false, true, true);
     command(Fourier);
     ASSERT_EQ(l.nperfiles, 2);
