@@ -139,16 +139,17 @@ bool energy_coefficient_known() {
 }
 
 // Every missing TOF coefficient asked before any pattern moves, so that a refusal leaves
-// the plot whole in its space.
+// the plot whole in its space. A coefficient already held counts as given, so that one
+// refusal does not lock the conversion for the rest of the run.
 bool tof_coefficients_known() {
     for (int k = 1; k <= last_slot(); ++k) {
-        if (!cp::trace_pattern(k))
+        if (!cp::trace_pattern(k) || std::fabs(cp::p1(k)) >= 1.0E-6f)
             continue;
-        if (std::fabs(cp::p1(k)) < 1.0E-6f)
-            coefficient_passage(k);
+        coefficient_passage(k);
         if (!cp::p1_ok)
             return false;
     }
+    cp::p1_ok = true;
     return true;
 }
 
@@ -168,7 +169,9 @@ bool passage_q_2theta() {
     const int n = cp::kestrand_prf_read ? 1 + cp::nb_extra_patterns : last_slot();
     if (!wavelengths_known(n))
         return false;
-    auto image = [](float q, float lambda) { return bragg(lambda * q * One_Over_Four_Pi); };
+    auto image = [](float q, float lambda) {
+        return bragg(static_cast<double>(lambda) * q * One_Over_Four_Pi);
+    };
     each_point([&](float x, int k) { return image(x, cp::longueur_d_onde(k)); });
     const float l1 = cp::longueur_d_onde(1), lw = window_wavelength();
     each_region([&](float x) { return image(x, l1); }, false);
@@ -214,7 +217,9 @@ bool passage_2theta_d() {
 bool passage_q_energy() {
     if (!energy_coefficient_known())
         return false;
-    auto image = [](float q, float p) { return static_cast<float>(p * q * One_Over_Two_Pi); };
+    auto image = [](float q, float p) {
+        return static_cast<float>(static_cast<double>(p) * q * One_Over_Two_Pi);
+    };
     each_point([&](float x, int k) { return image(x, cp::p1(k)); });
     const float p = cp::p1(1);
     each_region([&](float x) { return image(x, p); }, false);
