@@ -2,8 +2,10 @@
 // pattern reader fills the arrays from the copy, the other operations are recorders.
 #include "plotter-older/core/app/command_file.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -283,6 +285,33 @@ TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
     EXPECT_FLOAT_EQ(cp::sigY(1, 1), 13.3791f);
     EXPECT_EQ(cp::data_file(1).legend, "a.xye");
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// Start-up also installs the pattern operations the command files call.
+TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd")
+        << "FILE a.xye 1\nFILE b.xye 1\nSHIFT_Y 100\nOFFSET_X 0.5\nTRANSF_2THETA_TO_D\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 279.0f);
+    const double lambda = cp::longueur_d_onde(1);
+    EXPECT_NEAR(cp::X(1, 1), lambda / (2 * std::sin(5.0 * std::numbers::pi / 180)), 1e-5);
+    EXPECT_NEAR(cp::X(1, 2), lambda / (2 * std::sin(5.25 * std::numbers::pi / 180)), 1e-5);
+    EXPECT_EQ(cp::x_legend_text, cp::legend_d);
     cp::command_file_mode = false;
 }
 
