@@ -190,3 +190,31 @@ TEST_F(Arithmetic, MultiplyingCoefficients) {
 }
 
 } // namespace
+
+namespace {
+
+using Log_Lines = lkrn_test_support::Operations;
+
+TEST_F(Log_Lines, OperationsWriteTheirDetailLines) {
+    cp::write_log = true;
+    cp::log_file = (root / "curvista.log").string();
+    add({1, 2}, {10, 20}, {}, "a.dat");
+    add({1, 2}, {30, 40}, {}, "b.dat");
+    op::moyenne();
+    answer({"2.5", "0.125"});
+    op::enter_coef(2);
+    add({1}, {1}); // a third, hidden one of another length: the sum counts two
+    cp::trace_pattern(3) = false;
+    answer({}, 2);
+    op::soustraction("");
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"          Average curve: b.dat \\",
+                                               "            2  2.5000  0.1250",
+                                               "          b.dat - a.dat"}));
+    EXPECT_EQ(stub.window_lines.begin()->second.size(), 3u) << "and in the log window";
+}
+
+} // namespace

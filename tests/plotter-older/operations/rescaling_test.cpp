@@ -90,3 +90,21 @@ TEST_F(Rescaling, NormalisationRefusalsAndMaximaThatCannotScale) {
 }
 
 } // namespace
+
+namespace {
+
+using Log_Lines = lkrn_test_support::Operations;
+
+TEST_F(Log_Lines, NormalisationLogsItsRate) {
+    cp::write_log = true;
+    cp::log_file = (root / "curvista.log").string();
+    add({1, 2}, {10, 20});
+    answer({"250"});
+    op::data_normalization();
+    std::ifstream in(cp::log_file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "           ===> normalization_rate:   250.0000");
+}
+
+} // namespace
