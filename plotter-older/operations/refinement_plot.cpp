@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <string>
+#include <vector>
+
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/macros.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/operations/operation_dialogs.h"
 
 namespace curvista_operations {
 
@@ -49,6 +55,38 @@ void calcul_tof(float tof, float &t, float &d) {
         }
     }
     d = t / dtt1;
+}
+
+void dialog_box_zero_shifts() {
+    namespace seam = curvista_seam;
+    float *values[3] = {&cp::Zero, &cp::SyCos, &cp::SySin};
+    const char *labels[3] = {"Zero:", "SyCos:", "SySin:"};
+    std::string fields[3];
+    std::vector<seam::Dialog_Item> items;
+    items.push_back({seam::Item_Kind::Bold_Text, "Enter 2theta zero shift values:"});
+    for (int f = 0; f < 3; ++f) {
+        macros::transf_variable_text_formate(*values[f], fields[f]);
+        items.push_back({seam::Item_Kind::Text, labels[f]});
+        items.push_back({seam::Item_Kind::Edit, "", &fields[f]});
+    }
+    items.push_back({seam::Item_Kind::Ok, "OK"});
+    items.push_back({seam::Item_Kind::Cancel, "Cancel"});
+    cp::dialog_ok = false;
+    if (seam::dialog_box(items, "") != seam::Dialog_Ok)
+        return;
+    float read[3];
+    for (int f = 0; f < 3; ++f) {
+        const auto v = read_field(fields[f], 0.0f);
+        if (!v)
+            return;
+        read[f] = *v;
+    }
+    for (int f = 0; f < 3; ++f)
+        *values[f] = read[f];
+    for (int k = 1; k <= cp::NPAT + cp::nb_extra_patterns; ++k)
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+            cp::X(i, k) -= decalage_angulaire(cp::X(i, k));
+    cp::dialog_ok = true;
 }
 
 void test_zone_exclue(int i, int k, int &flag) {

@@ -16,6 +16,10 @@ void calcul_tof(float tof, float &t, float &d);
 // was when there is no region.
 void test_zone_exclue(int i, int k, int &flag);
 
+// The dialog "Enter 2theta zero shift values:" for Zero, SyCos and SySin; on OK the shift is
+// taken off every 2theta abscissa held. dialog_ok says whether it went through.
+void dialog_box_zero_shifts();
+
 // Rebuilds the difference curve (slot 3) from slots 1 and 2 for the current window, sets
 // diff_offset, and puts the ticks (slot 4) one row a phase below the profiles.
 void position_y3y4();

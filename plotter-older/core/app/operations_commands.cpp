@@ -10,6 +10,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/normalisation.h"
+#include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/wavelength_change.h"
 
 namespace curvista_app {
@@ -75,6 +76,13 @@ void show_computed_curve() {
 
 bool operations_command(int id) {
     switch (id) {
+    case 203:
+        if (cp::NPAT >= 1 && cp::data_2theta && cp::x_space == 1) {
+            op::dialog_box_zero_shifts();
+            if (cp::dialog_ok)
+                redraw();
+        }
+        return true;
     case 502:
     case 503:
     case 504:

@@ -1,5 +1,5 @@
-// The menu commands of the pattern operations: the x spaces, the wavelength change, the
-// sum, difference, average, multiplication and normalisation (operations_commands.cpp).
+// The menu commands of the pattern operations: the zero shift, the x spaces, the wavelength change,
+// the sum, difference, average, multiplication and normalisation (operations_commands.cpp).
 #pragma once
 
 namespace curvista_app {

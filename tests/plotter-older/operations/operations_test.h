@@ -59,6 +59,7 @@ public:
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::selected_pattern = 1;
         cp::write_log = false;
+        cp::Zero = cp::SyCos = cp::SySin = 0.0f; // no reset clears the geometry
     }
     // A pattern in the next slot; sigmas when given and the store has room for them.
     int add(const std::vector<float> &x, const std::vector<float> &y,

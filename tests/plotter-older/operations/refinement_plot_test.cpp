@@ -163,3 +163,25 @@ TEST_F(Profile, AWindowWithoutPointsTakesEveryPoint) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Geometry, ZeroShiftDialogTakesTheShiftOffThe2ThetaValues) {
+    add({20.0f, 60.0f}, {1, 1});
+    cp::Zero = 0.05f;
+    answer({"0.1", "", "0"});
+    op::dialog_box_zero_shifts();
+    ASSERT_TRUE(cp::dialog_ok);
+    EXPECT_EQ(stub.dialogs[0].texts[0], "Enter 2theta zero shift values:");
+    EXPECT_EQ(stub.dialogs[0].shown, (std::vector<std::string>{"0.05", "0", "0"}));
+    EXPECT_FLOAT_EQ(cp::Zero, 0.1f);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 19.9f);
+    EXPECT_FLOAT_EQ(cp::X(2, 1), 59.9f);
+    answer({"0.2", "x", "0"}); // a field that does not read: nothing changes
+    op::dialog_box_zero_shifts();
+    EXPECT_FALSE(cp::dialog_ok);
+    EXPECT_FLOAT_EQ(cp::Zero, 0.1f);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 19.9f);
+}
+
+} // namespace

@@ -118,6 +118,14 @@ TEST_F(Operations_Menu, XSpaceEntriesConvertAndSetTheSpace) {
     EXPECT_EQ(cp::X(1, 1), kept);
 }
 
+TEST_F(Operations_Menu, ZeroShiftEntry) {
+    read_pbso4();
+    typed.push_back({true, {"0.1", "0", "0"}});
+    send(203);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 9.9f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.875f);
+}
+
 TEST_F(Operations_Menu, CalculationsMenu) {
     read_pbso4();
     read_pbso4();
