@@ -316,3 +316,48 @@ TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
 }
 
 } // namespace
+
+namespace {
+
+// SUBSTRACT through the program's own reader and subtraction; the xy writer is the test's,
+// which takes what would be written: the result slot's y times the factor.
+TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    app::services() = {};
+    std::vector<float> written;
+    std::string origin;
+    app::services().save_as_xy_file = [&](std::string_view o, std::string_view, float factor) {
+        origin = o;
+        const int r = cp::selected_pattern;
+        for (int i = 1; i <= cp::nombre_de_points(r); ++i)
+            written.push_back(factor * cp::Y(i, r));
+    };
+    std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    EXPECT_EQ(origin, "CMD");
+    EXPECT_EQ(cp::NPAT, 0);
+    ASSERT_EQ(written.size(), 6000u);
+    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/curvista/operations_refs.txt");
+    std::string map;
+    int checked = 0;
+    for (std::string line; std::getline(refs, line);) {
+        std::istringstream s(line);
+        int i = 0;
+        double v = 0;
+        if (s >> map >> i >> v && map == "substract") {
+            ASSERT_NEAR(written[static_cast<std::size_t>(i)], v, 1e-3) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+    cp::command_file_mode = false;
+}
+
+} // namespace
