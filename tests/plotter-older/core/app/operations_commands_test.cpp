@@ -3,6 +3,13 @@
 // own reader; dialogs answered through the core's seam, boxes through the kit's.
 #include "plotter-older/core/app/dispatcher.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -168,6 +175,56 @@ TEST_F(Operations_Menu, WavelengthChangeAddsAPatternAndItsFile) {
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().text,
               fs::path(data).replace_extension(".NWL").string() + " has been created");
+}
+
+QDialog *open_dialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void press(QDialog *d, const char *button) {
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == button)
+            QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The dialogs on the kit itself: the radio buttons and edit fields bound as the seam says.
+TEST_F(Operations_Menu, KitDialogsCarryTheChoiceAndTheTypedText) {
+    app::install_kit_seam();
+    read_pbso4();
+    read_pbso4();
+    cp::data_file(1).name = "PBSO4_XRA.xye";
+    cp::data_file(2).name = "copy.xye";
+    for (int i = 1; i <= 6000; ++i)
+        cp::Y(i, 2) += 1.0f;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        for (QRadioButton *r : d->findChildren<QRadioButton *>())
+            if (r->text() == "copy.xye - PBSO4_XRA.xye")
+                QTest::mouseClick(r, Qt::LeftButton);
+        press(d, "OK");
+    });
+    send(602);
+    EXPECT_EQ(cp::computed_curve_title, "copy.xye - PBSO4_XRA.xye");
+    EXPECT_EQ(cp::Y(1, 3), 1.0f);
+
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *e = d->findChild<QLineEdit *>();
+        EXPECT_EQ(e->text().toStdString(), "100");
+        e->clear();
+        QTest::keyClicks(e, "50");
+        press(d, "OK");
+    });
+    send(608);
+    float top = 0;
+    for (int i = 1; i <= 6000; ++i)
+        top = std::max(top, cp::Y(i, 1));
+    EXPECT_FLOAT_EQ(top, 50.0f);
 }
 
 } // namespace
