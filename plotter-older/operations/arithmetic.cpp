@@ -29,10 +29,6 @@ void log(std::string_view text) {
         curvista_log::write_log_file(trim_right(text));
 }
 
-std::string name_of(int k) {
-    return std::string(trim_right(cp::data_file(k).name));
-}
-
 int first_on_screen(int after = 0) {
     for (int k = after + 1; k <= cp::NPAT; ++k)
         if (cp::trace_pattern(k))
@@ -90,7 +86,7 @@ Summed sum_into_result(bool average) {
             ++s.with_sigma;
         }
         if (average)
-            cp::computed_curve_title = name_of(k) + " \\ ";
+            cp::computed_curve_title = pattern_file_name(k) + " \\ ";
         for (int i = 1; i <= n; ++i) {
             if (!(std::fabs(cp::X(i, k) - cp::X(i, f)) < X_Tolerance))
                 continue;
@@ -166,8 +162,8 @@ void soustraction(std::string_view mode) {
         return;
     }
     if (mode.substr(0, 3) != "CMD") {
-        const std::string a = (name_of(k1) + " - " + name_of(k2)).substr(0, 64);
-        const std::string b = (name_of(k2) + " - " + name_of(k1)).substr(0, 64);
+        const std::string a = (pattern_file_name(k1) + " - " + pattern_file_name(k2)).substr(0, 64);
+        const std::string b = (pattern_file_name(k2) + " - " + pattern_file_name(k1)).substr(0, 64);
         int choice = 1;
         std::vector<seam::Dialog_Item> items(4);
         items[0].kind = items[1].kind = seam::Item_Kind::Radio;
@@ -250,7 +246,7 @@ void enter_coef(int k) {
     items[4].text = "OK";
     items[5].kind = seam::Item_Kind::Cancel;
     items[5].text = "Cancel";
-    const std::string title = rt::write_fmt("(I3)", {k}) + "- " + name_of(k);
+    const std::string title = rt::write_fmt("(I3)", {k}) + "- " + pattern_file_name(k);
     cp::dialog_ok = false;
     if (seam::dialog_box(items, title) != seam::Dialog_Ok)
         return;

@@ -17,12 +17,6 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-std::string file_name_of(int k) {
-    if (k >= 1 && k <= cp::data_file.size())
-        return std::string(lkrn_text::trim_right(cp::data_file(k).name));
-    return {};
-}
-
 // One prompt and one field; the field's text after OK, empty after Cancel.
 std::optional<std::string> ask_value(std::string_view prompt, float proposed) {
     std::string field;
@@ -47,6 +41,14 @@ bool blank(std::string_view s) {
 
 } // namespace
 
+std::string pattern_file_name(int k) {
+    if (k < 1 || k > cp::data_file.size())
+        return {};
+    std::string name, folder;
+    macros::get_name_directory(lkrn_text::trim_right(cp::data_file(k).name), name, folder);
+    return name;
+}
+
 std::optional<float> read_field(std::string_view field, float blank_value) {
     if (blank(field))
         return blank_value;
@@ -59,8 +61,8 @@ std::optional<float> read_field(std::string_view field, float blank_value) {
 void select_longueurdonde(int k) {
     const bool new_one = k != cp::selected_pattern && cp::new_wavelength_mode;
     const std::string prompt =
-        std::string(new_one ? " Enter new wavelength (" : " Enter wavelength (") + file_name_of(k) +
-        "): ";
+        std::string(new_one ? " Enter new wavelength (" : " Enter wavelength (") +
+        pattern_file_name(k) + "): ";
     cp::wavelength_ok = cp::dialog_ok = false;
     const auto field = ask_value(prompt, cp::longueur_d_onde(k));
     if (!field || blank(*field))
@@ -76,7 +78,7 @@ void coefficient_passage(int k) {
     const std::string prompt =
         std::string(cp::data_tof ? "Enter p1 coefficient: t.o.f. = p1 . d("
                                  : "Enter p1 coefficient: energy (KeV) = p1 / d(") +
-        file_name_of(k);
+        pattern_file_name(k);
     cp::p1_ok = false;
     const auto field = ask_value(prompt, cp::p1(k));
     if (!field || blank(*field))

@@ -16,6 +16,9 @@ void select_longueurdonde(int k);
 // p1 of slot k (TOF = p1 d, or E = p1 / d); p1_ok set when the value reads and exceeds 1e-6.
 void coefficient_passage(int k);
 
+// The file name of slot k without its folder, as the dialogs and titles show it.
+std::string pattern_file_name(int k);
+
 // A dialog field read as one real in free format; a blank field reads as blank_value. Empty
 // when it does not read.
 std::optional<float> read_field(std::string_view field, float blank_value);

@@ -195,7 +195,6 @@ TEST_F(Operations_Menu, KitDialogsCarryTheChoiceAndTheTypedText) {
     app::install_kit_seam();
     read_pbso4();
     read_pbso4();
-    cp::data_file(1).name = "PBSO4_XRA.xye";
     cp::data_file(2).name = "copy.xye";
     for (int i = 1; i <= 6000; ++i)
         cp::Y(i, 2) += 1.0f;
