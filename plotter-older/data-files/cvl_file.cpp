@@ -283,6 +283,7 @@ void lecture_fichier() {
     cp::nb_extra_patterns = 0;
 
     const int format = cp::current_format;
+    several_patterns_read = false;
     if (format == 9 || format == 13 || format == 15) {
         if (extension_flags(name) && !extension_fits(format)) {
             detail::message("Extension and data file format not compatible", "Curvista warning: ");
@@ -350,6 +351,36 @@ void lecture_fichier() {
         cp::raw_data_read = true;
         cp::sigma(slot) = true;
         break;
+    case 13:
+        if (cp::udf_file)
+            data_panalytical_udf();
+        else if (cp::jcp_file)
+            data_panalytical_jcp();
+        else if (cp::csv_file)
+            data_panalytical_csv();
+        else if (cp::xrdml_file)
+            data_panalytical_xrdml("single");
+        else
+            data_old_philips();
+        cp::raw_data_read = true;
+        for (int k = slot; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 13;
+            cp::sigma(k) = true;
+        }
+        break;
+    case 58:
+        cp::xrdml_file = true;
+        data_panalytical_xrdml("multi");
+        cp::raw_data_read = true;
+        if (cp::success_flag && cp::NPAT == 0)
+            detail::no_data(name);
+        for (int k = 1; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 13;
+            cp::sigma(k) = true;
+        }
+        if (!cp::buffer_file_mode)
+            cp::nb_data_files = cp::NPAT;
+        break;
     case 15:
         if (cp::txt_file)
             data_rigaku_txt();
@@ -402,6 +433,9 @@ void lecture_fichier() {
     } else if (format == 14) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "BANK_" + detail::int_text(k);
+    } else if ((format == 13 && several_patterns_read) || (format == 58 && cp::xrdml_file)) {
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::data_file(k).legend = "scan_#" + detail::int_text(k);
     } else if (is_multi_column_file) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "column " + rt::write_fmt("(I2)", {k + 1});
@@ -444,8 +478,8 @@ void lecture_fichier() {
             pattern1_file_name = short_name(cp::recent_file_name);
         }
         // The bank reader writes each bank's own column already.
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 &&
-            cp::sigY.extent2() >= now) {
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 && format != 58 &&
+            !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);

@@ -82,6 +82,18 @@ inline bool file_has_sigma_columns = false;
 // need the instrument's coefficients, which nothing here holds yet: they stay as they are.
 void transf_x_space(std::string_view from, std::string_view to);
 
+// PANalytical and Philips scans (cvl_pan.cpp), the file open on unit 1. The XRDML reader in
+// mode "multi" makes every scan of the file a pattern, numbered from 1; the old Philips file
+// may hold several blocks, one pattern each.
+void data_panalytical_udf();
+void data_panalytical_jcp();
+void data_panalytical_csv();
+void data_panalytical_xrdml(std::string_view mode);
+void data_old_philips();
+// The choice of counts or counts per second for the file being read: sets data_cps; 0 when
+// cancelled.
+int dialog_box_cps(std::string_view title);
+
 // CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
 void data_cpi();
 void data_rigaku_txt();
