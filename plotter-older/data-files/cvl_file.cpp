@@ -224,7 +224,9 @@ void definition_legendes() {
         cp::data_tof = true;
         cp::data_2theta = cp::data_energy = false;
     }
-    if (cp::data_tof)
+    // An omega or phi scan keeps the legend its reader gave.
+    if (cp::scan_axis_data && (cp::x_space == 6 || cp::x_space == 8)) {
+    } else if (cp::data_tof)
         cp::x_legend_text = cp::legend_tof;
     else if (cp::data_energy)
         cp::x_legend_text = cp::legend_energy;
@@ -351,6 +353,31 @@ void lecture_fichier() {
         cp::raw_data_read = true;
         cp::sigma(slot) = true;
         break;
+    case 9:
+        if (cp::uxd_file) {
+            is_socabim_file = true;
+            data_socabim("single");
+            cp::KS_format(slot) = 9;
+        } else {
+            is_baxs_file = true;
+            data_baxs_dql();
+        }
+        cp::raw_data_read = true;
+        cp::sigma(slot) = true;
+        break;
+    case 56:
+        is_socabim_file = true;
+        data_socabim("multi");
+        cp::raw_data_read = true;
+        if (cp::success_flag && cp::NPAT == 0)
+            detail::no_data(name);
+        for (int k = 1; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 9;
+            cp::sigma(k) = true;
+        }
+        if (!cp::buffer_file_mode)
+            cp::nb_data_files = cp::NPAT;
+        break;
     case 13:
         if (cp::udf_file)
             data_panalytical_udf();
@@ -433,7 +460,8 @@ void lecture_fichier() {
     } else if (format == 14) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "BANK_" + detail::int_text(k);
-    } else if ((format == 13 && several_patterns_read) || (format == 58 && cp::xrdml_file)) {
+    } else if ((format == 13 && several_patterns_read) || (format == 58 && cp::xrdml_file) ||
+               (format == 56 && is_socabim_file)) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "scan_#" + detail::int_text(k);
     } else if (is_multi_column_file) {
@@ -479,7 +507,7 @@ void lecture_fichier() {
         }
         // The bank reader writes each bank's own column already.
         if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 && format != 58 &&
-            !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
+            format != 56 && !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);

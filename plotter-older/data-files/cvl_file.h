@@ -94,6 +94,13 @@ void data_old_philips();
 // cancelled.
 int dialog_box_cps(std::string_view title);
 
+// Bruker scans (cvl_uxd.cpp), the file open on unit 1: the Socabim .UXD reader in mode
+// "single" reads the first scan, in mode "multi" every scan as a pattern numbered from 1.
+void data_socabim(std::string_view mode);
+void data_baxs_dql();
+// The measurement date of the last UXD file.
+inline std::string date_measured;
+
 // CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
 void data_cpi();
 void data_rigaku_txt();
