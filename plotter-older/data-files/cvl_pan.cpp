@@ -460,7 +460,7 @@ void data_panalytical_xrdml(std::string_view mode) {
             *s.target = xrdml_number(between(r.line, s.open, s.close, s.after_open), *s.target);
         }
 
-        if (!cp::command_line_mode && !cp::data_cps_given) {
+        if (!cp::command_line_mode && !cp::command_file_mode && !cp::data_cps_given) {
             std::string shown, dir;
             macros::get_name_directory(file_name(), shown, dir);
             if (dialog_box_cps(shown + " :") == 0) {

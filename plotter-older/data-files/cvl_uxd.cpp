@@ -287,7 +287,8 @@ void data_socabim(std::string_view mode) {
                 --cp::NPAT;
             break;
         }
-        if (!unit_asked && !cp::command_line_mode && !cp::data_cps_given) {
+        if (!unit_asked && !cp::command_line_mode && !cp::command_file_mode &&
+            !cp::data_cps_given) {
             unit_asked = true;
             std::string shown, dir;
             macros::get_name_directory(file_name(), shown, dir);

@@ -361,3 +361,32 @@ TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
 }
 
 } // namespace
+
+namespace {
+
+// Vendor scans from a command file, through the program's own readers; nothing is asked.
+TEST_F(Command_File, TheProgramReadsVendorScans) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    for (const char *name : {"empyrean.xrdml", "BT86_.UXD"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name, root / name);
+    std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nFILE BT86_.UXD 9\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_EQ(cp::nombre_de_points(1), 196);
+    EXPECT_EQ(cp::nombre_de_points(2), 2374);
+    EXPECT_EQ(cp::KS_format(1), 13);
+    EXPECT_EQ(cp::KS_format(2), 9);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 8.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 187.0f);
+    EXPECT_EQ(cp::data_file(2).legend, "BT86_.UXD");
+    cp::command_file_mode = false;
+}
+
+} // namespace
