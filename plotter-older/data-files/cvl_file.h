@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curvista_data_files {
 
@@ -100,6 +101,29 @@ void data_socabim(std::string_view mode);
 void data_baxs_dql();
 // The measurement date of the last UXD file.
 inline std::string date_measured;
+
+// The pattern writers (cvl_fout.cpp). mode "CMD" asks nothing and shows no final message;
+// option "SUBSTRACT" saves the difference of patterns 1 and 2 the subtraction has built;
+// factor multiplies every Y and sigma written. Files without a save dialog are written under
+// bare names, into the working folder.
+void save_as_xy_file(std::string_view mode, std::string_view option, float factor);
+void save_as_instrm_0_file(std::string_view mode);
+void save_as_xyy_file();
+void save_as_multi_file();
+void save_as_single_scans();
+// The F descriptor of the difference layout for a factor: F18.8 below 1 or above 1e8.
+void get_yformat(float value, std::string &format);
+// The range dialogs of the .XY and INSTRM=0 savers and the column choices of the
+// multi-pattern ones (one int a pattern, 1 selected); false when cancelled or refused.
+bool dialog_box_2theta_limits_xy(bool &header, bool &with_sigma);
+bool dialog_box_2theta_limits(int &layout);
+bool save_colonnes_yy_dialog_box(std::vector<int> &selected);
+bool save_colonnes_dialog_box(std::vector<int> &x_selected, std::vector<int> &y_selected);
+// What the range dialogs leave for the next save.
+inline float x_range_min = 0.0f, x_range_step = 0.0f, x_range_max = 0.0f;
+inline bool xy_header = true, xy_sigma = true;
+// The names the .xyy and .xyn save dialogs propose, once set.
+inline std::string proposed_xyy_name, proposed_xyn_name;
 
 // CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
 void data_cpi();
