@@ -125,6 +125,17 @@ inline bool xy_header = true, xy_sigma = true;
 // The names the .xyy and .xyn save dialogs propose, once set.
 inline std::string proposed_xyy_name, proposed_xyn_name;
 
+// The point lists and the plain export (cvl_fout.cpp): the peak-search results (.APS, or
+// .PRN with peak_file_prn), the picked background points (.BGR) and selected points (.PIC),
+// each appended to the chosen file, and pattern p as a plain X, Y (sigma) file.
+void save_peak_search_results();
+void save_background_points();
+void save_selected_points();
+void save_as_sup_file(int p);
+inline bool peak_file_prn = false;
+// The text editor the saved background file is offered to; none installed, it is not.
+inline std::function<void(std::string_view file)> edition_fichier;
+
 // CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
 void data_cpi();
 void data_rigaku_txt();

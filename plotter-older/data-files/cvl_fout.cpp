@@ -16,6 +16,7 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/data-files/cvl_file_detail.h"
 #include "plotter-older/operations/operation_dialogs.h"
+#include "plotter-older/operations/x_space.h"
 
 namespace curvista_data_files {
 
@@ -405,24 +406,30 @@ std::string right(std::string_view text, std::size_t width) {
     return std::string(width - t.size(), ' ') + t;
 }
 
+// A name from the save dialog, with the extension added when it has none; false when
+// cancelled.
+bool save_name(std::string_view title, std::string_view filter_name, std::string_view pattern,
+               std::string_view extension, std::string proposed, std::string &chosen) {
+    const seam::File_Filter filters[] = {{std::string(filter_name), std::string(pattern)}};
+    if (seam::save_file_name(proposed, title, cp::working_directory, filters) == 0)
+        return false;
+    std::string name(trim(proposed));
+    if (name.empty())
+        return false;
+    if (without_folder(name).find('.') == std::string::npos)
+        name += std::string(extension);
+    chosen = name;
+    return true;
+}
+
 // The name the save dialog proposes, once per run.
 bool choose_name(std::string &proposed, std::string_view filter_name, std::string_view pattern,
                  std::string_view extension, std::string &chosen) {
     if (proposed.empty())
         proposed = before_last_dot(without_folder(cp::data_file(current()).full_name)) +
                    std::string(extension);
-    std::string name = proposed;
-    const seam::File_Filter filters[] = {{std::string(filter_name), std::string(pattern)}};
-    if (seam::save_file_name(name, "Select a file name to save the data:", cp::working_directory,
-                             filters) == 0)
-        return false;
-    name = std::string(trim(name));
-    if (name.empty())
-        return false;
-    if (without_folder(name).find('.') == std::string::npos)
-        name += std::string(pattern.substr(1));
-    chosen = name;
-    return true;
+    return save_name("Select a file name to save the data:", filter_name, pattern,
+                     pattern.substr(1), proposed, chosen);
 }
 
 bool in_window(float x, bool closed) {
@@ -639,6 +646,275 @@ void save_as_single_scans() {
     detail::message(rt::write_fmt("(i4,a)", {cp::NPAT, " individual scan files have been created "
                                                        "(INSTRM10 format)."}),
                     "Curvista message:");
+}
+
+namespace {
+
+constexpr double Pi = 3.1415926535897931;
+
+// Point lists stack their blocks in one file.
+bool append(const std::string &name) {
+    rt::Open_Options add;
+    add.status = rt::Status::Unknown;
+    add.action = rt::Action::Write;
+    add.position = rt::Position::Append;
+    if (rt::open_unit(Out, name, add) == 0)
+        return true;
+    detail::message("! Problem creating the " + name + " file !", "Curvista message:");
+    return false;
+}
+
+void log_line(std::string_view text) {
+    if (cp::write_log)
+        curvista_log::write_log_file(text);
+}
+
+// The picked points leave their slot and the mouse its picking mode.
+void drop_picked_points(int &pending) {
+    pending = 0;
+    cp::nb_extra_patterns = std::max(cp::nb_extra_patterns - 1, 0);
+}
+
+} // namespace
+
+void save_peak_search_results() {
+    const bool prn = peak_file_prn;
+    std::string name;
+    if (!save_name(
+            prn ? "Save results of peak search (*.PRN)" : "Save results of peak search (*.APS)",
+            prn ? "*.PRN" : "*.APS", prn ? "*.PRN" : "*.APS", prn ? ".prn" : ".aps", "", name))
+        return;
+    if (!append(name))
+        return;
+    const std::string data = without_folder(cp::data_file(current()).full_name);
+    if (!prn) {
+        line("! data file: " + data);
+        line("! Results of the automatic peaks search:  position   intensity    background");
+        line("!" + std::string(76, '-'));
+    }
+    const int e = std::min(cp::NPAT + 1, cp::nombre_de_points.size());
+    const int n = std::min(cp::nombre_de_points(e), cp::position_pic.size());
+    for (int k = 1; k <= n; ++k)
+        rt::write_unit(Out, "(10x,3(2x,f15.5))",
+                       {cp::position_pic(k), cp::intensite_pic(k), cp::background_pic(k)});
+    if (!close_written(name) || !cp::write_log)
+        return;
+    if (!prn) {
+        log_line(rt::write_fmt("(10x,2a)", {"! ", data}));
+        log_line(rt::write_fmt(
+            "(10x,a)",
+            {"! Results of the automatic peaks search:    position   intensity   background"}));
+        log_line(rt::write_fmt("(10x,a)", {"!" + std::string(77, '-')}));
+    }
+    for (int k = 1; k <= n; ++k)
+        log_line(rt::write_fmt("(10x,3(2x,f15.5))",
+                               {cp::position_pic(k), cp::intensite_pic(k), cp::background_pic(k)}));
+}
+
+void save_background_points() {
+    if (cp::background_points_count <= 0)
+        return;
+    const int e = std::min(cp::NPAT + 1, cp::nombre_de_points.size());
+    if (seam::message_box("Save background points ?", "Curvista message:",
+                          seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDNO) {
+        drop_picked_points(cp::background_points_count);
+        return;
+    }
+    std::string name;
+    if (!save_name("Save as background file (*.BGR)", "*.BGR; *.BF", "*.BGR; *.BF", ".BGR", "",
+                   name))
+        return;
+    if (!append(name))
+        return;
+    const int p = current(), n = cp::nombre_de_points(e);
+    line("! Data file : " + std::string(trim(cp::data_file(p).full_name)));
+    rt::write_unit(Out, "(a,i4)", {"! Format:    ", cp::data_file(p).format_number});
+    rt::write_unit(Out, "(a,i6)", {"! Number of background points: ", n});
+    line("! background:  positions   intensity: ");
+    line("!--------------------------------------");
+    for (int i = 1; i <= n; ++i)
+        rt::write_unit(Out, "(2(2x,f15.5))", {cp::X(i, e), cp::Y(i, e)});
+    const bool written = close_written(name);
+    if (written) {
+        detail::message(
+            rt::write_fmt("(3a,i5,a)", {" The ", name, " has been created: it contains ", n,
+                                        " background points"}),
+            "Curvista message:");
+        if (cp::write_log) {
+            log_line(rt::write_fmt("(10x,2a,i5,a)",
+                                   {"! background file: ", name + ": ", n, " background points"}));
+            log_line(rt::write_fmt("(10x,a)", {"! background:  positions   intensity: "}));
+            log_line(rt::write_fmt("(10x,a)", {"!--------------------------------------"}));
+            for (int i = 1; i <= n; ++i)
+                log_line(rt::write_fmt("(2(2x,f15.5))", {cp::X(i, e), cp::Y(i, e)}));
+        }
+    }
+    drop_picked_points(cp::background_points_count);
+    if (written &&
+        seam::message_box("Edit background points file ?", "Curvista message:",
+                          seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES &&
+        edition_fichier)
+        edition_fichier(name);
+}
+
+void save_selected_points() {
+    if (cp::selected_points_count <= 0)
+        return;
+    const int e = std::min(cp::NPAT + 1, cp::nombre_de_points.size());
+    if (seam::message_box("Save selected points ?", "Curvista message:",
+                          seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDNO) {
+        drop_picked_points(cp::selected_points_count);
+        return;
+    }
+    int ref = current();
+    if (cp::nb_data_files != 1)
+        for (int k = 1; k <= cp::NPAT; ++k)
+            if (k <= cp::trace_pattern.size() && cp::trace_pattern(k)) {
+                ref = k;
+                break;
+            }
+    const double w = cp::longueur_d_onde(ref) >= 1.0E-6f ? cp::longueur_d_onde(ref) : 0.0;
+    const double c = cp::p1(ref) >= 1.0E-6f ? cp::p1(ref) : 0.0;
+    std::string name;
+    if (!save_name("Save selected points (.PIC)", "*.PIC", "*.PIC", ".PIC", "", name))
+        return;
+    if (!append(name))
+        return;
+
+    const int kind = cp::data_tof ? 1 : cp::data_energy ? 2 : 0;
+    const char *measured[] = {"2Theta(deg.)", "tof(micrsec)", "Energy(Kev) "};
+    const std::string A = "\xC5";
+    const int space = std::clamp(cp::x_space, 1, 5);
+    const bool known = kind == 0 ? w > 0 : c > 0;
+    std::vector<std::string> head;
+    if (space == 1) {
+        const char *first[] = {"#     2Theta(deg.)", "#    tof(micrsec.)", "#    Energy (KeV) "};
+        if (!known) {
+            head.push_back(std::string(first[kind]) + "   intensity");
+        } else {
+            if (kind == 0) {
+                head.push_back("#");
+                head.push_back(rt::write_fmt(
+                    "(a,3(2x,f10.5))", {"# Wave (A): ", cp::wave[0], cp::wave[1], cp::wave[2]}));
+                head.push_back("#");
+            }
+            head.push_back(std::string(first[kind]) + "        d(" + A + ")       Q(" + A +
+                           "-1)      sinTh/l    intensity");
+        }
+    } else {
+        const std::string q = "Q(" + A + "-1)", d = "d(" + A + ")";
+        const std::string lead[] = {"", "#          " + q + "        " + d + "      sinTh/l ",
+                                    "#            " + d + "      " + q + "      sinTh/l ",
+                                    "#         sinTh/l      " + q + "         " + d + " ",
+                                    "#         sinTh/l      " + q + "       1/" + d + " "};
+        head.push_back(lead[space - 1] + measured[kind] + " intensity");
+    }
+    const std::string dashes = "#" + std::string(80, '-');
+    for (const auto &h : head)
+        line(trim_right(std::string_view(h).substr(0, 128)));
+    line(dashes);
+    if (cp::write_log) {
+        log_line("! PIC file: " + name);
+        for (const auto &h : head)
+            log_line(trim_right(std::string_view(h).substr(0, 128)));
+        log_line(dashes);
+    }
+
+    const int n = cp::nombre_de_points(e);
+    const auto two_theta = [&](double dd) {
+        float t = 180.0f;
+        if (w > 0 && dd != 0.0)
+            curvista_operations::bragg_get_2theta(static_cast<float>(w / (2.0 * dd)), t);
+        return t;
+    };
+    for (int k = 1; k <= n; ++k) {
+        const double x = cp::X(k, e);
+        const float I = cp::Y(k, e);
+        std::vector<float> v;
+        if (space == 1) {
+            if (!known) {
+                v = {static_cast<float>(x), I};
+            } else {
+                double d = 0;
+                if (kind == 0)
+                    d = w / (2.0 * std::sin(x * Pi / 360.0));
+                else
+                    d = kind == 1 ? x / c : c / x;
+                const double q = 2.0 * Pi / d, stl = 1.0 / (2.0 * d);
+                v = {static_cast<float>(x), static_cast<float>(d), static_cast<float>(q),
+                     static_cast<float>(stl), I};
+            }
+        } else {
+            double d = 0, q = 0, stl = 0, third = 0;
+            if (space == 2) {
+                q = x;
+                d = std::fabs(q) > 1.0E-6 ? 2.0 * Pi / q : 0.0;
+                stl = q / (4.0 * Pi);
+                third = stl;
+            } else if (space == 3) {
+                d = x;
+                q = 2.0 * Pi / d;
+                stl = 1.0 / (2.0 * d);
+                third = stl;
+            } else {
+                q = (space == 4 ? 4.0 : 2.0) * Pi * x;
+                d = space == 4 ? 1.0 / (2.0 * x) : 1.0 / x;
+            }
+            const float second = static_cast<float>(space == 2 ? d : q);
+            const float third_column = static_cast<float>(space <= 3 ? third : d);
+            if (kind == 0)
+                v = {static_cast<float>(x), second, third_column, two_theta(d), I};
+            else if (!known)
+                v = space <= 3 ? std::vector<float>{static_cast<float>(x), I}
+                               : std::vector<float>{static_cast<float>(x), second, third_column, I};
+            else
+                v = {static_cast<float>(x), second, third_column,
+                     static_cast<float>(kind == 1 ? c * d : c / d), I};
+        }
+        rt::OutList items;
+        items.add(k);
+        items.add_all(std::span<const float>(v));
+        const std::string text =
+            rt::write_fmt(v.size() > 2 ? "(1x,i3,5(1x,f15.5))" : "(1x,i3,2(1x,f15.5))", items);
+        line(trim_right(std::string_view(text).substr(0, 128)));
+        log_line(trim_right(std::string_view(text).substr(0, 128)));
+    }
+    close_written(name);
+    drop_picked_points(cp::selected_points_count);
+}
+
+void save_as_sup_file(int p) {
+    if (p < 1 || p > cp::nombre_de_points.size())
+        return;
+    std::string name;
+    if (!save_name("Select a file name to save the data:", "Save data in a file (XY format)", "*.*",
+                   ".XY", "", name))
+        return;
+    if (!create(name))
+        return;
+    std::string shown, folder;
+    macros::get_name_directory(name, shown, folder);
+    const std::string note(trim(cp::computed_curve_title.substr(0, 128)));
+    line("! " + note);
+    line("!");
+    line("! Saved as Sup. File in Curvista");
+    line("! Saved in Directory: " + std::string(trim(folder)));
+    line("! File: " + std::string(trim(shown)));
+    rule();
+    const bool with_sigma = has_sigma(p) && cp::sigma_arrays;
+    for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        if (with_sigma)
+            rt::write_unit(Out, "(10x,3(2x,f15.5))", {cp::X(i, p), cp::Y(i, p), sigma_of(i, p)});
+        else
+            rt::write_unit(Out, "(10x,2(2x,f15.5))", {cp::X(i, p), cp::Y(i, p)});
+    }
+    if (!close_written(name))
+        return;
+    if (cp::write_log) {
+        log_line(rt::write_fmt("(3a)", {"> Save data in", " \"" + name + "\"", " file"}));
+        log_line(rt::write_fmt("(10x,a)", {note}));
+    }
+    detail::message("The " + name + " has been created", "Curvista message:");
 }
 
 } // namespace curvista_data_files

@@ -140,6 +140,12 @@ void start_up(int argc, char **argv) {
         s.save_as_multi_file = curvista_data_files::save_as_multi_file;
     if (!s.save_as_single_scans)
         s.save_as_single_scans = curvista_data_files::save_as_single_scans;
+    if (!s.save_as_sup_file)
+        s.save_as_sup_file = curvista_data_files::save_as_sup_file;
+    if (!s.save_background_points)
+        s.save_background_points = curvista_data_files::save_background_points;
+    if (!s.save_selected_points)
+        s.save_selected_points = curvista_data_files::save_selected_points;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
     if (!s.shift_calc)

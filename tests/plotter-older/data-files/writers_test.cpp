@@ -334,4 +334,175 @@ TEST_F(Writers, SingleScansAndTheirList) {
     EXPECT_FLOAT_EQ(cp::sigY(3, 1), 12.0f);
 }
 
+TEST_F(Writers, PeakListsStackTheirBlocks) {
+    store(15, 200, false);
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "peaks.dat");
+    cp::selected_pattern = 1;
+    cp::nombre_de_points(2) = 2; // the peak list's slot
+    cp::position_pic.allocate(10, 0.0f);
+    cp::intensite_pic.allocate(10, 0.0f);
+    cp::background_pic.allocate(10, 0.0f);
+    cp::position_pic(1) = 12.5f;
+    cp::intensite_pic(1) = 1000.0f;
+    cp::background_pic(1) = 20.0f;
+    cp::position_pic(2) = 30.25f;
+    for (int round = 0; round < 2; ++round) {
+        stub.file_answers.push_back((root / "found").string());
+        df::save_peak_search_results();
+    }
+    const auto aps = lines_of(root / "found.aps");
+    ASSERT_EQ(aps.size(), 10u);
+    EXPECT_EQ(aps[0], "! data file: peaks.dat");
+    EXPECT_EQ(aps[5], aps[0]);
+    EXPECT_EQ(aps[2], "!" + std::string(76, '-'));
+    EXPECT_EQ(aps[3], std::string(10, ' ') + "         12.50000       1000.00000         20.00000");
+    EXPECT_EQ(stub.file_asks[0].title, "Save results of peak search (*.APS)");
+
+    df::peak_file_prn = true;
+    stub.file_answers.push_back((root / "found").string());
+    df::save_peak_search_results();
+    df::peak_file_prn = false;
+    const auto prn = lines_of(root / "found.prn");
+    ASSERT_EQ(prn.size(), 2u);
+    EXPECT_EQ(prn[1], std::string(10, ' ') + "         30.25000          0.00000          0.00000");
+}
+
+TEST_F(Writers, BackgroundPointsAskFirst) {
+    store(15, 200, false);
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "bg.dat");
+    pattern(
+        2, 3, 11.0f, 1.0f, [](int i) { return 2.0f * i; }, false, "bg.dat");
+    cp::NPAT = 1;
+    cp::nb_data_files = cp::selected_pattern = 1;
+    cp::nb_extra_patterns = 1;
+    // No: the points are dropped and nothing is written.
+    cp::background_points_count = 3;
+    stub.box_answers.push_back(curvista_seam::IDNO);
+    df::save_background_points();
+    EXPECT_EQ(last_box(), "Save background points ?");
+    EXPECT_EQ(cp::background_points_count, 0);
+    EXPECT_EQ(cp::nb_extra_patterns, 0);
+    EXPECT_TRUE(stub.file_asks.empty());
+
+    // Twice into one file: two blocks; the editor is offered.
+    std::vector<std::string> edited;
+    df::edition_fichier = [&](std::string_view f) { edited.emplace_back(f); };
+    for (int round = 0; round < 2; ++round) {
+        cp::background_points_count = 3;
+        cp::nb_extra_patterns = 1;
+        stub.file_answers.push_back((root / "points").string());
+        df::save_background_points();
+    }
+    df::edition_fichier = nullptr;
+    EXPECT_EQ(edited.size(), 2u);
+    const auto bgr = lines_of(root / "points.BGR");
+    ASSERT_EQ(bgr.size(), 16u);
+    EXPECT_EQ(bgr[1], "! Format:       1");
+    EXPECT_EQ(bgr[2], "! Number of background points:      3");
+    EXPECT_EQ(bgr[5], "         11.00000          2.00000");
+    EXPECT_EQ(bgr[8], bgr[0]);
+    EXPECT_EQ(cp::nb_extra_patterns, 0);
+}
+
+TEST_F(Writers, SelectedPointsInEachSpace) {
+    store(15, 200, false);
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "pic.dat");
+    cp::NPAT = 1;
+    cp::nb_data_files = cp::selected_pattern = 1;
+    cp::nombre_de_points(2) = 3;
+    const float picked[] = {20.0f, 35.5f, 120.0f};
+    for (int i = 1; i <= 3; ++i) {
+        cp::X(i, 2) = picked[i - 1];
+        cp::Y(i, 2) = 100.0f * i;
+    }
+    const auto save = [&](const char *name) {
+        cp::selected_points_count = 3;
+        cp::nb_extra_patterns = 1;
+        stub.file_answers.push_back((root / name).string());
+        df::save_selected_points();
+        return lines_of(root / (std::string(name) + ".PIC"));
+    };
+    // No wavelength: k, 2theta, I.
+    cp::longueur_d_onde(1) = 0.0f;
+    auto pic = save("none");
+    ASSERT_EQ(pic.size(), 5u);
+    EXPECT_EQ(pic[0], "#     2Theta(deg.)   intensity");
+    EXPECT_EQ(pic[3], "   2        35.50000       200.00000");
+
+    // With 1.5406: d, Q and sin(theta)/lambda against numpy; the header's Å is one byte.
+    cp::longueur_d_onde(1) = 1.5406f;
+    pic = save("wave");
+    ASSERT_EQ(pic.size(), 8u);
+    EXPECT_EQ(pic[0], "#");
+    EXPECT_EQ(pic[3],
+              "#     2Theta(deg.)        d(\xC5)       Q(\xC5-1)      sinTh/l    intensity");
+    EXPECT_EQ(pic[4], "#" + std::string(80, '-'));
+    std::ifstream ref(std::string(LATKERN_TEST_DATA) + "/curvista/pic_refs.txt");
+    for (int k = 1; k <= 3; ++k) {
+        double t, d, q, stl;
+        ASSERT_TRUE(ref >> t >> d >> q >> stl);
+        int index = 0;
+        double v[5];
+        ASSERT_EQ(std::sscanf(pic[static_cast<std::size_t>(4 + k)].c_str(),
+                              "%d %lf %lf %lf %lf %lf", &index, &v[0], &v[1], &v[2], &v[3], &v[4]),
+                  6);
+        EXPECT_EQ(index, k);
+        EXPECT_NEAR(v[0], t, 1e-5);
+        EXPECT_NEAR(v[1], d, 2e-5);
+        EXPECT_NEAR(v[2], q, 2e-5);
+        EXPECT_NEAR(v[3], stl, 2e-5);
+        EXPECT_NEAR(v[4], 100.0 * k, 1e-5);
+    }
+
+    // Energy with a known constant: E, d = c/E, Q, sin(theta)/lambda, I.
+    cp::data_2theta = false;
+    cp::data_energy = true;
+    cp::p1(1) = 6.2f;
+    pic = save("energy");
+    cp::data_energy = false;
+    cp::data_2theta = true;
+    ASSERT_EQ(pic.size(), 5u);
+    EXPECT_EQ(pic[0],
+              "#    Energy (KeV)         d(\xC5)       Q(\xC5-1)      sinTh/l    intensity");
+    double e, d, q, stl, I;
+    int index = 0;
+    ASSERT_EQ(std::sscanf(pic[2].c_str(), "%d %lf %lf %lf %lf %lf", &index, &e, &d, &q, &stl, &I),
+              6);
+    EXPECT_NEAR(d, 6.2 / 20.0, 1e-5);
+    EXPECT_NEAR(q, 2 * 3.14159265358979 * 20.0 / 6.2, 1e-4);
+    EXPECT_NEAR(stl, 20.0 / (2 * 6.2), 1e-5);
+
+    // In d: Q, sin(theta)/lambda and the 2theta of 1.5406 (180 where there is none).
+    cp::x_space = 3;
+    cp::X(1, 2) = 4.4359809f;
+    cp::X(2, 2) = 0.5f;
+    pic = save("d");
+    cp::x_space = 1;
+    EXPECT_EQ(pic[0], "#            d(\xC5)      Q(\xC5-1)      sinTh/l 2Theta(deg.) intensity");
+    ASSERT_EQ(std::sscanf(pic[2].c_str(), "%d %lf %lf %lf %lf %lf", &index, &d, &q, &stl, &e, &I),
+              6);
+    EXPECT_NEAR(e, 20.0, 1e-4);
+    ASSERT_EQ(std::sscanf(pic[3].c_str(), "%d %lf %lf %lf %lf %lf", &index, &d, &q, &stl, &e, &I),
+              6);
+    EXPECT_NEAR(e, 180.0, 1e-6);
+}
+
+TEST_F(Writers, SupFileOfTheCurrentPattern) {
+    store(15, 200, true);
+    pattern(
+        1, 3, 10.0f, 1.0f, [](int i) { return 10.0f * i; }, true, "sup.dat");
+    cp::computed_curve_title = "Average curve: a \\ b";
+    stub.file_answers.push_back((root / "mean").string());
+    df::save_as_sup_file(1);
+    EXPECT_EQ(last_box(), "The " + (root / "mean.XY").string() + " has been created");
+    const auto t = lines_of(root / "mean.XY");
+    ASSERT_EQ(t.size(), 9u);
+    EXPECT_EQ(t[0], "! Average curve: a \\ b");
+    EXPECT_EQ(t[4], "! File: mean.XY");
+    EXPECT_EQ(t[6], std::string(10, ' ') + "         10.00000         10.00000          0.50000");
+}
+
 } // namespace

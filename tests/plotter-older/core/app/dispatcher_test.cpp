@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <utility>
@@ -308,6 +310,32 @@ TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "Do you really want to quit Curvista?");
     EXPECT_TRUE(rw::window_exists(app::main_window));
+}
+
+} // namespace
+
+namespace {
+
+// "Save peaks as .PRN file" writes the peak list through the save dialog.
+TEST_F(Dispatcher, SavePeaksWritesThePeakList) {
+    const std::string folder = scratch("peaks");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    cp::NPAT = 1;
+    cp::nombre_de_points(2) = 1;
+    cp::position_pic.allocate(4, 0.0f);
+    cp::intensite_pic.allocate(4, 0.0f);
+    cp::background_pic.allocate(4, 0.0f);
+    cp::position_pic(1) = 28.5f;
+    cp::intensite_pic(1) = 640.0f;
+    choose_file(folder + "/found");
+    EXPECT_EQ(send(404), 1);
+    std::ifstream in(folder + "/found.prn");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, std::string(10, ' ') + "         28.50000        640.00000          0.00000");
+    EXPECT_FALSE(std::getline(in, line));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
