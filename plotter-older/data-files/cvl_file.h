@@ -101,6 +101,11 @@ void data_socabim(std::string_view mode);
 void data_baxs_dql();
 // The measurement date of the last UXD file.
 inline std::string date_measured;
+// The scans of a multi-scan file (formats 56 and 58) brought to their mean counting time per
+// point and merged into "<base>_INSTRM10.dat" beside the data file, which is then read in
+// their place (not with mode "CMD"). The report window stays until the next call.
+void constant_time_normalization(std::string_view mode);
+inline int normalization_window = 0;
 
 // The pattern writers (cvl_fout.cpp). mode "CMD" asks nothing and shows no final message;
 // option "SUBSTRACT" saves the difference of patterns 1 and 2 the subtraction has built;

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
+#include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/data-files/cvl_file_detail.h"
 
@@ -393,6 +396,153 @@ void data_baxs_dql() {
         cp::sigY(k, s) = detail::derived_sigma(cp::Y(k, p));
     }
     cp::nombre_de_points(p) = k;
+}
+
+void constant_time_normalization(std::string_view mode) {
+    namespace seam = curvista_seam;
+    const bool cmd = !mode.empty() && mode.substr(0, 3) == "CMD";
+    const int format = cp::current_format;
+    if (format != 56 && format != 58) {
+        detail::message("This routine is adapted for multiscans data files !",
+                        "Curvista message: constant time normalization");
+        return;
+    }
+    const int scans = cp::NPAT;
+    long total_points = 0;
+    double weighted_time = 0.0;
+    for (int i = 1; i <= scans; ++i) {
+        // A scan without counting time cannot be brought to a common one.
+        if (!(cp::Moniteur(i) > 0.0f)) {
+            detail::message("! Scan #" + detail::int_text(i) +
+                                " has no counting time: the data cannot be normalised !",
+                            "Curvista message: constant time normalization");
+            return;
+        }
+        total_points += cp::nombre_de_points(i);
+        weighted_time += static_cast<double>(cp::Moniteur(i)) * cp::nombre_de_points(i);
+    }
+    if (total_points == 0)
+        return;
+    const float T = static_cast<float>(weighted_time / static_cast<double>(total_points));
+
+    if (normalization_window != 0 && seam::window_exists(normalization_window))
+        seam::destroy_window(normalization_window);
+    normalization_window =
+        seam::create_text_window(format == 56 ? " Constant time normalization of UXD data:  "
+                                              : " Constant time normalization of XRDML data:  ",
+                                 0.1f, 0.1f, 0.8f, 0.5f);
+    const auto window = [](std::string_view text) {
+        seam::text_window_line(normalization_window, text);
+    };
+
+    std::string shown, folder;
+    macros::get_name_directory(file_name(), shown, folder);
+    const std::string base = shown.substr(0, shown.find('.'));
+    const std::string out_name = base + "_INSTRM10.dat";
+    // Written beside the data file, where it is read back from.
+    const std::string path = folder + out_name;
+    constexpr int Out = 2;
+    rt::Open_Options replace;
+    replace.status = rt::Status::Replace;
+    replace.action = rt::Action::Write;
+    if (rt::open_unit(Out, path, replace) != 0) {
+        detail::message("! Problem creating the " + path + " file !", "Curvista message:");
+        return;
+    }
+    const auto put = [](std::string_view text) { rt::write_record(Out, text); };
+    put("! file created from: " + base + (format == 56 ? ".uxd" : ".xrdml"));
+    put("! ");
+    put("! DATE:              " + std::string(trim(date_measured)));
+    put("! SAMPLE:            " + std::string(trim(cp::title_text)));
+    put("! DIFFRACTOMETER:    " + std::string(trim(cp::diffractometer(1))));
+    rt::write_unit(Out, "(a,3(2x,f10.5))",
+                   {"! WAVE (A):          ", cp::wave[0], cp::wave[1], cp::wave[2]});
+    put("! ");
+    put("!   Scan number       2Theta_min       2Theta_max             Step        time(sec)    "
+        "npts      total_time (min)");
+    window(" ");
+    window("   Scan number       2Theta_min       2Theta_max             Step        time(sec)     "
+           "npts      total_time (min)");
+    window(" ");
+    double total_time = 0.0;
+    for (int i = 1; i <= scans; ++i) {
+        const float minutes = cp::Moniteur(i) * static_cast<float>(cp::nombre_de_points(i)) / 60.0f;
+        total_time += static_cast<double>(cp::Moniteur(i)) * cp::nombre_de_points(i);
+        const std::string values = rt::write_fmt(
+            "(i3,5x,4(2x,f15.5),i8,10x,f8.0)", {i, cp::Xmin(i), cp::Xmax(i), cp::step_size(i),
+                                                cp::Moniteur(i), cp::nombre_de_points(i), minutes});
+        put("!     #" + values);
+        window("      #" + values);
+    }
+    const std::string summary[] = {
+        "!",
+        rt::write_fmt("(a,f15.5,a)",
+                      {"! data are normalised to a constant acquisition time: ", T, " sec."}),
+        rt::write_fmt("(a,i8)",
+                      {"! total number of points     : ", static_cast<int>(total_points)}),
+        rt::write_fmt("(a,f8.1)", {"! total counting time (hours): ",
+                                   static_cast<float>(total_time / 3600.0)})};
+    for (const std::string &l : summary) {
+        put(l);
+        window(" " + l.substr(1));
+    }
+    put("!");
+    put("!" + std::string(120, '-'));
+
+    const auto n = static_cast<std::size_t>(total_points);
+    std::vector<float> xs(n), ys(n), ss(n);
+    std::size_t m = 0;
+    for (int i = 1; i <= scans; ++i) {
+        const float f = T / cp::Moniteur(i);
+        for (int j = 1; j <= cp::nombre_de_points(i); ++j, ++m) {
+            xs[m] = cp::X(j, i);
+            ys[m] = cp::Y(j, i) * f;
+            ss[m] = std::sqrt(std::fabs(cp::Y(j, i))) * f;
+        }
+    }
+    const auto point = [&](float x, float y, float s) {
+        rt::write_unit(Out, "(3(1x,f15.5))", {x, y, s});
+    };
+    if (scans == 1) {
+        for (std::size_t k = 0; k < n; ++k)
+            point(xs[k], ys[k], ss[k]);
+    } else {
+        std::vector<int> order(n);
+        lkrn_math_general::sort_r(xs, static_cast<int>(n), order);
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t first = static_cast<std::size_t>(order[k] - 1);
+            double sum_y = 0.0, sum_s2 = 0.0;
+            std::size_t count = 0;
+            while (k + count < n) {
+                const std::size_t at = static_cast<std::size_t>(order[k + count] - 1);
+                if (std::fabs(xs[at] - xs[first]) >= 1.0E-6f)
+                    break;
+                sum_y += ys[at];
+                sum_s2 += static_cast<double>(ss[at]) * ss[at];
+                ++count;
+            }
+            // The sigma of the mean of k values is sqrt(sum of their variances)/k.
+            point(xs[first], static_cast<float>(sum_y / static_cast<double>(count)),
+                  static_cast<float>(std::sqrt(sum_s2) / static_cast<double>(count)));
+            k += count;
+        }
+    }
+    if (rt::close_unit(Out) != 0) {
+        detail::message("! Problem writing the " + path + " file !", "Curvista message:");
+        return;
+    }
+    if (cmd)
+        return;
+    detail::message(" >> The " + out_name + " file has been created. ", "Curvista message:");
+    cp::current_format = 1;
+    cp::NPAT = 0;
+    cp::nb_data_files = 0;
+    cp::data_file_name = path;
+    lecture_fichier();
+    if (cp::success_flag) {
+        seam::update_menus();
+        seam::redraw();
+    }
 }
 
 } // namespace curvista_data_files

@@ -140,6 +140,8 @@ void start_up(int argc, char **argv) {
         s.save_as_multi_file = curvista_data_files::save_as_multi_file;
     if (!s.save_as_single_scans)
         s.save_as_single_scans = curvista_data_files::save_as_single_scans;
+    if (!s.constant_time_normalization)
+        s.constant_time_normalization = curvista_data_files::constant_time_normalization;
     if (!s.save_as_sup_file)
         s.save_as_sup_file = curvista_data_files::save_as_sup_file;
     if (!s.save_background_points)

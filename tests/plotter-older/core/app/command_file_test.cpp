@@ -2,6 +2,7 @@
 // pattern reader fills the arrays from the copy, the other operations are recorders.
 #include "plotter-older/core/app/command_file.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -449,6 +450,41 @@ TEST_F(Command_File, TheProgramWritesThePatternFiles) {
         }
     }
     EXPECT_GT(checked, 60);
+}
+
+} // namespace
+
+namespace {
+
+// A multi-scan file normalised from a command file: the merged file beside it.
+TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "two.uxd") << "_STEPTIME=1\n_STEPSIZE=1\n_START=10\n_COUNTS\n 4 9\n;\n"
+                                       "_STEPTIME=3\n_STEPSIZE=1\n_START=20\n_COUNTS\n 6 3\n";
+    std::ofstream(root / "job.cmd") << "FILE two.uxd 56\nNORM_UXD\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    std::ifstream in(root / "two_INSTRM10.dat");
+    std::vector<std::array<float, 3>> points;
+    for (std::string l; std::getline(in, l);) {
+        std::array<float, 3> v{};
+        if (!l.empty() && l[0] != '!' &&
+            std::sscanf(l.c_str(), "%f %f %f", &v[0], &v[1], &v[2]) == 3)
+            points.push_back(v);
+    }
+    // T = 2 s: the first scan doubled, the second times 2/3.
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_FLOAT_EQ(points[1][1], 18.0f);
+    EXPECT_FLOAT_EQ(points[1][2], 6.0f);
+    EXPECT_FLOAT_EQ(points[2][1], 4.0f);
+    EXPECT_FLOAT_EQ(points[3][0], 21.0f);
 }
 
 } // namespace
