@@ -378,6 +378,50 @@ void lecture_fichier() {
         if (!cp::buffer_file_mode)
             cp::nb_data_files = cp::NPAT;
         break;
+    case 51:
+        curvista_seam::reinitialisation();
+        data_esrf_multi_analysers();
+        is_esrf_multi_file = true;
+        cp::raw_data_read = false;
+        if (!cp::buffer_file_mode)
+            cp::nb_data_files = cp::NPAT;
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::sigma(k) = false;
+        break;
+    case 52:
+    case 53: {
+        const int needed = format == 52 ? 50 : 70;
+        if (cp::Max_Patterns < needed) {
+            detail::rebuild_store(format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
+            cp::data_file(1).format_number = format;
+            cp::data_file(1).full_name = cp::data_file(1).name = name;
+        }
+        int counters = 70;
+        if (format == 52) {
+            counters = 50;
+            read_4h9(counters);
+            is_4h9_file = true;
+        } else {
+            read_xkd();
+            is_xkd_file = true;
+        }
+        cp::raw_data_read = false;
+        if (cp::success_flag) {
+            cp::NPAT = cp::nb_data_files = counters;
+            for (int k = 1; k <= counters; ++k)
+                cp::sigma(k) = false;
+        }
+        break;
+    }
+    case 54:
+    case 55:
+        if (format == 54)
+            data_t51_t71();
+        else
+            read_7m2();
+        cp::raw_data_read = true;
+        cp::sigma(slot) = true;
+        break;
     case 13:
         if (cp::udf_file)
             data_panalytical_udf();
@@ -443,6 +487,7 @@ void lecture_fichier() {
 
     if (!cp::success_flag) {
         restore();
+        is_xkd_file = is_4h9_file = false;
         is_socabim_file = false;
         cp::xrdml_file = false;
         return;
@@ -460,6 +505,9 @@ void lecture_fichier() {
     } else if (format == 14) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "BANK_" + detail::int_text(k);
+    } else if ((format == 52 && is_4h9_file) || (format == 53 && is_xkd_file)) {
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::data_file(k).legend = "counter_" + detail::int_text(k);
     } else if ((format == 13 && several_patterns_read) || (format == 58 && cp::xrdml_file) ||
                (format == 56 && is_socabim_file)) {
         for (int k = 1; k <= cp::NPAT; ++k)
@@ -507,7 +555,8 @@ void lecture_fichier() {
         }
         // The bank reader writes each bank's own column already.
         if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 && format != 58 &&
-            format != 56 && !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
+            format != 56 && !(format >= 51 && format <= 53) &&
+            !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);

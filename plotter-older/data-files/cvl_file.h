@@ -107,6 +107,15 @@ inline std::string date_measured;
 void constant_time_normalization(std::string_view mode);
 inline int normalization_window = 0;
 
+// Raw neutron and multi-analyser files (cvl_raw.cpp), the file open on unit 1: one pattern an
+// analyser column (ESRF), a detector (4H9: n of 50 or 20 on return; XKD: 70) or the current
+// pattern (T51/T71, 7M2).
+void data_esrf_multi_analysers();
+void read_4h9(int &n);
+void read_xkd();
+void data_t51_t71();
+void read_7m2();
+
 // The pattern writers (cvl_fout.cpp). mode "CMD" asks nothing and shows no final message;
 // option "SUBSTRACT" saves the difference of patterns 1 and 2 the subtraction has built;
 // factor multiplies every Y and sigma written. Files without a save dialog are written under
