@@ -10,6 +10,7 @@
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
+#include "editor/dialogs/symmetry_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/output_dialog.h"
@@ -53,6 +54,8 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
                 v::Contribution_Info_Dialog);
+            dialog(
+                "vosil-symmetry", [] { v::Open_Symmetry_Dialog(1, 0); }, v::Symmetry_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(
