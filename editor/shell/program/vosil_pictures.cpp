@@ -10,6 +10,7 @@
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
+#include "editor/dialogs/profile_data_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
@@ -50,6 +51,16 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-excluded", [] { v::Open_Excluded_Regions_Dialog(1); },
                 v::Excluded_Regions_Dialog);
+            dialog(
+                "vosil-profile-data", [] { v::Open_Profile_Data_Dialog(1); },
+                v::Profile_Data_Dialog_Number);
+            dialog(
+                "vosil-profile-shape",
+                [] {
+                    v::Open_Profile_Data_Dialog(1);
+                    w::WDialogSetTab(v::Pd_Tabs, v::Pd_Shape_Page);
+                },
+                v::Profile_Data_Dialog_Number);
             dialog("vosil-phases", v::Open_Phases_Dialog, v::Phases_Info_Dialog);
             dialog(
                 "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
