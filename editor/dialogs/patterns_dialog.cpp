@@ -7,6 +7,7 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/navigation.h"
 #include "editor/dialogs/profile_data_dialog.h"
 #include "editor/model/editor_model.h"
@@ -123,6 +124,9 @@ void run_sub_dialog(int button) {
         break;
     case Pat_Profile:
         Profile_Data_Dialog(current);
+        break;
+    case Pat_Geometry:
+        Geometry_Dialog(current);
         break;
     default:
         return;

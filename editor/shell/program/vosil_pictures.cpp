@@ -8,6 +8,7 @@
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/profile_data_dialog.h"
@@ -61,6 +62,15 @@ int main(int argc, char **argv) {
                     w::WDialogSetTab(v::Pd_Tabs, v::Pd_Shape_Page);
                 },
                 v::Profile_Data_Dialog_Number);
+            dialog(
+                "vosil-geometry", [] { v::Open_Geometry_Dialog(1); }, v::Geometry_Info_Dialog);
+            dialog(
+                "vosil-geometry-corrections",
+                [] {
+                    v::Open_Geometry_Dialog(1);
+                    w::WDialogSetTab(v::Geo_Tabs, v::Geo_Corrections_Page);
+                },
+                v::Geometry_Info_Dialog);
             dialog("vosil-phases", v::Open_Phases_Dialog, v::Phases_Info_Dialog);
             dialog(
                 "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
