@@ -10,6 +10,7 @@
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/navigation.h"
 #include "editor/dialogs/profile_data_dialog.h"
+#include "editor/dialogs/scattering_sets_dialog.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -127,6 +128,9 @@ void run_sub_dialog(int button) {
         break;
     case Pat_Geometry:
         Geometry_Dialog(current);
+        break;
+    case Pat_Scattering:
+        Scattering_Sets_Dialog(current);
         break;
     default:
         return;

@@ -12,6 +12,7 @@
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/profile_data_dialog.h"
+#include "editor/dialogs/scattering_sets_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
@@ -71,6 +72,9 @@ int main(int argc, char **argv) {
                     w::WDialogSetTab(v::Geo_Tabs, v::Geo_Corrections_Page);
                 },
                 v::Geometry_Info_Dialog);
+            dialog(
+                "vosil-scattering-sets", [] { v::Open_Scattering_Sets_Dialog(1); },
+                v::Scattering_Sets_Dialog_Number);
             dialog("vosil-phases", v::Open_Phases_Dialog, v::Phases_Info_Dialog);
             dialog(
                 "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
