@@ -241,6 +241,43 @@ TEST_F(Symmetry_Dialog_Test, GeneratedOptionRefillsFromTheSymbol) {
     EXPECT_EQ(t::Phase_Symmetry(2).Laue, 2);
 }
 
+// Basis functions: each representation has a Real and an Imag row per operator, so real
+// functions read back from the rows they are shown in. For |Jbt| other than 1 the lines stay.
+TEST_F(Symmetry_Dialog_Test, BasisFunctionsReadBackFromTheirRows) {
+    open_example("lamno3n", "lamno3n_two_phases");
+    v::Symmetry_Entries e;
+    e.symbol = "P m m m";
+    e.option = 3;
+    e.laue = 3;
+    e.nsym = 2;
+    e.irreps = 1;
+    e.n_bas = 2;
+    e.kinds = {1, 2};
+    e.operators = {"x,y,z", "-x,-y,z"};
+    e.basis = {"1 0 0  0 1 0", "", "0 0 1  0 0 0", ""};
+    ASSERT_TRUE(v::Store_Symmetry(2, 1, e));
+    const std::vector<std::string> lines = {"SYMM x,y,z", "BASR 1 0 0  0 1 0", "SYMM -x,-y,z",
+                                            "BASR 0 0 1  0 0 0"};
+    auto &s = t::Phase_Symmetry(2);
+    EXPECT_EQ(s.Symmetry_Lines, lines);
+    EXPECT_EQ(t::Phase_Header(2).Isy, -2);
+    EXPECT_EQ(s.MagMat, 1);
+    EXPECT_EQ(s.Basis_Indicator[1], 1);
+    v::Open_Symmetry_Dialog(2, 1);
+    EXPECT_EQ(cell(v::Sym_Irreps_Page, v::Sym_Basis_Grid, 2, 3), "0 0 1  0 0 0");
+    EXPECT_EQ(row_label(v::Sym_Irreps_Page, v::Sym_Basis_Grid, 2), "Imag");
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(s.Symmetry_Lines, lines);
+    EXPECT_EQ(s.N_Bas, 2);
+    EXPECT_EQ(s.Basis_Indicator[1], 1);
+    // Not a pure magnetic phase: counts stored, lines kept.
+    v::Open_Symmetry_Dialog(2, 10);
+    change(v::Sym_Operators_Page, v::Sym_Count, 1);
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(s.Nsym, 1);
+    EXPECT_EQ(s.Symmetry_Lines, lines);
+}
+
 // Opened from the Phases dialog's button with the kind shown there.
 TEST_F(Symmetry_Dialog_Test, OpensFromThePhasesDialog) {
     open_example("pbso4n", "pbso4n");
