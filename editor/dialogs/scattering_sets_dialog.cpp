@@ -91,6 +91,11 @@ bool tabulated(int p, const t::Scattering_Entry_Type &e) {
     return t::Nsc(p) < 0 && has_own_lines(p, e.Sf_Kind);
 }
 
+bool compatible(const Analytical_Row &row) {
+    const std::size_t cells = row.values.size() + 1;
+    return cells == 2 || cells == 3 || cells == 10 || cells == 12;
+}
+
 void put_row(int row, const t::Scattering_Entry_Type &e, int cells) {
     w::WGridPutCellString(Sc_Analytical_Grid, 1, row, e.Sf_Name);
     for (int c = 2; c <= Analytical_Columns; ++c) {
@@ -246,14 +251,12 @@ bool store() {
     const int nt = std::max(integer_of(Sc_Tabulated_Count), 0);
     const auto result = Store_Scattering_Sets(pattern, read_rows(na), nt, read_sets());
     w::WDialogSelect(Scattering_Sets_Dialog_Number);
-    if (result.refused) {
-        lkrn_gui_messages::Error_Message("Input values are incorrect");
-        w::WDialogSelect(Scattering_Sets_Dialog_Number);
-        return false;
-    }
     for (std::size_t k = 0; k < result.incompatible_rows.size(); ++k)
         lkrn_gui_messages::Error_Message("Format is incompatible");
-    return true;
+    if (result.refused && result.incompatible_rows.empty())
+        lkrn_gui_messages::Error_Message("Input values are incorrect");
+    w::WDialogSelect(Scattering_Sets_Dialog_Number);
+    return !result.refused;
 }
 
 } // namespace
@@ -282,11 +285,20 @@ Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytica
     if (result.refused)
         return result;
     const int old_count = t::Nsc(p);
+    // A row of the wrong format keeps its set as it was: a set the pattern did not have would
+    // be written empty, and the file would not read back.
+    for (int r = 1; r <= na; ++r)
+        if (!compatible(rows[static_cast<std::size_t>(r - 1)]) && r > std::abs(old_count)) {
+            result.incompatible_rows.push_back(r);
+            result.refused = true;
+        }
+    if (result.refused)
+        return result;
     for (int r = 1; r <= na; ++r) {
         const auto &row = rows[static_cast<std::size_t>(r - 1)];
         auto &e = t::Form_Factor_Tables(p, r);
         const std::size_t cells = row.values.size() + 1;
-        if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
+        if (!compatible(row)) {
             result.incompatible_rows.push_back(r);
             continue;
         }

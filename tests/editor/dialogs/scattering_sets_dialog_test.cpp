@@ -39,7 +39,8 @@ protected:
     static const t::Scattering_Entry_Type &set(int k) { return t::Form_Factor_Tables(1, k); }
 };
 
-// The kind follows the number of filled cells; four cells are refused for that row alone.
+// The kind follows the number of filled cells. A row of four cells keeps its set as it was;
+// a new row of four cells, which has no set to keep, keeps the dialog open.
 TEST_F(Scattering_Sets_Dialog_Test, KindByFilledCells) {
     open_example("pbso4x", "pbso4x");
     v::Open_Scattering_Sets_Dialog(1);
@@ -55,8 +56,11 @@ TEST_F(Scattering_Sets_Dialog_Test, KindByFilledCells) {
              "0.87"});
     put_row(v::Sc_Analytical_Grid, 3, {"O", "0.05", "0.03"});
     put_row(v::Sc_Analytical_Grid, 4, {"Xx", "1", "2", "3"});
-    EXPECT_FALSE(press(1));
+    EXPECT_TRUE(press(1));
     EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message: Format is incompatible"});
+    EXPECT_EQ(t::Nsc(1), 0);
+    put_row(v::Sc_Analytical_Grid, 4, {"Xx", "1", "2", ""});
+    EXPECT_FALSE(press(1));
     EXPECT_EQ(t::Nsc(1), 4);
     EXPECT_EQ(set(1).Sf_Kind, 1);
     EXPECT_FLOAT_EQ(set(1).f[6], 1.27f);
@@ -65,19 +69,27 @@ TEST_F(Scattering_Sets_Dialog_Test, KindByFilledCells) {
     EXPECT_FLOAT_EQ(set(2).f[8], 0.87f);
     EXPECT_EQ(set(3).Sf_Kind, 2);
     EXPECT_FLOAT_EQ(set(3).Sf_B, 0.03f);
-    EXPECT_EQ(set(4).Sf_Name, ""); // kept as it was
-    t::Nsc(1) = 3;
+    EXPECT_EQ(set(4).Sf_Kind, 2);
+
+    v::Open_Scattering_Sets_Dialog(1);
+    put_row(v::Sc_Analytical_Grid, 3, {"O", "0.5", "0.25"});
+    put_row(v::Sc_Analytical_Grid, 4, {"Yy", "5", "6", "7"});
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_FLOAT_EQ(set(3).Sf_A, 0.5f);
+    EXPECT_EQ(set(4).Sf_Name, "Xx");
+    EXPECT_FLOAT_EQ(set(4).Sf_A, 1.0f);
     save_and_reopen();
-    EXPECT_EQ(t::Nsc(1), 3);
+    EXPECT_EQ(t::Nsc(1), 4);
     EXPECT_EQ(set(1).Sf_Name, "Pb2");
     EXPECT_EQ(set(1).Sf_Kind, 1);
     EXPECT_FLOAT_EQ(set(1).f[2], 13.06f);
     EXPECT_EQ(set(2).Sf_Kind, 0);
     EXPECT_FLOAT_EQ(set(2).f[8], 0.87f);
-    EXPECT_EQ(set(3).Sf_Kind, 2);
+    EXPECT_EQ(set(4).Sf_Kind, 2);
     // They open again as they were typed.
     v::Open_Scattering_Sets_Dialog(1);
-    EXPECT_EQ(text_of(v::Scattering_Sets_Dialog_Number, v::Sc_Total), "3");
+    EXPECT_EQ(text_of(v::Scattering_Sets_Dialog_Number, v::Sc_Total), "4");
     EXPECT_EQ(cell(v::Sc_Analytical_Grid, 10, 1), "     1.27000");
     EXPECT_EQ(cell(v::Sc_Analytical_Grid, 11, 1), "");
     EXPECT_EQ(cell(v::Sc_Analytical_Grid, 12, 2), "     0.87000");
