@@ -131,6 +131,26 @@ TEST_F(Symmetry_Dialog_Test, FiveOperatorsFillThreeRows) {
     EXPECT_EQ(s.Symmetry_Lines[9], "MSYM u,v,w, 0.000");
 }
 
+// The grids hold as many operators as the model: 60 listed operators survive OK.
+TEST_F(Symmetry_Dialog_Test, AllOperatorsOfTheModelAreKept) {
+    open_example("lamno3n", "lamno3n_two_phases");
+    auto &s = t::Phase_Symmetry(2);
+    const std::vector<std::string> eight = s.Symmetry_Lines;
+    s.Symmetry_Lines.clear();
+    for (int copy = 0; copy < 8; ++copy)
+        s.Symmetry_Lines.insert(s.Symmetry_Lines.end(), eight.begin(), eight.end());
+    s.Symmetry_Lines.resize(120);
+    s.Nsym = 60;
+    v::Open_Symmetry_Dialog(2, 1);
+    EXPECT_EQ(rows(v::Sym_Operators_Page, v::Sym_Grid), 30);
+    EXPECT_EQ(rows(v::Sym_Matrices_Page, v::Sym_Mag_Grid), 60);
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(s.Nsym, 60);
+    ASSERT_EQ(s.Symmetry_Lines.size(), 120u);
+    EXPECT_EQ(s.Symmetry_Lines[118], "SYMM x+1/2,-y+1/2,-z+1/2"); // the fourth of the file
+    EXPECT_EQ(s.Symmetry_Lines[119], "MSYM -u,v,w, 0.000");
+}
+
 // The LaMnO3 magnetic phase opens and saves its operators and magnetic matrices as they were;
 // kstr refines the saved file.
 TEST_F(Symmetry_Dialog_Test, MagneticPhaseKeptThroughTheDialog) {
