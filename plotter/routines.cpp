@@ -11,6 +11,7 @@
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/prf_open.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
@@ -29,6 +30,8 @@ void Install_Plotter_Routines() {
     Routines.Export_Free_Format_File = &Export_Free_Format_File;
     Routines.Export_Xys_File = &Export_Xys_File;
     Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
+    Routines.Open_Prf_File = &Open_Prf_File;
+    Routines.Open_File_By_Extension = &Open_File_By_Extension;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
