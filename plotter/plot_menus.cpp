@@ -20,6 +20,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
 #include "plotter/xspace.h"
 
@@ -226,6 +227,7 @@ void Register_Plotter_Resources() {
     Register_Data_File_Resources();
     Register_Export_Resources();
     Register_Raw_Data_Resources();
+    Register_QuickView_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

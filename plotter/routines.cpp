@@ -17,6 +17,7 @@
 #include "plotter/profile_shifts.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
 #include "plotter/xspace.h"
 
@@ -32,6 +33,8 @@ void Install_Plotter_Routines() {
     Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
     Routines.Open_Prf_File = &Open_Prf_File;
     Routines.Open_File_By_Extension = &Open_File_By_Extension;
+    Routines.Open_QuickView_Window = &Open_QuickView_Window;
+    Routines.ihand_winqvprf = &ihand_winqvprf;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;

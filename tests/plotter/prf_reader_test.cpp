@@ -12,72 +12,20 @@
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "library/runtime/units.h"
+#include "tests/plotter/kstr_runs.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
 namespace rn = lkrn_runtime;
 namespace fs = std::filesystem;
+using lkrn_test_support::read_text;
+using lkrn_test_support::refined;
+using lkrn_test_support::scratch_root;
+using lkrn_test_support::write_text;
 
 constexpr const char *Heads3 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK";
 constexpr const char *Heads_3 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK";
-
-fs::path scratch_root() {
-    static const fs::path root =
-        fs::path(testing::TempDir()) / ("lkrn_prf_reader." + std::to_string(::getpid()));
-    return root;
-}
-
-void write_text(const fs::path &f, const std::string &text) {
-    fs::create_directories(f.parent_path());
-    std::ofstream(f, std::ios::binary) << text;
-}
-
-std::string read_text(const fs::path &f) {
-    std::ifstream in(f, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// kstr refines a copy of an example with the control file's Prf column set to code; the
-// profile file it writes. Each run is made once.
-fs::path refined(const std::string &example, const std::string &job, int code) {
-    static std::map<std::string, fs::path> done;
-    const std::string key = example + "/" + job + "/" + std::to_string(code);
-    if (auto it = done.find(key); it != done.end())
-        return it->second;
-    const fs::path dir = scratch_root() / (job + "_prf" + std::to_string(code));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto &e :
-         fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / example))
-        fs::copy_file(e.path(), dir / e.path().filename());
-    // The line after the "!Ipr" heading: its 7th item is Prf.
-    std::istringstream in(read_text(dir / (job + ".pcr")));
-    std::string out, line;
-    bool next = false;
-    while (std::getline(in, line)) {
-        if (next) {
-            std::istringstream items(line);
-            std::vector<std::string> w;
-            for (std::string x; items >> x && x[0] != '!';)
-                w.push_back(x);
-            EXPECT_GE(w.size(), 7u);
-            w[6] = std::to_string(code);
-            line.clear();
-            for (const auto &x : w)
-                line += "   " + x;
-            line += "  !-> Patt#: 1";
-        }
-        next = line.rfind("!Ipr", 0) == 0;
-        out += line + "\n";
-    }
-    write_text(dir / (job + ".pcr"), out);
-    const std::vector<std::string> args{KSTR_PATH, job};
-    EXPECT_TRUE(rn::run_process(args, (dir / "screen.txt").string(), true, dir.string()).ok());
-    return done[key] = dir / (job + ".prf");
-}
 
 struct Read {
     lkrn_patterns::Diffraction_Pattern pat;
