@@ -404,7 +404,7 @@ std::string fixed_file(int nph, const std::string &counts, int nref, const std::
     t += "  10.00   20.00    5.00\n  11.00   19.00    6.00\n";
     rn::OutList codes, pos;
     for (int j = 0; j < nref; ++j) {
-        codes.add(p::Reflection_Code(1 + j % nph, 1, 0, j));
+        codes.add(p::Reflection_Code(1 + j % nph, 1, 0, j % 50));
         pos.add(10.0f + 0.01f * static_cast<float>(j));
     }
     for (const auto &l : rn::write_records("(8i10)", codes))
@@ -420,27 +420,33 @@ TEST_F(Prf_Reader, FixedFormatCountsAndGrid) {
     struct Case {
         int nph;
         std::string counts;
+        int nref;
     };
     const Case cases[] = {
-        {1, "    2    0"},
+        {1, "    2    0", 2},
         // Five phases as the engine writes them (16I5) and as the fields read them.
-        {5, "    1    1    1    1    1    0    0    0    0    0"},
-        {5, "    1    1    1    1    1  0  0  0  0  0"},
-        {9, "    1    1    1    1    1    1    1    1  0  0  0  0  0  0  0  0\n    1    0    7"},
-        {9, std::string("    1    1    1    1    1    1    1    1    0    0    0    0    0    0    "
-                        "0    0\n    1    0")},
-        {11, "    1    1    1    1    1    1    1    1  0  0  0  0  0  0  0  0\n    1    1    1    "
-             "0    0    0    9"},
+        {5, "    1    1    1    1    1    0    0    0    0    0", 5},
+        {5, "    1    1    1    1    1  0  0  0  0  0", 5},
+        // Full fields run together: read by the fields.
+        {2, "    110000    0    0", 10001},
+        {9, "    1    1    1    1    1    1    1    1  0  0  0  0  0  0  0  0\n    1    0    7", 9},
+        {9,
+         "    1    1    1    1    1    1    1    1    0    0    0    0    0    0    0    0\n    1  "
+         "  0",
+         9},
+        {11,
+         "    1    1    1    1    1    1    1    1  0  0  0  0  0  0  0  0\n    1    1    1    0   "
+         " 0    0    9",
+         11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.counts);
-        const int nref = c.nph == 1 ? 2 : c.nph;
-        const Read r = read(file("fx.prf", fixed_file(c.nph, c.counts, nref)));
+        const Read r = read(file("fx.prf", fixed_file(c.nph, c.counts, c.nref)));
         ASSERT_EQ(r.status, 0) << r.message;
         EXPECT_EQ(r.info.nphases, c.nph);
-        ASSERT_EQ(r.info.nref, nref);
-        for (int j = 0; j < nref; ++j)
-            EXPECT_EQ(r.info.phase[j], 1 + j % c.nph);
+        ASSERT_EQ(r.info.nref, c.nref);
+        for (int j = 0; j < c.nref; ++j)
+            ASSERT_EQ(r.info.phase[j], 1 + j % c.nph) << j;
     }
     const Read r = read(file("fx.prf", fixed_file(1, "    2    0", 2)));
     EXPECT_EQ(r.pat.scattering_variable, "2theta");
