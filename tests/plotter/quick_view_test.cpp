@@ -4,6 +4,7 @@
 #include "plotter/quick_view.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -155,6 +156,15 @@ TEST_F(Quick_View_Test, MouseZoomAndReadOut) {
     EXPECT_NEAR(p::QuickView.window[0], xm, 1e-2);
     EXPECT_GT(p::QuickView.window[1], p::QuickView.window[0] + 0.02f);
     EXPECT_EQ(p::QuickView.plotted, p::QuickView.window);
+    // New preferences: drawn whole, the zoom kept for the next resize.
+    const auto zoom = p::QuickView.window;
+    later([] { static_cast<QPushButton *>(w::detail::field_widget(115, 1))->click(); });
+    later([] { static_cast<QPushButton *>(w::detail::field_widget(115, 2))->click(); }, 50);
+    command(40033);
+    EXPECT_EQ(p::QuickView.plotted, full);
+    EXPECT_EQ(p::QuickView.window, zoom);
+    qv(w::Resize);
+    EXPECT_EQ(p::QuickView.plotted, zoom);
     // The right button: the full window again.
     qv(w::MouseButDown, 3, gx, gy);
     EXPECT_EQ(p::QuickView.plotted, full);
