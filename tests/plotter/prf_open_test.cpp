@@ -7,6 +7,7 @@
 #include "plotter/plot_state.h"
 #include "plotter/profile_records.h"
 #include "plotter_test.h"
+#include "tests/plotter/kstr_runs.h"
 
 namespace {
 
@@ -155,6 +156,16 @@ TEST_F(Prf_Open, RecentEntriesByTheirExtension) {
     answer(1);
     p::Routines.Open_File_By_Extension("/r/run");
     EXPECT_EQ(last_text(), "Bad name: without extension");
+}
+
+TEST_F(Prf_Open, ARefinementOfTwoPhasesIsPlottedWithTwoTickRows) {
+    open_by_menu(lkrn_test_support::refined("lamno3n", "lamno3n_two_phases", -3));
+    const auto &s = p::Plot_State;
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(s.PlotMode, "single");
+    EXPECT_EQ(s.PhaseCount, 2);
+    EXPECT_LT(s.TickTop[1], s.TickTop[0]);
+    EXPECT_EQ(info(1).file_name, "lamno3n_two_phases.prf");
 }
 
 TEST_F(Prf_Open, CommandLineFile) {
