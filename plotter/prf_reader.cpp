@@ -66,10 +66,20 @@ void allocate_kvectors(Reader &r, int nphases) {
     r.info.kvec.assign(3 * static_cast<std::size_t>(maxk) * np, 0.0f);
 }
 
-float &kvector(Profile_Info &info, int c, int k, int ph) {
+namespace {
+std::size_t kvector_index(const Profile_Info &info, int c, int k, int ph) {
     const int maxk =
         info.nkvec.empty() ? 0 : *std::max_element(info.nkvec.begin(), info.nkvec.end());
-    return info.kvec[static_cast<std::size_t>(c + 3 * ((k - 1) + maxk * (ph - 1)))];
+    return static_cast<std::size_t>(c + 3 * ((k - 1) + maxk * (ph - 1)));
+}
+} // namespace
+
+float &kvector(Profile_Info &info, int c, int k, int ph) {
+    return info.kvec[kvector_index(info, c, k, ph)];
+}
+
+float kvector(const Profile_Info &info, int c, int k, int ph) {
+    return info.kvec[kvector_index(info, c, k, ph)];
 }
 
 std::string reflection_label(const Profile_Info &info, int h, int k, int l, int phase, int iv,
@@ -80,10 +90,9 @@ std::string reflection_label(const Profile_Info &info, int h, int k, int l, int 
     if (iv != 0 && file_has_kvectors && phase >= 1 && phase <= info.nphases &&
         phase <= static_cast<int>(info.nkvec.size()) && iv >= 1 &&
         iv <= info.nkvec[static_cast<std::size_t>(phase - 1)]) {
-        Profile_Info &table = const_cast<Profile_Info &>(info);
         return rn::write_fmt("(a,3i3,a,i2,a,3f7.4,a,i2)",
-                             {" (", h, k, l, ") ph:", phase, ", nvk[", kvector(table, 0, iv, phase),
-                              kvector(table, 1, iv, phase), kvector(table, 2, iv, phase),
+                             {" (", h, k, l, ") ph:", phase, ", nvk[", kvector(info, 0, iv, phase),
+                              kvector(info, 1, iv, phase), kvector(info, 2, iv, phase),
                               wide ? "]    Lambda: " : "]  Lambda: ", wavelength});
     }
     if (iv != 0 && !file_has_kvectors && (iv == 1 || iv == 2))

@@ -43,6 +43,7 @@ void allocate_reflections(Profile_Info &info, int nref);
 void allocate_kvectors(Reader &r, int nphases);
 // Component c (0-2) of vector k (1-based) of phase ph (1-based).
 float &kvector(Profile_Info &info, int c, int k, int ph);
+float kvector(const Profile_Info &info, int c, int k, int ph);
 
 // The label of a reflection; wide: the fixed layout's four blanks before "Lambda".
 std::string reflection_label(const Profile_Info &info, int h, int k, int l, int phase, int iv,
