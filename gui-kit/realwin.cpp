@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ QString qs(std::string_view s) {
 struct Object {
     int colour = 0;
     int width = 1;
+    int style = 0;
     Font_Data font;
     QImage image;
     std::unique_ptr<kd::Image_Sink> sink;
@@ -664,10 +666,11 @@ void set_window_title(Window window, std::string_view title) {
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-Window create_pen(int colour, int width) {
+Window create_pen(int colour, int width, int style) {
     Object o;
     o.colour = colour;
     o.width = width;
+    o.style = style;
     return new_object(std::move(o));
 }
 
@@ -745,8 +748,37 @@ void draw_polyline(Graphics_Context &gc, std::span<const float> x, std::span<con
     for (std::size_t i = 0; i < n; ++i)
         pts[i] = at(*s, x[i], y[i]);
     const Object *p = obj(gc.pen);
-    s->polyline(pts.data(), static_cast<int>(n), p ? p->colour : 0,
-                (p ? p->width : 1) * dpi / 96.0);
+    const double width = (p ? p->width : 1) * dpi / 96.0;
+    if (!p || p->style == 0 || n < 2) {
+        s->polyline(pts.data(), static_cast<int>(n), p ? p->colour : 0, width);
+        return;
+    }
+    // Dashes and dots laid along the whole line, so that short segments still show them.
+    const double on = (p->style == 1 ? 6.0 : 1.0) * std::max(1.0, width),
+                 off = (p->style == 1 ? 4.0 : 2.0) * std::max(1.0, width);
+    double phase = 0; // distance into the current on-off period
+    for (std::size_t i = 1; i < n; ++i) {
+        const QPointF a = pts[i - 1], d = pts[i] - a;
+        const double len = std::hypot(d.x(), d.y());
+        double t = 0;
+        while (t < len) {
+            const bool drawing = phase < on;
+            const double step = std::min(len - t, drawing ? on - phase : on + off - phase);
+            if (drawing && len > 0) {
+                const QPointF dash[2] = {a + d * (t / len), a + d * ((t + step) / len)};
+                s->polyline(dash, 2, p->colour, width);
+            }
+            t += step;
+            phase = std::fmod(phase + step, on + off);
+        }
+    }
+}
+
+void context_size(const Graphics_Context &gc, int &width, int &height) {
+    double dpi;
+    const kd::Sink *s = sink_of(gc, dpi);
+    width = s ? static_cast<int>(s->size().width()) : 0;
+    height = s ? static_cast<int>(s->size().height()) : 0;
 }
 
 void draw_rectangle(Graphics_Context &gc, float x1, float y1, float x2, float y2) {
