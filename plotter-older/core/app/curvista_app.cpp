@@ -21,6 +21,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -121,6 +122,29 @@ void start_up(int argc, char **argv) {
         s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
+    if (!s.dessin)
+        s.dessin = curvista_render::dessin;
+    if (!s.calcul_extrema)
+        s.calcul_extrema = curvista_render::calcul_extrema;
+    if (!s.calcul_yextrema_range)
+        s.calcul_yextrema_range = curvista_render::calcul_yextrema_range;
+    curvista_render::Hooks &h = curvista_render::hooks();
+    h.zoom_buttons = [](bool shown) {
+        if ((cp::powder_navigation_buttons != 0) != shown)
+            modif_powder_toolbar();
+    };
+    h.toolbar_state = [] {
+        if (cp::rietveld_file_loaded) {
+            cp::prf_button_state = 0;
+            modif_toolbar("prf");
+        }
+        if (curvista_render::hkl_file_loaded) {
+            cp::hkl_button_state = 0;
+            modif_toolbar("hkl");
+        }
+        if (curvista_render::single_crystal_data)
+            set_single_crystal_toolbar();
+    };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

@@ -1,0 +1,130 @@
+// The redraw of curvista's main window: the plot window from the data (extrema.cpp), the
+// graduations, axis limits and mapping (graduations.cpp), the curves, markers and error bars
+// (drawing.cpp) and the driver that paints them (plot.cpp). The extrema, graduations and
+// mapping are plain functions on the store, which the exports and mouse modes share.
+// Coordinates are fractions of the client area, x to the right, y downwards.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "gui-kit/realwin.h"
+#include "plotter-older/core/curvista_params.h"
+
+namespace curvista_render {
+
+using Context = lkrn_realwin::Graphics_Context;
+
+// ---- Frame and mapping ---------------------------------------------------------------------
+// The frame height and left edge are the store's frame_size_y and frame_x_left.
+inline float frame_x_width = 0.7f, frame_x_right = 0.85f;
+inline float frame_y_top = 0.15f, frame_y_bottom = 0.85f;
+inline float pick_dx = 0.0035f, pick_dy = 0.007f;
+inline float x_min_plot = 0, x_max_plot = 1, y_min_plot = 0, y_max_plot = 1;
+inline float x_scale = 1, y_scale = 1;
+
+// ---- Graduations -----------------------------------------------------------------------------
+inline float x_grad_min_user = 0, x_grad_max_user = 0, y_grad_min_user = 0, y_grad_max_user = 0;
+inline float x_grad_start = 0, x_grad_end = 0, y_grad_start = 0, y_grad_end = 0;
+inline float x_grad_step = 0, y_grad_step = 0;
+inline bool x_extra_minor = false, y_extra_minor = false;
+inline bool y_label_extent = false;
+
+// ---- What is on screen ---------------------------------------------------------------------
+inline bool seq_parameter_plot = false, seq_hkl_plot = false, seq_dist_plot = false,
+            seq_mic_plot = false;
+inline bool plot_f2calc_f2obs = false, plot_flipping_ratio = false;
+inline bool show_excluded_points = false;
+inline bool colour_ticks_by_phase = false;
+inline bool style_set_by_user = false, marker_set_by_user = false;
+inline int selected_curve = 0;
+inline bool single_curve_display = false, background_picking = false, point_picking = false;
+inline bool draw_zero_difference = false, draw_horizontal_line = false, draw_vertical_line = false;
+inline bool show_centroid = false;
+inline bool reflexion_texts_typed = false, reflexion_texts_2t_d = false;
+inline bool hkl_file_loaded = false, single_crystal_data = false;
+// The difference curve of a refinement plot is stored shifted down by this much.
+inline float difference_offset = 0;
+// First and last point of the difference curve drawn, for its zero line.
+inline int first_drawn_point = 0, last_drawn_point = 0;
+// The current point of the pen.
+inline float pen_x = 0, pen_y = 0;
+// Mouse modes; with none set the window zooms (mode_peak_fit is the store's).
+inline bool mode_background = false, mode_selected_points = false, mode_integration = false,
+            mode_add_peaks = false, mode_remove_peaks = false;
+// Style-1 curves drawn as each pixel column's extent once they hold more points than the
+// frame has columns (the look is the same; off draws every segment).
+inline bool column_extent_lines = true;
+
+// What the redraw calls of the program around it and of the parts drawn elsewhere; each
+// empty entry does nothing.
+struct Hooks {
+    // The zoom-dependent tool-bar buttons shown (true) or hidden.
+    std::function<void(bool shown)> zoom_buttons;
+    // The "prf" and "hkl" pairs pressed, the single-crystal bar.
+    std::function<void()> toolbar_state;
+    std::function<void()> liste_hkl;
+    std::function<void(Context &)> display_legendes, display_file_name, display_reflexion_text;
+    // Menu entry 820 "(hkl) indices font" enabled (true) or greyed.
+    std::function<void(bool enabled)> hkl_font_entry;
+    std::function<void(Context &)> calcul_centroide;
+    std::function<void()> destroy_reading_boxes;
+    // The mouse routine of the current mode on the window (the cursor is set already).
+    std::function<void(lkrn_realwin::Window window, int mask)> install_mouse_mode;
+};
+Hooks &hooks();
+
+// ---- Extrema ---------------------------------------------------------------------------------
+// The drawing order: slots 1 to NPAT + nb_extra_patterns, upwards or downwards.
+void set_drawing_order();
+// Data extrema of the drawn patterns and, unless the window is frozen, the plot window.
+void calcul_extrema();
+void calcul_yextrema();
+// The y window to the points whose x lies strictly inside the x window.
+void calcul_yextrema_range();
+// A pattern number read from a plot file: 0 is refused with a message.
+void check_pat_number(int n);
+// flag set to 1 when X(i, k) lies in an excluded region; unchanged otherwise.
+void test_zone_exclue(int i, int k, int &flag);
+
+// ---- Graduations -----------------------------------------------------------------------------
+void graduations_automatiques(float &a, float &b, float &step, int &n, float &start, float &end);
+void new_graduations_automatiques(float &a, float &b, float &step, int &n, float start, float &end);
+void new_graduations();
+void new_trace_cadre(Context &gc);
+void draw_extra_minor_tics(Context &gc, char axis, float spacing);
+// The text of a tick label of value v with d decimals, as the edit descriptor writes it
+// (left-adjusted).
+std::string graduation_label(float v, int d);
+
+// ---- Mapping -------------------------------------------------------------------------------
+inline float window_x(float x) {
+    return curvista_params::frame_x_left + (x - x_min_plot) * x_scale;
+}
+inline float window_y(float y) {
+    return frame_y_bottom - (y - y_min_plot) * y_scale;
+}
+// A pen of the kit for colour, width in pixels and style (0 solid, 1 dashed, 2 dotted), made
+// once and kept.
+lkrn_realwin::Window pen(int colour, int width, int style = 0);
+lkrn_realwin::Window brush(int colour);
+
+// ---- Curves ----------------------------------------------------------------------------------
+void trace_des_points(Context &gc);
+void trace_symbole(Context &gc, int kind, float size, int fill_colour);
+void plot_error_bar(Context &gc, float e);
+void gestion_parties_cachees(Context &gc, int k);
+void plot_polygone(Context &gc, int n, int k);
+void trace_3dlines(Context &gc);
+void trace_zero_difference(Context &gc);
+void trace_ligne_horizontale(Context &gc);
+void trace_ligne_verticale(Context &gc);
+
+// ---- Driver ----------------------------------------------------------------------------------
+// The full redraw of the main window.
+void dessin();
+// Paints the plot into a context (the window's paint, the bitmap export).
+void plot_patterns(Context &gc);
+
+} // namespace curvista_render
