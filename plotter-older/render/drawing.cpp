@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "plotter-older/result-files/plot_features.h"
@@ -51,44 +52,19 @@ int excluded_colour(bool background_always) {
                                                       : cp::plot_background_colour;
 }
 
-// Polyline runs of one pen: points are gathered until the pen changes.
-class Runs {
-public:
-    explicit Runs(Context &gc) : gc_(gc) {}
-    ~Runs() { flush(); }
-    void set_pen(rw::Window p) {
-        if (p == pen_)
-            return;
-        // The run goes on from its last point in the new pen.
-        if (!xs_.empty()) {
-            const float x = xs_.back(), y = ys_.back();
-            flush();
-            xs_.assign(1, x);
-            ys_.assign(1, y);
-            carried_ = true;
-        }
-        pen_ = p;
+// Line vertices at pixel centres: a curve then looks the same whichever of its points share
+// a pixel column, so that the column extents below draw what every segment would.
+struct Pixel_Grid {
+    float w = 0, h = 0;
+    explicit Pixel_Grid(Context &gc) {
+        int iw = 0, ih = 0;
+        rw::context_size(gc, iw, ih);
+        w = static_cast<float>(iw);
+        h = static_cast<float>(ih);
     }
-    void add(float x, float y) {
-        xs_.push_back(x);
-        ys_.push_back(y);
-        carried_ = false;
-    }
-    void flush() {
-        if (!xs_.empty() && !carried_) {
-            rw::select_pen(gc_, pen_);
-            rw::draw_polyline(gc_, xs_, ys_);
-        }
-        xs_.clear();
-        ys_.clear();
-        carried_ = false;
-    }
-
-private:
-    Context &gc_;
-    rw::Window pen_ = 0;
-    bool carried_ = false;
-    std::vector<float> xs_, ys_;
+    float column(float x) const { return std::floor(x * w); }
+    float x(float v) const { return w > 0 ? (std::floor(v * w) + 0.5f) / w : v; }
+    float y(float v) const { return h > 0 ? (std::floor(v * h) + 0.5f) / h : v; }
 };
 
 int kit_style(int curve_style) {
@@ -98,11 +74,10 @@ int kit_style(int curve_style) {
 // A solid curve with more points than the frame has pixel columns: each column's first,
 // extreme and last points keep its look at a fraction of the cost.
 bool column_extent_line(Context &gc, int k, int n) {
-    int w = 0, h = 0;
-    rw::context_size(gc, w, h);
-    const float columns = (frame_x_right - cp::frame_x_left) * static_cast<float>(w);
+    const Pixel_Grid grid(gc);
+    const float columns = (frame_x_right - cp::frame_x_left) * grid.w;
     if (!column_extent_lines || cp::current_style != 1 || cp::nb_excluded_regions > 0 ||
-        refinement_curve(k) || w <= 0 || static_cast<float>(n) <= 2.0f * columns)
+        refinement_curve(k) || grid.w <= 0 || static_cast<float>(n) <= 2.0f * columns)
         return false;
     static std::vector<float> xs, ys;
     xs.clear();
@@ -124,11 +99,12 @@ bool column_extent_line(Context &gc, int k, int n) {
         ys.push_back(last_y);
     };
     for (int i = 1; i <= n; ++i) {
-        const float wx = window_x(cp::X(i, k));
+        float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
-        const float wy = clamped_y(cp::Y(i, k));
-        const long c = std::lround(std::floor(wx * static_cast<float>(w)));
+        const float wy = grid.y(clamped_y(cp::Y(i, k)));
+        const long c = std::lround(grid.column(wx));
+        wx = grid.x(wx);
         if (c != column) {
             close_column();
             column = c;
@@ -155,10 +131,15 @@ bool column_extent_line(Context &gc, int k, int n) {
     }
     close_column();
     rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
-    rw::draw_polyline(gc, xs, ys);
+    if (!xs.empty())
+        rw::draw_polyline(gc, std::span(xs.data(), 1), std::span(ys.data(), 1));
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        rw::draw_line(gc, xs[i - 1], ys[i - 1], xs[i], ys[i]);
     return true;
 }
 
+// One segment a point, each on its own: a polyline's joins would fill pixels that the
+// column extents cannot reproduce.
 void draw_lines(Context &gc, int k, int n) {
     if (column_extent_line(gc, k, n))
         return;
@@ -166,20 +147,29 @@ void draw_lines(Context &gc, int k, int n) {
         pen(cp::current_color, cp::current_pen_width, kit_style(cp::current_style));
     const rw::Window out = pen(excluded_colour(refinement_curve(k)), cp::current_pen_width,
                                kit_style(cp::current_style));
-    Runs runs(gc);
-    runs.set_pen(normal);
-    bool previous_excluded = false;
+    const Pixel_Grid grid(gc);
+    rw::select_pen(gc, normal);
+    bool previous_excluded = false, started = false;
+    float x0 = 0, y0 = 0;
     for (int i = 1; i <= n; ++i) {
         if (cp::nb_excluded_regions > 0) {
             const bool now = excluded(i, k);
             if (!previous_excluded)
-                runs.set_pen(now ? out : normal);
+                rw::select_pen(gc, now ? out : normal);
             previous_excluded = now;
         }
         const float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
-        runs.add(wx, clamped_y(cp::Y(i, k)));
+        const float x = grid.x(wx), y = grid.y(clamped_y(cp::Y(i, k)));
+        if (started) {
+            rw::draw_line(gc, x0, y0, x, y);
+        } else {
+            rw::draw_polyline(gc, std::span(&x, 1), std::span(&y, 1));
+            started = true;
+        }
+        x0 = x;
+        y0 = y;
         if (refinement_curve(k)) {
             if (first_drawn_point == 0)
                 first_drawn_point = i;

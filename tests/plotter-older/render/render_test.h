@@ -11,10 +11,10 @@ namespace curvista_render_test {
 
 namespace cp = curvista_params;
 
-// Fresh arrays of 6 patterns of 2000 points and the start-up defaults.
-inline void fresh_store() {
+// Fresh arrays of 6 patterns of `points` points and the start-up defaults.
+inline void fresh_store(int points = 2000) {
     cp::Max_Patterns = 6;
-    cp::Max_Points = 2000;
+    cp::Max_Points = points;
     cp::Max_Refl = 100;
     cp::allocate_arrays();
     curvista_defaults::init_param();
