@@ -1,0 +1,85 @@
+// curvista started on a real pattern shows it: the program's own reader, redraw and paint,
+// grabbed from its window.
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/render/curvista_render.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace r = curvista_render;
+namespace rw = lkrn_realwin;
+namespace app = curvista_app;
+namespace fs = std::filesystem;
+
+class Window : public lkrn_test_support::Kit_Test {};
+
+TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
+    const fs::path root = scratch("window");
+    fs::create_directories(root / "plotter");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye",
+                  root / "PBSO4_XRA.xye");
+    const fs::path here = fs::current_path();
+    fs::current_path(root);
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    const std::string grab = (root / "window.bmp").string();
+    bool grabbed = false;
+    later(
+        [&] {
+            flush();
+            grabbed = rw::save_window_bitmap(app::main_window, grab);
+            if (const char *keep = std::getenv("CURVISTA_WINDOW_PICTURE"))
+                QImage(QString::fromStdString(grab)).save(keep);
+            rw::destroy_window(app::main_window);
+        },
+        300);
+    char program[] = "curvista", file[] = "PBSO4_XRA.xye", format[] = "1";
+    char *argv[] = {program, file, format, nullptr};
+    EXPECT_EQ(app::curvista_main(3, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    fs::current_path(here);
+    ASSERT_TRUE(grabbed);
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 6000);
+
+    // The window is the data's; 10 ... 159.975 graduates by 20 from 10 to 170.
+    EXPECT_FLOAT_EQ(cp::x_min_user, 10.0f);
+    EXPECT_NEAR(cp::x_max_user, 159.975f, 1e-3);
+    EXPECT_FLOAT_EQ(r::x_grad_step, 20);
+    EXPECT_FLOAT_EQ(r::x_min_plot, 10);
+    EXPECT_FLOAT_EQ(r::x_max_plot, 170);
+    EXPECT_EQ(cp::nb_x_grad, 8);
+
+    // Counts graduate by 2000 from 0 to 16000; the strongest point is drawn where it maps,
+    // in the curve's colour.
+    EXPECT_FLOAT_EQ(r::y_min_plot, 0);
+    EXPECT_FLOAT_EQ(r::y_max_plot, 16000);
+    const QImage im = QImage(QString::fromStdString(grab)).convertToFormat(QImage::Format_RGB32);
+    const float *y = &cp::Y(1, 1);
+    const int top = static_cast<int>(std::max_element(y, y + 6000) - y) + 1;
+    const int colour = cp::pattern(1).color;
+    const int px = static_cast<int>((0.15f + (cp::X(top, 1) - 10) * 0.7f / 160) * im.width());
+    const int py = static_cast<int>((0.85f - cp::Y(top, 1) / 16000 * 0.7f) * im.height());
+    bool found = false;
+    // The settings draw it with an outlined circle, filled with the background.
+    for (int j = py - 6; j <= py + 6; ++j)
+        for (int i = px - 6; i <= px + 6; ++i) {
+            const QColor c = im.pixelColor(i, j);
+            found |= c.red() + 256 * c.green() + 65536 * c.blue() == colour;
+        }
+    EXPECT_TRUE(found) << "at " << px << "," << py << " colour " << colour;
+}
+
+} // namespace
