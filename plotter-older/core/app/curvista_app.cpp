@@ -128,6 +128,14 @@ void start_up(int argc, char **argv) {
         s.calcul_extrema = curvista_render::calcul_extrema;
     if (!s.calcul_yextrema_range)
         s.calcul_yextrema_range = curvista_render::calcul_yextrema_range;
+    if (!s.linear_y_scale)
+        s.linear_y_scale = curvista_render::linear_y_scale;
+    if (!s.log_y_scale)
+        s.log_y_scale = curvista_render::log_y_scale;
+    if (!s.sqrt_y_scale)
+        s.sqrt_y_scale = curvista_render::sqrt_y_scale;
+    if (!s.y_q2_scale)
+        s.y_q2_scale = curvista_render::y_q2_scale;
     curvista_render::Hooks &h = curvista_render::hooks();
     h.zoom_buttons = [](bool shown) {
         if ((cp::powder_navigation_buttons != 0) != shown)
