@@ -65,11 +65,14 @@ struct Hooks {
     // The "prf" and "hkl" pairs pressed, the single-crystal bar.
     std::function<void()> toolbar_state;
     std::function<void()> liste_hkl;
-    std::function<void(Context &)> display_legendes, display_file_name, display_reflexion_text;
+    std::function<void(Context &)> display_reflexion_text;
     // Menu entry 820 "(hkl) indices font" enabled (true) or greyed.
     std::function<void(bool enabled)> hkl_font_entry;
     std::function<void(Context &)> calcul_centroide;
     std::function<void()> destroy_reading_boxes;
+    // The difference curve and the Bragg tick rows rebuilt from the observed and calculated
+    // curves, in a refinement plot.
+    std::function<void()> position_y3y4;
     // The mouse routine of the current mode on the window (the cursor is set already).
     std::function<void(lkrn_realwin::Window window, int mask)> install_mouse_mode;
 };
@@ -120,6 +123,32 @@ void trace_3dlines(Context &gc);
 void trace_zero_difference(Context &gc);
 void trace_ligne_horizontale(Context &gc);
 void trace_ligne_verticale(Context &gc);
+
+// ---- Y scales ------------------------------------------------------------------------------
+// The Y legend of the linear scale, which the other scales' legends are built from.
+inline std::string y_legend_saved;
+// Each switch rewrites Y of every curve in place (sigY stays linear), sets its flag and the
+// legend, refreshes the extrema and, when mode begins with "plot", redraws. None undoes its
+// own scale: callers switch only to another one.
+void linear_y_scale(std::string_view mode);
+void sqrt_y_scale(std::string_view mode);
+// Refused, with a message, when a point is negative outside a refinement plot.
+void log_y_scale(std::string_view mode);
+void y_q2_scale(std::string_view mode);
+// The y window inside the x window, and the data extrema over the whole store.
+void get_ymin_ymax();
+
+// ---- Texts on the plot ------------------------------------------------------------------------
+// A multi-bank instrument file is on screen (its name heads the file list).
+inline bool instrm14_file = false;
+// The axis legends and the title.
+void display_legendes(Context &gc);
+// The numbered list of the drawn patterns' files, each with a sample of its curve.
+void display_file_name(Context &gc);
+// A stored font selected at an angle.
+lkrn_realwin::Window use_font(Context &gc, int font, float angle);
+// A Windows-1252 text in UTF-8.
+std::string utf8_of(std::string_view text);
 
 // ---- Driver ----------------------------------------------------------------------------------
 // The full redraw of the main window.

@@ -151,14 +151,13 @@ void plot_patterns(Context &gc) {
         trace_ligne_horizontale(gc);
     if (draw_vertical_line)
         trace_ligne_verticale(gc);
-    if (hooks().display_legendes)
-        hooks().display_legendes(gc);
+    display_legendes(gc);
     if (cp::nb_data_files > cp::max_write_filenames)
         cp::write_file_names = false;
     if (cp::rietveld_file_loaded)
         cp::write_file_names = cp::write_prf_filename;
-    if (cp::write_file_names && hooks().display_file_name)
-        hooks().display_file_name(gc);
+    if (cp::write_file_names)
+        display_file_name(gc);
     const bool texts =
         cp::reflexion_texts_from_file || reflexion_texts_typed || reflexion_texts_2t_d;
     if (texts && hooks().display_reflexion_text)

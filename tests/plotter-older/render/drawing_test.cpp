@@ -45,6 +45,7 @@ protected:
         cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 5;
         cp::grid_x = cp::grid_y = false;
         cp::write_x_grad = cp::write_y_grad = true;
+        cp::write_file_names = false;
         cp::plot_background_colour = 0xFFFFFF;
         cp::excluded_region_colour = Grey;
     }

@@ -26,6 +26,7 @@ inline void fresh_store(int points = 2000) {
     cp::nb_excluded_regions = 0;
     cp::ascending_plot_order = true;
     cp::success_flag = 1;
+    cp::write_file_names = false;
     namespace r = curvista_render;
     r::seq_parameter_plot = r::seq_hkl_plot = r::seq_dist_plot = r::seq_mic_plot = false;
     r::plot_f2calc_f2obs = false;
