@@ -42,7 +42,11 @@ inline int selected_curve = 0;
 inline bool single_curve_display = false, background_picking = false, point_picking = false;
 inline bool draw_zero_difference = false, draw_horizontal_line = false, draw_vertical_line = false;
 inline bool show_centroid = false;
-inline bool reflexion_texts_typed = false, reflexion_texts_2t_d = false;
+// Reflection labels: the indices (the store's reflexion_texts_from_file), the positions, the
+// d of the peak search; the peak search's curve, a plot file's reflection curve.
+inline bool write_positions = false, write_d_in_search = false;
+inline bool auto_search_shown = false, cgf_reflections = false;
+inline int cgf_reflection_curve = 0;
 inline bool hkl_file_loaded = false, single_crystal_data = false;
 // The difference curve of a refinement plot is stored shifted down by this much.
 inline float difference_offset = 0;
@@ -65,7 +69,6 @@ struct Hooks {
     // The "prf" and "hkl" pairs pressed, the single-crystal bar.
     std::function<void()> toolbar_state;
     std::function<void()> liste_hkl;
-    std::function<void(Context &)> display_reflexion_text;
     // Menu entry 820 "(hkl) indices font" enabled (true) or greyed.
     std::function<void(bool enabled)> hkl_font_entry;
     std::function<void(Context &)> calcul_centroide;
@@ -145,6 +148,9 @@ inline bool instrm14_file = false;
 void display_legendes(Context &gc);
 // The numbered list of the drawn patterns' files, each with a sample of its curve.
 void display_file_name(Context &gc);
+// The (hkl), position or d label above each reflection of the reflection curve; sets that
+// curve's Y to each label's height.
+void display_reflexion_text(Context &gc);
 // A stored font selected at an angle.
 lkrn_realwin::Window use_font(Context &gc, int font, float angle);
 // A Windows-1252 text in UTF-8.

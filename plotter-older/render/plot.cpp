@@ -158,10 +158,9 @@ void plot_patterns(Context &gc) {
         cp::write_file_names = cp::write_prf_filename;
     if (cp::write_file_names)
         display_file_name(gc);
-    const bool texts =
-        cp::reflexion_texts_from_file || reflexion_texts_typed || reflexion_texts_2t_d;
-    if (texts && hooks().display_reflexion_text)
-        hooks().display_reflexion_text(gc);
+    const bool texts = cp::reflexion_texts_from_file || write_positions || write_d_in_search;
+    if (texts)
+        display_reflexion_text(gc);
     if (hooks().hkl_font_entry)
         hooks().hkl_font_entry(texts);
     if (show_centroid && hooks().calcul_centroide)
