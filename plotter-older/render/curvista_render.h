@@ -156,6 +156,23 @@ lkrn_realwin::Window use_font(Context &gc, int font, float angle);
 // A Windows-1252 text in UTF-8.
 std::string utf8_of(std::string_view text);
 
+// ---- Zoom dialog -------------------------------------------------------------------------------
+// Its twelve rows as the dialog shows them: the label, the edit text and the check box.
+inline constexpr int Zoom_Rows = 12;
+struct Zoom_Fields {
+    std::string label[Zoom_Rows];
+    std::string text[Zoom_Rows];
+    int box[Zoom_Rows] = {};
+};
+// The rows filled from the plot state.
+Zoom_Fields zoom_dialog_fields();
+// The rows of an accepted dialog into the plot state: false (the message shown) at the first
+// value that does not read or graduations that contradict each other.
+bool accept_zoom_dialog(Zoom_Fields fields);
+// The modal dialog: closing it clears the zoom; accepting it stores the window and the
+// graduations, zooms and redraws.
+void new_dialog_box_zoom();
+
 // ---- Driver ----------------------------------------------------------------------------------
 // The full redraw of the main window.
 void dessin();

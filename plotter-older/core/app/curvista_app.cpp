@@ -136,6 +136,20 @@ void start_up(int argc, char **argv) {
         s.sqrt_y_scale = curvista_render::sqrt_y_scale;
     if (!s.y_q2_scale)
         s.y_q2_scale = curvista_render::y_q2_scale;
+    // The zoom command of the plot menu; the menu's other commands go where they went.
+    s.other_command = [other = std::move(s.other_command)](int id) {
+        if (id != 202)
+            return other ? other(id) : false;
+        if (cp::write_log)
+            write_log_file("> Zoom on plot:");
+        if (cp::NPAT == 0) {
+            if (services().warning_no_file)
+                services().warning_no_file();
+        } else {
+            curvista_render::new_dialog_box_zoom();
+        }
+        return true;
+    };
     curvista_render::Hooks &h = curvista_render::hooks();
     h.zoom_buttons = [](bool shown) {
         if ((cp::powder_navigation_buttons != 0) != shown)

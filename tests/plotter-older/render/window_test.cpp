@@ -1,6 +1,10 @@
 // curvista started on a real pattern shows it: the program's own reader, redraw and paint,
 // grabbed from its window.
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/render/curvista_render.h"
 #include "tests/support/gui_kit_test.h"
@@ -35,12 +40,34 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     app::services() = {};
     const std::string grab = (root / "window.bmp").string();
     bool grabbed = false;
+    bool zoomed = false;
+    float step = 0, first = 0, last = 0, y_first = 0, y_last = 0;
+    int intervals = 0;
     later(
         [&] {
             flush();
             grabbed = rw::save_window_bitmap(app::main_window, grab);
             if (const char *keep = std::getenv("CURVISTA_WINDOW_PICTURE"))
                 QImage(QString::fromStdString(grab)).save(keep);
+            step = r::x_grad_step, first = r::x_min_plot, last = r::x_max_plot;
+            y_first = r::y_min_plot, y_last = r::y_max_plot;
+            intervals = cp::nb_x_grad;
+            // Plot > Zoom, answered with a 20 ... 40 window.
+            later([] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
+                        const auto edits = d->findChildren<QLineEdit *>();
+                        edits[0]->setText("20");
+                        edits[1]->setText("40");
+                        for (QPushButton *b : d->findChildren<QPushButton *>())
+                            if (b->text() == "OK")
+                                QTest::mouseClick(b, Qt::LeftButton);
+                    }
+            });
+            int id = 202, a = 0, b = 0, c = 0;
+            app::rw_control(id, a, b, c);
+            zoomed = cp::zoom_active && cp::x_min_user == 20 && cp::x_max_user == 40 &&
+                     r::x_min_plot == 20 && r::x_max_plot == 40;
             rw::destroy_window(app::main_window);
         },
         300);
@@ -51,21 +78,22 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     unsetenv("KESTRAND");
     fs::current_path(here);
     ASSERT_TRUE(grabbed);
+    EXPECT_TRUE(zoomed);
     ASSERT_EQ(cp::NPAT, 1);
     ASSERT_EQ(cp::nombre_de_points(1), 6000);
 
     // The window is the data's; 10 ... 159.975 graduates by 20 from 10 to 170.
-    EXPECT_FLOAT_EQ(cp::x_min_user, 10.0f);
-    EXPECT_NEAR(cp::x_max_user, 159.975f, 1e-3);
-    EXPECT_FLOAT_EQ(r::x_grad_step, 20);
-    EXPECT_FLOAT_EQ(r::x_min_plot, 10);
-    EXPECT_FLOAT_EQ(r::x_max_plot, 170);
-    EXPECT_EQ(cp::nb_x_grad, 8);
+    EXPECT_FLOAT_EQ(cp::x_min_data, 10.0f);
+    EXPECT_NEAR(cp::x_max_data, 159.975f, 1e-3);
+    EXPECT_FLOAT_EQ(step, 20);
+    EXPECT_FLOAT_EQ(first, 10);
+    EXPECT_FLOAT_EQ(last, 170);
+    EXPECT_EQ(intervals, 8);
 
     // Counts graduate by 2000 from 0 to 16000; the strongest point is drawn where it maps,
     // in the curve's colour.
-    EXPECT_FLOAT_EQ(r::y_min_plot, 0);
-    EXPECT_FLOAT_EQ(r::y_max_plot, 16000);
+    EXPECT_FLOAT_EQ(y_first, 0);
+    EXPECT_FLOAT_EQ(y_last, 16000);
     const QImage im = QImage(QString::fromStdString(grab)).convertToFormat(QImage::Format_RGB32);
     const float *y = &cp::Y(1, 1);
     const int top = static_cast<int>(std::max_element(y, y + 6000) - y) + 1;
