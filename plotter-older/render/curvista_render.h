@@ -123,6 +123,9 @@ void plot_error_bar(Context &gc, float e);
 void gestion_parties_cachees(Context &gc, int k);
 void plot_polygone(Context &gc, int n, int k);
 void trace_3dlines(Context &gc);
+// The integration area of pattern k between points i1 and i2 shaded on the main window, down
+// to the two background points held in pattern NPAT + 1.
+void filled_polygone(int k, int n, int i1, int i2);
 void trace_zero_difference(Context &gc);
 void trace_ligne_horizontale(Context &gc);
 void trace_ligne_verticale(Context &gc);

@@ -357,6 +357,35 @@ void gestion_parties_cachees(Context &gc, int k) {
     }
 }
 
+void filled_polygone(int k, int n, int i1, int i2) {
+    const int extra = cp::NPAT + 1;
+    if (k < 1 || k > cp::X.extent2() || extra > cp::X.extent2() || n < 0)
+        return;
+    static std::vector<float> xs, ys;
+    xs.clear();
+    ys.clear();
+    for (int i = std::max(i1, 1); i <= std::min(i2, point_count(k)); ++i) {
+        const float wx = window_x(cp::X(i, k));
+        if (!inside_x(wx))
+            continue;
+        xs.push_back(wx);
+        ys.push_back(clamped_y(cp::Y(i, k)));
+    }
+    if (xs.empty())
+        return;
+    for (int i : {2, 1}) {
+        xs.push_back(window_x(cp::X(i, extra)));
+        ys.push_back(window_y(cp::Y(i, extra)));
+    }
+    xs.push_back(xs.front());
+    ys.push_back(ys.front());
+    Context gc = rw::start_direct_draw(rw::main_window());
+    rw::select_brush(gc, brush(12632256));
+    rw::fill_polygon(gc, xs, ys);
+    rw::select_brush(gc, brush(cp::plot_background_colour));
+    rw::end_direct_draw(gc);
+}
+
 void trace_3dlines(Context &gc) {
     rw::select_pen(gc, pen(cp::lines_3d_colour, cp::lines_3d_pen_width));
     const int last = cp::last_drawn_pattern;

@@ -155,6 +155,10 @@ void start_up(int argc, char **argv) {
         if ((cp::powder_navigation_buttons != 0) != shown)
             modif_powder_toolbar();
     };
+    h.hkl_font_entry = [](bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(820))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
+    };
     h.toolbar_state = [] {
         if (cp::rietveld_file_loaded) {
             cp::prf_button_state = 0;

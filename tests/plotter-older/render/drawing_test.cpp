@@ -314,6 +314,49 @@ TEST_F(Drawing, NegativeYLabelsCanBeLeftOutWithTheirTicksKept) {
     cp::y_grad_auto = true;
 }
 
+TEST_F(Drawing, ZeroLineOfTheDifferenceAndTheReferenceLines) {
+    cp::kestrand_prf_read = cp::rietveld_file_loaded = cp::prf_on_screen = true;
+    r::style_set_by_user = r::marker_set_by_user = true;
+    r::draw_zero_difference = r::draw_horizontal_line = r::draw_vertical_line = true;
+    r::difference_offset = 10;
+    cp::horizontal_line_position = 80;
+    cp::vertical_line_position = 70;
+    corners();
+    look(add_pattern({10, 90}, {0, 100}), 0, 0, 0, 0);
+    look(add_pattern({20, 40, 60}, {30, 30, 30}), Green, 0, 0, 1);
+    look(add_pattern({}, {}), 0, 0, 0, 0);
+    cp::zoom_active = true;
+    // -20 ... 100 graduates by 20 onto itself: y lies at 510 - 3.5 (y + 20).
+    cp::x_min_user = 10, cp::x_max_user = 90, cp::y_min_user = -20, cp::y_max_user = 100;
+    const QImage im = paint();
+    EXPECT_EQ(r::first_drawn_point, 1);
+    EXPECT_EQ(r::last_drawn_point, 3);
+    EXPECT_TRUE(near(im, px(40), 475, Green));
+    EXPECT_FALSE(near(im, px(70), 475, Green, 2));
+    EXPECT_TRUE(near(im, px(50), 510 - 350, 0));
+    EXPECT_TRUE(near(im, px(70), 300, 0));
+    cp::kestrand_prf_read = cp::rietveld_file_loaded = cp::prf_on_screen = false;
+    r::style_set_by_user = r::marker_set_by_user = false;
+    r::draw_zero_difference = r::draw_horizontal_line = r::draw_vertical_line = false;
+    r::difference_offset = 0;
+}
+
+TEST_F(Drawing, HiddenPartsRemovalAndFilledAreas) {
+    corners();
+    look(add_pattern({10, 90}, {20, 20}), Red, 0, 0, 1);
+    look(add_pattern({40, 60}, {50, 50}), Blue, 0, 0, 1);
+    cp::hidden_parts_shown = false;
+    QImage im = paint();
+    EXPECT_EQ(at(im, px(30), py(20)), Red);
+    EXPECT_NE(at(im, px(50), py(20)), Red);
+    EXPECT_EQ(at(im, px(50), py(50)), Blue);
+    cp::hidden_parts_shown = true;
+    look(3, Blue, 0, 0, 5);
+    im = paint();
+    EXPECT_EQ(at(im, px(50), py(30)), Blue);
+    EXPECT_NE(at(im, px(30), py(30)), Blue);
+}
+
 TEST_F(Drawing, ColumnExtentsDrawTheSameImageAsEverySegment) {
     fresh_store(100000);
     std::vector<float> x, y;
