@@ -70,8 +70,12 @@ void pan(benchmark::State &state, bool by_column) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Pan_Million_Points_By_Column(benchmark::State &state) { pan(state, true); }
-void BM_Pan_Million_Points_Every_Segment(benchmark::State &state) { pan(state, false); }
+void BM_Pan_Million_Points_By_Column(benchmark::State &state) {
+    pan(state, true);
+}
+void BM_Pan_Million_Points_Every_Segment(benchmark::State &state) {
+    pan(state, false);
+}
 BENCHMARK(BM_Pan_Million_Points_By_Column)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pan_Million_Points_Every_Segment)->Unit(benchmark::kMillisecond)->Iterations(3);
 

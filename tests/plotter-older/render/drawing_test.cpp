@@ -230,6 +230,11 @@ TEST_F(Drawing, ThreeDLinesJoinEveryFifthIndex) {
         const bool joined = i == 1 || i == 6 || i == 11;
         EXPECT_EQ(near(im, px(13 + 6.0f * static_cast<float>(i)), py(30), Blue), joined) << i;
     }
+    // A step of 0 joins every index instead of never ending.
+    cp::lines_3d_step = 0;
+    const QImage every = paint();
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_TRUE(near(every, px(13 + 6.0f * static_cast<float>(i)), py(30), Blue)) << i;
 }
 
 TEST_F(Drawing, ReversedOrderDrawsPatternOneOnTop) {

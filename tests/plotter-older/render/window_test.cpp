@@ -16,6 +16,7 @@
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/render/curvista_render.h"
+#include "tests/plotter-older/render/render_test.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -38,6 +39,7 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
     app::services() = {};
+    curvista_render_test::reset_plot_flags();
     const std::string grab = (root / "window.bmp").string();
     bool grabbed = false;
     bool zoomed = false;
