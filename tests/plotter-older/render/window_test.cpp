@@ -42,7 +42,7 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     curvista_render_test::reset_plot_flags();
     const std::string grab = (root / "window.bmp").string();
     bool grabbed = false;
-    bool zoomed = false;
+    bool zoomed = false, rooted = false;
     float step = 0, first = 0, last = 0, y_first = 0, y_last = 0;
     int intervals = 0;
     later(
@@ -70,6 +70,11 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
             app::rw_control(id, a, b, c);
             zoomed = cp::zoom_active && cp::x_min_user == 20 && cp::x_max_user == 40 &&
                      r::x_min_plot == 20 && r::x_max_plot == 40;
+            // The y scales start-up installs for the menus.
+            if (app::services().sqrt_y_scale)
+                app::services().sqrt_y_scale("plot");
+            rooted = cp::y_scale_sqrt && cp::Y(1, 1) == std::sqrt(179.0f) &&
+                     cp::y_legend_text.rfind("SQRT[", 0) == 0;
             rw::destroy_window(app::main_window);
         },
         300);
@@ -81,6 +86,9 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     fs::current_path(here);
     ASSERT_TRUE(grabbed);
     EXPECT_TRUE(zoomed);
+    EXPECT_TRUE(rooted);
+    cp::y_scale_linear = true;
+    cp::y_scale_sqrt = false;
     ASSERT_EQ(cp::NPAT, 1);
     ASSERT_EQ(cp::nombre_de_points(1), 6000);
 
