@@ -44,7 +44,7 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     bool grabbed = false;
     bool zoomed = false, rooted = false;
     float step = 0, first = 0, last = 0, y_first = 0, y_last = 0;
-    int intervals = 0;
+    int intervals = 0, buttons_before = -1, buttons_after = -1;
     later(
         [&] {
             flush();
@@ -54,6 +54,7 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
             step = r::x_grad_step, first = r::x_min_plot, last = r::x_max_plot;
             y_first = r::y_min_plot, y_last = r::y_max_plot;
             intervals = cp::nb_x_grad;
+            buttons_before = cp::powder_navigation_buttons;
             // Plot > Zoom, answered with a 20 ... 40 window.
             later([] {
                 for (QWidget *w : QApplication::topLevelWidgets())
@@ -70,6 +71,7 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
             app::rw_control(id, a, b, c);
             zoomed = cp::zoom_active && cp::x_min_user == 20 && cp::x_max_user == 40 &&
                      r::x_min_plot == 20 && r::x_max_plot == 40;
+            buttons_after = cp::powder_navigation_buttons;
             // The y scales start-up installs for the menus.
             if (app::services().sqrt_y_scale)
                 app::services().sqrt_y_scale("plot");
@@ -87,6 +89,9 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
     ASSERT_TRUE(grabbed);
     EXPECT_TRUE(zoomed);
     EXPECT_TRUE(rooted);
+    // The zoom-dependent buttons go with the zoom.
+    EXPECT_EQ(buttons_before, 0);
+    EXPECT_EQ(buttons_after, 1);
     cp::y_scale_linear = true;
     cp::y_scale_sqrt = false;
     ASSERT_EQ(cp::NPAT, 1);
