@@ -48,8 +48,6 @@ inline bool write_positions = false, write_d_in_search = false;
 inline bool auto_search_shown = false, cgf_reflections = false;
 inline int cgf_reflection_curve = 0;
 inline bool hkl_file_loaded = false, single_crystal_data = false;
-// The difference curve of a refinement plot is stored shifted down by this much.
-inline float difference_offset = 0;
 // First and last point of the difference curve drawn, for its zero line.
 inline int first_drawn_point = 0, last_drawn_point = 0;
 // The current point of the pen.
@@ -91,8 +89,7 @@ void calcul_yextrema();
 void calcul_yextrema_range();
 // A pattern number read from a plot file: 0 is refused with a message.
 void check_pat_number(int n);
-// flag set to 1 when X(i, k) lies in an excluded region; unchanged otherwise.
-void test_zone_exclue(int i, int k, int &flag);
+// The excluded-region test is the pattern operations' test_zone_exclue.
 
 // ---- Graduations -----------------------------------------------------------------------------
 void graduations_automatiques(float &a, float &b, float &step, int &n, float &start, float &end);

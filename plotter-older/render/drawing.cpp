@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/result-files/plot_features.h"
 
 namespace curvista_render {
@@ -30,7 +31,7 @@ int point_count(int k) {
 
 bool excluded(int i, int k) {
     int flag = 0;
-    test_zone_exclue(i, k, flag);
+    curvista_operations::test_zone_exclue(i, k, flag);
     return flag != 0;
 }
 
@@ -453,7 +454,7 @@ void trace_des_points(Context &gc) {
 void trace_zero_difference(Context &gc) {
     if (first_drawn_point < 1 || last_drawn_point < 1 || cp::X.extent2() < 3)
         return;
-    const float y = frame_y_bottom + (difference_offset + y_min_plot) * y_scale;
+    const float y = frame_y_bottom + (cp::diff_offset + y_min_plot) * y_scale;
     rw::select_pen(gc, pen(cp::PRF_pattern(3).color, 1));
     rw::draw_line(gc, window_x(cp::X(last_drawn_point, 3)), y,
                   window_x(cp::X(first_drawn_point, 3)), y);

@@ -5,6 +5,7 @@
 
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/refinement_plot.h"
 
 namespace curvista_render {
 
@@ -26,7 +27,7 @@ bool hidden_excluded(int i, int k) {
     if (cp::nb_excluded_regions <= 0 || show_excluded_points)
         return false;
     int flag = 0;
-    test_zone_exclue(i, k, flag);
+    curvista_operations::test_zone_exclue(i, k, flag);
     return flag != 0;
 }
 
@@ -44,16 +45,6 @@ bool has_sigma_column(int k) {
 }
 
 } // namespace
-
-void test_zone_exclue(int i, int k, int &flag) {
-    const float x = cp::X(i, k);
-    const int n = std::min(cp::nb_excluded_regions, cp::ALOW.size());
-    for (int j = 1; j <= n; ++j)
-        if (cp::ALOW(j) <= x && x <= cp::AHIGH(j)) {
-            flag = 1;
-            return;
-        }
-}
 
 void calcul_extrema() {
     set_drawing_order();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "library/runtime/format.h"
+#include "plotter-older/operations/refinement_plot.h"
 
 namespace curvista_render {
 
@@ -120,7 +121,7 @@ void display_reflexion_text(Context &gc) {
         }
         if (cp::nb_excluded_regions > 0) {
             int flag = 0;
-            test_zone_exclue(j, p, flag);
+            curvista_operations::test_zone_exclue(j, p, flag);
             if (flag)
                 continue;
         }

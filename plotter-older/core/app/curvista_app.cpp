@@ -21,6 +21,9 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/arithmetic.h"
+#include "plotter-older/operations/refinement_plot.h"
+#include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/settings_file.h"
 
@@ -82,6 +85,15 @@ void install_kit_seam() {
                                         rw::load_icon("curvista_icon"));
         secondary_windows().push_back(w);
         return w;
+    };
+    s.dialog_box = [](std::span<seam::Dialog_Item> items, std::string_view title) {
+        std::vector<rw::Dialog_Item_Type> kit(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const seam::Dialog_Item &d = items[i];
+            rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
+                                d.value, d.id, d.width);
+        }
+        return rw::dialog_box(kit, title) == 1 ? seam::Dialog_Ok : seam::Dialog_Cancel;
     };
     s.text_window_line = [](int window, std::string_view line) {
         rw::write_scroll_line(window, line);
@@ -155,6 +167,7 @@ void start_up(int argc, char **argv) {
         if ((cp::powder_navigation_buttons != 0) != shown)
             modif_powder_toolbar();
     };
+    h.position_y3y4 = curvista_operations::position_y3y4;
     h.hkl_font_entry = [](bool enabled) {
         if (rw::Menu_Item_Type *m = menu_item(820))
             rw::update_menu_item(*m, enabled ? 0 : 1);
@@ -171,6 +184,12 @@ void start_up(int argc, char **argv) {
         if (curvista_render::single_crystal_data)
             set_single_crystal_toolbar();
     };
+    if (!s.shift_calc)
+        s.shift_calc = curvista_operations::shift_calc;
+    if (!s.offset_calc)
+        s.offset_calc = curvista_operations::offset_calc;
+    if (!s.soustraction)
+        s.soustraction = curvista_operations::soustraction;
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

@@ -323,7 +323,7 @@ TEST_F(Drawing, ZeroLineOfTheDifferenceAndTheReferenceLines) {
     cp::kestrand_prf_read = cp::rietveld_file_loaded = cp::prf_on_screen = true;
     r::style_set_by_user = r::marker_set_by_user = true;
     r::draw_zero_difference = r::draw_horizontal_line = r::draw_vertical_line = true;
-    r::difference_offset = 10;
+    cp::diff_offset = 10;
     cp::horizontal_line_position = 80;
     cp::vertical_line_position = 70;
     corners();
@@ -343,7 +343,7 @@ TEST_F(Drawing, ZeroLineOfTheDifferenceAndTheReferenceLines) {
     cp::kestrand_prf_read = cp::rietveld_file_loaded = cp::prf_on_screen = false;
     r::style_set_by_user = r::marker_set_by_user = false;
     r::draw_zero_difference = r::draw_horizontal_line = r::draw_vertical_line = false;
-    r::difference_offset = 0;
+    cp::diff_offset = 0;
 }
 
 TEST_F(Drawing, HiddenPartsRemovalAndFilledAreas) {
