@@ -160,64 +160,88 @@ void shape_entries(Derivative_Sink &sink, int code, float I, float tt, float cos
     }
 }
 
-} // namespace
+// The reflection's broadening models: layer term, strain, hkl shift and (for
+// code 7) size, with their sensitivities.
+struct Broadening {
+    float hlay = 0, dst2 = 0, shift = 0, lsize = 0;
+    std::array<float, 21> dstrain{}, dshift{}, dsize{};
+};
 
-void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
-    auto &w = wa::Work_Arrays;
-    auto &ra = wa::Reflection_Arrays;
-    static Reflection_Context c;
-    Cw_Angles a;
-    if (!begin_cw_reflection(k, q, c, a, quantities, build_quantity_map))
-        return;
-    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
-    const int ph = c.ph, code = c.code;
+void broadening(const Reflection_Context &c, const Cw_Angles &a, Broadening &b) {
+    const int k = c.k, q = c.q, ph = c.ph;
     const float h = c.h[0], kk2 = c.h[1], l = c.h[2], Q = c.Q;
-    const float tant = a.tant, cost = a.cost, cos2 = a.cos2, sin2t = a.sin2t;
-
-    float hlay = 0.0f, hgg;
+    b.hlay = 0.0f;
+    float hgg;
     if (layer_term(c, hgg))
-        hlay = Deg2 * a.lambda * (hgg / std::sqrt(Q)) / cost;
+        b.hlay = Deg2 * a.lambda * (hgg / std::sqrt(Q)) / a.cost;
+    b.dst2 = 0.0f;
+    b.dstrain = {};
+    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, b.dst2, Q, c.metric, &b.dstrain);
+    b.shift = 0.0f;
+    b.dshift = {};
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, c.component, h, kk2, l, ph, a.tant, b.shift, Q,
+                                        c.metric, &b.dshift);
+    b.lsize = 0.0f;
+    b.dsize = {};
+    if (c.code == 7)
+        lkrn_size_broadening::Size_Broadening(q, k, c.component, h, kk2, l, ph, b.lsize, Q,
+                                              c.metric, &b.dsize);
+}
 
-    // Broadening models: strain; no size or hkl-shift model is in the engine yet.
-    float dst2 = 0.0f;
-    std::array<float, 21> dstrain;
-    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, c.metric, &dstrain);
-    float shift = 0.0f;
-    std::array<float, 21> dshift;
-    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, c.component, h, kk2, l, ph, tant, shift, Q, c.metric,
-                                        &dshift);
-    float lsize = 0.0f;
-    std::array<float, 21> dsize{};
-    if (code == 7)
-        lkrn_size_broadening::Size_Broadening(q, k, c.component, h, kk2, l, ph, lsize, Q, c.metric,
-                                              &dsize);
-    const float dHG2 = c.individual[0], dHL = c.individual[1], dShift = c.individual[2],
-                dU = c.individual[3], dY = c.individual[4];
+// The Caglioti terms of the component (the second wavelength's own when it
+// has them) and, for code 7, the Lorentzian ones with the strain mixed in.
+struct Width_Terms {
+    int su = 0; // slot of U
+    float V = 0, W = 0, Uq = 0, Xq = 0, Yq = 0, zmix = 0;
+};
+
+Width_Terms width_terms(const Reflection_Context &c, const Broadening &b) {
+    const int q = c.q, ph = c.ph;
     const bool l2 = c.component == 2 && et::Lambda2_Widths(q);
-    const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
-    const float U = phase_table.value(ph, su, q), V = phase_table.value(ph, su + 1, q),
-                W = phase_table.value(ph, su + 2, q);
-    const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
-    float Uq, Xq = 0.0f, Yq = 0.0f;
-    if (code == 7) {
-        w.HSS(s) = std::sqrt(std::fabs(dst2));
-        Xq = phase_table.value(ph, Phase_Slot::X, q) + zmix * w.HSS(s);
-        Yq = phase_table.value(ph, Phase_Slot::Y, q) + dY + lsize;
-        Uq = U + dU + (1.0f - zmix) * (1.0f - zmix) * dst2;
+    Width_Terms t;
+    t.su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+    const float U = phase_table.value(ph, t.su, q);
+    t.V = phase_table.value(ph, t.su + 1, q);
+    t.W = phase_table.value(ph, t.su + 2, q);
+    t.zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
+    if (c.code == 7) {
+        auto &hss = wa::Work_Arrays.HSS(c.s);
+        hss = std::sqrt(std::fabs(b.dst2));
+        t.Xq = phase_table.value(ph, Phase_Slot::X, q) + t.zmix * hss;
+        t.Yq = phase_table.value(ph, Phase_Slot::Y, q) + c.individual[4] + b.lsize;
+        t.Uq = U + c.individual[3] + (1.0f - t.zmix) * (1.0f - t.zmix) * b.dst2;
     } else {
-        Uq = U + dst2;
+        t.Uq = U + b.dst2;
     }
-    const float tt = dShift + shift + Deg2 * a.theta;
-    lkrn_lorentz_follow::Follow_Lorentz_Factor(k, q, ph, c.component, tt, dShift + shift,
-                                               static_cast<int>(s));
-    ra.REFS(kk, 1, qq) = tt;
-    const bool asym_on = tt <= et::AsyLim(q);
+    return t;
+}
 
+// The peak's 2theta (REFS column 2), followed by the intensity factor.
+float store_position(const Reflection_Context &c, const Cw_Angles &a, const Broadening &b) {
+    const float dShift = c.individual[2];
+    const float tt = dShift + b.shift + Deg2 * a.theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(c.k, c.q, c.ph, c.component, tt, dShift + b.shift,
+                                               static_cast<int>(c.s));
+    wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = tt;
+    return tt;
+}
+
+// The Gaussian and (code 7) Lorentzian widths, each held at 1e-10 with a
+// report when negative, the FWHM and mixing, and code 11's right-hand width.
+// Returns the FWHM; cdisp is the displacement's angular factor.
+float store_widths(const Reflection_Context &c, const Cw_Angles &a, const Broadening &b,
+                   const Width_Terms &t, float tt, float &cdisp, int &negative_gaussian,
+                   int &negative_lorentzian) {
+    auto &ra = wa::Reflection_Arrays;
+    const std::size_t kk = c.kk, qq = c.qq;
+    const int q = c.q, ph = c.ph, code = c.code;
+    const float tant = a.tant, cos2 = a.cos2;
     const float gausiz = phase_table.value(ph, Phase_Slot::GSize, q);
-    float hg2 = W + ra.GGI(kk, qq) + dHG2 + gausiz / cos2 + hlay * hlay + (V + Uq * tant) * tant;
-    const float cdisp = et::COS2T_SHIFT(q) ? a.cos2t : cost;
+    float hg2 = t.W + ra.GGI(kk, qq) + c.individual[0] + gausiz / cos2 + b.hlay * b.hlay +
+                (t.V + t.Uq * tant) * tant;
+    cdisp = et::COS2T_SHIFT(q) ? a.cos2t : a.cost;
     const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * cdisp +
-                      pattern_table.value(q, Pattern_Slot::SySin) * sin2t;
+                      pattern_table.value(q, Pattern_Slot::SySin) * a.sin2t;
     if (code == 11 && ttc <= 90.0f)
         hg2 += phase_table.value(ph, Phase_Slot::SL_Asym, q) / (tant * tant);
     float HG;
@@ -231,7 +255,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.HALFG(kk, qq) = HG;
     float H = HG, HL = 0.0f;
     if (code == 7) {
-        HL = dHL + ra.CCI(kk, qq) + Xq * tant + Yq / cost;
+        HL = c.individual[1] + ra.CCI(kk, qq) + t.Xq * tant + t.Yq / a.cost;
         if (HL < 0.0f) {
             HL = 1.0e-10f;
             report_negative_width(negative_lorentzian, " => Lorentzian FWHM < 0 at 2theta: ", tt,
@@ -245,13 +269,75 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.REFS(kk, 0, qq) = H;
     if (code == 11) {
         float hr2 = gausiz / cos2 +
-                    tant * ((dst2 + phase_table.value(ph, Phase_Slot::U_Right, q)) * tant +
+                    tant * ((b.dst2 + phase_table.value(ph, Phase_Slot::U_Right, q)) * tant +
                             phase_table.value(ph, Phase_Slot::V_Right, q)) +
                     phase_table.value(ph, Phase_Slot::W_Right, q);
         if (ttc > 90.0f)
             hr2 += phase_table.value(ph, Phase_Slot::DL_Asym, q) / (tant * tant);
         ra.HALFL(kk, qq) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
     }
+    return H;
+}
+
+void width_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
+                       const Broadening &b, int su, float H, float I) {
+    const int code = c.code;
+    const float tant = a.tant, cost = a.cost;
+    sink.slot(su, I * tant * tant);
+    sink.slot(su + 1, I * tant);
+    sink.slot(su + 2, I);
+    sink.slot(Phase_Slot::GSize, I / a.cos2);
+    if (code == 7)
+        for (int j = 0; j < 9; ++j)
+            sink.slot(Phase_Slot::Size1 + j, I * b.dsize[static_cast<std::size_t>(j)] / cost);
+    sink.shifts(b.dshift, I);
+    for (int j = 0; j < 15; ++j)
+        sink.slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
+                                               b.dstrain[static_cast<std::size_t>(j)]);
+    if (code == 7)
+        sink.slot(Phase_Slot::LorStr, I * tant * wa::Work_Arrays.HSS(c.s));
+    else
+        sink.slot(Phase_Slot::LorStr, I * H);
+}
+
+void individual_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
+                            float I) {
+    if (!c.special)
+        return;
+    const float e[5] = {I, I, I, I * a.tant * a.tant, I / a.cost};
+    for (int j = 0; j < 5; ++j)
+        sink.slot(c.c0 + j, e[j]);
+    const std::uint8_t what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
+                                  Q_SPECIAL_Y};
+    quantities.mark_individual(c, what);
+}
+
+void position_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
+                          float cdisp, bool asym_on, float I) {
+    sink.cw_position(a, I);
+    if (et::Phase_Own_Zero(c.ph, c.q)) {
+        sink.slot(Phase_Slot::Zero_ph, I);
+        sink.slot(Phase_Slot::SyCos_ph, I * cdisp);
+        sink.slot(Phase_Slot::SySin_ph, I * a.sin2t);
+    }
+    if (asym_on)
+        sink.cw_asymmetry(a, I);
+}
+
+} // namespace
+
+void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
+    static Reflection_Context c;
+    static Broadening b;
+    Cw_Angles a;
+    if (!begin_cw_reflection(k, q, c, a, quantities, build_quantity_map))
+        return;
+    broadening(c, a, b);
+    const Width_Terms t = width_terms(c, b);
+    const float tt = store_position(c, a, b);
+    const bool asym_on = tt <= et::AsyLim(q);
+    float cdisp;
+    const float H = store_widths(c, a, b, t, tt, cdisp, negative_gaussian, negative_lorentzian);
 
     const float F2 = phase_f2(c, installed_f2(stop_phase_type));
     const float I = oriented_intensity(c, Data_Kind::Constant_Wavelength, F2, a.sin2);
@@ -259,39 +345,11 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     if (sink.npar() <= 0)
         return;
     sink.scale(I);
-    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * cost));
-    sink.slot(su, I * tant * tant);
-    sink.slot(su + 1, I * tant);
-    sink.slot(su + 2, I);
-    sink.slot(Phase_Slot::GSize, I / cos2);
-    if (code == 7)
-        for (int j = 0; j < 9; ++j)
-            sink.slot(Phase_Slot::Size1 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
-    sink.shifts(dshift, I);
-    for (int j = 0; j < 15; ++j)
-        sink.slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
-                                               dstrain[static_cast<std::size_t>(j)]);
-    if (code == 7)
-        sink.slot(Phase_Slot::LorStr, I * tant * w.HSS(s));
-    else
-        sink.slot(Phase_Slot::LorStr, I * H);
-    shape_entries(sink, code, I, tt, cost, tant, asym_on);
-    if (c.special) {
-        const float e[5] = {I, I, I, I * tant * tant, I / cost};
-        for (int j = 0; j < 5; ++j)
-            sink.slot(c.c0 + j, e[j]);
-        const std::uint8_t what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
-                                      Q_SPECIAL_Y};
-        quantities.mark_individual(c, what);
-    }
-    sink.cw_position(a, I);
-    if (et::Phase_Own_Zero(ph, q)) {
-        sink.slot(Phase_Slot::Zero_ph, I);
-        sink.slot(Phase_Slot::SyCos_ph, I * cdisp);
-        sink.slot(Phase_Slot::SySin_ph, I * sin2t);
-    }
-    if (asym_on)
-        sink.cw_asymmetry(a, I);
+    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * a.cost));
+    width_derivatives(sink, c, a, b, t.su, H, I);
+    shape_entries(sink, c.code, I, tt, a.cost, a.tant, asym_on);
+    individual_derivatives(sink, c, a, I);
+    position_derivatives(sink, c, a, cdisp, asym_on, I);
     sink.store();
 }
 
