@@ -89,7 +89,7 @@ namespace {
 
 namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 namespace tp = tof_profiles;
 using namespace detail;
 
@@ -109,7 +109,7 @@ struct Coefficients {
     float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
 };
 
-Coefficients coefficients(const Reflection_Context &c, const rt::Irf_Parameters_Type &ip) {
+Coefficients coefficients(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip) {
     const int ph = c.ph, m = c.q;
     auto value = [&](int sl) { return phase_table.value(ph, sl, m); };
     Coefficients e;
@@ -171,7 +171,7 @@ struct Position {
     float T = 0, alpha = 0, beta = 0, n = 0, delta_x = 0, wx = 0, xc = 0;
 };
 
-Position position(const Reflection_Context &c, const rt::Irf_Parameters_Type &ip,
+Position position(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip,
                   const Coefficients &e, const Microstructure &u) {
     const auto &ra = wa::Reflection_Arrays;
     const int m = c.q, code = c.code;
@@ -344,7 +344,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     if (!begin_reflection(ir, m, c, quantities, Build_Quantity_Map))
         return;
     load_individual_terms(c);
-    const auto &ip = rt::Irf_Parameters[c.qq];
+    const auto &ip = resol::Irf_Parameters[c.qq];
     const Coefficients e = coefficients(c, ip);
     microstructure(c, ir, u);
     const Position p = position(c, ip, e, u);

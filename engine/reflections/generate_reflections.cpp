@@ -42,7 +42,7 @@ namespace lkrn_generate_reflections {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_vec3::Vec3;
 constexpr int Listing_Unit = 7;
 constexpr float Deg = 0.017453292f; // radians per degree
@@ -134,10 +134,10 @@ float mean_step(int pattern) {
 }
 
 Range scattering_range(int pattern, int phase) {
-    const auto &pp = rt::phase_in_pattern(phase, pattern);
+    const auto &pp = refl::phase_in_pattern(phase, pattern);
     const float dmin_user = pp.Dmin_User;
     const bool user = dmin_user > 0.001f;
-    const float vol = rt::phase_symmetry(phase).Cell.CellVol;
+    const float vol = refl::phase_symmetry(phase).Cell.CellVol;
     const float step = mean_step(pattern);
     const float thmin = t::Thmin(pattern), thmax = t::Thmax(pattern);
     const float dtt1 = t::Dtt1_Effective(pattern);
@@ -236,7 +236,7 @@ Range scattering_range(int pattern, int phase) {
 // The group used for the generation, with its report line.
 void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G,
                      bool &magnetic_list) {
-    auto &sym = rt::phase_symmetry(phase);
+    auto &sym = refl::phase_symmetry(phase);
     const int isy = t::Phase_Header(phase).Isy, jbt = std::abs(t::Phase_Header(phase).Jbt);
     magnetic_list = false;
     auto laue_line = [&](std::string_view laue) {
@@ -315,7 +315,7 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
 
 // The generation report; a user dmin also caps the range of the data kind.
 void report_generation(int pattern, int phase, int count, Range &rg) {
-    const auto &pp = rt::phase_in_pattern(phase, pattern);
+    const auto &pp = refl::phase_in_pattern(phase, pattern);
     const int uni = t::Uni(pattern), isy = t::Phase_Header(phase).Isy,
               jbt = std::abs(t::Phase_Header(phase).Jbt);
     const float lambda1 = t::Lambda(pattern)[0];
@@ -373,8 +373,8 @@ struct Generation {
     int n = 0, offset = 0, spec_offset = 0;
     Range rg;
     lkrn_vec3::Mat3 Qf{}; // the reciprocal form by its upper triangle
-    rt::Phase_Symmetry_Type *sym = nullptr;
-    rt::Phase_Pattern_Type *pp = nullptr;
+    refl::Phase_Symmetry_Type *sym = nullptr;
+    refl::Phase_Pattern_Type *pp = nullptr;
 };
 
 // The rows of the earlier phases come first.
@@ -384,8 +384,8 @@ void begin_generation(Generation &g, int pattern, int maxreflx, int phase) {
     g.maxreflx = maxreflx;
     g.q = static_cast<std::size_t>(pattern - 1);
     const std::size_t c = static_cast<std::size_t>(phase - 1);
-    g.sym = &rt::phase_symmetry(phase);
-    g.pp = &rt::phase_in_pattern(phase, pattern);
+    g.sym = &refl::phase_symmetry(phase);
+    g.pp = &refl::phase_in_pattern(phase, pattern);
     g.uni = t::Uni[g.q];
     g.nvk = t::Phase_Header[c].Nvk;
     g.jbt = std::abs(t::Phase_Header[c].Jbt);
@@ -395,9 +395,9 @@ void begin_generation(Generation &g, int pattern, int maxreflx, int phase) {
     g.n = 0;
     g.spec_offset = 0;
     for (int ph = 1; ph < phase; ++ph) {
-        g.n += rt::phase_in_pattern(ph, pattern).NREF_PH;
+        g.n += refl::phase_in_pattern(ph, pattern).NREF_PH;
         g.spec_offset +=
-            static_cast<int>(rt::phase_in_pattern(ph, pattern).Special_Reflections.size());
+            static_cast<int>(refl::phase_in_pattern(ph, pattern).Special_Reflections.size());
     }
     g.offset = g.n;
     g.zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);

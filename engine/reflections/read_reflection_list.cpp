@@ -40,7 +40,7 @@ namespace lkrn_read_reflection_list {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_vec3::Vec3;
 constexpr int Listing = 7;
 constexpr int Unit = 15;
@@ -92,14 +92,14 @@ struct Limits {
 };
 
 Limits acceptance(int pattern, int phase, float step) {
-    const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
-    const float V = rt::phase_symmetry(phase).Cell.CellVol;
+    const float dlim = refl::phase_in_pattern(phase, pattern).Dmin_User;
+    const float V = refl::phase_symmetry(phase).Cell.CellVol;
     const float dtt1 = t::Dtt1_Effective(pattern);
     const float l1 = t::Lambda(pattern)[0], l2 = t::Lambda(pattern)[1];
     Limits L;
     switch (t::Uni(pattern)) {
     case 0: {
-        const auto &uvw = rt::Pattern_Working(pattern).UVW[0];
+        const auto &uvw = refl::Pattern_Working(pattern).UVW[0];
         const float thm = t::Thmax(pattern) * Pi / 360.0f, tm = std::tan(thm);
         const float hm2 = std::fabs((uvw[0] * tm + uvw[1]) * tm + uvw[2]);
         const int jbt = std::abs(t::Phase_Header(phase).Jbt);
@@ -147,7 +147,7 @@ Limits acceptance(int pattern, int phase, float step) {
 }
 
 void report_limits(int pattern, int phase, Limits &L) {
-    const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
+    const float dlim = refl::phase_in_pattern(phase, pattern).Dmin_User;
     const float dtt1 = t::Dtt1_Effective(pattern);
     if (dlim > 0.001f) {
         listing("(a,f14.6,a)",
@@ -177,12 +177,12 @@ void report_limits(int pattern, int phase, Limits &L) {
     }
     lkrn_runtime::write_record(Listing, "");
     listing("(a,a,a)", {" => Given Laue symmetry ",
-                        lkrn_text::fit(rt::phase_symmetry(phase).SpG.Laue_Class, 5),
+                        lkrn_text::fit(refl::phase_symmetry(phase).SpG.Laue_Class, 5),
                         " Indices are read from file"});
 }
 
 void open_file(int pattern, int phase, Reader &rd) {
-    const std::string name(lkrn_text::trim(rt::Refl_File_Name(phase, pattern)));
+    const std::string name(lkrn_text::trim(refl::Refl_File_Name(phase, pattern)));
     if (!name.empty()) {
         lkrn_runtime::Open_Options o;
         o.status = lkrn_runtime::Status::Old;
@@ -295,7 +295,7 @@ void tof_widths(int pattern, int phase, std::size_t row, float d, float ne, floa
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     const auto &ip = lkrn_resolution_tables::Irf_Parameters[q];
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
-    const int code = rt::phase_in_pattern(phase, pattern).Npr;
+    const int code = refl::phase_in_pattern(phase, pattern).Npr;
     const float d2 = d * d, d4 = d2 * d2;
     const float sg2 = ip.Sig2_i + slot(Phase_Slot::Sig2), sg1 = ip.Sig1_i + slot(Phase_Slot::Sig1),
                 sg0 = ip.Sig0_i + slot(Phase_Slot::Sig0);
@@ -357,8 +357,8 @@ struct List_Pass {
     int layer_axis = 0, layer_order = 1;
     Limits L;
     lkrn_vec3::Mat3 Qf{};
-    rt::Phase_Symmetry_Type *sym = nullptr;
-    rt::Phase_Pattern_Type *pp = nullptr;
+    refl::Phase_Symmetry_Type *sym = nullptr;
+    refl::Phase_Pattern_Type *pp = nullptr;
     const lkrn_resolution_tables::Irf_Parameters_Type *irfp = nullptr;
 };
 
@@ -368,8 +368,8 @@ void begin_list(List_Pass &lp, int pattern, int phase) {
     lp.q = static_cast<std::size_t>(pattern - 1);
     const std::size_t q = lp.q;
     const auto &pa = lkrn_work_arrays::Point_Arrays;
-    lp.sym = &rt::phase_symmetry(phase);
-    lp.pp = &rt::phase_in_pattern(phase, pattern);
+    lp.sym = &refl::phase_symmetry(phase);
+    lp.pp = &refl::phase_in_pattern(phase, pattern);
     const auto &hdr = t::Phase_Header[static_cast<std::size_t>(phase - 1)];
     lp.uni = t::Uni[q];
     lp.npr = lp.pp->Npr;
@@ -398,9 +398,9 @@ void begin_list(List_Pass &lp, int pattern, int phase) {
     lp.offset = 0;
     lp.spec_offset = 0;
     for (int ph = 1; ph < phase; ++ph) {
-        lp.offset += rt::phase_in_pattern(ph, pattern).NREF_PH;
+        lp.offset += refl::phase_in_pattern(ph, pattern).NREF_PH;
         lp.spec_offset +=
-            5 * static_cast<int>(rt::phase_in_pattern(ph, pattern).Special_Reflections.size());
+            5 * static_cast<int>(refl::phase_in_pattern(ph, pattern).Special_Reflections.size());
     }
     lp.n = lp.offset;
     lp.layer_axis = lp.sym->Layer_Axis;
