@@ -1,6 +1,6 @@
 // The end of the set-up: limits, optimisation settings and parameter names,
 // the end-of-set-up checks and the calculation modes for routine tasks.
-#include "engine/setup/phase_end.h"
+#include "engine/setup/limits_and_checks.h"
 
 #include <algorithm>
 #include <array>
