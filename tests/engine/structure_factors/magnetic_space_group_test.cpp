@@ -265,7 +265,7 @@ TEST(MagneticSpaceGroup, LaMnO3AndNiOAgainstIndependentSums) {
     ASSERT_EQ(nio.ops.size(), 128u);
     ASSERT_EQ(nio.numops, 4);
     compare_with_fixture("nio_magnetic_group.txt", {0, 0, 0, 0, 0, 0, 1});
-    // The hand values of the same sums.
+    // The same sums by cctbx (Fm-3m |F|^2 x 64 at h/2) and by a numpy sum.
     float F2 = 0, FM2 = 0;
     values(1, {2, 2, 2}, F2, FM2);
     EXPECT_NEAR(F2, 207.084f, 2e-3f);

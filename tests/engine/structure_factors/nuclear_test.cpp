@@ -75,7 +75,8 @@ TEST_F(Nuclear, ZnSFriedelAverageAndTheExactValueOfIntegratedIntensities) {
     ASSERT_EQ(t::Phase_Symmetry[0].Cen, 1);
     ASSERT_EQ(t::Nfact[0], 16);
     expect_fixture(m, false);
-    // The values (its cell is not stated: 2e-4 here, cctbx above at 1e-4).
+    // Reference values given to two decimals with the model (their cell is not
+    // stated: 2e-4 here, cctbx above at 1e-4).
     EXPECT_NEAR(nuclear(hv(1, 1, 1)), 11938.93f, 3.0f);
     EXPECT_NEAR(nuclear(hv(3, 1, 1)), 7158.40f, 1.5f);
     t::Phase_Pattern[0][0].Irf = 4;
