@@ -847,7 +847,10 @@ void End_Of_Point_TOF(int i, int q, float x, float y) {
     end_of_point(i, q, x, y, Axis::Time_Of_Flight);
 }
 
-void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar) {
+// On a cache line of its own: its inner loop is the hottest of the point pass,
+// and its speed would otherwise follow the size of the code placed before it.
+[[gnu::aligned(64)]] void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D,
+                                                        int npar) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;
