@@ -50,6 +50,9 @@ struct Field {
     std::vector<QTreeWidgetItem *> items; // tree views
 };
 
+// The check state a grid cell last had, so that only a user's toggle posts a message.
+constexpr int Check_Role = Qt::UserRole + 7;
+
 struct Grid {
     QTableWidget *table = nullptr;
     std::vector<kit::Grid_Column> columns;
@@ -310,6 +313,20 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
                              m.value4 = row >= 0 && col >= 0 ? Grid_Cell(col + 1, row + 1) : 0;
                              detail::post(FieldChanged, m);
                          });
+        // A box ticked by hand is a change inside one cell: left and entered are the same.
+        QObject::connect(t, &QTableWidget::itemChanged, [num, id](QTableWidgetItem *it) {
+            if (!(it->flags() & Qt::ItemIsUserCheckable))
+                return;
+            const int now = it->checkState() == Qt::Checked ? 1 : 0;
+            if (it->data(Check_Role).toInt() == now)
+                return;
+            it->setData(Check_Role, now);
+            Win_Message m;
+            m.win = top_of(num);
+            m.value1 = m.value2 = id;
+            m.value3 = m.value4 = Grid_Cell(it->column() + 1, it->row() + 1);
+            detail::post(FieldChanged, m);
+        });
         d.grids[id] = std::move(g);
         // Row labels come with the rows (WGridRows); keep them.
         w = t;
@@ -1117,8 +1134,11 @@ void WGridColourCell(int id, int column, int row, int foreground, int background
     QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr;
     if (!it)
         return;
-    it->setForeground(kd::colour_of(foreground));
-    it->setBackground(kd::colour_of(background));
+    // A negative colour leaves that side as it is.
+    if (foreground >= 0)
+        it->setForeground(kd::colour_of(foreground));
+    if (background >= 0)
+        it->setBackground(kd::colour_of(background));
 }
 
 void WGridPutCellReal(int id, int column, int row, float value, std::string_view format) {
@@ -1187,8 +1207,10 @@ void WGridGetCellString(int id, int column, int row, std::string &text) {
 
 void WGridPutCellCheckBox(int id, int column, int row, int state) {
     Grid *g = grid(id);
-    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr)
+    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr) {
+        it->setData(Check_Role, state ? 1 : 0); // set by the program: no message
         it->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void WGridGetCellCheckBox(int id, int column, int row, int &state) {
