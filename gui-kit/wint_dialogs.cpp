@@ -59,6 +59,7 @@ struct Grid {
     std::vector<int> column_state;
     std::vector<std::vector<std::string>> menus;
     int max_rows = 0;
+    int dialog = 0, field = 0; // where its messages come from
 };
 
 class Kit_Dialog;
@@ -287,6 +288,8 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
             if (gr.field == id) {
                 g.columns = gr.columns;
                 g.max_rows = gr.max_rows;
+                g.dialog = num;
+                g.field = id;
                 t->verticalHeader()->setVisible(gr.label_width > 0);
                 for (std::size_t i = 0; i < gr.row_labels.size(); ++i)
                     if (static_cast<int>(i) < t->rowCount())
@@ -556,6 +559,15 @@ QComboBox *menu_cell(Grid &g, int column, int row) {
         for (const auto &e : g.menus[column - 1])
             c->addItem(QString::fromStdString(e));
         c->setEnabled(g.column_state[column - 1] == Enabled);
+        // An entry chosen by hand is a change inside one cell.
+        QObject::connect(c, &QComboBox::activated,
+                         [num = g.dialog, id = g.field, cell = Grid_Cell(column, row)]() {
+                             Win_Message m;
+                             m.win = top_of(num);
+                             m.value1 = m.value2 = id;
+                             m.value3 = m.value4 = cell;
+                             detail::post(FieldChanged, m);
+                         });
         g.table->setCellWidget(row - 1, column - 1, c);
     }
     return c;
