@@ -613,6 +613,7 @@ void Open_Atoms_Dialog(int ph) {
     w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));
     w::WDialogRangeInteger(At_Count, 0, Max_Phase_Atoms);
     w::WDialogTitle("Atoms Information: Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
+    w::WDialogSize(1000, 700);
     w::WGridPutMenu(At_Grid, 13, Thermal_Kinds, 4);
     w::WGridPutMenu(At_Sash_Grid, 1, Sash_Kinds, 2);
     int aniso = 0, ff = 0, sash = 0;

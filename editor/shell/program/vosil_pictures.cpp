@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
+#include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/vector_dialogs.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/output_dialog.h"
@@ -53,6 +56,15 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
                 v::Contribution_Info_Dialog);
+            dialog("vosil-refinement", v::Open_Refinement_Dialog, v::Refinement_Info_Dialog);
+            dialog(
+                "vosil-atoms", [] { v::Open_Atoms_Dialog(1); }, v::Atoms_Info_Dialog);
+            dialog(
+                "vosil-kvectors", [] { v::Open_Propagation_Vectors_Dialog(1); },
+                v::Kvectors_Dialog);
+            dialog(
+                "vosil-microabsorption", [] { v::Open_Microabsorption_Dialog(1); },
+                v::Microabsorption_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(
