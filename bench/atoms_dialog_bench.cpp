@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/shell/vosil_main.h"
@@ -35,7 +36,8 @@ void BM_Open_Atoms_Dialog_830_Atoms(benchmark::State &state) {
                       dir / f, fs::copy_options::overwrite_existing);
     ::setenv("KESTRAND", (dir / "kss").c_str(), 1);
     fs::current_path(dir);
-    lkrn_vosil::Start_Vosil({"pbso4n"});
+    const std::vector<std::string> args = {"pbso4n"};
+    lkrn_vosil::Start_Vosil(args);
     for (int ph = 2; ph <= t::Max_Phases; ++ph) {
         lkrn_resize::Copy_Phase(1);
         t::Nph = ph;

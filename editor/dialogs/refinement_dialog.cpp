@@ -5,7 +5,9 @@
 #include <string>
 
 #include "editor/dialogs/atoms_dialog.h"
+#include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/background_points_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/vector_dialogs.h"
@@ -294,9 +296,14 @@ bool pattern_button(int button) {
     if (p < 1)
         return true;
     switch (button) {
-    case Ref_Background:
-        // The points (127) and definition (128) dialogs come with their own files.
+    case Ref_Background: {
+        const int dialog = Background_Dialog_For(Signed_Nba(p));
+        if (dialog == Background_Points_Info_Dialog)
+            run_sub([p] { Background_Points_Dialog(p); });
+        else if (dialog == Background_Definition_Info_Dialog)
+            run_sub([p] { Background_Definition_Dialog(p); });
         return true;
+    }
     case Ref_Microabsorption:
         run_sub([p] { Microabsorption_Dialog(p); });
         return true;
@@ -328,9 +335,9 @@ bool phase_button(int button) {
 
 int Background_Dialog_For(int nba) {
     if (nba >= 2 || nba <= -5)
-        return 127;
+        return Background_Points_Info_Dialog;
     if (nba >= -4 && nba <= 1 && nba != -2)
-        return 128;
+        return Background_Definition_Info_Dialog;
     return 0;
 }
 

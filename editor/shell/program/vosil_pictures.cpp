@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "editor/dialogs/atoms_dialog.h"
+#include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/background_points_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
@@ -65,6 +67,12 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-microabsorption", [] { v::Open_Microabsorption_Dialog(1); },
                 v::Microabsorption_Info_Dialog);
+            dialog(
+                "vosil-background-points", [] { v::Open_Background_Points_Dialog(1); },
+                v::Background_Points_Info_Dialog);
+            dialog(
+                "vosil-background-definition", [] { v::Open_Background_Definition_Dialog(1); },
+                v::Background_Definition_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(
