@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "editor/dialogs/atom_grids.h"
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
@@ -31,22 +32,9 @@ const std::vector<std::string> Thermal_Kinds = {"Isotropic", "Anisotropic", "Spe
                                                 "BIso -> BAniso"};
 constexpr int Kind_Iso = 1, Kind_Aniso = 2, Kind_Ff = 3, Kind_Biso_Aniso = 4;
 const std::vector<std::string> Sash_Kinds = {"Spherical", "Cubic"};
-const char *const Template_Extra_Titles[14] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5",
-                                               "B23/F6", "F7",     "F8",     "F9",     "F10",
-                                               "F11",    "F12",    "F13",    "F14"};
-
 // The dialog's state: the phase, its first atom's offset, the count applied last and the
 // rows of the last layout of the two lower grids.
 int phase = 0, offset = 0, shown_count = 0, laid_extra = 0, laid_sash = 0;
-
-std::vector<kit::Grid_Column> extra_columns() {
-    std::vector<kit::Grid_Column> c;
-    for (const char *h : Template_Extra_Titles) {
-        c.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        c.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    return c;
-}
 
 void register_dialog() {
     kit::Dialog_Resource d;
@@ -84,14 +72,10 @@ void register_dialog() {
     for (int k = 1; k <= 12; ++k)
         sash.push_back({Field_Kind::Integer, 3, "#" + lkrn_runtime::int_text(k), ""});
     d.companion.grids = {{At_Grid, Max_Phase_Atoms, atoms, 10, {}},
-                         {At_Extra_Grid, Max_Phase_Atoms, extra_columns(), 10, {}},
+                         {At_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}},
                          {At_Sash_Grid, Sash_Grid_Rows, sash, 9, {}}};
     d.companion.rows = {{{1015}}, {{1007, At_Count}}};
     kit::register_dialog(d);
-}
-
-std::string atom_label(int i) {
-    return "Atom #" + lkrn_runtime::write_fmt("(i3)", {i});
 }
 
 bool bond_valence_phase(int ph) {
@@ -155,7 +139,7 @@ float model_code(int i, int s) {
 
 // Betas or form-factor parameters of atom row i into row r of grid 1354.
 void put_extra_row(int r, int i, bool form_factor) {
-    w::WGridLabelRow(At_Extra_Grid, r, atom_label(i));
+    w::WGridLabelRow(At_Extra_Grid, r, detail::Atom_Row_Label(i));
     const int first = form_factor ? 19 : 13, count = form_factor ? 14 : 6;
     for (int k = 0; k < count; ++k)
         Put_Code_Cell(At_Extra_Grid, 2 * k + 1, r, model_slot(i, first + k),
@@ -164,35 +148,12 @@ void put_extra_row(int r, int i, bool form_factor) {
         w::WGridStateCell(At_Extra_Grid, c, r, form_factor ? w::Enabled : w::ReadOnly);
 }
 
-void set_extra_titles(int aniso, int ff) {
-    if (aniso > 0 && ff == 0) {
-        auto cols = extra_columns();
-        w::WGridColumns(At_Extra_Grid, 14, cols);
-        static const char *betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-        for (int k = 0; k < 6; ++k)
-            w::WGridLabelColumn(At_Extra_Grid, 2 * k + 1, betas[k]);
-        w::WGridLabelColumn(At_Extra_Grid, 13, " ");
-        w::WGridLabelColumn(At_Extra_Grid, 14, " ");
-        w::WGridState(At_Extra_Grid, 13, w::ReadOnly);
-        w::WGridState(At_Extra_Grid, 14, w::ReadOnly);
-        return;
-    }
-    auto cols = extra_columns();
-    w::WGridColumns(At_Extra_Grid, 28, cols);
-    for (int k = 1; k <= 14; ++k) {
-        std::string title = "F" + lkrn_runtime::write_fmt("(i2)", {k});
-        if (aniso > 0 && k <= 6)
-            title = Template_Extra_Titles[k - 1];
-        w::WGridLabelColumn(At_Extra_Grid, 2 * k - 1, title);
-    }
-}
-
 // Rows of grid 1355 for SASH atom j (1-based) of the phase, shape given or empty.
 void put_sash_rows(int j, int atom_number, const t::Sash_Shape_Type *shape) {
     const int r0 = 3 * (j - 1);
     if (r0 + 3 > Sash_Grid_Rows)
         return;
-    w::WGridLabelRow(At_Sash_Grid, r0 + 1, atom_label(atom_number));
+    w::WGridLabelRow(At_Sash_Grid, r0 + 1, detail::Atom_Row_Label(atom_number));
     for (int r = 2; r <= 3; ++r) {
         w::WGridStateCell(At_Sash_Grid, 1, r0 + r, w::ReadOnly);
         w::WGridStateCell(At_Sash_Grid, 2, r0 + r, w::ReadOnly);
@@ -239,7 +200,7 @@ void relay_lower_grids(int aniso, int ff, int sash, bool force) {
             w::WDialogFieldState(At_Extra_Grid, w::Disabled);
         } else {
             w::WDialogFieldState(At_Extra_Grid, w::Enabled);
-            set_extra_titles(aniso, ff);
+            detail::Title_Extra_Grid(At_Extra_Grid, aniso, ff);
             w::WGridRows(At_Extra_Grid, aniso + ff);
             int r = 0;
             for (int i = 1; i <= shown_count; ++i) {
@@ -293,10 +254,7 @@ void count_changed() {
     if (n == shown_count)
         return;
     if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
-        lkrn_gui_messages::Error_Message(
-            "A control file holds at most " + lkrn_runtime::int_text(t::Max_Atoms) +
-            " atoms in all phases: " + lkrn_runtime::int_text(n) + " atoms are too many here");
-        w::WDialogSelect(Atoms_Info_Dialog);
+        detail::Refuse_Atom_Count(Atoms_Info_Dialog, n);
         w::WDialogPutInteger(At_Count, shown_count);
         return;
     }
@@ -310,7 +268,7 @@ void count_changed() {
     const int before = shown_count;
     w::WGridRows(At_Grid, n);
     for (int i = before + 1; i <= n; ++i) {
-        w::WGridLabelRow(At_Grid, i, atom_label(i));
+        w::WGridLabelRow(At_Grid, i, detail::Atom_Row_Label(i));
         for (int c = 1; c <= 13; ++c)
             w::WGridPutCellString(At_Grid, c, i, "");
     }
@@ -321,25 +279,6 @@ void count_changed() {
     shown_count = n;
     laid_extra = laid_sash = -1;
     thermal_kinds_changed();
-}
-
-void put_status_all(int grid, int row, std::initializer_list<int> columns, const char *status) {
-    for (int c : columns) {
-        float v = 0;
-        if (Read_Grid_Real(grid, c, row, v))
-            Put_Code_Cell(grid, c, row, v, status, "(f10.5)");
-    }
-}
-
-void extra_grid_all(const char *status) {
-    int state = 0;
-    w::WDialogGetFieldState(At_Extra_Grid, state);
-    if (state != w::Enabled)
-        return;
-    const int columns = w::WGridInfoColumns(At_Extra_Grid);
-    for (int r = 1; r <= w::WGridInfoRows(At_Extra_Grid); ++r)
-        for (int c = 1; c < columns; c += 2)
-            put_status_all(At_Extra_Grid, r, {c}, status);
 }
 
 // Everything read first; nothing reaches the model unless every cell holds a number.
@@ -357,10 +296,11 @@ std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<S
         a.n_t = nt_of_kind(list_kind(i), stored ? t::N_t(atom) : 0);
         a.spc = stored ? t::Spc(atom) : 0;
         for (int s = 1; s <= 5; ++s) {
-            if (!Read_Grid_Real(At_Grid, 2 * s + 1, i, a.values[static_cast<std::size_t>(s - 1)]))
+            float value = 0, code = model_code(i, s);
+            if (!Read_Grid_Real(At_Grid, 2 * s + 1, i, value))
                 return "Some cells are undefined (II)";
-            a.codes[static_cast<std::size_t>(s - 1)] = model_code(i, s);
-            Get_Code_Check(At_Grid, 2 * s + 2, i, a.codes[static_cast<std::size_t>(s - 1)]);
+            Get_Code_Check(At_Grid, 2 * s + 2, i, code);
+            a.set(s, value, code);
         }
         if (bvs) {
             w::WInfoError();
@@ -371,15 +311,12 @@ std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<S
         if (a.n_t == 2 || a.n_t == 4) {
             ++extra_row;
             const int first = a.n_t == 4 ? 19 : 13, count = a.n_t == 4 ? 14 : 6;
-            a.extra_values.resize(static_cast<std::size_t>(count));
-            a.extra_codes.resize(static_cast<std::size_t>(count));
             for (int k = 0; k < count; ++k) {
-                if (!Read_Grid_Real(At_Extra_Grid, 2 * k + 1, extra_row,
-                                    a.extra_values[static_cast<std::size_t>(k)]))
+                float value = 0, code = model_code(i, first + k);
+                if (!Read_Grid_Real(At_Extra_Grid, 2 * k + 1, extra_row, value))
                     return "Some cells are undefined (II)";
-                a.extra_codes[static_cast<std::size_t>(k)] = model_code(i, first + k);
-                Get_Code_Check(At_Extra_Grid, 2 * k + 2, extra_row,
-                               a.extra_codes[static_cast<std::size_t>(k)]);
+                Get_Code_Check(At_Extra_Grid, 2 * k + 2, extra_row, code);
+                a.set(first + k, value, code);
             }
         }
         rows.push_back(std::move(a));
@@ -493,15 +430,15 @@ bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
         t::Typ(a) = r.typ;
         t::N_t(a) = r.n_t;
         t::Spc(a) = r.spc;
-        for (int s = 1; s <= 5; ++s) {
-            t::Atom_Param_Table.value(a, s) = r.values[static_cast<std::size_t>(s - 1)];
-            t::Atom_Param_Table.code(a, s) = r.codes[static_cast<std::size_t>(s - 1)];
+        if (r.with_mag) {
+            t::Mag(a) = r.mag;
+            t::Vek(a) = r.vek;
         }
-        const int first = r.n_t == 4 ? 19 : 13;
-        for (std::size_t k = 0; k < r.extra_values.size(); ++k) {
-            t::Atom_Param_Table.value(a, first + static_cast<int>(k)) = r.extra_values[k];
-            t::Atom_Param_Table.code(a, first + static_cast<int>(k)) = r.extra_codes[k];
-        }
+        for (int s = 1; s <= t::Atom_Slots; ++s)
+            if (r.given[static_cast<std::size_t>(s - 1)]) {
+                t::Atom_Param_Table.value(a, s) = r.values[static_cast<std::size_t>(s - 1)];
+                t::Atom_Param_Table.code(a, s) = r.codes[static_cast<std::size_t>(s - 1)];
+            }
     }
     t::Phase_Header(ph).Nat = n;
     auto &table = t::Sash_Shape_Table;
@@ -547,7 +484,7 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
     const bool bvs = bond_valence_phase(ph);
     for (int i = 1; i <= nat; ++i) {
         const int a = o + i;
-        w::WGridLabelRow(At_Grid, i, atom_label(i));
+        w::WGridLabelRow(At_Grid, i, detail::Atom_Row_Label(i));
         w::WGridPutCellString(At_Grid, 1, i, t::Atom(a));
         w::WGridPutCellString(At_Grid, 2, i, t::Typ(a));
         for (int s = 1; s <= 5; ++s)
@@ -574,7 +511,7 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
         w::WDialogFieldState(At_Extra_Grid, w::Enabled);
         w::WGridRows(At_Extra_Grid, anisotropic + form_factor);
         if (form_factor == 0 || anisotropic == 0)
-            set_extra_titles(anisotropic, form_factor);
+            detail::Title_Extra_Grid(At_Extra_Grid, anisotropic, form_factor);
         int r = 0;
         for (int i = 1; i <= nat; ++i) {
             const int nt = t::N_t(o + i);
@@ -646,20 +583,20 @@ bool Atoms_Message(int itype, const w::Win_Message &m) {
     switch (m.value1) {
     case At_Refine_Positions:
         for (int i = 1; i <= shown_count; ++i)
-            put_status_all(At_Grid, i, {3, 5, 7}, "refin");
+            detail::Restatus_Cells(At_Grid, i, {3, 5, 7}, "refin");
         return true;
     case At_Refine_Biso:
         for (int i = 1; i <= shown_count; ++i)
             if (const int k = list_kind(i); k == Kind_Iso || k == Kind_Biso_Aniso)
-                put_status_all(At_Grid, i, {9}, "refin");
+                detail::Restatus_Cells(At_Grid, i, {9}, "refin");
         return true;
     case At_Refine_Baniso:
-        extra_grid_all("refin");
+        detail::Restatus_Grid(At_Extra_Grid, "refin");
         return true;
     case At_Fix_All:
         for (int i = 1; i <= shown_count; ++i)
-            put_status_all(At_Grid, i, {3, 5, 7, 9, 11}, "fixed");
-        extra_grid_all("fixed");
+            detail::Restatus_Cells(At_Grid, i, {3, 5, 7, 9, 11}, "fixed");
+        detail::Restatus_Grid(At_Extra_Grid, "fixed");
         return true;
     case 9:
         Show_Dialog_Help("dialog_refphaatm1.htm");

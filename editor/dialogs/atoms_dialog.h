@@ -17,13 +17,20 @@ inline constexpr int At_Count = 1356, At_Grid = 1353, At_Extra_Grid = 1354, At_S
                      At_Fix_All = 1343;
 inline constexpr int Max_Phase_Atoms = 500;
 
-// One atom as the grids give it: the five values with their codes, the thermal kind, the
-// species, and the betas (slots 13-18) or form-factor parameters (19-32) of its extra row.
+// One atom as the grids give it: label, type, thermal kind, species, and the parameter slots
+// the dialog shows (value and code each); with_mag: the rotation and vector numbers too.
 struct Atom_Row {
     std::string label, typ;
-    int n_t = 0, spc = 0;
-    std::array<float, 5> values{}, codes{};
-    std::vector<float> extra_values, extra_codes; // from slot 13 or 19
+    int n_t = 0, spc = 0, mag = 0, vek = 0;
+    bool with_mag = false;
+    std::array<float, 64> values{}, codes{};
+    std::array<bool, 64> given{};
+    void set(int slot, float value, float code) {
+        const auto k = static_cast<std::size_t>(slot - 1);
+        values[k] = value;
+        codes[k] = code;
+        given[k] = true;
+    }
 };
 // The shape of a SASH atom: kind "ylmp" or "klj", its terms, indices [term][row], matrix.
 struct Sash_Rows {
