@@ -367,7 +367,7 @@ bool store() {
         w::WDialogSelect(Atoms_Info_Dialog);
         return false;
     }
-    if (!Store_Phase_Atoms(phase, rows, shapes)) {
+    if (!Store_Phase_Atoms(phase, rows, &shapes)) {
         lkrn_gui_messages::Error_Message("A control file holds at most " +
                                          lkrn_runtime::int_text(t::Max_Atoms) +
                                          " atoms in all phases");
@@ -376,6 +376,8 @@ bool store() {
     }
     return true;
 }
+
+void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows> &shapes);
 
 bool close() {
     w::WMessageEnable(w::FieldChanged, 0);
@@ -402,7 +404,7 @@ int Atoms_With_Count(int ph, int n) {
 }
 
 bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
-                       const std::vector<Sash_Rows> &shapes) {
+                       const std::vector<Sash_Rows> *shapes) {
     const int n = static_cast<int>(rows.size());
     if (Atoms_With_Count(ph, n) > t::Max_Atoms)
         return false;
@@ -441,6 +443,18 @@ bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
             }
     }
     t::Phase_Header(ph).Nat = n;
+    if (shapes)
+        replace_shapes(first_shape, old_shapes, *shapes);
+    // A SASH atom's species is the number of its record, counted over all phases.
+    int k = 0;
+    for (int a = 1; a <= total_atoms(); ++a)
+        if (has_shape(a))
+            t::Spc(a) = ++k;
+    return true;
+}
+
+namespace {
+void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows> &shapes) {
     auto &table = t::Sash_Shape_Table;
     const auto at = table.begin() + std::min<std::ptrdiff_t>(first_shape, std::ssize(table));
     const auto end = at + std::min<std::ptrdiff_t>(old_shapes, table.end() - at);
@@ -459,13 +473,8 @@ bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
     const auto pos = table.erase(at, end);
     table.insert(pos, added.begin(), added.end());
     t::Sash_Count = static_cast<int>(table.size());
-    // A SASH atom's species is the number of its record, counted over all phases.
-    int k = 0;
-    for (int a = 1; a <= total_atoms(); ++a)
-        if (has_shape(a))
-            t::Spc(a) = ++k;
-    return true;
 }
+} // namespace
 
 void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sash) {
     anisotropic = form_factor = sash = 0;

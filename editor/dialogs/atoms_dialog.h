@@ -41,10 +41,10 @@ struct Sash_Rows {
 };
 
 // The atoms of phase ph become rows: the later phases' atoms and SASH shapes move by the
-// change of its count. False (the model unchanged) when the atoms of all phases would pass
-// the model's 830.
+// change of its count. shapes replace the phase's shape records; null keeps them. False (the
+// model unchanged) when the atoms of all phases would pass the model's 830.
 bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
-                       const std::vector<Sash_Rows> &shapes);
+                       const std::vector<Sash_Rows> *shapes);
 // The atoms of every phase but ph, plus n: what the model would hold.
 int Atoms_With_Count(int ph, int n);
 

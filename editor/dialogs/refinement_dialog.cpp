@@ -10,6 +10,7 @@
 #include "editor/dialogs/background_points_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -237,6 +238,9 @@ void open_atoms(int ph) {
     case 0:
     case 2:
         Atoms_Dialog(ph);
+        break;
+    case 10:
+        Nuclear_Magnetic_Atoms_Dialog(ph);
         break;
     default:
         // The other atom models have their own dialogs; any other value opens none.
