@@ -10,6 +10,7 @@
 #include "editor/dialogs/background_points_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
@@ -308,6 +309,9 @@ bool pattern_button(int button) {
             run_sub([p] { Background_Definition_Dialog(p); });
         return true;
     }
+    case Ref_Instrumental:
+        run_sub([p] { Instrumental_Dialog(p); });
+        return true;
     case Ref_Microabsorption:
         run_sub([p] { Microabsorption_Dialog(p); });
         return true;

@@ -11,6 +11,7 @@
 #include "editor/dialogs/background_points_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
@@ -77,6 +78,9 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-nuclear-magnetic-atoms", [] { v::Open_Nuclear_Magnetic_Atoms_Dialog(1); },
                 v::Nuclear_Magnetic_Atoms_Info_Dialog);
+            dialog(
+                "vosil-instrumental", [] { v::Open_Instrumental_Dialog(1); },
+                v::Instrumental_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(
