@@ -300,7 +300,7 @@ std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<S
             if (!Read_Grid_Real(At_Grid, 2 * s + 1, i, value))
                 return "Some cells are undefined (II)";
             Get_Code_Check(At_Grid, 2 * s + 2, i, code);
-            a.set(s, value, code);
+            a.set(s, Unedited_Value(value, model_slot(i, s), "(f10.5)"), code);
         }
         if (bvs) {
             w::WInfoError();
@@ -316,7 +316,7 @@ std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<S
                 if (!Read_Grid_Real(At_Extra_Grid, 2 * k + 1, extra_row, value))
                     return "Some cells are undefined (II)";
                 Get_Code_Check(At_Extra_Grid, 2 * k + 2, extra_row, code);
-                a.set(first + k, value, code);
+                a.set(first + k, Unedited_Value(value, model_slot(i, first + k), "(f10.5)"), code);
             }
         }
         rows.push_back(std::move(a));

@@ -200,6 +200,13 @@ bool Read_Grid_Real(int grid, int column, int row, float &value) {
     return true;
 }
 
+float Unedited_Value(float read, float held, std::string_view format) {
+    std::string shown = w::IRealToString(held, format);
+    w::WInfoError();
+    const float again = w::INextReal(shown);
+    return w::WInfoError() == 0 && again == read ? held : read;
+}
+
 void Build_Refined_Name_List(std::string_view kind) {
     Refined_Name_List *list = list_for(kind);
     if (!list)

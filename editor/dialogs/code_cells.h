@@ -51,5 +51,8 @@ void Free_Refined_Name_Lists();
 
 // A value cell of a grid as a number; false when it holds none (the kit's error cleared).
 bool Read_Grid_Real(int grid, int column, int row, float &value);
+// The value a cell read gives, or held when the cell still shows held in format: a value
+// given with more digits than the cell shows keeps them unless it was edited.
+float Unedited_Value(float read, float held, std::string_view format);
 
 } // namespace lkrn_vosil

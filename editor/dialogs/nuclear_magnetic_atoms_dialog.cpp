@@ -214,7 +214,7 @@ bool read_rows(std::vector<Atom_Row> &rows) {
             if (!Read_Grid_Real(grid, 2 * k + 1, row, value))
                 return false;
             Get_Code_Check(grid, 2 * k + 2, row, code);
-            a.set(first + k, value, code);
+            a.set(first + k, Unedited_Value(value, model_value(i, first + k), "(f10.5)"), code);
         }
         return true;
     };
@@ -238,7 +238,7 @@ bool read_rows(std::vector<Atom_Row> &rows) {
             if (!Read_Grid_Real(Nm_Grid, 2 * s + 3, i, value))
                 return false;
             Get_Code_Check(Nm_Grid, 2 * s + 4, i, code);
-            a.set(s, value, code);
+            a.set(s, Unedited_Value(value, model_value(i, s), "(f10.5)"), code);
         }
         if (has_moment(k) && !slots(a, Nm_Moment_Grid, ++m, i, 6, 7))
             return false;

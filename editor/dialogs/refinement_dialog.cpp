@@ -12,6 +12,7 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
+#include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -239,6 +240,9 @@ void open_atoms(int ph) {
     case 0:
     case 2:
         Atoms_Dialog(ph);
+        break;
+    case 4:
+        Rigid_Body_Atoms_Dialog(ph);
         break;
     case 10:
         Nuclear_Magnetic_Atoms_Dialog(ph);

@@ -16,6 +16,7 @@
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
@@ -81,6 +82,9 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-instrumental", [] { v::Open_Instrumental_Dialog(1); },
                 v::Instrumental_Info_Dialog);
+            dialog(
+                "vosil-rigid-body-atoms", [] { v::Open_Rigid_Body_Atoms_Dialog(1); },
+                v::Rigid_Body_Atoms_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(

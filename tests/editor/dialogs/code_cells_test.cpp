@@ -130,6 +130,10 @@ TEST_F(Code_Cells_Test, BoxesReadBackIntoCodewords) {
         v::Get_Code_Check(Cells_Grid, 2, 1, code);
         EXPECT_FLOAT_EQ(code, c.stored) << c.held << " " << c.ticked;
     }
+    // An unedited cell gives back the digits it does not show.
+    EXPECT_FLOAT_EQ(v::Unedited_Value(-1.33818f, -1.338181f, "(f10.5)"), -1.338181f);
+    EXPECT_FLOAT_EQ(v::Unedited_Value(-1.3382f, -1.338181f, "(f10.5)"), -1.3382f);
+    EXPECT_FLOAT_EQ(v::Unedited_Value(0.5f, 0.5f, "(f10.5)"), 0.5f);
     int n = 0;
     float m = 0;
     EXPECT_FLOAT_EQ(v::Compose_Code(3, -0.5f), -30.5f);
