@@ -174,6 +174,7 @@ void Open_Instrumental_Dialog(int p) {
     w::WDialogLoad(Instrumental_Info_Dialog);
     w::WDialogTitle("Instrumental Parameters Refinement: Pattern " +
                     lkrn_runtime::write_fmt("(i1)", {p}) + " ");
+    w::WDialogSize(820, 330);
     auto headings = [](std::initializer_list<const char *> h) {
         int c = 1;
         for (const char *s : h) {
