@@ -1,0 +1,471 @@
+// CORPEX as a process and through its routines: the SO4 group of the PbSO4 CIF oriented by
+// three of its atoms, checked against numpy's frame and gemmi's distances
+// (scripts/fixtures/make_corpex_fixtures.py); file names, molecule and cell scans, the
+// rigid-body blocks against hand-laid lines, and the failures.
+#include "tools/corpex/corpex.h"
+
+#include "library/runtime/units.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cx = lkrn_corpex;
+namespace mo = lkrn_molecules;
+using lkrn_test::lines_of;
+using lkrn_test::read_file;
+using lkrn_test::write_file;
+using lkrn_vec3::Vec3;
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA) / "corpex";
+
+bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+lkrn_test::Process_Result corpex(const std::vector<std::string> &args,
+                                 const std::string &input = {}) {
+    return lkrn_test::run_process(CORPEX_PATH, args, fs::current_path(), input);
+}
+
+// The index of the line equal to text, from `from` on; -1 when there is none.
+int find_line(const std::vector<std::string> &lines, const std::string &text, int from = 0) {
+    for (int i = from; i < static_cast<int>(lines.size()); ++i)
+        if (lines[static_cast<std::size_t>(i)] == text)
+            return i;
+    return -1;
+}
+
+struct So4_References {
+    std::array<std::array<double, 3>, 3> frame{};
+    std::map<std::pair<int, int>, double> dist;
+};
+
+So4_References so4_references() {
+    So4_References r;
+    std::istringstream in(read_file(Data / "so4_references.txt"));
+    int row = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "frame") {
+            for (double &v : r.frame[static_cast<std::size_t>(row)])
+                s >> v;
+            ++row;
+        } else if (key == "dist") {
+            int i = 0, j = 0;
+            double d = 0;
+            s >> i >> j >> d;
+            r.dist[{i, j}] = r.dist[{j, i}] = d;
+        }
+    }
+    return r;
+}
+
+constexpr const char *Spherical_Title = " => Spherical internal coordinates r,the,phi";
+constexpr const char *Cartesian_Title = " => Cartesian internal coordinates xc,yc,zc";
+constexpr const char *Zmatrix_Title = " => Z-matrix type: distance - bond angle - torsion angle";
+
+class Corpex_Test : public testing::Test {
+protected:
+    void SetUp() override { cx::Reset_Corpex(); }
+    void TearDown() override {
+        cx::Close_Files();
+        cx::Reset_Corpex();
+    }
+    lkrn_test::Scratch_Dir dir;
+};
+
+TEST_F(Corpex_Test, So4GroupOrientedByItsAtoms) {
+    fs::copy_file(Data / "so4.lkf", "so4.lkf");
+    const auto r = corpex({"so4"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " => Number of molecules read:  1\n"
+                           "        Name of molecule # 1: SO4\n"
+                           "        Type of coordinates : F\n"));
+    EXPECT_TRUE(has(r.out, " => Program finished ... see output file: so4.tpcr\n"));
+    const auto lines = lines_of(read_file("so4.tpcr"));
+    const std::string hyphens = "  " + std::string(70, '-');
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[0], hyphens);
+    EXPECT_EQ(lines[1], "  PROGRAM CORPEX: Conversion of molecules to rigid bodies for Kestrand");
+    EXPECT_EQ(lines[2], hyphens);
+    EXPECT_EQ(lines[3].substr(0, 19), std::string(18, ' ') + "(");
+    EXPECT_EQ(lines[4], std::string(18, ' '));
+    EXPECT_EQ(lines[5], "  Information about the unit cell and reference frames: ");
+
+    // The frame listing: its rows against numpy's frame, the points and the cell's matrix.
+    const int head = find_line(lines, " => INPUT MOLECULE # 1");
+    ASSERT_GT(head, 6);
+    EXPECT_EQ(lines[static_cast<std::size_t>(head - 1)], "");
+    EXPECT_EQ(lines[static_cast<std::size_t>(head + 1)],
+              "  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
+    EXPECT_EQ(lines[static_cast<std::size_t>(head + 2)],
+              "  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame ");
+    EXPECT_EQ(lines[static_cast<std::size_t>(head + 3)], "");
+    EXPECT_EQ(lines[static_cast<std::size_t>(head + 4)],
+              " => Euler Matrix (get_euler_from_fract)                      Input Points        "
+              "              Fractional to Cartesian");
+    const So4_References ref = so4_references();
+    const std::array<std::array<double, 3>, 3> points{
+        {{-0.09209, 0.25, 0.59528}, {0.19396, 0.25, 0.54336}, {0.066, 0.25, 0.6843}}};
+    const std::array<double, 3> cell{8.46468, 5.388, 6.94678};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string &row = lines[static_cast<std::size_t>(head + 5) + k];
+        ASSERT_EQ(row.size(), 120u);
+        std::array<double, 9> v{};
+        for (std::size_t c = 0; c < 9; ++c) {
+            EXPECT_EQ(row.substr(40 * (c / 3), 10), std::string(10, ' '));
+            v[c] = std::stod(row.substr(40 * (c / 3) + 10 + 10 * (c % 3), 10));
+        }
+        for (std::size_t c = 0; c < 3; ++c) {
+            EXPECT_NEAR(v[c], ref.frame[k][c], 1e-5) << k << c;
+            EXPECT_NEAR(v[3 + c], points[k][c], 1e-6);
+            EXPECT_NEAR(v[6 + c], k == c ? cell[k] : 0.0, 1e-5);
+        }
+    }
+    const int output = find_line(lines, " => OUTPUT MOLECULE # 1");
+    ASSERT_GT(output, head);
+    const std::string text = read_file("so4.tpcr");
+    EXPECT_EQ(count(text, " =>  MOLECULE of name :  SO4"), 5);
+    for (const char *kind : {"SPHERICAL", "FRACTIONAL", "CARTESIAN", "Z-MATRIX"})
+        EXPECT_TRUE(has(text, std::string("Type of Molecular description: ") + kind)) << kind;
+    // Three blocks of 5 frame lines and four lines for each of the five atoms.
+    for (const char *title : {Spherical_Title, Cartesian_Title, Zmatrix_Title}) {
+        SCOPED_TRACE(title);
+        const int t = find_line(lines, title, output);
+        ASSERT_GT(t, output);
+        EXPECT_EQ(lines[static_cast<std::size_t>(t - 1)], "");
+        const int end = t - 1 + 5 + 4 * 5;
+        ASSERT_LE(end, static_cast<int>(lines.size()));
+        EXPECT_TRUE(end == static_cast<int>(lines.size()) ||
+                    lines[static_cast<std::size_t>(end)].empty());
+        EXPECT_EQ(lines[static_cast<std::size_t>(end - 4)].substr(0, 4), "O3m ");
+    }
+
+    // The numbers, through the routines: every r the S-O distance, the Cartesian form
+    // placed back through the cell, centre S and numpy's frame, the Z-matrix bond lengths.
+    ASSERT_EQ(cx::corpex_main({"so4"}), 0);
+    ASSERT_EQ(cx::Failed_Kind, cx::Kind_None);
+    const mo::Molecule_Type &input = cx::Molecule_List[0];
+    ASSERT_EQ(cx::Mol_Spherical.N_Atoms, 5);
+    for (int j = 2; j <= 5; ++j)
+        EXPECT_NEAR(cx::Mol_Spherical.Atom_Coord[static_cast<std::size_t>(j - 1)][0],
+                    ref.dist.at({1, j}), 1e-4)
+            << j;
+    const auto &orth_cr = cx::Crystal_Cell.Orth_Cr_cel;
+    for (std::size_t a = 0; a < 5; ++a) {
+        const Vec3 &xc = cx::Mol_Cartesian.Atom_Coord[a];
+        for (std::size_t i = 0; i < 3; ++i) {
+            double frac = input.Atom_Coord[0][i];
+            for (std::size_t k = 0; k < 3; ++k) {
+                double rotated = 0;
+                for (std::size_t c = 0; c < 3; ++c)
+                    rotated += ref.frame[k][c] * xc[c];
+                frac += orth_cr(static_cast<int>(i), static_cast<int>(k)) * rotated;
+            }
+            EXPECT_NEAR(frac, input.Atom_Coord[a][i], 1e-5) << a << i;
+        }
+    }
+    // The Z-matrix form, with its own orientation, places the atoms where they were.
+    mo::Molecule_Type back;
+    mo::init_err_molec();
+    mo::Zmatrix_to_Fractional(cx::Mol_Zmatrix, cx::Crystal_Cell, &back);
+    ASSERT_FALSE(mo::ERR_Molec) << mo::ERR_Molec_Mess;
+    for (std::size_t a = 0; a < 5; ++a)
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(back.Atom_Coord[a][i], input.Atom_Coord[a][i], 1e-5) << a << i;
+    for (std::size_t a = 1; a < 5; ++a) {
+        const int to = cx::Mol_Zmatrix.Atom_Connect[a][0];
+        ASSERT_GE(to, 1);
+        EXPECT_NEAR(cx::Mol_Zmatrix.Atom_Coord[a][0], ref.dist.at({static_cast<int>(a + 1), to}),
+                    1e-4)
+            << a;
+    }
+}
+
+TEST_F(Corpex_Test, FileNames) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string input, output;
+    };
+    for (const Case &c : std::vector<Case>{{{"abc"}, "abc.lkf", "abc.tpcr"},
+                                           {{"abc", "out"}, "abc.lkf", "out.tpcr"},
+                                           {{"abc.lkf", "res.old"}, "abc.lkf", "res.tpcr"},
+                                           {{"abc", "dir.old/x"}, "abc.lkf", "dir.tpcr"},
+                                           {{"data.txt"}, "data.txt", "data.tpcr"}}) {
+        SCOPED_TRACE(c.input + " " + c.output);
+        cx::Get_File_Names(c.words);
+        EXPECT_FALSE(cx::File_Names_Error);
+        EXPECT_EQ(cx::Input_File_Name, c.input);
+        EXPECT_EQ(cx::Output_File_Name, c.output);
+    }
+    cx::Get_File_Names({"a", "b", "c"});
+    EXPECT_TRUE(cx::File_Names_Error);
+
+    // The prompts, when the command line has no word.
+    fs::copy_file(Data / "so4.lkf", "so4.lkf");
+    auto r = corpex({}, "so4\nsulfate\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " =>  Input Data File (.lkf ):  => Output Data File (.tpcr): "));
+    EXPECT_TRUE(fs::exists("sulfate.tpcr"));
+
+    r = corpex({"so4", "x", "y"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, " => No molecule is loaded!... program interrupted!\n");
+    EXPECT_FALSE(fs::exists("so4.tpcr"));
+    EXPECT_FALSE(fs::exists("x.tpcr"));
+}
+
+// Z-matrix molecules of three atoms, without a frame or a cell.
+std::string zmatrix_block(int n) {
+    return "MOLE 3 W" + std::to_string(n) +
+           " Z\n  O1 O 0 0 0\n  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n";
+}
+
+TEST_F(Corpex_Test, TenMoleculesAtMost) {
+    std::string text;
+    for (int n = 1; n <= 11; ++n)
+        text += zmatrix_block(n);
+    write_file("many.lkf", text);
+    const auto r = corpex({"many"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " => Number of molecules read: 10\n"));
+    EXPECT_TRUE(has(r.out, "        Name of molecule #10: W10\n"));
+    EXPECT_FALSE(has(r.out, "W11"));
+    // Without a cell and frames: the Z-matrix, spherical and Cartesian forms of each.
+    EXPECT_EQ(count(r.out, " => Transformation from Z-matrix to cartesian of molecule #"), 10);
+    EXPECT_TRUE(has(r.out, " => No cell given in the file"));
+    const std::string out = read_file("many.tpcr");
+    EXPECT_EQ(count(out, "Type of Molecular description: CARTESIAN"), 10);
+    EXPECT_FALSE(has(out, "Metric information"));
+    EXPECT_FALSE(has(out, Spherical_Title));
+}
+
+TEST_F(Corpex_Test, CellLinesInAnyCaseTheLastValidWins) {
+    for (const char *line : {"CELL 5 6 7 90 90 90", "Cell 5 6 7 90 90 90", "cel 5 6 7 90 90 90"}) {
+        SCOPED_TRACE(line);
+        cx::Reset_Corpex();
+        write_file("c.lkf", std::string(line) + "\n" + zmatrix_block(1));
+        cx::Get_File_Names({"c"});
+        ASSERT_TRUE(cx::read_molecule());
+        cx::Close_Files();
+        EXPECT_TRUE(cx::Cell_Given);
+        EXPECT_FLOAT_EQ(cx::Crystal_Cell.cell[1], 6.0f);
+    }
+    cx::Reset_Corpex();
+    write_file("c.lkf",
+               "CELL 3 3 3 90 90 90\n" + zmatrix_block(1) + "  cell 4 4 4 90 90 90\nCELL 1 2 3\n");
+    cx::Get_File_Names({"c"});
+    ASSERT_TRUE(cx::read_molecule());
+    EXPECT_TRUE(cx::Cell_Given);
+    EXPECT_FLOAT_EQ(cx::Crystal_Cell.cell[0], 4.0f);
+    EXPECT_EQ(cx::Crystal_Cell.CartType, 'A');
+}
+
+TEST_F(Corpex_Test, FrameLinesBelongToTheBlockBeforeThem) {
+    write_file("f.lkf", "XYZ_FRAME 9 9 9 9 9 9 9 9 9\n" + zmatrix_block(1) +
+                            "XYZ_Frame 1 2 3\n"
+                            "  xyz_frame 0.1 0.2 0.3  0.4 0.5 0.6  0.7 0.8 0.9\n"
+                            "XYZ_FRAME 1 1 1 2 2 2 3 3 3\n" +
+                            zmatrix_block(2) + zmatrix_block(3) + "Xyz_frame 1 0 0 0 1 0 0 0 0\n");
+    cx::Get_File_Names({"f"});
+    ASSERT_TRUE(cx::read_molecule());
+    ASSERT_EQ(cx::N_Molecules, 3);
+    EXPECT_TRUE(cx::Xyz_Frame_Given[0]);
+    EXPECT_FLOAT_EQ(cx::Xyz_Frame_P1[0][0], 0.1f);
+    EXPECT_FLOAT_EQ(cx::Xyz_Frame_P2[0][1], 0.5f);
+    EXPECT_FLOAT_EQ(cx::Xyz_Frame_P3[0][2], 0.9f);
+    EXPECT_FALSE(cx::Xyz_Frame_Given[1]);
+    EXPECT_TRUE(cx::Xyz_Frame_Given[2]);
+    EXPECT_FLOAT_EQ(cx::Xyz_Frame_P2[2][1], 1.0f);
+}
+
+TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
+    write_file("empty.lkf", "CELL 5 5 5 90 90 90\nATOM O O 0 0 0\n");
+    auto r = corpex({"empty"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "  Error in read_molecule: Molecule not found in file!\n"
+                     " => No molecule is loaded!... program interrupted!\n");
+    EXPECT_EQ(read_file("empty.tpcr"), "");
+
+    r = corpex({"absent"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, " => The structure file absent.lkf cannot be opened\n");
+
+    write_file("w.lkf", zmatrix_block(1));
+    r = corpex({"w", "nodir/out"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, " => The output file nodir/out.tpcr cannot be created\n");
+}
+
+// The blocks of a three-atom molecule laid out by hand, column by column.
+class Corpex_Blocks_Test : public Corpex_Test {
+protected:
+    static mo::Molecule_Type molecule(char kind, const std::vector<Vec3> &coords) {
+        mo::Molecule_Type m;
+        mo::Reset_Molecule(m, static_cast<int>(coords.size()));
+        m.Coordinates_Type = kind;
+        m.Centre = Vec3{0.125f, 0.25f, 0.5f};
+        m.Orientation = Vec3{10.0f, 20.0f, 30.0f};
+        const std::array<const char *, 3> labels{"Carbon1", "O", "N22"};
+        const std::array<const char *, 3> species{"C", "O", "N"};
+        for (std::size_t k = 0; k < coords.size(); ++k) {
+            m.Atom_Label[k] = labels[k];
+            m.Atom_Symbol[k] = species[k];
+            m.Atom_Coord[k] = coords[k];
+            m.Atom_Biso[k] = 0.5f + static_cast<float>(k);
+            m.Atom_Occ[k] = 1.0f;
+        }
+        m.Atom_Connect[1] = {1, 0, 0};
+        m.Atom_Connect[2] = {1, 2, 0};
+        return m;
+    }
+    void SetUp() override {
+        Corpex_Test::SetUp();
+        cx::Mol_Fractional =
+            molecule('F', {{0.1f, 0.2f, 0.3f}, {0.2f, 0.2f, 0.3f}, {0.1f, 0.3f, 0.3f}});
+        cx::Mol_Spherical = molecule('S', {{0, 0, 0}, {1.5f, 90, 0}, {1.4f, 90, 120}});
+        cx::Mol_Cartesian = molecule('C', {{0, 0, 0}, {1.5f, 0, 0}, {-0.7f, 1.21244f, 0}});
+        cx::Mol_Zmatrix = molecule('Z', {{0, 0, 0}, {1.5f, 0, 0}, {1.4f, 120, 0}});
+    }
+    static std::string blocks(int failed_kind) {
+        lkrn_runtime::open_unit(cx::Output_Unit, "blocks.txt", {lkrn_runtime::Status::Replace});
+        cx::Write_Rigid_Body_Blocks(failed_kind);
+        lkrn_runtime::close_unit(cx::Output_Unit);
+        return read_file("blocks.txt");
+    }
+};
+
+TEST_F(Corpex_Blocks_Test, ThreeAtomsGiveThreeBlocksOfSeventeenLines) {
+    const auto lines = lines_of(blocks(cx::Kind_None));
+    ASSERT_EQ(lines.size(), 51u);
+    const std::vector<std::string> spherical{
+        "",
+        Spherical_Title,
+        "",
+        "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc",
+        "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND",
+        "Carb C       0.10000  0.20000  0.30000  0.50000  1.00000  1.00000   20.000   10.000  0",
+        "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+        "    0.00000    0.000    0.000  0.12500  0.25000  0.50000   30.000    0.000     1     0",
+        "       0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+        "O    O       0.20000  0.20000  0.30000  1.50000  1.00000                     0 0 0   0",
+        "                0.00     0.00     0.00     0.00     0.00",
+        "    1.50000   90.000    0.000",
+        "       0.00     0.00     0.00",
+        "N22  N       0.10000  0.30000  0.30000  2.50000  1.00000                     0 0 0   0",
+        "                0.00     0.00     0.00     0.00     0.00",
+        "    1.40000   90.000  120.000",
+        "       0.00     0.00     0.00"};
+    for (std::size_t i = 0; i < spherical.size(); ++i)
+        EXPECT_EQ(lines[i], spherical[i]) << i;
+    EXPECT_EQ(lines[18], Cartesian_Title);
+    EXPECT_EQ(lines[24], "    0.00000    0.000    0.000  0.12500  0.25000  0.50000   30.000    "
+                         "0.000     1     1");
+    EXPECT_EQ(lines[32], "   -0.70000    1.212    0.000");
+    EXPECT_EQ(lines[35], Zmatrix_Title);
+    EXPECT_EQ(
+        lines[38],
+        "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND");
+    EXPECT_EQ(lines[39], "Carb C       0.10000  0.20000  0.30000  0.50000  1.00000  4.00000   "
+                         "20.000   10.000  0");
+    EXPECT_EQ(lines[41], "    0.00000    0.000    0.000  0.12500  0.25000  0.50000   30.000    "
+                         "0.000     1     3");
+    EXPECT_EQ(lines[47], "N22  N       0.10000  0.30000  0.30000  2.50000  1.00000           1   "
+                         "2   0         0");
+}
+
+TEST_F(Corpex_Blocks_Test, FailedKindsLeaveOutTheirBlock) {
+    std::string text = blocks(cx::Kind_Cartesian);
+    EXPECT_TRUE(has(text, Spherical_Title));
+    EXPECT_FALSE(has(text, Cartesian_Title));
+    EXPECT_TRUE(has(text, Zmatrix_Title));
+    EXPECT_EQ(lines_of(text).size(), 34u);
+
+    // A failed fractional conversion leaves its molecule empty: zeros in its columns.
+    mo::Reset_Molecule(cx::Mol_Fractional);
+    text = blocks(cx::Kind_Fractional);
+    const auto lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 51u);
+    EXPECT_EQ(lines[5], "Carb C       0.00000  0.00000  0.00000  0.00000  0.00000  1.00000   "
+                        "20.000   10.000  0");
+    EXPECT_EQ(lines[9], "O    O       0.00000  0.00000  0.00000  1.50000  1.00000                  "
+                        "   0 0 0   0");
+
+    // An empty work molecule that failed_kind does not name has no block either.
+    mo::Reset_Molecule(cx::Mol_Spherical);
+    text = blocks(cx::Kind_Zmatrix);
+    EXPECT_FALSE(has(text, Spherical_Title));
+    EXPECT_TRUE(has(text, Cartesian_Title));
+    EXPECT_FALSE(has(text, Zmatrix_Title));
+}
+
+constexpr const char *Cell_Line = "CELL 6 7 8 90 90 90\n";
+constexpr const char *Cartesian_Off_Origin = "MOLE 3 CO2 C\n"
+                                             "  C1 C 1.0 0.0 0.0\n"
+                                             "  O1 O 2.16 0.0 0.0\n"
+                                             "  O2 O -0.16 0.0 0.0\n";
+
+TEST_F(Corpex_Test, CartesianMoleculeOffTheOriginHasNoZmatrix) {
+    write_file("co.lkf", std::string(Cell_Line) +
+                             "MOLE 3 W C\n  O1 O 1.0 0 0\n"
+                             "  H1 H 1.96 0 0\n  H2 H 0.76 0.93 0\n"
+                             "XYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5\n");
+    const auto r = corpex({"co"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string message =
+        "Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided";
+    const std::string text = read_file("co.tpcr");
+    EXPECT_TRUE(has(text, "\n\n => ERROR for Molecule # 1\n   " + message + "\n\n")) << text;
+    EXPECT_TRUE(has(r.out, "\n => ERROR for Molecule # 1\n    " + message + "\n\n"));
+    EXPECT_TRUE(has(text, " => OUTPUT MOLECULE # 1"));
+    EXPECT_FALSE(has(text, "Z-MATRIX"));
+    EXPECT_FALSE(has(text, Zmatrix_Title));
+    EXPECT_TRUE(has(text, Spherical_Title));
+    EXPECT_TRUE(has(text, Cartesian_Title));
+}
+
+// Frames that give no orientation: the error lines, and the molecule's conversions and
+// blocks left out; the run goes on with the next molecule.
+TEST_F(Corpex_Test, FramesThatGiveNoOrientation) {
+    write_file("line.lkf", std::string(Cell_Line) + Cartesian_Off_Origin +
+                               "XYZ_FRAME 0.1 0.1 0.1 0.2 0.2 0.2 0.3 0.3 0.3\n" +
+                               zmatrix_block(2) +
+                               "XYZ_FRAME 0.5 0.5 0.5 0.5 0.5 0.5 0.2 0.3 0.4\n");
+    auto r = corpex({"line"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string text = read_file("line.tpcr");
+    // The geometry module's message keeps its leading blank.
+    const std::string message = " Error in Get_PhiTheChi ... the input matrix is not orthogonal!";
+    EXPECT_TRUE(has(text, "\n\n => ERROR for Molecule # 1\n   " + message + "\n\n")) << text;
+    EXPECT_TRUE(has(text, "\n\n => ERROR for Molecule # 2\n   " + message + "\n\n"));
+    EXPECT_TRUE(has(r.out, " => ERROR for Molecule # 2\n    " + message + "\n"));
+    EXPECT_FALSE(has(text, "INPUT MOLECULE"));
+    EXPECT_FALSE(has(text, "OUTPUT MOLECULE"));
+    EXPECT_FALSE(has(text, Spherical_Title));
+
+    // A frame but no cell: the same lines with their own message; frameless molecules go on.
+    write_file("nocell.lkf", std::string(Cartesian_Off_Origin) +
+                                 "XYZ_FRAME 0.1 0.1 0.1 0.2 0.3 0.2 0.3 0.3 0.3\n" +
+                                 zmatrix_block(2));
+    r = corpex({"nocell"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    text = read_file("nocell.tpcr");
+    EXPECT_TRUE(has(text, " => ERROR for Molecule # 1\n   XYZ_Frame given but no cell given in "
+                          "the file\n"));
+    EXPECT_FALSE(has(text, Spherical_Title));
+    EXPECT_TRUE(has(r.out, " => Transformation from Z-matrix to cartesian of molecule #"));
+    EXPECT_EQ(count(text, "Type of Molecular description: CARTESIAN"), 1);
+}
+
+} // namespace

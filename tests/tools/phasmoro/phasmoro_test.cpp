@@ -1,0 +1,353 @@
+// Phasmoro on real CIFs as a process and through its main routine: the written control file
+// read back by the editor's reader and by kstr, positions and Biso against gemmi, betas
+// against cctbx (scripts/fixtures/make_phasmoro_references.py).
+#include "tools/phasmoro/phasmoro.h"
+
+#include "editor/control_file/editor_read.h"
+#include "editor/model/editor_model.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
+#include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace ph = lkrn_phasmoro;
+using lkrn_model_slots::Atom_Slot;
+using lkrn_test::read_file;
+using lkrn_test::write_file;
+
+const fs::path Cifs = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif";
+
+struct Reference_Atom {
+    std::string label;
+    std::array<double, 6> v{}; // x y z Biso, or the six betas
+};
+
+// Reference atoms of one kind ("iso" or "aniso").
+std::vector<Reference_Atom> references(const std::string &kind) {
+    std::istringstream in(read_file(fs::path(LATKERN_TEST_DATA) / "phasmoro" / "references.txt"));
+    std::vector<Reference_Atom> out;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string k;
+        s >> k;
+        if (k != kind)
+            continue;
+        Reference_Atom a;
+        s >> a.label;
+        for (std::size_t i = 0; i < (kind == "iso" ? 4u : 6u); ++i)
+            s >> a.v[i];
+        out.push_back(a);
+    }
+    return out;
+}
+
+bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+float atom(int i, int slot) {
+    return t::Atom_Param_Table.value(i, slot);
+}
+
+class Phasmoro_Test : public testing::Test {
+protected:
+    void TearDown() override {
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        t::Pattern_Limit = t::Max_Patterns;
+        lkrn_run_dimensions::Dimension_File_Folder =
+            lkrn_run_dimensions::Dimension_Folder::Kestrand;
+        g::Run_File_Names = {};
+        lkrn_test::install_capture_roles();
+    }
+    static void copy(const std::string &from, const std::string &to) {
+        fs::copy_file(Cifs / from, to, fs::copy_options::overwrite_existing);
+    }
+    static lkrn_test::Process_Result phasmoro(const std::vector<std::string> &args) {
+        return lkrn_test::run_process(PHASMORO_PATH, args, fs::current_path());
+    }
+    // The written file read back by the editor's reader.
+    static void read_back(const std::string &code) {
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+        const auto out = lkrn_editor_read::Read_Control_File(code);
+        ASSERT_FALSE(out.open_error) << out.open_message;
+        ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+    }
+    lkrn_test::Scratch_Dir dir;
+};
+
+TEST_F(Phasmoro_Test, PbSO4CifGivesTheStartingControlFile) {
+    copy("PbSO4_neutron_GSASII_refined.cif", "pbso4.cif");
+    const auto r = phasmoro({"pbso4.cif"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string pcr = read_file("pbso4.pcr");
+    const auto lines = lkrn_test::lines_of(pcr);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "COMM  Phases extracted from file: pbso4");
+    EXPECT_EQ(lines[2], "! Files => DAT-file: pbso4.dat,  PCR-file: pbso4");
+    EXPECT_EQ(lines[4],
+              "   0   7   1  -5   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1");
+
+    read_back("pbso4");
+    EXPECT_EQ(lkrn_run_dimensions::Run_Dimensions.NPATT, 1);
+    EXPECT_EQ(t::Nph, 1);
+    EXPECT_TRUE(t::Aut);
+    EXPECT_EQ(t::Job(1), 0);
+    EXPECT_EQ(t::Npr(1), 7);
+    EXPECT_EQ(t::Nba(1) * t::Background_Sign(1), -5);
+    EXPECT_EQ(t::Nex(1), 2);
+    EXPECT_EQ(t::Ins(1), 10);
+    EXPECT_FLOAT_EQ(t::Thmin(1), 4.0f);
+    EXPECT_FLOAT_EQ(t::Step(1), 0.02f);
+    EXPECT_FLOAT_EQ(t::Thmax(1), 120.0f);
+    EXPECT_FLOAT_EQ(t::Wdt(1), 15.0f);
+    const std::array<float, 6> cell{8.46468f, 5.38800f, 6.94678f, 90.0f, 90.0f, 90.0f};
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(t::Phase_Cell(1, 1)[k], cell[k], 1e-5f) << k;
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(1).Spg_Symbol), "P n m a");
+    const auto ref = references("iso");
+    ASSERT_EQ(ref.size(), 5u);
+    ASSERT_EQ(t::Phase_Header(1).Nat, 5);
+    for (int i = 1; i <= 5; ++i) {
+        const Reference_Atom &a = ref[static_cast<std::size_t>(i - 1)];
+        SCOPED_TRACE(a.label);
+        EXPECT_EQ(lkrn_text::trimmed(t::Atom(i)), a.label);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(atom(i, Atom_Slot::X + k), a.v[static_cast<std::size_t>(k)], 1e-5);
+        EXPECT_NEAR(atom(i, Atom_Slot::Biso), a.v[3], 1e-3);
+        EXPECT_EQ(t::N_t(i), 0);
+    }
+    EXPECT_NEAR(atom(1, Atom_Slot::Biso), 1.421, 1e-3);
+
+    // The refinement program reads the whole control file and stops at the missing pattern.
+    const auto k = lkrn_test::run_process(KSTR_PATH, {"pbso4"}, fs::current_path());
+    EXPECT_TRUE(has(k.out, " => Reading intensity file of pattern  1  pbso4")) << k.out;
+    const std::string listing = read_file("pbso4.out");
+    EXPECT_TRUE(has(listing, " => Number of phases:    1"));
+    EXPECT_TRUE(has(listing, " => Title:  Phases extracted from file: pbso4"));
+}
+
+TEST_F(Phasmoro_Test, AnisotropicAtomsGetCctbxBetas) {
+    copy("NAC.cif", "nac.cif");
+    ASSERT_EQ(ph::phasmoro_main({"nac.cif"}), 0);
+    const auto ref = references("aniso");
+    ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
+    for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+        const Reference_Atom &a = ref[static_cast<std::size_t>(i - 1)];
+        SCOPED_TRACE(a.label);
+        EXPECT_EQ(lkrn_text::trimmed(t::Atom(i)), a.label);
+        EXPECT_EQ(t::N_t(i), 2);
+        EXPECT_EQ(atom(i, Atom_Slot::Biso), 0.0f);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + k), a.v[static_cast<std::size_t>(k)], 1e-6)
+                << k;
+    }
+    // The file keeps them to its five decimals.
+    read_back("nac");
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(atom(5, Atom_Slot::Beta11 + k), ref[4].v[static_cast<std::size_t>(k)], 5e-6);
+}
+
+TEST_F(Phasmoro_Test, BufferFileGivesOnePhasePerFile) {
+    copy("PbSO4_neutron_GSASII_refined.cif", "pbso4.cif");
+    copy("LaMnO3.cif", "LaMnO3.cif");
+    copy("rutile_AMCSD_0019092.cif", "rutile.cif");
+    write_file("three.buf", "pbso4.cif\nLaMnO3.cif\nrutile.cif\n");
+    const auto r = phasmoro({"three.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " => Phase #"), 3);
+    EXPECT_TRUE(has(r.out, " => Phase # 2  file: LaMnO3.cif\n"));
+    EXPECT_TRUE(has(r.out, " => TOTAL number of phases:   3\n"));
+    EXPECT_EQ(lkrn_test::lines_of(read_file("three.pcr"))[0],
+              "COMM  Phases extracted from file: three.buf");
+    read_back("three");
+    EXPECT_EQ(t::Nph, 3);
+    EXPECT_EQ(t::Phase_Header(1).Nat, 5);
+    EXPECT_EQ(t::Phase_Header(2).Nat, 4);
+    EXPECT_EQ(t::Phase_Header(3).Nat, 2);
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(5)), "O3");
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(6)), "La1");
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(10)), "Ti");
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(2).Name), "LaMnO3.cif");
+    EXPECT_NEAR(t::Phase_Cell(3, 1)[0], 4.5937f, 1e-4f);
+    // rutile's anisotropic atoms in the third phase.
+    EXPECT_EQ(t::N_t(10), 2);
+    // Every phase starts with phase 1's working profile, so that the refinement program
+    // takes the file.
+    EXPECT_FLOAT_EQ(t::Phase_Param_Table.value(3, lkrn_model_slots::Phase_Slot::U, 1), 0.004133f);
+    lkrn_test::run_process(KSTR_PATH, {"three"}, fs::current_path());
+    EXPECT_TRUE(has(read_file("three.out"), " => Number of phases:    3"));
+}
+
+// The extension chooses the reader: the library's structure file, SHELX, a control file.
+TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
+    const fs::path files = fs::path(LATKERN_TEST_DATA) / "structure_files";
+    fs::copy_file(files / "pbso4_two_phases.lkf", "two.LKF");
+    fs::copy_file(files / "shelx" / "NaCl.res", "NaCl.res");
+    fs::copy_file(files / "pcr" / "pbso4n.pcr", "pbso4n.pcr");
+    write_file("readers.buf", "two.LKF\nNaCl.res\npbso4n.pcr\n");
+    ASSERT_EQ(ph::phasmoro_main({"readers.buf"}), 0);
+    ASSERT_EQ(t::Nph, 3);
+    EXPECT_EQ(t::Atom(1), "Pb");
+    EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Biso), 0.79f);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(2).Spg_Symbol), "F m -3 m");
+    ASSERT_EQ(t::Phase_Header(2).Nat, 2);
+    EXPECT_EQ(t::Atom(6), "CL1");
+    EXPECT_EQ(t::Typ(6), "Cl");
+    EXPECT_EQ(t::N_t(6), 2);
+    // SHELX's Uiso-like U11 of a cubic site, 0.01793: beta11 = 2 pi^2 U11 / a^2.
+    const double a = 5.641087;
+    EXPECT_NEAR(atom(6, Atom_Slot::Beta11), 2 * M_PI * M_PI * 0.01793 / (a * a), 1e-7);
+    EXPECT_NEAR(atom(6, Atom_Slot::Beta11 + 3), 0.0, 1e-9);
+    EXPECT_EQ(t::Phase_Header(3).Nat, 5);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(3).Name), "pbso4n.pcr");
+}
+
+TEST_F(Phasmoro_Test, BufferFileReadsSixteenNamesAndEchoesFifteen) {
+    copy("rutile_AMCSD_0019092.cif", "rutile.cif");
+    std::string names;
+    for (int i = 0; i < 20; ++i)
+        names += "rutile.cif\n";
+    write_file("many.buf", names);
+    const auto r = phasmoro({"many.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " => Phase #"), 15);
+    EXPECT_TRUE(has(r.out, " => TOTAL number of phases:  16\n"));
+    read_back("many");
+    EXPECT_EQ(t::Nph, 16);
+    EXPECT_EQ(t::Phase_Header(16).Nat, 2);
+}
+
+TEST_F(Phasmoro_Test, CommandLines) {
+    copy("rutile_AMCSD_0019092.cif", "x.cif");
+    {
+        const auto r = phasmoro({"x.cif", "5", "inst.irf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string pcr = read_file("x.pcr");
+        EXPECT_TRUE(has(pcr, "!  Resolution file for Pattern#   1\ninst.irf\n"));
+        EXPECT_EQ(lkrn_test::lines_of(pcr)[4].substr(44, 4), "   5"); // Res
+        fs::remove("x.pcr");
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string invocation =
+        " => The program should be invoked with the name of a CIF file or a buffer file!\n";
+    for (const Refused &c :
+         std::vector<Refused>{{{"x.cif", "abc"}, " => Bad number for the IRF file !\n"},
+                              {{"X.CIF"}, invocation},
+                              {{}, invocation},
+                              {{"x.txt"}, invocation}}) {
+        SCOPED_TRACE(c.message);
+        const auto r = phasmoro(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_FALSE(fs::exists("x.pcr"));
+    }
+}
+
+TEST_F(Phasmoro_Test, SmallBisoLabelsAndTypes) {
+    write_file("small.cif", "data_small\n"
+                            "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                            "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                            "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+                            "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                            "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                            "_atom_site_U_iso_or_equiv\n"
+                            "Strontium1 Sr2+ 0 0 0 0.0\n"
+                            "Ti1 Ti4+ 0.5 0.5 0.5 0.0063\n");
+    ASSERT_EQ(ph::phasmoro_main({"small.cif"}), 0);
+    EXPECT_EQ(t::Atom(1), "Stront");
+    EXPECT_EQ(t::Typ(1), "Sr");
+    EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Biso), 1.0f);
+    EXPECT_EQ(t::Typ(2), "Ti");
+    EXPECT_NEAR(atom(2, Atom_Slot::Biso), 8 * M_PI * M_PI * 0.0063, 1e-4);
+    EXPECT_EQ(t::Title, "COMM  Phases extracted from file: small");
+    EXPECT_EQ(g::Global_Chi2, 99999.0f);
+}
+
+// A phase that does not load is left out, its error line kept; later phases move up.
+TEST_F(Phasmoro_Test, FailedPhasesAreLeftOut) {
+    copy("rutile_AMCSD_0019092.cif", "rutile.cif");
+    copy("LaMnO3.cif", "LaMnO3.cif");
+    write_file("mixed.buf", "missing.cif\nrutile.cif\nnoextension\nstructure.xyz\nLaMnO3.cif\n");
+    const auto r = phasmoro({"mixed.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count(r.out, " => ERROR: "), 3) << r.out;
+    EXPECT_TRUE(has(r.out, " => ERROR: Impossible to detect the type of atoms data\n"));
+    EXPECT_TRUE(has(r.out, " => ERROR: Unknown kind of structure file (not lkf, cif, pcr, ins or "
+                           "res): structure.xyz\n"));
+    read_back("mixed");
+    EXPECT_EQ(t::Nph, 2);
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(1).Name), "rutile.cif");
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Header(2).Name), "LaMnO3.cif");
+    EXPECT_EQ(lkrn_text::trimmed(t::Atom(3)), "La1");
+    EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(2).Spg_Symbol), "P n m a");
+}
+
+TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
+    write_file("none.buf", "missing.cif\n");
+    auto r = phasmoro({"none.buf"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(r.out, " => ERROR: "));
+    EXPECT_TRUE(has(r.out, "none.pcr is not written")) << r.out;
+    EXPECT_FALSE(fs::exists("none.pcr"));
+
+    r = phasmoro({"absent.buf"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, " => The buffer file absent.buf cannot be opened\n");
+
+    // The control file's name taken by a folder: nothing can be written there.
+    copy("rutile_AMCSD_0019092.cif", "x.cif");
+    fs::create_directory("x.pcr");
+    r = phasmoro({"x.cif"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(r.out, "x.pcr")) << r.out;
+    EXPECT_TRUE(fs::is_directory("x.pcr"));
+}
+
+// More atoms than the model holds would overrun it: the phase is refused.
+TEST_F(Phasmoro_Test, PhaseBeyondTheAtomTableIsRefused) {
+    std::string cif = "data_big\n_cell_length_a 40\n_cell_length_b 40\n_cell_length_c 40\n"
+                      "_symmetry_space_group_name_H-M 'P 1'\n"
+                      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n";
+    for (int i = 1; i <= t::Max_Atoms + 1; ++i)
+        cif += "C" + std::to_string(i) + " " + std::to_string(0.001 * i) + " 0.5 0.5\n";
+    write_file("big.cif", cif);
+    const auto r = phasmoro({"big.cif"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(r.out, " => ERROR: big.cif: 831 atoms in all, more than the 830 a control "
+                           "file can hold\n"))
+        << r.out;
+    EXPECT_FALSE(fs::exists("big.pcr"));
+}
+
+TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
+    lkrn_front_end::install_roles(ph::Phasmoro_Roles());
+    EXPECT_NO_THROW(lkrn_front_end::Write_Message("dropped"));
+    EXPECT_NO_THROW(lkrn_front_end::Stop_Warning("a warning", 0));
+    EXPECT_THROW(lkrn_front_end::Stop_Warning("the end", 1), lkrn_runtime::Program_Stop);
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "tools/corpex/corpex.h"
+
+#include <string_view>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_corpex {
+
+namespace {
+
+namespace rt = lkrn_runtime;
+namespace mo = lkrn_molecules;
+
+constexpr int Console = 6;
+constexpr int Keyboard = 5;
+const std::string Hyphens = "  " + std::string(70, '-');
+constexpr const char *No_Molecule = " => No molecule is loaded!... program interrupted!";
+
+void put(std::string_view s) {
+    rt::write_record(Console, s);
+}
+
+std::string answer() {
+    std::string line;
+    if (rt::read_record(Keyboard, line) != 0)
+        line.clear();
+    return lkrn_text::trimmed(line);
+}
+
+// The next line of the structure file, cut to its length and left-adjusted in small letters;
+// false at the end of the file.
+bool next_lowered(std::string &lowered) {
+    std::string record;
+    if (rt::read_record(Input_Unit, record) != 0)
+        return false;
+    record = record.substr(0, std::min(record.size(), Line_Length));
+    lowered = lkrn_string_utilities::l_case(lkrn_text::trim_left(record));
+    return true;
+}
+
+// The lines after molecule n's block up to the next "mole" line: its first valid XYZ_FRAME.
+void scan_frame(int n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    std::string line;
+    while (next_lowered(line)) {
+        if (line.starts_with("xyz_frame")) {
+            std::array<float, 9> p{};
+            if (rt::read_list(std::string_view(line).substr(9), {std::span<float>(p)}) != 0)
+                continue;
+            Xyz_Frame_P1[i] = Vec3{p[0], p[1], p[2]};
+            Xyz_Frame_P2[i] = Vec3{p[3], p[4], p[5]};
+            Xyz_Frame_P3[i] = Vec3{p[6], p[7], p[8]};
+            Xyz_Frame_Given[i] = true;
+            return;
+        }
+        if (line.starts_with("mole")) {
+            rt::backspace_unit(Input_Unit);
+            return;
+        }
+    }
+}
+
+// Every "cel" line of the file; the last valid one wins, a rejected cell ends the scan.
+void scan_cell() {
+    std::string line;
+    while (next_lowered(line)) {
+        if (!line.starts_with("cel"))
+            continue;
+        std::array<float, 6> c{};
+        const std::string_view tail = line.size() > 4 ? std::string_view(line).substr(4) : "";
+        if (rt::read_list(tail, {std::span<float>(c)}) != 0)
+            continue;
+        lkrn_crystal_metrics::init_err_crys();
+        lkrn_crystal_metrics::set_crystal_cell(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]},
+                                               Crystal_Cell, 'A');
+        if (lkrn_crystal_metrics::ERR_Crys)
+            return;
+        Cell_Given = true;
+    }
+}
+
+// The banner that opens the output file and the screen summary.
+void Write_Banner(int unit) {
+    rt::write_record(unit, Hyphens);
+    rt::write_record(unit,
+                     "  PROGRAM CORPEX: Conversion of molecules to rigid bodies for Kestrand");
+    rt::write_record(unit, Hyphens);
+    rt::write_record(unit,
+                     std::string(18, ' ') + "(Latkern developers, Latkern Lab, December 2026)");
+    rt::write_record(unit, std::string(18, ' '));
+}
+
+void write_summary() {
+    Write_Banner(Console);
+    put(rt::write_fmt("(a,i2)", {" => Number of molecules read: ", N_Molecules}));
+    for (int n = 1; n <= N_Molecules; ++n) {
+        const Molecule_Type &m = Molecule_List[static_cast<std::size_t>(n - 1)];
+        put(rt::write_fmt("(a,i2,a,a)", {"        Name of molecule #", n, ": ",
+                                         lkrn_text::trimmed(m.Molecule_Name)}));
+        put("        Type of coordinates : " + std::string(1, m.Coordinates_Type));
+    }
+    if (!Cell_Given)
+        put(" => No cell given in the file: molecules with an XYZ_Frame cannot be oriented");
+}
+
+} // namespace
+
+void Reset_Corpex() {
+    Input_File_Name.clear();
+    Output_File_Name.clear();
+    File_Names_Error = false;
+    for (Molecule_Type &m : Molecule_List)
+        mo::Reset_Molecule(m);
+    N_Molecules = 0;
+    Xyz_Frame_P1 = Xyz_Frame_P2 = Xyz_Frame_P3 = {};
+    Xyz_Frame_Given = {};
+    Cell_Given = false;
+    Crystal_Cell = {};
+    for (Molecule_Type *m : {&Mol_Fractional, &Mol_Spherical, &Mol_Cartesian, &Mol_Zmatrix})
+        mo::Reset_Molecule(*m);
+    Failed_Kind = Kind_None;
+}
+
+void Get_File_Names(const std::vector<std::string> &words) {
+    Input_File_Name.clear();
+    Output_File_Name.clear();
+    File_Names_Error = false;
+    if (words.empty()) {
+        rt::write_no_advance(Console, " =>  Input Data File (.lkf ): ");
+        Input_File_Name = answer();
+        rt::write_no_advance(Console, " => Output Data File (.tpcr): ");
+        Output_File_Name = answer();
+    } else if (words.size() <= 2) {
+        Input_File_Name = lkrn_text::trimmed(words[0]);
+        if (words.size() == 2)
+            Output_File_Name = lkrn_text::trimmed(words[1]);
+    } else {
+        File_Names_Error = true;
+        return;
+    }
+    Input_File_Name = Input_File_Name.substr(0, std::min(Input_File_Name.size(), File_Name_Length));
+    if (Input_File_Name.empty()) {
+        File_Names_Error = true;
+        return;
+    }
+    if (Input_File_Name.find('.') == std::string::npos)
+        Input_File_Name += ".lkf";
+    if (Output_File_Name.empty())
+        Output_File_Name = Input_File_Name;
+    if (const std::size_t dot = Output_File_Name.find('.'); dot != std::string::npos)
+        Output_File_Name = Output_File_Name.substr(0, dot + 1) + "tpcr";
+    else
+        Output_File_Name += ".tpcr";
+    Output_File_Name =
+        Output_File_Name.substr(0, std::min(Output_File_Name.size(), File_Name_Length));
+}
+
+bool read_molecule() {
+    if (rt::open_unit(Input_Unit, Input_File_Name, {rt::Status::Old, rt::Action::Read}) != 0) {
+        put(" => The structure file " + Input_File_Name + " cannot be opened");
+        return false;
+    }
+    if (rt::open_unit(Output_Unit, Output_File_Name, {rt::Status::Replace, rt::Action::Write}) !=
+        0) {
+        put(" => The output file " + Output_File_Name + " cannot be created");
+        return false;
+    }
+    for (int n = 1;; ++n) {
+        if (n > Max_Molecules) {
+            N_Molecules = Max_Molecules;
+            break;
+        }
+        N_Molecules = n;
+        mo::Read_Molecule_Unit(Input_Unit, Molecule_List[static_cast<std::size_t>(n - 1)]);
+        if (mo::ERR_Molec) {
+            if (n == 1)
+                put("  Error in read_molecule: " + lkrn_text::trimmed(mo::ERR_Molec_Mess));
+            N_Molecules = n - 1;
+            break;
+        }
+        scan_frame(n);
+    }
+    mo::init_err_molec();
+    rt::rewind_unit(Input_Unit);
+    scan_cell();
+    rt::close_unit(Input_Unit);
+    return true;
+}
+
+void Close_Files() {
+    rt::close_unit(Input_Unit);
+    rt::close_unit(Output_Unit);
+}
+
+int corpex_main(const std::vector<std::string> &args) {
+    Reset_Corpex();
+    Get_File_Names(args);
+    if (!File_Names_Error && !read_molecule()) {
+        Close_Files();
+        return 1;
+    }
+    if (N_Molecules == 0) {
+        put(No_Molecule);
+        Close_Files();
+        return 1;
+    }
+    Write_Banner(Output_Unit);
+    rt::write_record(Output_Unit, "  Information about the unit cell and reference frames: ");
+    write_summary();
+    Convert_Molecules();
+    put(" => Program finished ... see output file: " + lkrn_text::trimmed(Output_File_Name));
+    Close_Files();
+    return 0;
+}
+
+} // namespace lkrn_corpex

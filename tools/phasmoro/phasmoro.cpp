@@ -1,0 +1,313 @@
+#include "tools/phasmoro/phasmoro.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "editor/control_file/editor_read.h"
+#include "editor/control_file/editor_save.h"
+#include "editor/model/editor_model.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "library/crystal/atoms.h"
+#include "library/crystal/crystal_metrics.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_phasmoro {
+
+namespace {
+
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+namespace sf = lkrn_structure_files;
+namespace cm = lkrn_crystal_metrics;
+namespace cs = lkrn_crystallographic_symmetry;
+using lkrn_model_slots::Atom_Slot;
+using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
+
+constexpr int Console = 6;
+constexpr int Model_Patterns = 7;
+constexpr std::size_t Argument_Length = 256;
+constexpr std::size_t Irf_Name_Length = 512;
+constexpr std::size_t Title_Length = 150;
+constexpr std::size_t Phase_Name_Length = 164;
+constexpr const char *Invocation =
+    " => The program should be invoked with the name of a CIF file or a buffer file!";
+
+void put(std::string_view s) {
+    rt::write_record(Console, s);
+}
+
+void set_error(const std::string &message) {
+    ERR_Phasmoro = true;
+    ERR_Phasmoro_Mess = message.substr(0, std::min(message.size(), Phasmoro_Message_Length));
+}
+
+std::string cut(std::string_view s, std::size_t n) {
+    return lkrn_text::trimmed(s.substr(0, std::min(n, s.size())));
+}
+
+// The atoms of the phases before `phase` come first in the model's one atom list.
+int atoms_before(int phase) {
+    int n = 0;
+    for (int j = 1; j < phase; ++j)
+        n += t::Phase_Header(j).Nat;
+    return n;
+}
+
+void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell) {
+    t::Atom(i) = cut(a.Label, 6);
+    t::Typ(i) = cut(a.Chem_Symbol, 2);
+    for (int k = 0; k < 3; ++k)
+        t::Atom_Param_Table.value(i, Atom_Slot::X + k) = a.X[static_cast<std::size_t>(k)];
+    t::Atom_Param_Table.value(i, Atom_Slot::Occ) = a.Occ;
+    if (a.Thermal_Kind.substr(0, 5) == "aniso") {
+        t::N_t(i) = 2;
+        // The structure-file readers hand anisotropic atoms over as betas already.
+        const std::string kind = lkrn_text::trimmed(a.U_Kind);
+        const cm::Tensor6 beta = kind == "u_ij"   ? cm::convert_u_betas(a.U, cell)
+                                 : kind == "b_ij" ? cm::convert_b_betas(a.U, cell)
+                                                  : a.U;
+        for (int k = 0; k < 6; ++k)
+            t::Atom_Param_Table.value(i, Atom_Slot::Beta11 + k) = beta[static_cast<std::size_t>(k)];
+        t::Atom_Param_Table.value(i, Atom_Slot::Biso) = 0.0f;
+    } else {
+        t::N_t(i) = 0;
+        t::Atom_Param_Table.value(i, Atom_Slot::Biso) = a.Biso < 0.005f ? 1.0f : a.Biso;
+    }
+}
+
+// The reader's mode for an extension, empty for one no reader takes.
+std::string reader_mode(const std::string &extension) {
+    if (extension == "lkf" || extension == "cif" || extension == "pcr")
+        return extension;
+    if (extension == "ins" || extension == "res")
+        return "shx";
+    return {};
+}
+
+// Every pattern slot gets the pattern's flags; pattern 1 its range, background and files.
+void set_pattern_values(int irf, const std::string &code, const std::string &irf_file) {
+    for (int p = 1; p <= Model_Patterns; ++p) {
+        t::Job(p) = 0;
+        t::Npr(p) = 7;
+        // Chebychev polynomial of 5 coefficients: the model keeps the count and its sign apart.
+        t::Nba(p) = 5;
+        t::Background_Sign(p) = -1;
+        t::Nex(p) = 2;
+        t::Nsc(p) = 0;
+        t::Nor(p) = 1;
+        t::Iwg(p) = 0;
+        t::Res(p) = irf;
+        t::Prf(p) = 3;
+        t::Ins(p) = 10;
+        t::Ls1(p) = 0;
+        t::Ls2(p) = 0;
+        t::Ls3(p) = 0;
+        t::Hkl(p) = 0;
+        t::Fou(p) = 0;
+        t::Ana(p) = 0;
+    }
+    t::Thmin(1) = 4.0f;
+    t::Step(1) = 0.02f;
+    t::Thmax(1) = 120.0f;
+    t::Wdt(1) = 15.0f;
+    t::Cthm(1) = 0.0f;
+    t::MuR(1) = {0.0f, 0.0f};
+    t::AsyLim(1) = 180.0f;
+    t::Rpolarz(1) = 0.0f;
+    t::Pattern_Globals.value(1, Pattern_Slot::Background) = 100.0f;
+    g::Run_File_Names[0] = code;
+    g::Run_File_Names[1] = code;
+    g::Data_File_Extension(1) = ".dat";
+    g::Irf_File_Name(1) = irf_file;
+}
+
+void set_phase_slots() {
+    for (int j = 1; j <= t::Max_Phases; ++j) {
+        t::Phase_Header(j).Nat = 0;
+        t::Phase_Header(j).Jbt = 0;
+        for (int p = 1; p <= Model_Patterns; ++p)
+            t::Phase_Pattern(j, p).Irf = 0;
+        t::Phase_Pattern(j, 1).Contr = 1;
+        t::Phase_Pattern(j, 1).Npr = 7;
+    }
+}
+
+void set_file_values(const std::string &title) {
+    t::Title = cut(title, Title_Length);
+    g::Global_Chi2 = 99999.0f;
+    t::Single_Pattern_Layout = true;
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
+    t::Dum = 0;
+    t::Opt = false;
+    t::Aut = true;
+    t::Pcr = 1;
+    t::NLI = 0;
+    t::Rpa = 0;
+    t::Sym = 0;
+    t::Sho = 0;
+}
+
+// The editor's model with its limits and work arrays, reset to its start values.
+void start_model() {
+    lkrn_editor_model::Set_Editor_Limits();
+    lkrn_run_dimensions::Read_Dimension_File();
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+    if (!lkrn_editor_model::Run_Allocating_Step([] { lkrn_work_arrays::Allocate_Work_Arrays(); },
+                                                [](const std::string &report) { put(report); }))
+        throw rt::Program_Stop("Allocation error", 1);
+    lkrn_editor_read::Reset_Editor_Model();
+}
+
+// The buffer file's names, echoed; a file that cannot be read ends the run.
+std::vector<std::string> read_buffer(const std::string &file) {
+    const int unit = rt::free_unit(10);
+    if (unit < 0 || rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0) {
+        put(" => The buffer file " + file + " cannot be opened");
+        throw rt::Program_Stop("buffer file", 1);
+    }
+    std::vector<std::string> names;
+    for (std::string line; rt::read_record(unit, line) == 0;) {
+        names.push_back(cut(line, Argument_Length));
+        if (static_cast<int>(names.size()) == Max_Phase_Files)
+            break;
+        put(rt::write_fmt("(a,i2,a,a)", {" => Phase #", static_cast<int>(names.size()),
+                                         "  file: ", names.back()}));
+    }
+    rt::close_unit(unit);
+    put(rt::write_fmt("(a,i3)", {" => TOTAL number of phases: ", static_cast<int>(names.size())}));
+    return names;
+}
+
+} // namespace
+
+void init_err_phasmoro() {
+    ERR_Phasmoro = false;
+    ERR_Phasmoro_Mess.clear();
+}
+
+lkrn_front_end::Front_End_Roles Phasmoro_Roles() {
+    return lkrn_editor_model::Editor_Roles();
+}
+
+void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
+    (void)label_mode; // the labels are always kept as read
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        set_error("Impossible to detect the type of atoms data");
+        return;
+    }
+    const std::string mode = reader_mode(lkrn_text::lower(name.substr(dot + 1, 3)));
+    if (mode.empty()) {
+        set_error("Unknown kind of structure file (not lkf, cif, pcr, ins or res): " + name);
+        return;
+    }
+    cm::Cell_Type cell;
+    cs::Space_Group_Type spg;
+    lkrn_atoms::Atom_List_Type atoms;
+    sf::init_err_form();
+    sf::Read_Structure_File(name, cell, spg, atoms, mode);
+    if (sf::ERR_Form) {
+        set_error(lkrn_text::trimmed(sf::ERR_Form_Mess));
+        return;
+    }
+    const int first = atoms_before(phase);
+    if (first + atoms.Natoms > t::Max_Atoms) {
+        set_error(name + ": " + rt::write_fmt("(i0)", {first + atoms.Natoms}) +
+                  " atoms in all, more than the " + rt::write_fmt("(i0)", {t::Max_Atoms}) +
+                  " a control file can hold");
+        return;
+    }
+    auto &head = t::Phase_Header(phase);
+    head.Name = cut(name, Phase_Name_Length);
+    head.Nat = atoms.Natoms;
+    for (int i = 1; i <= atoms.Natoms; ++i)
+        store_atom(first + i, atoms.Atom[static_cast<std::size_t>(i - 1)], cell);
+    t::Phase_Cell(phase, 1) = {cell.cell[0], cell.cell[1], cell.cell[2],
+                               cell.ang[0],  cell.ang[1],  cell.ang[2]};
+    // The reset gives only phase 1 a working profile; a later phase with zero widths and no
+    // resolution file would make the refinement program refuse the file.
+    if (phase > 1)
+        for (int s :
+             {Phase_Slot::Scale, Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::X})
+            t::Phase_Param_Table.value(phase, s, 1) = t::Phase_Param_Table.value(1, s, 1);
+    auto &sym = t::Phase_Symmetry(phase);
+    sym.Space_Group = spg;
+    sym.Spg_Symbol = cut(spg.HM_Symbol, 20);
+    lkrn_atoms::Deallocate_Atom_List(atoms);
+}
+
+int phasmoro_main(const std::vector<std::string> &args) {
+    lkrn_front_end::install_roles(Phasmoro_Roles());
+    if (args.empty()) {
+        put(Invocation);
+        return 1;
+    }
+    const std::string arg = cut(args[0], Argument_Length);
+    std::vector<std::string> files;
+    std::string code, title = "COMM  Phases extracted from file: ";
+    if (const std::size_t at = arg.find(".buf"); at != std::string::npos) {
+        code = arg.substr(0, at);
+        title += arg;
+        files = read_buffer(arg);
+    } else if (const std::size_t at = arg.find(".cif"); at != std::string::npos) {
+        code = arg.substr(0, at);
+        title += code;
+        files.push_back(arg);
+    } else {
+        put(Invocation);
+        return 1;
+    }
+    int irf = 0;
+    std::string irf_file;
+    if (args.size() >= 2) {
+        if (rt::read_list(args[1], {irf}) != 0) {
+            put(" => Bad number for the IRF file !");
+            return 1;
+        }
+        if (args.size() >= 3)
+            irf_file = cut(args[2], Irf_Name_Length);
+    }
+    start_model();
+    set_file_values(title);
+    set_pattern_values(irf, code, irf_file);
+    set_phase_slots();
+    // A phase that does not load is left out: the phases after it move up.
+    int loaded = 0;
+    for (const std::string &file : files) {
+        init_err_phasmoro();
+        Load_Phase_From_File(loaded + 1, file, Labels_As_Read);
+        if (ERR_Phasmoro) {
+            put(" => ERROR: " + lkrn_text::trimmed(ERR_Phasmoro_Mess));
+            t::Phase_Header(loaded + 1).Nat = 0;
+            continue;
+        }
+        ++loaded;
+    }
+    if (loaded == 0) {
+        put(" => No phase could be loaded: " + code + ".pcr is not written");
+        return 1;
+    }
+    t::Nph = loaded;
+    const auto saved = lkrn_editor_save::Save_Control_File(code + ".pcr");
+    if (saved.error_code != 0) {
+        for (const std::string &line : saved.messages)
+            put(line);
+        put(" => The control file " + code + ".pcr could not be written");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace lkrn_phasmoro
