@@ -11,6 +11,7 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/instrumental_dialog.h"
+#include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
@@ -240,6 +241,9 @@ void open_atoms(int ph) {
     case 0:
     case 2:
         Atoms_Dialog(ph);
+        break;
+    case 1:
+        Magnetic_Atoms_Dialog(ph);
         break;
     case 4:
         Rigid_Body_Atoms_Dialog(ph);

@@ -12,6 +12,7 @@
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
+#include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
@@ -85,6 +86,9 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-rigid-body-atoms", [] { v::Open_Rigid_Body_Atoms_Dialog(1); },
                 v::Rigid_Body_Atoms_Info_Dialog);
+            dialog(
+                "vosil-magnetic-atoms", [] { v::Open_Magnetic_Atoms_Dialog(1); },
+                v::Magnetic_Atoms_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(
