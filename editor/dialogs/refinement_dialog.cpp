@@ -8,6 +8,7 @@
 #include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/instrumental_dialog.h"
@@ -247,6 +248,9 @@ void open_atoms(int ph) {
         break;
     case 4:
         Rigid_Body_Atoms_Dialog(ph);
+        break;
+    case 5:
+        Conical_Atoms_Dialog(ph);
         break;
     case 10:
         Nuclear_Magnetic_Atoms_Dialog(ph);

@@ -9,6 +9,7 @@
 #include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
@@ -89,6 +90,9 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-magnetic-atoms", [] { v::Open_Magnetic_Atoms_Dialog(1); },
                 v::Magnetic_Atoms_Info_Dialog);
+            dialog(
+                "vosil-conical-atoms", [] { v::Open_Conical_Atoms_Dialog(1); },
+                v::Conical_Atoms_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(

@@ -1,4 +1,4 @@
-// The atoms dialog of LaMnO3's magnetic phase: moment titles by the signs, the coefficient
+// The atoms dialogs of LaMnO3's magnetic phase: moment titles by the signs, the coefficient
 // form of Isy -2, and the moments and codes saved unchanged.
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 
@@ -6,6 +6,7 @@
 
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -100,6 +101,55 @@ TEST_F(Magnetic_Atoms_Test, OpensFromThePhasePage) {
     EXPECT_TRUE(
         v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, v::Ref_Atoms)));
     EXPECT_EQ(title, "Atoms Information: Phase  2");
+}
+
+} // namespace
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+
+class Conical_Atoms_Test : public Dialog_Test {};
+
+// The Mn of LaMnO3's magnetic phase taken as a conical moment: its moment and cone values,
+// stored on OK only when every cell reads.
+TEST_F(Conical_Atoms_Test, ConeValuesStoredWhenAllRead) {
+    open_example("lamno3n", "lamno3n_two_phases");
+    t::Phase_Header(2).Jbt = 5;
+    t::Atom_Param_Table.value(5, 10) = 45.0f;
+    v::Open_Refinement_Dialog();
+    w::Win_Message tab = message(v::Refinement_Info_Dialog, v::Ref_Phase_Tabs);
+    tab.value2 = v::Refinement_Phase_Pages[1];
+    v::Refinement_Message(w::TabChanged, tab);
+    std::string moment, cone, title;
+    press_later(v::Conical_Atoms_Info_Dialog, 2, [&] {
+        title = title_of(v::Conical_Atoms_Info_Dialog);
+        w::WGridGetCellString(v::Cn_Cone_Grid, 1, 1, moment);
+        w::WGridGetCellString(v::Cn_Cone_Grid, 9, 1, cone);
+    });
+    EXPECT_TRUE(
+        v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, v::Ref_Atoms)));
+    EXPECT_EQ(title, "Atoms Information: Phase  2");
+    EXPECT_EQ(moment, "   3.00000");
+    EXPECT_EQ(cone, "  45.00000");
+    EXPECT_FALSE(v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, 2)));
+
+    v::Open_Conical_Atoms_Dialog(2);
+    w::WGridPutCellString(v::Cn_Cone_Grid, 3, 1, "");
+    w::WGridPutCellString(v::Cn_Cone_Grid, 9, 1, "30");
+    EXPECT_TRUE(v::Conical_Atoms_Message(w::PushButton, message(v::Conical_Atoms_Info_Dialog, 1)));
+    EXPECT_EQ(boxes().back(), "Error Message: Some Cells are undefined");
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(5, 10), 45.0f);
+    w::WGridPutCellString(v::Cn_Cone_Grid, 3, 1, "0.1");
+    w::WGridPutCellCheckBox(v::Cn_Cone_Grid, 10, 1, 1);
+    EXPECT_FALSE(v::Conical_Atoms_Message(w::PushButton, message(v::Conical_Atoms_Info_Dialog, 1)));
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(5, 10), 30.0f);
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(5, 10), 1.0f);
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(5, 7), 0.1f);
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(5, 6), 121.0f);
 }
 
 } // namespace
