@@ -15,12 +15,15 @@
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/profile_efficiency.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
+#include "plotter/profile_smoothing.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
 #include "plotter/raw_data_files.h"
+#include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
 
 namespace lkrn_plotter {
@@ -226,6 +229,9 @@ void Register_Plotter_Resources() {
     Register_Data_File_Resources();
     Register_Export_Resources();
     Register_Raw_Data_Resources();
+    Register_Smoothing_Resources();
+    Register_Efficiency_Resources();
+    Register_Search_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -11,12 +11,15 @@
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/profile_efficiency.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
 #include "plotter/profile_shifts.h"
+#include "plotter/profile_smoothing.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
 #include "plotter/raw_data_files.h"
+#include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
 
 namespace lkrn_plotter {
@@ -66,6 +69,14 @@ void Install_Plotter_Routines() {
     Routines.MouseMovement_ScalingX = &MouseMovement_ScalingX;
     Routines.MouseMovement_graph2dcontour = &MouseMovement_graph2dcontour;
     Routines.MouseMovement_graph3d = &MouseMovement_graph3d;
+    Routines.Smooth_Profiles = &Smooth_Profiles;
+    Routines.Fourier_Filter_Profiles = &Fourier_Filter_Profiles;
+    Routines.Efficiency_Correction = &Efficiency_Correction;
+    Routines.Multiply_Y_Shift_X_Dialog = &Multiply_Y_Shift_X_Dialog;
+    Routines.Peak_Search_In_Range = &Peaks_Search_In_Range;
+    Routines.Auto_Peak_Search = &Auto_Peaks_Search;
+    Routines.Auto_Satellite_Search = &Auto_Satellite_Search;
+    Routines.Auto_Background_Search = &Auto_Background_Search;
 }
 
 } // namespace lkrn_plotter

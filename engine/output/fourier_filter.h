@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include "library/foundation/fft.h"
+
 namespace lkrn_fourier_filter {
 
 // Smooths y in place: n values count as data, pts is the window width in
@@ -13,12 +15,8 @@ namespace lkrn_fourier_filter {
 // L stops the run with "=> Too many points for Fourier filtering!".
 void Fourier_Filter_Background(std::span<float> y, int n, float pts, int extra, int L);
 
-// data: nn complex values as (re, im) pairs, nn a power of two; the transform
-// sum_j data_j exp(2 pi i isign j k / nn), unnormalised.
-void Complex_Fft(std::span<float> data, int nn, int isign);
-
-// n real values, n a power of two: isign 1 gives F_0, F_{n/2}, then Re, Im of
-// F_1 .. F_{n/2-1}; isign -1 inverts that, giving n/2 times the values.
-void Real_Fft(std::span<float> data, int n, int isign);
+// The transforms the filter runs on live in the foundation.
+using lkrn_fft::Complex_Fft;
+using lkrn_fft::Real_Fft;
 
 } // namespace lkrn_fourier_filter

@@ -1,7 +1,7 @@
 // Fast Fourier transforms: the one-dimensional power-of-two transform with the
-// convolutions of peak functions built on it, the mixed-radix transform of flat
-// arrays of one to seven dimensions, and the in-place three-dimensional
-// power-of-two transform of density maps.
+// convolutions of peak functions built on it, the packed real transform of the
+// filters, the mixed-radix transform of flat arrays of one to seven dimensions,
+// and the in-place three-dimensional power-of-two transform of density maps.
 #pragma once
 
 #include <array>
@@ -123,6 +123,17 @@ inline std::vector<Complex> Fft_7D(std::span<const Complex> array, const std::ar
                                    std::optional<bool> inv = std::nullopt, int *stat = nullptr) {
     return detail::fft_nd_copy<7>(array, dims, dim, inv, stat);
 }
+
+// Packed real and radix-2 complex transforms: fft_real.cpp ------------------------
+
+// data: nn complex values as (re, im) pairs, nn a power of two; the transform
+// sum_j data_j exp(2 pi i isign j k / nn), unnormalised.
+void Complex_Fft(std::span<float> data, int nn, int isign);
+
+// n real values, n a power of two: isign 1 gives F_0, F_{n/2}, then Re, Im of
+// F_1 .. F_{n/2-1} (kernel exp(+2 pi i j k / n)); isign -1 inverts that, giving
+// n/2 times the values. Fewer than 2 values, or an array shorter than n, is left as is.
+void Real_Fft(std::span<float> data, int n, int isign);
 
 // Three-dimensional power-of-two transform: fft_3d_pow2.cpp -----------------------
 

@@ -527,6 +527,23 @@ inline int current_color = 0, current_marker = 0, current_style = 0, current_pen
 inline float current_size = 0.0f;
 inline std::string current_name;
 
+// ---- Refinement-plot geometry, x-space questions and the computed curve ----------------------
+
+// 2theta zero, displacement and transparency terms; for time of flight Zero, Dtt1, Dtt2.
+inline float Zero = 0.0f, SyCos = 0.0f, SySin = 0.0f;
+// Where the difference curve of a refinement plot is centred: at -diff_offset.
+inline float diff_offset = 0.0f;
+inline int nb_phases = 0;
+// The wavelength or the TOF/energy coefficient was given; p1_ok lasts until the full reset.
+inline bool wavelength_ok = false, p1_ok = false;
+// The wavelength dialog asks for a new wavelength (the wavelength change).
+inline bool new_wavelength_mode = false;
+// A G(r) profile file is on screen: every tick goes to the first row.
+inline bool pdf_plot = false;
+// Layout of the suite's own profile file on screen: 1 the old fixed columns ("3111").
+inline int prf_layout = 0;
+inline std::string computed_curve_title; // 128
+
 // ---- Routines ----------------------------------------------------------------------------------
 
 // Every array of the first table to the current dimensions, each freed first when allocated;

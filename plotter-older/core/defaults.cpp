@@ -116,6 +116,11 @@ void start_values() {
     cp::tics_shift = 20.0f;
     cp::tics_interval = 1.0f;
     cp::prf_diff_shift = 0.1875f;
+    cp::nb_phases = cp::nb_excluded_regions = 0;
+    cp::diff_offset = 0.0f;
+    cp::wavelength_ok = cp::p1_ok = cp::new_wavelength_mode = cp::pdf_plot = false;
+    cp::computed_curve_title.clear();
+    cp::prf_layout = 0;
     cp::x_shift_value = cp::y_shift_value = 0.0f;
     cp::x_offset_value = cp::y_offset_value = 0.0f;
     cp::vertical_line_position = cp::horizontal_line_position = 0.0f;

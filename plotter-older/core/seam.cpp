@@ -35,6 +35,10 @@ int save_file_name(std::string &name, std::string_view title, std::string_view f
     return table().save_file_name ? table().save_file_name(name, title, folder, filters, flags) : 0;
 }
 
+int dialog_box(std::span<Dialog_Item> items, std::string_view title) {
+    return table().dialog_box ? table().dialog_box(items, title) : Dialog_Cancel;
+}
+
 int create_text_window(std::string_view title, float x, float y, float width, float height,
                        std::string_view typeface, int points) {
     return table().create_text_window

@@ -40,6 +40,20 @@ struct Font_Description {
     float rotation = 0;
 };
 
+// One item of a modal dialog, as the kit builds them: texts, edit fields bound to a text, check
+// boxes and radio buttons bound to an int (a radio sets it to its id), OK and Cancel.
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel };
+struct Dialog_Item {
+    Item_Kind kind = Item_Kind::Text;
+    std::string text;
+    std::string *buffer = nullptr;
+    int *value = nullptr;
+    int id = 0;
+    int width = 20;
+};
+inline constexpr int Dialog_Ok = 1;
+inline constexpr int Dialog_Cancel = 2;
+
 struct Seam {
     // The answer (IDOK, IDYES or IDNO).
     std::function<int(std::string_view text, std::string_view title, int style)> message_box;
@@ -50,6 +64,8 @@ struct Seam {
     std::function<int(std::string &name, std::string_view title, std::string_view folder,
                       std::span<const File_Filter> filters, int flags)>
         save_file_name;
+    // A modal dialog: Dialog_Ok with the bound variables filled, Dialog_Cancel leaving them.
+    std::function<int(std::span<Dialog_Item> items, std::string_view title)> dialog_box;
     // Scroll text windows placed in fractions of the screen; their handles are the kit's.
     std::function<int(std::string_view title, float x, float y, float width, float height,
                       std::string_view typeface, int points)>
@@ -82,6 +98,7 @@ int save_file_name(std::string &name, std::string_view title, std::string_view f
                    std::span<const File_Filter> filters, int flags = OFN_CREATEPROMPT);
 int create_text_window(std::string_view title, float x, float y, float width, float height,
                        std::string_view typeface = "courier", int points = 8);
+int dialog_box(std::span<Dialog_Item> items, std::string_view title);
 void text_window_line(int window, std::string_view line);
 bool window_exists(int window);
 void destroy_window(int window);

@@ -1,26 +1,24 @@
-// The x-space switch: every pattern's abscissae through Q, d, sin(theta)/lambda or s = 1/d.
-#include <cmath>
-#include <numbers>
+// The x-space switch: the conversions of the pattern operations chained from one space to
+// another, and the X legend of the space reached.
 #include <string>
 
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/operation_dialogs.h"
+#include "plotter-older/operations/x_space.h"
 
 namespace curvista_data_files {
 
 namespace cp = curvista_params;
+namespace op = curvista_operations;
 
 namespace {
 
-enum Space { None, Two_Theta, Tof, Energy, Q, D, Stl, S };
+enum Space { None, Raw, Q, D, Stl, S };
 
 Space space_of(std::string_view w) {
-    if (w == "2theta")
-        return Two_Theta;
-    if (w == "tof")
-        return Tof;
-    if (w == "energy")
-        return Energy;
+    if (w == "2theta" || w == "tof" || w == "energy")
+        return Raw;
     if (w == "q")
         return Q;
     if (w == "d")
@@ -32,41 +30,159 @@ Space space_of(std::string_view w) {
     return None;
 }
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Deg = Pi / 180.0;
+bool tof() {
+    return cp::data_tof;
+}
+bool energy() {
+    return !cp::data_tof && cp::data_energy;
+}
 
-// One abscissa to sin(theta)/lambda, and back; the wavelength serves 2theta alone.
-double to_stl(Space from, double x, double lambda) {
-    switch (from) {
-    case Two_Theta:
-        return std::sin(0.5 * x * Deg) / lambda;
+bool raw_to_q() {
+    if (tof())
+        return op::passage_tof_d() && op::passage_d_q_q_d();
+    if (energy())
+        return op::passage_energy_q();
+    return op::passage_2theta_q();
+}
+bool raw_to_d() {
+    if (tof())
+        return op::passage_tof_d();
+    if (energy())
+        return op::passage_energy_d_d_energy();
+    return op::passage_2theta_d();
+}
+bool q_to_raw() {
+    if (tof()) {
+        op::passage_d_q_q_d();
+        if (!op::passage_d_tof()) {
+            op::passage_d_q_q_d();
+            return false;
+        }
+        return true;
+    }
+    if (energy())
+        return op::passage_q_energy();
+    return op::passage_q_2theta();
+}
+bool d_to_raw() {
+    if (tof())
+        return op::passage_d_tof();
+    if (energy())
+        return op::passage_energy_d_d_energy();
+    return op::passage_d_2theta();
+}
+
+// A refinement plot of the suite's own format needs pattern 1's wavelength for its 2theta,
+// shared by the calculated and difference curves.
+bool prf_wavelength() {
+    if (!cp::kestrand_prf_read || tof() || energy() || cp::longueur_d_onde(1) >= 0.1f)
+        return true;
+    op::select_longueurdonde(1);
+    if (!cp::wavelength_ok)
+        return false;
+    for (int k = 2; k <= 3 && k <= cp::longueur_d_onde.size(); ++k)
+        cp::longueur_d_onde(k) = cp::longueur_d_onde(1);
+    return true;
+}
+
+bool from_stl(Space to) {
+    switch (to) {
+    case Raw:
+        if (!prf_wavelength())
+            return false;
+        op::passage_stl_q();
+        if (!q_to_raw()) {
+            op::passage_q_stl();
+            return false;
+        }
+        return true;
     case Q:
-        return x / (4.0 * Pi);
+        return op::passage_stl_q();
     case D:
-        return 0.5 / x;
-    case Stl:
-        return x;
+        return op::passage_stl_d_d_stl();
     case S:
-        return 0.5 * x;
+        op::multiplication_x(2.0f);
+        return true;
     default:
-        return x;
+        return true;
     }
 }
 
-double from_stl(Space to, double stl, double lambda) {
-    switch (to) {
-    case Two_Theta:
-        return 2.0 * std::asin(stl * lambda) / Deg;
+bool convert(Space from, Space to) {
+    switch (from) {
+    case Raw:
+        switch (to) {
+        case Q:
+            return raw_to_q();
+        case D:
+            return raw_to_d();
+        case Stl:
+            return raw_to_q() && op::passage_q_stl();
+        case S:
+            if (!raw_to_q())
+                return false;
+            op::passage_q_stl();
+            op::multiplication_x(2.0f);
+            return true;
+        default:
+            return false;
+        }
     case Q:
-        return 4.0 * Pi * stl;
+        switch (to) {
+        case Raw:
+            return q_to_raw();
+        case D:
+            return op::passage_d_q_q_d();
+        case Stl:
+            return op::passage_q_stl();
+        case S:
+            op::passage_q_stl();
+            op::multiplication_x(2.0f);
+            return true;
+        default:
+            return false;
+        }
     case D:
-        return 0.5 / stl;
+        switch (to) {
+        case Raw:
+            return d_to_raw();
+        case Q:
+            return op::passage_d_q_q_d();
+        case Stl:
+            return op::passage_stl_d_d_stl();
+        case S:
+            op::passage_stl_d_d_stl();
+            op::multiplication_x(2.0f);
+            return true;
+        default:
+            return false;
+        }
     case Stl:
-        return stl;
+        return from_stl(to);
     case S:
-        return 2.0 * stl;
+        op::multiplication_x(0.5f);
+        if (!from_stl(to)) {
+            op::multiplication_x(2.0f);
+            return false;
+        }
+        return true;
     default:
-        return stl;
+        return false;
+    }
+}
+
+const std::string &legend_of(Space s) {
+    switch (s) {
+    case Q:
+        return cp::legend_q;
+    case D:
+        return cp::legend_d;
+    case Stl:
+        return cp::legend_stl;
+    case S:
+        return cp::legend_s;
+    default:
+        return tof() ? cp::legend_tof : energy() ? cp::legend_energy : cp::legend_2theta;
     }
 }
 
@@ -76,40 +192,8 @@ void transf_x_space(std::string_view from_word, std::string_view to_word) {
     const Space from = space_of(from_word), to = space_of(to_word);
     if (from == None || to == None || from == to)
         return;
-    // The raw spaces: 2theta only, until the instrument coefficients exist.
-    const bool raw_from = from == Two_Theta || from == Tof || from == Energy;
-    const bool raw_to = to == Two_Theta || to == Tof || to == Energy;
-    if (raw_from && raw_to)
-        return;
-    if (from == Tof || from == Energy || to == Tof || to == Energy)
-        return;
-    for (int k = 1; k <= cp::NPAT; ++k) {
-        const float w = cp::longueur_d_onde(k);
-        const double lambda = w >= 1.0E-6f ? w : cp::wave[0];
-        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
-            float &x = cp::X(i, k);
-            x = static_cast<float>(from_stl(to, to_stl(from, x, lambda), lambda));
-        }
-    }
-    switch (to) {
-    case Two_Theta:
-        cp::x_legend_text = cp::legend_2theta;
-        break;
-    case Q:
-        cp::x_legend_text = cp::legend_q;
-        break;
-    case D:
-        cp::x_legend_text = cp::legend_d;
-        break;
-    case Stl:
-        cp::x_legend_text = cp::legend_stl;
-        break;
-    case S:
-        cp::x_legend_text = cp::legend_s;
-        break;
-    default:
-        break;
-    }
+    if (convert(from, to))
+        cp::x_legend_text = legend_of(to);
 }
 
 } // namespace curvista_data_files

@@ -27,6 +27,21 @@ struct Curvista_Seam_Stub {
     std::vector<File_Ask> file_asks;
     // Chosen names of the next file dialogs, in order; an empty text cancels, none left too.
     std::deque<std::string> file_answers;
+    struct Dialog {
+        std::string title;
+        std::vector<std::string> texts; // the texts of the items, in order
+        std::vector<std::string> shown; // what the edit fields showed
+    };
+    // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
+    // the radio id chosen (0 keeps the one proposed), or Cancel.
+    struct Dialog_Answer {
+        bool ok = true;
+        std::vector<std::string> fields;
+        int radio = 0;
+    };
+    std::vector<Dialog> dialogs;
+    // Answers of the next dialogs, in order; none left cancels.
+    std::deque<Dialog_Answer> dialog_answers;
     std::map<int, std::string> window_titles;
     std::map<int, std::vector<std::string>> window_lines;
     std::vector<curvista_seam::Font_Description> fonts;
@@ -61,6 +76,29 @@ struct Curvista_Seam_Stub {
                 name = a;
                 return 1;
             };
+        };
+        s.dialog_box = [this](std::span<curvista_seam::Dialog_Item> items, std::string_view title) {
+            Dialog d{std::string(title), {}, {}};
+            for (const auto &it : items) {
+                d.texts.push_back(it.text);
+                if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer)
+                    d.shown.push_back(*it.buffer);
+            }
+            dialogs.push_back(d);
+            if (dialog_answers.empty())
+                return curvista_seam::Dialog_Cancel;
+            const Dialog_Answer a = dialog_answers.front();
+            dialog_answers.pop_front();
+            if (!a.ok)
+                return curvista_seam::Dialog_Cancel;
+            std::size_t f = 0;
+            for (auto &it : items) {
+                if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer && f < a.fields.size())
+                    *it.buffer = a.fields[f++];
+                if (it.kind == curvista_seam::Item_Kind::Radio && it.value && a.radio != 0)
+                    *it.value = a.radio;
+            }
+            return curvista_seam::Dialog_Ok;
         };
         s.open_file_name = file(false);
         s.save_file_name = file(true);

@@ -21,6 +21,8 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/arithmetic.h"
+#include "plotter-older/operations/shifts.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -82,6 +84,15 @@ void install_kit_seam() {
         secondary_windows().push_back(w);
         return w;
     };
+    s.dialog_box = [](std::span<seam::Dialog_Item> items, std::string_view title) {
+        std::vector<rw::Dialog_Item_Type> kit(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const seam::Dialog_Item &d = items[i];
+            rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
+                                d.value, d.id, d.width);
+        }
+        return rw::dialog_box(kit, title) == 1 ? seam::Dialog_Ok : seam::Dialog_Cancel;
+    };
     s.text_window_line = [](int window, std::string_view line) {
         rw::write_scroll_line(window, line);
     };
@@ -121,6 +132,12 @@ void start_up(int argc, char **argv) {
         s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
+    if (!s.shift_calc)
+        s.shift_calc = curvista_operations::shift_calc;
+    if (!s.offset_calc)
+        s.offset_calc = curvista_operations::offset_calc;
+    if (!s.soustraction)
+        s.soustraction = curvista_operations::soustraction;
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

@@ -10,6 +10,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
+#include "plotter-older/core/app/operations_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
@@ -786,6 +787,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     bool handled = false;
     if ((id >= 101 && id <= 134) || id == rw::Exit_Command)
         handled = file_command(id);
+    else if (operations_command(id))
+        handled = true;
     else if (in_other_block(id) && services().other_command)
         handled = services().other_command(id);
     if (handled)

@@ -2,8 +2,10 @@
 // pattern reader fills the arrays from the copy, the other operations are recorders.
 #include "plotter-older/core/app/command_file.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -283,6 +285,78 @@ TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
     EXPECT_FLOAT_EQ(cp::sigY(1, 1), 13.3791f);
     EXPECT_EQ(cp::data_file(1).legend, "a.xye");
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// Start-up also installs the pattern operations the command files call.
+TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd")
+        << "FILE a.xye 1\nFILE b.xye 1\nSHIFT_Y 100\nOFFSET_X 0.5\nTRANSF_2THETA_TO_D\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 279.0f);
+    const double lambda = cp::longueur_d_onde(1);
+    EXPECT_NEAR(cp::X(1, 1), lambda / (2 * std::sin(5.0 * std::numbers::pi / 180)), 1e-5);
+    EXPECT_NEAR(cp::X(1, 2), lambda / (2 * std::sin(5.25 * std::numbers::pi / 180)), 1e-5);
+    EXPECT_EQ(cp::x_legend_text, cp::legend_d);
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// SUBSTRACT through the program's own reader and subtraction; the xy writer is the test's,
+// which takes what would be written: the result slot's y times the factor.
+TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    app::services() = {};
+    std::vector<float> written;
+    std::string origin;
+    app::services().save_as_xy_file = [&](std::string_view o, std::string_view, float factor) {
+        origin = o;
+        const int r = cp::selected_pattern;
+        for (int i = 1; i <= cp::nombre_de_points(r); ++i)
+            written.push_back(factor * cp::Y(i, r));
+    };
+    std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    EXPECT_EQ(origin, "CMD");
+    EXPECT_EQ(cp::NPAT, 0);
+    ASSERT_EQ(written.size(), 6000u);
+    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/curvista/operations_refs.txt");
+    std::string map;
+    int checked = 0;
+    for (std::string line; std::getline(refs, line);) {
+        std::istringstream s(line);
+        int i = 0;
+        double v = 0;
+        if (s >> map >> i >> v && map == "substract") {
+            ASSERT_NEAR(written[static_cast<std::size_t>(i)], v, 1e-3) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
     cp::command_file_mode = false;
 }
 

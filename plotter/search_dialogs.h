@@ -1,0 +1,21 @@
+// The commands of the automatic search: peaks, satellites and background points of the first
+// profile inside the plot window, after their settings dialogs (148 and 149), handed to the
+// picked-peak and background lists of the fit model; and the set-up of a single-peak fit
+// from those lists, with a width estimate for each peak.
+#pragma once
+
+#include <string>
+
+namespace lkrn_plotter {
+
+// "Peak detection" > "Auto detection" and "Satellites detection"; "Background" > "Auto
+// detection". error with the message ("Cancelled" for a cancelled dialog) on failure.
+void Auto_Peaks_Search(bool &error, std::string &message);
+void Auto_Satellite_Search(bool &error, std::string &message);
+void Auto_Background_Search(bool &error, std::string &message);
+// "Profile fitting" > "Auto detection": the fit range from the background points, the peak
+// search when no peak is picked, and the peak table; it shows its own errors.
+void Peaks_Search_In_Range();
+void Register_Search_Resources();
+
+} // namespace lkrn_plotter
