@@ -128,13 +128,13 @@ TEST_F(Final_Output_Test, CorrelationsAboveFiftyPercentOnly) {
 }
 
 TEST_F(Final_Output_Test, InverseMatrixRowsAsGfortranWritesThem) {
-    namespace r = results_reference;
+    namespace rref = results_reference;
     rg::Refined_Parameter_Count = 12;
     t::Mat = 3;
     for (std::size_t i = 0; i < 12; ++i) {
         for (std::size_t j = 0; j < 12; ++j)
-            work().RJAC(i, j) = r::Mat_Rows[i][j];
-        work().VX(i) = r::Mat_Shifts[i];
+            work().RJAC(i, j) = rref::Mat_Rows[i][j];
+        work().VX(i) = rref::Mat_Shifts[i];
     }
     EXPECT_EQ(psave::Inverse_Matrix_Format(12), "(i4, 12g11.3,g14.3)");
     psave::Write_Correlations();
@@ -142,7 +142,7 @@ TEST_F(Final_Output_Test, InverseMatrixRowsAsGfortranWritesThem) {
     ASSERT_GE(out.size(), 16u);
     EXPECT_EQ(out[1], " ==> Inverse of the LSQ matrix and final list of shifts:");
     for (std::size_t k = 0; k < 13; ++k)
-        EXPECT_EQ(out[3 + k], r::Mat_Lines[k]) << k;
+        EXPECT_EQ(out[3 + k], rref::Mat_Lines[k]) << k;
 }
 
 TEST_F(Final_Output_Test, InverseMatrixFormatHoldsAnyCount) {
