@@ -377,7 +377,7 @@ void save_as_instrm_0_file(std::string_view mode) {
     for (int l = 0; l < full_lines; ++l)
         counts_line("(10i8)", l * 10, 10);
     if (const int r = npts % 10; r != 0)
-        counts_line("(" + std::to_string(r) + "(I8))", full_lines * 10, r);
+        counts_line("(" + detail::int_text(r) + "(I8))", full_lines * 10, r);
     if (!close_written(name) || cmd)
         return;
     detail::message(rt::write_fmt("(3a,i5,a)", {" The ", name, " has been created: it contains ",
@@ -553,7 +553,7 @@ void save_as_multi_file() {
     for (int k = 1; k <= cp::NPAT; ++k) {
         const std::string shown = curvista_operations::pattern_file_name(k);
         if (xs[static_cast<std::size_t>(k - 1)])
-            titles += right("X_" + std::to_string(k), 16);
+            titles += right("X_" + detail::int_text(k), 16);
         if (ys[static_cast<std::size_t>(k - 1)]) {
             titles += right(shown.substr(0, 15), 16);
             if (sig)
@@ -612,9 +612,9 @@ void save_as_single_scans() {
         detail::message("! Problem creating the " + list + " file !", "Curvista message:");
         return;
     }
-    const int digits = static_cast<int>(std::to_string(cp::NPAT).size());
+    const int digits = static_cast<int>(detail::int_text(cp::NPAT).size());
     for (int k = 1; k <= cp::NPAT; ++k) {
-        std::string number = std::to_string(k);
+        std::string number = detail::int_text(k);
         number = std::string(static_cast<std::size_t>(digits) - number.size(), '0') + number;
         const std::string name = base + "_s" + number + ".dat";
         if (!create(name))

@@ -189,7 +189,7 @@ void data_panalytical_udf() {
     if (const int r = n % 8; r != 0) {
         std::fill(v, v + 8, 0.0f);
         if (rt::read_record(Unit, line) == 0)
-            rt::read_fmt(line, "(" + std::to_string(r) + "(F8.0,1x))",
+            rt::read_fmt(line, "(" + detail::int_text(r) + "(F8.0,1x))",
                          {std::span<float>(v, static_cast<std::size_t>(r))});
         for (int j = 0; j < r; ++j)
             cp::Y(++i, p) = v[j];
