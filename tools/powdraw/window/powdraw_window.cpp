@@ -165,7 +165,18 @@ void view_results() {
         lkrn_gui_messages::Info_Message("The file " + name + " does not exist!");
         return;
     }
-    w::WEditFile(name, 0, "Powdraw Text Editor");
+    const int handle = w::WEditFile(name, 0, "Powdraw Text Editor");
+    if (handle < 0)
+        return;
+    // The main window's commands are lost while the listing is shown.
+    while (w::WindowExists(handle)) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessage(itype, m);
+        if (itype == w::CloseRequest && m.win == handle)
+            break;
+    }
+    w::WindowCloseChild(handle);
 }
 
 void open_file() {

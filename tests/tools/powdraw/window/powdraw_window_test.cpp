@@ -89,12 +89,31 @@ TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
     EXPECT_FALSE(run.wait);
     EXPECT_TRUE(fs::exists("abc_powdraw.dat"));
     EXPECT_TRUE(fs::exists("abc.powder"));
-    command(pw::Cmd_View);
-    flush();
+    // While the listing is shown, a command of the main window is taken and lost; closing
+    // the editor ends View Results.
     bool shown = false;
-    for (QWidget *top : QApplication::allWidgets())
-        shown |= top->windowTitle() == "Powdraw Text Editor";
+    later(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == "Powdraw Text Editor") {
+                    shown = true;
+                    w::Win_Message exit;
+                    exit.value1 = pw::Cmd_Exit;
+                    w::detail::post(w::MenuSelect, exit);
+                    top->close();
+                }
+        },
+        50);
+    EXPECT_TRUE(command(pw::Cmd_View));
     EXPECT_TRUE(shown);
+    flush();
+    for (int itype = 1; itype != 0;) {
+        w::Win_Message m;
+        w::WMessagePeek(itype, m);
+        EXPECT_NE(itype, w::MenuSelect) << "a command left after the editor closed";
+    }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->windowTitle() == "Powdraw Text Editor");
     EXPECT_FALSE(command(pw::Cmd_Exit));
 }
 
