@@ -11,6 +11,7 @@
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/prf_open.h"
 #include "plotter/profile_efficiency.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
@@ -18,6 +19,7 @@
 #include "plotter/profile_smoothing.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
 #include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
@@ -32,6 +34,10 @@ void Install_Plotter_Routines() {
     Routines.Export_Free_Format_File = &Export_Free_Format_File;
     Routines.Export_Xys_File = &Export_Xys_File;
     Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
+    Routines.Open_Prf_File = &Open_Prf_File;
+    Routines.Open_File_By_Extension = &Open_File_By_Extension;
+    Routines.Open_QuickView_Window = &Open_QuickView_Window;
+    Routines.ihand_winqvprf = &ihand_winqvprf;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;
