@@ -66,7 +66,8 @@ Refined_Model scale_only(std::vector<std::string> &l) {
     w[5] = "0.0";
     l[i] = joined(w);
     l[find_line(l, "!NCY") + 1] = " 5  0.10  1.00  1.00  1.00  1.00";
-    l[find_line(l, "!Number of refined parameters", true)] = "       1    !Number of refined parameters";
+    l[find_line(l, "!Number of refined parameters", true)] =
+        "       1    !Number of refined parameters";
     i = find_line(l, "!  Zero    Code") + 1;
     w = words(l[i]);
     w[0] = "0.0";
