@@ -121,10 +121,13 @@ bool Save_Smb_File(Smb_Input &in, const PIR_Block_Writer &block, Smb_Messages &m
     rt::write_record(unit, lines[1]);
     if (in.full_pir == 1) {
         const std::string folder = rtrim(in.suite_folder) + in.separator;
-        const bool ok =
-            block && block(unit, folder, padded(in.space_group, 80), in.kvec, in.pir_loaded);
+        std::string message;
+        const bool ok = block && block(unit, folder, padded(in.space_group, 80), in.kvec,
+                                       in.pir_loaded, message);
         if (!ok)
             rt::write_record(unit, Warning_Line);
+        if (!message.empty())
+            messages.errors.push_back(message);
     }
     for (std::size_t i = 2; i < lines.size(); ++i)
         rt::write_record(unit, lines[i]);

@@ -50,11 +50,12 @@ struct Smb_Messages {
 };
 
 // Writes the block of physically irreducible representations at the unit's current line;
-// false when no block was written. Given the suite folder with its separator, the space
-// group text, k and the loaded state, which it may set.
+// false when no block was written, with a message when the user must be told why. Given
+// the suite folder with its separator, the space group text, k and the loaded state, which
+// it may set.
 using PIR_Block_Writer =
     std::function<bool(int unit, std::string_view folder, std::string_view space_group,
-                       const std::array<float, 3> &k, bool &loaded)>;
+                       const std::array<float, 3> &k, bool &loaded, std::string &message)>;
 
 // The lines of the file as Save_Smb_File writes them; the block writer is called with
 // unit -1 and its lines are not part of the result.

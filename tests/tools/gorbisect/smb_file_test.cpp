@@ -162,7 +162,7 @@ TEST(SmbFile, FailedBlockWritesTheWarningLine) {
     ASSERT_TRUE(gb::Save_Smb_File(
         in,
         [&](int, std::string_view folder, std::string_view spg, const std::array<float, 3> &,
-            bool &) {
+            bool &, std::string &) {
             folder_seen = folder;
             EXPECT_EQ(spg.size(), 80u);
             return false;

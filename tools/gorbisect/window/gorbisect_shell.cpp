@@ -6,6 +6,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"
+#include "tools/gorbisect/pir_block.h"
 #include "tools/gorbisect/smb_file.h"
 #include "tools/gorbisect/window/gorbisect.h"
 
@@ -167,9 +168,7 @@ void Open_Smb_File() {
 
 void Save_Smb_File() {
     Smb_Messages m;
-    // The block of the full group's representations is not written yet: the file then
-    // carries the warning line in its place.
-    lkrn_gorbisect::Save_Smb_File(Smb_Data, nullptr, m);
+    lkrn_gorbisect::Save_Smb_File(Smb_Data, Write_PIR_Irreps, m);
     show(m);
 }
 
