@@ -50,8 +50,8 @@ bool ranges_agree(std::string &message) {
     for (const Telling_Row &r : Telling_Rows) {
         int first = 0, last = 0;
         if (!pir_sg_range(r.sg, first, last) || first != r.first || last != r.last) {
-            message = "PIR_data.txt: the records of space group " + std::to_string(r.sg) +
-                      " are not " + std::to_string(r.first) + " to " + std::to_string(r.last);
+            message = "PIR_data.txt: the records of space group " + rt::int_text(r.sg) +
+                      " are not " + rt::int_text(r.first) + " to " + rt::int_text(r.last);
             return false;
         }
     }
@@ -155,7 +155,7 @@ bool Write_PIR_Irreps(int unit, std::string_view folder, std::string_view space_
         return false;
 
     cs::Space_Group_Type group;
-    cs::Set_SpaceGroup(std::to_string(sg), group);
+    cs::Set_SpaceGroup(rt::int_text(sg), group);
     ms::Kvector_Group_Type gk;
     ms::Set_Group_Of_K({k[0], k[1], k[2]}, group, gk);
     const int nk = gk.nk;
@@ -174,7 +174,7 @@ bool Write_PIR_Irreps(int unit, std::string_view folder, std::string_view space_
     if (selected.empty())
         return false;
     if (selected.size() > Max_Selected) {
-        message = "More than 24 representations of space group " + std::to_string(sg) +
+        message = "More than 24 representations of space group " + rt::int_text(sg) +
                   " match k: no block of irreducible representations is written";
         return false;
     }
@@ -238,7 +238,7 @@ bool Write_PIR_Irreps(int unit, std::string_view folder, std::string_view space_
             for (int a = 0; a < d; ++a)
                 for (int b = 0; b < d; ++b)
                     rows.push_back(mat.empty() ? 0.0 : mat[static_cast<std::size_t>(b * d + a)]);
-            const std::string label = "IRREPR#" + std::to_string(g + 1) + "  ";
+            const std::string label = "IRREPR#" + rt::int_text(g + 1) + "  ";
             rt::OutList line{label};
             if (integral(rows)) {
                 for (double v : rows)

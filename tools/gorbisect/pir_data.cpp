@@ -253,14 +253,14 @@ struct Reader {
         const int ios = rt::read_list_unit(unit, targets);
         if (ios != 0)
             fail("Error reading the " + std::string(what) + " of " + file + " at line " +
-                 std::to_string(rt::unit_record(unit).value_or(0)) + ": the record is incomplete");
+                 rt::int_text(rt::unit_record(unit).value_or(0)) + ": the record is incomplete");
     }
 };
 
 std::int8_t as_byte(int v, const Reader &r, std::string_view what) {
     if (v < -128 || v > 127)
         fail("Error in " + r.file + " at line " +
-             std::to_string(rt::unit_record(r.unit).value_or(0)) + ": a value of the " +
+             rt::int_text(rt::unit_record(r.unit).value_or(0)) + ": a value of the " +
              std::string(what) + " lies outside -128..127");
     return static_cast<std::int8_t>(v);
 }
@@ -281,22 +281,22 @@ void read_records(Reader &r) {
         if (rt::read_list_unit(r.unit, head) != 0)
             return;
         const std::string where =
-            r.file + " at line " + std::to_string(rt::unit_record(r.unit).value_or(0));
+            r.file + " at line " + rt::int_text(rt::unit_record(r.unit).value_or(0));
         if (n < 1 || n > PIR_Records)
-            fail("Error in " + where + ": record number " + std::to_string(n) +
+            fail("Error in " + where + ": record number " + rt::int_text(n) +
                  " lies outside 1..10294");
         if (no < 0 || no > PIR_Max_Ops)
-            fail("Error in " + where + ": more than 48 operators in record " + std::to_string(n));
+            fail("Error in " + where + ": more than 48 operators in record " + rt::int_text(n));
         if (dim < 0 || dim > PIR_Max_Dim || nk < 0 || nk > PIR_Max_Dim)
             fail("Error in " + where + ": invalid dimension or number of k-vectors in record " +
-                 std::to_string(n));
+                 rt::int_text(n));
         const std::size_t need_k = 16 * static_cast<std::size_t>(nk);
         const std::size_t need_o = 16 * static_cast<std::size_t>(no);
         const std::size_t need_c =
             static_cast<std::size_t>(no) * static_cast<std::size_t>(dim * dim);
         if (pk + need_k > Kvec_Store_Size || po + need_o > Op_Store_Size ||
             pc + need_c > Code_Store_Size)
-            fail("Error in " + where + ": the data of record " + std::to_string(n) +
+            fail("Error in " + where + ": the data of record " + rt::int_text(n) +
                  " do not fit in the store");
         const std::size_t x = rec(n);
         s.sgnumber[x] = sg;
@@ -338,8 +338,8 @@ void read_records(Reader &r) {
                     s.code_store[pc + i] = code_of(reals[i]);
                 } catch (const Failure &e) {
                     fail(e.message + " (" + r.file + ", line " +
-                         std::to_string(rt::unit_record(r.unit).value_or(0)) + ", record " +
-                         std::to_string(n) + ")");
+                         rt::int_text(rt::unit_record(r.unit).value_or(0)) + ", record " +
+                         rt::int_text(n) + ")");
                 }
             }
             pc += reals.size();

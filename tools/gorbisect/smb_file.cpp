@@ -203,7 +203,7 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
                     bad_position = true;
                     continue;
                 }
-                add_atom(in, rtrim(name) + "_" + std::to_string(j), x, dropped);
+                add_atom(in, rtrim(name) + "_" + rt::int_text(j), x, dropped);
             }
         }
     }
