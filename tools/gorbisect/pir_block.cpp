@@ -1,4 +1,4 @@
-#include "pir_block.h"
+#include "tools/gorbisect/pir_block.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "pir_data.h"
+#include "tools/gorbisect/pir_data.h"
 
 #include <algorithm>
 #include <cmath>

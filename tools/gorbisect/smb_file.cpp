@@ -1,4 +1,4 @@
-#include "smb_file.h"
+#include "tools/gorbisect/smb_file.h"
 
 #include <algorithm>
 

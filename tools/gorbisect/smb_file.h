@@ -57,8 +57,8 @@ using PIR_Block_Writer =
     std::function<bool(int unit, std::string_view folder, std::string_view space_group,
                        const std::array<float, 3> &k, bool &loaded, std::string &message)>;
 
-// The lines of the file as Save_Smb_File writes them; the block writer is called with
-// unit -1 and its lines are not part of the result.
+// The lines of the file as Save_Smb_File writes them, without the block of representations
+// (which goes after the space-group line).
 std::vector<std::string> Smb_Lines(const Smb_Input &in);
 
 // Writes code + ".smb" through write-then-replace. False with an error naming the file when
