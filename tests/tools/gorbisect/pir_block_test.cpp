@@ -191,6 +191,17 @@ TEST(PirBlock, BadDataOrTooManyRecordsWriteNoBlock) {
     EXPECT_FALSE(b.ok);
     EXPECT_NE(b.message.find("More than 24"), std::string::npos) << b.message;
     EXPECT_TRUE(b.lines.empty());
+    // A file that fills every slot must give the data file's ranges.
+    ASSERT_TRUE(pd::pir_data_read(fixture_folder()));
+    for (std::size_t x = 0; x < pd::PIR_Records; ++x)
+        if (s.sgnumber[x] == 0) {
+            s.sgnumber[x] = 1;
+            s.nkvec[x] = 1;
+        }
+    b = write_block("P 2/m", {0, 0, 0}, true);
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.message, "PIR_data.txt: the records of space group 1 are not 1 to 9");
+    EXPECT_TRUE(b.lines.empty());
     // A matrix that cannot be computed: its message, and not one line of the block.
     ASSERT_TRUE(pd::pir_data_read(fixture_folder()));
     s.sgsymbol[3] = "X -1      ";
