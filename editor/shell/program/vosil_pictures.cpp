@@ -15,6 +15,7 @@
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
+#include "editor/dialogs/magnetic_sets_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
@@ -107,6 +108,9 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-nuclear-magnetic-atoms", [] { v::Open_Nuclear_Magnetic_Atoms_Dialog(1); },
                 v::Nuclear_Magnetic_Atoms_Info_Dialog);
+            dialog(
+                "vosil-magnetic-sets-atoms", [] { v::Open_Magnetic_Sets_Atoms_Dialog(1); },
+                v::Magnetic_Sets_Atoms_Info_Dialog);
             dialog(
                 "vosil-instrumental", [] { v::Open_Instrumental_Dialog(1); },
                 v::Instrumental_Info_Dialog);
