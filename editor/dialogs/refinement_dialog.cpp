@@ -16,6 +16,7 @@
 #include "editor/dialogs/magnetic_sets_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
+#include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -258,6 +259,9 @@ void open_atoms(int ph) {
         break;
     case 15:
         Magnetic_Sets_Atoms_Dialog(ph);
+        break;
+    case 6:
+        Symmetry_Modes_Atoms_Dialog(ph);
         break;
     default:
         // The other atom models have their own dialogs; any other value opens none.

@@ -24,6 +24,7 @@
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/scattering_sets_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
+#include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
@@ -111,6 +112,9 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-magnetic-sets-atoms", [] { v::Open_Magnetic_Sets_Atoms_Dialog(1); },
                 v::Magnetic_Sets_Atoms_Info_Dialog);
+            dialog(
+                "vosil-symmetry-modes-atoms", [] { v::Open_Symmetry_Modes_Atoms_Dialog(1); },
+                v::Symmetry_Modes_Atoms_Info_Dialog);
             dialog(
                 "vosil-instrumental", [] { v::Open_Instrumental_Dialog(1); },
                 v::Instrumental_Info_Dialog);
