@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace t = lkrn_engine_tables;
 namespace w = lkrn_winteracter;
-namespace lp = lkrn_live_plot;
+namespace live = lkrn_live_plot;
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
@@ -87,11 +87,11 @@ void BM_Draw_Pattern_Plot(benchmark::State &state) {
     t::Excluded_Low[0][0] = 60;
     t::Excluded_High[0][0] = 65;
     lkrn_agreement_factors::agreement_of(1).All.Chi2 = 1.5f;
-    lp::Plot_State = {};
-    lp::Scale_Plot_Data();
-    lp::Set_Plot_Area();
+    live::Plot_State = {};
+    live::Scale_Plot_Data();
+    live::Set_Plot_Area();
     for (auto _ : state)
-        lp::Draw_Pattern_Plot();
+        live::Draw_Pattern_Plot();
     lkrn_work_arrays::Deallocate_Work_Arrays();
     lkrn_run_state::Reset_Run_State();
 }
@@ -101,7 +101,7 @@ std::vector<double> plot_seconds;
 
 void timed_plot(int cycle) {
     const auto a = std::chrono::steady_clock::now();
-    lp::Plot_Cycle(cycle);
+    live::Plot_Cycle(cycle);
     plot_seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
 }
@@ -131,7 +131,7 @@ void BM_Pbso4_Window_Run(benchmark::State &state) {
         lkrn_run_globals::Run_File_Names = {};
         lkrn_run_globals::Run_File_Names[0] = "pbso4n";
         lkrn_run_globals::Run_File_Names[1] = "pbso4n";
-        lp::Plot_State = {};
+        live::Plot_State = {};
         const std::size_t before = plot_seconds.size();
         state.ResumeTiming();
         try {

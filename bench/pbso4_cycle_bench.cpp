@@ -30,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace rc = lkrn_refinement_cycles;
+namespace rcyc = lkrn_refinement_cycles;
 // The splits are taken in the thread's CPU time: on a shared machine the wall
 // time of a 20 ms step is mostly other programs' time.
 struct Clock {
@@ -55,7 +55,7 @@ struct Cycle_Marks {
 };
 
 std::vector<Cycle_Marks> marks;
-rc::Cycle_Routines engine_routines;
+rcyc::Cycle_Routines engine_routines;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return b - a;
@@ -86,7 +86,7 @@ void timed_results(int cycle, int code) {
 
 // One trampoline per constant-wavelength profile pair.
 template <int Which> struct Peaks {
-    static lkrn_profile_pass::Profile_Routines &pair(rc::Cycle_Routines &r) {
+    static lkrn_profile_pass::Profile_Routines &pair(rcyc::Cycle_Routines &r) {
         return Which == 0 ? r.CW_General : Which == 1 ? r.CW_PV : r.CW_Asym;
     }
     static void call(int k, int q, int &ng, int &nl) {
@@ -97,9 +97,9 @@ template <int Which> struct Peaks {
     }
 };
 
-rc::Cycle_Routines timed_routines() {
-    engine_routines = rc::Default_Cycle_Routines();
-    rc::Cycle_Routines r = engine_routines;
+rcyc::Cycle_Routines timed_routines() {
+    engine_routines = rcyc::Default_Cycle_Routines();
+    rcyc::Cycle_Routines r = engine_routines;
     r.Order_Reflections = timed_order;
     r.Scor_Factor = timed_scor;
     r.Write_Cycle_Results = timed_results;
@@ -162,7 +162,7 @@ void run_example(benchmark::State &state, const char *folder, const char *code, 
     fs::create_directories(work);
     const fs::path here = fs::current_path();
     fs::current_path(work);
-    const rc::Cycle_Routines routines = timed_routines();
+    const rcyc::Cycle_Routines routines = timed_routines();
     lkrn_run_driver::Cycle_Routines_Override = &routines;
     std::vector<double> cycle, refl, point, solve, results;
     int cycles = 0, params = 0;

@@ -27,7 +27,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 constexpr int Max_Reflx = 46000;
 constexpr int Points = 70000;
 
@@ -88,7 +88,7 @@ void start_run() {
 }
 
 void p1_phase(float a, int nvk) {
-    auto &s = rt::phase_symmetry(1);
+    auto &s = refl::phase_symmetry(1);
     s.SpaceGroup_Symbol = "P 1";
     lkrn_crystallographic_symmetry::Set_SpaceGroup("P 1", s.SpG);
     lkrn_crystal_metrics::set_crystal_cell({a, a * 1.1f, a * 1.2f}, {90, 95, 90}, s.Cell);
@@ -99,9 +99,9 @@ void p1_phase(float a, int nvk) {
         t::Kvec_Param_Table.value(1, j, 2) = 0.5f;
         t::Kvec_Param_Table.value(1, j, 3) = 0.007f * static_cast<float>(j);
     }
-    rt::phase_in_pattern(1, 1).Npr = 7;
+    refl::phase_in_pattern(1, 1).Npr = 7;
     t::Phase_Param_Table.value(1, 5, 1) = 0.0004f;
-    rt::Pattern_Working[0].UVW = {{{0, 0, 0.0004f}, {0, 0, 0.0004f}}};
+    refl::Pattern_Working[0].UVW = {{{0, 0, 0.0004f}, {0, 0, 0.0004f}}};
 }
 
 void BM_Generate_Reflections(benchmark::State &state) {
@@ -112,9 +112,9 @@ void BM_Generate_Reflections(benchmark::State &state) {
     t::Thmax[0] = nvk == 0 ? 92.0f : 140.0f;
     for (auto _ : state) {
         lkrn_generate_reflections::Generate_Reflections(1, Max_Reflx, 1);
-        benchmark::DoNotOptimize(rt::phase_in_pattern(1, 1).NREF_PH);
+        benchmark::DoNotOptimize(refl::phase_in_pattern(1, 1).NREF_PH);
     }
-    state.counters["reflections"] = rt::phase_in_pattern(1, 1).NREF_PH;
+    state.counters["reflections"] = refl::phase_in_pattern(1, 1).NREF_PH;
     t::Thmax[0] = 5.0f + 0.002f * (Points - 1);
     t::Phase_Header[0].Nvk = 0;
 }
@@ -125,7 +125,7 @@ void fill_positions(int kind) {
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> u(5.0f, 145.0f);
-    rt::phase_in_pattern(1, 1).NREF_PH = 20000;
+    refl::phase_in_pattern(1, 1).NREF_PH = 20000;
     for (std::size_t k = 0; k < 20000; ++k) {
         r.REFS(k, 1, 0) = kind == 0 ? u(rng) : 145.0f - 0.007f * static_cast<float>(k);
         r.REFS(k, 0, 0) = 0.05f;
@@ -148,7 +148,7 @@ void BM_Order_Reflections(benchmark::State &state) {
     start_run();
     fill_positions(0);
     lkrn_sort_reflections::Sort_Reflections(1, Max_Reflx, 1);
-    rt::phase_in_pattern(1, 1).NREF_PH = 4000; // about 6 per degree, 10 widths each
+    refl::phase_in_pattern(1, 1).NREF_PH = 4000; // about 6 per degree, 10 widths each
     for (auto _ : state) {
         lkrn_order_reflections::Order_Reflections(1, Points);
         benchmark::DoNotOptimize(lkrn_work_arrays::Point_Arrays.KR.data());

@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 
 std::string fixture(const char *name) {
     return std::string(LATKERN_TEST_DATA) + "/raw_data/" + name;
@@ -17,13 +17,13 @@ std::string fixture(const char *name) {
 
 void read_numor(benchmark::State &state, const char *name, const char *instrument) {
     const std::string path = fixture(name);
-    rd::Powder_Numor_Type n;
+    raw::Powder_Numor_Type n;
     for (auto _ : state) {
-        rd::Read_Powder_Numor(path, instrument, n);
+        raw::Read_Powder_Numor(path, instrument, n);
         benchmark::DoNotOptimize(n.counts.data());
     }
-    if (rd::ERR_Numor)
-        state.SkipWithError(rd::ERR_Numor_Mess.c_str());
+    if (raw::ERR_Numor)
+        state.SkipWithError(raw::ERR_Numor_Mess.c_str());
 }
 
 void BM_Read_Numor_R92_1600(benchmark::State &state) {
@@ -37,16 +37,16 @@ void BM_Read_Numor_T8(benchmark::State &state) {
 BENCHMARK(BM_Read_Numor_T8)->Unit(benchmark::kMicrosecond);
 
 void BM_R5K_Merge_25x100(benchmark::State &state) {
-    std::vector<rd::Powder_Numor_Type> list(1);
-    rd::Read_Powder_Numor(fixture("r5k_merge.num"), "R5K", list[0]);
+    std::vector<raw::Powder_Numor_Type> list(1);
+    raw::Read_Powder_Numor(fixture("r5k_merge.num"), "R5K", list[0]);
     const bool active[] = {true};
     lkrn_patterns::Diffraction_Pattern p;
     for (auto _ : state) {
-        rd::Powder_Numors_To_Pattern(list, 1, active, p);
+        raw::Powder_Numors_To_Pattern(list, 1, active, p);
         benchmark::DoNotOptimize(p.y.data());
     }
-    if (rd::ERR_Numor)
-        state.SkipWithError(rd::ERR_Numor_Mess.c_str());
+    if (raw::ERR_Numor)
+        state.SkipWithError(raw::ERR_Numor_Mess.c_str());
 }
 BENCHMARK(BM_R5K_Merge_25x100)->Unit(benchmark::kMicrosecond);
 

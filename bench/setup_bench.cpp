@@ -15,7 +15,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
-#include "engine/setup/setup_steps.h"
+#include "engine/setup/pattern_setup.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"

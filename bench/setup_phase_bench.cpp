@@ -17,7 +17,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/setup/phase_end.h"
+#include "engine/setup/limits_and_checks.h"
 #include "engine/setup/run_setup.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/program_stop.h"

@@ -9,7 +9,7 @@
 #include "library/structure_factors/structure_factors.h"
 
 namespace {
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 
 struct Problem {
     lkrn_crystallographic_symmetry::Space_Group_Type g;
@@ -84,12 +84,12 @@ Problem make(int which) {
 
 void BM_Calc_Structure_Factors(benchmark::State &state) {
     Problem p = make(static_cast<int>(state.range(0)));
-    sf::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
+    sfac::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
     for (auto _ : state) {
         // Every atom moves, so that every phase sum is computed again.
         for (auto &a : p.atoms.Atom)
             a.X[0] += 1e-4f;
-        sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
+        sfac::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
         benchmark::DoNotOptimize(p.refs.Ref.data());
     }
     state.counters["terms/s"] =
@@ -99,13 +99,13 @@ void BM_Calc_Structure_Factors(benchmark::State &state) {
 
 void BM_Update_Structure_Factors_CO(benchmark::State &state) {
     Problem p = make(static_cast<int>(state.range(0)));
-    sf::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
-    sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
+    sfac::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
+    sfac::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
     int j = 0;
     for (auto _ : state) {
         const int list[] = {j + 1};
         p.atoms.Atom[j].X[0] += 0.001f;
-        sf::Update_Structure_Factors(p.refs, p.atoms, p.g, list, 1, "CO", "XRA");
+        sfac::Update_Structure_Factors(p.refs, p.atoms, p.g, list, 1, "CO", "XRA");
         benchmark::DoNotOptimize(p.refs.Ref.data());
         j = (j + 1) % p.atoms.Natoms;
     }
@@ -118,12 +118,12 @@ void BM_Update_Structure_Factors_CO(benchmark::State &state) {
 // its parameter vector into the atoms.
 void BM_Calc_Structure_Factors_One_Moved(benchmark::State &state) {
     Problem p = make(static_cast<int>(state.range(0)));
-    sf::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
-    sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
+    sfac::Init_Structure_Factors(p.refs, p.atoms, p.g, "XRA", 1.5406f);
+    sfac::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
     int j = 0;
     for (auto _ : state) {
         p.atoms.Atom[j].X[1] += 0.001f;
-        sf::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
+        sfac::Calc_Structure_Factors(p.atoms, p.g, p.refs, "XRA");
         benchmark::DoNotOptimize(p.refs.Ref.data());
         j = (j + 1) % p.atoms.Natoms;
     }

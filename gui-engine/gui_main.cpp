@@ -29,7 +29,7 @@ namespace {
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 namespace w = lkrn_winteracter;
-namespace lp = lkrn_live_plot;
+namespace live = lkrn_live_plot;
 using lkrn_gui_roles::Error_Message_Box;
 using lkrn_gui_roles::Plot_Pane;
 using lkrn_gui_roles::Text_Pane;
@@ -343,14 +343,14 @@ void zoom_end(const w::Win_Message &m) {
     float px0, py0, px1, py1;
     w::IPgUnitsFromGrUnits(S().x0, S().y0, px0, py0);
     w::IPgUnitsFromGrUnits(m.gx, m.gy, px1, py1);
-    lp::Plot_State_Type &p = lp::Plot_State;
+    live::Plot_State_Type &p = live::Plot_State;
     p.xmin = std::min(px0, px1);
     p.xmax = std::max(px0, px1);
     p.ymin = std::min(py0, py1);
     p.ymax = std::max(py0, py1);
     p.m = 0.08f * (p.ymax - p.ymin);
-    lp::Set_Plot_Area();
-    lp::Draw_Pattern_Plot(1);
+    live::Set_Plot_Area();
+    live::Draw_Pattern_Plot(1);
 }
 
 // One message of the main loop; false when the program is to end.
@@ -400,15 +400,15 @@ bool dispatch(int itype, const w::Win_Message &m) {
     case w::CloseRequest:
         return m.win != 0;
     case w::Expose:
-        if (s.Run_Done && m.win == Plot_Pane && lp::Plot_State.bitmap != 0) {
+        if (s.Run_Done && m.win == Plot_Pane && live::Plot_State.bitmap != 0) {
             w::WindowSelect(Plot_Pane);
-            w::WBitmapPut(lp::Plot_State.bitmap);
+            w::WBitmapPut(live::Plot_State.bitmap);
         }
         return true;
     case w::Resize:
         if (s.Run_Done && m.win == Plot_Pane) {
-            lp::Set_Plot_Area();
-            lp::Draw_Pattern_Plot(1);
+            live::Set_Plot_Area();
+            live::Draw_Pattern_Plot(1);
         }
         return true;
     case w::MouseButDown:
@@ -417,9 +417,9 @@ bool dispatch(int itype, const w::Win_Message &m) {
         if (m.value1 == 1) {
             zoom_start(m);
         } else if (m.value1 == 3) {
-            lp::Scale_Plot_Data();
-            lp::Set_Plot_Area();
-            lp::Draw_Pattern_Plot(1);
+            live::Scale_Plot_Data();
+            live::Set_Plot_Area();
+            live::Draw_Pattern_Plot(1);
         }
         return true;
     case w::MouseMove:
@@ -502,7 +502,7 @@ void Run_Refinement_Gui() {
         g::Sequential_File_Counter = 0;
         lkrn_run_driver::Run_Refinement(0);
     }
-    lp::Plot_State.rescale = true;
+    live::Plot_State.rescale = true;
 }
 
 void Select_Run_Files(Run_File_Choice &choice) {

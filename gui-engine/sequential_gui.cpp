@@ -28,7 +28,7 @@ namespace {
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 namespace w = lkrn_winteracter;
-namespace sd = lkrn_sequential::detail;
+namespace seqd = lkrn_sequential::detail;
 using lkrn_gui_roles::Write_Message;
 
 constexpr std::size_t Extension_Length = 6;
@@ -166,7 +166,7 @@ void Int_Format(int n, std::string &format, int &digits) {
 std::string last_candidate(const std::string &root, int nmin, int digits) {
     if (digits >= 8 || nmin < 0)
         return trimmed(root) + "00000000";
-    const std::string tried = sd::numbered_name(trimmed(root), nmin, digits + 1);
+    const std::string tried = seqd::numbered_name(trimmed(root), nmin, digits + 1);
     return tried.substr(0, tried.size() - 1);
 }
 
@@ -178,8 +178,8 @@ void keep_files(const Series &s) {
     for (int k = 1; k <= npatt; ++k)
         names.push_back(trimmed(g::Run_File_Names[static_cast<std::size_t>(k)]));
     const int nph = std::clamp(lkrn_engine_tables::Nph, 0, lkrn_engine_tables::Max_Phases);
-    for (const sd::File_Copy &c :
-         sd::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern))
+    for (const seqd::File_Copy &c :
+         seqd::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern))
         if (rt::file_exists(c.from))
             rt::copy_file(c.from, c.to);
 }
@@ -326,7 +326,7 @@ void Run_Sequential_Gui(std::string_view text_in) {
     s.extension = trimmed(s.extension);
     g::Data_File_Extension[0] = s.extension;
     const std::optional<int> width =
-        sd::padded_width(trimmed(s.root), s.extension, nmin, g::Sequential_Multi_Pattern);
+        seqd::padded_width(trimmed(s.root), s.extension, nmin, g::Sequential_Multi_Pattern);
     if (!width) {
         Write_Message("  Command line: " + copy);
         Write_Message("  Initial file name: " + trimmed(g::Run_File_Names[1]) + s.extension);
@@ -356,13 +356,13 @@ void Run_Sequential_Gui(std::string_view text_in) {
     const long long count = (static_cast<long long>(s.last) + step - s.first) / step;
     for (long long i = 0; i < count; ++i) {
         const int m = static_cast<int>(s.first + i * step);
-        g::Run_File_Names[1] = sd::numbered_name(trimmed(s.root), m, *width);
+        g::Run_File_Names[1] = seqd::numbered_name(trimmed(s.root), m, *width);
         g::Data_File_Extension[0] = s.extension;
         if (!rt::file_exists(g::Run_File_Names[1] + s.extension) && !g::Sequential_Multi_Pattern)
             continue;
         g::Message_Unit = g::Log_Unit;
-        if (sd::Run_Hook)
-            sd::Run_Hook();
+        if (seqd::Run_Hook)
+            seqd::Run_Hook();
         else
             lkrn_run_driver::Run_Refinement(0);
         ++g::Sequential_File_Counter;

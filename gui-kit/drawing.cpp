@@ -58,7 +58,8 @@ void paint_text(QPainter &p, QPointF at, std::string_view text, double height, d
             f.setStretch(
                 std::clamp(static_cast<int>(std::lround(100 * face.width / natural)), 1, 4000));
     }
-    const QString s = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    const QString s = face.utf8 ? QString::fromUtf8(text.data(), static_cast<int>(text.size()))
+                                : QString::fromLatin1(text.data(), static_cast<int>(text.size()));
     const double advance = face.align == 0 ? 0 : QFontMetricsF(f).horizontalAdvance(s);
     p.setFont(f);
     p.setPen(colour_of(rgb));

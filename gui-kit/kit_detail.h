@@ -39,6 +39,8 @@ struct Text_Face {
     double width = 0;
     int align = 0;
     bool strikeout = false;
+    // The text's bytes are UTF-8 rather than Latin-1.
+    bool utf8 = false;
 };
 
 // A device that drawing calls end on. Coordinates are the device's own (pixels or points),

@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ QString qs(std::string_view s) {
 struct Object {
     int colour = 0;
     int width = 1;
+    int style = 0;
     Font_Data font;
     QImage image;
     std::unique_ptr<kd::Image_Sink> sink;
@@ -664,10 +666,11 @@ void set_window_title(Window window, std::string_view title) {
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-Window create_pen(int colour, int width) {
+Window create_pen(int colour, int width, int style) {
     Object o;
     o.colour = colour;
     o.width = width;
+    o.style = style;
     return new_object(std::move(o));
 }
 
@@ -745,8 +748,37 @@ void draw_polyline(Graphics_Context &gc, std::span<const float> x, std::span<con
     for (std::size_t i = 0; i < n; ++i)
         pts[i] = at(*s, x[i], y[i]);
     const Object *p = obj(gc.pen);
-    s->polyline(pts.data(), static_cast<int>(n), p ? p->colour : 0,
-                (p ? p->width : 1) * dpi / 96.0);
+    const double width = (p ? p->width : 1) * dpi / 96.0;
+    if (!p || p->style == 0 || n < 2) {
+        s->polyline(pts.data(), static_cast<int>(n), p ? p->colour : 0, width);
+        return;
+    }
+    // Dashes and dots laid along the whole line, so that short segments still show them.
+    const double on = (p->style == 1 ? 6.0 : 1.0) * std::max(1.0, width),
+                 off = (p->style == 1 ? 4.0 : 2.0) * std::max(1.0, width);
+    double phase = 0; // distance into the current on-off period
+    for (std::size_t i = 1; i < n; ++i) {
+        const QPointF a = pts[i - 1], d = pts[i] - a;
+        const double len = std::hypot(d.x(), d.y());
+        double t = 0;
+        while (t < len) {
+            const bool drawing = phase < on;
+            const double step = std::min(len - t, drawing ? on - phase : on + off - phase);
+            if (drawing && len > 0) {
+                const QPointF dash[2] = {a + d * (t / len), a + d * ((t + step) / len)};
+                s->polyline(dash, 2, p->colour, width);
+            }
+            t += step;
+            phase = std::fmod(phase + step, on + off);
+        }
+    }
+}
+
+void context_size(const Graphics_Context &gc, int &width, int &height) {
+    double dpi;
+    const kd::Sink *s = sink_of(gc, dpi);
+    width = s ? static_cast<int>(s->size().width()) : 0;
+    height = s ? static_cast<int>(s->size().height()) : 0;
 }
 
 void draw_rectangle(Graphics_Context &gc, float x1, float y1, float x2, float y2) {
@@ -787,16 +819,33 @@ void fill_polygon(Graphics_Context &gc, std::span<const float> x, std::span<cons
     s->polygon(pts.data(), static_cast<int>(n), brush_colour(gc.brush));
 }
 
-void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour,
-               int background) {
+namespace {
+struct Text_Record {
+    bool on = false;
+    std::vector<Drawn_Text> texts;
+};
+Text_Record &text_record() {
+    static Text_Record r;
+    return r;
+}
+
+QString text_of(std::string_view text, bool utf8) {
+    return utf8 ? QString::fromUtf8(text.data(), static_cast<int>(text.size()))
+                : QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
+void draw_any_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour,
+                   int background, bool utf8) {
     double dpi;
     kd::Sink *s = sink_of(gc, dpi);
     if (!s)
         return;
     const Font_Data f = font_data(gc.font);
+    if (text_record().on)
+        text_record().texts.push_back({text_of(text, utf8).toStdString(), x, y, colour, f});
     const QFont q = qfont(f, dpi);
     const QFontMetricsF m(q);
-    const QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    const QString t = text_of(text, utf8);
     const QPointF top_left = at(*s, x, y);
     const double a = f.rotation * M_PI / 180;
     // The baseline lies one ascent below the top edge, turned with the text.
@@ -817,22 +866,49 @@ void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, in
     s->face.italic = f.italic;
     s->face.underline = f.underline;
     s->face.strikeout = f.strikeout;
+    s->face.utf8 = utf8;
     s->text(base, text, q.pixelSize(), f.rotation, colour,
             f.typeface.empty() ? std::string("Sans Serif") : f.typeface);
     s->face = held;
 }
 
-void text_extent(Graphics_Context &gc, std::string_view text, float &width, float &height) {
+void any_text_extent(Graphics_Context &gc, std::string_view text, float &width, float &height,
+                     bool utf8) {
     double dpi;
     width = height = 0;
     kd::Sink *s = sink_of(gc, dpi);
     if (!s)
         return;
     const QFontMetricsF m(qfont(font_data(gc.font), dpi));
-    width = static_cast<float>(
-        m.horizontalAdvance(QString::fromLatin1(text.data(), static_cast<int>(text.size()))) /
-        s->size().width());
+    width = static_cast<float>(m.horizontalAdvance(text_of(text, utf8)) / s->size().width());
     height = static_cast<float>(m.height() / s->size().height());
+}
+} // namespace
+
+void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour,
+               int background) {
+    draw_any_text(gc, text, x, y, colour, background, false);
+}
+
+void draw_text_utf8(Graphics_Context &gc, std::string_view text, float x, float y, int colour) {
+    draw_any_text(gc, text, x, y, colour, -1, true);
+}
+
+void text_extent(Graphics_Context &gc, std::string_view text, float &width, float &height) {
+    any_text_extent(gc, text, width, height, false);
+}
+
+void text_extent_utf8(Graphics_Context &gc, std::string_view text, float &width, float &height) {
+    any_text_extent(gc, text, width, height, true);
+}
+
+void record_texts(bool on) {
+    text_record().on = on;
+    text_record().texts.clear();
+}
+
+const std::vector<Drawn_Text> &recorded_texts() {
+    return text_record().texts;
 }
 
 void point_to_portion(Window window, int ix, int iy, float &x, float &y) {

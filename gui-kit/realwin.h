@@ -140,7 +140,8 @@ int window_height(Window window);
 void set_window_title(Window window, std::string_view title);
 
 // ---- Drawing ------------------------------------------------------------------------------
-Window create_pen(int colour, int width = 1);
+// Style 0 solid, 1 dashed, 2 dotted.
+Window create_pen(int colour, int width = 1, int style = 0);
 Window create_brush(int colour);
 // Point size and attributes; rotation in degrees anticlockwise.
 Window create_font(std::string_view typeface, int points, bool italic = false,
@@ -182,6 +183,20 @@ void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, in
                int background = -1);
 // Width and height of a text in the selected font, as fractions of the area.
 void text_extent(Graphics_Context &gc, std::string_view text, float &width, float &height);
+// The same for a text in UTF-8 (the programs' own texts are Latin-1 bytes).
+void draw_text_utf8(Graphics_Context &gc, std::string_view text, float x, float y, int colour);
+void text_extent_utf8(Graphics_Context &gc, std::string_view text, float &width, float &height);
+// Tests: the texts drawn while recording is on, in UTF-8, with where and how.
+struct Drawn_Text {
+    std::string text;
+    float x = 0, y = 0;
+    int colour = 0;
+    Font_Data font;
+};
+void record_texts(bool on);
+const std::vector<Drawn_Text> &recorded_texts();
+// The size of what a context draws on, in device pixels (0 when it draws on nothing).
+void context_size(const Graphics_Context &gc, int &width, int &height);
 // Pixels to fractions of a window's client area.
 void point_to_portion(Window window, int ix, int iy, float &x, float &y);
 

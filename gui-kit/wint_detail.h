@@ -28,8 +28,10 @@ QPlainTextEdit *editor(int handle);
 // Tool bars loaded since the kit started, and the tool bar shown at a position.
 int toolbar_loads();
 QToolBar *toolbar_at(int position);
-// The status bar's part labels, in order.
-std::vector<QWidget *> status_parts();
+// The status bar's part labels, in order: of the main window, or of a child window.
+std::vector<QWidget *> status_parts(int handle = 0);
+// The tool bar of a child window; nullptr when it has none.
+QToolBar *child_toolbar(int handle);
 // The pixels of a target in the units last set for it.
 void units_of_pixel(int kind, int handle, QPoint pixel, float &gx, float &gy);
 // A bitmap's picture; nullptr when there is none by that handle.

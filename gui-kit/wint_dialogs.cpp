@@ -50,12 +50,16 @@ struct Field {
     std::vector<QTreeWidgetItem *> items; // tree views
 };
 
+// The check state a grid cell last had, so that only a user's toggle posts a message.
+constexpr int Check_Role = Qt::UserRole + 7;
+
 struct Grid {
     QTableWidget *table = nullptr;
     std::vector<kit::Grid_Column> columns;
     std::vector<int> column_state;
     std::vector<std::vector<std::string>> menus;
     int max_rows = 0;
+    int dialog = 0, field = 0; // where its messages come from
 };
 
 class Kit_Dialog;
@@ -284,6 +288,8 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
             if (gr.field == id) {
                 g.columns = gr.columns;
                 g.max_rows = gr.max_rows;
+                g.dialog = num;
+                g.field = id;
                 t->verticalHeader()->setVisible(gr.label_width > 0);
                 for (std::size_t i = 0; i < gr.row_labels.size(); ++i)
                     if (static_cast<int>(i) < t->rowCount())
@@ -310,6 +316,20 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
                              m.value4 = row >= 0 && col >= 0 ? Grid_Cell(col + 1, row + 1) : 0;
                              detail::post(FieldChanged, m);
                          });
+        // A box ticked by hand is a change inside one cell: left and entered are the same.
+        QObject::connect(t, &QTableWidget::itemChanged, [num, id](QTableWidgetItem *it) {
+            if (!(it->flags() & Qt::ItemIsUserCheckable))
+                return;
+            const int now = it->checkState() == Qt::Checked ? 1 : 0;
+            if (it->data(Check_Role).toInt() == now)
+                return;
+            it->setData(Check_Role, now);
+            Win_Message m;
+            m.win = top_of(num);
+            m.value1 = m.value2 = id;
+            m.value3 = m.value4 = Grid_Cell(it->column() + 1, it->row() + 1);
+            detail::post(FieldChanged, m);
+        });
         d.grids[id] = std::move(g);
         // Row labels come with the rows (WGridRows); keep them.
         w = t;
@@ -539,6 +559,15 @@ QComboBox *menu_cell(Grid &g, int column, int row) {
         for (const auto &e : g.menus[column - 1])
             c->addItem(QString::fromStdString(e));
         c->setEnabled(g.column_state[column - 1] == Enabled);
+        // An entry chosen by hand is a change inside one cell.
+        QObject::connect(c, &QComboBox::activated,
+                         [num = g.dialog, id = g.field, cell = Grid_Cell(column, row)]() {
+                             Win_Message m;
+                             m.win = top_of(num);
+                             m.value1 = m.value2 = id;
+                             m.value3 = m.value4 = cell;
+                             detail::post(FieldChanged, m);
+                         });
         g.table->setCellWidget(row - 1, column - 1, c);
     }
     return c;
@@ -1117,8 +1146,11 @@ void WGridColourCell(int id, int column, int row, int foreground, int background
     QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr;
     if (!it)
         return;
-    it->setForeground(kd::colour_of(foreground));
-    it->setBackground(kd::colour_of(background));
+    // A negative colour leaves that side as it is.
+    if (foreground >= 0)
+        it->setForeground(kd::colour_of(foreground));
+    if (background >= 0)
+        it->setBackground(kd::colour_of(background));
 }
 
 void WGridPutCellReal(int id, int column, int row, float value, std::string_view format) {
@@ -1187,8 +1219,10 @@ void WGridGetCellString(int id, int column, int row, std::string &text) {
 
 void WGridPutCellCheckBox(int id, int column, int row, int state) {
     Grid *g = grid(id);
-    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr)
+    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr) {
+        it->setData(Check_Role, state ? 1 : 0); // set by the program: no message
         it->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void WGridGetCellCheckBox(int id, int column, int row, int &state) {

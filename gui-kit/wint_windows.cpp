@@ -195,19 +195,6 @@ protected:
     }
 };
 
-class Child_Window : public QWidget {
-public:
-    int handle = 0;
-
-protected:
-    void closeEvent(QCloseEvent *e) override {
-        e->ignore();
-        Win_Message m;
-        m.win = handle;
-        detail::post(CloseRequest, m);
-    }
-};
-
 // Parts laid out by fractions of the window's width, as the status bar's widths ask.
 class Status_Strip : public QWidget {
 public:
@@ -225,6 +212,24 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { layout_parts(); }
+};
+
+// A child window: its drawing pane, and the tool bar above it and status bar below it
+// that it may be given.
+class Child_Window : public QWidget {
+public:
+    int handle = 0;
+    QVBoxLayout *lay = nullptr;
+    QToolBar *bar = nullptr;
+    Status_Strip *status = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        e->ignore();
+        Win_Message m;
+        m.win = handle;
+        detail::post(CloseRequest, m);
+    }
 };
 
 struct Windows {
@@ -340,7 +345,8 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
     }
 }
 
-QToolBar *make_toolbar(const kit::Toolbar_Resource &t) {
+// win: the window whose messages the buttons send.
+QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
     auto *bar = new QToolBar();
     bar->setMovable(false);
     const QImage strip =
@@ -369,8 +375,9 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t) {
             a->setEnabled(it->second->isEnabled());
         else if (auto d = w.disabled.find(id); d != w.disabled.end())
             a->setEnabled(!d->second);
-        QObject::connect(a, &QAction::triggered, [id]() {
+        QObject::connect(a, &QAction::triggered, [id, win]() {
             Win_Message m;
+            m.win = win;
             m.value1 = id;
             detail::post(MenuSelect, m);
         });
@@ -410,12 +417,36 @@ QToolBar *toolbar_at(int position) {
     return it == wins().toolbars.end() ? nullptr : it->second;
 }
 
-std::vector<QWidget *> status_parts() {
+std::vector<QWidget *> status_parts(int handle) {
     std::vector<QWidget *> v;
-    if (wins().status)
-        for (QLabel *l : wins().status->labels)
+    Status_Strip *status = wins().status;
+    if (handle != 0) {
+        auto c = wins().children.find(handle);
+        status = c == wins().children.end() ? nullptr : c->second->status;
+    }
+    if (status)
+        for (QLabel *l : status->labels)
             v.push_back(l);
     return v;
+}
+
+QToolBar *child_toolbar(int handle) {
+    auto c = wins().children.find(handle);
+    return c == wins().children.end() ? nullptr : c->second->bar;
+}
+
+void set_status_parts(Status_Strip &status, std::span<const int> widths) {
+    for (QLabel *l : status.labels)
+        delete l;
+    status.labels.clear();
+    status.widths.assign(widths.begin(), widths.end());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        auto *l = new QLabel(&status);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->show();
+        status.labels.push_back(l);
+    }
+    status.layout_parts();
 }
 
 } // namespace detail
@@ -511,10 +542,12 @@ void WindowOpenChild(int &handle, int x, int y, int width, int height, std::stri
     c->setWindowFlag(Qt::Window);
     c->handle = handle = w.next_child++;
     c->setWindowTitle(QString::fromStdString(std::string(title)));
-    auto *lay = new QHBoxLayout(c);
+    auto *lay = new QVBoxLayout(c);
     lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    c->lay = lay;
     auto *p = new kd::Pane();
-    lay->addWidget(p);
+    lay->addWidget(p, 1);
     hook_pane(p, handle);
     const int sw = kit::screen_width(), sh = kit::screen_height();
     c->resize(width > 0 ? width : sw / 2, height > 0 ? height : sh / 2);
@@ -531,6 +564,9 @@ void WindowCloseChild(int handle) {
     if (it == w.children.end())
         return;
     detail::forget_target(DrawWin, handle);
+    if (QToolBar *bar = it->second->bar)
+        for (QAction *a : bar->actions())
+            std::erase_if(w.buttons, [a](const auto &kv) { return kv.second == a; });
     it->second->hide();
     it->second->deleteLater();
     w.children.erase(it);
@@ -611,6 +647,21 @@ std::string WMenuGetString(int command) {
 
 void WMenuToolbar(int toolbar, int position) {
     auto &w = wins();
+    // A child window selected: its own one tool bar, whose buttons speak for it.
+    if (auto c = w.children.find(w.selected); c != w.children.end()) {
+        Child_Window *cw = c->second;
+        if (cw->bar) {
+            for (QAction *a : cw->bar->actions())
+                std::erase_if(w.buttons, [a](const auto &kv) { return kv.second == a; });
+            cw->bar->deleteLater();
+            cw->bar = nullptr;
+        }
+        if (const kit::Toolbar_Resource *t = kit::find_toolbar(toolbar)) {
+            cw->bar = make_toolbar(*t, cw->handle);
+            cw->lay->insertWidget(0, cw->bar);
+        }
+        return;
+    }
     if (!w.main)
         return;
     if (auto it = w.toolbars.find(position); it != w.toolbars.end()) {
@@ -690,6 +741,16 @@ void WMenuItemInsert(int before, int command, std::string_view text, std::string
 
 void WindowStatusBarParts(std::span<const int> widths) {
     auto &w = wins();
+    if (auto c = w.children.find(w.selected); c != w.children.end()) {
+        Child_Window *cw = c->second;
+        if (!cw->status) {
+            cw->status = new Status_Strip();
+            cw->status->setMinimumHeight(cw->fontMetrics().height() + 4);
+            cw->lay->addWidget(cw->status);
+        }
+        detail::set_status_parts(*cw->status, widths);
+        return;
+    }
     if (!w.main)
         return;
     if (!w.status) {
@@ -698,24 +759,17 @@ void WindowStatusBarParts(std::span<const int> widths) {
         w.main->statusBar()->addWidget(w.status, 1);
         w.main->statusBar()->setSizeGripEnabled(false);
     }
-    for (QLabel *l : w.status->labels)
-        delete l;
-    w.status->labels.clear();
-    w.status->widths.assign(widths.begin(), widths.end());
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        auto *l = new QLabel(w.status);
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->show();
-        w.status->labels.push_back(l);
-    }
-    w.status->layout_parts();
+    detail::set_status_parts(*w.status, widths);
 }
 
 void WindowOutStatusBar(int part, std::string_view text) {
     auto &w = wins();
-    if (!w.status || part < 1 || part > static_cast<int>(w.status->labels.size()))
+    Status_Strip *status = w.status;
+    if (auto c = w.children.find(w.selected); c != w.children.end())
+        status = c->second->status;
+    if (!status || part < 1 || part > static_cast<int>(status->labels.size()))
         return;
-    w.status->labels[part - 1]->setText(
+    status->labels[part - 1]->setText(
         QString::fromStdString(std::string(lkrn_text::trim_right(text))));
 }
 

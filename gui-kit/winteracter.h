@@ -145,6 +145,7 @@ void WGridLabelRow(int field, int row, std::string_view text);
 // A column's or a cell's state: Enabled, Disabled or ReadOnly.
 void WGridState(int field, int column, int state);
 void WGridStateCell(int field, int column, int row, int state);
+// A negative colour leaves the text or the background as it is.
 void WGridColourCell(int field, int column, int row, int foreground, int background);
 void WGridPutCellReal(int field, int column, int row, float value, std::string_view format = {});
 void WGridGetCellReal(int field, int column, int row, float &value);

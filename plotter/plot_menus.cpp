@@ -23,6 +23,7 @@
 #include "plotter/profile_smoothing.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
 #include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
@@ -231,6 +232,7 @@ void Register_Plotter_Resources() {
     Register_Export_Resources();
     Register_Raw_Data_Resources();
     Register_Numor_Resources();
+    Register_QuickView_Resources();
     Register_Smoothing_Resources();
     Register_Efficiency_Resources();
     Register_Search_Resources();

@@ -17,6 +17,7 @@
 #include "plotter/plot_engine.h"
 #include "plotter/plot_preferences.h"
 #include "plotter/plot_state.h"
+#include "plotter/quick_view.h"
 
 namespace lkrn_plotter {
 
@@ -411,9 +412,14 @@ void apply() {
     work() = p;
     Plot_Preferences = p;
 
-    // The quick view shows its new colours at its next drawing, from its own bitmap now.
-    if (Plot_State.QuickViewOpen)
+    // The quick view redrawn whole in the new colours; its zoom stays for the next resize.
+    if (Plot_State.QuickViewOpen) {
         Plot_Refresh();
+        if (!QuickView.valid.empty()) {
+            auto f = QuickView.full;
+            Plot_QuickView_Profile(f[0], f[1], f[2], f[3]);
+        }
+    }
     if (trim(Plot_State.PlotMode) != "graph_2dcontour") {
         Reset_X_Extent();
         Plot_Draw();

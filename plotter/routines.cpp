@@ -12,6 +12,7 @@
 #include "plotter/plot_graph3d.h"
 #include "plotter/plot_print.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/prf_open.h"
 #include "plotter/profile_efficiency.h"
 #include "plotter/profile_order.h"
 #include "plotter/profile_regions.h"
@@ -19,6 +20,7 @@
 #include "plotter/profile_smoothing.h"
 #include "plotter/profile_sums.h"
 #include "plotter/profile_views.h"
+#include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
 #include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
@@ -36,6 +38,10 @@ void Install_Plotter_Routines() {
     Routines.Open_Numor_Files = &Open_Numor_Files;
     Routines.Load_Numors_By_Options = &Load_Numors_By_Options;
     Routines.Show_Numor_Headers = &Show_Numor_Headers;
+    Routines.Open_Prf_File = &Open_Prf_File;
+    Routines.Open_File_By_Extension = &Open_File_By_Extension;
+    Routines.Open_QuickView_Window = &Open_QuickView_Window;
+    Routines.ihand_winqvprf = &ihand_winqvprf;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
     Routines.Plot_Graph3d_Surface = &Plot_Surface3D;

@@ -19,7 +19,7 @@ namespace lkrn_editor_save {
 namespace {
 namespace t = lkrn_engine_tables;
 namespace su = lkrn_string_utilities;
-namespace cw = lkrn_codewords;
+namespace cwords = lkrn_codewords;
 
 constexpr const char *Unsaved_File = "Unsaved.pcr";
 
@@ -47,13 +47,13 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
     if (out.open_error || out.error_code != 0)
         return out;
     clear_status();
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     if (su::FindFMT_State.error_code != 0) {
         out.error_code = su::FindFMT_State.error_code;
         out.messages = status_lines();
         return out;
     }
-    cw::Compose_Codewords();
+    cwords::Compose_Codewords();
     t::Aut = true;
     return out;
 }
@@ -86,8 +86,8 @@ Save_Outcome Save_Control_File(const std::string &target) {
                 {lkrn_symmetry_constraints::ERR_SymCtr_Mess,
                  " => The control file was not written: " + target}};
     }
-    if (!cw::Codes_Decoded) {
-        cw::Decode_Codewords();
+    if (!cwords::Codes_Decoded) {
+        cwords::Decode_Codewords();
         if (su::FindFMT_State.error_code != 0) {
             t::Nba = held_nba;
             return status_outcome();

@@ -7,7 +7,10 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/navigation.h"
+#include "editor/dialogs/profile_data_dialog.h"
+#include "editor/dialogs/scattering_sets_dialog.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -119,6 +122,15 @@ void run_sub_dialog(int button) {
         break;
     case Pat_Excluded:
         Pattern_Excluded_Regions_Dialog(current);
+        break;
+    case Pat_Profile:
+        Profile_Data_Dialog(current);
+        break;
+    case Pat_Geometry:
+        Geometry_Dialog(current);
+        break;
+    case Pat_Scattering:
+        Scattering_Sets_Dialog(current);
         break;
     default:
         return;

@@ -8,6 +8,7 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/navigation.h"
+#include "editor/dialogs/symmetry_dialog.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -265,6 +266,9 @@ bool Phases_Message(int itype, const w::Win_Message &m) {
         w::WDialogSelect(Phases_Info_Dialog);
         return true;
     case Ph_Symmetry:
+        if (current >= 1)
+            Symmetry_Dialog(current, Phase_Kind_Jbt(shown_entry(), t::Phase_Header(current).Jbt));
+        w::WDialogSelect(Phases_Info_Dialog);
         return true;
     case 9:
         Show_Dialog_Help("dialog_phases.htm");

@@ -3,6 +3,7 @@
 
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
+#include "editor/dialogs/refinement_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/output_dialog.h"
 
@@ -17,7 +18,9 @@ void Patterns_Dialog() {
 void Phases_Dialog() {
     Phases_Dialog_Loop();
 }
-void Refinement_Dialog() {}
+void Refinement_Dialog() {
+    Refinement_Dialog_Loop();
+}
 void Constraints_Dialog() {}
 void Restraints_Dialog() {}
 void Output_Dialog() {

@@ -5,6 +5,7 @@
 
 #include "editor/control_file/editor_read.h"
 #include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/geometry_dialog.h"
 #include "editor/model/editor_model.h"
 #include "editor/shell/file_commands.h"
 #include "editor/shell/irf_editor.h"
@@ -484,6 +485,7 @@ void Start_Vosil(std::span<const std::string> args) {
     lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
     Shell_State = {};
     Dialog_Help_Viewer = Show_Help_Page;
+    Dialog_New_Model = [] { return Shell_State.New_File; };
     // No model until a file is loaded.
     lkrn_run_dimensions::Run_Dimensions.NPATT = 0;
     lkrn_engine_tables::Nph = 0;

@@ -23,7 +23,7 @@ namespace lkrn_resolution {
 namespace {
 
 namespace et = lkrn_engine_tables;
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 namespace g = lkrn_run_globals;
 namespace io = lkrn_runtime;
 using lkrn_model_slots::Phase_Slot;
@@ -71,11 +71,11 @@ void give_back() {
 
 // Refuses a lookup count that does not fit the table.
 void check_count(int n, std::string_view keyword) {
-    if (n >= 1 && n <= rt::Max_Irf_Entries)
+    if (n >= 1 && n <= resol::Max_Irf_Entries)
         return;
     stop_run(" => Instrumental Resolution File " + file_name + ", line " +
              io::int_text(line_number) + ": " + std::string(keyword) + " count " + io::int_text(n) +
-             " outside 1.." + io::int_text(rt::Max_Irf_Entries));
+             " outside 1.." + io::int_text(resol::Max_Irf_Entries));
 }
 
 // Values from column `col` (1-based) of a left-adjusted line.
@@ -169,7 +169,7 @@ void geometry_word(int p, std::string_view line, std::string_view w) {
     } else if (is("sync", "SYNC")) {
         et::Ilo(p) = 3;
         if (value_after(line, "sync", "SYNC", et::Rpolarz(p)))
-            rt::Irf_Given(p).RPOLARZ = true;
+            resol::Irf_Given(p).RPOLARZ = true;
     } else if (is("psd", "PSD")) {
         et::Ilo(p) = 1;
         value_after(line, "psd", "PSD", et::PSD(p));
@@ -184,13 +184,13 @@ void geometry_word(int p, std::string_view line, std::string_view w) {
 void set_wavelengths(int p, float l1, float l2, float ratio) {
     et::Lambda(p) = {l1, l2};
     et::Lambda_Weight(p) = {1.0f, ratio};
-    rt::Irf_Given(p).WAVE = true;
+    resol::Irf_Given(p).WAVE = true;
 }
 
 // Table sections (Res 4 and 8): keyword lines, the count, then the entries.
 void table_section(int p, int res) {
-    auto &par = rt::Irf_Parameters(p);
-    auto &tab = rt::Irf_Table(p);
+    auto &par = resol::Irf_Parameters(p);
+    auto &tab = resol::Irf_Table(p);
     std::string line;
     while (true) {
         if (!next_line(line))
@@ -234,8 +234,8 @@ void table_section(int p, int res) {
 
 void cw_section(int p) {
     const std::size_t q = static_cast<std::size_t>(p - 1);
-    auto &par = rt::Irf_Parameters[q];
-    auto &given = rt::Irf_Given[q];
+    auto &par = resol::Irf_Parameters[q];
+    auto &given = resol::Irf_Given[q];
     std::string line, word;
     while (next_line(line)) {
         if (starts(line, "JOBT")) {
@@ -295,7 +295,7 @@ void cw_section(int p) {
         } else if (starts(line, "ASYM")) {
             float sl = 0, dl = 0;
             if (io::read_list(from(line, 5), {sl, dl}) == 0) {
-                auto &tab = rt::Irf_Table[q];
+                auto &tab = resol::Irf_Table[q];
                 tab.N = 1;
                 tab.S_L[0] = sl;
                 tab.D_L[0] = dl;
@@ -317,8 +317,8 @@ void cw_section(int p) {
                 else
                     give_back();
             }
-            rt::Irf_Columns *cols[6] = {&rt::U_inst, &rt::V_inst, &rt::W_inst,
-                                        &rt::X_inst, &rt::Y_inst, &rt::Z_inst};
+            resol::Irf_Columns *cols[6] = {&resol::U_inst, &resol::V_inst, &resol::W_inst,
+                                           &resol::X_inst, &resol::Y_inst, &resol::Z_inst};
             for (std::size_t j = 0; j < 6; ++j)
                 (*cols[j])[q] = {c1[j], c2[j]};
             return;
@@ -329,13 +329,13 @@ void cw_section(int p) {
 // A lookup list with one line per entry (short: d, sigma^2, gamma, alpha, beta;
 // long: the shift as well). A list that cannot be read ends the run.
 void line_list(int p, std::string_view line, bool with_shift) {
-    auto &tab = rt::Irf_Table(p);
+    auto &tab = resol::Irf_Table(p);
     int n = 0;
     if (io::read_list(from(line, with_shift ? 27 : 21), {n}) != 0)
         return;
     check_count(n, with_shift ? "LIST_SIG_GAM_ALF_BET_SHIFT" : "LIST_SIG_GAM_ALF_BET");
     tab.N = n;
-    const int dbg = rt::Irf_Debug_Unit;
+    const int dbg = resol::Irf_Debug_Unit;
     if (dbg > 0)
         io::write_record(dbg, lkrn_text::trim(line));
     std::string text;
@@ -365,7 +365,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
             io::write_record(g::Listing_Unit, mess);
         stop_run(mess);
     }
-    auto &given = rt::Irf_Given(p);
+    auto &given = resol::Irf_Given(p);
     given.LIST_AB = given.LIST_SG = true;
     if (with_shift)
         given.LIST_SHIFT = true;
@@ -374,7 +374,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
 // A free-format lookup list: kind 0 d, alpha, beta; 1 d, shift; 2 d, sigma^2,
 // gamma. A list that cannot be read is dropped without a word.
 void free_list(int p, std::string_view line, int kind) {
-    auto &tab = rt::Irf_Table(p);
+    auto &tab = resol::Irf_Table(p);
     int n = 0;
     if (io::read_list(from(line, 11), {n}) != 0)
         return;
@@ -382,7 +382,7 @@ void free_list(int p, std::string_view line, int kind) {
     check_count(n, names[kind]);
     tab.N = n;
     const std::size_t m = static_cast<std::size_t>(n);
-    auto &given = rt::Irf_Given(p);
+    auto &given = resol::Irf_Given(p);
     if (kind == 0) {
         auto t = io::implied_loop(m, tab.x, tab.alpha, tab.beta);
         if (read_over_lines(t) == 0)
@@ -399,7 +399,7 @@ void free_list(int p, std::string_view line, int kind) {
 }
 
 void tof_section(int p) {
-    auto &par = rt::Irf_Parameters(p);
+    auto &par = resol::Irf_Parameters(p);
     const int res = et::Res(p);
     std::string line, word;
     auto four = [&](std::string_view l, float &a, float &b, float &c, float &d) {
@@ -467,7 +467,7 @@ void tof_section(int p) {
                 et::Thmax(p) = c;
                 par.Tof_min_i = a;
                 par.Tof_max_i = c;
-                rt::Irf_Given(p).RANGE = true;
+                resol::Irf_Given(p).RANGE = true;
             }
         } else if (starts(line, "D2TOT")) {
             four(line, par.Dtt1t_i, par.Dtt2t_i, par.xcross_i, par.wcross_i);
@@ -527,7 +527,7 @@ int Count_Items(std::string_view text, char separator, int length) {
 
 void Read_Resolution_File(int p) {
     // The program's pattern limit, never above the tables' extent.
-    const int limit = std::min(rt::Max_Irf_Patterns, lkrn_engine_tables::Pattern_Limit);
+    const int limit = std::min(resol::Max_Irf_Patterns, lkrn_engine_tables::Pattern_Limit);
     if (p > limit) {
         g::Open_Error_Flag = true;
         g::Open_Error_Message =
@@ -535,7 +535,7 @@ void Read_Resolution_File(int p) {
                                        limit, " patterns!"});
         return;
     }
-    if (!rt::Irf_Unit_Open) {
+    if (!resol::Irf_Unit_Open) {
         file_name.assign(file_of(p));
         line_number = 0;
         lkrn_front_end::Open_Run_Files(13, p, 0);
@@ -544,9 +544,9 @@ void Read_Resolution_File(int p) {
         std::string title;
         if (!next_line(title))
             input_error(true);
-        rt::Irf_Title.assign(lkrn_text::trim_right(title));
+        resol::Irf_Title.assign(lkrn_text::trim_right(title));
     }
-    rt::Irf_Given(p) = rt::Irf_Given_Type{};
+    resol::Irf_Given(p) = resol::Irf_Given_Type{};
     const int res = et::Res(p);
     if (res == 4 || res == 8)
         table_section(p, res);
@@ -557,9 +557,9 @@ void Read_Resolution_File(int p) {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     if (npatt <= 1 || p >= npatt || file_of(p) != file_of(p + 1)) {
         io::close_unit(Irf_Unit);
-        rt::Irf_Unit_Open = false;
+        resol::Irf_Unit_Open = false;
     } else {
-        rt::Irf_Unit_Open = true;
+        resol::Irf_Unit_Open = true;
     }
     const int job = et::Job(p) < 0 ? -et::Job(p) : et::Job(p);
     if (job == 1 || job == 3)

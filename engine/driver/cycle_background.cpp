@@ -194,7 +194,7 @@ bool Bkg_Points_Refined(int pattern) {
 }
 
 void Set_Background_Flags() {
-    namespace cs = lkrn_cycle_state;
+    namespace cstate = lkrn_cycle_state;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
         const int n = Signed_Nba(p);
@@ -209,9 +209,9 @@ void Set_Background_Flags() {
         t::BKG_FILE_TRANSFORM[idx(p)] = n == 1;
         if (t::Pattern_Flag[idx(p)] == 0)
             continue;
-        cs::Bkg_Recalc[idx(p)] =
+        cstate::Bkg_Recalc[idx(p)] =
             n == 0 || n == -1 || n == -3 || n == -4 || n == -5 || Bkg_Points_Refined(p);
-        cs::Debye_Bkg[idx(p)] = n == -1;
+        cstate::Debye_Bkg[idx(p)] = n == -1;
     }
 }
 

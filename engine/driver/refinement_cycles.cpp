@@ -41,7 +41,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
-namespace cs = lkrn_cycle_state;
+namespace cstate = lkrn_cycle_state;
 namespace fe = lkrn_front_end;
 namespace rt = lkrn_runtime;
 
@@ -255,9 +255,9 @@ void Cycles::profiles(int c) {
     for (int p = 1; p <= npatt(); ++p) {
         if (!powder(p))
             continue;
-        cs::Points_Used[idx(p)] = 0;
-        cs::Points_Bragg[idx(p)] = 0;
-        if (cs::Bkg_Recalc[idx(p)])
+        cstate::Points_Used[idx(p)] = 0;
+        cstate::Points_Bragg[idx(p)] = 0;
+        if (cstate::Bkg_Recalc[idx(p)])
             lkrn_cycle_background::Evaluate_Background(p);
     }
     fe::Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
@@ -269,19 +269,19 @@ void Cycles::profiles(int c) {
         if (const auto *pr = pair_of(r_, p); built(pr))
             lkrn_profile_pass::Profile_Pass(*pr, p, negative_gaussian, negative_lorentzian);
         auto &agr = lkrn_agreement_factors::agreement_of(p);
-        agr.All.N = cs::Points_Used[idx(p)];
-        agr.Bragg.N = cs::Points_Bragg[idx(p)];
+        agr.All.N = cstate::Points_Used[idx(p)];
+        agr.Bragg.N = cstate::Points_Bragg[idx(p)];
         if (negative_gaussian != 0) {
             fe::Write_Message_Value(
                 " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);
             fe::Write_Message(" The program continue ... but check FWHM parameters next run!");
-            cs::Negative_Fwhm_Seen = true;
+            cstate::Negative_Fwhm_Seen = true;
         }
         if (negative_lorentzian != 0) {
             fe::Write_Message_Value(
                 " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f, 1);
             fe::Write_Message(" The program continue ... but check FWHM parameters next run!");
-            cs::Negative_Fwhm_Seen = true;
+            cstate::Negative_Fwhm_Seen = true;
         }
     }
 }
@@ -290,15 +290,15 @@ void Cycles::profiles(int c) {
 // recomputed for the cycle and the code.
 float Cycles::form_chi2(int c, int code) {
     float chi2 = 0.0f;
-    cs::Weighted_Residual_Total = 0.0f;
+    cstate::Weighted_Residual_Total = 0.0f;
     const int share = P_ / npatt();
     for (int p = 1; p <= npatt(); ++p) {
         if (!powder(p))
             continue;
         r_.Scor_Factor(p, c, code);
-        const float s = t::W_PAT[idx(p)] * cs::Weighted_Residual_Sum[idx(p)];
-        cs::Weighted_Residual_Total += s;
-        float dof = static_cast<float>(cs::Points_Bragg[idx(p)] - share);
+        const float s = t::W_PAT[idx(p)] * cstate::Weighted_Residual_Sum[idx(p)];
+        cstate::Weighted_Residual_Total += s;
+        float dof = static_cast<float>(cstate::Points_Bragg[idx(p)] - share);
         if (dof <= 0.0f) {
             // No degree of freedom left: the term stays finite and positive.
             if (!dof_warned_[idx(p)])
@@ -392,7 +392,7 @@ void Cycles::end_step() {
         }
         fe::Plot_Cycle(1);
     }
-    if (cs::Negative_Fwhm_Seen) {
+    if (cstate::Negative_Fwhm_Seen) {
         fe::Write_Message(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
         fe::Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
         fe::Write_Message(" Restart, eventually, with new values of half-width parameters ...");
@@ -401,9 +401,9 @@ void Cycles::end_step() {
 }
 
 void Cycles::run() {
-    auto &prev = cs::Previous_Shift;
+    auto &prev = cstate::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
-    cs::Negative_Fwhm_Seen = false;
+    cstate::Negative_Fwhm_Seen = false;
     message_.reserve(256);
     headings();
     lkrn_cycle_background::Set_Background_Flags();
@@ -515,7 +515,7 @@ bool open_viewer_file(int channel, std::string_view file) {
 void scor_factor(int pattern, int cycle, int code) {
     lkrn_agreement_factors::Pattern_Agreement_Sums(pattern, cycle, code);
     lkrn_agreement_factors::Rexp_DW_Indicators(pattern);
-    cs::Weighted_Residual_Sum[idx(pattern)] =
+    cstate::Weighted_Residual_Sum[idx(pattern)] =
         lkrn_agreement_factors::agreement_of(pattern).All.Residual;
 }
 

@@ -35,7 +35,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Phase_Slot;
 namespace wa = lkrn_work_arrays;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace rt = lkrn_runtime;
 using lkrn_vec3::Vec3;
 
@@ -101,19 +101,19 @@ int sf_centre(std::size_t ph) {
 
 // The magnetic routine of the fast path.
 float magnetic_fast(int ipat, int last, int j, int iph, const Vec3 &q, float ss, bool full_list,
-                    const sf::Magnetic_Options &o) {
+                    const sfac::Magnetic_Options &o) {
     const auto ph = ix(iph);
     const int nsym = sf_operators(ph), nat = t::Phase_Header[ph].Nat;
     const int icent = sf_centre(ph);
     float F2 = 0;
     if (full_list && t::Phase_Header[ph].Hel == 2)
-        sf::Magnetic_Sf_Mr_Mi(ipat, j, iph, nsym, nat, Fast_Atom_Offset, icent, q, ss, F2, o);
+        sfac::Magnetic_Sf_Mr_Mi(ipat, j, iph, nsym, nat, Fast_Atom_Offset, icent, q, ss, F2, o);
     else if (t::Phase_Header[ph].Isy == -2)
-        sf::Magnetic_Sf_Basis_Fast(ipat, last, j, iph, nsym, nat, Fast_Atom_Offset, icent, q, ss,
-                                   F2, o);
+        sfac::Magnetic_Sf_Basis_Fast(ipat, last, j, iph, nsym, nat, Fast_Atom_Offset, icent, q, ss,
+                                     F2, o);
     else
-        sf::Magnetic_Sf_Components_Fast(ipat, last, j, iph, nsym, nat, Fast_Atom_Offset, icent, q,
-                                        ss, F2, o);
+        sfac::Magnetic_Sf_Components_Fast(ipat, last, j, iph, nsym, nat, Fast_Atom_Offset, icent, q,
+                                          ss, F2, o);
     return F2;
 }
 
@@ -127,7 +127,7 @@ float magnetic_part(int ipat, int last, int j, int iph, const Vec3 &q, float ss,
         float M = 0;
         for (int d = 0; d < set.Num_Domains; ++d) {
             const auto di = static_cast<std::size_t>(d);
-            sf::Magnetic_Options o;
+            sfac::Magnetic_Options o;
             o.domain = &set.Rot[di];
             o.mark = &mark;
             if (set.Translations)
@@ -142,7 +142,7 @@ float magnetic_part(int ipat, int last, int j, int iph, const Vec3 &q, float ss,
     }
     if (t::Chiral_Fraction_Switch[ph]) {
         const float p = t::Phase_Param_Table.value(iph, Chiral_Fraction_Slot, ipat);
-        sf::Magnetic_Options chi;
+        sfac::Magnetic_Options chi;
         chi.chirality = true;
         return (1.0f - p) * magnetic_fast(ipat, last, j, iph, q, ss, full_list, {}) +
                p * magnetic_fast(ipat, last, j, iph, q, ss, full_list, chi);
@@ -183,8 +183,8 @@ float Monte_Carlo_Score(int ipat, int iph, int iat0, int nat, int first, int las
         const float ss = 0.25f * (G[0] * q[0] * q[0] + G[1] * q[1] * q[1] + G[2] * q[2] * q[2] +
                                   G[3] * q[1] * q[2] + G[4] * q[0] * q[2] + G[5] * q[0] * q[1]);
         float F2 = 0;
-        sf::Calc_Structure_Factor(ipat, j, iph, sf_operators(ph), nat, iat0, sf_centre(ph), r.hkl,
-                                  q, ss, F2);
+        sfac::Calc_Structure_Factor(ipat, j, iph, sf_operators(ph), nat, iat0, sf_centre(ph), r.hkl,
+                                    q, ss, F2);
         ra.FF(ji, ps) = F2;
         const float lambda = jtyp == -1 ? ra.REFS(ji, 4, ps) : t::Lambda_Int[ps][ph];
         lkrn_extinction::Extinction_Correction(ipat, j, iph, {q[0], q[1], q[2]}, ss, lambda);
@@ -229,14 +229,14 @@ int Simulated_Annealing_Cost(int ipat, int iph, int iat0, int last, int first, f
         float c = 0;
         switch (jbt) {
         case 0:
-            sf::Sf_Nuclear_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
+            sfac::Sf_Nuclear_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
             break;
         case 4:
             lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
             break;
         case 5:
         case -5:
-            sf::Sf_Type5_P1(ipat, g, iph, nsym, nat, iat0, icent, r.hkl, r.q, ss, c);
+            sfac::Sf_Type5_P1(ipat, g, iph, nsym, nat, iat0, icent, r.hkl, r.q, ss, c);
             bk_store(ipat, g) = c;
             break;
         case 1:
@@ -246,7 +246,7 @@ int Simulated_Annealing_Cost(int ipat, int iph, int iat0, int last, int first, f
             break;
         case 6:
         case -6:
-            sf::Sf_Symmetry_Modes_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
+            sfac::Sf_Symmetry_Modes_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
             break;
         case 10:
         case -10: {
@@ -260,7 +260,7 @@ int Simulated_Annealing_Cost(int ipat, int iph, int iat0, int last, int first, f
                 bk_store(ipat, g) = c;
                 break;
             }
-            sf::Sf_Nuclear_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
+            sfac::Sf_Nuclear_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
             if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Propagation_Vectors[ph].Nvk == 0) ||
                 t::Time_Reversal_Flag[ph]) {
                 const float m = magnetic_part(ipat, last, g, iph, r.q, ss, false);

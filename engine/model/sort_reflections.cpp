@@ -79,15 +79,15 @@ template <class T> void carry(T *x, std::vector<T> &buf, int a) {
 } // namespace
 
 void Sort_Reflections(int pattern, int max_passes, int phase) {
-    namespace rt = lkrn_reflection_tables;
+    namespace refl = lkrn_reflection_tables;
     int offset = 0, a = 0;
     if (phase == All_Phases) {
         for (int ph = 1; ph <= lkrn_engine_tables::Nph; ++ph)
-            a += rt::phase_in_pattern(ph, pattern).NREF_PH;
+            a += refl::phase_in_pattern(ph, pattern).NREF_PH;
     } else {
         for (int ph = 1; ph < phase; ++ph)
-            offset += rt::phase_in_pattern(ph, pattern).NREF_PH;
-        a = rt::phase_in_pattern(phase, pattern).NREF_PH;
+            offset += refl::phase_in_pattern(ph, pattern).NREF_PH;
+        a = refl::phase_in_pattern(phase, pattern).NREF_PH;
     }
     if (a <= 0)
         return;

@@ -41,12 +41,12 @@ namespace lkrn_table_registry {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace rs = lkrn_results_state;
-namespace ps = lkrn_phase_setup_tables;
-namespace st = lkrn_setup_tables;
+namespace pst = lkrn_phase_setup_tables;
+namespace sutab = lkrn_setup_tables;
 namespace rz = lkrn_resolution_tables;
-namespace cs = lkrn_cycle_state;
+namespace cstate = lkrn_cycle_state;
 namespace g = lkrn_run_globals;
 namespace er = lkrn_end_of_run_tables;
 namespace rd = lkrn_run_dimensions;
@@ -338,17 +338,17 @@ void visit(Stamper &s, t::Soft_Restraint_Set_Type &r) {
 void visit(Stamper &s, rs::Phase_Volume_Entry &r) {
     fields(s, r.V, r.Var_V, r.Var_Scale);
 }
-void visit(Stamper &s, rt::Phase_Symmetry_Type &r) {
+void visit(Stamper &s, refl::Phase_Symmetry_Type &r) {
     fields(s, r.Minus_K, r.Eff_Moment, r.Magnetic_Only, r.Layer_Axis, r.Layer_Order,
            r.Special_Ref_Base, r.SpaceGroup_Symbol, r.SpG, r.Cell, r.MagSpG);
 }
-void visit(Stamper &s, rt::Phase_Pattern_Type &r) {
+void visit(Stamper &s, refl::Phase_Pattern_Type &r) {
     fields(s, r.Irf, r.Npr, r.NREF_PH, r.Dmin_User, r.Rmua, r.Special_Reflections);
 }
-void visit(Stamper &s, rt::Intensity_Correction_Table_Type &r) {
+void visit(Stamper &s, refl::Intensity_Correction_Table_Type &r) {
     fields(s, r.n, r.type_code, r.x, r.y);
 }
-void visit(Stamper &s, rt::Pattern_Working_Type &r) {
+void visit(Stamper &s, refl::Pattern_Working_Type &r) {
     fields(s, r.UVW, r.Xp, r.Yp, r.Correction);
 }
 void visit(Stamper &s, t::Scattering_Entry_Type &r) {
@@ -625,8 +625,8 @@ constexpr size_t KV = t::Max_Kvectors * 3;
 
 // A new field of these records has to be placed in the pattern copy below.
 static_assert(sizeof(t::Phase_Pattern_Type) == 16 * 4);
-static_assert(std::is_same_v<decltype(rt::Phase_Pattern_Type::Special_Reflections),
-                             std::vector<rt::Special_Reflection>>);
+static_assert(std::is_same_v<decltype(refl::Phase_Pattern_Type::Special_Reflections),
+                             std::vector<refl::Special_Reflection>>);
 
 // clang-format off
 const Model_Table phase_list[] = {
@@ -641,7 +641,7 @@ const Model_Table phase_list[] = {
     phase<Outer<t::Extra_Lines_Mark>>("Extra_Lines_Mark", Cleared),
     // Records with parts of their own: symmetry, cells.
     phase_record<Outer<t::Phase_Symmetry>>("Phase_Symmetry", Cleared),
-    phase_record<Outer<rt::Phase_Symmetry>>("lkrn_reflection_tables::Phase_Symmetry"),
+    phase_record<Outer<refl::Phase_Symmetry>>("lkrn_reflection_tables::Phase_Symmetry"),
     phase<Outer<t::Phase_Cell_Type>>("Phase_Cell_Type", Cleared),
     // Symmetry, vectors and structure-factor marks.
     phase<Outer<t::Nfact>>("Nfact", Cleared),
@@ -665,7 +665,7 @@ const Model_Table phase_list[] = {
     atom<Outer<t::In>>("In", Cleared),
     atom<Outer<t::Fin>>("Fin", Cleared),
     atom<Outer<t::N_t>>("N_t", Cleared),
-    atom<Outer<ps::Mult>>("lkrn_phase_setup_tables::Mult"),
+    atom<Outer<pst::Mult>>("lkrn_phase_setup_tables::Mult"),
     atom<Outer<t::DEG>>("DEG", Cleared),
     atom<Outer<t::KIND>>("KIND", Cleared),
     atom<Outer<rs::Rigid_Angle_Flag>>("Rigid_Angle_Flag"),
@@ -680,8 +680,8 @@ const Model_Table phase_list[] = {
     phase_record<Outer<t::Mode_Selection>>("Mode_Selection"),
     // Per phase and pattern, and the smaller per-phase tables.
     phase<Outer<t::Phase_Pattern>>("Phase_Pattern", Cleared),
-    phase_record<Outer<rt::Phase_Pattern>>("lkrn_reflection_tables::Phase_Pattern"),
-    phase<Outer<rt::Refl_File_Name>>("Refl_File_Name", Cleared),
+    phase_record<Outer<refl::Phase_Pattern>>("lkrn_reflection_tables::Phase_Pattern"),
+    phase<Outer<refl::Refl_File_Name>>("Refl_File_Name", Cleared),
     phase<Outer<t::Phase_Own_Zero>>("Phase_Own_Zero"),
     phase<Outer<t::PO_Directions>>("PO_Directions", Cleared),
     phase<Inner<t::Int_Data_Type>>("Int_Data_Type", Cleared),
@@ -703,7 +703,7 @@ const Model_Table phase_list[] = {
     phase<Outer_Of<agree_chi2>>("Phase_Agreement_Tables.Chi2_Sum"),
     phase<Outer_Of<agree_iobs>>("Phase_Agreement_Tables.Sum_Iobs"),
     phase<Outer_Of<agree_rf>>("Phase_Agreement_Tables.RF"),
-    phase<Outer<ps::First_Site_Occupancy>>("First_Site_Occupancy"),
+    phase<Outer<pst::First_Site_Occupancy>>("First_Site_Occupancy"),
     phase<Outer<t::Phase_Cell>>("Phase_Cell", Cleared),
     phase<Outer<rs::Phase_Volume_Table>>("Phase_Volume_Table"),
     phase<Outer<t::Phase_Cell_Volume>>("Phase_Cell_Volume", Cleared),
@@ -720,13 +720,13 @@ const Model_Table phase_list[] = {
     phase<Outer<t::XLambda_Values>>("XLambda_Values", Cleared),
     phase<Outer<t::XLambda_Codes>>("XLambda_Codes", Cleared),
     phase<Outer<t::Cell_Constraint_Flag>>("Cell_Constraint_Flag", Cleared),
-    phase<Outer<ps::Saved_Cell_Limits>>("Saved_Cell_Limits"),
-    phase<Outer<ps::Npar_Phase>>("Npar_Phase"),
+    phase<Outer<pst::Saved_Cell_Limits>>("Saved_Cell_Limits"),
+    phase<Outer<pst::Npar_Phase>>("Npar_Phase"),
     phase<Outer<t::Reduced_Ops_Flag>>("Reduced_Ops_Flag", Cleared),
     phase<Outer<rs::Max_Amplitude_Given>>("Max_Amplitude_Given"),
     phase<Outer<rs::Max_Amplitude>>("Max_Amplitude"),
     atom<Outer<t::Spc>>("Spc", Cleared),
-    atom<Outer<ps::Covalent_Radius>>("Covalent_Radius"),
+    atom<Outer<pst::Covalent_Radius>>("Covalent_Radius"),
     // Restraints, parameters and texts.
     phase_record<Outer<t::Soft_Restraint_Table>>("Soft_Restraint_Table"),
     phase_record<Outer<lkrn_restraint_sums::Phase_Restraint_Sums>>("Phase_Restraint_Sums", Cleared),
@@ -828,7 +828,7 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::Dfp>>("Dfp", true, Cleared),
     pattern<Outer<t::Dfpp>>("Dfpp", true, Cleared),
     pattern<Outer<t::Form_Factor_Tables>>("Form_Factor_Tables", true, Cleared),
-    pattern<Outer<rt::Pattern_Working>>("Pattern_Working"),
+    pattern<Outer<refl::Pattern_Working>>("Pattern_Working"),
     pattern<Outer<rz::Irf_Parameters>>("Irf_Parameters", false),
     // The .int files of a pattern: read again by every run.
     pattern<Outer<lkrn_integrated_tables::Int_File>>("Int_File", true, Cleared),
@@ -843,16 +843,16 @@ const Model_Table pattern_list[] = {
     pattern<Outer<rz::Z_inst>>("Z_inst"),
     pattern<Outer<rz::Irf_Table>>("Irf_Table"),
     pattern<Outer<rz::Irf_Given>>("Irf_Given"),
-    pattern<Outer<st::Xray_Pattern>>("Xray_Pattern"),
-    pattern<Outer<st::Background_File>>("Background_File"),
-    pattern<Outer<st::Corr_Form>>("Corr_Form"),
-    pattern<Outer<st::Anomalous_Index>>("Anomalous_Index"),
-    pattern<Outer<ps::Calculation_Mode>>("Calculation_Mode"),
-    pattern<Outer<cs::Bkg_Recalc>>("Bkg_Recalc"),
-    pattern<Outer<cs::Debye_Bkg>>("Debye_Bkg"),
-    pattern<Outer<cs::Points_Used>>("Points_Used"),
-    pattern<Outer<cs::Points_Bragg>>("Points_Bragg"),
-    pattern<Outer<cs::Weighted_Residual_Sum>>("Weighted_Residual_Sum"),
+    pattern<Outer<sutab::Xray_Pattern>>("Xray_Pattern"),
+    pattern<Outer<sutab::Background_File>>("Background_File"),
+    pattern<Outer<sutab::Corr_Form>>("Corr_Form"),
+    pattern<Outer<sutab::Anomalous_Index>>("Anomalous_Index"),
+    pattern<Outer<pst::Calculation_Mode>>("Calculation_Mode"),
+    pattern<Outer<cstate::Bkg_Recalc>>("Bkg_Recalc"),
+    pattern<Outer<cstate::Debye_Bkg>>("Debye_Bkg"),
+    pattern<Outer<cstate::Points_Used>>("Points_Used"),
+    pattern<Outer<cstate::Points_Bragg>>("Points_Bragg"),
+    pattern<Outer<cstate::Weighted_Residual_Sum>>("Weighted_Residual_Sum"),
     pattern<Outer<rs::Fit_Method_Label>>("Fit_Method_Label"),
     pattern<Outer<er::Excluded_Margin>>("Excluded_Margin"),
     pattern<Outer<er::Sav_Range>>("Sav_Range"),
@@ -887,12 +887,12 @@ const Model_Table pattern_list[] = {
     pattern<Inner_Field<t::Phase_Pattern, &t::Phase_Pattern_Type::Num_ScaleFact>>("Phase_Pattern.Num_ScaleFact", false),
     pattern<Inner_Field<t::Phase_Pattern, &t::Phase_Pattern_Type::naxes>>("Phase_Pattern.naxes", false),
     pattern<Inner_Field<t::Phase_Pattern, &t::Phase_Pattern_Type::N_Int_steps>>("Phase_Pattern.N_Int_steps", false),
-    pattern<Inner_Field<rt::Phase_Pattern, &rt::Phase_Pattern_Type::Irf>>("lkrn_reflection_tables::Phase_Pattern.Irf"),
-    pattern<Inner_Field<rt::Phase_Pattern, &rt::Phase_Pattern_Type::Npr>>("lkrn_reflection_tables::Phase_Pattern.Npr"),
-    pattern<Inner_Field<rt::Phase_Pattern, &rt::Phase_Pattern_Type::NREF_PH>>("lkrn_reflection_tables::Phase_Pattern.NREF_PH"),
-    pattern<Inner_Field<rt::Phase_Pattern, &rt::Phase_Pattern_Type::Dmin_User>>("lkrn_reflection_tables::Phase_Pattern.Dmin_User", false),
-    pattern<Inner_Field<rt::Phase_Pattern, &rt::Phase_Pattern_Type::Rmua>>("lkrn_reflection_tables::Phase_Pattern.Rmua"),
-    pattern<Inner_Field<rt::Phase_Pattern, &rt::Phase_Pattern_Type::Special_Reflections>>("lkrn_reflection_tables::Phase_Pattern.Special_Reflections"),
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Irf>>("lkrn_reflection_tables::Phase_Pattern.Irf"),
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Npr>>("lkrn_reflection_tables::Phase_Pattern.Npr"),
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::NREF_PH>>("lkrn_reflection_tables::Phase_Pattern.NREF_PH"),
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Dmin_User>>("lkrn_reflection_tables::Phase_Pattern.Dmin_User", false),
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Rmua>>("lkrn_reflection_tables::Phase_Pattern.Rmua"),
+    pattern<Inner_Field<refl::Phase_Pattern, &refl::Phase_Pattern_Type::Special_Reflections>>("lkrn_reflection_tables::Phase_Pattern.Special_Reflections"),
     pattern<Field_Entries<t::Phase_Commands, &t::Phase_Commands_Type::File_Hkl>>("Phase_Commands.File_Hkl"),
     pattern<Inner<t::Phase_Own_Zero>>("Phase_Own_Zero"),
     pattern<Inner<t::PO_Directions>>("PO_Directions"),
@@ -912,7 +912,7 @@ const Model_Table pattern_list[] = {
     pattern<Inner_Of<agree_iobs>>("Phase_Agreement_Tables.Sum_Iobs", false),
     pattern<Inner_Of<agree_rf>>("Phase_Agreement_Tables.RF", false),
     pattern<Inner<t::Phase_Cell>>("Phase_Cell"),
-    pattern<Inner<rt::Refl_File_Name>>("Refl_File_Name"),
+    pattern<Inner<refl::Refl_File_Name>>("Refl_File_Name"),
     pattern<Inner<rs::Phase_Volume_Table>>("Phase_Volume_Table"),
     pattern<Inner<t::Phase_Cell_Volume>>("Phase_Cell_Volume"),
     pattern<Inner<t::XLambda_Values>>("XLambda_Values"),

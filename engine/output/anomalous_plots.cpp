@@ -161,12 +161,12 @@ void Resample_On_Grid(int n, std::span<const float> x, std::span<float> y, float
 }
 
 void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
-    namespace d = detail;
-    const std::string file = d::anomalous_file(p, q, ".cgf");
+    namespace apd = detail;
+    const std::string file = apd::anomalous_file(p, q, ".cgf");
     const auto &pa = lkrn_work_arrays::Point_Arrays;
     const int m = std::max(n_p, n_q);
     if (m < 2 || std::min(n_p, n_q) < 1) {
-        d::not_written(file, "a common grid needs two points");
+        apd::not_written(file, "a common grid needs two points");
         return;
     }
     // Per pattern: abscissa 2 sin(theta)/lambda, corrected observed and calculated.
@@ -186,7 +186,7 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
             const size_t kk = static_cast<size_t>(k - 1);
             const float theta = (pa.TXV(kk, c) - Z) * 0.5f;
             r.u[kk] = 2.0f * lkrn_math_general::sind_sp(theta) / lambda;
-            const float L = d::lorentz_polarisation(theta, K);
+            const float L = apd::lorentz_polarisation(theta, K);
             r.O[kk] = (pa.Y(kk, c) - lkrn_profile_background::Background_At_Point(k, x)) / L;
             r.C[kk] = pa.YC(kk, c) / L;
             r.sum += r.C[kk];
@@ -195,7 +195,7 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
     };
     Corrected P = correct(p, n_p), Q = correct(q, n_q);
     if (!(P.sum != 0.0f)) {
-        d::not_written(file, "the resonant pattern has no calculated intensity");
+        apd::not_written(file, "the resonant pattern has no calculated intensity");
         return;
     }
     const float f = Q.sum / P.sum;
@@ -206,7 +206,7 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
     const float x0 = std::max(P.u[0], Q.u[0]);
     const float x1 = std::min(P.u[static_cast<size_t>(n_p - 1)], Q.u[static_cast<size_t>(n_q - 1)]);
     if (!(x1 > x0)) {
-        d::not_written(file, "the two patterns have no common range");
+        apd::not_written(file, "the two patterns have no common range");
         return;
     }
     const float dx = (x1 - x0) / static_cast<float>(m - 1);
@@ -235,7 +235,7 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
     const std::string fp(lkrn_text::trim_right(g::Run_File_Names[static_cast<size_t>(p)]));
     const std::string fq(lkrn_text::trim_right(g::Run_File_Names[static_cast<size_t>(q)]));
     const std::string pair = fp + " minus " + fq;
-    const d::Cgf_Curve curves[3] = {
+    const apd::Cgf_Curve curves[3] = {
         {" Observed: " + pair, " Delta{Yobs(res)-Yobs(nres)} ", "#              SIZE : 1.0",
          "#          RGBCOLOR : RGB(  0,  0,255)", 0, grid, dobs},
         {" Calculated: " + pair, " Delta{Ycal(res)-Ycal(nres)}", "#              SIZE : 0.0",
@@ -243,7 +243,7 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
         {" Difference: " + pair, " Difference {Delta(obs)-Delta(cal)}", "#              SIZE : 0.0",
          "#          RGBCOLOR : RGB(255,  0,  0) ", 1, grid, ddif},
     };
-    d::Cgf_Header h;
+    apd::Cgf_Header h;
     h.main_legend = std::string(lkrn_text::trim_right(t::Title));
     h.x_legend = "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)";
     h.y_legend = "# Y LEGEND TEXT   : Dif-Intensity (a.u.)";
@@ -251,9 +251,9 @@ void Write_Anomalous_Difference_Patterns(int p, int q, int n_p, int n_q) {
     h.xmax = x1;
     h.ymin = ymin;
     h.ymax = ymax;
-    const int unit = d::open_replace(file);
-    d::write_cgf(unit, h, curves);
-    d::close_checked(unit, file);
+    const int unit = apd::open_replace(file);
+    apd::write_cgf(unit, h, curves);
+    apd::close_checked(unit, file);
 }
 
 } // namespace lkrn_anomalous_plots

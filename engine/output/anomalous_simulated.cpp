@@ -31,7 +31,7 @@ namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
-namespace ap = lkrn_anomalous_plots::detail;
+namespace apd = lkrn_anomalous_plots::detail;
 using std::size_t;
 
 size_t ix(int one_based) {
@@ -97,7 +97,7 @@ void write_prf(const std::string &file, int p, int n, int np, std::span<const fl
                std::span<const float> dcal) {
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const size_t c = ix(p);
-    const int u = ap::open_replace(file);
+    const int u = apd::open_replace(file);
     rt::write_unit(u, "(a)", {"Anomalous-Difference patterns for : " + title_without_comm()});
     rt::write_unit(u, "(a,f9.4)",
                    {"3111   1.0000", t::Pattern_Globals.value(p, Pattern_Slot::Zero)});
@@ -143,7 +143,7 @@ void write_prf(const std::string &file, int p, int n, int np, std::span<const fl
                                 t::Kvec_Param_Table.value(f, v, 3)});
         rt::write_unit(u, "(24i3)", ihkl);
     }
-    ap::close_checked(u, file);
+    apd::close_checked(u, file);
 }
 
 } // namespace
@@ -169,8 +169,8 @@ void Nonresonant_Profile(int p, int q, std::span<float> out) {
 void Write_Anomalous_Simulated_Difference_Patterns(int p, int q, int n) {
     const auto &pa = lkrn_work_arrays::Point_Arrays;
     const size_t c = ix(p);
-    const std::string prf = ap::anomalous_file(p, q, ".prf");
-    const std::string cgf = ap::anomalous_file(p, q, ".cgf");
+    const std::string prf = apd::anomalous_file(p, q, ".prf");
+    const std::string cgf = apd::anomalous_file(p, q, ".cgf");
     n = std::clamp(n, 0, static_cast<int>(pa.YC.allocated() ? pa.YC.extent(0) : 0));
     const size_t N = static_cast<size_t>(n);
 
@@ -184,8 +184,8 @@ void Write_Anomalous_Simulated_Difference_Patterns(int p, int q, int n) {
     }
     if (!(w > 0.0f)) {
         const std::string why = "the resonant pattern has no positive intensity above background";
-        ap::not_written(prf, why);
-        ap::not_written(cgf, why);
+        apd::not_written(prf, why);
+        apd::not_written(cgf, why);
         return;
     }
     const float s = 100.0f / w;
@@ -230,7 +230,7 @@ void Write_Anomalous_Simulated_Difference_Patterns(int p, int q, int n) {
     const std::string fp(lkrn_text::trim_right(g::Run_File_Names[static_cast<size_t>(p)]));
     const std::string fq(lkrn_text::trim_right(g::Run_File_Names[static_cast<size_t>(q)]));
     const std::string pair = fp + " minus " + fq;
-    const ap::Cgf_Curve curves[4] = {
+    const apd::Cgf_Curve curves[4] = {
         {" Observed: " + pair, " Yobs(res) ", "#              SIZE : 1.5",
          "#          RGBCOLOR : RGB(  0,  0,255)", 0, x, o},
         {" Observed: " + pair, " Ycal(res) ", "#              SIZE : 0.0",
@@ -240,7 +240,7 @@ void Write_Anomalous_Simulated_Difference_Patterns(int p, int q, int n) {
         {" Calculated: " + pair, "  Ycal(res)-Ycal(non-res)", "#              SIZE : 0.0",
          "#          RGBCOLOR : RGB(  0,  0,  0) ", 1, x, dres},
     };
-    ap::Cgf_Header h;
+    apd::Cgf_Header h;
     h.main_legend = std::string(lkrn_text::trim_right(t::Title));
     h.x_legend = "# X LEGEND TEXT   : 2Theta (degrees)";
     h.y_legend = "# Y LEGEND TEXT   : Dif-Intensity (a.u.)";
@@ -248,9 +248,9 @@ void Write_Anomalous_Simulated_Difference_Patterns(int p, int q, int n) {
     h.xmax = t::Thmax[c];
     h.ymin = S;
     h.ymax = U;
-    const int unit = ap::open_replace(cgf);
-    ap::write_cgf(unit, h, curves);
-    ap::close_checked(unit, cgf);
+    const int unit = apd::open_replace(cgf);
+    apd::write_cgf(unit, h, curves);
+    apd::close_checked(unit, cgf);
 }
 
 } // namespace lkrn_anomalous_simulated

@@ -22,11 +22,11 @@ namespace lkrn_prf_fixed {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace rn = lkrn_runtime;
-namespace d = lkrn_prf_detail;
+namespace prfd = lkrn_prf_detail;
 
-constexpr int U = d::Prf_Unit;
+constexpr int U = prfd::Prf_Unit;
 constexpr const char *Intensity_Formats[5] = {"(8(f7.0,1x))", "(8(f7.1,1x))", "(8(f7.2,1x))",
                                               "(8(f7.3,1x))", "(8(f7.4,1x))"};
 
@@ -34,7 +34,7 @@ constexpr const char *Intensity_Formats[5] = {"(8(f7.0,1x))", "(8(f7.1,1x))", "(
 void write_counts(int ipat, int first, int last) {
     rn::OutList items;
     for (int k = first; k <= last; ++k)
-        items.add(rt::phase_in_pattern(k, ipat).NREF_PH);
+        items.add(refl::phase_in_pattern(k, ipat).NREF_PH);
     for (int k = first; k <= last; ++k)
         items.add(t::Phase_Header(k).Nvk);
     rn::write_unit(U, "(16I5)", items);
@@ -64,7 +64,7 @@ void write_positions(std::size_t q, int nref) {
             const float v = refs(static_cast<std::size_t>(j), 1, q);
             if (j > j0)
                 fmt += ",";
-            fmt += d::fitted_f(v, 8, 3);
+            fmt += prfd::fitted_f(v, 8, 3);
             items.add(v);
         }
         fmt += ")";
@@ -85,27 +85,27 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
 
     // Intensities of 1.0E6 and more fit no 7-column field: they are scaled by
     // powers of 0.1, as in the tabbed layout, until they fit.
-    const d::Intensity_Scale sc = d::intensity_scale(ymax);
+    const prfd::Intensity_Scale sc = prfd::intensity_scale(ymax);
     if (!sc.finite)
         lkrn_front_end::Write_Message(" => Pattern#" + rn::int_text(ipat) +
                                       ": the maximum intensity is not a finite number: the "
                                       "profile file is written unscaled");
-    const char *ifmt = Intensity_Formats[d::intensity_decimals(sc.finite ? sc.M : 1.0E6f)];
+    const char *ifmt = Intensity_Formats[prfd::intensity_decimals(sc.finite ? sc.M : 1.0E6f)];
 
-    rn::write_unit(U, "(A)", {d::title_line()});
+    rn::write_unit(U, "(A)", {prfd::title_line()});
     rn::write_unit(U, "(A,F9.4)", {"3111   1.0000", zero});
     const float thmax = t::Thmax[q], thmin = t::Thmin[q];
-    rn::write_unit(U,
-                   "(" + d::fitted_f(thmax, 8, 3) + "," + d::fitted_f(thmin, 8, 3) + ",F8.5,2I8)",
-                   {thmax, thmin, t::Step[q], 8, uni});
-    const d::Calibration cal = d::calibration(ipat);
+    rn::write_unit(
+        U, "(" + prfd::fitted_f(thmax, 8, 3) + "," + prfd::fitted_f(thmin, 8, 3) + ",F8.5,2I8)",
+        {thmax, thmin, t::Step[q], 8, uni});
+    const prfd::Calibration cal = prfd::calibration(ipat);
     const float c1 = cal.c1, c2 = cal.c2, c3 = cal.c3;
     const float l1 = t::Lambda[q][0], l2 = t::Lambda[q][1];
     // A time-of-flight Dtt1 of 10000 and more would not fit F10.5 either.
     rn::write_unit(U,
-                   "(I3,I7," + d::fitted_f(l1, 10, 5) + "," + d::fitted_f(l2, 10, 5) + "," +
-                       d::fitted_f(c1, 10, 5) + "," + d::fitted_f(c2, 10, 5) + "," +
-                       d::fitted_f(c3, 10, 5) + ")",
+                   "(I3,I7," + prfd::fitted_f(l1, 10, 5) + "," + prfd::fitted_f(l2, 10, 5) + "," +
+                       prfd::fitted_f(c1, 10, 5) + "," + prfd::fitted_f(c2, 10, 5) + "," +
+                       prfd::fitted_f(c3, 10, 5) + ")",
                    {t::Nph, npts, l1, l2, c1, c2, c3});
     if (nph <= 8) {
         write_counts(ipat, 1, nph);
@@ -135,7 +135,7 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
         // fewer decimals.
         const float lo = t::Excluded_Low[q][static_cast<std::size_t>(r)];
         const float hi = t::Excluded_High[q][static_cast<std::size_t>(r)];
-        rn::write_unit(U, "(" + d::fitted_f(lo, 8, 2) + "," + d::fitted_f(hi, 8, 2) + ")",
+        rn::write_unit(U, "(" + prfd::fitted_f(lo, 8, 2) + "," + prfd::fitted_f(hi, 8, 2) + ")",
                        {lo, hi});
     }
     if (nvk_total == 0)

@@ -30,11 +30,11 @@ namespace {
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
 using lkrn_model_slots::Phase_Slot;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace rn = lkrn_runtime;
-namespace d = lkrn_prf_detail;
+namespace prfd = lkrn_prf_detail;
 
-constexpr int U = d::Prf_Unit;
+constexpr int U = prfd::Prf_Unit;
 constexpr std::string_view Tab = "\t";
 
 // Point formats and combined formats by decimals 0..4. The TABs, the blank
@@ -167,7 +167,7 @@ private:
 void write_counts(int ipat, int first, int last, const char *fmt, int nex, bool with_nex) {
     rn::OutList items;
     for (int k = first; k <= last; ++k)
-        items.add(rt::phase_in_pattern(k, ipat).NREF_PH);
+        items.add(refl::phase_in_pattern(k, ipat).NREF_PH);
     for (int k = first; k <= last; ++k)
         items.add(t::Phase_Header(k).Nvk);
     if (with_nex)
@@ -179,8 +179,8 @@ void write_header(const Pattern_View &v, int code, int nvk_total) {
     const std::size_t q = v.q;
     const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
     const int nph = std::clamp(t::Nph, 0, t::Max_Phases);
-    rn::write_unit(U, "(A)", {d::title_line()});
-    const d::Calibration c = d::calibration(v.ipat);
+    rn::write_unit(U, "(A)", {prfd::title_line()});
+    const prfd::Calibration c = prfd::calibration(v.ipat);
     rn::write_unit(U, "(I3,I7,5F12.5,I5)",
                    {t::Nph, npts, t::Lambda[q][0], t::Lambda[q][1], c.c1, c.c2, c.c3, v.uni});
     const bool narrow = code == -3;
@@ -230,7 +230,7 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     v.q = q;
     // The scaled maximum M = s * ymax is what the written intensities reach;
     // the decimals, the difference offset and the tick step follow it.
-    const d::Intensity_Scale sc = d::intensity_scale(ymax);
+    const prfd::Intensity_Scale sc = prfd::intensity_scale(ymax);
     if (!sc.finite)
         lkrn_front_end::Write_Message(" => Pattern#" + rn::int_text(ipat) +
                                       ": the maximum intensity is not a finite number: the "
@@ -239,7 +239,7 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     v.M = sc.M;
     v.m16 = static_cast<int>(v.M * 0.0625f);
     v.b0 = v.s * ymin;
-    const int decimals = sc.finite ? d::intensity_decimals(v.M) : 0;
+    const int decimals = sc.finite ? prfd::intensity_decimals(v.M) : 0;
     v.uni = t::Uni[q];
     v.npr = t::Npr[q];
     v.nex = std::clamp(t::Nex[q], 0, t::Max_Excluded_Regions);
@@ -248,14 +248,14 @@ void Write_Pattern_Columns(int ipat, int nref_total, int nvk_total, float ymin, 
     v.glb2 = t::Pattern_Globals.value(ipat, Pattern_Slot::SyCos);
     v.glb3 = t::Pattern_Globals.value(ipat, Pattern_Slot::SySin);
     v.zero_shift = lkrn_resolution_tables::Irf_Parameters[q].Zero_i;
-    v.dtt2 = d::calibration(ipat).c3;
+    v.dtt2 = prfd::calibration(ipat).c3;
 
     // Side by side needs a point for every reflection of the 16 phase slots;
     // otherwise the pattern is written, now and for the rest of the run, as code 3.
     if (code == -3) {
         int r16 = 0;
         for (int k = 1; k <= t::Max_Phases; ++k)
-            r16 += rt::phase_in_pattern(k, ipat).NREF_PH;
+            r16 += refl::phase_in_pattern(k, ipat).NREF_PH;
         if (r16 > npts) {
             t::Prf[q] = 3;
             code = 3;

@@ -1,5 +1,7 @@
 #include "engine/profiles/cw_profiles.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -160,64 +162,88 @@ void shape_entries(Derivative_Sink &sink, int code, float I, float tt, float cos
     }
 }
 
-} // namespace
+// The reflection's broadening models: layer term, strain, hkl shift and (for
+// code 7) size, with their sensitivities.
+struct Broadening {
+    float hlay = 0, dst2 = 0, shift = 0, lsize = 0;
+    std::array<float, 21> dstrain{}, dshift{}, dsize{};
+};
 
-void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
-    auto &w = wa::Work_Arrays;
-    auto &ra = wa::Reflection_Arrays;
-    static Reflection_Context c;
-    Cw_Angles a;
-    if (!begin_cw_reflection(k, q, c, a, quantities, build_quantity_map))
-        return;
-    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
-    const int ph = c.ph, code = c.code;
+void broadening(const Reflection_Context &c, const Cw_Angles &a, Broadening &b) {
+    const int k = c.k, q = c.q, ph = c.ph;
     const float h = c.h[0], kk2 = c.h[1], l = c.h[2], Q = c.Q;
-    const float tant = a.tant, cost = a.cost, cos2 = a.cos2, sin2t = a.sin2t;
-
-    float hlay = 0.0f, hgg;
+    b.hlay = 0.0f;
+    float hgg;
     if (layer_term(c, hgg))
-        hlay = Deg2 * a.lambda * (hgg / std::sqrt(Q)) / cost;
+        b.hlay = Deg2 * a.lambda * (hgg / std::sqrt(Q)) / a.cost;
+    b.dst2 = 0.0f;
+    b.dstrain = {};
+    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, b.dst2, Q, c.metric, &b.dstrain);
+    b.shift = 0.0f;
+    b.dshift = {};
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, c.component, h, kk2, l, ph, a.tant, b.shift, Q,
+                                        c.metric, &b.dshift);
+    b.lsize = 0.0f;
+    b.dsize = {};
+    if (c.code == 7)
+        lkrn_size_broadening::Size_Broadening(q, k, c.component, h, kk2, l, ph, b.lsize, Q,
+                                              c.metric, &b.dsize);
+}
 
-    // Broadening models: strain; no size or hkl-shift model is in the engine yet.
-    float dst2 = 0.0f;
-    std::array<float, 21> dstrain;
-    lkrn_strain_broadening::STRAIN(q, k, h, kk2, l, ph, dst2, Q, c.metric, &dstrain);
-    float shift = 0.0f;
-    std::array<float, 21> dshift;
-    lkrn_hkl_peak_shift::Hkl_Peak_Shift(q, k, c.component, h, kk2, l, ph, tant, shift, Q, c.metric,
-                                        &dshift);
-    float lsize = 0.0f;
-    std::array<float, 21> dsize{};
-    if (code == 7)
-        lkrn_size_broadening::Size_Broadening(q, k, c.component, h, kk2, l, ph, lsize, Q, c.metric,
-                                              &dsize);
-    const float dHG2 = c.individual[0], dHL = c.individual[1], dShift = c.individual[2],
-                dU = c.individual[3], dY = c.individual[4];
+// The Caglioti terms of the component (the second wavelength's own when it
+// has them) and, for code 7, the Lorentzian ones with the strain mixed in.
+struct Width_Terms {
+    int su = 0; // slot of U
+    float V = 0, W = 0, Uq = 0, Xq = 0, Yq = 0, zmix = 0;
+};
+
+Width_Terms width_terms(const Reflection_Context &c, const Broadening &b) {
+    const int q = c.q, ph = c.ph;
     const bool l2 = c.component == 2 && et::Lambda2_Widths(q);
-    const int su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
-    const float U = phase_table.value(ph, su, q), V = phase_table.value(ph, su + 1, q),
-                W = phase_table.value(ph, su + 2, q);
-    const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
-    float Uq, Xq = 0.0f, Yq = 0.0f;
-    if (code == 7) {
-        w.HSS(s) = std::sqrt(std::fabs(dst2));
-        Xq = phase_table.value(ph, Phase_Slot::X, q) + zmix * w.HSS(s);
-        Yq = phase_table.value(ph, Phase_Slot::Y, q) + dY + lsize;
-        Uq = U + dU + (1.0f - zmix) * (1.0f - zmix) * dst2;
+    Width_Terms t;
+    t.su = l2 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+    const float U = phase_table.value(ph, t.su, q);
+    t.V = phase_table.value(ph, t.su + 1, q);
+    t.W = phase_table.value(ph, t.su + 2, q);
+    t.zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
+    if (c.code == 7) {
+        auto &hss = wa::Work_Arrays.HSS(c.s);
+        hss = std::sqrt(std::fabs(b.dst2));
+        t.Xq = phase_table.value(ph, Phase_Slot::X, q) + t.zmix * hss;
+        t.Yq = phase_table.value(ph, Phase_Slot::Y, q) + c.individual[4] + b.lsize;
+        t.Uq = U + c.individual[3] + (1.0f - t.zmix) * (1.0f - t.zmix) * b.dst2;
     } else {
-        Uq = U + dst2;
+        t.Uq = U + b.dst2;
     }
-    const float tt = dShift + shift + Deg2 * a.theta;
-    lkrn_lorentz_follow::Follow_Lorentz_Factor(k, q, ph, c.component, tt, dShift + shift,
-                                               static_cast<int>(s));
-    ra.REFS(kk, 1, qq) = tt;
-    const bool asym_on = tt <= et::AsyLim(q);
+    return t;
+}
 
+// The peak's 2theta (REFS column 2), followed by the intensity factor.
+float store_position(const Reflection_Context &c, const Cw_Angles &a, const Broadening &b) {
+    const float dShift = c.individual[2];
+    const float tt = dShift + b.shift + Deg2 * a.theta;
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(c.k, c.q, c.ph, c.component, tt, dShift + b.shift,
+                                               static_cast<int>(c.s));
+    wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = tt;
+    return tt;
+}
+
+// The Gaussian and (code 7) Lorentzian widths, each held at 1e-10 with a
+// report when negative, the FWHM and mixing, and code 11's right-hand width.
+// Returns the FWHM; cdisp is the displacement's angular factor.
+float store_widths(const Reflection_Context &c, const Cw_Angles &a, const Broadening &b,
+                   const Width_Terms &t, float tt, float &cdisp, int &negative_gaussian,
+                   int &negative_lorentzian) {
+    auto &ra = wa::Reflection_Arrays;
+    const std::size_t kk = c.kk, qq = c.qq;
+    const int q = c.q, ph = c.ph, code = c.code;
+    const float tant = a.tant, cos2 = a.cos2;
     const float gausiz = phase_table.value(ph, Phase_Slot::GSize, q);
-    float hg2 = W + ra.GGI(kk, qq) + dHG2 + gausiz / cos2 + hlay * hlay + (V + Uq * tant) * tant;
-    const float cdisp = et::COS2T_SHIFT(q) ? a.cos2t : cost;
+    float hg2 = t.W + ra.GGI(kk, qq) + c.individual[0] + gausiz / cos2 + b.hlay * b.hlay +
+                (t.V + t.Uq * tant) * tant;
+    cdisp = et::COS2T_SHIFT(q) ? a.cos2t : a.cost;
     const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * cdisp +
-                      pattern_table.value(q, Pattern_Slot::SySin) * sin2t;
+                      pattern_table.value(q, Pattern_Slot::SySin) * a.sin2t;
     if (code == 11 && ttc <= 90.0f)
         hg2 += phase_table.value(ph, Phase_Slot::SL_Asym, q) / (tant * tant);
     float HG;
@@ -231,7 +257,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.HALFG(kk, qq) = HG;
     float H = HG, HL = 0.0f;
     if (code == 7) {
-        HL = dHL + ra.CCI(kk, qq) + Xq * tant + Yq / cost;
+        HL = c.individual[1] + ra.CCI(kk, qq) + t.Xq * tant + t.Yq / a.cost;
         if (HL < 0.0f) {
             HL = 1.0e-10f;
             report_negative_width(negative_lorentzian, " => Lorentzian FWHM < 0 at 2theta: ", tt,
@@ -245,13 +271,75 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     ra.REFS(kk, 0, qq) = H;
     if (code == 11) {
         float hr2 = gausiz / cos2 +
-                    tant * ((dst2 + phase_table.value(ph, Phase_Slot::U_Right, q)) * tant +
+                    tant * ((b.dst2 + phase_table.value(ph, Phase_Slot::U_Right, q)) * tant +
                             phase_table.value(ph, Phase_Slot::V_Right, q)) +
                     phase_table.value(ph, Phase_Slot::W_Right, q);
         if (ttc > 90.0f)
             hr2 += phase_table.value(ph, Phase_Slot::DL_Asym, q) / (tant * tant);
         ra.HALFL(kk, qq) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
     }
+    return H;
+}
+
+void width_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
+                       const Broadening &b, int su, float H, float I) {
+    const int code = c.code;
+    const float tant = a.tant, cost = a.cost;
+    sink.slot(su, I * tant * tant);
+    sink.slot(su + 1, I * tant);
+    sink.slot(su + 2, I);
+    sink.slot(Phase_Slot::GSize, I / a.cos2);
+    if (code == 7)
+        for (int j = 0; j < 9; ++j)
+            sink.slot(Phase_Slot::Size1 + j, I * b.dsize[static_cast<std::size_t>(j)] / cost);
+    sink.shifts(b.dshift, I);
+    for (int j = 0; j < 15; ++j)
+        sink.slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
+                                               b.dstrain[static_cast<std::size_t>(j)]);
+    if (code == 7)
+        sink.slot(Phase_Slot::LorStr, I * tant * wa::Work_Arrays.HSS(c.s));
+    else
+        sink.slot(Phase_Slot::LorStr, I * H);
+}
+
+void individual_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
+                            float I) {
+    if (!c.special)
+        return;
+    const float e[5] = {I, I, I, I * a.tant * a.tant, I / a.cost};
+    for (int j = 0; j < 5; ++j)
+        sink.slot(c.c0 + j, e[j]);
+    const std::uint8_t what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
+                                  Q_SPECIAL_Y};
+    quantities.mark_individual(c, what);
+}
+
+void position_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
+                          float cdisp, bool asym_on, float I) {
+    sink.cw_position(a, I);
+    if (et::Phase_Own_Zero(c.ph, c.q)) {
+        sink.slot(Phase_Slot::Zero_ph, I);
+        sink.slot(Phase_Slot::SyCos_ph, I * cdisp);
+        sink.slot(Phase_Slot::SySin_ph, I * a.sin2t);
+    }
+    if (asym_on)
+        sink.cw_asymmetry(a, I);
+}
+
+} // namespace
+
+void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzian) {
+    static Reflection_Context c;
+    static Broadening b;
+    Cw_Angles a;
+    if (!begin_cw_reflection(k, q, c, a, quantities, build_quantity_map))
+        return;
+    broadening(c, a, b);
+    const Width_Terms t = width_terms(c, b);
+    const float tt = store_position(c, a, b);
+    const bool asym_on = tt <= et::AsyLim(q);
+    float cdisp;
+    const float H = store_widths(c, a, b, t, tt, cdisp, negative_gaussian, negative_lorentzian);
 
     const float F2 = phase_f2(c, installed_f2(stop_phase_type));
     const float I = oriented_intensity(c, Data_Kind::Constant_Wavelength, F2, a.sin2);
@@ -259,39 +347,11 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     if (sink.npar() <= 0)
         return;
     sink.scale(I);
-    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * cost));
-    sink.slot(su, I * tant * tant);
-    sink.slot(su + 1, I * tant);
-    sink.slot(su + 2, I);
-    sink.slot(Phase_Slot::GSize, I / cos2);
-    if (code == 7)
-        for (int j = 0; j < 9; ++j)
-            sink.slot(Phase_Slot::Size1 + j, I * dsize[static_cast<std::size_t>(j)] / cost);
-    sink.shifts(dshift, I);
-    for (int j = 0; j < 15; ++j)
-        sink.slot(Phase_Slot::Strain1 + j, (code == 7 ? I * tant / 2.0f : I * tant * tant) *
-                                               dstrain[static_cast<std::size_t>(j)]);
-    if (code == 7)
-        sink.slot(Phase_Slot::LorStr, I * tant * w.HSS(s));
-    else
-        sink.slot(Phase_Slot::LorStr, I * H);
-    shape_entries(sink, code, I, tt, cost, tant, asym_on);
-    if (c.special) {
-        const float e[5] = {I, I, I, I * tant * tant, I / cost};
-        for (int j = 0; j < 5; ++j)
-            sink.slot(c.c0 + j, e[j]);
-        const std::uint8_t what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
-                                      Q_SPECIAL_Y};
-        quantities.mark_individual(c, what);
-    }
-    sink.cw_position(a, I);
-    if (et::Phase_Own_Zero(ph, q)) {
-        sink.slot(Phase_Slot::Zero_ph, I);
-        sink.slot(Phase_Slot::SyCos_ph, I * cdisp);
-        sink.slot(Phase_Slot::SySin_ph, I * sin2t);
-    }
-    if (asym_on)
-        sink.cw_asymmetry(a, I);
+    sink.metric((a.lambda * a.lambda / 4.0f) * Deg2 * I / (std::sqrt(a.sin2) * a.cost));
+    width_derivatives(sink, c, a, b, t.su, H, I);
+    shape_entries(sink, c.code, I, tt, a.cost, a.tant, asym_on);
+    individual_derivatives(sink, c, a, I);
+    position_derivatives(sink, c, a, cdisp, asym_on, I);
     sink.store();
 }
 
@@ -400,13 +460,323 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
     }
 }
 
+// One reflection at the point: what its shape, asymmetry and sensitivities
+// read. The steps of the point loop are inlined as the loop had them.
+struct Peak_At_Point {
+    int ph = 0, code = 0;
+    std::size_t kk = 0, s = 0;
+    float tt = 0, H = 0, tant = 0, tan2t = 0, lslope = 0;
+    float shape1 = 0, Xp = 0, Yp = 0, zmix = 0, SL = 0, DL = 0;
+    float cdisp = 0, sin2t = 0, delta = 0, hside = 0, N4 = 0, X = 0;
+    bool right = false;
+    ps::Shape_Values *sv = nullptr;
+};
+
+[[gnu::always_inline]] inline void read_peak(int k, int q, Peak_At_Point &p) {
+    const auto &ra = wa::Reflection_Arrays;
+    const auto &w = wa::Work_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    p.kk = static_cast<std::size_t>(k - 1);
+    p.ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(p.kk, qq)).phase;
+    ps::Current_Peak.IPH = p.ph;
+    p.code = et::Phase_Pattern(p.ph, q).Npr;
+    p.tt = ra.REFS(p.kk, 1, qq);
+    p.H = ra.REFS(p.kk, 0, qq);
+    p.s = static_cast<std::size_t>(k % lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    p.tant = w.TANN(p.s);
+    p.tan2t = w.TANN2(p.s);
+    p.sv = &ps::shape_of(q, p.ph);
+    // The intensity factor moves with the Bragg angle too.
+    p.lslope = lkrn_lorentz_follow::Slot_Slope(static_cast<int>(p.s));
+    p.shape1 = phase_table.value(p.ph, Phase_Slot::Eta, q);
+    p.Xp = phase_table.value(p.ph, Phase_Slot::X, q);
+    p.Yp = phase_table.value(p.ph, Phase_Slot::Y, q);
+    p.zmix = phase_table.value(p.ph, Phase_Slot::LorStr, q);
+    p.SL = phase_table.value(p.ph, Phase_Slot::SL_Asym, q);
+    p.DL = phase_table.value(p.ph, Phase_Slot::DL_Asym, q);
+}
+
+// The shape parameters of the profile code and the axial terms.
+[[gnu::always_inline]] inline void set_shape_parameters(const Peak_At_Point &p, int q) {
+    const auto &ra = wa::Reflection_Arrays;
+    ps::Current_Peak_Type &cp = ps::Current_Peak;
+    ps::Shape_Values &sv = *p.sv;
+    const std::size_t qq = static_cast<std::size_t>(q - 1), kk = p.kk;
+    switch (p.code) {
+    case 5:
+    case 11:
+    case 12:
+        sv.SHAPE_PAR = p.shape1 + p.Xp * p.tt + p.zmix * p.H;
+        if (p.code == 11)
+            sv.SHAPE_PAR_R = phase_table.value(p.ph, Phase_Slot::Eta_Right, q) +
+                             phase_table.value(p.ph, Phase_Slot::X_Right, q) * p.tt;
+        if (p.code == 12) {
+            cp.AX_A1 = p.SL + ra.SL_I(kk, qq);
+            cp.AX_A2 = p.DL + ra.DL_I(kk, qq);
+        }
+        break;
+    case 6:
+        sv.SHAPE_PAR = p.shape1 + 100.0f * p.Xp / p.tt + 10000.0f * p.Yp / (p.tt * p.tt);
+        ps::Pearson_VII_Norm(q);
+        break;
+    case 7:
+        sv.SHAPE_PAR = ra.GAM(kk, qq);
+        cp.AX_A1 = p.SL + ra.SL_I(kk, qq);
+        cp.AX_A2 = p.DL + ra.DL_I(kk, qq);
+        break;
+    default:
+        break;
+    }
+    cp.ASYM_ON = p.tt <= et::AsyLim(q);
+    cp.ASYM_PAIRED = false;
+    cp.FWHM = p.H;
+}
+
+// The peak's position with the zeros and displacements of the pattern (and
+// the phase's own), then the offset of the point and the width of its side.
+[[gnu::always_inline]] inline void place_peak(Peak_At_Point &p, int q, float x) {
+    ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const float tant = p.tant;
+    // cos(theta), cos(2theta) and sin(2theta) from tan(theta) alone: no
+    // trigonometric call per point and reflection (a third of the pass).
+    const float c2 = 1.0f / (1.0f + tant * tant);
+    p.cdisp = et::COS2T_SHIFT(q) ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
+    p.sin2t = 2.0f * tant * c2;
+    const bool own = et::Phase_Own_Zero(p.ph, q);
+    const int ph = p.ph;
+    const float xk = p.tt +
+                     (pattern_table.value(q, Pattern_Slot::Zero) +
+                      (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f)) +
+                     (pattern_table.value(q, Pattern_Slot::SySin) +
+                      (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f)) *
+                         p.sin2t +
+                     (pattern_table.value(q, Pattern_Slot::SyCos) +
+                      (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)) *
+                         p.cdisp;
+    cp.X_PEAK = xk;
+    p.delta = x - xk;
+    cp.DELTA = p.delta;
+    p.hside = p.H;
+    p.N4 = 0.0f;
+    p.right = p.delta > 0.0f;
+    if (p.code == 11) {
+        const ps::Shape_Values &sv = *p.sv;
+        cp.FWHM_R = wa::Reflection_Arrays.HALFL(p.kk, static_cast<std::size_t>(q - 1));
+        p.N4 = 0.25f * (cp.FWHM * (1.0126586f * sv.SHAPE_PAR + 2.128934f) +
+                        cp.FWHM_R * (1.0126586f * sv.SHAPE_PAR_R + 2.128934f));
+        if (p.right) {
+            p.hside = cp.FWHM_R;
+        }
+    }
+    p.X = p.delta * p.delta / (p.hside * p.hside);
+}
+
+// The asymmetry factor and its slopes.
+struct Asymmetry {
+    float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
+};
+
+[[gnu::always_inline]] inline Asymmetry asymmetry(const Peak_At_Point &p, int q) {
+    Asymmetry a;
+    const int ph = p.ph;
+    const float a1 = phase_table.value(ph, Phase_Slot::Asym1, q),
+                a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
+                a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
+                a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
+    if (ps::Current_Peak.ASYM_ON) {
+        const float H = p.H, delta = p.delta;
+        const float z = delta / H;
+        float P;
+        a.Af = asymmetry_factor(a1, a2, a3, a4, z, p.tant, p.tan2t, a.Fa, a.Fb, P);
+        // Here the slopes are formed whenever 1 - P is positive, and
+        // d ln A/dH as dP delta/(H^2 A): not the other families' floor and
+        // z dP/(H A).
+        if (1.0f - P > 0.0f) {
+            // A_f = 1 - P(z), z = (x - x_k)/H: its exact slopes.
+            const float dP = asym_slope(z, a1, a2, a3, a4, p.tant, p.tan2t);
+            a.dlnA_dx = dP / (H * a.Af);
+            a.dlnA_dH = dP * delta / (H * H * a.Af);
+        }
+    }
+    return a;
+}
+
+// Sensitivities of the Thompson-Cox-Hastings (7) and split-axial (12) shapes.
+[[gnu::always_inline]] inline void tch_sensitivities(float *S, const Peak_At_Point &p,
+                                                     const Asymmetry &a, float omega, int q) {
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const auto &ra = wa::Reflection_Arrays;
+    const float H = p.H, tt = p.tt, tant = p.tant, zmix = p.zmix;
+    if (omega <= 1.0e-10f) {
+        std::fill(S, S + Q_COUNT, 0.0f);
+        return;
+    }
+    const float pos = cp.DP_DX0 / omega + a.dlnA_dx;
+    S[Q_POSITION] = pos;
+    S[Q_SPECIAL_SHIFT] = pos;
+    S[Q_METRIC] = (pos + p.lslope) / 2.0f;
+    if (cp.ASYM_ON) {
+        S[Q_SL] = cp.DP_DA1 / omega;
+        S[Q_DL] = cp.DP_DA2 / omega;
+    }
+    if (p.code == 12) {
+        const float sh2 = (cp.DP_DH / omega + a.dlnA_dH) / (2.0f * H);
+        const float e = cp.DP_DETA / omega;
+        S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
+        S[Q_SHAPE1] = e;
+        S[Q_X] = e * tt;
+        S[Q_Z] = e * H;
+        return;
+    }
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    const float HG = ra.HALFG(p.kk, qq), HL = ra.HALFL(p.kk, qq);
+    float dHG, dHL, deG, deL;
+    pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+    const float dlnH = cp.DP_DH / omega + a.dlnA_dH;
+    const float G = HG > 0.0f ? (cp.DP_DETA / omega * deG + dlnH * dHG) / HG : 0.0f;
+    const float L = cp.DP_DETA / omega * deL + dlnH * dHL;
+    const float hss = wa::Work_Arrays.HSS(p.s);
+    S[Q_UVW] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = S[Q_SPECIAL_U] = G / 2.0f;
+    S[Q_STRAIN] = (hss > 0.0f ? zmix * L / hss : 0.0f) + G * tant * (1.0f - zmix) * (1.0f - zmix);
+    S[Q_Z] = (zmix - 1.0f) * hss * G * tant + L;
+    S[Q_X] = L * tant;
+    S[Q_Y] = S[Q_SIZE] = S[Q_SPECIAL_HL] = S[Q_SPECIAL_Y] = L;
+}
+
+// The tripled pseudo-Voigt (4): its own slopes of the three peaks.
+[[gnu::always_inline]] inline void tripled_sensitivities(float *S, const Peak_At_Point &p,
+                                                         float &sh2, float &spos, int q) {
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const ps::Shape_Values &sv = *p.sv;
+    const float H = p.H, X = p.X, tant = p.tant;
+    const float t = p.delta / H, c = cp.SEP_D / H;
+    const float Xa = (t + c) * (t + c), Xb = (t - c) * (t - c);
+    const float A4 = cp.FRAC_LOW, B4 = cp.FRAC_HIGH;
+    const float T = A4 * pf::Pv_Value(sv.SHAPE_PAR, Xa) +
+                    (1 - A4 - B4) * pf::Pv_Value(sv.SHAPE_PAR, X) +
+                    B4 * pf::Pv_Value(sv.SHAPE_PAR, Xb);
+    const float sa = A4 * pf::Pv_Slope(sv.SHAPE_PAR, Xa),
+                s0 = (1 - A4 - B4) * pf::Pv_Slope(sv.SHAPE_PAR, X),
+                sb = B4 * pf::Pv_Slope(sv.SHAPE_PAR, Xb);
+    sh2 = (2.0f * (sa * Xa + s0 * X + sb * Xb) / T - 1.0f) / (2.0f * H * H);
+    spos = 2.0f * (sa * (t + c) + s0 * t + sb * (t - c)) / (H * T);
+    float r1, r2, r3, r4;
+    ps::Tripled_Pv_Derivative(q, 1, r1);
+    ps::Tripled_Pv_Derivative(q, 2, r2);
+    ps::Tripled_Pv_Derivative(q, 3, r3);
+    ps::Tripled_Pv_Derivative(q, 4, r4);
+    S[Q_SHAPE1] = r1 / T;
+    S[Q_X] = r2 / T;
+    S[Q_Y] = r3 / T;
+    S[Q_SL] = r4 * tant * 57.29578f / T;
+    S[Q_DL] = r3 * tant / T;
+}
+
+// The split pseudo-Voigt (11): each side's width and mixing, the other side's
+// share through the normalisation.
+[[gnu::always_inline]] inline void split_sensitivities(float *S, const Peak_At_Point &p,
+                                                       const Asymmetry &a, float omega, int q) {
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const ps::Shape_Values &sv = *p.sv;
+    const float H = p.H, X = p.X, tt = p.tt, N4 = p.N4, delta = p.delta;
+    const bool right = p.right;
+    const float dlnX = cp.DPRDT; // -d ln S/dX at the side's X
+    const float h2 = p.hside * p.hside;
+    const float cl = 0.25f * (1.0126586f * sv.SHAPE_PAR + 2.128934f);
+    const float cr = 0.25f * (1.0126586f * sv.SHAPE_PAR_R + 2.128934f);
+    const float sl_other = -cl / (2.0f * cp.FWHM * N4);
+    const float sr_other = -cr / (2.0f * cp.FWHM_R * N4);
+    const float active = dlnX * X / h2;
+    const float sleft = (right ? 0.0f : active) + sl_other;
+    const float sright = (right ? active : 0.0f) + sr_other;
+    const float sh2 = sleft + a.dlnA_dH / (2.0f * H);
+    S[Q_UVW_RIGHT] = sright;
+    S[Q_STRAIN] = S[Q_GAUSIZ] = sh2 + sright;
+    const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * p.cdisp +
+                      pattern_table.value(q, Pattern_Slot::SySin) * p.sin2t;
+    S[Q_SL] = ttc <= 90.0f ? sh2 : 0.0f;
+    S[Q_DL] = ttc > 90.0f ? sright : 0.0f;
+    const float F = omega * N4;
+    const float dF = pf::Pv_Eta_Derivative_Unnormalized(X);
+    const float el = (right ? 0.0f : dF / F) - 0.2531646f * cp.FWHM / N4;
+    const float er = (right ? dF / F : 0.0f) - 0.2531646f * cp.FWHM_R / N4;
+    S[Q_SHAPE1] = el;
+    S[Q_X] = el * tt;
+    S[Q_Z] = el * H;
+    S[Q_ETA_RIGHT] = er;
+    const float spos = 2.0f * delta * dlnX / h2;
+    S[Q_UVW] = sh2;
+    S[Q_SPECIAL_HG2] = sh2;
+    S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + a.dlnA_dx;
+    S[Q_METRIC] = (spos + a.dlnA_dx + p.lslope) / 2.0f;
+}
+
+// The other shapes (4, 5, 6, 11); DPRDT and the tripled sums give d ln(shape).
+[[gnu::always_inline]] inline void general_sensitivities(float *S, const Peak_At_Point &p,
+                                                         const Asymmetry &a, float omega, int q) {
+    if (p.code == 11) {
+        split_sensitivities(S, p, a, omega, q);
+        return;
+    }
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    const ps::Shape_Values &sv = *p.sv;
+    const float H = p.H, X = p.X, tt = p.tt;
+    const float dlnX = cp.DPRDT; // -d ln S/dX at the side's X
+    const float h2 = p.hside * p.hside;
+    float sh2, spos;
+    if (p.code == 4) {
+        tripled_sensitivities(S, p, sh2, spos, q);
+    } else {
+        sh2 = (2.0f * dlnX * X - 1.0f) / (2.0f * h2);
+        spos = 2.0f * p.delta * dlnX / h2;
+        if (p.code == 5) {
+            const float e = pf::Pv_Eta_Derivative(X) / H / omega;
+            S[Q_SHAPE1] = e;
+            S[Q_X] = e * tt;
+            S[Q_Z] = e * H;
+        } else if (p.code == 6) {
+            const float d = 1.0f + sv.P7_CP * X;
+            const float e = X * sv.P7_B / d + sv.P7_DLNN - std::log(d);
+            S[Q_SHAPE1] = e;
+            S[Q_X] = e * 100.0f / tt;
+            S[Q_Y] = e * 1.0e4f / (tt * tt);
+        }
+    }
+    sh2 += a.dlnA_dH / (2.0f * H);
+    S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
+    S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + a.dlnA_dx;
+    S[Q_METRIC] = (spos + a.dlnA_dx + p.lslope) / 2.0f;
+}
+
+// Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
+[[gnu::always_inline]] inline void sensitivities(std::array<float, Q_COUNT> &S,
+                                                 const Peak_At_Point &p, const Asymmetry &a,
+                                                 float omega, int q) {
+    const ps::Current_Peak_Type &cp = ps::Current_Peak;
+    S.fill(0.0f);
+    S[Q_INTENSITY] = 1.0f;
+    S[Q_ASY_A] = cp.ASYM_ON ? a.Fa / a.Af : 1.0f;
+    S[Q_ASY_B] = cp.ASYM_ON ? a.Fb / a.Af : 1.0f;
+    if (p.code == 7 || p.code == 12)
+        tch_sensitivities(S.data(), p, a, omega, q);
+    else
+        general_sensitivities(S.data(), p, a, omega, q);
+    // Entries of values that move slot 33, X or Y through eta carry their
+    // factor (2theta, H, 100/2theta ...) in the stored entry already, so the
+    // sensitivity is d ln/d eta; undo the factor folded in above.
+    if (p.code == 5 || p.code == 11 || p.code == 12) {
+        S[Q_X] = S[Q_SHAPE1];
+        S[Q_Z] = S[Q_SHAPE1];
+    } else if (p.code == 6) {
+        S[Q_X] = S[Q_Y] = S[Q_SHAPE1];
+    }
+}
+
 } // namespace
 
 void Calc_Yi_CW(int i, int q, float x) {
-    auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     ps::Current_Peak_Type &cp = ps::Current_Peak;
-    const auto &dim = lkrn_run_dimensions::Run_Dimensions;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const int npar = lkrn_run_globals::Refined_Parameter_Count;
     const bool refine = std::abs(et::Job(q)) < 2;
@@ -419,248 +789,34 @@ void Calc_Yi_CW(int i, int q, float x) {
     std::array<float, Q_COUNT> S{};
     const int first = Current_Range.first, last = Current_Range.last;
     for (int k = first; k >= 1 && k <= last; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k - 1);
-        const int ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase;
-        cp.IPH = ph;
-        const int code = et::Phase_Pattern(ph, q).Npr;
-        const float tt = ra.REFS(kk, 1, qq);
-        const float H = ra.REFS(kk, 0, qq);
-        const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
-        const float tant = w.TANN(s), tan2t = w.TANN2(s);
-        ps::Shape_Values &sv = ps::shape_of(q, ph);
-        // The intensity factor moves with the Bragg angle too.
-        const float lslope = lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s));
-        const float shape1 = phase_table.value(ph, Phase_Slot::Eta, q),
-                    Xp = phase_table.value(ph, Phase_Slot::X, q),
-                    Yp = phase_table.value(ph, Phase_Slot::Y, q);
-        const float zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
-        const float SL = phase_table.value(ph, Phase_Slot::SL_Asym, q),
-                    DL = phase_table.value(ph, Phase_Slot::DL_Asym, q);
-        switch (code) {
-        case 5:
-        case 11:
-        case 12:
-            sv.SHAPE_PAR = shape1 + Xp * tt + zmix * H;
-            if (code == 11)
-                sv.SHAPE_PAR_R = phase_table.value(ph, Phase_Slot::Eta_Right, q) +
-                                 phase_table.value(ph, Phase_Slot::X_Right, q) * tt;
-            if (code == 12) {
-                cp.AX_A1 = SL + ra.SL_I(kk, qq);
-                cp.AX_A2 = DL + ra.DL_I(kk, qq);
-            }
-            break;
-        case 6:
-            sv.SHAPE_PAR = shape1 + 100.0f * Xp / tt + 10000.0f * Yp / (tt * tt);
-            ps::Pearson_VII_Norm(q);
-            break;
-        case 7:
-            sv.SHAPE_PAR = ra.GAM(kk, qq);
-            cp.AX_A1 = SL + ra.SL_I(kk, qq);
-            cp.AX_A2 = DL + ra.DL_I(kk, qq);
-            break;
-        default:
-            break;
-        }
-        cp.ASYM_ON = tt <= et::AsyLim(q);
-        cp.ASYM_PAIRED = false;
-        cp.FWHM = H;
-        // cos(theta), cos(2theta) and sin(2theta) from tan(theta) alone: no
-        // trigonometric call per point and reflection (a third of the pass).
-        const float c2 = 1.0f / (1.0f + tant * tant);
-        const float cdisp = et::COS2T_SHIFT(q) ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
-        const float sin2t = 2.0f * tant * c2;
-        const bool own = et::Phase_Own_Zero(ph, q);
-        const float xk = tt +
-                         (pattern_table.value(q, Pattern_Slot::Zero) +
-                          (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f)) +
-                         (pattern_table.value(q, Pattern_Slot::SySin) +
-                          (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f)) *
-                             sin2t +
-                         (pattern_table.value(q, Pattern_Slot::SyCos) +
-                          (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)) *
-                             cdisp;
-        cp.X_PEAK = xk;
-        const float delta = x - xk;
-        cp.DELTA = delta;
-        float hside = H, N4 = 0.0f;
-        const bool right = delta > 0.0f;
-        if (code == 11) {
-            cp.FWHM_R = ra.HALFL(kk, qq);
-            N4 = 0.25f * (cp.FWHM * (1.0126586f * sv.SHAPE_PAR + 2.128934f) +
-                          cp.FWHM_R * (1.0126586f * sv.SHAPE_PAR_R + 2.128934f));
-            if (right) {
-                hside = cp.FWHM_R;
-            }
-        }
-        const float X = delta * delta / (hside * hside);
-        if (X > wdt2)
+        Peak_At_Point p;
+        read_peak(k, q, p);
+        set_shape_parameters(p, q);
+        place_peak(p, q, x);
+        if (p.X > wdt2)
             continue;
-        if (code == 4) {
-            cp.SEP_D = SL * tant * 57.29578f;
-            cp.FRAC_HIGH = Yp + DL * tant;
-            sv.SHAPE_PAR = shape1;
-            cp.FRAC_LOW = Xp;
+        if (p.code == 4) {
+            cp.SEP_D = p.SL * p.tant * 57.29578f;
+            cp.FRAC_HIGH = p.Yp + p.DL * p.tant;
+            p.sv->SHAPE_PAR = p.shape1;
+            cp.FRAC_LOW = p.Xp;
         }
-        float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
-        const float a1 = phase_table.value(ph, Phase_Slot::Asym1, q),
-                    a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
-                    a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
-                    a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
-        if (cp.ASYM_ON) {
-            const float z = delta / H;
-            float P;
-            Af = asymmetry_factor(a1, a2, a3, a4, z, tant, tan2t, Fa, Fb, P);
-            // Here the slopes are formed whenever 1 - P is positive, and
-            // d ln A/dH as dP delta/(H^2 A): not the other families' floor and
-            // z dP/(H A).
-            if (1.0f - P > 0.0f) {
-                // A_f = 1 - P(z), z = (x - x_k)/H: its exact slopes.
-                const float dP = asym_slope(z, a1, a2, a3, a4, tant, tan2t);
-                dlnA_dx = dP / (H * Af);
-                dlnA_dH = dP * delta / (H * H * Af);
-            }
-        }
+        const Asymmetry a = asymmetry(p, q);
         lkrn_powderprofiles_finger::Asymmetry_Slopes =
             refine && npar > 0 &&
-            (phase_table.number(ph, Phase_Slot::SL_Asym, q) > 0 ||
-             phase_table.number(ph, Phase_Slot::DL_Asym, q) > 0);
-        const float omega = ps::Peak_Shape(q, code, X, xk);
-        lkrn_profile_pass::Keep_Peak_Value(i, q, k, omega * Af);
+            (phase_table.number(p.ph, Phase_Slot::SL_Asym, q) > 0 ||
+             phase_table.number(p.ph, Phase_Slot::DL_Asym, q) > 0);
+        const float omega = ps::Peak_Shape(q, p.code, p.X, cp.X_PEAK);
+        lkrn_profile_pass::Keep_Peak_Value(i, q, k, omega * a.Af);
+        const std::size_t kk = p.kk;
         const float refs3 = ra.REFS(kk, 2, qq);
-        const float scale = phase_table.value(ph, Phase_Slot::Scale, q);
-        const float ck = omega * refs3 * Af * scale;
+        const float scale = phase_table.value(p.ph, Phase_Slot::Scale, q);
+        const float ck = omega * refs3 * a.Af * scale;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
         if (!refine || npar <= 0)
             continue;
-
-        // Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
-        S.fill(0.0f);
-        S[Q_INTENSITY] = 1.0f;
-        S[Q_ASY_A] = cp.ASYM_ON ? Fa / Af : 1.0f;
-        S[Q_ASY_B] = cp.ASYM_ON ? Fb / Af : 1.0f;
-        const float h2 = hside * hside;
-        if (code == 7 || code == 12) {
-            if (omega <= 1.0e-10f) {
-                S.fill(0.0f);
-            } else {
-                const float pos = cp.DP_DX0 / omega + dlnA_dx;
-                S[Q_POSITION] = pos;
-                S[Q_SPECIAL_SHIFT] = pos;
-                S[Q_METRIC] = (pos + lslope) / 2.0f;
-                if (cp.ASYM_ON) {
-                    S[Q_SL] = cp.DP_DA1 / omega;
-                    S[Q_DL] = cp.DP_DA2 / omega;
-                }
-                if (code == 12) {
-                    const float sh2 = (cp.DP_DH / omega + dlnA_dH) / (2.0f * H);
-                    const float e = cp.DP_DETA / omega;
-                    S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
-                    S[Q_SHAPE1] = e;
-                    S[Q_X] = e * tt;
-                    S[Q_Z] = e * H;
-                } else {
-                    const float HG = ra.HALFG(kk, qq), HL = ra.HALFL(kk, qq);
-                    float dHG, dHL, deG, deL;
-                    pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
-                    const float dlnH = cp.DP_DH / omega + dlnA_dH;
-                    const float G = HG > 0.0f ? (cp.DP_DETA / omega * deG + dlnH * dHG) / HG : 0.0f;
-                    const float L = cp.DP_DETA / omega * deL + dlnH * dHL;
-                    const float hss = w.HSS(s);
-                    S[Q_UVW] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = S[Q_SPECIAL_U] = G / 2.0f;
-                    S[Q_STRAIN] = (hss > 0.0f ? zmix * L / hss : 0.0f) +
-                                  G * tant * (1.0f - zmix) * (1.0f - zmix);
-                    S[Q_Z] = (zmix - 1.0f) * hss * G * tant + L;
-                    S[Q_X] = L * tant;
-                    S[Q_Y] = S[Q_SIZE] = S[Q_SPECIAL_HL] = S[Q_SPECIAL_Y] = L;
-                }
-            }
-        } else {
-            // General branch; DPRDT and the tripled sums give d ln(shape).
-            float dlnX = cp.DPRDT; // -d ln S/dX at the side's X
-            float sh2, spos;
-            if (code == 4) {
-                const float t = delta / H, c = cp.SEP_D / H;
-                const float Xa = (t + c) * (t + c), Xb = (t - c) * (t - c);
-                const float A4 = cp.FRAC_LOW, B4 = cp.FRAC_HIGH;
-                const float T = A4 * pf::Pv_Value(sv.SHAPE_PAR, Xa) +
-                                (1 - A4 - B4) * pf::Pv_Value(sv.SHAPE_PAR, X) +
-                                B4 * pf::Pv_Value(sv.SHAPE_PAR, Xb);
-                const float sa = A4 * pf::Pv_Slope(sv.SHAPE_PAR, Xa),
-                            s0 = (1 - A4 - B4) * pf::Pv_Slope(sv.SHAPE_PAR, X),
-                            sb = B4 * pf::Pv_Slope(sv.SHAPE_PAR, Xb);
-                sh2 = (2.0f * (sa * Xa + s0 * X + sb * Xb) / T - 1.0f) / (2.0f * H * H);
-                spos = 2.0f * (sa * (t + c) + s0 * t + sb * (t - c)) / (H * T);
-                float r1, r2, r3, r4;
-                ps::Tripled_Pv_Derivative(q, 1, r1);
-                ps::Tripled_Pv_Derivative(q, 2, r2);
-                ps::Tripled_Pv_Derivative(q, 3, r3);
-                ps::Tripled_Pv_Derivative(q, 4, r4);
-                S[Q_SHAPE1] = r1 / T;
-                S[Q_X] = r2 / T;
-                S[Q_Y] = r3 / T;
-                S[Q_SL] = r4 * tant * 57.29578f / T;
-                S[Q_DL] = r3 * tant / T;
-            } else if (code == 11) {
-                const float cl = 0.25f * (1.0126586f * sv.SHAPE_PAR + 2.128934f);
-                const float cr = 0.25f * (1.0126586f * sv.SHAPE_PAR_R + 2.128934f);
-                const float sl_other = -cl / (2.0f * cp.FWHM * N4);
-                const float sr_other = -cr / (2.0f * cp.FWHM_R * N4);
-                const float active = dlnX * X / h2;
-                const float sleft = (right ? 0.0f : active) + sl_other;
-                const float sright = (right ? active : 0.0f) + sr_other;
-                sh2 = sleft + dlnA_dH / (2.0f * H);
-                S[Q_UVW_RIGHT] = sright;
-                S[Q_STRAIN] = S[Q_GAUSIZ] = sh2 + sright;
-                const float ttc = tt + pattern_table.value(q, Pattern_Slot::SyCos) * cdisp +
-                                  pattern_table.value(q, Pattern_Slot::SySin) * sin2t;
-                S[Q_SL] = ttc <= 90.0f ? sh2 : 0.0f;
-                S[Q_DL] = ttc > 90.0f ? sright : 0.0f;
-                const float F = omega * N4;
-                const float dF = pf::Pv_Eta_Derivative_Unnormalized(X);
-                const float el = (right ? 0.0f : dF / F) - 0.2531646f * cp.FWHM / N4;
-                const float er = (right ? dF / F : 0.0f) - 0.2531646f * cp.FWHM_R / N4;
-                S[Q_SHAPE1] = el;
-                S[Q_X] = el * tt;
-                S[Q_Z] = el * H;
-                S[Q_ETA_RIGHT] = er;
-                spos = 2.0f * delta * dlnX / h2;
-                S[Q_UVW] = sh2;
-                S[Q_SPECIAL_HG2] = sh2;
-                S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + dlnA_dx;
-                S[Q_METRIC] = (spos + dlnA_dx + lslope) / 2.0f;
-            } else {
-                sh2 = (2.0f * dlnX * X - 1.0f) / (2.0f * h2);
-                spos = 2.0f * delta * dlnX / h2;
-                if (code == 5) {
-                    const float e = pf::Pv_Eta_Derivative(X) / H / omega;
-                    S[Q_SHAPE1] = e;
-                    S[Q_X] = e * tt;
-                    S[Q_Z] = e * H;
-                } else if (code == 6) {
-                    const float d = 1.0f + sv.P7_CP * X;
-                    const float e = X * sv.P7_B / d + sv.P7_DLNN - std::log(d);
-                    S[Q_SHAPE1] = e;
-                    S[Q_X] = e * 100.0f / tt;
-                    S[Q_Y] = e * 1.0e4f / (tt * tt);
-                }
-            }
-            if (code != 11) {
-                sh2 += dlnA_dH / (2.0f * H);
-                S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
-                S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + dlnA_dx;
-                S[Q_METRIC] = (spos + dlnA_dx + lslope) / 2.0f;
-            }
-        }
-        // Entries of values that move slot 33, X or Y through eta carry their
-        // factor (2theta, H, 100/2theta ...) in the stored entry already, so the
-        // sensitivity is d ln/d eta; undo the factor folded in above.
-        if (code == 5 || code == 11 || code == 12) {
-            S[Q_X] = S[Q_SHAPE1];
-            S[Q_Z] = S[Q_SHAPE1];
-        } else if (code == 6) {
-            S[Q_X] = S[Q_Y] = S[Q_SHAPE1];
-        }
-        add_sensitivities(s, quantities.row(ph), ck, S.data());
+        sensitivities(S, p, a, omega, q);
+        add_sensitivities(p.s, quantities.row(p.ph), ck, S.data());
     }
     End_Of_Point_CW(i, q, x, y);
 }
@@ -691,7 +847,10 @@ void End_Of_Point_TOF(int i, int q, float x, float y) {
     end_of_point(i, q, x, y, Axis::Time_Of_Flight);
 }
 
-void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar) {
+// On a cache line of its own: its inner loop is the hottest of the point pass,
+// and its speed would otherwise follow the size of the code placed before it.
+[[gnu::aligned(64)]] void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D,
+                                                        int npar) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
     auto &pa = wa::Point_Arrays;

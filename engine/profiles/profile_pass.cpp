@@ -84,19 +84,19 @@ bool Kept_Peak_Value(int i, int q, int k, float &value) {
 
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
                   int &negative_lorentzian) {
-    namespace cs = lkrn_cycle_state;
+    namespace cstate = lkrn_cycle_state;
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     auto &pa = lkrn_work_arrays::Point_Arrays;
     const std::size_t col = static_cast<std::size_t>(q - 1);
     const int npts = dims.NPTS[col];
     const int maxreflx = dims.MaxREFLX;
-    const bool bkg_recalc = cs::Bkg_Recalc[col];
+    const bool bkg_recalc = cstate::Bkg_Recalc[col];
     const float *txv = pa.TXV.data() + pa.TXV.extent(0) * col;
     const int *kr = pa.KR.data() + pa.KR.extent(0) * col;
     float *yc = pa.YC.data() + pa.YC.extent(0) * col;
     auto &range = lkrn_cw_profiles::Current_Range;
-    int &used = cs::Points_Used[col];
-    int &bragg = cs::Points_Bragg[col];
+    int &used = cstate::Points_Used[col];
+    int &bragg = cstate::Points_Bragg[col];
     auto &pv = lkrn_work_arrays::Peak_Values;
     start_peak_values(q, col, kr, npts, maxreflx);
     const int *start = pv.Filling == q ? pv.Start.data() + pv.Start.extent(0) * col : nullptr;

@@ -89,7 +89,7 @@ namespace {
 
 namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 namespace tp = tof_profiles;
 using namespace detail;
 
@@ -103,113 +103,136 @@ void stop_phase_type(int jbt) {
                                  1);
 }
 
-} // namespace
-
-void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
-    auto &w = wa::Work_Arrays;
-    auto &ra = wa::Reflection_Arrays;
-    static Reflection_Context c;
-    if (!begin_reflection(ir, m, c, quantities, Build_Quantity_Map))
-        return;
-    load_individual_terms(c);
-    const std::size_t kk = c.kk, qq = c.qq, s = c.s;
-    const int ph = c.ph, code = c.code;
-    const auto &ip = rt::Irf_Parameters[qq];
-
-    const float h = c.h[0], k = c.h[1], l = c.h[2], Q = c.Q;
-    const float invd = std::sqrt(Q);
-    const float d = 1.0f / invd;
-    const float d2 = d * d, d4 = d2 * d2;
-    const float twosin = pattern_table.value(m, Pattern_Slot::TOF_2Theta);
-    const float lambda = twosin * d;
-
-    const float dG = c.individual[0], dL = c.individual[1], dT = c.individual[2],
-                dS = c.individual[3], dY = c.individual[4];
-
-    // Instrumental plus refined coefficients.
-    const float sg2 = ip.Sig2_i + phase_table.value(ph, Phase_Slot::Sig2, m),
-                sg1 = ip.Sig1_i + phase_table.value(ph, Phase_Slot::Sig1, m),
-                sg0 = ip.Sig0_i + phase_table.value(ph, Phase_Slot::Sig0, m);
-    const float g2 = ip.Gamma2_i + phase_table.value(ph, Phase_Slot::Gam2, m),
-                g1 = ip.Gamma1_i + phase_table.value(ph, Phase_Slot::Gam1, m),
-                g0 = ip.Gamma0_i + phase_table.value(ph, Phase_Slot::Gam0, m);
+// Instrumental plus refined coefficients of the widths and exponentials.
+struct Coefficients {
+    float sg2 = 0, sg1 = 0, sg0 = 0, g2 = 0, g1 = 0, g0 = 0;
     float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
-    if (code >= 8) {
-        a0 = ip.Alpha0_i + phase_table.value(ph, Phase_Slot::Alpha0, m);
-        a1 = ip.Alpha1_i + phase_table.value(ph, Phase_Slot::Alpha1, m);
-        b0 = ip.Beta0_i + phase_table.value(ph, Phase_Slot::Beta0, m);
-        b1 = ip.Beta1_i + phase_table.value(ph, Phase_Slot::Beta1, m);
-        a0t = ip.Alpha0t_i + phase_table.value(ph, Phase_Slot::Alph0t, m);
-        b0t = ip.Beta0t_i + phase_table.value(ph, Phase_Slot::Beta0t, m);
-        a1t = ip.Alpha1t_i + phase_table.value(ph, Phase_Slot::Alph1t, m);
-        b1t = ip.Beta1t_i + phase_table.value(ph, Phase_Slot::Beta1t, m);
-    }
+};
 
-    // Microstructure.
-    float S = 0.0f;
-    std::array<float, 21> dstrain{};
-    lkrn_strain_broadening::STRAIN(m, ir, h, k, l, ph, S, Q, c.metric, &dstrain);
-    const float hss = 2.35482f * std::sqrt(std::fabs(S));
-    w.HSS(s) = hss;
-    float lsize = 0.0f;
-    std::array<float, 21> dsize{};
-    lkrn_size_broadening::Size_Broadening(m, ir, 1, h, k, l, ph, lsize, Q, c.metric, &dsize);
-    float dh = 0.0f;
-    std::array<float, 21> dshift{};
-    lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, ir, 1, h, k, l, ph, d, dh, Q, c.metric, &dshift);
-    const float dtt1 = et::Dtt1_Effective(m);
+Coefficients coefficients(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip) {
+    const int ph = c.ph, m = c.q;
+    auto value = [&](int sl) { return phase_table.value(ph, sl, m); };
+    Coefficients e;
+    e.sg2 = ip.Sig2_i + value(Phase_Slot::Sig2);
+    e.sg1 = ip.Sig1_i + value(Phase_Slot::Sig1);
+    e.sg0 = ip.Sig0_i + value(Phase_Slot::Sig0);
+    e.g2 = ip.Gamma2_i + value(Phase_Slot::Gam2);
+    e.g1 = ip.Gamma1_i + value(Phase_Slot::Gam1);
+    e.g0 = ip.Gamma0_i + value(Phase_Slot::Gam0);
+    if (c.code >= 8) {
+        e.a0 = ip.Alpha0_i + value(Phase_Slot::Alpha0);
+        e.a1 = ip.Alpha1_i + value(Phase_Slot::Alpha1);
+        e.b0 = ip.Beta0_i + value(Phase_Slot::Beta0);
+        e.b1 = ip.Beta1_i + value(Phase_Slot::Beta1);
+        e.a0t = ip.Alpha0t_i + value(Phase_Slot::Alph0t);
+        e.b0t = ip.Beta0t_i + value(Phase_Slot::Beta0t);
+        e.a1t = ip.Alpha1t_i + value(Phase_Slot::Alph1t);
+        e.b1t = ip.Beta1t_i + value(Phase_Slot::Beta1t);
+    }
+    return e;
+}
+
+// The reflection's d-spacing and its microstructure: strain, size, hkl shift
+// and layer broadening, with their sensitivities.
+struct Microstructure {
+    float invd = 0, d = 0, d2 = 0, d4 = 0, lambda = 0;
+    float S = 0, hss = 0, lsize = 0, dh = 0, tL = 0;
+    std::array<float, 21> dstrain{}, dsize{}, dshift{};
+};
+
+void microstructure(const Reflection_Context &c, int ir, Microstructure &u) {
+    const int m = c.q, ph = c.ph;
+    const float h = c.h[0], k = c.h[1], l = c.h[2], Q = c.Q;
+    u.invd = std::sqrt(Q);
+    u.d = 1.0f / u.invd;
+    u.d2 = u.d * u.d;
+    u.d4 = u.d2 * u.d2;
+    u.lambda = pattern_table.value(m, Pattern_Slot::TOF_2Theta) * u.d;
+    u.S = 0.0f;
+    u.dstrain = {};
+    lkrn_strain_broadening::STRAIN(m, ir, h, k, l, ph, u.S, Q, c.metric, &u.dstrain);
+    u.hss = 2.35482f * std::sqrt(std::fabs(u.S));
+    wa::Work_Arrays.HSS(c.s) = u.hss;
+    u.lsize = 0.0f;
+    u.dsize = {};
+    lkrn_size_broadening::Size_Broadening(m, ir, 1, h, k, l, ph, u.lsize, Q, c.metric, &u.dsize);
+    u.dh = 0.0f;
+    u.dshift = {};
+    lkrn_hkl_peak_shift::Hkl_Peak_Shift(m, ir, 1, h, k, l, ph, u.d, u.dh, Q, c.metric, &u.dshift);
     float f_layer = 0.0f, hgg;
     if (layer_term(c, hgg))
-        f_layer = hgg * d;
-    const float tL = dtt1 * d2 * f_layer;
+        f_layer = hgg * u.d;
+    u.tL = et::Dtt1_Effective(m) * u.d2 * f_layer;
+}
 
-    // Position and exponential coefficients.
-    float T = 0.0f, alpha = 0.0f, beta = 0.0f, n = 0.0f, delta_x = 0.0f, wx = 0.0f;
-    float xc = 0.0f, TE = 0.0f, TT = 0.0f;
-    const float alfi = ra.ALFI(kk, qq), beti = ra.BETI(kk, qq);
-    const float t_hkl = dh + ra.SL_I(kk, qq) + dT;
+// The peak's time and the exponential coefficients of its shape; the
+// two-regime code carries the crossover's weight and slope.
+struct Position {
+    float T = 0, alpha = 0, beta = 0, n = 0, delta_x = 0, wx = 0, xc = 0;
+};
+
+Position position(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip,
+                  const Coefficients &e, const Microstructure &u) {
+    const auto &ra = wa::Reflection_Arrays;
+    const int m = c.q, code = c.code;
+    const float d = u.d;
+    const float dtt1 = et::Dtt1_Effective(m);
+    const float alfi = ra.ALFI(c.kk, c.qq), beti = ra.BETI(c.kk, c.qq);
+    const float t_hkl = u.dh + ra.SL_I(c.kk, c.qq) + c.individual[2];
+    Position p;
     if (code == 10) {
-        wx = pattern_table.value(m, Pattern_Slot::Wcross) + ip.wcross_i;
-        xc = pattern_table.value(m, Pattern_Slot::Xcross) + ip.xcross_i;
-        const float a = wx * (xc - invd);
-        n = 0.5f * tp::erfcc(a);
-        TE = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i + dtt1 * d;
-        TT = pattern_table.value(m, Pattern_Slot::Ztherm) + ip.Zerot_i +
-             et::Dtt1t_Effective(m) * d - et::Dtt2t_Effective(m) / d;
-        T = t_hkl + n * TE + (1.0f - n) * TT;
-        alpha = 1.0f / (n * (a0 + a1 * d) + (1.0f - n) * (a0t - a1t / d));
-        beta = 1.0f / (n * (b0 + b1 * d) + (1.0f - n) * (b0t - b1t / d));
-        delta_x = (TE - TT) * 0.5f * tp::erfccp(a);
+        p.wx = pattern_table.value(m, Pattern_Slot::Wcross) + ip.wcross_i;
+        p.xc = pattern_table.value(m, Pattern_Slot::Xcross) + ip.xcross_i;
+        const float a = p.wx * (p.xc - u.invd);
+        p.n = 0.5f * tp::erfcc(a);
+        const float TE = pattern_table.value(m, Pattern_Slot::Zero) + ip.Zero_i + dtt1 * d;
+        const float TT = pattern_table.value(m, Pattern_Slot::Ztherm) + ip.Zerot_i +
+                         et::Dtt1t_Effective(m) * d - et::Dtt2t_Effective(m) / d;
+        p.T = t_hkl + p.n * TE + (1.0f - p.n) * TT;
+        p.alpha = 1.0f / (p.n * (e.a0 + e.a1 * d) + (1.0f - p.n) * (e.a0t - e.a1t / d));
+        p.beta = 1.0f / (p.n * (e.b0 + e.b1 * d) + (1.0f - p.n) * (e.b0t - e.b1t / d));
+        p.delta_x = (TE - TT) * 0.5f * tp::erfccp(a);
     } else if (code == 9) {
-        T = t_hkl + dtt1 * d;
-        alpha = a0 + a1 / d + alfi;
-        beta = b0 + b1 / d4 + beti;
+        p.T = t_hkl + dtt1 * d;
+        p.alpha = e.a0 + e.a1 / d + alfi;
+        p.beta = e.b0 + e.b1 / u.d4 + beti;
     } else if (code == 13) {
-        T = t_hkl + dtt1 * d;
-        alpha = 1.0f / (a0 + a1 * lambda) + alfi;
-        beta = 1.0f / b0 + beti;
+        p.T = t_hkl + dtt1 * d;
+        p.alpha = 1.0f / (e.a0 + e.a1 * u.lambda) + alfi;
+        p.beta = 1.0f / e.b0 + beti;
     } else if (code == 7) {
-        T = t_hkl + dtt1 * d;
+        p.T = t_hkl + dtt1 * d;
     }
-    ra.REFS(kk, 1, qq) = T;
+    return p;
+}
 
-    // Widths.
+// The Gaussian variance and Lorentzian width (each held at 1e-10 with a
+// report when negative), the pseudo-Voigt FWHM and mixing, and the REFS
+// columns of the peak.
+void store_widths(const Reflection_Context &c, const Coefficients &e, const Microstructure &u,
+                  const Position &p, int &gauss_flag, int &lorentz_flag) {
+    auto &ra = wa::Reflection_Arrays;
+    const std::size_t kk = c.kk, qq = c.qq;
+    const int ph = c.ph, m = c.q;
+    const float d = u.d, d2 = u.d2;
+    const float dG = c.individual[0], dL = c.individual[1], dS = c.individual[3],
+                dY = c.individual[4];
     const float zeta = phase_table.value(ph, Phase_Slot::LorStr, m);
     const float z1 = phase_table.value(ph, Phase_Slot::Z1, m),
                 lstr = phase_table.value(ph, Phase_Slot::LStr, m);
-    const float sig2 = dG + ra.GGI(kk, qq) + sg0 + tL * tL / 5.5451775f +
-                       (dS + sg1 + (sg2 + z1) * d2 + (1.0f - zeta) * (1.0f - zeta) * S) * d2;
+    const float sig2 = dG + ra.GGI(kk, qq) + e.sg0 + u.tL * u.tL / 5.5451775f +
+                       (dS + e.sg1 + (e.sg2 + z1) * d2 + (1.0f - zeta) * (1.0f - zeta) * u.S) * d2;
     const float gam =
-        dL + g0 + (dY + lsize + g2) * d2 + (g1 + lstr + zeta * hss) * d + ra.CCI(kk, qq);
+        dL + e.g0 + (dY + u.lsize + e.g2) * d2 + (e.g1 + lstr + zeta * u.hss) * d + ra.CCI(kk, qq);
     if (sig2 < 0.0f) {
-        report_negative_width_tof(gauss_flag, " => Square of Gaussian-FWHM <0 :", sig2, ph, T,
+        report_negative_width_tof(gauss_flag, " => Square of Gaussian-FWHM <0 :", sig2, ph, p.T,
                                   " Fixing to HG=1.0e-10");
         ra.HALFG(kk, qq) = 1.0e-10f;
     } else {
         ra.HALFG(kk, qq) = sig2;
     }
     if (gam < 0.0f) {
-        report_negative_width_tof(lorentz_flag, " => Lorentzian-FWHM <0 :", gam, ph, T,
+        report_negative_width_tof(lorentz_flag, " => Lorentzian-FWHM <0 :", gam, ph, p.T,
                                   " Fixing to HL=1.0e-10");
         ra.HALFL(kk, qq) = 1.0e-10f;
     } else {
@@ -222,32 +245,27 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     ra.GAM(kk, qq) = eta;
     ra.REFS(kk, 0, qq) = H;
     ra.REFS(kk, 3, qq) = d;
-    ra.REFS(kk, 4, qq) = alpha;
-    ra.REFS(kk, 5, qq) = beta;
+    ra.REFS(kk, 4, qq) = p.alpha;
+    ra.REFS(kk, 5, qq) = p.beta;
+}
 
-    const float F2 = phase_f2(c, installed_f2(stop_phase_type));
-    const float I = oriented_intensity(c, Data_Kind::Time_Of_Flight, F2);
-    Derivative_Sink sink(c);
-    if (sink.npar() <= 0)
-        return;
+void width_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Microstructure &u,
+                       float I, float sg) {
     auto slot = [&](int sl, float value) { sink.slot(sl, value); };
-    auto glob = [&](int sl, float value) { sink.glob(sl, value); };
-    // The position enters with the sign of the shape's time axis.
-    const float sg = code == 7 ? 1.0f : -1.0f;
-    sink.scale(I);
+    const float d = u.d, d2 = u.d2, d4 = u.d4;
     slot(Phase_Slot::Sig2, I * d4);
     slot(Phase_Slot::Z1, I * d4);
     slot(Phase_Slot::Sig1, I * d2);
     slot(Phase_Slot::Sig0, I);
     for (int j = 0; j < 15; ++j)
-        slot(Phase_Slot::Strain1 + j, I * d * dstrain[static_cast<std::size_t>(j)]);
+        slot(Phase_Slot::Strain1 + j, I * d * u.dstrain[static_cast<std::size_t>(j)]);
     slot(Phase_Slot::LorStr, I * d);
     slot(Phase_Slot::Gam2, I * d2);
     slot(Phase_Slot::Gam1, I * d);
     slot(Phase_Slot::LStr, I * d);
     slot(Phase_Slot::Gam0, I);
     for (int j = 0; j < 9; ++j)
-        slot(Phase_Slot::Size1 + j, I * d2 * dsize[static_cast<std::size_t>(j)]);
+        slot(Phase_Slot::Size1 + j, I * d2 * u.dsize[static_cast<std::size_t>(j)]);
     if (c.special) {
         const float e[5] = {I, I, sg * I, I * d2, I * d2};
         for (int j = 0; j < 5; ++j)
@@ -255,43 +273,58 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         const std::uint8_t what[5] = {Q_SIGMA2, Q_GAMMA, Q_POSITION, Q_SIGMA2, Q_GAMMA};
         quantities.mark_individual(c, what);
     }
-    // Position: dT/d(1/d^2) = -(d^3/2) dT/dd.
+}
+
+// Position: the zeros and diffractometer constants, the hkl shifts and, by
+// dT/d(1/d^2) = -(d^3/2) dT/dd, the metric.
+void position_derivatives(Derivative_Sink &sink, const Reflection_Context &c,
+                          const Microstructure &u, const Position &p, float I, float sg) {
+    auto glob = [&](int sl, float value) { sink.glob(sl, value); };
+    const int m = c.q;
+    const float d = u.d, d2 = u.d2;
+    const float dtt1 = et::Dtt1_Effective(m);
     float dTdd;
     const float dtt2 = et::Dtt2_Effective(m);
-    if (code == 10) {
-        const float one_n = 1.0f - n;
+    if (c.code == 10) {
+        const float n = p.n, one_n = 1.0f - n;
         glob(Pattern_Slot::Zero, sg * I * n);
         glob(Pattern_Slot::Dtt1, sg * I * n * d);
         glob(Pattern_Slot::Ztherm, sg * I * one_n);
         glob(Pattern_Slot::Dtt1t, sg * I * one_n * d);
         glob(Pattern_Slot::Dtt2t, -sg * I * one_n / d);
-        glob(Pattern_Slot::Xcross, sg * I * delta_x * wx);
-        glob(Pattern_Slot::Wcross, sg * I * delta_x * (xc - invd));
+        glob(Pattern_Slot::Xcross, sg * I * p.delta_x * p.wx);
+        glob(Pattern_Slot::Wcross, sg * I * p.delta_x * (p.xc - u.invd));
         dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective(m) + et::Dtt2t_Effective(m) / d2) +
-               delta_x * wx / d2;
+               p.delta_x * p.wx / d2;
     } else {
         glob(Pattern_Slot::Zero, sg * I);
         glob(Pattern_Slot::Dtt1, sg * I * d);
         glob(Pattern_Slot::Dtt2, sg * I * d2);
         dTdd = dtt1 + 2.0f * dtt2 * d;
     }
-    sink.shifts(dshift, sg * I);
+    sink.shifts(u.dshift, sg * I);
     sink.metric(sg * I * (-0.5f * d2 * d * dTdd));
-    // Exponential coefficients.
-    if (code == 9) {
+}
+
+void exponential_derivatives(Derivative_Sink &sink, const Reflection_Context &c,
+                             const Microstructure &u, const Position &p, float I) {
+    auto slot = [&](int sl, float value) { sink.slot(sl, value); };
+    const auto &ra = wa::Reflection_Arrays;
+    const float d = u.d;
+    if (c.code == 9) {
         slot(Phase_Slot::Alpha0, I);
         slot(Phase_Slot::Alpha1, I / d);
         slot(Phase_Slot::Beta0, I);
-        slot(Phase_Slot::Beta1, I / d4);
-    } else if (code == 13) {
+        slot(Phase_Slot::Beta1, I / u.d4);
+    } else if (c.code == 13) {
         // alpha = 1/(a0 + a1 lambda) + ALFI, beta = 1/b0 + BETI.
-        const float ea = alpha - alfi, eb = beta - beti;
+        const float ea = p.alpha - ra.ALFI(c.kk, c.qq), eb = p.beta - ra.BETI(c.kk, c.qq);
         slot(Phase_Slot::Alpha0, -ea * ea * I);
-        slot(Phase_Slot::Alpha1, -ea * ea * lambda * I);
+        slot(Phase_Slot::Alpha1, -ea * ea * u.lambda * I);
         slot(Phase_Slot::Beta0, -eb * eb * I);
         slot(Phase_Slot::Beta1, I);
-    } else if (code == 10) {
-        const float a2 = alpha * alpha, b2 = beta * beta, one_n = 1.0f - n;
+    } else if (c.code == 10) {
+        const float a2 = p.alpha * p.alpha, b2 = p.beta * p.beta, n = p.n, one_n = 1.0f - n;
         slot(Phase_Slot::Alpha0, -a2 * n * I);
         slot(Phase_Slot::Alpha1, -a2 * n * d * I);
         slot(Phase_Slot::Alph0t, -a2 * one_n * I);
@@ -301,6 +334,34 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
         slot(Phase_Slot::Beta0t, -b2 * one_n * I);
         slot(Phase_Slot::Beta1t, b2 * one_n * I / d);
     }
+}
+
+} // namespace
+
+void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
+    static Reflection_Context c;
+    static Microstructure u;
+    if (!begin_reflection(ir, m, c, quantities, Build_Quantity_Map))
+        return;
+    load_individual_terms(c);
+    const auto &ip = resol::Irf_Parameters[c.qq];
+    const Coefficients e = coefficients(c, ip);
+    microstructure(c, ir, u);
+    const Position p = position(c, ip, e, u);
+    wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = p.T;
+    store_widths(c, e, u, p, gauss_flag, lorentz_flag);
+
+    const float F2 = phase_f2(c, installed_f2(stop_phase_type));
+    const float I = oriented_intensity(c, Data_Kind::Time_Of_Flight, F2);
+    Derivative_Sink sink(c);
+    if (sink.npar() <= 0)
+        return;
+    // The position enters with the sign of the shape's time axis.
+    const float sg = c.code == 7 ? 1.0f : -1.0f;
+    sink.scale(I);
+    width_derivatives(sink, c, u, I, sg);
+    position_derivatives(sink, c, u, p, I, sg);
+    exponential_derivatives(sink, c, u, p, I);
     sink.store();
 }
 

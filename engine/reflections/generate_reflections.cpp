@@ -42,7 +42,7 @@ namespace lkrn_generate_reflections {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_vec3::Vec3;
 constexpr int Listing_Unit = 7;
 constexpr float Deg = 0.017453292f; // radians per degree
@@ -134,10 +134,10 @@ float mean_step(int pattern) {
 }
 
 Range scattering_range(int pattern, int phase) {
-    const auto &pp = rt::phase_in_pattern(phase, pattern);
+    const auto &pp = refl::phase_in_pattern(phase, pattern);
     const float dmin_user = pp.Dmin_User;
     const bool user = dmin_user > 0.001f;
-    const float vol = rt::phase_symmetry(phase).Cell.CellVol;
+    const float vol = refl::phase_symmetry(phase).Cell.CellVol;
     const float step = mean_step(pattern);
     const float thmin = t::Thmin(pattern), thmax = t::Thmax(pattern);
     const float dtt1 = t::Dtt1_Effective(pattern);
@@ -236,7 +236,7 @@ Range scattering_range(int pattern, int phase) {
 // The group used for the generation, with its report line.
 void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G,
                      bool &magnetic_list) {
-    auto &sym = rt::phase_symmetry(phase);
+    auto &sym = refl::phase_symmetry(phase);
     const int isy = t::Phase_Header(phase).Isy, jbt = std::abs(t::Phase_Header(phase).Jbt);
     magnetic_list = false;
     auto laue_line = [&](std::string_view laue) {
@@ -315,7 +315,7 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
 
 // The generation report; a user dmin also caps the range of the data kind.
 void report_generation(int pattern, int phase, int count, Range &rg) {
-    const auto &pp = rt::phase_in_pattern(phase, pattern);
+    const auto &pp = refl::phase_in_pattern(phase, pattern);
     const int uni = t::Uni(pattern), isy = t::Phase_Header(phase).Isy,
               jbt = std::abs(t::Phase_Header(phase).Jbt);
     const float lambda1 = t::Lambda(pattern)[0];
@@ -358,294 +358,373 @@ void report_generation(int pattern, int phase, int count, Range &rg) {
     }
 }
 
-} // namespace
-
-void Generate_Reflections(int pattern, int maxreflx, int phase) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
-    auto &r = lkrn_work_arrays::Reflection_Arrays;
-    auto &sym = rt::phase_symmetry(phase);
-    auto &pp = rt::phase_in_pattern(phase, pattern);
-    const int uni = t::Uni[q];
-    const int nvk = t::Phase_Header[c].Nvk;
-    const int jbt = std::abs(t::Phase_Header[c].Jbt);
-
-    // Set-up.
-    const bool eff_k = sym.Minus_K && sym.Eff_Moment;
-    const int nk = eff_k ? nvk : 1;
-    const float dup_tol = eff_k ? 1e-5f : 1e-4f;
-    int n = 0, spec_offset = 0;
-    for (int ph = 1; ph < phase; ++ph) {
-        n += rt::phase_in_pattern(ph, pattern).NREF_PH;
-        spec_offset +=
-            static_cast<int>(rt::phase_in_pattern(ph, pattern).Special_Reflections.size());
-    }
-    const int offset = n;
-    const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
-
-    // Range of the scattering variable.
-    Range rg = scattering_range(pattern, phase);
-    const float lambda1 = t::Lambda[q][0];
-
-    // Symmetry and generation.
-    lkrn_crystallographic_symmetry::Space_Group_Type G;
+// What one generation works on: the pattern, the phase, their run-wide values
+// and the running row count n.
+struct Generation {
+    int pattern = 0, phase = 0, maxreflx = 0;
+    std::size_t q = 0;
+    int uni = 0, nvk = 0, jbt = 0;
+    int nk = 1;         // propagation vectors the intensity counts
+    int NL = 1;         // wavelengths kept
+    bool eff_k = false; // satellites of -k are the same reflections
     bool magnetic_list = false;
-    choose_symmetry(pattern, phase, G, magnetic_list);
-    if (generated.size() < static_cast<std::size_t>(std::max(maxreflx, 1)))
-        generated.resize(static_cast<std::size_t>(std::max(maxreflx, 1)));
+    bool displacement_form = false;
+    float dup_tol = 0, zero = 0, sycos = 0, sysin = 0, smin_gen = 0;
+    int n = 0, offset = 0, spec_offset = 0;
+    Range rg;
+    lkrn_vec3::Mat3 Qf{}; // the reciprocal form by its upper triangle
+    refl::Phase_Symmetry_Type *sym = nullptr;
+    refl::Phase_Pattern_Type *pp = nullptr;
+};
+
+// The rows of the earlier phases come first.
+void begin_generation(Generation &g, int pattern, int maxreflx, int phase) {
+    g.pattern = pattern;
+    g.phase = phase;
+    g.maxreflx = maxreflx;
+    g.q = static_cast<std::size_t>(pattern - 1);
+    const std::size_t c = static_cast<std::size_t>(phase - 1);
+    g.sym = &refl::phase_symmetry(phase);
+    g.pp = &refl::phase_in_pattern(phase, pattern);
+    g.uni = t::Uni[g.q];
+    g.nvk = t::Phase_Header[c].Nvk;
+    g.jbt = std::abs(t::Phase_Header[c].Jbt);
+    g.eff_k = g.sym->Minus_K && g.sym->Eff_Moment;
+    g.nk = g.eff_k ? g.nvk : 1;
+    g.dup_tol = g.eff_k ? 1e-5f : 1e-4f;
+    g.n = 0;
+    g.spec_offset = 0;
+    for (int ph = 1; ph < phase; ++ph) {
+        g.n += refl::phase_in_pattern(ph, pattern).NREF_PH;
+        g.spec_offset +=
+            static_cast<int>(refl::phase_in_pattern(ph, pattern).Special_Reflections.size());
+    }
+    g.offset = g.n;
+    g.zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
+    g.rg = scattering_range(pattern, phase);
+}
+
+// The group's reflections within the range, into `generated`; returns their
+// count. A list cut at its capacity is never taken for the whole list.
+int generate_hkl(Generation &g) {
+    lkrn_crystallographic_symmetry::Space_Group_Type G;
+    choose_symmetry(g.pattern, g.phase, G, g.magnetic_list);
+    const auto want = static_cast<std::size_t>(std::max(g.maxreflx, 1));
+    if (generated.size() < want)
+        generated.resize(want);
     int count = 0;
-    const float smin_gen = uni == 1 ? 0.0f : rg.smin;
+    g.smin_gen = g.uni == 1 ? 0.0f : g.rg.smin;
     lkrn_reflections_utilities::init_err_refl();
-    if (magnetic_list) {
+    if (g.magnetic_list) {
         std::vector<lkrn_reflections_utilities::Hkl_Reflection_Type> mag;
-        lkrn_reflections_utilities::Gen_Mag_Reflections(sym.Cell, sym.MagSpG, rg.smax, count, mag);
+        lkrn_reflections_utilities::Gen_Mag_Reflections(g.sym->Cell, g.sym->MagSpG, g.rg.smax,
+                                                        count, mag);
         count = std::min(count, static_cast<int>(mag.size()));
         count = std::min(count, static_cast<int>(generated.size()));
         std::copy_n(mag.begin(), count, generated.begin());
     } else {
         lkrn_reflections_utilities::hkl_gen(
-            sym.Cell, G, true, smin_gen, rg.smax, count,
+            g.sym->Cell, G, true, g.smin_gen, g.rg.smax, count,
             std::span<lkrn_reflections_utilities::Hkl_Reflection_Type>(
-                generated.data(), static_cast<std::size_t>(maxreflx)));
+                generated.data(), static_cast<std::size_t>(g.maxreflx)));
     }
-    // A list cut at its capacity is never taken for the whole list.
     if (lkrn_reflections_utilities::ERR_Refl) {
         lkrn_reflections_utilities::init_err_refl();
-        too_many(maxreflx);
+        too_many(g.maxreflx);
     }
-    report_generation(pattern, phase, count, rg);
+    return count;
+}
 
-    // Candidates and storage.
+// The wavelengths and displacement terms the stored rows take.
+void begin_storage(Generation &g) {
     satellites.clear();
-    const float lambda2 = t::Lambda[q][1];
-    const int NL = (std::fabs(lambda2) < 0.001f || std::fabs(lambda2 - lambda1) < 1e-6f) ? 1 : 2;
-    const bool displacement_form =
-        t::Job[q] == 1 || t::Job[q] == 3 || t::Ilo[q] == 3 || t::Ilo[q] == -2;
-    const float sycos = t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos);
-    const float sysin = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin);
-    auto kvec = [&](int j) {
-        return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
-                    t::Kvec_Param_Table.value(phase, j, 3)};
+    const float lambda1 = t::Lambda[g.q][0], lambda2 = t::Lambda[g.q][1];
+    g.NL = (std::fabs(lambda2) < 0.001f || std::fabs(lambda2 - lambda1) < 1e-6f) ? 1 : 2;
+    g.displacement_form =
+        t::Job[g.q] == 1 || t::Job[g.q] == 3 || t::Ilo[g.q] == 3 || t::Ilo[g.q] == -2;
+    g.sycos = t::Pattern_Globals.value(g.pattern, Pattern_Slot::SyCos);
+    g.sysin = t::Pattern_Globals.value(g.pattern, Pattern_Slot::SySin);
+    g.Qf = detail::reciprocal_form(g.sym->Cell.GR);
+}
+
+// A candidate's place on the axis of the data kind, for one wavelength.
+struct Place {
+    float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0;
+    float x = 0; // the observed position: P + E (+ zero)
+};
+
+// False when the wavelength gives no peak (beyond 2theta = 180).
+bool place_candidate(const Generation &g, const Vec3 &v, int i, float s, detail::Width_Input &w,
+                     Place &pl) {
+    const std::size_t q = g.q;
+    const float s2 = s * s;
+    const float lam = t::Lambda[q][static_cast<std::size_t>(i - 1)];
+    pl = Place{};
+    pl.d = 0.5f / s;
+    const float d = pl.d;
+    // The hkl-dependent shift of the phase's model, for the row the
+    // reflection will take; x is the variable of the data kind.
+    auto shift = [&](float x) {
+        float S = 0.0f;
+        lkrn_hkl_peak_shift::Hkl_Peak_Shift(g.pattern, g.n + 1, i, v[0], v[1], v[2], g.phase, x, S,
+                                            4.0f * s2, g.Qf);
+        return S;
     };
-
-    // The reciprocal form of the phase's cell by its upper triangle, as the
-    // strain, size and shift models read it.
-    lkrn_vec3::Mat3 Qf{};
-    {
-        const auto &GR = sym.Cell.GR;
-        Qf(0, 0) = GR(0, 0);
-        Qf(1, 1) = GR(1, 1);
-        Qf(2, 2) = GR(2, 2);
-        Qf(1, 2) = 2.0f * GR(1, 2);
-        Qf(0, 2) = 2.0f * GR(0, 2);
-        Qf(0, 1) = 2.0f * GR(0, 1);
-    }
-
-    // Stores the candidate v (stored indices H, vector number jv, multiplicity
-    // mult, extra integer) for each kept wavelength.
-    auto store = [&](const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, int mult, int extra,
-                     float s) {
-        const float s2 = s * s;
-        if (n > maxreflx - 2)
-            too_many(maxreflx);
-        for (int i = 1; i <= NL; ++i) {
-            const float lam = t::Lambda[q][static_cast<std::size_t>(i - 1)];
-            detail::Width_Input w;
-            w.pattern = pattern;
-            w.phase = phase;
-            w.component = i;
-            float P = 0, E = 0, density = 0, sin2 = 0, cth = 1, sth = 0, d = 0.5f / s;
-            // The hkl-dependent shift of the phase's model, for the row the
-            // reflection will take; x is the variable of the data kind.
-            auto shift = [&](float x) {
-                float S = 0.0f;
-                lkrn_hkl_peak_shift::Hkl_Peak_Shift(pattern, n + 1, i, v[0], v[1], v[2], phase, x,
-                                                    S, 4.0f * s2, Qf);
-                return S;
-            };
-            switch (uni) {
-            case 1:
-                if (t::Npr[q] == 10) {
-                    // Two-branch conversion: the zeros are inside P.
-                    const float wc = t::Pattern_Globals.value(pattern, Pattern_Slot::Wcross);
-                    const float xc = t::Pattern_Globals.value(pattern, Pattern_Slot::Xcross);
-                    w.n_e = tof_profiles::erfcc(wc * (xc - 1.0f / d)) / 2.0f;
-                    P = w.n_e * (zero + t::Dtt1_Effective[q] * d) +
-                        (1.0f - w.n_e) * (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
-                                          t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
-                    E = shift(d);
-                } else {
-                    P = t::Dtt1_Effective[q] * d;
-                    E = t::Dtt2_Effective[q] * d * d + shift(d);
-                }
-                density = rg.density / (d * d * d * d);
-                break;
-            case 2:
-                P = t::Dtt1_Effective[q] * 2.0f * s;
-                E = t::Dtt2_Effective[q] * 4.0f * s2 + shift(2.0f * s);
-                density = rg.density * 4.0f * s2;
-                break;
-            case 3:
-                P = 2.0f * 3.14159265f * 2.0f * s + shift(2.0f * s);
-                break;
-            case 4:
-                P = 2.0f * s + shift(2.0f * s);
-                break;
-            default: {
-                sin2 = s2 * lam * lam;
-                if (sin2 < 1e-10f || sin2 >= 1.0f)
-                    continue;
-                const float tth = std::sqrt(sin2 / (1.0f - sin2));
-                const float theta = std::atan(tth);
-                const float two_theta = 2.0f * theta / Deg;
-                P = two_theta + shift(tth);
-                cth = std::cos(theta);
-                sth = std::sin(theta);
-                E = sysin * std::sin(2.0f * theta) +
-                    sycos * (displacement_form ? std::cos(2.0f * theta) : cth);
-                density = rg.density * sin2 * cth;
-                w.theta = theta;
-                w.t = tth;
-                w.t2 = tth * tth;
-                w.cos2 = 1.0f - sin2;
-                w.lambda = lam;
-                w.position = P;
-                break;
-            }
-            }
-            const bool two_branch = uni == 1 && t::Npr[q] == 10;
-            const float x = P + E + (two_branch ? 0.0f : zero);
-            if ((x > rg.xmax || x < rg.xmin) && nvk == 0)
-                continue;
-
-            ++n;
-            const std::size_t row = static_cast<std::size_t>(n - 1);
-            if (nvk != 0) {
-                if (static_cast<int>(satellites.size()) >= maxreflx) {
-                    lkrn_front_end::Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
-                    stop(" Too many reflections ");
-                }
-                satellites.add(v);
-            }
-            r.IREFS(row, q) = lkrn_packed_hkl::Pack_Hkl(H[0], H[1], H[2], i, phase);
-            r.MLT(row, q) = mult;
-            r.IHKL(row, q) = magnetic_list ? extra : jv;
-            for (std::size_t e = 0; e < pp.Special_Reflections.size(); ++e) {
-                const auto &sp = pp.Special_Reflections[e];
-                const int diff = std::abs(sp[0] - H[0]) + std::abs(sp[1] - H[1]) +
-                                 std::abs(sp[2] - H[2]) + std::abs(sp[3] - jv);
-                if (diff == 0) {
-                    r.SPEC_REF(row, q) = static_cast<char>(-1);
-                    r.ICOD(row, q) =
-                        sym.Special_Ref_Base + 5 * (spec_offset + static_cast<int>(e)) + 1;
-                }
-            }
-            float F = 0;
-            lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(
-                phase, pattern, uni == 0 ? sin2 : d, sth, cth, P, F, i);
-            r.GGI(row, q) = r.CCI(row, q) = r.ALFI(row, q) = r.BETI(row, q) = 0.0f;
-            r.SL_I(row, q) = r.DL_I(row, q) = 0.0f;
-            if (t::Res[q] != 0)
-                instrumental_values(pattern, i, n, uni, w, x, d);
-
-            // Layered structures: off the stacking row a width term, on it the
-            // order as intensity factor when the axis index is a multiple of it.
-            float layer_factor = 1.0f;
-            w.layer = 0.0f;
-            if (sym.Layer_Axis >= 1 && sym.Layer_Axis <= 3) {
-                const std::size_t a = static_cast<std::size_t>(sym.Layer_Axis - 1);
-                const std::size_t o1 = (a + 1) % 3, o2 = (a + 2) % 3;
-                const bool on_row = round_half_away(v[o1]) == 0 && round_half_away(v[o2]) == 0;
-                if (on_row) {
-                    if (round_half_away(v[a]) % std::max(sym.Layer_Order, 1) == 0)
-                        layer_factor = static_cast<float>(sym.Layer_Order);
-                } else {
-                    const float ra = sym.Cell.rcell[a];
-                    w.layer = v[a] * ra * ra / (2.0f * s);
-                }
-            }
-            w.n = static_cast<int>(row);
-            lkrn_strain_broadening::STRAIN(pattern, n, v[0], v[1], v[2], phase, w.DST, 4.0f * s2,
-                                           Qf);
-            lkrn_size_broadening::Size_Broadening(pattern, n, i, v[0], v[1], v[2], phase, w.SZ,
-                                                  4.0f * s2, Qf);
-            w.d = d;
-            w.d2 = d * d;
-            w.P = P;
-            w.q = 2.0f * s;
-            detail::Store_Widths(w);
-            r.REFS(row, 1, q) = P;
-            r.REFS(row, 2, q) = F * static_cast<float>(nk) * layer_factor;
-            r.REFS(row, 3, q) = uni == 0 ? sin2 : d;
-
-            if (jbt == 2)
-                profile_matching_ff(pattern, phase, row, i, x, F, density);
+    switch (g.uni) {
+    case 1:
+        if (t::Npr[q] == 10) {
+            // Two-branch conversion: the zeros are inside P.
+            const float wc = t::Pattern_Globals.value(g.pattern, Pattern_Slot::Wcross);
+            const float xc = t::Pattern_Globals.value(g.pattern, Pattern_Slot::Xcross);
+            w.n_e = tof_profiles::erfcc(wc * (xc - 1.0f / d)) / 2.0f;
+            pl.P = w.n_e * (g.zero + t::Dtt1_Effective[q] * d) +
+                   (1.0f - w.n_e) * (t::Pattern_Globals.value(g.pattern, Pattern_Slot::Ztherm) +
+                                     t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
+            pl.E = shift(d);
+        } else {
+            pl.P = t::Dtt1_Effective[q] * d;
+            pl.E = t::Dtt2_Effective[q] * d * d + shift(d);
         }
-    };
+        pl.density = g.rg.density / (d * d * d * d);
+        break;
+    case 2:
+        pl.P = t::Dtt1_Effective[q] * 2.0f * s;
+        pl.E = t::Dtt2_Effective[q] * 4.0f * s2 + shift(2.0f * s);
+        pl.density = g.rg.density * 4.0f * s2;
+        break;
+    case 3:
+        pl.P = 2.0f * 3.14159265f * 2.0f * s + shift(2.0f * s);
+        break;
+    case 4:
+        pl.P = 2.0f * s + shift(2.0f * s);
+        break;
+    default: {
+        pl.sin2 = s2 * lam * lam;
+        if (pl.sin2 < 1e-10f || pl.sin2 >= 1.0f)
+            return false;
+        const float tth = std::sqrt(pl.sin2 / (1.0f - pl.sin2));
+        const float theta = std::atan(tth);
+        const float two_theta = 2.0f * theta / Deg;
+        pl.P = two_theta + shift(tth);
+        pl.cth = std::cos(theta);
+        pl.sth = std::sin(theta);
+        pl.E = g.sysin * std::sin(2.0f * theta) +
+               g.sycos * (g.displacement_form ? std::cos(2.0f * theta) : pl.cth);
+        pl.density = g.rg.density * pl.sin2 * pl.cth;
+        w.theta = theta;
+        w.t = tth;
+        w.t2 = tth * tth;
+        w.cos2 = 1.0f - pl.sin2;
+        w.lambda = lam;
+        w.position = pl.P;
+        break;
+    }
+    }
+    const bool two_branch = g.uni == 1 && t::Npr[q] == 10;
+    pl.x = pl.P + pl.E + (two_branch ? 0.0f : g.zero);
+    return true;
+}
 
+// A reflection the phase's special list names takes its special code.
+void mark_special(const Generation &g, std::size_t row, const lkrn_vec3::Vec3i &H, int jv) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const auto &spec = g.pp->Special_Reflections;
+    for (std::size_t e = 0; e < spec.size(); ++e) {
+        const auto &sp = spec[e];
+        const int diff = std::abs(sp[0] - H[0]) + std::abs(sp[1] - H[1]) + std::abs(sp[2] - H[2]) +
+                         std::abs(sp[3] - jv);
+        if (diff == 0) {
+            r.SPEC_REF(row, g.q) = static_cast<char>(-1);
+            r.ICOD(row, g.q) =
+                g.sym->Special_Ref_Base + 5 * (g.spec_offset + static_cast<int>(e)) + 1;
+        }
+    }
+}
+
+// Layered structures: off the stacking row a width term, on it the order as
+// intensity factor when the axis index is a multiple of it.
+float layer_factor(const Generation &g, const Vec3 &v, float s, detail::Width_Input &w) {
+    const auto &sym = *g.sym;
+    float factor = 1.0f;
+    w.layer = 0.0f;
+    if (sym.Layer_Axis >= 1 && sym.Layer_Axis <= 3) {
+        const std::size_t a = static_cast<std::size_t>(sym.Layer_Axis - 1);
+        const std::size_t o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+        const bool on_row = round_half_away(v[o1]) == 0 && round_half_away(v[o2]) == 0;
+        if (on_row) {
+            if (round_half_away(v[a]) % std::max(sym.Layer_Order, 1) == 0)
+                factor = static_cast<float>(sym.Layer_Order);
+        } else {
+            const float ra = sym.Cell.rcell[a];
+            w.layer = v[a] * ra * ra / (2.0f * s);
+        }
+    }
+    return factor;
+}
+
+// Row n of the candidate for wavelength i: indices, multiplicity, special
+// code, intensity factor, instrumental and model widths, position.
+void store_row(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, int mult, int extra,
+               int i, float s, const Place &pl, detail::Width_Input &w) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t q = g.q;
+    const float s2 = s * s, d = pl.d;
+    ++g.n;
+    const int n = g.n;
+    const std::size_t row = static_cast<std::size_t>(n - 1);
+    if (g.nvk != 0) {
+        if (static_cast<int>(satellites.size()) >= g.maxreflx) {
+            lkrn_front_end::Write_Message_Value(" Too many reflections", g.maxreflx, 0.0f, 1);
+            stop(" Too many reflections ");
+        }
+        satellites.add(v);
+    }
+    r.IREFS(row, q) = lkrn_packed_hkl::Pack_Hkl(H[0], H[1], H[2], i, g.phase);
+    r.MLT(row, q) = mult;
+    r.IHKL(row, q) = g.magnetic_list ? extra : jv;
+    mark_special(g, row, H, jv);
+    float F = 0;
+    lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(
+        g.phase, g.pattern, g.uni == 0 ? pl.sin2 : d, pl.sth, pl.cth, pl.P, F, i);
+    r.GGI(row, q) = r.CCI(row, q) = r.ALFI(row, q) = r.BETI(row, q) = 0.0f;
+    r.SL_I(row, q) = r.DL_I(row, q) = 0.0f;
+    if (t::Res[q] != 0)
+        instrumental_values(g.pattern, i, n, g.uni, w, pl.x, d);
+    const float layer = layer_factor(g, v, s, w);
+    w.n = static_cast<int>(row);
+    lkrn_strain_broadening::STRAIN(g.pattern, n, v[0], v[1], v[2], g.phase, w.DST, 4.0f * s2, g.Qf);
+    lkrn_size_broadening::Size_Broadening(g.pattern, n, i, v[0], v[1], v[2], g.phase, w.SZ,
+                                          4.0f * s2, g.Qf);
+    w.d = d;
+    w.d2 = d * d;
+    w.P = pl.P;
+    w.q = 2.0f * s;
+    detail::Store_Widths(w);
+    r.REFS(row, 1, q) = pl.P;
+    r.REFS(row, 2, q) = F * static_cast<float>(g.nk) * layer;
+    r.REFS(row, 3, q) = g.uni == 0 ? pl.sin2 : d;
+    if (g.jbt == 2)
+        profile_matching_ff(g.pattern, g.phase, row, i, pl.x, F, pl.density);
+}
+
+// Stores the candidate v (stored indices H, vector number jv, multiplicity
+// mult, extra integer) for each kept wavelength inside the range.
+void store_candidate(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, int mult,
+                     int extra, float s) {
+    if (g.n > g.maxreflx - 2)
+        too_many(g.maxreflx);
+    for (int i = 1; i <= g.NL; ++i) {
+        detail::Width_Input w;
+        w.pattern = g.pattern;
+        w.phase = g.phase;
+        w.component = i;
+        Place pl;
+        if (!place_candidate(g, v, i, s, w, pl))
+            continue;
+        if ((pl.x > g.rg.xmax || pl.x < g.rg.xmin) && g.nvk == 0)
+            continue;
+        store_row(g, v, H, jv, mult, extra, i, s, pl, w);
+    }
+}
+
+Vec3 kvec(int phase, int j) {
+    return Vec3{t::Kvec_Param_Table.value(phase, j, 1), t::Kvec_Param_Table.value(phase, j, 2),
+                t::Kvec_Param_Table.value(phase, j, 3)};
+}
+
+bool in_byte(const lkrn_vec3::Vec3i &x) {
+    for (int e = 0; e < 3; ++e)
+        if (x[e] > 127 || x[e] < -128)
+            return false;
+    return true;
+}
+
+// The satellites of the origin, the propagation vectors themselves.
+void store_origin_satellites(Generation &g, int contribution) {
+    for (int j = 1; j <= g.nvk; ++j) {
+        const Vec3 k = kvec(g.phase, j);
+        if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 1e-5f)
+            continue;
+        store_candidate(g, k, {0, 0, 0}, j, g.sym->Minus_K ? 1 : 2, contribution,
+                        lkrn_reflections_utilities::hs_r(k, g.sym->Cell));
+    }
+}
+
+// A generated reflection and, with propagation vectors, its satellites
+// h + k and -h + k, each once.
+void store_generated(Generation &g, const lkrn_reflections_utilities::Hkl_Reflection_Type &gr) {
+    const Vec3 h{static_cast<float>(gr.H[0]), static_cast<float>(gr.H[1]),
+                 static_cast<float>(gr.H[2])};
+    const int J = g.nvk + 1;
+    for (int sign : {1, -1}) {
+        if (sign == -1 && g.nvk == 0)
+            break;
+        const int j0 = sign == 1 ? (g.pp->Irf == -1 ? 2 : 1) : 2;
+        for (int j = j0; j <= J; ++j) {
+            Vec3 v{sign * h[0], sign * h[1], sign * h[2]};
+            if (j >= 2) {
+                const Vec3 k = kvec(g.phase, j - 1);
+                v = Vec3{v[0] + k[0], v[1] + k[1], v[2] + k[2]};
+            }
+            // The stored indices are those of sign times h: test them, not h.
+            const lkrn_vec3::Vec3i H{sign * gr.H[0], sign * gr.H[1], sign * gr.H[2]};
+            if (!in_byte(H))
+                continue;
+            if (g.nvk != 0 && satellites.size() > 0) {
+                const Vec3 mv{-v[0], -v[1], -v[2]};
+                const bool dup = g.eff_k ? satellites.contains(mv, g.dup_tol)
+                                         : satellites.contains(v, g.dup_tol) ||
+                                               satellites.contains(mv, g.dup_tol);
+                if (dup)
+                    continue;
+            }
+            const float s = lkrn_reflections_utilities::hs_r(v, g.sym->Cell);
+            if (s < g.smin_gen || s > g.rg.smax)
+                continue;
+            store_candidate(g, v, H, j - 1, gr.Mult, gr.Contribution, s);
+        }
+    }
+}
+
+// Rows of a layered phase on the stacking row whose axis index is not a
+// multiple of the order are absent.
+bool absent_on_layer_row(const Generation &g, const Vec3 &h) {
+    const auto &sym = *g.sym;
+    if (sym.Layer_Axis < 1 || sym.Layer_Axis > 3)
+        return false;
+    const std::size_t a = static_cast<std::size_t>(sym.Layer_Axis - 1);
+    const std::size_t o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+    return round_half_away(h[o1]) == 0 && round_half_away(h[o2]) == 0 &&
+           round_half_away(h[a]) % std::max(sym.Layer_Order, 1) != 0;
+}
+
+void store_all(Generation &g, int count) {
     bool origin_done = false;
-    for (int g = 0; g < count; ++g) {
-        const auto &gr = generated[static_cast<std::size_t>(g)];
+    for (int k = 0; k < count; ++k) {
+        const auto &gr = generated[static_cast<std::size_t>(k)];
         const Vec3 h{static_cast<float>(gr.H[0]), static_cast<float>(gr.H[1]),
                      static_cast<float>(gr.H[2])};
-        auto in_byte = [](const lkrn_vec3::Vec3i &x) {
-            for (int e = 0; e < 3; ++e)
-                if (x[e] > 127 || x[e] < -128)
-                    return false;
-            return true;
-        };
-        if (!in_byte(gr.H))
+        if (!in_byte(gr.H) || absent_on_layer_row(g, h))
             continue;
-        if (sym.Layer_Axis >= 1 && sym.Layer_Axis <= 3) {
-            const std::size_t a = static_cast<std::size_t>(sym.Layer_Axis - 1);
-            const std::size_t o1 = (a + 1) % 3, o2 = (a + 2) % 3;
-            if (round_half_away(h[o1]) == 0 && round_half_away(h[o2]) == 0 &&
-                round_half_away(h[a]) % std::max(sym.Layer_Order, 1) != 0)
-                continue;
-        }
-        if (nvk != 0 && !origin_done) {
+        if (g.nvk != 0 && !origin_done) {
             origin_done = true;
-            for (int j = 1; j <= nvk; ++j) {
-                const Vec3 k = kvec(j);
-                if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 1e-5f)
-                    continue;
-                store(k, {0, 0, 0}, j, sym.Minus_K ? 1 : 2, gr.Contribution,
-                      lkrn_reflections_utilities::hs_r(k, sym.Cell));
-            }
+            store_origin_satellites(g, gr.Contribution);
         }
-        const int J = nvk + 1;
-        for (int sign : {1, -1}) {
-            if (sign == -1 && nvk == 0)
-                break;
-            const int j0 = sign == 1 ? (pp.Irf == -1 ? 2 : 1) : 2;
-            for (int j = j0; j <= J; ++j) {
-                Vec3 v{sign * h[0], sign * h[1], sign * h[2]};
-                if (j >= 2) {
-                    const Vec3 k = kvec(j - 1);
-                    v = Vec3{v[0] + k[0], v[1] + k[1], v[2] + k[2]};
-                }
-                // The stored indices are those of sign times h: test them, not h.
-                const lkrn_vec3::Vec3i H{sign * gr.H[0], sign * gr.H[1], sign * gr.H[2]};
-                if (!in_byte(H))
-                    continue;
-                if (nvk != 0 && satellites.size() > 0) {
-                    const Vec3 mv{-v[0], -v[1], -v[2]};
-                    const bool dup =
-                        eff_k ? satellites.contains(mv, dup_tol)
-                              : satellites.contains(v, dup_tol) || satellites.contains(mv, dup_tol);
-                    if (dup)
-                        continue;
-                }
-                const float s = lkrn_reflections_utilities::hs_r(v, sym.Cell);
-                if (s < smin_gen || s > rg.smax)
-                    continue;
-                store(v, H, j - 1, gr.Mult, gr.Contribution, s);
-            }
-        }
+        store_generated(g, gr);
     }
+}
 
-    listing("(a,i6)", {" => The effective number of generated reflections is: ", n});
-    pp.NREF_PH = n - offset;
+} // namespace
+
+void Generate_Reflections(int pattern, int maxreflx, int phase) {
+    Generation g;
+    begin_generation(g, pattern, maxreflx, phase);
+    const int count = generate_hkl(g);
+    report_generation(pattern, phase, count, g.rg);
+    begin_storage(g);
+    store_all(g, count);
+    listing("(a,i6)", {" => The effective number of generated reflections is: ", g.n});
+    g.pp->NREF_PH = g.n - g.offset;
     lkrn_sort_reflections::Sort_Reflections(pattern, maxreflx, phase);
 }
 

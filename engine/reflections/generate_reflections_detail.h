@@ -24,6 +24,19 @@ struct Width_Input {
     float layer = 0; // the layered-structure term h_a a*^2 d of the stacking axis
 };
 
+// The reciprocal form of a phase's cell by its upper triangle, as the strain,
+// size and shift models read it.
+inline lkrn_vec3::Mat3 reciprocal_form(const lkrn_vec3::Mat3 &GR) {
+    lkrn_vec3::Mat3 Qf{};
+    Qf(0, 0) = GR(0, 0);
+    Qf(1, 1) = GR(1, 1);
+    Qf(2, 2) = GR(2, 2);
+    Qf(1, 2) = 2.0f * GR(1, 2);
+    Qf(0, 2) = 2.0f * GR(0, 2);
+    Qf(0, 1) = 2.0f * GR(0, 1);
+    return Qf;
+}
+
 // Stores REFS(n, 1), REFS(n, 5..6), HALFG, HALFL and GAM of the row.
 void Store_Widths(const Width_Input &in);
 

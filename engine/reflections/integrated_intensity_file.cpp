@@ -31,7 +31,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
 using lkrn_model_slots::Phase_Slot;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace it = lkrn_integrated_tables;
 namespace ru = lkrn_reflections_utilities;
 namespace wa = lkrn_work_arrays;
@@ -156,8 +156,8 @@ struct Int_Reading {
     it::Int_File_Type &F;
     decltype(t::Phase_Header(1)) hdr;
     decltype(t::Phase_Pattern(1, 1)) pp;
-    decltype(rt::phase_symmetry(1)) sym;
-    decltype(rt::phase_in_pattern(1, 1)) rpp;
+    decltype(refl::phase_symmetry(1)) sym;
+    decltype(refl::phase_in_pattern(1, 1)) rpp;
     int maxr, jtyp, nvk;
     std::string name, fmt;
     Reader rd;
@@ -674,8 +674,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                   it::int_file(pattern, phase),
                   t::Phase_Header(phase),
                   t::Phase_Pattern(phase, pattern),
-                  rt::phase_symmetry(phase),
-                  rt::phase_in_pattern(phase, pattern),
+                  refl::phase_symmetry(phase),
+                  refl::phase_in_pattern(phase, pattern),
                   lkrn_run_dimensions::Run_Dimensions.MaxREFLX,
                   t::Phase_Pattern(phase, pattern).Jtyp,
                   t::Phase_Header(phase).Nvk,

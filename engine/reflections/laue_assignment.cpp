@@ -23,7 +23,7 @@ namespace lkrn_laue_assignment {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace lt = lkrn_laue_tables;
 namespace wa = lkrn_work_arrays;
 namespace ru = lkrn_reflections_utilities;
@@ -61,7 +61,7 @@ void Laue_Wavelength_Histogram() {
     lt::NUNIQ_LAUE.fill(0);
     float V = 0.0f;
     for (int c = 1; c <= t::Nph; ++c)
-        V = std::max(V, rt::phase_symmetry(c).Cell.CellVol);
+        V = std::max(V, refl::phase_symmetry(c).Cell.CellVol);
     // 2.
     float smin = 50.0f, smax = 0.0f;
     for (int c = 1; c <= t::Nph; ++c)
@@ -74,7 +74,7 @@ void Laue_Wavelength_Histogram() {
     // 3.
     int m = 0;
     for (int c = 1; c <= t::Nph; ++c) {
-        const int mu = rt::phase_symmetry(c).SpG.Multiplicity;
+        const int mu = refl::phase_symmetry(c).SpG.Multiplicity;
         m = c == 1 ? mu : std::min(m, mu);
     }
     lt::N_Laue_Phases = 0;
@@ -90,7 +90,7 @@ void Laue_Wavelength_Histogram() {
         const int o = lt::Laue_Ordinal(c);
         if (o == 0)
             continue;
-        const auto &sym = rt::phase_symmetry(c);
+        const auto &sym = refl::phase_symmetry(c);
         int n = 0;
         for (;;) {
             work.assign(static_cast<std::size_t>(std::max(nmax, 1)), {});
@@ -152,7 +152,7 @@ void Assign_Laue_Reflections(int pattern) {
             lt::Laue_Ordinal(m) == 0)
             continue;
         auto &u = lt::Laue_Unique[static_cast<std::size_t>(lt::Laue_Ordinal(m) - 1)];
-        const auto &spg = rt::phase_symmetry(m).SpG;
+        const auto &spg = refl::phase_symmetry(m).SpG;
         const int first = std::max(maxr - before, 0) + 1;
         const int last = first + nref - 1;
         const bool tagged = nref > 0 && ra.Code_ph(static_cast<std::size_t>(first - 1), ps) == m;

@@ -27,7 +27,7 @@ namespace lkrn_laue_data {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace it = lkrn_integrated_tables;
 namespace lt = lkrn_laue_tables;
 namespace wa = lkrn_work_arrays;
@@ -81,10 +81,10 @@ void Read_Laue_Data(int pattern, int phase) {
     const int maxr = dims.MaxREFLX;
     const auto &hdr = t::Phase_Header(phase);
     const auto &pp = t::Phase_Pattern(phase)[ps];
-    const auto &sym = rt::phase_symmetry(phase);
+    const auto &sym = refl::phase_symmetry(phase);
     auto &F = it::int_file(pattern, phase);
     const int nvk = hdr.Nvk;
-    const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
+    const float dlim = refl::phase_in_pattern(phase, pattern).Dmin_User;
     const float rmub = pp.Rmub;
     const float lmin = t::Lambda_min[ps], lmax = t::Lambda_max[ps];
     const bool band = lmax > lmin;
@@ -99,7 +99,7 @@ void Read_Laue_Data(int pattern, int phase) {
     int w = 0, o = 0;
     for (int c = 1; c < phase; ++c) {
         w += t::Nref_Int[ps](c);
-        o += rt::phase_in_pattern(c, pattern).NREF_PH;
+        o += refl::phase_in_pattern(c, pattern).NREF_PH;
     }
     const int w0 = w;
     F = it::Int_File_Type{};

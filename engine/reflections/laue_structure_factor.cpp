@@ -21,7 +21,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 using lkrn_vec3::Vec3;
 
 constexpr int Chiral_Fraction_Slot = 39;
@@ -47,18 +47,18 @@ void add_deriv(int np, float d) {
 }
 
 // R of the phase's moment description.
-float routine(const Call &c, const sf::Magnetic_Options &o) {
+float routine(const Call &c, const sfac::Magnetic_Options &o) {
     const auto &h = t::Phase_Header(c.iph);
     float F2 = 0.0f;
     if (h.Hel == 2)
-        sf::Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v, c.s2, F2,
-                              o);
+        sfac::Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v, c.s2,
+                                F2, o);
     else if (h.Isy == -2)
-        sf::Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v, c.s2, F2,
-                              o);
+        sfac::Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v, c.s2,
+                                F2, o);
     else
-        sf::Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v, c.s2,
-                                   F2, o);
+        sfac::Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.nsym, c.nat, c.iat0, c.icent, c.v,
+                                     c.s2, F2, o);
     return F2;
 }
 
@@ -74,7 +74,7 @@ int truncated(float x) {
 }
 
 float magnetic(const Call &c) {
-    sf::Magnetic_Options base;
+    sfac::Magnetic_Options base;
     base.k_index = &c.kv;
     int slot = 0;
     if (const auto *set = domain_set(c.iph, slot)) {
@@ -85,7 +85,7 @@ float magnetic(const Call &c) {
         float M = 0.0f;
         for (int d = 0; d < n; ++d) {
             const auto di = static_cast<std::size_t>(d);
-            sf::Magnetic_Options o = base;
+            sfac::Magnetic_Options o = base;
             o.domain = &set->Rot[di];
             o.mark = &Domain_Mark;
             if (set->Translations)
@@ -117,7 +117,7 @@ float magnetic(const Call &c) {
     }
     if (t::Chiral_Fraction_Switch(c.iph)) {
         const float a = routine(c, base);
-        sf::Magnetic_Options chi = base;
+        sfac::Magnetic_Options chi = base;
         chi.chirality = true;
         const float b = routine(c, chi);
         const float x = t::Phase_Param_Table.value(c.iph, Chiral_Fraction_Slot, c.ipat);
@@ -186,8 +186,8 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
     const int jbt = t::Phase_Header[ph].Jbt;
     switch (jbt) {
     case 0:
-        sf::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
-                       acentric, v, s2, F2);
+        sfac::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
+                         acentric, v, s2, F2);
         break;
     case 4:
         lkrn_rigid_bodies::Sf_Rigid_Body(pattern, refl, phase, reduced_operators(ph, nsym), natoms,
@@ -195,13 +195,13 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
         break;
     case 5:
     case -5:
-        sf::Sf_Type5_P1(pattern, refl, phase, nsym, natoms, atom_offset, acentric, hkl, v, s2, F2,
-                        &kv);
+        sfac::Sf_Type5_P1(pattern, refl, phase, nsym, natoms, atom_offset, acentric, hkl, v, s2, F2,
+                          &kv);
         bk_store(pattern, refl) = F2;
         break;
     case 6:
     case -6:
-        sf::Sf_Type6(pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, F2);
+        sfac::Sf_Type6(pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, F2);
         break;
     case 1:
     case -1:
@@ -216,8 +216,8 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
             break;
         }
         float N = 0.0f;
-        sf::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
-                       acentric, v, s2, N);
+        sfac::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
+                         acentric, v, s2, N);
         float M = 0.0f;
         if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Phase_Header[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph])

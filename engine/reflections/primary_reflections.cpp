@@ -25,7 +25,7 @@ namespace lkrn_primary_reflections {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace ru = lkrn_reflections_utilities;
 using lkrn_vec3::Vec3;
 using lkrn_vec3::Vec3i;
@@ -59,8 +59,8 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     const auto ps = static_cast<std::size_t>(pattern - 1);
     const auto ph = static_cast<std::size_t>(phase - 1);
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    auto &sym = rt::phase_symmetry(phase);
-    auto &rpp = rt::phase_in_pattern(phase, pattern);
+    auto &sym = refl::phase_symmetry(phase);
+    auto &rpp = refl::phase_in_pattern(phase, pattern);
     const auto &hdr = t::Phase_Header[ph];
     const int nvk = hdr.Nvk;
 

@@ -40,7 +40,7 @@ namespace lkrn_read_reflection_list {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_vec3::Vec3;
 constexpr int Listing = 7;
 constexpr int Unit = 15;
@@ -92,14 +92,14 @@ struct Limits {
 };
 
 Limits acceptance(int pattern, int phase, float step) {
-    const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
-    const float V = rt::phase_symmetry(phase).Cell.CellVol;
+    const float dlim = refl::phase_in_pattern(phase, pattern).Dmin_User;
+    const float V = refl::phase_symmetry(phase).Cell.CellVol;
     const float dtt1 = t::Dtt1_Effective(pattern);
     const float l1 = t::Lambda(pattern)[0], l2 = t::Lambda(pattern)[1];
     Limits L;
     switch (t::Uni(pattern)) {
     case 0: {
-        const auto &uvw = rt::Pattern_Working(pattern).UVW[0];
+        const auto &uvw = refl::Pattern_Working(pattern).UVW[0];
         const float thm = t::Thmax(pattern) * Pi / 360.0f, tm = std::tan(thm);
         const float hm2 = std::fabs((uvw[0] * tm + uvw[1]) * tm + uvw[2]);
         const int jbt = std::abs(t::Phase_Header(phase).Jbt);
@@ -147,7 +147,7 @@ Limits acceptance(int pattern, int phase, float step) {
 }
 
 void report_limits(int pattern, int phase, Limits &L) {
-    const float dlim = rt::phase_in_pattern(phase, pattern).Dmin_User;
+    const float dlim = refl::phase_in_pattern(phase, pattern).Dmin_User;
     const float dtt1 = t::Dtt1_Effective(pattern);
     if (dlim > 0.001f) {
         listing("(a,f14.6,a)",
@@ -177,12 +177,12 @@ void report_limits(int pattern, int phase, Limits &L) {
     }
     lkrn_runtime::write_record(Listing, "");
     listing("(a,a,a)", {" => Given Laue symmetry ",
-                        lkrn_text::fit(rt::phase_symmetry(phase).SpG.Laue_Class, 5),
+                        lkrn_text::fit(refl::phase_symmetry(phase).SpG.Laue_Class, 5),
                         " Indices are read from file"});
 }
 
 void open_file(int pattern, int phase, Reader &rd) {
-    const std::string name(lkrn_text::trim(rt::Refl_File_Name(phase, pattern)));
+    const std::string name(lkrn_text::trim(refl::Refl_File_Name(phase, pattern)));
     if (!name.empty()) {
         lkrn_runtime::Open_Options o;
         o.status = lkrn_runtime::Status::Old;
@@ -295,7 +295,7 @@ void tof_widths(int pattern, int phase, std::size_t row, float d, float ne, floa
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     const auto &ip = lkrn_resolution_tables::Irf_Parameters[q];
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
-    const int code = rt::phase_in_pattern(phase, pattern).Npr;
+    const int code = refl::phase_in_pattern(phase, pattern).Npr;
     const float d2 = d * d, d4 = d2 * d2;
     const float sg2 = ip.Sig2_i + slot(Phase_Slot::Sig2), sg1 = ip.Sig1_i + slot(Phase_Slot::Sig1),
                 sg0 = ip.Sig0_i + slot(Phase_Slot::Sig0);
@@ -344,304 +344,396 @@ void tof_widths(int pattern, int phase, std::size_t row, float d, float ne, floa
     r.REFS(row, 5, q) = beta;
 }
 
-} // namespace
+// What one reading works on: the pattern, the phase, their run-wide values
+// and the running row count n.
+struct List_Pass {
+    int pattern = 0, phase = 0;
+    std::size_t q = 0;
+    int uni = 0, npr = 0, irf = 0, jbt = 0, nvk = 0, npts = 0, maxr = 0;
+    int nl = 1; // wavelengths kept
+    bool with_x = false, res = false, two_regime = false;
+    float zero = 0, Z0 = 0, scale = 0, step = 0;
+    int n = 0, offset = 0, spec_offset = 0;
+    int layer_axis = 0, layer_order = 1;
+    Limits L;
+    lkrn_vec3::Mat3 Qf{};
+    refl::Phase_Symmetry_Type *sym = nullptr;
+    refl::Phase_Pattern_Type *pp = nullptr;
+    const lkrn_resolution_tables::Irf_Parameters_Type *irfp = nullptr;
+};
 
-void Read_Reflection_List(int pattern, int max_reflections, int phase) {
-    const std::size_t q = static_cast<std::size_t>(pattern - 1);
-    const std::size_t c = static_cast<std::size_t>(phase - 1);
-    auto &r = lkrn_work_arrays::Reflection_Arrays;
-    auto &pa = lkrn_work_arrays::Point_Arrays;
-    auto &sym = rt::phase_symmetry(phase);
-    auto &pp = rt::phase_in_pattern(phase, pattern);
-    const auto &hdr = t::Phase_Header[c];
-    const int uni = t::Uni[q];
-    const int npr = pp.Npr;
-    const int irf = std::abs(pp.Irf); // the negative kinds share the layouts
-    const int jbt = hdr.Jbt;
-    const int nvk = hdr.Nvk;
-    const int npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
-    const int maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
-    const bool with_x = irf == 1 && hdr.Sol == 1;
+void begin_list(List_Pass &lp, int pattern, int phase) {
+    lp.pattern = pattern;
+    lp.phase = phase;
+    lp.q = static_cast<std::size_t>(pattern - 1);
+    const std::size_t q = lp.q;
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    lp.sym = &refl::phase_symmetry(phase);
+    lp.pp = &refl::phase_in_pattern(phase, pattern);
+    const auto &hdr = t::Phase_Header[static_cast<std::size_t>(phase - 1)];
+    lp.uni = t::Uni[q];
+    lp.npr = lp.pp->Npr;
+    lp.irf = std::abs(lp.pp->Irf); // the negative kinds share the layouts
+    lp.jbt = hdr.Jbt;
+    lp.nvk = hdr.Nvk;
+    lp.npts = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+    lp.maxr = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
+    lp.with_x = lp.irf == 1 && hdr.Sol == 1;
 
     // Profiles 7 and 11 need an angle, a time or an energy for their widths.
-    if ((uni == 3 || uni == 4) && (npr == 7 || npr == 11))
-        stop(" => Profile function " + lkrn_runtime::int_text(npr) + " of phase " +
+    if ((lp.uni == 3 || lp.uni == 4) && (lp.npr == 7 || lp.npr == 11))
+        stop(" => Profile function " + lkrn_runtime::int_text(lp.npr) + " of phase " +
              lkrn_runtime::int_text(phase) + " cannot be used with Q or 1/d patterns");
 
-    // Preparation.
     float step = t::Step[q];
-    if (npts >= 2)
-        step = (pa.TXV(static_cast<std::size_t>(npts - 1), q) - pa.TXV(0, q)) /
-               static_cast<float>(npts - 1);
+    if (lp.npts >= 2)
+        step = (pa.TXV(static_cast<std::size_t>(lp.npts - 1), q) - pa.TXV(0, q)) /
+               static_cast<float>(lp.npts - 1);
     const float l1 = t::Lambda[q][0], l2 = t::Lambda[q][1];
-    const int nl = (std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1e-6f) ? 1 : 2;
-    const bool res = t::Res[q] != 0;
-    const auto &irfp = lkrn_resolution_tables::Irf_Parameters[q];
-    const float zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
-    const float Z0 = zero + irfp.Zero_i;
-    int offset = 0, spec_offset = 0;
+    lp.nl = (std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1e-6f) ? 1 : 2;
+    lp.res = t::Res[q] != 0;
+    lp.irfp = &lkrn_resolution_tables::Irf_Parameters[q];
+    lp.zero = t::Pattern_Globals.value(pattern, Pattern_Slot::Zero);
+    lp.Z0 = lp.zero + lp.irfp->Zero_i;
+    lp.offset = 0;
+    lp.spec_offset = 0;
     for (int ph = 1; ph < phase; ++ph) {
-        offset += rt::phase_in_pattern(ph, pattern).NREF_PH;
-        spec_offset +=
-            5 * static_cast<int>(rt::phase_in_pattern(ph, pattern).Special_Reflections.size());
+        lp.offset += refl::phase_in_pattern(ph, pattern).NREF_PH;
+        lp.spec_offset +=
+            5 * static_cast<int>(refl::phase_in_pattern(ph, pattern).Special_Reflections.size());
     }
-    int n = offset;
-    const int layer_axis = sym.Layer_Axis;
-    const int layer_order = std::max(sym.Layer_Order, 1);
-    lkrn_vec3::Mat3 Qf{};
-    {
-        const auto &GR = sym.Cell.GR;
-        Qf(0, 0) = GR(0, 0);
-        Qf(1, 1) = GR(1, 1);
-        Qf(2, 2) = GR(2, 2);
-        Qf(1, 2) = 2.0f * GR(1, 2);
-        Qf(0, 2) = 2.0f * GR(0, 2);
-        Qf(0, 1) = 2.0f * GR(0, 1);
-    }
+    lp.n = lp.offset;
+    lp.layer_axis = lp.sym->Layer_Axis;
+    lp.layer_order = std::max(lp.sym->Layer_Order, 1);
+    lp.Qf = lkrn_generate_reflections::detail::reciprocal_form(lp.sym->Cell.GR);
+    lp.two_regime = lp.uni == 1 && t::Npr[q] == 10;
+    lp.scale = t::Phase_Param_Table.value(phase, Phase_Slot::Scale, pattern);
+    lp.step = step;
+}
+
+// A list that gives X per reflection keeps it beside the rows.
+void prepare_shift_coefficients(const List_Pass &lp) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
     auto &coef = lkrn_work_arrays::HKL_SHIFT_COEF;
-    if (with_x && !(coef.allocated() && coef.extent(0) == r.IREFS.extent(0) &&
-                    coef.extent(1) == r.IREFS.extent(1))) {
+    if (lp.with_x && !(coef.allocated() && coef.extent(0) == r.IREFS.extent(0) &&
+                       coef.extent(1) == r.IREFS.extent(1))) {
         coef.release();
         if (!coef.allocate({r.IREFS.extent(0), r.IREFS.extent(1), 1}))
             stop(" => No memory for the shift coefficients of the reflection list");
     }
+}
 
-    // Limits and report.
-    Limits L = acceptance(pattern, phase, step);
-    report_limits(pattern, phase, L);
+// The record's real indices, its propagation vector added.
+Vec3 real_indices(const List_Pass &lp, const Reader &rd, const Record &rec) {
+    Vec3 hr{static_cast<float>(rec.h), static_cast<float>(rec.k), static_cast<float>(rec.l)};
+    if (rec.m != 0) {
+        if (rec.m < 0 || rec.m > lp.nvk)
+            rd.fail("Propagation vector number outside the phase's list");
+        for (int e = 0; e < 3; ++e)
+            hr[static_cast<std::size_t>(e)] += t::Kvec_Param_Table.value(lp.phase, rec.m, e + 1);
+    }
+    return hr;
+}
 
-    // The file and its head.
-    Reader rd;
-    open_file(pattern, phase, rd);
-    read_head(phase, irf, rd);
+void check_room(const List_Pass &lp) {
+    if (lp.n <= lp.maxr - 2)
+        return;
+    listing("(a,i4,a)", {" ", lp.maxr, "  Too many reflections"});
+    lkrn_front_end::Write_Message_Value(" Too many reflections", lp.maxr, 0.0f, 1);
+    lkrn_front_end::Write_Message_Value(" For pattern number: ", lp.pattern, 0.0f, 1);
+    stop(" Too many reflections ");
+}
 
-    // Records.
-    const bool two_regime = uni == 1 && t::Npr[q] == 10;
-    const float scale = t::Phase_Param_Table.value(phase, Phase_Slot::Scale, pattern);
-    Record rec;
-    while (read_record(rd, irf, nvk > 0, with_x, rec)) {
-        Vec3 hr{static_cast<float>(rec.h), static_cast<float>(rec.k), static_cast<float>(rec.l)};
-        if (rec.m != 0) {
-            if (rec.m < 0 || rec.m > nvk)
-                rd.fail("Propagation vector number outside the phase's list");
-            for (int e = 0; e < 3; ++e)
-                hr[static_cast<std::size_t>(e)] += t::Kvec_Param_Table.value(phase, rec.m, e + 1);
+// An entry's place on the axis of the data kind, for one wavelength.
+struct Entry_Place {
+    float tpos = 0, sigma = 0, d = 0, E = 0, ne = 1.0f;
+    float sin2 = 0, tan2 = 0, cth = 1, sth = 0, tth = 0, theta = 0;
+    float Xo = 0; // the observed position
+};
+
+// False when the wavelength gives no peak or the data kind none at all.
+bool place_entry(const List_Pass &lp, const Vec3 &hr, float s, int G, Entry_Place &e) {
+    const std::size_t q = lp.q;
+    const int pattern = lp.pattern;
+    const float x1 = 2.0f * s, x2 = x1 * x1;
+    const float lam = t::Lambda[q][static_cast<std::size_t>(G - 1)];
+    auto shift = [&](float x) {
+        float S = 0.0f;
+        lkrn_hkl_peak_shift::Hkl_Peak_Shift(pattern, lp.n + 1, G, hr[0], hr[1], hr[2], lp.phase, x,
+                                            S, x2, lp.Qf);
+        return S;
+    };
+    e = Entry_Place{};
+    e.d = 1.0f / x1;
+    const float d = e.d;
+    float z0 = lp.Z0;
+    switch (lp.uni) {
+    case 0: {
+        e.sin2 = s * s * lam * lam;
+        if (e.sin2 < 1e-10f || e.sin2 >= 1.0f)
+            return false;
+        e.tan2 = e.sin2 / (1.0f - e.sin2);
+        e.cth = std::sqrt(1.0f - e.sin2);
+        e.tth = std::sqrt(e.tan2);
+        e.theta = std::atan(e.tth);
+        e.sth = std::sin(e.theta);
+        const float tt = 2.0f * e.theta;
+        e.sigma = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin) * std::sin(tt) +
+                  t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos) *
+                      (t::COS2T_SHIFT[q] ? std::cos(tt) : e.cth);
+        e.tpos = tt / Deg + shift(e.tth);
+        break;
+    }
+    case 1:
+        if (lp.two_regime) {
+            const float xc =
+                t::Pattern_Globals.value(pattern, Pattern_Slot::Xcross) + lp.irfp->xcross_i;
+            const float wc =
+                t::Pattern_Globals.value(pattern, Pattern_Slot::Wcross) + lp.irfp->wcross_i;
+            e.ne = 0.5f * tof_profiles::erfcc((xc - 1.0f / d) * wc);
+            e.tpos = e.ne * (lp.zero + t::Dtt1_Effective[q] * d) +
+                     (1.0f - e.ne) * (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
+                                      t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
+            e.sigma = shift(d);
+            z0 = 0.0f;
+        } else {
+            e.sigma = t::Dtt2_Effective[q] * d * d + shift(d);
+            e.tpos = t::Dtt1_Effective[q] * d;
         }
-        const float s = lkrn_reflections_utilities::hs_r(hr, sym.Cell);
-        if (s > L.smax)
-            continue;
-        if (n > maxr - 2) {
-            listing("(a,i4,a)", {" ", maxr, "  Too many reflections"});
-            lkrn_front_end::Write_Message_Value(" Too many reflections", maxr, 0.0f, 1);
-            lkrn_front_end::Write_Message_Value(" For pattern number: ", pattern, 0.0f, 1);
-            stop(" Too many reflections ");
-        }
-        const float x1 = 2.0f * s, x2 = x1 * x1;
-        for (int G = 1; G <= nl; ++G) {
-            const float lam = t::Lambda[q][static_cast<std::size_t>(G - 1)];
-            const std::size_t row = static_cast<std::size_t>(n); // entry n + 1
-            if (with_x)
-                coef(row, q) = rec.a;
-            auto shift = [&](float x) {
-                float S = 0.0f;
-                lkrn_hkl_peak_shift::Hkl_Peak_Shift(pattern, n + 1, G, hr[0], hr[1], hr[2], phase,
-                                                    x, S, x2, Qf);
-                return S;
-            };
-            // Position.
-            float tpos = 0, sigma = 0, d = 1.0f / x1, E = 0, ne = 1.0f;
-            float sin2 = 0, tan2 = 0, cth = 1, sth = 0, tth = 0, theta = 0;
-            float z0 = Z0;
-            switch (uni) {
-            case 0: {
-                sin2 = s * s * lam * lam;
-                if (sin2 < 1e-10f || sin2 >= 1.0f)
-                    continue;
-                tan2 = sin2 / (1.0f - sin2);
-                cth = std::sqrt(1.0f - sin2);
-                tth = std::sqrt(tan2);
-                theta = std::atan(tth);
-                sth = std::sin(theta);
-                const float tt = 2.0f * theta;
-                sigma = t::Pattern_Globals.value(pattern, Pattern_Slot::SySin) * std::sin(tt) +
-                        t::Pattern_Globals.value(pattern, Pattern_Slot::SyCos) *
-                            (t::COS2T_SHIFT[q] ? std::cos(tt) : cth);
-                tpos = tt / Deg + shift(tth);
-                break;
-            }
-            case 1:
-                if (two_regime) {
-                    const float xc =
-                        t::Pattern_Globals.value(pattern, Pattern_Slot::Xcross) + irfp.xcross_i;
-                    const float wc =
-                        t::Pattern_Globals.value(pattern, Pattern_Slot::Wcross) + irfp.wcross_i;
-                    ne = 0.5f * tof_profiles::erfcc((xc - 1.0f / d) * wc);
-                    tpos = ne * (zero + t::Dtt1_Effective[q] * d) +
-                           (1.0f - ne) * (t::Pattern_Globals.value(pattern, Pattern_Slot::Ztherm) +
-                                          t::Dtt1t_Effective[q] * d - t::Dtt2t_Effective[q] / d);
-                    sigma = shift(d);
-                    z0 = 0.0f;
-                } else {
-                    sigma = t::Dtt2_Effective[q] * d * d + shift(d);
-                    tpos = t::Dtt1_Effective[q] * d;
-                }
-                break;
-            case 2:
-                E = t::Dtt1_Effective[q] * x1;
-                sigma = t::Dtt2_Effective[q] * x2 + shift(x1);
-                tpos = E;
-                break;
-            case 3:
-                tpos = 2.0f * Pi * x1;
-                break;
-            case 4:
-                tpos = x1;
-                break;
-            default:
-                continue;
-            }
-            const float Xo = z0 + sigma + tpos;
-            if (!(L.xlo <= Xo && Xo <= L.xhi))
-                continue;
+        break;
+    case 2:
+        e.E = t::Dtt1_Effective[q] * x1;
+        e.sigma = t::Dtt2_Effective[q] * x2 + shift(x1);
+        e.tpos = e.E;
+        break;
+    case 3:
+        e.tpos = 2.0f * Pi * x1;
+        break;
+    case 4:
+        e.tpos = x1;
+        break;
+    default:
+        return false;
+    }
+    e.Xo = z0 + e.sigma + e.tpos;
+    return true;
+}
 
-            // Entry n.
-            ++n;
-            float Vc = 1.0f;
-            if (uni <= 2)
-                lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(
-                    phase, pattern, uni == 0 ? sin2 : d, sth, cth, tpos, Vc, G);
-            r.IREFS(row, q) = lkrn_packed_hkl::Pack_Hkl(rec.h, rec.k, rec.l, G, phase);
-            r.MLT(row, q) = rec.mult;
-            r.IHKL(row, q) = rec.m;
-            const auto &spec = pp.Special_Reflections;
-            for (std::size_t i = 0; i < spec.size(); ++i) {
-                const auto &sp = spec[i];
-                if (std::abs(rec.h - sp[0]) + std::abs(rec.k - sp[1]) + std::abs(rec.l - sp[2]) +
-                        std::abs(rec.m - sp[3]) ==
-                    0) {
-                    r.SPEC_REF(row, q) = static_cast<char>(-1);
-                    r.ICOD(row, q) =
-                        5 * static_cast<int>(i) + spec_offset + sym.Special_Ref_Base + 1;
-                }
-            }
-            r.GGI(row, q) = r.CCI(row, q) = r.ALFI(row, q) = r.BETI(row, q) = 0.0f;
-            if (res) {
-                const auto &given = lkrn_resolution_tables::Irf_Given[q];
-                if (uni == 0)
-                    lkrn_resolution::Resolution_Values_CW(pattern, G, n, tpos, tan2, tth, cth);
-                else if (uni == 1 && (given.LIST_AB || given.LIST_SG))
-                    lkrn_resolution::Resolution_Values_TOF(pattern, n, d);
-                else if (uni == 2)
-                    lkrn_resolution::Resolution_Values_CW(pattern, G, n, tpos, E * E, E, 1.0f);
-            }
-            lkrn_generate_reflections::detail::Width_Input w;
-            lkrn_strain_broadening::STRAIN(pattern, n, hr[0], hr[1], hr[2], phase, w.DST, x2, Qf);
-            lkrn_size_broadening::Size_Broadening(pattern, n, G, hr[0], hr[1], hr[2], phase, w.SZ,
-                                                  x2, Qf);
-            // Layer term and axial weight of the stacking axis.
-            float P0 = 0.0f, weight = 1.0f;
-            if (layer_axis >= 1 && layer_axis <= 3) {
-                const std::size_t a = static_cast<std::size_t>(layer_axis - 1);
-                const bool on_row = nint(hr[(a + 1) % 3]) == 0 && nint(hr[(a + 2) % 3]) == 0;
-                if (on_row) {
-                    if (nint(hr[a]) % layer_order == 0)
-                        weight = static_cast<float>(layer_order);
-                } else {
-                    const float ra = sym.Cell.rcell[a];
-                    P0 = hr[a] * ra * ra / x1;
-                }
-            }
-            // The widths as the cycle's reflection routines form them.
-            w.pattern = pattern;
-            w.phase = phase;
-            w.n = static_cast<int>(row);
-            w.component = G;
-            w.theta = theta;
-            w.t = tth;
-            w.t2 = tan2;
-            w.cos2 = 1.0f - sin2;
-            w.lambda = lam;
-            w.position = Xo;
-            w.d = d;
-            w.d2 = d * d;
-            w.n_e = ne;
-            w.P = E;
-            w.q = x1;
-            w.layer = P0;
-            if (uni == 1)
-                tof_widths(pattern, phase, row, d, ne, w.DST, w.SZ, P0);
-            else
-                lkrn_generate_reflections::detail::Store_Widths(w);
-            r.REFS(row, 1, q) = tpos;
-            r.REFS(row, 2, q) = weight * Vc;
-            r.REFS(row, 3, q) = uni == 0 ? sin2 : d;
-
-            // Density of reflections for the profile-matching estimate.
-            float f = 0.0f;
-            if (uni == 1)
-                f = L.D / (d * d * d * d);
-            else if (npr != 7 && uni == 0)
-                f = L.D * cth * sin2;
-            else if (npr != 7 && uni == 2)
-                f = L.D * x2;
-
-            const float ratio = t::Lambda_Weight[q][static_cast<std::size_t>(G - 1)];
-            const float mult = static_cast<float>(rec.mult);
-            const float F = rec.a;
-            auto quotient = [](float num, float den) { return den == 0.0f ? 0.0f : num / den; };
-            if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
-                if (jbt == -3 || (jbt == -2 && irf == 2))
-                    r.FF(row, q) = F * F;
-                float factor = 1.0f;
-                const float hv[3] = {hr[0], hr[1], hr[2]};
-                if (uni == 0)
-                    lkrn_preferred_orientation::Pref_Orient_CW(pattern, G, n, phase, x2, s * s, hv,
-                                                               Qf, sin2, factor, 0);
-                else if (uni == 1)
-                    lkrn_preferred_orientation::Pref_Orient_TOF(pattern, n, phase, x2, s * s, hv,
-                                                                Qf, factor, 0);
-                else if (uni == 2)
-                    lkrn_preferred_orientation::Pref_Orient_EDS(pattern, n, phase, x2, s * s, hv,
-                                                                Qf, factor, 0);
-            } else if (irf == 2) {
-                r.REFS(row, 2, q) = F * Vc;
-            }
-            if (irf == 3) {
-                r.ASFA(row, q) = rec.a;
-                r.BSFA(row, q) = rec.b;
-            }
-            if (jbt == 3) {
-                r.FF(row, q) = quotient(F * ratio, mult * Vc * r.CORR(row, q));
-            } else if (jbt == 2 && irf == 2) {
-                r.FF(row, q) = quotient(F * ratio, mult * Vc * scale * r.CORR(row, q));
-            } else if (std::abs(jbt) == 2 && irf == 1) {
-                int i;
-                if (t::Constant_Step[q] == 1) {
-                    const float fi =
-                        std::clamp((Xo - t::Thmin[q]) / t::Step[q] + 1.5f, -1e9f, 1e9f);
-                    i = static_cast<int>(fi);
-                } else {
-                    const std::size_t rows = pa.TXV.extent(0);
-                    i = lkrn_math_general::locate_r(
-                        std::span<const float>(pa.TXV.data() + rows * q, rows), npts, Xo);
-                }
-                // The window reaches past the points: the nearest point stays inside.
-                i = std::clamp(i, 1, std::max(npts, 1));
-                const std::size_t ip = static_cast<std::size_t>(i - 1);
-                const float net = std::max(std::fabs(pa.Y(ip, q) - pa.BK(ip, q)) *
-                                               r.REFS(row, 0, q) / std::max(1.0f, f),
-                                           0.001f);
-                const float ff = quotient(net * ratio, mult * Vc * scale);
-                r.FF(row, q) = ff == 0.0f ? 0.001f : ff;
-            }
+// A reflection the phase's special list names takes its special code.
+void mark_special(const List_Pass &lp, std::size_t row, const Record &rec) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const auto &spec = lp.pp->Special_Reflections;
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+        const auto &sp = spec[i];
+        if (std::abs(rec.h - sp[0]) + std::abs(rec.k - sp[1]) + std::abs(rec.l - sp[2]) +
+                std::abs(rec.m - sp[3]) ==
+            0) {
+            r.SPEC_REF(row, lp.q) = static_cast<char>(-1);
+            r.ICOD(row, lp.q) =
+                5 * static_cast<int>(i) + lp.spec_offset + lp.sym->Special_Ref_Base + 1;
         }
     }
+}
 
-    // End of the list.
-    pp.NREF_PH = n - offset;
+void resolution_values(const List_Pass &lp, int G, const Entry_Place &e) {
+    if (!lp.res)
+        return;
+    const auto &given = lkrn_resolution_tables::Irf_Given[lp.q];
+    if (lp.uni == 0)
+        lkrn_resolution::Resolution_Values_CW(lp.pattern, G, lp.n, e.tpos, e.tan2, e.tth, e.cth);
+    else if (lp.uni == 1 && (given.LIST_AB || given.LIST_SG))
+        lkrn_resolution::Resolution_Values_TOF(lp.pattern, lp.n, e.d);
+    else if (lp.uni == 2)
+        lkrn_resolution::Resolution_Values_CW(lp.pattern, G, lp.n, e.tpos, e.E * e.E, e.E, 1.0f);
+}
+
+// Layer term and axial weight of the stacking axis.
+float layer_weight(const List_Pass &lp, const Vec3 &hr, float x1, float &P0) {
+    float weight = 1.0f;
+    P0 = 0.0f;
+    if (lp.layer_axis >= 1 && lp.layer_axis <= 3) {
+        const std::size_t a = static_cast<std::size_t>(lp.layer_axis - 1);
+        const bool on_row = nint(hr[(a + 1) % 3]) == 0 && nint(hr[(a + 2) % 3]) == 0;
+        if (on_row) {
+            if (nint(hr[a]) % lp.layer_order == 0)
+                weight = static_cast<float>(lp.layer_order);
+        } else {
+            const float ra = lp.sym->Cell.rcell[a];
+            P0 = hr[a] * ra * ra / x1;
+        }
+    }
+    return weight;
+}
+
+// The widths of the row as the cycle's reflection routines form them.
+void store_widths(const List_Pass &lp, std::size_t row, const Vec3 &hr, float s, int G,
+                  const Entry_Place &e, float P0) {
+    const float x1 = 2.0f * s, x2 = x1 * x1, d = e.d;
+    lkrn_generate_reflections::detail::Width_Input w;
+    lkrn_strain_broadening::STRAIN(lp.pattern, lp.n, hr[0], hr[1], hr[2], lp.phase, w.DST, x2,
+                                   lp.Qf);
+    lkrn_size_broadening::Size_Broadening(lp.pattern, lp.n, G, hr[0], hr[1], hr[2], lp.phase, w.SZ,
+                                          x2, lp.Qf);
+    w.pattern = lp.pattern;
+    w.phase = lp.phase;
+    w.n = static_cast<int>(row);
+    w.component = G;
+    w.theta = e.theta;
+    w.t = e.tth;
+    w.t2 = e.tan2;
+    w.cos2 = 1.0f - e.sin2;
+    w.lambda = t::Lambda[lp.q][static_cast<std::size_t>(G - 1)];
+    w.position = e.Xo;
+    w.d = d;
+    w.d2 = d * d;
+    w.n_e = e.ne;
+    w.P = e.E;
+    w.q = x1;
+    w.layer = P0;
+    if (lp.uni == 1)
+        tof_widths(lp.pattern, lp.phase, row, d, e.ne, w.DST, w.SZ, P0);
+    else
+        lkrn_generate_reflections::detail::Store_Widths(w);
+}
+
+// The point nearest to the position, inside the pattern: the window reaches
+// past the points.
+int nearest_point(const List_Pass &lp, float Xo) {
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = lp.q;
+    int i;
+    if (t::Constant_Step[q] == 1) {
+        const float fi = std::clamp((Xo - t::Thmin[q]) / t::Step[q] + 1.5f, -1e9f, 1e9f);
+        i = static_cast<int>(fi);
+    } else {
+        const std::size_t rows = pa.TXV.extent(0);
+        i = lkrn_math_general::locate_r(std::span<const float>(pa.TXV.data() + rows * q, rows),
+                                        lp.npts, Xo);
+    }
+    return std::clamp(i, 1, std::max(lp.npts, 1));
+}
+
+// The starting F2 of the row by phase and list kind: read, from the read
+// intensity, or (profile matching) from the net count at the nearest point.
+void starting_intensity(const List_Pass &lp, std::size_t row, const Record &rec, const Vec3 &hr,
+                        float s, int G, const Entry_Place &e, float Vc) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    const std::size_t q = lp.q;
+    const int jbt = lp.jbt, irf = lp.irf, uni = lp.uni, n = lp.n;
+    const float x1 = 2.0f * s, x2 = x1 * x1, d = e.d;
+    // Density of reflections for the profile-matching estimate.
+    float f = 0.0f;
+    if (uni == 1)
+        f = lp.L.D / (d * d * d * d);
+    else if (lp.npr != 7 && uni == 0)
+        f = lp.L.D * e.cth * e.sin2;
+    else if (lp.npr != 7 && uni == 2)
+        f = lp.L.D * x2;
+
+    const float ratio = t::Lambda_Weight[q][static_cast<std::size_t>(G - 1)];
+    const float mult = static_cast<float>(rec.mult);
+    const float F = rec.a;
+    auto quotient = [](float num, float den) { return den == 0.0f ? 0.0f : num / den; };
+    if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+        if (jbt == -3 || (jbt == -2 && irf == 2))
+            r.FF(row, q) = F * F;
+        float factor = 1.0f;
+        const float hv[3] = {hr[0], hr[1], hr[2]};
+        if (uni == 0)
+            lkrn_preferred_orientation::Pref_Orient_CW(lp.pattern, G, n, lp.phase, x2, s * s, hv,
+                                                       lp.Qf, e.sin2, factor, 0);
+        else if (uni == 1)
+            lkrn_preferred_orientation::Pref_Orient_TOF(lp.pattern, n, lp.phase, x2, s * s, hv,
+                                                        lp.Qf, factor, 0);
+        else if (uni == 2)
+            lkrn_preferred_orientation::Pref_Orient_EDS(lp.pattern, n, lp.phase, x2, s * s, hv,
+                                                        lp.Qf, factor, 0);
+    } else if (irf == 2) {
+        r.REFS(row, 2, q) = F * Vc;
+    }
+    if (irf == 3) {
+        r.ASFA(row, q) = rec.a;
+        r.BSFA(row, q) = rec.b;
+    }
+    if (jbt == 3) {
+        r.FF(row, q) = quotient(F * ratio, mult * Vc * r.CORR(row, q));
+    } else if (jbt == 2 && irf == 2) {
+        r.FF(row, q) = quotient(F * ratio, mult * Vc * lp.scale * r.CORR(row, q));
+    } else if (std::abs(jbt) == 2 && irf == 1) {
+        const std::size_t ip = static_cast<std::size_t>(nearest_point(lp, e.Xo) - 1);
+        const float net = std::max(
+            std::fabs(pa.Y(ip, q) - pa.BK(ip, q)) * r.REFS(row, 0, q) / std::max(1.0f, f), 0.001f);
+        const float ff = quotient(net * ratio, mult * Vc * lp.scale);
+        r.FF(row, q) = ff == 0.0f ? 0.001f : ff;
+    }
+}
+
+// Entry n + 1 of the record for wavelength G.
+void store_entry(List_Pass &lp, const Record &rec, const Vec3 &hr, float s, int G,
+                 const Entry_Place &e) {
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t q = lp.q;
+    const std::size_t row = static_cast<std::size_t>(lp.n);
+    ++lp.n;
+    float Vc = 1.0f;
+    if (lp.uni <= 2)
+        lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(
+            lp.phase, lp.pattern, lp.uni == 0 ? e.sin2 : e.d, e.sth, e.cth, e.tpos, Vc, G);
+    r.IREFS(row, q) = lkrn_packed_hkl::Pack_Hkl(rec.h, rec.k, rec.l, G, lp.phase);
+    r.MLT(row, q) = rec.mult;
+    r.IHKL(row, q) = rec.m;
+    mark_special(lp, row, rec);
+    r.GGI(row, q) = r.CCI(row, q) = r.ALFI(row, q) = r.BETI(row, q) = 0.0f;
+    resolution_values(lp, G, e);
+    float P0;
+    const float weight = layer_weight(lp, hr, 2.0f * s, P0);
+    store_widths(lp, row, hr, s, G, e, P0);
+    r.REFS(row, 1, q) = e.tpos;
+    r.REFS(row, 2, q) = weight * Vc;
+    r.REFS(row, 3, q) = lp.uni == 0 ? e.sin2 : e.d;
+    starting_intensity(lp, row, rec, hr, s, G, e, Vc);
+}
+
+void read_entries(List_Pass &lp, Reader &rd) {
+    auto &coef = lkrn_work_arrays::HKL_SHIFT_COEF;
+    Record rec;
+    while (read_record(rd, lp.irf, lp.nvk > 0, lp.with_x, rec)) {
+        const Vec3 hr = real_indices(lp, rd, rec);
+        const float s = lkrn_reflections_utilities::hs_r(hr, lp.sym->Cell);
+        if (s > lp.L.smax)
+            continue;
+        check_room(lp);
+        for (int G = 1; G <= lp.nl; ++G) {
+            if (lp.with_x)
+                coef(static_cast<std::size_t>(lp.n), lp.q) = rec.a;
+            Entry_Place e;
+            if (!place_entry(lp, hr, s, G, e))
+                continue;
+            if (!(lp.L.xlo <= e.Xo && e.Xo <= lp.L.xhi))
+                continue;
+            store_entry(lp, rec, hr, s, G, e);
+        }
+    }
+}
+
+} // namespace
+
+void Read_Reflection_List(int pattern, int max_reflections, int phase) {
+    List_Pass lp;
+    begin_list(lp, pattern, phase);
+    prepare_shift_coefficients(lp);
+    lp.L = acceptance(pattern, phase, lp.step);
+    report_limits(pattern, phase, lp.L);
+    Reader rd;
+    open_file(pattern, phase, rd);
+    read_head(phase, lp.irf, rd);
+    read_entries(lp, rd);
+
+    lp.pp->NREF_PH = lp.n - lp.offset;
     lkrn_runtime::write_record(Listing, "");
     listing("(a,i5,a,i3,a,i3)", {" => The Number of Reflections read for phase ", phase,
-                                 " and pattern# ", pattern, " is: ", pp.NREF_PH});
+                                 " and pattern# ", pattern, " is: ", lp.pp->NREF_PH});
     lkrn_runtime::close_unit(Unit);
     lkrn_sort_reflections::Sort_Reflections(pattern, max_reflections, phase);
 }

@@ -15,7 +15,7 @@ namespace lkrn_resolution {
 namespace {
 
 namespace et = lkrn_engine_tables;
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 namespace io = lkrn_runtime;
 
 constexpr int Out = lkrn_run_globals::Listing_Unit;
@@ -28,7 +28,7 @@ void reals(std::string_view fmt, const io::OutList &v) {
     io::write_unit(Out, fmt, v);
 }
 
-void energy_calibration(const rt::Irf_Parameters_Type &ip, std::string_view formula) {
+void energy_calibration(const resol::Irf_Parameters_Type &ip, std::string_view formula) {
     line(" => The resolution function is for Energy Dispersive mode");
     reals("(a,f10.5,a)", {" =>    Zero-inst: ", ip.Zero_i, " |"});
     reals("(a,f10.5,a)", {" =>    StE1-inst: ", ip.Dtt1_i, std::string(formula)});
@@ -36,9 +36,9 @@ void energy_calibration(const rt::Irf_Parameters_Type &ip, std::string_view form
 }
 
 void table_block(int p, int res, int uni) {
-    const auto &tab = rt::Irf_Table(p);
+    const auto &tab = resol::Irf_Table(p);
     if (uni == 2)
-        energy_calibration(rt::Irf_Parameters(p),
+        energy_calibration(resol::Irf_Parameters(p),
                            "  > En(k)= Zero-inst + StE1-inst * S + StE2-inst * S^2");
     line("");
     line(res == 8 ? "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)"
@@ -58,8 +58,8 @@ void table_block(int p, int res, int uni) {
 // the instrument is not counted twice; which lists were given, as a code:
 // 3 both, 1 alpha/beta only, 2 sigma/gamma only, 0 none.
 int clear_replaced(int p) {
-    auto &ip = rt::Irf_Parameters(p);
-    const auto &given = rt::Irf_Given(p);
+    auto &ip = resol::Irf_Parameters(p);
+    const auto &given = resol::Irf_Given(p);
     if (given.LIST_SG) {
         ip.Sig2_i = ip.Sig1_i = ip.Sig0_i = 0.0f;
         ip.Gamma2_i = ip.Gamma1_i = ip.Gamma0_i = 0.0f;
@@ -70,7 +70,7 @@ int clear_replaced(int p) {
 }
 
 void lookup_table(int p, int lists) {
-    const auto &tab = rt::Irf_Table(p);
+    const auto &tab = resol::Irf_Table(p);
     line("");
     if (lists == 3) {
         line("      Variation of sigma, gamma, alpha, beta and shift parameters with d-spacing:");
@@ -110,14 +110,14 @@ void lookup_table(int p, int lists) {
     }
 }
 
-void alpha_beta_block(const rt::Irf_Parameters_Type &ip) {
+void alpha_beta_block(const resol::Irf_Parameters_Type &ip) {
     line("");
     line("      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i");
     reals("(4f14.5)", {ip.Alpha0_i, ip.Beta0_i, ip.Alpha1_i, ip.Beta1_i});
     line("");
 }
 
-void width_blocks(const rt::Irf_Parameters_Type &ip) {
+void width_blocks(const resol::Irf_Parameters_Type &ip) {
     line("");
     line("        Sig2_i        Sig1_i        Sig0_i");
     reals("(3f14.5)", {ip.Sig2_i, ip.Sig1_i, ip.Sig0_i});
@@ -127,7 +127,7 @@ void width_blocks(const rt::Irf_Parameters_Type &ip) {
 }
 
 void tof_block(int p, int res, int npr) {
-    auto &ip = rt::Irf_Parameters(p);
+    auto &ip = resol::Irf_Parameters(p);
     if (res == 5) {
         line("");
         line("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
@@ -161,7 +161,7 @@ void tof_block(int p, int res, int npr) {
     // A list replaces its coefficients whatever the code: otherwise the
     // instrument would be counted twice.
     clear_replaced(p);
-    if (rt::Irf_Given(p).RANGE) {
+    if (resol::Irf_Given(p).RANGE) {
         line("");
         reals("(a,f12.2,a,f12.2,a)", {"  => Time of flight limited to the range: [", ip.Tof_min_i,
                                       " , ", ip.Tof_max_i, "] microseconds"});
@@ -179,11 +179,11 @@ void data_line_block(int p, int res) {
         }
         const std::size_t j = static_cast<std::size_t>(c);
         if (res == -1)
-            reals("(5f11.5)", {rt::U_inst[q][j], rt::V_inst[q][j], rt::W_inst[q][j],
-                               rt::X_inst[q][j], rt::Y_inst[q][j]});
+            reals("(5f11.5)", {resol::U_inst[q][j], resol::V_inst[q][j], resol::W_inst[q][j],
+                               resol::X_inst[q][j], resol::Y_inst[q][j]});
         else
-            reals("(6f11.5)", {rt::U_inst[q][j], rt::V_inst[q][j], rt::W_inst[q][j],
-                               rt::X_inst[q][j], rt::Y_inst[q][j], rt::Z_inst[q][j]});
+            reals("(6f11.5)", {resol::U_inst[q][j], resol::V_inst[q][j], resol::W_inst[q][j],
+                               resol::X_inst[q][j], resol::Y_inst[q][j], resol::Z_inst[q][j]});
     }
     line("");
 }
@@ -194,7 +194,7 @@ void Write_Resolution_Info(int p) {
     const int res = et::Res(p), npr = et::Npr(p), uni = et::Uni(p);
     line(" => Instrumental Resolution read from file: " +
          std::string(lkrn_text::trim(lkrn_run_globals::Irf_File_Name(p))));
-    line(" => Title of data: " + std::string(lkrn_text::trim(rt::Irf_Title)));
+    line(" => Title of data: " + std::string(lkrn_text::trim(resol::Irf_Title)));
     line("");
     reals("(a,i4,a,i4)",
           {" => The resolution function is IRESOL:", res, " for profile function #", npr});
@@ -205,7 +205,7 @@ void Write_Resolution_Info(int p) {
         tof_block(p, res, npr);
     } else {
         if (uni == 2) {
-            energy_calibration(rt::Irf_Parameters(p),
+            energy_calibration(resol::Irf_Parameters(p),
                                "  > En = Zero-inst + StE1_inst * S + StE2_inst * S^2");
             line("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
             line("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");

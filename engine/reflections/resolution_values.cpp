@@ -12,12 +12,12 @@ namespace lkrn_resolution {
 
 namespace {
 
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 
 // Entry i (0-based) and fraction f of the linear interpolation at s: below the
 // first entry the first, at or beyond the last the last; false when no
 // interval brackets s (entries not ascending).
-bool bracket(const rt::Irf_Table_Type &tab, float s, int &i, float &f) {
+bool bracket(const resol::Irf_Table_Type &tab, float s, int &i, float &f) {
     const int n = tab.N;
     if (n < 1)
         return false;
@@ -43,7 +43,7 @@ bool bracket(const rt::Irf_Table_Type &tab, float s, int &i, float &f) {
     return false;
 }
 
-float at(const std::array<float, rt::Max_Irf_Entries> &v, int i, float f) {
+float at(const std::array<float, resol::Max_Irf_Entries> &v, int i, float f) {
     const float v0 = v[static_cast<std::size_t>(i)];
     if (f == 0.0f)
         return v0;
@@ -57,9 +57,9 @@ void Resolution_Values_CW(int p, int i, int r, float s, float t2, float t, float
     const std::size_t col = i == 2 ? 1 : 0;
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const int res = lkrn_engine_tables::Res[q];
-    const float U = rt::U_inst[q][col], V = rt::V_inst[q][col], W = rt::W_inst[q][col];
-    const float X = rt::X_inst[q][col], Y = rt::Y_inst[q][col], Z = rt::Z_inst[q][col];
-    const auto &tab = rt::Irf_Table[q];
+    const float U = resol::U_inst[q][col], V = resol::V_inst[q][col], W = resol::W_inst[q][col];
+    const float X = resol::X_inst[q][col], Y = resol::Y_inst[q][col], Z = resol::Z_inst[q][col];
+    const auto &tab = resol::Irf_Table[q];
     switch (res) {
     case 1:
         ra.GGI(k, q) = U * t2 + V * t + W;
@@ -100,7 +100,7 @@ void Resolution_Values_CW(int p, int i, int r, float s, float t2, float t, float
     default:
         return;
     }
-    if (rt::Irf_Given[q].ASYM) {
+    if (resol::Irf_Given[q].ASYM) {
         ra.SL_I(k, q) = tab.S_L[0];
         ra.DL_I(k, q) = tab.D_L[0];
     }
@@ -109,8 +109,8 @@ void Resolution_Values_CW(int p, int i, int r, float s, float t2, float t, float
 void Resolution_Values_TOF(int p, int r, float d) {
     const std::size_t q = static_cast<std::size_t>(p - 1), k = static_cast<std::size_t>(r - 1);
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    const auto &tab = rt::Irf_Table[q];
-    const auto &given = rt::Irf_Given[q];
+    const auto &tab = resol::Irf_Table[q];
+    const auto &given = resol::Irf_Given[q];
     int j = 0;
     float f = 0.0f;
     if (!bracket(tab, d, j, f))

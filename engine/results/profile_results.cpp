@@ -28,7 +28,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 namespace rs = lkrn_results_state;
-namespace su = lkrn_shift_update;
+namespace shu = lkrn_shift_update;
 using lkrn_model_slots::Phase_Slot;
 using std::size_t;
 
@@ -162,7 +162,7 @@ void update_vectors(int phase, int &count) {
             const int n = kv.param_number(phase, k, c);
             const float m = kv.code(phase, k, c);
             float &v = kv.value(phase, k, c);
-            const su::Value_Update u = su::Update_Value(v, n, m, t::R_pr, count);
+            const shu::Value_Update u = shu::Update_Value(v, n, m, t::R_pr, count);
             // Like every slot, the deviation carries the multiplier.
             rs::Kvec_Sigma[ix(k)][ix(c)] = u.sigma;
             rs::Kvec_Shift[ix(k)][ix(c)] = u.shift;
@@ -246,12 +246,12 @@ void Write_Profile_Results(int pattern, int phase, int &count, bool listing, boo
             continue;
         }
         const float m = sl.mult(s);
-        const su::Value_Update u = su::Shift_Value(sl.value(s), n, m, t::R_pr, count);
+        const shu::Value_Update u = shu::Shift_Value(sl.value(s), n, m, t::R_pr, count);
         rs::Phase_Slot_Sigma[ix(s)] = u.sigma;
         rs::Phase_Slot_Shift[ix(s)] = u.shift;
         if (!(limits && n <= npar))
             in_loop_guards(sl, s, u.shift, pp.Npr, tof, iabscor, res);
-        su::Record_Value(n, m, sl.value(s), rs::Phase_Slot_Sigma[ix(s)], u.shift);
+        shu::Record_Value(n, m, sl.value(s), rs::Phase_Slot_Sigma[ix(s)], u.shift);
     }
 
     // Further parameters, bounded by the phase's amplitude limit.

@@ -21,7 +21,7 @@ namespace lkrn_setup_phases::detail {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace st = lkrn_phase_setup_tables;
+namespace pst = lkrn_phase_setup_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace tx = lkrn_text;
 namespace rt = lkrn_runtime;
@@ -58,7 +58,7 @@ void Set_Site_Factor(int iph, int i, int k) {
     const auto &g = t::Phase_Symmetry[ix(iph)].Space_Group;
     const float M = static_cast<float>(g.Multiplicity);
     const int m = cs::get_multip_pos({v(k, 1), v(k, 2), v(k, 3)}, g);
-    st::Mult[ix(k)] = m;
+    pst::Mult[ix(k)] = m;
     Site_Factor[ix(i)] = v(k, 5) / (static_cast<float>(m) / M);
 }
 
@@ -148,7 +148,7 @@ void Site_Information(int iph, int k) {
     line(u, "");
     out(u, "(a,a,a,3f10.5,a,i4)",
         {"  -> Information on Atom: ", label, " at position: ", x[0], x[1], x[2],
-         "  Multiplicity: ", st::Mult[ix(k)]});
+         "  Multiplicity: ", pst::Mult[ix(k)]});
     if (order >= 2) {
         line(u, "     List of symmetry operators and symmetry elements of the site point group:");
         for (int j = 2; j <= order; ++j) {

@@ -14,7 +14,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/setup/setup_steps.h"
+#include "engine/setup/pattern_setup.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -25,7 +25,7 @@ namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
-namespace st = lkrn_setup_tables;
+namespace sutab = lkrn_setup_tables;
 
 namespace {
 
@@ -207,7 +207,7 @@ void Read_Background_Profiles() {
     for (int p = 1; p <= npatt; ++p) {
         if (!uses(p))
             continue;
-        auto &bp = st::Background_Profiles;
+        auto &bp = sutab::Background_Profiles;
         if (!bp.allocated()) {
             std::size_t points = 1, profiles = 1;
             for (int r = 1; r <= npatt; ++r) {
@@ -222,9 +222,9 @@ void Read_Background_Profiles() {
             lkrn_work_arrays::Allocated_Bytes += static_cast<std::int64_t>(4 * bp.values.size());
         }
         const std::size_t q = idx(p);
-        const int count = std::min(t::Background_Profile_Count[q], st::Max_Background_Profiles);
+        const int count = std::min(t::Background_Profile_Count[q], sutab::Max_Background_Profiles);
         const int npts = npts_of(p);
-        std::array<std::string, st::Max_Background_Profiles> names;
+        std::array<std::string, sutab::Max_Background_Profiles> names;
         for (int k = 1; k <= count; ++k) {
             const std::string name = profile_file_name(p, k);
             names[std::size_t(k - 1)] = name;
@@ -334,12 +334,12 @@ void Initial_Background(int p) {
     } else if (nba >= 2) {
         background_points(p, false);
     }
-    if ((t::MORE[q] == 2 || t::MORE[q] == 3) && st::Background_Profiles.allocated()) {
-        const int count = std::min(t::Background_Profile_Count[q], st::Max_Background_Profiles);
+    if ((t::MORE[q] == 2 || t::MORE[q] == 3) && sutab::Background_Profiles.allocated()) {
+        const int count = std::min(t::Background_Profile_Count[q], sutab::Max_Background_Profiles);
         for (int k = 1; k <= count; ++k) {
             const float c = t::Pattern_Globals.value(p, Pattern_Slot::Background_Profile_Scale + k);
             for (int i = 1; i <= npts; ++i)
-                BK(i, p) += c * st::Background_Profiles.at(i, k, p);
+                BK(i, p) += c * sutab::Background_Profiles.at(i, k, p);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/profiles/peak_shape.h"
-#include "engine/setup/setup_steps.h"
+#include "engine/setup/pattern_setup.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"

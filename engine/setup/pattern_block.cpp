@@ -16,7 +16,7 @@
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/setup/integrated_pattern_report.h"
-#include "engine/setup/setup_steps.h"
+#include "engine/setup/pattern_setup.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 

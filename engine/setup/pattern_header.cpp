@@ -11,7 +11,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/setup/numerical_profile.h"
-#include "engine/setup/setup_steps.h"
+#include "engine/setup/pattern_setup.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 

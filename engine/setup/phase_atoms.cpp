@@ -26,7 +26,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Atom_Slot;
-namespace st = lkrn_phase_setup_tables;
+namespace pst = lkrn_phase_setup_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 using detail::ix;
 using detail::Listing;
@@ -60,7 +60,7 @@ void nuclear_table(int iph) {
     for (int i = 1; i <= h.Nat; ++i) {
         const int k = n0 + i;
         detail::Set_Site_Factor(iph, i, k);
-        const int m = st::Mult[ix(k)];
+        const int m = pst::Mult[ix(k)];
         if (t::Sym == 1)
             detail::Site_Information(iph, k);
         out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
@@ -162,7 +162,7 @@ void cell_content(int iph) {
         if (std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]) < 0.001f)
             S0 = Site_Factor[0] + Site_Factor[1];
     }
-    st::First_Site_Occupancy[c] = S0;
+    pst::First_Site_Occupancy[c] = S0;
     // 2. Assumption lines.
     detail::line(Listing, "");
     detail::line(Listing, " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
@@ -205,13 +205,13 @@ void cell_content(int iph) {
                               "occupations are not normalised");
         S = 1.0f;
     }
-    st::First_Site_Occupancy[c] = S;
+    pst::First_Site_Occupancy[c] = S;
     // 6. Atoms.
     float W = 0.0f;
     for (int i = 1; i <= nat; ++i) {
         const int k = n0 + i;
         const int m = cs::get_multip_pos(position(k), g);
-        st::Mult[ix(k)] = m;
+        pst::Mult[ix(k)] = m;
         float w = 1.0f;
         const std::string symbol = element_symbol(k, w);
         Site_Factor[ix(i)] = a.value(k, Atom_Slot::Occ) / (static_cast<float>(m) / M) / S;
@@ -240,7 +240,7 @@ void cell_content(int iph) {
     detail::line(Listing, " => The chemical content of the unit cell is: ");
     entry_list(
         false, nat,
-        [&](int i) { return static_cast<float>(st::Mult[ix(n0 + i)]) * Site_Factor[ix(i)]; },
+        [&](int i) { return static_cast<float>(pst::Mult[ix(n0 + i)]) * Site_Factor[ix(i)]; },
         [&](int i) { return lkrn_text::fit(t::Typ[ix(n0 + i)], 4); }, " + ");
     detail::line(Listing, " => The normalized site occupation numbers in % are: ");
     entry_list(
@@ -283,7 +283,7 @@ void Phase_Data_Block(int iph) {
             const std::string key = (nt == 1 || nt == 4 || nt == 5)
                                         ? lkrn_text::fit(t::Atom[ix(k)], 6)
                                         : lkrn_text::fit(t::Typ[ix(k)], 4);
-            st::Covalent_Radius[ix(k)] = lkrn_scattering_tables::Get_Covalent_Radius(key);
+            pst::Covalent_Radius[ix(k)] = lkrn_scattering_tables::Get_Covalent_Radius(key);
         }
     lkrn_math_general::set_epsg(0.001f);
     try {

@@ -27,7 +27,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
-namespace st = lkrn_phase_setup_tables;
+namespace pst = lkrn_phase_setup_tables;
 using detail::ix;
 using detail::Listing;
 using detail::out;

@@ -27,7 +27,7 @@ namespace lkrn_setup_phases {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using detail::ix;
 
 } // namespace
@@ -35,7 +35,7 @@ using detail::ix;
 void Fill_Reflection_Tables(int iph) {
     const std::size_t c = ix(iph);
     const auto &ps = t::Phase_Symmetry[c];
-    auto &s = rt::phase_symmetry(iph);
+    auto &s = refl::phase_symmetry(iph);
     s.SpaceGroup_Symbol = lkrn_text::fit(ps.Spg_Symbol, 20);
     s.SpG = ps.Space_Group;
     s.MagSpG = ps.Magnetic_Group;
@@ -56,7 +56,7 @@ void Fill_Reflection_Tables(int iph) {
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int p = 1; p <= npatt; ++p) {
         const auto &from = t::Phase_Pattern[c][ix(p)];
-        auto &to = rt::phase_in_pattern(iph, p);
+        auto &to = refl::phase_in_pattern(iph, p);
         to.Irf = from.Irf;
         to.Npr = from.Npr;
         to.Rmua = from.Rmua;
@@ -119,8 +119,8 @@ void List_Phase_Reflections(int iph, int ipat) {
     const std::size_t q = ix(ipat);
     int last = 0;
     for (int k = 1; k <= iph; ++k)
-        last += rt::phase_in_pattern(k, ipat).NREF_PH;
-    const int first = last - rt::phase_in_pattern(iph, ipat).NREF_PH + 1;
+        last += refl::phase_in_pattern(k, ipat).NREF_PH;
+    const int first = last - refl::phase_in_pattern(iph, ipat).NREF_PH + 1;
     if (last < first)
         return;
     auto &r = lkrn_work_arrays::Reflection_Arrays;

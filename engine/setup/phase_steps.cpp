@@ -16,12 +16,12 @@
 #include "engine/setup/constraint_listings.h"
 #include "engine/setup/magnetic_form_factor_table.h"
 #include "engine/setup/multipole_frames.h"
+#include "engine/setup/pattern_setup.h"
 #include "engine/setup/phase_common.h"
 #include "engine/setup/phase_constraints.h"
 #include "engine/setup/phase_profile.h"
 #include "engine/setup/phase_reflections.h"
 #include "engine/setup/propagation_vector_listing.h"
-#include "engine/setup/setup_steps.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -31,7 +31,7 @@ namespace lkrn_setup_phases {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using detail::ix;
 using detail::Listing;
 using detail::out;
@@ -54,7 +54,7 @@ int pattern_column(int ipat) {
 void hand_over_profile(int iph, int ipat) {
     const std::size_t q = ix(ipat);
     auto &ph = t::Phase_Param_Table;
-    auto &w = rt::Pattern_Working[q];
+    auto &w = refl::Pattern_Working[q];
     for (int s = 0; s < 3; ++s) {
         w.UVW[0][static_cast<std::size_t>(s)] = ph.value(iph, Phase_Slot::U + s, ipat);
         w.UVW[1][static_cast<std::size_t>(s)] =

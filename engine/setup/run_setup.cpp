@@ -12,8 +12,8 @@
 #include "engine/reflections/resolution.h"
 #include "engine/setup/integrated_phase_block.h"
 #include "engine/setup/numerical_profile.h"
+#include "engine/setup/pattern_setup.h"
 #include "engine/setup/phase_steps.h"
-#include "engine/setup/setup_steps.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
@@ -24,7 +24,7 @@ namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 namespace ph = lkrn_setup_phases;
-namespace sc = lkrn_scattering_tables;
+namespace st = lkrn_scattering_tables;
 
 namespace {
 
@@ -35,10 +35,10 @@ int npatt() {
 }
 
 void free_scattering_tables() {
-    sc::Remove_Chem_Info();
-    sc::Remove_Delta_Fp_Table();
-    sc::Remove_Magnetic_Form();
-    sc::Remove_Xray_Form();
+    st::Remove_Chem_Info();
+    st::Remove_Delta_Fp_Table();
+    st::Remove_Magnetic_Form();
+    st::Remove_Xray_Form();
 }
 
 } // namespace
@@ -67,10 +67,10 @@ void Stop_On_Open_Error() {
 
 void Setup_Pattern_Steps() {
     // 1. Scattering tables.
-    sc::Set_Chem_Info();
-    sc::Set_Delta_Fp_Table();
-    sc::Set_Xray_Form();
-    sc::Set_Magnetic_Form();
+    st::Set_Chem_Info();
+    st::Set_Delta_Fp_Table();
+    st::Set_Xray_Form();
+    st::Set_Magnetic_Form();
     // 2. Codes normalised before anything is reported.
     lkrn_codewords::Decode_Codewords();
     lkrn_codewords::Compose_Codewords();

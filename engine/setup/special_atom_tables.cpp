@@ -21,7 +21,7 @@ namespace lkrn_setup_phases::detail {
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace st = lkrn_phase_setup_tables;
+namespace pst = lkrn_phase_setup_tables;
 namespace tx = lkrn_text;
 
 constexpr float Deg_To_Rad = 0.017453292519943295f;
@@ -206,7 +206,7 @@ void Crystal_Magnetic_Table(int iph) {
             Site_Information(iph, k);
         out(Listing, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,3i5)",
             {label(k), ntyp(k), t::Mag[ix(k)], t::Vek[ix(k)], v(k, 1), v(k, 2), v(k, 3), v(k, 4),
-             v(k, 5), t::N_t[ix(k)], t::Spc[ix(k)], st::Mult[ix(k)]});
+             v(k, 5), t::N_t[ix(k)], t::Spc[ix(k)], pst::Mult[ix(k)]});
         five_codes(k);
         switch (t::N_t[ix(k)]) {
         case 1:
@@ -245,7 +245,7 @@ void Modulated_Table(int iph) {
         const int waves = lkrn_results_state::Displacement_Waves[ix(k)];
         out(Listing, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)",
             {label(k), ntyp(k), t::Mag[ix(k)], t::Vek[ix(k)], v(k, 1), v(k, 2), v(k, 3), v(k, 4),
-             v(k, 5), t::N_t[ix(k)], waves, st::Mult[ix(k)]});
+             v(k, 5), t::N_t[ix(k)], waves, pst::Mult[ix(k)]});
         five_codes(k);
         switch (t::N_t[ix(k)]) {
         case 0:
@@ -300,7 +300,7 @@ void Rigid_Body_Table(int iph) {
         Set_Site_Factor(iph, i, k);
         out(Listing, "(1x,a,1x,a,12x,8f10.5,2i6)",
             {label(k), ntyp(k), v(k, 1), v(k, 2), v(k, 3), v(k, 4), v(k, 5), v(k, 6), v(k, 7),
-             v(k, 8), t::Spc[ix(k)], st::Mult[ix(k)]});
+             v(k, 8), t::Spc[ix(k)], pst::Mult[ix(k)]});
         out(Listing, "(17x,a,8f10.5)",
             {"Codes: ", c(k, 1), c(k, 2), c(k, 3), c(k, 4), c(k, 5), c(k, 6), c(k, 7), c(k, 8)});
         out(Listing, "(17x,a,8f10.5)",

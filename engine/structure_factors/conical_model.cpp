@@ -17,7 +17,7 @@
 namespace lkrn_structure_factors {
 namespace {
 
-namespace ms = magnetic_support;
+namespace msup = magnetic_support;
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Vec3;
@@ -44,14 +44,14 @@ void prepare(int iph, int NSYM, int nat, int iat0, int ICENT) {
     Cone_Axis &c = Cone_Axis_Cache()[ph];
     const auto &O = t::Phase_Cell_Type[ph].Orth_Cr_cel;
     const int first = iat0 + 1;
-    const float phi = at.value(first, Atom_Slot::PhCon) * ms::Deg,
-                theta = at.value(first, Atom_Slot::ThCon) * ms::Deg;
+    const float phi = at.value(first, Atom_Slot::PhCon) * msup::Deg,
+                theta = at.value(first, Atom_Slot::ThCon) * msup::Deg;
     const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(theta), ct = std::cos(theta);
-    c.e = ms::mat_vec(O, Vec3{st * cp, st * sp, ct});
-    c.d_phi = ms::mat_vec(O, Vec3{-ms::Deg * st * sp, ms::Deg * st * cp, 0.0f});
-    c.d_theta = ms::mat_vec(O, Vec3{ms::Deg * ct * cp, ms::Deg * ct * sp, -ms::Deg * st});
+    c.e = msup::mat_vec(O, Vec3{st * cp, st * sp, ct});
+    c.d_phi = msup::mat_vec(O, Vec3{-msup::Deg * st * sp, msup::Deg * st * cp, 0.0f});
+    c.d_theta = msup::mat_vec(O, Vec3{msup::Deg * ct * cp, msup::Deg * ct * sp, -msup::Deg * st});
     for (int j = 0; j < nat; ++j)
-        ms::reduce_phase_slot(iat0 + j + 1, 8);
+        msup::reduce_phase_slot(iat0 + j + 1, 8);
 }
 
 struct Atom_Terms {
@@ -75,7 +75,8 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     const int kidx = k_index ? *k_index : ra.IHKL(static_cast<std::size_t>(iref - 1), ps);
     // The magnetic-phase sign.
     const int n = t::Propagation_Vectors[ph].Nvk / 2;
-    const float sigma = kidx <= n ? -1.0f : (ms::minus_k_equivalent(iph, kidx) == 0 ? 1.0f : -1.0f);
+    const float sigma =
+        kidx <= n ? -1.0f : (msup::minus_k_equivalent(iph, kidx) == 0 ? 1.0f : -1.0f);
     // Preparation.
     int &mark = t::Phase_Preparation_Marks[t::Mark_Modulated][ph];
     if (mark == 0) {
@@ -86,7 +87,7 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     const Cone_Axis &axis = Cone_Axis_Cache()[ph];
     // Orientation factor.
     const float rs = 2.0f * std::sqrt(ss);
-    const float c = ms::dot(axis.e, hr) / rs;
+    const float c = msup::dot(axis.e, hr) / rs;
     const bool fundamental = kidx == 0;
     const float q = fundamental ? std::abs(1.0f - c * c) : (1.0f + c * c) * 0.25f;
     // Atoms.
@@ -96,16 +97,16 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         Atom_Terms &a = terms[static_cast<std::size_t>(j)];
-        const float gamma = at.value(iat, Atom_Slot::RPhi) * ms::Deg;
+        const float gamma = at.value(iat, Atom_Slot::RPhi) * msup::Deg;
         const float xi = fundamental ? std::cos(gamma) : std::sin(gamma);
         const float shift = fundamental ? 0.0f : sigma * at.value(iat, Atom_Slot::Cone_Mphas);
         const float theta =
-            ms::Two_Pi * (static_cast<float>(H[0]) * at.value(iat, Atom_Slot::X) +
-                          static_cast<float>(H[1]) * at.value(iat, Atom_Slot::Y) +
-                          static_cast<float>(H[2]) * at.value(iat, Atom_Slot::Z) + shift);
+            msup::Two_Pi * (static_cast<float>(H[0]) * at.value(iat, Atom_Slot::X) +
+                            static_cast<float>(H[1]) * at.value(iat, Atom_Slot::Y) +
+                            static_cast<float>(H[2]) * at.value(iat, Atom_Slot::Z) + shift);
         const float T = std::exp(-ss * at.value(iat, Atom_Slot::Biso));
-        const float f = ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
-        a.p = static_cast<float>(static_cast<double>(at.value(iat, Atom_Slot::Occ)) * ms::K_Full *
+        const float f = msup::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
+        a.p = static_cast<float>(static_cast<double>(at.value(iat, Atom_Slot::Occ)) * msup::K_Full *
                                  static_cast<double>(f) * static_cast<double>(T));
         a.mu = xi * at.value(iat, Atom_Slot::Rmom);
         a.c = std::cos(theta);
@@ -115,14 +116,14 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
     }
     // Result.
     F2 = q * (A * A + B * B);
-    if (nat < 1 || !ms::derivatives_wanted(iph))
+    if (nat < 1 || !msup::derivatives_wanted(iph))
         return;
     // Derivatives; occupancy and moment rows per unit value (finite at 0).
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
         const Atom_Terms &a = terms[static_cast<std::size_t>(j)];
         const float Aj = a.mu * a.p * a.c, Bj = a.mu * a.p * a.s;
-        const float gamma = at.value(iat, Atom_Slot::RPhi) * ms::Deg;
+        const float gamma = at.value(iat, Atom_Slot::RPhi) * msup::Deg;
         const float xi = fundamental ? std::cos(gamma) : std::sin(gamma);
         for (int slot = 1; slot <= 10; ++slot) {
             const int np = at.param_number(iat, slot);
@@ -130,36 +131,36 @@ void Sf_Type5_P1(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int I
                 continue;
             float d = 0.0f;
             if (slot <= 3) {
-                d = 2.0f * q * ms::Two_Pi *
+                d = 2.0f * q * msup::Two_Pi *
                     static_cast<float>(H[static_cast<std::size_t>(slot - 1)]) * (B * Aj - A * Bj);
             } else if (slot == 4) {
                 d = -ss * 2.0f * q * (A * Aj + B * Bj);
             } else if (slot == 5) {
                 // d(p)/d(Occ) = p at unit occupancy.
                 const float p1 = static_cast<float>(
-                    ms::K_Full *
-                    static_cast<double>(
-                        ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss,
-                                                 t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f)) *
+                    msup::K_Full *
+                    static_cast<double>(msup::magnetic_form_factor(
+                        ipat, t::Species_Index[ps](iat)[1], ss,
+                        t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f)) *
                     static_cast<double>(std::exp(-ss * at.value(iat, Atom_Slot::Biso))));
                 d = 2.0f * q * a.mu * p1 * (A * a.c + B * a.s);
             } else if (slot == 6) {
                 d = 2.0f * q * xi * a.p * (A * a.c + B * a.s);
             } else if (slot == 7) {
                 const float dxi =
-                    fundamental ? -ms::Deg * std::sin(gamma) : ms::Deg * std::cos(gamma);
+                    fundamental ? -msup::Deg * std::sin(gamma) : msup::Deg * std::cos(gamma);
                 d = 2.0f * q * (A * a.c + B * a.s) * a.p * at.value(iat, Atom_Slot::Rmom) * dxi;
             } else if (slot == 8) {
-                d = fundamental ? 0.0f : 2.0f * q * ms::Two_Pi * sigma * (B * Aj - A * Bj);
+                d = fundamental ? 0.0f : 2.0f * q * msup::Two_Pi * sigma * (B * Aj - A * Bj);
             } else {
                 const Vec3 &de = slot == 9 ? axis.d_phi : axis.d_theta;
-                const float dc = ms::dot(de, hr) / rs;
+                const float dc = msup::dot(de, hr) / rs;
                 const float dq = fundamental ? -2.0f * c : 0.5f * c;
                 // |1 - c^2| turns its sign below c^2 = 1.
                 const float sg = fundamental && 1.0f - c * c < 0.0f ? -1.0f : 1.0f;
                 d = (A * A + B * B) * sg * dq * dc;
             }
-            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
+            msup::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -30,7 +30,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Phase_Slot;
 namespace wa = lkrn_work_arrays;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 using lkrn_vec3::Vec3;
 
 // Slots of the 24 scale factors in the phase table (scale c is entry c).
@@ -104,9 +104,9 @@ Vec3 scattering_vector(int ipat, int iph, int r, std::array<int, 3> &hkl) {
 
 void structure_factor(int ipat, int r, const Phase_Range &pr, const std::array<int, 3> &hkl,
                       const Vec3 &q, float ss, float &F) {
-    sf::Calc_Structure_Factor(ipat, r, pr.iph, t::Phase_Symmetry(pr.iph).Nsym,
-                              t::Phase_Header(pr.iph).Nat, pr.iat0, t::Phase_Symmetry(pr.iph).Cen,
-                              hkl, q, ss, F);
+    sfac::Calc_Structure_Factor(ipat, r, pr.iph, t::Phase_Symmetry(pr.iph).Nsym,
+                                t::Phase_Header(pr.iph).Nat, pr.iat0, t::Phase_Symmetry(pr.iph).Cen,
+                                hkl, q, ss, F);
 }
 
 void extinction(int ipat, int r, int iph, const Vec3 &q, float ss, float lambda) {
@@ -141,18 +141,18 @@ const t::Magnetic_Domain_Set_Type *domain_set(int iph) {
     return &t::Magnetic_Domain_Set[static_cast<std::size_t>(k - 1)];
 }
 
-float magnetic_routine(const Call &c, const sf::Magnetic_Options &o) {
+float magnetic_routine(const Call &c, const sfac::Magnetic_Options &o) {
     const auto &h = t::Phase_Header(c.iph);
     float F2 = 0;
     if (h.Hel == 2)
-        sf::Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2,
-                              o);
+        sfac::Magnetic_Sf_Mr_Mi(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss,
+                                F2, o);
     else if (h.Isy == -2)
-        sf::Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F2,
-                              o);
+        sfac::Magnetic_Sf_Basis(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss,
+                                F2, o);
     else
-        sf::Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr,
-                                   c.ss, F2, o);
+        sfac::Magnetic_Sf_Components(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr,
+                                     c.ss, F2, o);
     return F2;
 }
 
@@ -165,7 +165,7 @@ float magnetic_part(const Call &c, bool full) {
         const int n = std::clamp(set->Num_Domains, 0, t::Max_Domains);
         for (int d = 0; d < n; ++d) {
             const auto di = static_cast<std::size_t>(d);
-            sf::Magnetic_Options o;
+            sfac::Magnetic_Options o;
             o.domain = &set->Rot[di];
             o.mark = &mark;
             if (set->Translations)
@@ -182,7 +182,7 @@ float magnetic_part(const Call &c, bool full) {
     }
     if (full && t::Chiral_Fraction_Switch(c.iph)) {
         const float F1 = magnetic_routine(c, {});
-        sf::Magnetic_Options chi;
+        sfac::Magnetic_Options chi;
         chi.chirality = true;
         const float F2 = magnetic_routine(c, chi);
         const float x = t::Phase_Param_Table.value(c.iph, Chiral_Fraction_Slot, c.ipat);
@@ -202,7 +202,7 @@ void write_domain_line(const Call &c, float magnetic, const t::Magnetic_Domain_S
     if (set.Chirality)
         for (int d = 0; d < n; ++d)
             items.add(domain_f2[static_cast<std::size_t>(d)][1]);
-    lkrn_runtime::write_unit(sf::Domain_Contribution_Unit, "(3F7.2,48F10.4)", items);
+    lkrn_runtime::write_unit(sfac::Domain_Contribution_Unit, "(3F7.2,48F10.4)", items);
 }
 
 // Crystal and magnetic phase (|Jbt| 10) outside flipping ratios: satellites
@@ -216,7 +216,7 @@ float crystal_and_magnetic(const Call &c) {
         F = magnetic = magnetic_part(c, true);
         stored = true;
     } else {
-        sf::Sf_Nuclear(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F);
+        sfac::Sf_Nuclear(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F);
         if (t::Phase_Symmetry(c.iph).MagMat > 0 && t::Propagation_Vectors(c.iph).Nvk == 0) {
             magnetic = magnetic_part(c, false);
             F += magnetic;
@@ -330,7 +330,7 @@ void Simulate_Single_Crystal(int ipat) {
                 continue;
             }
             if (jbt == 0)
-                sf::Sf_Nuclear(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss, F);
+                sfac::Sf_Nuclear(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss, F);
             else if (jbt == 4)
                 lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q,
                                                       ss, F);

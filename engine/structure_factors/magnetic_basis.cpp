@@ -21,14 +21,14 @@
 namespace lkrn_structure_factors {
 namespace {
 
-namespace ms = magnetic_support;
+namespace msup = magnetic_support;
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
-using ms::cf;
-using ms::CVec3;
+using msup::cf;
+using msup::CVec3;
 
 constexpr int Max_Ops = t::Max_Phase_Operators;
 constexpr int Max_Coefficients = 9; // an atom holds C1..C9
@@ -119,16 +119,16 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     // Reflection and domain.
     const char mark = opt.domain && opt.mark ? *opt.mark : 'N';
     Vec3 h = hr;
-    Mat3 MD = ms::to_real(Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}});
+    Mat3 MD = msup::to_real(Mat3i{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}});
     if (opt.domain) {
         if (mark == 'T')
-            h = ms::row_times(hr, *opt.domain);
+            h = msup::row_times(hr, *opt.domain);
         else
-            MD = ms::to_real(*opt.domain);
+            MD = msup::to_real(*opt.domain);
     }
     // Propagation vector.
     const int kidx = !fast && opt.k_index ? *opt.k_index : ra.IHKL(ri, ps);
-    const ms::K_Signs ks = ms::k_signs(iph, kidx);
+    const msup::K_Signs ks = msup::k_signs(iph, kidx);
     const float s = ks.s, sigma = opt.chirality ? -s : s;
     // Centric flag.
     const int jbt = t::Phase_Header[ph].Jbt;
@@ -138,26 +138,26 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
         t::Time_Reversal_Symbols[ph][static_cast<std::size_t>(NSYM)] == -1)
         c = 1;
     // Cell.
-    const ms::Interaction_Metric metric(t::Phase_Cell[ph][ps], h, ss);
+    const msup::Interaction_Metric metric(t::Phase_Cell[ph][ps], h, ss);
     const float x_tab = t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f;
     // Moments-ready step.
     int &ready = t::Phase_Preparation_Marks[t::Mark_Magnetic_Moments][ph];
     if (ready == 0) {
         for (int j = 0; j < nat; ++j)
-            ms::reduce_phase_slot(iat0 + j + 1, 12);
+            msup::reduce_phase_slot(iat0 + j + 1, 12);
         ready = 1;
     }
-    const bool deriv = !fast && nat >= 1 && ms::derivatives_wanted(iph);
+    const bool deriv = !fast && nat >= 1 && msup::derivatives_wanted(iph);
 
     // Operators.
     const auto &ops = sym.Space_Group.SymOp;
     const int NS = std::clamp(NSYM, 0, std::min(Max_Ops, static_cast<int>(ops.size())));
     const int NS4 = (NS + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
-    ms::operator_columns(h, ops, NS, NS4, w.hc, w.tau);
+    msup::operator_columns(h, ops, NS, NS4, w.hc, w.tau);
     w.loaded.fill(false);
     const int nb = std::clamp(sym.N_Bas, 0, Max_Coefficients);
     const int nreps = std::clamp(std::abs(sym.MagMat), 0, Max_Reps);
-    const double K = type10 && c == 2 ? ms::K_Half : ms::K_Full;
+    const double K = type10 && c == 2 ? msup::K_Half : msup::K_Full;
 
     // Atoms.
     CVec3 F{};
@@ -165,7 +165,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
         const int iat = iat0 + j + 1;
         Atom_Terms &A = terms[static_cast<std::size_t>(j)];
         A.used = false;
-        if (!ms::atom_selected(iph, iat, kidx))
+        if (!msup::atom_selected(iph, iat, kidx))
             continue;
         const int rep = t::Mag(iat);
         if (rep < 1 || rep > nreps || sym.Basis_Place + rep > Max_Reps)
@@ -177,7 +177,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
         Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
                at.value(iat, Atom_Slot::Z)};
         if (fast && opt.translation) {
-            x = ms::mat_vec(MD, x);
+            x = msup::mat_vec(MD, x);
             for (std::size_t i = 0; i < 3; ++i)
                 x[i] += (*opt.translation)[i];
         }
@@ -267,7 +267,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
             A.p = static_cast<float>(K * occ * static_cast<double>(iso)) * fm;
         } else {
             const float fm =
-                ms::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
+                msup::magnetic_form_factor(ipat, t::Species_Index[ps](iat)[1], ss, x_tab);
             A.p_unit = static_cast<float>(K * static_cast<double>(iso) * static_cast<double>(fm));
             A.p = static_cast<float>(K * occ * static_cast<double>(iso) * static_cast<double>(fm));
         }
@@ -278,7 +278,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     // Stored vector and 9. intensity; a centric sum doubles the real part.
     const float fc = static_cast<float>(c);
     const Vec3 Av{fc * F[0].real(), fc * F[1].real(), fc * F[2].real()};
-    const Vec3 Bv = c == 1 ? ms::im(F) : Vec3{};
+    const Vec3 Bv = c == 1 ? msup::im(F) : Vec3{};
     const float nf = static_cast<float>(t::Nfact[ph]);
     F2 = nf * (metric.perp2(Av) + (c == 1 ? metric.perp2(Bv) : 0.0f));
     const float afact = t::Afact[ph];
@@ -291,7 +291,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
     const Vec3 gA = metric.grad(Av);
     const Vec3 gB = c == 1 ? metric.grad(Bv) : Vec3{};
     auto project = [&](const CVec3 &dF) {
-        return nf * (fc * ms::dot(gA, ms::re(dF)) + ms::dot(gB, ms::im(dF)));
+        return nf * (fc * msup::dot(gA, msup::re(dF)) + msup::dot(gB, msup::im(dF)));
     };
     for (int j = 0; j < nat; ++j) {
         const Atom_Terms &A = terms[static_cast<std::size_t>(j)];
@@ -304,7 +304,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
                 continue;
             CVec3 dF{};
             if (slot <= 3) {
-                const cf f(0.0f, ms::Two_Pi * A.p);
+                const cf f(0.0f, msup::Two_Pi * A.p);
                 for (std::size_t m = 0; m < 3; ++m)
                     dF[m] = f * A.pos[static_cast<std::size_t>(slot - 1)][m];
             } else if (slot == 4) {
@@ -314,7 +314,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
                 for (std::size_t m = 0; m < 3; ++m)
                     dF[m] = A.p_unit * A.fat[m];
             } else if (slot == 12) {
-                const cf f(0.0f, ms::Two_Pi * s * A.p);
+                const cf f(0.0f, msup::Two_Pi * s * A.p);
                 for (std::size_t m = 0; m < 3; ++m)
                     dF[m] = f * A.fat[m];
             } else {
@@ -324,7 +324,7 @@ void basis_sum(bool fast, int ipat, int offset, int iref, int iph, int NSYM, int
                 for (std::size_t m = 0; m < 3; ++m)
                     dF[m] = ks.w * A.p * A.dC[static_cast<std::size_t>(fn - 1)][m];
             }
-            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * project(dF));
+            msup::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * project(dF));
         }
     }
 }

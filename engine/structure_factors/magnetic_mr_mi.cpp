@@ -19,7 +19,7 @@
 namespace lkrn_structure_factors {
 namespace {
 
-namespace ms = magnetic_support;
+namespace msup = magnetic_support;
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
@@ -46,24 +46,24 @@ void fill_cache(int iph, int nat, int iat0) {
     auto &cache = moment_cache();
     for (int j = 0; j < nat; ++j) {
         const int iat = iat0 + j + 1;
-        ms::reduce_phase_slot(iat, 12);
+        msup::reduce_phase_slot(iat, 12);
         const float mr = at.value(iat, Atom_Slot::Mr), mi = at.value(iat, Atom_Slot::Mi);
-        const float chi = at.value(iat, Atom_Slot::HChi) * ms::Deg,
-                    phi = at.value(iat, Atom_Slot::HPhi) * ms::Deg,
-                    theta = at.value(iat, Atom_Slot::HThet) * ms::Deg;
+        const float chi = at.value(iat, Atom_Slot::HChi) * msup::Deg,
+                    phi = at.value(iat, Atom_Slot::HPhi) * msup::Deg,
+                    theta = at.value(iat, Atom_Slot::HThet) * msup::Deg;
         const float sx = std::sin(chi), cx = std::cos(chi), sp = std::sin(phi), cp = std::cos(phi),
                     st = std::sin(theta), ct = std::cos(theta);
         const Vec3 u{cx * ct * cp - sx * sp, cx * ct * sp + sx * cp, -cx * st};
         const Vec3 v{-sx * ct * cp - cx * sp, -sx * ct * sp + cx * cp, sx * st};
         auto cart = [&](float f, const Vec3 &a) {
-            return ms::to_cell_axes(cell, Vec3{f * a[0], f * a[1], f * a[2]});
+            return msup::to_cell_axes(cell, Vec3{f * a[0], f * a[1], f * a[2]});
         };
         Plane_Moment &m = cache[static_cast<std::size_t>(iat - 1)];
-        m.u = ms::to_cell_axes(cell, u);
-        m.v = ms::to_cell_axes(cell, v);
+        m.u = msup::to_cell_axes(cell, u);
+        m.v = msup::to_cell_axes(cell, v);
         m.R = cart(mr, u);
         m.I = cart(mi, v);
-        const float d = ms::Deg;
+        const float d = msup::Deg;
         m.dR[0] = cart(mr * d, v);
         m.dI[0] = cart(-mi * d, u);
         m.dR[1] = cart(mr * d, Vec3{-u[1], u[0], 0.0f});
@@ -130,7 +130,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
 
     // 1.-4. Domain, centric flag, signs, cell.
     const char mark = opt.domain && opt.mark ? *opt.mark : 'N';
-    const Vec3 h = opt.domain && mark == 'T' ? ms::row_times(hr, *opt.domain) : hr;
+    const Vec3 h = opt.domain && mark == 'T' ? msup::row_times(hr, *opt.domain) : hr;
     const int jbt = t::Phase_Header[ph].Jbt;
     const bool type10 = std::abs(jbt) == 10 || std::abs(jbt) == 15;
     int c = ICENT;
@@ -138,9 +138,9 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
         t::Time_Reversal_Symbols[ph][static_cast<std::size_t>(NSYM)] == -1)
         c = 1;
     const int kidx = opt.k_index ? *opt.k_index : ra.IHKL(ri, ps);
-    const float s = ms::k_signs(iph, kidx).s;
+    const float s = msup::k_signs(iph, kidx).s;
     const float sigma = opt.chirality ? -s : s;
-    const ms::Interaction_Metric metric(t::Phase_Cell[ph][ps], h, ss);
+    const msup::Interaction_Metric metric(t::Phase_Cell[ph][ps], h, ss);
     const float x_tab = t::Nsc[ps] < 0 ? 2000.0f * std::sqrt(ss) : 0.0f;
     // Moment cache.
     int &ready = t::Phase_Preparation_Marks[t::Mark_Magnetic_Moments][ph];
@@ -148,7 +148,7 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
         fill_cache(iph, nat, iat0);
         ready = 1;
     }
-    const bool deriv = ms::derivatives_wanted(iph);
+    const bool deriv = msup::derivatives_wanted(iph);
 
     // Operators and magnetic matrices.
     const auto &ops = t::Phase_Symmetry[ph].Space_Group.SymOp;
@@ -157,23 +157,23 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
     const int nsets = std::clamp(t::Phase_Symmetry[ph].MagMat, 0, t::Max_Magnetic_Sets);
     const auto &rot_table = lkrn_crystallographic_symmetry::Rot_Table;
     const bool rotate_moments = opt.domain && mark != 'T';
-    const Mat3 Dr = opt.domain ? ms::to_real(*opt.domain) : Mat3{};
-    ms::operator_columns(h, ops, NS, NS4, w.hc, w.tau);
+    const Mat3 Dr = opt.domain ? msup::to_real(*opt.domain) : Mat3{};
+    msup::operator_columns(h, ops, NS, NS4, w.hc, w.tau);
     for (int o = 0; o < NS; ++o) {
         const auto oo = static_cast<std::size_t>(o);
         for (int set = 0; set < nsets; ++set) {
             const int code = t::Magnetic_Matrices[ph].code[static_cast<std::size_t>(set)][oo];
             const int ac = std::clamp(std::abs(code), 1, 36);
             Mat3 q = scaled(code < 0 ? -1.0f : 1.0f,
-                            ms::to_real(rot_table[static_cast<std::size_t>(ac - 1)]));
+                            msup::to_real(rot_table[static_cast<std::size_t>(ac - 1)]));
             if (rotate_moments)
-                q = ms::mat_mul(q, Dr);
+                q = msup::mat_mul(q, Dr);
             w.Q[static_cast<std::size_t>(set)][oo] = q;
         }
     }
 
     // Atoms.
-    const double K = type10 && c == 2 ? ms::K_Half : ms::K_Full;
+    const double K = type10 && c == 2 ? msup::K_Half : msup::K_Full;
     const float fc = static_cast<float>(c);
     const auto &cache = moment_cache();
     Vec3 U{}, V{};
@@ -182,13 +182,13 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
         const auto ia = static_cast<std::size_t>(iat - 1);
         Atom_Sums &as = sums[static_cast<std::size_t>(j)];
         as.used = false;
-        if (!ms::atom_selected(iph, iat, kidx))
+        if (!msup::atom_selected(iph, iat, kidx))
             continue;
         as.used = true;
         Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y),
                at.value(iat, Atom_Slot::Z)};
         if (opt.domain && opt.translation)
-            x = add(ms::mat_vec(*opt.domain, x), *opt.translation);
+            x = add(msup::mat_vec(*opt.domain, x), *opt.translation);
         const int set = std::clamp(t::Mag[ia], 1, std::max(nsets, 1));
         const auto si = static_cast<std::size_t>(set - 1);
         std::array<float, 6> b{};
@@ -242,18 +242,18 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
             }
         }
         const float iso = std::exp(-at.value(iat, Atom_Slot::Biso) * ss);
-        const float fm = ms::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
+        const float fm = msup::magnetic_form_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
         as.p_unit = static_cast<float>(K * static_cast<double>(iso) * static_cast<double>(fm));
         as.p = static_cast<float>(K * static_cast<double>(at.value(iat, Atom_Slot::Occ)) *
                                   static_cast<double>(iso) * static_cast<double>(fm));
         const Plane_Moment &mo = cache[ia];
         const Mat3 A = scaled(fc, as.C0);
         const Mat3 B = c == 1 ? as.S0 : Mat3{};
-        U = add(U,
-                times(0.5f * as.p, add(ms::mat_vec(A, mo.R), times(sigma, ms::mat_vec(B, mo.I)))));
+        U = add(U, times(0.5f * as.p,
+                         add(msup::mat_vec(A, mo.R), times(sigma, msup::mat_vec(B, mo.I)))));
         if (c == 1)
             V = add(V, times(0.5f * as.p,
-                             add(ms::mat_vec(B, mo.R), times(-sigma, ms::mat_vec(A, mo.I)))));
+                             add(msup::mat_vec(B, mo.R), times(-sigma, msup::mat_vec(A, mo.I)))));
     }
 
     // Stored vector and intensity.
@@ -282,33 +282,33 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
             Vec3 dU{}, dV{};
             const float hp = 0.5f * as.p;
             if (dp != 0.0f) {
-                dU =
-                    times(0.5f * dp, add(ms::mat_vec(A, mo.R), times(sigma, ms::mat_vec(B, mo.I))));
+                dU = times(0.5f * dp,
+                           add(msup::mat_vec(A, mo.R), times(sigma, msup::mat_vec(B, mo.I))));
                 dV = times(0.5f * dp,
-                           add(ms::mat_vec(B, mo.R), times(-sigma, ms::mat_vec(A, mo.I))));
+                           add(msup::mat_vec(B, mo.R), times(-sigma, msup::mat_vec(A, mo.I))));
             }
             if (dA) {
-                dU = add(dU, times(hp, ms::mat_vec(*dA, mo.R)));
-                dV = add(dV, times(-hp * sigma, ms::mat_vec(*dA, mo.I)));
+                dU = add(dU, times(hp, msup::mat_vec(*dA, mo.R)));
+                dV = add(dV, times(-hp * sigma, msup::mat_vec(*dA, mo.I)));
             }
             if (dB) {
-                dU = add(dU, times(hp * sigma, ms::mat_vec(*dB, mo.I)));
-                dV = add(dV, times(hp, ms::mat_vec(*dB, mo.R)));
+                dU = add(dU, times(hp * sigma, msup::mat_vec(*dB, mo.I)));
+                dV = add(dV, times(hp, msup::mat_vec(*dB, mo.R)));
             }
             if (dR) {
-                dU = add(dU, times(hp, ms::mat_vec(A, *dR)));
-                dV = add(dV, times(hp, ms::mat_vec(B, *dR)));
+                dU = add(dU, times(hp, msup::mat_vec(A, *dR)));
+                dV = add(dV, times(hp, msup::mat_vec(B, *dR)));
             }
             if (dI) {
-                dU = add(dU, times(hp * sigma, ms::mat_vec(B, *dI)));
-                dV = add(dV, times(-hp * sigma, ms::mat_vec(A, *dI)));
+                dU = add(dU, times(hp * sigma, msup::mat_vec(B, *dI)));
+                dV = add(dV, times(-hp * sigma, msup::mat_vec(A, *dI)));
             }
-            return nf * (ms::dot(gU, dU) + (c == 1 ? ms::dot(gV, dV) : 0.0f));
+            return nf * (msup::dot(gU, dU) + (c == 1 ? msup::dot(gV, dV) : 0.0f));
         };
         std::array<float, 3> dpos{};
         for (std::size_t k = 0; k < 3; ++k) {
-            const Mat3 dA = scaled(-fc * ms::Two_Pi, as.Sk[k]);
-            const Mat3 dB = c == 1 ? scaled(ms::Two_Pi, as.Ck[k]) : Mat3{};
+            const Mat3 dA = scaled(-fc * msup::Two_Pi, as.Sk[k]);
+            const Mat3 dB = c == 1 ? scaled(msup::Two_Pi, as.Ck[k]) : Mat3{};
             dpos[k] = contribution(0.0f, &dA, &dB, nullptr, nullptr);
         }
         for (int slot = 1; slot <= 12; ++slot) {
@@ -334,11 +334,11 @@ void Magnetic_Sf_Mr_Mi(int ipat, int iref, int iph, int NSYM, int nat, int iat0,
                 const auto a = static_cast<std::size_t>(slot - 8);
                 d = contribution(0.0f, nullptr, nullptr, &mo.dR[a], &mo.dI[a]);
             } else {
-                const Mat3 dA = scaled(-fc * ms::Two_Pi * s, as.S0);
-                const Mat3 dB = c == 1 ? scaled(ms::Two_Pi * s, as.C0) : Mat3{};
+                const Mat3 dA = scaled(-fc * msup::Two_Pi * s, as.S0);
+                const Mat3 dB = c == 1 ? scaled(msup::Two_Pi * s, as.C0) : Mat3{};
                 d = contribution(0.0f, &dA, &dB, nullptr, nullptr);
             }
-            ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
+            msup::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
         }
     }
 }

@@ -21,7 +21,7 @@
 namespace lkrn_structure_factors {
 namespace {
 
-namespace ms = magnetic_support;
+namespace msup = magnetic_support;
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Atom_Slot;
 using lkrn_vec3::Mat3;
@@ -48,7 +48,7 @@ void fill_cache(int ipat, int iph, int nat, int iat0) {
     c.cell = t::Phase_Cell(iph, ipat);
     const auto &O = t::Phase_Cell_Type(iph).Orth_Cr_cel;
     auto axes = [&](const Vec3 &u) {
-        const Vec3 f = ms::mat_vec(O, u);
+        const Vec3 f = msup::mat_vec(O, u);
         return Vec3{f[0] * c.cell[0], f[1] * c.cell[1], f[2] * c.cell[2]};
     };
     auto &at = t::Atom_Param_Table;
@@ -64,12 +64,12 @@ void fill_cache(int ipat, int iph, int nat, int iat0) {
             continue;
         }
         const float r = at.value(iat, Atom_Slot::Rmom),
-                    phi = ms::Deg * at.value(iat, Atom_Slot::RPhi),
-                    th = ms::Deg * at.value(iat, Atom_Slot::RThet);
+                    phi = msup::Deg * at.value(iat, Atom_Slot::RPhi),
+                    th = msup::Deg * at.value(iat, Atom_Slot::RThet);
         const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
         c.M_unit[ia] = axes(Vec3{st * cp, st * sp, ct});
         c.M[ia] = {r * c.M_unit[ia][0], r * c.M_unit[ia][1], r * c.M_unit[ia][2]};
-        const float k = ms::Deg * r;
+        const float k = msup::Deg * r;
         c.dM_phi[ia] = axes(Vec3{-k * st * sp, k * st * cp, 0.0f});
         c.dM_theta[ia] = axes(Vec3{k * ct * cp, k * ct * sp, -k * st});
     }
@@ -184,11 +184,11 @@ Mode2_Reflection begin_mode2(int ipat, int iref, int iph, int nat, int iat0, int
     r.ri = static_cast<std::size_t>(iref - 1);
     r.ss = ss;
     const char mark = opt.domain && opt.mark ? *opt.mark : 'N';
-    r.h = opt.domain && mark == 'T' ? ms::row_times(hr, *opt.domain) : hr;
+    r.h = opt.domain && mark == 'T' ? msup::row_times(hr, *opt.domain) : hr;
     const int code = ra.IHKL(r.ri, r.ps);
     r.nuclear = code == 0 || code == 2;
     r.magnetic = code != 0;
-    r.deriv = ms::derivatives_wanted(iph);
+    r.deriv = msup::derivatives_wanted(iph);
     r.x_tab = 2000.0f * std::sqrt(ss);
     const auto &pp = t::Phase_Pattern(iph, ipat);
     r.exact = std::abs(pp.Irf) == 4 && std::abs(t::Int_Data_Type(ipat, iph)) < 2;
@@ -219,18 +219,18 @@ void fill_mode2_operators(Mode2_Reflection &rr, const Magnetic_Options &opt) {
                                                     static_cast<int>(grp.MSymOp.size())}));
     const int n4 = rr.n4 = (nops + detail::Lanes - 1) / detail::Lanes * detail::Lanes;
     const bool rotate_moments = opt.domain && mark != 'T';
-    const Mat3 Dr = opt.domain ? ms::to_real(*opt.domain) : Mat3{};
+    const Mat3 Dr = opt.domain ? msup::to_real(*opt.domain) : Mat3{};
     for (int u = 0; u < n4; ++u) {
         const auto uu = static_cast<std::size_t>(u);
         Vec3 hu{};
         float tau = 0.0f;
         Mat3 M{};
         if (u < nops) {
-            hu = ms::row_times(h, grp.SymOp[uu].Rot);
-            tau = ms::dot(h, grp.SymOp[uu].Tr);
-            M = ms::to_real(grp.MSymOp[uu].Rot);
+            hu = msup::row_times(h, grp.SymOp[uu].Rot);
+            tau = msup::dot(h, grp.SymOp[uu].Tr);
+            M = msup::to_real(grp.MSymOp[uu].Rot);
             if (rotate_moments)
-                M = ms::mat_mul(M, Dr);
+                M = msup::mat_mul(M, Dr);
         }
         for (std::size_t m = 0; m < 3; ++m)
             w.hc[m][uu] = hu[m];
@@ -265,7 +265,7 @@ void mode2_atom(Mode2_Reflection &rr, const Mode2_Cache &cc, int j, const Magnet
     A.magnetic = magnetic && (t::N_t[ia] == 1 || t::N_t[ia] == 3);
     Vec3 x{at.value(iat, Atom_Slot::X), at.value(iat, Atom_Slot::Y), at.value(iat, Atom_Slot::Z)};
     if (opt.translation) {
-        const Vec3 xd = opt.domain ? ms::mat_vec(*opt.domain, x) : x;
+        const Vec3 xd = opt.domain ? msup::mat_vec(*opt.domain, x) : x;
         x = {xd[0] + (*opt.translation)[0], xd[1] + (*opt.translation)[1],
              xd[2] + (*opt.translation)[2]};
     }
@@ -280,9 +280,9 @@ void mode2_atom(Mode2_Reflection &rr, const Mode2_Cache &cc, int j, const Magnet
     if (A.magnetic) {
         const float j0 = magnetic_factor(ipat, t::Species_Index[ps][ia][1], ss, x_tab);
         A.pm_unit =
-            static_cast<float>(ms::K_Full * static_cast<double>(iso) * static_cast<double>(j0));
-        A.pm = static_cast<float>(ms::K_Full * static_cast<double>(occ) * static_cast<double>(iso) *
-                                  static_cast<double>(j0));
+            static_cast<float>(msup::K_Full * static_cast<double>(iso) * static_cast<double>(j0));
+        A.pm = static_cast<float>(msup::K_Full * static_cast<double>(occ) *
+                                  static_cast<double>(iso) * static_cast<double>(j0));
     }
     std::array<float, 6> b{};
     bool aniso = false;
@@ -345,7 +345,7 @@ void mode2_atom(Mode2_Reflection &rr, const Mode2_Cache &cc, int j, const Magnet
         }
         const Vec3 &M = cc.M[ia];
         const Vec3 m{M[0] / cell[0], M[1] / cell[1], M[2] / cell[2]};
-        const Vec3 R = ms::mat_vec(A.C, m), I = ms::mat_vec(A.S, m);
+        const Vec3 R = msup::mat_vec(A.C, m), I = msup::mat_vec(A.S, m);
         for (std::size_t i = 0; i < 3; ++i) {
             F[i] += A.pm * cell[i] * R[i];
             G[i] += A.pm * cell[i] * I[i];
@@ -370,7 +370,7 @@ float store_nuclear_part(Mode2_Reflection &r) {
 
 // |F_M perp|^2 with the metric of the cached cell; F and G kept as the
 // reflection's magnetic vector (zero for a nuclear reflection).
-float store_magnetic_part(const Mode2_Reflection &r, const ms::Interaction_Metric &metric) {
+float store_magnetic_part(const Mode2_Reflection &r, const msup::Interaction_Metric &metric) {
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     if (!r.magnetic) {
         for (std::size_t i = 0; i < 3; ++i)
@@ -435,7 +435,7 @@ void mode2_atom_derivatives(const Mode2_Reflection &rr, const Mode2_Cache &cc, i
         if (!A.magnetic)
             return 0.0f;
         const Vec3 m{M[0] / cell[0], M[1] / cell[1], M[2] / cell[2]};
-        const Vec3 R = ms::mat_vec(C, m), I = ms::mat_vec(S, m);
+        const Vec3 R = msup::mat_vec(C, m), I = msup::mat_vec(S, m);
         float d = 0.0f;
         for (std::size_t i = 0; i < 3; ++i)
             d += gF[i] * pm * cell[i] * R[i] + gG[i] * pm * cell[i] * I[i];
@@ -458,10 +458,10 @@ void mode2_atom_derivatives(const Mode2_Reflection &rr, const Mode2_Cache &cc, i
             // d(c_u) = -2 pi h' s_u, d(s_u) = 2 pi h' c_u.
             Mat3 dC{}, dS{};
             for (std::size_t e = 0; e < 9; ++e) {
-                dC(e / 3, e % 3) = -ms::Two_Pi * r.S(e / 3, e % 3);
-                dS(e / 3, e % 3) = ms::Two_Pi * r.C(e / 3, e % 3);
+                dC(e / 3, e % 3) = -msup::Two_Pi * r.S(e / 3, e % 3);
+                dS(e / 3, e % 3) = msup::Two_Pi * r.C(e / 3, e % 3);
             }
-            const float dCrr = -ms::Two_Pi * r.s, dSrr = sc * ms::Two_Pi * r.c;
+            const float dCrr = -msup::Two_Pi * r.s, dSrr = sc * msup::Two_Pi * r.c;
             dpos[k] = nuclear_d(A.wf * dCrr, A.wfpp * dSrr, A.wfpp * dCrr, A.wf * dSrr) +
                       magnetic_d(A, A.pm, dC, dS, M);
         }
@@ -522,7 +522,7 @@ void mode2_atom_derivatives(const Mode2_Reflection &rr, const Mode2_Cache &cc, i
             d = nuclear_d(A.wf * dCrr, A.wfpp * dSrr, A.wfpp * dCrr, A.wf * dSrr) +
                 magnetic_d(A, A.pm, r.C, r.S, M);
         }
-        ms::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
+        msup::add_deriv(np, t::Atom_Param_Table.sf_multiplier(iat, slot) * d);
     }
 }
 
@@ -537,7 +537,7 @@ void Sf_Nuclear_Magnetic_Mode2(int ipat, int iref, int iph, int nat, int iat0, i
     for (int j = 0; j < nat; ++j)
         mode2_atom(r, cc, j, opt);
     F2 = store_nuclear_part(r);
-    const ms::Interaction_Metric metric(cc.cell, r.h, ss);
+    const msup::Interaction_Metric metric(cc.cell, r.h, ss);
     FM2 = store_magnetic_part(r, metric);
     if (!r.deriv)
         return;

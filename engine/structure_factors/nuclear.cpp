@@ -381,20 +381,25 @@ void atom_sums(Nuclear_Scratch &w, int j, int iat, const Op_Range &r, int nsym, 
     }
 }
 
-} // namespace
+// What one call works on.
+struct Nuclear_Call {
+    int ipat, iref, iph, nsym, nat, iat0;
+    std::size_t ps;
+    float ss;
+    bool acentric, deriv;
+};
 
-void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
-                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
-    Nuclear_Scratch &w = scratch();
-    const auto ps = static_cast<std::size_t>(ipat - 1);
+// The atom table's slot of the call's first atom: the slots of the phase's
+// atoms lie one after another from there.
+const float *slot_ptr(int iat0, int slot) {
+    const auto &at = t::Atom_Param_Table;
+    return &at.values[t::Atom_Param_Table_Type::index(iat0 + 1, slot)];
+}
+
+// Rotated indices, phase shifts and products of h' per operator; the first is
+// the identity whatever is stored, as in the magnetic sums.
+void rotate_operators(Nuclear_Scratch &w, int iph, int nsym, const lkrn_vec3::Vec3 &hr) {
     const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
-    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
-    const bool acentric = ICENT == 1;
-    const bool deriv = lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
-                       !t::No_Refined_Atom_Params(iph);
-
-    // Operators; the first is the identity whatever is stored, as in the
-    // magnetic sums.
     for (int n = 0; n < nsym; ++n) {
         const auto nn = static_cast<std::size_t>(n);
         const auto &R = ops[nn].Rot;
@@ -414,216 +419,226 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         w.q[4][nn] = 2.0f * a1 * a3;
         w.q[5][nn] = 2.0f * a2 * a3;
     }
+}
 
-    // Atoms: the whole-list ones in lanes, the others one by one. When every
-    // atom takes the whole list the lanes read the atom table itself, whose
-    // slots hold the atoms one after another (the lanes past the last atom
-    // read the following entries and are not used).
-    const auto &at = t::Atom_Param_Table;
-    auto slot_ptr = [&](int slot) {
-        return &at.values[t::Atom_Param_Table_Type::index(iat0 + 1, slot)];
-    };
-    // Per atom: its scattering factors (formed once per species) and whether
-    // it takes the whole operator list.
+// Per atom: its scattering factors (formed once per species); the special
+// atoms are summed here on their own. True when every atom takes the whole
+// operator list.
+bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k) {
     std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
     std::array<bool, t::Max_Species + 1> known{};
     bool all_whole = true;
-    Special_Scratch &sw = special_scratch();
     sw.count = 0;
-    for (int j = 0; j < nat; ++j) {
-        const int iat = iat0 + j + 1;
-        const int sp = t::Species_Index[ps](iat)[0];
+    for (int j = 0; j < k.nat; ++j) {
+        const int iat = k.iat0 + j + 1;
+        const int sp = t::Species_Index[k.ps](iat)[0];
         const auto jj = static_cast<std::size_t>(j);
         sw.special[jj] = sp < 0;
         if (sp < 0) {
-            // Out of the lanes' weights: summed on its own below.
+            // Out of the lanes' weights: summed on its own.
             Special_Atom &a = sw.atoms[static_cast<std::size_t>(sw.count++)];
             a.j = j;
-            special_sums(w, sw, a, ipat, iph, sp, iat, op_range(iat, nsym), nsym, ss, acentric,
-                         deriv);
+            special_sums(w, sw, a, k.ipat, k.iph, sp, iat, op_range(iat, k.nsym), k.nsym, k.ss,
+                         k.acentric, k.deriv);
             w.fa[jj] = 0.0f;
             w.fppa[jj] = 0.0f;
             const int in = t::In(iat), fin = t::Fin(iat);
-            all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
+            all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= k.nsym));
             continue;
         }
         const auto si = static_cast<std::size_t>(std::min(sp, t::Max_Species));
         if (!known[si]) {
-            scattering_factor(ipat, iph, static_cast<int>(si), ss, f_of[si], fpp_of[si]);
+            scattering_factor(k.ipat, k.iph, static_cast<int>(si), k.ss, f_of[si], fpp_of[si]);
             known[si] = true;
         }
         w.fa[static_cast<std::size_t>(j)] = f_of[si];
         w.fppa[static_cast<std::size_t>(j)] = fpp_of[si];
         const int in = t::In(iat), fin = t::Fin(iat);
-        all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= nsym));
+        all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= k.nsym));
     }
-    for (int j = nat; j % Lanes != 0; ++j) {
+    for (int j = k.nat; j % Lanes != 0; ++j) {
         w.fa[static_cast<std::size_t>(j)] = 0.0f;
         w.fppa[static_cast<std::size_t>(j)] = 0.0f;
     }
-    int nlane = 0;
-    bool aniso = false;
-    Lane_Atoms la{};
-    if (all_whole) {
-        nlane = nat;
-        la = {slot_ptr(1),
-              slot_ptr(2),
-              slot_ptr(3),
-              {slot_ptr(13), slot_ptr(14), slot_ptr(15), slot_ptr(16), slot_ptr(17), slot_ptr(18)}};
-        // Any beta not zero (of either sign): the bits below the sign, or-ed.
-        detail::vi any{0, 0, 0, 0};
-        std::uint32_t tail = 0;
-        const int full = nat / Lanes * Lanes;
-        for (std::size_t k = 0; k < 6; ++k) {
-            for (int j = 0; j < full; j += Lanes)
-                any |= detail::bits(detail::load(la.beta[k] + j)) << 1;
-            for (int j = full; j < nat; ++j) {
-                std::uint32_t u;
-                std::memcpy(&u, la.beta[k] + j, sizeof u);
-                tail |= u << 1;
-            }
-        }
-        aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || tail != 0;
-    } else {
-        for (int j = 0; j < nat; ++j) {
-            const int iat = iat0 + j + 1;
-            if (sw.special[static_cast<std::size_t>(j)]) {
-                w.crr[static_cast<std::size_t>(j)] = 0.0f;
-                w.srr[static_cast<std::size_t>(j)] = 0.0f;
-                continue;
-            }
-            const Op_Range r = op_range(iat, nsym);
-            if (!r.whole) {
-                atom_sums(w, j, iat, r, nsym, acentric, deriv);
-                continue;
-            }
-            const auto l = static_cast<std::size_t>(nlane++);
-            w.lane_atom[l] = j;
-            w.x[l] = atoms.value(iat, Atom_Slot::X);
-            w.y[l] = atoms.value(iat, Atom_Slot::Y);
-            w.z[l] = atoms.value(iat, Atom_Slot::Z);
-            for (std::size_t k = 0; k < 6; ++k) {
-                w.beta[k][l] = atoms.value(iat, Atom_Slot::Beta11 + static_cast<int>(k));
-                aniso = aniso || w.beta[k][l] != 0.0f;
-            }
-        }
-        // Padding lanes repeat the last atom so that their numbers stay finite.
-        for (int l = nlane; l % Lanes != 0; ++l) {
-            const auto d = static_cast<std::size_t>(l), s = static_cast<std::size_t>(nlane - 1);
-            w.x[d] = w.x[s];
-            w.y[d] = w.y[s];
-            w.z[d] = w.z[s];
-            for (std::size_t k = 0; k < 6; ++k)
-                w.beta[k][d] = w.beta[k][s];
-        }
-        la = {w.x.data(),
-              w.y.data(),
-              w.z.data(),
-              {w.beta[0].data(), w.beta[1].data(), w.beta[2].data(), w.beta[3].data(),
-               w.beta[4].data(), w.beta[5].data()}};
-    }
-    lane_sums(w, la, nlane, nsym, acentric, aniso, deriv, all_whole);
-    // In atom order: the lane arrays themselves when every atom is a lane.
-    const float *crr_p = all_whole ? w.lane_crr.data() : w.crr.data();
-    const float *srr_p = all_whole ? w.lane_srr.data() : w.srr.data();
+    return all_whole;
+}
 
-    // Weights and the four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2,
-    // U4 = Q3 - Q4, four atoms at a time (the padding lanes and the special
-    // atoms have f = 0 there; the special atoms, with f = 1 and f'' = 0, add
-    // their own Cri and Sri after).
-    double U1 = 0, U2 = 0, U3 = 0, U4 = 0;
-    {
-        using detail::load;
-        using detail::store;
-        const float *pb = slot_ptr(4);
-        const float *po = slot_ptr(5);
-        const vf vss = detail::splat(-ss);
-        vf s1 = detail::splat(0.0f), s2 = s1, s3 = s1, s4 = s1;
-        for (int j0 = 0; j0 < nat; j0 += Lanes) {
-            const auto o = static_cast<std::size_t>(j0);
-            const vf w0 = detail::vexp(load(pb + o) * vss);
-            const vf wt = load(po + o) * w0;
-            const vf wf = wt * load(&w.fa[o]), wfpp = wt * load(&w.fppa[o]);
-            const vf c = load(crr_p + o), sn = load(srr_p + o);
-            s1 = s1 + wf * c;
-            s2 = s2 + wfpp * sn;
-            s3 = s3 + wfpp * c;
-            s4 = s4 + wf * sn;
-            store(&w.w0[o], w0);
-        }
-        for (int l = 0; l < Lanes; ++l) {
-            U1 += static_cast<double>(s1[l]);
-            U2 += static_cast<double>(s2[l]);
-            U3 += static_cast<double>(s3[l]);
-            U4 += static_cast<double>(s4[l]);
+// Every atom takes the whole list: the lanes read the atom table itself (the
+// lanes past the last atom read the following entries and are not used).
+Lane_Atoms table_lanes(const Nuclear_Call &k, bool &aniso) {
+    auto sp = [&](int slot) { return slot_ptr(k.iat0, slot); };
+    const Lane_Atoms la{sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
+    // Any beta not zero (of either sign): the bits below the sign, or-ed.
+    detail::vi any{0, 0, 0, 0};
+    std::uint32_t tail = 0;
+    const int full = k.nat / Lanes * Lanes;
+    for (std::size_t b = 0; b < 6; ++b) {
+        for (int j = 0; j < full; j += Lanes)
+            any |= detail::bits(detail::load(la.beta[b] + j)) << 1;
+        for (int j = full; j < k.nat; ++j) {
+            std::uint32_t u;
+            std::memcpy(&u, la.beta[b] + j, sizeof u);
+            tail |= u << 1;
         }
     }
-    for (int k = 0; k < sw.count; ++k) {
-        const Special_Atom &a = sw.atoms[static_cast<std::size_t>(k)];
+    aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || tail != 0;
+    return la;
+}
+
+// Some atoms take part of the list: those are summed one by one, the
+// whole-list ones gathered into lanes.
+Lane_Atoms gathered_lanes(Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
+                          int &nlane, bool &aniso) {
+    for (int j = 0; j < k.nat; ++j) {
+        const int iat = k.iat0 + j + 1;
+        if (sw.special[static_cast<std::size_t>(j)]) {
+            w.crr[static_cast<std::size_t>(j)] = 0.0f;
+            w.srr[static_cast<std::size_t>(j)] = 0.0f;
+            continue;
+        }
+        const Op_Range r = op_range(iat, k.nsym);
+        if (!r.whole) {
+            atom_sums(w, j, iat, r, k.nsym, k.acentric, k.deriv);
+            continue;
+        }
+        const auto l = static_cast<std::size_t>(nlane++);
+        w.lane_atom[l] = j;
+        w.x[l] = atoms.value(iat, Atom_Slot::X);
+        w.y[l] = atoms.value(iat, Atom_Slot::Y);
+        w.z[l] = atoms.value(iat, Atom_Slot::Z);
+        for (std::size_t b = 0; b < 6; ++b) {
+            w.beta[b][l] = atoms.value(iat, Atom_Slot::Beta11 + static_cast<int>(b));
+            aniso = aniso || w.beta[b][l] != 0.0f;
+        }
+    }
+    // Padding lanes repeat the last atom so that their numbers stay finite.
+    for (int l = nlane; l % Lanes != 0; ++l) {
+        const auto d = static_cast<std::size_t>(l), s = static_cast<std::size_t>(nlane - 1);
+        w.x[d] = w.x[s];
+        w.y[d] = w.y[s];
+        w.z[d] = w.z[s];
+        for (std::size_t b = 0; b < 6; ++b)
+            w.beta[b][d] = w.beta[b][s];
+    }
+    return {w.x.data(),
+            w.y.data(),
+            w.z.data(),
+            {w.beta[0].data(), w.beta[1].data(), w.beta[2].data(), w.beta[3].data(),
+             w.beta[4].data(), w.beta[5].data()}};
+}
+
+// The four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2, U4 = Q3 - Q4.
+struct Weighted_Sums {
+    double U1 = 0, U2 = 0, U3 = 0, U4 = 0;
+};
+
+// Weights and the four sums, four atoms at a time (the padding lanes and the
+// special atoms have f = 0 there; the special atoms, with f = 1 and f'' = 0,
+// add their own Cri and Sri after).
+Weighted_Sums weighted_sums(Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
+                            const float *crr_p, const float *srr_p) {
+    using detail::load;
+    using detail::store;
+    Weighted_Sums U;
+    const float *pb = slot_ptr(k.iat0, 4);
+    const float *po = slot_ptr(k.iat0, 5);
+    const vf vss = detail::splat(-k.ss);
+    vf s1 = detail::splat(0.0f), s2 = s1, s3 = s1, s4 = s1;
+    for (int j0 = 0; j0 < k.nat; j0 += Lanes) {
+        const auto o = static_cast<std::size_t>(j0);
+        const vf w0 = detail::vexp(load(pb + o) * vss);
+        const vf wt = load(po + o) * w0;
+        const vf wf = wt * load(&w.fa[o]), wfpp = wt * load(&w.fppa[o]);
+        const vf c = load(crr_p + o), sn = load(srr_p + o);
+        s1 = s1 + wf * c;
+        s2 = s2 + wfpp * sn;
+        s3 = s3 + wfpp * c;
+        s4 = s4 + wf * sn;
+        store(&w.w0[o], w0);
+    }
+    for (int l = 0; l < Lanes; ++l) {
+        U.U1 += static_cast<double>(s1[l]);
+        U.U2 += static_cast<double>(s2[l]);
+        U.U3 += static_cast<double>(s3[l]);
+        U.U4 += static_cast<double>(s4[l]);
+    }
+    for (int n = 0; n < sw.count; ++n) {
+        const Special_Atom &a = sw.atoms[static_cast<std::size_t>(n)];
         const auto ja = static_cast<std::size_t>(a.j);
         const double wt =
-            static_cast<double>(atoms.value(iat0 + a.j + 1, Atom_Slot::Occ)) * w.w0[ja];
-        U1 += wt * a.sum[0];
-        U2 += wt * a.sum[3];
-        U3 += wt * a.sum[1];
-        U4 += wt * a.sum[2];
+            static_cast<double>(atoms.value(k.iat0 + a.j + 1, Atom_Slot::Occ)) * w.w0[ja];
+        U.U1 += wt * a.sum[0];
+        U.U2 += wt * a.sum[3];
+        U.U3 += wt * a.sum[1];
+        U.U4 += wt * a.sum[2];
     }
+    return U;
+}
 
-    const float afact = t::Afact(iph);
-    const bool partial = t::Phase_Pattern(iph)[ps].Irf == 3 || t::Phase_Pattern(iph)[ps].Irf == -4;
-    auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    const auto ri = static_cast<std::size_t>(iref - 1);
-    if (partial) {
-        U1 += static_cast<double>(ra.ASFA(ri, ps) / afact);
-        U3 += static_cast<double>(ra.BSFA(ri, ps) / afact);
-    }
-    const float A = static_cast<float>(U1 - U2);
-    const float B = static_cast<float>(U3 + U4);
-    if (!partial) {
-        ra.ASFA(ri, ps) = A * afact;
-        ra.BSFA(ri, ps) = B * afact;
-    }
-    const bool exact =
-        std::abs(t::Phase_Pattern(iph)[ps].Irf) == 4 && std::abs(t::Int_Data_Type[ps](iph)) < 2;
-    const float nf = static_cast<float>(t::Nfact(iph));
-    const float u1 = static_cast<float>(U1), u2 = static_cast<float>(U2),
-                u3 = static_cast<float>(U3), u4 = static_cast<float>(U4);
-    const float V = exact ? A * A + B * B : (u1 * u1 + u2 * u2) + (u3 * u3 + u4 * u4);
-    F2 = V * nf;
+// F2 and its derivative by the four sums: exact, or the Friedel average with
+// its cross terms.
+struct Intensity {
+    float A = 0, B = 0, u1 = 0, u2 = 0, u3 = 0, u4 = 0, nf = 0;
+    bool exact = false;
 
-    if (t::Fou[ps] != 0 || t::Rpa == -1) {
-        const float m = A * A + B * B;
-        float v = m >= 1.0E-5f ? B / std::sqrt(m) : 0.0f;
-        v = std::clamp(v, -1.0f, 1.0f);
-        const float alpha = m >= 1.0E-6f ? std::asin(v) : 0.0f;
-        float angle = A >= 0.0f ? alpha : 3.14159265f - alpha;
-        if (angle < 0.0f)
-            angle += 2.0f * 3.14159265f;
-        ra.PHASEN(ri, ps) = angle;
-    }
-    if (!deriv)
-        return;
-
-    // dV of the four sums: exact, or the Friedel average with its cross terms.
-    auto D_of = [&](float d1, float d2, float d3, float d4) {
+    float operator()(float d1, float d2, float d3, float d4) const {
         const float inner =
             exact ? A * (d1 - d2) + B * (d3 + d4) : (u1 * d1 + u2 * d2) + (u3 * d3 + u4 * d4);
         return 2.0f * nf * inner;
-    };
-    auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
-    const std::array<const float *, Sum_Slots> *ds_p = nullptr, *dc_p = nullptr;
-    std::array<const float *, Sum_Slots> lds{}, ldc{}, ads{}, adc{};
-    for (std::size_t k = 0; k < Sum_Slots; ++k) {
-        lds[k] = w.lane_ds[k].data();
-        ldc[k] = w.lane_dc[k].data();
-        ads[k] = w.ds[k].data();
-        adc[k] = w.dc[k].data();
     }
-    ds_p = all_whole ? &lds : &ads;
-    dc_p = all_whole ? &ldc : &adc;
-    for (int k = 0; k < sw.count; ++k) {
-        const Special_Atom &a = sw.atoms[static_cast<std::size_t>(k)];
-        const int iat = iat0 + a.j + 1;
+};
+
+// A and B of the reflection (the partial structure factor read with the
+// reflections added, or A and B stored), and F2.
+Intensity store_structure_factor(const Nuclear_Call &k, Weighted_Sums U, float &F2) {
+    const float afact = t::Afact(k.iph);
+    const auto &pp = t::Phase_Pattern(k.iph)[k.ps];
+    const bool partial = pp.Irf == 3 || pp.Irf == -4;
+    auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const auto ri = static_cast<std::size_t>(k.iref - 1);
+    if (partial) {
+        U.U1 += static_cast<double>(ra.ASFA(ri, k.ps) / afact);
+        U.U3 += static_cast<double>(ra.BSFA(ri, k.ps) / afact);
+    }
+    Intensity I;
+    I.A = static_cast<float>(U.U1 - U.U2);
+    I.B = static_cast<float>(U.U3 + U.U4);
+    if (!partial) {
+        ra.ASFA(ri, k.ps) = I.A * afact;
+        ra.BSFA(ri, k.ps) = I.B * afact;
+    }
+    I.exact = std::abs(pp.Irf) == 4 && std::abs(t::Int_Data_Type[k.ps](k.iph)) < 2;
+    I.nf = static_cast<float>(t::Nfact(k.iph));
+    I.u1 = static_cast<float>(U.U1);
+    I.u2 = static_cast<float>(U.U2);
+    I.u3 = static_cast<float>(U.U3);
+    I.u4 = static_cast<float>(U.U4);
+    const float V =
+        I.exact ? I.A * I.A + I.B * I.B : (I.u1 * I.u1 + I.u2 * I.u2) + (I.u3 * I.u3 + I.u4 * I.u4);
+    F2 = V * I.nf;
+    return I;
+}
+
+// The phase of A + iB in [0, 2 pi), for the Fourier files.
+void store_phase_angle(const Nuclear_Call &k, float A, float B) {
+    if (t::Fou[k.ps] == 0 && t::Rpa != -1)
+        return;
+    const float m = A * A + B * B;
+    float v = m >= 1.0E-5f ? B / std::sqrt(m) : 0.0f;
+    v = std::clamp(v, -1.0f, 1.0f);
+    const float alpha = m >= 1.0E-6f ? std::asin(v) : 0.0f;
+    float angle = A >= 0.0f ? alpha : 3.14159265f - alpha;
+    if (angle < 0.0f)
+        angle += 2.0f * 3.14159265f;
+    lkrn_work_arrays::Reflection_Arrays.PHASEN(static_cast<std::size_t>(k.iref - 1), k.ps) = angle;
+}
+
+void special_atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw,
+                              const Nuclear_Call &k, const Intensity &D_of) {
+    auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
+    for (int n = 0; n < sw.count; ++n) {
+        const Special_Atom &a = sw.atoms[static_cast<std::size_t>(n)];
+        const int iat = k.iat0 + a.j + 1;
         const float w0 = w.w0[static_cast<std::size_t>(a.j)];
         const float wt = atoms.value(iat, Atom_Slot::Occ) * w0;
         // dU1..dU4 = wt (dCrr, dSri, dCri, dSrr).
@@ -642,7 +657,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             if (slot <= 3)
                 D = D_sums(wt, a.d[static_cast<std::size_t>(slot - 1)]);
             else if (slot == 4)
-                D = D_sums(-ss * wt, a.sum);
+                D = D_sums(-k.ss * wt, a.sum);
             else if (slot == 5)
                 D = D_sums(w0, a.sum);
             else if (slot <= 18)
@@ -652,15 +667,38 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
         }
     }
-    for (int j = 0; j < nat; ++j) {
+}
+
+// The derivative sums in atom order: the lane arrays themselves when every
+// atom is a lane.
+struct Atom_Order_Sums {
+    const float *crr, *srr;
+    std::array<const float *, Sum_Slots> ds, dc;
+};
+
+Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole) {
+    Atom_Order_Sums o{};
+    o.crr = all_whole ? w.lane_crr.data() : w.crr.data();
+    o.srr = all_whole ? w.lane_srr.data() : w.srr.data();
+    for (std::size_t n = 0; n < Sum_Slots; ++n) {
+        o.ds[n] = all_whole ? w.lane_ds[n].data() : w.ds[n].data();
+        o.dc[n] = all_whole ? w.lane_dc[n].data() : w.dc[n].data();
+    }
+    return o;
+}
+
+void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
+                      const Atom_Order_Sums &o, const Intensity &D_of) {
+    auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
+    for (int j = 0; j < k.nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
         if (sw.special[ja])
             continue;
-        const int iat = iat0 + j + 1;
+        const int iat = k.iat0 + j + 1;
         const float w0 = w.w0[ja]; // per unit occupancy
         const float occ = atoms.value(iat, Atom_Slot::Occ);
         const float wf = occ * w0 * w.fa[ja], wfpp = occ * w0 * w.fppa[ja];
-        const float crr = crr_p[ja], srr = srr_p[ja];
+        const float crr = o.crr[ja], srr = o.srr[ja];
         const int last_slot = t::N_t(iat) > 1 ? 18 : 5;
         for (int slot = 1; slot <= last_slot; ++slot) {
             if (slot > 5 && slot < 13)
@@ -672,24 +710,63 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
             float D = 0;
             if (slot <= 3) {
                 // d crr = -2 pi sum T s h'_i, d srr = 2 pi sum T c h'_i
-                const auto k = static_cast<std::size_t>(slot - 1);
-                const float dcrr = -Two_Pi * (*ds_p)[k][ja], dsrr = Two_Pi * (*dc_p)[k][ja];
+                const auto n = static_cast<std::size_t>(slot - 1);
+                const float dcrr = -Two_Pi * o.ds[n][ja], dsrr = Two_Pi * o.dc[n][ja];
                 D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
             } else if (slot == 4) {
-                D = -ss * D_of(wf * crr, wfpp * srr, wfpp * crr, wf * srr);
+                D = -k.ss * D_of(wf * crr, wfpp * srr, wfpp * crr, wf * srr);
             } else if (slot == 5) {
                 const float f0 = w0 * w.fa[ja], fpp0 = w0 * w.fppa[ja];
                 D = D_of(f0 * crr, fpp0 * srr, fpp0 * crr, f0 * srr);
             } else {
                 // dT/dbeta = -g q T
-                const auto k = static_cast<std::size_t>(slot - 13 + 3);
+                const auto n = static_cast<std::size_t>(slot - 13 + 3);
                 const float g = slot >= 16 ? 2.0f : 1.0f;
-                const float dcrr = -g * (*dc_p)[k][ja], dsrr = -g * (*ds_p)[k][ja];
+                const float dcrr = -g * o.dc[n][ja], dsrr = -g * o.ds[n][ja];
                 D = D_of(wf * dcrr, wfpp * dsrr, wfpp * dcrr, wf * dsrr);
             }
             deriv_arr(static_cast<std::size_t>(np - 1)) += mult * D;
         }
     }
+}
+
+} // namespace
+
+void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
+                const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
+    Nuclear_Scratch &w = scratch();
+    Special_Scratch &sw = special_scratch();
+    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
+    const Nuclear_Call k{ipat,
+                         iref,
+                         iph,
+                         std::min(NSYM, static_cast<int>(ops.size())),
+                         nat,
+                         iat0,
+                         static_cast<std::size_t>(ipat - 1),
+                         ss,
+                         ICENT == 1,
+                         lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
+                             !t::No_Refined_Atom_Params(iph)};
+    rotate_operators(w, iph, k.nsym, hr);
+    const bool all_whole = atom_factors(w, sw, k);
+    int nlane = 0;
+    bool aniso = false;
+    Lane_Atoms la{};
+    if (all_whole) {
+        nlane = nat;
+        la = table_lanes(k, aniso);
+    } else {
+        la = gathered_lanes(w, sw, k, nlane, aniso);
+    }
+    lane_sums(w, la, nlane, k.nsym, k.acentric, aniso, k.deriv, all_whole);
+    const Atom_Order_Sums o = atom_order_sums(w, all_whole);
+    const Intensity I = store_structure_factor(k, weighted_sums(w, sw, k, o.crr, o.srr), F2);
+    store_phase_angle(k, I.A, I.B);
+    if (!k.deriv)
+        return;
+    special_atom_derivatives(w, sw, k, I);
+    atom_derivatives(w, sw, k, o, I);
 }
 
 } // namespace lkrn_structure_factors

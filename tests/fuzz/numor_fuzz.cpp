@@ -11,7 +11,7 @@
 #include "library/raw_data/raw_data.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 
 namespace {
 
@@ -24,8 +24,8 @@ void blocks(std::string_view text) {
     for (std::string_view l : lkrn_fuzz::lines(text))
         lines.emplace_back(l);
     const int n = static_cast<int>(lines.size());
-    rd::Count_Numor_Blocks(lines, n);
-    rd::Locate_Numor_Blocks(lines, n);
+    raw::Count_Numor_Blocks(lines, n);
+    raw::Locate_Numor_Blocks(lines, n);
     // The first marker of each type, read to the next marker or the end.
     for (int first = 1; first <= n; ++first) {
         const char c = lines[static_cast<std::size_t>(first - 1)].empty()
@@ -35,25 +35,25 @@ void blocks(std::string_view text) {
         std::string t;
         switch (c) {
         case 'R':
-            rd::Read_Numor_R_Block(lines, first, n, a, b);
+            raw::Read_Numor_R_Block(lines, first, n, a, b);
             break;
         case 'A':
-            rd::Read_Numor_A_Block(lines, first, n, a, t);
+            raw::Read_Numor_A_Block(lines, first, n, a, t);
             break;
         case 'S':
-            rd::Read_Numor_S_Block(lines, first, n, s1, s2, s3, s4, s6);
+            raw::Read_Numor_S_Block(lines, first, n, s1, s2, s3, s4, s6);
             break;
         case 'F':
-            rd::Read_Numor_F_Block(lines, first, n);
+            raw::Read_Numor_F_Block(lines, first, n);
             break;
         case 'I':
-            rd::Read_Numor_I_Block(lines, first, n);
+            raw::Read_Numor_I_Block(lines, first, n);
             break;
         case 'J':
-            rd::Read_Numor_J_Block(lines, first, n);
+            raw::Read_Numor_J_Block(lines, first, n);
             break;
         case 'V':
-            rd::Read_Numor_V_Block(lines, first, n);
+            raw::Read_Numor_V_Block(lines, first, n);
             break;
         default:
             break;
@@ -77,19 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const bool header_only = (data[0] & 0x80) != 0;
     if (pick < 5) {
-        rd::Powder_Numor_Type numor;
-        rd::Read_Powder_Numor(file, Powder[pick], numor, header_only);
+        raw::Powder_Numor_Type numor;
+        raw::Read_Powder_Numor(file, Powder[pick], numor, header_only);
     } else if (pick < 9) {
-        rd::SXTAL_Numor_Type numor;
-        rd::Read_SXTAL_Numor(file, Sxtal[pick - 5], numor, header_only);
+        raw::SXTAL_Numor_Type numor;
+        raw::Read_SXTAL_Numor(file, Sxtal[pick - 5], numor, header_only);
     } else if (pick < 13) {
-        rd::Detector_Calibration_Type calib;
-        rd::Read_Calibration_File(file, Calibration[pick - 9], calib);
+        raw::Detector_Calibration_Type calib;
+        raw::Read_Calibration_File(file, Calibration[pick - 9], calib);
     } else if (pick == 13) {
-        rd::Read_Current_Instrm(file);
+        raw::Read_Current_Instrm(file);
     } else if (pick == 14) {
-        rd::Numor_Info_Type info;
-        rd::Read_Numor_Info_R92(file, info);
+        raw::Numor_Info_Type info;
+        raw::Read_Numor_Info_R92(file, info);
     } else {
         blocks(text);
     }

@@ -11,7 +11,7 @@
 namespace {
 
 namespace g = lkrn_run_globals;
-namespace r = lkrn_gui_roles;
+namespace roles = lkrn_gui_roles;
 namespace rt = lkrn_runtime;
 namespace w = lkrn_winteracter;
 using lkrn_test_support::lines_of;
@@ -23,11 +23,11 @@ class Gui_Roles : public lkrn_test_support::Wkstr_Test {
 protected:
     void SetUp() override {
         Wkstr_Test::SetUp();
-        lkrn_front_end::install_roles(r::Gui_Roles());
+        lkrn_front_end::install_roles(roles::Gui_Roles());
         w::WindowOpen(-1, -1, 800, 600, 0, "Kestrand Program");
         const int sizes[] = {1024, 1024};
         w::WindowSplit(sizes);
-        w::WindowSelect(r::Text_Pane);
+        w::WindowSelect(roles::Text_Pane);
         w::WEditString(1, "");
     }
     void TearDown() override {
@@ -126,11 +126,11 @@ TEST_F(Gui_Roles, StopWarningBoxConsoleAndErrorBox) {
     EXPECT_TRUE(pane_lines().empty());
 
     std::string reply = "abc";
-    EXPECT_FALSE(r::Read_Console_Line(reply));
+    EXPECT_FALSE(roles::Read_Console_Line(reply));
     EXPECT_EQ(reply, "");
 
-    r::Error_Message_Box("! Error opening the x.pcr file !  ");
-    r::Error_Message_Box("text", "My title   ");
+    roles::Error_Message_Box("! Error opening the x.pcr file !  ");
+    roles::Error_Message_Box("text", "My title   ");
     EXPECT_EQ(boxes()[2], "Error Message: ! Error opening the x.pcr file !");
     EXPECT_EQ(boxes()[3], "My title: text");
     EXPECT_EQ(asked()[3].icon, lkrn_gui_kit::Box_Icon::Exclamation);

@@ -17,7 +17,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace w = lkrn_winteracter;
-namespace lp = lkrn_live_plot;
+namespace live = lkrn_live_plot;
 using lkrn_test_support::colour_in;
 using lkrn_test_support::pixel_of;
 
@@ -91,16 +91,16 @@ TEST_F(Live_Plot, RangesOfThePatternToPlot) {
             t::Excluded_Low[0][e] = c.excluded[e].first;
             t::Excluded_High[0][e] = c.excluded[e].second;
         }
-        lp::Scale_Plot_Data();
-        const lp::Plot_State_Type &s = lp::Plot_State;
+        live::Scale_Plot_Data();
+        const live::Plot_State_Type &s = live::Plot_State;
         EXPECT_NEAR(s.xmin, c.xmin, 1e-5f);
         EXPECT_NEAR(s.xmax, c.xmax, 1e-5f);
         EXPECT_FLOAT_EQ(s.ymin, c.ymin);
         EXPECT_FLOAT_EQ(s.ymax, c.ymax);
         EXPECT_FLOAT_EQ(s.m, 0.08f * (c.ymax - c.ymin));
         // The plot units are never of zero height, and it draws.
-        lp::Set_Plot_Area();
-        lp::Draw_Pattern_Plot();
+        live::Set_Plot_Area();
+        live::Draw_Pattern_Plot();
         EXPECT_NE(s.bitmap, 0);
     }
 }
@@ -121,12 +121,12 @@ TEST_F(Live_Plot, Titles) {
         {3, 295.5f, 1234, 9, "Function evaluations:       1234           PBSO4.CWN"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(lp::detail::plot_title(c.cry, c.temperature, c.cycle, c.chi2, "PBSO4.CWN"),
+        EXPECT_EQ(live::detail::plot_title(c.cry, c.temperature, c.cycle, c.chi2, "PBSO4.CWN"),
                   c.title);
 }
 
 TEST_F(Live_Plot, TickPositions) {
-    using lp::detail::Tick_Terms;
+    using live::detail::Tick_Terms;
     const float d = 0.017453292f;
     Tick_Terms angle;
     angle.zero = 0.1f;
@@ -162,7 +162,7 @@ TEST_F(Live_Plot, TickPositions) {
         {"energy at q 0", energy, 20, 0, 20.5f},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(lp::detail::tick_position(c.terms, c.x, c.q), c.at, 1e-4f) << c.what;
+        EXPECT_NEAR(live::detail::tick_position(c.terms, c.x, c.q), c.at, 1e-4f) << c.what;
 }
 
 TEST_F(Live_Plot, EachPhaseTicksInItsOwnRow) {
@@ -186,13 +186,13 @@ TEST_F(Live_Plot, EachPhaseTicksInItsOwnRow) {
     ASSERT_LT(ra.IREFS(1, 0), 0);
     lkrn_agreement_factors::agreement_of(1).All.Chi2 = 1.5f;
     flush(); // the panes laid out at their size
-    lp::Scale_Plot_Data();
-    lp::Set_Plot_Area();
-    lp::Draw_Pattern_Plot();
-    const QImage *img = w::detail::bitmap_image(lp::Plot_State.bitmap);
+    live::Scale_Plot_Data();
+    live::Set_Plot_Area();
+    live::Draw_Pattern_Plot();
+    const QImage *img = w::detail::bitmap_image(live::Plot_State.bitmap);
     ASSERT_NE(img, nullptr);
     ASSERT_EQ(img->size(), w::detail::pane(lkrn_gui_roles::Plot_Pane)->size());
-    const lp::Plot_State_Type &s = lp::Plot_State;
+    const live::Plot_State_Type &s = live::Plot_State;
     const float h = s.m / 11;
     const QColor Green(0, 128, 0);
     auto tick_between = [&](float x, float from, float to) {

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace g = lkrn_run_globals;
-namespace sg = lkrn_sequential_gui;
+namespace sgui = lkrn_sequential_gui;
 namespace w = lkrn_winteracter;
 using lkrn_test_support::lines_of;
 using lkrn_test_support::pane_lines;
@@ -76,31 +76,34 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         runs.clear();
-        sg::Run_Sequential_Gui(c.line);
+        sgui::Run_Sequential_Gui(c.line);
         EXPECT_EQ(runs, c.expected);
         EXPECT_EQ(g::Message_Unit, 6);
     }
     // The extension typed without its point in the dialog form.
     runs.clear();
     QTimer::singleShot(0, [] {
-        static_cast<QLineEdit *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Pcr_Code))
+        static_cast<QLineEdit *>(
+            w::detail::field_widget(sgui::Options_Dialog, sgui::Field_Pcr_Code))
             ->setText("ctl");
-        static_cast<QLineEdit *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Data_Code))
+        static_cast<QLineEdit *>(
+            w::detail::field_widget(sgui::Options_Dialog, sgui::Field_Data_Code))
             ->setText("run");
-        static_cast<QLineEdit *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Extension))
+        static_cast<QLineEdit *>(
+            w::detail::field_widget(sgui::Options_Dialog, sgui::Field_Extension))
             ->setText("xye");
-        static_cast<QSpinBox *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_First))
+        static_cast<QSpinBox *>(w::detail::field_widget(sgui::Options_Dialog, sgui::Field_First))
             ->setValue(1);
-        static_cast<QSpinBox *>(w::detail::field_widget(sg::Options_Dialog, sg::Field_Last))
+        static_cast<QSpinBox *>(w::detail::field_widget(sgui::Options_Dialog, sgui::Field_Last))
             ->setValue(3);
         QTest::mouseClick(static_cast<QCheckBox *>(
-                              w::detail::field_widget(sg::Options_Dialog, sg::Field_Save_Prf)),
+                              w::detail::field_widget(sgui::Options_Dialog, sgui::Field_Save_Prf)),
                           Qt::LeftButton);
         QTest::mouseClick(
-            static_cast<QPushButton *>(w::detail::field_widget(sg::Options_Dialog, 1)),
+            static_cast<QPushButton *>(w::detail::field_widget(sgui::Options_Dialog, 1)),
             Qt::LeftButton);
     });
-    sg::Run_Sequential_Gui("");
+    sgui::Run_Sequential_Gui("");
     EXPECT_EQ(runs, (std::vector<std::string>{"run1.xye", "run2.xye", "run3.xye"}));
     EXPECT_TRUE(fs::exists(dir / "run3.prf"));
     EXPECT_FALSE(fs::exists(dir / "run3_1.hkl"));
@@ -108,7 +111,7 @@ TEST_F(Sequential_Gui, SeriesNamesAndOrder) {
 
 TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
     files("abc", 1, 3, 2, ".dat");
-    sg::Run_Sequential_Gui("ctl abc 1 3 y y n n y");
+    sgui::Run_Sequential_Gui("ctl abc 1 3 y y n n y");
     lkrn_runtime::close_unit(g::Log_Unit);
     const std::vector<std::string> log = lines_of(read_text(dir / "ctl.log"));
     const std::string star = "        " + std::string(58, '*');
@@ -152,22 +155,22 @@ TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
 
 TEST_F(Sequential_Gui, TemperatureFileWithoutOptionCharacters) {
     files("data", 1, 1, 0, ".dat");
-    sg::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");
+    sgui::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");
     EXPECT_TRUE(lkrn_setup_tables::Temperature_From_File);
     EXPECT_EQ(lkrn_setup_tables::Temperature_File, "t.txt");
     EXPECT_EQ(runs, std::vector<std::string>{"data1.dat"});
 }
 
 TEST_F(Sequential_Gui, NamesNotFoundNothingFoundCancelAndErrors) {
-    sg::Run_Sequential_Gui("ctl abc 0 0");
+    sgui::Run_Sequential_Gui("ctl abc 0 0");
     EXPECT_EQ(boxes(), std::vector<std::string>{
                            "Error Message: Abnormal end... Illegal format of data files' "
                            "names!: abc00000000"});
     files("abc", 1, 1, 0, ".dat");
-    sg::Run_Sequential_Gui("ctl abc 5 7");
+    sgui::Run_Sequential_Gui("ctl abc 5 7");
     EXPECT_EQ(boxes().size(), 2u);
     // A first file number of -1 counts the one run as 0: nothing processed, it says.
-    sg::Run_Sequential_Gui("ctl abc 1 1 n n n n n -1");
+    sgui::Run_Sequential_Gui("ctl abc 1 1 n n n n n -1");
     EXPECT_EQ(pane_lines().back(),
               " => WARNING!: No file processed! Check the input code for data files!");
     lkrn_runtime::close_unit(g::Log_Unit);
@@ -176,14 +179,14 @@ TEST_F(Sequential_Gui, NamesNotFoundNothingFoundCancelAndErrors) {
 
     QTimer::singleShot(0, [] {
         QTest::mouseClick(
-            static_cast<QPushButton *>(w::detail::field_widget(sg::Options_Dialog, 2)),
+            static_cast<QPushButton *>(w::detail::field_widget(sgui::Options_Dialog, 2)),
             Qt::LeftButton);
     });
-    sg::Run_Sequential_Gui("");
+    sgui::Run_Sequential_Gui("");
     EXPECT_EQ(pane_lines().back(), " =>  Sequential run of Kestrand cancelled!");
 
     try {
-        sg::Run_Sequential_Gui("ctl abc");
+        sgui::Run_Sequential_Gui("ctl abc");
         ADD_FAILURE() << "a command-line error did not stop";
     } catch (const lkrn_runtime::Program_Stop &s) {
         EXPECT_NE(s.status, 0);
@@ -198,7 +201,7 @@ TEST_F(Sequential_Gui, TwoCopiesOfPbso4RefineInTurn) {
     fs::copy_file(dir / "PBSO4.CWN", dir / "pb1.CWN");
     fs::copy_file(dir / "PBSO4.CWN", dir / "pb2.CWN");
     g::Sequential_Mode = 1;
-    sg::Run_Sequential_Gui("pb pb.CWN 1 2 y");
+    sgui::Run_Sequential_Gui("pb pb.CWN 1 2 y");
     std::vector<std::string> results;
     for (const std::string &l : pane_lines())
         if (l.find("## Kestrand processing") != std::string::npos)

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace g = lkrn_run_globals;
 namespace t = lkrn_engine_tables;
 namespace w = lkrn_winteracter;
-namespace lp = lkrn_live_plot;
+namespace live = lkrn_live_plot;
 using lkrn_test_support::colour_in;
 using lkrn_test_support::lines_of;
 using lkrn_test_support::menu;
@@ -114,7 +114,7 @@ void check_plot(const QImage &img) {
     for (int i = 0; i < n; ++i)
         if (pa.Y(static_cast<std::size_t>(i), 0) > pa.Y(static_cast<std::size_t>(top), 0))
             top = i;
-    const lp::Plot_State_Type s = lp::Plot_State;
+    const live::Plot_State_Type s = live::Plot_State;
     EXPECT_LT(s.xmax, 155.9f);
     const QPoint peak = pixel_of(pa.TXV(static_cast<std::size_t>(top), 0), pa.Y(top, 0));
     EXPECT_TRUE(colour_in(img, peak.x(), peak.y() - 4, peak.y() + 4, Red));
@@ -161,7 +161,7 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
 
     std::vector<std::string> first_pane;
     QImage first_plot;
-    lp::Plot_State_Type before;
+    live::Plot_State_Type before;
     int bitmap = 0;
     QPoint p0, p1;
     std::vector<std::function<void()>> steps{
@@ -169,7 +169,7 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
             first_pane = pane_lines();
 
             first_plot = plot_image();
-            before = lp::Plot_State;
+            before = live::Plot_State;
             check_plot(first_plot);
             fs::create_directories(dir / "first");
             for (const char *f : {"pbso4n.out", "pbso4n.sum", "pbso4n.prf", "pbso4n.pcr"})
@@ -183,7 +183,7 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
             EXPECT_EQ(asked()[0].arguments, (std::vector<std::string>{"vosil", "pbso4n.pcr"}));
             EXPECT_FALSE(asked()[0].wait);
             // A drag from 30 to 50 degrees, from 0 counts to the top of the window.
-            before = lp::Plot_State;
+            before = live::Plot_State;
             p0 = pixel_of(30, 0);
             p1 = pixel_of(50, before.ymax);
             mouse(0, p0);
@@ -203,7 +203,7 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
                 const float lo = before.ymin - 3 * before.m, hi = before.ymax + before.m;
                 return lo + (gy - 0.15f) / 0.7f * (hi - lo);
             };
-            const lp::Plot_State_Type &s = lp::Plot_State;
+            const live::Plot_State_Type &s = live::Plot_State;
             const float dx = (before.xmax - before.xmin) * 0.005f;
             const float dy = (before.ymax - before.ymin) * 0.01f;
             EXPECT_NEAR(s.xmin, plot_x(p0), dx);
@@ -212,19 +212,19 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
             EXPECT_NEAR(s.ymax, plot_y(p1), dy);
             EXPECT_NEAR(s.m, 0.08f * (s.ymax - s.ymin), 1e-3f * s.ymax);
             // A click without a move changes nothing.
-            before = lp::Plot_State;
+            before = live::Plot_State;
             mouse(0, p0);
         },
         [&] { mouse(2, p0); },
         [&] {
-            EXPECT_EQ(lp::Plot_State.xmin, before.xmin);
-            EXPECT_EQ(lp::Plot_State.xmax, before.xmax);
+            EXPECT_EQ(live::Plot_State.xmin, before.xmin);
+            EXPECT_EQ(live::Plot_State.xmax, before.xmax);
             mouse(0, p1, Qt::RightButton);
         },
         [&] {
-            EXPECT_NEAR(lp::Plot_State.xmin, 10.0f, 0.06f);
+            EXPECT_NEAR(live::Plot_State.xmin, 10.0f, 0.06f);
             // The repaint shows the drawing kept, without drawing again.
-            bitmap = lp::Plot_State.bitmap;
+            bitmap = live::Plot_State.bitmap;
             auto *pane = w::detail::pane(lkrn_gui_roles::Plot_Pane);
             pane->repaint();
             flush();
@@ -239,7 +239,7 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
         },
         [&] {
             // A resize draws again, with the mark.
-            EXPECT_NE(lp::Plot_State.bitmap, bitmap);
+            EXPECT_NE(live::Plot_State.bitmap, bitmap);
             const QImage img = plot_image();
             // After the run YC holds the whole calculated pattern (the final output put
             // the background in): the redraw shows it alone, not with the background again.

@@ -308,3 +308,43 @@ TEST_F(Windows, AStopWhileWaitingForAMessageLeavesNoLoopBehind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Windows, ChildWindowWithItsOwnToolbarAndStatusBar) {
+    kit::register_toolbar({30105, "", 16, {{40127, "Scan"}, {0, ""}, {40131, "Next"}}});
+    int child = 0;
+    w::WindowOpenChild(child, -1, -1, 400, 300, "Child");
+    w::WMenuToolbar(30105);
+    const int widths[] = {5000, 5000};
+    w::WindowStatusBarParts(widths);
+    w::WindowOutStatusBar(2, "( 1 / 004 )");
+    w::WMenuSetState(40131, w::ItemEnabled, 0);
+    flush();
+    // The main window keeps its own bar and status bar.
+    EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), Toolbar);
+    EXPECT_TRUE(w::detail::status_parts().empty());
+    QToolBar *bar = w::detail::child_toolbar(child);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_FALSE(bar->actions()[2]->isEnabled());
+    const auto parts = w::detail::status_parts(child);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(static_cast<QLabel *>(parts[1])->text().toStdString(), "( 1 / 004 )");
+    // Its buttons speak for the child.
+    drain();
+    bar->actions()[0]->trigger();
+    int itype = 0;
+    w::Win_Message m;
+    w::WMessagePeek(itype, m);
+    EXPECT_EQ(itype, w::MenuSelect);
+    EXPECT_EQ(m.value1, 40127);
+    EXPECT_EQ(m.win, child);
+    // Closed, its buttons no longer follow the command's state.
+    w::WindowCloseChild(child);
+    flush();
+    w::WMenuSetState(40131, w::ItemEnabled, 1);
+    EXPECT_EQ(w::WMenuGetState(40131, w::ItemEnabled), 1);
+}
+
+} // namespace

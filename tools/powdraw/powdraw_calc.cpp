@@ -15,7 +15,7 @@ namespace lkrn_powdraw {
 namespace {
 
 namespace mg = lkrn_math_general;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 using lkrn_runtime::write_fmt;
 
 void fail(std::string_view text) {
@@ -215,29 +215,29 @@ void Calculate_Powder_Pattern() {
             break;
     }
     const bool neutrons = s.cond.job == 1;
-    sf::ERR_Struct_Factors = false;
-    sf::ERR_Struct_Factors_Mess.clear();
+    sfac::ERR_Struct_Factors = false;
+    sfac::ERR_Struct_Factors_Mess.clear();
     if (neutrons)
-        sf::Init_Hkl_Structure_Factor(w.atoms, "NUC");
+        sfac::Init_Hkl_Structure_Factor(w.atoms, "NUC");
     else
-        sf::Init_Hkl_Structure_Factor(w.atoms, "XRA", s.cond.lambda);
-    if (sf::ERR_Struct_Factors) {
-        fail(sf::ERR_Struct_Factors_Mess.substr(0, 150));
+        sfac::Init_Hkl_Structure_Factor(w.atoms, "XRA", s.cond.lambda);
+    if (sfac::ERR_Struct_Factors) {
+        fail(sfac::ERR_Struct_Factors_Mess.substr(0, 150));
         return;
     }
     for (int r = 0; r < w.reflections.NRef; ++r) {
         auto &ref = w.reflections.Ref[r];
         float f2 = 0.0f;
         std::array<float, 2> F{};
-        sf::Calc_Hkl_Structure_Factor("P", neutrons ? "N" : "X", ref.H, ref.S * ref.S, w.atoms,
-                                      *grp, f2, {}, &F);
+        sfac::Calc_Hkl_Structure_Factor("P", neutrons ? "N" : "X", ref.H, ref.S * ref.S, w.atoms,
+                                        *grp, f2, {}, &F);
         ref.Fc = std::sqrt(f2);
         ref.F_Real = F[0];
         ref.F_Imag = F[1];
         ref.Phase = mg::atan2d_sp(F[1], F[0]);
     }
-    if (sf::ERR_Struct_Factors) {
-        fail(sf::ERR_Struct_Factors_Mess.substr(0, 150));
+    if (sfac::ERR_Struct_Factors) {
+        fail(sfac::ERR_Struct_Factors_Mess.substr(0, 150));
         return;
     }
     s.cond.Scalef = cell->RCellVol;

@@ -20,7 +20,7 @@ namespace {
 
 namespace rt = lkrn_runtime;
 namespace cs = lkrn_crystallographic_symmetry;
-namespace st = lkrn_symmetry_tables;
+namespace tab = lkrn_symmetry_tables;
 namespace su = lkrn_string_utilities;
 using cs::Space_Group_Type;
 using lkrn_text::fit;
@@ -93,9 +93,9 @@ Dialogue generator_dialogue(const Dialogue_Texts &t, Generators &g, bool negativ
         prompt(t.symbol_prompt);
         g.symbol = read_answer(t.symbol_width);
         std::string gen;
-        st::get_generators(g.symbol, gen);
-        if (st::ERR_SymTables) {
-            put(" => " + fit(st::ERR_SymTables_Mess, 150));
+        tab::get_generators(g.symbol, gen);
+        if (tab::ERR_SymTables) {
+            put(" => " + fit(tab::ERR_SymTables_Mess, 150));
             free_line();
             wait_continue();
             return Dialogue::Restart;
@@ -228,16 +228,16 @@ bool table_group(std::string_view answer, Space_Group_Type &group) {
     std::array<int, 1> iv{};
     int n = 0;
     su::getnum(answer, v, iv, n);
-    const st::Spgr_Info_Type *row = nullptr;
+    const tab::Spgr_Info_Type *row = nullptr;
     std::string mode = "hm";
     if (n == 1) {
-        row = st::find_spgr_info_num(iv[0]);
+        row = tab::find_spgr_info_num(iv[0]);
     } else {
-        row = st::find_spgr_info_hm(answer);
+        row = tab::find_spgr_info_hm(answer);
         if (row && row->HM_Symbol.find(':') != std::string_view::npos)
             mode = "hall";
         if (!row) {
-            row = st::find_spgr_info_hall(answer);
+            row = tab::find_spgr_info_hall(answer);
             mode = "hall";
         }
     }
@@ -357,7 +357,7 @@ void Laue_Class_Point_Group() {
 }
 
 void Convert_Symmetry_Operators() {
-    st::set_spgr_info();
+    tab::set_spgr_info();
     Space_Group_Type group;
     for (;;) {
         clear_screen();
@@ -549,7 +549,7 @@ void Compare_Space_Groups() {
             if (!build_from_generators(g, "gen ", group2))
                 continue;
         } else {
-            st::set_spgr_info();
+            tab::set_spgr_info();
             free_line();
             prompt(" Space Group SET2 (HM/Hall/Num): ");
             const std::string text = read_answer(80);

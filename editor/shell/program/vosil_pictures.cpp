@@ -5,11 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/atoms_dialog.h"
+#include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
+#include "editor/dialogs/instrumental_dialog.h"
+#include "editor/dialogs/magnetic_atoms_dialog.h"
+#include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
+#include "editor/dialogs/profile_data_dialog.h"
+#include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/rigid_body_atoms_dialog.h"
+#include "editor/dialogs/scattering_sets_dialog.h"
+#include "editor/dialogs/symmetry_dialog.h"
+#include "editor/dialogs/vector_dialogs.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/output_dialog.h"
@@ -49,10 +63,64 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-excluded", [] { v::Open_Excluded_Regions_Dialog(1); },
                 v::Excluded_Regions_Dialog);
+            dialog(
+                "vosil-profile-data", [] { v::Open_Profile_Data_Dialog(1); },
+                v::Profile_Data_Dialog_Number);
+            dialog(
+                "vosil-profile-shape",
+                [] {
+                    v::Open_Profile_Data_Dialog(1);
+                    w::WDialogSetTab(v::Pd_Tabs, v::Pd_Shape_Page);
+                },
+                v::Profile_Data_Dialog_Number);
+            dialog(
+                "vosil-geometry", [] { v::Open_Geometry_Dialog(1); }, v::Geometry_Info_Dialog);
+            dialog(
+                "vosil-geometry-corrections",
+                [] {
+                    v::Open_Geometry_Dialog(1);
+                    w::WDialogSetTab(v::Geo_Tabs, v::Geo_Corrections_Page);
+                },
+                v::Geometry_Info_Dialog);
+            dialog(
+                "vosil-scattering-sets", [] { v::Open_Scattering_Sets_Dialog(1); },
+                v::Scattering_Sets_Dialog_Number);
             dialog("vosil-phases", v::Open_Phases_Dialog, v::Phases_Info_Dialog);
             dialog(
                 "vosil-contribution", [] { v::Open_Contribution_Dialog(1); },
                 v::Contribution_Info_Dialog);
+            dialog("vosil-refinement", v::Open_Refinement_Dialog, v::Refinement_Info_Dialog);
+            dialog(
+                "vosil-atoms", [] { v::Open_Atoms_Dialog(1); }, v::Atoms_Info_Dialog);
+            dialog(
+                "vosil-kvectors", [] { v::Open_Propagation_Vectors_Dialog(1); },
+                v::Kvectors_Dialog);
+            dialog(
+                "vosil-microabsorption", [] { v::Open_Microabsorption_Dialog(1); },
+                v::Microabsorption_Info_Dialog);
+            dialog(
+                "vosil-background-points", [] { v::Open_Background_Points_Dialog(1); },
+                v::Background_Points_Info_Dialog);
+            dialog(
+                "vosil-background-definition", [] { v::Open_Background_Definition_Dialog(1); },
+                v::Background_Definition_Info_Dialog);
+            dialog(
+                "vosil-nuclear-magnetic-atoms", [] { v::Open_Nuclear_Magnetic_Atoms_Dialog(1); },
+                v::Nuclear_Magnetic_Atoms_Info_Dialog);
+            dialog(
+                "vosil-instrumental", [] { v::Open_Instrumental_Dialog(1); },
+                v::Instrumental_Info_Dialog);
+            dialog(
+                "vosil-rigid-body-atoms", [] { v::Open_Rigid_Body_Atoms_Dialog(1); },
+                v::Rigid_Body_Atoms_Info_Dialog);
+            dialog(
+                "vosil-magnetic-atoms", [] { v::Open_Magnetic_Atoms_Dialog(1); },
+                v::Magnetic_Atoms_Info_Dialog);
+            dialog(
+                "vosil-conical-atoms", [] { v::Open_Conical_Atoms_Dialog(1); },
+                v::Conical_Atoms_Info_Dialog);
+            dialog(
+                "vosil-symmetry", [] { v::Open_Symmetry_Dialog(1, 0); }, v::Symmetry_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(

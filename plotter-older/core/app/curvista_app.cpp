@@ -22,7 +22,9 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/arithmetic.h"
+#include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
+#include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -132,6 +134,56 @@ void start_up(int argc, char **argv) {
         s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
+    if (!s.dessin)
+        s.dessin = curvista_render::dessin;
+    if (!s.calcul_extrema)
+        s.calcul_extrema = curvista_render::calcul_extrema;
+    if (!s.calcul_yextrema_range)
+        s.calcul_yextrema_range = curvista_render::calcul_yextrema_range;
+    if (!s.linear_y_scale)
+        s.linear_y_scale = curvista_render::linear_y_scale;
+    if (!s.log_y_scale)
+        s.log_y_scale = curvista_render::log_y_scale;
+    if (!s.sqrt_y_scale)
+        s.sqrt_y_scale = curvista_render::sqrt_y_scale;
+    if (!s.y_q2_scale)
+        s.y_q2_scale = curvista_render::y_q2_scale;
+    // The zoom command of the plot menu; the menu's other commands go where they went.
+    s.other_command = [other = std::move(s.other_command)](int id) {
+        if (id != 202)
+            return other ? other(id) : false;
+        if (cp::write_log)
+            write_log_file("> Zoom on plot:");
+        if (cp::NPAT == 0) {
+            if (services().warning_no_file)
+                services().warning_no_file();
+        } else {
+            curvista_render::new_dialog_box_zoom();
+        }
+        return true;
+    };
+    curvista_render::Hooks &h = curvista_render::hooks();
+    h.zoom_buttons = [](bool shown) {
+        if ((cp::powder_navigation_buttons != 0) != shown)
+            modif_powder_toolbar();
+    };
+    h.position_y3y4 = curvista_operations::position_y3y4;
+    h.hkl_font_entry = [](bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(820))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
+    };
+    h.toolbar_state = [] {
+        if (cp::rietveld_file_loaded) {
+            cp::prf_button_state = 0;
+            modif_toolbar("prf");
+        }
+        if (curvista_render::hkl_file_loaded) {
+            cp::hkl_button_state = 0;
+            modif_toolbar("hkl");
+        }
+        if (curvista_render::single_crystal_data)
+            set_single_crystal_toolbar();
+    };
     if (!s.shift_calc)
         s.shift_calc = curvista_operations::shift_calc;
     if (!s.offset_calc)

@@ -19,7 +19,7 @@
 #include "tests/engine/control_file/write_pcr_support.h"
 #include "tests/engine/support/scratch_dir.h"
 
-namespace er = lkrn_editor_read;
+namespace edr = lkrn_editor_read;
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace rd = lkrn_run_dimensions;
@@ -34,7 +34,7 @@ class Editor_Read_Test : public testing::Test {
 protected:
     void SetUp() override {
         lkrn_editor_model::Set_Editor_Limits();
-        lkrn_front_end::install_roles(er::Editor_Front_End_Roles());
+        lkrn_front_end::install_roles(edr::Editor_Front_End_Roles());
         for (const auto &folder : std::filesystem::directory_iterator(Examples))
             for (const auto &f : std::filesystem::directory_iterator(folder))
                 std::filesystem::copy_file(f.path(), dir.path() / f.path().filename(),
@@ -52,9 +52,9 @@ protected:
         return lkrn_test::read_file(name + ".pcr");
     }
     // Reads text as the control file "e.pcr".
-    static er::Read_Outcome read_text(const std::string &text) {
+    static edr::Read_Outcome read_text(const std::string &text) {
         lkrn_test::write_file("e.pcr", text);
-        return er::Read_Control_File("e");
+        return edr::Read_Control_File("e");
     }
     static std::string with(std::string text, const std::string &from, const std::string &to) {
         const auto at = text.find(from);
@@ -74,7 +74,7 @@ const char *const Shipped[] = {"pbso4n", "pbso4x", "lab6tof", "lamno3n", "lamno3
 TEST_F(Editor_Read_Test, ShippedFilesReadAsTheRefinementReadsThem) {
     for (const char *name : Shipped) {
         SCOPED_TRACE(name);
-        const er::Read_Outcome out = er::Read_Control_File(name);
+        const edr::Read_Outcome out = edr::Read_Control_File(name);
         ASSERT_FALSE(out.open_error) << out.open_message;
         ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
         const lkrn_test::Pcr_Snapshot editor = lkrn_test::take_snapshot();
@@ -108,16 +108,16 @@ TEST_F(Editor_Read_Test, ShippedFilesReadAsTheRefinementReadsThem) {
         for (const auto &d : differ)
             EXPECT_TRUE(d == "pattern int(1,0,0) Iabscor" || d == "Max_Amplitude") << d;
         lkrn_editor_model::Set_Editor_Limits();
-        lkrn_front_end::install_roles(er::Editor_Front_End_Roles());
+        lkrn_front_end::install_roles(edr::Editor_Front_End_Roles());
     }
 }
 
 TEST_F(Editor_Read_Test, TheResetGivesTheEditorsStartValues) {
-    ASSERT_EQ(er::Read_Control_File("lamno3n_two_phases").error_code, 0);
+    ASSERT_EQ(edr::Read_Control_File("lamno3n_two_phases").error_code, 0);
     const std::string title = t::Title;
     const std::string data = g::Run_File_Names[1];
     lkrn_work_arrays::Reflection_Arrays.WGHT(0).coefficients[0] = 7.0f;
-    er::Reset_Editor_Model();
+    edr::Reset_Editor_Model();
     for (int p = 0; p < lkrn_editor_model::Editor_Pattern_Limit; ++p) {
         SCOPED_TRACE(p + 1);
         EXPECT_EQ(t::Job[p], 2);
@@ -157,8 +157,8 @@ TEST_F(Editor_Read_Test, TheResetGivesTheEditorsStartValues) {
     EXPECT_EQ(g::Run_File_Names[1], data);
     EXPECT_EQ(lkrn_work_arrays::Reflection_Arrays.WGHT(0).coefficients[0], 7.0f);
     // A second file with fewer atoms leaves no atom text of the first.
-    ASSERT_EQ(er::Read_Control_File("lamno3n_two_phases").error_code, 0);
-    ASSERT_EQ(er::Read_Control_File("pbso4n").error_code, 0);
+    ASSERT_EQ(edr::Read_Control_File("lamno3n_two_phases").error_code, 0);
+    ASSERT_EQ(edr::Read_Control_File("pbso4n").error_code, 0);
     int atoms = 0;
     for (int ph = 0; ph < t::Nph; ++ph)
         atoms += t::Phase_Header[ph].Nat;
@@ -169,7 +169,7 @@ TEST_F(Editor_Read_Test, TheResetGivesTheEditorsStartValues) {
 // one-pattern file, an unreadable plot range left unread.
 TEST_F(Editor_Read_Test, TheEditorsRulesOfTheHeadAndTheTail) {
     const std::string pbso4n = example("pbso4n");
-    er::Read_Outcome out =
+    edr::Read_Outcome out =
         read_text(with(pbso4n, "NPATT      1       1", "NPATT 8 1 1 1 1 1 1 1 1"));
     EXPECT_EQ(out.error_code, 100);
     ASSERT_FALSE(out.messages.empty());
@@ -197,7 +197,7 @@ TEST_F(Editor_Read_Test, TheEditorsRulesOfTheHeadAndTheTail) {
 TEST_F(Editor_Read_Test, StopsOfTheReaderBecomeErrorCodes) {
     const std::string pbso4n = example("pbso4n");
     // A profile-matching phase whose reflection file is missing.
-    er::Read_Outcome out = read_text(
+    edr::Read_Outcome out = read_text(
         with(with(pbso4n, "PbSO4\n!\n!Nat", "PbSO4\nCOMMANDS\nFILE_HKL 1 x.hkl\nEND\n!\n!Nat"),
              "   5   0   0   0   0   0   0", "   0   0   0   3   0   0   0"));
     EXPECT_EQ(out.error_code, 100);
@@ -217,11 +217,11 @@ TEST_F(Editor_Read_Test, StopsOfTheReaderBecomeErrorCodes) {
     EXPECT_EQ(out.messages[0], " => Error reading the LOOKUP table with items: d-spacing, "
                                "sigma^2, gamma, alpha & beta");
     // The editor is still there and reads the next file.
-    EXPECT_EQ(er::Read_Control_File("pbso4n").error_code, 0);
+    EXPECT_EQ(edr::Read_Control_File("pbso4n").error_code, 0);
 }
 
 TEST_F(Editor_Read_Test, OpenErrorsOfTheControlFileAndOfResolutionFiles) {
-    er::Read_Outcome out = er::Read_Control_File("missing");
+    edr::Read_Outcome out = edr::Read_Control_File("missing");
     EXPECT_TRUE(out.open_error);
     EXPECT_EQ(out.open_message, " => Error opening file: missing.pcr Unit: 1");
     g::Open_Error_Flag = false;
@@ -243,12 +243,12 @@ TEST_F(Editor_Read_Test, AFailedAllocationGoesOnToTheShell) {
     limit = 1000;
     std::string shown;
     const bool go_on = lkrn_editor_model::Run_Allocating_Step(
-        [] { er::Read_Control_File("pbso4n"); }, [&](const std::string &s) { shown = s; });
+        [] { edr::Read_Control_File("pbso4n"); }, [&](const std::string &s) { shown = s; });
     limit = saved;
     EXPECT_FALSE(go_on);
     EXPECT_EQ(shown.substr(0, 27), " => Error allocating NAMPAR") << shown;
     EXPECT_NE(shown.find("    Deallocation of memory and stop proceeds\n"), std::string::npos);
-    EXPECT_EQ(er::Read_Control_File("pbso4n").error_code, 0);
+    EXPECT_EQ(edr::Read_Control_File("pbso4n").error_code, 0);
 }
 
 // The values of the shipped files as their texts give them (scripts/fixtures/
@@ -264,7 +264,7 @@ TEST_F(Editor_Read_Test, ShippedFilesHoldTheValuesOfTheirTexts) {
     while (rows >> file >> kind >> phase >> index >> value >> code) {
         SCOPED_TRACE(file + " " + kind + " " + std::to_string(phase) + " " + std::to_string(index));
         if (file != loaded) {
-            ASSERT_EQ(er::Read_Control_File(file).error_code, 0);
+            ASSERT_EQ(edr::Read_Control_File(file).error_code, 0);
             loaded = file;
         }
         const auto ph = static_cast<std::size_t>(phase - 1);

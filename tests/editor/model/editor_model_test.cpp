@@ -21,7 +21,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/engine/support/small_model.h"
 
-namespace em = lkrn_editor_model;
+namespace edm = lkrn_editor_model;
 namespace rd = lkrn_run_dimensions;
 namespace t = lkrn_engine_tables;
 namespace tr = lkrn_table_registry;
@@ -39,7 +39,7 @@ class Editor_Model_Test : public lkrn_test::Small_Model_Test {
 protected:
     void SetUp() override {
         Small_Model_Test::SetUp();
-        em::Set_Editor_Limits();
+        edm::Set_Editor_Limits();
     }
     void TearDown() override {
         t::Pattern_Limit = t::Max_Patterns;
@@ -137,7 +137,7 @@ TEST_F(Editor_Model_Test, DeletingAPatternOfSevenClosesTheGap) {
 }
 
 TEST_F(Editor_Model_Test, EditorRolesDiscardMessagesAndStopByTheException) {
-    lkrn_front_end::install_roles(em::Editor_Roles());
+    lkrn_front_end::install_roles(edm::Editor_Roles());
     lkrn_front_end::Write_Message("nothing shown");
     lkrn_front_end::Write_Message_Value("nor this", 1, 2.0f, 3);
     lkrn_front_end::Stop_Warning("a warning only", 0);
@@ -147,7 +147,7 @@ TEST_F(Editor_Model_Test, EditorRolesDiscardMessagesAndStopByTheException) {
     EXPECT_THROW(lkrn_front_end::Stop_Warning(" => stopped", 1), lkrn_runtime::Program_Stop);
     EXPECT_TRUE(Captured_Messages.empty());
     int opened = 0;
-    lkrn_front_end::install_roles(em::Editor_Roles([&](int nopf, int, int) { opened = nopf; }));
+    lkrn_front_end::install_roles(edm::Editor_Roles([&](int nopf, int, int) { opened = nopf; }));
     lkrn_front_end::Open_Run_Files(13, 1, 0);
     EXPECT_EQ(opened, 13);
 }
@@ -155,13 +155,13 @@ TEST_F(Editor_Model_Test, EditorRolesDiscardMessagesAndStopByTheException) {
 // A failed allocation under the editor's roles: the report reaches the user as one text,
 // the step says the editor must end, and the roles are the editor's again.
 TEST_F(Editor_Model_Test, AFailedAllocationIsShownBeforeTheEditorEnds) {
-    lkrn_front_end::install_roles(em::Editor_Roles());
+    lkrn_front_end::install_roles(edm::Editor_Roles());
     allocate(1);
     std::vector<std::string> shown;
     const auto show = [&](const std::string &text) { shown.push_back(text); };
     // A second allocation without release is the failure.
     const std::string counter = std::to_string(wa::Allocated_Bytes);
-    EXPECT_FALSE(em::Run_Allocating_Step([] { wa::Allocate_Work_Arrays(); }, show));
+    EXPECT_FALSE(edm::Run_Allocating_Step([] { wa::Allocate_Work_Arrays(); }, show));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0],
               " => Error allocating NAMPAR" + std::string(53, ' ') +
@@ -170,9 +170,9 @@ TEST_F(Editor_Model_Test, AFailedAllocationIsShownBeforeTheEditorEnds) {
         << shown[0];
     EXPECT_FALSE(wa::Reflection_Arrays.WGHT.allocated());
     // Any other stop is the caller's; a step that ends normally is true.
-    EXPECT_THROW(em::Run_Allocating_Step([] { lkrn_front_end::Stop_Run(" => other"); }, show),
+    EXPECT_THROW(edm::Run_Allocating_Step([] { lkrn_front_end::Stop_Run(" => other"); }, show),
                  lkrn_runtime::Program_Stop);
-    EXPECT_TRUE(em::Run_Allocating_Step([] { allocate(1); }, show));
+    EXPECT_TRUE(edm::Run_Allocating_Step([] { allocate(1); }, show));
     EXPECT_EQ(shown.size(), 1u);
     lkrn_front_end::Write_Message("discarded");
     EXPECT_TRUE(Captured_Messages.empty());
@@ -205,7 +205,7 @@ protected:
             home = h;
         unsetenv("KESTRAND");
         setenv("HOME", (dir.path() / "home").c_str(), 1);
-        em::Set_Editor_Limits();
+        edm::Set_Editor_Limits();
     }
     void TearDown() override {
         unsetenv("KESTRAND");

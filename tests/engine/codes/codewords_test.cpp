@@ -20,7 +20,7 @@
 #include "library/foundation/string_util.h"
 
 namespace t = lkrn_engine_tables;
-namespace cw = lkrn_codewords;
+namespace cwords = lkrn_codewords;
 
 namespace {
 
@@ -43,9 +43,9 @@ protected:
         t::Aut = false;
         lkrn_run_globals::Refined_Parameter_Count = 0;
         lkrn_string_utilities::FindFMT_State = {};
-        cw::Codes_Decoded = false;
-        cw::Maximum_Lcode = 0;
-        cw::No_Atom_Derivatives.fill(false);
+        cwords::Codes_Decoded = false;
+        cwords::Maximum_Lcode = 0;
+        cwords::No_Atom_Derivatives.fill(false);
     }
     void TearDown() override { lkrn_work_arrays::Work_Arrays.VALX.release(); }
 
@@ -79,13 +79,13 @@ TEST_F(Codewords_Test, SplitAndJoin) {
                                            {9.99f, 0, 9.99f},
                                            {-0.0f, 0, 0.0f},
                                            {5011.00f, 501, 1.0f}}) {
-        const cw::Codeword_Parts p = cw::Split_Codeword(k.c);
+        const cwords::Codeword_Parts p = cwords::Split_Codeword(k.c);
         EXPECT_EQ(p.n, k.n) << k.c;
         EXPECT_NEAR(p.m, k.m, 1e-5f) << k.c;
         EXPECT_FALSE(std::signbit(p.m) && k.m >= 0.0f) << k.c;
-        EXPECT_NEAR(cw::Join_Codeword(p.n, p.m), k.c, 1e-4f) << k.c;
+        EXPECT_NEAR(cwords::Join_Codeword(p.n, p.m), k.c, 1e-4f) << k.c;
     }
-    EXPECT_EQ(cw::Split_Codeword(3.0e10f).n, cw::Out_Of_Range_Number);
+    EXPECT_EQ(cwords::Split_Codeword(3.0e10f).n, cwords::Out_Of_Range_Number);
 }
 
 TEST_F(Codewords_Test, DecodeThenComposeGivesTheCodewordsBack) {
@@ -94,8 +94,8 @@ TEST_F(Codewords_Test, DecodeThenComposeGivesTheCodewordsBack) {
         acode(1, int(i) + 1) = codes[i];
     gcode(1, 1) = 41.0f;
     pcode(1, 6, 1) = -51.25f;
-    cw::Decode_Codewords();
-    EXPECT_TRUE(cw::Codes_Decoded);
+    cwords::Decode_Codewords();
+    EXPECT_TRUE(cwords::Codes_Decoded);
     EXPECT_EQ(anum(1, 1), 2);
     EXPECT_EQ(acode(1, 2), -1.0f);
     EXPECT_EQ(anum(1, 3), 3);
@@ -103,9 +103,9 @@ TEST_F(Codewords_Test, DecodeThenComposeGivesTheCodewordsBack) {
     EXPECT_EQ(anum(1, 5), 0);
     EXPECT_EQ(gnum(1, 1), 4);
     EXPECT_EQ(pnum(1, 6, 1), 5);
-    EXPECT_EQ(cw::Maximum_Lcode, 5);
-    cw::Compose_Codewords();
-    EXPECT_FALSE(cw::Codes_Decoded);
+    EXPECT_EQ(cwords::Maximum_Lcode, 5);
+    cwords::Compose_Codewords();
+    EXPECT_FALSE(cwords::Codes_Decoded);
     const std::vector<float> back{21.00f, -21.00f, 31.50f, 20.00f, 0.0f, 0.0f};
     for (std::size_t i = 0; i < back.size(); ++i)
         EXPECT_NEAR(acode(1, int(i) + 1), back[i], 1e-4f) << i;
@@ -121,14 +121,14 @@ TEST_F(Codewords_Test, AutomaticNumberingFillsTheHolesInWalkOrder) {
     gcode(1, 5) = 1.0f; // the pattern globals first
     aval(2, 1) = 0.25f;
     t::Pattern_Globals.value(1, 5) = 3.5f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(gnum(1, 5), 2);
     EXPECT_EQ(anum(2, 1), 3);
     EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 4);
-    EXPECT_EQ(cw::Maximum_Lcode, 4);
+    EXPECT_EQ(cwords::Maximum_Lcode, 4);
     EXPECT_EQ(valx(2), 3.5f);
     EXPECT_EQ(valx(3), 0.25f);
-    cw::Compose_Codewords();
+    cwords::Compose_Codewords();
     EXPECT_EQ(gcode(1, 5), 21.0f);
     EXPECT_EQ(acode(2, 1), 31.0f);
 }
@@ -140,13 +140,13 @@ TEST_F(Codewords_Test, AutomaticNumberingMovesTheTopNumbersDown) {
     pcode(1, 1, 1) = -51.0f;
     aval(1, 4) = 0.6f;
     t::Phase_Param_Table.value(1, 1, 1) = 2.0f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(anum(1, 4), 2);
     EXPECT_EQ(pnum(1, 1, 1), 2);
     EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 2);
-    EXPECT_EQ(cw::Maximum_Lcode, 5); // the largest number before renumbering
-    EXPECT_EQ(valx(2), 0.6f);        // the negative multiplier does not fill it
-    cw::Compose_Codewords();
+    EXPECT_EQ(cwords::Maximum_Lcode, 5); // the largest number before renumbering
+    EXPECT_EQ(valx(2), 0.6f);            // the negative multiplier does not fill it
+    cwords::Compose_Codewords();
     EXPECT_EQ(acode(1, 4), 21.0f);
     EXPECT_EQ(pcode(1, 1, 1), -21.0f);
 }
@@ -170,9 +170,9 @@ TEST_F(Codewords_Test, AutomaticNumberingCases) {
         t::Aut = true;
         for (std::size_t i = 0; i < k.codes.size(); ++i)
             acode(1, int(i) + 1) = k.codes[i];
-        cw::Decode_Codewords();
+        cwords::Decode_Codewords();
         EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, k.refined) << k.codes[1];
-        cw::Compose_Codewords();
+        cwords::Compose_Codewords();
         for (std::size_t i = 0; i < k.back.size(); ++i)
             EXPECT_NEAR(acode(1, int(i) + 1), k.back[i], 1e-3f) << i << " " << k.codes[1];
     }
@@ -184,9 +184,9 @@ TEST_F(Codewords_Test, AutomaticNumberingCases) {
         auto &d = t::Magnetic_Domain_Set[0];
         d.Num_Domains = 2;
         d.Pop_Code[0] = {-20.5f, 0.0f};
-        cw::Decode_Codewords();
+        cwords::Decode_Codewords();
         t::Aut = aut;
-        cw::Compose_Codewords();
+        cwords::Compose_Codewords();
         EXPECT_EQ(acode(1, 1), aut ? 1.5f : 0.0f);
         EXPECT_EQ(d.Pop_Code[0][0], -20.5f);
     }
@@ -198,9 +198,9 @@ TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
     acode(1, 2) = 2.0f;
     acode(1, 3) = 0.5f;
     acode(1, 4) = -2.5f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 4);
-    cw::Compose_Codewords();
+    cwords::Compose_Codewords();
     EXPECT_NEAR(acode(1, 1), 10.5f, 1e-5f);
     EXPECT_NEAR(acode(1, 2), 21.0f, 1e-5f);
     EXPECT_NEAR(acode(1, 3), 30.5f, 1e-5f);
@@ -210,7 +210,7 @@ TEST_F(Codewords_Test, AutomaticNumberingTakesOneOffLargeMultipliers) {
 TEST_F(Codewords_Test, NumbersAboveMaxParamAreRefused) {
     auto &st = lkrn_string_utilities::FindFMT_State;
     acode(1, 1) = 5009.99f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(st.error_code, 0);
     EXPECT_EQ(anum(1, 1), 500);
 
@@ -223,8 +223,8 @@ TEST_F(Codewords_Test, NumbersAboveMaxParamAreRefused) {
     pcode(1, 2, 1) = 5021.0f;
     gcode(1, 2) = 41.0f;
     t::Pattern_Flag[0] = 1;
-    cw::Decode_Codewords();
-    EXPECT_FALSE(cw::Codes_Decoded);
+    cwords::Decode_Codewords();
+    EXPECT_FALSE(cwords::Codes_Decoded);
     EXPECT_EQ(st.error_code, 100);
     ASSERT_EQ(st.message_lines.line_count, 2);
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5021.00");
@@ -239,7 +239,7 @@ TEST_F(Codewords_Test, NumbersAboveMaxParamAreRefused) {
 
     SetUp();
     acode(1, 1) = 5010.0f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:      5010.00");
     EXPECT_EQ(acode(1, 1), 5010.0f);
 }
@@ -251,13 +251,13 @@ TEST_F(Codewords_Test, AutomaticNumbersAboveMaxParamAreRefused) {
     acode(1, 2) = 21.0f;
     acode(1, 3) = -1.0f;
     acode(1, 4) = 2.5f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     auto &st = lkrn_string_utilities::FindFMT_State;
     EXPECT_EQ(st.error_code, 100);
     EXPECT_EQ(st.message_lines.lines[0], "                        Error in a code:       -31.00");
     EXPECT_EQ(st.message_lines.lines[1], "    The maximum number of parameters is:    2");
     // Nothing numbered, the model composed as before.
-    EXPECT_FALSE(cw::Codes_Decoded);
+    EXPECT_FALSE(cwords::Codes_Decoded);
     EXPECT_TRUE(t::Aut);
     const float held[4] = {11.0f, 21.0f, -1.0f, 2.5f};
     for (int k = 1; k <= 4; ++k) {
@@ -284,10 +284,10 @@ TEST_F(Codewords_Test, CopyCellLimits) {
     w.ILI(1) = 4;
     t::Nre = 2;
     t::Pattern_Flag[0] = 0;
-    cw::Copy_Cell_Limits();
+    cwords::Copy_Cell_Limits();
     EXPECT_EQ(w.VLIM1(3), -7.0f); // an excluded pattern gives nothing
     t::Pattern_Flag[0] = 1;
-    cw::Copy_Cell_Limits();
+    cwords::Copy_Cell_Limits();
     EXPECT_EQ(w.VLIM1(3), 5.0f); // the c limits win
     EXPECT_EQ(w.VLIM2(3), 6.0f);
     EXPECT_EQ(w.VLIM1(1), -7.0f);
@@ -310,14 +310,14 @@ TEST_F(Codewords_Test, ValxTakesTheFirstUsableValueInWalkOrder) {
         acode(1, 4) = k.biso_code;
         t::Phase_Param_Table.value(1, 1, 1) = 7.0f;
         pcode(1, 1, 1) = 21.0f;
-        cw::Decode_Codewords();
+        cwords::Decode_Codewords();
         EXPECT_EQ(valx(2), k.expected) << k.biso << " " << k.biso_code;
     }
     // An unnumbered entry with a positive multiplier lands in VALX(0).
     SetUp();
     aval(1, 5) = 0.8f;
     acode(1, 5) = 1.0f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(valx(0), 0.8f);
 }
 
@@ -334,12 +334,12 @@ TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
         gcode(2, 1) = 21.0f;
         pcode(1, 1, 2) = 41.0f;
         pcode(1, 1, 1) = 31.0f;
-        cw::Decode_Codewords();
+        cwords::Decode_Codewords();
         EXPECT_EQ(gnum(2, 1), 0);
         EXPECT_EQ(gcode(2, 1), 0.0f);
         EXPECT_EQ(pnum(1, 1, 2), 0);
         EXPECT_EQ(pnum(1, 1, 1), 2); // 3 moved into the hole 2
-        EXPECT_FALSE(cw::Phase_Excluded[0]);
+        EXPECT_FALSE(cwords::Phase_Excluded[0]);
         if (kase == 0) { // nothing automatic was asked for
             EXPECT_FALSE(t::Aut);
             EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 0);
@@ -355,24 +355,24 @@ TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
     t::Phase_Pattern[0][0].Contr = 0;
     t::Phase_Pattern[0][1].Contr = 1;
     acode(1, 1) = 11.0f;
-    cw::Decode_Codewords();
-    EXPECT_TRUE(cw::Phase_Excluded[0]);
+    cwords::Decode_Codewords();
+    EXPECT_TRUE(cwords::Phase_Excluded[0]);
     EXPECT_EQ(anum(1, 1), 0);
 }
 
 TEST_F(Codewords_Test, ProfileMatchingPhaseKeepsItsAtomCodewords) {
     t::Phase_Header[0].Jbt = 2;
-    cw::Atom_Extras_Level[0] = 3;
+    cwords::Atom_Extras_Level[0] = 3;
     acode(1, 1) = 11.0f;
     acode(1, 2) = 1.5f;
     t::Aut = true;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(acode(1, 1), 11.0f);
     EXPECT_EQ(anum(1, 1), 0);
     EXPECT_EQ(acode(1, 2), 1.5f); // not numbered: it was never a multiplier
-    EXPECT_EQ(cw::Atom_Extras_Level[0], 3);
+    EXPECT_EQ(cwords::Atom_Extras_Level[0], 3);
     t::Aut = false;
-    cw::Compose_Codewords();
+    cwords::Compose_Codewords();
     EXPECT_EQ(acode(1, 1), 0.0f);
 }
 
@@ -391,8 +391,8 @@ TEST_F(Codewords_Test, AtomExtrasLevel) {
         t::Phase_Header[0].Jbt = k.jbt;
         t::N_t[1] = k.nt;
         aval(2, 9) = k.v9;
-        cw::Decode_Codewords();
-        EXPECT_EQ(cw::Atom_Extras_Level[0], k.level) << k.jbt << " " << k.nt << " " << k.v9;
+        cwords::Decode_Codewords();
+        EXPECT_EQ(cwords::Atom_Extras_Level[0], k.level) << k.jbt << " " << k.nt << " " << k.v9;
     }
 }
 
@@ -438,7 +438,7 @@ TEST_F(Codewords_Test, HelixConstraint) {
             acode(1, k.numbered) = 21.0f;
         acode(1, 10) = acode(1, 10) == 0.0f ? 31.0f : acode(1, 10);
         acode(1, 11) = acode(1, 11) == 0.0f ? 41.0f : acode(1, 11);
-        cw::Decode_Codewords();
+        cwords::Decode_Codewords();
         EXPECT_NEAR(aval(1, 10), k.v10, 1e-4f) << k.jbt << " " << k.v[2];
         EXPECT_NEAR(aval(1, 11), k.v11, 1e-4f) << k.jbt << " " << k.v[2];
         EXPECT_FALSE(std::isnan(aval(1, 10)) || std::isnan(aval(1, 11)));
@@ -456,7 +456,7 @@ TEST_F(Codewords_Test, HelixConstraint) {
     for (int i = 0; i < 6; ++i)
         aval(1, 6 + i) = v[i];
     acode(1, 8) = 21.0f;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_NEAR(aval(1, 11), -(3.0f + 2.0f + (1.0f + 6.0f) * 0.5f) / 4.0f, 1e-5f);
 }
 
@@ -471,7 +471,7 @@ TEST_F(Codewords_Test, VectorsAndDomains) {
     for (auto &p : d.Pop_Code)
         p = {21.0f, 31.0f};
     d.Pop_Code[1] = {41.0f, 51.0f};
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(t::Kvec_Param_Table.param_number(1, 2, 3), 1);
     EXPECT_EQ(valx(1), 0.5f);
     EXPECT_EQ(dn[0][0], 2.0f);
@@ -488,13 +488,13 @@ TEST_F(Codewords_Test, VectorsAndDomains) {
     c.Chirality = true;
     c.Pop_Code[0] = {21.0f, 31.0f};
     c.Pop_Code[1] = {41.0f, 51.0f};
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     EXPECT_EQ(cn[0][1], 3.0f);
     EXPECT_EQ(cn[1][0], 4.0f);
     EXPECT_EQ(cn[1][1], 0.0f);
     int largest = 0;
-    cw::Compose_Codewords();
-    cw::Max_Codeword_Number(largest);
+    cwords::Compose_Codewords();
+    cwords::Max_Codeword_Number(largest);
     EXPECT_EQ(largest, 4);
 }
 
@@ -508,11 +508,11 @@ TEST_F(Codewords_Test, MarkPhasesWithoutCodes) {
     t::Phase_Pattern[1][0].Contr = t::Phase_Pattern[2][0].Contr = 1;
     acode(1, 3) = 11.0f;
     pcode(3, 99, 1) = 21.0f;
-    cw::Decode_Codewords();
-    cw::Mark_Phases_Without_Codes();
-    EXPECT_FALSE(cw::No_Atom_Derivatives[0]);
-    EXPECT_TRUE(cw::No_Atom_Derivatives[1]);
-    EXPECT_FALSE(cw::No_Atom_Derivatives[2]);
+    cwords::Decode_Codewords();
+    cwords::Mark_Phases_Without_Codes();
+    EXPECT_FALSE(cwords::No_Atom_Derivatives[0]);
+    EXPECT_TRUE(cwords::No_Atom_Derivatives[1]);
+    EXPECT_FALSE(cwords::No_Atom_Derivatives[2]);
 }
 
 // The largest number among the codewords of every table, whatever their sign,
@@ -520,7 +520,7 @@ TEST_F(Codewords_Test, MarkPhasesWithoutCodes) {
 TEST_F(Codewords_Test, LargestCodewordNumber) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    constexpr int out = cw::Out_Of_Range_Number;
+    constexpr int out = cwords::Out_Of_Range_Number;
     struct Case {
         float phase_code, atom_code, global_code;
         int want;
@@ -541,7 +541,7 @@ TEST_F(Codewords_Test, LargestCodewordNumber) {
         acode(2, 5) = k.atom_code;
         gcode(1, 3) = k.global_code;
         int largest = -1;
-        cw::Max_Codeword_Number(largest);
+        cwords::Max_Codeword_Number(largest);
         EXPECT_EQ(largest, k.want) << k.phase_code << " " << k.atom_code << " " << k.global_code;
     }
 }

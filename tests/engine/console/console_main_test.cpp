@@ -12,13 +12,13 @@
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 
-namespace cm = lkrn_console_main;
+namespace cmain = lkrn_console_main;
 namespace g = lkrn_run_globals;
 
 TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
     struct Case {
         std::vector<std::string> args;
-        cm::detail::Command_Line expected;
+        cmain::detail::Command_Line expected;
     };
     const std::vector<Case> cases{
         {{"abc"}, {"abc", "abc", "", ""}},
@@ -33,16 +33,16 @@ TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
         {{"my code", "my data.dat", "log 1"}, {"my code", "my data", ".dat", "\"log 1\""}},
     };
     for (const Case &c : cases) {
-        const std::string text = cm::detail::command_text(c.args);
+        const std::string text = cmain::detail::command_text(c.args);
         SCOPED_TRACE(text);
-        const cm::detail::Command_Line cl = cm::detail::split_command_text(text);
+        const cmain::detail::Command_Line cl = cmain::detail::split_command_text(text);
         EXPECT_EQ(cl.code, c.expected.code);
         EXPECT_EQ(cl.data_name, c.expected.data_name);
         EXPECT_EQ(cl.extension, c.expected.extension);
         EXPECT_EQ(cl.rest, c.expected.rest);
     }
-    EXPECT_EQ(cm::detail::command_text(std::vector<std::string>{"my code"}), "\"my code\"");
-    EXPECT_EQ(cm::detail::sequential_series(cm::detail::command_text(
+    EXPECT_EQ(cmain::detail::command_text(std::vector<std::string>{"my code"}), "\"my code\"");
+    EXPECT_EQ(cmain::detail::sequential_series(cmain::detail::command_text(
                   std::vector<std::string>{"seq", "abc", "yy", "1", "10"})),
               "abc yy 1 10");
 }
@@ -64,7 +64,7 @@ protected:
     }
     static int run(const std::vector<std::string> &args) {
         try {
-            cm::Console_Main(args);
+            cmain::Console_Main(args);
         } catch (const lkrn_runtime::Program_Stop &s) {
             return s.status;
         }
@@ -125,7 +125,7 @@ TEST(Banner, PlatformLineByTag) {
         lkrn_runtime::open_text_unit(61);
         g::Message_Unit = 61;
         g::Os_Tag = tag;
-        cm::Write_Banner();
+        cmain::Write_Banner();
         const std::string text = lkrn_runtime::unit_text(61).value_or("");
         EXPECT_NE(text.find(" => " + line + "\n  \n"), std::string::npos) << tag;
         EXPECT_EQ(text.rfind(" =>         ****", 0), 0u);

@@ -19,7 +19,7 @@
 #include "tests/engine/support/scratch_dir.h"
 
 namespace t = lkrn_engine_tables;
-namespace ss = lkrn_scattering_species;
+namespace sspec = lkrn_scattering_species;
 namespace st = lkrn_scattering_tables;
 using lkrn_test::Captured_Messages;
 
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         lkrn_test::install_capture_roles();
         lkrn_run_state::Reset_Run_State();
-        ss::Scattering_Species_Tables = {};
+        sspec::Scattering_Species_Tables = {};
         st::Set_Chem_Info();
         st::Set_Xray_Form();
         st::Set_Delta_Fp_Table();
@@ -58,8 +58,8 @@ protected:
     }
     static std::string set(int p, int k, int column, int jtyp, int nsc = 0) {
         try {
-            ss::Set_Scattering_Factors(p, k, t::Phase_Header[std::size_t(k - 1)].Nat, nsc, column,
-                                       jtyp);
+            sspec::Set_Scattering_Factors(p, k, t::Phase_Header[std::size_t(k - 1)].Nat, nsc,
+                                          column, jtyp);
         } catch (const lkrn_runtime::Program_Stop &) {
             return Captured_Messages.back();
         }
@@ -91,7 +91,7 @@ protected:
             n += x.rfind(prefix, 0) == 0;
         return n;
     }
-    static auto &S() { return ss::Scattering_Species_Tables; }
+    static auto &S() { return sspec::Scattering_Species_Tables; }
 
     lkrn_test::Scratch_Dir dir_;
 };
@@ -185,7 +185,7 @@ TEST_F(Species, Objects) {
     EXPECT_EQ(set(1, 1, 3, 0), "");
     EXPECT_EQ(S().atom_species(1, 1), -1);
     EXPECT_EQ(S().fermi_dfp(1, 1), 1.0f);
-    for (float c : ss::Species_Coeff(1, 1))
+    for (float c : sspec::Species_Coeff(1, 1))
         ASSERT_EQ(c, 0.0f);
     EXPECT_TRUE(listed(" SPHS   Form-factor of an user-supplied object"));
     EXPECT_EQ(count_listed(" => X-ray chemical Species"), 0);
@@ -195,7 +195,7 @@ TEST_F(Species, Objects) {
     phase(1, 0, {{"Fe1", "SPHS"}});
     EXPECT_EQ(set(1, 1, 3, 0), "");
     EXPECT_EQ(S().symbol(1, 1), "fe  ");
-    EXPECT_FLOAT_EQ(ss::Species_Coeff(1, 1)[10], 26.0f);
+    EXPECT_FLOAT_EQ(sspec::Species_Coeff(1, 1)[10], 26.0f);
     EXPECT_EQ(count_listed(" => X-ray chemical Species"), 1);
     // MPOL of an O1 atom: <j0> row 98 has no <j2>, <j4> or <j6> rows.
     SetUp();
@@ -203,7 +203,7 @@ TEST_F(Species, Objects) {
     EXPECT_EQ(set(1, 1, 3, 1), "");
     EXPECT_EQ(S().Mag_Table_Row[0], 98);
     EXPECT_EQ(S().symbol(1, 1), "MO1 ");
-    const auto c = ss::Species_Coeff(1, 1);
+    const auto c = sspec::Species_Coeff(1, 1);
     for (std::size_t i = 7; i < 28; ++i)
         ASSERT_EQ(c[i], 0.0f) << i;
     // MPOL of Gd3+: all four functions, <j6> from its row 9.
@@ -211,7 +211,7 @@ TEST_F(Species, Objects) {
     phase(1, 1, {{"Gd3", "MPOL"}});
     EXPECT_EQ(set(1, 1, 3, 1), "");
     EXPECT_EQ(S().Mag_Table_Row[0], 67);
-    EXPECT_EQ(ss::Species_Coeff(1, 1)[21], st::Magnetic_j6[8].Coeff[0]);
+    EXPECT_EQ(sspec::Species_Coeff(1, 1)[21], st::Magnetic_j6[8].Coeff[0]);
     EXPECT_EQ(count_listed(" MGD3 <j"), 4);
 }
 
@@ -241,7 +241,7 @@ TEST_F(Species, NeutronSpeciesAfterAnXrayRunKeepNoXrayTerms) {
     EXPECT_EQ(set(1, 1, 3, 1), "");
     for (int j = 1; j <= 3; ++j) {
         EXPECT_EQ(S().dfpp(1, j), 0.0f) << j;
-        for (float c : ss::Species_Coeff(1, j))
+        for (float c : sspec::Species_Coeff(1, j))
             EXPECT_EQ(c, 0.0f) << j;
     }
     EXPECT_FLOAT_EQ(S().fermi_dfp(1, 1), 0.9405f);
@@ -253,7 +253,7 @@ TEST_F(Species, TabulatedFormFactors) {
     const float xs[3] = {0.0f, 0.1f, 0.2f}, fs[3] = {1.0f, 0.8f, 0.5f};
     for (std::size_t i = 0; i < 3; ++i) {
         ff.x[i] = xs[i];
-        ss::Species_Coeff(1, 2)[i] = fs[i];
+        sspec::Species_Coeff(1, 2)[i] = fs[i];
     }
     EXPECT_EQ(ff.f[1], 0.8f); // one storage
     struct Case {
@@ -262,7 +262,7 @@ TEST_F(Species, TabulatedFormFactors) {
     for (const Case c : {Case{0.15f, 0.65f}, Case{-1.0f, 1.0f}, Case{0.2f, 0.5f}, Case{0.0f, 1.0f},
                          Case{0.05f, 0.9f}}) {
         float f = -7.0f;
-        ss::Form_Factor_Table_Interp(1, c.x, 2, f);
+        sspec::Form_Factor_Table_Interp(1, c.x, 2, f);
         EXPECT_NEAR(f, c.f, 1e-6f) << c.x;
     }
     // A table out of order is refused when the species are set.
@@ -277,9 +277,9 @@ TEST_F(Species, TabulatedFormFactors) {
 TEST_F(Species, DeclaredSpeciesAndFit) {
     S().symbol(1, 1) = "Fe+3";
     S().fermi_dfp(1, 1) = 0.5f;
-    ss::Set_Xray_Coefficients(1, 1);
+    sspec::Set_Xray_Coefficients(1, 1);
     EXPECT_EQ(S().symbol(1, 1), "fe+3");
-    EXPECT_FLOAT_EQ(ss::Species_Coeff(1, 1)[10], 26.0f);
+    EXPECT_FLOAT_EQ(sspec::Species_Coeff(1, 1)[10], 26.0f);
     EXPECT_EQ(S().fermi_dfp(1, 1), 0.5f); // f' is left as it was
     // The fit of nine coefficients to 60 points of the iron curve.
     const auto &fe = st::Xray_Form[std::size_t(st::find_xray_form_row("fe") - 1)];
@@ -294,8 +294,8 @@ TEST_F(Species, DeclaredSpeciesAndFit) {
         const double s = 1.5 * i / 59.0;
         pts[std::size_t(i)] = {static_cast<float>(s), static_cast<float>(curve(s))};
     }
-    ss::Fit_Form_Factor_Coefficients(2, 60, 1);
-    const auto c = ss::Species_Coeff(1, 2);
+    sspec::Fit_Form_Factor_Coefficients(2, 60, 1);
+    const auto c = sspec::Species_Coeff(1, 2);
     double worst = 0.0;
     for (int i = 0; i < 60; ++i) {
         const double s = pts[std::size_t(i)][0];

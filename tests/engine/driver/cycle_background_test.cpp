@@ -13,7 +13,7 @@ namespace {
 
 namespace ct = lkrn_cycles_test;
 namespace t = lkrn_engine_tables;
-namespace cs = lkrn_cycle_state;
+namespace cstate = lkrn_cycle_state;
 namespace wa = lkrn_work_arrays;
 using lkrn_cycle_background::Evaluate_Background;
 
@@ -188,8 +188,8 @@ TEST_F(Cycle_Background, FlagsByKind) {
         kind(c.nba);
         t::Background_Refined[0] = c.points_refined;
         lkrn_cycle_background::Set_Background_Flags();
-        EXPECT_EQ(cs::Bkg_Recalc[0], c.recalc);
-        EXPECT_EQ(cs::Debye_Bkg[0], c.debye);
+        EXPECT_EQ(cstate::Bkg_Recalc[0], c.recalc);
+        EXPECT_EQ(cstate::Debye_Bkg[0], c.debye);
     }
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 namespace ct = lkrn_cycles_test;
-namespace rc = lkrn_refinement_cycles;
+namespace rcyc = lkrn_refinement_cycles;
 namespace wa = lkrn_work_arrays;
 using namespace sf_test;
 
@@ -58,12 +58,12 @@ TEST(Integrated_Simulation_Cycle, CalculationOnlyRunSimulatesEachCycle) {
     t::Cry = 4;
     t::NCY = 1;
     t::Job[0] = 0; // a refinement job: a pattern calculation ends the cycle before its results
-    auto routines = rc::Default_Cycle_Routines();
+    auto routines = rcyc::Default_Cycle_Routines();
     results_calls = 0;
     routines.Write_Cycle_Results = [](int, int) { ++results_calls; };
     int abnormal = 0;
     lkrn_run_globals::Refined_Parameter_Count = 0;
-    rc::Refinement_Cycles(abnormal, 0, &routines);
+    rcyc::Refinement_Cycles(abnormal, 0, &routines);
     EXPECT_EQ(abnormal, 0);
     int simulations = 0;
     for (const auto &m : ct::Messages) {

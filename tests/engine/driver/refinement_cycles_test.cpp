@@ -22,9 +22,9 @@ namespace {
 namespace ct = lkrn_cycles_test;
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
-namespace cs = lkrn_cycle_state;
+namespace cstate = lkrn_cycle_state;
 namespace wa = lkrn_work_arrays;
-namespace rc = lkrn_refinement_cycles;
+namespace rcyc = lkrn_refinement_cycles;
 
 // What the mocks were asked, in order.
 std::vector<std::string> calls;
@@ -83,7 +83,7 @@ void scor(int p, int c, int code) {
             s += r * r / pa.VAR(ii, qq);
         }
     }
-    cs::Weighted_Residual_Sum[static_cast<std::size_t>(p - 1)] = s;
+    cstate::Weighted_Residual_Sum[static_cast<std::size_t>(p - 1)] = s;
 }
 void results(int c, int code) {
     calls.push_back("results " + num(c) + " " + num(code));
@@ -152,7 +152,7 @@ protected:
     int run(int n) {
         g::Refined_Parameter_Count = n;
         int abnormal = 0;
-        rc::Refinement_Cycles(abnormal, n, &routines);
+        rcyc::Refinement_Cycles(abnormal, n, &routines);
         return abnormal;
     }
     static std::vector<std::string> results_calls() {
@@ -166,7 +166,7 @@ protected:
         return std::find(ct::Messages.begin(), ct::Messages.end(), m) != ct::Messages.end();
     }
     static std::string listing() { return lkrn_runtime::unit_text(g::Listing_Unit).value_or(""); }
-    rc::Cycle_Routines routines;
+    rcyc::Cycle_Routines routines;
 };
 
 TEST_F(Refinement_Cycles, NoCycleAsked) {
@@ -254,7 +254,7 @@ TEST_F(Refinement_Cycles, GlobalChi2OverPatterns) {
     };
     EXPECT_EQ(run(4), 0);
     EXPECT_FLOAT_EQ(g::Global_Chi2, 8.0f / 18.0f + 0.5f * 8.0f / 18.0f);
-    EXPECT_FLOAT_EQ(cs::Weighted_Residual_Total, 12.0f);
+    EXPECT_FLOAT_EQ(cstate::Weighted_Residual_Total, 12.0f);
 
     for (int i = 3; i < Npts; ++i)
         wa::Point_Arrays.KR(static_cast<std::size_t>(i), 1) = 0; // 3 Bragg points
@@ -495,7 +495,7 @@ namespace {
 // the 20 points, divided by 20 - 2, here with yc = 0 at the start.
 TEST_F(Refinement_Cycles, ChiSquareFromTheAgreementSums) {
     lkrn_runtime::open_text_unit(g::Summary_Unit);
-    auto r = rc::Default_Cycle_Routines();
+    auto r = rcyc::Default_Cycle_Routines();
     r.Order_Reflections = order;
     r.CW_General = routines.CW_General;
     r.Write_Cycle_Results = results;
@@ -508,9 +508,9 @@ TEST_F(Refinement_Cycles, ChiSquareFromTheAgreementSums) {
         wa::Point_Arrays.YC(ii, qq) = 0.0f;
         wa::Work_Arrays.RJAC(ii % 2, ii % 2) = 1.0f;
     };
-    rc::Refinement_Cycles(abnormal, 2, &r);
+    rcyc::Refinement_Cycles(abnormal, 2, &r);
     EXPECT_EQ(abnormal, 0);
-    EXPECT_FLOAT_EQ(cs::Weighted_Residual_Sum[0], 255.0f);
+    EXPECT_FLOAT_EQ(cstate::Weighted_Residual_Sum[0], 255.0f);
     EXPECT_FLOAT_EQ(g::Global_Chi2, 255.0f / 18.0f);
     lkrn_runtime::close_unit(g::Summary_Unit);
 }
@@ -522,7 +522,7 @@ namespace {
 // The engine's table sends modes 1 and 5 to the pseudo-Voigt pair, modes 10
 // to 18 to the asymmetric pair and energy-dispersive patterns to their own.
 TEST(Refinement_Cycle_Routines, DefaultTableHasTheFastFamilies) {
-    const rc::Cycle_Routines r = rc::Default_Cycle_Routines();
+    const rcyc::Cycle_Routines r = rcyc::Default_Cycle_Routines();
     EXPECT_EQ(r.EDS.Calc_Peaks, lkrn_profile_pass::EDS_Routines().Calc_Peaks);
     EXPECT_EQ(r.EDS.Calc_Yi, lkrn_profile_pass::EDS_Routines().Calc_Yi);
     EXPECT_NE(r.EDS.Calc_Yi, nullptr);

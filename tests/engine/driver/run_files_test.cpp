@@ -10,7 +10,7 @@
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 
-namespace rf = lkrn_run_files;
+namespace runf = lkrn_run_files;
 namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 
@@ -30,8 +30,8 @@ protected:
         g::Irf_File_Name[1] = "irf2.res";
         g::Open_Error_Flag = false;
         g::Open_Error_Message.clear();
-        rf::Pattern_Suffix_Mode = false;
-        rf::Hkl_Fallback_Used = 0;
+        runf::Pattern_Suffix_Mode = false;
+        runf::Hkl_Fallback_Used = 0;
     }
     void TearDown() override {
         for (int u = 1; u <= 40; ++u)
@@ -135,12 +135,12 @@ TEST_F(Run_Files, EveryOptionOpensItsNameOnItsChannel) {
     for (const Case &c : Cases) {
         SCOPED_TRACE(testing::Message()
                      << "nopf " << c.nopf << " pattern " << c.pattern << " phase " << c.phase);
-        rf::Pattern_Suffix_Mode = c.suffix;
+        runf::Pattern_Suffix_Mode = c.suffix;
         lkrn_test::write_file(c.name, "old\n");
-        rf::Open_Run_Files(c.nopf, c.pattern, c.phase);
+        runf::Open_Run_Files(c.nopf, c.pattern, c.phase);
         EXPECT_FALSE(g::Open_Error_Flag) << g::Open_Error_Message;
-        EXPECT_EQ(rf::Current_File_Name, c.name);
-        EXPECT_EQ(rf::Current_File_Unit, c.unit);
+        EXPECT_EQ(runf::Current_File_Name, c.name);
+        EXPECT_EQ(runf::Current_File_Unit, c.unit);
         ASSERT_TRUE(rt::unit_opened(c.unit));
         check_mode(c);
         rt::close_unit(c.unit);
@@ -150,7 +150,7 @@ TEST_F(Run_Files, EveryOptionOpensItsNameOnItsChannel) {
 
 TEST_F(Run_Files, ListingAndSummaryAreBothReplaced) {
     lkrn_test::write_file("abc.out", "old\n");
-    rf::Open_Run_Files(2, 1, 1);
+    runf::Open_Run_Files(2, 1, 1);
     EXPECT_FALSE(g::Open_Error_Flag);
     EXPECT_TRUE(rt::unit_opened(7));
     EXPECT_TRUE(rt::unit_opened(8));
@@ -159,19 +159,19 @@ TEST_F(Run_Files, ListingAndSummaryAreBothReplaced) {
 }
 
 TEST_F(Run_Files, ExtendedFilesAreCreatedWhenMissing) {
-    rf::Open_Run_Files(4, 1, 1);
+    runf::Open_Run_Files(4, 1, 1);
     EXPECT_FALSE(g::Open_Error_Flag);
     EXPECT_TRUE(std::filesystem::exists("abc.rpa"));
 }
 
 TEST_F(Run_Files, SuffixModeIsSwitchedOnByOption1000Only) {
-    rf::Open_Run_Files(1000, 1, 1);
-    EXPECT_TRUE(rf::Pattern_Suffix_Mode);
+    runf::Open_Run_Files(1000, 1, 1);
+    EXPECT_TRUE(runf::Pattern_Suffix_Mode);
     EXPECT_FALSE(g::Open_Error_Flag);
     lkrn_test::write_file("abc.pcr", "x\n");
-    rf::Open_Run_Files(1, 1, 1);
-    EXPECT_EQ(rf::Current_File_Name, "abc.pcr");
-    EXPECT_EQ(rf::Pattern_Suffix, "_1");
+    runf::Open_Run_Files(1, 1, 1);
+    EXPECT_EQ(runf::Current_File_Name, "abc.pcr");
+    EXPECT_EQ(runf::Pattern_Suffix, "_1");
 }
 
 TEST_F(Run_Files, FailureTexts) {
@@ -197,70 +197,70 @@ TEST_F(Run_Files, FailureTexts) {
     for (const Failure &f : cases) {
         SCOPED_TRACE(f.nopf);
         g::Open_Error_Flag = false;
-        rf::Open_Run_Files(f.nopf, f.pattern, f.phase);
+        runf::Open_Run_Files(f.nopf, f.pattern, f.phase);
         EXPECT_TRUE(g::Open_Error_Flag);
         EXPECT_EQ(g::Open_Error_Message, f.text);
     }
     EXPECT_FALSE(std::filesystem::exists("abc.pcr"));
     // A later success does not clear the flag.
     lkrn_test::write_file("abc.pcr", "x\n");
-    rf::Open_Run_Files(1, 1, 1);
+    runf::Open_Run_Files(1, 1, 1);
     EXPECT_TRUE(g::Open_Error_Flag);
 }
 
 TEST_F(Run_Files, DataFileExtensions) {
     // No extension given: seven tries, the one found stays.
     lkrn_test::write_file("yy.xrdml", "x\n");
-    rf::Open_Run_Files(5, 1, 1);
+    runf::Open_Run_Files(5, 1, 1);
     EXPECT_FALSE(g::Open_Error_Flag);
-    EXPECT_EQ(rf::Current_File_Name, "yy.xrdml");
+    EXPECT_EQ(runf::Current_File_Name, "yy.xrdml");
     EXPECT_EQ(g::Data_File_Extension[0], ".xrdml");
     rt::close_unit(4);
     // A named extension is the only one tried, even when another file exists.
     g::Data_File_Extension[0] = ".xy";
     lkrn_test::write_file("yy.uxd", "x\n");
-    rf::Open_Run_Files(5, 1, 1);
+    runf::Open_Run_Files(5, 1, 1);
     EXPECT_TRUE(g::Open_Error_Flag);
-    EXPECT_EQ(rf::Current_File_Name, "yy.xy");
+    EXPECT_EQ(runf::Current_File_Name, "yy.xy");
     EXPECT_EQ(g::Data_File_Extension[0], ".xy");
     g::Open_Error_Flag = false;
     lkrn_test::write_file("yy.xy", "x\n");
-    rf::Open_Run_Files(5, 1, 1);
+    runf::Open_Run_Files(5, 1, 1);
     EXPECT_FALSE(g::Open_Error_Flag);
-    EXPECT_EQ(rf::Current_File_Name, "yy.xy");
+    EXPECT_EQ(runf::Current_File_Name, "yy.xy");
 }
 
 TEST_F(Run_Files, ReflectionListFallbackNamesTheWrittenList) {
     lkrn_test::write_file("hkl1.hkl", "x\n");
-    rf::Open_Run_Files(6, 1, 1);
+    runf::Open_Run_Files(6, 1, 1);
     EXPECT_FALSE(g::Open_Error_Flag);
-    EXPECT_EQ(rf::Current_File_Name, "hkl1.hkl");
-    EXPECT_EQ(rf::Hkl_Fallback_Used, 1);
-    rf::Open_Run_Files(10, 1, 1);
-    EXPECT_EQ(rf::Current_File_Name, "hkl_out1.hkl");
+    EXPECT_EQ(runf::Current_File_Name, "hkl1.hkl");
+    EXPECT_EQ(runf::Hkl_Fallback_Used, 1);
+    runf::Open_Run_Files(10, 1, 1);
+    EXPECT_EQ(runf::Current_File_Name, "hkl_out1.hkl");
     // An integrated-intensity pattern reads its data file itself.
     g::Integrated_Intensity_Pattern[0] = true;
     g::Data_File_Extension[0] = ".int";
     lkrn_test::write_file("yy.int", "x\n");
-    rf::Open_Run_Files(6, 1, 1);
-    EXPECT_EQ(rf::Current_File_Name, "yy.int");
-    EXPECT_EQ(rf::Hkl_Fallback_Used, 0);
+    runf::Open_Run_Files(6, 1, 1);
+    EXPECT_EQ(runf::Current_File_Name, "yy.int");
+    EXPECT_EQ(runf::Hkl_Fallback_Used, 0);
 }
 
 TEST_F(Run_Files, BackgroundFromEitherName) {
     lkrn_test::write_file("yy.bac", "old\n");
-    rf::Open_Run_Files(12, 1, 1);
+    runf::Open_Run_Files(12, 1, 1);
     EXPECT_FALSE(g::Open_Error_Flag);
-    EXPECT_EQ(rf::Current_File_Name, "yy.bac");
+    EXPECT_EQ(runf::Current_File_Name, "yy.bac");
     rt::close_unit(12);
     lkrn_test::write_file("global.shp", "old\n");
-    rf::Open_Run_Files(20, 1, 1);
-    EXPECT_EQ(rf::Current_File_Name, "global.shp");
+    runf::Open_Run_Files(20, 1, 1);
+    EXPECT_EQ(runf::Current_File_Name, "global.shp");
     EXPECT_FALSE(g::Open_Error_Flag);
 }
 
 TEST_F(Run_Files, WindowProgramCreatesStartingControlFiles) {
-    rf::Starting_Code_Created = true;
+    runf::Starting_Code_Created = true;
     struct Case {
         const char *code;
         int nopf;
@@ -277,7 +277,7 @@ TEST_F(Run_Files, WindowProgramCreatesStartingControlFiles) {
         SCOPED_TRACE(c.name);
         g::Run_File_Names[0] = c.code;
         g::Open_Error_Flag = false;
-        rf::Open_Run_Files(c.nopf, 1, 1);
+        runf::Open_Run_Files(c.nopf, 1, 1);
         EXPECT_EQ(g::Open_Error_Flag, !c.opens);
         EXPECT_EQ(std::filesystem::exists(c.name), c.opens);
         rt::close_unit(1);
@@ -285,33 +285,33 @@ TEST_F(Run_Files, WindowProgramCreatesStartingControlFiles) {
     // A starting file that exists is made afresh; without the option it must exist.
     lkrn_test::write_file("starting_pbso4.pcr", "old\n");
     g::Run_File_Names[0] = "starting_pbso4";
-    rf::Open_Run_Files(1, 1, 1);
+    runf::Open_Run_Files(1, 1, 1);
     rt::close_unit(1);
     EXPECT_EQ(lkrn_test::read_file("starting_pbso4.pcr"), "");
-    rf::Starting_Code_Created = false;
+    runf::Starting_Code_Created = false;
     std::filesystem::remove("starting_pbso4.new");
     g::Run_File_Names[0] = "starting_pbso4";
     g::Open_Error_Flag = false;
-    rf::Open_Run_Files(-1, 1, 1);
+    runf::Open_Run_Files(-1, 1, 1);
     EXPECT_TRUE(g::Open_Error_Flag);
     EXPECT_EQ(g::Open_Error_Message, " => Error opening file: starting_pbso4.new Unit: 1");
 
     // The pattern suffix of the reflection file is the module's, whatever the option.
-    rf::Starting_Code_Created = true;
+    runf::Starting_Code_Created = true;
     g::Run_File_Names[0] = "c";
-    rf::Open_Run_Files(1000, 1, 1);
+    runf::Open_Run_Files(1000, 1, 1);
     for (const auto &[pattern, name] :
          std::vector<std::pair<int, std::string>>{{2, "c_2.hkl"}, {0, "c_.hkl"}}) {
-        rf::Open_Run_Files(8, pattern, 1);
-        EXPECT_EQ(rf::Current_File_Name, name);
+        runf::Open_Run_Files(8, pattern, 1);
+        EXPECT_EQ(runf::Current_File_Name, name);
         rt::close_unit(10);
     }
-    rf::Pattern_Suffix_Mode = false;
-    rf::Open_Run_Files(8, 2, 1);
-    EXPECT_EQ(rf::Current_File_Name, "c.hkl");
+    runf::Pattern_Suffix_Mode = false;
+    runf::Open_Run_Files(8, 2, 1);
+    EXPECT_EQ(runf::Current_File_Name, "c.hkl");
     g::Open_Error_Flag = false;
-    rf::Open_Run_Files(23, 1, 1);
+    runf::Open_Run_Files(23, 1, 1);
     EXPECT_TRUE(g::Open_Error_Flag);
     EXPECT_EQ(g::Open_Error_Message, " => Illegal option nopf:23");
-    rf::Starting_Code_Created = false;
+    runf::Starting_Code_Created = false;
 }

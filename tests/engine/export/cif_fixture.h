@@ -33,7 +33,7 @@ namespace lkrn_cif_test {
 namespace t = lkrn_engine_tables;
 namespace rg = lkrn_run_globals;
 namespace wa = lkrn_work_arrays;
-namespace st = lkrn_phase_setup_tables;
+namespace pst = lkrn_phase_setup_tables;
 using Lines = std::vector<std::string>;
 
 inline Lines read_lines(const std::filesystem::path &p) {
@@ -117,7 +117,7 @@ inline void reset_run() {
     w.SVALX.allocate({20, 1, 1});
     w.VALX.fill(0.0f);
     w.SVALX.fill(0.0f);
-    st::Reset_Phase_Setup_Tables();
+    pst::Reset_Phase_Setup_Tables();
     lkrn_results_state::Reset_Results_State();
     lkrn_scattering_species::Scattering_Species_Tables = {};
     for (auto &a : lkrn_agreement_factors::Pattern_Agreement_Factors)

@@ -26,7 +26,7 @@ namespace t = lkrn_engine_tables;
 namespace fx = lkrn_export_test;
 namespace ef = lkrn_export_files_test;
 namespace fs = std::filesystem;
-namespace es = lkrn_export_selectors;
+namespace exs = lkrn_export_selectors;
 
 class Export_Selectors_Test : public testing::Test {
 protected:
@@ -64,7 +64,7 @@ TEST_F(Export_Selectors_Test, PhaseFiles) {
     h[2].Max_dst = 3.0f;
     h[3].Jbt = 1;
     h[3].Nvk = 3; // more vectors than the CIF in P1 takes
-    es::Write_Phase_Export_Files();
+    exs::Write_Phase_Export_Files();
     EXPECT_TRUE(fs::exists("abc1.mcif"));
     EXPECT_FALSE(fs::exists("abc2.mcif"));
     EXPECT_FALSE(fs::exists("abc2.sch"));
@@ -73,7 +73,7 @@ TEST_F(Export_Selectors_Test, PhaseFiles) {
     EXPECT_TRUE(fs::exists("abc_3.lkf"));
     EXPECT_TRUE(fs::exists("abc_3.dis"));
     EXPECT_FALSE(fs::exists("abc4.mcif"));
-    es::Write_Atom_Coordinate_Files();
+    exs::Write_Atom_Coordinate_Files();
     EXPECT_FALSE(fs::exists("abc1.atm"));
     EXPECT_TRUE(fs::exists("abc2.atm"));
     EXPECT_TRUE(fs::exists("abc3.atm"));
@@ -88,13 +88,13 @@ TEST_F(Export_Selectors_Test, PatternFiles) {
                           {-7, "edma.input"}, {3, "abc.inp"},  {-6, "abc.inp"}};
     for (const Case &c : cases) {
         t::Fou[0] = c.fou;
-        es::Write_Pattern_Export_Files(1);
+        exs::Write_Pattern_Export_Files(1);
         EXPECT_TRUE(fs::exists(c.file)) << c.fou;
         for (const auto &e : fs::directory_iterator("."))
             fs::remove(e.path());
     }
     t::Fou[0] = 1;
-    es::Write_Pattern_Export_Files(1);
+    exs::Write_Pattern_Export_Files(1);
     EXPECT_TRUE(fs::is_empty("."));
 }
 

@@ -25,7 +25,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace fx = lkrn_export_test;
 namespace ef = lkrn_export_files_test;
-namespace cf = lkrn_charge_flip_inputs;
+namespace cfi = lkrn_charge_flip_inputs;
 using lkrn_fourier_template::Write_Fourier_Template;
 
 class Fourier_Inputs_Test : public testing::Test {
@@ -180,7 +180,7 @@ TEST(Replace_All, CommasBecomeTwoBlanksWithinTheLength) {
     };
     for (const Case &c : cases) {
         std::string s = c.in;
-        cf::Replace_All(s, ",", "  ");
+        cfi::Replace_All(s, ",", "  ");
         EXPECT_EQ(s, c.out) << c.in;
     }
 }
@@ -194,12 +194,12 @@ TEST_F(Fourier_Inputs_Test, SuperflipAndEdmaFiles) {
     atom(3, 0.25f, 2, "O");
     t::Phase_Symmetry[0].Cen = 2;
     ASSERT_EQ(t::Phase_Symmetry[0].NumOps, 4);
-    EXPECT_EQ(cf::Composition_Record(1), "composition   Fe8  O12");
+    EXPECT_EQ(cfi::Composition_Record(1), "composition   Fe8  O12");
     lkrn_run_dimensions::Run_Dimensions.NPATT = 2;
     lkrn_run_files::Pattern_Suffix_Mode = true;
     t::Fou[1] = 7;
-    cf::Write_Charge_Flip_Input(2);
-    cf::Write_Edma_Input(2);
+    cfi::Write_Charge_Flip_Input(2);
+    cfi::Write_Edma_Input(2);
     const auto spf = ef::file_lines("abc.spf");
     ASSERT_GE(spf.size(), 46u);
     EXPECT_EQ(spf[0], "# Superflip input file from Kestrand");
@@ -239,10 +239,10 @@ TEST_F(Fourier_Inputs_Test, CompositionNamesAndCounts) {
                   {{"O1", "O", 0, 0, 0}, {"Fe1", "FE", 0.5f, 0, 0}});
     atom(1, 3.9f, 1, "O2-");
     atom(2, 0.9999f, 2, "FE");
-    EXPECT_EQ(cf::Composition_Record(1), "composition   O2-3  Fe1");
+    EXPECT_EQ(cfi::Composition_Record(1), "composition   O2-3  Fe1");
     fx::clear_tables();
     fx::add_phase(1, "ph", "P 1", {4, 5, 6}, {90, 90, 90}, "", {});
-    EXPECT_EQ(cf::Composition_Record(1), "#composition C62 H46 N14 (cell content !)");
+    EXPECT_EQ(cfi::Composition_Record(1), "#composition C62 H46 N14 (cell content !)");
 }
 
 } // namespace

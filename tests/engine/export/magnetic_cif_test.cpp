@@ -121,10 +121,10 @@ protected:
         t::Phase_Header[0].Isy = 2;
         t::Phase_Symmetry[0].Spg_Symbol = "P n m a";
         t::Phase_Cell[0][0] = {5.7f, 7.7f, 5.5f, 90, 90, 90};
-        st::First_Site_Occupancy[0] = 1.0f;
-        st::Mult[0] = 4;
-        st::Mult[1] = 4;
-        st::Mult[2] = 8;
+        pst::First_Site_Occupancy[0] = 1.0f;
+        pst::Mult[0] = 4;
+        pst::Mult[1] = 4;
+        pst::Mult[2] = 8;
         t::Atom_Param_Table.value(1, 5) = 0.5f;     // 4/8: full
         t::Atom_Param_Table.value(2, 5) = 0.49975f; // 0.9995 -> 1
         t::Atom_Param_Table.value(3, 5) = 0.9f;

@@ -30,11 +30,11 @@ void phase(int ph, const std::string &name, const std::string &group, lkrn_vec3:
     c = {cell[0], cell[1], cell[2], ang[0], ang[1], ang[2]};
     t::Phase_Symmetry[ph - 1].Laue = laue;
     t::Phase_Pattern[ph - 1][0].Jtyp = jtyp;
-    st::First_Site_Occupancy[ph - 1] = 1.0f;
+    pst::First_Site_Occupancy[ph - 1] = 1.0f;
     const int M = t::Phase_Symmetry[ph - 1].Space_Group.Multiplicity;
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         const int a = off + static_cast<int>(i) + 1;
-        st::Mult[a - 1] = M;
+        pst::Mult[a - 1] = M;
         t::Atom_Param_Table.value(a, 5) = 1.0f;
     }
 }
@@ -291,8 +291,8 @@ TEST_F(StructureCif, TypeSymbolsAndSharedSpecies) {
 }
 
 TEST_F(StructureCif, UnusableOccupancyAndNoPhase) {
-    st::First_Site_Occupancy[0] = 0.0f;
-    st::Mult[1] = 0;
+    pst::First_Site_Occupancy[0] = 0.0f;
+    pst::Mult[1] = 0;
     Lines l = write();
     EXPECT_TRUE(has(l, " O1  0.25000 -0.12500  0.50000  0.00633 ? Uiso O     "));
     EXPECT_TRUE(has(l, " Fe1  0.10000  0.20000  0.30000  0.01364 ? Uani Fe    "));

@@ -18,7 +18,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace sf = lkrn_studio_file;
+namespace studio = lkrn_studio_file;
 using lkrn_export_test::add_phase;
 using lkrn_export_test::Atom_Fixture;
 using lkrn_export_test::lines_of;
@@ -32,7 +32,7 @@ class StudioFile : public ::testing::Test {
 protected:
     void SetUp() override { lkrn_export_test::clear_tables(); }
     static Lines write(int ph, int mode, int offset = 0) {
-        return lines_of([&](int u) { sf::Write_Studio_File(ph, offset, u, mode); });
+        return lines_of([&](int u) { studio::Write_Studio_File(ph, offset, u, mode); });
     }
 };
 
@@ -149,7 +149,8 @@ TEST(MagneticRotationSymbol, AxialVectorAction) {
         cs::Rot3 r{};
         cs::read_xsym(c.op, 1, r);
         std::string text;
-        EXPECT_EQ(sf::Magnetic_Rotation_Symbol(r, c.sign, text), static_cast<int>(c.text.size()));
+        EXPECT_EQ(studio::Magnetic_Rotation_Symbol(r, c.sign, text),
+                  static_cast<int>(c.text.size()));
         EXPECT_EQ(text, c.text) << c.op << " " << c.sign;
     }
 }
@@ -343,7 +344,7 @@ TEST_F(ViewerFiles, SixteenPhasesAndMagneticLinks) {
                   {{"X" + std::to_string(ph), "MFE", 0, 0, 0, "", 1, 1}},
                   ph == 12 || ph == 4 || ph == 6 ? 1 : 0);
     t::Phase_Header[1].Name = "magph4x magph6 ";
-    sf::Write_Viewer_Files("run", [](int) { return false; });
+    studio::Write_Viewer_Files("run", [](int) { return false; });
     for (int ph = 1; ph <= 16; ++ph)
         EXPECT_EQ(std::filesystem::exists("run" + std::to_string(ph) + ".kst"), ph != 12 && ph != 6)
             << ph;
@@ -360,10 +361,10 @@ TEST_F(ViewerFiles, SixteenPhasesAndMagneticLinks) {
     // "magph1 " is not found inside "magph12"; "magph4x" is no marker of phase 4.
     t::Phase_Header[0].Jbt = 1;
     t::Phase_Header[1].Name = "magph12";
-    EXPECT_EQ(sf::Viewer_Mode(1, [](int) { return true; }), -1);
-    EXPECT_EQ(sf::Viewer_Mode(4, [](int) { return true; }), -1);
-    EXPECT_EQ(sf::Viewer_Mode(12, [](int) { return true; }), 2);
-    EXPECT_EQ(sf::Viewer_Mode(10, [](int) { return true; }), 0);
+    EXPECT_EQ(studio::Viewer_Mode(1, [](int) { return true; }), -1);
+    EXPECT_EQ(studio::Viewer_Mode(4, [](int) { return true; }), -1);
+    EXPECT_EQ(studio::Viewer_Mode(12, [](int) { return true; }), 2);
+    EXPECT_EQ(studio::Viewer_Mode(10, [](int) { return true; }), 0);
 }
 
 TEST_F(ViewerFiles, MarkerOfAPhaseWithoutAFileGoesToTheOwnFile) {
@@ -371,7 +372,7 @@ TEST_F(ViewerFiles, MarkerOfAPhaseWithoutAFileGoesToTheOwnFile) {
     add_phase(1, "Drawn elsewhere magph2 ", "P 1", {4, 4, 4}, {90, 90, 90}, "", {});
     add_phase(2, "Magnetic", "P 1", {4, 4, 4}, {90, 90, 90}, "",
               {{"Fe1", "MFE3", 0, 0, 0, "", 1, 1}}, 1);
-    sf::Write_Viewer_Files("run", [](int ph) { return ph == 1; });
+    studio::Write_Viewer_Files("run", [](int ph) { return ph == 1; });
     EXPECT_FALSE(std::filesystem::exists("run1.kst"));
     std::ifstream in("run2.kst");
     std::string first;

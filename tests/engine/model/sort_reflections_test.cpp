@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_sort_reflections::Sort_Reflections;
 
 class Sort_Reflections_Test : public testing::Test {
@@ -67,8 +67,8 @@ protected:
 
 TEST_F(Sort_Reflections_Test, EqualPositionsKeepTheirOrderAndEveryArrayFollows) {
     // Profile class 0 and no resolution file: every array must still move.
-    rt::phase_in_pattern(1, 1).NREF_PH = 6;
-    rt::phase_in_pattern(1, 1).Npr = 0;
+    refl::phase_in_pattern(1, 1).NREF_PH = 6;
+    refl::phase_in_pattern(1, 1).Npr = 0;
     const float x[] = {30.0f, 10.0f, 20.0f, 10.0f, 5.0f, 20.0f};
     for (int n = 0; n < 6; ++n)
         put(n, x[n], n + 1);
@@ -78,9 +78,9 @@ TEST_F(Sort_Reflections_Test, EqualPositionsKeepTheirOrderAndEveryArrayFollows) 
 
 TEST_F(Sort_Reflections_Test, AllPhasesInterleaveAndAnEmptyPhaseIsUntouched) {
     lkrn_engine_tables::Nph = 3;
-    rt::phase_in_pattern(1, 1).NREF_PH = 3;
-    rt::phase_in_pattern(2, 1).NREF_PH = 0;
-    rt::phase_in_pattern(3, 1).NREF_PH = 3;
+    refl::phase_in_pattern(1, 1).NREF_PH = 3;
+    refl::phase_in_pattern(2, 1).NREF_PH = 0;
+    refl::phase_in_pattern(3, 1).NREF_PH = 3;
     const float x[] = {10.0f, 30.0f, 50.0f, 20.0f, 40.0f, 60.0f};
     for (int n = 0; n < 6; ++n)
         put(n, x[n], n + 1);
@@ -92,8 +92,8 @@ TEST_F(Sort_Reflections_Test, AllPhasesInterleaveAndAnEmptyPhaseIsUntouched) {
 
 TEST_F(Sort_Reflections_Test, SortsOnlyThePhaseRangeAfterTheEarlierPhases) {
     lkrn_engine_tables::Nph = 2;
-    rt::phase_in_pattern(1, 1).NREF_PH = 2;
-    rt::phase_in_pattern(2, 1).NREF_PH = 3;
+    refl::phase_in_pattern(1, 1).NREF_PH = 2;
+    refl::phase_in_pattern(2, 1).NREF_PH = 3;
     const float x[] = {9.0f, 1.0f, 7.0f, 3.0f, 5.0f};
     for (int n = 0; n < 5; ++n)
         put(n, x[n], n + 1);
@@ -103,7 +103,7 @@ TEST_F(Sort_Reflections_Test, SortsOnlyThePhaseRangeAfterTheEarlierPhases) {
 
 TEST_F(Sort_Reflections_Test, PassLimitAndUndefinedPositionsFollowTheTranspositions) {
     // Reversed list, one pass: odd stage then even stage only.
-    rt::phase_in_pattern(1, 1).NREF_PH = 4;
+    refl::phase_in_pattern(1, 1).NREF_PH = 4;
     for (int n = 0; n < 4; ++n)
         put(n, static_cast<float>(4 - n), n + 1);
     Sort_Reflections(1, 1, 1);

@@ -14,8 +14,8 @@
 
 namespace {
 
-namespace as = lkrn_anomalous_simulated;
-namespace pp = lkrn_phase_profile;
+namespace asim = lkrn_anomalous_simulated;
+namespace pprof = lkrn_phase_profile;
 namespace t = lkrn_engine_tables;
 namespace fs = std::filesystem;
 using lkrn_test::gaussian;
@@ -34,7 +34,7 @@ protected:
     }
     static std::vector<float> profile(int p, int q) {
         std::vector<float> r(200, -1.0f);
-        as::Nonresonant_Profile(p, q, r);
+        asim::Nonresonant_Profile(p, q, r);
         return r;
     }
     Plot_Scenario sc;
@@ -77,13 +77,14 @@ TEST_F(AnomalousSimulated, RangeAsymmetryAndLimits) {
     // Code 11: on the right the range uses the right-hand width, the shape H.
     t::Phase_Pattern[0][0].Npr = 11;
     ra.HALFL(0, 0) = 0.3f;
-    const float right = pp::reflection_contribution(1, 1, 1, 30.4f, 1.0f, pp::Rules::Anomalous);
+    const float right =
+        pprof::reflection_contribution(1, 1, 1, 30.4f, 1.0f, pprof::Rules::Anomalous);
     lkrn_peak_shape::Current_Peak.DELTA = 0.4f;
     const float shape = lkrn_peak_shape::Peak_Shape(1, 11, 16.0f, 30.0f);
     EXPECT_GT(right, 0.0f);
     EXPECT_NEAR(right / shape, 1.0f, 1e-3f); // X of the float distance, 15.99997
 
-    EXPECT_EQ(pp::reflection_contribution(1, 1, 1, 29.6f, 1.0f, pp::Rules::Anomalous), 0.0f);
+    EXPECT_EQ(pprof::reflection_contribution(1, 1, 1, 29.6f, 1.0f, pprof::Rules::Anomalous), 0.0f);
 
     // Asymmetry: at T0 = 90 the 1/tan 2theta terms vanish; a <= 0 becomes 1e-4.
     t::Phase_Pattern[0][0].Npr = 0;
@@ -101,9 +102,11 @@ TEST_F(AnomalousSimulated, RangeAsymmetryAndLimits) {
         pt.value(1, 36, 1) = c.p36;
         const float x = c.T0 + 0.03f;
         t::AsyLim[0] = 0.0f;
-        const float plain = pp::reflection_contribution(1, 1, 1, x, 1.0f, pp::Rules::Anomalous);
+        const float plain =
+            pprof::reflection_contribution(1, 1, 1, x, 1.0f, pprof::Rules::Anomalous);
         t::AsyLim[0] = 180.0f;
-        const float asym = pp::reflection_contribution(1, 1, 1, x, 1.0f, pp::Rules::Anomalous);
+        const float asym =
+            pprof::reflection_contribution(1, 1, 1, x, 1.0f, pprof::Rules::Anomalous);
         if (c.ratio > 0.0f)
             EXPECT_NEAR(asym / plain, c.ratio, 1e-6f * c.ratio) << c.T0;
         else
@@ -134,7 +137,7 @@ TEST_F(AnomalousSimulated, FilesReadBackAndRepeat) {
     for (int i = 0; i < 200; ++i)
         pa.Y(i, 1) = pa.YC(i, 1) + 20.0f + (i == 50 ? 10.0f : 0.0f);
     t::Title = "COMMRun";
-    as::Write_Anomalous_Simulated_Difference_Patterns(2, 1, 200);
+    asim::Write_Anomalous_Simulated_Difference_Patterns(2, 1, 200);
     ASSERT_TRUE(fs::exists("an_21.prf"));
     ASSERT_TRUE(fs::exists("an_21.cgf"));
     const auto lines = sc.file_lines("an_21.prf");
@@ -151,7 +154,7 @@ TEST_F(AnomalousSimulated, FilesReadBackAndRepeat) {
     const auto dcal = read_values(lines, at, 200, "(8(f7.3,1x))");
     // The calculated difference: s (YC - non-resonant profile), s = 100 / w.
     std::vector<float> r(200);
-    as::Nonresonant_Profile(2, 1, r);
+    asim::Nonresonant_Profile(2, 1, r);
     float w = 0.0f;
     for (int i = 0; i < 200; ++i)
         w = std::max(w, pa.Y(i, 1) - 20.0f);
@@ -165,7 +168,7 @@ TEST_F(AnomalousSimulated, FilesReadBackAndRepeat) {
     (void)dobs;
 
     const std::string first = sc.file_text("an_21.prf") + sc.file_text("an_21.cgf");
-    as::Write_Anomalous_Simulated_Difference_Patterns(2, 1, 200);
+    asim::Write_Anomalous_Simulated_Difference_Patterns(2, 1, 200);
     EXPECT_EQ(sc.file_text("an_21.prf") + sc.file_text("an_21.cgf"), first);
 }
 
@@ -180,7 +183,7 @@ TEST_F(AnomalousSimulated, NoiseIsPoissonOfTheMean) {
         pa.BK(i, 1) = 50.0f;
         pa.Y(i, 1) = 50.0f + (i == 0 ? 100.0f : 0.0f); // w = 100, s = 1
     }
-    as::Write_Anomalous_Simulated_Difference_Patterns(2, 1, n);
+    asim::Write_Anomalous_Simulated_Difference_Patterns(2, 1, n);
     const auto lines = sc.file_lines("an_21.prf");
     std::size_t at = 5;
     const auto dobs = read_values(lines, at, n, "(8(f7.3,1x))");
@@ -202,7 +205,7 @@ TEST_F(AnomalousSimulated, NoiseIsPoissonOfTheMean) {
 
 TEST_F(AnomalousSimulated, NoPositiveObservationWritesNoFiles) {
     lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
-    as::Write_Anomalous_Simulated_Difference_Patterns(2, 1, 200); // Y = BK = 20 everywhere
+    asim::Write_Anomalous_Simulated_Difference_Patterns(2, 1, 200); // Y = BK = 20 everywhere
     EXPECT_FALSE(fs::exists("an_21.prf"));
     EXPECT_FALSE(fs::exists("an_21.cgf"));
     const std::string why = " not written: the resonant pattern has no positive intensity above "

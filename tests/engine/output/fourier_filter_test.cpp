@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace ff = lkrn_fourier_filter;
+namespace ffil = lkrn_fourier_filter;
 namespace t = lkrn_engine_tables;
 
 // The data of scripts/fixtures/make_fourier_filter_fixture.py.
@@ -36,7 +36,7 @@ std::vector<float> lcg_data(int n) {
 
 std::string stop_of(std::vector<float> &y, int n, float pts, int L) {
     try {
-        ff::Fourier_Filter_Background(y, n, pts, 0, L);
+        ffil::Fourier_Filter_Background(y, n, pts, 0, L);
     } catch (const lkrn_runtime::Program_Stop &s) {
         return s.what();
     }
@@ -57,7 +57,7 @@ TEST(Fourier_Filter, EqualsTheNumpyWindowedTransform) {
     std::vector<float> y(432, 0.0f);
     const auto data = lcg_data(100);
     std::copy(data.begin(), data.end(), y.begin());
-    ff::Fourier_Filter_Background(y, 200, 8.0f, 0, 432);
+    ffil::Fourier_Filter_Background(y, 200, 8.0f, 0, 432);
     const double scale = *std::max_element(ref.begin(), ref.end());
     for (std::size_t i = 0; i < 128; ++i)
         EXPECT_NEAR(y[i], ref[i], 1e-5 * scale) << i;
@@ -72,7 +72,7 @@ TEST(Fourier_Filter, WindowEdgesAndNyquistTerm) {
     const auto data = lcg_data(20);
     std::vector<float> y(64, 0.0f);
     std::copy(data.begin(), data.end(), y.begin());
-    ff::Fourier_Filter_Background(y, 40, 0.0f, 0, 64);
+    ffil::Fourier_Filter_Background(y, 40, 0.0f, 0, 64);
     for (std::size_t i = 0; i < 20; ++i)
         EXPECT_NEAR(2.0f * y[i], data[i], 1e-5f * data[i]) << i;
     struct Case {
@@ -83,7 +83,7 @@ TEST(Fourier_Filter, WindowEdgesAndNyquistTerm) {
         std::vector<float> a(16, 0.0f);
         for (std::size_t i = 0; i < 8; ++i)
             a[i] = i % 2 == 0 ? 1.0f : -1.0f;
-        ff::Fourier_Filter_Background(a, 8, c.pts, 0, 16);
+        ffil::Fourier_Filter_Background(a, 8, c.pts, 0, 16);
         const float biggest = std::fabs(*std::max_element(
             a.begin(), a.end(), [](float p, float q) { return std::fabs(p) < std::fabs(q); }));
         if (c.vanishes)

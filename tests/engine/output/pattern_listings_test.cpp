@@ -21,7 +21,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace pl = lkrn_pattern_listings;
+namespace plist = lkrn_pattern_listings;
 
 std::vector<std::string> split(const std::string &text) {
     std::vector<std::string> v;
@@ -113,7 +113,7 @@ TEST_F(Pattern_Listings_Test, ConstantStepCalcFile) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.x2);
         t::Plot_Range[0] = {10.0f, c.x2};
-        pl::Write_Xy_Calc_File(1, c.ymax);
+        plist::Write_Xy_Calc_File(1, c.ymax);
         const auto lines = file_lines("scan007.calc");
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "! Calculated Pattern for scan007");
@@ -148,7 +148,7 @@ TEST_F(Pattern_Listings_Test, XydataCalcFile) {
     };
     for (const Case &c : cases) {
         t::Plot_Range[0] = {c.x1, c.x2};
-        pl::Write_Xy_Calc_File(1, 10.0f);
+        plist::Write_Xy_Calc_File(1, 10.0f);
         std::vector<std::string> expected = head;
         expected.insert(expected.end(), c.rows.begin(), c.rows.end());
         EXPECT_EQ(file_lines("scan007.calc"), expected);
@@ -193,7 +193,7 @@ TEST_F(Pattern_Listings_Test, ProfileListingPages) {
         lkrn_runtime::close_unit(7);
         lkrn_runtime::open_text_unit(7);
         points(c.n, 35.5f, 0.01f);
-        pl::Write_Profile_Listing(1);
+        plist::Write_Profile_Listing(1);
         const auto lines = split(lkrn_runtime::unit_text(7).value_or(""));
         ASSERT_EQ(lines.size(), c.shape.size());
         int page_base = 0, line_in_page = 0;
@@ -228,7 +228,7 @@ TEST_F(Pattern_Listings_Test, ProfileListingTitlesByDataKind) {
         lkrn_runtime::open_text_unit(7);
         t::Uni[0] = uni;
         points(250, 1000.0f, 10.0f);
-        pl::Write_Profile_Listing(1);
+        plist::Write_Profile_Listing(1);
         const auto lines = split(lkrn_runtime::unit_text(7).value_or(""));
         std::string titles = "1 ";
         for (int k = 0; k < 4; ++k)

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace pl = lkrn_pl_files;
+namespace plf = lkrn_pl_files;
 namespace t = lkrn_engine_tables;
 namespace fs = std::filesystem;
 using lkrn_test::Plot_Scenario;
@@ -33,14 +33,14 @@ TEST_F(PlFiles, Codes5And6LinesAndTicks) {
     pa.BK(0, 0) = 50.0f;
     lkrn_test::Prf_Scenario::reflections(
         1, {{1, 1, 2, 3, 1, 30.0f}, {2, 0, 0, 1, 1, 31.0f}, {3, -1, 0, 2, 1, 32.0f, 1.0f, 2}});
-    pl::Write_Pl_Files_Code5(1, 3, 40.0f, 1000.0f);
+    plf::Write_Pl_Files_Code5(1, 3, 40.0f, 1000.0f);
     EXPECT_EQ(sc.file_lines("run1.pl1"),
               std::vector<std::string>{"       30.2500     1000      990     -240       40"});
     EXPECT_EQ(sc.file_lines("run1.pl2"),
               (std::vector<std::string>{"       30.0000       0 (  1  2  3)   0",
                                         "       31.0000     -62 (  0  0  1)   0",
                                         "       32.0000    -124 ( -1  0  2)   2"}));
-    pl::Write_Pl_Files_Code6(1, 3, 40.0f, 1000.0f);
+    plf::Write_Pl_Files_Code6(1, 3, 40.0f, 1000.0f);
     const auto l6 = sc.file_lines("run1.pl2");
     ASSERT_EQ(l6.size(), 3u);
     EXPECT_EQ(l6[1].substr(14, 8), "     -62");
@@ -70,7 +70,7 @@ TEST_F(PlFiles, Code4ExcludedRegionInACopy) {
     t::Excluded_High[0][0] = 32.0f;
     lkrn_test::Prf_Scenario::reflections(
         1, {{1, 1, 0, 0, 1, 30.0f}, {1, 1, 1, 0, 1, 31.0f}, {5, 2, 0, 0, 1, 33.0f}});
-    pl::Write_Pl_Files_Code4(1, 3, 10.0f, 1000.0f);
+    plf::Write_Pl_Files_Code4(1, 3, 10.0f, 1000.0f);
     const auto lines = sc.file_lines("run1.pl1");
     ASSERT_EQ(lines.size(), 123u);
     // Points 81 (30.0) to 89 (32.0) go out as zeros; the marker lines follow
@@ -105,7 +105,7 @@ TEST_F(PlFiles, Code4MarkersOnceWithAFineStep) {
     t::Nex[0] = 1;
     t::Excluded_Low[0][0] = 29.5f;
     t::Excluded_High[0][0] = 30.5f;
-    pl::Write_Pl_Files_Code4(1, 0, 0.0f, 10.0f);
+    plf::Write_Pl_Files_Code4(1, 0, 0.0f, 10.0f);
     const auto lines = sc.file_lines("run1.pl1");
     EXPECT_EQ(lines.size(), 303u);
     EXPECT_TRUE(sc.file_lines("run1.pl2").empty());
@@ -113,14 +113,14 @@ TEST_F(PlFiles, Code4MarkersOnceWithAFineStep) {
 
 TEST_F(PlFiles, NamesAndTheEmptyRange) {
     sc.scan(1, 2, 10.0f, 0.1f);
-    pl::Write_Pl_Files_Code4(1, 0, 5.0f, 5.0f);
+    plf::Write_Pl_Files_Code4(1, 0, 5.0f, 5.0f);
     EXPECT_FALSE(fs::exists("run1.pl1"));
     EXPECT_FALSE(fs::exists("run1.pl2"));
     lkrn_run_dimensions::Run_Dimensions.NPATT = 12;
-    EXPECT_EQ(pl::detail::pl_file(12, ".pl1"), "run1_12.pl1");
-    EXPECT_EQ(pl::detail::pl_file(3, ".pl2"), "run1_3.pl2");
+    EXPECT_EQ(plf::detail::pl_file(12, ".pl1"), "run1_12.pl1");
+    EXPECT_EQ(plf::detail::pl_file(3, ".pl2"), "run1_3.pl2");
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
-    EXPECT_EQ(pl::detail::pl_file(1, ".pl1"), "run1.pl1");
+    EXPECT_EQ(plf::detail::pl_file(1, ".pl1"), "run1.pl1");
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor;
 
 struct Lorentz_Case {
@@ -24,7 +24,7 @@ struct Lorentz_Case {
 class Lorentz_Test : public testing::TestWithParam<Lorentz_Case> {
 protected:
     void SetUp() override {
-        rt::Pattern_Working = {};
+        refl::Pattern_Working = {};
         t::Pattern_Globals.value(1, 9) = 2.0f; // s_b of a back-scattering bank
         t::Iabscor[0] = 0;
         t::PSD[0] = 0.0f;
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         Lorentz_Case{"energy_dispersive", 2, 0, 0, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 2.25f}));
 
 TEST(Lorentz_Correction, TableAtAPointAndPastTheLastEntry) {
-    rt::Pattern_Working = {};
-    auto &tab = rt::Pattern_Working[0].Correction;
+    refl::Pattern_Working = {};
+    auto &tab = refl::Pattern_Working[0].Correction;
     tab.n = 3;
     tab.x = {10.0f, 20.0f, 30.0f};
     tab.y = {1.0f, 2.0f, 4.0f};
@@ -96,14 +96,14 @@ TEST(Lorentz_Correction, TableAtAPointAndPastTheLastEntry) {
 }
 
 TEST(Lorentz_Layers, ThirdPhaseIsAttenuatedByTheTwoAbove) {
-    rt::Pattern_Working = {};
+    refl::Pattern_Working = {};
     t::Uni[0] = 0;
     t::Ilo[0] = 5;
     t::Job[0] = 1; // no polarisation: the layer factor alone
     t::Cor[0] = 0;
-    rt::phase_in_pattern(1, 1).Rmua = 0.1f;
-    rt::phase_in_pattern(2, 1).Rmua = 0.2f;
-    rt::phase_in_pattern(3, 1).Rmua = 0.3f;
+    refl::phase_in_pattern(1, 1).Rmua = 0.1f;
+    refl::phase_in_pattern(2, 1).Rmua = 0.2f;
+    refl::phase_in_pattern(3, 1).Rmua = 0.3f;
     t::Job[0] = 0;
     const float s = 0.5f, c = std::sqrt(0.75f);
     float L1 = 0, L3 = 0;

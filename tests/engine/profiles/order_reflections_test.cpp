@@ -16,7 +16,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_order_reflections::Order_Reflections;
 constexpr int R = 400; // MaxREFLX of the small run
 
@@ -53,7 +53,7 @@ protected:
     // Reflections of phase 1 at positions x with FWHM H.
     static void reflections(const std::vector<float> &x, float H) {
         auto &r = lkrn_work_arrays::Reflection_Arrays;
-        rt::phase_in_pattern(1, 1).NREF_PH = static_cast<int>(x.size());
+        refl::phase_in_pattern(1, 1).NREF_PH = static_cast<int>(x.size());
         for (std::size_t k = 0; k < x.size(); ++k) {
             r.IREFS(k, 0) = lkrn_packed_hkl::Pack_Hkl(1, 0, static_cast<int>(k), 1, 1);
             r.REFS(k, 0, 0) = H;

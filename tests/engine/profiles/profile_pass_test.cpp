@@ -17,7 +17,7 @@
 namespace {
 
 namespace wa = lkrn_work_arrays;
-namespace cs = lkrn_cycle_state;
+namespace cstate = lkrn_cycle_state;
 using lkrn_profile_pass::Profile_Pass;
 using lkrn_profile_pass::Profile_Routines;
 
@@ -71,8 +71,8 @@ TEST_F(Profile_Pass_Test, ReflectionsPreparedOnceBeforeTheirFirstPoint) {
     pass();
     EXPECT_EQ(calls, (std::vector<std::string>{"R 1", "R 2", "Y 1 1-2", "Y 2 1-2", "R 3", "R 4",
                                                "Y 3 2-4", "Y 4 3-3", "R 5", "R 6", "Y 5 4-6"}));
-    EXPECT_EQ(cs::Points_Used[0], 5);
-    EXPECT_EQ(cs::Points_Bragg[0], 5);
+    EXPECT_EQ(cstate::Points_Used[0], 5);
+    EXPECT_EQ(cstate::Points_Bragg[0], 5);
 }
 
 // The packing first + MaxREFLX * last: 180005 is 5..9; MaxREFLX itself is an
@@ -83,8 +83,8 @@ TEST_F(Profile_Pass_Test, PointCodesDecodedAndExcludedPointsSkipped) {
     pass();
     EXPECT_EQ(calls, (std::vector<std::string>{"R 1", "R 2", "R 3", "R 4", "R 5", "R 6", "R 7",
                                                "R 8", "R 9", "Y 1 5-9", "Y 3 5-9"}));
-    EXPECT_EQ(cs::Points_Used[0], 3);
-    EXPECT_EQ(cs::Points_Bragg[0], 2);
+    EXPECT_EQ(cstate::Points_Used[0], 3);
+    EXPECT_EQ(cstate::Points_Bragg[0], 2);
     EXPECT_EQ(wa::Point_Arrays.YC(1, 0), 7.0f); // excluded point left alone
 }
 
@@ -94,8 +94,8 @@ TEST_F(Profile_Pass_Test, PointsWithoutReflections) {
     for (bool recalc : {true, false}) {
         SCOPED_TRACE(recalc);
         calls.clear();
-        cs::Points_Used[0] = cs::Points_Bragg[0] = 0;
-        cs::Bkg_Recalc[0] = recalc;
+        cstate::Points_Used[0] = cstate::Points_Bragg[0] = 0;
+        cstate::Bkg_Recalc[0] = recalc;
         points({0, code(1, 1), 20000 * 3, code(2, 0)});
         pass();
         if (recalc)
@@ -103,8 +103,8 @@ TEST_F(Profile_Pass_Test, PointsWithoutReflections) {
                                                        "Y 4 2-0"}));
         else
             EXPECT_EQ(calls, (std::vector<std::string>{"R 1", "Y 2 1-1"}));
-        EXPECT_EQ(cs::Points_Used[0], 4);
-        EXPECT_EQ(cs::Points_Bragg[0], 1);
+        EXPECT_EQ(cstate::Points_Used[0], 4);
+        EXPECT_EQ(cstate::Points_Bragg[0], 1);
         for (std::size_t i : {0u, 2u, 3u})
             EXPECT_EQ(wa::Point_Arrays.YC(i, 0), recalc ? 7.0f : 0.0f);
     }

@@ -29,7 +29,7 @@
 
 namespace et = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 using namespace lkrn_tof_peaks;
 
 namespace {
@@ -97,7 +97,7 @@ protected:
         et::Phase_Pattern[0][0].Contr = 1;
         et::Phase_Pattern[0][0].Npr = 9;
         et::Phase_Header[0].Jbt = 2;
-        auto &ip = rt::Irf_Parameters[0];
+        auto &ip = resol::Irf_Parameters[0];
         ip.Zero_i = -8.51764f;
         ip.Dtt1_i = 22600.24792f;
         ip.Dtt2_i = -0.90092f;
@@ -139,7 +139,7 @@ protected:
     void TearDown() override {
         lkrn_runtime::close_unit(7);
         wa::Deallocate_Work_Arrays();
-        rt::Reset_Resolution_Tables();
+        resol::Reset_Resolution_Tables();
         et::Phase_Header[0] = {};
         et::Phase_Pattern[0][0] = {};
         lkrn_run_globals::Refined_Parameter_Count = 0;
@@ -176,7 +176,7 @@ protected:
         const float d = ra.REFS(0, 3, 0);
         if (code() == 10)
             return ra.REFS(0, 1, 0);
-        return glob(1) + rt::Irf_Parameters[0].Zero_i + ra.REFS(0, 1, 0) +
+        return glob(1) + resol::Irf_Parameters[0].Zero_i + ra.REFS(0, 1, 0) +
                et::Dtt2_Effective[0] * d * d;
     }
     static float yc_at(float x) {
@@ -224,7 +224,7 @@ TEST_F(TofPeaks, ReflectionContributionIsTheProfileTerm) {
         {"9 with gamma", 9, [] { phase(48) = 20.0f; }},
         {"13", 13,
          [] {
-             auto &ip = rt::Irf_Parameters[0];
+             auto &ip = resol::Irf_Parameters[0];
              ip.Sig2_i = ip.Sig1_i = 0.0f;
              ip.Sig0_i = 162.30f;
              ip.Alpha0_i = ip.Alpha1_i = ip.Beta0_i = ip.Beta1_i = 0.0f;
@@ -279,7 +279,7 @@ TEST_F(TofPeaks, PseudoVoigtShapeWithGamma) {
 
 TEST_F(TofPeaks, IkedaCarpenterShape) {
     set_code(13);
-    auto &ip = rt::Irf_Parameters[0];
+    auto &ip = resol::Irf_Parameters[0];
     ip.Sig2_i = ip.Sig1_i = 0.0f;
     ip.Sig0_i = 162.30f;
     ip.Alpha0_i = ip.Alpha1_i = ip.Beta0_i = ip.Beta1_i = 0.0f;
@@ -308,7 +308,7 @@ TEST_F(TofPeaks, CrossoverAndPseudoVoigtCodes) {
     phase(35) = 8.0f;
     phase(60) = 12.0f;
     phase(61) = 9.0f;
-    auto &ip = rt::Irf_Parameters[0];
+    auto &ip = resol::Irf_Parameters[0];
     ip.Alpha0_i = ip.Alpha1_i = ip.Beta0_i = ip.Beta1_i = 0.0f;
     prepare();
     const auto &ra = wa::Reflection_Arrays;
@@ -334,7 +334,7 @@ TEST_F(TofPeaks, CrossoverAndPseudoVoigtCodes) {
 }
 
 TEST_F(TofPeaks, NegativeWidthsAreFixedAndListed) {
-    auto &ip = rt::Irf_Parameters[0];
+    auto &ip = resol::Irf_Parameters[0];
     ip.Sig2_i = ip.Sig1_i = 0.0f;
     ip.Sig0_i = -12.5f;
     phase(48) = -3.0f;
@@ -449,10 +449,10 @@ protected:
     // Values the set-up derives from refined ones.
     float dtt1_0 = 0, dtt2_0 = 0, dtt1t_0 = 0, dtt2t_0 = 0;
     void sync() {
-        et::Dtt1_Effective[0] = glob(2) + rt::Irf_Parameters[0].Dtt1_i;
-        et::Dtt2_Effective[0] = glob(3) + rt::Irf_Parameters[0].Dtt2_i;
-        et::Dtt1t_Effective[0] = glob(5) + rt::Irf_Parameters[0].Dtt1t_i;
-        et::Dtt2t_Effective[0] = glob(6) + rt::Irf_Parameters[0].Dtt2t_i;
+        et::Dtt1_Effective[0] = glob(2) + resol::Irf_Parameters[0].Dtt1_i;
+        et::Dtt2_Effective[0] = glob(3) + resol::Irf_Parameters[0].Dtt2_i;
+        et::Dtt1t_Effective[0] = glob(5) + resol::Irf_Parameters[0].Dtt1t_i;
+        et::Dtt2t_Effective[0] = glob(6) + resol::Irf_Parameters[0].Dtt2t_i;
     }
     // Parameters of every code; the d-dependent width terms stay 0 when the
     // metric rows are checked.
@@ -480,7 +480,7 @@ protected:
     }
     void setup_code(int c, float gamma0) {
         set_code(c);
-        auto &ip = rt::Irf_Parameters[0];
+        auto &ip = resol::Irf_Parameters[0];
         ip.Sig2_i = 0.0f;
         ip.Sig1_i = 0.0f;
         ip.Sig0_i = 1500.0f;

@@ -29,7 +29,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_generate_reflections::Generate_Reflections;
 using lkrn_packed_hkl::Unpack_Hkl;
 constexpr int R = 2000;
@@ -76,17 +76,17 @@ protected:
 
     static void phase(int ph, std::string_view symbol, lkrn_vec3::Vec3 cell,
                       lkrn_vec3::Vec3 angles = {90, 90, 90}) {
-        auto &s = rt::phase_symmetry(ph);
+        auto &s = refl::phase_symmetry(ph);
         s.SpaceGroup_Symbol = std::string(symbol);
         lkrn_crystallographic_symmetry::Set_SpaceGroup(symbol, s.SpG);
         lkrn_crystal_metrics::set_crystal_cell(cell, angles, s.Cell);
         t::Phase_Header[static_cast<std::size_t>(ph - 1)].Nat = 1;
-        rt::phase_in_pattern(ph, 1).Npr = 7;
+        refl::phase_in_pattern(ph, 1).Npr = 7;
         set_w(ph, 0.01f);
     }
     static void set_w(int ph, float w) {
         t::Phase_Param_Table.value(ph, 5, 1) = w;
-        rt::Pattern_Working[0].UVW = {{{0, 0, w}, {0, 0, w}}};
+        refl::Pattern_Working[0].UVW = {{{0, 0, w}, {0, 0, w}}};
     }
     static std::vector<Row> rows(int from, int count) {
         const auto &r = lkrn_work_arrays::Reflection_Arrays;
@@ -101,7 +101,7 @@ protected:
         }
         return v;
     }
-    static int count(int ph = 1) { return rt::phase_in_pattern(ph, 1).NREF_PH; }
+    static int count(int ph = 1) { return refl::phase_in_pattern(ph, 1).NREF_PH; }
     static std::string stop_text(int ph = 1) {
         try {
             Generate_Reflections(1, R, ph);
@@ -186,7 +186,7 @@ TEST_F(Generate_Test, SecondWavelengthStoresBothComponents) {
 TEST_F(Generate_Test, UserDminCapsTheAngleAndPrintsIt) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Lambda[0] = {1.54f, 0.0f};
-    rt::phase_in_pattern(1, 1).Dmin_User = 1.5f;
+    refl::phase_in_pattern(1, 1).Dmin_User = 1.5f;
     Generate_Reflections(1, R, 1);
     const std::string out = lkrn_test::unit_contents(7);
     EXPECT_NE(out.find("                                         2Theta(max) =    61.7722 "
@@ -199,8 +199,8 @@ TEST_F(Generate_Test, UserDminCapsTheAngleAndPrintsIt) {
 
 TEST_F(Generate_Test, LayeredPhaseKeepsMultiplesOfTheOrderOnTheStackingRow) {
     phase(1, "P 1", {3.0f, 3.0f, 4.0f});
-    rt::phase_symmetry(1).Layer_Axis = 3;
-    rt::phase_symmetry(1).Layer_Order = 3;
+    refl::phase_symmetry(1).Layer_Axis = 3;
+    refl::phase_symmetry(1).Layer_Order = 3;
     t::Thmin[0] = 5.0f;
     t::Thmax[0] = 80.0f;
     Generate_Reflections(1, R, 1);
@@ -237,7 +237,7 @@ TEST_F(Generate_Test, LayeredPhaseKeepsMultiplesOfTheOrderOnTheStackingRow) {
 
 TEST_F(Generate_Test, OnlySatellitesWithoutVectorsStoresNothing) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    rt::phase_in_pattern(1, 1).Irf = -1;
+    refl::phase_in_pattern(1, 1).Irf = -1;
     Generate_Reflections(1, R, 1);
     EXPECT_EQ(count(), 0);
 }
@@ -353,7 +353,7 @@ TEST_F(Generate_Test, ResolutionValuesOfGeneratedReflections) {
     lkrn_resolution_tables::Y_inst[0] = {0.01f, 0.01f};
     Generate_Reflections(1, R, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
-    ASSERT_GT(rt::phase_in_pattern(1, 1).NREF_PH, 3);
+    ASSERT_GT(refl::phase_in_pattern(1, 1).NREF_PH, 3);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(r.GGI(k, 0), 0.0025f);
         const double theta = 0.5 * r.REFS(k, 1, 0) * 3.14159265358979 / 180.0;
@@ -467,10 +467,10 @@ TEST_F(Generate_Test, MagneticPhaseInP1IsGeneratedWithTheCentrosymmetricGroup) {
     phase(1, "P 1", {5.0f, 6.0f, 7.0f});
     t::Phase_Header[0].Isy = 1;
     t::Phase_Header[0].Jbt = 1;
-    rt::phase_in_pattern(1, 1).Irf = 0;
+    refl::phase_in_pattern(1, 1).Irf = 0;
     t::Thmax[0] = 40.0f;
     Generate_Reflections(1, R, 1);
-    EXPECT_EQ(rt::phase_symmetry(1).SpaceGroup_Symbol, "P -1                ");
+    EXPECT_EQ(refl::phase_symmetry(1).SpaceGroup_Symbol, "P -1                ");
     const auto out = lines_of(lkrn_test::unit_contents(7));
     ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0], " => Laue symmetry -1 will be used to generate HKL for pattern#   1");
@@ -483,7 +483,7 @@ TEST_F(Generate_Test, MagneticPhaseInP1IsGeneratedWithTheCentrosymmetricGroup) {
 TEST_F(Generate_Test, MagneticOnlyPhaseUsesTheLatticeConditionsAlone) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Phase_Header[0].Jbt = 10;
-    rt::phase_symmetry(1).Magnetic_Only = true;
+    refl::phase_symmetry(1).Magnetic_Only = true;
     Generate_Reflections(1, R, 1);
     const auto out = lines_of(lkrn_test::unit_contents(7));
     ASSERT_GE(out.size(), 2u);
@@ -570,7 +570,7 @@ TEST_F(Generate_Test, StoredIndicesStayInsideTheirBytes) {
     t::Thmax[0] = 40.0f;
     Generate_Reflections(1, 20000, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
-    const auto &cell = rt::phase_symmetry(1).Cell;
+    const auto &cell = refl::phase_symmetry(1).Cell;
     int high = 0;
     ASSERT_GT(count(), 0);
     for (int n = 0; n < count(); ++n) {

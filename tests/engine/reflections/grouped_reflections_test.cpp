@@ -24,7 +24,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace gr = lkrn_grouped_reflections;
+namespace grr = lkrn_grouped_reflections;
 namespace g = lkrn_run_globals;
 
 std::vector<std::string> file_lines(const std::string &path) {
@@ -78,10 +78,10 @@ protected:
         g::Run_File_Names[0].clear();
     }
     // Reflection rows 1..n at the positions, width 0.1.
-    static std::vector<gr::Grouped_Entry> entries(const std::vector<float> &pos,
-                                                  const std::vector<float> &obs) {
+    static std::vector<grr::Grouped_Entry> entries(const std::vector<float> &pos,
+                                                   const std::vector<float> &obs) {
         auto &r = lkrn_work_arrays::Reflection_Arrays;
-        std::vector<gr::Grouped_Entry> v;
+        std::vector<grr::Grouped_Entry> v;
         for (std::size_t i = 0; i < pos.size(); ++i) {
             r.IREFS(i, 0) = lkrn_packed_hkl::Pack_Hkl(static_cast<int>(i) + 1, 1, 0, 1, 1);
             r.MLT(i, 0) = 6;
@@ -102,7 +102,7 @@ protected:
 TEST_F(Grouped_Test, IntegratedIntensityFileGroupsOverlaps) {
     t::Phase_Header[0].Jvi = 11;
     const auto list = entries({30.0f, 30.01f}, {100.0f, 50.0f});
-    gr::Write_Grouped_Reflections(list, 1, 1);
+    grr::Write_Grouped_Reflections(list, 1, 1);
     const auto f = file_lines((dir / "run1_cltr.int").string());
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[0], "! Phase No:   1 Test phase                      Overlapped reflections "
@@ -129,7 +129,7 @@ TEST_F(Grouped_Test, IntegratedIntensityFileGroupsOverlaps) {
 TEST_F(Grouped_Test, StructureSolutionFilesMarkTheFirstOfEachGroup) {
     t::Phase_Header[0].Jvi = -12;
     const auto list = entries({30.0f, 30.01f, 30.02f, 40.0f}, {100.0f, 50.0f, 25.0f, 10.0f});
-    gr::Write_Grouped_Reflections(list, 1, 1);
+    grr::Write_Grouped_Reflections(list, 1, 1);
     const auto pow = file_lines((dir / "run.pow").string());
     ASSERT_EQ(pow.size(), 4u);
     const std::vector<std::pair<int, int>> gc{{1, 3}, {0, 3}, {0, 3}, {1, 1}};
@@ -163,7 +163,7 @@ TEST_F(Grouped_Test, RunningGroupNumbersAndNamesOfSeveralWriters) {
     t::Phase_Header[0].Jvi = 12;
     t::Phase_Header[1].Jvi = 12;
     const auto list = entries({30.0f, 30.01f, 40.0f}, {100.0f, 50.0f, 10.0f});
-    gr::Write_Grouped_Reflections(list, 1, 1);
+    grr::Write_Grouped_Reflections(list, 1, 1);
     const auto pow = file_lines((dir / "run1.pow").string());
     ASSERT_EQ(pow.size(), 3u);
     EXPECT_TRUE(std::filesystem::exists(dir / "run1.cdr"));
@@ -179,7 +179,7 @@ TEST_F(Grouped_Test, TimeOfFlightLinesInReverse) {
     t::Uni[0] = 1;
     auto list = entries({3000.0f, 3000.01f, 3000.02f, 4000.0f}, {100.0f, 50.0f, 25.0f, 0.0f});
     list[3].sigma = 0.0f;
-    gr::Write_Grouped_Reflections(list, 1, 1);
+    grr::Write_Grouped_Reflections(list, 1, 1);
     const auto f = file_lines((dir / "run1_cltr.int").string());
     ASSERT_EQ(f.size(), 8u);
     std::vector<int> order;

@@ -30,7 +30,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace it = lkrn_integrated_tables;
 namespace wa = lkrn_work_arrays;
 using lkrn_integrated_intensity_file::Read_Integrated_Intensities;
@@ -67,7 +67,7 @@ protected:
             t::Phase_Header[ph] = {};
             t::Phase_Pattern[ph][0] = {};
             t::Phase_Symmetry[ph].MagMat = 0;
-            rt::Phase_Pattern[ph][0] = {};
+            refl::Phase_Pattern[ph][0] = {};
             phase(ph + 1, "F m -3 m", 5.641087f);
         }
         t::N_Sigma[0][0] = t::N_Sigma[0][1] = 0.0f;
@@ -87,7 +87,7 @@ protected:
         wa::Point_Arrays.IWW.release();
     }
     static void phase(int ph, const char *group, float a) {
-        auto &s = rt::phase_symmetry(ph);
+        auto &s = refl::phase_symmetry(ph);
         s = {};
         lkrn_crystallographic_symmetry::Set_SpaceGroup(group, s.SpG);
         lkrn_crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90}, s.Cell);

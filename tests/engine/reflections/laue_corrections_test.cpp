@@ -18,7 +18,7 @@ namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 namespace lt = lkrn_laue_tables;
 namespace rs = lkrn_results_state;
-namespace lc = lkrn_laue_corrections;
+namespace lcor = lkrn_laue_corrections;
 using lkrn_vec3::Vec3;
 
 class Laue_Corrections_Test : public lkrn_test::Laue_Fixture {
@@ -38,7 +38,7 @@ protected:
                       float F2 = 50.0f) {
         for (int j = 0; j < NPar; ++j)
             wa::Work_Arrays.DERIV(static_cast<std::size_t>(j)) = 0.0f;
-        lc::Laue_Corrections(1, E, 1, v, stl, lambda, F2, 1);
+        lcor::Laue_Corrections(1, E, 1, v, stl, lambda, F2, 1);
         return wa::Reflection_Arrays.CORR(row(E), 0);
     }
     static float &phase_slot(int s) { return t::Phase_Param_Table.value(1, s, 1); }
@@ -239,7 +239,7 @@ TEST(Laue_Curve, ChebyshevDifferencesAgreeWithNumpy) {
     };
     for (const Row &r : rows) {
         std::array<float, 6> t{};
-        lc::Chebyshev_Differences(r.x, 0.2f, 6, t);
+        lcor::Chebyshev_Differences(r.x, 0.2f, 6, t);
         for (std::size_t i = 0; i < 6; ++i)
             EXPECT_NEAR(t[i], r.t[i], 2e-5f * std::max(1.0f, std::fabs(r.t[i]))) << r.x << " " << i;
     }
@@ -263,11 +263,11 @@ TEST(Laue_Curve, CurveAndSeriesOverTheBand) {
     for (const Case &k : cases) {
         float v = 0;
         std::array<float, 2> d{};
-        lc::Laue_Norm_Curve(1, k.lambda, 2, c, v, d.data());
+        lcor::Laue_Norm_Curve(1, k.lambda, 2, c, v, d.data());
         EXPECT_NEAR(v, k.curve, 1e-5f) << k.lambda;
         EXPECT_NEAR(d[0], k.dcurve[0], 1e-5f);
         EXPECT_NEAR(d[1], k.dcurve[1], 1e-5f);
-        lc::Laue_Norm_Poly(1, k.lambda, 2, c, v, d.data());
+        lcor::Laue_Norm_Poly(1, k.lambda, 2, c, v, d.data());
         EXPECT_NEAR(v, k.poly, 1e-5f);
         EXPECT_NEAR(d[0], k.dpoly[0], 1e-5f);
         EXPECT_NEAR(d[1], k.dpoly[1], 1e-5f);
@@ -275,9 +275,9 @@ TEST(Laue_Curve, CurveAndSeriesOverTheBand) {
     // n = 0: 1 and 0, the derivatives untouched.
     float v = 7;
     std::array<float, 2> d{9, 9};
-    lc::Laue_Norm_Curve(1, 2.6f, 0, c, v, d.data());
+    lcor::Laue_Norm_Curve(1, 2.6f, 0, c, v, d.data());
     EXPECT_EQ(v, 1.0f);
-    lc::Laue_Norm_Poly(1, 2.6f, 0, c, v, nullptr);
+    lcor::Laue_Norm_Poly(1, 2.6f, 0, c, v, nullptr);
     EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(d[0], 9.0f);
 }

@@ -20,7 +20,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 namespace it = lkrn_integrated_tables;
-namespace lr = lkrn_laue_rfactors;
+namespace lrf = lkrn_laue_rfactors;
 namespace rtm = lkrn_runtime;
 
 class Laue_Agreement : public lkrn_test::Laue_Fixture {
@@ -84,8 +84,8 @@ TEST_F(Laue_Agreement, FactorsAgreeWithNumpyAndAreReported) {
     observe(8, 1, 3, 3); // exactly Rmub * sigma: observed
     observe(8, 1, 50, 1, 0);
     observe(4, 1, 0.5f, 1);
-    lr::Rfactors_Integrated(1, 1, 2, 1);
-    const auto &a = lr::Last_Laue_Agreement();
+    lrf::Rfactors_Integrated(1, 1, 2, 1);
+    const auto &a = lrf::Last_Laue_Agreement();
     EXPECT_NEAR(a.RF2, 27.5362f, 1e-3f);
     EXPECT_NEAR(a.RF2w, 16.5675f, 1e-3f);
     EXPECT_NEAR(a.RF, 21.2092f, 1e-3f);
@@ -95,7 +95,7 @@ TEST_F(Laue_Agreement, FactorsAgreeWithNumpyAndAreReported) {
     EXPECT_FLOAT_EQ(t::R_Bragg[0][0], a.RF2);
     EXPECT_TRUE(listing().empty()); // mode 2 writes nothing
 
-    lr::Rfactors_Integrated(1, 1, 1, 1);
+    lrf::Rfactors_Integrated(1, 1, 1, 1);
     EXPECT_TRUE(listed(" => Phase:  1"));
     EXPECT_TRUE(listed(" =>    RF2 -factor :   27.5    "));
     EXPECT_TRUE(listed(" =>    Chi2(Intens):   13.0    "));
@@ -112,24 +112,24 @@ TEST_F(Laue_Agreement, FactorsAgreeWithNumpyAndAreReported) {
 
 TEST_F(Laue_Agreement, EmptyPhasesAndSatelliteFactors) {
     // No observation: every factor 0 and a warning, never a non-finite Chi2.
-    lr::Rfactors_Integrated(1, 1, 2, 1);
-    EXPECT_EQ(lr::Last_Laue_Agreement().Chi2, 0.0f);
-    EXPECT_EQ(lr::Last_Laue_Agreement().RF2w, 0.0f);
+    lrf::Rfactors_Integrated(1, 1, 2, 1);
+    EXPECT_EQ(lrf::Last_Laue_Agreement().Chi2, 0.0f);
+    EXPECT_EQ(lrf::Last_Laue_Agreement().RF2w, 0.0f);
     EXPECT_TRUE(said(" => WARNING: phase 1 of pattern 1 has no observed reflection: its agreement "
                      "factors are set to 0"));
     // As many observations as parameters: Chi2 0.
     observe(10, 1, 21, 1);
-    lr::Rfactors_Integrated(1, 1, 2, 1);
-    EXPECT_EQ(lr::Last_Laue_Agreement().Chi2, 0.0f);
-    EXPECT_GT(lr::Last_Laue_Agreement().RF2, 0.0f);
+    lrf::Rfactors_Integrated(1, 1, 2, 1);
+    EXPECT_EQ(lrf::Last_Laue_Agreement().Chi2, 0.0f);
+    EXPECT_GT(lrf::Last_Laue_Agreement().RF2, 0.0f);
     EXPECT_TRUE(said(" => WARNING: phase 1 of pattern 1 has no more observations than parameters: "
                      "its agreement factors are set to 0"));
     // A satellite whose SumF is exactly 1: no satellite factors.
     t::Phase_Header[0].Nvk = 1;
     observe(0.5f, 1, 1.0f, 0.5f, 1, 1);
     observe(10, 1, 25, 1);
-    lr::Rfactors_Integrated(1, 1, 2, 1);
-    const auto &a = lr::Last_Laue_Agreement();
+    lrf::Rfactors_Integrated(1, 1, 2, 1);
+    const auto &a = lrf::Last_Laue_Agreement();
     EXPECT_FLOAT_EQ(it::int_file(1, 1).Sat.SumF, 1.0f);
     EXPECT_EQ(a.RF2_Sat, 0.0f);
     EXPECT_EQ(a.RF_Sat, 0.0f);
@@ -141,8 +141,8 @@ TEST_F(Laue_Agreement, BadListTakesWhatLiesAboveSixTenthsOfTheLargest) {
     t::Phase_Param_Table.value(1, 1, 1) = 1.0f;
     for (float fobs : {110.0f, 107.0f, 106.0f, 92.0f, 102.0f})
         observe(100, 1, fobs, 2); // DIF/sig 5, 3.5, 3, -4, 1
-    lr::Rfactors_Integrated(1, 1, 1, 1);
-    EXPECT_FLOAT_EQ(lr::Last_Laue_Agreement().Max_Dif_Sig, 5.0f);
+    lrf::Rfactors_Integrated(1, 1, 1, 1);
+    EXPECT_FLOAT_EQ(lrf::Last_Laue_Agreement().Max_Dif_Sig, 5.0f);
     const auto bad = file_lines("laue_bad_refl.hkl");
     ASSERT_EQ(bad.size(), 5u + 3u);
     EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
@@ -152,7 +152,7 @@ TEST_F(Laue_Agreement, BadListTakesWhatLiesAboveSixTenthsOfTheLargest) {
     // A simulation writes no list.
     std::remove("laue_bad_refl.hkl");
     t::Cry = 4;
-    lr::Rfactors_Integrated(1, 1, 1, 1);
+    lrf::Rfactors_Integrated(1, 1, 1, 1);
     EXPECT_TRUE(file_lines("laue_bad_refl.hkl").empty());
 }
 
@@ -170,7 +170,7 @@ TEST_F(Laue_Agreement, GroupsInTheListingsAndTheFourierFile) {
         rtm::open_unit(9, "laue.fou", {rtm::Status::Replace, rtm::Action::Write});
         rtm::close_unit(7);
         rtm::open_unit(7, "listing.out", {rtm::Status::Replace, rtm::Action::Write});
-        lr::Rfactors_Integrated(1, 1, 1, 1);
+        lrf::Rfactors_Integrated(1, 1, 1, 1);
         rtm::flush_unit(9);
         const auto fl = file_lines("laue.fou");
         if (fou == 6) {
@@ -204,7 +204,7 @@ TEST_F(Laue_Agreement, GroupsInTheListingsAndTheFourierFile) {
     t::Fou[0] = 4;
     rtm::close_unit(9);
     rtm::open_unit(9, "laue.fou", {rtm::Status::Replace, rtm::Action::Write});
-    lr::Rfactors_Integrated(1, 1, 1, 1);
+    lrf::Rfactors_Integrated(1, 1, 1, 1);
     rtm::flush_unit(9);
     const auto f4 = file_lines("laue.fou");
     ASSERT_EQ(f4.size(), 4u);
@@ -219,7 +219,7 @@ TEST_F(Laue_Agreement, DataTypeOneWritesTheClosingReflectionOnTwoLines) {
     t::Itypdata[0][0] = 1;
     observe(4, 1, -1, 1);  // member
     observe(16, 1, 24, 2); // closes: G = 20, DIF/sig 2
-    lr::Rfactors_Integrated(1, 1, 1, 1);
+    lrf::Rfactors_Integrated(1, 1, 1, 1);
     t::Itypdata[0][0] = 0;
     rtm::flush_unit(7);
     const auto out = listing();
@@ -268,7 +268,7 @@ TEST_F(Laue_Agreement, FourierFileOfFouFiveIsMergedAfterTheLastPhase) {
         t::Phase_Pattern[1][0].Contr = 0;
         rtm::close_unit(9);
         rtm::open_unit(9, "laue.fou", {rtm::Status::Replace, rtm::Action::ReadWrite});
-        lr::Rfactors_Integrated(1, 1, 1, 1);
+        lrf::Rfactors_Integrated(1, 1, 1, 1);
         rtm::close_unit(9);
         const auto fou = file_lines("laue.fou");
         EXPECT_EQ(!file_lines("laue.mrg").empty(), c.merged);
@@ -299,7 +299,7 @@ TEST_F(Laue_Agreement, MagneticMergeOnlyForMagneticPhaseTypes) {
         SCOPED_TRACE(jbt);
         std::remove("laue_1_1.mrg");
         t::Phase_Header[0].Jbt = jbt;
-        lr::Rfactors_Integrated(1, 1, 1, 1);
+        lrf::Rfactors_Integrated(1, 1, 1, 1);
         rtm::close_unit(lkrn_merge_equivalents::Merged_Int_Unit);
         const bool magnetic = jbt == 1 || jbt == -5;
         EXPECT_EQ(!file_lines("laue_1_1.mrg").empty(), magnetic);
@@ -329,8 +329,8 @@ TEST_F(Laue_Agreement, LivePlotGetsTheObservedReflections) {
     t::Ls2[0] = 4;
     t::Ipr[0] = 0;
     t::Plot_Pattern = 1;
-    lr::Rfactors_Integrated(1, 1, 2, 7);
-    lr::Rfactors_Integrated(1, 1, 1, 8);
+    lrf::Rfactors_Integrated(1, 1, 2, 7);
+    lrf::Rfactors_Integrated(1, 1, 1, 8);
     EXPECT_EQ(calls, (std::vector<int>{7, 8}));
     EXPECT_EQ(lkrn_run_dimensions::Run_Dimensions.NPTS[0], 2);
     EXPECT_FLOAT_EQ(pa.Y(0, 0), 24.0f);
@@ -343,7 +343,7 @@ TEST_F(Laue_Agreement, LivePlotGetsTheObservedReflections) {
         t::Ls2[0] = ls2;
         t::Ipr[0] = ipr;
         t::Plot_Pattern = plot;
-        lr::Rfactors_Integrated(1, 1, 2, 9);
+        lrf::Rfactors_Integrated(1, 1, 2, 9);
     }
     EXPECT_EQ(calls.size(), 2u);
     t::Ls2[0] = 0;

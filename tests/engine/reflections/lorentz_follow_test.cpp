@@ -27,7 +27,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_generate_reflections::Generate_Reflections;
 constexpr int R = 2000;
 constexpr float A0 = 5.4309f, A1 = 5.4309f * 1.01f; // starting and refined cell
@@ -65,13 +65,13 @@ protected:
         lkrn_run_dimensions::Run_Dimensions.NPTS[0] = 2;
         p.TXV(0, 0) = 10.0f;
         p.TXV(1, 0) = 150.0f;
-        rt::phase_symmetry(1).SpaceGroup_Symbol = "F d -3 m";
-        lkrn_crystallographic_symmetry::Set_SpaceGroup("F d -3 m", rt::phase_symmetry(1).SpG);
+        refl::phase_symmetry(1).SpaceGroup_Symbol = "F d -3 m";
+        lkrn_crystallographic_symmetry::Set_SpaceGroup("F d -3 m", refl::phase_symmetry(1).SpG);
         t::Phase_Pattern[0][0].Contr = 1;
         t::Phase_Pattern[0][0].Npr = GetParam().npr;
-        rt::phase_in_pattern(1, 1).Npr = GetParam().npr;
+        refl::phase_in_pattern(1, 1).Npr = GetParam().npr;
         t::Phase_Param_Table.value(1, 5, 1) = 0.01f;
-        rt::Pattern_Working[0].UVW = {{{0, 0, 0.01f}, {0, 0, 0.01f}}};
+        refl::Pattern_Working[0].UVW = {{{0, 0, 0.01f}, {0, 0, 0.01f}}};
     }
     void TearDown() override {
         lkrn_test::remove_tabulated_f2();
@@ -80,11 +80,12 @@ protected:
 
     // Generates the list at cell a; the factors by packed code.
     static std::map<int, float> generate(float a) {
-        lkrn_crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90}, rt::phase_symmetry(1).Cell);
+        lkrn_crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90},
+                                               refl::phase_symmetry(1).Cell);
         Generate_Reflections(1, R, 1);
         std::map<int, float> f;
         const auto &r = lkrn_work_arrays::Reflection_Arrays;
-        for (int n = 0; n < rt::phase_in_pattern(1, 1).NREF_PH; ++n)
+        for (int n = 0; n < refl::phase_in_pattern(1, 1).NREF_PH; ++n)
             f[r.IREFS(static_cast<std::size_t>(n), 0)] = r.REFS(static_cast<std::size_t>(n), 2, 0);
         return f;
     }
@@ -95,7 +96,7 @@ protected:
 TEST_P(Lorentz_Follow, FactorAfterACellChangeIsTheGeneratorsAtTheNewCell) {
     const std::map<int, float> at_new = generate(A1);
     generate(A0);
-    const int n = rt::phase_in_pattern(1, 1).NREF_PH;
+    const int n = refl::phase_in_pattern(1, 1).NREF_PH;
     ASSERT_GT(n, 20);
     // The cycle's metric: the refined cell, 1 % larger.
     for (int s : {6, 7, 8})

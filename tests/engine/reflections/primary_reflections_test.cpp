@@ -26,7 +26,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 namespace wa = lkrn_work_arrays;
 using lkrn_primary_reflections::Generate_Primary_Reflections;
 
@@ -46,7 +46,7 @@ protected:
         for (int ph = 0; ph < 2; ++ph) {
             t::Phase_Header[ph] = {};
             t::Phase_Pattern[ph][0] = {};
-            rt::Phase_Pattern[ph][0] = {};
+            refl::Phase_Pattern[ph][0] = {};
             t::Lambda_Int[0][ph] = 0.71073f;
             phase(ph + 1, "F m -3 m", 5.641087f);
         }
@@ -65,7 +65,7 @@ protected:
             a->release();
     }
     static void phase(int ph, const char *group, float a) {
-        auto &s = rt::phase_symmetry(ph);
+        auto &s = refl::phase_symmetry(ph);
         s = {};
         s.SpaceGroup_Symbol = group;
         lkrn_crystallographic_symmetry::Set_SpaceGroup(group, s.SpG);
@@ -149,7 +149,7 @@ TEST_F(Primary, SatellitesKeptOncePerEquivalenceClass) {
     Generate_Primary_Reflections(MaxR, 1);
     auto &ra = wa::Reflection_Arrays;
     const int n = t::Nref_Int[0][0];
-    const auto &G = rt::phase_symmetry(1).SpG;
+    const auto &G = refl::phase_symmetry(1).SpG;
     std::vector<lkrn_vec3::Vec3> sat;
     for (int j = 1; j <= n; ++j) {
         const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(row(j), 0));

@@ -31,7 +31,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_reflection_tables;
+namespace refl = lkrn_reflection_tables;
 using lkrn_packed_hkl::Unpack_Hkl;
 using lkrn_read_reflection_list::Read_Reflection_List;
 constexpr int R = 400;
@@ -95,18 +95,18 @@ protected:
     }
 
     static void silicon(int ph) {
-        auto &s = rt::phase_symmetry(ph);
+        auto &s = refl::phase_symmetry(ph);
         s.SpaceGroup_Symbol = "F d -3 m";
         lkrn_crystallographic_symmetry::Set_SpaceGroup("F d -3 m", s.SpG);
         lkrn_crystal_metrics::set_crystal_cell({5.4309f, 5.4309f, 5.4309f}, {90, 90, 90}, s.Cell);
         t::Phase_Header[static_cast<std::size_t>(ph - 1)].Nat = 1;
-        auto &pp = rt::phase_in_pattern(ph, 1);
+        auto &pp = refl::phase_in_pattern(ph, 1);
         pp.Npr = 7;
         pp.Irf = 1;
         t::Phase_Param_Table.value(ph, 5, 1) = 0.01f;
-        rt::Pattern_Working[0].UVW = {{{0.002f, -0.003f, 0.01f}, {0.002f, -0.003f, 0.01f}}};
-        rt::Pattern_Working[0].Xp = 0.02f;
-        rt::Pattern_Working[0].Yp = 0.03f;
+        refl::Pattern_Working[0].UVW = {{{0.002f, -0.003f, 0.01f}, {0.002f, -0.003f, 0.01f}}};
+        refl::Pattern_Working[0].Xp = 0.02f;
+        refl::Pattern_Working[0].Yp = 0.03f;
     }
     std::string write(const std::string &name, const std::string &text) const {
         const auto path = (dir / name).string();
@@ -114,7 +114,7 @@ protected:
         return path;
     }
     static void use_file(int ph, const std::string &path) {
-        rt::Refl_File_Name[static_cast<std::size_t>(ph - 1)][0] = path;
+        refl::Refl_File_Name[static_cast<std::size_t>(ph - 1)][0] = path;
     }
     static std::string stop_text(int ph = 1) {
         try {
@@ -148,7 +148,7 @@ TEST_F(Read_List_Test, SiliconListStoresWhatTheGeneratorStores) {
     silicon(1);
     t::Phase_Param_Table.value(1, 33, 1) = 0.4f; // strain mixing
     lkrn_generate_reflections::Generate_Reflections(1, R, 1);
-    ASSERT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, 12);
+    ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 12);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     struct Row {
         Entry e;
@@ -166,12 +166,12 @@ TEST_F(Read_List_Test, SiliconListStoresWhatTheGeneratorStores) {
     };
     const auto generated = rows();
     lkrn_test::clear_all_arrays();
-    rt::phase_in_pattern(1, 1).NREF_PH = 0;
+    refl::phase_in_pattern(1, 1).NREF_PH = 0;
     lkrn_runtime::close_unit(7);
     lkrn_runtime::open_text_unit(7);
     use_file(1, si_file());
     Read_Reflection_List(1, R, 1);
-    ASSERT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, 12);
+    ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 12);
     const auto read = rows();
     std::vector<std::pair<std::array<int, 3>, int>> a, b;
     for (int n = 0; n < 12; ++n) {
@@ -230,7 +230,7 @@ TEST_F(Read_List_Test, HeaderAndPropagationVectors) {
     };
     for (const auto &c : cases) {
         lkrn_test::Captured_Messages.clear();
-        rt::phase_in_pattern(1, 1).NREF_PH = 0;
+        refl::phase_in_pattern(1, 1).NREF_PH = 0;
         use_file(1, write("k.hkl", head + c.vectors + "  1 1 1 0  8\n  1 1 1 1  8\n"));
         EXPECT_EQ(stop_text(), c.stop) << c.vectors;
         const auto &m = lkrn_test::Captured_Messages;
@@ -239,7 +239,7 @@ TEST_F(Read_List_Test, HeaderAndPropagationVectors) {
             EXPECT_EQ(m[m.size() - 2],
                       " => Header: " + lkrn_text::fit("header line ATZ: 12.5", 132));
         } else {
-            EXPECT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, c.count);
+            EXPECT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, c.count);
             const bool warned =
                 std::find(m.begin(), m.end(),
                           " Warning! difference between read and supplied K-vectors:") != m.end();
@@ -256,11 +256,11 @@ TEST_F(Read_List_Test, EntriesByPhaseComponentAndKind) {
     t::Nph = 9;
     t::Lambda[0] = {1.5406f, 1.5444f};
     t::Thmax[0] = 106.0f;
-    rt::phase_in_pattern(9, 1).Dmin_User = 0.9f;
+    refl::phase_in_pattern(9, 1).Dmin_User = 0.9f;
     use_file(9, write("p9.hkl", "title\nheader\n 1 1 1 8\n 4 4 0 12\n 5 5 5 8\n"));
     Read_Reflection_List(1, R, 9);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
-    ASSERT_EQ(rt::phase_in_pattern(9, 1).NREF_PH, 3);
+    ASSERT_EQ(refl::phase_in_pattern(9, 1).NREF_PH, 3);
     std::vector<std::tuple<int, int, int, int>> got;
     for (std::size_t n = 0; n < 3; ++n) {
         EXPECT_LT(r.IREFS(n, 0), 0);
@@ -296,12 +296,12 @@ TEST_F(Read_List_Test, StructureFactorsAndStartingIntensities) {
     p.BK(1, 0) = 20.0f;
     t::Constant_Step[0] = 0;
     for (int irf : {2, -2, 3, -3}) {
-        rt::phase_in_pattern(1, 1).Irf = irf;
-        rt::phase_in_pattern(1, 1).NREF_PH = 0;
+        refl::phase_in_pattern(1, 1).Irf = irf;
+        refl::phase_in_pattern(1, 1).NREF_PH = 0;
         use_file(1, write("f.hkl", std::abs(irf) == 2 ? "t\nh\n 1 1 1 8 3.5\n"
                                                       : "t\nh\n 1 1 1 8 3.5 -1.25\n"));
         Read_Reflection_List(1, R, 1);
-        ASSERT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, 1) << irf;
+        ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 1) << irf;
         const auto &r = lkrn_work_arrays::Reflection_Arrays;
         float L = 0;
         const float s2 = std::pow(std::sin(28.4426f / 2 * 3.14159265f / 180), 2);
@@ -318,12 +318,12 @@ TEST_F(Read_List_Test, StructureFactorsAndStartingIntensities) {
     // the reflection, no density below 1, multiplicity 8, scale 2.
     t::Phase_Header[0].Jbt = 2;
     t::Phase_Param_Table.value(1, 1, 1) = 2.0f;
-    rt::phase_in_pattern(1, 1).Irf = 1;
-    rt::phase_in_pattern(1, 1).NREF_PH = 0;
+    refl::phase_in_pattern(1, 1).Irf = 1;
+    refl::phase_in_pattern(1, 1).NREF_PH = 0;
     use_file(1, write("pm.hkl", "t\nh\n 1 1 1 8\n"));
     Read_Reflection_List(1, R, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
-    ASSERT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, 1);
+    ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 1);
     EXPECT_NEAR(r.FF(0, 0), 40.0f * r.REFS(0, 0, 0) / (8.0f * r.REFS(0, 2, 0) * 2.0f),
                 1e-5f * r.FF(0, 0));
 }
@@ -345,7 +345,7 @@ TEST_F(Read_List_Test, FailuresStopNamingTheFileAndLine) {
          " => Index outside -128..127 in the reflection file " + f + " at line 3"},
     };
     for (const auto &c : cases) {
-        rt::phase_in_pattern(1, 1).NREF_PH = 0;
+        refl::phase_in_pattern(1, 1).NREF_PH = 0;
         use_file(1, write("bad.hkl", c.text));
         EXPECT_EQ(stop_text(), c.stop_prefix) << c.text;
     }
@@ -367,12 +367,12 @@ TEST_F(Read_List_Test, FullListStopsWithTooManyReflections) {
 
 TEST_F(Read_List_Test, LayerOrderBelowOneIsOne) {
     silicon(1);
-    auto &s = rt::phase_symmetry(1);
+    auto &s = refl::phase_symmetry(1);
     s.Layer_Axis = 3;
     s.Layer_Order = 0;
     use_file(1, write("l.hkl", "t\nh\n 0 0 4 6\n"));
     Read_Reflection_List(1, R, 1);
-    ASSERT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, 1);
+    ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 1);
     float L = 0;
     const float s2 = std::pow(1.5406f / (2.0f * 5.4309f / 4.0f), 2);
     lorentz_factor(s2, L);
@@ -383,15 +383,15 @@ TEST_F(Read_List_Test, LayerOrderBelowOneIsOne) {
 // file: the widths, alpha and beta the reader stores are those the cycle's
 // reflection routine then computes for the same reflections.
 TEST_F(Read_List_Test, TimeOfFlightListStoresWhatTheCycleComputes) {
-    auto &s = rt::phase_symmetry(1);
+    auto &s = refl::phase_symmetry(1);
     lkrn_crystallographic_symmetry::Set_SpaceGroup("P m -3 m", s.SpG);
     lkrn_crystal_metrics::set_crystal_cell({4, 4, 4}, {90, 90, 90}, s.Cell);
     t::Phase_Header[0].Jbt = 2;
     t::Phase_Pattern[0][0].Contr = 1;
     t::Phase_Pattern[0][0].Npr = 9;
     t::Npr[0] = 9;
-    rt::phase_in_pattern(1, 1).Npr = 9;
-    rt::phase_in_pattern(1, 1).Irf = 1;
+    refl::phase_in_pattern(1, 1).Npr = 9;
+    refl::phase_in_pattern(1, 1).Irf = 1;
     t::Uni[0] = 1;
     t::Thmin[0] = 20000.0f;
     t::Thmax[0] = 60000.0f;
@@ -425,7 +425,7 @@ TEST_F(Read_List_Test, TimeOfFlightListStoresWhatTheCycleComputes) {
     slot(35) = 0.002f;
     use_file(1, write("tof.hkl", "t\nh\n 2 0 0 6\n 2 1 1 24\n 1 1 0 12\n"));
     Read_Reflection_List(1, R, 1);
-    ASSERT_EQ(rt::phase_in_pattern(1, 1).NREF_PH, 2); // (1 1 0) lies beyond Thmax
+    ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 2); // (1 1 0) lies beyond Thmax
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     for (std::size_t n = 0; n < 2; ++n) {
         const std::array<float, 6> read{r.REFS(n, 0, 0), r.REFS(n, 4, 0), r.REFS(n, 5, 0),

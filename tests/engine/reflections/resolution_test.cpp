@@ -22,7 +22,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace rt = lkrn_resolution_tables;
+namespace resol = lkrn_resolution_tables;
 namespace g = lkrn_run_globals;
 namespace io = lkrn_runtime;
 using namespace lkrn_resolution;
@@ -48,7 +48,7 @@ protected:
             }
         };
         lkrn_front_end::install_roles(roles);
-        rt::Reset_Resolution_Tables();
+        resol::Reset_Resolution_Tables();
         g::Open_Error_Flag = false;
         g::Open_Error_Message.clear();
         for (auto *a : {&t::Res, &t::Uni, &t::Job, &t::Ilo, &t::Npr})
@@ -63,7 +63,7 @@ protected:
     void TearDown() override {
         io::close_unit(13);
         // The resolution read here would otherwise reach the next test's reflections.
-        rt::Reset_Resolution_Tables();
+        resol::Reset_Resolution_Tables();
         lkrn_test::end_small_run();
     }
     // Pattern p reads file `name` holding `text` with the given Res and Uni.
@@ -121,26 +121,26 @@ TEST_F(Resolution, ConstantWavelengthKeywords) {
     slot(1, 17, 1) = 9.0f;
     Read_Resolution_File(1);
     EXPECT_FALSE(g::Open_Error_Flag);
-    EXPECT_EQ(rt::Irf_Title, "My instrument");
+    EXPECT_EQ(resol::Irf_Title, "My instrument");
     EXPECT_EQ(t::Job[0], 0); // "xray" turns 2 into 0
     EXPECT_FLOAT_EQ(t::Lambda[0][1], 1.544f);
     EXPECT_FLOAT_EQ(t::Lambda_Weight[0][1], 0.5f);
     EXPECT_FLOAT_EQ(t::Thmax[0], 120.0f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].TwoThetaBank, 90.0f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].TwoThetaBank, 90.0f);
     EXPECT_FLOAT_EQ(t::Cthm[0], 0.8f);
     EXPECT_EQ(t::Ilo[0], 3);
     EXPECT_FLOAT_EQ(t::Rpolarz[0], 0.85f);
     EXPECT_EQ(t::Npr[0], 7);
     EXPECT_FLOAT_EQ(slot(1, 17, 1), 9.0f); // PROF 7 leaves the shapes
-    const auto &gv = rt::Irf_Given[0];
+    const auto &gv = resol::Irf_Given[0];
     EXPECT_TRUE(gv.WAVE && gv.RANGE && gv.CTHM && gv.RPOLARZ && gv.ASYM);
     EXPECT_FALSE(gv.LIST_AB || gv.LIST_SG || gv.LIST_SHIFT);
-    EXPECT_FLOAT_EQ(rt::Irf_Table[0].S_L[0], 0.02f);
+    EXPECT_FLOAT_EQ(resol::Irf_Table[0].S_L[0], 0.02f);
     // One data line: column 2 is column 1.
-    EXPECT_FLOAT_EQ(rt::U_inst[0][0], 0.1f);
-    EXPECT_FLOAT_EQ(rt::U_inst[0][1], 0.1f);
-    EXPECT_FLOAT_EQ(rt::Z_inst[0][1], 0.06f);
-    EXPECT_FALSE(rt::Irf_Unit_Open);
+    EXPECT_FLOAT_EQ(resol::U_inst[0][0], 0.1f);
+    EXPECT_FLOAT_EQ(resol::U_inst[0][1], 0.1f);
+    EXPECT_FLOAT_EQ(resol::Z_inst[0][1], 0.06f);
+    EXPECT_FALSE(resol::Irf_Unit_Open);
     EXPECT_FALSE(io::unit_opened(13));
 }
 
@@ -179,7 +179,7 @@ TEST_F(Resolution, JobGeometryAndProfileWords) {
         EXPECT_EQ(t::Ilo[0], c.ilo);
         EXPECT_FLOAT_EQ(t::PSD[0], c.psd);
         EXPECT_FLOAT_EQ(t::Rpolarz[0], c.rpol);
-        EXPECT_EQ(rt::Irf_Given[0].RPOLARZ, c.rpol_given);
+        EXPECT_EQ(resol::Irf_Given[0].RPOLARZ, c.rpol_given);
     }
     // PROF with another code sets the shapes of every phase; a line with a
     // missing value is ignored.
@@ -198,7 +198,7 @@ TEST_F(Resolution, JobGeometryAndProfileWords) {
     Read_Resolution_File(1);
     EXPECT_EQ(t::Job[0], 1);
     EXPECT_FLOAT_EQ(t::Cthm[0], 0.0f);
-    EXPECT_TRUE(rt::Irf_Given[0].CTHM);
+    EXPECT_TRUE(resol::Irf_Given[0].CTHM);
 }
 
 // Patterns naming one file read consecutive sections; a single data line does
@@ -214,18 +214,18 @@ TEST_F(Resolution, SharedFileSections) {
     pattern(2, "shared.irf", 1);
     pattern(3, "other.irf", 1);
     Read_Resolution_File(1);
-    EXPECT_TRUE(rt::Irf_Unit_Open);
-    EXPECT_FLOAT_EQ(rt::U_inst[0][1], 1.0f);
+    EXPECT_TRUE(resol::Irf_Unit_Open);
+    EXPECT_FLOAT_EQ(resol::U_inst[0][1], 1.0f);
     Read_Resolution_File(2);
-    EXPECT_FALSE(rt::Irf_Unit_Open);
-    EXPECT_EQ(rt::Irf_Title, "Shared title");
-    EXPECT_TRUE(rt::Irf_Given[1].WAVE);
+    EXPECT_FALSE(resol::Irf_Unit_Open);
+    EXPECT_EQ(resol::Irf_Title, "Shared title");
+    EXPECT_TRUE(resol::Irf_Given[1].WAVE);
     EXPECT_FLOAT_EQ(t::Lambda[1][0], 1.0f);
-    EXPECT_FLOAT_EQ(rt::U_inst[1][0], 7.0f);
-    EXPECT_FLOAT_EQ(rt::U_inst[1][1], 13.0f);
+    EXPECT_FLOAT_EQ(resol::U_inst[1][0], 7.0f);
+    EXPECT_FLOAT_EQ(resol::U_inst[1][1], 13.0f);
     Read_Resolution_File(3);
-    EXPECT_EQ(rt::Irf_Title, "Other title");
-    EXPECT_FLOAT_EQ(rt::W_inst[2][1], 0.5f);
+    EXPECT_EQ(resol::Irf_Title, "Other title");
+    EXPECT_FLOAT_EQ(resol::W_inst[2][1], 0.5f);
 }
 
 TEST_F(Resolution, OpenFailures) {
@@ -245,17 +245,17 @@ TEST_F(Resolution, TableSections) {
                          "20 0.10 0.02 40\n0.20 0.04\n");
     pattern(1, "t4.irf", 4, 2);
     Read_Resolution_File(1);
-    const auto &tab = rt::Irf_Table[0];
+    const auto &tab = resol::Irf_Table[0];
     EXPECT_EQ(tab.N, 2);
     EXPECT_FLOAT_EQ(tab.x[1], 40.0f);
     EXPECT_FLOAT_EQ(tab.HL[1], 0.04f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Dtt1_i, 0.03f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Zero_i, 0.1f);
-    EXPECT_TRUE(rt::Irf_Given[0].WAVE);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt1_i, 0.03f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Zero_i, 0.1f);
+    EXPECT_TRUE(resol::Irf_Given[0].WAVE);
     write_file("t8.irf", "title\n1\n30 0.1 0.2 0.3 0.4\n");
     pattern(1, "t8.irf", 8);
     Read_Resolution_File(1);
-    EXPECT_FLOAT_EQ(rt::Irf_Table[0].D_L[0], 0.4f);
+    EXPECT_FLOAT_EQ(resol::Irf_Table[0].D_L[0], 0.4f);
     // Stops: a count outside the table, an unreadable count, entries cut short.
     struct Case {
         std::string text, stop;
@@ -301,7 +301,7 @@ TEST_F(Resolution, TimeOfFlightKeywords) {
     pattern(1, "tof.irf", 5, 1);
     t::Job[0] = -3;
     Read_Resolution_File(1);
-    const auto &ip = rt::Irf_Parameters[0];
+    const auto &ip = resol::Irf_Parameters[0];
     EXPECT_EQ(t::Job[0], -1);
     EXPECT_EQ(t::Npr[0], 9);
     EXPECT_FLOAT_EQ(ip.Dtt1_i, 6000.0f);
@@ -310,7 +310,7 @@ TEST_F(Resolution, TimeOfFlightKeywords) {
     EXPECT_FLOAT_EQ(ip.Tof_min_i, 1000.0f);
     EXPECT_FLOAT_EQ(ip.Tof_max_i, 20000.0f);
     EXPECT_FLOAT_EQ(t::Thmax[0], 20000.0f);
-    EXPECT_TRUE(rt::Irf_Given[0].RANGE);
+    EXPECT_TRUE(resol::Irf_Given[0].RANGE);
     EXPECT_FLOAT_EQ(ip.Zerot_i, 1.0f);
     EXPECT_FLOAT_EQ(ip.wcross_i, 5.0f);
     EXPECT_FLOAT_EQ(ip.TwoThetaBank, 90.0f);
@@ -322,19 +322,19 @@ TEST_F(Resolution, TimeOfFlightKeywords) {
     // Commas make one item: only Dtt1 and Dtt2.
     write_file("c.irf", "title\nD2TOF 6000.0,-1.2,3.5\nEND\n");
     pattern(1, "c.irf", 5, 1);
-    rt::Irf_Parameters[0] = {};
+    resol::Irf_Parameters[0] = {};
     Read_Resolution_File(1);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Dtt1_i, 6000.0f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Dtt2_i, -1.2f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Zero_i, 0.0f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt1_i, 6000.0f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt2_i, -1.2f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Zero_i, 0.0f);
     // Res 6: ZD2TOF without Dtt2; D2TOF makes the code 10.
     write_file("r6.irf", "title\nZD2TOF 1.5 5000 7\nD2TOF 1 2\nEND\n");
     pattern(1, "r6.irf", 6, 1);
-    rt::Irf_Parameters[0].Dtt2_i = 9.0f;
+    resol::Irf_Parameters[0].Dtt2_i = 9.0f;
     Read_Resolution_File(1);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Zero_i, 1.5f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Dtt1_i, 5000.0f);
-    EXPECT_FLOAT_EQ(rt::Irf_Parameters[0].Dtt2_i, 0.0f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Zero_i, 1.5f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt1_i, 5000.0f);
+    EXPECT_FLOAT_EQ(resol::Irf_Parameters[0].Dtt2_i, 0.0f);
     EXPECT_EQ(t::Npr[0], 10);
 }
 
@@ -346,20 +346,20 @@ TEST_F(Resolution, LookupLists) {
                         "2.0 20 2 0.2 0.02 5.0\n"
                         "END\n");
     pattern(1, "l.irf", 5, 1);
-    rt::Irf_Debug_Unit = 31;
+    resol::Irf_Debug_Unit = 31;
     io::open_text_unit(31);
     Read_Resolution_File(1);
-    const auto &tab = rt::Irf_Table[0];
+    const auto &tab = resol::Irf_Table[0];
     EXPECT_EQ(tab.N, 2);
     EXPECT_FLOAT_EQ(tab.shift[1], 5.0f);
     EXPECT_FLOAT_EQ(tab.beta[1], 0.02f);
-    const auto &gv = rt::Irf_Given[0];
+    const auto &gv = resol::Irf_Given[0];
     EXPECT_TRUE(gv.LIST_AB && gv.LIST_SG && gv.LIST_SHIFT);
     EXPECT_EQ(io::unit_text(31).value_or(""), "LIST_SIG_GAM_ALF_BET_SHIFT 2\n"
                                               "       1  1.0 10 1 0.1 0.01 2.5\n"
                                               "       2  2.0 20 2 0.2 0.02 5.0\n");
     io::close_unit(31);
-    rt::Irf_Debug_Unit = 0;
+    resol::Irf_Debug_Unit = 0;
     // Free-format lists run over lines; a failed one flags nothing.
     write_file("f.irf", "title\n"
                         "LISTALFBET 3\n1 0.1 0.01 2 0.2\n0.02 3 0.3 0.03\n"
@@ -368,11 +368,11 @@ TEST_F(Resolution, LookupLists) {
                         "END\n");
     pattern(1, "f.irf", 5, 1);
     Read_Resolution_File(1);
-    EXPECT_TRUE(rt::Irf_Given[0].LIST_AB);
-    EXPECT_FALSE(rt::Irf_Given[0].LIST_SG);
-    EXPECT_TRUE(rt::Irf_Given[0].LIST_SHIFT);
-    EXPECT_FLOAT_EQ(rt::Irf_Table[0].beta[2], 0.03f);
-    EXPECT_FLOAT_EQ(rt::Irf_Table[0].shift[1], 6.0f);
+    EXPECT_TRUE(resol::Irf_Given[0].LIST_AB);
+    EXPECT_FALSE(resol::Irf_Given[0].LIST_SG);
+    EXPECT_TRUE(resol::Irf_Given[0].LIST_SHIFT);
+    EXPECT_FLOAT_EQ(resol::Irf_Table[0].beta[2], 0.03f);
+    EXPECT_FLOAT_EQ(resol::Irf_Table[0].shift[1], 6.0f);
     EXPECT_FALSE(g::Open_Error_Flag);
     // A one-line-per-entry list that ends early stops the run.
     struct Case {
@@ -400,34 +400,34 @@ TEST_F(Resolution, LookupLists) {
 TEST_F(Resolution, ConstantWavelengthValues) {
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     t::Res[0] = 1;
-    rt::W_inst[0] = {0.0025f, 0.0025f};
+    resol::W_inst[0] = {0.0025f, 0.0025f};
     Resolution_Values_CW(1, 1, 1, 30.0f, 0.07f, 0.27f, 0.96f);
     EXPECT_FLOAT_EQ(ra.GGI(0, 0), 0.0025f);
     EXPECT_FLOAT_EQ(ra.CCI(0, 0), 0.0f);
     // Component 2 reads column 2.
-    rt::U_inst[0] = {0.0f, 1.0f};
+    resol::U_inst[0] = {0.0f, 1.0f};
     Resolution_Values_CW(1, 2, 2, 30.0f, 0.25f, 0.5f, 0.9f);
     EXPECT_FLOAT_EQ(ra.GGI(1, 0), 0.25f + 0.0025f);
-    rt::U_inst[0] = {0.0f, 0.0f};
+    resol::U_inst[0] = {0.0f, 0.0f};
     // Res 2 and 3: polynomials in s; asymmetry from the ASYM line.
-    rt::X_inst[0] = {0.01f, 0.01f};
-    rt::Y_inst[0] = {0.1f, 0.1f};
-    rt::Irf_Given[0].ASYM = true;
-    rt::Irf_Table[0].S_L[0] = 0.03f;
-    rt::Irf_Table[0].D_L[0] = 0.02f;
+    resol::X_inst[0] = {0.01f, 0.01f};
+    resol::Y_inst[0] = {0.1f, 0.1f};
+    resol::Irf_Given[0].ASYM = true;
+    resol::Irf_Table[0].S_L[0] = 0.03f;
+    resol::Irf_Table[0].D_L[0] = 0.02f;
     t::Res[0] = 3;
-    rt::V_inst[0] = {0.001f, 0.001f};
+    resol::V_inst[0] = {0.001f, 0.001f};
     Resolution_Values_CW(1, 1, 1, 10.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(ra.GGI(0, 0), 0.001f * 10 + 0.0025f);
     EXPECT_FLOAT_EQ(ra.CCI(0, 0), 0.01f * 100 + 0.1f * 10);
     EXPECT_FLOAT_EQ(ra.SL_I(0, 0), 0.03f);
     EXPECT_FLOAT_EQ(ra.DL_I(0, 0), 0.02f);
-    rt::Irf_Given[0].ASYM = false;
+    resol::Irf_Given[0].ASYM = false;
     // Res -1: the Voigt widths of the pseudo-Voigt H, eta.
     t::Res[0] = -1;
-    rt::V_inst[0] = {0.0f, 0.0f};
-    rt::X_inst[0] = {0.3f, 0.3f};
-    rt::Y_inst[0] = {0.002f, 0.002f};
+    resol::V_inst[0] = {0.0f, 0.0f};
+    resol::X_inst[0] = {0.3f, 0.3f};
+    resol::Y_inst[0] = {0.002f, 0.002f};
     Resolution_Values_CW(1, 1, 1, 50.0f, 0.2f, 0.45f, 0.9f);
     float HG = 0, HL = 0;
     lkrn_peak_functions::Pv_To_Voigt_Widths(0.05f, 0.3f + 0.002f * 50.0f, HG, HL);
@@ -435,7 +435,7 @@ TEST_F(Resolution, ConstantWavelengthValues) {
     EXPECT_FLOAT_EQ(ra.CCI(0, 0), HL);
     // Res 4 table: HG interpolated, then squared.
     t::Res[0] = 4;
-    auto &tab = rt::Irf_Table[0];
+    auto &tab = resol::Irf_Table[0];
     tab.N = 2;
     tab.x[0] = 20;
     tab.HG[0] = 0.10f;
@@ -468,7 +468,7 @@ TEST_F(Resolution, ConstantWavelengthValues) {
 
 TEST_F(Resolution, TimeOfFlightValues) {
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    auto &tab = rt::Irf_Table[0];
+    auto &tab = resol::Irf_Table[0];
     tab.N = 2;
     const float x[2] = {1.0f, 2.0f}, hg[2] = {10, 20}, hl[2] = {1, 3}, a[2] = {0.1f, 0.2f},
                 b[2] = {0.01f, 0.03f}, sh[2] = {2, 4};
@@ -480,14 +480,14 @@ TEST_F(Resolution, TimeOfFlightValues) {
         tab.beta[i] = b[i];
         tab.shift[i] = sh[i];
     }
-    rt::Irf_Given[0].LIST_SG = true;
+    resol::Irf_Given[0].LIST_SG = true;
     Resolution_Values_TOF(1, 1, 1.5f);
     EXPECT_FLOAT_EQ(ra.GGI(0, 0), 15.0f); // a variance, not squared
     EXPECT_FLOAT_EQ(ra.CCI(0, 0), 2.0f);
     EXPECT_FLOAT_EQ(ra.ALFI(0, 0), 0.0f);
-    rt::Irf_Given[0] = {};
-    rt::Irf_Given[0].LIST_AB = true;
-    rt::Irf_Given[0].LIST_SHIFT = true;
+    resol::Irf_Given[0] = {};
+    resol::Irf_Given[0].LIST_AB = true;
+    resol::Irf_Given[0].LIST_SHIFT = true;
     Resolution_Values_TOF(1, 1, 0.5f);
     EXPECT_FLOAT_EQ(ra.ALFI(0, 0), 0.1f);
     EXPECT_FLOAT_EQ(ra.BETI(0, 0), 0.01f);
@@ -543,7 +543,7 @@ TEST_F(Resolution, ReportOfTimeOfFlightList) {
               "zero! \n"
               "  The calculation of the instrumental parameters are done by interpolating the "
               "above  values for each reflection\n");
-    const auto &ip = rt::Irf_Parameters[0];
+    const auto &ip = resol::Irf_Parameters[0];
     for (float v : {ip.Sig2_i, ip.Sig1_i, ip.Sig0_i, ip.Gamma2_i, ip.Gamma1_i, ip.Gamma0_i,
                     ip.Alpha0_i, ip.Beta0_i, ip.Alpha1_i, ip.Beta1_i})
         EXPECT_EQ(v, 0.0f);
@@ -552,13 +552,13 @@ TEST_F(Resolution, ReportOfTimeOfFlightList) {
 
 TEST_F(Resolution, ReportCases) {
     // With Npr 7 no table is listed, yet the list still replaces the coefficients.
-    auto &ip = rt::Irf_Parameters[0];
+    auto &ip = resol::Irf_Parameters[0];
     pattern(1, "a.irf", 5, 1);
-    rt::Irf_Title = "t";
+    resol::Irf_Title = "t";
     t::Npr[0] = 7;
     ip.Sig0_i = 5.0f;
     ip.Alpha0_i = 1.0f;
-    rt::Irf_Given[0].LIST_SG = true;
+    resol::Irf_Given[0].LIST_SG = true;
     io::open_text_unit(7);
     Write_Resolution_Info(1);
     std::string out = lkrn_test::unit_contents(7);
@@ -567,8 +567,8 @@ TEST_F(Resolution, ReportCases) {
     EXPECT_EQ(ip.Alpha0_i, 1.0f); // no alpha/beta list
     // Npr 13 without a list: the Kappa line, then the Beta1_i header and values;
     // the range line when the file gave TOFRG.
-    rt::Irf_Given[0] = {};
-    rt::Irf_Given[0].RANGE = true;
+    resol::Irf_Given[0] = {};
+    resol::Irf_Given[0].RANGE = true;
     ip.Tof_min_i = 1000.0f;
     ip.Tof_max_i = 20000.0f;
     t::Npr[0] = 13;
@@ -589,12 +589,12 @@ TEST_F(Resolution, ReportCases) {
     // Constant wavelength, Res 1: two rows of U..Z.
     pattern(1, "cw.irf", 1, 0);
     t::Npr[0] = 7;
-    rt::U_inst[0] = {0.1f, 0.1f};
-    rt::V_inst[0] = {-0.2f, -0.2f};
-    rt::W_inst[0] = {0.3f, 0.3f};
-    rt::X_inst[0] = {0.04f, 0.04f};
-    rt::Y_inst[0] = {0.05f, 0.05f};
-    rt::Z_inst[0] = {0.06f, 0.06f};
+    resol::U_inst[0] = {0.1f, 0.1f};
+    resol::V_inst[0] = {-0.2f, -0.2f};
+    resol::W_inst[0] = {0.3f, 0.3f};
+    resol::X_inst[0] = {0.04f, 0.04f};
+    resol::Y_inst[0] = {0.05f, 0.05f};
+    resol::Z_inst[0] = {0.06f, 0.06f};
     io::open_text_unit(7);
     Write_Resolution_Info(1);
     EXPECT_EQ(lkrn_test::unit_contents(7),
@@ -613,7 +613,7 @@ TEST_F(Resolution, ReportCases) {
     ip.Zero_i = 0.1f;
     ip.Dtt1_i = 0.03f;
     ip.Dtt2_i = 0.0f;
-    auto &tab = rt::Irf_Table[0];
+    auto &tab = resol::Irf_Table[0];
     tab.N = 1;
     tab.x[0] = 20.0f;
     tab.HG[0] = 0.1f;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace results_test;
 namespace bg = lkrn_background_results;
-namespace ct = lkrn_cycle_totals;
+namespace ctot = lkrn_cycle_totals;
 namespace lr = lkrn_linear_restraints;
 
 class Background_Totals_Test : public Results_Test {
@@ -198,7 +198,7 @@ TEST_F(Background_Totals_Test, LinearRestraintLinesAndSums) {
     r2.LR_N_Coeff = 10;
     r2.LR_Coeff.fill(-1.5f);
     r2.LR_Param.fill(1);
-    ct::Write_Linear_Restraints(true, true);
+    ctot::Write_Linear_Restraints(true, true);
     const auto out = unit_lines(7);
     EXPECT_TRUE(has_line(out, " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm"));
     EXPECT_TRUE(has_line(out, "    Indentifier: SUMOCC" + std::string(11, ' ') +
@@ -227,7 +227,7 @@ TEST_F(Background_Totals_Test, LinearRestraintLinesAndSums) {
     lkrn_test::open_run_units();
     lkrn_cycle_state::Weighted_Residual_Total = 0.0f;
     rg::Global_Chi2 = 0.0f;
-    ct::Write_Linear_Restraints(true, false);
+    ctot::Write_Linear_Restraints(true, false);
     EXPECT_TRUE(has_line(unit_lines(7), "         Sum{W(Vobs-Vcal)**2}/  2 =************     "
                                         "LR/S2 =************"));
 }

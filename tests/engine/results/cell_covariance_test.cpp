@@ -51,19 +51,19 @@ TEST(Cell_Covariance, HexagonalAxesShareOneDeviation) {
 }
 
 TEST(Cell_Covariance, DeviationsMatchAJacobianPropagation) {
-    namespace r = results_reference;
+    namespace rref = results_reference;
     cc::Covariance_6 V{};
     cc::Vector_6 m{};
     for (std::size_t i = 0; i < 6; ++i) {
-        m[i] = r::Tri_Metric[i];
+        m[i] = rref::Tri_Metric[i];
         for (std::size_t j = 0; j < 6; ++j)
-            V[i][j] = r::Tri_Covariance[i][j];
+            V[i][j] = rref::Tri_Covariance[i][j];
     }
     cc::Vector_6 cell{};
     cc::Cell_From_Metric(m, V, cell);
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_NEAR(cell[i], r::Tri_Cell[i], 2e-4 * r::Tri_Cell[i]) << i;
-        EXPECT_NEAR(V[i][i], r::Tri_Sigma[i], 3e-3 * r::Tri_Sigma[i]) << i;
+        EXPECT_NEAR(cell[i], rref::Tri_Cell[i], 2e-4 * rref::Tri_Cell[i]) << i;
+        EXPECT_NEAR(V[i][i], rref::Tri_Sigma[i], 3e-3 * rref::Tri_Sigma[i]) << i;
     }
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace results_test;
-namespace su = lkrn_shift_update;
+namespace shu = lkrn_shift_update;
 
 using Cycle_Results_Test = Results_Test;
 
@@ -46,10 +46,10 @@ TEST_F(Cycle_Results_Test, CycleHeaderAndConvergenceNotice) {
 
 TEST_F(Cycle_Results_Test, UpdateStepRecordsTheFirstPositiveMultiplier) {
     set_param(3, 0.2f, 4e-4f);
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     int count = 0;
     float v = 1.0f;
-    const su::Value_Update u = su::Update_Value(v, 3, 0.5f, 0.8f, count);
+    const shu::Value_Update u = shu::Update_Value(v, 3, 0.5f, 0.8f, count);
     EXPECT_FLOAT_EQ(v, 1.08f);
     EXPECT_FLOAT_EQ(u.sigma, 0.01f);
     EXPECT_FLOAT_EQ(u.shift, 0.08f);
@@ -58,18 +58,18 @@ TEST_F(Cycle_Results_Test, UpdateStepRecordsTheFirstPositiveMultiplier) {
     EXPECT_FLOAT_EQ(dvx(3), 0.08f);
 
     // A value with m -1 met first does not fill the record; the next one does.
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     work().VALX(3) = 7.0f;
     float w = 2.0f;
-    su::Update_Value(w, 3, -1.0f, 1.0f, count);
+    shu::Update_Value(w, 3, -1.0f, 1.0f, count);
     EXPECT_FLOAT_EQ(w, 1.8f);
     EXPECT_FLOAT_EQ(valx(3), 7.0f);
     float x = 3.0f;
-    su::Update_Value(x, 3, 1.0f, 1.0f, count);
+    shu::Update_Value(x, 3, 1.0f, 1.0f, count);
     EXPECT_FLOAT_EQ(valx(3), 3.2f);
     // A fixed value is left alone with shift and sigma 0.
     float f = 5.0f;
-    const su::Value_Update z = su::Update_Value(f, 0, 1.0f, 1.0f, count);
+    const shu::Value_Update z = shu::Update_Value(f, 0, 1.0f, 1.0f, count);
     EXPECT_EQ(f, 5.0f);
     EXPECT_EQ(z.sigma, 0.0f);
     EXPECT_EQ(z.shift, 0.0f);
@@ -81,20 +81,20 @@ TEST_F(Cycle_Results_Test, BoxLimitsClampTheFirstValueAndReportIt) {
     work().VLIM1(2) = 0.0f;
     work().VLIM2(2) = 1.0f;
     set_param(3, 0.1f, 1e-4f);
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     int count = 0;
     float v = 0.95f;
-    su::Update_Value(v, 3, 1.0f, 1.0f, count);
+    shu::Update_Value(v, 3, 1.0f, 1.0f, count);
     EXPECT_FLOAT_EQ(v, 1.0f);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(work().JPOUT(0), 3);
     // A later value of the parameter follows its change, not its own shift.
     float w = 0.5f;
-    su::Update_Value(w, 3, -1.0f, 1.0f, count);
+    shu::Update_Value(w, 3, -1.0f, 1.0f, count);
     EXPECT_NEAR(w, 0.45f, 1e-6f);
     EXPECT_EQ(count, 1);
 
-    su::Report_Fixed_At_Limits(true, count, 5);
+    shu::Report_Fixed_At_Limits(true, count, 5);
     const std::vector<std::string> expected{
         "", " => WARNING!! the following parameters have gone out of limits!", "",
         "  -> Parameter no.:   3 Fixed to:     1.0000", " "};
@@ -102,11 +102,11 @@ TEST_F(Cycle_Results_Test, BoxLimitsClampTheFirstValueAndReportIt) {
     EXPECT_EQ(unit_lines(8), expected);
 
     // A value on its lower limit with no shift is not clamped (strict test).
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     set_param(3, 0.0f, 1e-4f);
     count = 0;
     float l = 0.0f;
-    su::Update_Value(l, 3, 1.0f, 1.0f, count);
+    shu::Update_Value(l, 3, 1.0f, 1.0f, count);
     EXPECT_EQ(l, 0.0f);
     EXPECT_EQ(count, 0);
 }
@@ -117,20 +117,20 @@ TEST_F(Cycle_Results_Test, LaterValuesMoveByTheirMultiplierTimesTheParametersCha
     work().VLIM1(0) = -10.0f;
     work().VLIM2(0) = 1.0f;
     set_param(1, 0.1f, 1e-4f);
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     int count = 0;
     float first = 0.9f; // m 2: proposed 0.2, clamped after 0.1, so the parameter moved 0.05
-    su::Update_Value(first, 1, 2.0f, 1.0f, count);
+    shu::Update_Value(first, 1, 2.0f, 1.0f, count);
     EXPECT_FLOAT_EQ(first, 1.0f);
     float second = 0.0f; // m 1, R 0.5
-    su::Update_Value(second, 1, 1.0f, 0.5f, count);
+    shu::Update_Value(second, 1, 1.0f, 0.5f, count);
     EXPECT_NEAR(second, 0.025f, 1e-7f);
     // Without limits both would have moved by R m VX: the unclamped path agrees.
     work().VLIM2(0) = 100.0f;
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     float a = 0.0f, b = 0.0f;
-    su::Update_Value(a, 1, 2.0f, 1.0f, count);
-    su::Update_Value(b, 1, 1.0f, 0.5f, count);
+    shu::Update_Value(a, 1, 2.0f, 1.0f, count);
+    shu::Update_Value(b, 1, 1.0f, 0.5f, count);
     EXPECT_NEAR(a, 0.2f, 1e-7f);
     EXPECT_NEAR(b, 0.05f, 1e-7f);
 }
@@ -142,7 +142,7 @@ TEST_F(Cycle_Results_Test, LimitReportKeepsFourDigitParameterNumbers) {
     clear_work_arrays();
     work().JPOUT(0) = -1234;
     work().VLIM1(1233) = -0.5f;
-    su::Report_Fixed_At_Limits(false, 1, 1300);
+    shu::Report_Fixed_At_Limits(false, 1, 1300);
     EXPECT_TRUE(has_line(unit_lines(7), "  -> Parameter no.: 1234 Fixed to:    -0.5000"));
     EXPECT_EQ(lkrn_test::unit_contents(8), "");
 }
@@ -180,7 +180,7 @@ TEST_F(Cycle_Results_Test, GlobalParametersAndRefinedWavelength) {
     set_global(9, 1.5412f, 2, 1.0f);
     set_param(2, 0.0f, 1e-8f);
     int count = 0;
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_global_results::Write_Global_Results(1, 5, count, true, true);
     const auto out = unit_lines(7);
     EXPECT_TRUE(has_line(out, " ==> GLOBAL PARAMETERS FOR PATTERN#  1"));
@@ -191,7 +191,7 @@ TEST_F(Cycle_Results_Test, GlobalParametersAndRefinedWavelength) {
     // A refined wavelength that is not positive leaves the pair as it was.
     t::Lambda[0] = {1.54f, 1.544f};
     set_global(9, -1.0f, 2, 1.0f);
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_global_results::Write_Global_Results(1, 5, count, false, false);
     EXPECT_FLOAT_EQ(t::Lambda[0][0], 1.54f);
     EXPECT_FLOAT_EQ(t::Lambda[0][1], 1.544f);
@@ -204,7 +204,7 @@ TEST_F(Cycle_Results_Test, MicroabsorptionGuardTakesAShiftBackOnceAndRecordsAfte
     set_global(11, -0.2f, 2, 1.0f); // Cp stays negative without a shift
     set_param(2, 0.0f, 1e-4f);
     int count = 0;
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_global_results::Write_Global_Results(1, 5, count, false, false);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 10), 0.9f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 10), 0.5f);
@@ -223,7 +223,7 @@ TEST_F(Cycle_Results_Test, MicroabsorptionGuardTakesAShiftBackOnceAndRecordsAfte
     set_global(10, -0.5f, 1, 1.0f);
     set_param(1, 2.0f, 1e-4f);
     set_global(11, 0.1f, 2, 1.0f);
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_global_results::Write_Global_Results(1, 5, count, false, false);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 10), -0.5f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 10), 0.5f);
@@ -240,7 +240,7 @@ TEST_F(Cycle_Results_Test, ProfileGuards) {
     set_phase_slot(15, 0.01f, 3, 1.0f);
     set_param(3, -0.02f, 1e-6f);
     int count = 0;
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_profile_results::Write_Profile_Results(1, 1, count, true, true, rs::Param_Stored_Mark);
     EXPECT_FLOAT_EQ(phase_value(1), 1.E-10f);
     EXPECT_FLOAT_EQ(lkrn_codewords::Join_Codeword(1, phase_mult(1)), 10.5f);
@@ -264,7 +264,7 @@ TEST_F(Cycle_Results_Test, ProfileGuards) {
     // With box limits the in-loop guard leaves X to the limit machinery.
     t::Nre = 1;
     set_phase_slot(15, 0.01f, 3, 1.0f);
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_profile_results::Write_Profile_Results(1, 1, count, false, false, rs::Param_Stored_Mark);
     EXPECT_FLOAT_EQ(phase_value(15), -0.01f);
 }
@@ -284,7 +284,7 @@ TEST_F(Cycle_Results_Test, CellStepSnapsAnglesAndStoresVolume) {
     set_phase_slot(8, 1.0f / (49.0f * s2));
     set_phase_slot(10, -2.0f * c / (5.0f * 7.0f * s2));
     int count = 0;
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_profile_results::Write_Profile_Results(1, 1, count, false, false, rs::Param_Stored_Mark);
     EXPECT_EQ(t::Phase_Cell[0][0][4], 90.0f);
 
@@ -313,7 +313,7 @@ TEST_F(Cycle_Results_Test, PropagationVectorsAreSizedByTheirCountAndCarryTheMult
     kv.param_number(1, 30, 2) = 4;
     set_param(4, 0.01f, 1e-6f);
     int count = 0;
-    su::Start_Cycle_Call();
+    shu::Start_Cycle_Call();
     lkrn_profile_results::Write_Profile_Results(1, 1, count, false, false, rs::Param_Stored_Mark);
     ASSERT_EQ(rs::Kvec_Sigma.size(), 30u);
     EXPECT_FLOAT_EQ(rs::Kvec_Sigma[29][1], 0.002f);

@@ -21,7 +21,7 @@
 namespace {
 
 using namespace results_test;
-namespace ps = lkrn_parameter_save;
+namespace psave = lkrn_parameter_save;
 namespace fo = lkrn_final_output;
 
 class Final_Output_Test : public Results_Test {
@@ -58,7 +58,7 @@ TEST_F(Final_Output_Test, SaveRuleSendsAWorseFitToTheNewFile) {
         t::Cry = c.cry;
         rg::Sequential_Mode = c.sequential;
         t::Pcr = c.pcr;
-        EXPECT_EQ(ps::Save_Goes_To_New(c.initial, c.final_chi2, c.permission), c.to_new)
+        EXPECT_EQ(psave::Save_Goes_To_New(c.initial, c.final_chi2, c.permission), c.to_new)
             << c.initial << " " << c.final_chi2 << " cry " << c.cry;
     }
 }
@@ -78,7 +78,7 @@ TEST_F(Final_Output_Test, SaveWarnsOnceTheRuleFiresAndClosesTheControlFile) {
         ASSERT_EQ(lkrn_runtime::open_unit(1, "run.pcr"), 0);
         t::Pcr = c.pcr;
         rg::Global_Chi2 = c.final_chi2;
-        ps::Save_Parameters(true);
+        psave::Save_Parameters(true);
         EXPECT_EQ(t::Pcr, c.pcr_after);
         EXPECT_FALSE(lkrn_runtime::unit_opened(1));
         EXPECT_EQ(has_message(" W A R N I N G! "), c.warned);
@@ -111,7 +111,7 @@ TEST_F(Final_Output_Test, CorrelationsAboveFiftyPercentOnly) {
         lkrn_test::open_run_units();
         work().RJAC(0, 0) = work().RJAC(1, 1) = c.diag;
         work().RJAC(0, 1) = work().RJAC(1, 0) = c.off;
-        ps::Write_Correlations();
+        psave::Write_Correlations();
         std::vector<std::string> expected{"", "",
                                           " => Parameters with Correlation greater that 50% ==>"};
         if (c.percent)
@@ -123,31 +123,31 @@ TEST_F(Final_Output_Test, CorrelationsAboveFiftyPercentOnly) {
     // One refined parameter: not even the header.
     lkrn_test::open_run_units();
     rg::Refined_Parameter_Count = 1;
-    ps::Write_Correlations();
+    psave::Write_Correlations();
     EXPECT_EQ(lkrn_test::unit_contents(7), "");
 }
 
 TEST_F(Final_Output_Test, InverseMatrixRowsAsGfortranWritesThem) {
-    namespace r = results_reference;
+    namespace rref = results_reference;
     rg::Refined_Parameter_Count = 12;
     t::Mat = 3;
     for (std::size_t i = 0; i < 12; ++i) {
         for (std::size_t j = 0; j < 12; ++j)
-            work().RJAC(i, j) = r::Mat_Rows[i][j];
-        work().VX(i) = r::Mat_Shifts[i];
+            work().RJAC(i, j) = rref::Mat_Rows[i][j];
+        work().VX(i) = rref::Mat_Shifts[i];
     }
-    EXPECT_EQ(ps::Inverse_Matrix_Format(12), "(i4, 12g11.3,g14.3)");
-    ps::Write_Correlations();
+    EXPECT_EQ(psave::Inverse_Matrix_Format(12), "(i4, 12g11.3,g14.3)");
+    psave::Write_Correlations();
     const auto out = unit_lines(7);
     ASSERT_GE(out.size(), 16u);
     EXPECT_EQ(out[1], " ==> Inverse of the LSQ matrix and final list of shifts:");
     for (std::size_t k = 0; k < 13; ++k)
-        EXPECT_EQ(out[3 + k], r::Mat_Lines[k]) << k;
+        EXPECT_EQ(out[3 + k], rref::Mat_Lines[k]) << k;
 }
 
 TEST_F(Final_Output_Test, InverseMatrixFormatHoldsAnyCount) {
-    EXPECT_EQ(ps::Inverse_Matrix_Format(7), "(i4,  7g11.3,g14.3)");
-    const std::string fmt = ps::Inverse_Matrix_Format(1200);
+    EXPECT_EQ(psave::Inverse_Matrix_Format(7), "(i4,  7g11.3,g14.3)");
+    const std::string fmt = psave::Inverse_Matrix_Format(1200);
     EXPECT_EQ(fmt, "(i4,1200g11.3,g14.3)");
     lkrn_runtime::OutList row;
     row.add(1200);

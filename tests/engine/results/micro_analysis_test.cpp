@@ -27,7 +27,7 @@ namespace {
 using namespace results_test;
 namespace ma = lkrn_micro_analysis;
 namespace rl = lkrn_resolution_limited;
-namespace ref = microstructure_reference;
+namespace mref = microstructure_reference;
 namespace fs = std::filesystem;
 
 constexpr double Pi = 3.14159265358979;
@@ -158,8 +158,8 @@ TEST_F(Micro_Analysis, SizeAndStrainOfIsotropicBroadening) {
     EXPECT_EQ(o.no_size, 1);
     EXPECT_EQ(o.no_strain, 0);
     // Both routines agree with the direction model of the size and strain files.
-    EXPECT_NEAR(ref::Size_Y, size, 0.01);
-    EXPECT_NEAR(ref::Strain_U, strain, 1e-4);
+    EXPECT_NEAR(mref::Size_Y, size, 0.01);
+    EXPECT_NEAR(mref::Strain_U, strain, 1e-4);
     // Icalc and Iobs are printed after 2theta, H and eta.
     EXPECT_EQ(o.lines[0].substr(128, 26), "   40.0000  0.1000  0.5000");
     EXPECT_EQ(o.lines[0].substr(154, 20), "    123.40    120.50");
@@ -179,7 +179,7 @@ TEST_F(Micro_Analysis, TotalBreadthApproximatesTheVoigt) {
     EXPECT_NEAR(column(o.lines[0], 60, 10), 1.0, 1e-4);
     const float beta = column(o.lines[0], 70, 10);
     EXPECT_NEAR(beta, 1.72606, 2e-4);
-    EXPECT_NEAR(beta / ref::Voigt_Unit_Breadth, 1.0, 0.01);
+    EXPECT_NEAR(beta / mref::Voigt_Unit_Breadth, 1.0, 0.01);
     // With the Gaussian part gone the total is the Lorentzian breadth.
     r.HGo = 0.0f;
     EXPECT_NEAR(column(analyse(r).lines[0], 70, 10), 1.0, 1e-4);

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace results_test;
-namespace sf = lkrn_pattern_side_files;
+namespace psf = lkrn_pattern_side_files;
 
 std::string pad(const std::string &s, std::size_t n) {
     return s + std::string(n - s.size(), ' ');
@@ -100,7 +100,7 @@ TEST_F(Pattern_Side_Files_Test, PplFiles) {
         t::Ppl[0] = c.ppl;
         t::Constant_Step[0] = c.constant_step;
         t::Sample_Temperature[0] = 295.0f;
-        sf::Write_Ppl_File(1);
+        psf::Write_Ppl_File(1);
         EXPECT_EQ(unit_lines(12), c.lines);
     }
 }
@@ -116,7 +116,7 @@ TEST_F(Pattern_Side_Files_Test, SimulatedPatternIsPoissonNoiseOnAFixedSeed) {
         pts[0][1] = -3.0f; // a negative calculated intensity draws as 0
         points(pts);
         t::Title = "COMM PbSO4 simulation";
-        sf::Write_Simulated_Pattern(1);
+        psf::Write_Simulated_Pattern(1);
         return unit_lines(14);
     };
     const std::vector<std::string> first = run();
@@ -147,7 +147,7 @@ TEST_F(Pattern_Side_Files_Test, RunDimensions) {
     d.MaxOVERL = 2024;
     lkrn_runtime::close_unit(7);
     lkrn_runtime::open_text_unit(7);
-    sf::Write_Run_Dimensions(7);
+    psf::Write_Run_Dimensions(7);
     const auto lines = unit_lines(7);
     ASSERT_EQ(lines.size(), 38u);
     EXPECT_EQ(lines[0], "");
@@ -180,14 +180,14 @@ TEST_F(Pattern_Side_Files_Test, TofResolutionTableOfTwoBanks) {
     t::Thmax[2] = 9000.0f;
     t::Dtt1_Effective[2] = 7000.0f;
     t::Pattern_Globals.value(3, 9) = 90.0f;
-    sf::Open_Tof_Resolution_Table();
+    psf::Open_Tof_Resolution_Table();
     for (int p : {1, 2, 3}) {
-        sf::Write_Tof_Bank_Header(p);
+        psf::Write_Tof_Bank_Header(p);
         for (float d : {1.0f, 1.0005f, 1.002f, 0.9f})
-            sf::Tof_Resolution_Row(p, d, 10.0f, 2.0f, 0.5f, 0.04f, 0.0f);
-        sf::End_Tof_Bank(p);
+            psf::Tof_Resolution_Row(p, d, 10.0f, 2.0f, 0.5f, 0.04f, 0.0f);
+        psf::End_Tof_Bank(p);
     }
-    sf::Close_Tof_Resolution_Table();
+    psf::Close_Tof_Resolution_Table();
     std::ifstream in("TOF_irf_file.irf");
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
@@ -233,12 +233,12 @@ TEST_F(Pattern_Side_Files_Test, TofResolutionTableThatCannotBeOpenedIsSkipped) {
     t::Res[0] = 0;
     t::Uni[0] = 1;
     lkrn_test::Captured_Messages.clear();
-    sf::Open_Tof_Resolution_Table();
+    psf::Open_Tof_Resolution_Table();
     EXPECT_TRUE(has_message(" => Error opening the file: TOF_irf_file.irf"));
-    sf::Write_Tof_Bank_Header(1);
-    sf::Tof_Resolution_Row(1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
-    sf::End_Tof_Bank(1);
-    sf::Close_Tof_Resolution_Table();
+    psf::Write_Tof_Bank_Header(1);
+    psf::Tof_Resolution_Row(1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f);
+    psf::End_Tof_Bank(1);
+    psf::Close_Tof_Resolution_Table();
     EXPECT_TRUE(std::filesystem::is_directory("TOF_irf_file.irf"));
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 using namespace results_test;
-namespace sh = lkrn_phase_model_results;
+namespace pmr = lkrn_phase_model_results;
 
 // A unit's text emptied: the next block starts it afresh.
 void clear_unit(int u) {
@@ -77,7 +77,7 @@ TEST_F(Phase_Model_Results, IntegratedPhaseListsScaleGroupsByCount) {
         SCOPED_TRACE(c.nsf);
         clear_unit(8);
         pp().Num_ScaleFact = c.nsf;
-        sh::Write_Overall_Parameters(1, 1, true);
+        pmr::Write_Overall_Parameters(1, 1, true);
         const auto l = unit_lines(8);
         EXPECT_EQ(l[1], " ==> OVERALL PARAMETERS:");
         EXPECT_EQ(count_prefix(l, " => Scale factors ("), c.groups);
@@ -110,14 +110,14 @@ TEST_F(Phase_Model_Results, DomainFractionsFollowTheSingleScale) {
     d.value[1] = 0.3f;
     d.sigma[1] = 0.01f;
     hd().N_Domains = 2;
-    sh::Write_Overall_Parameters(1, 1, true);
+    pmr::Write_Overall_Parameters(1, 1, true);
     auto l = unit_lines(8);
     EXPECT_TRUE(has_line(l, " => Scale factor           :         2.500000        0.100000"));
     EXPECT_TRUE(has_line(l, " => Domain fraction (  2):          0.300000        0.010000"));
     EXPECT_EQ(count_prefix(l, " => Scale factors"), 0);
     clear_unit(8);
     hd().N_Domains = -1;
-    sh::Write_Overall_Parameters(1, 1, true);
+    pmr::Write_Overall_Parameters(1, 1, true);
     l = unit_lines(8);
     EXPECT_EQ(count_prefix(l, " => Scale factor           :"), 1);
     EXPECT_EQ(count_prefix(l, " => Domain fraction"), 0);
@@ -138,7 +138,7 @@ TEST_F(Phase_Model_Results, ShapeParametersByProfileCodeAndDataKind) {
         clear_unit(8);
         pp().Npr = c.npr;
         t::Uni[0] = c.uni;
-        sh::Write_Overall_Parameters(1, 1, true);
+        pmr::Write_Overall_Parameters(1, 1, true);
         const auto l = unit_lines(8);
         if (!c.head) {
             EXPECT_TRUE(l.empty());
@@ -151,7 +151,7 @@ TEST_F(Phase_Model_Results, ShapeParametersByProfileCodeAndDataKind) {
     }
     // Only the summary switch writes this block.
     clear_unit(8);
-    sh::Write_Overall_Parameters(1, 1, false);
+    pmr::Write_Overall_Parameters(1, 1, false);
     EXPECT_TRUE(unit_lines(8).empty());
 }
 
@@ -160,7 +160,7 @@ TEST_F(Phase_Model_Results, ShapeParametersByProfileCodeAndDataKind) {
 TEST_F(Phase_Model_Results, PhaseShiftsListValueShiftAndSigma) {
     pp().Ph_Shift = 1;
     slot(95, 0.012f, 0.001f, 0.0005f);
-    sh::Write_Phase_Shifts(1, 1, true, true);
+    pmr::Write_Phase_Shifts(1, 1, true, true);
     const auto l = unit_lines(7);
     EXPECT_TRUE(has_line(l, " =>  Phase-dependent shift parameters "));
     EXPECT_TRUE(has_line(l, "       Zero_Ph:       0.012000      0.001000      0.000500"));
@@ -204,7 +204,7 @@ TEST_F(Multiaxial, RatioBoundsPassAndABeyondOneIsSetBack) {
         lkrn_test::Captured_Messages.clear();
         direction(1, c.r, 0.5f, 0.6f, 0.0f);
         direction(2, 1.0f, 0.0f, 0.4f, 0.0f);
-        sh::Write_Multiaxial_Orientation(1, 1, false, false);
+        pmr::Write_Multiaxial_Orientation(1, 1, false, false);
         EXPECT_EQ(has_message(Diverged_R), c.set_back);
         EXPECT_FLOAT_EQ(phase_value(85), c.set_back ? c.r - 0.5f : c.r);
         EXPECT_FLOAT_EQ(phase_mult(85), c.set_back ? 0.5f : 1.0f);
@@ -220,7 +220,7 @@ TEST_F(Multiaxial, ListingShowsTheKeptCopies) {
     direction(2, 1.0f, 0.0f, 0.9f, 0.0f);
     t::Nor[0] = 3;
     pp().N_Int_steps = 12;
-    sh::Write_Multiaxial_Orientation(1, 1, true, true);
+    pmr::Write_Multiaxial_Orientation(1, 1, true, true);
     for (int u : {7, 8}) {
         const auto l = unit_lines(u);
         EXPECT_TRUE(has_line(l, " =>  March-Dollase multi-axial model for preferred orientation "));
@@ -238,7 +238,7 @@ TEST_F(Multiaxial, InconsistentFractionsAreSharedEqually) {
     direction(1, 1.0f, 0.0f, 0.7f, 0.0f);
     direction(2, 1.0f, 0.0f, 0.6f, 0.0f);
     direction(3, 1.0f, 0.0f, 0.1f, 0.0f);
-    sh::Write_Multiaxial_Orientation(1, 1, true, false);
+    pmr::Write_Multiaxial_Orientation(1, 1, true, false);
     EXPECT_TRUE(has_message(Inconsistent));
     for (int s : {86, 88, 90})
         EXPECT_FLOAT_EQ(phase_value(s), 1.0f / 3.0f);
@@ -256,7 +256,7 @@ TEST_F(Multiaxial, SetBackFractionCountsWithItsGuardedValue) {
     pp().naxes = 2;
     direction(1, 1.0f, 0.0f, 1.2f, 0.4f);
     direction(2, 1.0f, 0.0f, 0.5f, 0.0f);
-    sh::Write_Multiaxial_Orientation(1, 1, true, false);
+    pmr::Write_Multiaxial_Orientation(1, 1, true, false);
     EXPECT_TRUE(has_message(Diverged_F));
     EXPECT_FALSE(has_message(Inconsistent));
     EXPECT_FLOAT_EQ(phase_value(86), 0.8f);
@@ -267,12 +267,12 @@ TEST_F(Multiaxial, SetBackFractionCountsWithItsGuardedValue) {
 TEST_F(Multiaxial, OneDirectionIsForcedToOneAndNoneChangesNothing) {
     pp().naxes = 1;
     direction(1, 1.0f, 0.0f, 0.4f, 0.0f);
-    sh::Write_Multiaxial_Orientation(1, 1, false, false);
+    pmr::Write_Multiaxial_Orientation(1, 1, false, false);
     EXPECT_FLOAT_EQ(phase_value(86), 1.0f);
     // No direction: headings only, and slot 84 (a shift coefficient) is left alone.
     pp().naxes = 0;
     slot(84, 0.25f);
-    sh::Write_Multiaxial_Orientation(1, 1, true, false);
+    pmr::Write_Multiaxial_Orientation(1, 1, true, false);
     EXPECT_FLOAT_EQ(phase_value(84), 0.25f);
     const auto l = unit_lines(7);
     EXPECT_TRUE(has_line(l, "     Number of Preferred Orientation Directions:     0"));
@@ -287,7 +287,7 @@ TEST_F(Phase_Model_Results, ShiftParametersOfModelOne) {
     slot(38, 0.01f, 0.001f, 0.0005f);
     slot(39, 0.02f);
     slot(40, -0.03f, 0.002f, 0.001f);
-    sh::Write_Peak_Shift_Results(1, 1, true, true);
+    pmr::Write_Peak_Shift_Results(1, 1, true, true);
     const auto l = unit_lines(7);
     EXPECT_TRUE(has_line(l,
                          "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   "
@@ -320,7 +320,7 @@ TEST_F(Phase_Model_Results, LaueClassShiftRowsTakeTheirSlots) {
         clear_unit(7);
         clear_unit(8);
         t::Ishif[0] = c.mods;
-        sh::Write_Peak_Shift_Results(1, 1, true, true);
+        pmr::Write_Peak_Shift_Results(1, 1, true, true);
         const auto l = unit_lines(7);
         // Heading block, then header and value line per row, then the closing blank lines.
         ASSERT_EQ(l.size(), 4 + 2 * c.rows.size() + 3);
@@ -336,7 +336,7 @@ TEST_F(Phase_Model_Results, LaueClassShiftRowsTakeTheirSlots) {
     }
     t::Ishif[0] = 101;
     clear_unit(7);
-    sh::Write_Peak_Shift_Results(1, 1, true, false);
+    pmr::Write_Peak_Shift_Results(1, 1, true, false);
     const auto l = unit_lines(7);
     EXPECT_TRUE(has_line(l,
                          " =>        D4_022                   D4_211                   D4_121    "
@@ -357,20 +357,20 @@ TEST_F(Phase_Model_Results, ShiftConditionsByCount) {
         clear_unit(7);
         clear_unit(8);
         t::Ishif[0] = c.mods;
-        sh::Write_Peak_Shift_Results(1, 1, true, true);
+        pmr::Write_Peak_Shift_Results(1, 1, true, true);
         EXPECT_EQ(count_prefix(unit_lines(7), "     1H + "), c.lines);
         EXPECT_EQ(count_prefix(unit_lines(8), "     1H + "), c.lines);
     }
     t::Ishif[0] = -2;
     clear_unit(7);
-    sh::Write_Peak_Shift_Results(1, 1, true, false);
+    pmr::Write_Peak_Shift_Results(1, 1, true, false);
     EXPECT_TRUE(has_line(unit_lines(7), "     1H +   0K +   0L =   2n +/-   0   Shift-param:     "
                                         "0.50000     0.01000     0.02000"));
     // No Sol: nothing.
     hd().Sol = 0;
     clear_unit(7);
     clear_unit(8);
-    sh::Write_Peak_Shift_Results(1, 1, true, true);
+    pmr::Write_Peak_Shift_Results(1, 1, true, true);
     EXPECT_TRUE(unit_lines(7).empty());
     EXPECT_TRUE(unit_lines(8).empty());
 }
@@ -381,7 +381,7 @@ TEST_F(Phase_Model_Results, StrainModelNineByStr) {
     hd().Strain_Model = 9;
     for (int s = 18; s <= 25; ++s)
         slot(s, 0.1f * static_cast<float>(s - 17), 0.0f, 0.01f);
-    sh::Write_Strain_Size_Results(1, 1, true, true);
+    pmr::Write_Strain_Size_Results(1, 1, true, true);
     auto l = unit_lines(7);
     EXPECT_TRUE(has_line(l, " => Additional strain parameters:"));
     EXPECT_EQ(l[find_line(l, " => Additional strain parameters:") + 3].substr(0, 25),
@@ -389,7 +389,7 @@ TEST_F(Phase_Model_Results, StrainModelNineByStr) {
     clear_unit(7);
     clear_unit(8);
     hd().Str = 1;
-    sh::Write_Strain_Size_Results(1, 1, true, true);
+    pmr::Write_Strain_Size_Results(1, 1, true, true);
     l = unit_lines(7);
     EXPECT_FALSE(has_line(l, " => Additional strain parameters:"));
     EXPECT_TRUE(has_line(l, " =>             S_400                        S_004                    "
@@ -403,7 +403,7 @@ TEST_F(Phase_Model_Results, TriclinicSummaryDecimalsAndRecords) {
     t::Rpa = 1;
     for (int s = 18; s <= 32; ++s)
         slot(s, 0.001f * static_cast<float>(s), 0.0f, 0.0001f * static_cast<float>(s));
-    sh::Write_Strain_Size_Results(1, 1, false, true);
+    pmr::Write_Strain_Size_Results(1, 1, false, true);
     const auto l = unit_lines(8);
     const std::size_t r1 =
         find_line(l, " =>    S_400       S_040       S_004       S_220       S_202 ");
@@ -420,7 +420,7 @@ TEST_F(Phase_Model_Results, TriclinicSummaryDecimalsAndRecords) {
     // No records without Rpa.
     t::Rpa = 0;
     clear_unit(2);
-    sh::Write_Strain_Size_Results(1, 1, false, true);
+    pmr::Write_Strain_Size_Results(1, 1, false, true);
     EXPECT_TRUE(unit_lines(2).empty());
 }
 
@@ -428,7 +428,7 @@ TEST_F(Phase_Model_Results, GeneralizedStrainThenSizeWithoutMixing) {
     hd().Str = 3;
     pp().Npr = 7;
     t::Rpa = 1;
-    sh::Write_Strain_Size_Results(1, 1, true, true);
+    pmr::Write_Strain_Size_Results(1, 1, true, true);
     const auto l = unit_lines(7);
     const std::size_t gs = find_line(l, " => Generalized strain parameters:");
     const std::size_t gz = find_line(l, " => Generalized size parameters ==>");
@@ -447,7 +447,7 @@ TEST_F(Phase_Model_Results, GeneralizedStrainThenSizeWithoutMixing) {
     hd().Str = 2;
     hd().Strain_Model = 15;
     slot(33, 0.25f, 0.01f, 0.02f);
-    sh::Write_Strain_Size_Results(1, 1, true, false);
+    pmr::Write_Strain_Size_Results(1, 1, true, false);
     const auto m = unit_lines(7);
     EXPECT_TRUE(has_line(m, "         0.250000    0.010000    0.020000"));
     EXPECT_TRUE(has_line(m, " => Generalized size parameters ==>"));
@@ -464,18 +464,18 @@ TEST_F(Phase_Model_Results, SizeConditionsAndHarmonics) {
         SCOPED_TRACE(c.model);
         clear_unit(7);
         hd().Size_Model = c.model;
-        sh::Write_Strain_Size_Results(1, 1, true, false);
+        pmr::Write_Strain_Size_Results(1, 1, true, false);
         EXPECT_EQ(count_prefix(unit_lines(7), "     1.00 H +   1.00 K + "), c.lines);
     }
     hd().Size_Model = -2;
     clear_unit(7);
-    sh::Write_Strain_Size_Results(1, 1, true, false);
+    pmr::Write_Strain_Size_Results(1, 1, true, false);
     EXPECT_TRUE(has_line(unit_lines(7), "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   0.00   "
                                         "Size-param:    12.50000     0.10000     0.20000"));
     for (int model : {30, 16}) {
         clear_unit(7);
         hd().Size_Model = model;
-        sh::Write_Strain_Size_Results(1, 1, true, false);
+        pmr::Write_Strain_Size_Results(1, 1, true, false);
         const auto l = unit_lines(7);
         EXPECT_EQ(l[1], model == 30
                             ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl"
@@ -491,7 +491,7 @@ TEST_F(Phase_Model_Results, SpecialReflectionsByDataKind) {
     t::Special_Reflections[0][0] = {{1, 1, 0, 0}};
     slot(98, 0.01f, 0.0f, 0.001f);
     slot(99, 0.02f);
-    sh::Write_Strain_Size_Results(1, 1, true, false);
+    pmr::Write_Strain_Size_Results(1, 1, true, false);
     auto l = unit_lines(7);
     EXPECT_TRUE(has_line(l, " => Parameters of special reflections selected by the user:"));
     EXPECT_TRUE(has_line(l, "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       "
@@ -499,12 +499,12 @@ TEST_F(Phase_Model_Results, SpecialReflectionsByDataKind) {
     EXPECT_EQ(l.back().substr(0, 53), "   1   1   0    0     0.01000     0.00100     0.02000");
     t::Uni[0] = 1;
     clear_unit(7);
-    sh::Write_Strain_Size_Results(1, 1, true, false);
+    pmr::Write_Strain_Size_Results(1, 1, true, false);
     EXPECT_EQ(unit_lines(7).back().substr(0, 41), "   1   1   0    0       0.010       0.001");
     // A negative count: the heading only; the summary never lists them.
     pp().Nsp_Ref = -1;
     clear_unit(7);
-    sh::Write_Strain_Size_Results(1, 1, true, true);
+    pmr::Write_Strain_Size_Results(1, 1, true, true);
     l = unit_lines(7);
     EXPECT_EQ(l.back().substr(0, 16), "   h   k   l  nv");
     EXPECT_TRUE(unit_lines(8).empty());

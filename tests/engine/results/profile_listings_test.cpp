@@ -13,7 +13,7 @@
 namespace {
 
 using namespace results_test;
-namespace pl = lkrn_profile_listings;
+namespace prl = lkrn_profile_listings;
 
 bool starts(const std::vector<std::string> &lines, const std::string &head) {
     for (const auto &l : lines)
@@ -37,8 +37,8 @@ protected:
 TEST_F(Profile_Listings, StrainModelAndIntegratedPhaseGetsBothBlocks) {
     t::Phase_Header[0].Str = 1;
     t::Phase_Pattern[0][0].Irf = 4;
-    pl::Write_Profile_Heading(1, 1, true, true);
-    pl::Write_Profile_Listings(1, 1, true, true);
+    prl::Write_Profile_Heading(1, 1, true, true);
+    prl::Write_Profile_Listings(1, 1, true, true);
     const auto l = unit_lines(7);
     ASSERT_GE(l.size(), 3u);
     EXPECT_EQ(l[1], " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1");
@@ -62,7 +62,7 @@ TEST_F(Profile_Listings, ThreeDomainsGiveTheFirstGroupAndTheDerivedFraction) {
     set_phase_slot(3, 0.3f);
     rs::Phase_Slot_Sigma[1] = 0.03f;
     rs::Phase_Slot_Sigma[2] = 0.04f;
-    pl::Write_Profile_Listings(1, 1, true, true);
+    prl::Write_Profile_Listings(1, 1, true, true);
     const auto l = unit_lines(7);
     std::size_t at = 0;
     for (std::size_t i = 0; i < l.size(); ++i)
@@ -76,14 +76,14 @@ TEST_F(Profile_Listings, ThreeDomainsGiveTheFirstGroupAndTheDerivedFraction) {
     EXPECT_EQ(l[at + 6], "");
     EXPECT_EQ(l[at + 7], " => Domain Fraction  (  3):         0.200000        0.050000");
     EXPECT_FALSE(starts(l, " => Domain Fractions ( 6:11): "));
-    EXPECT_EQ(pl::Domain_Fractions.count, 3);
-    EXPECT_FLOAT_EQ(pl::Domain_Fractions.value[2], 1.0f - 0.5f - 0.3f);
+    EXPECT_EQ(prl::Domain_Fractions.count, 3);
+    EXPECT_FLOAT_EQ(prl::Domain_Fractions.value[2], 1.0f - 0.5f - 0.3f);
 }
 
 TEST_F(Profile_Listings, ListingOffStillWritesTheSummaryBlocksAndRecords) {
     t::Rpa = 1;
-    pl::Write_Profile_Heading(1, 1, false, true);
-    pl::Write_Profile_Listings(1, 1, false, true);
+    prl::Write_Profile_Heading(1, 1, false, true);
+    prl::Write_Profile_Listings(1, 1, false, true);
     EXPECT_TRUE(unit_lines(7).empty());
     const auto s = unit_lines(8);
     ASSERT_GE(s.size(), 10u);
@@ -107,7 +107,7 @@ TEST_F(Profile_Listings, AmplitudeRemarkOnlyBelowTheBound) {
     set_phase_slot(99, 0.08f);
     rs::Phase_Slot_Sigma[97] = 0.03f;
     rs::Phase_Slot_Sigma[98] = 0.03f;
-    pl::Write_Further_Parameters(1, 1, true, true);
+    prl::Write_Further_Parameters(1, 1, true, true);
     const auto s = unit_lines(8);
     ASSERT_GE(s.size(), 5u);
     EXPECT_EQ(s[1], " => Amplitudes of symmetry modes  ==>");
@@ -173,8 +173,8 @@ TEST_F(Profile_Listings, EveryLayoutIsWritten) {
         pp.Npr = c.npr;
         pp.Irf = c.irf;
         pp.Num_ScaleFact = c.nscale;
-        pl::Write_Further_Parameters(1, 1, true, true);
-        pl::Write_Profile_Listings(1, 1, true, true);
+        prl::Write_Further_Parameters(1, 1, true, true);
+        prl::Write_Profile_Listings(1, 1, true, true);
         const auto l = unit_lines(7), s = unit_lines(8);
         EXPECT_TRUE(starts(l, " => TLS parameters ==>")) << c.npr;
         for (const auto &h : c.listing)

@@ -23,7 +23,7 @@
 namespace {
 
 using namespace results_test;
-namespace rl = lkrn_reflection_listings;
+namespace rlist = lkrn_reflection_listings;
 namespace ri = lkrn_reflection_intensities;
 namespace rt = lkrn_runtime;
 
@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override {
         rt::close_unit(10);
-        rl::Grouped_Writer = nullptr;
+        rlist::Grouped_Writer = nullptr;
         lkrn_test::remove_tabulated_f2();
         Results_Test::TearDown();
     }
@@ -104,7 +104,7 @@ TEST_F(Reflection_Pass, DoubledCountsGiveTwiceTheCalculatedIntensityAndFiftyPerc
     add_reflection(1, 1, 1, 0, 0, 25.0f, 0.2f, 100.0f);
     add_reflection(2, 1, 1, 1, 0, 26.0f, 0.2f, 50.0f);
     observe(2.0f);
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     auto &a = rs::Phase_Agreement_Tables;
     EXPECT_NEAR(a.R_Bragg[0][0], 50.0f, 1.0e-3f);
     EXPECT_NEAR(t::R_Bragg[0][0], 50.0f, 1.0e-3f);
@@ -136,7 +136,7 @@ TEST_F(Reflection_Pass, APerfectFitGivesZeroAndDroppedReflectionsAddNothing) {
     t::Nex[0] = 1;
     t::Excluded_Low[0][0] = 26.9f;
     t::Excluded_High[0][0] = 27.1f;
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     EXPECT_NEAR(rs::Phase_Agreement_Tables.R_Bragg[0][0], 0.0f, 1.0e-3f);
     const auto lines = unit_lines(7);
     int rows = 0;
@@ -151,7 +151,7 @@ TEST_F(Reflection_Pass, APerfectFitGivesZeroAndDroppedReflectionsAddNothing) {
 TEST_F(Reflection_Pass, AnEmptyPhaseSaysSoAndDividesByOne) {
     t::Nph = 1;
     observe(1.0f);
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     EXPECT_TRUE(has_message("Sum(Iobs)=0 for one of the phases: have you really reflections?"));
     EXPECT_FLOAT_EQ(rs::Phase_Agreement_Tables.Sum_Iobs[0][0], 1.0f);
     EXPECT_FLOAT_EQ(rs::Phase_Agreement_Tables.R_Bragg[0][0], 0.0f);
@@ -185,14 +185,14 @@ TEST_F(Reflection_Pass, PackedWordsSelectThePhaseAndIndices) {
     t::Phase_Pattern[11][0].Contr = 1;
     set_scale(12, 1.0f);
     observe(1.0f);
-    rl::Reflection_Listing(1, 3);
+    rlist::Reflection_Listing(1, 3);
     auto lines = unit_lines(7);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[3].substr(0, 26), "      1   1      1  -2   0");
     // -562134656: phase 12, the same indices.
     rt::close_unit(7);
     rt::open_text_unit(7);
-    rl::Reflection_Listing(1, 12);
+    rlist::Reflection_Listing(1, 12);
     lines = unit_lines(7);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[3].substr(0, 26), "      1   1      1  -2   0");
@@ -204,7 +204,7 @@ TEST_F(Reflection_Pass, TheHeaderRepeatsBeforeTheSixtyFirstReflection) {
     for (int k = 1; k <= 61; ++k)
         add_reflection(k, 1, k, 0, 0, 21.0f + 0.12f * static_cast<float>(k), 0.05f, 10.0f);
     observe(1.0f);
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     const auto lines = unit_lines(7);
     const std::string head = "   No.  Code     H   K   L  Mult      Hw      ETA/M    2theta/TOF";
     std::vector<std::size_t> at;
@@ -221,11 +221,11 @@ TEST_F(Reflection_Pass, TheHeaderRepeatsBeforeTheSixtyFirstReflection) {
 // Si (1 1 1) at 1.5406 A: the position from the phase's metric through the
 // profile code, listed in the .hkl file of kind 2 (cctbx gives d and 2theta).
 TEST_F(Reflection_Pass, SiliconOneOneOneListsSinThetaOverLambdaAndTwoTheta) {
-    namespace ref = final_tables_ref;
+    namespace ftref = final_tables_ref;
     t::Nph = 1;
     t::Hkl[0] = 2;
     rg::Refined_Parameter_Count = 0;
-    const float a2 = 1.0f / (ref::Si_a * ref::Si_a);
+    const float a2 = 1.0f / (ftref::Si_a * ftref::Si_a);
     for (int s = 6; s <= 8; ++s)
         t::Phase_Param_Table.value(1, s, 1) = a2;
     t::Phase_Param_Table.value(1, 5, 1) = 0.01f; // W: a width
@@ -237,10 +237,10 @@ TEST_F(Reflection_Pass, SiliconOneOneOneListsSinThetaOverLambdaAndTwoTheta) {
     int ng = 0, nl = 0;
     lkrn_cw_profiles::Calc_Peaks_CW(1, 1, ng, nl);
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    EXPECT_NEAR(ra.REFS(0, 1, 0), ref::Si_111_two_theta, 2.0e-4f);
-    EXPECT_NEAR(ra.REFS(0, 3, 0), ref::Si_111_d, 2.0e-6f);
+    EXPECT_NEAR(ra.REFS(0, 1, 0), ftref::Si_111_two_theta, 2.0e-4f);
+    EXPECT_NEAR(ra.REFS(0, 3, 0), ftref::Si_111_d, 2.0e-6f);
     observe(1.0f);
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     const auto lines = unit_lines(10);
     ASSERT_GE(lines.size(), 4u);
     const std::string row = lines[3];
@@ -264,14 +264,14 @@ TEST_F(Reflection_Pass, GroupedHandOverLeavesOtherPhasesArraysAlone) {
     ra.PHASEN(0, 0) = 1.25f;
     ra.FOBS(0, 0) = 7.0f;
     ra.SIGM(0, 0) = 0.5f;
-    std::vector<rl::Grouped_Reflection> got;
-    rl::Grouped_Writer = [&](int ph, int p, const std::vector<rl::Grouped_Reflection> &l) {
+    std::vector<rlist::Grouped_Reflection> got;
+    rlist::Grouped_Writer = [&](int ph, int p, const std::vector<rlist::Grouped_Reflection> &l) {
         EXPECT_EQ(ph, 1);
         EXPECT_EQ(p, 1);
         got = l;
     };
     rt::open_text_unit(16);
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     EXPECT_FALSE(rt::unit_opened(16));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].k, 2);
@@ -291,7 +291,7 @@ TEST_F(Reflection_Pass, ListingSwitchOffStillWritesTheReflectionFile) {
     observe(1.0f);
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     ra.FOBS(0, 0) = 3.0f;
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     EXPECT_TRUE(unit_lines(7).empty());
     EXPECT_FLOAT_EQ(ra.FOBS(0, 0), 3.0f);
     const auto lines = unit_lines(10);
@@ -315,7 +315,7 @@ TEST_F(Reflection_Pass, MissingModuliPrintAsAsterisks) {
     observe(1.0f);
     set_scale(1, 0.0f);
     rt::open_text_unit(9);
-    rl::Reflection_Listing(1, 1);
+    rlist::Reflection_Listing(1, 1);
     const auto lines = unit_lines(9);
     rt::close_unit(9);
     ASSERT_EQ(lines.size(), 2u);
@@ -360,7 +360,7 @@ TEST_F(Reflection_Pass, EveryTableAndFileLayoutIsWritten) {
         t::Job[0] = c.job;
         lkrn_work_arrays::Reflection_Arrays.HALFL(0, 0) = 0.2f;
         lkrn_work_arrays::Reflection_Arrays.HALFG(0, 0) = 0.2f;
-        rl::Reflection_Listing(1, 1);
+        rlist::Reflection_Listing(1, 1);
         const auto table = unit_lines(7), fou = unit_lines(9), hkl = unit_lines(10);
         const std::string label = "Npr " + rt::int_text(c.npr) + " Nvk " + rt::int_text(c.nvk) +
                                   " Jbt " + rt::int_text(c.jbt) + " Hkl " + rt::int_text(c.hkl) +

@@ -23,9 +23,9 @@
 namespace {
 
 using namespace results_test;
-namespace sf = lkrn_size_strain_files;
+namespace ssf = lkrn_size_strain_files;
 namespace md = lkrn_microstructure_diagram;
-namespace ref = microstructure_reference;
+namespace mref = microstructure_reference;
 namespace fs = std::filesystem;
 
 constexpr std::size_t Lines = 91 * 361;
@@ -67,12 +67,12 @@ TEST_F(Size_Strain_Files, StemsByPhaseNumber) {
         t::Phase_Cell[static_cast<std::size_t>(ph - 1)][0] = t::Phase_Cell[0][0];
         t::Phase_Cell_Type[static_cast<std::size_t>(ph - 1)] = t::Phase_Cell_Type[0];
         int p = 1, q = ph;
-        sf::Write_Size_File(q, p);
+        ssf::Write_Size_File(q, p);
     }
     for (const char *f : {"abc_size_3.siz", "abc_size_3.bin", "abc_size_3.vts", "abc_size_3.ggrid",
                           "abc_size_10.siz"})
         EXPECT_TRUE(fs::exists(f)) << f;
-    EXPECT_EQ(sf::Size_Stem, "abc_size_10");
+    EXPECT_EQ(ssf::Size_Stem, "abc_size_10");
 }
 
 TEST_F(Size_Strain_Files, IsotropicSizeOnEveryDirection) {
@@ -80,7 +80,7 @@ TEST_F(Size_Strain_Files, IsotropicSizeOnEveryDirection) {
     work().SVALX(7) = 0.01f;
     work().NAMPAR.set(6, "Y-ph1_pat1");
     int ph = 1, p = 1;
-    sf::Write_Size_File(ph, p);
+    ssf::Write_Size_File(ph, p);
     const auto all = lines_of(lkrn_test::read_file("abc_size_1.siz"));
     ASSERT_EQ(all.size(), Size_Header + Lines);
     EXPECT_EQ(all[0], "  FILE containing size/correlation length (Angstroms) along any direction "
@@ -96,8 +96,8 @@ TEST_F(Size_Strain_Files, IsotropicSizeOnEveryDirection) {
                        "       Kc       Lc");
     const auto d = directions("abc_size_1.siz", Size_Header);
     for (std::size_t i = 0; i < d.size(); i += 997) {
-        EXPECT_NEAR(value(d[i]), ref::Size_Y, 0.01) << d[i];
-        EXPECT_NEAR(sigma(d[i]), ref::Size_Y_Sigma, 0.01) << d[i];
+        EXPECT_NEAR(value(d[i]), mref::Size_Y, 0.01) << d[i];
+        EXPECT_NEAR(sigma(d[i]), mref::Size_Y_Sigma, 0.01) << d[i];
     }
     // theta 0: every phi is the direction (0, 0, 1).
     for (std::size_t i = 0; i < 361; ++i)
@@ -106,7 +106,7 @@ TEST_F(Size_Strain_Files, IsotropicSizeOnEveryDirection) {
     EXPECT_EQ(d[0].substr(36), "   0.000   0.000   5.000        0.00000  0.00000  1.00000");
     EXPECT_EQ(d[Lines - 1].substr(0, 16), "   90.00  360.00");
     // The grid is normalised so that its largest value is 1/1.05.
-    for (float g : sf::Size_Grid)
+    for (float g : ssf::Size_Grid)
         ASSERT_FLOAT_EQ(g, 1.0f / 1.05f);
 }
 
@@ -116,30 +116,30 @@ TEST_F(Size_Strain_Files, DeviationsAgainstNumericalPropagation) {
     work().SVALX(5) = 0.0005f;
     work().SVALX(6) = 0.01f;
     int ph = 1, p = 1;
-    sf::Write_Size_File(ph, p);
+    ssf::Write_Size_File(ph, p);
     auto d = directions("abc_size_1.siz", Size_Header);
     ASSERT_EQ(d.size(), Lines);
     // The deviations take H and eta as independent; with both widths refined
     // that is an approximation, so only the values are compared here.
-    EXPECT_NEAR(value(d[5000]), ref::Size_Mixed, 0.02);
+    EXPECT_NEAR(value(d[5000]), mref::Size_Mixed, 0.02);
 
     set_phase_slot(3, 0.01f, 3, 1.0f);
     set_phase_slot(15, 0.05f, 4, 1.0f);
     work().SVALX(3) = 0.001f;
     work().SVALX(4) = 0.005f;
-    sf::Write_Strain_File(ph, p);
+    ssf::Write_Strain_File(ph, p);
     const auto all = lines_of(lkrn_test::read_file("abc_strain_1.str"));
     ASSERT_EQ(all.size(), Strain_Header + Lines);
     EXPECT_EQ(all[1], "  " + std::string(51, '-'));
     EXPECT_EQ(all[6], "        Isotropic   Gaussian strain:   0.010000   +/-  0.001000");
     d = directions("abc_strain_1.str", Strain_Header);
-    EXPECT_NEAR(value(d[100]), ref::Strain_Mixed, 1e-4);
+    EXPECT_NEAR(value(d[100]), mref::Strain_Mixed, 1e-4);
     // U alone: the value of the micro-structural file.
     set_phase_slot(15, 0.0f);
-    sf::Write_Strain_File(ph, p);
+    ssf::Write_Strain_File(ph, p);
     d = directions("abc_strain_1.str", Strain_Header);
-    EXPECT_NEAR(value(d[30000]), ref::Strain_U, 1e-4);
-    EXPECT_NEAR(sigma(d[30000]), ref::Strain_U_Sigma, 1e-4);
+    EXPECT_NEAR(value(d[30000]), mref::Strain_U, 1e-4);
+    EXPECT_NEAR(sigma(d[30000]), mref::Strain_U_Sigma, 1e-4);
 }
 
 TEST_F(Size_Strain_Files, OtherDataKinds) {
@@ -147,14 +147,14 @@ TEST_F(Size_Strain_Files, OtherDataKinds) {
     int ph = 1, p = 1;
     // Neither constant wavelength nor time of flight: no strain, grid left at 0.
     t::Uni[0] = 2;
-    sf::Write_Strain_File(ph, p);
+    ssf::Write_Strain_File(ph, p);
     const auto d = directions("abc_strain_1.str", Strain_Header);
     ASSERT_EQ(d.size(), Lines);
     EXPECT_EQ(d[123].substr(16, 20), "    0.0000    0.0000");
-    EXPECT_EQ(*std::max_element(sf::Strain_Grid.begin(), sf::Strain_Grid.end()), 0.0f);
+    EXPECT_EQ(*std::max_element(ssf::Strain_Grid.begin(), ssf::Strain_Grid.end()), 0.0f);
     // Sizes need a constant wavelength: one line, no file.
     t::Uni[0] = 1;
-    sf::Write_Size_File(ph, p);
+    ssf::Write_Size_File(ph, p);
     EXPECT_FALSE(fs::exists("abc_size_1.siz"));
     EXPECT_TRUE(has_message(" => File not written (apparent sizes need a constant-wavelength "
                             "pattern): abc_size_1.siz"));
@@ -164,7 +164,7 @@ TEST_F(Size_Strain_Files, FileThatCannotBeOpenedIsNamed) {
     rg::Run_File_Names[0] = "no_such_folder/abc";
     set_phase_slot(16, 0.1f);
     int ph = 1, p = 1;
-    sf::Write_Size_File(ph, p);
+    ssf::Write_Size_File(ph, p);
     EXPECT_TRUE(has_message(" => Error opening the file: no_such_folder/abc_size_1.siz"));
     EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
@@ -213,7 +213,7 @@ TEST_F(Size_Strain_Files, BallDiagramAndItsByteLayout) {
     int inside = 0;
     for (std::size_t i = 0; i < Cube; ++i)
         inside += at<float>(b, vox + 4 * i) == 20.0f;
-    EXPECT_EQ(inside, ref::Ball_Voxels);
+    EXPECT_EQ(inside, mref::Ball_Voxels);
     EXPECT_EQ(at<float>(b, vox), 0.0f);                   // a corner
     EXPECT_EQ(at<float>(b, vox + 4 * (Cube / 2)), 20.0f); // the centre
     // The grid file: kind 0, the run title, 61 points a side, the 5 A cube, i fastest.
@@ -259,7 +259,7 @@ TEST_F(Size_Strain_Files, NegativeModelValueRepeatsTheLastOne) {
     set_phase_slot(51, 1.0f);
     set_phase_slot(53, -1.0f);
     int ph = 1, p = 1;
-    sf::Write_Size_File(ph, p);
+    ssf::Write_Size_File(ph, p);
     const auto d = directions("abc_size_1.siz", Size_Header);
     ASSERT_EQ(d.size(), Lines);
     auto line = [&](int theta, int phi) { return d[static_cast<std::size_t>(361 * theta + phi)]; };

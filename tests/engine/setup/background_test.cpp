@@ -7,7 +7,7 @@
 namespace lkrn_test {
 namespace {
 
-namespace rs = lkrn_run_setup;
+namespace rsetup = lkrn_run_setup;
 namespace g = lkrn_run_globals;
 
 using Background = Setup_Test;
@@ -25,7 +25,7 @@ void six_points(int nba) {
 TEST_F(Background, LinearThroughPoints) {
     grid(10.0f, 1.0f, 110.0f);
     six_points(6);
-    rs::Initial_Background(1);
+    rsetup::Initial_Background(1);
     EXPECT_FLOAT_EQ(BK(1), 100.0f);
     EXPECT_FLOAT_EQ(BK(11), 90.0f);  // x = 20
     EXPECT_FLOAT_EQ(BK(36), 65.0f);  // x = 45
@@ -38,7 +38,7 @@ TEST_F(Background, NaturalSplineThroughPoints) {
     // Values of scipy CubicSpline(bc_type="natural") through the same points.
     grid(10.0f, 1.0f, 110.0f);
     six_points(-6);
-    rs::Initial_Background(1);
+    rsetup::Initial_Background(1);
     EXPECT_NEAR(BK(11), 91.0407f, 1e-3f);
     EXPECT_NEAR(BK(36), 62.0081f, 1e-3f);
     EXPECT_NEAR(BK(76), 55.9510f, 1e-3f);
@@ -49,13 +49,13 @@ TEST_F(Background, FourierWindowTooLargeStops) {
     prepare(2048, 1);
     NPTS() = 1000;
     t::Fourier_Window[0] = 24.5f; // rounds to 25: n = 2050, M = 4096
-    EXPECT_EQ(stop_of([] { rs::Fourier_Size_Check(1); }),
+    EXPECT_EQ(stop_of([] { rsetup::Fourier_Size_Check(1); }),
               " You should diminish your maximum 2Theta/TOF/En ! ");
     EXPECT_TRUE(said(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= "));
     prepare(70000, 1);
     NPTS() = 1000;
     t::Fourier_Window[0] = 24.5f;
-    EXPECT_EQ(stop_of([] { rs::Fourier_Size_Check(1); }), "");
+    EXPECT_EQ(stop_of([] { rsetup::Fourier_Size_Check(1); }), "");
 }
 
 TEST_F(Background, BackgroundFileEquallySpaced) {
@@ -72,10 +72,10 @@ TEST_F(Background, BackgroundFileEquallySpaced) {
     };
     for (const Case &c : cases) {
         write_file("run.bac", c.text);
-        EXPECT_EQ(stop_of([] { rs::Initial_Background(1); }), c.stop) << c.text;
+        EXPECT_EQ(stop_of([] { rsetup::Initial_Background(1); }), c.stop) << c.text;
     }
     write_file("run.bac", "title\n1 2, 3\n4\n");
-    rs::Initial_Background(1);
+    rsetup::Initial_Background(1);
     EXPECT_FLOAT_EQ(BK(3), 3.0f);
     EXPECT_FLOAT_EQ(BK(4), 4.0f);
 }
@@ -97,7 +97,7 @@ TEST_F(Background, BackgroundFileOfFreeSteps) {
     };
     for (const Case &c : cases) {
         write_file("run.bac", c.text);
-        EXPECT_EQ(stop_of([] { rs::Initial_Background(1); }), c.stop) << c.text;
+        EXPECT_EQ(stop_of([] { rsetup::Initial_Background(1); }), c.stop) << c.text;
     }
 }
 
@@ -114,18 +114,18 @@ TEST_F(Background, AdditionalProfilesAreNamedInFull) {
         t::Pattern_Globals.value(1, 290 + k) = 1.0f;
     }
     const auto bytes = lkrn_work_arrays::Allocated_Bytes;
-    rs::Read_Background_Profiles();
+    rsetup::Read_Background_Profiles();
     EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, bytes + 4 * 3 * 10); // 3 points x 10 profiles
     EXPECT_TRUE(has(out(), "    Background profile #10 read from file: sample_10.bac"));
     t::Nba[0] = 0;
     t::Bkpos[0] = 1.0f;
-    rs::Initial_Background(1);
+    rsetup::Initial_Background(1);
     EXPECT_FLOAT_EQ(BK(1), 55.0f); // 1 + 2 + ... + 10
     EXPECT_FLOAT_EQ(BK(2), 0.0f);
     std::filesystem::remove("sample_3.bac");
     lkrn_setup_tables::Reset_Setup_Tables(); // gives the bytes back
     EXPECT_EQ(lkrn_work_arrays::Allocated_Bytes, bytes);
-    EXPECT_EQ(stop_of([] { rs::Read_Background_Profiles(); }),
+    EXPECT_EQ(stop_of([] { rsetup::Read_Background_Profiles(); }),
               " Error opening additional background file: sample_3.bac");
 }
 

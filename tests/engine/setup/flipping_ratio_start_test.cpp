@@ -15,7 +15,7 @@ namespace {
 
 using namespace sf_test;
 namespace wa = lkrn_work_arrays;
-namespace fs = lkrn_flipping_ratio_start;
+namespace frs = lkrn_flipping_ratio_start;
 
 // One neutron atom in P 1 (F2 = 100 exp(-2 ss), Biso 1); three reflections with
 // F2 90, 55, 25 and FOBS = ratio * F2.
@@ -94,7 +94,7 @@ TEST(Flipping_Ratio_Start, RefinedScalesTakeTheRatio) {
         lkrn_run_dimensions::Run_Dimensions.NPATT = c.npatt;
         t::Phase_Header[0].N_Domains = c.ndom;
         bool flag = false;
-        fs::Flipping_Ratio_Start(1, flag);
+        frs::Flipping_Ratio_Start(1, flag);
         EXPECT_TRUE(flag);
         EXPECT_NEAR(scale(1), c.want, 1e-4f) << c.ratio << " " << c.npatt << " " << c.ndom;
         EXPECT_EQ(scale(2), 3.0f); // not refined
@@ -112,7 +112,7 @@ TEST(Flipping_Ratio_Start, MomentsOfIntensityDataStay) {
         lkrn_run_globals::Refined_Parameter_Count = 6;
         t::Atom_Param_Table.param_number(1, 8) = 0;
         bool flag = false;
-        fs::Flipping_Ratio_Start(1, flag);
+        frs::Flipping_Ratio_Start(1, flag);
         for (int s = 6; s <= 11; ++s)
             EXPECT_EQ(t::Atom_Param_Table.value(1, s), 2.0f) << jbt << " " << s;
         EXPECT_EQ(scale(1), 1.0f);
@@ -124,14 +124,14 @@ TEST(Flipping_Ratio_Start, MomentsOfIntensityDataStay) {
     refine_scale(1, 1);
     t::Itypdata[0][0] = 0;
     bool sx = false;
-    fs::Flipping_Ratio_Start(1, sx);
+    frs::Flipping_Ratio_Start(1, sx);
     EXPECT_FALSE(sx);
     EXPECT_EQ(scale(1), 1.0f);
     // Calculation-only runs set no flag.
     phase(4.0f, 0);
     t::Cry = 4;
     bool flag = false;
-    fs::Flipping_Ratio_Start(1, flag);
+    frs::Flipping_Ratio_Start(1, flag);
     EXPECT_FALSE(flag);
     t::Cry = 0;
 }
@@ -159,7 +159,7 @@ TEST(Flipping_Ratio_Start, FixedScaleRescalesTheRefinedMoments) {
         t::Atom_Param_Table.param_number(1, 8) = 0;
         lkrn_run_globals::Refined_Parameter_Count = 5;
         bool flag = false;
-        fs::Flipping_Ratio_Start(1, flag);
+        frs::Flipping_Ratio_Start(1, flag);
         EXPECT_TRUE(flag);
         for (int s = 6; s <= 11; ++s)
             EXPECT_NEAR(t::Atom_Param_Table.value(1, s), c.want[static_cast<std::size_t>(s - 6)],
@@ -172,7 +172,7 @@ TEST(Flipping_Ratio_Start, FixedScaleRescalesTheRefinedMoments) {
     lkrn_form_factors::Flipping_Ratio_Data[0].assign(Max_Refl, {});
     lkrn_run_globals::Refined_Parameter_Count = 0;
     bool flag = false;
-    fs::Flipping_Ratio_Start(1, flag);
+    frs::Flipping_Ratio_Start(1, flag);
     EXPECT_EQ(t::Atom_Param_Table.value(1, 6), 2.0f);
     lkrn_form_factors::Flipping_Ratio_Data[0].clear();
 }

@@ -15,7 +15,7 @@ namespace lkrn_test {
 namespace {
 
 namespace ps = lkrn_peak_shape;
-namespace rs = lkrn_run_setup;
+namespace rsetup = lkrn_run_setup;
 
 int Shp_Opens = 0;
 
@@ -31,12 +31,12 @@ protected:
         };
         lkrn_front_end::install_roles(roles);
         Shp_Opens = 0;
-        rs::Numerical_Profile_Read = false;
+        rsetup::Numerical_Profile_Read = false;
         ps::Numerical_Profile = {};
     }
     void TearDown() override {
         lkrn_runtime::close_unit(24);
-        rs::Numerical_Profile_Read = false;
+        rsetup::Numerical_Profile_Read = false;
         ps::Numerical_Profile = {};
         Setup_Test::TearDown();
     }
@@ -65,9 +65,9 @@ TEST_F(Numerical_Profile, TableReadOnceForEveryCodeEightPattern) {
     t::Npr[1] = 0;
     t::Npr[2] = 8;
     for (int p = 1; p <= 3; ++p)
-        ASSERT_EQ(stop_of([p] { rs::Load_Numerical_Profile(p); }), "") << p;
+        ASSERT_EQ(stop_of([p] { rsetup::Load_Numerical_Profile(p); }), "") << p;
     EXPECT_EQ(Shp_Opens, 1);
-    EXPECT_TRUE(rs::Numerical_Profile_Read);
+    EXPECT_TRUE(rsetup::Numerical_Profile_Read);
     EXPECT_FALSE(lkrn_runtime::unit_opened(24));
     const auto &np = ps::Numerical_Profile;
     EXPECT_EQ(np.NSHP_ABS, 150);
@@ -85,7 +85,7 @@ TEST_F(Numerical_Profile, TableReadOnceForEveryCodeEightPattern) {
 TEST_F(Numerical_Profile, GlobalFileWhenTheRunHasNone) {
     write_file("global.shp", shp(2, 1));
     t::Npr[0] = 8;
-    ASSERT_EQ(stop_of([] { rs::Load_Numerical_Profile(1); }), "");
+    ASSERT_EQ(stop_of([] { rsetup::Load_Numerical_Profile(1); }), "");
     EXPECT_EQ(ps::Numerical_Profile.S2[0][1], -12.0f);
 }
 
@@ -109,9 +109,9 @@ TEST_F(Numerical_Profile, FaultsOfTheFileEndTheRun) {
         if (c.present)
             write_file("run.shp", c.file);
         t::Npr[0] = 8;
-        rs::Numerical_Profile_Read = false;
+        rsetup::Numerical_Profile_Read = false;
         ps::Numerical_Profile = {};
-        const std::string stop = stop_of([] { rs::Load_Numerical_Profile(1); });
+        const std::string stop = stop_of([] { rsetup::Load_Numerical_Profile(1); });
         if (!c.present) {
             EXPECT_NE(stop.find("global.shp"), std::string::npos) << stop;
             continue;
@@ -119,7 +119,7 @@ TEST_F(Numerical_Profile, FaultsOfTheFileEndTheRun) {
         EXPECT_EQ(stop.substr(0, c.stop.size()), c.stop) << c.file.substr(0, 20);
         // 151 points stop before any point is read.
         EXPECT_EQ(ps::Numerical_Profile.t[0], 0.0f);
-        EXPECT_FALSE(rs::Numerical_Profile_Read);
+        EXPECT_FALSE(rsetup::Numerical_Profile_Read);
         EXPECT_FALSE(lkrn_runtime::unit_opened(24));
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Numerical_Profile, SearchCountsOnListingAndSummary) {
         Captured_Messages.clear();
         t::Cry = c.cry;
         t::Nre = c.nre;
-        EXPECT_EQ(stop_of([] { rs::Global_Search_Count(); }), c.stop) << c.cry;
+        EXPECT_EQ(stop_of([] { rsetup::Global_Search_Count(); }), c.stop) << c.cry;
         EXPECT_EQ(out(), std::vector<std::string>{c.line}) << c.cry;
         EXPECT_EQ(sum(), std::vector<std::string>{c.line}) << c.cry;
     }

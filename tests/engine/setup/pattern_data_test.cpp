@@ -10,7 +10,7 @@
 namespace lkrn_test {
 namespace {
 
-namespace rs = lkrn_run_setup;
+namespace rsetup = lkrn_run_setup;
 namespace g = lkrn_run_globals;
 
 using Pattern_Data = Setup_Test;
@@ -20,7 +20,7 @@ TEST_F(Pattern_Data, SimulationJobBuildsTheGridWithoutReading) {
     t::Thmin[0] = 10.0f;
     t::Step[0] = 0.02f;
     t::Thmax[0] = 20.0f;
-    rs::Pattern_Data(1);
+    rsetup::Pattern_Data(1);
     EXPECT_EQ(NPTS(), 501);
     EXPECT_FLOAT_EQ(TXV(501), 20.0f);
     EXPECT_EQ(t::Constant_Step[0], 1);
@@ -36,7 +36,7 @@ TEST_F(Pattern_Data, GeneratedGridIsCheckedBeforeItIsWritten) {
     t::Thmin[0] = 0.0f;
     t::Step[0] = 1.0f;
     t::Thmax[0] = 100.0f; // 101 points
-    EXPECT_EQ(stop_of([] { rs::Pattern_Data(1); }), " Too many data points ");
+    EXPECT_EQ(stop_of([] { rsetup::Pattern_Data(1); }), " Too many data points ");
     EXPECT_TRUE(said(" Too many data points NPTS>MaxPOINT!"));
     EXPECT_EQ(out(), (std::vector<std::string>{" => Program can handle only 100 points",
                                                "     101 points were input"}));
@@ -44,8 +44,8 @@ TEST_F(Pattern_Data, GeneratedGridIsCheckedBeforeItIsWritten) {
 
 TEST_F(Pattern_Data, PointCheckAtTheLimit) {
     prepare(100, 1);
-    EXPECT_EQ(stop_of([] { rs::Check_Point_Count(1, 100); }), "");
-    EXPECT_EQ(stop_of([] { rs::Check_Point_Count(1, 101); }), " Too many data points ");
+    EXPECT_EQ(stop_of([] { rsetup::Check_Point_Count(1, 100); }), "");
+    EXPECT_EQ(stop_of([] { rsetup::Check_Point_Count(1, 101); }), " Too many data points ");
 }
 
 TEST_F(Pattern_Data, ReadPatternWritesItsRangeToSummaryThenListing) {
@@ -59,7 +59,7 @@ TEST_F(Pattern_Data, ReadPatternWritesItsRangeToSummaryThenListing) {
     const std::string head = " ==> Angular range, step and number of points:";
     const std::string values = "     2Thmin:      10.000000  2Thmax:      20.000000  Step:    "
                                "   0.020000  No. of points:    501";
-    ASSERT_EQ(stop_of([] { rs::Pattern_Data(1); }), "");
+    ASSERT_EQ(stop_of([] { rsetup::Pattern_Data(1); }), "");
     EXPECT_TRUE(said(" => Reading intensity file of pattern  1  p1"));
     EXPECT_EQ(sum(), (std::vector<std::string>{head, values}));
     const auto listing = out(); // the reader's own lines come first
@@ -90,7 +90,7 @@ TEST_F(Pattern_Data, TemperatureFromTheSequentialFile) {
         open_listing();
         write_file("temps.txt", c.file);
         t::Sample_Temperature[0] = 1.0f;
-        rs::Pattern_Data(1);
+        rsetup::Pattern_Data(1);
         EXPECT_EQ(out(),
                   (std::vector<std::string>{
                       " => Trying to read temperature in the external file: temps.txt", c.line}))
@@ -114,7 +114,7 @@ TEST_F(Pattern_Data, RefinedWavelengthIsCopiedOnlyForAnAngleScale) {
         t::Lambda[0] = {1.54f, 1.544f};
         t::Pattern_Globals.value(1, 9) = 1.5406f;
         t::Pattern_Globals.code(1, 9) = c.code;
-        rs::Pattern_Block(1);
+        rsetup::Pattern_Block(1);
         EXPECT_EQ(t::Lambda[0][0] == 1.5406f && t::Lambda[0][1] == 1.5406f, c.refined) << c.code;
         EXPECT_EQ(has(sum(), " => Wavelength is refined"), c.refined) << c.code;
     }
@@ -125,12 +125,12 @@ TEST_F(Pattern_Data, AnomalousColumnByWavelength) {
     const std::pair<float, int> cases[] = {
         {1.5406f, 3}, {1.45f, 3}, {0.61f, 4}, {0.55f, 5}, {2.20f, 1}};
     for (auto [lambda, column] : cases)
-        EXPECT_EQ(rs::Anomalous_Column(lambda), column) << lambda;
+        EXPECT_EQ(rsetup::Anomalous_Column(lambda), column) << lambda;
     // The table's wavelengths are the K-alpha1 lines of Cr, Fe, Cu and Mo.
     const std::string lines =
         read_file(std::string(LATKERN_TEST_DATA) + "/setup/kalpha1_lines.txt");
     std::size_t at = lines.find('\n') + 1;
-    for (float table : rs::Anomalous_Wavelengths) {
+    for (float table : rsetup::Anomalous_Wavelengths) {
         int z = 0;
         float lambda = 0.0f;
         const std::size_t end = lines.find('\n', at);
@@ -144,7 +144,7 @@ TEST_F(Pattern_Data, AnomalousColumnByWavelength) {
     t::Job[0] = 1;
     t::Job[1] = 4;
     t::Lambda[1][0] = 1.5406f;
-    rs::Set_Anomalous_Indices();
+    rsetup::Set_Anomalous_Indices();
     EXPECT_EQ(lkrn_setup_tables::Anomalous_Index[0], 0);
     EXPECT_EQ(lkrn_setup_tables::Anomalous_Index[1], 3);
 }
@@ -154,14 +154,14 @@ TEST_F(Pattern_Data, AnomalousColumnByWavelength) {
 TEST_F(Pattern_Data, AnalyticCorrectionOfObservedData) {
     write_file("run.cor", "title\n 2 1 3\n 2.0 0.1  0.0 0.0  0.0 0.0\n");
     t::Cor[0] = 2;
-    rs::Read_Correction_File(1);
+    rsetup::Read_Correction_File(1);
     grid(1.0f, 1.0f, 3.0f);
     for (int i = 1; i <= 3; ++i) {
         Y(i) = 100.0f;
         VAR(i) = 100.0f;
     }
     Y(2) = 0.0f; // would divide: left as it is
-    rs::Correct_Observed_Data(1);
+    rsetup::Correct_Observed_Data(1);
     EXPECT_FLOAT_EQ(Y(1), 50.0f);
     EXPECT_NEAR(VAR(1), 25.0001f, 1e-5f);
     EXPECT_FLOAT_EQ(Y(2), 0.0f);
@@ -178,7 +178,7 @@ TEST_F(Pattern_Data, CorrectionTableKeepsAtMost150ReadableRows) {
                 "\n";
     write_file("run.cor", text);
     t::Cor[0] = 1;
-    rs::Read_Correction_File(1);
+    rsetup::Read_Correction_File(1);
     const auto &tab = lkrn_reflection_tables::Pattern_Working[0].Correction;
     EXPECT_EQ(tab.n, 150);
     EXPECT_FLOAT_EQ(tab.x[2], 4.0f); // the unreadable line is skipped
@@ -189,7 +189,7 @@ TEST_F(Pattern_Data, CorrectionTableKeepsAtMost150ReadableRows) {
 TEST_F(Pattern_Data, CorrectionFileWithTooManyTermsIsRefused) {
     write_file("run.cor", "title\n 2 1 151\n");
     t::Cor[0] = 2;
-    EXPECT_EQ(stop_of([] { rs::Read_Correction_File(1); }),
+    EXPECT_EQ(stop_of([] { rsetup::Read_Correction_File(1); }),
               " => Too many terms (151, at most 150) in the correction file run.cor");
 }
 
@@ -201,11 +201,11 @@ TEST_F(Pattern_Data, VarianceFileTooShortOrMissing) {
     for (int i = 1; i <= NPTS(); ++i)
         VAR(i) = 7.0f;
     int p = 1, n = NPTS();
-    rs::Modify_Variances(p, n);
+    rsetup::Modify_Variances(p, n);
     EXPECT_TRUE(has(out(), " => WARNING: File corr_var.wgt, for correcting variances, not found!"));
     write_file("p1.wgt", "head\n0 1.0\n10 1\n20 1\n30 1\n40 1\n50 1\n");
     open_listing();
-    rs::Modify_Variances(p, n);
+    rsetup::Modify_Variances(p, n);
     EXPECT_EQ(out(),
               (std::vector<std::string>{
                   "", " => File for modifying variances => p1.wgt",
@@ -230,7 +230,7 @@ TEST_F(Pattern_Data, VarianceCorrectionInSinThetaOverLambda) {
         text += lkrn_runtime::write_fmt("(2f12.7)", {s, std::sqrt(10.0f * s)}) + "\n";
     write_file("p1.wgt", text);
     int p = 1, n = 6;
-    rs::Modify_Variances(p, n);
+    rsetup::Modify_Variances(p, n);
     const float s60 = 2.0f * std::sin(30.0f * 3.14159265f / 180.0f) / 1.5406f;
     EXPECT_NEAR(s60, 0.649098f, 1e-6f);
     // The stored variance is the announced Var - fact * corr.

@@ -20,8 +20,8 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/setup/limits_and_checks.h"
 #include "engine/setup/phase_constraints.h"
-#include "engine/setup/phase_end.h"
 #include "engine/setup/phase_profile.h"
 #include "engine/setup/phase_reflections.h"
 #include "engine/setup/phase_steps.h"
@@ -36,8 +36,8 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace st = lkrn_phase_setup_tables;
-namespace rt = lkrn_reflection_tables;
+namespace pst = lkrn_phase_setup_tables;
+namespace refl = lkrn_reflection_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace sp = lkrn_setup_phases;
 
@@ -217,7 +217,7 @@ TEST_F(Phase_Setup, PbSO4AtomTableMultiplicitiesAndTolerance) {
     sp::Phase_Cell_Content(1);
     EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(st::Mult[static_cast<std::size_t>(i)],
+        EXPECT_EQ(pst::Mult[static_cast<std::size_t>(i)],
                   ref.at("pbso4_mult")[static_cast<std::size_t>(i)]);
     const std::string text = listing();
     EXPECT_TRUE(has_line(text, " =>-------> Data for PHASE: 1"));
@@ -234,7 +234,7 @@ TEST_F(Phase_Setup, HexagonalSpecialSiteUnderTheSetupTolerance) {
     phase(1, "P 63/m m c", {3, 3, 5, 90, 90, 120},
           {{"C1", "C", 0.3333f, 0.6667f, 0.25f, 1.0f / 12}});
     sp::Phase_Data_Block(1);
-    EXPECT_EQ(st::Mult[0], ref.at("p63mmc_site_mult")[0]);
+    EXPECT_EQ(pst::Mult[0], ref.at("p63mmc_site_mult")[0]);
     sp::Phase_Cell_Content(1);
     EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);
 }
@@ -276,7 +276,7 @@ TEST_F(Phase_Setup, CellContentEdgeCases) {
     text = listing();
     EXPECT_NE(text.find("occupations are not normalised"), std::string::npos) << text;
     EXPECT_EQ(text.find("nan"), std::string::npos) << text;
-    EXPECT_FLOAT_EQ(st::First_Site_Occupancy[0], 1.0f);
+    EXPECT_FLOAT_EQ(pst::First_Site_Occupancy[0], 1.0f);
     // A phase without atoms writes no content block, and the tolerance is back.
     lkrn_runtime::open_text_unit(7);
     phase(1, "P 1", {5, 5, 5, 90, 90, 90});
@@ -362,8 +362,8 @@ TEST_F(Phase_Setup, ReflectionListHeadersFollowThePatternNumbering) {
     t::Nph = 2;
     phase(1, "P 1", {5, 5, 5, 90, 90, 90});
     phase(2, "P 1", {5, 5, 5, 90, 90, 90});
-    rt::phase_in_pattern(1, 1).NREF_PH = 70;
-    rt::phase_in_pattern(2, 1).NREF_PH = 60;
+    refl::phase_in_pattern(1, 1).NREF_PH = 70;
+    refl::phase_in_pattern(2, 1).NREF_PH = 60;
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     for (std::size_t j = 0; j < 130; ++j) {
         r.IREFS(j, 0) = (1 << 24) + ((1 + 128) << 16) + ((-2 + 128) << 8) + (3 + 128);
@@ -409,7 +409,7 @@ TEST_F(Phase_Setup, CellLimitsInMetricForm) {
     EXPECT_NEAR(w.VLIM1(2), ref.at("g11_a_4.1")[0], 1e-6);
     EXPECT_NEAR(w.VLIM2(2), ref.at("g11_a_3.9")[0], 1e-6);
     const std::array<float, 12> saved = {3.9f, 4.1f, 5, 5, 6, 6, 90, 90, 90, 90, 90, 90};
-    EXPECT_EQ(st::Saved_Cell_Limits[0], saved);
+    EXPECT_EQ(pst::Saved_Cell_Limits[0], saved);
     // beta: twice G*13, lower first.
     phase(1, "P 1", {4, 5, 6, 90, 97, 90});
     number(6) = 0;
@@ -433,7 +433,7 @@ TEST_F(Phase_Setup, HoleInTheNormalMatrix) {
     EXPECT_EQ(stop_text([] { sp::End_Of_Setup_Checks(); }), " Hole(s) in the Normal Matrix ");
     EXPECT_TRUE(
         has_line(listing(), " => Hole in the matrix!, element   3in the Normal matrix is missing"));
-    EXPECT_EQ(st::Npar_Phase[0], 1);
+    EXPECT_EQ(pst::Npar_Phase[0], 1);
     // A domain population carries number 3: no hole.
     t::Domain_Population_Numbers[0][0][0] = 3.0f;
     EXPECT_FALSE(sp::Report_Normal_Matrix_Holes());
@@ -471,12 +471,12 @@ TEST_F(Phase_Setup, CalculationModes) {
     t::Npr[0] = 5;
     lkrn_runtime::open_text_unit(7);
     sp::Set_Calculation_Modes();
-    EXPECT_EQ(st::Calculation_Mode[0], 5);
+    EXPECT_EQ(pst::Calculation_Mode[0], 5);
     EXPECT_TRUE(has_line(listing(), " => Calculation mode for patter#:   1  CM_XRAYS       "));
     // A layered phase needs the general family.
     t::Phase_Commands[0].Layer_Kind = 3;
     sp::Set_Calculation_Modes();
-    EXPECT_EQ(st::Calculation_Mode[0], 0);
+    EXPECT_EQ(pst::Calculation_Mode[0], 0);
 }
 
 TEST_F(Phase_Setup, GlobalOptimisationNames) {
@@ -551,7 +551,7 @@ TEST_F(Phase_Setup, PbSO4NeutronPhaseSectionInDriverOrder) {
                           "       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   "
                           "8.0000 O      "})
         EXPECT_TRUE(has_line(text, l)) << l << "\n" << text;
-    EXPECT_GT(rt::phase_in_pattern(1, 1).NREF_PH, 10);
+    EXPECT_GT(refl::phase_in_pattern(1, 1).NREF_PH, 10);
     EXPECT_NE(text.find("1No.  Code    H   K   L   Mult"), std::string::npos);
     EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);
 }

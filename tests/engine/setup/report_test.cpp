@@ -8,7 +8,7 @@
 namespace lkrn_test {
 namespace {
 
-namespace rs = lkrn_run_setup;
+namespace rsetup = lkrn_run_setup;
 namespace g = lkrn_run_globals;
 
 using Report = Setup_Test;
@@ -16,7 +16,7 @@ using Report = Setup_Test;
 TEST_F(Report, DataFileLineIsPaddedAndOverwrittenFromColumn40) {
     g::Run_File_Names[1] = "nacl";
     t::W_PAT[0] = 1.0f;
-    rs::Write_Data_File_Lines();
+    rsetup::Write_Data_File_Lines();
     std::string expected =
         " => DAT file code: nacl" + std::string(16, ' ') + " -> Relative contribution: 1.0000";
     expected.resize(132, ' ');
@@ -26,7 +26,7 @@ TEST_F(Report, DataFileLineIsPaddedAndOverwrittenFromColumn40) {
     open_listing();
     g::Run_File_Names[1] = "a_very_long_data_file_code";
     g::Data_File_Extension[0] = ".xy";
-    rs::Write_Data_File_Lines();
+    rsetup::Write_Data_File_Lines();
     std::string longer = " => DAT file code: a_very_long_data_fil -> Relative contribution: 1.0000";
     longer.resize(132, ' ');
     EXPECT_EQ(out(), (std::vector<std::string>{longer}));
@@ -34,7 +34,7 @@ TEST_F(Report, DataFileLineIsPaddedAndOverwrittenFromColumn40) {
 
 TEST_F(Report, HeaderStopsAndFlagsByCodes) {
     t::Job[0] = 5;
-    EXPECT_EQ(stop_of([] { rs::Pattern_Conditions_Header(1); }), " Invalid JOBTYP ");
+    EXPECT_EQ(stop_of([] { rsetup::Pattern_Conditions_Header(1); }), " Invalid JOBTYP ");
 
     struct Case {
         int nba;
@@ -51,12 +51,12 @@ TEST_F(Report, HeaderStopsAndFlagsByCodes) {
         t::Nba[0] = std::abs(c.nba);
         t::Background_Sign[0] = c.nba < 0 ? -1 : 1;
         t::Ppl[0] = 0;
-        rs::Pattern_Conditions_Header(1);
+        rsetup::Pattern_Conditions_Header(1);
         EXPECT_TRUE(has(out(), c.line)) << c.nba;
         EXPECT_EQ(lkrn_setup_tables::Background_File[0], c.nba == -2) << c.nba;
         EXPECT_EQ(t::Ppl[0], c.nba == -2 ? 2 : 0) << c.nba;
         open_listing();
-        rs::Write_Output_Options();
+        rsetup::Write_Output_Options();
         EXPECT_EQ(has(out(), " => Generate bacground file *.bac"), c.nba == -2) << c.nba;
     }
 }
@@ -70,7 +70,7 @@ TEST_F(Report, HeaderOfAnXrayPatternInOrder) {
     t::Nsc[0] = -2;
     t::Iwg[0] = 0;
     t::Ilo[0] = 0;
-    rs::Pattern_Conditions_Header(1);
+    rsetup::Pattern_Conditions_Header(1);
     EXPECT_EQ(out(), (std::vector<std::string>{
                          "", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1", "",
                          " => Global Refinement of X-ray powder diffraction data",
@@ -103,7 +103,7 @@ TEST_F(Report, CyclesAndPhaseCountRules) {
         t::Cry = c.cry;
         t::Job[0] = c.job;
         t::NCY = c.ncy;
-        rs::Cycle_Control();
+        rsetup::Cycle_Control();
         EXPECT_EQ(t::NCY, c.expected) << c.cry << " " << c.job;
         EXPECT_TRUE(
             has(out(), " => Number of cycles: " + lkrn_runtime::write_fmt("(i4)", {c.expected})));
@@ -111,7 +111,7 @@ TEST_F(Report, CyclesAndPhaseCountRules) {
     t::Cry = 0;
     t::Nph = 1;
     t::Ls3[0] = 1;
-    rs::Write_Output_Options();
+    rsetup::Write_Output_Options();
     EXPECT_EQ(t::Ls3[0], 0);
     EXPECT_FALSE(has(out(), " => Print merged reflection list"));
 }
@@ -119,7 +119,7 @@ TEST_F(Report, CyclesAndPhaseCountRules) {
 TEST_F(Report, RelaxationBlockByRunMode) {
     t::R_at = 1.0f;
     t::R_an = 0.5f;
-    rs::Cycle_Control();
+    rsetup::Cycle_Control();
     const auto lines = out();
     EXPECT_TRUE(has(lines, " => Relaxation factors ==>    for coordinates:  1.00"));
     EXPECT_TRUE(has(lines, " => for lattice constants and propagation vectors:  0.00"));
@@ -138,7 +138,7 @@ TEST_F(Report, BackgroundPointsInExcludedRegionsAreFixed) {
         t::Pattern_Globals.value(1, 13 + j) = 100.0f;
         t::Pattern_Globals.code(1, 13 + j) = 10.0f * static_cast<float>(j + 1) + 1.0f;
     }
-    rs::Background_Points_And_Regions();
+    rsetup::Background_Points_And_Regions();
     EXPECT_EQ(t::Pattern_Globals.code(1, 14), 0.0f);
     EXPECT_EQ(t::Pattern_Globals.code(1, 15), 0.0f); // exactly at the upper limit
     EXPECT_EQ(t::Pattern_Globals.code(1, 16), 41.0f);
@@ -158,7 +158,7 @@ TEST_F(Report, GeneralFieldsOfTheBackgroundBlock) {
     t::Bkpos[0] = 40.0f;
     t::Pattern_Globals.value(1, 14) = 0.1f;
     t::Pattern_Globals.value(1, 15) = 99999.5f;
-    rs::Pattern_Block(1);
+    rsetup::Pattern_Block(1);
     const auto lines = out();
     std::size_t at = 0;
     while (at < lines.size() && lines[at].find(" => Origin of polynomial") != 0)
@@ -174,9 +174,9 @@ TEST_F(Report, RunSummaryHeaderIsAppended) {
     t::Nph = 1;
     t::Rpa = 1;
     g::Run_File_Names[1] = "p1";
-    rs::Open_Run_Summary_Files();
+    rsetup::Open_Run_Summary_Files();
     lkrn_runtime::close_unit(2);
-    rs::Open_Run_Summary_Files();
+    rsetup::Open_Run_Summary_Files();
     lkrn_runtime::close_unit(2);
     const std::string rpa = read_file("run.rpa");
     int headers = 0;
@@ -189,21 +189,21 @@ TEST_F(Report, RunSummaryHeaderIsAppended) {
 }
 
 TEST_F(Report, ModelTexts) {
-    rs::Write_Size_Model_Text(14);
-    rs::Write_Size_Model_Text(0);
-    rs::Write_Size_Model_Text(23);
+    rsetup::Write_Size_Model_Text(14);
+    rsetup::Write_Size_Model_Text(0);
+    rsetup::Write_Size_Model_Text(23);
     EXPECT_EQ(out(), (std::vector<std::string>{
                          " => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size "
                          "effects"}));
     open_listing();
-    rs::Write_Strain_Model_Text(11);
+    rsetup::Write_Strain_Model_Text(11);
     auto lines = out();
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0], " => Strain in Monoclinic lattices (001-> 2-fold axis)");
     EXPECT_EQ(lines[10], "");
     open_listing();
-    rs::Write_Strain_Model_Text(12);
-    rs::Write_Size_Model_Text(-5);
+    rsetup::Write_Strain_Model_Text(12);
+    rsetup::Write_Size_Model_Text(-5);
     lines = out();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[7], "");

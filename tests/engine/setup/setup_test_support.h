@@ -16,7 +16,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
-#include "engine/setup/setup_steps.h"
+#include "engine/setup/pattern_setup.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/capture_roles.h"

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 namespace rt = lkrn_runtime;
 
@@ -64,7 +64,7 @@ void cone_phase(const std::vector<Cone_Atom> &atoms, float phi, float theta) {
 float cone(const std::array<int, 3> &H, const Vec3 &hr, int kidx, int icent = 1, int nsym = 0) {
     float F2 = -1;
     const int nat = t::Phase_Header[0].Nat;
-    sf::Sf_Type5_P1(1, 1, 1, nsym, nat, 0, icent, H, hr, ss_of(1, hr), F2, &kidx);
+    sfac::Sf_Type5_P1(1, 1, 1, nsym, nat, 0, icent, H, hr, ss_of(1, hr), F2, &kidx);
     return F2;
 }
 

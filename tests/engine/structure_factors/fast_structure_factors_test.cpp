@@ -18,7 +18,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 // A cubic phase 1 of edge a with one atom per entry of xs, identity only.
@@ -58,13 +58,13 @@ TEST(FastTables, FormFactorColumnMatchesCctbxAndCountsRowsFromTheLast) {
     // a = 2: (1,0,0) has sin(theta)/lambda 0.25, (2,0,0) 0.5.
     set_reflection(1, 2, 0, 0);
     set_reflection(2, 1, 0, 0);
-    sf::Fast_Sf_Atom_Tables(1, 1, 0, 2, 1, cubic_metric(2.0f));
+    sfac::Fast_Sf_Atom_Tables(1, 1, 0, 2, 1, cubic_metric(2.0f));
     // cctbx: it1992("Fe").fetch().at_stol(0.25) and at_stol(0.5).
-    const auto &f = sf::Fast_Atom_Table.f;
+    const auto &f = sfac::Fast_Atom_Table.f;
     EXPECT_NEAR(f[0], 18.362614730240566 + fp, 1e-4);
     EXPECT_EQ(f[1], 0.0f);
     EXPECT_NEAR(f[2], 11.505687446868448 + fp, 1e-4);
-    EXPECT_EQ(sf::Fast_Atom_Table.rows, 4);
+    EXPECT_EQ(sfac::Fast_Atom_Table.rows, 4);
 }
 
 TEST(FastTables, TooManyRowsStopWithTheProduct) {
@@ -81,7 +81,7 @@ TEST(FastTables, TooManyRowsStopWithTheProduct) {
     allocate_arrays();
     t::Phase_Header[0].Nat = 830;
     lkrn_run_dimensions::Run_Dimensions.MaxPOINT = 8000;
-    EXPECT_THROW(sf::Fast_Sf_Atom_Tables(1, 1, 0, 10, 1, cubic_metric(2.0f)),
+    EXPECT_THROW(sfac::Fast_Sf_Atom_Tables(1, 1, 0, 10, 1, cubic_metric(2.0f)),
                  lkrn_runtime::Program_Stop);
     ASSERT_EQ(lkrn_test::Captured_Messages.size(), 2u);
     EXPECT_EQ(lkrn_test::Captured_Messages[0],
@@ -111,10 +111,10 @@ TEST(FastNuclear, OneAtomHandValues) {
     };
     for (const auto &c : cases) {
         one_atom_phase({c.x});
-        sf::Fast_Atom_Table.f.assign(8, 0.0f);
-        sf::Fast_Atom_Table.f[0] = 2.0f; // row (last - j) = 0
+        sfac::Fast_Atom_Table.f.assign(8, 0.0f);
+        sfac::Fast_Atom_Table.f[0] = 2.0f; // row (last - j) = 0
         float F2 = -1;
-        sf::Sf_Nuclear_Fast(1, 3, 3, 1, 1, 1, 0, c.icent, c.h, 0.1f, F2);
+        sfac::Sf_Nuclear_Fast(1, 3, 3, 1, 1, 1, 0, c.icent, c.h, 0.1f, F2);
         EXPECT_NEAR(F2, c.F2, 1e-5f) << c.x[0] << " " << c.icent;
         EXPECT_NEAR(wa::Reflection_Arrays.ASFA(2, 0), c.A, 1e-5f);
         EXPECT_NEAR(wa::Reflection_Arrays.BSFA(2, 0), c.B, 1e-5f);
@@ -126,12 +126,12 @@ TEST(FastNuclear, StoredPartsAreAddedForIrfMinus4AndThreeOnly) {
         one_atom_phase({{0, 0, 0}});
         t::Phase_Pattern[0][0].Irf = irf;
         t::Int_Data_Type[0][0] = 2; // Friedel mean: no cross term
-        sf::Fast_Atom_Table.f.assign(8, 0.0f);
-        sf::Fast_Atom_Table.f[0] = 2.0f;
+        sfac::Fast_Atom_Table.f.assign(8, 0.0f);
+        sfac::Fast_Atom_Table.f[0] = 2.0f;
         wa::Reflection_Arrays.ASFA(0, 0) = 1.0f;
         wa::Reflection_Arrays.BSFA(0, 0) = 3.0f;
         float F2 = 0;
-        sf::Sf_Nuclear_Fast(1, 1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 0.1f, F2);
+        sfac::Sf_Nuclear_Fast(1, 1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 0.1f, F2);
         if (irf == 4) {
             EXPECT_NEAR(F2, 4.0f, 1e-5f);
             EXPECT_NEAR(wa::Reflection_Arrays.ASFA(0, 0), 2.0f, 1e-6f);
@@ -161,11 +161,11 @@ TEST(FastNuclear, AnomalousAnisotropicSumMatchesDirectSum) {
     t::Phase_Pattern[0][0].Irf = 4;
     const Vec3 h{1, 2, 3};
     const float ss = ss_of(1, h);
-    sf::Fast_Atom_Table.f.assign(8, 0.0f);
-    sf::Fast_Atom_Table.f[0] = 60.0f;
-    sf::Fast_Atom_Table.f[1] = 12.0f;
+    sfac::Fast_Atom_Table.f.assign(8, 0.0f);
+    sfac::Fast_Atom_Table.f[0] = 60.0f;
+    sfac::Fast_Atom_Table.f[1] = 12.0f;
     float F2 = 0;
-    sf::Sf_Nuclear_Fast(1, 1, 1, 1, 4, 2, 0, 1, h, ss, F2);
+    sfac::Sf_Nuclear_Fast(1, 1, 1, 1, 4, 2, 0, 1, h, ss, F2);
     // x,y,z; -x+1/2,-y,z+1/2; -x,y+1/2,-z+1/2; x+1/2,-y+1/2,-z
     const int R[4][3] = {{1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
     const double T[4][3] = {{0, 0, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}, {0.5, 0.5, 0}};

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace rs = lkrn_results_state;
 
 TEST(IncidentSpectrum, InterpolatesHeightsAndWeights) {
@@ -36,7 +36,7 @@ TEST(IncidentSpectrum, InterpolatesHeightsAndWeights) {
         float flux = -1, w1 = -1, w2 = -1;
         int np1 = -1, np2 = -1;
         bool ok = !c.ok;
-        sf::Incident_Spectrum_Interpolate(1, c.lambda, flux, np1, w1, np2, w2, ok);
+        sfac::Incident_Spectrum_Interpolate(1, c.lambda, flux, np1, w1, np2, w2, ok);
         EXPECT_NEAR(flux, c.flux, 1e-5f) << c.lambda;
         EXPECT_EQ(np1, c.np1) << c.lambda;
         EXPECT_NEAR(w1, c.w1, 1e-6f) << c.lambda;
@@ -49,7 +49,7 @@ TEST(IncidentSpectrum, InterpolatesHeightsAndWeights) {
     float flux = 0, w1 = 1, w2 = 1;
     int np1 = 1, np2 = 1;
     bool ok = true;
-    sf::Incident_Spectrum_Interpolate(1, 2.0f, flux, np1, w1, np2, w2, ok);
+    sfac::Incident_Spectrum_Interpolate(1, 2.0f, flux, np1, w1, np2, w2, ok);
     EXPECT_EQ(flux, 1.0f);
     EXPECT_FALSE(ok);
     EXPECT_EQ(np1 + np2, 0);

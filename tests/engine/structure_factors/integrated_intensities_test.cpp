@@ -21,7 +21,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 void set_dimensions() {
@@ -78,8 +78,8 @@ void two_domain_phase(float w_identity, float w_rotated) {
 
 float driver(int iref = 1, const Vec3 &h = {1, 0, 0}, float ss = 0.015625f) {
     float F = -7;
-    sf::Calc_Structure_Factor(1, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
-                              t::Phase_Symmetry[0].Cen, {1, 0, 0}, h, ss, F);
+    sfac::Calc_Structure_Factor(1, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                                t::Phase_Symmetry[0].Cen, {1, 0, 0}, h, ss, F);
     return F;
 }
 
@@ -105,8 +105,8 @@ TEST_F(Driver, DomainsPopulationsAndTheirDerivatives) {
     lkrn_run_globals::Refined_Parameter_Count = 6;
     t::No_Refined_Atom_Params[0] = true;
     EXPECT_NEAR(driver(), 8.2f, 2e-5f);
-    EXPECT_NEAR(sf::Domain_F2()[0][0], 10.0f, 2e-5f);
-    EXPECT_NEAR(sf::Domain_F2()[1][0], 4.0f, 2e-5f);
+    EXPECT_NEAR(sfac::Domain_F2()[0][0], 10.0f, 2e-5f);
+    EXPECT_NEAR(sfac::Domain_F2()[1][0], 4.0f, 2e-5f);
     EXPECT_NEAR(D(4), 6.0f, 2e-5f); // the last population is the dependent one
     EXPECT_EQ(D(5), 0.0f);
     EXPECT_NEAR(bk(1), 8.2f, 2e-5f);
@@ -121,7 +121,7 @@ TEST_F(Driver, DomainsPopulationsAndTheirDerivatives) {
         r.fill(0);
     D.fill(0.0f);
     const float F = driver();
-    const auto &W = sf::Domain_F2();
+    const auto &W = sfac::Domain_F2();
     EXPECT_NEAR(F, 0.6f * W[0][0] + 0.4f * W[0][1], 1e-5f);
     EXPECT_NEAR(D(4), W[0][0] - W[0][1], 1e-5f);
 
@@ -195,13 +195,13 @@ TEST_F(Driver, DomainLineRevertsAfterFortyEightValues) {
         set.Pop[static_cast<std::size_t>(d)] = {1.0f / 48, 1.0f / 48};
     }
     const auto file = std::filesystem::temp_directory_path() / "sf_test_mdom.hkl";
-    ASSERT_EQ(lkrn_runtime::open_unit(sf::Domain_Contribution_Unit, file.string()), 0);
+    ASSERT_EQ(lkrn_runtime::open_unit(sfac::Domain_Contribution_Unit, file.string()), 0);
     t::Hkl[0] = 10;
     lkrn_run_globals::Cycle_Number = 1;
     driver(1, {1, 0, 0});
     lkrn_run_globals::Cycle_Number = 2;
     driver(1, {1, 0, 0}); // only in the first cycle
-    lkrn_runtime::close_unit(sf::Domain_Contribution_Unit);
+    lkrn_runtime::close_unit(sfac::Domain_Contribution_Unit);
     lkrn_run_globals::Cycle_Number = 0;
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -273,7 +273,7 @@ class Pass : public Driver {};
 
 TEST_F(Pass, ScaleOnlyAgainstTheAnalyticLeastSquaresScale) {
     pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
-    sf::Calc_Integrated_Intensities(1, 1);
+    sfac::Calc_Integrated_Intensities(1, 1);
     auto &W = wa::Work_Arrays;
     EXPECT_NEAR(W.RJAC(0, 0), 227.0f, 1e-3f);
     EXPECT_NEAR(W.VX(0), -2.0f, 1e-4f);
@@ -286,7 +286,7 @@ TEST_F(Pass, ScaleOnlyAgainstTheAnalyticLeastSquaresScale) {
         pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
         t::Sigma_Scaling[0][0] = scaling;
         t::Chi2_Intens[0][0] = 4.0f;
-        sf::Calc_Integrated_Intensities(1, 1);
+        sfac::Calc_Integrated_Intensities(1, 1);
         EXPECT_NEAR(W.RJAC(0, 0), scaling > 0.9f ? 56.75f : 227.0f, 1e-3f);
         EXPECT_NEAR(W.VX(0), scaling > 0.9f ? -0.5f : -2.0f, 1e-4f);
     }
@@ -295,20 +295,20 @@ TEST_F(Pass, ScaleOnlyAgainstTheAnalyticLeastSquaresScale) {
 TEST_F(Pass, GroupsOfObservations) {
     // FOBS -1, -1, 150 in processing order: one observation of 50 + 40 + 55.
     pass_phase({50, 40, 55}, {-1, -1, 150}, {10, 10, 10});
-    sf::Calc_Integrated_Intensities(1, 1);
+    sfac::Calc_Integrated_Intensities(1, 1);
     auto &W = wa::Work_Arrays;
     EXPECT_NEAR(W.RJAC(0, 0), 145.0f * 145.0f / 100.0f, 2e-3f);
     EXPECT_NEAR(W.VX(0), 5.0f * 145.0f / 100.0f, 1e-3f);
     // A weak observation drops the group built before it.
     pass_phase({50, 40, 55}, {-1, 3, 150}, {10, 10, 10});
     t::N_Sigma[0][0] = 1;
-    sf::Calc_Integrated_Intensities(1, 1);
+    sfac::Calc_Integrated_Intensities(1, 1);
     EXPECT_NEAR(W.RJAC(0, 0), 55.0f * 55.0f / 100.0f, 1e-3f);
     EXPECT_NEAR(W.VX(0), 95.0f * 55.0f / 100.0f, 1e-3f);
     // Iwg 2: sigma^2 + 0.04 P^2 with P = (o + 2 calc) / 3.
     pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
     t::Iwg[0] = 2;
-    sf::Calc_Integrated_Intensities(1, 1);
+    sfac::Calc_Integrated_Intensities(1, 1);
     double rj = 0;
     for (auto [o, c, s] : {std::array<double, 3>{100, 90, 10}, {50, 55, 5}, {25, 25, 5}}) {
         const double P = (o + 2 * c) / 3;
@@ -330,7 +330,7 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     ra.ICOD(Max_Refl - 2, 0) = 1;
     ra.ICOD(Max_Refl - 3, 0) = 0;
     ra.FOBS(Max_Refl - 3, 0) = 10; // closes nothing: code 0, calc 0
-    sf::Calc_Integrated_Intensities_Opt(1, 2);
+    sfac::Calc_Integrated_Intensities_Opt(1, 2);
     auto &W = wa::Work_Arrays;
     // obs 1: calc 2 * 0.4 * 90 = 72, d/ds0 = 36, d/df1 = -180;
     // obs 2: calc 2 * 0.6 * 55 = 66, d/ds0 = 33, d/df1 = 110.
@@ -343,11 +343,11 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     pass_phase({90, 55, 25}, {100, 50, 25}, {10, 5, 5});
     t::Phase_Header[0].N_Domains = 2;
     ra.ICOD(Max_Refl - 1, 0) = 3;
-    EXPECT_THROW(sf::Calc_Integrated_Intensities_Opt(1, 1), lkrn_runtime::Program_Stop);
+    EXPECT_THROW(sfac::Calc_Integrated_Intensities_Opt(1, 1), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
               " Twin-domain code 3 above N_Domains = 2. Phase: 1");
     t::Phase_Header[0].N_Domains = 0;
-    EXPECT_THROW(sf::Calc_Integrated_Intensities_Opt(1, 1), lkrn_runtime::Program_Stop);
+    EXPECT_THROW(sfac::Calc_Integrated_Intensities_Opt(1, 1), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
               " Twin-domain fractions without domains (N_Domains = 0). Phase: 1");
 
@@ -357,7 +357,7 @@ TEST_F(Pass, TwinDomainsAndHalfWavelength) {
     t::Phase_Param_Table.value(1, 35, 1) = 0.1f;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 35, 1)] = 2;
     wa::Point_Arrays.IWW(Max_Refl - 1, 0) = 1;
-    sf::Calc_Integrated_Intensities(1, 2);
+    sfac::Calc_Integrated_Intensities(1, 2);
     const double f2c = std::pow(0.9, 4) * 100.0;
     // The companion sits below all phases' reflections, in this phase's block.
     EXPECT_NEAR(ra.FF(Max_Refl - 3 - 1 - 1, 0), f2c, 1e-3);
@@ -423,7 +423,7 @@ TEST_F(Pass, NaClScaleAgainstShelxl) {
     auto &W = wa::Work_Arrays;
     W.VX.fill(0.0f);
     W.RJAC.assign(200, 200, 0.0f);
-    sf::Calc_Integrated_Intensities(1, 1);
+    sfac::Calc_Integrated_Intensities(1, 1);
     const double scale = 1.0 + W.VX(0) / W.RJAC(0, 0);
     EXPECT_NEAR(scale, 1.006, 0.0015);
     double num = 0, den = 0;
@@ -445,7 +445,7 @@ TEST_F(Driver, MagneticWithoutOperators) {
     two_domain_phase(10, 4);
     t::Phase_Commands[0].Domain_Set_Slot = 0;
     float F2 = -1;
-    sf::Magnetic_Sf_Components(1, 1, 1, 0, 1, 0, 1, Vec3{1, 0, 0}, 0.015625f, F2);
+    sfac::Magnetic_Sf_Components(1, 1, 1, 0, 1, 0, 1, Vec3{1, 0, 0}, 0.015625f, F2);
     EXPECT_EQ(F2, 0.0f);
     EXPECT_EQ(wa::Reflection_Arrays.Mhv(2, 0), std::complex<float>(0, 0));
 }
@@ -473,38 +473,38 @@ TEST_F(Driver, SpecialDescriptionsReachTheirRoutines) {
         {"basis functions", 1, -2, 0,
          [&] {
              float F = 0;
-             sf::Magnetic_Sf_Basis(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             sfac::Magnetic_Sf_Basis(1, 1, 1, 1, 1, 0, 1, h, ss, F);
              return F;
          }},
         {"plane amplitudes", 1, 0, 2,
          [&] {
              float F = 0;
-             sf::Magnetic_Sf_Mr_Mi(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             sfac::Magnetic_Sf_Mr_Mi(1, 1, 1, 1, 1, 0, 1, h, ss, F);
              return F;
          }},
         {"magnetic space group", 10, 2, 0,
          [&] {
              float F = 0, M = 0;
-             sf::Sf_Nuclear_Magnetic_Mode2(1, 1, 1, 1, 0, 1, h, ss, F, M);
+             sfac::Sf_Nuclear_Magnetic_Mode2(1, 1, 1, 1, 0, 1, h, ss, F, M);
              EXPECT_NEAR(bk(1), M, 1e-6f);
              return F + M;
          }},
         {"symmetry modes", 6, 0, 0,
          [&] {
              float F = 0;
-             sf::Sf_Type6(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             sfac::Sf_Type6(1, 1, 1, 1, 1, 0, 1, h, ss, F);
              return F;
          }},
         {"conical model", 5, 0, 0,
          [&] {
              float F = 0;
-             sf::Sf_Type5_P1(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, h, ss, F);
+             sfac::Sf_Type5_P1(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, h, ss, F);
              return F;
          }},
         {"modulated", 15, 0, 0,
          [&] {
              float F = 0;
-             sf::Sf_Commensurate_Modulated(1, 1, 1, 1, 1, 0, 1, h, ss, F);
+             sfac::Sf_Commensurate_Modulated(1, 1, 1, 1, 1, 0, 1, h, ss, F);
              return F;
          }},
     };

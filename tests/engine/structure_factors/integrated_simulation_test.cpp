@@ -21,7 +21,7 @@ namespace {
 
 using namespace sf_test;
 namespace sim = lkrn_integrated_simulation;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 // Phase 1: one neutron atom at the origin (b 10, Biso 0) in P 1; reflection i
@@ -106,7 +106,7 @@ TEST_F(Simulation, SingleCrystalValuesEqualThePassAndIncludeExcludedReflections)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(wa::Reflection_Arrays.CORR(static_cast<std::size_t>(Max_Refl - 1 - i), 0), 1.0f);
     const float f0 = FF(0), f2 = FF(2);
-    sf::Calc_Integrated_Intensities(1, 1);
+    sfac::Calc_Integrated_Intensities(1, 1);
     EXPECT_EQ(FF(0), f0);
     EXPECT_EQ(FF(2), f2);
     EXPECT_EQ(FF(1), 0.0f); // the pass leaves ICOD 0 out
@@ -213,9 +213,9 @@ TEST_F(Simulation, DomainLineInTheFirstCycleOnly) {
         lkrn_run_globals::Cycle_Number = cycle;
         lkrn_runtime::Open_Options o;
         o.status = lkrn_runtime::Status::Replace;
-        lkrn_runtime::open_unit(sf::Domain_Contribution_Unit, file, o);
+        lkrn_runtime::open_unit(sfac::Domain_Contribution_Unit, file, o);
         sim::Simulate_Single_Crystal(1);
-        lkrn_runtime::close_unit(sf::Domain_Contribution_Unit);
+        lkrn_runtime::close_unit(sfac::Domain_Contribution_Unit);
         std::ifstream in(file);
         std::vector<std::string> lines;
         for (std::string l; std::getline(in, l);)

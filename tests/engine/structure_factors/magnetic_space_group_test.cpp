@@ -20,9 +20,9 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
-namespace msg = lkrn_magnetic_symmetry;
+namespace ms = lkrn_magnetic_symmetry;
 using cf = std::complex<float>;
 
 void clear_marks() {
@@ -61,10 +61,10 @@ void mode2_phase(int jbt, const std::array<float, 6> &cell, int nat) {
     t::Afact[0] = 3;
 }
 
-void values(int icent, const Vec3 &h, float &F2, float &FM2, const sf::Magnetic_Options &o = {}) {
-    sf::Magnetic_Options opt = o;
-    sf::Sf_Nuclear_Magnetic_Mode2(1, 1, 1, t::Phase_Header[0].Nat, 0, icent, h, ss_of(1, h), F2,
-                                  FM2, opt);
+void values(int icent, const Vec3 &h, float &F2, float &FM2, const sfac::Magnetic_Options &o = {}) {
+    sfac::Magnetic_Options opt = o;
+    sfac::Sf_Nuclear_Magnetic_Mode2(1, 1, 1, t::Phase_Header[0].Nat, 0, icent, h, ss_of(1, h), F2,
+                                    FM2, opt);
 }
 
 // M1 with an Fe nucleus: b 0.945, moment (0 0 1), <j0> = 1.
@@ -113,7 +113,7 @@ TEST(MagneticSpaceGroup, SingleIronAtomAndTheReflectionSwitch) {
     // The identity domain changes nothing, with either mark.
     ra.IHKL(0, 0) = 2;
     for (char mark : {'T', 'N'}) {
-        sf::Magnetic_Options o;
+        sfac::Magnetic_Options o;
         o.domain = &Identity;
         o.mark = &mark;
         float G2 = 0, GM2 = 0;
@@ -265,7 +265,7 @@ TEST(MagneticSpaceGroup, LaMnO3AndNiOAgainstIndependentSums) {
     ASSERT_EQ(nio.ops.size(), 128u);
     ASSERT_EQ(nio.numops, 4);
     compare_with_fixture("nio_magnetic_group.txt", {0, 0, 0, 0, 0, 0, 1});
-    // The hand values of the same sums.
+    // The same sums by cctbx (Fm-3m |F|^2 x 64 at h/2) and by a numpy sum.
     float F2 = 0, FM2 = 0;
     values(1, {2, 2, 2}, F2, FM2);
     EXPECT_NEAR(F2, 207.084f, 2e-3f);
@@ -311,7 +311,7 @@ TEST(MagneticSpaceGroup, DerivativesEqualCentralDifferences) {
                         at.value(2, 8) = 65.0f;
                     }
                     wa::Reflection_Arrays.IHKL(0, 0) = code;
-                    sf::Magnetic_Options o;
+                    sfac::Magnetic_Options o;
                     if (variant >= 1) {
                         o.domain = &D;
                         o.mark = variant == 1 ? &N : &T;

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 void clear_marks() {
@@ -63,11 +63,11 @@ void single_moment(int jbt, const Vec3 &R) {
         at.value(1, 6 + k) = R[static_cast<std::size_t>(k)];
 }
 
-float magnetic(int icent = 1, const sf::Magnetic_Options &opt = {}, const Vec3 &h = {1, 0, 0},
+float magnetic(int icent = 1, const sfac::Magnetic_Options &opt = {}, const Vec3 &h = {1, 0, 0},
                float ss = 0.015625f) {
     float F2 = -1;
-    sf::Magnetic_Sf_Components(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent,
-                               h, ss, F2, opt);
+    sfac::Magnetic_Sf_Components(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                                 icent, h, ss, F2, opt);
     return F2;
 }
 
@@ -164,9 +164,9 @@ TEST(Magnetic, PropagationVectorFiltersAndSigns) {
         const int k = c.kidx;
         clear_marks();
         float F2 = 0;
-        sf::Magnetic_Options o;
+        sfac::Magnetic_Options o;
         o.k_index = &k;
-        sf::Magnetic_Sf_Components(1, 1, 1, 1, 1, 0, 1, Vec3{1, 0, 0}, 0.015625f, F2, o);
+        sfac::Magnetic_Sf_Components(1, 1, 1, 1, 1, 0, 1, Vec3{1, 0, 0}, 0.015625f, F2, o);
         // exp(2 pi i sk / 4) = i sk
         EXPECT_NEAR(ra.Mhv(2, 0).real(), 0.0f, 1e-6f);
         EXPECT_NEAR(ra.Mhv(2, 0).imag(), c.sk * c.w * 0.269542f, 1e-6f) << c.kidx << c.mke;
@@ -269,7 +269,7 @@ TEST(Magnetic, DerivativesOfSlots1To12EqualCentralDifferences) {
         for (int icent : {1, 2}) {
             for (int variant : {0, 1, 2}) {
                 general_phase(jbt);
-                sf::Magnetic_Options o;
+                sfac::Magnetic_Options o;
                 o.chirality = variant == 1;
                 if (variant == 2) {
                     o.domain = &D;
@@ -281,7 +281,7 @@ TEST(Magnetic, DerivativesOfSlots1To12EqualCentralDifferences) {
                 wa::Reflection_Arrays.IHKL(0, 0) = 1;
                 auto value = [&] {
                     float F2 = 0;
-                    sf::Magnetic_Sf_Components(1, 1, 1, 2, 2, 0, icent, h, ss, F2, o);
+                    sfac::Magnetic_Sf_Components(1, 1, 1, 2, 2, 0, icent, h, ss, F2, o);
                     return F2;
                 };
                 auto &at = t::Atom_Param_Table;
@@ -374,7 +374,7 @@ TEST(Magnetic, FastFormEqualsTheFullForm) {
                 general_phase(jbt);
                 if (jbt == 10)
                     t::Time_Reversal_Symbols[0][2] = -1;
-                sf::Magnetic_Options o;
+                sfac::Magnetic_Options o;
                 o.chirality = variant == 1;
                 if (variant >= 2) {
                     o.domain = &D;
@@ -386,17 +386,17 @@ TEST(Magnetic, FastFormEqualsTheFullForm) {
                 wa::Reflection_Arrays.IHKL(4, 0) = 1;
                 float full = 0, fast = 0;
                 clear_marks();
-                sf::Magnetic_Sf_Components(1, 5, 1, 2, 2, 0, icent, h, ss, full, o);
+                sfac::Magnetic_Sf_Components(1, 5, 1, 2, 2, 0, icent, h, ss, full, o);
                 const auto mhv = wa::Reflection_Arrays.Mhv(0, 4);
                 // Form factors of the two atoms for reflection 5 at offset 7.
                 const auto &c = t::Form_Factor_Tables[0][0].f;
                 const float fm = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) +
                                  c[4] * std::exp(-c[5] * ss) + c[6];
-                auto &var = sf::Fast_Atom_Table.fm;
+                auto &var = sfac::Fast_Atom_Table.fm;
                 var.assign(16, 0.0f);
                 var[(7 - 5) * 2 + 0] = fm;
                 var[(7 - 5) * 2 + 1] = fm;
-                sf::Magnetic_Sf_Components_Fast(1, 7, 5, 1, 2, 2, 0, icent, h, ss, fast, o);
+                sfac::Magnetic_Sf_Components_Fast(1, 7, 5, 1, 2, 2, 0, icent, h, ss, fast, o);
                 EXPECT_NEAR(fast, full, 1e-5f * full + 1e-7f)
                     << jbt << " " << icent << " " << variant;
                 EXPECT_NEAR(std::abs(wa::Reflection_Arrays.Mhv(0, 4) - mhv), 0.0f, 1e-5f);
@@ -475,7 +475,7 @@ TEST(Magnetic, LaMnO3AgainstAnIndependentSum) {
     for (const auto &r : refl) {
         const Vec3 h{r[0], r[1], r[2]};
         float F2 = 0;
-        sf::Magnetic_Sf_Components(1, 1, 1, 4, 1, 0, 2, h, ss_of(1, h), F2);
+        sfac::Magnetic_Sf_Components(1, 1, 1, 4, 1, 0, 2, h, ss_of(1, h), F2);
         EXPECT_NEAR(F2, r[3], 2e-5f * r[3]) << r[0] << " " << r[1] << " " << r[2];
     }
 }

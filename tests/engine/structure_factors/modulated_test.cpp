@@ -20,7 +20,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 namespace rs = lkrn_results_state;
 
@@ -48,19 +48,19 @@ TEST(Modulated, DenominatorsAndSupercells) {
                           Case{0.9995f, 2}, Case{0.0004f, 715}, Case{2.0f, 1}, Case{-0.25f, 4}}) {
         set_vectors({{c.k, 0, 0}});
         std::array<int, 3> m{};
-        EXPECT_TRUE(sf::Supercell_Multiplicity(1, 1, m)) << c.k;
+        EXPECT_TRUE(sfac::Supercell_Multiplicity(1, 1, m)) << c.k;
         EXPECT_EQ(m[0], c.den) << c.k;
     }
     // The integral mark makes every component count as an integer.
     set_vectors({{0.5f, 0.25f, 0}});
     t::Propagation_Vectors[0].Integral[0] = 1;
     std::array<int, 3> m{};
-    sf::Supercell_Multiplicity(1, 1, m);
+    sfac::Supercell_Multiplicity(1, 1, m);
     EXPECT_EQ(m, (std::array<int, 3>{1, 1, 1}));
     // No fraction: refused, multiplicities 1.
     for (float k : {1.001f, 1.998f, 300.3f}) {
         set_vectors({{k, 0, 0}});
-        EXPECT_FALSE(sf::Supercell_Multiplicity(1, 1, m)) << k;
+        EXPECT_FALSE(sfac::Supercell_Multiplicity(1, 1, m)) << k;
         EXPECT_EQ(m, (std::array<int, 3>{1, 1, 1}));
     }
     struct Cell_Case {
@@ -73,7 +73,7 @@ TEST(Modulated, DenominatorsAndSupercells) {
                                Cell_Case{{{1.0f / 3.0f, 0, 0}, {-1.0f / 3.0f, 0, 0}}, {3, 1, 1}},
                                Cell_Case{{}, {1, 1, 1}}}) {
         set_vectors(c.k);
-        sf::Supercell_Multiplicity(1, static_cast<int>(c.k.size()), m);
+        sfac::Supercell_Multiplicity(1, static_cast<int>(c.k.size()), m);
         EXPECT_EQ(m, c.N) << c.k.size();
     }
 }
@@ -135,8 +135,8 @@ void add_wave(int iat, int w, const std::array<float, 7> &p) {
 
 float modulated(const Vec3 &h, int icent, int nsym = -1) {
     float F2 = 0;
-    sf::Sf_Commensurate_Modulated(1, 1, 1, nsym < 0 ? t::Phase_Symmetry[0].Nsym : nsym,
-                                  t::Phase_Header[0].Nat, 0, icent, h, ss_of(1, h), F2);
+    sfac::Sf_Commensurate_Modulated(1, 1, 1, nsym < 0 ? t::Phase_Symmetry[0].Nsym : nsym,
+                                    t::Phase_Header[0].Nat, 0, icent, h, ss_of(1, h), F2);
     return F2;
 }
 
@@ -159,7 +159,7 @@ TEST(Modulated, ParentStructureWithoutWaves) {
         const int cen = t::Phase_Symmetry[0].Cen;
         for (const Vec3 &h : {Vec3{1, 1, 2}, Vec3{2, 0, -3}, Vec3{1, 3, 1}}) {
             float ref = 0;
-            sf::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, cen, h, ss_of(1, h), ref);
+            sfac::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, cen, h, ss_of(1, h), ref);
             EXPECT_NEAR(modulated(h, cen), ref, 1e-5f * ref + 1e-6f) << g << " " << h[0] << h[2];
         }
     }
@@ -186,7 +186,7 @@ TEST(Modulated, OneWaveEqualsTheExplicitSupercell) {
                         for (int inv : {1, -1}) {
                             const auto &op = ops[static_cast<std::size_t>(o - 1)];
                             Vec3 u{};
-                            sf::Modulated_Displacement(u, 1, a, o, L, 0, 0);
+                            sfac::Modulated_Displacement(u, 1, a, o, L, 0, 0);
                             double ph = 0;
                             for (std::size_t i = 0; i < 3; ++i) {
                                 double xi = op.Tr[i];
@@ -199,7 +199,7 @@ TEST(Modulated, OneWaveEqualsTheExplicitSupercell) {
                                 double ui = u[i];
                                 if (inv < 0) {
                                     Vec3 u2{};
-                                    sf::Modulated_Displacement(u2, 1, a, o, L - 1, 0, 0);
+                                    sfac::Modulated_Displacement(u2, 1, a, o, L - 1, 0, 0);
                                     ui = -u2[i];
                                 }
                                 ph += h[i] * (xi + ui + (i == 0 ? L : 0));

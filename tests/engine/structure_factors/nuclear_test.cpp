@@ -14,13 +14,13 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 float nuclear(const Vec3 &h, int iref = 1, int ip = 1) {
     float F2 = -1;
-    sf::Sf_Nuclear(ip, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
-                   t::Phase_Symmetry[0].Cen, h, ss_of(1, h), F2);
+    sfac::Sf_Nuclear(ip, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                     t::Phase_Symmetry[0].Cen, h, ss_of(1, h), F2);
     return F2;
 }
 
@@ -75,7 +75,8 @@ TEST_F(Nuclear, ZnSFriedelAverageAndTheExactValueOfIntegratedIntensities) {
     ASSERT_EQ(t::Phase_Symmetry[0].Cen, 1);
     ASSERT_EQ(t::Nfact[0], 16);
     expect_fixture(m, false);
-    // The values (its cell is not stated: 2e-4 here, cctbx above at 1e-4).
+    // Reference values given to two decimals with the model (their cell is not
+    // stated: 2e-4 here, cctbx above at 1e-4).
     EXPECT_NEAR(nuclear(hv(1, 1, 1)), 11938.93f, 3.0f);
     EXPECT_NEAR(nuclear(hv(3, 1, 1)), 7158.40f, 1.5f);
     t::Phase_Pattern[0][0].Irf = 4;
@@ -126,7 +127,7 @@ TEST_F(Nuclear, NeutronIronAndElectronSilicon) {
     t::Phase_Pattern[0][0].Jtyp = 4;
     set_atom(1, {"Si", "si", {0, 0, 0}, 1, 0, {}}, 1);
     float F2 = 0;
-    sf::Sf_Nuclear(1, 1, 1, 1, 1, 0, 1, hv(1, 0, 0), 0.25f, F2);
+    sfac::Sf_Nuclear(1, 1, 1, 1, 1, 0, 1, hv(1, 0, 0), 0.25f, F2);
     EXPECT_NEAR(std::sqrt(F2), 0.74290f, 2e-5f);
 }
 
@@ -182,7 +183,7 @@ TEST_F(Nuclear, OperatorRangesOfAnAtom) {
     op1 = saved;
     // No operators at all.
     float F2 = -1;
-    sf::Sf_Nuclear(1, 1, 1, 0, 1, 0, 2, h, ss_of(1, h), F2);
+    sfac::Sf_Nuclear(1, 1, 1, 0, 1, 0, 2, h, ss_of(1, h), F2);
     EXPECT_EQ(F2, 0.0f);
 }
 
@@ -191,7 +192,7 @@ TEST_F(Nuclear, NoAtomsAndThePartialStructureFactorModes) {
     auto &ra = wa::Reflection_Arrays;
     ra.ASFA(4, 0) = 99;
     float F2 = -1;
-    sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
+    sfac::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
     EXPECT_EQ(F2, 0.0f);
     EXPECT_EQ(ra.ASFA(4, 0), 0.0f);
     EXPECT_EQ(ra.BSFA(4, 0), 0.0f);
@@ -199,7 +200,7 @@ TEST_F(Nuclear, NoAtomsAndThePartialStructureFactorModes) {
         t::Phase_Pattern[0][0].Irf = irf;
         ra.ASFA(4, 0) = 16.0f; // a = 2, b = 1 after Afact 8
         ra.BSFA(4, 0) = 8.0f;
-        sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
+        sfac::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
         EXPECT_FLOAT_EQ(F2, 64.0f * 5.0f);
         EXPECT_EQ(ra.ASFA(4, 0), 16.0f);
         EXPECT_EQ(ra.BSFA(4, 0), 8.0f);
@@ -217,7 +218,7 @@ TEST_F(Nuclear, NoAtomsAndThePartialStructureFactorModes) {
     // A = B = 0 stores the phase angle 0.
     t::Fou[0] = 1;
     ra.PHASEN(4, 0) = 5;
-    sf::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
+    sfac::Sf_Nuclear(1, 5, 1, 24, 0, 0, 2, hv(2, 0, 0), 0.1f, F2);
     EXPECT_EQ(ra.PHASEN(4, 0), 0.0f);
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace ff = lkrn_form_factors;
 namespace g = lkrn_run_globals;
 using Cd = std::complex<double>;
@@ -100,7 +100,7 @@ float F2_of(const Vec3 &h, int icent) {
     // A new cycle for every call: the object cache then follows the values.
     ++g::Cycle_Number;
     float F2 = -1;
-    sf::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 5, 0, icent, h, ss_of(1, h), F2);
+    sfac::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 5, 0, icent, h, ss_of(1, h), F2);
     return F2;
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 using cf = std::complex<float>;
 
@@ -71,17 +71,17 @@ void m1_phase(int isy, int hel) {
     wa::Reflection_Arrays.IHKL(0, 0) = 0;
 }
 
-float basis(const Vec3 &h, const sf::Magnetic_Options &o = {}, int icent = 1) {
+float basis(const Vec3 &h, const sfac::Magnetic_Options &o = {}, int icent = 1) {
     float F2 = -1;
-    sf::Magnetic_Sf_Basis(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent, h,
-                          ss_of(1, h), F2, o);
+    sfac::Magnetic_Sf_Basis(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent, h,
+                            ss_of(1, h), F2, o);
     return F2;
 }
 
-float mr_mi(const Vec3 &h, const sf::Magnetic_Options &o = {}, int icent = 1) {
+float mr_mi(const Vec3 &h, const sfac::Magnetic_Options &o = {}, int icent = 1) {
     float F2 = -1;
-    sf::Magnetic_Sf_Mr_Mi(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent, h,
-                          ss_of(1, h), F2, o);
+    sfac::Magnetic_Sf_Mr_Mi(1, 1, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0, icent, h,
+                            ss_of(1, h), F2, o);
     return F2;
 }
 
@@ -183,7 +183,7 @@ TEST(MagneticBasis, WeightsSignsFiltersAndMarks) {
         t::Minus_K_Equivalent[0].assign(static_cast<std::size_t>(c.nvk), c.mke);
         t::Vek[0] = c.vek;
         wa::Reflection_Arrays.IHKL(0, 0) = c.kidx;
-        sf::Magnetic_Options o;
+        sfac::Magnetic_Options o;
         o.chirality = c.chirality;
         basis({1, 0, 0}, o);
         EXPECT_NEAR(std::abs(mhv(3) - c.expected), 0.0f, 1e-6f) << c.what << " " << mhv(3);
@@ -208,7 +208,7 @@ TEST(MagneticBasis, WeightsSignsFiltersAndMarks) {
         m1_phase(-2, 0);
         basr(1, 1, 1, 1) = 1.0f;
         t::Atom_Param_Table.value(1, 6) = 1.0f;
-        sf::Magnetic_Options o;
+        sfac::Magnetic_Options o;
         o.domain = c.D;
         o.mark = c.mark;
         EXPECT_NEAR(basis(c.h, o), c.F2, 1e-7f) << (c.mark ? *c.mark : '-') << " " << c.h[1];
@@ -382,18 +382,18 @@ TEST(MagneticBasis, EqualsMomentComponentsWithMatrixColumnsAsFunctions) {
                 set_moments(icent == 1);
                 t::Atom_Param_Table.value(2, 12) = icent == 1 ? -0.3f : 0.0f;
                 t::Atom_Param_Table.value(1, 12) = icent == 1 ? 0.13f : 0.0f;
-                sf::Magnetic_Options o;
+                sfac::Magnetic_Options o;
                 o.chirality = chirality;
                 const int np = number_slots(2, slots);
                 float Fb = 0, Fc = 0;
                 auto run_basis = [&] {
                     float F2 = 0;
-                    sf::Magnetic_Sf_Basis(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
+                    sfac::Magnetic_Sf_Basis(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
                     return F2;
                 };
                 auto run_components = [&] {
                     float F2 = 0;
-                    sf::Magnetic_Sf_Components(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
+                    sfac::Magnetic_Sf_Components(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
                     return F2;
                 };
                 const std::vector<float> db = derivatives(np, run_basis, Fb);
@@ -447,7 +447,7 @@ TEST(MagneticBasis, DerivativesEqualCentralDifferences) {
                         at.value(a, 13 + k) = 0.5f - 0.2f * static_cast<float>(k * a);
                     at.value(a, 12) = 0.1f * static_cast<float>(a);
                 }
-                sf::Magnetic_Options o;
+                sfac::Magnetic_Options o;
                 o.chirality = variant == 1;
                 if (variant >= 2) {
                     o.domain = &D;
@@ -456,7 +456,7 @@ TEST(MagneticBasis, DerivativesEqualCentralDifferences) {
                 const Vec3 h{1.5f, -2.0f, 1.25f};
                 auto value = [&] {
                     float F2 = 0;
-                    sf::Magnetic_Sf_Basis(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
+                    sfac::Magnetic_Sf_Basis(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
                     return F2;
                 };
                 check_against_differences(2, slots, value, step,
@@ -477,7 +477,7 @@ TEST(MagneticBasis, FastFormEqualsTheFullForm) {
             matrices_as_basis();
             set_moments(true);
             t::Phase_Symmetry[0].Basis_Indicator = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-            sf::Magnetic_Options o;
+            sfac::Magnetic_Options o;
             o.chirality = variant == 1;
             if (variant >= 2) {
                 o.domain = &D;
@@ -507,7 +507,7 @@ TEST(MagneticBasis, FastFormEqualsTheFullForm) {
             }
             float full = 0, fast = 0;
             clear_marks();
-            sf::Magnetic_Sf_Basis(1, 5, 1, 4, 2, 0, icent, h, ss, full, o);
+            sfac::Magnetic_Sf_Basis(1, 5, 1, 4, 2, 0, icent, h, ss, full, o);
             const std::array<cf, 3> m{mhv(1, 5), mhv(2, 5), mhv(3, 5)};
             for (int a = 1; a <= 2; ++a)
                 for (int i = 0; i < 3; ++i)
@@ -516,11 +516,11 @@ TEST(MagneticBasis, FastFormEqualsTheFullForm) {
             const auto &c = t::Form_Factor_Tables[0][0].f;
             const float fm = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) +
                              c[4] * std::exp(-c[5] * ss) + c[6];
-            auto &var = sf::Fast_Atom_Table.fm;
+            auto &var = sfac::Fast_Atom_Table.fm;
             var.assign(16, 0.0f);
             var[(7 - 5) * 2 + 0] = fm;
             var[(7 - 5) * 2 + 1] = fm;
-            sf::Magnetic_Sf_Basis_Fast(1, 7, 5, 1, 4, 2, 0, icent, h, ss, fast, o);
+            sfac::Magnetic_Sf_Basis_Fast(1, 7, 5, 1, 4, 2, 0, icent, h, ss, fast, o);
             ASSERT_GT(full, 1e-4f);
             EXPECT_NEAR(fast, full, 1e-5f * full) << icent << " " << variant;
             for (int k = 1; k <= 3; ++k)
@@ -551,7 +551,7 @@ TEST(MagneticMrMi, CircularHelixOnTheSingleAtom) {
     EXPECT_EQ(mhv(3), cf(0, 0));
     EXPECT_NEAR(mr_mi({1, 0, 0}), 0.0181632f, 1e-7f);
     // The chirality selector flips the imaginary part, not the intensity.
-    sf::Magnetic_Options chi;
+    sfac::Magnetic_Options chi;
     chi.chirality = true;
     EXPECT_NEAR(mr_mi({0, 0, 1}, chi), 0.0363264f, 1e-7f);
     EXPECT_NEAR(std::abs(mhv(2) - cf(0, -q)), 0.0f, 1e-7f);
@@ -588,11 +588,11 @@ TEST(MagneticMrMi, EqualsMomentComponentsAlongUAndV) {
                         amp[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(k)];
             at.value(1, 12) = 0.13f;
             at.value(2, 12) = -0.3f;
-            sf::Magnetic_Options o;
+            sfac::Magnetic_Options o;
             o.chirality = chirality;
             float F = 0;
             clear_marks();
-            sf::Magnetic_Sf_Mr_Mi(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F, o);
+            sfac::Magnetic_Sf_Mr_Mi(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F, o);
             const std::array<cf, 3> m{mhv(1), mhv(2), mhv(3)};
             // The same moments as components along the cell axes.
             const auto &cell = t::Phase_Cell_Type[0];
@@ -620,7 +620,7 @@ TEST(MagneticMrMi, EqualsMomentComponentsAlongUAndV) {
             }
             float Fc = 0;
             clear_marks();
-            sf::Magnetic_Sf_Components(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), Fc, o);
+            sfac::Magnetic_Sf_Components(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), Fc, o);
             ASSERT_GT(Fc, 1e-4f);
             // Centric sums drop the imaginary moment in both.
             EXPECT_NEAR(F, Fc, 2e-5f * Fc) << icent << chirality;
@@ -658,7 +658,7 @@ TEST(MagneticMrMi, DerivativesEqualCentralDifferences) {
                 const std::array<float, 6> beta{0.003f, 0.002f, 0.004f, 0.0005f, -0.0004f, 0.0003f};
                 for (int k = 0; k < 6; ++k)
                     at.value(1, 13 + k) = beta[static_cast<std::size_t>(k)];
-                sf::Magnetic_Options o;
+                sfac::Magnetic_Options o;
                 o.chirality = variant == 1;
                 if (variant >= 2) {
                     o.domain = &D;
@@ -668,7 +668,7 @@ TEST(MagneticMrMi, DerivativesEqualCentralDifferences) {
                 const Vec3 h{1.5f, -2.0f, 1.25f};
                 auto value = [&] {
                     float F2 = 0;
-                    sf::Magnetic_Sf_Mr_Mi(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
+                    sfac::Magnetic_Sf_Mr_Mi(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F2, o);
                     return F2;
                 };
                 check_against_differences(2, slots, value, step,

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace sf_test;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 void clear_marks() {
@@ -57,15 +57,15 @@ void number_amplitude(int k, int np, float m) {
 
 float type6(const Vec3 &h) {
     float F2 = 0;
-    sf::Sf_Type6(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, t::Phase_Symmetry[0].Cen, h, ss_of(1, h),
-                 F2);
+    sfac::Sf_Type6(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, t::Phase_Symmetry[0].Cen, h,
+                   ss_of(1, h), F2);
     return F2;
 }
 
 float nuclear(const Vec3 &h) {
     float F2 = 0;
-    sf::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, t::Phase_Symmetry[0].Cen, h,
-                   ss_of(1, h), F2);
+    sfac::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, t::Phase_Symmetry[0].Cen, h,
+                     ss_of(1, h), F2);
     return F2;
 }
 
@@ -124,7 +124,7 @@ TEST(SymmetryModes, DisplacedAtomsAndAmplitudeDerivatives) {
     // The mark keeps the prepared positions until the amplitudes are said to change.
     t::Phase_Param_Table.value(1, 98, 1) = 0.0f;
     EXPECT_NEAR(type6(h), F_moved, 1e-6f * F_moved);
-    sf::Mode_Amplitudes_Changed(1);
+    sfac::Mode_Amplitudes_Changed(1);
     EXPECT_EQ(type6(h), F_ref);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace rd = lkrn_random_deviates;
+namespace rdev = lkrn_random_deviates;
 namespace rt = lkrn_runtime;
 
 namespace {
@@ -23,7 +23,7 @@ constexpr int draws = 100000;
 
 void seed(int a = 12345, int b = -678) {
     const int s[2] = {a, b};
-    rd::random_seed(s);
+    rdev::random_seed(s);
 }
 
 // Sample mean and variance within 4 standard errors of the exact values; the
@@ -82,23 +82,23 @@ TEST(UniformSource, SeedGivesTheSameSequenceEverywhere) {
     // PCG32 of seed (12345, -678): top 24 bits of the first outputs
     // (scripts/fixtures/pcg32_reference.py)
     for (int k : {14103381, 16258620, 5373986, 9813161, 12983573})
-        EXPECT_EQ(rd::random_number(), std::ldexp(float(k), -24));
-    rd::random_seed(rd::Random_Default_Seed);
+        EXPECT_EQ(rdev::random_number(), std::ldexp(float(k), -24));
+    rdev::random_seed(rdev::Random_Default_Seed);
     for (int k : {3569393, 8409019, 14372281})
-        EXPECT_EQ(rd::random_number(), std::ldexp(float(k), -24));
+        EXPECT_EQ(rdev::random_number(), std::ldexp(float(k), -24));
 
     seed(7, 8);
     std::vector<float> a(1000), b(1000);
     for (float &x : a)
-        x = rd::Random_Normal();
+        x = rdev::Random_Normal();
     seed(7, 8);
     for (float &x : b)
-        x = rd::Random_Normal();
+        x = rdev::Random_Normal();
     EXPECT_EQ(a, b);
     seed(7, 9);
-    EXPECT_NE(rd::Random_Normal(), a[0]);
+    EXPECT_NE(rdev::Random_Normal(), a[0]);
     for (int i = 0; i < draws; ++i) {
-        const float u = rd::random_number();
+        const float u = rdev::random_number();
         ASSERT_TRUE(u >= 0.0f && u < 1.0f);
     }
 }
@@ -106,24 +106,24 @@ TEST(UniformSource, SeedGivesTheSameSequenceEverywhere) {
 TEST(ContinuousDeviates, MomentsMatchTheDistributions) {
     seed();
     expect_moments(
-        "normal", [] { return rd::Random_Normal(); }, 0, 1);
+        "normal", [] { return rdev::Random_Normal(); }, 0, 1);
     expect_moments(
-        "Box-Muller", [] { return rd::Random_Normal_By_Method(2); }, 0, 1);
+        "Box-Muller", [] { return rdev::Random_Normal_By_Method(2); }, 0, 1);
     expect_moments(
-        "Kinderman-Monahan", [] { return rd::Random_Normal_By_Method(3); }, 0, 1);
+        "Kinderman-Monahan", [] { return rdev::Random_Normal_By_Method(3); }, 0, 1);
     expect_moments(
-        "exponential", [] { return rd::Random_Exponential(); }, 1, 1);
+        "exponential", [] { return rdev::Random_Exponential(); }, 1, 1);
     for (float s : {3.5f, 1.0f, 0.4f, 0.05f}) {
         bool first = true;
         expect_moments(
             "gamma " + std::to_string(s),
-            [&] { return rd::Random_Gamma(s, std::exchange(first, false)); }, s, s);
+            [&] { return rdev::Random_Gamma(s, std::exchange(first, false)); }, s, s);
     }
     for (int n : {7, 2, 1}) {
         bool first = true;
         expect_moments(
             "chi-square " + std::to_string(n),
-            [&] { return rd::Random_Chi_Square(n, std::exchange(first, false)); }, n, 2 * n);
+            [&] { return rdev::Random_Chi_Square(n, std::exchange(first, false)); }, n, 2 * n);
     }
     for (const auto &pair_ : {std::pair{2.5f, 4.0f}, {0.5f, 0.7f}, {0.7f, 3.0f}, {6.0f, 1.5f}}) {
         // Named copies: lambdas capture variables, not structured bindings.
@@ -133,15 +133,15 @@ TEST(ContinuousDeviates, MomentsMatchTheDistributions) {
         const double s = a + b;
         expect_moments(
             "beta " + std::to_string(a) + "," + std::to_string(b),
-            [&] { return rd::Random_Beta(a, b, std::exchange(first, false)); }, a / s,
+            [&] { return rdev::Random_Beta(a, b, std::exchange(first, false)); }, a / s,
             a * b / (s * s * (s + 1)));
     }
     expect_moments(
-        "Student 10", [] { return rd::Random_Student_T(10); }, 0, 10.0 / 8);
+        "Student 10", [] { return rdev::Random_Student_T(10); }, 0, 10.0 / 8);
     for (float a : {1.7f, 0.8f}) {
         const double g1 = std::tgamma(1 + 1.0 / a), g2 = std::tgamma(1 + 2.0 / a);
         expect_moments(
-            "Weibull " + std::to_string(a), [a] { return rd::Random_Weibull(a); }, g1,
+            "Weibull " + std::to_string(a), [a] { return rdev::Random_Weibull(a); }, g1,
             g2 - g1 * g1);
     }
     for (const auto &pair_ : {std::pair{1.5f, 2.0f}, {0.0f, 1.0f}, {6.0f, 0.5f}}) {
@@ -159,7 +159,7 @@ TEST(ContinuousDeviates, MomentsMatchTheDistributions) {
         bool first = true;
         expect_moments(
             "inverse Gaussian " + std::to_string(h) + "," + std::to_string(b),
-            [&] { return rd::Random_Inverse_Gaussian(h, b, std::exchange(first, false)); }, m1,
+            [&] { return rdev::Random_Inverse_Gaussian(h, b, std::exchange(first, false)); }, m1,
             m2 - m1 * m1);
     }
     for (float k : {0.0f, 0.3f, 0.5f, 2.0f, 9.9f}) {
@@ -171,8 +171,8 @@ TEST(ContinuousDeviates, MomentsMatchTheDistributions) {
         bool first = true;
         expect_moments(
             "von Mises " + std::to_string(k),
-            [&] { return rd::random_von_Mises(k, std::exchange(first, false)); }, 0, v);
-        EXPECT_FALSE(rd::ERR_Random) << k;
+            [&] { return rdev::random_von_Mises(k, std::exchange(first, false)); }, 0, v);
+        EXPECT_FALSE(rdev::ERR_Random) << k;
     }
 }
 
@@ -180,9 +180,9 @@ TEST(ContinuousDeviates, HeavyTailsByTheirQuartiles) {
     seed();
     // P(|X| < 1): 1/2 for Cauchy and t with 1 degree of freedom, 1/sqrt 3 for 2
     const double p2 = 1 / std::sqrt(3.0);
-    for (const auto &pair_ : {std::pair{std::function<float()>(rd::Random_Cauchy), 0.5},
-                              {[] { return rd::Random_Student_T(1); }, 0.5},
-                              {[] { return rd::Random_Student_T(2); }, p2}}) {
+    for (const auto &pair_ : {std::pair{std::function<float()>(rdev::Random_Cauchy), 0.5},
+                              {[] { return rdev::Random_Student_T(1); }, 0.5},
+                              {[] { return rdev::Random_Student_T(2); }, p2}}) {
         // Named copies: lambdas capture variables, not structured bindings.
         const auto draw = pair_.first;
         const auto p = pair_.second;
@@ -192,10 +192,10 @@ TEST(ContinuousDeviates, HeavyTailsByTheirQuartiles) {
         EXPECT_NEAR(inside / double(draws), p, 4 * std::sqrt(p * (1 - p) / draws));
     }
     // a set-up kept for 3 degrees of freedom is rebuilt for 5
-    rd::Random_Student_T(3);
+    rdev::Random_Student_T(3);
     double s2 = 0;
     for (int i = 0; i < draws; ++i) {
-        const double x = rd::Random_Student_T(5);
+        const double x = rdev::Random_Student_T(5);
         s2 += x * x;
     }
     EXPECT_NEAR(s2 / draws, 5.0 / 3, 4 * std::sqrt((25 - 25.0 / 9) / draws));
@@ -203,27 +203,27 @@ TEST(ContinuousDeviates, HeavyTailsByTheirQuartiles) {
 
 TEST(ContinuousDeviates, SpecialBranchesDrawTheSameNumbers) {
     seed(1, 2);
-    const float g = rd::Random_Gamma(1.0f, true);
+    const float g = rdev::Random_Gamma(1.0f, true);
     seed(1, 2);
-    EXPECT_EQ(g, rd::Random_Exponential());
+    EXPECT_EQ(g, rdev::Random_Exponential());
     seed(1, 2);
-    const float c = rd::Random_Chi_Square(2, true);
+    const float c = rdev::Random_Chi_Square(2, true);
     seed(1, 2);
-    EXPECT_EQ(c, 2.0f * rd::Random_Exponential());
+    EXPECT_EQ(c, 2.0f * rdev::Random_Exponential());
     for (int i = 0; i < 100; ++i) {
         seed(3, i);
-        const float b = rd::Random_Beta(0.7f, 3.0f, true);
+        const float b = rdev::Random_Beta(0.7f, 3.0f, true);
         seed(3, i);
-        EXPECT_EQ(b, 1.0f - rd::Random_Beta(3.0f, 0.7f, true));
+        EXPECT_EQ(b, 1.0f - rdev::Random_Beta(3.0f, 0.7f, true));
     }
     // a shape far below 1 puts mass exactly at the end
     seed();
     int ones = 0, zeros = 0;
     for (int i = 0; i < 1000; ++i) {
-        const float x = rd::Random_Beta(5.0f, 0.001f, i == 0);
+        const float x = rdev::Random_Beta(5.0f, 0.001f, i == 0);
         ASSERT_TRUE(x >= 0.0f && x <= 1.0f);
         ones += x == 1.0f;
-        zeros += rd::Random_Beta(0.001f, 5.0f, true) == 0.0f;
+        zeros += rdev::Random_Beta(0.001f, 5.0f, true) == 0.0f;
     }
     EXPECT_GT(ones, 0);
     EXPECT_GT(zeros, 0);
@@ -240,7 +240,7 @@ TEST(ContinuousDeviates, MultinormalMomentsAndRefusals) {
     seed();
     double sx[3] = {}, sxx[3][3] = {};
     for (int k = 0; k < draws; ++k) {
-        rd::Random_Multinormal(n, h, d, f, k == 0, x, ier);
+        rdev::Random_Multinormal(n, h, d, f, k == 0, x, ier);
         ASSERT_EQ(ier, 0);
         for (int i = 0; i < 3; ++i) {
             sx[i] += x[i];
@@ -262,18 +262,18 @@ TEST(ContinuousDeviates, MultinormalMomentsAndRefusals) {
     // semidefinite and indefinite covariances: ier = 1, x zeroed, no division by zero
     for (std::vector<float> bad : {std::vector<float>{1, 1, 1}, {1, 2, 1}, {0, 0, 1}}) {
         std::vector<float> f2(3), x2{9.0f, 9.0f};
-        rd::Random_Multinormal(2, std::vector<float>{1, 2}, bad, f2, true, x2, ier);
+        rdev::Random_Multinormal(2, std::vector<float>{1, 2}, bad, f2, true, x2, ier);
         EXPECT_EQ(ier, 1);
         EXPECT_EQ(x2, (std::vector<float>{0, 0}));
         for (float v : f2)
             EXPECT_TRUE(std::isfinite(v));
     }
-    rd::Random_Multinormal(0, h, d, f, true, x, ier);
-    EXPECT_TRUE(rd::ERR_Random);
-    EXPECT_EQ(rd::ERR_Random_Mess, "Size Of Vector Is Non Positive");
+    rdev::Random_Multinormal(0, h, d, f, true, x, ier);
+    EXPECT_TRUE(rdev::ERR_Random);
+    EXPECT_EQ(rdev::ERR_Random_Mess, "Size Of Vector Is Non Positive");
     std::vector<float> short_f(5);
-    rd::Random_Multinormal(3, h, d, short_f, true, x, ier);
-    EXPECT_TRUE(rd::ERR_Random);
+    rdev::Random_Multinormal(3, h, d, short_f, true, x, ier);
+    EXPECT_TRUE(rdev::ERR_Random);
     EXPECT_EQ(ier, 1);
 }
 
@@ -283,79 +283,80 @@ TEST(ContinuousDeviates, RefusedCallsSetTheFlagAndReturnZero) {
         const char *message;
     };
     const std::vector<Case> cases{
-        {[] { return rd::Random_Gamma(0.0f, true); }, "Shape Parameter Value Must Be Positive"},
-        {[] { return rd::Random_Gamma_Large(1.0f, true); }, "Impermissible Shape Parameter Value"},
-        {[] { return rd::Random_Gamma_Small(1.0f, true); },
+        {[] { return rdev::Random_Gamma(0.0f, true); }, "Shape Parameter Value Must Be Positive"},
+        {[] { return rdev::Random_Gamma_Large(1.0f, true); },
+         "Impermissible Shape Parameter Value"},
+        {[] { return rdev::Random_Gamma_Small(1.0f, true); },
          "Shape Parameter Value Outside Permitted Range"},
-        {[] { return rd::Random_Gamma_Small(-0.5f, true); },
+        {[] { return rdev::Random_Gamma_Small(-0.5f, true); },
          "Shape Parameter Value Outside Permitted Range"},
-        {[] { return rd::Random_Gamma_Small(1e-39f, true); }, "Shape Parameter Value Too Small"},
-        {[] { return rd::Random_Chi_Square(0, true); }, "Shape Parameter Value Must Be Positive"},
-        {[] { return rd::Random_Beta(0.0f, 1.0f, true); },
+        {[] { return rdev::Random_Gamma_Small(1e-39f, true); }, "Shape Parameter Value Too Small"},
+        {[] { return rdev::Random_Chi_Square(0, true); }, "Shape Parameter Value Must Be Positive"},
+        {[] { return rdev::Random_Beta(0.0f, 1.0f, true); },
          "Impermissible Shape Parameter Value(s)"},
-        {[] { return rd::Random_Beta(1.0f, -1.0f, true); },
+        {[] { return rdev::Random_Beta(1.0f, -1.0f, true); },
          "Impermissible Shape Parameter Value(s)"},
-        {[] { return rd::Random_Student_T(0); }, "Impermissible Degrees Of Freedom"},
-        {[] { return rd::Random_Inverse_Gaussian(-1.0f, 1.0f, true); },
+        {[] { return rdev::Random_Student_T(0); }, "Impermissible Degrees Of Freedom"},
+        {[] { return rdev::Random_Inverse_Gaussian(-1.0f, 1.0f, true); },
          "Impermissible Distribution Parameter Values"},
-        {[] { return rd::Random_Inverse_Gaussian(1.0f, 0.0f, true); },
+        {[] { return rdev::Random_Inverse_Gaussian(1.0f, 0.0f, true); },
          "Impermissible Distribution Parameter Values"},
-        {[] { return rd::Random_Inverse_Gaussian(1e19f, 1.0f, true); },
+        {[] { return rdev::Random_Inverse_Gaussian(1e19f, 1.0f, true); },
          "The Ratio H:B Is Too Small"},
-        {[] { return rd::Random_Inverse_Gaussian(0.0f, 1e-5f, true); },
+        {[] { return rdev::Random_Inverse_Gaussian(0.0f, 1e-5f, true); },
          "The Value Of B Is Too Small"},
         // the bound of the ratio-of-uniforms box overflows: refused, not an endless loop
-        {[] { return rd::Random_Inverse_Gaussian(1e18f, 1e15f, true); },
+        {[] { return rdev::Random_Inverse_Gaussian(1e18f, 1e15f, true); },
          "The Value Of H Is Too Large"},
-        {[] { return rd::Random_Inverse_Gaussian(5.0f, 1e25f, true); },
+        {[] { return rdev::Random_Inverse_Gaussian(5.0f, 1e25f, true); },
          "The Value Of H Is Too Large"},
-        {[] { return rd::random_von_Mises(-1.0f, true); },
+        {[] { return rdev::random_von_Mises(-1.0f, true); },
          "Error in argument k for random_von_Mises"},
-        {[] { return rd::random_von_Mises(10.0f, true); },
+        {[] { return rdev::random_von_Mises(10.0f, true); },
          "Error in argument k for random_von_Mises"},
-        {[] { return float(rd::Random_Negative_Binomial(0.0f, 0.5f)); },
+        {[] { return float(rdev::Random_Negative_Binomial(0.0f, 0.5f)); },
          "impermissible distribution parameter values"},
-        {[] { return float(rd::Random_Negative_Binomial(2.0f, 1.0f)); },
+        {[] { return float(rdev::Random_Negative_Binomial(2.0f, 1.0f)); },
          "impermissible distribution parameter values"},
-        {[] { return float(rd::Random_Negative_Binomial(100.0f, 0.6f)); },
+        {[] { return float(rdev::Random_Negative_Binomial(100.0f, 0.6f)); },
          " P Is Too Large For This Value Of Sk"},
-        {[] { return rd::Random_Normal_By_Method(1); },
+        {[] { return rdev::Random_Normal_By_Method(1); },
          "Method For Normal Deviates Must Be 2 Or 3"},
     };
     seed();
     for (const Case &c : cases) {
-        rd::init_err_random();
+        rdev::init_err_random();
         EXPECT_EQ(c.call(), 0.0f) << c.message;
-        EXPECT_TRUE(rd::ERR_Random) << c.message;
-        EXPECT_EQ(rd::ERR_Random_Mess, c.message);
+        EXPECT_TRUE(rdev::ERR_Random) << c.message;
+        EXPECT_EQ(rdev::ERR_Random_Mess, c.message);
     }
     // the next accepted call clears the pair
-    rd::Random_Gamma(2.0f, true);
-    EXPECT_FALSE(rd::ERR_Random);
-    EXPECT_EQ(rd::ERR_Random_Mess, "");
-    rd::random_von_Mises(9.9f, true);
-    EXPECT_FALSE(rd::ERR_Random);
+    rdev::Random_Gamma(2.0f, true);
+    EXPECT_FALSE(rdev::ERR_Random);
+    EXPECT_EQ(rdev::ERR_Random_Mess, "");
+    rdev::random_von_Mises(9.9f, true);
+    EXPECT_FALSE(rdev::ERR_Random);
 }
 
 TEST(LogGamma, AgreesWithTheLibraryAndHasInfinitePoles) {
     for (double x : {1e-6, 0.1,   0.5, 1.0,  1.5,  2.0,    3.7,  9.99, 10.0, 10.5,
                      55.5, 170.2, 1e5, -0.5, -0.1, -0.999, -2.5, -2.2, -7.3, -30.25})
-        EXPECT_NEAR(rd::Log_Gamma(x), std::lgamma(x),
+        EXPECT_NEAR(rdev::Log_Gamma(x), std::lgamma(x),
                     1e-13 * std::max(1.0, std::fabs(std::lgamma(x))))
             << x;
-    EXPECT_NEAR(rd::Log_Gamma(1.0), 0.0, 1e-15);
-    EXPECT_NEAR(rd::Log_Gamma(2.0), 0.0, 1e-15);
+    EXPECT_NEAR(rdev::Log_Gamma(1.0), 0.0, 1e-15);
+    EXPECT_NEAR(rdev::Log_Gamma(2.0), 0.0, 1e-15);
     for (double x : {0.0, -1.0, -2.0, -3.0, -40.0})
-        EXPECT_EQ(rd::Log_Gamma(x), HUGE_VAL) << x;
+        EXPECT_EQ(rdev::Log_Gamma(x), HUGE_VAL) << x;
 }
 
 TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
     seed();
     for (float m : {0.7f, 5.0f, 29.9f})
         expect_moments(
-            "Poisson " + std::to_string(m), [m] { return rd::Random_Poisson(m); }, m, m);
+            "Poisson " + std::to_string(m), [m] { return rdev::Random_Poisson(m); }, m, m);
     expect_moments(
-        "Poisson product", [] { return rd::Random_Poisson_Product(12.0f); }, 12, 12);
+        "Poisson product", [] { return rdev::Random_Poisson_Product(12.0f); }, 12, 12);
 
     // the normal approximations, against the exact moments of what they draw
     auto sqrt_form = [](double m) {
@@ -370,22 +371,22 @@ TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
     for (float m : {30.0f, 50.0f, 87.0f, 300.0f}) {
         const auto [mu, var] = sqrt_form(m);
         expect_moments(
-            "Poisson " + std::to_string(m), [m] { return rd::Random_Poisson(m); }, mu, var);
+            "Poisson " + std::to_string(m), [m] { return rdev::Random_Poisson(m); }, mu, var);
     }
     for (float m : {500.0f, 2500.5f}) {
         const auto [mu, var] = linear_form(m);
         expect_moments(
-            "Poisson " + std::to_string(m), [m] { return rd::Random_Poisson(m); }, mu, var);
+            "Poisson " + std::to_string(m), [m] { return rdev::Random_Poisson(m); }, mu, var);
     }
     for (int method : {2, 3}) {
         const auto [mu0, var0] = linear_form(60);
         expect_moments(
-            "Poisson normal 0", [method] { return rd::Random_Poisson_Normal(60, method, 0); }, mu0,
-            var0);
+            "Poisson normal 0", [method] { return rdev::Random_Poisson_Normal(60, method, 0); },
+            mu0, var0);
         const auto [mu1, var1] = sqrt_form(60);
         expect_moments(
-            "Poisson normal 1", [method] { return rd::Random_Poisson_Normal(60, method, 1); }, mu1,
-            var1);
+            "Poisson normal 1", [method] { return rdev::Random_Poisson_Normal(60, method, 1); },
+            mu1, var1);
     }
 
     for (const auto &pair_ :
@@ -396,7 +397,7 @@ TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
         bool first = true;
         expect_moments(
             "binomial " + std::to_string(n) + "," + std::to_string(p),
-            [&] { return rd::Random_Binomial(n, p, std::exchange(first, false)); }, n * double(p),
+            [&] { return rdev::Random_Binomial(n, p, std::exchange(first, false)); }, n * double(p),
             n * double(p) * (1 - double(p)));
     }
     for (const auto &pair_ : {std::pair{40, 0.35f}, {7, 0.9f}, {300, 0.02f}}) {
@@ -406,7 +407,7 @@ TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
         bool first = true;
         expect_moments(
             "binomial mode " + std::to_string(n) + "," + std::to_string(p),
-            [&] { return rd::Random_Binomial_Mode(n, p, std::exchange(first, false)); },
+            [&] { return rdev::Random_Binomial_Mode(n, p, std::exchange(first, false)); },
             n * double(p), n * double(p) * (1 - double(p)));
     }
     for (const auto &pair_ : {std::pair{2.5f, 0.8f}, {3.3f, 0.4f}, {0.6f, 0.05f}}) {
@@ -415,9 +416,9 @@ TEST(DiscreteDeviates, MomentsMatchTheDistributions) {
         const auto p = pair_.second;
         expect_moments(
             "negative binomial " + std::to_string(sk) + "," + std::to_string(p),
-            [sk, p] { return rd::Random_Negative_Binomial(sk, p); }, sk * double(p) / (1 - p),
+            [sk, p] { return rdev::Random_Negative_Binomial(sk, p); }, sk * double(p) / (1 - p),
             sk * double(p) / ((1 - p) * (1 - p)));
-        EXPECT_FALSE(rd::ERR_Random);
+        EXPECT_FALSE(rdev::ERR_Random);
     }
 }
 
@@ -442,7 +443,7 @@ TEST(DiscreteDeviates, BtpeFinalBoundIsTheLogRatioOfThePmf) {
                           {400, 0.25f, 100, 65}}) {
         const float q = 1.0f - c.p;
         const double want = log_binomial_pmf(c.n, c.p, c.ix) - log_binomial_pmf(c.n, c.p, c.m);
-        EXPECT_NEAR(rd::detail::btpe_log_ratio(c.n, c.m, c.ix, c.p, q, c.m + 0.5f), want, 1e-4)
+        EXPECT_NEAR(rdev::detail::btpe_log_ratio(c.n, c.m, c.ix, c.p, q, c.m + 0.5f), want, 1e-4)
             << c.n << " " << c.p << " " << c.ix;
     }
 }
@@ -459,7 +460,7 @@ TEST(DiscreteDeviates, BinomialCountsFollowTheExactPmf) {
         std::vector<double> count(n + 1, 0.0);
         bool first = true;
         for (int i = 0; i < nd; ++i) {
-            const int k = rd::Random_Binomial(n, p, std::exchange(first, false));
+            const int k = rdev::Random_Binomial(n, p, std::exchange(first, false));
             ASSERT_TRUE(k >= 0 && k <= n);
             count[k] += 1;
         }
@@ -492,62 +493,62 @@ TEST(DiscreteDeviates, BinomialCountsFollowTheExactPmf) {
 TEST(DiscreteDeviates, MethodsChosenByTheMean) {
     for (int i = 0; i < 200; ++i) {
         seed(i, 1);
-        const int a = rd::Random_Poisson(29.9f);
+        const int a = rdev::Random_Poisson(29.9f);
         seed(i, 1);
-        EXPECT_EQ(a, rd::Random_Poisson_Product(29.9f));
+        EXPECT_EQ(a, rdev::Random_Poisson_Product(29.9f));
         seed(i, 2);
-        const int b = rd::Random_Poisson(30.0f);
+        const int b = rdev::Random_Poisson(30.0f);
         seed(i, 2);
-        EXPECT_EQ(b, rd::Random_Poisson_Normal(30.0f, 2, 1));
+        EXPECT_EQ(b, rdev::Random_Poisson_Normal(30.0f, 2, 1));
         seed(i, 3);
-        const int c = rd::Random_Poisson(87.0f);
+        const int c = rdev::Random_Poisson(87.0f);
         seed(i, 3);
-        EXPECT_EQ(c, rd::Random_Poisson_Normal(87.0f, 3, 1));
+        EXPECT_EQ(c, rdev::Random_Poisson_Normal(87.0f, 3, 1));
         seed(i, 4);
-        const int d = rd::Random_Poisson(500.0f);
+        const int d = rdev::Random_Poisson(500.0f);
         seed(i, 4);
-        EXPECT_EQ(d, rd::Random_Poisson_Normal(500.0f, 2, 0));
+        EXPECT_EQ(d, rdev::Random_Poisson_Normal(500.0f, 2, 0));
         // a mean above 0.7 is drawn as n - count of the complement
         seed(i, 5);
-        const int e = rd::Random_Binomial(50, 0.7f, true);
+        const int e = rdev::Random_Binomial(50, 0.7f, true);
         seed(i, 5);
-        EXPECT_EQ(e, 50 - rd::Random_Binomial(50, 0.3f, true));
+        EXPECT_EQ(e, 50 - rdev::Random_Binomial(50, 0.3f, true));
     }
-    EXPECT_EQ(rd::Random_Poisson(-2.7f), 0);
-    EXPECT_EQ(rd::Random_Poisson_Product(-2.7f), 0);
-    EXPECT_EQ(rd::Random_Poisson_Normal(-2.7f, 2, 0), 0);
-    EXPECT_EQ(rd::Random_Poisson_Normal(40.0f, 2, 2), 0);
-    EXPECT_GE(rd::Random_Poisson_Product(2000.0f), 0); // exp(-mean) underflows: still ends
+    EXPECT_EQ(rdev::Random_Poisson(-2.7f), 0);
+    EXPECT_EQ(rdev::Random_Poisson_Product(-2.7f), 0);
+    EXPECT_EQ(rdev::Random_Poisson_Normal(-2.7f, 2, 0), 0);
+    EXPECT_EQ(rdev::Random_Poisson_Normal(40.0f, 2, 2), 0);
+    EXPECT_GE(rdev::Random_Poisson_Product(2000.0f), 0); // exp(-mean) underflows: still ends
 }
 
 TEST(DiscreteDeviates, KeptSetUpAndEndlessSearches) {
     seed();
-    rd::Random_Binomial(20, 0.3f, true);
+    rdev::Random_Binomial(20, 0.3f, true);
     double s = 0;
     for (int i = 0; i < draws; ++i)
-        s += rd::Random_Binomial(500, 0.9f, false); // drawn from (20, 0.3)
+        s += rdev::Random_Binomial(500, 0.9f, false); // drawn from (20, 0.3)
     EXPECT_NEAR(s / draws, 6.0, 4 * std::sqrt(4.2 / draws));
 
     // probabilities that never add up: the search ends at the mode
-    EXPECT_EQ(rd::Random_Binomial_Mode(10, std::nanf(""), true), 0);
-    EXPECT_EQ(rd::Random_Binomial_Mode(10, 1.0f, true), 10);
-    EXPECT_EQ(rd::Random_Binomial_Mode(10, 0.0f, true), 0);
+    EXPECT_EQ(rdev::Random_Binomial_Mode(10, std::nanf(""), true), 0);
+    EXPECT_EQ(rdev::Random_Binomial_Mode(10, 1.0f, true), 10);
+    EXPECT_EQ(rdev::Random_Binomial_Mode(10, 0.0f, true), 0);
 
-    EXPECT_NEAR(rd::Binomial_Probability(10, 0.3f, 3), 0.266827932, 2e-6);
-    EXPECT_NEAR(rd::Binomial_Probability(10, 0.0f, 0), 1.0, 1e-7);
-    EXPECT_EQ(rd::Binomial_Probability(10, 0.3f, 11), 0.0f);
+    EXPECT_NEAR(rdev::Binomial_Probability(10, 0.3f, 3), 0.266827932, 2e-6);
+    EXPECT_NEAR(rdev::Binomial_Probability(10, 0.0f, 0), 1.0, 1e-7);
+    EXPECT_EQ(rdev::Binomial_Probability(10, 0.3f, 11), 0.0f);
 }
 
 TEST(DiscreteDeviates, RandomOrderIsAPermutation) {
     std::vector<int> order{5, 5};
-    rd::Random_Order(order, 1);
+    rdev::Random_Order(order, 1);
     EXPECT_EQ(order, std::vector<int>{1});
-    rd::Random_Order(order, 0);
+    rdev::Random_Order(order, 0);
     EXPECT_TRUE(order.empty());
     seed();
     std::vector<double> pos1(20, 0);
     for (int k = 0; k < 20000; ++k) {
-        rd::Random_Order(order, 20);
+        rdev::Random_Order(order, 20);
         std::vector<int> sorted = order;
         std::sort(sorted.begin(), sorted.end());
         std::vector<int> want(20);
@@ -558,10 +559,10 @@ TEST(DiscreteDeviates, RandomOrderIsAPermutation) {
     for (double c : pos1) // every value comes first equally often
         EXPECT_NEAR(c / 20000, 0.05, 4 * std::sqrt(0.05 * 0.95 / 20000));
     seed(4, 4);
-    rd::Random_Order(order, 30);
+    rdev::Random_Order(order, 30);
     const auto a = order;
     seed(4, 4);
-    rd::Random_Order(order, 30);
+    rdev::Random_Order(order, 30);
     EXPECT_EQ(order, a);
 }
 
@@ -573,14 +574,14 @@ TEST(SetRandomSeeds, ReadsEchoesAndSeeds) {
     rt::close_unit(31);
     ASSERT_EQ(rt::open_unit(31, in, {rt::Status::Old, rt::Action::Read}), 0);
     ASSERT_EQ(rt::open_unit(32, out, {rt::Status::Replace, rt::Action::Write}), 0);
-    rd::random_seed(rd::Random_Default_Seed);
-    rd::Random_Gamma(-1.0f, true); // a stale refusal is cleared by the next good read
+    rdev::random_seed(rdev::Random_Default_Seed);
+    rdev::Random_Gamma(-1.0f, true); // a stale refusal is cleared by the next good read
     testing::internal::CaptureStdout();
-    rd::Set_Random_Seeds(31, 32);
+    rdev::Set_Random_Seeds(31, 32);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               " Enter  2 integers for random no. seeds: \n");
-    EXPECT_FALSE(rd::ERR_Random);
-    EXPECT_EQ(rd::random_number(), std::ldexp(14103381.0f, -24)); // as seed (12345, -678)
+    EXPECT_FALSE(rdev::ERR_Random);
+    EXPECT_EQ(rdev::random_number(), std::ldexp(14103381.0f, -24)); // as seed (12345, -678)
     rt::close_unit(32);
     ASSERT_EQ(rt::open_unit(32, out, {rt::Status::Old, rt::Action::Read}), 0);
     std::string rec;
@@ -589,10 +590,10 @@ TEST(SetRandomSeeds, ReadsEchoesAndSeeds) {
     rt::close_unit(32, false);
 
     // nothing left to read: the sequence goes on from where it was
-    rd::random_seed(rd::Random_Default_Seed);
+    rdev::random_seed(rdev::Random_Default_Seed);
     ASSERT_EQ(rt::read_record(31, rec), rt::IOSTAT_END);
-    rd::Set_Random_Seeds(31, 6);
-    EXPECT_TRUE(rd::ERR_Random);
-    EXPECT_EQ(rd::random_number(), std::ldexp(3569393.0f, -24));
+    rdev::Set_Random_Seeds(31, 6);
+    EXPECT_TRUE(rdev::ERR_Random);
+    EXPECT_EQ(rdev::random_number(), std::ldexp(3569393.0f, -24));
     rt::close_unit(31, false);
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/scattering_tables/scattering_tables.h"
@@ -36,9 +39,19 @@ Read_Result read_data(const std::string &name) {
     return read_file(std::string(LATKERN_TEST_DATA) + "/magnetic_symmetry/" + name);
 }
 
+// Named by process (several test runs can share the temporary folder), removed at exit.
 std::string write_temp(const std::string &name, const std::string &text) {
-    const std::string path = testing::TempDir() + name;
+    struct Written {
+        std::set<std::string> paths;
+        ~Written() {
+            for (const auto &p : paths)
+                std::remove(p.c_str());
+        }
+    };
+    static Written written;
+    const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::ofstream(path) << text;
+    written.paths.insert(path);
     return path;
 }
 

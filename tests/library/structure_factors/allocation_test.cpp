@@ -16,27 +16,27 @@ TEST(Allocation, NoneInTheHotLoops) {
     const auto g = group(rc.group);
     auto atoms = atoms_of(rc);
     auto refs = refs_of(rc);
-    sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
-    sf::Calc_Structure_Factors(atoms, g, refs);
+    sfac::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+    sfac::Calc_Structure_Factors(atoms, g, refs);
     const int list[] = {3};
     Allocations = 0;
     Counting = true;
     for (int i = 0; i < 5; ++i) {
         atoms.Atom[2].X[0] += 0.001f;
-        sf::Update_Structure_Factors(refs, atoms, g, list, 1, "CO");
+        sfac::Update_Structure_Factors(refs, atoms, g, list, 1, "CO");
         atoms.Atom[1].Biso += 0.01f;
-        sf::Calc_Structure_Factors(atoms, g, refs);
+        sfac::Calc_Structure_Factors(atoms, g, refs);
     }
     Counting = false;
     EXPECT_EQ(Allocations, 0);
-    sf::Init_Hkl_Structure_Factor(atoms, "XRA", 1.5406f);
+    sfac::Init_Hkl_Structure_Factor(atoms, "XRA", 1.5406f);
     std::vector<float> der(20, 0.0f);
     float f2 = 0.0f;
-    sf::Calc_Hkl_Structure_Factor("P", "X", {1, 2, 3}, 0.05f, atoms, g, f2, der);
+    sfac::Calc_Hkl_Structure_Factor("P", "X", {1, 2, 3}, 0.05f, atoms, g, f2, der);
     Allocations = 0;
     Counting = true;
     for (const auto &r : refs.Ref)
-        sf::Calc_Hkl_Structure_Factor("P", "X", r.H, r.S * r.S, atoms, g, f2, der);
+        sfac::Calc_Hkl_Structure_Factor("P", "X", r.H, r.S * r.S, atoms, g, f2, der);
     Counting = false;
     EXPECT_EQ(Allocations, 0);
     // The counter counts (an optimised build may merge the two allocations

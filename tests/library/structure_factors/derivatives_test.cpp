@@ -86,24 +86,24 @@ TEST(Derivatives, CentralDifferencesOfBothRoutes) {
                     const char *rmode = rad[0] == 'N' ? "NUC" : "XRA";
                     const lkrn_vec3::Vec3i h{1, 2, -3};
                     const float sn = 0.09f;
-                    sf::Init_Hkl_Structure_Factor(atoms, rmode, lambda);
-                    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+                    sfac::Init_Hkl_Structure_Factor(atoms, rmode, lambda);
+                    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
                     check(("hkl " + what).c_str(), atoms,
                           [&](const Atom_List_Type &a, std::span<float> d) {
                               float f2 = 0.0f;
-                              sf::Calc_Hkl_Structure_Factor(mode, rad, h, sn, a, g, f2, d);
+                              sfac::Calc_Hkl_Structure_Factor(mode, rad, h, sn, a, g, f2, d);
                               return f2;
                           });
                     auto refs = cubic_refs({{1, 2, -3}}, 5.0f);
                     refs.Ref[0].S = std::sqrt(sn);
-                    sf::Init_Structure_Factors(refs, atoms, g, rmode, lambda);
-                    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+                    sfac::Init_Structure_Factors(refs, atoms, g, rmode, lambda);
+                    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
                     check(("listed " + what).c_str(), atoms,
                           [&](const Atom_List_Type &a, std::span<float> d) {
                               auto r = refs;
-                              sf::Calc_Structure_Factors(a, g, r, rmode);
+                              sfac::Calc_Structure_Factors(a, g, r, rmode);
                               float f2 = 0.0f;
-                              sf::Calc_Listed_Structure_Factor(mode, rad, 1, sn, a, g, f2, d);
+                              sfac::Calc_Listed_Structure_Factor(mode, rad, 1, sn, a, g, f2, d);
                               return f2;
                           });
                 }
@@ -113,12 +113,12 @@ TEST(Derivatives, CentralDifferencesOfBothRoutes) {
 TEST(Derivatives, AreAddedAndSharedCodesAddUp) {
     const auto g = group("P 1");
     auto atoms = coded_atoms();
-    sf::Init_Hkl_Structure_Factor(atoms, "XRA", 1.5406f);
+    sfac::Init_Hkl_Structure_Factor(atoms, "XRA", 1.5406f);
     std::vector<float> once(Ncodes, 0.0f), twice(Ncodes, 0.0f);
     float f2 = 0.0f;
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, atoms, g, f2, once);
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, atoms, g, f2, twice);
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, atoms, g, f2, twice);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, atoms, g, f2, once);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, atoms, g, f2, twice);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, atoms, g, f2, twice);
     for (int c = 0; c < Ncodes; ++c)
         EXPECT_FLOAT_EQ(twice[c], 2 * once[c]);
     // Two parameters with one code: their contributions add in that element.
@@ -126,19 +126,19 @@ TEST(Derivatives, AreAddedAndSharedCodesAddUp) {
     shared.Atom[2].X_Code = {1, 0, 0};
     shared.Atom[2].X_Multiplier = {1.0f, 0, 0};
     std::vector<float> d(Ncodes, 0.0f), d3(Ncodes, 0.0f);
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, shared, g, f2, d);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, shared, g, f2, d);
     auto only3 = atoms;
     only3.Atom[2].X_Code = {14, 0, 0};
     only3.Atom[2].X_Multiplier = {1.0f, 0, 0};
     std::vector<float> e(14, 0.0f);
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, only3, g, f2, e);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 2, 3}, 0.05f, only3, g, f2, e);
     EXPECT_NEAR(d[0], e[0] + e[13], 1e-3f * std::abs(d[0]) + 1e-3f);
     // An empty atom list: zero and the derivatives untouched.
     Atom_List_Type none;
-    sf::Init_Hkl_Structure_Factor(none);
+    sfac::Init_Hkl_Structure_Factor(none);
     std::vector<float> z(Ncodes, 7.0f);
     std::array<float, 2> fc{1, 1};
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, none, g, f2, z, &fc);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, none, g, f2, z, &fc);
     EXPECT_EQ(f2, 0.0f);
     EXPECT_EQ(fc, (std::array<float, 2>{0, 0}));
     EXPECT_EQ(z, std::vector<float>(Ncodes, 7.0f));

@@ -6,7 +6,7 @@
 namespace {
 
 using namespace sf_test;
-const auto &T = sf::Structure_Factor_Tables;
+const auto &T = sfac::Structure_Factor_Tables;
 
 lkrn_atoms::Atom_List_Type fe_o() {
     lkrn_atoms::Atom_List_Type l;
@@ -19,8 +19,8 @@ lkrn_atoms::Atom_List_Type fe_o() {
 TEST(HklSetUp, XraysFillDispersionAndSpecies) {
     const auto atoms = fe_o();
     Text_Unit u;
-    sf::Init_Hkl_Structure_Factor(atoms, "xray", 0.7093f);
-    ASSERT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Hkl_Structure_Factor(atoms, "xray", 0.7093f);
+    ASSERT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_TRUE(T.Hkl_Tables_Ready);
     EXPECT_FALSE(T.Tables_Ready);
     EXPECT_EQ(u.text(), "");
@@ -38,25 +38,25 @@ TEST(HklSetUp, ElectronsNeutronsAndOtherModes) {
     const auto atoms = fe_o();
     {
         Text_Unit u;
-        sf::Init_Hkl_Structure_Factor(atoms, "ELE", 1.54f, u.unit);
+        sfac::Init_Hkl_Structure_Factor(atoms, "ELE", 1.54f, u.unit);
         EXPECT_NE(u.text().find("(For Electron Diffraction)"), std::string::npos);
         EXPECT_NE(u.text().find("     Fe 11.17640"), std::string::npos);
         EXPECT_EQ(T.AFP, std::vector<float>(3, 0.0f));
         EXPECT_EQ(T.AFPP, std::vector<float>(3, 0.0f));
     }
     for (const char *mode : {"NUC", "NEU"}) {
-        sf::Init_Hkl_Structure_Factor(atoms, mode);
-        EXPECT_FALSE(sf::ERR_Struct_Factors);
+        sfac::Init_Hkl_Structure_Factor(atoms, mode);
+        EXPECT_FALSE(sfac::ERR_Struct_Factors);
         EXPECT_FLOAT_EQ(T.AFP[0], lkrn_scattering_tables::Get_Fermi_Length("FE")) << mode;
         EXPECT_EQ(T.Hkl_NSpecies, 2); // the species tables stay as they were
     }
-    sf::Init_Hkl_Structure_Factor(atoms, "MAG");
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Hkl_Structure_Factor(atoms, "MAG");
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_TRUE(T.Hkl_Tables_Ready);
     EXPECT_EQ(T.AFP, std::vector<float>(3, 0.0f));
     {
         Text_Unit u;
-        sf::Init_Hkl_Structure_Factor(atoms, "XRA", std::nullopt, u.unit);
+        sfac::Init_Hkl_Structure_Factor(atoms, "XRA", std::nullopt, u.unit);
         EXPECT_NE(u.text().find("  Missed lambda"), std::string::npos);
     }
 }
@@ -64,30 +64,30 @@ TEST(HklSetUp, ElectronsNeutronsAndOtherModes) {
 TEST(HklSetUp, FailuresLeaveNoReadyTables) {
     auto atoms = fe_o();
     atoms.Atom[1].Scatt_Symbol = "Ox";
-    sf::Init_Hkl_Structure_Factor(atoms);
-    EXPECT_TRUE(sf::ERR_Struct_Factors);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess, "The Species ox   was not found");
+    sfac::Init_Hkl_Structure_Factor(atoms);
+    EXPECT_TRUE(sfac::ERR_Struct_Factors);
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, "The Species ox   was not found");
     EXPECT_FALSE(T.Hkl_Tables_Ready);
     float f2 = 1.0f;
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, atoms, group("P 1"), f2);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, atoms, group("P 1"), f2);
     EXPECT_EQ(f2, 0.0f);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess,
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess,
               "The single-reflection tables do not match the atom list");
-    sf::Init_Hkl_Structure_Factor(fe_o());
+    sfac::Init_Hkl_Structure_Factor(fe_o());
     auto two = fe_o();
     two.Atom.pop_back();
     two.Natoms = 2;
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, two, group("P 1"), f2);
-    EXPECT_TRUE(sf::ERR_Struct_Factors);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, two, group("P 1"), f2);
+    EXPECT_TRUE(sfac::ERR_Struct_Factors);
     EXPECT_EQ(f2, 0.0f);
-    sf::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, fe_o(), group("P 1"), f2);
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {1, 0, 0}, 0.01f, fe_o(), group("P 1"), f2);
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_GT(f2, 100.0f);
     for (const char *table : {"AFP", "AFPP"}) {
-        sf::detail::Fail_Allocation = table;
-        sf::Init_Hkl_Structure_Factor(fe_o());
-        sf::detail::Fail_Allocation.clear();
-        EXPECT_EQ(sf::ERR_Struct_Factors_Mess, std::string("Error on memory for ") + table);
+        sfac::detail::Fail_Allocation = table;
+        sfac::Init_Hkl_Structure_Factor(fe_o());
+        sfac::detail::Fail_Allocation.clear();
+        EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, std::string("Error on memory for ") + table);
         EXPECT_FALSE(T.Hkl_Tables_Ready);
     }
 }

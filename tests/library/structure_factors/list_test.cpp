@@ -53,14 +53,14 @@ TEST(List, UpdateAfterOneAtomChangedEqualsFullCalculation) {
         const auto g = group(rc.group);
         auto atoms = atoms_of(rc);
         auto refs = refs_of(rc);
-        sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
-        sf::Calc_Structure_Factors(atoms, g, refs, rc.mode);
+        sfac::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+        sfac::Calc_Structure_Factors(atoms, g, refs, rc.mode);
         c.change(atoms.Atom[static_cast<std::size_t>(c.atom - 1)]);
         const int list[] = {c.atom};
-        sf::Update_Structure_Factors(refs, atoms, g, list, 1, c.part, rc.mode);
-        ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+        sfac::Update_Structure_Factors(refs, atoms, g, list, 1, c.part, rc.mode);
+        ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
         auto full = refs;
-        sf::Calc_Structure_Factors(atoms, g, full, rc.mode);
+        sfac::Calc_Structure_Factors(atoms, g, full, rc.mode);
         expect_same(refs, full, c.name);
     }
 }
@@ -70,18 +70,18 @@ TEST(List, UpdateOfAnotherPartOrAnEmptyListOnlyRepeatsTheSums) {
     const auto g = group(rc.group);
     auto atoms = atoms_of(rc);
     auto refs = refs_of(rc);
-    sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
-    sf::Calc_Structure_Factors(atoms, g, refs);
+    sfac::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+    sfac::Calc_Structure_Factors(atoms, g, refs);
     const auto before = refs;
     atoms.Atom[0].X[0] += 0.05f;
     const int list[] = {1};
-    sf::Update_Structure_Factors(refs, atoms, g, list, 1, "XY");
+    sfac::Update_Structure_Factors(refs, atoms, g, list, 1, "XY");
     expect_same(refs, before, "other part");
-    sf::Update_Structure_Factors(refs, atoms, g, {}, 0);
+    sfac::Update_Structure_Factors(refs, atoms, g, {}, 0);
     expect_same(refs, before, "empty list");
     for (auto &r : refs.Ref)
         r.Fc = r.F_Real = -1.0f;
-    sf::Update_Structure_Factors(refs, atoms, g, {}, 0);
+    sfac::Update_Structure_Factors(refs, atoms, g, {}, 0);
     expect_same(refs, before, "sums repeated");
 }
 
@@ -96,9 +96,9 @@ TEST(List, NeutronNaClByHand) {
     const float bna = lkrn_scattering_tables::Get_Fermi_Length("NA");
     const float bcl = lkrn_scattering_tables::Get_Fermi_Length("CL");
     for (const char *mode : {"NUC", "NEU"}) {
-        sf::Init_Structure_Factors(refs, atoms, g, mode);
-        sf::Calc_Structure_Factors(atoms, g, refs, mode);
-        ASSERT_FALSE(sf::ERR_Struct_Factors);
+        sfac::Init_Structure_Factors(refs, atoms, g, mode);
+        sfac::Calc_Structure_Factors(atoms, g, refs, mode);
+        ASSERT_FALSE(sfac::ERR_Struct_Factors);
         EXPECT_NEAR(refs.Ref[0].Fc, 4 * (bna + bcl), 1e-5f) << mode;
         EXPECT_EQ(refs.Ref[0].Phase, 0.0f);
         EXPECT_NEAR(refs.Ref[1].Fc, 4 * (bcl - bna), 1e-5f);
@@ -108,11 +108,11 @@ TEST(List, NeutronNaClByHand) {
         EXPECT_EQ(refs.Ref[2].Fc, 0.0f);
         EXPECT_EQ(refs.Ref[3].Fc, 0.0f);
     }
-    sf::Init_Hkl_Structure_Factor(atoms, "NUC");
+    sfac::Init_Hkl_Structure_Factor(atoms, "NUC");
     float f2 = -1.0f;
-    sf::Calc_Hkl_Structure_Factor("S", "N", {1, 0, 0}, 0.01f, atoms, g, f2);
+    sfac::Calc_Hkl_Structure_Factor("S", "N", {1, 0, 0}, 0.01f, atoms, g, f2);
     EXPECT_EQ(f2, 0.0f);
-    sf::Calc_Hkl_Structure_Factor("S", "N", {1, 1, 1}, 0.0f, atoms, g, f2);
+    sfac::Calc_Hkl_Structure_Factor("S", "N", {1, 1, 1}, 0.0f, atoms, g, f2);
     EXPECT_NEAR(f2, 16 * (bcl - bna) * (bcl - bna), 1e-5f);
 }
 
@@ -123,9 +123,9 @@ TEST(List, CentreAtOriginGivesTheAnomalousSumAsImaginaryPart) {
     atoms.Atom = {atom("Fe", "Fe", "Fe", {0.1f, 0.2f, 0.3f}, 1, 0.4f)};
     atoms.Natoms = 1;
     auto refs = cubic_refs({{1, 0, 0}, {1, 2, 3}}, 5.0f);
-    sf::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f);
-    sf::Calc_Structure_Factors(atoms, g, refs, "XRA");
-    const auto &T = sf::Structure_Factor_Tables;
+    sfac::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f);
+    sfac::Calc_Structure_Factors(atoms, g, refs, "XRA");
+    const auto &T = sfac::Structure_Factor_Tables;
     for (int i = 0; i < 2; ++i)
         EXPECT_NEAR(refs.Ref[i].F_Imag, T.Ajh[i] * T.TH[i] * T.AFPP[0], 1e-5f);
     EXPECT_NE(refs.Ref[0].F_Imag, 0.0f);
@@ -137,29 +137,29 @@ TEST(List, ModesPhasesAndEmptyLists) {
     atoms.Atom = {atom("O", "O", "O", {1.0f - 1.0f / 12, 0, 0}, 1, 0)};
     atoms.Natoms = 1;
     auto refs = cubic_refs({{1, 0, 0}}, 5.0f);
-    sf::Init_Structure_Factors(refs, atoms, g);
-    sf::Calc_Structure_Factors(atoms, g, refs);
+    sfac::Init_Structure_Factors(refs, atoms, g);
+    sfac::Calc_Structure_Factors(atoms, g, refs);
     EXPECT_NEAR(refs.Ref[0].Phase, 330.0f, 1e-3f);
     const auto xra = refs;
     refs.Ref[0].Fc = -1;
-    sf::Calc_Structure_Factors(atoms, g, refs, "XRA");
+    sfac::Calc_Structure_Factors(atoms, g, refs, "XRA");
     EXPECT_EQ(refs.Ref[0].Fc, xra.Ref[0].Fc);
     refs.Ref[0].Fc = -1;
-    sf::Calc_Structure_Factors(atoms, g, refs, "nuc"); // compared as written: no sums
+    sfac::Calc_Structure_Factors(atoms, g, refs, "nuc"); // compared as written: no sums
     EXPECT_EQ(refs.Ref[0].Fc, -1.0f);
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
     lkrn_atoms::Atom_List_Type none;
     refs.Ref[0].Phase = 7;
-    sf::Init_Structure_Factors(refs, none, g);
-    sf::Calc_Structure_Factors(none, g, refs);
+    sfac::Init_Structure_Factors(refs, none, g);
+    sfac::Calc_Structure_Factors(none, g, refs);
     EXPECT_EQ(refs.Ref[0].Fc, 0.0f);
     EXPECT_EQ(refs.Ref[0].Phase, 0.0f);
     EXPECT_EQ(refs.Ref[0].F_Real, 0.0f);
     EXPECT_EQ(refs.Ref[0].F_Imag, 0.0f);
     lkrn_reflections_utilities::Reflection_List_Type empty;
-    sf::Init_Structure_Factors(empty, atoms, g);
-    sf::Calc_Structure_Factors(atoms, g, empty);
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Structure_Factors(empty, atoms, g);
+    sfac::Calc_Structure_Factors(atoms, g, empty);
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
 }
 
 // Init_Structure_Factors_TH fills the thermal table with the set-up.
@@ -169,9 +169,9 @@ TEST(List, SetUpWithThermalTable) {
     atoms.Atom = {atom("O", "O", "O", {0, 0, 0}, 0.5f, 1.2f)};
     atoms.Natoms = 1;
     auto refs = cubic_refs({{1, 1, 0}}, 4.0f);
-    sf::Init_Structure_Factors_TH(refs, atoms, g);
+    sfac::Init_Structure_Factors_TH(refs, atoms, g);
     const float s = refs.Ref[0].S;
-    EXPECT_FLOAT_EQ(sf::Structure_Factor_Tables.TH[0], 0.5f * std::exp(-s * s * 1.2f));
+    EXPECT_FLOAT_EQ(sfac::Structure_Factor_Tables.TH[0], 0.5f * std::exp(-s * s * 1.2f));
 }
 
 // Electrons at s = 0 take the neutral-atom limit 0.023934 sum(a b) of (Z - f0) / s^2.
@@ -181,22 +181,22 @@ TEST(List, ElectronFactorAtZeroAngle) {
     atoms.Atom = {atom("O", "O", "O", {0, 0, 0}, 1, 0)};
     atoms.Natoms = 1;
     auto refs = cubic_refs({{0, 0, 0}, {1, 0, 0}}, 5.0f);
-    sf::Init_Structure_Factors(refs, atoms, g, "ELE");
-    ASSERT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Structure_Factors(refs, atoms, g, "ELE");
+    ASSERT_FALSE(sfac::ERR_Struct_Factors);
     const int row = lkrn_scattering_tables::find_xray_form_row("o");
     const auto r = lkrn_scattering_tables::Xray_Form[static_cast<std::size_t>(row - 1)];
     double ab = 0.0;
     for (int n = 0; n < 4; ++n)
         ab += double(r.a[n]) * r.b[n];
-    EXPECT_NEAR(sf::Structure_Factor_Tables.AF0[0], 0.023934 * ab, 1e-5);
-    EXPECT_TRUE(std::isfinite(sf::Structure_Factor_Tables.AF0[1]));
-    sf::Init_Hkl_Structure_Factor(atoms, "ELE");
+    EXPECT_NEAR(sfac::Structure_Factor_Tables.AF0[0], 0.023934 * ab, 1e-5);
+    EXPECT_TRUE(std::isfinite(sfac::Structure_Factor_Tables.AF0[1]));
+    sfac::Init_Hkl_Structure_Factor(atoms, "ELE");
     float f2 = 0;
     std::array<float, 2> fc{};
-    sf::Calc_Hkl_Structure_Factor("S", "E", {0, 0, 0}, 0.0f, atoms, g, f2, {}, &fc);
+    sfac::Calc_Hkl_Structure_Factor("S", "E", {0, 0, 0}, 0.0f, atoms, g, f2, {}, &fc);
     EXPECT_NEAR(fc[0], 0.023934 * ab, 1e-5);
     // A radiation that is none of N, X, E gives nothing.
-    sf::Calc_Hkl_Structure_Factor("S", "x", {1, 0, 0}, 0.01f, atoms, g, f2, {}, &fc);
+    sfac::Calc_Hkl_Structure_Factor("S", "x", {1, 0, 0}, 0.01f, atoms, g, f2, {}, &fc);
     EXPECT_EQ(f2, 0.0f);
     EXPECT_EQ(fc[0], 0.0f);
 }
@@ -211,14 +211,14 @@ TEST(List, FullCalculationFollowsThermalChanges) {
     const auto g = group(rc.group);
     auto atoms = atoms_of(rc);
     auto refs = refs_of(rc);
-    sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
-    sf::Calc_Structure_Factors(atoms, g, refs);
+    sfac::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+    sfac::Calc_Structure_Factors(atoms, g, refs);
     atoms.Atom[0].Biso = 2.0f;
     atoms.Atom[3].Occ = 0.25f;
-    sf::Calc_Structure_Factors(atoms, g, refs);
+    sfac::Calc_Structure_Factors(atoms, g, refs);
     auto fresh = refs;
-    sf::Init_Structure_Factors(fresh, atoms, g, rc.mode, lambda_of(rc));
-    sf::Calc_Structure_Factors(atoms, g, fresh);
+    sfac::Init_Structure_Factors(fresh, atoms, g, rc.mode, lambda_of(rc));
+    sfac::Calc_Structure_Factors(atoms, g, fresh);
     expect_same(refs, fresh, "thermal changes");
 }
 
@@ -233,21 +233,21 @@ TEST(List, FullCalculationAfterMovesEqualsAFreshOne) {
         const auto g = group(rc.group);
         auto atoms = atoms_of(rc);
         auto refs = refs_of(rc);
-        sf::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
-        sf::Calc_Structure_Factors(atoms, g, refs);
+        sfac::Init_Structure_Factors(refs, atoms, g, rc.mode, lambda_of(rc));
+        sfac::Calc_Structure_Factors(atoms, g, refs);
         atoms.Atom[0].X[2] += 0.01f;
         if (atoms.Atom[1].Thermal_Kind == "aniso")
             atoms.Atom[1].U[3] *= 1.5f;
         else
             atoms.Atom[1].X[0] -= 0.02f;
-        sf::Calc_Structure_Factors(atoms, g, refs);
+        sfac::Calc_Structure_Factors(atoms, g, refs);
         auto fresh = refs;
-        sf::Init_Structure_Factors(fresh, atoms, g, rc.mode, lambda_of(rc));
-        sf::Calc_Structure_Factors(atoms, g, fresh);
+        sfac::Init_Structure_Factors(fresh, atoms, g, rc.mode, lambda_of(rc));
+        sfac::Calc_Structure_Factors(atoms, g, fresh);
         expect_same(refs, fresh, name);
         // Nothing changed: the same values again.
         const auto again = refs;
-        sf::Calc_Structure_Factors(atoms, g, refs);
+        sfac::Calc_Structure_Factors(atoms, g, refs);
         expect_same(refs, again, name);
     }
 }

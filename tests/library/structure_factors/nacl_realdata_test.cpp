@@ -42,9 +42,9 @@ TEST(RealData, NaClSingleCrystalAgainstShelxl) {
                   atom("NA1", "Na", "Na", {0.5f, 0, 0}, 0.02083f, b8 * 0.02129f)};
     atoms.Natoms = 2;
     const auto g = group("F m -3 m");
-    sf::Init_Structure_Factors(refs, atoms, g, "XRA", 0.71073f);
-    sf::Calc_Structure_Factors(atoms, g, refs, "XRA");
-    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+    sfac::Init_Structure_Factors(refs, atoms, g, "XRA", 0.71073f);
+    sfac::Calc_Structure_Factors(atoms, g, refs, "XRA");
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
     double sum = 0.0;
     for (std::size_t i = 0; i < hs.size(); ++i) {
         const double ours = double(refs.Ref[i].Fc) * refs.Ref[i].Fc;
@@ -55,8 +55,8 @@ TEST(RealData, NaClSingleCrystalAgainstShelxl) {
     EXPECT_LT(std::sqrt(sum / hs.size()), 0.01);
     // F(000) on the absolute scale: 4 (17 + 11) electrons plus the dispersion terms.
     float f2 = 0.0f;
-    sf::Init_Hkl_Structure_Factor(atoms, "XRA", 0.71073f);
-    sf::Calc_Hkl_Structure_Factor("S", "X", {0, 0, 0}, 0.0f, atoms, g, f2);
+    sfac::Init_Hkl_Structure_Factor(atoms, "XRA", 0.71073f);
+    sfac::Calc_Hkl_Structure_Factor("S", "X", {0, 0, 0}, 0.0f, atoms, g, f2);
     EXPECT_NEAR(std::sqrt(f2), 112.0f, 1.5f);
 }
 

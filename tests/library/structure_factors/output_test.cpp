@@ -38,7 +38,7 @@ TEST(Output, ListingOfReflections) {
                           std::string(49, '=') + "\n\n" + Header + "\n\n";
     {
         Text_Unit u;
-        sf::Write_Structure_Factors(u.unit, refs);
+        sfac::Write_Structure_Factors(u.unit, refs);
         EXPECT_EQ(u.text(), x + rows);
     }
     const struct {
@@ -56,11 +56,11 @@ TEST(Output, ListingOfReflections) {
     };
     for (const auto &c : cases) {
         Text_Unit u;
-        sf::Write_Structure_Factors(u.unit, refs, c.mode);
+        sfac::Write_Structure_Factors(u.unit, refs, c.mode);
         EXPECT_EQ(u.text(), "\n\n" + c.title + "\n\n" + Header + "\n\n" + rows) << c.mode;
     }
     Text_Unit u;
-    sf::Write_Structure_Factors(u.unit, {}, "XRA");
+    sfac::Write_Structure_Factors(u.unit, {}, "XRA");
     EXPECT_EQ(u.text(), "\n\n" + x);
 }
 
@@ -76,7 +76,7 @@ protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "lkrn_kst_test";
     void SetUp() override {
         std::filesystem::create_directories(dir);
-        auto &K = sf::KST_Structure;
+        auto &K = sfac::KST_Structure;
         K.SpG = group("P n m a");
         lkrn_crystal_metrics::Cell_Type c;
         c.cell = {8.48f, 5.398f, 6.958f};
@@ -101,7 +101,7 @@ protected:
 TEST_F(Kst, LinesOfTheFile) {
     const std::string file = (dir / "best.kst").string();
     std::ofstream(file) << "old content that must go\n";
-    sf::Write_KST(file + "  CONN Pb O 0 3;" + std::string(35, 'x'));
+    sfac::Write_KST(file + "  CONN Pb O 0 3;" + std::string(35, 'x'));
     const std::string head =
         "TITLE  KST-file generated with Write_KST\n"
         "SPACEG P n m a\n"
@@ -113,18 +113,18 @@ TEST_F(Kst, LinesOfTheFile) {
         "Atom O1                  O       -0.09500     0.25000     0.60000    None" +
         std::string(36, ' ') + "\n";
     EXPECT_EQ(read_file(file), head + "  CONN Pb O 0 3\n" + std::string(30, 'x') + "\n!\n");
-    sf::Write_KST(file);
+    sfac::Write_KST(file);
     EXPECT_EQ(read_file(file), head + "\n!\n");
     std::string many = file + " ";
     for (int i = 1; i <= 12; ++i)
         many += "c" + std::to_string(i) + (i < 12 ? ";" : "");
-    sf::Write_KST(many);
+    sfac::Write_KST(many);
     EXPECT_EQ(read_file(file), head + " c1\nc2\nc3\nc4\nc5\nc6\nc7\nc8\nc9\nc10\n!\n");
-    sf::KST_Structure.Atoms = {};
-    sf::Write_KST(file + ";");
+    sfac::KST_Structure.Atoms = {};
+    sfac::Write_KST(file + ";");
     EXPECT_EQ(read_file(file), head.substr(0, head.find("Atom Pb")) + "\n\n!\n");
     // A file that cannot be opened: nothing is written, nothing fails.
-    sf::Write_KST((dir / "no" / "such.kst").string());
+    sfac::Write_KST((dir / "no" / "such.kst").string());
     EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }
 

@@ -25,10 +25,10 @@ TEST_P(Reference, ListSumsMatchDirectSums) {
     const auto g = group(c.group);
     const auto atoms = atoms_of(c);
     auto refs = refs_of(c);
-    sf::Init_Structure_Factors(refs, atoms, g, c.mode, lambda_of(c));
-    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
-    sf::Calc_Structure_Factors(atoms, g, refs, c.mode, lambda_of(c));
-    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+    sfac::Init_Structure_Factors(refs, atoms, g, c.mode, lambda_of(c));
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
+    sfac::Calc_Structure_Factors(atoms, g, refs, c.mode, lambda_of(c));
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
     const double top = max_f2(c);
     int compared = 0;
     for (std::size_t i = 0; i < c.refs.size(); ++i) {
@@ -57,24 +57,24 @@ TEST_P(Reference, SingleReflectionRoutesEqualListRoute) {
     const auto g = group(c.group);
     const auto atoms = atoms_of(c);
     auto refs = refs_of(c);
-    sf::Init_Structure_Factors(refs, atoms, g, c.mode, lambda_of(c));
-    sf::Calc_Structure_Factors(atoms, g, refs, c.mode, lambda_of(c));
-    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+    sfac::Init_Structure_Factors(refs, atoms, g, c.mode, lambda_of(c));
+    sfac::Calc_Structure_Factors(atoms, g, refs, c.mode, lambda_of(c));
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
     const std::string rad(1, c.mode[0]);
     const double top = max_f2(c);
     for (std::size_t i = 0; i < c.refs.size(); ++i) {
         const auto &o = refs.Ref[i];
         float l2 = 0.0f;
         std::array<float, 2> lc{};
-        sf::Calc_Listed_Structure_Factor("S", rad, static_cast<int>(i) + 1, o.S * o.S, atoms, g, l2,
-                                         {}, &lc);
-        ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+        sfac::Calc_Listed_Structure_Factor("S", rad, static_cast<int>(i) + 1, o.S * o.S, atoms, g,
+                                           l2, {}, &lc);
+        ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
         EXPECT_NEAR(l2, o.Fc * o.Fc, 1e-5 * top) << c.name << " " << i;
         EXPECT_NEAR(lc[0], o.F_Real, 1e-4 * std::sqrt(top)) << c.name << " " << i;
         EXPECT_NEAR(lc[1], o.F_Imag, 1e-4 * std::sqrt(top)) << c.name << " " << i;
     }
-    sf::Init_Hkl_Structure_Factor(atoms, c.mode, lambda_of(c));
-    ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+    sfac::Init_Hkl_Structure_Factor(atoms, c.mode, lambda_of(c));
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
     std::map<std::array<int, 3>, double> f2_of;
     for (const Sf_Ref &r : c.refs)
         f2_of[r.h] = r.a * r.a + r.b * r.b;
@@ -83,14 +83,14 @@ TEST_P(Reference, SingleReflectionRoutesEqualListRoute) {
         const float sn = o.S * o.S;
         float f2 = 0.0f;
         std::array<float, 2> fc{};
-        sf::Calc_Hkl_Structure_Factor("S", rad, o.H, sn, atoms, g, f2, {}, &fc);
-        ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+        sfac::Calc_Hkl_Structure_Factor("S", rad, o.H, sn, atoms, g, f2, {}, &fc);
+        ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
         EXPECT_NEAR(f2, o.Fc * o.Fc, 1e-5 * top) << c.name << " " << i;
         EXPECT_NEAR(fc[0], o.F_Real, 1e-4 * std::sqrt(top)) << c.name << " " << i;
         EXPECT_NEAR(fc[1], o.F_Imag, 1e-4 * std::sqrt(top)) << c.name << " " << i;
         // Powder mode: the mean of |F(h)|^2 and |F(-h)|^2.
         float p2 = 0.0f;
-        sf::Calc_Hkl_Structure_Factor("p", rad, o.H, sn, atoms, g, p2);
+        sfac::Calc_Hkl_Structure_Factor("p", rad, o.H, sn, atoms, g, p2);
         const auto m = f2_of.find({-o.H[0], -o.H[1], -o.H[2]});
         if (m != f2_of.end()) {
             const double mean = 0.5 * (m->second + f2_of[{o.H[0], o.H[1], o.H[2]}]);
@@ -110,10 +110,10 @@ TEST(Reference, ThreeRadiationsFromSpeciesList) {
     const Sf_Case &cx = case_named("pbso4_cu");
     const auto g = group(cx.group);
     auto atoms = atoms_of(cx);
-    sf::Species_Factor_List_Type spf;
+    sfac::Species_Factor_List_Type spf;
     bool ok = false;
     std::string mess;
-    sf::Set_Species_Factor_List(atoms, spf, ok, mess, cx.lambda);
+    sfac::Set_Species_Factor_List(atoms, spf, ok, mess, cx.lambda);
     ASSERT_TRUE(ok) << mess;
     const Sf_Case &cn = case_named("pbso4_neu");
     const Sf_Case &ce = case_named("pbso4_ele");
@@ -126,7 +126,7 @@ TEST(Reference, ThreeRadiationsFromSpeciesList) {
     for (const Sf_Ref &r : cx.refs) {
         const float sn = static_cast<float>(r.s * r.s);
         std::array<float, 2> fn{}, fx{}, fe{};
-        sf::Hkl_Factors_Three_Radiations(
+        sfac::Hkl_Factors_Three_Radiations(
             {static_cast<float>(r.h[0]), static_cast<float>(r.h[1]), static_cast<float>(r.h[2])},
             sn, atoms, g, spf, fn, fx, fe);
         const double ax = std::hypot(r.a, r.b);

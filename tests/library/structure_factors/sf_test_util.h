@@ -16,7 +16,7 @@
 
 namespace sf_test {
 
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 
 struct Sf_Atom {
     const char *label, *chem, *scatt;

@@ -14,10 +14,10 @@ lkrn_structure_files::File_List_Type lines(std::initializer_list<std::string> l)
 }
 
 TEST(Species, AdditionalFactorsFromLines) {
-    sf::Species_Factor_List_Type list;
+    sfac::Species_Factor_List_Type list;
     bool ok = false;
     std::string mess = "x";
-    sf::Read_Additional_Scattering_Factors(
+    sfac::Read_Additional_Scattering_Factors(
         lines({"TITLE x", "b_fe 0.945 0.0", " B_Mn -0.37 0", "DELT_Fe -1.18, 3.2 7",
                "XCOEFF_Fe+3 11.77 7.36 3.52 2.30 4.76 0.31 15.35 76.88 1.04"}),
         list, ok, mess);
@@ -38,7 +38,7 @@ TEST(Species, AdditionalFactorsFromLines) {
     EXPECT_FLOAT_EQ(list.Xcoef[2].c, 1.04f);
     EXPECT_EQ(list.Xcoef[2].Z, 0);
 
-    sf::Read_Additional_Scattering_Factors(lines({"nothing", "here"}), list, ok, mess);
+    sfac::Read_Additional_Scattering_Factors(lines({"nothing", "here"}), list, ok, mess);
     EXPECT_TRUE(ok);
     EXPECT_EQ(list.Num_Species, 0);
 }
@@ -54,10 +54,10 @@ TEST(Species, AdditionalFactorsFailures) {
          "Error reading X-ray scattering coefficients on line containing: XCOEFF_O 1 2 3"},
     };
     for (const auto &c : cases) {
-        sf::Species_Factor_List_Type list;
+        sfac::Species_Factor_List_Type list;
         bool ok = true;
         std::string mess;
-        sf::Read_Additional_Scattering_Factors(lines({"B_O 0.58 0", c.line}), list, ok, mess);
+        sfac::Read_Additional_Scattering_Factors(lines({"B_O 0.58 0", c.line}), list, ok, mess);
         EXPECT_FALSE(ok);
         EXPECT_EQ(mess, c.mess);
         EXPECT_EQ(list.Num_Species, 0);
@@ -66,15 +66,15 @@ TEST(Species, AdditionalFactorsFailures) {
     for (int i = 0; i < 20; ++i)
         f.line.push_back(i % 2 ? "B_O 0.58 0" : "DELT_O 0.1 0.2");
     f.nlines = 20;
-    sf::Species_Factor_List_Type list;
+    sfac::Species_Factor_List_Type list;
     bool ok = false;
     std::string mess;
-    sf::Read_Additional_Scattering_Factors(f, list, ok, mess);
+    sfac::Read_Additional_Scattering_Factors(f, list, ok, mess);
     EXPECT_TRUE(ok);
     EXPECT_EQ(list.Num_Species, 20);
     f.line.push_back("b_o 0.58 0");
     f.nlines = 21;
-    sf::Read_Additional_Scattering_Factors(f, list, ok, mess);
+    sfac::Read_Additional_Scattering_Factors(f, list, ok, mess);
     EXPECT_FALSE(ok);
     EXPECT_EQ(mess, "The number of additional scattering factors is limited to  20 !!!");
     EXPECT_EQ(list.Num_Species, 0);
@@ -93,10 +93,10 @@ lkrn_atoms::Atom_List_Type iron_oxide() {
 // Species are kept apart by scattering-factor symbol: each ion has its own coefficients.
 TEST(Species, SetUpKeysBySymbolAndMergesAdditions) {
     auto atoms = iron_oxide();
-    sf::Species_Factor_List_Type list;
+    sfac::Species_Factor_List_Type list;
     bool ok = false;
     std::string mess;
-    sf::Set_Species_Factor_List(atoms, list, ok, mess, 0.71f);
+    sfac::Set_Species_Factor_List(atoms, list, ok, mess, 0.71f);
     ASSERT_TRUE(ok) << mess;
     ASSERT_EQ(list.Num_Species, 4);
     EXPECT_EQ(list.Symb[0], "Fe+2  ");
@@ -114,13 +114,13 @@ TEST(Species, SetUpKeysBySymbolAndMergesAdditions) {
     for (int j = 0; j < 5; ++j)
         EXPECT_EQ(atoms.Atom[j].Ind[0], ind[j]);
 
-    sf::Species_Factor_List_Type add;
-    sf::Allocate_Species_Factor_List(2, add);
+    sfac::Species_Factor_List_Type add;
+    sfac::Allocate_Species_Factor_List(2, add);
     add.Symb = {"Fe+2  ", "O     "};
     add.Br = {0.9f, 0.000001f};
     add.Xcoef[0].a = {1, 2, 3, 4};
     add.Xcoef[0].c = 5;
-    sf::Set_Species_Factor_List(atoms, list, ok, mess, std::nullopt, std::nullopt, &add);
+    sfac::Set_Species_Factor_List(atoms, list, ok, mess, std::nullopt, std::nullopt, &add);
     ASSERT_TRUE(ok);
     EXPECT_FLOAT_EQ(list.Br[0], 0.9f);
     EXPECT_FLOAT_EQ(list.Br[1], lkrn_scattering_tables::Get_Fermi_Length("O"));
@@ -131,17 +131,17 @@ TEST(Species, SetUpKeysBySymbolAndMergesAdditions) {
 }
 
 TEST(Species, SetUpFailuresAndListing) {
-    sf::Species_Factor_List_Type list;
+    sfac::Species_Factor_List_Type list;
     bool ok = true;
     std::string mess = "unchanged";
     lkrn_atoms::Atom_List_Type bad;
     bad.Atom = {atom("Z", "Ze", "Ze", {0, 0, 0}, 1, 0)};
     bad.Natoms = 1;
-    sf::Set_Species_Factor_List(bad, list, ok, mess);
+    sfac::Set_Species_Factor_List(bad, list, ok, mess);
     EXPECT_FALSE(ok);
     EXPECT_EQ(mess, "The Fermi Length of Species ZE   was not found");
     bad.Atom = {atom("O", "O", "O-3", {0, 0, 0}, 1, 0)};
-    sf::Set_Species_Factor_List(bad, list, ok, mess);
+    sfac::Set_Species_Factor_List(bad, list, ok, mess);
     EXPECT_FALSE(ok);
     EXPECT_EQ(mess, "Error: X-ray scattering form factor coefficients not found for o-3");
 
@@ -151,7 +151,7 @@ TEST(Species, SetUpFailuresAndListing) {
     Text_Unit u;
     ok = false;
     mess = "kept";
-    sf::Set_Species_Factor_List(o, list, ok, mess, std::nullopt, u.unit);
+    sfac::Set_Species_Factor_List(o, list, ok, mess, std::nullopt, u.unit);
     EXPECT_TRUE(ok);
     EXPECT_EQ(mess, "kept");
     EXPECT_EQ(u.text(),

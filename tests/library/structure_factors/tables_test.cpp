@@ -9,7 +9,7 @@
 namespace {
 
 using namespace sf_test;
-const auto &T = sf::Structure_Factor_Tables;
+const auto &T = sfac::Structure_Factor_Tables;
 
 lkrn_atoms::Atom_List_Type one_atom(std::string_view chem, std::string_view scatt) {
     lkrn_atoms::Atom_List_Type l;
@@ -28,11 +28,11 @@ TEST(Tables, MultiplicityFactorOfTheGroup) {
     } cases[] = {{"P 1", 1}, {"P -1", 2}, {"I 2 2 2", 2}, {"F 2 2 2", 4}, {"F m -3 m", 8}};
     for (const auto &c : cases) {
         const auto g = group(c.group);
-        sf::Init_Structure_Factors(refs, atoms, g, "NUC");
-        ASSERT_FALSE(sf::ERR_Struct_Factors) << sf::ERR_Struct_Factors_Mess;
+        sfac::Init_Structure_Factors(refs, atoms, g, "NUC");
+        ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
         EXPECT_FLOAT_EQ(T.AFP[0], c.m * b_na) << c.group;
-        sf::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f);
-        ASSERT_FALSE(sf::ERR_Struct_Factors);
+        sfac::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f);
+        ASSERT_FALSE(sfac::ERR_Struct_Factors);
         EXPECT_FLOAT_EQ(T.AFP[0], 0.13f) << c.group; // f' of Na at Cu, never multiplied
         EXPECT_FLOAT_EQ(T.AFPP[0], c.m * 0.124f) << c.group;
         const float s2 = refs.Ref[0].S * refs.Ref[0].S;
@@ -49,15 +49,15 @@ TEST(Tables, IndicesOfP1AndSizesOfASecondSetUp) {
     const auto g = group("P 1");
     const auto atoms = one_atom("O", "O");
     const auto refs = cubic_refs({{1, 2, 3}, {-1, 0, 4}}, 5.0f);
-    sf::Init_Structure_Factors(refs, atoms, g);
-    ASSERT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Structure_Factors(refs, atoms, g);
+    ASSERT_FALSE(sfac::ERR_Struct_Factors);
     ASSERT_EQ(T.HR.size(), 2u);
     EXPECT_EQ(T.HR[0], (lkrn_vec3::Vec3i{1, 2, 3}));
     EXPECT_EQ(T.HR[1], (lkrn_vec3::Vec3i{-1, 0, 4}));
     EXPECT_EQ(T.HTR[0], 0.0f);
     const auto g2 = group("P 21 21 21");
     const auto refs2 = cubic_refs({{1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, 5.0f);
-    sf::Init_Structure_Factors(refs2, atoms, g2);
+    sfac::Init_Structure_Factors(refs2, atoms, g2);
     EXPECT_EQ(T.HR.size(), 12u);
     EXPECT_EQ(T.HTR.size(), 12u);
     EXPECT_EQ(T.AF0.size(), 3u);
@@ -70,14 +70,14 @@ TEST(Tables, NeutronModesAndUnknownModes) {
     const auto g = group("P n m a");
     const auto atoms = one_atom("o", "O");
     const auto refs = cubic_refs({{1, 0, 1}, {2, 1, 0}}, 6.0f);
-    sf::Init_Structure_Factors(refs, atoms, g, "NUC");
+    sfac::Init_Structure_Factors(refs, atoms, g, "NUC");
     const auto nuc = T.AFP;
-    sf::Init_Structure_Factors(refs, atoms, g, "neu");
-    ASSERT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Structure_Factors(refs, atoms, g, "neu");
+    ASSERT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_EQ(T.AFP, nuc);
     EXPECT_TRUE(T.Tables_Ready);
-    sf::Init_Structure_Factors(refs, atoms, g, "MAG");
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Structure_Factors(refs, atoms, g, "MAG");
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_TRUE(T.Tables_Ready);
     for (float v : T.AF0)
         EXPECT_EQ(v, 0.0f);
@@ -92,7 +92,7 @@ TEST(Tables, WavelengthColumn) {
     } cases[] = {{1.5406f, 3}, {0.71f, 4}, {1.0f, 4},   {0.5f, 5},
                  {2.3f, 1},    {1.9f, 2},  {2000.0f, 0}};
     for (const auto &c : cases)
-        EXPECT_EQ(sf::Wavelength_Column(c.lambda), c.col) << c.lambda;
+        EXPECT_EQ(sfac::Wavelength_Column(c.lambda), c.col) << c.lambda;
 }
 
 TEST(Tables, FailuresOfTheBuilders) {
@@ -110,9 +110,9 @@ TEST(Tables, FailuresOfTheBuilders) {
         lkrn_atoms::Atom_List_Type atoms = one_atom("O", "O");
         atoms.Atom.push_back(atom("B1", c.chem, c.scatt, {0, 0, 0}, 1, 0));
         atoms.Natoms = 2;
-        sf::Init_Structure_Factors(refs, atoms, g, c.mode);
-        EXPECT_TRUE(sf::ERR_Struct_Factors) << c.mode;
-        EXPECT_EQ(sf::ERR_Struct_Factors_Mess, c.mess);
+        sfac::Init_Structure_Factors(refs, atoms, g, c.mode);
+        EXPECT_TRUE(sfac::ERR_Struct_Factors) << c.mode;
+        EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, c.mess);
         EXPECT_FALSE(T.Tables_Ready);
         EXPECT_EQ(T.AF0[0], 0.0f);
     }
@@ -122,7 +122,7 @@ TEST(Tables, FailedAllocationLeavesEarlierTablesAndNoReadyTables) {
     const auto g = group("P 1");
     const auto atoms = one_atom("O", "O");
     const auto refs = cubic_refs({{1, 0, 0}, {0, 1, 0}}, 5.0f);
-    sf::Init_Structure_Factors(refs, atoms, g);
+    sfac::Init_Structure_Factors(refs, atoms, g);
     ASSERT_TRUE(T.Tables_Ready);
     const struct {
         const char *table, *mess;
@@ -131,21 +131,21 @@ TEST(Tables, FailedAllocationLeavesEarlierTablesAndNoReadyTables) {
                  {"HTR", "Error on memory for HTR"},   {"TH", "Error in Memory for TH"},
                  {"Ajh", "Error in Memory for Aj(h)"}, {"Bjh", "Error in Memory for Bj(h)"}};
     for (const auto &c : cases) {
-        sf::detail::Fail_Allocation = c.table;
-        sf::Init_Structure_Factors(refs, atoms, g);
-        sf::detail::Fail_Allocation.clear();
-        EXPECT_TRUE(sf::ERR_Struct_Factors);
-        EXPECT_EQ(sf::ERR_Struct_Factors_Mess, c.mess);
+        sfac::detail::Fail_Allocation = c.table;
+        sfac::Init_Structure_Factors(refs, atoms, g);
+        sfac::detail::Fail_Allocation.clear();
+        EXPECT_TRUE(sfac::ERR_Struct_Factors);
+        EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, c.mess);
         EXPECT_FALSE(T.Tables_Ready);
     }
-    sf::detail::Fail_Allocation = "AFP";
-    sf::Init_Structure_Factors(refs, atoms, g);
-    sf::detail::Fail_Allocation.clear();
+    sfac::detail::Fail_Allocation = "AFP";
+    sfac::Init_Structure_Factors(refs, atoms, g);
+    sfac::detail::Fail_Allocation.clear();
     EXPECT_EQ(T.AF0, std::vector<float>(2, 0.0f));
     // A calculation after the failure sets the tables up itself.
     auto r = refs;
-    sf::Calc_Structure_Factors(atoms, g, r);
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Calc_Structure_Factors(atoms, g, r);
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_GT(r.Ref[0].Fc, 1.0f);
 }
 
@@ -172,7 +172,7 @@ TEST(Tables, XrayListingWithAndWithoutWavelength) {
         "     Dfp     Dfpp\n";
     {
         Text_Unit u;
-        sf::Init_Structure_Factors(refs, atoms, g, "XRA", std::nullopt, u.unit);
+        sfac::Init_Structure_Factors(refs, atoms, g, "XRA", std::nullopt, u.unit);
         EXPECT_EQ(u.text(),
                   xray_head(false) + block +
                       "     Fe 11.17640  4.61470  7.38630  0.30050  3.39480 11.67290  0.07240 "
@@ -182,7 +182,7 @@ TEST(Tables, XrayListingWithAndWithoutWavelength) {
     }
     {
         Text_Unit u;
-        sf::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f, u.unit);
+        sfac::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f, u.unit);
         const std::string t = u.text();
         EXPECT_EQ(t.substr(0, xray_head(true).size() + block.size()), xray_head(true) + block);
         EXPECT_NE(t.find(" 38.55660  0.97070 -1.17900  3.20400\n"), std::string::npos) << t;
@@ -190,7 +190,7 @@ TEST(Tables, XrayListingWithAndWithoutWavelength) {
     {
         Text_Unit u;
         atoms.Natoms = 0;
-        sf::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f, u.unit);
+        sfac::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f, u.unit);
         EXPECT_NE(u.text().find("species:   0\n"), std::string::npos);
     }
 }
@@ -203,7 +203,7 @@ TEST(Tables, ElectronAndNeutronListings) {
     const auto refs = cubic_refs({{1, 0, 0}}, 5.0f);
     {
         Text_Unit u;
-        sf::Init_Structure_Factors(refs, atoms, g, "ELE", std::nullopt, u.unit);
+        sfac::Init_Structure_Factors(refs, atoms, g, "ELE", std::nullopt, u.unit);
         EXPECT_EQ(u.text(),
                   "\n  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron "
                   "Diffraction)\n  " +
@@ -218,7 +218,7 @@ TEST(Tables, ElectronAndNeutronListings) {
     }
     {
         Text_Unit u;
-        sf::Init_Structure_Factors(refs, atoms, g, "NUC", std::nullopt, u.unit);
+        sfac::Init_Structure_Factors(refs, atoms, g, "NUC", std::nullopt, u.unit);
         EXPECT_EQ(u.text(), "\n  INFORMATION FROM TABULATED NEUTRON SCATTERING FACTORS\n"
                             "  ===================================================\n\n"
                             "  FERMI LENGTHS \n"
@@ -233,44 +233,44 @@ TEST(Tables, CalculationsRefuseListsThatDoNotMatch) {
     const auto g = group("P 21/c");
     lkrn_atoms::Atom_List_Type atoms = one_atom("O", "O");
     auto refs = cubic_refs({{1, 0, 0}, {1, 1, 0}}, 5.0f);
-    sf::Init_Structure_Factors(refs, atoms, g);
-    sf::Calc_Structure_Factors(atoms, g, refs);
-    ASSERT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Init_Structure_Factors(refs, atoms, g);
+    sfac::Calc_Structure_Factors(atoms, g, refs);
+    ASSERT_FALSE(sfac::ERR_Struct_Factors);
     const float before = refs.Ref[1].Fc;
     auto more = atoms;
     more.Atom.push_back(more.Atom[0]);
     more.Natoms = 2;
-    sf::Calc_Structure_Factors(more, g, refs);
-    EXPECT_TRUE(sf::ERR_Struct_Factors);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess,
+    sfac::Calc_Structure_Factors(more, g, refs);
+    EXPECT_TRUE(sfac::ERR_Struct_Factors);
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess,
               "The atom list does not match the structure-factor tables: 2 atoms instead of 1");
     EXPECT_EQ(refs.Ref[1].Fc, before);
     auto fewer = refs;
     fewer.Ref.pop_back();
     fewer.NRef = 1;
-    sf::Update_Structure_Factors(fewer, atoms, g, std::vector<int>{1}, 1);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess, "The reflection list does not match the "
-                                           "structure-factor tables: 1 reflections instead of 2");
-    sf::Calc_Structure_Factors(atoms, group("P 1"), refs);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess,
+    sfac::Update_Structure_Factors(fewer, atoms, g, std::vector<int>{1}, 1);
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, "The reflection list does not match the "
+                                             "structure-factor tables: 1 reflections instead of 2");
+    sfac::Calc_Structure_Factors(atoms, group("P 1"), refs);
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess,
               "The space group does not match the structure-factor tables: 1 operators instead "
               "of 2");
-    sf::Update_Structure_Factors(refs, atoms, g, std::vector<int>{2}, 1);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess,
+    sfac::Update_Structure_Factors(refs, atoms, g, std::vector<int>{2}, 1);
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess,
               "Atom number 2 is not in the atom list of the structure-factor tables");
     EXPECT_EQ(refs.Ref[1].Fc, before);
     // A set-up that the calculation starts and that fails computes nothing either.
-    sf::Init_Hkl_Structure_Factor(atoms);
+    sfac::Init_Hkl_Structure_Factor(atoms);
     auto bad = atoms;
     bad.Atom[0].Scatt_Symbol = "Qq";
-    sf::Calc_Structure_Factors(bad, g, refs);
-    EXPECT_EQ(sf::ERR_Struct_Factors_Mess, "The Species qq   was not found");
+    sfac::Calc_Structure_Factors(bad, g, refs);
+    EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, "The Species qq   was not found");
     EXPECT_EQ(refs.Ref[1].Fc, before);
     // After a single-reflection set-up the list tables are built again.
-    sf::Init_Hkl_Structure_Factor(atoms);
+    sfac::Init_Hkl_Structure_Factor(atoms);
     EXPECT_FALSE(T.Tables_Ready);
-    sf::Calc_Structure_Factors(atoms, g, refs);
-    EXPECT_FALSE(sf::ERR_Struct_Factors);
+    sfac::Calc_Structure_Factors(atoms, g, refs);
+    EXPECT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_FLOAT_EQ(refs.Ref[1].Fc, before);
 }
 

@@ -12,7 +12,7 @@
 
 #include "tests/support/text_table.h"
 
-namespace st = lkrn_symmetry_tables;
+namespace tab = lkrn_symmetry_tables;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<std::vector<std::string>> read_tsv(const std::string &name) {
 // Every setting's Hall symbol builds, in cctbx, a group of the row's IT number, point group and
 // Laue class (with their orientation); every HM symbol cctbx or gemmi knows names that group.
 TEST(SpgrInfoReference, HallSymbolsBuildTheStoredGroups) {
-    st::set_spgr_info();
+    tab::set_spgr_info();
     const auto ref = read_tsv("spgr_info_reference.tsv");
     ASSERT_EQ(ref.size(), 612u);
     // Rows 457 ("C -4 B 2", axes turned by 45 degrees) and 463 ("F -4 D 2") keep the point group
@@ -35,13 +35,13 @@ TEST(SpgrInfoReference, HallSymbolsBuildTheStoredGroups) {
     for (const auto &f : ref) {
         ASSERT_EQ(f.size(), 8u);
         const int n = std::stoi(f[0]);
-        const auto &row = st::Spgr_Info.at(static_cast<std::size_t>(n) - 1);
+        const auto &row = tab::Spgr_Info.at(static_cast<std::size_t>(n) - 1);
         SCOPED_TRACE("row " + f[0] + " " + f[1]);
         ASSERT_EQ(row.HM_Symbol, f[1]) << "fixture out of date";
         ASSERT_EQ(row.Hall_Symbol, f[2]) << "fixture out of date";
         EXPECT_EQ(row.IT_Num, std::stoi(f[3]));
-        EXPECT_EQ(st::Laue_Class_Names.at(static_cast<std::size_t>(row.Laue_Num) - 1), f[5]);
-        const auto pg = st::Point_Group_Names.at(static_cast<std::size_t>(row.PG_Num) - 1);
+        EXPECT_EQ(tab::Laue_Class_Names.at(static_cast<std::size_t>(row.Laue_Num) - 1), f[5]);
+        const auto pg = tab::Point_Group_Names.at(static_cast<std::size_t>(row.PG_Num) - 1);
         if (standard_orientation.count(n))
             EXPECT_NE(pg, f[4]);
         else
@@ -52,7 +52,7 @@ TEST(SpgrInfoReference, HallSymbolsBuildTheStoredGroups) {
         }
     }
     EXPECT_GT(hm_checked, 1000);
-    st::remove_spgr_info();
+    tab::remove_spgr_info();
 }
 
 // For n = 1..230 the generators generate type n in the table's setting (cctbx's reference
@@ -65,9 +65,9 @@ TEST(ItGeneratorsReference, GeneratorsGenerateTheirType) {
         const int n = std::stoi(f[0]);
         SCOPED_TRACE("group " + f[0]);
         std::string gen;
-        st::get_generators(f[0], gen);
-        ASSERT_FALSE(st::ERR_SymTables);
-        const std::string &text = st::IT_Generators[static_cast<std::size_t>(n) - 1];
+        tab::get_generators(f[0], gen);
+        ASSERT_FALSE(tab::ERR_SymTables);
+        const std::string &text = tab::IT_Generators[static_cast<std::size_t>(n) - 1];
         EXPECT_EQ(text.substr(0, text.find(':')).substr(0, f[1].size()), f[1]);
         EXPECT_EQ(gen.substr(0, gen.find_last_not_of(' ') + 1), " " + f[2])
             << "fixture out of date";
@@ -82,7 +82,7 @@ TEST(ItGeneratorsReference, GeneratorsGenerateTheirType) {
 // ZA 1, 3 for the rhombohedral groups. The KO and ZA texts of the rhombohedral groups are cell
 // changes of determinant 3 that cctbx reads as leading to the primitive subgroup type.
 TEST(SystemEquivReference, TransformationsKeepTheType) {
-    st::set_system_equiv();
+    tab::set_system_equiv();
     const auto ref = read_tsv("system_equiv_reference.tsv");
     ASSERT_EQ(ref.size(), 4u * 230u);
     const std::set<int> rhombohedral{146, 148, 155, 160, 161, 166, 167};
@@ -92,7 +92,7 @@ TEST(SystemEquivReference, TransformationsKeepTheType) {
         const int n = std::stoi(f[0]);
         const std::string &code = f[1];
         SCOPED_TRACE(f[0] + " " + code);
-        const auto &row = st::System_Equiv.at(static_cast<std::size_t>(n) - 1);
+        const auto &row = tab::System_Equiv.at(static_cast<std::size_t>(n) - 1);
         const std::string_view text = code == "ML"   ? row.ML_Transf
                                       : code == "KO" ? row.KO_Transf
                                       : code == "BC" ? row.BC_Transf
@@ -113,5 +113,5 @@ TEST(SystemEquivReference, TransformationsKeepTheType) {
         else
             EXPECT_EQ(std::stoi(f[4]), n);
     }
-    st::remove_system_equiv();
+    tab::remove_system_equiv();
 }

@@ -8,23 +8,23 @@
 #include <set>
 #include <string>
 
-namespace st = lkrn_symmetry_tables;
-namespace sd = lkrn_symmetry_tables::detail;
+namespace tab = lkrn_symmetry_tables;
+namespace tabd = lkrn_symmetry_tables::detail;
 
 namespace {
 
-int row_number(const st::Spgr_Info_Type *row) {
-    return row ? static_cast<int>(row - st::Spgr_Info.data()) + 1 : 0;
+int row_number(const tab::Spgr_Info_Type *row) {
+    return row ? static_cast<int>(row - tab::Spgr_Info.data()) + 1 : 0;
 }
 
-const st::Spgr_Info_Type &row(int n) {
-    return st::Spgr_Info.at(static_cast<std::size_t>(n) - 1);
+const tab::Spgr_Info_Type &row(int n) {
+    return tab::Spgr_Info.at(static_cast<std::size_t>(n) - 1);
 }
 
 class SpgrInfo : public ::testing::Test {
 protected:
-    void SetUp() override { st::set_spgr_info(); }
-    void TearDown() override { st::remove_spgr_info(); }
+    void SetUp() override { tab::set_spgr_info(); }
+    void TearDown() override { tab::remove_spgr_info(); }
 };
 
 } // namespace
@@ -32,26 +32,26 @@ protected:
 // ---- Settings table ---------------------------------------------------------------------------
 
 TEST(SpgrInfoLifecycle, FillOnceReleaseAndRefill) {
-    st::remove_spgr_info(); // absent table: nothing happens
-    EXPECT_TRUE(st::Spgr_Info.empty());
-    st::remove_spgr_info();
-    EXPECT_TRUE(st::Spgr_Info.empty());
+    tab::remove_spgr_info(); // absent table: nothing happens
+    EXPECT_TRUE(tab::Spgr_Info.empty());
+    tab::remove_spgr_info();
+    EXPECT_TRUE(tab::Spgr_Info.empty());
 
-    st::set_spgr_info();
-    ASSERT_EQ(st::Spgr_Info.size(), 612u);
-    const auto *storage = st::Spgr_Info.data();
-    st::Spgr_Info[124].IT_Num = 0; // a stray write is undone by the next fill
-    st::set_spgr_info();
-    EXPECT_EQ(st::Spgr_Info.data(), storage) << "a second fill must not reallocate";
-    EXPECT_EQ(st::Spgr_Info[124].IT_Num, 14);
+    tab::set_spgr_info();
+    ASSERT_EQ(tab::Spgr_Info.size(), 612u);
+    const auto *storage = tab::Spgr_Info.data();
+    tab::Spgr_Info[124].IT_Num = 0; // a stray write is undone by the next fill
+    tab::set_spgr_info();
+    EXPECT_EQ(tab::Spgr_Info.data(), storage) << "a second fill must not reallocate";
+    EXPECT_EQ(tab::Spgr_Info[124].IT_Num, 14);
 
-    st::remove_spgr_info();
-    EXPECT_TRUE(st::Spgr_Info.empty());
-    EXPECT_EQ(st::Spgr_Info.capacity(), 0u);
-    st::set_spgr_info();
-    ASSERT_EQ(st::Spgr_Info.size(), 612u);
+    tab::remove_spgr_info();
+    EXPECT_TRUE(tab::Spgr_Info.empty());
+    EXPECT_EQ(tab::Spgr_Info.capacity(), 0u);
+    tab::set_spgr_info();
+    ASSERT_EQ(tab::Spgr_Info.size(), 612u);
     EXPECT_EQ(row(612).HM_Symbol, "I A 3 D");
-    st::remove_spgr_info();
+    tab::remove_spgr_info();
 }
 
 TEST_F(SpgrInfo, LookupsOfTheReaders) {
@@ -68,7 +68,7 @@ TEST_F(SpgrInfo, LookupsOfTheReaders) {
         {230, 611, "I A -3 D", "-I 4bd 2c 3", ""},
     };
     for (const auto &c : by_number) {
-        const auto *r = st::find_spgr_info_num(c.number);
+        const auto *r = tab::find_spgr_info_num(c.number);
         ASSERT_EQ(row_number(r), c.row) << c.number;
         EXPECT_EQ(r->HM_Symbol, c.hm);
         EXPECT_EQ(r->Hall_Symbol, c.hall);
@@ -78,31 +78,31 @@ TEST_F(SpgrInfo, LookupsOfTheReaders) {
     EXPECT_EQ(row(499).Laue_Num, 6);
 
     // First equal row wins: row 113 repeats row 111 and is never found.
-    EXPECT_EQ(row_number(st::find_spgr_info_hm("P 1 2/C 1")), 111);
-    EXPECT_EQ(row_number(st::find_spgr_info_hm("p 1 2/c 1")), 111);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hm("P 1 2/C 1")), 111);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hm("p 1 2/c 1")), 111);
     const auto &r111 = row(111), &r113 = row(113);
     EXPECT_EQ(r111.HM_Symbol, r113.HM_Symbol);
     EXPECT_EQ(r111.Hall_Symbol, r113.Hall_Symbol);
     EXPECT_EQ(r111.Setting_Info, r113.Setting_Info);
     EXPECT_EQ(r111.Asu_Box, r113.Asu_Box);
 
-    const auto *pm3 = st::find_spgr_info_hm("P M 3");
+    const auto *pm3 = tab::find_spgr_info_hm("P M 3");
     EXPECT_EQ(row_number(pm3), 560);
     EXPECT_EQ(pm3->IT_Num, 200);
     EXPECT_EQ(row(559).HM_Symbol, "P M -3");
     // Only the first 12 characters of a symbol count.
-    EXPECT_EQ(row_number(st::find_spgr_info_hm("P 42/N B C:1 and more")), 478);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hm("P 42/N B C:1 and more")), 478);
 
     // Hall lookups land on the full or barred symbol and ignore case.
-    EXPECT_EQ(row_number(st::find_spgr_info_hall("-P 2ybc")), 125);
-    EXPECT_EQ(row_number(st::find_spgr_info_hall("-p 2YBC")), 125);
-    EXPECT_EQ(row_number(st::find_spgr_info_hall("C 2 2 -1bc")), 382);
-    EXPECT_EQ(row_number(st::find_spgr_info_hm("C C C B:1")), 384);
-    EXPECT_EQ(row_number(st::find_spgr_info_hall("A 2 2 -1ac")), 386);
-    EXPECT_EQ(row_number(st::find_spgr_info_hall("B 2 2 -1bc")), 390);
-    EXPECT_EQ(row_number(st::find_spgr_info_hall("P 3 2\"")), 504);
-    EXPECT_EQ(st::find_spgr_info_hm("P 1 2/Q 1"), nullptr);
-    EXPECT_EQ(st::find_spgr_info_num(231), nullptr);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hall("-P 2ybc")), 125);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hall("-p 2YBC")), 125);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hall("C 2 2 -1bc")), 382);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hm("C C C B:1")), 384);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hall("A 2 2 -1ac")), 386);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hall("B 2 2 -1bc")), 390);
+    EXPECT_EQ(row_number(tab::find_spgr_info_hall("P 3 2\"")), 504);
+    EXPECT_EQ(tab::find_spgr_info_hm("P 1 2/Q 1"), nullptr);
+    EXPECT_EQ(tab::find_spgr_info_num(231), nullptr);
 }
 
 // Spellings: blanks, "_" and case ignored, suffixes select a choice, the older name of an
@@ -114,7 +114,7 @@ TEST_F(SpgrInfo, RowsBySpelling) {
         {"P1:2", -1},   {"P 42/m n m:3", -1}, {"R3:1", -1},    {"PN3:1", 0},     {"", -1},
     };
     for (const auto &[text, want] : cases) {
-        const st::Spgr_Info_Type *r = st::find_spgr_info_spelling(text);
+        const tab::Spgr_Info_Type *r = tab::find_spgr_info_spelling(text);
         if (want < 0) {
             EXPECT_EQ(r, nullptr) << text;
             continue;
@@ -124,15 +124,15 @@ TEST_F(SpgrInfo, RowsBySpelling) {
             EXPECT_EQ(row_number(r), want) << text;
         }
     }
-    EXPECT_EQ(st::find_spgr_info_spelling("Pnnn:1")->HM_Symbol, "P N N N:1");
-    EXPECT_EQ(st::find_spgr_info_spelling("pnnn :2")->HM_Symbol, "P N N N");
-    EXPECT_EQ(st::find_spgr_info_spelling("Cmce")->HM_Symbol, "C M C A");
-    EXPECT_EQ(st::find_spgr_info_spelling("R-3c:r")->HM_Symbol, "R -3 C:R");
-    EXPECT_EQ(st::find_spgr_info_spelling("R -3 c :H")->HM_Symbol, "R -3 C");
-    EXPECT_EQ(st::find_spgr_info_spelling("PN3:1")->HM_Symbol, "P N -3:1");
-    EXPECT_EQ(st::find_spgr_info_spelling("P 2_1/c")->IT_Num, 14);
-    st::remove_spgr_info();
-    EXPECT_EQ(st::find_spgr_info_spelling("Pnma"), nullptr);
+    EXPECT_EQ(tab::find_spgr_info_spelling("Pnnn:1")->HM_Symbol, "P N N N:1");
+    EXPECT_EQ(tab::find_spgr_info_spelling("pnnn :2")->HM_Symbol, "P N N N");
+    EXPECT_EQ(tab::find_spgr_info_spelling("Cmce")->HM_Symbol, "C M C A");
+    EXPECT_EQ(tab::find_spgr_info_spelling("R-3c:r")->HM_Symbol, "R -3 C:R");
+    EXPECT_EQ(tab::find_spgr_info_spelling("R -3 c :H")->HM_Symbol, "R -3 C");
+    EXPECT_EQ(tab::find_spgr_info_spelling("PN3:1")->HM_Symbol, "P N -3:1");
+    EXPECT_EQ(tab::find_spgr_info_spelling("P 2_1/c")->IT_Num, 14);
+    tab::remove_spgr_info();
+    EXPECT_EQ(tab::find_spgr_info_spelling("Pnma"), nullptr);
 }
 
 TEST_F(SpgrInfo, FixedRowsOfTheBuilder) {
@@ -157,7 +157,7 @@ TEST_F(SpgrInfo, BoxesAndSymbolFields) {
 
     std::set<std::string_view> hall16, hm12;
     int previous_it = 0;
-    for (const auto &r : st::Spgr_Info) {
+    for (const auto &r : tab::Spgr_Info) {
         EXPECT_GE(r.IT_Num, previous_it) << r.HM_Symbol;
         previous_it = r.IT_Num;
         EXPECT_LE(r.HM_Symbol.size(), 12u);
@@ -184,9 +184,9 @@ TEST_F(SpgrInfo, BoxesAndSymbolFields) {
     EXPECT_EQ(hm12.size(), 6u);
 
     // The mm2 groups take their point group from the twofold axis.
-    EXPECT_EQ(st::find_spgr_info_hm("P M M 2")->PG_Num, 7);
-    EXPECT_EQ(st::find_spgr_info_hm("P 2 M M")->PG_Num, 9);
-    EXPECT_EQ(st::find_spgr_info_hm("P M 2 M")->PG_Num, 8);
+    EXPECT_EQ(tab::find_spgr_info_hm("P M M 2")->PG_Num, 7);
+    EXPECT_EQ(tab::find_spgr_info_hm("P 2 M M")->PG_Num, 9);
+    EXPECT_EQ(tab::find_spgr_info_hm("P M 2 M")->PG_Num, 8);
 }
 
 // ---- Generators ---------------------------------------------------------------------------------
@@ -205,27 +205,27 @@ TEST(GetGenerators, NumbersAndSymbols) {
     const std::string p21c = padded(" -x,y+1/2,-z+1/2; -x,-y,-z", 130);
     for (std::string_view symbol : {"14", "   14", "p 21/c", "P 21/C", "14, 15"}) {
         std::string gen(130, '#');
-        st::get_generators(symbol, gen);
-        EXPECT_FALSE(st::ERR_SymTables) << symbol;
+        tab::get_generators(symbol, gen);
+        EXPECT_FALSE(tab::ERR_SymTables) << symbol;
         EXPECT_EQ(gen, p21c) << symbol;
     }
     std::string gen;
-    st::get_generators(padded("P 21/c", 20), gen);
+    tab::get_generators(padded("P 21/c", 20), gen);
     EXPECT_EQ(gen, padded(" -x,y+1/2,-z+1/2; -x,-y,-z", 109)) << "an empty text takes all 109";
 
     // Compared over the length of the given text.
-    st::get_generators("C 2 2", gen);
+    tab::get_generators("C 2 2", gen);
     EXPECT_EQ(gen, padded(" x+1/2,y+1/2,z; -x,-y,z+1/2; -x,y,-z+1/2", 109));
-    st::get_generators(padded("C 2 2 2", 20), gen);
+    tab::get_generators(padded("C 2 2 2", 20), gen);
     EXPECT_EQ(gen, padded(" x+1/2,y+1/2,z; -x,-y,z; -x,y,-z", 109));
 
-    st::get_generators("F d -3 m", gen);
+    tab::get_generators("F d -3 m", gen);
     EXPECT_EQ(gen, padded(" x+1/2,y+1/2,z; x+1/2,y,z+1/2;-x+3/4,-y+1/4,z+1/2;-x+1/4,y+1/2,"
                           "-z+3/4;z,x,y;y+3/4,x+1/4,-z+1/2;-x,-y,-z",
                           109));
 
     std::string short_text(10, ' ');
-    st::get_generators("230", short_text);
+    tab::get_generators("230", short_text);
     EXPECT_EQ(short_text, " x+1/2,y+1");
 }
 
@@ -233,29 +233,29 @@ TEST(GetGenerators, Failures) {
     const std::string mess = " Error in the symbol or number of the space group";
     for (std::string_view number : {"0", "231", "-3"}) {
         std::string gen(130, '#');
-        st::get_generators(number, gen);
-        EXPECT_TRUE(st::ERR_SymTables) << number;
-        EXPECT_EQ(st::ERR_SymTables_Mess, mess);
+        tab::get_generators(number, gen);
+        EXPECT_TRUE(tab::ERR_SymTables) << number;
+        EXPECT_EQ(tab::ERR_SymTables_Mess, mess);
         EXPECT_EQ(gen, padded(" x,y,z", 130)) << number;
     }
     for (std::string_view symbol : {"P 1 21/c 1", "", "          ", "P  21/c", " P 21/c", "Q 1"}) {
         std::string gen = "unchanged";
-        st::get_generators(symbol, gen);
-        EXPECT_TRUE(st::ERR_SymTables) << "'" << symbol << "'";
+        tab::get_generators(symbol, gen);
+        EXPECT_TRUE(tab::ERR_SymTables) << "'" << symbol << "'";
         EXPECT_EQ(gen, "unchanged");
     }
     // A success clears the flag and keeps the last message.
     std::string gen;
-    st::get_generators("1", gen);
-    EXPECT_FALSE(st::ERR_SymTables);
-    EXPECT_EQ(st::ERR_SymTables_Mess, mess);
+    tab::get_generators("1", gen);
+    EXPECT_FALSE(tab::ERR_SymTables);
+    EXPECT_EQ(tab::ERR_SymTables_Mess, mess);
 }
 
 TEST(GetGenerators, TableLayout) {
-    st::set_it_gen();
+    tab::set_it_gen();
     std::size_t longest_text = 0, longest_gen = 0, full_symbols = 0;
-    for (std::size_t n = 0; n < st::IT_Generators.size(); ++n) {
-        const std::string &t = st::IT_Generators[n];
+    for (std::size_t n = 0; n < tab::IT_Generators.size(); ++n) {
+        const std::string &t = tab::IT_Generators[n];
         ASSERT_EQ(t.size(), 120u);
         EXPECT_EQ(t.substr(10, 2), ": ") << n + 1;
         if (t[9] != ' ')
@@ -280,23 +280,23 @@ TEST(GetGenerators, TableLayout) {
     EXPECT_EQ(full_symbols, 14u);
     EXPECT_EQ(longest_text, 114u);
     EXPECT_EQ(longest_gen, 19u);
-    EXPECT_EQ(st::IT_Generators[13].substr(0, 12), "P 21/c    : ");
+    EXPECT_EQ(tab::IT_Generators[13].substr(0, 12), "P 21/c    : ");
 }
 
 // ---- Equivalent symbols -------------------------------------------------------------------------
 
 TEST(SystemEquiv, LifecycleAndContents) {
-    st::remove_system_equiv();
-    EXPECT_TRUE(st::System_Equiv.empty());
-    st::set_system_equiv();
-    ASSERT_EQ(st::System_Equiv.size(), 230u);
-    const auto *storage = st::System_Equiv.data();
-    st::System_Equiv[13].BC_Transf = "x,y,z"; // a stray write is undone by the next fill
-    st::set_system_equiv();
-    EXPECT_EQ(st::System_Equiv.data(), storage);
-    EXPECT_EQ(st::System_Equiv[13].BC_Transf, " z-1/4,-x,-y+1/4");
+    tab::remove_system_equiv();
+    EXPECT_TRUE(tab::System_Equiv.empty());
+    tab::set_system_equiv();
+    ASSERT_EQ(tab::System_Equiv.size(), 230u);
+    const auto *storage = tab::System_Equiv.data();
+    tab::System_Equiv[13].BC_Transf = "x,y,z"; // a stray write is undone by the next fill
+    tab::set_system_equiv();
+    EXPECT_EQ(tab::System_Equiv.data(), storage);
+    EXPECT_EQ(tab::System_Equiv[13].BC_Transf, " z-1/4,-x,-y+1/4");
 
-    const auto &e = st::System_Equiv;
+    const auto &e = tab::System_Equiv;
     EXPECT_EQ(e[0].Schoenflies_Symbol, "C1_1");
     EXPECT_EQ(e[1].Schoenflies_Symbol, "C1_i");
     for (const auto *r : {&e[0], &e[1]}) {
@@ -309,7 +309,7 @@ TEST(SystemEquiv, LifecycleAndContents) {
         {11, "C2_2h"},   {74, "D28_2h"}, {82, "S2_4"}, {131, "D9_4h"}, {132, "D10_4h"},
         {142, "D20_4h"}, {174, "C1_3h"}, {199, "T5"},  {214, "O8"},    {230, "O10_h"}};
     for (const auto &[n, s] : symbols)
-        EXPECT_EQ(st::find_system_equiv(n)->Schoenflies_Symbol, s) << n;
+        EXPECT_EQ(tab::find_system_equiv(n)->Schoenflies_Symbol, s) << n;
 
     // The longest texts fill their fields.
     EXPECT_EQ(e[47].ML_Transf, "x-1/4,y-1/4,z-1/4");
@@ -332,62 +332,62 @@ TEST(SystemEquiv, LifecycleAndContents) {
         EXPECT_LE(r.ZA_Transf.size(), 18u);
         EXPECT_NE(r.ML_Transf.front(), ' ');
     }
-    EXPECT_EQ(st::find_system_equiv(0), nullptr);
-    st::remove_system_equiv();
-    EXPECT_TRUE(st::System_Equiv.empty());
-    EXPECT_EQ(st::find_system_equiv(1), nullptr);
-    st::set_system_equiv();
-    EXPECT_EQ(st::System_Equiv.size(), 230u);
-    st::remove_system_equiv();
+    EXPECT_EQ(tab::find_system_equiv(0), nullptr);
+    tab::remove_system_equiv();
+    EXPECT_TRUE(tab::System_Equiv.empty());
+    EXPECT_EQ(tab::find_system_equiv(1), nullptr);
+    tab::set_system_equiv();
+    EXPECT_EQ(tab::System_Equiv.size(), 230u);
+    tab::remove_system_equiv();
 }
 
 // ---- Constant lists -----------------------------------------------------------------------------
 
 TEST(SymLists, NamesAndCentrings) {
-    EXPECT_EQ(st::Laue_Class_Names[5], "-3 R");
-    EXPECT_EQ(st::Laue_Class_Names[14], "m3");
-    EXPECT_EQ(st::Laue_Class_Names[15], "m3m");
-    EXPECT_EQ(st::Point_Group_Names[6], "mm2");
-    EXPECT_EQ(st::Point_Group_Names[7], "m2m");
-    EXPECT_EQ(st::Point_Group_Names[8], "2mm");
-    EXPECT_EQ(st::Point_Group_Names[23], "312");
-    EXPECT_EQ(st::Point_Group_Names[34], "23");
-    EXPECT_EQ(st::Point_Group_Names[38], "m-3m");
-    EXPECT_EQ(st::Point_Group_Names[40], "m3m");
-    EXPECT_EQ(st::Crystal_System_Names[2], "Orthorhombic");
-    EXPECT_EQ(st::Centring_Texts[6].size(), 51u);
-    EXPECT_EQ(st::Centring_Texts[0], "  P: { 000 }");
-    EXPECT_EQ(st::Centring_Vectors_R[1][0], 2.0f / 3.0f);
-    EXPECT_EQ(st::Centring_Vectors_R[1][1], 1.0f / 3.0f);
-    EXPECT_EQ(st::Centring_Vectors_F[3], (st::Centring_Vector{0.5f, 0.5f, 0.0f}));
+    EXPECT_EQ(tab::Laue_Class_Names[5], "-3 R");
+    EXPECT_EQ(tab::Laue_Class_Names[14], "m3");
+    EXPECT_EQ(tab::Laue_Class_Names[15], "m3m");
+    EXPECT_EQ(tab::Point_Group_Names[6], "mm2");
+    EXPECT_EQ(tab::Point_Group_Names[7], "m2m");
+    EXPECT_EQ(tab::Point_Group_Names[8], "2mm");
+    EXPECT_EQ(tab::Point_Group_Names[23], "312");
+    EXPECT_EQ(tab::Point_Group_Names[34], "23");
+    EXPECT_EQ(tab::Point_Group_Names[38], "m-3m");
+    EXPECT_EQ(tab::Point_Group_Names[40], "m3m");
+    EXPECT_EQ(tab::Crystal_System_Names[2], "Orthorhombic");
+    EXPECT_EQ(tab::Centring_Texts[6].size(), 51u);
+    EXPECT_EQ(tab::Centring_Texts[0], "  P: { 000 }");
+    EXPECT_EQ(tab::Centring_Vectors_R[1][0], 2.0f / 3.0f);
+    EXPECT_EQ(tab::Centring_Vectors_R[1][1], 1.0f / 3.0f);
+    EXPECT_EQ(tab::Centring_Vectors_F[3], (tab::Centring_Vector{0.5f, 0.5f, 0.0f}));
 }
 
 TEST(SymLists, CubicAndHexagonalOperations) {
-    EXPECT_EQ(st::Cubic_Jones_Ops[14], "( y,-x, z)");
-    EXPECT_EQ(st::Cubic_BC_Symbols[14], "C-_4z");
-    EXPECT_EQ(st::Cubic_Element_Symbols[14], " 4- ( 0, 0, z)");
-    EXPECT_EQ(st::Cubic_Kovalev_Labels[14], "h15");
-    EXPECT_EQ(st::Cubic_To_Second[14], "15");
-    EXPECT_EQ(st::Cubic_Seitz_Symbols[14], "4z-1    ");
-    EXPECT_EQ(st::Cubic_To_Second[0], " 1");
-    EXPECT_EQ(st::Cubic_Jones_Ops[24], "(-x,-y,-z)");
-    EXPECT_EQ(st::Cubic_Magnetic_Ops[24], "(-Mx,-My,-Mz)      ");
-    EXPECT_EQ(st::Cubic_Magnetic_Ops[1], "(-Mx,-My, Mz)      ");
-    EXPECT_EQ(st::Cubic_Displacement_Ops[4], "( Dz, Dx, Dy)      ");
-    EXPECT_EQ(st::Cubic_Second_XYZ[1], "x,-y,-z ");
+    EXPECT_EQ(tab::Cubic_Jones_Ops[14], "( y,-x, z)");
+    EXPECT_EQ(tab::Cubic_BC_Symbols[14], "C-_4z");
+    EXPECT_EQ(tab::Cubic_Element_Symbols[14], " 4- ( 0, 0, z)");
+    EXPECT_EQ(tab::Cubic_Kovalev_Labels[14], "h15");
+    EXPECT_EQ(tab::Cubic_To_Second[14], "15");
+    EXPECT_EQ(tab::Cubic_Seitz_Symbols[14], "4z-1    ");
+    EXPECT_EQ(tab::Cubic_To_Second[0], " 1");
+    EXPECT_EQ(tab::Cubic_Jones_Ops[24], "(-x,-y,-z)");
+    EXPECT_EQ(tab::Cubic_Magnetic_Ops[24], "(-Mx,-My,-Mz)      ");
+    EXPECT_EQ(tab::Cubic_Magnetic_Ops[1], "(-Mx,-My, Mz)      ");
+    EXPECT_EQ(tab::Cubic_Displacement_Ops[4], "( Dz, Dx, Dy)      ");
+    EXPECT_EQ(tab::Cubic_Second_XYZ[1], "x,-y,-z ");
 
-    EXPECT_EQ(st::Hex_Jones_Ops[6], "(   y, x  ,-z)");
-    EXPECT_EQ(st::Hex_Kovalev_Labels[6], "h11");
-    EXPECT_EQ(st::Hex_To_Second[6], " 9");
-    EXPECT_EQ(st::Hex_Seitz_Symbols[8], "2xy  ");
-    EXPECT_EQ(st::Hex_Second_XYZ[1], "x-y,x,z   ");
-    EXPECT_EQ(st::Hex_Displacement_Ops[1], "(   -Dy, Dx-Dy, Dz)");
+    EXPECT_EQ(tab::Hex_Jones_Ops[6], "(   y, x  ,-z)");
+    EXPECT_EQ(tab::Hex_Kovalev_Labels[6], "h11");
+    EXPECT_EQ(tab::Hex_To_Second[6], " 9");
+    EXPECT_EQ(tab::Hex_Seitz_Symbols[8], "2xy  ");
+    EXPECT_EQ(tab::Hex_Second_XYZ[1], "x-y,x,z   ");
+    EXPECT_EQ(tab::Hex_Displacement_Ops[1], "(   -Dy, Dx-Dy, Dz)");
 
     // The Kovalev label of operation i is "h" and its second position, in 3 characters.
     for (std::size_t i = 0; i < 48; ++i) {
-        std::string label = "h" + std::to_string(std::stoi(std::string(st::Cubic_To_Second[i])));
+        std::string label = "h" + std::to_string(std::stoi(std::string(tab::Cubic_To_Second[i])));
         label.insert(0, 3 - label.size(), ' ');
-        EXPECT_EQ(st::Cubic_Kovalev_Labels[i], label) << i + 1;
+        EXPECT_EQ(tab::Cubic_Kovalev_Labels[i], label) << i + 1;
     }
     auto each_once = [](const auto &positions) {
         std::set<int> seen;
@@ -396,33 +396,34 @@ TEST(SymLists, CubicAndHexagonalOperations) {
         return seen.size() == positions.size() && *seen.begin() == 1 &&
                *seen.rbegin() == static_cast<int>(positions.size());
     };
-    EXPECT_TRUE(each_once(st::Cubic_To_Second));
-    EXPECT_TRUE(each_once(st::Hex_To_Second));
+    EXPECT_TRUE(each_once(tab::Cubic_To_Second));
+    EXPECT_TRUE(each_once(tab::Hex_To_Second));
     auto widths = [](const auto &list, std::size_t w) {
         for (auto s : list)
             if (s.size() != w)
                 return false;
         return true;
     };
-    EXPECT_TRUE(widths(st::Cubic_Jones_Ops, 10));
-    EXPECT_TRUE(widths(st::Cubic_Op_Symbols, 11));
-    EXPECT_TRUE(widths(st::Cubic_Element_Symbols, 14));
-    EXPECT_TRUE(widths(st::Cubic_Seitz_Symbols, 8));
-    EXPECT_TRUE(widths(st::Cubic_Magnetic_Ops, 19));
-    EXPECT_TRUE(widths(st::Hex_Jones_Ops, 14));
-    EXPECT_TRUE(widths(st::Hex_Magnetic_Ops, 19));
-    EXPECT_TRUE(widths(st::Hex_Seitz_Symbols, 5));
-    EXPECT_TRUE(widths(st::Hex_Second_XYZ, 10));
+    EXPECT_TRUE(widths(tab::Cubic_Jones_Ops, 10));
+    EXPECT_TRUE(widths(tab::Cubic_Op_Symbols, 11));
+    EXPECT_TRUE(widths(tab::Cubic_Element_Symbols, 14));
+    EXPECT_TRUE(widths(tab::Cubic_Seitz_Symbols, 8));
+    EXPECT_TRUE(widths(tab::Cubic_Magnetic_Ops, 19));
+    EXPECT_TRUE(widths(tab::Hex_Jones_Ops, 14));
+    EXPECT_TRUE(widths(tab::Hex_Magnetic_Ops, 19));
+    EXPECT_TRUE(widths(tab::Hex_Seitz_Symbols, 5));
+    EXPECT_TRUE(widths(tab::Hex_Second_XYZ, 10));
 }
 
 TEST(SymLists, ProperRotations) {
-    const st::Rotation_Matrix identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    EXPECT_EQ(st::Proper_Rotations[0], identity);
-    EXPECT_EQ(st::Proper_Rotations[24], identity);
-    EXPECT_EQ(st::Proper_Rotations[25], (st::Rotation_Matrix{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}));
-    EXPECT_EQ(st::Proper_Rotations[4][0][2], 1); // ( z, x, y)
+    const tab::Rotation_Matrix identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    EXPECT_EQ(tab::Proper_Rotations[0], identity);
+    EXPECT_EQ(tab::Proper_Rotations[24], identity);
+    EXPECT_EQ(tab::Proper_Rotations[25],
+              (tab::Rotation_Matrix{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}));
+    EXPECT_EQ(tab::Proper_Rotations[4][0][2], 1); // ( z, x, y)
     // Proper: determinant +1 for all 36.
-    for (const auto &m : st::Proper_Rotations) {
+    for (const auto &m : tab::Proper_Rotations) {
         const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);

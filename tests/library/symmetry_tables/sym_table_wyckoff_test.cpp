@@ -14,20 +14,20 @@
 
 #include "tests/support/text_table.h"
 
-namespace st = lkrn_symmetry_tables;
-namespace sd = lkrn_symmetry_tables::detail;
+namespace tab = lkrn_symmetry_tables;
+namespace tabd = lkrn_symmetry_tables::detail;
 
 namespace {
 
 class WyckoffInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        st::set_wyckoff_info();
-        st::set_spgr_info();
+        tab::set_wyckoff_info();
+        tab::set_spgr_info();
     }
     void TearDown() override {
-        st::remove_wyckoff_info();
-        st::remove_spgr_info();
+        tab::remove_wyckoff_info();
+        tab::remove_spgr_info();
     }
 };
 
@@ -74,34 +74,34 @@ std::vector<std::vector<std::string>> read_tsv(const std::string &name) {
 } // namespace
 
 TEST(WyckoffInfoLifecycle, FillOnceReleaseAndRefill) {
-    st::remove_wyckoff_info();
-    EXPECT_TRUE(st::Wyckoff_Info.empty());
-    EXPECT_EQ(st::find_wyckoff_info("P 1"), nullptr);
-    st::set_wyckoff_info();
-    ASSERT_EQ(st::Wyckoff_Info.size(), 273u);
-    const auto *storage = st::Wyckoff_Info.data();
-    st::Wyckoff_Info[58].Num_Orbits = 0;
-    st::set_wyckoff_info();
-    EXPECT_EQ(st::Wyckoff_Info.data(), storage);
-    EXPECT_EQ(st::Wyckoff_Info[58].Num_Orbits, 26);
-    st::remove_wyckoff_info();
-    EXPECT_TRUE(st::Wyckoff_Info.empty());
-    st::set_wyckoff_info();
-    EXPECT_EQ(st::Wyckoff_Info[58].Orbit_Rep[25], "x,y,1/2");
-    st::remove_wyckoff_info();
+    tab::remove_wyckoff_info();
+    EXPECT_TRUE(tab::Wyckoff_Info.empty());
+    EXPECT_EQ(tab::find_wyckoff_info("P 1"), nullptr);
+    tab::set_wyckoff_info();
+    ASSERT_EQ(tab::Wyckoff_Info.size(), 273u);
+    const auto *storage = tab::Wyckoff_Info.data();
+    tab::Wyckoff_Info[58].Num_Orbits = 0;
+    tab::set_wyckoff_info();
+    EXPECT_EQ(tab::Wyckoff_Info.data(), storage);
+    EXPECT_EQ(tab::Wyckoff_Info[58].Num_Orbits, 26);
+    tab::remove_wyckoff_info();
+    EXPECT_TRUE(tab::Wyckoff_Info.empty());
+    tab::set_wyckoff_info();
+    EXPECT_EQ(tab::Wyckoff_Info[58].Orbit_Rep[25], "x,y,1/2");
+    tab::remove_wyckoff_info();
 }
 
 TEST_F(WyckoffInfo, KeysCountsAndOrder) {
     std::set<std::string_view> keys;
     std::map<int, int> count_of_group;
     int previous_it = 0, special = 0, zero = 0;
-    for (std::size_t n = 0; n < st::Wyckoff_Info.size(); ++n) {
-        const auto &w = st::Wyckoff_Info[n];
+    for (std::size_t n = 0; n < tab::Wyckoff_Info.size(); ++n) {
+        const auto &w = tab::Wyckoff_Info[n];
         SCOPED_TRACE(std::string(w.HM_Symbol));
         EXPECT_TRUE(keys.insert(w.HM_Symbol).second) << "duplicate key";
         EXPECT_GE(w.HM_Symbol.size(), 3u);
         EXPECT_LE(w.HM_Symbol.size(), 12u);
-        const auto *setting = st::find_spgr_info_hm(w.HM_Symbol);
+        const auto *setting = tab::find_spgr_info_hm(w.HM_Symbol);
         ASSERT_NE(setting, nullptr) << "key is no setting";
         EXPECT_EQ(setting->HM_Symbol, w.HM_Symbol);
         EXPECT_GE(setting->IT_Num, previous_it);
@@ -119,10 +119,10 @@ TEST_F(WyckoffInfo, KeysCountsAndOrder) {
         // ":1" stands directly before origin choice 2, ":R" directly after hexagonal axes.
         const auto hm = w.HM_Symbol;
         if (hm.size() > 2 && hm.substr(hm.size() - 2) == ":1") {
-            EXPECT_EQ(st::Wyckoff_Info.at(n + 1).HM_Symbol, hm.substr(0, hm.size() - 2));
+            EXPECT_EQ(tab::Wyckoff_Info.at(n + 1).HM_Symbol, hm.substr(0, hm.size() - 2));
         }
         if (hm.size() > 2 && hm.substr(hm.size() - 2) == ":R") {
-            EXPECT_EQ(st::Wyckoff_Info.at(n - 1).HM_Symbol, hm.substr(0, hm.size() - 2));
+            EXPECT_EQ(tab::Wyckoff_Info.at(n - 1).HM_Symbol, hm.substr(0, hm.size() - 2));
         }
     }
     EXPECT_EQ(previous_it, 230);
@@ -134,7 +134,7 @@ TEST_F(WyckoffInfo, KeysCountsAndOrder) {
 TEST_F(WyckoffInfo, TripletGrammar) {
     int free_count[4] = {0, 0, 0, 0}, minus_x_first = 0, total = 0;
     std::size_t longest = 0;
-    for (const auto &w : st::Wyckoff_Info) {
+    for (const auto &w : tab::Wyckoff_Info) {
         for (int k = 0; k < w.Num_Orbits; ++k) {
             const auto t = w.Orbit_Rep[static_cast<std::size_t>(k)];
             std::set<char> vars;
@@ -211,7 +211,7 @@ TEST_F(WyckoffInfo, PrintedRows) {
          {"0,0,0", "1/8,1/8,1/8", "1/8,0,1/4", "3/8,0,1/4", "x,x,x", "x,0,1/4", "1/8,y,-y+1/4"}},
     };
     for (const auto &r : rows) {
-        const auto *w = st::find_wyckoff_info(r.key);
+        const auto *w = tab::find_wyckoff_info(r.key);
         ASSERT_NE(w, nullptr) << r.key;
         ASSERT_EQ(w->Num_Orbits, static_cast<int>(r.reps.size())) << r.key;
         for (std::size_t k = 0; k < r.reps.size(); ++k)
@@ -222,29 +222,29 @@ TEST_F(WyckoffInfo, PrintedRows) {
         {"P M M M", 59},    {"P N N N:1", 60}, {"R 3", 176},     {"R 3:R", 177},
         {"P 6/M M M", 228}, {"P M -3 M", 260}, {"I A -3 D", 273}};
     for (const auto &[key, n] : entries)
-        EXPECT_EQ(st::find_wyckoff_info(key) - st::Wyckoff_Info.data() + 1, n) << key;
+        EXPECT_EQ(tab::find_wyckoff_info(key) - tab::Wyckoff_Info.data() + 1, n) << key;
 }
 
 TEST_F(WyckoffInfo, Lookup) {
     // Only the first 12 characters count, compared exactly.
     for (std::string_view key : {"P 42/N B C:1", "P 42/N N M:1", "P 42/N M C:1", "P 42/N C M:1",
                                  "I 41/A M D:1", "I 41/A C D:1"}) {
-        ASSERT_NE(st::find_wyckoff_info(key), nullptr) << key;
-        EXPECT_EQ(st::find_wyckoff_info(std::string(key) + "  trailing"),
-                  st::find_wyckoff_info(key));
+        ASSERT_NE(tab::find_wyckoff_info(key), nullptr) << key;
+        EXPECT_EQ(tab::find_wyckoff_info(std::string(key) + "  trailing"),
+                  tab::find_wyckoff_info(key));
     }
     for (std::string_view miss :
          {"p 21/c", "P21/C", "P 1 2/M 1", "P 1 1 2", "B 21/M", "A B A A:1", "", "            "})
-        EXPECT_EQ(st::find_wyckoff_info(miss), nullptr) << "'" << miss << "'";
+        EXPECT_EQ(tab::find_wyckoff_info(miss), nullptr) << "'" << miss << "'";
     for (std::string_view none : {"P 1", "P 21", "P C", "C C", "P 21 21 21", "P C A 21", "P N A 21",
                                   "P 41", "P 43", "P 31", "P 32", "P 61", "P 65"}) {
-        const auto *w = st::find_wyckoff_info(none);
+        const auto *w = tab::find_wyckoff_info(none);
         ASSERT_NE(w, nullptr) << none;
         EXPECT_EQ(w->Num_Orbits, 0) << none;
     }
-    EXPECT_EQ(st::find_wyckoff_info("P M M M")->Orbit_Rep[25], "x,y,1/2");
-    EXPECT_EQ(st::find_wyckoff_info("P N N N")->Orbit_Rep[0], "1/4,1/4,1/4");
-    EXPECT_EQ(st::find_wyckoff_info("P N N N:1")->Orbit_Rep[0], "0,0,0");
+    EXPECT_EQ(tab::find_wyckoff_info("P M M M")->Orbit_Rep[25], "x,y,1/2");
+    EXPECT_EQ(tab::find_wyckoff_info("P N N N")->Orbit_Rep[0], "1/4,1/4,1/4");
+    EXPECT_EQ(tab::find_wyckoff_info("P N N N:1")->Orbit_Rep[0], "0,0,0");
 }
 
 // Every triplet placed in its setting by cctbx and spglib: the point lies on a position of the
@@ -265,7 +265,7 @@ TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
             k = 0;
         }
         SCOPED_TRACE(f[0] + " " + f[1]);
-        const auto *w = st::find_wyckoff_info(f[0]);
+        const auto *w = tab::find_wyckoff_info(f[0]);
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(w->Orbit_Rep[k], f[2]) << "fixture out of date";
         EXPECT_EQ(f[1], std::string(1, char('a' + k)));
@@ -295,7 +295,7 @@ TEST_F(WyckoffInfo, FirstTripletsAsSpglib) {
     for (const auto &f : ref) {
         ASSERT_EQ(f.size(), 5u);
         SCOPED_TRACE(f[0] + " " + f[2]);
-        const auto *w = st::find_wyckoff_info(f[0]);
+        const auto *w = tab::find_wyckoff_info(f[0]);
         ASSERT_NE(w, nullptr);
         const auto k = static_cast<std::size_t>(f[2][0] - 'a');
         ASSERT_LT(static_cast<int>(k), w->Num_Orbits);

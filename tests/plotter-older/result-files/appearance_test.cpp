@@ -17,8 +17,8 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace cs = curvista_settings;
-namespace cf = curvista_fonts;
+namespace cvs = curvista_settings;
+namespace cvf = curvista_fonts;
 
 constexpr int rgb(int r, int g, int b) {
     return r + 256 * g + 65536 * b;
@@ -32,7 +32,7 @@ protected:
     }
     void read(const std::string &text) const {
         std::ofstream(root / "curvista.set", std::ios::binary) << text;
-        cs::read_curvista_set();
+        cvs::read_curvista_set();
     }
     const curvista_seam::Font_Description &font(int handle) const {
         return stub.fonts.at(static_cast<std::size_t>(handle - 1));
@@ -149,48 +149,48 @@ TEST_F(Appearance, CurveTablesColoursFrameGraduationsAndLegends) {
 }
 
 TEST_F(Appearance, FontLinesWrittenAndReadBack) {
-    const std::string line = cf::font_line(" main title   :  ", "A typeface of 24 chars!!", 16,
-                                           false, true, false, true);
+    const std::string line = cvf::font_line(" main title   :  ", "A typeface of 24 chars!!", 16,
+                                            false, true, false, true);
     EXPECT_EQ(line.size(), 89u);
     EXPECT_EQ(line, " main title   :  A typeface of 24 cha      16          F          T"
                     "          F          T");
     int slot = 0;
-    cf::read_font_params(line, slot);
+    cvf::read_font_params(line, slot);
     ASSERT_EQ(slot, 1);
     EXPECT_EQ(font(slot).typeface, "A typeface of 24 cha");
     EXPECT_EQ(font(slot).points, 16);
     EXPECT_TRUE(font(slot).underline && font(slot).bold && !font(slot).italic);
 
     const std::string big =
-        cf::font_line("#    MAIN TITLE:  ", "Courier", 1000, true, false, false, false);
+        cvf::font_line("#    MAIN TITLE:  ", "Courier", 1000, true, false, false, false);
     EXPECT_EQ(big.size(), 90u);
     EXPECT_NE(big.find("***"), std::string::npos);
-    cf::read_font_params(big, slot);
+    cvf::read_font_params(big, slot);
     EXPECT_EQ(slot, 1); // unreadable: unchanged
-    cf::read_font_params(" X legend     :     ", slot);
+    cvf::read_font_params(" X legend     :     ", slot);
     EXPECT_EQ(slot, 1);
     std::string lower = line;
     lower[line.size() - 1] = 't';
-    cf::read_font_params(lower, slot);
+    cvf::read_font_params(lower, slot);
     EXPECT_FALSE(font(slot).bold);
 
     float x = 1, y = 2, a = 3;
     bool ok = true;
-    cf::read_legende_positions(" main title:     0.1 0.2", x, y, a, ok);
+    cvf::read_legende_positions(" main title:     0.1 0.2", x, y, a, ok);
     EXPECT_FALSE(ok);
     ok = true;
-    cf::read_legende_positions("   X legend:     ", x, y, a, ok);
+    cvf::read_legende_positions("   X legend:     ", x, y, a, ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(x, 1.0f);
     const float p[3] = {-1.0f, 0.05f, 0.0f};
-    EXPECT_EQ(cf::legend_line(" main title:     ", p), " main title:      -1.000  0.050   0.0");
+    EXPECT_EQ(cvf::legend_line(" main title:     ", p), " main title:      -1.000  0.050   0.0");
 }
 
 TEST_F(Appearance, TheFontsSectionReplacesTheDefaultsAndTheBlockIsWrittenBack) {
     read("[TEXT FONTS]    Typeface               point     italic  underline  strikeout"
          "       bold\n" +
-         cf::font_line(" main title   :  ", "DejaVu Serif", 20, false, false, false, true) + "\n" +
-         cf::font_line(" X legend     :  ", "DejaVu Sans", 13, true, false, false, false) + "\n");
+         cvf::font_line(" main title   :  ", "DejaVu Serif", 20, false, false, false, true) + "\n" +
+         cvf::font_line(" X legend     :  ", "DejaVu Sans", 13, true, false, false, false) + "\n");
     EXPECT_EQ(font(cp::title_font).typeface, "DejaVu Serif");
     EXPECT_EQ(font(cp::title_font).points, 20);
     EXPECT_EQ(font(cp::font_y_legend).typeface, "Times New Roman"); // its line was blank
@@ -199,14 +199,14 @@ TEST_F(Appearance, TheFontsSectionReplacesTheDefaultsAndTheBlockIsWrittenBack) {
     EXPECT_EQ(font(cp::font_symbol).points, 13);
 
     std::vector<std::string> block;
-    cf::write_text_fonts("set", block);
+    cvf::write_text_fonts("set", block);
     ASSERT_EQ(block.size(), 10u);
     EXPECT_EQ(block[0], "");
     EXPECT_EQ(block[2],
-              cf::font_line(" main title   :  ", "DejaVu Serif", 20, false, false, false, true));
+              cvf::font_line(" main title   :  ", "DejaVu Serif", 20, false, false, false, true));
     block.clear();
     cp::x_legend_text = "2 Theta (deg.)";
-    cf::write_text_fonts("cgf", block);
+    cvf::write_text_fonts("cgf", block);
     ASSERT_EQ(block.size(), 8u); // no reflections written: no (hkl) line
     EXPECT_EQ(block[2].substr(0, 24), "#      X LEGEND:  Symbol");
 }

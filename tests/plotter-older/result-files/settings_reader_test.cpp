@@ -18,7 +18,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace cs = curvista_settings;
+namespace cvs = curvista_settings;
 namespace fs = std::filesystem;
 
 class Settings_Reader : public lkrn_test_support::Curvista_Folder_Test {
@@ -186,7 +186,7 @@ TEST_F(Settings_Reader, SectionsOfOptionsFormatsResolutionAndWavelengths) {
         SCOPED_TRACE(c.name);
         curvista_defaults::init_param();
         settings(c.file);
-        cs::read_curvista_set();
+        cvs::read_curvista_set();
         c.check();
     }
     EXPECT_TRUE(stub.boxes.empty());
@@ -272,7 +272,7 @@ TEST_F(Settings_Reader, ProgramsApplicationsWebSitesAndAfterRun) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         settings(c.file);
-        cs::read_curvista_set();
+        cvs::read_curvista_set();
         c.check();
     }
 }
@@ -283,7 +283,7 @@ TEST_F(Settings_Reader, DirectoryFileIrfMessageLogRestartAndEnlargedStore) {
     std::ofstream(root / "curvista.log") << "old\n";
 
     // A data reader's re-read keeps the log and says nothing of the IRF file.
-    cs::read_curvista_set();
+    cvs::read_curvista_set();
     EXPECT_TRUE(fs::exists(root / "curvista.log"));
     EXPECT_TRUE(stub.boxes.empty());
     EXPECT_EQ(cp::irf_file_name, "missing.irf");
@@ -294,7 +294,7 @@ TEST_F(Settings_Reader, DirectoryFileIrfMessageLogRestartAndEnlargedStore) {
     EXPECT_TRUE(cp::last_file_name.empty());
 
     // Start-up: the log restarts and the missing IRF file is said.
-    cs::read_curvista_set(true, true);
+    cvs::read_curvista_set(true, true);
     EXPECT_FALSE(fs::exists(root / "curvista.log"));
     ASSERT_EQ(stub.boxes.size(), 1u);
     EXPECT_EQ(stub.boxes[0].text, "missing.irf Erroneous IRF file defined in Curvista.set !");
@@ -305,7 +305,7 @@ TEST_F(Settings_Reader, DirectoryFileIrfMessageLogRestartAndEnlargedStore) {
     cp::deallocate_arrays();
     cp::Max_Patterns = 80;
     cp::allocate_arrays();
-    cs::read_curvista_set();
+    cvs::read_curvista_set();
     EXPECT_EQ(cp::sigY.extent1(), cp::Max_Points);
     EXPECT_EQ(cp::sigY.extent2(), 80);
     EXPECT_EQ(cp::sigma.size(), 80);
@@ -315,7 +315,7 @@ TEST_F(Settings_Reader, DirectoryFileIrfMessageLogRestartAndEnlargedStore) {
 
     // No settings file: every default, one sigma column.
     fs::remove(root / "curvista.set");
-    cs::read_curvista_set();
+    cvs::read_curvista_set();
     EXPECT_EQ(cp::sigY.extent2(), 1);
     EXPECT_EQ(cp::kestrand_program, "wkstr");
     EXPECT_EQ(cp::curvista_data_file(16).label, "16. DIFFAX (.spc)");
@@ -323,7 +323,7 @@ TEST_F(Settings_Reader, DirectoryFileIrfMessageLogRestartAndEnlargedStore) {
 
 TEST_F(Settings_Reader, LoadingAnotherSettingsFileResetsThePlotter) {
     stub.file_answers = {""};
-    EXPECT_EQ(cs::load_setting_file(), 0);
+    EXPECT_EQ(cvs::load_setting_file(), 0);
     EXPECT_EQ(stub.resets, 0);
     ASSERT_EQ(stub.file_asks.size(), 1u);
     EXPECT_EQ(stub.file_asks[0].title, "Select a Curvista setting file:");
@@ -331,7 +331,7 @@ TEST_F(Settings_Reader, LoadingAnotherSettingsFileResetsThePlotter) {
     EXPECT_EQ(stub.file_asks[0].filters[0].pattern, "*.set");
     EXPECT_EQ(stub.file_asks[0].proposed, cp::setting_file);
     stub.file_answers = {"/elsewhere/my.set"};
-    cs::load_setting_file();
+    cvs::load_setting_file();
     EXPECT_EQ(cp::setting_file, "/elsewhere/my.set");
     EXPECT_EQ(stub.resets, 1);
 }

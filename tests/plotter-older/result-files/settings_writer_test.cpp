@@ -18,7 +18,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace cs = curvista_settings;
+namespace cvs = curvista_settings;
 namespace fs = std::filesystem;
 
 std::string file_text(const fs::path &p) {
@@ -47,7 +47,7 @@ protected:
         curvista_folders::get_dimensions_arrays();
         cp::allocate_arrays();
         curvista_defaults::init_param();
-        cs::read_curvista_set();
+        cvs::read_curvista_set();
         curvista_defaults::definition_couleurs();
     }
 };
@@ -194,11 +194,11 @@ TEST_F(Settings_Writer, EverySavedValueReadsBack) {
     // The old file goes to the .bak; No writes nothing.
     const std::string before = file_text(root / "curvista.set");
     stub.box_answers = {curvista_seam::IDNO};
-    cs::save_curvista_setup();
+    cvs::save_curvista_setup();
     EXPECT_EQ(file_text(root / "curvista.set"), before);
     EXPECT_FALSE(fs::exists(root / "curvista.bak"));
     stub.boxes.clear();
-    cs::save_curvista_setup();
+    cvs::save_curvista_setup();
     EXPECT_EQ(file_text(root / "curvista.bak"), before);
     ASSERT_EQ(stub.boxes.size(), 2u);
     EXPECT_EQ(stub.boxes[0].text, "Do you want to save settings ?");
@@ -218,7 +218,7 @@ TEST_F(Settings_Writer, EverySavedValueReadsBack) {
     cp::allocate_arrays();
     curvista_defaults::init_param();
     stub.fonts.clear();
-    cs::read_curvista_set();
+    cvs::read_curvista_set();
 
     EXPECT_FLOAT_EQ(cp::main_window_x, 0.05f);
     EXPECT_FLOAT_EQ(cp::main_window_height, 0.55f);
@@ -329,13 +329,13 @@ TEST_F(Settings_Writer, EverySavedValueReadsBack) {
 }
 
 TEST_F(Settings_Writer, AFileWrittenFromTheDefaultsHasTheCommittedLayout) {
-    cs::save_curvista_setup();
+    cvs::save_curvista_setup();
     const std::string expected = file_text(fs::path(LATKERN_TEST_DATA) / "curvista/defaults.set");
     EXPECT_EQ(file_text(root / "curvista.set"), expected);
     // A settings file elsewhere names no folder.
     cp::setting_file = (root / "mine.cfg").string();
     stub.boxes.clear();
-    cs::save_curvista_setup();
+    cvs::save_curvista_setup();
     EXPECT_EQ(stub.boxes.back().text, "Curvista.set file has been saved in  folder.");
 }
 

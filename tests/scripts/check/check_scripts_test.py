@@ -91,6 +91,36 @@ class Layers(unittest.TestCase):
             self.assertEqual(rc, 0, out)
 
 
+class Aliases(unittest.TestCase):
+    def test_an_alias_names_one_namespace(self):
+        with tempfile.TemporaryDirectory() as root:
+            write(root, "engine/a.cpp", "namespace rt = lkrn_runtime;\n")
+            write(root, "tests/b.cpp", "\nnamespace rt = ::lkrn_reflection_tables;\n")
+            rc, out = run("aliases", root, "engine/a.cpp", "tests/b.cpp")
+            self.assertNotEqual(rc, 0)
+            self.assertIn("alias rt names 2 namespaces", out)
+            self.assertIn("lkrn_reflection_tables: tests/b.cpp:2", out)
+
+    def test_a_relative_target_is_the_namespace_it_names_where_it_stands(self):
+        files = {
+            # lkrn_x::detail, written relative and qualified; a comment does not count.
+            "x.cpp": "namespace lkrn_x {\nnamespace detail {}\nnamespace d = detail;\n}\n",
+            "y.cpp": "// namespace d = lkrn_z;\nnamespace d = lkrn_x::detail;\n",
+            # lkrn_w::detail, by the same text.
+            "w.cpp": "namespace lkrn_w::detail {}\nnamespace lkrn_w {\nvoid f() {}\n"
+                     "namespace d = detail;\n}\n",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for rel, text in files.items():
+                write(root, rel, text)
+            rc, out = run("aliases", root, "x.cpp", "y.cpp")
+            self.assertEqual(rc, 0, out)
+            rc, out = run("aliases", root, "x.cpp", "y.cpp", "w.cpp")
+            self.assertNotEqual(rc, 0)
+            self.assertIn("lkrn_x::detail: x.cpp:3, y.cpp:2", out)
+            self.assertIn("lkrn_w::detail: w.cpp:4", out)
+
+
 if __name__ == "__main__":
     CHECKS = sys.argv.pop(1)
     unittest.main()

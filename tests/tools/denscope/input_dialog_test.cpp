@@ -22,7 +22,7 @@ namespace {
 
 namespace ds = lkrn_denscope;
 namespace w = lkrn_winteracter;
-namespace st = lkrn_symmetry_tables;
+namespace tab = lkrn_symmetry_tables;
 
 constexpr int Dialog = ds::Input_Dialog_Number;
 
@@ -78,9 +78,9 @@ protected:
     }
     // Index (1-based) of the setting with this Hermann-Mauguin symbol.
     static int setting(std::string_view hm) {
-        st::set_spgr_info();
-        for (std::size_t i = 0; i < st::Spgr_Info.size(); ++i)
-            if (st::Spgr_Info[i].HM_Symbol == hm)
+        tab::set_spgr_info();
+        for (std::size_t i = 0; i < tab::Spgr_Info.size(); ++i)
+            if (tab::Spgr_Info[i].HM_Symbol == hm)
                 return static_cast<int>(i) + 1;
         return 0;
     }
@@ -111,12 +111,12 @@ TEST_F(Input_Dialog, NewStartsInItsInitialState) {
         EXPECT_EQ(columns, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 0}));
         // List 1017 holds the table's settings in order.
         auto *hm = static_cast<QComboBox *>(field(104, 1017));
-        st::set_spgr_info();
+        tab::set_spgr_info();
         ASSERT_EQ(hm->count(), 612);
-        ASSERT_EQ(st::Spgr_Info.size(), 612u);
+        ASSERT_EQ(tab::Spgr_Info.size(), 612u);
         for (int i = 0; i < 612; ++i)
             ASSERT_EQ(std::string(lkrn_text::trim(hm->itemText(i).toStdString())),
-                      std::string(st::Spgr_Info[static_cast<std::size_t>(i)].HM_Symbol))
+                      std::string(tab::Spgr_Info[static_cast<std::size_t>(i)].HM_Symbol))
                 << i;
         press(2);
     });

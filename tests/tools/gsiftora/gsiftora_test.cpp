@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gs = lkrn_gsiftora;
+namespace gsif = lkrn_gsiftora;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 
@@ -62,11 +62,11 @@ protected:
                 return a;
             },
             [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
-        gs::Shell = {};
-        gs::Reset_Red_Job(gs::Red_Data);
-        gs::Open_Siftora_Window();
-        gs::Put_Red_Fields();
-        w::WDialogSelect(gs::Form_Dialog);
+        gsif::Shell = {};
+        gsif::Reset_Red_Job(gsif::Red_Data);
+        gsif::Open_Siftora_Window();
+        gsif::Put_Red_Fields();
+        w::WDialogSelect(gsif::Form_Dialog);
     }
     void TearDown() override {
         setenv("PATH", old_path.c_str(), 1);
@@ -89,7 +89,7 @@ protected:
     }
     std::string label(int row) {
         auto *t = qobject_cast<QTableWidget *>(
-            w::detail::field_widget(gs::Form_Dialog, gs::F_Domain_Grid));
+            w::detail::field_widget(gsif::Form_Dialog, gsif::F_Domain_Grid));
         auto *h = t ? t->verticalHeaderItem(row - 1) : nullptr;
         return h ? h->text().toStdString() : std::string();
     }
@@ -97,46 +97,46 @@ protected:
 
 TEST_F(Form_Test, NameWithFolderAndTwoDots) {
     fs::create_directories(dir / "folder");
-    gs::Take_Siftora_Name((dir / "folder" / "a.b.red").string());
-    EXPECT_EQ(gs::Shell.working_folder, (dir / "folder").string() + "/");
-    EXPECT_EQ(gs::Red_Data.file_name, "a.b.red");
-    EXPECT_EQ(gs::Red_Data.code, "a");
+    gsif::Take_Siftora_Name((dir / "folder" / "a.b.red").string());
+    EXPECT_EQ(gsif::Shell.working_folder, (dir / "folder").string() + "/");
+    EXPECT_EQ(gsif::Red_Data.file_name, "a.b.red");
+    EXPECT_EQ(gsif::Red_Data.code, "a");
     EXPECT_EQ(fs::current_path(), dir / "folder");
 }
 
 TEST_F(Form_Test, UntouchedNewJobSavedGetsWaveAndScaleOfOne) {
-    w::WDialogPutString(gs::F_Code, "nacl");
-    w::WDialogPutString(gs::F_Cell, "5.64 5.64 5.64 90 90 90");
+    w::WDialogPutString(gsif::F_Code, "nacl");
+    w::WDialogPutString(gsif::F_Cell, "5.64 5.64 5.64 90 90 90");
     pick(dir / "nacl.red");
-    gs::Run_Siftora(gs::Cmd_Save);
+    gsif::Run_Siftora(gsif::Cmd_Save);
     const auto l = lines_of("nacl.red");
     ASSERT_GE(l.size(), 6u);
     EXPECT_EQ(l[3], "CELL 5.640000    5.640000    5.640000     90.0000     90.0000     90.0000");
     EXPECT_NE(std::find(l.begin(), l.end(), "WAVE 1.00000"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "SCALE    1.000    "), l.end());
     // Save names the outputs: the views then look for nacl.out.
-    EXPECT_EQ(gs::Red_Data.output_code, "nacl");
+    EXPECT_EQ(gsif::Red_Data.output_code, "nacl");
 }
 
 TEST_F(Form_Test, FiveCellNumbersAreRefusedAndNothingIsWritten) {
-    w::WDialogPutString(gs::F_Code, "nacl");
-    w::WDialogPutString(gs::F_Cell, "5.64 5.64 5.64 90 90");
+    w::WDialogPutString(gsif::F_Code, "nacl");
+    w::WDialogPutString(gsif::F_Cell, "5.64 5.64 5.64 90 90");
     answer(1);
-    gs::Run_Siftora(gs::Cmd_Save);
+    gsif::Run_Siftora(gsif::Cmd_Save);
     EXPECT_EQ(asked().back().text, "Bad Cell Parameters were introduced!");
     EXPECT_FALSE(fs::exists("nacl.red"));
 }
 
 TEST_F(Form_Test, RunWithBlankCodeThenWithTheStubWithoutSaving) {
     answer(1);
-    gs::Run_Siftora(gs::Cmd_Run);
+    gsif::Run_Siftora(gsif::Cmd_Run);
     EXPECT_EQ(asked().back().text, "The input file passed to Siftora program was empty!");
     EXPECT_FALSE(fs::exists(dir / "started"));
 
-    gs::Red_Data.code = "job";
-    gs::Red_Data.output_code = "job";
+    gsif::Red_Data.code = "job";
+    gsif::Red_Data.output_code = "job";
     close_editor_later();
-    gs::Run_Siftora(gs::Cmd_Run);
+    gsif::Run_Siftora(gsif::Cmd_Run);
     EXPECT_FALSE(fs::exists("job.red"));
     const auto started = lines_of(dir / "started");
     ASSERT_EQ(started.size(), 1u);
@@ -152,33 +152,33 @@ TEST_F(Form_Test, RunWithBlankCodeThenWithTheStubWithoutSaving) {
 }
 
 TEST_F(Form_Test, DomainBoxTurnsOffWhenTheVectorIsIncomplete) {
-    w::WDialogPutString(gs::F_Kvec, "0.5 0");
-    w::WDialogPutCheckBox(gs::F_Domain, 1);
-    gs::Red_Field_Changed(gs::F_Kvec, gs::F_Domain);
-    gs::Red_Field_Changed(gs::F_Domain, gs::F_Domain);
+    w::WDialogPutString(gsif::F_Kvec, "0.5 0");
+    w::WDialogPutCheckBox(gsif::F_Domain, 1);
+    gsif::Red_Field_Changed(gsif::F_Kvec, gsif::F_Domain);
+    gsif::Red_Field_Changed(gsif::F_Domain, gsif::F_Domain);
     int on = -1;
-    w::WDialogGetCheckBox(gs::F_Domain, on);
+    w::WDialogGetCheckBox(gsif::F_Domain, on);
     EXPECT_EQ(on, 0);
-    w::WDialogPutString(gs::F_Kvec, "0.5 0 0");
-    w::WDialogPutCheckBox(gs::F_Domain, 1);
-    gs::Red_Field_Changed(gs::F_Kvec, gs::F_Domain);
-    gs::Red_Field_Changed(gs::F_Domain, gs::F_Domain);
-    w::WDialogGetCheckBox(gs::F_Domain, on);
+    w::WDialogPutString(gsif::F_Kvec, "0.5 0 0");
+    w::WDialogPutCheckBox(gsif::F_Domain, 1);
+    gsif::Red_Field_Changed(gsif::F_Kvec, gsif::F_Domain);
+    gsif::Red_Field_Changed(gsif::F_Domain, gsif::F_Domain);
+    w::WDialogGetCheckBox(gsif::F_Domain, on);
     EXPECT_EQ(on, 1);
 }
 
 TEST_F(Form_Test, DomainSpinChangesOneRowAStep) {
-    gs::Red_Data.twin = true;
-    gs::Red_Data.twin_type = 1;
-    gs::Red_Data.n_domains = 2;
-    gs::Put_Red_Fields();
+    gsif::Red_Data.twin = true;
+    gsif::Red_Data.twin_type = 1;
+    gsif::Red_Data.n_domains = 2;
+    gsif::Put_Red_Fields();
     auto step = [](int m) {
-        w::WDialogPutInteger(gs::F_Domains, m);
-        gs::Red_Field_Changed(gs::F_Domains, gs::F_Domains);
+        w::WDialogPutInteger(gsif::F_Domains, m);
+        gsif::Red_Field_Changed(gsif::F_Domains, gsif::F_Domains);
     };
     auto cell_state = [](int row) {
         auto *t = qobject_cast<QTableWidget *>(
-            w::detail::field_widget(gs::Form_Dialog, gs::F_Domain_Grid));
+            w::detail::field_widget(gsif::Form_Dialog, gsif::F_Domain_Grid));
         auto *i = t ? t->item(row - 1, 0) : nullptr;
         return i && (i->flags() & Qt::ItemIsEnabled) && (i->flags() & Qt::ItemIsEditable);
     };
@@ -186,45 +186,45 @@ TEST_F(Form_Test, DomainSpinChangesOneRowAStep) {
     step(3);
     EXPECT_TRUE(cell_state(3));
     EXPECT_EQ(label(3), "Domain 3");
-    EXPECT_EQ(w::WGridInfoRows(gs::F_Domain_Grid), 3);
+    EXPECT_EQ(w::WGridInfoRows(gsif::F_Domain_Grid), 3);
     step(4);
-    EXPECT_EQ(w::WGridInfoRows(gs::F_Domain_Grid), 4);
+    EXPECT_EQ(w::WGridInfoRows(gsif::F_Domain_Grid), 4);
     EXPECT_EQ(label(4), "Domain 4");
     step(3);
-    EXPECT_EQ(w::WGridInfoRows(gs::F_Domain_Grid), 3);
+    EXPECT_EQ(w::WGridInfoRows(gsif::F_Domain_Grid), 3);
     step(2);
-    EXPECT_EQ(w::WGridInfoRows(gs::F_Domain_Grid), 3);
+    EXPECT_EQ(w::WGridInfoRows(gsif::F_Domain_Grid), 3);
     EXPECT_FALSE(cell_state(3));
     EXPECT_EQ(label(3), "");
 }
 
 TEST_F(Form_Test, PrintSendsTheStoredFileToThePrinter) {
     std::ofstream("job.red") << "TITLE stored\nINPFIL x.hkl\nOUTFIL job\n";
-    gs::Red_Data.file_name = "job.red";
+    gsif::Red_Data.file_name = "job.red";
     const std::string pdf = scratch("print.pdf");
     kit::set_printer_file(pdf);
-    gs::Run_Siftora(gs::Cmd_Print);
+    gsif::Run_Siftora(gsif::Cmd_Print);
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_GT(fs::file_size(pdf), 0u);
 }
 
 TEST_F(Form_Test, AFailedSaveKeepsTheProgramAndTheForm) {
-    w::WDialogPutString(gs::F_Code, "nacl");
-    w::WDialogPutString(gs::F_Cell, "5.64 5.64 5.64 90 90 90");
-    w::WDialogPutString(gs::F_Title, "kept");
+    w::WDialogPutString(gsif::F_Code, "nacl");
+    w::WDialogPutString(gsif::F_Cell, "5.64 5.64 5.64 90 90 90");
+    w::WDialogPutString(gsif::F_Title, "kept");
     pick(dir / "nacl.red");
     answer(1);
     lkrn_runtime::fail_next_write(ENOSPC);
-    gs::Run_Siftora(gs::Cmd_Save);
-    EXPECT_EQ(gs::Shell.status, 1);
+    gsif::Run_Siftora(gsif::Cmd_Save);
+    EXPECT_EQ(gsif::Shell.status, 1);
     EXPECT_TRUE(asked().back().text.starts_with("Save procedure was impossible"));
     std::string title;
-    w::WDialogGetString(gs::F_Title, title);
+    w::WDialogGetString(gsif::F_Title, title);
     EXPECT_EQ(title, "kept");
 }
 
 TEST_F(Form_Test, OpenShowsTheJobInTheForm) {
-    gs::Red_Job j;
+    gsif::Red_Job j;
     j.code = "nacl";
     j.title = "NaCl";
     j.cell_lengths = {5.64f, 5.64f, 5.64f};
@@ -234,16 +234,16 @@ TEST_F(Form_Test, OpenShowsTheJobInTheForm) {
     j.k_given = true;
     j.domain = true;
     std::string msg;
-    ASSERT_EQ(gs::Write_Red_File("nacl.red", j, msg), 0);
+    ASSERT_EQ(gsif::Write_Red_File("nacl.red", j, msg), 0);
     pick(dir / "nacl.red");
-    gs::Run_Siftora(gs::Cmd_Open);
+    gsif::Run_Siftora(gsif::Cmd_Open);
     std::string cell, k, code;
     int dom = 0;
-    w::WDialogSelect(gs::Form_Dialog);
-    w::WDialogGetString(gs::F_Cell, cell);
-    w::WDialogGetString(gs::F_Kvec, k);
-    w::WDialogGetString(gs::F_Code, code);
-    w::WDialogGetCheckBox(gs::F_Domain, dom);
+    w::WDialogSelect(gsif::Form_Dialog);
+    w::WDialogGetString(gsif::F_Cell, cell);
+    w::WDialogGetString(gsif::F_Kvec, k);
+    w::WDialogGetString(gsif::F_Code, code);
+    w::WDialogGetCheckBox(gsif::F_Domain, dom);
     EXPECT_EQ(code, "nacl");
     EXPECT_EQ(cell, "5.640000    5.640000    5.640000       90.0000     90.0000     90.0000");
     EXPECT_EQ(k, "    0.5000    0.0000    0.0000");

@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gs = lkrn_gsiftora;
+namespace gsif = lkrn_gsiftora;
 
 std::vector<std::string> lines_of(const fs::path &p) {
     std::ifstream in(p);
@@ -23,9 +23,9 @@ std::vector<std::string> lines_of(const fs::path &p) {
     return v;
 }
 
-gs::Red_Job nacl_job() {
-    gs::Red_Job j;
-    gs::Reset_Red_Job(j);
+gsif::Red_Job nacl_job() {
+    gsif::Red_Job j;
+    gsif::Reset_Red_Job(j);
     j.code = "nacl";
     j.title = "NaCl at room temperature";
     j.reflection_file = "nacl.hkl";
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(Red_Test, WritesTheNaClJobLineByLine) {
     std::string msg;
-    ASSERT_EQ(gs::Write_Red_File("nacl.red", nacl_job(), msg), 0) << msg;
+    ASSERT_EQ(gsif::Write_Red_File("nacl.red", nacl_job(), msg), 0) << msg;
     const std::vector<std::string> expected{
         "TITLE NaCl at room temperature",
         "INPFIL nacl.hkl",
@@ -118,10 +118,10 @@ TEST_F(Red_Test, ScaleIsG12Point4AsGfortranWritesIt) {
     const auto reference = lines_of("g.out");
     ASSERT_EQ(reference.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        gs::Red_Job j;
+        gsif::Red_Job j;
         j.scale = values[i];
         j.scale_given = true;
-        const auto l = gs::Red_File_Lines(j);
+        const auto l = gsif::Red_File_Lines(j);
         const auto it = std::find_if(l.begin(), l.end(),
                                      [](const std::string &s) { return s.starts_with("SCALE"); });
         ASSERT_NE(it, l.end());
@@ -132,10 +132,10 @@ TEST_F(Red_Test, ScaleIsG12Point4AsGfortranWritesIt) {
 TEST_F(Red_Test, ReadBackGivesTheWrittenValuesAndSiftoraReadsTheSameFile) {
     const auto job = nacl_job();
     std::string msg;
-    ASSERT_EQ(gs::Write_Red_File("nacl.red", job, msg), 0);
-    gs::Red_Job back;
+    ASSERT_EQ(gsif::Write_Red_File("nacl.red", job, msg), 0);
+    gsif::Red_Job back;
     std::vector<std::string> m;
-    ASSERT_EQ(gs::Read_Red_File("nacl.red", back, m), 0);
+    ASSERT_EQ(gsif::Read_Red_File("nacl.red", back, m), 0);
     EXPECT_TRUE(m.empty());
     EXPECT_EQ(back.title, job.title);
     EXPECT_EQ(back.reflection_file, job.reflection_file);
@@ -157,7 +157,7 @@ TEST_F(Red_Test, ReadBackGivesTheWrittenValuesAndSiftoraReadsTheSameFile) {
     EXPECT_EQ(back.twin_name, "Merohedry");
     EXPECT_EQ(back.diffractometer, "D19");
     back.code = "nacl";
-    ASSERT_EQ(gs::Write_Red_File("again.red", back, msg), 0);
+    ASSERT_EQ(gsif::Write_Red_File("again.red", back, msg), 0);
     EXPECT_EQ(lines_of("again.red"), lines_of("nacl.red"));
 
     lkrn_siftora::Siftora_Run run;
@@ -185,7 +185,7 @@ struct Read_Case {
     std::string file;
     int status;
     std::vector<std::string> messages;
-    std::function<void(const gs::Red_Job &)> check;
+    std::function<void(const gsif::Red_Job &)> check;
 };
 
 TEST_F(Red_Test, ReaderCases) {
@@ -194,7 +194,7 @@ TEST_F(Red_Test, ReaderCases) {
          "TITLE t\n  cell 5 6 7 90 91 92\nTWIN \ntwin_typ 3\nTWIN_typ 1\nTWIN_end\n",
          0,
          {},
-         [](const gs::Red_Job &j) {
+         [](const gsif::Red_Job &j) {
              EXPECT_TRUE(j.cell_given);
              EXPECT_FLOAT_EQ(j.cell_angles[2], 92);
              EXPECT_EQ(j.twin_type, 1);
@@ -203,7 +203,7 @@ TEST_F(Red_Test, ReaderCases) {
          "KVEC 0.5 a 0\nSPGR P 1\n",
          -1,
          {"Error reading the propagation vector!"},
-         [](const gs::Red_Job &j) {
+         [](const gsif::Red_Job &j) {
              EXPECT_FALSE(j.k_given);
              EXPECT_EQ(j.space_group, "");
          }},
@@ -211,7 +211,7 @@ TEST_F(Red_Test, ReaderCases) {
          "TWIN \n# comment\nTWIN_typ 2\nTWIN_mat 1 0 0 0 1 0 0 0 1\n",
          0,
          {},
-         [](const gs::Red_Job &j) {
+         [](const gsif::Red_Job &j) {
              EXPECT_TRUE(j.twin);
              EXPECT_EQ(j.n_domains, 1);
          }},
@@ -219,7 +219,7 @@ TEST_F(Red_Test, ReaderCases) {
          "TWIN \nTWIN_typ 4\nTWIN_end\nDOMAIN\n",
          -1,
          {"Illegal TWIN_typ: It should be 1,2 or 3!"},
-         [](const gs::Red_Job &j) {
+         [](const gsif::Red_Job &j) {
              EXPECT_FALSE(j.twin);
              EXPECT_FALSE(j.domain);
          }},
@@ -227,7 +227,7 @@ TEST_F(Red_Test, ReaderCases) {
          "TWIN \nTWIN_mat 1 2 3 4 5 6 7 8 9 ! 10 11\nTWIN_end\n",
          0,
          {},
-         [](const gs::Red_Job &j) {
+         [](const gsif::Red_Job &j) {
              EXPECT_FLOAT_EQ(j.domains[0][2][2], 9);
              EXPECT_FLOAT_EQ(j.domains[0][1][0], 4);
          }},
@@ -235,7 +235,7 @@ TEST_F(Red_Test, ReaderCases) {
          "CELL 5 5 x 90 90 90\nWAVE 1.5\n",
          0,
          {"Error reading the CELL line of the file bad cell keeps old.red: the value is kept"},
-         [](const gs::Red_Job &j) {
+         [](const gsif::Red_Job &j) {
              EXPECT_FALSE(j.cell_given);
              EXPECT_TRUE(j.wave_given);
              EXPECT_FLOAT_EQ(j.wavelength, 1.5f);
@@ -244,18 +244,18 @@ TEST_F(Red_Test, ReaderCases) {
     for (const auto &c : cases) {
         const std::string name = std::string(c.name) + ".red";
         std::ofstream(name) << c.file;
-        gs::Red_Job j;
+        gsif::Red_Job j;
         std::vector<std::string> m;
-        EXPECT_EQ(gs::Read_Red_File(name, j, m), c.status) << c.name;
+        EXPECT_EQ(gsif::Read_Red_File(name, j, m), c.status) << c.name;
         EXPECT_EQ(m, c.messages) << c.name;
         c.check(j);
     }
 }
 
 TEST_F(Red_Test, MissingFileAndMoreThan24Domains) {
-    gs::Red_Job j;
+    gsif::Red_Job j;
     std::vector<std::string> m;
-    EXPECT_EQ(gs::Read_Red_File("none.red", j, m), -1);
+    EXPECT_EQ(gsif::Read_Red_File("none.red", j, m), -1);
     EXPECT_EQ(m, std::vector<std::string>{"Cannot Found the Input Siftora File!"});
     std::ofstream f("many.red");
     f << "TWIN \n";
@@ -264,7 +264,7 @@ TEST_F(Red_Test, MissingFileAndMoreThan24Domains) {
     f << "TWIN_end\n";
     f.close();
     m.clear();
-    EXPECT_EQ(gs::Read_Red_File("many.red", j, m), 0);
+    EXPECT_EQ(gsif::Read_Red_File("many.red", j, m), 0);
     EXPECT_EQ(j.n_domains, 24);
     EXPECT_EQ(m.size(), 1u);
 }

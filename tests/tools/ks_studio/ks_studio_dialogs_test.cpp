@@ -5,7 +5,7 @@
 #include "tests/tools/ks_studio/recording_drawing.h"
 #include "tools/ks_studio/studio_dialogs.h"
 
-namespace sd = lkrn_studio_dialogs;
+namespace sdlg = lkrn_studio_dialogs;
 namespace ss = lkrn_studio_scene;
 using ss::Studio;
 
@@ -19,39 +19,39 @@ std::string trimmed(const std::string &s) {
 
 TEST(Ks_Studio_Dialogs, PropagationVectorList) {
     lkrn_ks_studio_test::Fresh_Scene scene;
-    auto items = sd::Kvector_Items();
+    auto items = sdlg::Kvector_Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].size(), 80u);
     EXPECT_EQ(trimmed(items[0]), "-New k vector-");
-    sd::Kvector_Delete(1, items[0]); // the new item: nothing
-    sd::Kvector_Insert(1, items[0], {0.5f, 0, 0});
-    items = sd::Kvector_Items();
+    sdlg::Kvector_Delete(1, items[0]); // the new item: nothing
+    sdlg::Kvector_Insert(1, items[0], {0.5f, 0, 0});
+    items = sdlg::Kvector_Items();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(trimmed(items[0]), " 1-   0.500  0.000  0.000");
-    sd::Kvector_Insert(2, items[1], {0, 0.25f, 0.125f});
-    sd::Kvector_Insert(1, items[0], {0.5f, 0.5f, 0});
-    items = sd::Kvector_Items();
+    sdlg::Kvector_Insert(2, items[1], {0, 0.25f, 0.125f});
+    sdlg::Kvector_Insert(1, items[0], {0.5f, 0.5f, 0});
+    items = sdlg::Kvector_Items();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(trimmed(items[0]), " 1-   0.500  0.500  0.000");
     EXPECT_EQ(trimmed(items[1]), " 2-   0.000  0.250  0.125");
-    sd::Kvector_Delete(1, items[0]);
-    items = sd::Kvector_Items();
+    sdlg::Kvector_Delete(1, items[0]);
+    items = sdlg::Kvector_Items();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(trimmed(items[0]), " 1-   0.000  0.250  0.125");
 }
 
 TEST(Ks_Studio_Dialogs, SymmetryFields) {
     lkrn_ks_studio_test::Fresh_Scene scene;
-    EXPECT_TRUE(sd::Fill_Symmetry().rows.empty());
-    sd::Apply_Symmetry("P n m a");
-    auto f = sd::Fill_Symmetry();
+    EXPECT_TRUE(sdlg::Fill_Symmetry().rows.empty());
+    sdlg::Apply_Symmetry("P n m a");
+    auto f = sdlg::Fill_Symmetry();
     EXPECT_EQ(f.symbol, "P n m a");
     EXPECT_EQ(f.rows.size(), 8u);
     EXPECT_EQ(f.rows.front(), "x,y,z");
-    sd::Apply_Symmetry("   ");
-    EXPECT_EQ(sd::Fill_Symmetry().symbol, "P n m a");
+    sdlg::Apply_Symmetry("   ");
+    EXPECT_EQ(sdlg::Fill_Symmetry().symbol, "P n m a");
     Studio.Scene_Space_Group = lkrn_crystallographic_symmetry::Space_Group_Type{};
-    f = sd::Fill_Symmetry();
+    f = sdlg::Fill_Symmetry();
     EXPECT_EQ(f.symbol, "--Non valid--");
     EXPECT_EQ(f.hm, "-NA-");
     EXPECT_EQ(f.hall, "-NA-");
@@ -60,11 +60,11 @@ TEST(Ks_Studio_Dialogs, SymmetryFields) {
 }
 
 TEST(Ks_Studio_Dialogs, ColoursOnTrackbars) {
-    EXPECT_EQ(sd::Colour_Trackbars({0.999f, 0.5f, 0.014f, 1.0f}),
+    EXPECT_EQ(sdlg::Colour_Trackbars({0.999f, 0.5f, 0.014f, 1.0f}),
               (std::array<int, 4>{99, 50, 1, 100}));
-    EXPECT_EQ(sd::Trackbar_Colour({0, 50, 100, 100})[3], 1.0f);
-    EXPECT_EQ(sd::Trackbar_Colour({0, 50, 100, 0})[3], 0.0f);
-    EXPECT_FLOAT_EQ(sd::Trackbar_Colour({0, 50, 100, 0})[1], 0.5f);
+    EXPECT_EQ(sdlg::Trackbar_Colour({0, 50, 100, 100})[3], 1.0f);
+    EXPECT_EQ(sdlg::Trackbar_Colour({0, 50, 100, 0})[3], 0.0f);
+    EXPECT_FLOAT_EQ(sdlg::Trackbar_Colour({0, 50, 100, 0})[1], 0.5f);
 }
 
 TEST(Ks_Studio_Dialogs, AtomAndBondInsertAndDelete) {
@@ -72,45 +72,45 @@ TEST(Ks_Studio_Dialogs, AtomAndBondInsertAndDelete) {
     ss::Set_Scene_Cell({4, 4, 4}, {90, 90, 90});
     int count = 0;
     auto names = ss::Atom_Names(count);
-    sd::Atom_Page p;
+    sdlg::Atom_Page p;
     p.label = "Ti1";
     p.symbol = "Ti";
     p.position = {0.5f, 0.5f, 0.5f};
-    sd::Atom_Insert(1, names.back(), p);
+    sdlg::Atom_Insert(1, names.back(), p);
     p.label = "";
     p.symbol = "O";
     p.position = {0, 0.5f, 0.5f};
-    sd::Atom_Insert(2, ss::Atom_Names(count).back(), p); // a blank label still adds
+    sdlg::Atom_Insert(2, ss::Atom_Names(count).back(), p); // a blank label still adds
     ASSERT_EQ(Studio.Atoms.size(), 2u);
     EXPECT_EQ(Studio.Atoms[1].label, std::string(10, ' '));
     p.label = "O1";
     p.radius = 0.5f;
-    sd::Atom_Insert(2, ss::Atom_Names(count)[1], p); // an existing atom is changed
+    sdlg::Atom_Insert(2, ss::Atom_Names(count)[1], p); // an existing atom is changed
     EXPECT_EQ(Studio.Atoms[1].label, "O1        ");
     EXPECT_FLOAT_EQ(Studio.Atoms[1].radius, 0.5f);
 
-    sd::Bond_Page b;
+    sdlg::Bond_Page b;
     b.name1 = "Ti";
     b.name2 = "O";
     b.dmin = 1.5f;
     b.dmax = 2.1f;
     int n = 0;
-    sd::Bond_Insert(ss::Bond_Set_Names(n).back(), b);
+    sdlg::Bond_Insert(ss::Bond_Set_Names(n).back(), b);
     ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
     EXPECT_TRUE(Studio.Bond_Sets[0].is_conn);
-    sd::Bond_Insert(ss::Bond_Set_Names(n).front(), b); // an existing set: nothing
+    sdlg::Bond_Insert(ss::Bond_Set_Names(n).front(), b); // an existing set: nothing
     EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
     b.by_symbol = false;
     b.name1 = "Ti1";
     b.name2 = "O1";
-    sd::Bond_Insert(ss::Bond_Set_Names(n).back(), b);
+    sdlg::Bond_Insert(ss::Bond_Set_Names(n).back(), b);
     ASSERT_EQ(Studio.Bond_Sets.size(), 2u);
     EXPECT_FALSE(Studio.Bond_Sets[1].is_conn);
-    sd::Bond_Delete(0); // nothing selected
-    sd::Bond_Delete(1);
+    sdlg::Bond_Delete(0); // nothing selected
+    sdlg::Bond_Delete(1);
     EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
-    sd::Atom_Delete(3); // "-New atom-": no atom has that index
+    sdlg::Atom_Delete(3); // "-New atom-": no atom has that index
     EXPECT_EQ(Studio.Atoms.size(), 2u);
-    sd::Atom_Delete(1);
+    sdlg::Atom_Delete(1);
     EXPECT_EQ(Studio.Atoms.size(), 1u);
 }

@@ -14,14 +14,14 @@
 #include "library/runtime/units.h"
 #include "tests/tools/pairon/pairon_test_util.h"
 
-namespace tx = lkrn_pdf_text;
+namespace ptx = lkrn_pdf_text;
 
 namespace {
 
 std::vector<std::string> split(const std::string &text, const std::string &delims) {
     std::array<std::string, 8> words;
     int n = 0;
-    tx::Split_Words(text, delims, words, n);
+    ptx::Split_Words(text, delims, words, n);
     return std::vector<std::string>(words.begin(), words.begin() + std::min<int>(n, 8));
 }
 
@@ -45,7 +45,7 @@ TEST(PdfText, SplitWordsAtParenthesesWithEscapes) {
 TEST(PdfText, SplitWordsCountsPastTheArrayAndCutsWords) {
     std::array<std::string, 2> words;
     int n = 0;
-    tx::Split_Words("a(bcdef(c(d", "(", words, n, 3);
+    ptx::Split_Words("a(bcdef(c(d", "(", words, n, 3);
     EXPECT_EQ(n, 4);
     EXPECT_EQ(words[0], "a");
     EXPECT_EQ(words[1], "bcd");
@@ -53,62 +53,62 @@ TEST(PdfText, SplitWordsCountsPastTheArrayAndCutsWords) {
 
 TEST(PdfText, BlanksSqueezedStrippedAndLetters) {
     std::string t = "\tab  \t c\x01 d   ";
-    tx::Squeeze_Blanks(t);
+    ptx::Squeeze_Blanks(t);
     EXPECT_EQ(t, "ab c d" + std::string(8, ' '));
     t = " 1.0, \t2.0 ";
-    tx::Strip_All_Blanks(t);
+    ptx::Strip_All_Blanks(t);
     EXPECT_EQ(t, "1.0,2.0    ");
     t = " a1-B2 c";
-    tx::Keep_Letters(t);
+    ptx::Keep_Letters(t);
     EXPECT_EQ(t, "aBc     ");
     t = "x\\(y\\\\z";
-    tx::Drop_Escape_Backslashes(t);
+    ptx::Drop_Escape_Backslashes(t);
     EXPECT_EQ(t, "x(y\\z  ");
 }
 
 TEST(PdfText, CaseChangesLeaveQuotedPartsAlone) {
-    EXPECT_EQ(tx::Lower_Case_Unquoted("GVARY 'XFRACT'   "), "gvary 'XFRACT'");
-    EXPECT_EQ(tx::Lower_Case_Unquoted("AB \"CD\" 'EF"), "ab \"CD\" 'EF");
-    EXPECT_EQ(tx::Upper_Case_Unquoted("gvary \"x'y\" z"), "GVARY \"x'y\" Z");
+    EXPECT_EQ(ptx::Lower_Case_Unquoted("GVARY 'XFRACT'   "), "gvary 'XFRACT'");
+    EXPECT_EQ(ptx::Lower_Case_Unquoted("AB \"CD\" 'EF"), "ab \"CD\" 'EF");
+    EXPECT_EQ(ptx::Upper_Case_Unquoted("gvary \"x'y\" z"), "GVARY \"x'y\" Z");
 }
 
 TEST(PdfText, SubstringsRemovedShiftedAndInserted) {
     std::string t = "gvary scalef xfract";
-    tx::Remove_First_Substring(t, "xfract");
+    ptx::Remove_First_Substring(t, "xfract");
     EXPECT_EQ(t, "gvary scalef " + std::string(6, ' '));
     t = "xfract cell";
-    tx::Remove_First_Substring(t, "xfract");
+    ptx::Remove_First_Substring(t, "xfract");
     EXPECT_EQ(t, " cell      ");
     t = "abab ab";
-    tx::Remove_All_Substrings(t, "ab");
+    ptx::Remove_All_Substrings(t, "ab");
     EXPECT_EQ(t, " " + std::string(6, ' '));
     t = "abc";
-    tx::Remove_All_Substrings(t, "   "); // a blank sub ends at once
+    ptx::Remove_All_Substrings(t, "   "); // a blank sub ends at once
     EXPECT_EQ(t, "abc");
     t = "abcdef";
-    tx::Shift_Text_By(t, 2);
+    ptx::Shift_Text_By(t, 2);
     EXPECT_EQ(t, "  abcd");
-    tx::Shift_Text_By(t, -3);
+    ptx::Shift_Text_By(t, -3);
     EXPECT_EQ(t, "bcd   ");
-    tx::Shift_Text_By(t, 6);
+    ptx::Shift_Text_By(t, 6);
     EXPECT_EQ(t, "      ");
     t = "abcdef";
-    tx::Insert_Text_At(t, "XY  ", 3);
+    ptx::Insert_Text_At(t, "XY  ", 3);
     EXPECT_EQ(t, "abXYcd");
 }
 
 TEST(PdfText, MatchingBrackets) {
     int m = -1;
-    tx::Find_Matching_Bracket("(a(b)c)", 1, m);
+    ptx::Find_Matching_Bracket("(a(b)c)", 1, m);
     EXPECT_EQ(m, 7);
-    tx::Find_Matching_Bracket("(a(b)c)", 7, m);
+    ptx::Find_Matching_Bracket("(a(b)c)", 7, m);
     EXPECT_EQ(m, 1);
-    tx::Find_Matching_Bracket("x[{y}]", 3, m);
+    ptx::Find_Matching_Bracket("x[{y}]", 3, m);
     EXPECT_EQ(m, 5);
     pairon_test::Console_Capture cap;
     m = -1;
-    tx::Find_Matching_Bracket("(ab", 1, m);
-    tx::Find_Matching_Bracket("abc", 2, m);
+    ptx::Find_Matching_Bracket("(ab", 1, m);
+    ptx::Find_Matching_Bracket("abc", 2, m);
     EXPECT_EQ(m, -1);
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{"( has no matching delimiter",
                                                      "b is not a valid delimiter"}));
@@ -117,39 +117,39 @@ TEST(PdfText, MatchingBrackets) {
 TEST(PdfText, NumberTextsAndStatusCodes) {
     double d = 7.0;
     int st = -1;
-    tx::Read_Real8_Text("1.0E", d, st);
-    EXPECT_EQ(st, tx::Status_Dangling_Exponent);
+    ptx::Read_Real8_Text("1.0E", d, st);
+    EXPECT_EQ(st, ptx::Status_Dangling_Exponent);
     EXPECT_EQ(d, 7.0);
-    tx::Read_Real8_Text("2.5", d, st);
+    ptx::Read_Real8_Text("2.5", d, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(d, 2.5);
-    tx::Read_Real8_Text("abc", d, st);
+    ptx::Read_Real8_Text("abc", d, st);
     EXPECT_GT(st, 0);
     EXPECT_EQ(d, 2.5);
     int i = 0;
-    tx::Read_Int4_Text("-2.5", i, st);
+    ptx::Read_Int4_Text("-2.5", i, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(i, -3);
-    tx::Read_Int4_Text("3000000000", i, st);
-    EXPECT_EQ(st, tx::Status_Out_Of_Range);
+    ptx::Read_Int4_Text("3000000000", i, st);
+    EXPECT_EQ(st, ptx::Status_Out_Of_Range);
     EXPECT_EQ(i, -3);
     std::int64_t l = 0;
-    tx::Read_Int8_Text("2.5", l, st);
+    ptx::Read_Int8_Text("2.5", l, st);
     EXPECT_EQ(l, 3);
-    tx::Read_Int8_Text("1e19", l, st);
-    EXPECT_EQ(st, tx::Status_Out_Of_Range);
+    ptx::Read_Int8_Text("1e19", l, st);
+    EXPECT_EQ(st, ptx::Status_Out_Of_Range);
     float f = 0.0f;
-    tx::Read_Real4_Text("1e39", f, st);
-    EXPECT_EQ(st, tx::Status_Out_Of_Range);
-    tx::Read_Real4_Text("0.1", f, st);
+    ptx::Read_Real4_Text("1e39", f, st);
+    EXPECT_EQ(st, ptx::Status_Out_Of_Range);
+    ptx::Read_Real4_Text("0.1", f, st);
     EXPECT_EQ(f, 0.1f);
 
     std::string t;
-    tx::Write_Real8_Text(3.25, t, "f10.4");
+    ptx::Write_Real8_Text(3.25, t, "f10.4");
     EXPECT_EQ(t, "3.2500");
-    tx::Write_Int4_Text(42, t, " i6 ");
+    ptx::Write_Int4_Text(42, t, " i6 ");
     EXPECT_EQ(t, "42");
-    tx::Write_Real4_Text(123456.0f, t, "f5.1");
+    ptx::Write_Real4_Text(123456.0f, t, "f5.1");
     EXPECT_EQ(t, "*****");
 }
 
@@ -163,12 +163,12 @@ TEST(PdfText, TrailingZerosAndNamedValues) {
                                            {"100", "100"},
                                            {"0.0", "0.0"}}) {
         std::string t = c.in;
-        tx::Strip_Trailing_Zeros(t);
+        ptx::Strip_Trailing_Zeros(t);
         EXPECT_EQ(std::string(lkrn_text::trim(t)), c.out) << c.in;
     }
     pairon_test::Console_Capture cap;
-    tx::Write_Named_Real4(6, "Scale  ", 1.25f, "f10.4");
-    tx::Write_Named_Int4(6, "Npts", 901, "i6");
+    ptx::Write_Named_Real4(6, "Scale  ", 1.25f, "f10.4");
+    ptx::Write_Named_Int4(6, "Npts", 901, "i6");
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{" Scale = 1.25", " Npts = 901"}));
 }
 
@@ -177,12 +177,12 @@ TEST(PdfText, CommandLinesSkipCommentsAndBlanks) {
     ASSERT_EQ(rt::open_text_unit(77, "! a comment\n\n   VARY x ! note\n  ! more\nFIX y\n"), 0);
     std::string line;
     int st = 0;
-    tx::Read_Command_Line(77, line, st);
+    ptx::Read_Command_Line(77, line, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(line, "VARY x");
-    tx::Read_Command_Line(77, line, st);
+    ptx::Read_Command_Line(77, line, st);
     EXPECT_EQ(line, "FIX y");
-    tx::Read_Command_Line(77, line, st);
+    ptx::Read_Command_Line(77, line, st);
     EXPECT_EQ(st, rt::IOSTAT_END);
     rt::close_unit(77);
 }

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
-namespace ph = lkrn_phasmoro;
+namespace phm = lkrn_phasmoro;
 using lkrn_model_slots::Atom_Slot;
 using lkrn_test::read_file;
 using lkrn_test::write_file;
@@ -148,7 +148,7 @@ TEST_F(Phasmoro_Test, PbSO4CifGivesTheStartingControlFile) {
 
 TEST_F(Phasmoro_Test, AnisotropicAtomsGetCctbxBetas) {
     copy("NAC.cif", "nac.cif");
-    ASSERT_EQ(ph::phasmoro_main({"nac.cif"}), 0);
+    ASSERT_EQ(phm::phasmoro_main({"nac.cif"}), 0);
     const auto ref = references("aniso");
     ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
     for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
@@ -205,7 +205,7 @@ TEST_F(Phasmoro_Test, EveryReaderByItsExtension) {
     fs::copy_file(files / "shelx" / "NaCl.res", "NaCl.res");
     fs::copy_file(files / "pcr" / "pbso4n.pcr", "pbso4n.pcr");
     write_file("readers.buf", "two.LKF\nNaCl.res\npbso4n.pcr\n");
-    ASSERT_EQ(ph::phasmoro_main({"readers.buf"}), 0);
+    ASSERT_EQ(phm::phasmoro_main({"readers.buf"}), 0);
     ASSERT_EQ(t::Nph, 3);
     EXPECT_EQ(t::Atom(1), "Pb");
     EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Biso), 0.79f);
@@ -276,7 +276,7 @@ TEST_F(Phasmoro_Test, SmallBisoLabelsAndTypes) {
                             "_atom_site_U_iso_or_equiv\n"
                             "Strontium1 Sr2+ 0 0 0 0.0\n"
                             "Ti1 Ti4+ 0.5 0.5 0.5 0.0063\n");
-    ASSERT_EQ(ph::phasmoro_main({"small.cif"}), 0);
+    ASSERT_EQ(phm::phasmoro_main({"small.cif"}), 0);
     EXPECT_EQ(t::Atom(1), "Stront");
     EXPECT_EQ(t::Typ(1), "Sr");
     EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Biso), 1.0f);
@@ -344,7 +344,7 @@ TEST_F(Phasmoro_Test, PhaseBeyondTheAtomTableIsRefused) {
 }
 
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
-    lkrn_front_end::install_roles(ph::Phasmoro_Roles());
+    lkrn_front_end::install_roles(phm::Phasmoro_Roles());
     EXPECT_NO_THROW(lkrn_front_end::Write_Message("dropped"));
     EXPECT_NO_THROW(lkrn_front_end::Stop_Warning("a warning", 0));
     EXPECT_THROW(lkrn_front_end::Stop_Warning("the end", 1), lkrn_runtime::Program_Stop);

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace tabulon_test;
-namespace tab = lkrn_tabulon;
+namespace tabu = lkrn_tabulon;
 
 std::string data(const std::string &name) {
     return std::string(LATKERN_TEST_DATA) + "/" + name;
@@ -37,7 +37,7 @@ TEST(TabulonAtomistics, RealCifsAreReadAndShown) {
     for (const Case &c : cases) {
         fresh_run();
         const std::string path = data(c.file);
-        const std::string out = run_with_input(read_then(path, "3\n\n\n\n"), tab::Atomistics_Menu);
+        const std::string out = run_with_input(read_then(path, "3\n\n\n\n"), tabu::Atomistics_Menu);
         EXPECT_EQ(count_of(out, " => File: " + path + " successfully read!"), 1) << c.file;
         EXPECT_EQ(count_of(out, " => UNIT CELL information: "), 1);
         EXPECT_EQ(count_of(out, " => SPACE GROUP information: "), 1);
@@ -45,7 +45,7 @@ TEST(TabulonAtomistics, RealCifsAreReadAndShown) {
         EXPECT_EQ(count_of(out, " => ATOMS information: "), 1);
         for (const std::string &l : c.labels)
             EXPECT_GE(lines_with(out, "    " + l + " ").size(), 1u) << c.file << " " << l;
-        EXPECT_EQ(tab::Current_Structure.atoms.Natoms, c.natoms);
+        EXPECT_EQ(tabu::Current_Structure.atoms.Natoms, c.natoms);
         EXPECT_EQ(count_of(out, " => Total positive charge per unit cell: "), 1);
     }
 }
@@ -61,20 +61,20 @@ TEST(TabulonAtomistics, FileNamesAndAFailedReadKeepTheStructure) {
     const std::string missing = (dir.path() / "missing.cif").string();
     std::string out =
         run_with_input("2\nx.CIF\n\nx.LKF\n\n" + missing + "\n\n" + both.string() + "\n\n0\n",
-                       tab::Atomistics_Menu);
+                       tabu::Atomistics_Menu);
     EXPECT_EQ(count_of(out, " => Illegal File name: x.CIF"), 1);
     EXPECT_EQ(count_of(out, " => Illegal File name: x.LKF"), 1);
     EXPECT_EQ(count_of(out, " => File: " + missing + "  does not exist!"), 1);
     EXPECT_EQ(count_of(out, " => File: " + both.string() + " successfully read!"), 1);
-    EXPECT_EQ(tab::Current_Structure.atoms.Natoms, 2);
+    EXPECT_EQ(tabu::Current_Structure.atoms.Natoms, 2);
 
     // A good read, then a failed one: the first structure and its totals stay.
     out = run_with_input("2\n" + data("tabulon/batio3_p4mm.lkf") + "\n\n" +
                              read_then(bad.string(), "\n3\n\n\n\n"),
-                         tab::Atomistics_Menu);
+                         tabu::Atomistics_Menu);
     EXPECT_EQ(count_of(out, " Bad Cell Parameters..."), 1);
     EXPECT_EQ(count_of(out, " successfully read!"), 1);
-    EXPECT_EQ(tab::Current_Structure.atoms.Natoms, 4);
+    EXPECT_EQ(tabu::Current_Structure.atoms.Natoms, 4);
     EXPECT_EQ(count_of(out, " => Total positive charge per unit cell:   6.0000"), 1);
     EXPECT_EQ(count_of(out, " => Total negative charge per unit cell:  -6.0000"), 1);
     EXPECT_EQ(lines_with(out, "    Ti1 ").size(), 1u);
@@ -82,7 +82,7 @@ TEST(TabulonAtomistics, FileNamesAndAFailedReadKeepTheStructure) {
 
 TEST(TabulonAtomistics, ShowRefusesWithoutAStructure) {
     fresh_run();
-    const std::string out = run_with_input("3\n\n4\n\n0\n", tab::Atomistics_Menu);
+    const std::string out = run_with_input("3\n\n4\n\n0\n", tabu::Atomistics_Menu);
     // Option [4] gives option [3]'s refusal: without a structure there is nothing to average.
     EXPECT_EQ(count_of(out, Refusal), 2);
 }
@@ -97,7 +97,7 @@ TEST(TabulonAtomistics, MultiplicitiesAgreeWithCctbx) {
     ASSERT_EQ(expected.size(), 3u);
     for (const auto &[group, records] : expected) {
         const std::string out =
-            run_with_input(group + "\n" + input[group] + "\n\n", tab::Position_Multiplicity);
+            run_with_input(group + "\n" + input[group] + "\n\n", tabu::Position_Multiplicity);
         const auto lines = lines_with(out, " Multiplicity: ");
         ASSERT_EQ(lines.size(), records.size()) << group;
         for (std::size_t i = 0; i < lines.size(); ++i)
@@ -109,7 +109,7 @@ TEST(TabulonAtomistics, MultiplicitiesAgreeWithCctbx) {
     }
     // Two or four numbers ask for the position again, without an answer.
     const std::string out =
-        run_with_input("P m -3 m\n0 0\n0 0 0 0\n0 0 0\n\n\n\n", tab::Position_Multiplicity);
+        run_with_input("P m -3 m\n0 0\n0 0 0 0\n0 0 0\n\n\n\n", tabu::Position_Multiplicity);
     EXPECT_EQ(count_of(out, " Position: "), 4);
     EXPECT_EQ(lines_with(out, " Multiplicity: "),
               (std::vector<std::string>{
@@ -120,7 +120,7 @@ TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
     fresh_run();
     // +2 on the corner of a P 1 cell: eight corners of a quarter each, one sign only.
     std::string out =
-        run_with_input(read_then(data("tabulon/corner_p1.lkf"), "4\n\n"), tab::Atomistics_Menu);
+        run_with_input(read_then(data("tabulon/corner_p1.lkf"), "4\n\n"), tabu::Atomistics_Menu);
     // The label and its text in 15 characters: a label of five loses the final blank.
     EXPECT_EQ(count_of(out, " => Atom: Fe123,  Charge:    2.00     Modified Multiplicity:  8"), 1);
     EXPECT_EQ(count_of(out, "  Qeff=  0.25000"), 8);
@@ -134,7 +134,7 @@ TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
 
     // Rock salt with charges +1 and -1: both centres at the middle, no moment, no angles.
     out =
-        run_with_input(read_then(data("tabulon/nacl_charged.lkf"), "4\n\n"), tab::Atomistics_Menu);
+        run_with_input(read_then(data("tabulon/nacl_charged.lkf"), "4\n\n"), tabu::Atomistics_Menu);
     EXPECT_EQ(numbers_after(out, "Geometric centre of Q+ (fract. coordinates):"),
               (std::vector<double>{0.5, 0.5, 0.5}));
     EXPECT_EQ(numbers_after(out, "Geometric centre of Q- (fract. coordinates):"),
@@ -146,7 +146,7 @@ TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
 TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
     fresh_run();
     const std::string out =
-        run_with_input(read_then(data("tabulon/batio3_p4mm.lkf"), "4\n\n"), tab::Atomistics_Menu);
+        run_with_input(read_then(data("tabulon/batio3_p4mm.lkf"), "4\n\n"), tabu::Atomistics_Menu);
     std::map<std::string, std::vector<double>> ref;
     for (const auto &r : calculation_records("polar"))
         ref[r[1]] = numbers(r[2]);
@@ -191,12 +191,12 @@ TEST(TabulonAtomistics, AnUnchargedAtomIsRefusedEveryTime) {
     fresh_run();
     const std::string refusal = " => Calculation of P impossible. No charges have been provided! ";
     std::string out = run_with_input(read_then(data("tabulon/uncharged.lkf"), "4\n\n4\n\n"),
-                                     tab::Atomistics_Menu);
+                                     tabu::Atomistics_Menu);
     EXPECT_EQ(count_of(out, refusal), 2);
     EXPECT_EQ(count_of(out, "Geometric centre"), 0);
     // A structure whose atoms all carry charges then computes.
     out =
-        run_with_input(read_then(data("tabulon/nacl_charged.lkf"), "4\n\n"), tab::Atomistics_Menu);
+        run_with_input(read_then(data("tabulon/nacl_charged.lkf"), "4\n\n"), tabu::Atomistics_Menu);
     EXPECT_EQ(count_of(out, refusal), 0);
     EXPECT_EQ(count_of(out, "Geometric centre of Q+"), 1);
 }

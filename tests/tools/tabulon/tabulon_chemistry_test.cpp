@@ -7,10 +7,10 @@
 namespace {
 
 using namespace tabulon_test;
-namespace tab = lkrn_tabulon;
+namespace tabu = lkrn_tabulon;
 
 std::string lookup(const std::string &answer) {
-    return run_with_input(answer + "\n\n\n", tab::Chemical_Table_Lookup);
+    return run_with_input(answer + "\n\n\n", tabu::Chemical_Table_Lookup);
 }
 
 TEST(TabulonChemistry, IronBySymbolAndByNumber) {
@@ -70,7 +70,7 @@ TEST(TabulonChemistry, WeightsAgreeWithPeriodictable) {
     for (const auto &r : refs)
         input += r[1] + "\n\n";
     const auto weights =
-        lines_with(run_with_input(input + "\n", tab::Chemical_Table_Lookup), "Atomic Weight:");
+        lines_with(run_with_input(input + "\n", tabu::Chemical_Table_Lookup), "Atomic Weight:");
     ASSERT_EQ(weights.size(), refs.size());
     for (std::size_t i = 0; i < refs.size(); ++i) {
         // Technetium has no stable isotope: the table gives 97, periodictable the mass number
@@ -82,7 +82,7 @@ TEST(TabulonChemistry, WeightsAgreeWithPeriodictable) {
 }
 
 TEST(TabulonChemistry, MenuRunsTheLookupAndReturns) {
-    const std::string out = run_with_input("1\nFe\n\n\n0\n", tab::Chemical_Menu);
+    const std::string out = run_with_input("1\nFe\n\n\n0\n", tabu::Chemical_Menu);
     EXPECT_EQ(count_of(out, " [1] International Table"), 2);
     EXPECT_EQ(count_of(out, "Name: Iron"), 1);
 }

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace tabulon_test;
-namespace tab = lkrn_tabulon;
+namespace tabu = lkrn_tabulon;
 using lkrn_vec3::Vec3i;
 
 constexpr const char *Mono = "5 6 7 90 100 90";
@@ -21,13 +21,13 @@ constexpr const char *No_Cell = " -> The unit cell must be given first !";
 
 // A cell typed in the cell sub-menu, frame letter first.
 std::string set_cell(const std::string &params, const std::string &letter = "C") {
-    return run_with_input("1\n" + letter + "\n" + params + "\n\n0\n", tab::Unit_Cell_Menu);
+    return run_with_input("1\n" + letter + "\n" + params + "\n\n0\n", tabu::Unit_Cell_Menu);
 }
 
 void fresh_cell(const std::string &params, const std::string &letter = "C") {
     fresh_run();
     set_cell(params, letter);
-    ASSERT_TRUE(tab::Current_Cell_Given);
+    ASSERT_TRUE(tabu::Current_Cell_Given);
 }
 
 double first_number(const std::string &line, const std::string &after) {
@@ -39,17 +39,17 @@ TEST(TabulonGeometry, TheCellIsTakenOverOnceAndNeverReplacesATypedOne) {
     fresh_run();
     const std::string batio3 = std::string(LATKERN_TEST_DATA) + "/tabulon/batio3_p4mm.lkf";
     const std::string nacl = std::string(LATKERN_TEST_DATA) + "/tabulon/nacl_charged.lkf";
-    run_with_input("2\n" + batio3 + "\n\n0\n", tab::Atomistics_Menu);
-    std::string out = run_with_input("1\n2\n\n0\n0\n", tab::Geometry_Menu);
-    EXPECT_TRUE(tab::Current_Cell_Given);
-    EXPECT_FLOAT_EQ(tab::Current_Cell.cell[2], 4.2f);
+    run_with_input("2\n" + batio3 + "\n\n0\n", tabu::Atomistics_Menu);
+    std::string out = run_with_input("1\n2\n\n0\n0\n", tabu::Geometry_Menu);
+    EXPECT_TRUE(tabu::Current_Cell_Given);
+    EXPECT_FLOAT_EQ(tabu::Current_Cell.cell[2], 4.2f);
     EXPECT_EQ(count_of(out, " -> You have to provide first the cell parameters!"), 0);
     // A typed cell replaces it; a later structure does not.
-    run_with_input("1\n1\nC\n" + std::string(Mono) + "\n\n0\n0\n", tab::Geometry_Menu);
-    run_with_input("2\n" + nacl + "\n\n0\n", tab::Atomistics_Menu);
-    run_with_input("0\n", tab::Geometry_Menu);
-    EXPECT_FLOAT_EQ(tab::Current_Cell.cell[0], 5.0f);
-    EXPECT_FLOAT_EQ(tab::Current_Cell.ang[1], 100.0f);
+    run_with_input("1\n1\nC\n" + std::string(Mono) + "\n\n0\n0\n", tabu::Geometry_Menu);
+    run_with_input("2\n" + nacl + "\n\n0\n", tabu::Atomistics_Menu);
+    run_with_input("0\n", tabu::Geometry_Menu);
+    EXPECT_FLOAT_EQ(tabu::Current_Cell.cell[0], 5.0f);
+    EXPECT_FLOAT_EQ(tabu::Current_Cell.ang[1], 100.0f);
 }
 
 TEST(TabulonGeometry, FrameLettersAndCellAnswers) {
@@ -62,31 +62,31 @@ TEST(TabulonGeometry, FrameLettersAndCellAnswers) {
                           {"B", 'C', false}, {"", 'C', false}, {" A", 'C', false}};
     for (const Case &c : cases) {
         fresh_cell(Mono, c.letter);
-        EXPECT_EQ(tab::Current_Cell.CartType, c.stored) << "[" << c.letter << "]";
+        EXPECT_EQ(tabu::Current_Cell.CartType, c.stored) << "[" << c.letter << "]";
         // x // a puts a on the first axis; z // c tilts it by beta - 90.
-        EXPECT_NEAR(tab::Current_Cell.Cr_Orth_cel(0, 0),
+        EXPECT_NEAR(tabu::Current_Cell.Cr_Orth_cel(0, 0),
                     c.x_along_a ? 5.0 : 5.0 * std::sin(100.0 * M_PI / 180.0), 1e-4)
             << "[" << c.letter << "]";
     }
     fresh_cell("5 6 7 0 0 0");
-    EXPECT_EQ(tab::Current_Cell.ang[0], 90.0f);
-    EXPECT_EQ(tab::Current_Cell.ang[1], 90.0f);
-    EXPECT_EQ(tab::Current_Cell.ang[2], 90.0f);
+    EXPECT_EQ(tabu::Current_Cell.ang[0], 90.0f);
+    EXPECT_EQ(tabu::Current_Cell.ang[1], 90.0f);
+    EXPECT_EQ(tabu::Current_Cell.ang[2], 90.0f);
     // Five numbers, and a cell the library cannot build: the error line, the old cell kept.
     for (const std::string bad : {"5 5 5 90 90", "0 6 7 90 90 90"}) {
         const std::string out = set_cell(bad);
         EXPECT_EQ(count_of(out, " -> Error in the unit cell parameters ... retry!"), 1) << bad;
-        EXPECT_EQ(tab::Current_Cell.cell[0], 5.0f) << bad;
+        EXPECT_EQ(tabu::Current_Cell.cell[0], 5.0f) << bad;
     }
     // Show without a cell; a blank cell answer leaves for the geometry menu at once; an
     // unknown answer and a leading blank.
     fresh_run();
-    std::string out = run_with_input("2\n\n0\n", tab::Unit_Cell_Menu);
+    std::string out = run_with_input("2\n\n0\n", tabu::Unit_Cell_Menu);
     EXPECT_EQ(count_of(out, " -> You have to provide first the cell parameters!"), 1);
-    out = run_with_input("1\nC\n\n", tab::Unit_Cell_Menu);
+    out = run_with_input("1\nC\n\n", tabu::Unit_Cell_Menu);
     EXPECT_EQ(count_of(out, " [2] Show current Cell type"), 1);
-    EXPECT_FALSE(tab::Current_Cell_Given);
-    out = run_with_input("x\n\n 1\n", tab::Unit_Cell_Menu);
+    EXPECT_FALSE(tabu::Current_Cell_Given);
+    out = run_with_input("x\n\n 1\n", tabu::Unit_Cell_Menu);
     EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 1);
     EXPECT_EQ(count_of(out, "Cartesian System choice"), 0);
 }
@@ -97,7 +97,7 @@ TEST(TabulonGeometry, MonoclinicMetricsAgreeWithGemmi) {
     std::map<std::string, std::vector<double>> ref;
     for (const auto &r : calculation_records("metric"))
         ref[r[2]] = numbers(r[3]);
-    const lkrn_crystal_metrics::Cell_Type &c = tab::Current_Cell;
+    const lkrn_crystal_metrics::Cell_Type &c = tabu::Current_Cell;
     EXPECT_NEAR(c.CellVol, ref["volume"][0], 1e-3);
     EXPECT_NEAR(first_number(out, "Direct Cell Volume ="), ref["volume"][0], 1e-4);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -120,12 +120,12 @@ TEST(TabulonGeometry, ZoneAxesOfTwoPlanes) {
     };
     for (const Case &c : cases) {
         const auto lines =
-            lines_of(run_with_input(c.h1 + "\n" + c.h2 + "\n\n\n", tab::Zone_Axis_Two_Planes));
+            lines_of(run_with_input(c.h1 + "\n" + c.h2 + "\n\n\n", tabu::Zone_Axis_Two_Planes));
         const auto at = std::find(lines.begin(), lines.end(), c.line);
         ASSERT_NE(at, lines.end()) << c.h1 << " x " << c.h2;
         EXPECT_EQ(*(at - 1), "     ==============    ==============     ============ ");
     }
-    const std::string out = run_with_input("110\n\n", tab::Zone_Axis_Two_Planes);
+    const std::string out = run_with_input("110\n\n", tabu::Zone_Axis_Two_Planes);
     EXPECT_EQ(count_of(out, " -> Error in the indices ... retry!"), 1);
 }
 
@@ -136,7 +136,7 @@ TEST(TabulonGeometry, BasisChangesAgreeWithGemmi) {
         std::string typed = r[2];
         for (char &ch : typed)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        const std::string out = run_with_input(typed + "\n\n\n", tab::Basis_Change_Cell);
+        const std::string out = run_with_input(typed + "\n\n\n", tabu::Basis_Change_Cell);
         EXPECT_EQ(count_of(out, " => Matrix corresponding to trasformation: " + r[2] + "\n"), 1);
         const std::string after = out.substr(out.find(" => New metric information <="));
         const std::vector<double> want = numbers(r[3]);
@@ -147,20 +147,20 @@ TEST(TabulonGeometry, BasisChangesAgreeWithGemmi) {
         EXPECT_NEAR(first_number(after, "beta ="), want[4], 1e-3) << r[2];
         EXPECT_NEAR(first_number(after, "gamma ="), want[5], 1e-3) << r[2];
         // The current cell does not change.
-        EXPECT_EQ(tab::Current_Cell.cell[0], r[1] == "cubic4" ? 4.0f : 5.0f);
+        EXPECT_EQ(tabu::Current_Cell.cell[0], r[1] == "cubic4" ? 4.0f : 5.0f);
     }
     fresh_cell("4 4 4 90 90 90");
     const auto rows =
-        lines_with(run_with_input("2a+b,c,-b\n\n\n", tab::Basis_Change_Cell), "           ");
+        lines_with(run_with_input("2a+b,c,-b\n\n\n", tabu::Basis_Change_Cell), "           ");
     EXPECT_NE(std::find(rows.begin(), rows.end(), "           2.00000  1.00000  0.00000"),
               rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "           0.00000 -1.00000  0.00000"),
               rows.end());
     // A singular matrix is refused; so is an expression the parser cannot read.
-    std::string out = run_with_input("a,a,c\n\n\n", tab::Basis_Change_Cell);
+    std::string out = run_with_input("a,a,c\n\n\n", tabu::Basis_Change_Cell);
     EXPECT_EQ(count_of(out, " => The transformation matrix of a,a,c is singular!"), 1);
     EXPECT_EQ(count_of(out, "New metric information"), 0);
-    out = run_with_input("a+b+c-a,b,c\n\n\n", tab::Basis_Change_Cell);
+    out = run_with_input("a+b+c-a,b,c\n\n\n", tabu::Basis_Change_Cell);
     EXPECT_EQ(count_of(out, " => The provided symbol is illegal: a+b+c-a\n"), 1);
 }
 
@@ -168,48 +168,48 @@ TEST(TabulonGeometry, OptionsThatNeedACellRefuseWithoutOne) {
     fresh_run();
     for (int option = 3; option <= 12; ++option) {
         const std::string out =
-            run_with_input(std::to_string(option) + "\n\n0\n", tab::Geometry_Menu);
+            run_with_input(std::to_string(option) + "\n\n0\n", tabu::Geometry_Menu);
         EXPECT_EQ(count_of(out, No_Cell), 1) << option;
     }
-    EXPECT_EQ(count_of(run_with_input("2\n\n0\n", tab::Geometry_Menu), No_Cell), 0);
+    EXPECT_EQ(count_of(run_with_input("2\n\n0\n", tabu::Geometry_Menu), No_Cell), 0);
 }
 
 TEST(TabulonGeometry, DirectionsOfCubicAndHexagonalCells) {
     fresh_cell("5 5 5 90 90 90");
-    std::string out = run_with_input("1 0 0\n1 1 0\n\n\n", tab::Angle_Direct_Directions);
+    std::string out = run_with_input("1 0 0\n1 1 0\n\n\n", tabu::Angle_Direct_Directions);
     EXPECT_EQ(count_of(out, "     First:  1.0000  0.0000  0.0000    5.0000  0.0000  0.0000     "
                             "25.000    0.000    0.000\n"),
               1);
     EXPECT_EQ(count_of(out, "     Angle:  45.00000 degrees  or  180-Angle: 135.00000\n"), 1);
-    out = run_with_input("1 1 0\n\n", tab::Direct_To_Reciprocal_Unit_Vector);
+    out = run_with_input("1 1 0\n\n", tabu::Direct_To_Reciprocal_Unit_Vector);
     EXPECT_EQ(count_of(out, "                        [uvw] : [   1.0000   1.0000   0.0000]  -> "
                             "Unit vector: [   0.1414   0.1414   0.0000]\n"),
               1);
     EXPECT_EQ(count_of(out, "   Cartesian Unit vector[uvw]c: [   0.7071   0.7071   0.0000]\n"), 1);
     EXPECT_EQ(count_of(out, "  Reciprocal Unit vector[hkl]*: [   3.5355   3.5355   0.0000]*\n"), 1);
-    out = run_with_input("1 0 0\n\n", tab::Reciprocal_To_Direct_Unit_Vector);
+    out = run_with_input("1 0 0\n\n", tabu::Reciprocal_To_Direct_Unit_Vector);
     EXPECT_EQ(count_of(out, "                        [hkl]*: [   1.0000   0.0000   0.0000]  -> "
                             "Unit vector: [   5.0000   0.0000   0.0000]\n"),
               1);
     EXPECT_EQ(count_of(out, "   Cartesian Unit vector[hkl]c: [   1.0000   0.0000   0.0000]\n"), 1);
     EXPECT_EQ(count_of(out, "      Direct Unit vector[uvw] : [   0.2000   0.0000   0.0000]*\n"), 1);
     // Equal directions, zero directions, a half component, a blank second answer.
-    out = run_with_input("1 1 1\n1 1 1\n\n\n", tab::Angle_Direct_Directions);
+    out = run_with_input("1 1 1\n1 1 1\n\n\n", tabu::Angle_Direct_Directions);
     EXPECT_EQ(count_of(out, "     Angle:   0.00000 degrees  or  180-Angle: 180.00000\n"), 1);
-    out = run_with_input("0 0 0\n1 0 0\n\n\n", tab::Angle_Direct_Directions);
+    out = run_with_input("0 0 0\n1 0 0\n\n\n", tabu::Angle_Direct_Directions);
     EXPECT_EQ(count_of(out, " -> One of the directions is [0 0 0] ... retry!"), 1);
-    out = run_with_input("0 0 0\n\n\n", tab::Direct_To_Reciprocal_Unit_Vector);
+    out = run_with_input("0 0 0\n\n\n", tabu::Direct_To_Reciprocal_Unit_Vector);
     EXPECT_EQ(count_of(out, " -> The directions is [0 0 0] ... retry!"), 1);
-    out = run_with_input("0.5 0 0\n\n", tab::Angle_Direct_Directions);
+    out = run_with_input("0.5 0 0\n\n", tabu::Angle_Direct_Directions);
     EXPECT_EQ(count_of(out, "Angle:"), 0);
     EXPECT_EQ(count_of(out, " -> Error in the indices"), 0);
-    out = run_with_input("1 a 0\n\n", tab::Angle_Direct_Directions);
+    out = run_with_input("1 a 0\n\n", tabu::Angle_Direct_Directions);
     EXPECT_EQ(count_of(out, " -> Error in the indices ... retry!"), 1);
 
     fresh_cell("3 3 5 90 90 120");
-    out = run_with_input("1 0 0\n0 1 0\n\n\n", tab::Angle_Reciprocal_Directions);
+    out = run_with_input("1 0 0\n0 1 0\n\n\n", tabu::Angle_Reciprocal_Directions);
     EXPECT_EQ(count_of(out, "     Angle:  60.00000 degrees  or  180-Angle:  120.00000\n"), 1);
-    out = run_with_input("1 0 0\n1 0 0\n\n\n", tab::Angle_Reciprocal_Direct_Directions);
+    out = run_with_input("1 0 0\n1 0 0\n\n\n", tabu::Angle_Reciprocal_Direct_Directions);
     EXPECT_EQ(count_of(out, "     Angle:  30.00000 degrees  or 180-Angle: 150.00000\n"), 1);
     // [5] lists the reciprocal components of [uvw] first.
     EXPECT_EQ(lines_with(out, "  u-Second:  9.0000 -4.5000  0.0000").size(), 1u);
@@ -218,9 +218,9 @@ TEST(TabulonGeometry, DirectionsOfCubicAndHexagonalCells) {
 TEST(TabulonGeometry, AnglesOfMonoclinicDirectionsAgreeWithGemmi) {
     fresh_cell(Mono);
     const std::pair<const char *, void (*)()> options[] = {
-        {"angle3", tab::Angle_Direct_Directions},
-        {"angle4", tab::Angle_Reciprocal_Directions},
-        {"angle5", tab::Angle_Reciprocal_Direct_Directions}};
+        {"angle3", tabu::Angle_Direct_Directions},
+        {"angle4", tabu::Angle_Reciprocal_Directions},
+        {"angle5", tabu::Angle_Reciprocal_Direct_Directions}};
     for (const auto &[kind, option] : options) {
         const auto refs = calculation_records(kind);
         ASSERT_EQ(refs.size(), 6u);
@@ -238,7 +238,7 @@ TEST(TabulonGeometry, AnglesOfMonoclinicDirectionsAgreeWithGemmi) {
 TEST(TabulonGeometry, EulerFrameAgreesWithScipy) {
     fresh_cell("5 5 5 90 90 90");
     for (const auto &r : calculation_records("euler")) {
-        const std::string out = run_with_input(r[1] + "\n\n", tab::Euler_Angles_Frame);
+        const std::string out = run_with_input(r[1] + "\n\n", tabu::Euler_Angles_Frame);
         const char *names[] = {" => u =(", " => v =(", " => w =("};
         for (std::size_t k = 0; k < 3; ++k) {
             const auto got = numbers_after(out, names[k]);
@@ -249,7 +249,7 @@ TEST(TabulonGeometry, EulerFrameAgreesWithScipy) {
         }
     }
     // The angles of [1 0 0] and [0 0 1]* with the standard frame.
-    std::string out = run_with_input("0 0 0\n1 0 0\n0 0 1\n\n\n", tab::Euler_Angles_Frame);
+    std::string out = run_with_input("0 0 0\n1 0 0\n0 0 1\n\n\n", tabu::Euler_Angles_Frame);
     EXPECT_EQ(lines_with(out, "    Angle("),
               (std::vector<std::string>{"    Angle(u,h) =   0.00000 Complementary: 180.00000",
                                         "    Angle(v,h) =  90.00000 Complementary:  90.00000",
@@ -260,9 +260,9 @@ TEST(TabulonGeometry, EulerFrameAgreesWithScipy) {
     EXPECT_EQ(count_of(out, "]* with vectors u,v & w are:"), 1);
     // Errors: two angles; a letter among the components asks the same prompt again; a zero
     // vector is refused in the same way.
-    out = run_with_input("0 0\n\n", tab::Euler_Angles_Frame);
+    out = run_with_input("0 0\n\n", tabu::Euler_Angles_Frame);
     EXPECT_EQ(count_of(out, " -> Error in the angles ... retry!"), 1);
-    out = run_with_input("0 0 0\n1 x 0\n\n0 0 0\n\n\n", tab::Euler_Angles_Frame);
+    out = run_with_input("0 0 0\n1 x 0\n\n0 0 0\n\n\n", tabu::Euler_Angles_Frame);
     EXPECT_EQ(count_of(out, " -> Error in the components ... retry!"), 1);
     EXPECT_EQ(count_of(out, " -> The directions is [0 0 0] ... retry!"), 1);
     EXPECT_EQ(count_of(out, " => Enter the components of a direct space vector"), 3);
@@ -270,7 +270,8 @@ TEST(TabulonGeometry, EulerFrameAgreesWithScipy) {
 
 TEST(TabulonGeometry, PlanesAtAZoneAxis) {
     fresh_cell("4 4 4 90 90 90");
-    std::string out = run_with_input("1 0 0\n0 0 1\n0 180\n2\n\n\n", tab::List_Planes_At_Zone_Axis);
+    std::string out =
+        run_with_input("1 0 0\n0 0 1\n0 180\n2\n\n\n", tabu::List_Planes_At_Zone_Axis);
     const auto lines = lines_with(out, "    #");
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(
@@ -287,11 +288,11 @@ TEST(TabulonGeometry, PlanesAtAZoneAxis) {
         1);
     // Reversed range, a plane out of the zone, and the error lines.
     EXPECT_EQ(
-        count_of(run_with_input("1 0 0\n0 0 1\n180 0\n2\n\n\n", tab::List_Planes_At_Zone_Axis),
+        count_of(run_with_input("1 0 0\n0 0 1\n180 0\n2\n\n\n", tabu::List_Planes_At_Zone_Axis),
                  "    #"),
         0);
     EXPECT_EQ(
-        count_of(run_with_input("0 0 1\n0 0 1\n0 180\n2\n\n\n", tab::List_Planes_At_Zone_Axis),
+        count_of(run_with_input("0 0 1\n0 0 1\n0 180\n2\n\n\n", tabu::List_Planes_At_Zone_Axis),
                  "    #"),
         0);
     const std::pair<std::string, std::string> errors[] = {
@@ -300,13 +301,13 @@ TEST(TabulonGeometry, PlanesAtAZoneAxis) {
         {"1 0 0\n0 0 1\n0 180\n0\n", " -> Error in dmin ... retry!"},
         {"1 0 0\n0 0 1\n0 180\n-1\n", " -> Error in dmin ... retry!"}};
     for (const auto &[input, message] : errors)
-        EXPECT_EQ(count_of(run_with_input(input + "\n\n", tab::List_Planes_At_Zone_Axis), message),
+        EXPECT_EQ(count_of(run_with_input(input + "\n\n", tabu::List_Planes_At_Zone_Axis), message),
                   1)
             << input;
 
     // The monoclinic cell against a numpy enumeration of the same box and rules.
     fresh_cell(Mono);
-    out = run_with_input("1 0 0\n0 0 1\n0 180\n1\n\n\n", tab::List_Planes_At_Zone_Axis);
+    out = run_with_input("1 0 0\n0 0 1\n0 180\n1\n\n\n", tabu::List_Planes_At_Zone_Axis);
     const auto listed = lines_with(out, "    #");
     const auto refs = calculation_records("zoneplanes");
     ASSERT_EQ(listed.size(), refs.size());
@@ -320,8 +321,8 @@ TEST(TabulonGeometry, PlanesAtAZoneAxis) {
 
 TEST(TabulonGeometry, LatticeVectorsOfAReciprocalPlane) {
     fresh_cell("4 4 4 90 90 90");
-    tab::Plane_Vector_List_Type list;
-    tab::Get_Plane_Lattice_Vectors({1, 0, 0}, {0, 1, 0}, 2.0f, tab::Current_Cell, list);
+    tabu::Plane_Vector_List_Type list;
+    tabu::Get_Plane_Lattice_Vectors({1, 0, 0}, {0, 1, 0}, 2.0f, tabu::Current_Cell, list);
     const std::vector<Vec3i> want = {{-1, -1, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, -1, 0},
                                      {0, 1, 0},   {1, -1, 0}, {1, 0, 0},  {1, 1, 0}};
     ASSERT_EQ(list.count, 8);
@@ -334,18 +335,18 @@ TEST(TabulonGeometry, LatticeVectorsOfAReciprocalPlane) {
         EXPECT_NEAR(list.cartesian[m][1], 0.25 * want[m][1], 1e-6);
         EXPECT_NEAR(list.cartesian[m][2], 0.0, 1e-6);
     }
-    EXPECT_FLOAT_EQ(tab::Angle_From_Norms(list.cartesian[6], list.modulus[6], list.cartesian[1],
-                                          list.modulus[1]),
+    EXPECT_FLOAT_EQ(tabu::Angle_From_Norms(list.cartesian[6], list.modulus[6], list.cartesian[1],
+                                           list.modulus[1]),
                     180.0f);
     // A limit shorter than every vector lists nothing.
-    tab::Get_Plane_Lattice_Vectors({1, 0, 0}, {0, 1, 0}, 5.0f, tab::Current_Cell, list);
+    tabu::Get_Plane_Lattice_Vectors({1, 0, 0}, {0, 1, 0}, 5.0f, tabu::Current_Cell, list);
     EXPECT_EQ(list.count, 0);
 }
 
 TEST(TabulonGeometry, ZonePlanesAndSpecialAngles) {
     fresh_cell("4 4 4 90 90 90");
     const std::string out =
-        run_with_input("0 0 1\n2\n90\n135\n0.5\n2\n\n\n", tab::List_Zone_Planes);
+        run_with_input("0 0 1\n2\n90\n135\n0.5\n2\n\n\n", tabu::List_Zone_Planes);
     std::vector<std::string> table;
     for (const std::string &l : lines_of(out))
         if ((l.size() == 64 || l.size() == 66) && l.rfind("    ", 0) == 0 && l[6] != '=')
@@ -363,16 +364,16 @@ TEST(TabulonGeometry, ZonePlanesAndSpecialAngles) {
                   count_of(out.substr(at), "        135.0000         135.0000"),
               static_cast<int>(special));
     // No special angles: no tolerance asked, no block. Errors: dmin 0, no basis.
-    std::string other = run_with_input("0 0 1\n0\n2\n\n\n", tab::List_Zone_Planes);
+    std::string other = run_with_input("0 0 1\n0\n2\n\n\n", tabu::List_Zone_Planes);
     EXPECT_EQ(count_of(other, "Angular tolerance"), 0);
     EXPECT_EQ(count_of(other, "Special angles"), 0);
-    other = run_with_input("0 0 1\n0\n0\n\n\n", tab::List_Zone_Planes);
+    other = run_with_input("0 0 1\n0\n0\n\n\n", tabu::List_Zone_Planes);
     EXPECT_EQ(count_of(other, " -> Error in dmin ... retry!"), 1);
-    other = run_with_input("0 0 1\n0\n100\n\n\n", tab::List_Zone_Planes);
+    other = run_with_input("0 0 1\n0\n100\n\n\n", tabu::List_Zone_Planes);
     EXPECT_EQ(count_of(other, " => Problem in getting the basis in the reciprocal plane "
                               "perpendicular to [  0  0  1]"),
               1);
-    other = run_with_input("0 0 1\n1\nx\n\n\n", tab::List_Zone_Planes);
+    other = run_with_input("0 0 1\n1\nx\n\n\n", tabu::List_Zone_Planes);
     EXPECT_EQ(count_of(other, " -> Error in the angles ... retry!"), 1);
 }
 
@@ -381,7 +382,7 @@ TEST(TabulonGeometry, NormalAnglesOfAMonoclinicZoneAgreeWithCctbx) {
     std::map<std::string, double> ref;
     for (const auto &r : calculation_records("normal"))
         ref[r[1] + "|" + r[2]] = std::stod(r[3]);
-    const std::string out = run_with_input("0 1 0\n0\n1.5\n\n\n", tab::List_Zone_Planes);
+    const std::string out = run_with_input("0 1 0\n0\n1.5\n\n\n", tabu::List_Zone_Planes);
     int rows = 0;
     for (const std::string &l : lines_of(out)) {
         const auto v = numbers(l);
@@ -405,7 +406,7 @@ TEST(TabulonGeometry, EdgesOfACubicFace) {
     fresh_cell("4 4 4 90 90 90");
     // A right trapezoid: 45, 135, 90 and so 90 for the fourth angle.
     const std::string out =
-        run_with_input("0 0 1\n45\n135\n90\n10\n1\n\n\n", tab::Index_Trapezoid_Edges);
+        run_with_input("0 0 1\n45\n135\n90\n10\n1\n\n\n", tabu::Index_Trapezoid_Edges);
     EXPECT_EQ(count_of(out, " -> The best solution is that of number:"), 1);
     EXPECT_EQ(count_of(out, " of R-Factor(%)=  0.000\n"), 1);
     const auto at = out.find("Angle(Obs)");
@@ -441,15 +442,15 @@ TEST(TabulonGeometry, EdgesOfACubicFace) {
 
     // No solution for a rectangle, nor for angles over 360; n_max 0 is refused.
     for (const std::string angles : {"90\n90\n90\n", "200\n100\n100\n"})
-        EXPECT_EQ(
-            count_of(run_with_input("0 0 1\n" + angles + "10\n1\n\n\n", tab::Index_Trapezoid_Edges),
-                     " => NO solution! ... increase tolerance?"),
-            1)
+        EXPECT_EQ(count_of(run_with_input("0 0 1\n" + angles + "10\n1\n\n\n",
+                                          tabu::Index_Trapezoid_Edges),
+                           " => NO solution! ... increase tolerance?"),
+                  1)
             << angles;
-    EXPECT_EQ(count_of(run_with_input("0 0 1\n45\n135\n90\n0\n\n", tab::Index_Trapezoid_Edges),
+    EXPECT_EQ(count_of(run_with_input("0 0 1\n45\n135\n90\n0\n\n", tabu::Index_Trapezoid_Edges),
                        " -> Error in n_max ... retry!"),
               1);
-    EXPECT_EQ(count_of(run_with_input("0 0 1\n45\nx\n\n", tab::Index_Trapezoid_Edges),
+    EXPECT_EQ(count_of(run_with_input("0 0 1\n45\nx\n\n", tabu::Index_Trapezoid_Edges),
                        " -> Error in the angles ... retry!"),
               1);
 }
@@ -457,7 +458,7 @@ TEST(TabulonGeometry, EdgesOfACubicFace) {
 TEST(TabulonGeometry, PolygonEdgesOfTheSameFace) {
     fresh_cell("4 4 4 90 90 90");
     const std::string out =
-        run_with_input("0 0 1\n4\n45\n135\n90\n90\n10\n1\n\n\n", tab::Index_Polygon_Edges);
+        run_with_input("0 0 1\n4\n45\n135\n90\n90\n10\n1\n\n\n", tabu::Index_Polygon_Edges);
     EXPECT_EQ(count_of(out, "  a1:    1   0   0"), 1);
     EXPECT_EQ(count_of(out, "    List of solutions:"), 1);
     EXPECT_GE(count_of(out, "    Solutions #"), 1);

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace tabulon_test;
-namespace tab = lkrn_tabulon;
+namespace tabu = lkrn_tabulon;
 
 const char *const Reflection_Groups[] = {"P 21/c", "P n m a", "I 41/a m d", "F d -3 m", "R -3 c"};
 
@@ -36,35 +36,35 @@ std::vector<std::string> equivalent_rows(const std::string &out) {
 
 TEST(TabulonReflections, EquivalentsAndPhasesByHand) {
     // P 1: (1,2,3) alone with its phase; Friedel mates make its multiplicity 2.
-    std::string out = run_with_input("P 1\n1 2 3 45\n\n0 0 0 0\n", tab::Equivalent_Reflections);
+    std::string out = run_with_input("P 1\n1 2 3 45\n\n0 0 0 0\n", tabu::Equivalent_Reflections);
     EXPECT_EQ(equivalent_rows(out), (std::vector<std::string>{"        1   2   3    45.0"}));
-    out = run_with_input("P 1\n1 2 3\n\n0 0 0\n", tab::Reflection_Multiplicity);
+    out = run_with_input("P 1\n1 2 3\n\n0 0 0\n", tabu::Reflection_Multiplicity);
     EXPECT_EQ(count_of(out, "      Multiplicity of reflection:    1   2   3 :      2"), 1);
     // P 1 21 1: (1,1,0) and (-1,1,0) with 180 on one line; (0,1,0) alone.
-    out =
-        run_with_input("P 1 21 1\n1 1 0 0.0\n\n0 1 0 0\n\n0 0 0 45\n", tab::Equivalent_Reflections);
+    out = run_with_input("P 1 21 1\n1 1 0 0.0\n\n0 1 0 0\n\n0 0 0 45\n",
+                         tabu::Equivalent_Reflections);
     EXPECT_EQ(equivalent_rows(out),
               (std::vector<std::string>{"        1   1   0     0.0            -1   1   0   180.0",
                                         "        0   1   0     0.0"}));
     // The zero reflection leaves whatever its phase; 0 0 1 does not.
-    out = run_with_input("P 1 21 1\n0 0 1 0\n\n0 0 0 45\n", tab::Reflection_To_Asymmetric_Unit);
+    out = run_with_input("P 1 21 1\n0 0 1 0\n\n0 0 0 45\n", tabu::Reflection_To_Asymmetric_Unit);
     EXPECT_EQ(count_of(out, "  Space Group: P 1 21 1"), 2);
     EXPECT_EQ(count_of(out, " Reflection in asymmetric unit:    0   0   1     0.0"), 1);
-    out = run_with_input("P 1 21 1\n0 1 0\n\n0 2 0\n\n0 0 0\n", tab::Systematic_Absence);
+    out = run_with_input("P 1 21 1\n0 1 0\n\n0 2 0\n\n0 0 0\n", tabu::Systematic_Absence);
     const auto verdicts = lines_starting(out, " This reflexion IS");
     EXPECT_EQ(verdicts, (std::vector<std::string>{" This reflexion IS a Systematic Absence",
                                                   " This reflexion IS NOT a Systematic Absence"}));
     // The prompt of the multiplicity option has no " => ".
-    EXPECT_EQ(count_of(run_with_input("\n", tab::Reflection_Multiplicity),
+    EXPECT_EQ(count_of(run_with_input("\n", tabu::Reflection_Multiplicity),
                        " Space Group (HM/Hall/Num): "),
               1);
-    EXPECT_EQ(count_of(run_with_input("\n", tab::Reflection_Multiplicity), "=> Space Group"), 0);
+    EXPECT_EQ(count_of(run_with_input("\n", tabu::Reflection_Multiplicity), "=> Space Group"), 0);
 }
 
 TEST(TabulonReflections, LongListingsWaitEveryTwelveLines) {
     // 48 equivalents in F m -3 m: 24 lines, waits after lines 12 and 24 and at the end.
     const std::string out =
-        run_with_input("F m -3 m\n1 2 3 0\n\n\n\n0 0 0 0\n", tab::Equivalent_Reflections);
+        run_with_input("F m -3 m\n1 2 3 0\n\n\n\n0 0 0 0\n", tabu::Equivalent_Reflections);
     const auto lines = lines_of(out);
     std::vector<int> rows_before_wait;
     int rows = 0;
@@ -90,8 +90,8 @@ TEST(TabulonReflections, AbsencesAndMultiplicitiesAgreeWithCctbx) {
                                   std::to_string(l) + "\n\n";
         script += "0 0 0\n";
         const auto absent =
-            lines_starting(run_with_input(script, tab::Systematic_Absence), " This reflexion IS");
-        const auto mult = lines_starting(run_with_input(script, tab::Reflection_Multiplicity),
+            lines_starting(run_with_input(script, tabu::Systematic_Absence), " This reflexion IS");
+        const auto mult = lines_starting(run_with_input(script, tabu::Reflection_Multiplicity),
                                          "      Multiplicity of reflection: ");
         const std::string ref_absent = reference(std::string("absent|") + g);
         const auto ref_mult = split(reference(std::string("mult|") + g), ' ');
@@ -121,7 +121,7 @@ TEST(TabulonReflections, AsymmetricUnitEquivalentsAreCctbxEquivalents) {
         lkrn_crystallographic_symmetry::Set_SpaceGroup(g, group);
         for (const char *hkl : {"1 2 3", "2 1 0", "-1 3 2", "0 0 2"}) {
             const std::string out = run_with_input(std::string(g) + "\n" + hkl + " 0\n\n0 0 0 0\n",
-                                                   tab::Reflection_To_Asymmetric_Unit);
+                                                   tabu::Reflection_To_Asymmetric_Unit);
             std::set<std::string> listed;
             for (const std::string &l : lines_starting(out, " Reflection in asymmetric unit: ")) {
                 lkrn_vec3::Vec3i k{};
@@ -146,7 +146,7 @@ TEST(TabulonReflections, AsymmetricUnitEquivalentsAreCctbxEquivalents) {
 
 TEST(TabulonReflections, AsymmetricUnitOptionAsksAgain) {
     const std::string out =
-        run_with_input("P 2/m\n\n1 2\n-1 -2 -3\n\nP 1\n\n\n\n", tab::Asymmetric_Unit_Reflections);
+        run_with_input("P 2/m\n\n1 2\n-1 -2 -3\n\nP 1\n\n\n\n", tabu::Asymmetric_Unit_Reflections);
     EXPECT_EQ(count_of(out, " => Reciprocal Asymmetric Unit "), 2);
     // "1 2" is asked again silently; -1 -2 -3 goes to the unit.
     EXPECT_EQ(count_of(out, " Input reflection: "), 1);
@@ -181,7 +181,7 @@ TEST(TabulonReflections, UniqueReflectionsOfCorundumAgreeWithCctbx) {
     const std::string cell = "4.7602 4.7602 12.9933 90 90 120\n";
     const std::string out =
         run_with_input("R -3 c\n" + cell + "0 0.5\nup.hkl\n0.5 0.0\ndown.hkl\n0 0\n",
-                       tab::Unique_Reflections_File);
+                       tabu::Unique_Reflections_File);
     EXPECT_EQ(count_of(out, " Unit Cell Parameters ( a b c alpha beta gamma): "), 1);
     EXPECT_EQ(count_of(out, " INTERVAL in Sin_Theta/Lambda (0 0 for exit): "), 3);
     EXPECT_EQ(count_of(out, "         TABULON "), 3);
@@ -224,13 +224,14 @@ TEST(TabulonReflections, UniqueReflectionsFileErrors) {
     // interval again; -1 0 leaves as well as 0 0.
     const std::string out =
         run_with_input("P 1\n5 5 5 90 90 90\n0 0.1\n\n\n0 0.1\nmissing/x.hkl\n\n-1 0\n",
-                       tab::Unique_Reflections_File);
+                       tabu::Unique_Reflections_File);
     EXPECT_EQ(count_of(out, " => The file \"\" cannot be written: "), 1);
     EXPECT_EQ(count_of(out, " => The file \"missing/x.hkl\" cannot be written: "), 1);
     EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 2);
     EXPECT_FALSE(std::filesystem::exists("missing"));
     // A file written over keeps nothing of its old text; no reflection ends it after the rules.
-    run_with_input("P 1\n5 5 5 90 90 90\n0.01 0.02\nkept.hkl\n0 0\n", tab::Unique_Reflections_File);
+    run_with_input("P 1\n5 5 5 90 90 90\n0.01 0.02\nkept.hkl\n0 0\n",
+                   tabu::Unique_Reflections_File);
     const auto lines = lines_of(lkrn_test::read_file("kept.hkl"));
     EXPECT_EQ(lines.front(), "    LIST OF UNIQUE REFLECTIONS");
     EXPECT_EQ(lines.back(), "   ================================");

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace tabulon_test;
-namespace tab = lkrn_tabulon;
+namespace tabu = lkrn_tabulon;
 
 // The value after a label of write_spacegroup's listing, trimmed.
 std::string listed(const std::string &out, const std::string &label) {
@@ -45,7 +45,7 @@ const char *const Groups[] = {"P n m a",    "I 41/a m d", "R -3 c",
 TEST(TabulonSpaceGroups, InformationGivesOrderAndCentringOfCctbx) {
     for (const char *g : Groups) {
         const std::string out =
-            run_with_input(std::string(g) + "\n\n\n", tab::Space_Group_Information);
+            run_with_input(std::string(g) + "\n\n\n", tabu::Space_Group_Information);
         const auto ref = split(reference(std::string("info|") + g), '|');
         ASSERT_EQ(ref.size(), 2u) << g;
         EXPECT_EQ(listed(out, " =>    General multiplicity: "), ref[0]) << g;
@@ -54,7 +54,7 @@ TEST(TabulonSpaceGroups, InformationGivesOrderAndCentringOfCctbx) {
             count_of(out, "     Space Groups Information (Complete information on the Screen)"), 2);
     }
     // A rejected symbol shows the library's message and asks again.
-    const std::string out = run_with_input("X 9\n\n", tab::Space_Group_Information);
+    const std::string out = run_with_input("X 9\n\n", tabu::Space_Group_Information);
     EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 1);
     EXPECT_EQ(count_of(out, " Space Group (HM/Hall/Num): "), 2);
 }
@@ -62,7 +62,7 @@ TEST(TabulonSpaceGroups, InformationGivesOrderAndCentringOfCctbx) {
 TEST(TabulonSpaceGroups, LaueClassFieldsMatchGemmi) {
     for (const char *g : Groups) {
         const auto lines =
-            lines_of(run_with_input(std::string(g) + "\n\n\n", tab::Laue_Class_Point_Group));
+            lines_of(run_with_input(std::string(g) + "\n\n\n", tabu::Laue_Class_Point_Group));
         std::size_t row = 0;
         while (row < lines.size() &&
                lines[row] != "   =========================================================")
@@ -87,7 +87,7 @@ TEST(TabulonSpaceGroups, LaueClassFieldsMatchGemmi) {
 }
 
 TEST(TabulonSpaceGroups, ConversionsListFiveTimesWithWaits) {
-    const std::string out = run_with_input("P n m a\n\n\n\n\n\n", tab::Convert_Symmetry_Operators);
+    const std::string out = run_with_input("P n m a\n\n\n\n\n\n", tabu::Convert_Symmetry_Operators);
     EXPECT_EQ(count_of(out, "        Information on Space Group: "), 5);
     EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 5);
     int lines35 = 0;
@@ -101,12 +101,12 @@ TEST(TabulonSpaceGroups, ConversionsListFiveTimesWithWaits) {
     for (const char *code : {"  IT -> ML", "  IT -> KO", "  IT -> ZA", "  IT -> BC"})
         EXPECT_EQ(count_of(out, code), 1) << code;
     // An empty answer returns at once.
-    EXPECT_EQ(count_of(run_with_input("\n", tab::Convert_Symmetry_Operators), "Information"), 0);
+    EXPECT_EQ(count_of(run_with_input("\n", tabu::Convert_Symmetry_Operators), "Information"), 0);
 }
 
 TEST(TabulonSpaceGroups, OperatorFileOfFd3mHoldsGemmiOperators) {
     lkrn_test::Scratch_Dir dir;
-    const std::string out = run_with_input("F d -3 m\nf\n", tab::List_Symmetry_Operators);
+    const std::string out = run_with_input("F d -3 m\nf\n", tabu::List_Symmetry_Operators);
     EXPECT_EQ(count_of(out, " => Press <enter>"), 0);
     const auto lines = lines_of(lkrn_test::read_file("symoper.dat"));
     ASSERT_EQ(lines.size(), 100u);
@@ -129,7 +129,7 @@ TEST(TabulonSpaceGroups, OperatorFileOfFd3mHoldsGemmiOperators) {
 TEST(TabulonSpaceGroups, OperatorListingGoesWhereTheAnswerSays) {
     lkrn_test::Scratch_Dir dir;
     // Blank: the screen, then the wait.
-    std::string out = run_with_input("P 21/c\n\n\n", tab::List_Symmetry_Operators);
+    std::string out = run_with_input("P 21/c\n\n\n", tabu::List_Symmetry_Operators);
     const auto lines = lines_of(out);
     const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string &l) {
         return l.rfind(" => SYMM(  1)", 0) == 0;
@@ -143,7 +143,7 @@ TEST(TabulonSpaceGroups, OperatorListingGoesWhereTheAnswerSays) {
     EXPECT_FALSE(std::filesystem::exists("symoper.dat"));
     // Any other letter: the error stream.
     testing::internal::CaptureStderr();
-    out = run_with_input("P 21/c\nx\n\n", tab::List_Symmetry_Operators);
+    out = run_with_input("P 21/c\nx\n\n", tabu::List_Symmetry_Operators);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_of(out, " => SYMM("), 0);
     EXPECT_EQ(count_of(err, " => SYMM("), 4);
@@ -153,7 +153,7 @@ TEST(TabulonSpaceGroups, OperatorListingGoesWhereTheAnswerSays) {
 TEST(TabulonSpaceGroups, OperatorFileThatCannotBeWrittenIsReported) {
     lkrn_test::Scratch_Dir dir;
     std::filesystem::create_directory("symoper.dat");
-    const std::string out = run_with_input("P 21/c\nF\n\n\n", tab::List_Symmetry_Operators);
+    const std::string out = run_with_input("P 21/c\nF\n\n\n", tabu::List_Symmetry_Operators);
     EXPECT_EQ(count_of(out, " => The file symoper.dat c"), 1);
     EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 1);
     // The option starts again, and leaves on the blank answer.
@@ -163,7 +163,7 @@ TEST(TabulonSpaceGroups, OperatorFileThatCannotBeWrittenIsReported) {
 
 TEST(TabulonSpaceGroups, TableGeneratorsAndTypedCounts) {
     // Option 3 from the tables: seven generators of F m -3 m, then the group.
-    std::string out = run_with_input("y\nF m -3 m\n\n", tab::Space_Group_From_Generators);
+    std::string out = run_with_input("y\nF m -3 m\n\n", tabu::Space_Group_From_Generators);
     EXPECT_EQ(count_of(out, "  => Generator #"), 7);
     EXPECT_EQ(count_of(out, "  => Generator #  7: "), 1);
     EXPECT_EQ(listed(out, " =>    General multiplicity: "), "192");
@@ -171,26 +171,26 @@ TEST(TabulonSpaceGroups, TableGeneratorsAndTypedCounts) {
     std::string answers = "n\n12\n";
     for (int i = 0; i < 10; ++i)
         answers += "x,y,z\n";
-    out = run_with_input(answers + "\n", tab::Space_Group_From_Generators);
+    out = run_with_input(answers + "\n", tabu::Space_Group_From_Generators);
     EXPECT_EQ(count_of(out, " -> Give the generator number "), 10);
     EXPECT_EQ(count_of(out, " -> Give the generator number 10: "), 1);
     // A symbol the table does not hold: the error line and the option again.
-    out = run_with_input("y\nQ 7\nn\n0\n", tab::Space_Group_From_Generators);
+    out = run_with_input("y\nQ 7\nn\n0\n", tabu::Space_Group_From_Generators);
     EXPECT_EQ(count_of(out, " =>  Error in the symbol or number of the space group"), 1);
     EXPECT_EQ(count_of(out, "     Space Group from Generators (Jones Faithful representation)"), 2);
     // A negative count leaves like 0.
-    out = run_with_input("n\n-2\n", tab::Hall_Symbol_From_Generators);
+    out = run_with_input("n\n-2\n", tabu::Hall_Symbol_From_Generators);
     EXPECT_EQ(count_of(out, " -> Give the generator number"), 0);
     EXPECT_EQ(count_of(out, " => Press <enter>"), 0);
 }
 
 TEST(TabulonSpaceGroups, GroupFromTypedGeneratorsIsCctbxGroup) {
     const std::string out = run_with_input("n\n3\n-x,-y,z\nx+1/2,y+1/2,-z\n-x,-y,-z\n\n",
-                                           tab::Space_Group_From_Generators);
+                                           tabu::Space_Group_From_Generators);
     EXPECT_EQ(symm_ops(out), reference_ops("generators -x,-y,z;x+1/2,y+1/2,-z;-x,-y,-z"));
     // A generator with a non-integral matrix: the library's message and the option again.
     const std::string bad =
-        run_with_input("n\n1\nx/2,y,z\n\nn\n0\n", tab::Space_Group_From_Generators);
+        run_with_input("n\n1\nx/2,y,z\n\nn\n0\n", tabu::Space_Group_From_Generators);
     EXPECT_EQ(count_of(bad, "The matrix corresponding to a generator"), 1);
     EXPECT_EQ(count_of(bad, "     Space Group from Generators (Jones Faithful representation)"), 2);
 }
@@ -198,7 +198,7 @@ TEST(TabulonSpaceGroups, GroupFromTypedGeneratorsIsCctbxGroup) {
 // Our Hall symbol read back by cctbx gives the group of the same generators.
 TEST(TabulonSpaceGroups, HallSymbolReadBackByCctbx) {
     const std::string out = run_with_input("n\n3\n-x,-y,z\nx+1/2,y+1/2,-z\n-x,-y,-z\n\n",
-                                           tab::Hall_Symbol_From_Generators);
+                                           tabu::Hall_Symbol_From_Generators);
     const std::string label = "   Calculated Hall Symbol : ";
     const std::size_t at = out.find(label);
     ASSERT_NE(at, std::string::npos);
@@ -224,7 +224,7 @@ TEST(TabulonSpaceGroups, HallSymbolReadBackByCctbx) {
 
 TEST(TabulonSpaceGroups, OperatorSymbolsGiveCctbxKindsAndAxes) {
     const std::string out =
-        run_with_input("n\n2\n-x,y+1/2,-z\n-x,-y,-z\n\nn\n0\n", tab::Symmetry_Operator_Symbols);
+        run_with_input("n\n2\n-x,y+1/2,-z\n-x,-y,-z\n\nn\n0\n", tabu::Symmetry_Operator_Symbols);
     std::vector<std::string> symbols;
     for (const std::string &l : lines_of(out))
         if (l.rfind("    Symbol:       ", 0) == 0)
@@ -237,7 +237,8 @@ TEST(TabulonSpaceGroups, OperatorSymbolsGiveCctbxKindsAndAxes) {
     EXPECT_EQ(symbols[1], "-x,-y,-z   -1 0,0,0");
     EXPECT_EQ(count_of(out, " Generator: 1     : -x,y+1/2,-z"), 1);
     // A generator the reader rejects is reported, not listed.
-    const std::string bad = run_with_input("n\n1\nx,y,w\n\nn\n0\n", tab::Symmetry_Operator_Symbols);
+    const std::string bad =
+        run_with_input("n\n1\nx,y,w\n\nn\n0\n", tabu::Symmetry_Operator_Symbols);
     EXPECT_EQ(count_of(bad, " Generator: "), 0);
     EXPECT_EQ(count_of(bad, " => Press <enter> to continue ..."), 1);
 }
@@ -246,23 +247,23 @@ TEST(TabulonSpaceGroups, ComparisonWithTheTables) {
     // Set 1: the tables' generators of P n m a; set 2 by number, lower-case HM and Hall symbol.
     for (const char *set2 : {"62", "p n m a", "-P 2ac 2n"}) {
         const std::string out = run_with_input("2\ny\nP n m a\n" + std::string(set2) + "\n\n\n",
-                                               tab::Compare_Space_Groups);
+                                               tabu::Compare_Space_Groups);
         EXPECT_EQ(count_of(out, "   These Space Groups are EQUAL"), 1) << set2;
     }
     const std::string other =
-        run_with_input("2\ny\nP n m a\nP 21/c\n\n\n", tab::Compare_Space_Groups);
+        run_with_input("2\ny\nP n m a\nP 21/c\n\n\n", tabu::Compare_Space_Groups);
     EXPECT_EQ(count_of(other, "   These Space Groups are NOT EQUAL"), 1);
     // Way A with two typed sets of the same group.
     const std::string a =
-        run_with_input("1\nn\n1\n-x,-y,-z\nn\n1\n-x,-y,-z\n\n\n", tab::Compare_Space_Groups);
+        run_with_input("1\nn\n1\n-x,-y,-z\nn\n1\n-x,-y,-z\n\n\n", tabu::Compare_Space_Groups);
     EXPECT_EQ(count_of(a, "   These Space Groups are EQUAL"), 1);
     // Set 2 rejected in way A: the message, not a comparison.
     const std::string bad =
-        run_with_input("1\nn\n1\n-x,-y,-z\nn\n1\nx/2,y,z\n\n\n", tab::Compare_Space_Groups);
+        run_with_input("1\nn\n1\n-x,-y,-z\nn\n1\nx/2,y,z\n\n\n", tabu::Compare_Space_Groups);
     EXPECT_EQ(count_of(bad, "These Space Groups"), 0);
     EXPECT_EQ(count_of(bad, "The matrix corresponding to a generator"), 1);
     // Only a blank answer leaves the sub-menu.
-    const std::string wrong = run_with_input("3\n0\n\n", tab::Compare_Space_Groups);
+    const std::string wrong = run_with_input("3\n0\n\n", tabu::Compare_Space_Groups);
     EXPECT_EQ(count_of(wrong, "  Wrong Option\n"), 2);
     EXPECT_EQ(count_of(wrong, "       Comparison of Two Space Groups"), 3);
 }
@@ -271,7 +272,7 @@ TEST(TabulonSpaceGroups, NonConventionalSettingIsCctbxChangeOfBasis) {
     const std::string ref = "setting -x,-y,z;x+1/2,y+1/2,z a-b,a+b,c";
     for (const char *line : {"-x,-y,z;x+1/2,y+1/2,z", "-x,-y,z;x+1/2,y+1/2,z;"}) {
         const std::string out = run_with_input(std::string(line) + "\n\na-b,a+b,c;0,0,0\n\n",
-                                               tab::Non_Conventional_Space_Group);
+                                               tabu::Non_Conventional_Space_Group);
         std::set<std::string> ops;
         int centring = 0;
         for (const std::string &l : lines_of(out)) {
@@ -290,7 +291,7 @@ TEST(TabulonSpaceGroups, NonConventionalSettingIsCctbxChangeOfBasis) {
     // The identity, blank or with blanks, only waits; eleven generators keep ten.
     for (const char *identity : {"", " a , b, c ; 0,0,0"}) {
         const std::string out = run_with_input("-x,-y,z\n\n" + std::string(identity) + "\n\n",
-                                               tab::Non_Conventional_Space_Group);
+                                               tabu::Non_Conventional_Space_Group);
         EXPECT_EQ(count_of(out, " => Setting: "), 0) << identity;
         EXPECT_EQ(count_of(out, " => Press <enter> to continue ..."), 2) << identity;
     }
@@ -298,11 +299,11 @@ TEST(TabulonSpaceGroups, NonConventionalSettingIsCctbxChangeOfBasis) {
     for (int i = 0; i < 10; ++i)
         eleven += ";x,y,z";
     eleven += ";x/2,y,z";
-    const std::string kept = run_with_input(eleven + "\n\n\n", tab::Non_Conventional_Space_Group);
+    const std::string kept = run_with_input(eleven + "\n\n\n", tabu::Non_Conventional_Space_Group);
     EXPECT_EQ(count_of(kept, "The matrix corresponding"), 0);
     // A bad transformation text: the module's message and the option again.
     const std::string bad =
-        run_with_input("-x,-y,z\n\na-b,a+b\n\n\n", tab::Non_Conventional_Space_Group);
+        run_with_input("-x,-y,z\n\na-b,a+b\n\n\n", tabu::Non_Conventional_Space_Group);
     EXPECT_EQ(count_of(bad, "                Generation of Non-standard Space Groups     "), 2);
     EXPECT_EQ(count_of(bad, " => Setting: "), 0);
 }
@@ -310,11 +311,11 @@ TEST(TabulonSpaceGroups, NonConventionalSettingIsCctbxChangeOfBasis) {
 TEST(TabulonSpaceGroups, NewBasisIsCctbxChangeOfBasis) {
     // The matrix in columns (a' = a - b, b' = a + b); a row of two numbers takes 0 third.
     const std::string out =
-        run_with_input("P 4/m m m\n1 1 0\n-1 1\n0 0 1\n0 0 0\n\n\n", tab::Space_Group_New_Basis);
+        run_with_input("P 4/m m m\n1 1 0\n-1 1\n0 0 1\n0 0 0\n\n\n", tabu::Space_Group_New_Basis);
     EXPECT_EQ(symm_ops(out), reference_ops("basis P 4/m m m a-b,a+b,c"));
     // A singular matrix is reported, and no group is listed.
     const std::string bad =
-        run_with_input("P 4/m m m\n1 1 0\n1 1 0\n0 0 1\n0 0 0\n\n\n", tab::Space_Group_New_Basis);
+        run_with_input("P 4/m m m\n1 1 0\n1 1 0\n0 0 1\n0 0 0\n\n\n", tabu::Space_Group_New_Basis);
     EXPECT_EQ(count_of(bad, "Information on Space Group"), 0);
     EXPECT_EQ(count_of(bad, "Inversion Matrix Failed on: Setting_Change_NonConv"), 1);
 }

@@ -36,7 +36,7 @@ namespace lkrn_ks_studio_window {
 
 namespace fs = std::filesystem;
 namespace kit = lkrn_gui_kit;
-namespace sd = lkrn_studio_dialogs;
+namespace sdlg = lkrn_studio_dialogs;
 namespace sr = lkrn_studio_render;
 namespace ss = lkrn_studio_scene;
 using ss::Studio;
@@ -701,7 +701,7 @@ void Studio_Window::push_button(int number, int button) {
     switch (number * 10000 + button) {
     case 1020001:
         in_context([this] {
-            sd::Apply_Symmetry(symbol_->text().toStdString());
+            sdlg::Apply_Symmetry(symbol_->text().toStdString());
             fill_symmetry();
             show_selected_atom();
         });
@@ -723,7 +723,7 @@ void Studio_Window::push_button(int number, int button) {
             row >= 0 ? atom_list_->item(row)->text().toStdString() : std::string();
         in_context([&] {
             if (button == 1070) {
-                sd::Atom_Page p;
+                sdlg::Atom_Page p;
                 p.label = atom_label_->text().toStdString();
                 p.symbol = atom_symbol_->text().toStdString();
                 for (std::size_t i = 0; i < 3; ++i)
@@ -731,9 +731,9 @@ void Studio_Window::push_button(int number, int button) {
                 p.radius = static_cast<float>(atom_radius_->value());
                 p.shown = show_atom_->isChecked();
                 p.from_table = from_table_->isChecked();
-                sd::Atom_Insert(row + 1, item, p);
+                sdlg::Atom_Insert(row + 1, item, p);
             } else {
-                sd::Atom_Delete(row + 1);
+                sdlg::Atom_Delete(row + 1);
             }
         });
         refill_atoms();
@@ -746,7 +746,7 @@ void Studio_Window::push_button(int number, int button) {
             row >= 0 ? bond_list_->item(row)->text().toStdString() : std::string();
         in_context([&] {
             if (button == 1142) {
-                sd::Bond_Page p;
+                sdlg::Bond_Page p;
                 p.by_symbol = by_symbol_->isChecked();
                 p.name1 = bond_name1_->text().toStdString();
                 p.name2 = bond_name2_->text().toStdString();
@@ -754,9 +754,9 @@ void Studio_Window::push_button(int number, int button) {
                 p.dmax = static_cast<float>(dmax_->value());
                 p.radius = static_cast<float>(bond_radius_->value());
                 p.shown = show_bond_->isChecked();
-                sd::Bond_Insert(item, p);
+                sdlg::Bond_Insert(item, p);
             } else {
-                sd::Bond_Delete(row + 1);
+                sdlg::Bond_Delete(row + 1);
             }
         });
         refill_bonds();
@@ -782,12 +782,12 @@ void Studio_Window::push_button(int number, int button) {
         const std::string item =
             row >= 0 ? kvector_list_->item(row)->text().toStdString() : std::string();
         if (button == 1120)
-            sd::Kvector_Insert(row + 1, item,
-                               {static_cast<float>(k_fields_[0]->value()),
-                                static_cast<float>(k_fields_[1]->value()),
-                                static_cast<float>(k_fields_[2]->value())});
+            sdlg::Kvector_Insert(row + 1, item,
+                                 {static_cast<float>(k_fields_[0]->value()),
+                                  static_cast<float>(k_fields_[1]->value()),
+                                  static_cast<float>(k_fields_[2]->value())});
         else
-            sd::Kvector_Delete(row + 1, item);
+            sdlg::Kvector_Delete(row + 1, item);
         refresh_kvectors();
         break;
     }
@@ -914,7 +914,7 @@ void Studio_Window::refresh_dialogs() {
 }
 
 void Studio_Window::fill_symmetry() {
-    const sd::Symmetry_Fields f = sd::Fill_Symmetry();
+    const sdlg::Symmetry_Fields f = sdlg::Fill_Symmetry();
     symbol_->setText(QString::fromStdString(f.symbol));
     hm_->setText(QString::fromStdString(f.hm));
     hall_->setText(QString::fromStdString(f.hall));
@@ -947,7 +947,7 @@ void Studio_Window::show_selected_atom() {
     multiplicity_->setText(QString::number(a.count));
     atom_radius_->setValue(a.radius);
     show_atom_->setChecked(!a.nodisplay);
-    const auto bars = sd::Colour_Trackbars(a.colour);
+    const auto bars = sdlg::Colour_Trackbars(a.colour);
     for (std::size_t i = 0; i < 4; ++i) {
         atom_bars_[i]->setValue(bars[i]);
         atom_bars_[i]->setEnabled(!a.colour_from_table);
@@ -961,15 +961,15 @@ void Studio_Window::atom_colour_changed() {
     if (n < 1 || n > static_cast<int>(Studio.Atoms.size()))
         return;
     ss::Scene_Atom_Changes c;
-    c.colour = sd::Trackbar_Colour({atom_bars_[0]->value(), atom_bars_[1]->value(),
-                                    atom_bars_[2]->value(), atom_bars_[3]->value()});
+    c.colour = sdlg::Trackbar_Colour({atom_bars_[0]->value(), atom_bars_[1]->value(),
+                                      atom_bars_[2]->value(), atom_bars_[3]->value()});
     in_context([&] { ss::Modify_Scene_Atom(n, c); });
 }
 
 void Studio_Window::refresh_kvectors() {
     filling_ = true;
     kvector_list_->clear();
-    for (const std::string &item : sd::Kvector_Items())
+    for (const std::string &item : sdlg::Kvector_Items())
         kvector_list_->addItem(QString::fromStdString(item));
     kvector_list_->setCurrentRow(kvector_list_->count() - 1);
     filling_ = false;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace sf_test;
 namespace pv = lkrn_pv_profiles;
-namespace sf = lkrn_structure_factors;
+namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
 float pv_f2(const Vec3 &h, int icent = -1, int iref = 1) {
@@ -30,8 +30,8 @@ float pv_f2(const Vec3 &h, int icent = -1, int iref = 1) {
 
 float engine_f2(const Vec3 &h, int iref = 1) {
     float F2 = -1;
-    sf::Sf_Nuclear(1, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
-                   t::Phase_Symmetry[0].Cen, h, ss_of(1, h), F2);
+    sfac::Sf_Nuclear(1, iref, 1, t::Phase_Symmetry[0].Nsym, t::Phase_Header[0].Nat, 0,
+                     t::Phase_Symmetry[0].Cen, h, ss_of(1, h), F2);
     return F2;
 }
 

@@ -23,7 +23,7 @@
 namespace {
 
 namespace t = lkrn_engine_tables;
-namespace sr = lkrn_soft_restraints;
+namespace soft = lkrn_soft_restraints;
 using lkrn_vec3::Vec3;
 
 // cctbx distances and angles with central differences, numpy moments
@@ -127,7 +127,7 @@ TEST(Restraint_Geometry, DistancesAndAngleEqualCctbx) {
         const auto &ref = references().at(c.key);
         float d = 0;
         Vec3 g1{}, g2{};
-        ASSERT_TRUE(sr::Restraint_Distance(X1, X2, c.code, c.tr, cell, d, g1, g2));
+        ASSERT_TRUE(soft::Restraint_Distance(X1, X2, c.code, c.tr, cell, d, g1, g2));
         expect_near_rel(d, ref[0], 2e-6, c.key);
         for (std::size_t i = 0; i < 3; ++i) {
             expect_near_rel(g1[i], ref[1 + i], 2e-5, c.key + " g1");
@@ -137,13 +137,13 @@ TEST(Restraint_Geometry, DistancesAndAngleEqualCctbx) {
     const auto &ref = references().at("angle");
     float a = 0;
     std::array<Vec3, 3> g{};
-    ASSERT_TRUE(sr::Restraint_Angle(X1, X2, X3, 1, {0, 0, 0}, 1, {0, 0, 0}, cell, a, g));
+    ASSERT_TRUE(soft::Restraint_Angle(X1, X2, X3, 1, {0, 0, 0}, 1, {0, 0, 0}, cell, a, g));
     expect_near_rel(a, ref[0], 2e-6, "angle");
     for (std::size_t i = 0; i < 9; ++i)
         expect_near_rel(g[i / 3][i % 3], ref[1 + i], 5e-5, "angle derivative");
     // The same angle with atom 3 given by its image under code -2 and t (0, 0, 1).
-    ASSERT_TRUE(sr::Restraint_Angle(X1, X2, {X3[0], X3[1], 1.0f - X3[2]}, 1, {0, 0, 0}, -2,
-                                    {0, 0, 1}, cell, a, g));
+    ASSERT_TRUE(soft::Restraint_Angle(X1, X2, {X3[0], X3[1], 1.0f - X3[2]}, 1, {0, 0, 0}, -2,
+                                      {0, 0, 1}, cell, a, g));
     expect_near_rel(a, ref[0], 2e-6, "angle of the image");
     EXPECT_NEAR(g[2][2], -ref[9], 5e-5 * std::fabs(ref[9]));
 }
@@ -153,14 +153,14 @@ TEST(Restraint_Geometry, DegenerateGeometryHasNoDerivative) {
     float d = 1, a = 1;
     Vec3 g1{}, g2{};
     std::array<Vec3, 3> g{};
-    EXPECT_FALSE(sr::Restraint_Distance(X1, X1, 1, {0, 0, 0}, cell, d, g1, g2));
+    EXPECT_FALSE(soft::Restraint_Distance(X1, X1, 1, {0, 0, 0}, cell, d, g1, g2));
     EXPECT_EQ(d, 0.0f);
-    EXPECT_FALSE(sr::Restraint_Distance(X1, X2, 37, {0, 0, 0}, cell, d, g1, g2));
+    EXPECT_FALSE(soft::Restraint_Distance(X1, X2, 37, {0, 0, 0}, cell, d, g1, g2));
     // x1, x2 and x3 on one line: 180 degrees.
-    EXPECT_FALSE(sr::Restraint_Angle({0, 0, 0}, {0.1f, 0, 0}, {0.3f, 0, 0}, 1, {0, 0, 0}, 1,
-                                     {0, 0, 0}, cell, a, g));
+    EXPECT_FALSE(soft::Restraint_Angle({0, 0, 0}, {0.1f, 0, 0}, {0.3f, 0, 0}, 1, {0, 0, 0}, 1,
+                                       {0, 0, 0}, cell, a, g));
     EXPECT_EQ(a, 180.0f);
-    EXPECT_FALSE(sr::Restraint_Angle(X2, X2, X3, 1, {0, 0, 0}, 1, {0, 0, 0}, cell, a, g));
+    EXPECT_FALSE(soft::Restraint_Angle(X2, X2, X3, 1, {0, 0, 0}, 1, {0, 0, 0}, cell, a, g));
 }
 
 // One distance, weight Chi2/sigma^2 = 20000: each atom's block in both orders,
@@ -171,7 +171,7 @@ TEST_F(Soft_Restraints_Test, DistanceEntersEachAtomsBlock) {
     atom(2, X2, 4);
     t::Phase_Header[0].Nat = 2;
     distance(1, 2, 1, {0, 0, 0}, 1.8f, 0.01f);
-    sr::Soft_Constraints(2.0f, 6);
+    soft::Soft_Constraints(2.0f, 6);
     const float w = 20000.0f, r = 1.8f - static_cast<float>(ref[0]);
     const auto &out = lkrn_restraint_sums::Phase_Restraint_Sums[0];
     ASSERT_EQ(out.Dis_Calc.size(), 1u);
@@ -191,7 +191,7 @@ TEST_F(Soft_Restraints_Test, DistanceEntersEachAtomsBlock) {
     }
     // Doubling Chi2 doubles the equations, not the statistic.
     clear_equations();
-    sr::Soft_Constraints(4.0f, 6);
+    soft::Soft_Constraints(4.0f, 6);
     EXPECT_NEAR(RJAC(1, 1), 2.0 * w * ref[1] * ref[1], 1e-4 * w * ref[1] * ref[1] * 2);
     EXPECT_NEAR(out.Distances.Mean, (r / 0.01f) * (r / 0.01f), 1e-2);
 }
@@ -207,7 +207,7 @@ TEST_F(Soft_Restraints_Test, SharedParameterSumsItsTerms) {
     t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 2)] = -0.5f;
     t::Phase_Header[0].Nat = 2;
     distance(1, 2, 1, {0, 0, 0}, 1.8f, 0.1f);
-    sr::Soft_Constraints(1.0f, 3);
+    soft::Soft_Constraints(1.0f, 3);
     const double w = 100.0, gm = ref[1] - 0.5 * ref[2];
     EXPECT_NEAR(RJAC(1, 1), w * gm * gm, 1e-4 * w * gm * gm);
     EXPECT_NEAR(VX(1), w * (1.8 - ref[0]) * gm, 1e-3 * std::fabs(w * (1.8 - ref[0]) * gm));
@@ -220,7 +220,7 @@ TEST_F(Soft_Restraints_Test, UnresolvedAndDegenerateRestraintsAddNothing) {
     t::Phase_Header[0].Nat = 2;
     distance(1, 2, 1, {0, 0, 0}, 1.8f, 0.01f);
     distance(1, 0, 1, {0, 0, 0}, 1.8f, 0.01f);
-    sr::Soft_Constraints(2.0f, 6);
+    soft::Soft_Constraints(2.0f, 6);
     const auto &m = lkrn_test::Captured_Messages;
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0], " => Warning distance constraint:   2 not applied!");
@@ -257,7 +257,7 @@ TEST_F(Soft_Restraints_Test, MomentRestraintsByLabel) {
         SCOPED_TRACE(jbt);
         clear_equations();
         t::Phase_Header[0].Jbt = jbt;
-        sr::Soft_Constraints(1.0f, 15);
+        soft::Soft_Constraints(1.0f, 15);
         const auto &st = lkrn_restraint_sums::Phase_Restraint_Sums[0].Moments;
         EXPECT_EQ(st.Used, 2);
         const double r = jbt == 1 ? 2.5 - ref[0] : 1.0;

@@ -1,7 +1,7 @@
-// The steps of the run set-up that the driver runs in order, one routine per
-// block of the report. Patterns are numbered from 1. Every routine reads and
-// writes the run store and the listing (unit 7) and summary (unit 8) itself;
-// fatal input errors end the run through Stop_Warning.
+// The pattern side of the run set-up, which the driver runs in order: one
+// routine per block of the report. Patterns are numbered from 1. Every routine
+// reads and writes the run store and the listing (unit 7) and summary (unit 8)
+// itself; fatal input errors end the run through Stop_Warning.
 #pragma once
 
 #include <array>
@@ -82,7 +82,7 @@ void Fourier_Size_Check(int p);
 void Read_Background_Profiles();
 void Initial_Background(int p);
 
-// Steps 1 to 16 of the set-up: everything before the phase report.
+// The pattern side of the set-up: everything before the phase report.
 void Setup_Pattern_Steps();
 
 } // namespace lkrn_run_setup

@@ -1,6 +1,6 @@
 // The end of the set-up: limits, optimisation settings and parameter names,
 // the end-of-set-up checks and the calculation modes for routine tasks.
-#include "engine/setup/phase_end.h"
+#include "engine/setup/limits_and_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +33,8 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Phase_Slot;
-namespace st = lkrn_phase_setup_tables;
-namespace rt = lkrn_reflection_tables;
+namespace pst = lkrn_phase_setup_tables;
+namespace refl = lkrn_reflection_tables;
 using detail::ix;
 using detail::Listing;
 using detail::out;
@@ -121,7 +121,7 @@ bool Convert_Cell_Limits() {
                         w.VLIM2(ix(n)) = std::max(a, b);
                     }
             }
-            auto &saved = st::Saved_Cell_Limits[ix(f)];
+            auto &saved = pst::Saved_Cell_Limits[ix(f)];
             for (std::size_t i = 0; i < 6; ++i) {
                 saved[2 * i] = low[i];
                 saved[2 * i + 1] = high[i];
@@ -183,12 +183,12 @@ bool Report_Normal_Matrix_Holes() {
                 if (r == v)
                     mark(static_cast<int>(r), 100);
             }
-    st::Npar_Phase.fill(0);
+    pst::Npar_Phase.fill(0);
     bool hole = false;
     for (int k = 1; k <= n; ++k) {
         const int who = owner[static_cast<std::size_t>(k)];
         if (who >= 3 && who < 100)
-            ++st::Npar_Phase[ix(who - 2)];
+            ++pst::Npar_Phase[ix(who - 2)];
         if (who != 0)
             continue;
         hole = true;
@@ -339,7 +339,7 @@ void End_Of_Setup_Checks() {
             auto &pp = t::Phase_Pattern[ix(ph)][q];
             if (std::abs(t::Phase_Header[ix(ph)].Jbt) == 2 && pp.Irf != 2)
                 pp.Irf = 2;
-            nref += rt::phase_in_pattern(ph, p).NREF_PH;
+            nref += refl::phase_in_pattern(ph, p).NREF_PH;
             nint += t::Nref_Int[q][ix(ph)];
         }
         if (dim.NPTS[q] >= dim.MaxPOINT - nref - nint)
@@ -350,7 +350,7 @@ void End_Of_Setup_Checks() {
 
 void Set_Calculation_Modes() {
     detail::line(Listing, " ");
-    st::Calculation_Mode.fill(0);
+    pst::Calculation_Mode.fill(0);
     std::array<int, t::Max_Phases> code{};
     if (!t::Opt) {
         detail::line(Listing, " => No optimization for routine tasks");
@@ -400,13 +400,13 @@ void Set_Calculation_Modes() {
         }
         const int B = all_pv && !no_pv ? 10 : 0;
         const int A = (same && (agree == 1 || agree == 5)) ? agree : 0;
-        st::Calculation_Mode[q] = general ? 0 : B + A;
+        pst::Calculation_Mode[q] = general ? 0 : B + A;
     }
     detail::line(Listing, " => Optimizations for routine tasks applied:");
     for (int p = 1; p <= npatt(); ++p)
         out(Listing, "(a,i3,2x,a)",
             {" => Calculation mode for patter#: ", p,
-             Mode_Names[static_cast<std::size_t>(st::Calculation_Mode[ix(p)])]});
+             Mode_Names[static_cast<std::size_t>(pst::Calculation_Mode[ix(p)])]});
     detail::line(Listing, " ");
 }
 

@@ -1,0 +1,627 @@
+#include "editor/dialogs/atoms_dialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "editor/dialogs/atom_grids.h"
+#include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/table_registry.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_app.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+namespace tr = lkrn_table_registry;
+using kit::Field_Kind;
+
+constexpr int Sash_Grid_Rows = 60;
+const std::vector<std::string> Thermal_Kinds = {"Isotropic", "Anisotropic", "SpecFormFactor",
+                                                "BIso -> BAniso"};
+constexpr int Kind_Iso = 1, Kind_Aniso = 2, Kind_Ff = 3, Kind_Biso_Aniso = 4;
+const std::vector<std::string> Sash_Kinds = {"Spherical", "Cubic"};
+// The dialog's state: the phase, its first atom's offset, the count applied last and the
+// rows of the last layout of the two lower grids.
+int phase = 0, offset = 0, shown_count = 0, laid_extra = 0, laid_sash = 0;
+
+void register_dialog() {
+    kit::Dialog_Resource d;
+    d.number = Atoms_Info_Dialog;
+    d.caption = "Atoms Information";
+    d.fields = {{1015, Field_Kind::Label, "List of Atoms"},
+                {1007, Field_Kind::Label, "Number of Atoms:"},
+                {At_Count, Field_Kind::Spin, ""},
+                {At_Grid, Field_Kind::Grid, ""},
+                {1352, Field_Kind::Label, "Anisotropic Thermal Factors / Form Factors"},
+                {At_Extra_Grid, Field_Kind::Grid, ""},
+                {1011, Field_Kind::Label, "Special Form Factor"},
+                {At_Sash_Grid, Field_Kind::Grid, ""},
+                {At_Refine_Positions, Field_Kind::Push_Button, "Refine Positions"},
+                {At_Refine_Biso, Field_Kind::Push_Button, "Refine B_iso"},
+                {At_Refine_Baniso, Field_Kind::Push_Button, "Refine B_aniso"},
+                {At_Fix_All, Field_Kind::Push_Button, "Fix All"},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms}};
+    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
+                                           {Field_Kind::String, 4, "Ntyp", ""}};
+    for (const char *h : {"X", "Y", "Z", "B", "Occ"}) {
+        atoms.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
+        atoms.push_back({Field_Kind::Check_Box, 2, "", ""});
+    }
+    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
+    atoms.push_back({Field_Kind::Spin, 5, "Species", ""});
+    std::vector<kit::Grid_Column> sash = {{Field_Kind::List, 9, "SASH-Type", ""},
+                                          {Field_Kind::String, 6, "Matrix", ""}};
+    for (const char *h : {"j=1", "j=2", "j=3"})
+        sash.push_back({Field_Kind::Real, 8, h, "(f8.4)"});
+    sash.push_back({Field_Kind::Spin, 4, "N. Coeff.", ""});
+    sash.push_back({Field_Kind::String, 7, "Indices", ""});
+    for (int k = 1; k <= 12; ++k)
+        sash.push_back({Field_Kind::Integer, 3, "#" + lkrn_runtime::int_text(k), ""});
+    d.companion.grids = {{At_Grid, Max_Phase_Atoms, atoms, 10, {}},
+                         {At_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}},
+                         {At_Sash_Grid, Sash_Grid_Rows, sash, 9, {}}};
+    d.companion.rows = {{{1015}}, {{1007, At_Count}}};
+    kit::register_dialog(d);
+}
+
+bool bond_valence_phase(int ph) {
+    const auto &h = t::Phase_Header(ph);
+    return (h.Jdi == 3 || h.Jdi == 4) && lkrn_text::trim(h.Bv_Calc) == "BVS";
+}
+
+int kind_of_nt(int nt) {
+    switch (nt) {
+    case 0:
+        return Kind_Iso;
+    case 2:
+        return Kind_Aniso;
+    case 4:
+        return Kind_Ff;
+    case -2:
+        return Kind_Biso_Aniso;
+    default:
+        return 0;
+    }
+}
+int nt_of_kind(int kind, int held) {
+    static constexpr int nts[] = {0, 2, 4, -2};
+    return kind >= 1 && kind <= 4 ? nts[kind - 1] : held;
+}
+
+int list_kind(int row) {
+    int k = 0;
+    w::WGridGetCellMenu(At_Grid, 13, row, k);
+    return k;
+}
+std::string cell_text(int grid, int column, int row) {
+    std::string s;
+    w::WGridGetCellString(grid, column, row, s);
+    return std::string(lkrn_text::trim(s));
+}
+
+bool is_sash_typ(const std::string &typ) {
+    return lkrn_text::trim(typ) == "SASH";
+}
+// The reader's rule: a SASH atom with a special form factor has a shape record.
+bool has_shape(int a) {
+    const int nt = t::N_t(a);
+    return is_sash_typ(t::Typ(a)) && (std::abs(nt) == 4 || std::abs(nt) == 5);
+}
+
+int total_atoms() {
+    int n = 0;
+    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph)
+        n += std::max(0, t::Phase_Header(ph).Nat);
+    return n;
+}
+
+float model_slot(int i, int s) {
+    // Rows beyond the phase's stored atoms are new: they hold nothing of the next phase.
+    return i <= t::Phase_Header(phase).Nat ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+}
+float model_code(int i, int s) {
+    return i <= t::Phase_Header(phase).Nat ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+}
+
+// Betas or form-factor parameters of atom row i into row r of grid 1354.
+void put_extra_row(int r, int i, bool form_factor) {
+    w::WGridLabelRow(At_Extra_Grid, r, detail::Atom_Row_Label(i));
+    const int first = form_factor ? 19 : 13, count = form_factor ? 14 : 6;
+    for (int k = 0; k < count; ++k)
+        Put_Code_Cell(At_Extra_Grid, 2 * k + 1, r, model_slot(i, first + k),
+                      Code_Status(model_code(i, first + k)), "(f10.5)");
+    for (int c = 2 * count + 1; c <= w::WGridInfoColumns(At_Extra_Grid); ++c)
+        w::WGridStateCell(At_Extra_Grid, c, r, form_factor ? w::Enabled : w::ReadOnly);
+}
+
+// Rows of grid 1355 for SASH atom j (1-based) of the phase, shape given or empty.
+void put_sash_rows(int j, int atom_number, const t::Sash_Shape_Type *shape) {
+    const int r0 = 3 * (j - 1);
+    if (r0 + 3 > Sash_Grid_Rows)
+        return;
+    w::WGridLabelRow(At_Sash_Grid, r0 + 1, detail::Atom_Row_Label(atom_number));
+    for (int r = 2; r <= 3; ++r) {
+        w::WGridStateCell(At_Sash_Grid, 1, r0 + r, w::ReadOnly);
+        w::WGridStateCell(At_Sash_Grid, 2, r0 + r, w::ReadOnly);
+        w::WGridStateCell(At_Sash_Grid, 6, r0 + r, w::ReadOnly);
+    }
+    if (!shape)
+        return;
+    const bool ylmp = lkrn_text::trim(shape->kind) == "ylmp";
+    const int n = std::clamp(shape->nterms, 0, 12);
+    for (int r = 1; r <= 3; ++r) {
+        const int row = r0 + r;
+        w::WGridPutCellOption(At_Sash_Grid, 1, row, ylmp ? 1 : 2);
+        for (int c = 1; c <= 3; ++c)
+            w::WGridPutCellReal(At_Sash_Grid, 2 + c, row,
+                                shape->frame[static_cast<std::size_t>(3 * (c - 1) + r - 1)],
+                                "(f8.4)");
+        const bool indexed = r < 3 || ylmp;
+        w::WGridPutCellString(At_Sash_Grid, 7, row, r == 1 ? "l" : (r == 2 && !ylmp ? "j" : "m"));
+        for (int k = 1; k <= 12; ++k) {
+            if (k <= n && indexed)
+                w::WGridPutCellInteger(At_Sash_Grid, 7 + k, row,
+                                       shape->indices[static_cast<std::size_t>(k - 1)]
+                                                     [static_cast<std::size_t>(r - 1)]);
+            else
+                w::WGridStateCell(At_Sash_Grid, 7 + k, row, w::ReadOnly);
+        }
+        if (!indexed)
+            w::WGridStateCell(At_Sash_Grid, 7, row, w::ReadOnly);
+    }
+    w::WGridPutCellInteger(At_Sash_Grid, 6, r0 + 1, n);
+}
+
+// The number of shape records held by the atoms before atom a.
+int shapes_before(int a) {
+    int n = 0;
+    for (int b = 1; b < a; ++b)
+        n += has_shape(b) ? 1 : 0;
+    return n;
+}
+
+void relay_lower_grids(int aniso, int ff, int sash, bool force) {
+    if (force || aniso + ff != laid_extra) {
+        if (aniso + ff == 0) {
+            w::WDialogFieldState(At_Extra_Grid, w::Disabled);
+        } else {
+            w::WDialogFieldState(At_Extra_Grid, w::Enabled);
+            detail::Title_Extra_Grid(At_Extra_Grid, aniso, ff);
+            w::WGridRows(At_Extra_Grid, aniso + ff);
+            int r = 0;
+            for (int i = 1; i <= shown_count; ++i) {
+                const int k = list_kind(i);
+                if (k == Kind_Aniso || k == Kind_Ff)
+                    put_extra_row(++r, i, k == Kind_Ff);
+            }
+        }
+    }
+    if (force || sash != laid_sash) {
+        if (sash == 0) {
+            w::WDialogFieldState(At_Sash_Grid, w::Disabled);
+        } else {
+            w::WDialogFieldState(At_Sash_Grid, w::Enabled);
+            w::WGridRows(At_Sash_Grid, std::min(3 * sash, Sash_Grid_Rows));
+            int j = 0;
+            for (int i = 1; i <= shown_count; ++i)
+                if (list_kind(i) == Kind_Ff && is_sash_typ(cell_text(At_Grid, 2, i)))
+                    put_sash_rows(++j, i, nullptr);
+        }
+    }
+    laid_extra = aniso + ff;
+    laid_sash = sash;
+}
+
+// The thermal kinds as the list cells show them: B locked for anisotropic rows.
+void thermal_kinds_changed() {
+    int aniso = 0, ff = 0, sash = 0;
+    for (int i = 1; i <= shown_count; ++i) {
+        const int k = list_kind(i);
+        if (k == Kind_Aniso) {
+            ++aniso;
+            Put_Code_Cell(At_Grid, 9, i, 0.0f, "fixed", "(f10.5)");
+            w::WGridStateCell(At_Grid, 9, i, w::ReadOnly);
+            w::WGridStateCell(At_Grid, 10, i, w::ReadOnly);
+        } else if (k == Kind_Iso || k == Kind_Biso_Aniso) {
+            w::WGridStateCell(At_Grid, 9, i, w::Enabled);
+            w::WGridStateCell(At_Grid, 10, i, w::Enabled);
+        } else if (k == Kind_Ff) {
+            ++ff;
+            sash += is_sash_typ(cell_text(At_Grid, 2, i)) ? 1 : 0;
+        }
+    }
+    relay_lower_grids(aniso, ff, sash, false);
+}
+
+void count_changed() {
+    int n = 0;
+    w::WDialogGetInteger(At_Count, n);
+    n = std::clamp(n, 0, Max_Phase_Atoms);
+    if (n == shown_count)
+        return;
+    if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
+        detail::Refuse_Atom_Count(Atoms_Info_Dialog, n);
+        w::WDialogPutInteger(At_Count, shown_count);
+        return;
+    }
+    if (n == 0) {
+        for (int g : {At_Grid, At_Extra_Grid, At_Sash_Grid})
+            w::WDialogFieldState(g, w::Disabled);
+        shown_count = 0;
+        laid_extra = laid_sash = -1;
+        return;
+    }
+    const int before = shown_count;
+    w::WGridRows(At_Grid, n);
+    for (int i = before + 1; i <= n; ++i) {
+        w::WGridLabelRow(At_Grid, i, detail::Atom_Row_Label(i));
+        for (int c = 1; c <= 13; ++c)
+            w::WGridPutCellString(At_Grid, c, i, "");
+    }
+    w::WDialogFieldState(At_Grid, w::Enabled);
+    const bool bvs = bond_valence_phase(phase);
+    for (int i = 1; i <= n; ++i)
+        w::WGridStateCell(At_Grid, 14, i, bvs ? w::Enabled : w::ReadOnly);
+    shown_count = n;
+    laid_extra = laid_sash = -1;
+    thermal_kinds_changed();
+}
+
+// Everything read first; nothing reaches the model unless every cell holds a number.
+std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<Sash_Rows> &shapes) {
+    const bool bvs = bond_valence_phase(phase);
+    int extra_row = 0, sash_row = 0;
+    for (int i = 1; i <= shown_count; ++i) {
+        Atom_Row a;
+        const int atom = offset + i;
+        const bool stored = i <= t::Phase_Header(phase).Nat;
+        w::WGridGetCellString(At_Grid, 1, i, a.label);
+        w::WGridGetCellString(At_Grid, 2, i, a.typ);
+        a.label = std::string(lkrn_text::trim(a.label)).substr(0, 6);
+        a.typ = std::string(lkrn_text::trim(a.typ)).substr(0, 4);
+        a.n_t = nt_of_kind(list_kind(i), stored ? t::N_t(atom) : 0);
+        a.spc = stored ? t::Spc(atom) : 0;
+        for (int s = 1; s <= 5; ++s) {
+            float value = 0, code = model_code(i, s);
+            if (!Read_Grid_Real(At_Grid, 2 * s + 1, i, value))
+                return "Some cells are undefined (II)";
+            Get_Code_Check(At_Grid, 2 * s + 2, i, code);
+            a.set(s, Unedited_Value(value, model_slot(i, s), "(f10.5)"), code);
+        }
+        if (bvs) {
+            w::WInfoError();
+            w::WGridGetCellInteger(At_Grid, 14, i, a.spc);
+            if (w::WInfoError() != 0)
+                return "Some cells are undefined (II)";
+        }
+        if (a.n_t == 2 || a.n_t == 4) {
+            ++extra_row;
+            const int first = a.n_t == 4 ? 19 : 13, count = a.n_t == 4 ? 14 : 6;
+            for (int k = 0; k < count; ++k) {
+                float value = 0, code = model_code(i, first + k);
+                if (!Read_Grid_Real(At_Extra_Grid, 2 * k + 1, extra_row, value))
+                    return "Some cells are undefined (II)";
+                Get_Code_Check(At_Extra_Grid, 2 * k + 2, extra_row, code);
+                a.set(first + k, Unedited_Value(value, model_slot(i, first + k), "(f10.5)"), code);
+            }
+        }
+        rows.push_back(std::move(a));
+    }
+    for (const auto &a : rows) {
+        if (!(a.n_t == 4 && is_sash_typ(a.typ)))
+            continue;
+        Sash_Rows s;
+        const int r0 = 3 * sash_row++;
+        if (r0 + 3 > Sash_Grid_Rows)
+            return "Some cells are undefined (III)";
+        int kind = 0;
+        w::WGridGetCellMenu(At_Sash_Grid, 1, r0 + 1, kind);
+        if (kind != 1 && kind != 2)
+            return "Some cells are undefined (III)";
+        s.kind = kind == 1 ? "ylmp" : "klj";
+        w::WInfoError();
+        w::WGridGetCellInteger(At_Sash_Grid, 6, r0 + 1, s.nterms);
+        if (w::WInfoError() != 0 || s.nterms < 0 || s.nterms > 12)
+            return "Some cells are undefined (III)";
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 3; ++c)
+                if (!Read_Grid_Real(
+                        At_Sash_Grid, 2 + c, r0 + r,
+                        s.matrix[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]))
+                    return "Some cells are undefined (III)";
+            if (r == 3 && kind == 2)
+                continue;
+            for (int k = 1; k <= s.nterms; ++k) {
+                w::WInfoError();
+                w::WGridGetCellInteger(
+                    At_Sash_Grid, 7 + k, r0 + r,
+                    s.indices[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(r - 1)]);
+                if (w::WInfoError() != 0)
+                    return "Some cells are undefined (III)";
+            }
+        }
+        shapes.push_back(s);
+    }
+    return std::nullopt;
+}
+
+bool store() {
+    std::vector<Atom_Row> rows;
+    std::vector<Sash_Rows> shapes;
+    if (auto error = read_grids(rows, shapes)) {
+        lkrn_gui_messages::Error_Message(*error);
+        w::WDialogSelect(Atoms_Info_Dialog);
+        return false;
+    }
+    if (!Store_Phase_Atoms(phase, rows, &shapes)) {
+        lkrn_gui_messages::Error_Message("A control file holds at most " +
+                                         lkrn_runtime::int_text(t::Max_Atoms) +
+                                         " atoms in all phases");
+        w::WDialogSelect(Atoms_Info_Dialog);
+        return false;
+    }
+    return true;
+}
+
+void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows> &shapes);
+
+bool close() {
+    w::WMessageEnable(w::FieldChanged, 0);
+    w::WDialogUnload(Atoms_Info_Dialog);
+    return false;
+}
+
+void clear_atom(int a) {
+    for (int s = 1; s <= t::Atom_Slots; ++s) {
+        t::Atom_Param_Table.value(a, s) = 0.0f;
+        t::Atom_Param_Table.code(a, s) = 0.0f;
+        t::Atom_Param_Table.param_number(a, s) = 0;
+    }
+    t::Atom(a).clear();
+    t::Atom_Comment(a).clear();
+    for (auto *v : {&t::N_t, &t::Spc, &t::In, &t::Fin, &t::DEG, &t::KIND, &t::Mag, &t::Vek})
+        (*v)(a) = 0;
+}
+
+} // namespace
+
+int Atoms_With_Count(int ph, int n) {
+    return total_atoms() - std::max(0, t::Phase_Header(ph).Nat) + n;
+}
+
+bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
+                       const std::vector<Sash_Rows> *shapes) {
+    const int n = static_cast<int>(rows.size());
+    if (Atoms_With_Count(ph, n) > t::Max_Atoms)
+        return false;
+    const int n0 = std::max(0, t::Phase_Header(ph).Nat), total = total_atoms();
+    int o = 0;
+    for (int k = 1; k < ph; ++k)
+        o += std::max(0, t::Phase_Header(k).Nat);
+    // The phase's shape records sit between those of the earlier and the later phases.
+    const int first_shape = shapes_before(o + 1);
+    int old_shapes = 0;
+    for (int i = 1; i <= n0; ++i)
+        old_shapes += has_shape(o + i) ? 1 : 0;
+    // The later phases' atoms move by the change of count before the rows are written.
+    if (n != n0 && o + n0 < total)
+        for (const auto &table : tr::Phase_Tables())
+            if (table.index == tr::Table_Index::Atom)
+                table.move(static_cast<std::size_t>(o + n), static_cast<std::size_t>(o + n0),
+                           static_cast<std::size_t>(total - o - n0));
+    for (int i = n0 + 1; i <= n; ++i)
+        clear_atom(o + i);
+    for (int i = 1; i <= n; ++i) {
+        const Atom_Row &r = rows[static_cast<std::size_t>(i - 1)];
+        const int a = o + i;
+        t::Atom(a) = r.label;
+        t::Typ(a) = r.typ;
+        t::N_t(a) = r.n_t;
+        t::Spc(a) = r.spc;
+        if (r.with_mag) {
+            t::Mag(a) = r.mag;
+            t::Vek(a) = r.vek;
+        }
+        for (int s = 1; s <= t::Atom_Slots; ++s)
+            if (r.given[static_cast<std::size_t>(s - 1)]) {
+                t::Atom_Param_Table.value(a, s) = r.values[static_cast<std::size_t>(s - 1)];
+                t::Atom_Param_Table.code(a, s) = r.codes[static_cast<std::size_t>(s - 1)];
+            }
+    }
+    t::Phase_Header(ph).Nat = n;
+    if (shapes)
+        replace_shapes(first_shape, old_shapes, *shapes);
+    // A SASH atom's species is the number of its record, counted over all phases.
+    int k = 0;
+    for (int a = 1; a <= total_atoms(); ++a)
+        if (has_shape(a))
+            t::Spc(a) = ++k;
+    return true;
+}
+
+namespace {
+void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows> &shapes) {
+    auto &table = t::Sash_Shape_Table;
+    const auto at = table.begin() + std::min<std::ptrdiff_t>(first_shape, std::ssize(table));
+    const auto end = at + std::min<std::ptrdiff_t>(old_shapes, table.end() - at);
+    std::vector<t::Sash_Shape_Type> added;
+    for (const auto &s : shapes) {
+        t::Sash_Shape_Type r;
+        r.kind = s.kind;
+        r.nterms = s.nterms;
+        r.indices = s.indices;
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                r.frame[static_cast<std::size_t>(3 * c + row)] =
+                    s.matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)];
+        added.push_back(r);
+    }
+    const auto pos = table.erase(at, end);
+    table.insert(pos, added.begin(), added.end());
+    t::Sash_Count = static_cast<int>(table.size());
+}
+} // namespace
+
+void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sash) {
+    anisotropic = form_factor = sash = 0;
+    w::WDialogFieldState(At_Extra_Grid, w::Disabled);
+    w::WDialogFieldState(At_Sash_Grid, w::Disabled);
+    const int nat = std::clamp(t::Phase_Header(ph).Nat, 0, Max_Phase_Atoms);
+    w::WDialogPutInteger(At_Count, nat);
+    shown_count = nat;
+    if (nat == 0) {
+        w::WDialogFieldState(At_Grid, w::Disabled);
+        return;
+    }
+    Code_Count_Scope counted;
+    w::WGridRows(At_Grid, nat);
+    w::WGridState(At_Grid, 14, w::ReadOnly);
+    const bool bvs = bond_valence_phase(ph);
+    for (int i = 1; i <= nat; ++i) {
+        const int a = o + i;
+        w::WGridLabelRow(At_Grid, i, detail::Atom_Row_Label(i));
+        w::WGridPutCellString(At_Grid, 1, i, t::Atom(a));
+        w::WGridPutCellString(At_Grid, 2, i, t::Typ(a));
+        for (int s = 1; s <= 5; ++s)
+            Put_Code_Cell(At_Grid, 2 * s + 1, i, t::Atom_Param_Table.value(a, s),
+                          Code_Status(t::Atom_Param_Table.code(a, s)), "(f10.5)");
+        const int kind = kind_of_nt(t::N_t(a));
+        if (kind != 0)
+            w::WGridPutCellOption(At_Grid, 13, i, kind);
+        if (kind == Kind_Aniso) {
+            ++anisotropic;
+            Put_Code_Cell(At_Grid, 9, i, 0.0f, "fixed", "(f10.5)");
+            w::WGridStateCell(At_Grid, 9, i, w::ReadOnly);
+            w::WGridStateCell(At_Grid, 10, i, w::ReadOnly);
+        } else if (kind == Kind_Ff) {
+            ++form_factor;
+            sash += is_sash_typ(t::Typ(a)) ? 1 : 0;
+        }
+        if (bvs) {
+            w::WGridStateCell(At_Grid, 14, i, w::Enabled);
+            w::WGridPutCellInteger(At_Grid, 14, i, t::Spc(a));
+        }
+    }
+    if (anisotropic + form_factor > 0) {
+        w::WDialogFieldState(At_Extra_Grid, w::Enabled);
+        w::WGridRows(At_Extra_Grid, anisotropic + form_factor);
+        if (form_factor == 0 || anisotropic == 0)
+            detail::Title_Extra_Grid(At_Extra_Grid, anisotropic, form_factor);
+        int r = 0;
+        for (int i = 1; i <= nat; ++i) {
+            const int nt = t::N_t(o + i);
+            if (std::abs(nt) == 2 && nt != -2)
+                put_extra_row(++r, i, false);
+            else if (nt == 4)
+                put_extra_row(++r, i, true);
+        }
+    }
+    if (sash > 0) {
+        w::WDialogFieldState(At_Sash_Grid, w::Enabled);
+        w::WGridRows(At_Sash_Grid, std::min(3 * sash, Sash_Grid_Rows));
+        int j = 0, record = shapes_before(o + 1);
+        for (int i = 1; i <= nat; ++i) {
+            const int a = o + i;
+            if (!has_shape(a))
+                continue;
+            const t::Sash_Shape_Type *shape =
+                record < std::ssize(t::Sash_Shape_Table)
+                    ? &t::Sash_Shape_Table[static_cast<std::size_t>(record)]
+                    : nullptr;
+            ++record;
+            if (t::N_t(a) == 4)
+                put_sash_rows(++j, i, shape);
+        }
+    }
+}
+
+void Open_Atoms_Dialog(int ph) {
+    phase = ph;
+    offset = 0;
+    for (int k = 1; k < ph; ++k)
+        offset += std::max(0, t::Phase_Header(k).Nat);
+    register_dialog();
+    w::WDialogLoad(Atoms_Info_Dialog);
+    w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));
+    w::WDialogRangeInteger(At_Count, 0, Max_Phase_Atoms);
+    w::WDialogTitle("Atoms Information: Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
+    w::WDialogSize(1000, 700);
+    w::WGridPutMenu(At_Grid, 13, Thermal_Kinds, 4);
+    w::WGridPutMenu(At_Sash_Grid, 1, Sash_Kinds, 2);
+    int aniso = 0, ff = 0, sash = 0;
+    Fill_Atoms_Grids(ph, offset, aniso, ff, sash);
+    laid_extra = aniso + ff;
+    laid_sash = sash;
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Atoms_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Atoms_Info_Dialog)
+        return true;
+    w::WDialogSelect(Atoms_Info_Dialog);
+    if (itype == w::FieldChanged) {
+        if (m.value1 == At_Count || m.value2 == At_Count) {
+            count_changed();
+        } else if (m.value1 == m.value2 && m.value1 == At_Grid) {
+            const int column = m.value3 / 262144;
+            if (column >= 4 && column <= 12)
+                Code_Check_Changed(m, 2, "(f10.5)");
+            thermal_kinds_changed();
+        } else if (m.value1 == m.value2 && m.value1 == At_Extra_Grid) {
+            Code_Check_Changed(m, 2, "(f10.5)");
+        }
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case At_Refine_Positions:
+        for (int i = 1; i <= shown_count; ++i)
+            detail::Restatus_Cells(At_Grid, i, {3, 5, 7}, "refin");
+        return true;
+    case At_Refine_Biso:
+        for (int i = 1; i <= shown_count; ++i)
+            if (const int k = list_kind(i); k == Kind_Iso || k == Kind_Biso_Aniso)
+                detail::Restatus_Cells(At_Grid, i, {9}, "refin");
+        return true;
+    case At_Refine_Baniso:
+        detail::Restatus_Grid(At_Extra_Grid, "refin");
+        return true;
+    case At_Fix_All:
+        for (int i = 1; i <= shown_count; ++i)
+            detail::Restatus_Cells(At_Grid, i, {3, 5, 7, 9, 11}, "fixed");
+        detail::Restatus_Grid(At_Extra_Grid, "fixed");
+        return true;
+    case 9:
+        Show_Dialog_Help("dialog_refphaatm1.htm");
+        return true;
+    case 1:
+        return store() ? close() : true;
+    case 2:
+        return close();
+    default:
+        return true;
+    }
+}
+
+void Atoms_Dialog(int ph) {
+    Open_Atoms_Dialog(ph);
+    Run_Dialog_Messages(Atoms_Message);
+}
+
+} // namespace lkrn_vosil

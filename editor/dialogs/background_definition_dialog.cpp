@@ -1,0 +1,211 @@
+#include "editor/dialogs/background_definition_dialog.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "engine/model/engine_tables.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+using kit::Field_Kind;
+
+constexpr std::array<int, 3> Grids = {Bgd_Polynomial, Bgd_Debye_Low, Bgd_Debye_High};
+
+int pattern = 0;
+
+kit::Grid_Resource coefficient_grid(int field, const char *letter, int first) {
+    kit::Grid_Resource g{
+        field, 1, {}, 12, {field == Bgd_Polynomial ? "Coefficients" : "Coefficents"}};
+    for (int k = 0; k < 6; ++k) {
+        g.columns.push_back({Field_Kind::Real, 12,
+                             std::string(letter) + "_" + lkrn_runtime::int_text(first + k),
+                             "(g12.5)"});
+        g.columns.push_back({Field_Kind::Check_Box, 2, "", ""});
+    }
+    return g;
+}
+
+void register_dialog() {
+    kit::Dialog_Resource d;
+    d.number = Background_Definition_Info_Dialog;
+    d.caption = "Background Definition Parameters";
+    d.fields = {{Bgd_Polynomial_Group, Field_Kind::Label, "Background Polynomial"},
+                {Bgd_Polynomial, Field_Kind::Grid, ""},
+                {Bgd_Debye_Group, Field_Kind::Label, "Debye Polynomial"},
+                {Bgd_Debye_Low, Field_Kind::Grid, ""},
+                {Bgd_Debye_High, Field_Kind::Grid, ""},
+                {Bgd_Refine_All, Field_Kind::Push_Button, "Refine All"},
+                {Bgd_Fix_All, Field_Kind::Push_Button, "Fix All"},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"},
+                {9, Field_Kind::Push_Button, "Help"}};
+    d.companion.grids = {coefficient_grid(Bgd_Polynomial, "a", 0),
+                         coefficient_grid(Bgd_Debye_Low, "d", 0),
+                         coefficient_grid(Bgd_Debye_High, "d", 6)};
+    d.companion.rows = {{{Bgd_Polynomial_Group}}, {{Bgd_Debye_Group}}};
+    kit::register_dialog(d);
+}
+
+const char *title_for(int nba) {
+    switch (nba) {
+    case 0:
+        return "6 Coefficients Polynomial Background: ";
+    case 1:
+        return "Background read from file and transformed by 4 coefficients expression: ";
+    case -3:
+        return "12 Coefficients Polynomial Background: ";
+    case -4:
+        return "12 Coefficients Fourier-Cosine series background: ";
+    default:
+        return "Debye-like (12 Coeff.) + Polynomial Function: ";
+    }
+}
+
+void put_all(const char *forced) {
+    const int nba = Signed_Nba(pattern);
+    Code_Count_Scope counted;
+    for (int g : Grids) {
+        const auto s = Background_Definition_Slots(nba, g);
+        for (int k = 1; k <= s.count; ++k) {
+            const int slot = s.first + k - 1;
+            Put_Code_Cell(g, 2 * k - 1, 1, t::Pattern_Globals.value(pattern, slot),
+                          forced ? std::string(forced)
+                                 : Code_Status(t::Pattern_Globals.code(pattern, slot)),
+                          "(g12.5)");
+        }
+    }
+}
+
+// Every cell read first: the model changes only when all of them hold numbers.
+bool store() {
+    const int nba = Signed_Nba(pattern);
+    struct Read {
+        int slot;
+        float value, code;
+    };
+    std::vector<Read> read;
+    for (int g : Grids) {
+        const auto s = Background_Definition_Slots(nba, g);
+        for (int k = 1; k <= s.count; ++k) {
+            Read r{s.first + k - 1, 0.0f, 0.0f};
+            if (!Read_Grid_Real(g, 2 * k - 1, 1, r.value)) {
+                lkrn_gui_messages::Error_Message("Some fields are undefined");
+                w::WDialogSelect(Background_Definition_Info_Dialog);
+                return false;
+            }
+            r.code = t::Pattern_Globals.code(pattern, r.slot);
+            Get_Code_Check(g, 2 * k, 1, r.code);
+            read.push_back(r);
+        }
+    }
+    for (const auto &r : read) {
+        t::Pattern_Globals.value(pattern, r.slot) = r.value;
+        t::Pattern_Globals.code(pattern, r.slot) = r.code;
+    }
+    return true;
+}
+
+bool close() {
+    w::WMessageEnable(w::FieldChanged, 0);
+    w::WDialogUnload(Background_Definition_Info_Dialog);
+    return false;
+}
+
+} // namespace
+
+Background_Grid_Slots Background_Definition_Slots(int nba, int grid) {
+    switch (nba) {
+    case 0:
+        return grid == Bgd_Polynomial ? Background_Grid_Slots{14, 6} : Background_Grid_Slots{};
+    case 1:
+        return grid == Bgd_Polynomial ? Background_Grid_Slots{14, 4} : Background_Grid_Slots{};
+    case -3:
+    case -4:
+        if (grid == Bgd_Debye_Low)
+            return {14, 6};
+        return grid == Bgd_Debye_High ? Background_Grid_Slots{20, 6} : Background_Grid_Slots{};
+    case -1:
+        if (grid == Bgd_Polynomial)
+            return {14, 6};
+        return grid == Bgd_Debye_Low ? Background_Grid_Slots{26, 6} : Background_Grid_Slots{32, 6};
+    default:
+        return {};
+    }
+}
+
+void Open_Background_Definition_Dialog(int p) {
+    pattern = p;
+    register_dialog();
+    w::WDialogLoad(Background_Definition_Info_Dialog);
+    const int nba = Signed_Nba(p);
+    w::WDialogTitle(std::string(title_for(nba)) + "Pattern " +
+                    lkrn_runtime::write_fmt("(i1)", {p}));
+    for (int g : Grids)
+        w::WDialogFieldState(g, Background_Definition_Slots(nba, g).count > 0 ? w::Enabled
+                                                                              : w::Disabled);
+    if (nba == 1)
+        for (int c = 9; c <= 12; ++c)
+            w::WGridState(Bgd_Polynomial, c, w::ReadOnly);
+    if (nba == 0)
+        w::WDialogPutString(Bgd_Debye_Group, " ");
+    else if (nba == 1)
+        w::WDialogPutString(Bgd_Polynomial_Group, " ");
+    else if (nba == -3 || nba == -4) {
+        w::WDialogPutString(Bgd_Debye_Group, "Background Polynomial");
+        w::WDialogPutString(Bgd_Polynomial_Group, " ");
+    }
+    put_all(nullptr);
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Background_Definition_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Background_Definition_Info_Dialog)
+        return true;
+    w::WDialogSelect(Background_Definition_Info_Dialog);
+    if (itype == w::FieldChanged) {
+        if (m.value1 == m.value2 &&
+            (m.value1 == Bgd_Polynomial || m.value1 == Bgd_Debye_Low || m.value1 == Bgd_Debye_High))
+            Code_Check_Changed(m, 2, "(g12.5)");
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case Bgd_Refine_All:
+        put_all("refin");
+        return true;
+    case Bgd_Fix_All:
+        put_all("fixed");
+        return true;
+    case 9:
+        Show_Dialog_Help("dialog_refpatbackground.htm");
+        return true;
+    case 1:
+        return store() ? close() : true;
+    case 2:
+        return close();
+    default:
+        return true;
+    }
+}
+
+void Background_Definition_Dialog(int p) {
+    Open_Background_Definition_Dialog(p);
+    Run_Dialog_Messages(Background_Definition_Message);
+}
+
+} // namespace lkrn_vosil

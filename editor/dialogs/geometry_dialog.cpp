@@ -1,0 +1,365 @@
+#include "editor/dialogs/geometry_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "engine/control_file/resolution_file.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_globals.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+namespace g = lkrn_run_globals;
+namespace rt = lkrn_runtime;
+using kit::Field_Kind;
+
+constexpr std::array<int, 5> Kind_Ilo = {0, 1, -1, 2, 3};
+constexpr std::array<int, 8> Res_Radios = {Geo_None,   Geo_Ireso1,      Geo_Ireso2,
+                                           Geo_Ireso3, Geo_Ireso4,      Geo_Ireso_Minus1,
+                                           Geo_Tof,    Geo_Tof_Varnholt};
+constexpr std::array<int, 8> Res_Values = {0, 1, 2, 3, 4, -1, 5, 6};
+constexpr std::array<int, 3> Cor_Radios = {1291, 1292, 1293};
+constexpr std::array<int, 4> Nor_Radios = {1110, 1187, 1188, 1189};
+constexpr int Absorption_Entries = 4; // entry 5 stands for no Iabscor
+constexpr int Synchrotron_Entry = 5;
+
+int pattern = 0;
+
+template <std::size_t N> int position(const std::array<int, N> &values, int value) {
+    const auto *at = std::find(values.begin(), values.end(), value);
+    return at == values.end() ? 0 : static_cast<int>(at - values.begin()) + 1;
+}
+
+void register_dialogs() {
+    kit::Dialog_Resource irf;
+    irf.number = Geo_Irf_Page;
+    irf.caption = "IRF";
+    irf.fields = {
+        {1017, Field_Kind::Label, "Instrumental Resolution Function"},
+        {Geo_None, Field_Kind::Radio, "None"},
+        {Geo_Ireso1, Field_Kind::Radio, "Ireso1"},
+        {Geo_Ireso2, Field_Kind::Radio, "Ireso2"},
+        {Geo_Ireso3, Field_Kind::Radio, "Ireso3"},
+        {Geo_Ireso4, Field_Kind::Radio, "Ireso4"},
+        {Geo_Ireso_Minus1, Field_Kind::Radio, "Ireso -1"},
+        {Geo_Tof, Field_Kind::Radio, "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter)"},
+        {Geo_Tof_Varnholt, Field_Kind::Radio, "As above, but TOF versus d-Spacing (Varnholt)"},
+        {1014, Field_Kind::Label, "Name of IRF file:"},
+        {Geo_Irf_Name, Field_Kind::String, ""},
+        {Geo_Browse, Field_Kind::Push_Button, "Browse..."}};
+    irf.companion.checks = {{Geo_None, 1}};
+    irf.companion.lengths = {{Geo_Irf_Name, 255}};
+    irf.companion.rows = {{{1017}}, {{1014, Geo_Irf_Name, Geo_Browse}}};
+    kit::register_dialog(irf);
+
+    kit::Dialog_Resource cor;
+    cor.number = Geo_Corrections_Page;
+    cor.caption = "Corrections";
+    cor.fields = {
+        {1079, Field_Kind::Label, "External Correction of Integrated/Profile Intensities"},
+        {1291, Field_Kind::Radio, "None"},
+        {1292, Field_Kind::Radio, "Linear Interpolation"},
+        {1293, Field_Kind::Radio, "Empirical Function"},
+        {1017, Field_Kind::Label, "Preferred Orientation"},
+        {1110, Field_Kind::Radio, "Rietveld-Toraya (Exponential Function)"},
+        {1187, Field_Kind::Radio, "Modified March's Function"},
+        {1188, Field_Kind::Radio, "March-Dollase Multiaxial Function"},
+        {1189, Field_Kind::Radio, "March-Dollase Numeric Multiaxial Function"},
+        {1025, Field_Kind::Label, "Others"},
+        {1013, Field_Kind::Label, "Correction for iluminated area exceeding the Sample surface:"},
+        {Geo_Sent0, Field_Kind::Real, ""},
+        {1011, Field_Kind::Label, "Monochromator Polarization Correction (cos^2ThetaMon):"},
+        {Geo_Cthm, Field_Kind::Real, ""},
+        {Geo_Rpolarz_Label, Field_Kind::Label, "Fraction of mosaic-crystal (transmission):"},
+        {Geo_Rpolarz, Field_Kind::Real, ""},
+        {1012, Field_Kind::Label, "Absorption Correction Coefficient (muR):"},
+        {Geo_MuR, Field_Kind::Real, ""},
+        {1056, Field_Kind::Label, "Peaks below this 2Theta limit are corrected for asymmetry:"},
+        {Geo_AsyLim, Field_Kind::Real, ""},
+        {1050, Field_Kind::Label, "Absorption correction (T.O.F.)"},
+        {Geo_Absorption, Field_Kind::Combo, ""}};
+    cor.companion.checks = {{1291, 1}, {1110, 1}};
+    cor.companion.menus = {
+        {Geo_Absorption,
+         {"None", "Flat plate perpendicular to the incident beam", "Cylindrical sample (Hewat)",
+          "Exponential correction", "Cylindrical  sample (Lobanov)"}}};
+    cor.companion.formats = {{Geo_Sent0, "(f8.3)"},
+                             {Geo_Cthm, "(f8.4)"},
+                             {Geo_Rpolarz, "(f9.4)"},
+                             {Geo_MuR, "(f8.4)"},
+                             {Geo_AsyLim, "(f8.2)"}};
+    cor.companion.rows = {{{1079}},
+                          {{1017}},
+                          {{1025}},
+                          {{1013, Geo_Sent0}},
+                          {{1011, Geo_Cthm}},
+                          {{Geo_Rpolarz_Label, Geo_Rpolarz}},
+                          {{1012, Geo_MuR}},
+                          {{1056, Geo_AsyLim}},
+                          {{1050}}};
+    kit::register_dialog(cor);
+
+    kit::Dialog_Resource d;
+    d.number = Geometry_Info_Dialog;
+    d.caption = "Pattern Diffraction Geometry";
+    d.fields = {{1015, Field_Kind::Label, "Diffraction Geometry"},
+                {Geo_Kind, Field_Kind::Combo, ""},
+                {Geo_Tabs, Field_Kind::Tab, ""},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.menus = {
+        {Geo_Kind,
+         {"Bragg-Brentano or Debye-Scherrer  Geometry", "Flat Plate PSD Geometry",
+          "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
+          "Special Polarization Correction (Synchrotron)"}}};
+    d.companion.tabs = {{Geo_Tabs, {Geo_Irf_Page, Geo_Corrections_Page}, {"IRF", "Corrections"}}};
+    d.companion.rows = {{{1015}}};
+    kit::register_dialog(d);
+}
+
+void set_state(int field, bool on) {
+    w::WDialogFieldState(field, on ? w::Enabled : w::Disabled);
+}
+
+int ticked(int any_radio_of_group) {
+    int which = 0;
+    w::WDialogGetRadioButton(any_radio_of_group, which);
+    return which;
+}
+
+int entry_of(int combo) {
+    int e = 0;
+    w::WDialogGetMenu(combo, e);
+    return e;
+}
+
+// A field that does not read as a number keeps the value stored.
+void read_into(int field, float &value) {
+    float v = 0;
+    w::WInfoError();
+    w::WDialogGetReal(field, v);
+    if (w::WInfoError() == 0)
+        value = v;
+}
+
+void fill() {
+    const int c = pattern;
+    w::WDialogSelect(Geometry_Info_Dialog);
+    if (const int e = position(Kind_Ilo, t::Ilo(c)); e != 0)
+        w::WDialogPutOption(Geo_Kind, e);
+
+    w::WDialogSelect(Geo_Irf_Page);
+    if (const int r = position(Res_Values, t::Res(c)); r != 0)
+        w::WDialogPutRadioButton(Res_Radios[static_cast<std::size_t>(r - 1)]);
+    if (t::Res(c) == 0) {
+        set_state(Geo_Irf_Name, false);
+        set_state(Geo_Browse, false);
+    } else if (position(Res_Values, t::Res(c)) != 0) {
+        w::WDialogPutString(Geo_Irf_Name, lkrn_text::trim(g::Irf_File_Name(c)));
+    }
+    if (t::Uni(c) == 0) {
+        set_state(Geo_Tof, false);
+        set_state(Geo_Tof_Varnholt, false);
+    } else if (t::Npr(c) == 9) {
+        set_state(Geo_Tof_Varnholt, false);
+    } else if (t::Npr(c) == 10) {
+        set_state(Geo_Tof, false);
+    }
+
+    w::WDialogSelect(Geo_Corrections_Page);
+    w::WDialogRangeReal(Geo_Sent0, 0.0f, 360.0f);
+    w::WDialogRangeReal(Geo_AsyLim, 0.0f, 360.0f);
+    if (t::Cor(c) >= 0 && t::Cor(c) <= 2)
+        w::WDialogPutRadioButton(Cor_Radios[static_cast<std::size_t>(t::Cor(c))]);
+    if (t::Nor(c) >= 0 && t::Nor(c) <= 3)
+        w::WDialogPutRadioButton(Nor_Radios[static_cast<std::size_t>(t::Nor(c))]);
+    if (t::Uni(c) == 0)
+        w::WDialogPutReal(Geo_Sent0, t::Sent0(c), "(f8.3)");
+    else
+        set_state(Geo_Sent0, false);
+    if (t::Cry == 0) {
+        if (t::Ilo(c) == 2) {
+            w::WDialogPutReal(Geo_Rpolarz, t::Rpolarz(c), "(f9.4)");
+        } else if (t::Ilo(c) == 3) {
+            w::WDialogPutString(Geo_Rpolarz_Label, "Polarisation factor (Synchroton):");
+            w::WDialogPutReal(Geo_Rpolarz, t::Rpolarz(c));
+        } else {
+            set_state(Geo_Rpolarz, false);
+        }
+        w::WDialogPutReal(Geo_Cthm, t::Cthm(c), "(f8.4)");
+        w::WDialogPutReal(Geo_MuR, t::MuR(c)[0], "(f8.4)");
+        w::WDialogPutReal(Geo_AsyLim, t::AsyLim(c), "(f8.2)");
+    } else {
+        for (int f : {Geo_Rpolarz, Geo_Cthm, Geo_MuR, Geo_AsyLim})
+            set_state(f, false);
+    }
+    if (t::Uni(c) != 0) {
+        if (t::Iabscor(c) >= 0 && t::Iabscor(c) < Absorption_Entries)
+            w::WDialogPutOption(Geo_Absorption, t::Iabscor(c) + 1);
+    } else {
+        set_state(Geo_Absorption, false);
+    }
+}
+
+void browse() {
+    std::string name;
+    w::WSelectFile("Instrumental Resolution File|*.irf|", w::LoadDialog, name,
+                   "Kestrand Input Files");
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1 || name.empty())
+        return;
+    const std::size_t slash = name.rfind('/');
+    if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        name += ".irf";
+    w::WDialogSelect(Geo_Irf_Page);
+    w::WDialogPutString(Geo_Irf_Name, name);
+}
+
+// The resolution file read for pattern p and its instrumental profile left to it; a file
+// the reader cannot take is reported, never ends the editor.
+void take_resolution_file(int p) {
+    g::Open_Error_Flag = false;
+    try {
+        lkrn_resolution::Read_Resolution_File(p);
+    } catch (const rt::Program_Stop &stop) {
+        rt::close_unit(13);
+        lkrn_gui_messages::Error_Message(stop.what());
+    }
+    if (g::Open_Error_Flag)
+        lkrn_gui_messages::Error_Message(g::Open_Error_Message);
+    for (int ph = 1; ph <= t::Max_Phases; ++ph)
+        for (const auto &[first, last] : Instrumental_Profile_Slots)
+            for (int s = first; s <= last; ++s)
+                t::Phase_Param_Table.value(ph, s, p) = 0.0f;
+}
+
+// False, and nothing stored, when a resolution function has no file name.
+bool store() {
+    const int c = pattern;
+    w::WDialogSelect(Geometry_Info_Dialog);
+    const int kind = entry_of(Geo_Kind);
+    w::WDialogSelect(Geo_Irf_Page);
+    const int res_radio = position(Res_Radios, ticked(Geo_None));
+    const int res =
+        res_radio != 0 ? Res_Values[static_cast<std::size_t>(res_radio - 1)] : t::Res(c);
+    std::string name;
+    w::WDialogGetString(Geo_Irf_Name, name);
+    name = lkrn_text::trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)));
+    if (res != 0 && name.empty()) {
+        lkrn_gui_messages::Error_Message("Filename for IRF is neccessary");
+        return false;
+    }
+    if (kind >= 1 && kind <= static_cast<int>(Kind_Ilo.size()))
+        t::Ilo(c) = Kind_Ilo[static_cast<std::size_t>(kind - 1)];
+    t::Res(c) = res;
+    if (res != 0) {
+        g::Irf_File_Name(c) = name;
+        if (Dialog_New_Model && Dialog_New_Model())
+            take_resolution_file(c);
+    }
+
+    w::WDialogSelect(Geo_Corrections_Page);
+    if (const int r = position(Cor_Radios, ticked(Cor_Radios[0])); r != 0)
+        t::Cor(c) = r - 1;
+    if (const int r = position(Nor_Radios, ticked(Nor_Radios[0])); r != 0)
+        t::Nor(c) = r - 1;
+    if (t::Uni(c) == 0)
+        read_into(Geo_Sent0, t::Sent0(c));
+    if (t::Cry == 0) {
+        read_into(Geo_Rpolarz, t::Rpolarz(c));
+        read_into(Geo_Cthm, t::Cthm(c));
+        read_into(Geo_MuR, t::MuR(c)[0]);
+        read_into(Geo_AsyLim, t::AsyLim(c));
+    }
+    if (t::Uni(c) != 0)
+        if (const int e = entry_of(Geo_Absorption); e >= 1 && e <= Absorption_Entries)
+            t::Iabscor(c) = e - 1;
+    return true;
+}
+
+void field_changed(int id) {
+    if (position(Res_Radios, id) != 0) {
+        w::WDialogSelect(Geo_Irf_Page);
+        const bool file = ticked(Geo_None) != Geo_None;
+        set_state(Geo_Irf_Name, file);
+        set_state(Geo_Browse, file);
+    } else if (id == Geo_Kind && t::Cry == 0) {
+        w::WDialogSelect(Geometry_Info_Dialog);
+        const int e = entry_of(Geo_Kind);
+        if (e >= 1 && e <= static_cast<int>(Kind_Ilo.size()))
+            t::Ilo(pattern) = Kind_Ilo[static_cast<std::size_t>(e - 1)];
+        w::WDialogSelect(Geo_Corrections_Page);
+        w::WDialogPutString(Geo_Rpolarz_Label, e == Synchrotron_Entry
+                                                   ? "Polarisation factor (Synchroton):"
+                                                   : "Fraction of mosaic-crystal(transmission):");
+    }
+}
+
+} // namespace
+
+void Open_Geometry_Dialog(int p) {
+    pattern = p;
+    register_dialogs();
+    w::WDialogLoad(Geometry_Info_Dialog);
+    w::WDialogTitle("Pattern Diffraction Geometry Information: Pattern " + rt::int_text(p));
+    fill();
+    w::WDialogSelect(Geometry_Info_Dialog);
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    // Wide enough for the long labels and their values on one line.
+    w::WDialogSize(620, 600);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Geometry_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Geometry_Info_Dialog)
+        return true;
+    if (itype == w::FieldChanged) {
+        field_changed(m.value1);
+        w::WDialogSelect(Geometry_Info_Dialog);
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case Geo_Browse:
+        browse();
+        w::WDialogSelect(Geometry_Info_Dialog);
+        return true;
+    case 9:
+        Show_Dialog_Help("dialog_patgeometry.htm");
+        return true;
+    case 1:
+        if (!store()) {
+            w::WDialogSelect(Geometry_Info_Dialog);
+            return true;
+        }
+        [[fallthrough]];
+    case 2:
+        w::WMessageEnable(w::FieldChanged, 0);
+        w::WDialogUnload(Geometry_Info_Dialog);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Geometry_Dialog(int p) {
+    Open_Geometry_Dialog(p);
+    Run_Dialog_Messages(Geometry_Message);
+}
+
+} // namespace lkrn_vosil

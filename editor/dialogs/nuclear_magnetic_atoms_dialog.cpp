@@ -1,0 +1,349 @@
+#include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/atom_grids.h"
+#include "editor/dialogs/atoms_dialog.h"
+#include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_app.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+using kit::Field_Kind;
+
+constexpr int Dialog = Nuclear_Magnetic_Atoms_Info_Dialog;
+const std::vector<std::string> Thermal_Kinds = {"Isotropic",   "Magnetic",    "Anisotropic",
+                                                "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
+constexpr int Kind_Magnetic = 2, Kind_Aniso = 3, Kind_Mag_Aniso = 4, Kind_Ff = 5;
+
+int phase = 0, offset = 0, shown_count = 0;
+
+void register_dialog() {
+    kit::Dialog_Resource d;
+    d.number = Dialog;
+    d.caption = "Atoms Information";
+    d.fields = {{1015, Field_Kind::Label, "List of Atoms"},
+                {1007, Field_Kind::Label, "Number of Atoms:"},
+                {At_Count, Field_Kind::Spin, ""},
+                {Nm_Grid, Field_Kind::Grid, ""},
+                {1352, Field_Kind::Label, "Magnetic Moments"},
+                {Nm_Moment_Grid, Field_Kind::Grid, ""},
+                {1353, Field_Kind::Label, "Anisotropic Thermal Factors / Form Factors"},
+                {Nm_Extra_Grid, Field_Kind::Grid, ""},
+                {At_Refine_Positions, Field_Kind::Push_Button, "Refine Positions"},
+                {At_Refine_Biso, Field_Kind::Push_Button, "Refine B_iso"},
+                {At_Refine_Baniso, Field_Kind::Push_Button, "Refine B_aniso"},
+                {At_Fix_All, Field_Kind::Push_Button, "Fix All"},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms}};
+    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
+                                           {Field_Kind::String, 4, "Ntyp", ""},
+                                           {Field_Kind::Spin, 5, "Mag. Rot.", ""},
+                                           {Field_Kind::Spin, 5, "Prog. Vec.", ""}};
+    for (const char *h : {"X", "Y", "Z", "B", "Occ"}) {
+        atoms.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
+        atoms.push_back({Field_Kind::Check_Box, 2, "", ""});
+    }
+    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
+    atoms.push_back({Field_Kind::Spin, 5, "Species", ""});
+    std::vector<kit::Grid_Column> moments;
+    for (const char *h :
+         {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHE", "MPhase"}) {
+        moments.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
+        moments.push_back({Field_Kind::Check_Box, 2, "", ""});
+    }
+    d.companion.grids = {{Nm_Grid, Max_Phase_Atoms, atoms, 10, {}},
+                         {Nm_Moment_Grid, Max_Phase_Atoms, moments, 10, {}},
+                         {Nm_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}}};
+    d.companion.rows = {{{1015}}, {{1007, At_Count}}};
+    kit::register_dialog(d);
+}
+
+int list_kind(int row) {
+    int k = 0;
+    w::WGridGetCellMenu(Nm_Grid, 15, row, k);
+    return k;
+}
+bool has_moment(int kind) {
+    return kind == Kind_Magnetic || kind == Kind_Mag_Aniso;
+}
+bool has_extra(int kind) {
+    return kind == Kind_Aniso || kind == Kind_Mag_Aniso || kind == Kind_Ff;
+}
+bool stored(int i) {
+    return i <= t::Phase_Header(phase).Nat;
+}
+float model_value(int i, int s) {
+    return stored(i) ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+}
+float model_code(int i, int s) {
+    return stored(i) ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+}
+
+void put_slots(int grid, int row, int i, int first, int count) {
+    for (int k = 0; k < count; ++k)
+        Put_Code_Cell(grid, 2 * k + 1, row, model_value(i, first + k),
+                      Code_Status(model_code(i, first + k)), "(f10.5)");
+}
+
+void title_moments() {
+    const auto &h = t::Phase_Header(phase);
+    static const char *cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+    static const char *coefficients[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+    static const char *spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]",
+                                      "Im[m]", "Im[Phi]", "Im[Thet]"};
+    const char *const *titles = h.Jbt > 0 ? cartesian : h.Isy == -2 ? coefficients : spherical;
+    for (int k = 0; k < 6; ++k)
+        w::WGridLabelColumn(Nm_Moment_Grid, 2 * k + 1, titles[k]);
+}
+
+// The moment and beta / form-factor grids laid out by the kinds of the list cells; fill puts
+// the model's values into them.
+void lay_out(bool fill) {
+    int moments = 0, aniso = 0, ff = 0;
+    for (int i = 1; i <= shown_count; ++i) {
+        const int k = list_kind(i);
+        moments += has_moment(k) ? 1 : 0;
+        aniso += k == Kind_Aniso || k == Kind_Mag_Aniso ? 1 : 0;
+        ff += k == Kind_Ff ? 1 : 0;
+    }
+    w::WDialogFieldState(Nm_Moment_Grid, moments > 0 ? w::Enabled : w::Disabled);
+    w::WDialogFieldState(Nm_Extra_Grid, aniso + ff > 0 ? w::Enabled : w::Disabled);
+    if (moments > 0)
+        w::WGridRows(Nm_Moment_Grid, moments);
+    if (aniso + ff > 0) {
+        if (fill || w::WGridInfoColumns(Nm_Extra_Grid) != (ff > 0 ? 28 : 14))
+            detail::Title_Extra_Grid(Nm_Extra_Grid, aniso, ff);
+        w::WGridRows(Nm_Extra_Grid, aniso + ff);
+    }
+    int m = 0, e = 0;
+    for (int i = 1; i <= shown_count; ++i) {
+        const int k = list_kind(i);
+        if (has_moment(k)) {
+            w::WGridLabelRow(Nm_Moment_Grid, ++m, detail::Atom_Row_Label(i));
+            if (fill)
+                put_slots(Nm_Moment_Grid, m, i, 6, 7);
+        }
+        if (has_extra(k)) {
+            w::WGridLabelRow(Nm_Extra_Grid, ++e, detail::Atom_Row_Label(i));
+            if (fill)
+                put_slots(Nm_Extra_Grid, e, i, k == Kind_Ff ? 19 : 13, k == Kind_Ff ? 14 : 6);
+        }
+    }
+}
+
+void fill() {
+    const int nat = std::clamp(t::Phase_Header(phase).Nat, 0, Max_Phase_Atoms);
+    w::WDialogPutInteger(At_Count, nat);
+    shown_count = nat;
+    if (nat == 0) {
+        for (int g : {Nm_Grid, Nm_Moment_Grid, Nm_Extra_Grid})
+            w::WDialogFieldState(g, w::Disabled);
+        return;
+    }
+    Code_Count_Scope counted;
+    w::WGridRows(Nm_Grid, nat);
+    for (int i = 1; i <= nat; ++i) {
+        const int a = offset + i;
+        w::WGridLabelRow(Nm_Grid, i, detail::Atom_Row_Label(i));
+        w::WGridPutCellString(Nm_Grid, 1, i, t::Atom(a));
+        w::WGridPutCellString(Nm_Grid, 2, i, t::Typ(a));
+        w::WGridPutCellInteger(Nm_Grid, 3, i, t::Mag(a));
+        w::WGridPutCellInteger(Nm_Grid, 4, i, t::Vek(a));
+        for (int s = 1; s <= 5; ++s)
+            Put_Code_Cell(Nm_Grid, 2 * s + 3, i, t::Atom_Param_Table.value(a, s),
+                          Code_Status(t::Atom_Param_Table.code(a, s)), "(f10.5)");
+        if (t::N_t(a) >= 0 && t::N_t(a) <= 4)
+            w::WGridPutCellOption(Nm_Grid, 15, i, t::N_t(a) + 1);
+        w::WGridPutCellInteger(Nm_Grid, 16, i, t::Spc(a));
+    }
+    lay_out(true);
+}
+
+void count_changed() {
+    int n = 0;
+    w::WDialogGetInteger(At_Count, n);
+    n = std::clamp(n, 0, Max_Phase_Atoms);
+    if (n == shown_count)
+        return;
+    if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
+        detail::Refuse_Atom_Count(Dialog, n);
+        w::WDialogPutInteger(At_Count, shown_count);
+        return;
+    }
+    if (n == 0) {
+        for (int g : {Nm_Grid, Nm_Moment_Grid, Nm_Extra_Grid})
+            w::WDialogFieldState(g, w::Disabled);
+        shown_count = 0;
+        return;
+    }
+    w::WGridRows(Nm_Grid, n);
+    w::WDialogFieldState(Nm_Grid, w::Enabled);
+    for (int i = shown_count + 1; i <= n; ++i) {
+        w::WGridLabelRow(Nm_Grid, i, detail::Atom_Row_Label(i));
+        for (int c : {3, 4, 16})
+            w::WGridPutCellInteger(Nm_Grid, c, i, 0);
+    }
+    shown_count = n;
+    lay_out(false);
+}
+
+// Every cell read first; nothing reaches the model unless all of them hold numbers.
+bool read_rows(std::vector<Atom_Row> &rows) {
+    int m = 0, e = 0;
+    auto slots = [](Atom_Row &a, int grid, int row, int i, int first, int count) {
+        for (int k = 0; k < count; ++k) {
+            float value = 0, code = model_code(i, first + k);
+            if (!Read_Grid_Real(grid, 2 * k + 1, row, value))
+                return false;
+            Get_Code_Check(grid, 2 * k + 2, row, code);
+            a.set(first + k, Unedited_Value(value, model_value(i, first + k), "(f10.5)"), code);
+        }
+        return true;
+    };
+    for (int i = 1; i <= shown_count; ++i) {
+        Atom_Row a;
+        a.with_mag = true;
+        w::WGridGetCellString(Nm_Grid, 1, i, a.label);
+        w::WGridGetCellString(Nm_Grid, 2, i, a.typ);
+        a.label = std::string(lkrn_text::trim(a.label)).substr(0, 6);
+        a.typ = std::string(lkrn_text::trim(a.typ)).substr(0, 4);
+        w::WInfoError();
+        w::WGridGetCellInteger(Nm_Grid, 3, i, a.mag);
+        w::WGridGetCellInteger(Nm_Grid, 4, i, a.vek);
+        w::WGridGetCellInteger(Nm_Grid, 16, i, a.spc);
+        if (w::WInfoError() != 0)
+            return false;
+        const int k = list_kind(i);
+        a.n_t = k >= 1 ? k - 1 : (stored(i) ? t::N_t(offset + i) : 0);
+        for (int s = 1; s <= 5; ++s) {
+            float value = 0, code = model_code(i, s);
+            if (!Read_Grid_Real(Nm_Grid, 2 * s + 3, i, value))
+                return false;
+            Get_Code_Check(Nm_Grid, 2 * s + 4, i, code);
+            a.set(s, Unedited_Value(value, model_value(i, s), "(f10.5)"), code);
+        }
+        if (has_moment(k) && !slots(a, Nm_Moment_Grid, ++m, i, 6, 7))
+            return false;
+        if (has_extra(k) &&
+            !slots(a, Nm_Extra_Grid, ++e, i, k == Kind_Ff ? 19 : 13, k == Kind_Ff ? 14 : 6))
+            return false;
+        rows.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool store() {
+    std::vector<Atom_Row> rows;
+    if (!read_rows(rows)) {
+        lkrn_gui_messages::Error_Message("Some Cells are undefined");
+        w::WDialogSelect(Dialog);
+        return false;
+    }
+    if (!Store_Phase_Atoms(phase, rows, nullptr)) {
+        detail::Refuse_Atom_Count(Dialog, static_cast<int>(rows.size()));
+        return false;
+    }
+    return true;
+}
+
+bool close() {
+    w::WMessageEnable(w::FieldChanged, 0);
+    w::WDialogUnload(Dialog);
+    return false;
+}
+
+} // namespace
+
+void Open_Nuclear_Magnetic_Atoms_Dialog(int ph) {
+    phase = ph;
+    offset = 0;
+    for (int k = 1; k < ph; ++k)
+        offset += std::max(0, t::Phase_Header(k).Nat);
+    register_dialog();
+    w::WDialogLoad(Dialog);
+    w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));
+    w::WDialogRangeInteger(At_Count, 0, Max_Phase_Atoms);
+    w::WDialogTitle("Atoms Information: Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
+    w::WDialogSize(1000, 700);
+    w::WGridPutMenu(Nm_Grid, 15, Thermal_Kinds, 6);
+    title_moments();
+    fill();
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Nuclear_Magnetic_Atoms_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Dialog)
+        return true;
+    w::WDialogSelect(Dialog);
+    if (itype == w::FieldChanged) {
+        const int column = m.value3 / 262144;
+        if (m.value1 == At_Count || m.value2 == At_Count) {
+            count_changed();
+        } else if (m.value1 == m.value2 && m.value1 == Nm_Grid) {
+            if (column == 15)
+                lay_out(false);
+            else if (column >= 6 && column < 15 && column % 2 == 0)
+                Code_Check_Changed(m, 2, "(f10.5)");
+        } else if (m.value1 == m.value2 &&
+                   (m.value1 == Nm_Moment_Grid || m.value1 == Nm_Extra_Grid)) {
+            Code_Check_Changed(m, 2, "(f10.5)");
+        }
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case At_Refine_Positions:
+        for (int i = 1; i <= shown_count; ++i)
+            detail::Restatus_Cells(Nm_Grid, i, {5, 7, 9}, "refin");
+        return true;
+    case At_Refine_Biso:
+        for (int i = 1; i <= shown_count; ++i)
+            detail::Restatus_Cells(Nm_Grid, i, {11}, "refin");
+        return true;
+    case At_Refine_Baniso:
+        detail::Restatus_Grid(Nm_Extra_Grid, "refin");
+        return true;
+    case At_Fix_All:
+        for (int i = 1; i <= shown_count; ++i)
+            detail::Restatus_Cells(Nm_Grid, i, {5, 7, 9, 11, 13}, "fixed");
+        detail::Restatus_Grid(Nm_Moment_Grid, "fixed");
+        detail::Restatus_Grid(Nm_Extra_Grid, "fixed");
+        return true;
+    case 9:
+        Show_Dialog_Help("dialog_refphaatm5.htm");
+        return true;
+    case 1:
+        return store() ? close() : true;
+    case 2:
+        return close();
+    default:
+        return true;
+    }
+}
+
+void Nuclear_Magnetic_Atoms_Dialog(int ph) {
+    Open_Nuclear_Magnetic_Atoms_Dialog(ph);
+    Run_Dialog_Messages(Nuclear_Magnetic_Atoms_Message);
+}
+
+} // namespace lkrn_vosil

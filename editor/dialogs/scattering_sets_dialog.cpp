@@ -1,0 +1,385 @@
+#include "editor/dialogs/scattering_sets_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "engine/model/engine_tables.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_app.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+using kit::Field_Kind;
+
+constexpr int Spin_Limit = 60;
+constexpr int Analytical_Rows = 60;
+constexpr int Tabulated_Rows = 600;
+constexpr int Analytical_Columns = 12;
+constexpr const char *Real_Format = "(f12.5)";
+
+int pattern = 0;
+
+void register_dialog() {
+    kit::Dialog_Resource d;
+    d.number = Scattering_Sets_Dialog_Number;
+    d.caption = "User given Scattering Sets";
+    std::vector<kit::Grid_Column> analytical = {{Field_Kind::String, 6, "Name", ""},
+                                                {Field_Kind::Real, 10, "f'", Real_Format},
+                                                {Field_Kind::Real, 10, "f''", Real_Format}};
+    for (int k = 1; k <= 9; ++k)
+        analytical.push_back(
+            {Field_Kind::Real, 10, "Coeff " + lkrn_runtime::int_text(k), Real_Format});
+    d.fields = {{1010, Field_Kind::Label, "Total Number of Scattering Sets:"},
+                {Sc_Total, Field_Kind::Integer, ""},
+                {Sc_Analytical, Field_Kind::Check_Box,
+                 "Analytical Function / Df',Df'' + internal exponential expansion coefficients"},
+                {Sc_Analytical_Count, Field_Kind::Spin, ""},
+                {Sc_Analytical_Grid, Field_Kind::Grid, ""},
+                {Sc_Tabulated, Field_Kind::Check_Box, "Tabulated Form Factors"},
+                {Sc_Tabulated_Count, Field_Kind::Spin, ""},
+                {Sc_Tabulated_Grid, Field_Kind::Grid, ""},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.ranges = {{Sc_Analytical_Count, 0, Spin_Limit},
+                          {Sc_Tabulated_Count, 0, Spin_Limit}};
+    d.companion.grids = {{Sc_Analytical_Grid, Analytical_Rows, analytical, 0, {}},
+                         {Sc_Tabulated_Grid,
+                          Tabulated_Rows,
+                          {{Field_Kind::String, 6, "Name", ""},
+                           {Field_Kind::Real, 10, "f'", Real_Format},
+                           {Field_Kind::Real, 10, "f''", Real_Format},
+                           {Field_Kind::Real, 10, "X", Real_Format},
+                           {Field_Kind::Real, 10, "Value", Real_Format}},
+                          0,
+                          {}}};
+    d.companion.rows = {{{1010, Sc_Total}},
+                        {{Sc_Analytical, Sc_Analytical_Count}},
+                        {{Sc_Tabulated, Sc_Tabulated_Count}}};
+    kit::register_dialog(d);
+}
+
+void set_state(int field, bool on) {
+    w::WDialogFieldState(field, on ? w::Enabled : w::Disabled);
+}
+
+bool neutrons(int p) {
+    const int job = std::abs(t::Job(p));
+    return job == 1 || job == 3;
+}
+
+// Whether an analytical set of this kind has lines after its first in the file; such sets
+// cannot stand among tabulated ones, whose lines are points.
+bool has_own_lines(int p, int kind) {
+    return kind != 2 && !(kind == 0 && neutrons(p));
+}
+
+bool tabulated(int p, const t::Scattering_Entry_Type &e) {
+    return t::Nsc(p) < 0 && has_own_lines(p, e.Sf_Kind);
+}
+
+bool compatible(const Analytical_Row &row) {
+    const std::size_t cells = row.values.size() + 1;
+    return cells == 2 || cells == 3 || cells == 10 || cells == 12;
+}
+
+void put_row(int row, const t::Scattering_Entry_Type &e, int cells) {
+    w::WGridPutCellString(Sc_Analytical_Grid, 1, row, e.Sf_Name);
+    for (int c = 2; c <= Analytical_Columns; ++c) {
+        if (c > cells) {
+            w::WGridPutCellString(Sc_Analytical_Grid, c, row, "");
+            continue;
+        }
+        const float v = c == 2 ? e.Sf_A : c == 3 ? e.Sf_B : e.f[static_cast<std::size_t>(c - 4)];
+        w::WGridPutCellReal(Sc_Analytical_Grid, c, row, v, Real_Format);
+    }
+}
+
+void fill() {
+    const int p = pattern;
+    const int n = std::min(std::abs(t::Nsc(p)), t::Max_Scattering_Entries);
+    w::WDialogPutInteger(Sc_Total, std::abs(t::Nsc(p)));
+    w::WGridRows(Sc_Analytical_Grid, Analytical_Rows);
+    w::WGridRows(Sc_Tabulated_Grid, Tabulated_Rows);
+    int na = 0, nt = 0, row = 0;
+    for (int k = 1; k <= n; ++k) {
+        const auto &e = t::Form_Factor_Tables(p, k);
+        if (tabulated(p, e)) {
+            ++nt;
+            for (int i = 0; i < std::max(e.count, 1) && row < Tabulated_Rows; ++i) {
+                ++row;
+                if (i == 0) {
+                    w::WGridPutCellString(Sc_Tabulated_Grid, 1, row, e.Sf_Name);
+                    w::WGridPutCellReal(Sc_Tabulated_Grid, 2, row, e.Sf_A, Real_Format);
+                    w::WGridPutCellReal(Sc_Tabulated_Grid, 3, row, e.Sf_B, Real_Format);
+                }
+                if (i < e.count) {
+                    w::WGridPutCellReal(Sc_Tabulated_Grid, 4, row, e.x[static_cast<std::size_t>(i)],
+                                        Real_Format);
+                    w::WGridPutCellReal(Sc_Tabulated_Grid, 5, row, e.f[static_cast<std::size_t>(i)],
+                                        Real_Format);
+                }
+            }
+            continue;
+        }
+        if (e.Sf_Kind == 0)
+            put_row(++na, e, neutrons(p) ? 2 : 12);
+        else if (e.Sf_Kind == 1)
+            put_row(++na, e, 10);
+        else if (e.Sf_Kind == 2)
+            put_row(++na, e, 3);
+    }
+    if (n == 0)
+        for (int f :
+             {Sc_Analytical_Count, Sc_Tabulated_Count, Sc_Analytical_Grid, Sc_Tabulated_Grid})
+            set_state(f, false);
+    if (na == 0) {
+        set_state(Sc_Analytical_Count, false);
+        set_state(Sc_Analytical_Grid, false);
+    } else {
+        w::WDialogPutCheckBox(Sc_Analytical, 1);
+    }
+    if (nt == 0) {
+        set_state(Sc_Tabulated_Count, false);
+        set_state(Sc_Tabulated_Grid, false);
+    } else {
+        w::WDialogPutCheckBox(Sc_Tabulated, 1);
+    }
+    w::WDialogPutInteger(Sc_Analytical_Count, na);
+    w::WDialogPutInteger(Sc_Tabulated_Count, nt);
+}
+
+std::string cell_text(int grid, int column, int row) {
+    std::string s;
+    w::WGridGetCellString(grid, column, row, s);
+    return lkrn_text::trimmed(s);
+}
+
+bool number_of(const std::string &text, float &v) {
+    return !text.empty() && lkrn_runtime::read_list(text, {v}) == 0;
+}
+
+std::vector<Analytical_Row> read_rows(int na) {
+    std::vector<Analytical_Row> rows;
+    for (int r = 1; r <= na; ++r) {
+        Analytical_Row row;
+        row.name = cell_text(Sc_Analytical_Grid, 1, r);
+        if (!row.name.empty())
+            for (int c = 2; c <= Analytical_Columns; ++c) {
+                float v = 0;
+                if (!number_of(cell_text(Sc_Analytical_Grid, c, r), v))
+                    break;
+                row.values.push_back(v);
+            }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The blocks of the tabulated grid: each starts at a named row and ends before the next
+// one; the last ends at the last row with an abscissa.
+std::vector<Tabulated_Set> read_sets() {
+    std::vector<int> starts;
+    int last = 0;
+    for (int r = 1; r <= Tabulated_Rows; ++r) {
+        if (!cell_text(Sc_Tabulated_Grid, 1, r).empty())
+            starts.push_back(r);
+        if (!cell_text(Sc_Tabulated_Grid, 4, r).empty())
+            last = r;
+    }
+    std::vector<Tabulated_Set> sets;
+    for (std::size_t b = 0; b < starts.size(); ++b) {
+        const int first = starts[b];
+        const int end = b + 1 < starts.size() ? starts[b + 1] - 1 : std::max(last, first);
+        Tabulated_Set s;
+        s.name = cell_text(Sc_Tabulated_Grid, 1, first);
+        s.complete = number_of(cell_text(Sc_Tabulated_Grid, 2, first), s.fp) &&
+                     number_of(cell_text(Sc_Tabulated_Grid, 3, first), s.fpp);
+        for (int r = first; r <= end; ++r) {
+            float x = 0, v = 0;
+            if (!number_of(cell_text(Sc_Tabulated_Grid, 4, r), x) ||
+                !number_of(cell_text(Sc_Tabulated_Grid, 5, r), v)) {
+                s.complete = false;
+                continue;
+            }
+            s.points.emplace_back(x, v);
+        }
+        sets.push_back(s);
+    }
+    return sets;
+}
+
+int integer_of(int field) {
+    int v = 0;
+    w::WDialogGetInteger(field, v);
+    return v;
+}
+
+bool ticked(int field) {
+    int on = 0;
+    w::WDialogGetCheckBox(field, on);
+    return on != 0;
+}
+
+void field_changed(int id) {
+    if (id == Sc_Analytical_Count || id == Sc_Analytical) {
+        const bool on = ticked(Sc_Analytical);
+        set_state(Sc_Analytical_Count, on);
+        set_state(Sc_Analytical_Grid, on && integer_of(Sc_Analytical_Count) != 0);
+    } else if (id == Sc_Tabulated_Count || id == Sc_Tabulated) {
+        const bool on = ticked(Sc_Tabulated);
+        set_state(Sc_Tabulated_Count, on);
+        set_state(Sc_Tabulated_Grid, on && integer_of(Sc_Tabulated_Count) != 0);
+    }
+}
+
+bool store() {
+    const int na = std::max(integer_of(Sc_Analytical_Count), 0);
+    const int nt = std::max(integer_of(Sc_Tabulated_Count), 0);
+    const auto result = Store_Scattering_Sets(pattern, read_rows(na), nt, read_sets());
+    w::WDialogSelect(Scattering_Sets_Dialog_Number);
+    for (std::size_t k = 0; k < result.incompatible_rows.size(); ++k)
+        lkrn_gui_messages::Error_Message("Format is incompatible");
+    if (result.refused && result.incompatible_rows.empty())
+        lkrn_gui_messages::Error_Message("Input values are incorrect");
+    w::WDialogSelect(Scattering_Sets_Dialog_Number);
+    return !result.refused;
+}
+
+} // namespace
+
+Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytical_Row> &rows,
+                                              int nt, const std::vector<Tabulated_Set> &sets) {
+    Scattering_Store_Result result;
+    const int na = static_cast<int>(rows.size());
+    result.refused = na + nt > t::Max_Scattering_Entries || static_cast<int>(sets.size()) < nt;
+    for (int s = 0; s < nt && !result.refused; ++s) {
+        const auto &set = sets[static_cast<std::size_t>(s)];
+        result.refused = !set.complete || set.points.empty() ||
+                         static_cast<int>(set.points.size()) > t::Max_Form_Factor_Pairs;
+    }
+    // One sign of Nsc says how every set goes on: coefficients and points cannot be mixed,
+    // and a neutron pattern's sets of kind 0 have no lines for points.
+    if (nt > 0 && neutrons(p))
+        result.refused = true;
+    if (nt > 0)
+        for (const auto &row : rows) {
+            const std::size_t cells = row.values.size() + 1;
+            const int kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+            if ((cells == 2 || cells == 3 || cells == 10 || cells == 12) && has_own_lines(p, kind))
+                result.refused = true;
+        }
+    if (result.refused)
+        return result;
+    const int old_count = t::Nsc(p);
+    // A row of the wrong format keeps its set as it was: a set the pattern did not have would
+    // be written empty, and the file would not read back.
+    for (int r = 1; r <= na; ++r)
+        if (!compatible(rows[static_cast<std::size_t>(r - 1)]) && r > std::abs(old_count)) {
+            result.incompatible_rows.push_back(r);
+            result.refused = true;
+        }
+    if (result.refused)
+        return result;
+    for (int r = 1; r <= na; ++r) {
+        const auto &row = rows[static_cast<std::size_t>(r - 1)];
+        auto &e = t::Form_Factor_Tables(p, r);
+        const std::size_t cells = row.values.size() + 1;
+        if (!compatible(row)) {
+            result.incompatible_rows.push_back(r);
+            continue;
+        }
+        // The value pairs kept before an analytical set's coefficients stay with it.
+        if (!(old_count > 0 && r <= old_count))
+            e.value_pairs = 0;
+        e.Sf_Name = row.name.substr(0, 4);
+        e.Sf_A = row.values[0];
+        e.Sf_B = cells >= 3 ? row.values[1] : 0.0f;
+        e.Sf_Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+        e.count = 0;
+        if (cells >= 10) {
+            e.f.fill(0.0f);
+            std::copy(row.values.begin() + 2, row.values.end(), e.f.begin());
+        }
+    }
+    for (int s = 0; s < nt; ++s) {
+        const auto &set = sets[static_cast<std::size_t>(s)];
+        auto &e = t::Form_Factor_Tables(p, na + s + 1);
+        e.Sf_Name = set.name.substr(0, 4);
+        e.Sf_A = set.fp;
+        e.Sf_B = set.fpp;
+        e.Sf_Kind = 0;
+        e.value_pairs = 0;
+        // The end marker (abscissa -100.0) is the writer's: the model keeps the points.
+        e.count = static_cast<int>(set.points.size());
+        e.x.fill(0.0f);
+        e.f.fill(0.0f);
+        for (std::size_t i = 0; i < set.points.size(); ++i) {
+            e.x[i] = set.points[i].first;
+            e.f[i] = set.points[i].second;
+        }
+    }
+    t::Nsc(p) = nt > 0 ? -(na + nt) : na;
+    return result;
+}
+
+void Open_Scattering_Sets_Dialog(int p) {
+    pattern = p;
+    register_dialog();
+    w::WDialogLoad(Scattering_Sets_Dialog_Number);
+    for (int f : {Sc_Analytical_Count, Sc_Tabulated_Count}) {
+        w::WDialogColour(f, 0, kit::rgb(255, 255, 0));
+        w::WDialogRangeInteger(f, 0, Spin_Limit);
+    }
+    w::WDialogTitle("User given Scattering Sets: Pattern " + lkrn_runtime::int_text(p));
+    fill();
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Scattering_Sets_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Scattering_Sets_Dialog_Number)
+        return true;
+    w::WDialogSelect(Scattering_Sets_Dialog_Number);
+    if (itype == w::FieldChanged) {
+        field_changed(m.value1);
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case 9:
+        Show_Dialog_Help("dialog_patscatterform.htm");
+        return true;
+    case 1:
+        if (!store())
+            return true;
+        [[fallthrough]];
+    case 2:
+        w::WMessageEnable(w::FieldChanged, 0);
+        w::WDialogUnload(Scattering_Sets_Dialog_Number);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Scattering_Sets_Dialog(int p) {
+    Open_Scattering_Sets_Dialog(p);
+    Run_Dialog_Messages(Scattering_Sets_Message);
+}
+
+} // namespace lkrn_vosil

@@ -1,0 +1,654 @@
+#include "editor/dialogs/symmetry_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/dialog_help.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "editor/model/editor_model.h"
+#include "engine/model/phase_tables.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_app.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+namespace cs = lkrn_crystallographic_symmetry;
+using kit::Field_Kind;
+
+constexpr int Laue_Entries = 14;
+constexpr int Max_Matrices = 8;
+constexpr int Max_Basis_Functions = 9;
+constexpr int Max_Tr_Signs = 25;
+// The grids hold every operator the model can: fewer rows would drop operators on OK.
+constexpr int Operator_Rows = (t::Max_Operators + 1) / 2;
+constexpr int Matrix_Rows = t::Max_Operators * Max_Matrices;
+constexpr int Basis_Rows = 2 * t::Max_Operators * Max_Basis_Functions;
+constexpr int Pages[] = {Sym_Operators_Page, Sym_Matrices_Page, Sym_Irreps_Page};
+
+struct Open_State {
+    int phase = 0, j = 0;
+    std::string symbol; // as shown: read again from 1233 on every refill
+    std::string opened_symbol;
+    int isy = 0, nsym = 0, magmat = 0, depmat = 0;
+};
+Open_State open;
+
+void register_dialogs() {
+    kit::Dialog_Resource ops;
+    ops.number = Sym_Operators_Page;
+    ops.caption = "Symmetry operators";
+    ops.fields = {{0, Field_Kind::Label, "Laue Class:"},
+                  {Sym_Laue, Field_Kind::Combo, ""},
+                  {0, Field_Kind::Label, "Number of Symmetry Operators:"},
+                  {Sym_Count, Field_Kind::Spin, ""},
+                  {Sym_Centric, Field_Kind::Check_Box, "Centrosymmetric Case"},
+                  {Sym_Grid, Field_Kind::Grid, ""},
+                  {Sym_Inversion_Tr, Field_Kind::Check_Box, "Time Reversal for Inversion operator"},
+                  {0, Field_Kind::Label, "TR=Time reversal associated to symmetry operator"}};
+    ops.companion.menus = {{Sym_Laue,
+                            {"-1", "2/m", "mmm", "4/m", "4/mmm", "-3 R", "-3m R", "-3", "-3m1",
+                             "-31m", "6/m", "6/mmm", "m3", "m3m"}}};
+    ops.companion.grids = {{Sym_Grid,
+                            Operator_Rows,
+                            {{Field_Kind::Integer, 4, "Num", ""},
+                             {Field_Kind::String, 24, "Symmetry", ""},
+                             {Field_Kind::Check_Box, 3, "TR", ""},
+                             {Field_Kind::Integer, 4, "Num", ""},
+                             {Field_Kind::String, 24, "Symmetry", ""},
+                             {Field_Kind::Check_Box, 3, "TR", ""}},
+                            0,
+                            {}}};
+    ops.companion.rows = {{{0, Sym_Laue}}};
+    kit::register_dialog(ops);
+
+    auto matrix_grid = [](int field, const char *heading) {
+        return kit::Grid_Resource{field,
+                                  Matrix_Rows,
+                                  {{Field_Kind::Integer, 4, "Num", ""},
+                                   {Field_Kind::String, 24, heading, ""},
+                                   {Field_Kind::Real, 8, "Phase", "(f8.3)"}},
+                                  0,
+                                  {}};
+    };
+    kit::Dialog_Resource mats;
+    mats.number = Sym_Matrices_Page;
+    mats.caption = "Magnetic/Displacement Operators";
+    mats.fields = {
+        {0, Field_Kind::Label, "Number of Magnetic Rotation Matrices for each symmetry operator:"},
+        {Sym_Mag_Count, Field_Kind::Spin, ""},
+        {Sym_Mag_Grid, Field_Kind::Grid, ""},
+        {0, Field_Kind::Label,
+         "Number of Atomic Displacement rotation matrices for each symmetry operator:"},
+        {Sym_Dep_Count, Field_Kind::Spin, ""},
+        {Sym_Dep_Grid, Field_Kind::Grid, ""}};
+    mats.companion.grids = {matrix_grid(Sym_Mag_Grid, "Rotation"),
+                            matrix_grid(Sym_Dep_Grid, "Displacement")};
+    kit::register_dialog(mats);
+
+    kit::Dialog_Resource irreps;
+    irreps.number = Sym_Irreps_Page;
+    irreps.caption = "Irreducible representations";
+    irreps.fields = {{0, Field_Kind::Label, "Number of Irreducible Representations:"},
+                     {Sym_Irreps, Field_Kind::Spin, ""},
+                     {Sym_Complex, Field_Kind::Check_Box, "Complex basis functions"},
+                     {Sym_Basis_Grid, Field_Kind::Grid, ""},
+                     {0, Field_Kind::Label, "Number of Atomic basis functions:"},
+                     {Sym_Bas_Count, Field_Kind::Spin, ""},
+                     {Sym_Kind_Grid, Field_Kind::Grid, ""}};
+    std::vector<std::string> labels;
+    for (int r = 0; r < Basis_Rows; ++r)
+        labels.emplace_back(r % 2 == 0 ? "Real" : "Imag");
+    irreps.companion.grids = {
+        {Sym_Basis_Grid,
+         Basis_Rows,
+         {{Field_Kind::Integer, 4, "Num", ""}, {Field_Kind::String, 40, "Expresion", ""}},
+         5,
+         labels},
+        {Sym_Kind_Grid,
+         Max_Basis_Functions,
+         {{Field_Kind::Integer, 4, "Num", ""}, {Field_Kind::Combo, 10, "", ""}},
+         0,
+         {}}};
+    kit::register_dialog(irreps);
+
+    kit::Dialog_Resource d;
+    d.number = Symmetry_Info_Dialog;
+    d.caption = "Symmetry Information";
+    d.fields = {{0, Field_Kind::Label, "Spacegroup:"},
+                {Sym_Symbol, Field_Kind::String, ""},
+                {0, Field_Kind::Label, "Symmetry Operators:"},
+                {Sym_Source, Field_Kind::Combo, ""},
+                {Sym_Automatic, Field_Kind::Push_Button, "Symm.Op. Automatic"},
+                {Sym_Tabs, Field_Kind::Tab, ""},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"},
+                {9, Field_Kind::Push_Button, "Help"}};
+    d.companion.menus = {
+        {Sym_Source,
+         {"Generated automatically from the symbol", "User defined",
+          "Basis functions of the irreducible representations of the propagation vector "
+          "group"}}};
+    d.companion.tabs = {
+        {Sym_Tabs,
+         {Sym_Operators_Page, Sym_Matrices_Page, Sym_Irreps_Page},
+         {"Symmetry operators", "Magnetic/Displacement Operators", "Irreducible representations"}}};
+    d.companion.rows = {{{0, Sym_Symbol}}, {{0, Sym_Source, Sym_Automatic}}};
+    kit::register_dialog(d);
+}
+
+void set_state(int field, bool on) {
+    w::WDialogFieldState(field, on ? w::Enabled : w::Disabled);
+}
+
+std::string upper_trimmed(std::string_view s) {
+    return lkrn_string_utilities::u_case(lkrn_text::trim(s));
+}
+
+int ceil_half(int n) {
+    return (n + 1) / 2;
+}
+
+// Grid 1237: the row and the columns (number, text, TR) of operator k.
+int operator_row(int k) {
+    return (k + 1) / 2;
+}
+int operator_column(int k) {
+    return k % 2 == 1 ? 1 : 4;
+}
+
+void grid_rows(int grid, int n) {
+    set_state(grid, n >= 1);
+    w::WGridRows(grid, std::max(n, 0));
+}
+
+void put_operator(int k, std::string_view text) {
+    w::WGridPutCellInteger(Sym_Grid, operator_column(k), operator_row(k), k);
+    w::WGridPutCellString(Sym_Grid, operator_column(k) + 1, operator_row(k), text);
+}
+
+// The text of a stored line after its first blank.
+std::string line_text(std::string_view line) {
+    const auto blank = line.find(' ');
+    return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+}
+
+std::string line_key(std::string_view line) {
+    return lkrn_string_utilities::u_case(line.substr(0, std::min<std::size_t>(4, line.size())));
+}
+
+void fill_operators_page() {
+    const auto &s = t::Phase_Symmetry(open.phase);
+    const bool magnetic = (open.j == 10 || open.j == 15) && s.Mag_Flag == 1;
+    w::WDialogSelect(Sym_Operators_Page);
+    w::WDialogPutCheckBox(Sym_Centric, 0);
+    w::WDialogPutCheckBox(Sym_Inversion_Tr, 0);
+    w::WDialogPutInteger(Sym_Count, 0);
+    w::WGridRows(Sym_Grid, 0);
+    for (int f : {Sym_Laue, Sym_Count, Sym_Centric, Sym_Grid, Sym_Inversion_Tr})
+        set_state(f, false);
+    int listed = 0;
+    if (open.isy == 0) {
+        cs::Space_Group_Type g;
+        cs::Set_SpaceGroup(open.symbol, g);
+        if (const int e = Symmetry_Laue_Entry(g.Laue_Class); e >= 1)
+            w::WDialogPutOption(Sym_Laue, e);
+        w::WDialogPutCheckBox(Sym_Centric, g.Centre_Kind == 2 ? 1 : 0);
+        w::WDialogPutInteger(Sym_Count, g.Multiplicity);
+        listed = std::min(g.Num_Reduced_Ops, static_cast<int>(g.SymopSymb.size()));
+        grid_rows(Sym_Grid, ceil_half(listed));
+        for (int k = 1; k <= listed; ++k)
+            put_operator(k, g.SymopSymb[static_cast<std::size_t>(k - 1)]);
+        for (int c : {2, 3, 5, 6})
+            w::WGridState(Sym_Grid, c, w::ReadOnly);
+    } else {
+        for (int f : {Sym_Laue, Sym_Centric, Sym_Count})
+            set_state(f, true);
+        listed = open.nsym;
+        w::WDialogPutInteger(Sym_Count, open.nsym);
+        grid_rows(Sym_Grid, ceil_half(open.nsym));
+        for (int k = 1; k <= open.nsym; ++k)
+            w::WGridPutCellInteger(Sym_Grid, operator_column(k), operator_row(k), k);
+        w::WDialogPutCheckBox(Sym_Centric, s.Cen == 2 ? 1 : 0);
+        if (s.Laue >= 1 && s.Laue <= Laue_Entries)
+            w::WDialogPutOption(Sym_Laue, s.Laue);
+    }
+    for (int c : {3, 6})
+        w::WGridState(Sym_Grid, c, magnetic ? w::Enabled : w::Disabled);
+    if (!magnetic)
+        return;
+    set_state(Sym_Inversion_Tr, true);
+    for (int k = 1; k <= std::min(listed, Max_Tr_Signs); ++k)
+        if (s.TR[static_cast<std::size_t>(k - 1)] == -1)
+            w::WGridPutCellCheckBox(Sym_Grid, operator_column(k) + 2, operator_row(k), 1);
+    const int inversion = std::min(listed, Max_Tr_Signs - 1);
+    if (s.Cen != 1 && s.TR[static_cast<std::size_t>(inversion)] == -1)
+        w::WDialogPutCheckBox(Sym_Inversion_Tr, 1);
+}
+
+void fill_matrices_page() {
+    const auto &s = t::Phase_Symmetry(open.phase);
+    const int isy = std::abs(open.isy);
+    if (!(isy == 1 || (isy == 2 && open.j != 1)))
+        return;
+    w::WDialogTabState(Sym_Tabs, Sym_Matrices_Page, w::Enabled);
+    w::WDialogSelect(Sym_Matrices_Page);
+    for (int f : {Sym_Dep_Count, Sym_Mag_Grid, Sym_Dep_Grid})
+        set_state(f, false);
+    w::WDialogPutInteger(Sym_Mag_Count, s.MagMat);
+    w::WGridRows(Sym_Mag_Grid, 0);
+    w::WGridRows(Sym_Dep_Grid, 0);
+    if (s.MagMat > 0)
+        grid_rows(Sym_Mag_Grid, open.nsym * s.MagMat);
+    if (isy == 1 && open.j == 15) {
+        set_state(Sym_Dep_Count, true);
+        w::WDialogPutInteger(Sym_Dep_Count, s.DepMat);
+        if (s.DepMat > 0)
+            grid_rows(Sym_Dep_Grid, open.nsym * s.DepMat);
+    }
+}
+
+void fill_irreps_page() {
+    const auto &s = t::Phase_Symmetry(open.phase);
+    if (std::abs(open.isy) != 2 || !(open.isy == -2 || open.j == 1))
+        return;
+    w::WDialogTabState(Sym_Tabs, Sym_Irreps_Page, w::Enabled);
+    w::WDialogSelect(Sym_Irreps_Page);
+    static const std::vector<std::string> kinds = {"Real", "Imaginary"};
+    w::WGridPutMenu(Sym_Kind_Grid, 2, kinds, 2);
+    if (open.isy == -2) {
+        const int n = std::clamp(s.N_Bas, 0, Max_Basis_Functions);
+        w::WDialogPutInteger(Sym_Bas_Count, n);
+        grid_rows(Sym_Kind_Grid, n);
+        for (int k = 1; k <= n; ++k) {
+            w::WGridPutCellInteger(Sym_Kind_Grid, 1, k, k);
+            w::WGridPutCellOption(Sym_Kind_Grid, 2, k,
+                                  s.Basis_Indicator[static_cast<std::size_t>(k - 1)] + 1);
+        }
+    }
+    if (open.j == 1) {
+        w::WDialogPutInteger(Sym_Irreps, std::abs(s.MagMat));
+        w::WDialogPutCheckBox(Sym_Complex, s.MagMat < 0 ? 1 : 0);
+        grid_rows(Sym_Basis_Grid, 2 * open.nsym * std::abs(s.MagMat));
+    }
+}
+
+// The stored lines, in order, into the grids.
+void fill_lines() {
+    const auto &s = t::Phase_Symmetry(open.phase);
+    int op = 0, mag_row = 0, dep_row = 0, real_row = -1, imag_row = 0;
+    for (const auto &line : s.Symmetry_Lines) {
+        const std::string key = line_key(line);
+        const std::string text = line_text(line);
+        if (key == "SYMM") {
+            ++op;
+            w::WDialogSelect(Sym_Operators_Page);
+            if (op <= 2 * Operator_Rows)
+                put_operator(op, text);
+        } else if (open.isy == -1 && (key == "MSYM" || key == "DSYM")) {
+            const int grid = key == "MSYM" ? Sym_Mag_Grid : Sym_Dep_Grid;
+            const int row = key == "MSYM" ? ++mag_row : ++dep_row;
+            const auto comma = text.rfind(',');
+            float phase = 0.0f;
+            const std::string after = comma == std::string::npos ? "" : text.substr(comma + 1);
+            if (lkrn_runtime::read_list(after, {phase}) != 0)
+                phase = 0.0f;
+            w::WDialogSelect(Sym_Matrices_Page);
+            w::WGridPutCellInteger(grid, 1, row, op);
+            w::WGridPutCellString(grid, 2, row,
+                                  comma == std::string::npos ? text : text.substr(0, comma));
+            w::WGridPutCellReal(grid, 3, row, phase, "(f8.3)");
+        } else if (open.isy == -2 && (key == "BASR" || key == "BASI")) {
+            const int row = key == "BASR" ? (real_row += 2) : (imag_row += 2);
+            w::WDialogSelect(Sym_Irreps_Page);
+            w::WGridPutCellInteger(Sym_Basis_Grid, 1, row, op);
+            w::WGridPutCellString(Sym_Basis_Grid, 2, row, text.substr(0, 120));
+        }
+    }
+}
+
+void fill() {
+    for (int page : Pages)
+        w::WDialogTabState(Sym_Tabs, page, w::Disabled);
+    w::WDialogSelect(Symmetry_Info_Dialog);
+    w::WDialogPutOption(Sym_Source, std::abs(open.isy) + 1);
+    set_state(Sym_Automatic, open.isy == 0);
+    if (!lkrn_text::trim(open.symbol).empty())
+        w::WDialogPutString(Sym_Symbol, lkrn_text::trim_left(open.symbol));
+    w::WDialogTabState(Sym_Tabs, Sym_Operators_Page, w::Enabled);
+    w::WDialogSetTab(Sym_Tabs, Sym_Operators_Page);
+    fill_operators_page();
+    fill_matrices_page();
+    fill_irreps_page();
+    if (open.isy != 0)
+        fill_lines();
+    w::WDialogSelect(Symmetry_Info_Dialog);
+}
+
+int integer_of(int field) {
+    int v = 0;
+    w::WDialogGetInteger(field, v);
+    return v;
+}
+
+bool ticked(int field) {
+    int on = 0;
+    w::WDialogGetCheckBox(field, on);
+    return on != 0;
+}
+
+// The symbol and the option as the dialog shows them; the working Isy follows the option.
+void read_source() {
+    w::WDialogSelect(Symmetry_Info_Dialog);
+    w::WDialogGetString(Sym_Symbol, open.symbol);
+    int option = 0;
+    w::WDialogGetMenu(Sym_Source, option);
+    if (option >= 1 && option <= 3)
+        open.isy = option == 1 ? 0 : (option == 2 ? -1 : -2);
+}
+
+Symmetry_Entries read_entries() {
+    Symmetry_Entries e;
+    w::WDialogSelect(Symmetry_Info_Dialog);
+    w::WDialogGetString(Sym_Symbol, e.symbol);
+    w::WDialogGetMenu(Sym_Source, e.option);
+    w::WDialogSelect(Sym_Operators_Page);
+    w::WDialogGetMenu(Sym_Laue, e.laue);
+    e.centric = ticked(Sym_Centric);
+    e.nsym = std::clamp(integer_of(Sym_Count), 0, t::Max_Operators);
+    e.inversion_reversed = ticked(Sym_Inversion_Tr);
+    const int cells = 2 * w::WGridInfoRows(Sym_Grid);
+    for (int k = 1; k <= std::max(cells, e.nsym); ++k) {
+        std::string text;
+        int tr = 0;
+        w::WGridGetCellString(Sym_Grid, operator_column(k) + 1, operator_row(k), text);
+        w::WGridGetCellCheckBox(Sym_Grid, operator_column(k) + 2, operator_row(k), tr);
+        if (k <= e.nsym)
+            e.operators.push_back(text);
+        e.reversed.push_back(tr != 0);
+    }
+    w::WDialogSelect(Sym_Matrices_Page);
+    e.magmat = std::clamp(integer_of(Sym_Mag_Count), 0, Max_Matrices);
+    e.depmat = std::clamp(integer_of(Sym_Dep_Count), 0, Max_Matrices);
+    auto matrices = [&](int grid, int count, std::vector<Symmetry_Entries::Matrix> &out) {
+        for (int r = 1; r <= e.nsym * count; ++r) {
+            Symmetry_Entries::Matrix m;
+            w::WGridGetCellString(grid, 2, r, m.rotation);
+            float phase = 0.0f;
+            w::WInfoError();
+            w::WGridGetCellReal(grid, 3, r, phase);
+            if (w::WInfoError() == 0)
+                m.phase = phase;
+            out.push_back(m);
+        }
+    };
+    matrices(Sym_Mag_Grid, e.magmat, e.magnetic);
+    matrices(Sym_Dep_Grid, e.depmat, e.displacement);
+    w::WDialogSelect(Sym_Irreps_Page);
+    e.irreps = std::clamp(integer_of(Sym_Irreps), 0, Max_Basis_Functions);
+    e.complex = ticked(Sym_Complex);
+    e.n_bas = std::clamp(integer_of(Sym_Bas_Count), 0, Max_Basis_Functions);
+    for (int r = 1; r <= 2 * e.nsym * e.irreps; ++r) {
+        std::string text;
+        w::WGridGetCellString(Sym_Basis_Grid, 2, r, text);
+        e.basis.push_back(text);
+    }
+    for (int k = 1; k <= e.n_bas; ++k) {
+        int choice = 0;
+        w::WGridGetCellMenu(Sym_Kind_Grid, 2, k, choice);
+        e.kinds.push_back(choice);
+    }
+    w::WDialogSelect(Symmetry_Info_Dialog);
+    return e;
+}
+
+// The page of a count field whose change resizes a grid (0: none).
+int page_of_count(int field) {
+    switch (field) {
+    case Sym_Count:
+        return Sym_Operators_Page;
+    case Sym_Mag_Count:
+    case Sym_Dep_Count:
+        return Sym_Matrices_Page;
+    case Sym_Irreps:
+    case Sym_Complex:
+    case Sym_Bas_Count:
+        return Sym_Irreps_Page;
+    default:
+        return 0;
+    }
+}
+
+void count_changed(int field) {
+    const int n = integer_of(field);
+    switch (field) {
+    case Sym_Count:
+        open.nsym = std::clamp(n, 0, t::Max_Operators);
+        grid_rows(Sym_Grid, n < 1 ? 0 : ceil_half(open.nsym));
+        break;
+    case Sym_Mag_Count:
+    case Sym_Dep_Count: {
+        const int grid = field == Sym_Mag_Count ? Sym_Mag_Grid : Sym_Dep_Grid;
+        (field == Sym_Mag_Count ? open.magmat : open.depmat) = n;
+        grid_rows(grid, n < 1 ? 0 : n * open.nsym);
+        break;
+    }
+    case Sym_Bas_Count:
+        grid_rows(Sym_Kind_Grid, n < 1 ? 0 : std::min(n, Max_Basis_Functions));
+        break;
+    case Sym_Irreps:
+        open.magmat = n;
+        grid_rows(Sym_Basis_Grid, n < 1 ? 0 : 2 * n * open.nsym);
+        break;
+    case Sym_Complex:
+        set_state(Sym_Basis_Grid, true);
+        if (ticked(Sym_Complex))
+            open.magmat = -integer_of(Sym_Irreps);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int Symmetry_Laue_Entry(std::string_view laue_symbol) {
+    const int n = cs::get_laue_num(laue_symbol);
+    return n > Laue_Entries ? n - 2 : n;
+}
+
+bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
+    auto &h = t::Phase_Header(p);
+    auto &s = t::Phase_Symmetry(p);
+    const int isy = e.option == 1 ? 0 : e.option == 2 ? -1 : e.option == 3 ? -2 : h.Isy;
+    int nsym = 0, cen = s.Cen, laue = s.Laue, magmat = 0, depmat = 0;
+    std::vector<std::string> lines = s.Symmetry_Lines;
+    auto symm = [&](int i) -> bool {
+        const std::string &op = e.operators[static_cast<std::size_t>(i - 1)];
+        if (lkrn_text::trim(op).empty())
+            return false;
+        lines.push_back("SYMM " + lkrn_text::trimmed(op));
+        return true;
+    };
+    if (isy == 0) {
+        cs::Space_Group_Type g;
+        cs::Set_SpaceGroup(lkrn_text::trim(e.symbol), g);
+        nsym = g.Num_Reduced_Ops;
+        cen = g.Centre_Kind > 0 ? g.Centre_Kind : 1;
+        laue = std::max(Symmetry_Laue_Entry(g.Laue_Class), 0);
+    } else {
+        nsym = std::min(e.nsym, static_cast<int>(e.operators.size()));
+        cen = e.centric ? 2 : 1;
+        if (e.laue >= 1)
+            laue = e.laue;
+    }
+    if (std::abs(isy) == 1) {
+        magmat = e.magmat;
+        depmat = j == 15 ? e.depmat : 0;
+        lines.clear();
+        std::size_t mag = 0, dep = 0;
+        auto matrix = [&](const char *key, const std::vector<Symmetry_Entries::Matrix> &rows,
+                          std::size_t &next) -> bool {
+            if (next >= rows.size())
+                return false;
+            const auto &m = rows[next++];
+            const std::string rotation = lkrn_text::trimmed(m.rotation);
+            if (rotation.empty() || !m.phase)
+                return false;
+            lines.push_back(key + rotation + "," + lkrn_runtime::write_fmt("(f6.3)", {*m.phase}));
+            return true;
+        };
+        for (int i = 1; i <= nsym; ++i) {
+            if (!symm(i))
+                return false;
+            for (int k = 0; k < magmat; ++k)
+                if (!matrix("MSYM ", e.magnetic, mag))
+                    return false;
+            for (int k = 0; k < depmat; ++k)
+                if (!matrix("DSYM ", e.displacement, dep))
+                    return false;
+        }
+    } else if (std::abs(isy) == 2) {
+        magmat = e.complex ? -e.irreps : e.irreps;
+        if (j == 1) {
+            lines.clear();
+            // Each representation has a Real and an Imag row, whether or not it is complex.
+            std::size_t row = 0;
+            for (int i = 1; i <= nsym; ++i) {
+                if (!symm(i))
+                    return false;
+                for (int r = 0; r < e.irreps; ++r, row += 2) {
+                    if (row + 1 >= e.basis.size())
+                        return false;
+                    lines.push_back("BASR " + lkrn_text::trimmed(e.basis[row]));
+                    if (magmat < 0)
+                        lines.push_back("BASI " + lkrn_text::trimmed(e.basis[row + 1]));
+                }
+            }
+        }
+    }
+    if (upper_trimmed(e.symbol) != upper_trimmed(s.Spg_Symbol) && j == 2)
+        for (int pat = 1; pat <= lkrn_editor_model::Editor_Pattern_Limit; ++pat)
+            t::Phase_Pattern(p, pat).Irf = 0;
+    s.Spg_Symbol = lkrn_text::trimmed(lkrn_text::trim(e.symbol).substr(0, 20));
+    h.Isy = isy;
+    s.Nsym = nsym;
+    s.NumOps = nsym;
+    s.Cen = cen;
+    s.Laue = laue;
+    s.MagMat = magmat;
+    s.DepMat = depmat;
+    s.Symmetry_Lines = lines;
+    if (std::abs(isy) == 2) {
+        s.N_Bas = e.n_bas;
+        for (int k = 1; k <= std::min<int>(e.n_bas, static_cast<int>(e.kinds.size())); ++k)
+            s.Basis_Indicator[static_cast<std::size_t>(k - 1)] =
+                std::max(e.kinds[static_cast<std::size_t>(k - 1)] - 1, 0);
+    }
+    if ((j == 10 || j == 15) && s.Mag_Flag == 1) {
+        const int n = std::min({nsym, Max_Tr_Signs, static_cast<int>(e.reversed.size())});
+        for (int i = 1; i <= n; ++i)
+            s.TR[static_cast<std::size_t>(i - 1)] =
+                e.reversed[static_cast<std::size_t>(i - 1)] ? -1 : 1;
+        if (cen != 1 && nsym < Max_Tr_Signs)
+            s.TR[static_cast<std::size_t>(nsym)] = e.inversion_reversed ? -1 : 1;
+    }
+    return true;
+}
+
+void Open_Symmetry_Dialog(int p, int jbt) {
+    const auto &s = t::Phase_Symmetry(p);
+    open = {};
+    open.phase = p;
+    open.j = std::abs(jbt);
+    open.symbol = lkrn_text::trimmed(s.Spg_Symbol);
+    open.opened_symbol = open.symbol;
+    open.isy = t::Phase_Header(p).Isy;
+    open.nsym = s.Nsym;
+    open.magmat = s.MagMat;
+    open.depmat = s.DepMat;
+    register_dialogs();
+    w::WDialogLoad(Symmetry_Info_Dialog);
+    w::WDialogColour(Sym_Symbol, 0, 65535);
+    w::WDialogSelect(Sym_Operators_Page);
+    w::WDialogRangeInteger(Sym_Count, 0, t::Max_Operators);
+    w::WDialogColour(Sym_Count, 0, 65535);
+    w::WDialogSelect(Sym_Matrices_Page);
+    w::WDialogRangeInteger(Sym_Mag_Count, 0, Max_Matrices);
+    w::WDialogRangeInteger(Sym_Dep_Count, 0, Max_Matrices);
+    w::WDialogColour(Sym_Mag_Count, 0, 65535);
+    w::WDialogColour(Sym_Dep_Count, 0, 65535);
+    w::WDialogSelect(Sym_Irreps_Page);
+    w::WDialogRangeInteger(Sym_Irreps, 0, Max_Basis_Functions);
+    w::WDialogRangeInteger(Sym_Bas_Count, 0, Max_Basis_Functions);
+    w::WDialogColour(Sym_Irreps, 0, 65535);
+    w::WDialogColour(Sym_Bas_Count, 0, 65535);
+    fill();
+    w::WDialogSelect(Symmetry_Info_Dialog);
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Symmetry_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Symmetry_Info_Dialog)
+        return true;
+    if (itype == w::FieldChanged) {
+        if (m.value2 == Sym_Source) {
+            read_source();
+            fill();
+            if (m.value1 == Sym_Symbol &&
+                upper_trimmed(open.symbol) != upper_trimmed(open.opened_symbol))
+                set_state(Sym_Automatic, true);
+        } else if (const int page = page_of_count(m.value1); page != 0) {
+            w::WDialogSelect(page);
+            count_changed(m.value1);
+            w::WDialogSelect(Symmetry_Info_Dialog);
+        }
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    w::WDialogSelect(Symmetry_Info_Dialog);
+    switch (m.value1) {
+    case Sym_Automatic:
+        read_source();
+        fill();
+        set_state(Sym_Automatic, false);
+        return true;
+    case 9:
+        Show_Dialog_Help("dialog_phasymmetry.htm");
+        return true;
+    case 1:
+        if (!Store_Symmetry(open.phase, open.j, read_entries())) {
+            lkrn_gui_messages::Info_Message("Symmetry Operators undefined");
+            w::WDialogSelect(Symmetry_Info_Dialog);
+            return true;
+        }
+        [[fallthrough]];
+    case 2:
+        w::WMessageEnable(w::FieldChanged, 0);
+        w::WDialogUnload(Symmetry_Info_Dialog);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Symmetry_Dialog(int p, int jbt) {
+    Open_Symmetry_Dialog(p, jbt);
+    Run_Dialog_Messages(Symmetry_Message);
+}
+
+} // namespace lkrn_vosil

@@ -1,0 +1,475 @@
+// The curves of the plot: lines, sticks, filled areas, markers, error bars, 3D lines and the
+// reference lines.
+#include "plotter-older/render/curvista_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "plotter-older/operations/refinement_plot.h"
+#include "plotter-older/result-files/plot_features.h"
+
+namespace curvista_render {
+
+namespace cp = curvista_params;
+namespace rw = lkrn_realwin;
+
+namespace {
+
+bool refinement_curve(int k) {
+    return cp::kestrand_prf_read || cp::jana_prf_read || (cp::rietan_pat_read && k == 3);
+}
+
+bool any_prf_format() {
+    return cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read || cp::powder_cif_read;
+}
+
+int point_count(int k) {
+    return std::clamp(cp::nombre_de_points(k), 0, cp::X.extent1());
+}
+
+bool excluded(int i, int k) {
+    int flag = 0;
+    curvista_operations::test_zone_exclue(i, k, flag);
+    return flag != 0;
+}
+
+bool hidden(int i, int k) {
+    return cp::nb_excluded_regions > 0 && !show_excluded_points && excluded(i, k);
+}
+
+bool inside_x(float wx) {
+    return wx >= cp::frame_x_left && wx <= frame_x_right;
+}
+
+float clamped_y(float y) {
+    return std::clamp(window_y(y), frame_y_top, frame_y_bottom);
+}
+
+// The colour of an excluded point's line, stick or marker.
+int excluded_colour(bool background_always) {
+    return show_excluded_points && !background_always ? cp::excluded_region_colour
+                                                      : cp::plot_background_colour;
+}
+
+// Line vertices at pixel centres: a curve then looks the same whichever of its points share
+// a pixel column, so that the column extents below draw what every segment would.
+struct Pixel_Grid {
+    float w = 0, h = 0;
+    explicit Pixel_Grid(Context &gc) {
+        int iw = 0, ih = 0;
+        rw::context_size(gc, iw, ih);
+        w = static_cast<float>(iw);
+        h = static_cast<float>(ih);
+    }
+    float column(float x) const { return std::floor(x * w); }
+    float x(float v) const { return w > 0 ? (std::floor(v * w) + 0.5f) / w : v; }
+    float y(float v) const { return h > 0 ? (std::floor(v * h) + 0.5f) / h : v; }
+};
+
+int kit_style(int curve_style) {
+    return curve_style == 2 ? 1 : curve_style == 3 ? 2 : 0;
+}
+
+// A solid curve with more points than the frame has pixel columns: each column's first,
+// extreme and last points keep its look at a fraction of the cost.
+bool column_extent_line(Context &gc, int k, int n) {
+    const Pixel_Grid grid(gc);
+    const float columns = (frame_x_right - cp::frame_x_left) * grid.w;
+    if (!column_extent_lines || cp::current_style != 1 || cp::nb_excluded_regions > 0 ||
+        refinement_curve(k) || grid.w <= 0 || static_cast<float>(n) <= 2.0f * columns)
+        return false;
+    static std::vector<float> xs, ys;
+    xs.clear();
+    ys.clear();
+    long column = -1;
+    float lo = 0, hi = 0, last_x = 0, last_y = 0;
+    int lo_at = 0, hi_at = 0, count = 0;
+    float lo_x = 0, hi_x = 0;
+    auto close_column = [&] {
+        if (count == 0)
+            return;
+        // The extremes in the order the curve meets them, then the column's last point.
+        const bool low_first = lo_at <= hi_at;
+        xs.push_back(low_first ? lo_x : hi_x);
+        ys.push_back(low_first ? lo : hi);
+        xs.push_back(low_first ? hi_x : lo_x);
+        ys.push_back(low_first ? hi : lo);
+        xs.push_back(last_x);
+        ys.push_back(last_y);
+    };
+    for (int i = 1; i <= n; ++i) {
+        float wx = window_x(cp::X(i, k));
+        if (!inside_x(wx))
+            continue;
+        const float wy = grid.y(clamped_y(cp::Y(i, k)));
+        const long c = std::lround(grid.column(wx));
+        wx = grid.x(wx);
+        if (c != column) {
+            close_column();
+            column = c;
+            count = 0;
+            xs.push_back(wx);
+            ys.push_back(wy);
+            lo = hi = wy;
+            lo_x = hi_x = wx;
+            lo_at = hi_at = i;
+        }
+        ++count;
+        if (wy < lo) {
+            lo = wy;
+            lo_x = wx;
+            lo_at = i;
+        }
+        if (wy > hi) {
+            hi = wy;
+            hi_x = wx;
+            hi_at = i;
+        }
+        last_x = wx;
+        last_y = wy;
+    }
+    close_column();
+    rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
+    if (!xs.empty())
+        rw::draw_polyline(gc, std::span(xs.data(), 1), std::span(ys.data(), 1));
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        rw::draw_line(gc, xs[i - 1], ys[i - 1], xs[i], ys[i]);
+    return true;
+}
+
+// One segment a point, each on its own: a polyline's joins would fill pixels that the
+// column extents cannot reproduce.
+void draw_lines(Context &gc, int k, int n) {
+    if (column_extent_line(gc, k, n))
+        return;
+    const rw::Window normal =
+        pen(cp::current_color, cp::current_pen_width, kit_style(cp::current_style));
+    const rw::Window out = pen(excluded_colour(refinement_curve(k)), cp::current_pen_width,
+                               kit_style(cp::current_style));
+    const Pixel_Grid grid(gc);
+    rw::select_pen(gc, normal);
+    bool previous_excluded = false, started = false;
+    float x0 = 0, y0 = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (cp::nb_excluded_regions > 0) {
+            const bool now = excluded(i, k);
+            if (!previous_excluded)
+                rw::select_pen(gc, now ? out : normal);
+            previous_excluded = now;
+        }
+        const float wx = window_x(cp::X(i, k));
+        if (!inside_x(wx))
+            continue;
+        const float x = grid.x(wx), y = grid.y(clamped_y(cp::Y(i, k)));
+        if (started) {
+            rw::draw_line(gc, x0, y0, x, y);
+        } else {
+            rw::draw_polyline(gc, std::span(&x, 1), std::span(&y, 1));
+            started = true;
+        }
+        x0 = x;
+        y0 = y;
+        if (refinement_curve(k)) {
+            if (first_drawn_point == 0)
+                first_drawn_point = i;
+            last_drawn_point = i;
+        }
+    }
+}
+
+void draw_sticks(Context &gc, int k, int n) {
+    const rw::Window normal = pen(cp::current_color, cp::current_pen_width);
+    const rw::Window out = pen(excluded_colour(false), cp::current_pen_width);
+    for (int i = 1; i <= n; ++i) {
+        const bool ex = cp::nb_excluded_regions > 0 && excluded(i, k);
+        const float wx = window_x(cp::X(i, k));
+        if (!inside_x(wx))
+            continue;
+        rw::select_pen(gc, ex ? out : normal);
+        rw::draw_line(gc, wx, frame_y_bottom, wx, clamped_y(cp::Y(i, k)));
+    }
+}
+
+void draw_markers(Context &gc, int k, int n) {
+    const bool by_phase = k == 4 && colour_ticks_by_phase &&
+                          (cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read);
+    int fill = cp::current_color;
+    rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
+    for (int i = 1; i <= n; ++i) {
+        const bool ex = cp::nb_excluded_regions > 0 && excluded(i, k);
+        const float wx = window_x(cp::X(i, k));
+        if (!inside_x(wx))
+            continue;
+        pen_x = wx;
+        pen_y = clamped_y(cp::Y(i, k));
+        if (cp::nb_excluded_regions > 0) {
+            fill = ex ? excluded_colour(false) : cp::current_color;
+            rw::select_pen(gc, pen(fill, cp::current_pen_width));
+        }
+        if (by_phase && i <= cp::H_ref.size()) {
+            const int p = cp::H_ref(i).tick_row;
+            if (p >= 1 && p <= cp::pattern.size())
+                rw::select_pen(gc, pen(cp::pattern(p).color, cp::current_pen_width));
+        }
+        trace_symbole(gc, cp::current_marker, cp::current_size, fill);
+    }
+}
+
+bool skipped(int k) {
+    if (any_prf_format() && single_curve_display && k != 4 && k != selected_curve)
+        return true;
+    if (single_curve_display && cp::prf_on_screen &&
+        (plot_f2calc_f2obs || cp::plot_intensity_stl || plot_flipping_ratio) && k != selected_curve)
+        return true;
+    return (background_picking || point_picking) && k != cp::NPAT;
+}
+
+void draw_error_bars(Context &gc) {
+    if (!cp::sigY.allocated() || !cp::sigma.allocated())
+        return;
+    const int last = cp::last_drawn_pattern;
+    const int first = cp::sigma_arrays ? cp::first_drawn_pattern : last;
+    for (int k = first; cp::plot_step > 0 ? k <= last : k >= last; k += cp::plot_step) {
+        if (k < 1 || k > cp::trace_pattern.size() || k > cp::sigma.size() ||
+            !cp::trace_pattern(k) || !cp::sigma(k))
+            continue;
+        const int column = cp::sigma_arrays ? k : 1;
+        if (column > cp::sigY.extent2())
+            continue;
+        const cp::pattern_features &f = cp::pattern(k);
+        const rw::Window normal = pen(f.color, f.pen_width);
+        const rw::Window out = pen(excluded_colour(false), f.pen_width);
+        rw::select_pen(gc, normal);
+        for (int i = 1, n = point_count(k); i <= n; ++i) {
+            if (cp::nb_excluded_regions > 0)
+                rw::select_pen(gc, excluded(i, k) ? out : normal);
+            const float wx = window_x(cp::X(i, k));
+            if (!inside_x(wx))
+                continue;
+            pen_x = wx;
+            pen_y = clamped_y(cp::Y(i, k));
+            plot_error_bar(gc, cp::sigY(i, column) * y_scale);
+        }
+    }
+}
+
+} // namespace
+
+void trace_symbole(Context &gc, int kind, float size, int fill_colour) {
+    const float h = 0.002f * size, hx = 0.8f * h;
+    const float x = pen_x, y = pen_y;
+    auto filled_circle = [&](int colour) {
+        int w = 0, hh = 0;
+        rw::context_size(gc, w, hh);
+        const float ry = w > 0 && hh > 0 ? h * static_cast<float>(w) / static_cast<float>(hh) : h;
+        float xs[48], ys[48];
+        for (int i = 0; i < 48; ++i) {
+            xs[i] = x + h * std::cos(static_cast<float>(i) * 3.14159265f / 24);
+            ys[i] = y + ry * std::sin(static_cast<float>(i) * 3.14159265f / 24);
+        }
+        rw::select_brush(gc, brush(colour));
+        rw::fill_polygon(gc, xs, ys);
+        rw::draw_circle(gc, x, y, h);
+    };
+    auto square = [&](int colour) {
+        int w = 0, hh = 0;
+        rw::context_size(gc, w, hh);
+        const float side = w > 0 ? 2 * h * static_cast<float>(hh) / static_cast<float>(w) : 2 * h;
+        rw::select_brush(gc, brush(colour));
+        rw::fill_rectangle(gc, x - h, y - h, x - h + side, y + h);
+        rw::draw_rectangle(gc, x - h, y - h, x - h + side, y + h);
+    };
+    switch (kind) {
+    case 1:
+    case 3:
+        rw::draw_line(gc, x, y + h, x, y - h);
+        rw::draw_line(gc, x + hx, y, x - hx, y);
+        if (kind == 1)
+            break;
+        [[fallthrough]];
+    case 2:
+        rw::draw_line(gc, x + hx, y + h, x - hx, y - h);
+        rw::draw_line(gc, x + hx, y - h, x - hx, y + h);
+        break;
+    case 4:
+        filled_circle(cp::plot_background_colour);
+        break;
+    case 5:
+        filled_circle(fill_colour);
+        rw::select_brush(gc, brush(cp::plot_background_colour));
+        break;
+    case 6:
+        square(cp::plot_background_colour);
+        break;
+    case 7:
+        square(fill_colour);
+        rw::select_brush(gc, brush(cp::plot_background_colour));
+        break;
+    case 8:
+        rw::draw_line(gc, x, y + 2 * h, x, y - 2 * h);
+        break;
+    default:
+        break;
+    }
+}
+
+void plot_error_bar(Context &gc, float e) {
+    rw::draw_line(gc, pen_x, pen_y + e, pen_x, pen_y - e);
+    rw::draw_line(gc, pen_x - 0.005f, pen_y + e, pen_x + 0.005f, pen_y + e);
+    rw::draw_line(gc, pen_x - 0.005f, pen_y - e, pen_x + 0.005f, pen_y - e);
+}
+
+void plot_polygone(Context &gc, int n, int k) {
+    if (n <= 0)
+        return;
+    static std::vector<float> xs, ys;
+    xs.clear();
+    ys.clear();
+    for (int i = 1, np = point_count(k); i <= np; ++i) {
+        const float wx = window_x(cp::X(i, k));
+        if (hidden(i, k) || !inside_x(wx))
+            continue;
+        xs.push_back(wx);
+        ys.push_back(clamped_y(cp::Y(i, k)));
+    }
+    if (xs.empty())
+        return;
+    const float x_first = xs.front(), y_first = ys.front(), x_last = xs.back();
+    xs.insert(xs.end(), {x_last, x_first, x_first});
+    ys.insert(ys.end(), {frame_y_bottom, frame_y_bottom, y_first});
+    rw::fill_polygon(gc, xs, ys);
+}
+
+void gestion_parties_cachees(Context &gc, int k) {
+    int n = 0;
+    for (int i = 1, np = point_count(k); i <= np; ++i)
+        if (!hidden(i, k) && inside_x(window_x(cp::X(i, k))))
+            ++n;
+    if (cp::current_style == 5) {
+        rw::select_brush(gc, brush(cp::current_color));
+        plot_polygone(gc, n, k);
+        rw::select_brush(gc, brush(cp::plot_background_colour));
+    } else {
+        rw::select_pen(gc, pen(cp::plot_background_colour, 1));
+        rw::select_brush(gc, brush(cp::plot_background_colour));
+        plot_polygone(gc, n, k);
+    }
+}
+
+void filled_polygone(int k, int n, int i1, int i2) {
+    const int extra = cp::NPAT + 1;
+    if (k < 1 || k > cp::X.extent2() || extra > cp::X.extent2() || n < 0)
+        return;
+    static std::vector<float> xs, ys;
+    xs.clear();
+    ys.clear();
+    for (int i = std::max(i1, 1); i <= std::min(i2, point_count(k)); ++i) {
+        const float wx = window_x(cp::X(i, k));
+        if (!inside_x(wx))
+            continue;
+        xs.push_back(wx);
+        ys.push_back(clamped_y(cp::Y(i, k)));
+    }
+    if (xs.empty())
+        return;
+    for (int i : {2, 1}) {
+        xs.push_back(window_x(cp::X(i, extra)));
+        ys.push_back(window_y(cp::Y(i, extra)));
+    }
+    xs.push_back(xs.front());
+    ys.push_back(ys.front());
+    Context gc = rw::start_direct_draw(rw::main_window());
+    rw::select_brush(gc, brush(12632256));
+    rw::fill_polygon(gc, xs, ys);
+    rw::select_brush(gc, brush(cp::plot_background_colour));
+    rw::end_direct_draw(gc);
+}
+
+void trace_3dlines(Context &gc) {
+    rw::select_pen(gc, pen(cp::lines_3d_colour, cp::lines_3d_pen_width));
+    const int last = cp::last_drawn_pattern;
+    if (last < 1 || last > cp::nombre_de_points.size())
+        return;
+    const int n = point_count(last);
+    // A step of 0 would never end; it draws every index.
+    const int step = std::max(1, cp::lines_3d_step);
+    static std::vector<float> xs, ys;
+    for (int i = 1; i <= n; i += step) {
+        xs.clear();
+        ys.clear();
+        for (int k = cp::first_drawn_pattern; cp::plot_step > 0 ? k <= last : k >= last;
+             k += cp::plot_step) {
+            if (k < 1 || k > cp::trace_pattern.size() || !cp::trace_pattern(k) ||
+                i > point_count(k) || hidden(i, k))
+                continue;
+            const float wx = window_x(cp::X(i, k));
+            if (!inside_x(wx))
+                continue;
+            xs.push_back(wx);
+            ys.push_back(clamped_y(cp::Y(i, k)));
+        }
+        if (!xs.empty())
+            rw::draw_polyline(gc, xs, ys);
+    }
+}
+
+void trace_des_points(Context &gc) {
+    if (cp::plot_step > 0 && cp::prf_on_screen && cp::nb_extra_patterns == 0)
+        for (int k = 1; k <= std::min(3, cp::PRF_pattern.size()); ++k) {
+            if (!style_set_by_user)
+                cp::PRF_pattern(k).style = 0;
+            if (!marker_set_by_user) {
+                cp::PRF_pattern(k).marker_type = 4;
+                cp::PRF_pattern(k).marker_size = 2.5f;
+            }
+        }
+    const int last = cp::last_drawn_pattern;
+    for (int k = cp::first_drawn_pattern; cp::plot_step > 0 ? k <= last : k >= last;
+         k += cp::plot_step) {
+        if (k < 1 || k > cp::trace_pattern.size() || !cp::trace_pattern(k) || skipped(k))
+            continue;
+        curvista_features::get_plot_features(k);
+        if (!cp::hidden_parts_shown)
+            gestion_parties_cachees(gc, k);
+        const int n = point_count(k);
+        if (cp::current_style >= 1 && cp::current_style <= 3)
+            draw_lines(gc, k, n);
+        else if (cp::current_style == 4)
+            draw_sticks(gc, k, n);
+        else if (cp::current_style == 5)
+            gestion_parties_cachees(gc, k);
+        if (std::fabs(cp::current_size) > 1.0E-5f)
+            draw_markers(gc, k, n);
+        if (cp::rietveld_file_loaded && !draw_zero_difference && k == 3)
+            first_drawn_point = last_drawn_point = 0;
+    }
+    if (cp::lines_3d)
+        trace_3dlines(gc);
+    if (cp::error_bars_on)
+        draw_error_bars(gc);
+}
+
+void trace_zero_difference(Context &gc) {
+    if (first_drawn_point < 1 || last_drawn_point < 1 || cp::X.extent2() < 3)
+        return;
+    const float y = frame_y_bottom + (cp::diff_offset + y_min_plot) * y_scale;
+    rw::select_pen(gc, pen(cp::PRF_pattern(3).color, 1));
+    rw::draw_line(gc, window_x(cp::X(last_drawn_point, 3)), y,
+                  window_x(cp::X(first_drawn_point, 3)), y);
+}
+
+void trace_ligne_horizontale(Context &gc) {
+    const float y = window_y(cp::horizontal_line_position);
+    rw::select_pen(gc, pen(0, 1));
+    rw::draw_line(gc, cp::frame_x_left, y, window_x(x_max_plot), y);
+}
+
+void trace_ligne_verticale(Context &gc) {
+    const float x = window_x(cp::vertical_line_position);
+    rw::select_pen(gc, pen(0, 1));
+    rw::draw_line(gc, x, frame_y_bottom, x, window_y(y_max_plot));
+}
+
+} // namespace curvista_render

@@ -1,0 +1,253 @@
+// The background points and background definition dialogs of the refinement dialog: modes,
+// the .bgr import, the 277 points of the model, the coefficient slots by kind, and storing
+// only what reads.
+#include "editor/dialogs/background_definition_dialog.h"
+#include "editor/dialogs/background_dialog.h"
+#include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/refinement_dialog.h"
+#include "engine/model/engine_tables.h"
+#include "tests/editor/dialogs/dialogs_test_support.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+
+class Background_Points_Test : public Dialog_Test {
+protected:
+    static bool press(int button) {
+        return v::Background_Points_Message(w::PushButton,
+                                            message(v::Background_Points_Info_Dialog, button));
+    }
+    static bool press_definition(int button) {
+        return v::Background_Definition_Message(
+            w::PushButton, message(v::Background_Definition_Info_Dialog, button));
+    }
+    static void choose(int radio) {
+        w::WDialogPutRadioButton(radio);
+        v::Background_Points_Message(w::FieldChanged,
+                                     message(v::Background_Points_Info_Dialog, radio));
+    }
+    static void set_count(int n) {
+        w::WDialogPutInteger(v::Bgp_Count, n);
+        v::Background_Points_Message(w::FieldChanged,
+                                     message(v::Background_Points_Info_Dialog, v::Bgp_Count));
+    }
+    static int radio() {
+        int r = 0;
+        w::WDialogGetRadioButton(v::Bgp_Linear, r);
+        return r;
+    }
+    static int count() {
+        int n = 0;
+        w::WDialogGetInteger(v::Bgp_Count, n);
+        return n;
+    }
+    static std::string cell(int grid, int column, int row) {
+        std::string s;
+        w::WGridGetCellString(grid, column, row, s);
+        return s;
+    }
+    // n points at 10, 20, ... with intensities 100, 101, ... and codes 10 k + 1.
+    static void points(int nba) {
+        v::Store_Signed_Nba(1, nba);
+        for (int i = 1; i <= std::abs(nba); ++i) {
+            t::Background_Position(1)[static_cast<std::size_t>(i - 1)] = 10.0f * i;
+            t::Pattern_Globals.value(1, 13 + i) = 99.0f + i;
+            t::Pattern_Globals.code(1, 13 + i) = 10.0f * (i + 40) + 1;
+        }
+    }
+    static bool cell_editable(int dialog, int grid, int column, int row) {
+        auto *g = qobject_cast<QTableWidget *>(w::detail::field_widget(dialog, grid));
+        auto *it = g ? g->item(row - 1, column - 1) : nullptr;
+        return it && (it->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    }
+};
+
+TEST_F(Background_Points_Test, LinearAndSplineModes) {
+    open_example("pbso4n", "pbso4n");
+    const struct {
+        int nba, radio;
+        bool boxes;
+        const char *title;
+    } cases[] = {{7, v::Bgp_Linear, true,
+                  "Linear interpolation between a set of Background Points: Pattern 1"},
+                 {-7, v::Bgp_Splines, false,
+                  "Interpolation by Cubic splines between a set of Background Points: Pattern 1"}};
+    for (const auto &c : cases) {
+        points(c.nba);
+        v::Open_Background_Points_Dialog(1);
+        EXPECT_EQ(title_of(v::Background_Points_Info_Dialog), c.title);
+        EXPECT_EQ(radio(), c.radio);
+        EXPECT_EQ(w::WGridInfoRows(v::Bgp_Grid), 7);
+        EXPECT_EQ(row_label(v::Background_Points_Info_Dialog, v::Bgp_Grid, 7), "  7");
+        EXPECT_EQ(cell(v::Bgp_Grid, 1, 2), "      20.000");
+        EXPECT_EQ(cell(v::Bgp_Grid, 2, 2), "     101.000");
+        EXPECT_EQ(cell_editable(v::Background_Points_Info_Dialog, v::Bgp_Grid, 3, 1), c.boxes);
+        EXPECT_EQ(enabled(v::Background_Points_Info_Dialog, v::Bgp_Refine_All), c.boxes);
+        EXPECT_FALSE(press(2));
+    }
+    // Ticked points keep their number, a newly ticked one gets a fresh one on save.
+    points(7);
+    t::Pattern_Globals.code(1, 15) = 0.0f;
+    v::Open_Background_Points_Dialog(1);
+    w::WGridPutCellCheckBox(v::Bgp_Grid, 3, 2, 1);
+    w::WGridPutCellCheckBox(v::Bgp_Grid, 3, 3, 0);
+    w::WGridPutCellString(v::Bgp_Grid, 2, 4, "150.5");
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(v::Signed_Nba(1), 7);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 15), 1.0f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 16), 0.0f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 14), 1.0f);
+    save_and_reopen();
+    EXPECT_EQ(v::Signed_Nba(1), 7);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 17), 150.5f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 16), 0.0f);
+    EXPECT_GE(t::Pattern_Globals.code(1, 15), 11.0f);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(Background_Points_Test, MinimumPointsOfEachMode) {
+    open_example("pbso4n", "pbso4n");
+    points(3);
+    v::Open_Background_Points_Dialog(1);
+    choose(v::Bgp_Splines);
+    EXPECT_EQ(boxes().back(), "Error Message: You need 5 points as minimum");
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(v::Signed_Nba(1), -3);
+    v::Open_Background_Points_Dialog(1);
+    // An empty point keeps the dialog open and stores nothing.
+    set_count(4);
+    EXPECT_TRUE(press(1));
+    EXPECT_EQ(boxes().back(), "Error Message: Some fields are undefined");
+    EXPECT_EQ(v::Signed_Nba(1), -3);
+    EXPECT_FALSE(press(2));
+}
+
+TEST_F(Background_Points_Test, ImportFromABgrFile) {
+    open_example("pbso4n", "pbso4n");
+    points(7);
+    write_text(dir / "part.bgr", "! a comment\n\n 10.0 55.0\n20.0 60.0 0.0\nnot numbers\n");
+    write_text(dir / "two.bgr", "30.0 70.0\n40.0 80.0\n");
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += lkrn_runtime::int_text(i + 1) + " 5.0\n";
+    write_text(dir / "many.bgr", many);
+    const struct {
+        const char *file;
+        int n, radio;
+        float x1, y1;
+        bool refused;
+    } cases[] = {{"part.bgr", 2, v::Bgp_Splines, 10.0f, 55.0f, false},
+                 {"two.bgr", 2, v::Bgp_Linear, 30.0f, 70.0f, false},
+                 {"many.bgr", 277, v::Bgp_Linear, 1.0f, 5.0f, true},
+                 {"missing.bgr", 0, v::Bgp_Splines, 1.0f, 5.0f, false}};
+    for (const auto &c : cases) {
+        v::Open_Background_Points_Dialog(1);
+        files.push_back((dir / c.file).string());
+        const auto asked = boxes().size();
+        EXPECT_TRUE(press(v::Bgp_Import));
+        EXPECT_EQ(w::WGridInfoRows(v::Bgp_Grid), c.n) << c.file;
+        EXPECT_EQ(radio(), c.radio) << c.file;
+        EXPECT_EQ(boxes().size() > asked, c.refused) << c.file;
+        if (c.refused) {
+            EXPECT_EQ(boxes().back(),
+                      "Error Message: A pattern holds at most 277 background points");
+        }
+        EXPECT_FLOAT_EQ(t::Background_Position(1)[0], c.x1) << c.file;
+        EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 14), c.y1) << c.file;
+        EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 14), 0.0f) << c.file;
+        EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 15), 0.0f) << c.file;
+        // Nba changes on OK only.
+        EXPECT_FALSE(press(2));
+        EXPECT_EQ(v::Signed_Nba(1), 7);
+    }
+    // The count stops at the model's 277 too.
+    v::Open_Background_Points_Dialog(1);
+    set_count(300);
+    EXPECT_EQ(count(), 277);
+    EXPECT_EQ(boxes().back(), "Error Message: A pattern holds at most 277 background points");
+    EXPECT_FALSE(press(2));
+}
+
+TEST_F(Background_Points_Test, DefinitionSlotsByKind) {
+    const struct {
+        int nba;
+        int first[3], count[3];
+    } cases[] = {{0, {14, 0, 0}, {6, 0, 0}},    {1, {14, 0, 0}, {4, 0, 0}},
+                 {-3, {0, 14, 20}, {0, 6, 6}},  {-4, {0, 14, 20}, {0, 6, 6}},
+                 {-1, {14, 26, 32}, {6, 6, 6}}, {-2, {0, 0, 0}, {0, 0, 0}}};
+    const int grids[3] = {v::Bgd_Polynomial, v::Bgd_Debye_Low, v::Bgd_Debye_High};
+    for (const auto &c : cases)
+        for (int g = 0; g < 3; ++g) {
+            const auto s = v::Background_Definition_Slots(c.nba, grids[g]);
+            EXPECT_EQ(s.count, c.count[g]) << c.nba << " " << g;
+            if (c.count[g] > 0) {
+                EXPECT_EQ(s.first, c.first[g]) << c.nba << " " << g;
+            }
+        }
+
+    open_example("pbso4n", "pbso4n");
+    for (int s = 14; s <= 37; ++s) {
+        t::Pattern_Globals.value(1, s) = static_cast<float>(s);
+        t::Pattern_Globals.code(1, s) = 0.0f;
+    }
+    v::Store_Signed_Nba(1, -1);
+    v::Open_Background_Definition_Dialog(1);
+    EXPECT_EQ(title_of(v::Background_Definition_Info_Dialog),
+              "Debye-like (12 Coeff.) + Polynomial Function: Pattern 1");
+    EXPECT_EQ(cell(v::Bgd_Debye_Low, 1, 1), "  26.000    ");
+    EXPECT_EQ(cell(v::Bgd_Debye_High, 11, 1), "  37.000    ");
+    // Refine All shows the stored values again, ticked.
+    w::WGridPutCellString(v::Bgd_Polynomial, 1, 1, "5");
+    EXPECT_TRUE(press_definition(v::Bgd_Refine_All));
+    EXPECT_EQ(cell(v::Bgd_Polynomial, 1, 1), "  14.000    ");
+    // An unreadable cell stores nothing.
+    w::WGridPutCellString(v::Bgd_Polynomial, 3, 1, "1.5");
+    w::WGridPutCellString(v::Bgd_Debye_High, 5, 1, "?");
+    EXPECT_TRUE(press_definition(1));
+    EXPECT_EQ(boxes().back(), "Error Message: Some fields are undefined");
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 15), 15.0f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 14), 0.0f);
+    w::WGridPutCellString(v::Bgd_Debye_High, 5, 1, "34.5");
+    EXPECT_FALSE(press_definition(1));
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 15), 1.5f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 34), 34.5f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 14), 1.0f);
+    EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 20), 20.0f);
+
+    // Nba 1: four editable coefficients.
+    v::Store_Signed_Nba(1, 1);
+    v::Open_Background_Definition_Dialog(1);
+    EXPECT_FALSE(enabled(v::Background_Definition_Info_Dialog, v::Bgd_Debye_Low));
+    EXPECT_TRUE(cell_editable(v::Background_Definition_Info_Dialog, v::Bgd_Polynomial, 7, 1));
+    EXPECT_FALSE(cell_editable(v::Background_Definition_Info_Dialog, v::Bgd_Polynomial, 9, 1));
+    EXPECT_FALSE(press_definition(2));
+}
+
+TEST_F(Background_Points_Test, OpenedByTheRefinementDialogsBackgroundButton) {
+    open_example("pbso4n", "pbso4n");
+    const struct {
+        int nba, dialog;
+    } cases[] = {{-5, v::Background_Points_Info_Dialog},
+                 {2, v::Background_Points_Info_Dialog},
+                 {-3, v::Background_Definition_Info_Dialog}};
+    for (const auto &c : cases) {
+        points(c.nba);
+        v::Open_Refinement_Dialog();
+        std::string title;
+        press_later(c.dialog, 2, [&] { title = title_of(c.dialog); });
+        EXPECT_TRUE(v::Refinement_Message(w::PushButton,
+                                          message(v::Refinement_Info_Dialog, v::Ref_Background)));
+        EXPECT_FALSE(title.empty()) << c.nba;
+        EXPECT_EQ(w::WInfoDialogSelected(), v::Refinement_Info_Dialog);
+        EXPECT_FALSE(v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, 2)));
+    }
+}
+
+} // namespace

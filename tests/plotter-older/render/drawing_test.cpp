@@ -1,0 +1,387 @@
+// Curves, markers, error bars, 3D lines and the frame, as pixels of an 800 x 600 drawing.
+// Data x 10 ... 90 and y 0 ... 100 graduate to exactly that window, so that a point (x, y)
+// lies at pixel (120 + 7 (x - 10), 510 - 4.2 y) of the default frame.
+#include "tests/plotter-older/render/render_test.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <cmath>
+#include <string>
+
+#include "gui-kit/realwin.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace r = curvista_render;
+namespace rw = lkrn_realwin;
+using namespace curvista_render_test;
+
+constexpr int Red = 255, Green = 256 * 200, Blue = 65536 * 255, Grey = 0x808080;
+
+int px(float x) {
+    return static_cast<int>(std::floor(120 + 7 * (x - 10)));
+}
+int py(float y) {
+    return static_cast<int>(std::floor(510 - 4.2f * y));
+}
+
+class Drawing : public lkrn_test_support::Kit_Test {
+protected:
+    void SetUp() override {
+        Kit_Test::SetUp();
+        fresh_store();
+        cp::sigma_arrays = false;
+        cp::lines_3d = false;
+        cp::hidden_parts_shown = true;
+        cp::kestrand_prf_read = cp::rietveld_file_loaded = false;
+        cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = false;
+        r::column_extent_lines = true;
+        cp::frame_line_thickness = 3;
+        cp::major_x_tics_thickness = cp::major_y_tics_thickness = 3;
+        cp::minor_x_tics_thickness = cp::minor_y_tics_thickness = 1;
+        cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 5;
+        cp::grid_x = cp::grid_y = false;
+        cp::write_x_grad = cp::write_y_grad = true;
+        cp::write_file_names = false;
+        cp::plot_background_colour = 0xFFFFFF;
+        cp::excluded_region_colour = Grey;
+    }
+
+    // The look of pattern k, in both tables get_plot_features reads.
+    static void look(int k, int colour, int marker, float size, int style, int width = 1) {
+        const cp::pattern_features f{colour, marker, size, style, width};
+        cp::pattern(k) = cp::set_pattern(k) = f;
+        if (k <= cp::PRF_pattern.size())
+            cp::PRF_pattern(k) = cp::set_PRF_pattern(k) = f;
+    }
+
+    // The window's corners as the first pattern's ends, drawn invisibly.
+    static void corners() {
+        const int k = add_pattern({10, 90}, {0, 100});
+        look(k, 0, 0, 0, 0);
+    }
+
+    QImage paint() {
+        r::dessin();
+        const rw::Window b = rw::create_bitmap(800, 600);
+        rw::Graphics_Context gc = rw::bitmap_context(b);
+        r::plot_patterns(gc);
+        const std::string f = scratch("plot.bmp");
+        EXPECT_TRUE(rw::save_bitmap(b, f));
+        return QImage(QString::fromStdString(f)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    static int at(const QImage &im, int x, int y) {
+        const QColor c = im.pixelColor(x, y);
+        return c.red() + 256 * c.green() + 65536 * c.blue();
+    }
+
+    // Whether colour is found within d pixels of (x, y).
+    static bool near(const QImage &im, int x, int y, int colour, int d = 1) {
+        for (int j = y - d; j <= y + d; ++j)
+            for (int i = x - d; i <= x + d; ++i)
+                if (at(im, i, j) == colour)
+                    return true;
+        return false;
+    }
+
+    static int count(const QImage &im, int colour) {
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                n += at(im, x, y) == colour;
+        return n;
+    }
+};
+
+TEST_F(Drawing, MarkersOfEachKindAtTheMappedPoint) {
+    for (int kind = 0; kind <= 9; ++kind) {
+        fresh_store();
+        corners();
+        const int k = add_pattern({30, 50, 70}, {20, 50, 80});
+        look(k, Red, kind, 3, 0);
+        const QImage im = paint();
+        ASSERT_FALSE(im.isNull());
+        if (kind == 0 || kind == 9) {
+            EXPECT_EQ(count(im, Red), 0) << kind;
+            continue;
+        }
+        // h = 0.006 of the height (3.6 pixels), 0.8 h across; circles measure h on the width.
+        for (const auto &[x, y] : {std::pair{30.0f, 20.0f}, {50.0f, 50.0f}, {70.0f, 80.0f}}) {
+            // Circles and squares are outlined and filled with the background.
+            const int edge = kind == 4 ? 5 : kind == 6 ? -4 : 0;
+            EXPECT_TRUE(near(im, px(x) + edge, py(y), Red)) << kind << " " << x;
+            if (kind == 4 || kind == 6) {
+                EXPECT_FALSE(near(im, px(x), py(y), Red)) << kind;
+            }
+        }
+    }
+    // Size 0 draws no marker; a negative size draws.
+    for (float size : {0.0f, -3.0f}) {
+        fresh_store();
+        corners();
+        look(add_pattern({50}, {50}), Red, 1, size, 0);
+        EXPECT_EQ(near(paint(), px(50), py(50), Red), size != 0) << size;
+    }
+}
+
+TEST_F(Drawing, ExcludedRegionOnASolidLine) {
+    std::vector<float> x, y;
+    for (int i = 10; i <= 90; ++i) {
+        x.push_back(static_cast<float>(i));
+        y.push_back(i == 10 ? 0 : i == 90 ? 100 : 50);
+    }
+    struct Case {
+        bool shown, refinement;
+        int inside;
+    };
+    for (const Case &c :
+         {Case{false, false, 0xFFFFFF}, Case{true, false, Grey}, Case{true, true, 0xFFFFFF}}) {
+        fresh_store();
+        cp::kestrand_prf_read = c.refinement;
+        r::show_excluded_points = c.shown;
+        const int k = add_pattern(x, y);
+        look(k, Red, 0, 0, 1);
+        cp::nb_excluded_regions = 1;
+        cp::ALOW(1) = 40;
+        cp::AHIGH(1) = 60;
+        const QImage im = paint();
+        const int row = py(50);
+        EXPECT_EQ(at(im, px(30), row), Red);
+        EXPECT_EQ(at(im, px(50), row), c.inside) << c.shown << c.refinement;
+        // The segment into the region and the one leading back out take the excluded pen,
+        EXPECT_EQ(at(im, px(39.5f), row), c.inside);
+        EXPECT_EQ(at(im, px(60.5f), row), c.inside);
+        // and the next one is the curve's again.
+        EXPECT_EQ(at(im, px(61.5f), row), Red);
+        EXPECT_EQ(at(im, px(38.5f), row), Red);
+    }
+    cp::kestrand_prf_read = false;
+}
+
+TEST_F(Drawing, StickAboveTheFrameEndsAtTheFrameTop) {
+    corners();
+    const int k = add_pattern({55}, {150});
+    look(k, Red, 0, 0, 4);
+    cp::zoom_active = true;
+    cp::x_min_user = 10, cp::x_max_user = 90, cp::y_min_user = 0, cp::y_max_user = 100;
+    const QImage im = paint();
+    EXPECT_TRUE(near(im, px(55), 300, Red));
+    EXPECT_TRUE(near(im, px(55), 93, Red));
+    EXPECT_FALSE(near(im, px(55), 86, Red, 2));
+}
+
+TEST_F(Drawing, ErrorBarsFromTheSingleColumnOnTheLastPatternOnly) {
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, true);
+    const int colours[3] = {Red, Green, Blue};
+    for (int k = 1; k <= 3; ++k) {
+        add_pattern({10, 30.0f + 10 * static_cast<float>(k), 90}, {0, 50, 100});
+        look(k, colours[k - 1], 0, 0, 0);
+    }
+    cp::sigY(2, 1) = 10; // 42 pixels each way
+    cp::error_bars_on = true;
+    cp::zoom_active = true;
+    cp::x_min_user = 10, cp::x_max_user = 90, cp::y_min_user = 0, cp::y_max_user = 100;
+    QImage im = paint();
+    EXPECT_TRUE(near(im, px(60), py(60), Blue));
+    EXPECT_TRUE(near(im, px(60) + 3, py(40), Blue));
+    EXPECT_EQ(count(im, Red), 0);
+    EXPECT_EQ(count(im, Green), 0);
+    // With a column per pattern every pattern gets its own.
+    cp::sigma_arrays = true;
+    cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+    for (int k = 1; k <= 3; ++k)
+        cp::sigY(2, k) = 10;
+    im = paint();
+    EXPECT_TRUE(near(im, px(40), py(60), Red));
+    EXPECT_TRUE(near(im, px(50), py(60), Green));
+    cp::sigY.free();
+    cp::sigma.free();
+    cp::sigma_arrays = false;
+}
+
+TEST_F(Drawing, ThreeDLinesJoinEveryFifthIndex) {
+    for (int k = 1; k <= 3; ++k) {
+        std::vector<float> x, y;
+        for (int i = 1; i <= 12; ++i) {
+            x.push_back(10 + 6.0f * static_cast<float>(i) + 2.0f * static_cast<float>(k));
+            y.push_back(20.0f * static_cast<float>(k));
+        }
+        add_pattern(x, y);
+        look(k, 0, 0, 0, 0);
+    }
+    corners(); // pattern 4: x 10 ... 90, y 0 ... 100
+    cp::nombre_de_points(4) = 12;
+    for (int i = 3; i <= 12; ++i)
+        cp::X(i, 4) = 50, cp::Y(i, 4) = 50;
+    cp::lines_3d = true;
+    cp::lines_3d_step = 5;
+    cp::lines_3d_colour = Blue;
+    cp::lines_3d_pen_width = 1;
+    cp::trace_pattern(4) = true;
+    const QImage im = paint();
+    // Point i of pattern k lies at x = 10 + 6 i + 2 k, y = 20 k: the segment from pattern 1
+    // to 2 passes (13 + 6 i, 30).
+    for (int i = 1; i <= 12; ++i) {
+        const bool joined = i == 1 || i == 6 || i == 11;
+        EXPECT_EQ(near(im, px(13 + 6.0f * static_cast<float>(i)), py(30), Blue), joined) << i;
+    }
+    // A step of 0 joins every index instead of never ending.
+    cp::lines_3d_step = 0;
+    const QImage every = paint();
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_TRUE(near(every, px(13 + 6.0f * static_cast<float>(i)), py(30), Blue)) << i;
+}
+
+TEST_F(Drawing, ReversedOrderDrawsPatternOneOnTop) {
+    corners();
+    look(add_pattern({50}, {50}), Red, 7, 3, 0);
+    look(add_pattern({50}, {50}), Blue, 7, 3, 0);
+    EXPECT_EQ(at(paint(), px(50), py(50)), Blue);
+    cp::ascending_plot_order = false;
+    EXPECT_EQ(at(paint(), px(50), py(50)), Red);
+}
+
+TEST_F(Drawing, FirstPointsLeftOfTheFrameStartTheLineInside) {
+    cp::zoom_active = true;
+    cp::x_min_user = 10, cp::x_max_user = 90, cp::y_min_user = 0, cp::y_max_user = 100;
+    look(add_pattern({2, 5, 50, 70}, {10, 10, 50, 50}), Red, 0, 0, 1);
+    const QImage im = paint();
+    EXPECT_TRUE(near(im, px(60), py(50), Red));
+    // No segment from the outside points: nothing red left of x = 50 on their row.
+    for (int x = px(10) + 4; x < px(49); ++x)
+        EXPECT_NE(at(im, x, py(10)), Red) << x;
+}
+
+// Frame and ticks in black on white: the rows along the bottom edge.
+TEST_F(Drawing, FrameTicksAndGrid) {
+    corners();
+    cp::write_x_grad = cp::write_y_grad = false;
+    auto dark = [](const QImage &im, int x, int y) { return near(im, x, y, 0, 1); };
+    QImage im = paint();
+    // Frame bottom at 510, major ticks every 10 (70 pixels) rising 4 x 0.0025 = 6 pixels,
+    // minor ticks every 14 pixels.
+    EXPECT_TRUE(dark(im, 300, 510));
+    EXPECT_TRUE(dark(im, px(50), 506));
+    EXPECT_TRUE(dark(im, px(50) + 14, 508));
+    EXPECT_FALSE(dark(im, px(50) + 7, 506));
+
+    cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 1;
+    r::x_extra_minor = true;
+    im = paint();
+    EXPECT_TRUE(dark(im, px(50), 506));
+    EXPECT_FALSE(dark(im, px(50) + 14, 507));
+    r::x_extra_minor = false;
+
+    cp::frame_line_thickness = 0;
+    im = paint();
+    EXPECT_FALSE(dark(im, px(55), 512));
+    EXPECT_TRUE(dark(im, px(50), 506));
+
+    cp::grid_x = true;
+    cp::major_x_tics_thickness = 0;
+    im = paint();
+    EXPECT_FALSE(dark(im, px(50), 506));
+    EXPECT_FALSE(dark(im, px(50), 300));
+    cp::major_x_tics_thickness = 3;
+    im = paint();
+    EXPECT_TRUE(dark(im, px(50), 300));
+}
+
+TEST_F(Drawing, NegativeYLabelsCanBeLeftOutWithTheirTicksKept) {
+    cp::zoom_active = true;
+    cp::x_min_user = 10, cp::x_max_user = 90, cp::y_min_user = -15, cp::y_max_user = 85;
+    cp::y_grad_auto = false;
+    cp::nb_y_grad = 10;
+    add_pattern({10, 90}, {-15, 85});
+    look(1, 0, 0, 0, 0);
+    // y -15 ... 85 over 420 pixels: the tick of -5 lies at 510 - 42 = 468.
+    auto label_ink = [](const QImage &im, int y) {
+        int n = 0;
+        for (int x = 40; x < 115; ++x)
+            for (int j = y - 14; j <= y + 8; ++j)
+                n += im.pixelColor(x, j).lightness() < 128;
+        return n;
+    };
+    cp::write_y_negative_graduations = true;
+    QImage im = paint();
+    EXPECT_GT(label_ink(im, 468), 0);
+    EXPECT_GT(label_ink(im, 426), 0);
+    cp::write_y_negative_graduations = false;
+    im = paint();
+    EXPECT_EQ(label_ink(im, 468), 0);
+    EXPECT_GT(label_ink(im, 426), 0);
+    EXPECT_TRUE(near(im, 123, 468, 0, 1));
+    cp::y_grad_auto = true;
+}
+
+TEST_F(Drawing, ZeroLineOfTheDifferenceAndTheReferenceLines) {
+    cp::kestrand_prf_read = cp::rietveld_file_loaded = cp::prf_on_screen = true;
+    r::style_set_by_user = r::marker_set_by_user = true;
+    r::draw_zero_difference = r::draw_horizontal_line = r::draw_vertical_line = true;
+    cp::diff_offset = 10;
+    cp::horizontal_line_position = 80;
+    cp::vertical_line_position = 70;
+    corners();
+    look(add_pattern({10, 90}, {0, 100}), 0, 0, 0, 0);
+    look(add_pattern({20, 40, 60}, {30, 30, 30}), Green, 0, 0, 1);
+    look(add_pattern({}, {}), 0, 0, 0, 0);
+    cp::zoom_active = true;
+    // -20 ... 100 graduates by 20 onto itself: y lies at 510 - 3.5 (y + 20).
+    cp::x_min_user = 10, cp::x_max_user = 90, cp::y_min_user = -20, cp::y_max_user = 100;
+    const QImage im = paint();
+    EXPECT_EQ(r::first_drawn_point, 1);
+    EXPECT_EQ(r::last_drawn_point, 3);
+    EXPECT_TRUE(near(im, px(40), 475, Green));
+    EXPECT_FALSE(near(im, px(70), 475, Green, 2));
+    EXPECT_TRUE(near(im, px(50), 510 - 350, 0));
+    EXPECT_TRUE(near(im, px(70), 300, 0));
+    cp::kestrand_prf_read = cp::rietveld_file_loaded = cp::prf_on_screen = false;
+    r::style_set_by_user = r::marker_set_by_user = false;
+    r::draw_zero_difference = r::draw_horizontal_line = r::draw_vertical_line = false;
+    cp::diff_offset = 0;
+}
+
+TEST_F(Drawing, HiddenPartsRemovalAndFilledAreas) {
+    corners();
+    look(add_pattern({10, 90}, {20, 20}), Red, 0, 0, 1);
+    look(add_pattern({40, 60}, {50, 50}), Blue, 0, 0, 1);
+    cp::hidden_parts_shown = false;
+    QImage im = paint();
+    EXPECT_EQ(at(im, px(30), py(20)), Red);
+    EXPECT_NE(at(im, px(50), py(20)), Red);
+    EXPECT_EQ(at(im, px(50), py(50)), Blue);
+    cp::hidden_parts_shown = true;
+    look(3, Blue, 0, 0, 5);
+    im = paint();
+    EXPECT_EQ(at(im, px(50), py(30)), Blue);
+    EXPECT_NE(at(im, px(30), py(30)), Blue);
+}
+
+TEST_F(Drawing, ColumnExtentsDrawTheSameImageAsEverySegment) {
+    fresh_store(100000);
+    std::vector<float> x, y;
+    for (int i = 0; i < 100000; ++i) {
+        x.push_back(10 + 80.0f * static_cast<float>(i) / 99999.0f);
+        y.push_back(50 + 45 * std::sin(static_cast<float>(i) * 0.013f) *
+                             std::cos(static_cast<float>(i) * 0.0007f));
+    }
+    y.front() = 0;
+    y.back() = 100;
+    look(add_pattern(x, y), Red, 0, 0, 1);
+    const QImage fast = paint();
+    r::column_extent_lines = false;
+    const QImage every = paint();
+    int differ = 0;
+    for (int j = 0; j < 600; ++j)
+        for (int i = 0; i < 800; ++i)
+            differ += at(fast, i, j) != at(every, i, j);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(count(fast, Red), 10000);
+}
+
+} // namespace

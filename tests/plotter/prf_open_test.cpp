@@ -1,0 +1,182 @@
+// Profile files opened through the File menu, the recent-files menu and the command line:
+// at most one PRF profile, the question before replacing it, the recent list, and the names
+// the recent menu refuses.
+#include "plotter/prf_open.h"
+
+#include "library/runtime/format.h"
+#include "plotter/plot_state.h"
+#include "plotter/profile_records.h"
+#include "plotter_test.h"
+#include "tests/plotter/kstr_runs.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+namespace fs = std::filesystem;
+using lkrn_test_support::Plotter_Test;
+
+constexpr int Open_Prf = 40016;
+constexpr int Recent[] = {40038, 40067, 40068, 40069, 40070};
+
+class Prf_Open : public Plotter_Test {
+protected:
+    void SetUp() override {
+        Plotter_Test::SetUp();
+        start_plotter();
+    }
+    // A one-phase column-layout file of three points, its title the name.
+    fs::path prf(const std::string &name, float x0 = 10) {
+        std::string t =
+            name + "\n" +
+            lkrn_runtime::write_fmt("(I3,I7,5F12.5,I5)", {1, 3, 1.54f, 1.54f, 0.f, 0.f, 0.f, 0}) +
+            "\n    1     0     0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+        for (int i = 0; i < 3; ++i)
+            t += lkrn_runtime::write_fmt("(f12.4,4('\t',f8.2))",
+                                         {x0 + static_cast<float>(i), 10.f, 9.f, 1.f, 2.f}) +
+                 "\n";
+        t += lkrn_runtime::write_fmt(
+                 "(F12.4,'\t        \t        \t        \t        \t',I8,'\t(',3I3,')\t',2I3)",
+                 {x0 + 1.f, 0, 1, 1, 1, 0, 1}) +
+             "\n";
+        const fs::path f = home / "runs" / name;
+        fs::create_directories(f.parent_path());
+        write_file(f, t);
+        return f;
+    }
+    // box: the answer to the box that follows the dialog, 0 for none.
+    void open_by_menu(const fs::path &f, int box = 0) {
+        kit::Kit_Answer a;
+        a.path = f.string();
+        answers.push_back(a);
+        if (box != 0)
+            answer(box);
+        command(Open_Prf);
+        flush();
+    }
+    static const p::Profile_Info &info(int k) { return p::Profile_List.ProfileInfos[k - 1]; }
+    std::string last_text() const { return asked().empty() ? "" : asked().back().text; }
+};
+
+TEST_F(Prf_Open, OneProfileAtATimeAndTheQuestionBeforeReplacingIt) {
+    const fs::path a = prf("a.prf"), b = prf("b.prf", 20);
+    open_by_menu(a);
+    auto &l = p::Profile_List;
+    ASSERT_EQ(l.nperfiles, 1);
+    EXPECT_EQ(info(1).kind, "PRF");
+    EXPECT_TRUE(l.PrfLoaded);
+    EXPECT_EQ(l.ProfilePRFactive, 1);
+    EXPECT_EQ(p::Plot_State.xspace, "2theta");
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], a.string());
+    EXPECT_EQ(asked().back().filter, "Input PRF File (*.prf)|*.prf;*.zlt|");
+
+    // No: the list as it was, but the name enters the recent list.
+    open_by_menu(b, 2);
+    EXPECT_EQ(
+        last_text(),
+        "The main window contain a PRF profile:\r\ra.prf\r\rDo you want overwrite this profile?");
+    EXPECT_EQ(asked().back().title, "Warning");
+    EXPECT_EQ(l.nperfiles, 1);
+    EXPECT_EQ(info(1).file_name, "a.prf");
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], b.string());
+    EXPECT_EQ(p::Plot_Config.RecentFiles[1], a.string());
+
+    // Yes with a data profile before it: replaced in place.
+    p::Close_All_Profiles();
+    add_profile(3, 10, 1);
+    open_by_menu(a);
+    ASSERT_EQ(l.nperfiles, 2);
+    EXPECT_EQ(l.ProfilePRFactive, 2);
+    open_by_menu(b, 1);
+    EXPECT_EQ(l.nperfiles, 2);
+    EXPECT_EQ(l.ProfilePRFactive, 2);
+    EXPECT_EQ(info(2).file_name, "b.prf");
+    EXPECT_FLOAT_EQ(l.Profiles[1].x[0], 20.0f);
+    EXPECT_EQ(info(1).kind, "DATA");
+}
+
+TEST_F(Prf_Open, AFileThatDoesNotReadChangesNothing) {
+    const fs::path bad = home / "bad.prf";
+    write_file(bad, "title\n");
+    p::Plot_Config.RecentFiles = {"x.prf", "-", "-", "-", "-"};
+    open_by_menu(bad, 1);
+    EXPECT_EQ(last_text(), "ERROR: Reading line 2");
+    EXPECT_EQ(asked().back().title, "Error Message");
+    EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    EXPECT_FALSE(p::Profile_List.PrfLoaded);
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], "x.prf");
+
+    // The list full: refused before reading.
+    p::Profile_List.nperfiles = p::Max_Profiles;
+    answer(1);
+    p::Open_Prf_File(prf("a.prf").string());
+    EXPECT_EQ(last_text(), "The maximum number of profiles has been attained!");
+    EXPECT_EQ(p::Profile_List.nperfiles, p::Max_Profiles);
+}
+
+TEST_F(Prf_Open, TerminatorsOfASelection) {
+    const fs::path a = prf("a.prf");
+    p::Open_Prf_File(a.string() + std::string(2, '\0'));
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Plot_Config.RecentFiles[0], a.string());
+    answer(1);
+    p::Open_Prf_File(a.string() + '\0' + "b.prf" + std::string(2, '\0'));
+    EXPECT_EQ(last_text(), "Trying to select more than one file!");
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+}
+
+TEST_F(Prf_Open, RecentEntriesByTheirExtension) {
+    const fs::path a = prf("a.prf");
+    p::Plot_Config.RecentFiles = {"/r/one.prf", "/r/two.prf", a.string(), "/r/four.prf",
+                                  "/r/five.prf"};
+    p::Update_Recent_Files_Menu();
+    command(Recent[2]);
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Plot_Config.RecentFiles,
+              (std::array<std::string, 5>{a.string(), "/r/two.prf", "/r/one.prf", "/r/four.prf",
+                                          "/r/five.prf"}));
+
+    const fs::path folder = home / "old.set";
+    fs::create_directories(folder);
+    for (const std::string &name :
+         {std::string(prf("c.Prf").string()), (home / "runs" / "c.zlt").string(),
+          (home / "runs" / "n.xye").string(), (folder / "run").string()}) {
+        SCOPED_TRACE(name);
+        p::Plot_Config.RecentFiles[0] = name;
+        answer(1);
+        command(Recent[0]);
+        // The box shows the text without its trailing blank.
+        EXPECT_EQ(last_text(), "Unknown file extension");
+    }
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+    answer(1);
+    p::Routines.Open_File_By_Extension("   ");
+    EXPECT_EQ(last_text(), "Bad name: len_trim=0");
+    answer(1);
+    p::Routines.Open_File_By_Extension("/r/run");
+    EXPECT_EQ(last_text(), "Bad name: without extension");
+}
+
+TEST_F(Prf_Open, ARefinementOfTwoPhasesIsPlottedWithTwoTickRows) {
+    open_by_menu(lkrn_test_support::refined("lamno3n", "lamno3n_two_phases", -3));
+    const auto &s = p::Plot_State;
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(s.PlotMode, "single");
+    EXPECT_EQ(s.PhaseCount, 2);
+    EXPECT_LT(s.TickTop[1], s.TickTop[0]);
+    EXPECT_EQ(info(1).file_name, "lamno3n_two_phases.prf");
+}
+
+TEST_F(Prf_Open, CommandLineFile) {
+    const fs::path a = prf("a.prf");
+    w::WindowClose();
+    flush();
+    reset_records();
+    start_plotter({a.string()});
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(info(1).file_name, "a.prf");
+    EXPECT_TRUE(p::Profile_List.PrfLoaded);
+}
+
+} // namespace

@@ -1,0 +1,629 @@
+// Profile files read back: the engine's own files of real refinements in every layout it
+// writes, and small files that show each rule, each message and each mended fault.
+#include "plotter/prf_reader.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "library/diffraction_patterns/diffraction_patterns.h"
+#include "library/runtime/format.h"
+#include "library/runtime/process.h"
+#include "library/runtime/units.h"
+#include "tests/plotter/kstr_runs.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace rn = lkrn_runtime;
+namespace fs = std::filesystem;
+using lkrn_test_support::read_text;
+using lkrn_test_support::refined;
+using lkrn_test_support::scratch_root;
+using lkrn_test_support::write_text;
+
+constexpr const char *Heads3 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK";
+constexpr const char *Heads_3 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK";
+
+struct Read {
+    lkrn_patterns::Diffraction_Pattern pat;
+    p::Profile_Info info;
+    int status = 99;
+    std::string message;
+};
+
+Read read(const fs::path &f) {
+    Read r;
+    const int free_before = rn::free_unit();
+    p::Read_Prf_File(f.string(), r.pat, r.info, r.status, r.message);
+    // Whatever the outcome, the reader leaves no unit open.
+    EXPECT_EQ(rn::free_unit(), free_before) << f;
+    return r;
+}
+
+// The items of a line, blank-separated.
+std::vector<std::string> items(const std::string &line) {
+    std::istringstream s(line);
+    std::vector<std::string> w;
+    for (std::string x; s >> x;)
+        w.push_back(x);
+    return w;
+}
+
+std::string line_of(const fs::path &f, int n) {
+    std::istringstream in(read_text(f));
+    std::string line;
+    for (int i = 0; i < n; ++i)
+        std::getline(in, line);
+    return line;
+}
+
+std::string point(float x, float yo, float yc, float bg) {
+    return rn::write_fmt("(f12.4,4('\t',f8.2))", {x, yo, yc, yo - yc, bg});
+}
+std::string tick(float pos, int height, int h, int k, int l, int iv = 0, int wave = 1) {
+    return rn::write_fmt(
+        "(F12.4,'\t        \t        \t        \t        \t',I8,'\t(',3I3,')\t',2I3)",
+        {pos, height, h, k, l, iv, wave});
+}
+
+class Prf_Reader : public testing::Test {
+protected:
+    static void TearDownTestSuite() { fs::remove_all(scratch_root()); }
+    fs::path file(const std::string &name, const std::string &text) {
+        const fs::path f = scratch_root() / "files" / name;
+        write_text(f, text);
+        return f;
+    }
+};
+
+// ---- the engine's files of real refinements ---------------------------------------------
+
+TEST_F(Prf_Reader, PbSO4InTheThreeLayoutsReadsTheSame) {
+    const fs::path f1 = refined("pbso4n", "pbso4n", 1);
+    const Read fixed = read(f1), plus = read(refined("pbso4n", "pbso4n", 3)),
+               minus = read(refined("pbso4n", "pbso4n", -3));
+    ASSERT_EQ(line_of(f1, 2).substr(0, 4), "3111");
+    for (const Read *r : {&fixed, &plus, &minus}) {
+        ASSERT_EQ(r->status, 0) << r->message;
+        EXPECT_EQ(r->pat.scattering_variable, "2theta");
+        EXPECT_EQ(r->info.kind, "PRF");
+        EXPECT_EQ(r->info.file_name, "pbso4n.prf");
+        EXPECT_EQ(r->info.nphases, 1);
+    }
+    const int npts = fixed.pat.npts;
+    ASSERT_GT(npts, 2000);
+    EXPECT_GT(fixed.info.nref, 100);
+    for (const Read *r : {&plus, &minus}) {
+        ASSERT_EQ(r->pat.npts, npts);
+        ASSERT_EQ(r->info.nref, fixed.info.nref);
+        for (int i = 0; i < npts; ++i) {
+            // Both layouts write two decimals at these intensities.
+            ASSERT_NEAR(r->pat.y[i], fixed.pat.y[i], 0.0051f) << i;
+            ASSERT_NEAR(r->pat.calculated[i], fixed.pat.calculated[i], 0.0051f) << i;
+            ASSERT_NEAR(r->pat.x[i], fixed.pat.x[i], 2e-4f) << i;
+        }
+        for (int j = 0; j < fixed.info.nref; ++j) {
+            const auto a = p::Decode_Reflection_Code(fixed.info.hkl_code[j]);
+            const auto b = p::Decode_Reflection_Code(r->info.hkl_code[j]);
+            ASSERT_EQ(std::make_tuple(a.h, a.k, a.l, a.phase),
+                      std::make_tuple(b.h, b.k, b.l, b.phase))
+                << j;
+            ASSERT_EQ(r->info.phase[j], 1);
+            ASSERT_EQ(fixed.info.phase[j], 1);
+        }
+        EXPECT_EQ(r->info.label[0].substr(0, 18), fixed.info.label[0].substr(0, 18));
+    }
+    // x(i) = thmin + (i - 1) step less the shift, from the file's own header lines.
+    const auto l3 = items(line_of(f1, 3)), l4 = items(line_of(f1, 4));
+    const double thmin = std::stod(l3[1]), step = std::stod(l3[2]), zero = std::stod(l4[4]);
+    ASSERT_EQ(std::stod(l4[5]), 0.0);
+    for (int i : {0, 1, 1000, npts - 1})
+        EXPECT_NEAR(fixed.pat.x[i], thmin + i * step - zero, 1e-4) << i;
+    EXPECT_FLOAT_EQ(fixed.pat.x_min, static_cast<float>(thmin));
+
+    // The observed intensities are the data file's, times one constant.
+    lkrn_patterns::Diffraction_Pattern gsas;
+    lkrn_patterns::Read_Pattern(
+        (fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "PBSO4.CWN").string(), gsas,
+        "GSAS");
+    ASSERT_FALSE(lkrn_patterns::ERR_Patterns) << lkrn_patterns::ERR_Patterns_Mess;
+    ASSERT_GE(gsas.npts, npts);
+    int top = 0;
+    for (int i = 0; i < npts; ++i)
+        if (gsas.y[i] > gsas.y[top])
+            top = i;
+    const double c = fixed.pat.y[top] / gsas.y[top];
+    for (int i = 0; i < npts; ++i)
+        ASSERT_NEAR(fixed.pat.y[i], c * gsas.y[i], 0.0051 + 1e-6 * gsas.y[i]) << i;
+}
+
+TEST_F(Prf_Reader, TwoPhasesFallInTheirTickRows) {
+    const Read fixed = read(refined("lamno3n", "lamno3n_two_phases", 1));
+    ASSERT_EQ(fixed.status, 0) << fixed.message;
+    for (int code : {3, -3}) {
+        const fs::path f = refined("lamno3n", "lamno3n_two_phases", code);
+        const Read r = read(f);
+        ASSERT_EQ(r.status, 0) << r.message;
+        EXPECT_EQ(r.info.nphases, 2);
+        ASSERT_EQ(r.info.nref, fixed.info.nref);
+        // The counts line of the file: reflections of phase 1, of phase 2.
+        const auto counts = items(line_of(f, 3));
+        const int n1 = std::stoi(counts[0]), n2 = std::stoi(counts[1]);
+        ASSERT_EQ(n1 + n2, r.info.nref);
+        int in1 = 0, in2 = 0;
+        for (int j = 0; j < r.info.nref; ++j) {
+            in1 += r.info.phase[j] == 1;
+            in2 += r.info.phase[j] == 2;
+            ASSERT_EQ(r.info.phase[j], fixed.info.phase[j]) << code << " " << j;
+            ASSERT_EQ(p::Decode_Reflection_Code(r.info.hkl_code[j]).phase, r.info.phase[j]);
+        }
+        EXPECT_EQ(in1, n1);
+        EXPECT_EQ(in2, n2);
+    }
+}
+
+TEST_F(Prf_Reader, TimeOfFlightKeepsTheHeaderConstants) {
+    for (int code : {1, 3, -3}) {
+        const fs::path f = refined("lab6tof", "lab6tof", code);
+        const Read r = read(f);
+        ASSERT_EQ(r.status, 0) << code << r.message;
+        EXPECT_EQ(r.pat.scattering_variable, "TOF") << code;
+        const auto h = items(line_of(f, 2));
+        ASSERT_GE(h.size(), 7u);
+        EXPECT_FLOAT_EQ(r.pat.conversion[0], std::stof(h[5])) << code;
+        EXPECT_FLOAT_EQ(r.pat.conversion[1], std::stof(h[6])) << code;
+        // Time of flight loses the zero only: the first row after the headings.
+        const std::string text = read_text(f);
+        const float x1 = std::stof(items(text.substr(text.find("\tK\n") + 3))[0]);
+        EXPECT_NEAR(r.pat.x[0], x1 - std::stof(h[4]), 1e-3) << code;
+    }
+}
+
+TEST_F(Prf_Reader, EngineIgorFileIsRefused) {
+    const Read r = read(refined("pbso4n", "pbso4n", 2));
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.message, "ERROR: file type IGOR");
+}
+
+TEST_F(Prf_Reader, SingleCrystalListAsTheEngineWritesIt) {
+    // The engine's layout: its title, heading and row format.
+    std::string text = " NaCl at 296 K\n Sinthet/lamb       Gobs        Gcal      Sigma     "
+                       "DIF/Sigma  h   k   l   iv        Additional information            \n";
+    text +=
+        rn::write_fmt("(F12.5,4F12.2,3I4,I5,A)", {0.1f, 50.0f, 40.0f, 5.0f, 2.0f, 2, 0, 0, 0, ""}) +
+        "\n";
+    text += rn::write_fmt("(F12.5,4F12.2,3I4,I5,A)",
+                          {0.3f, 100.0f, 81.0f, 10.0f, 1.9f, 1, 0, -2, 0, " x"}) +
+            "\n";
+    const Read r = read(file("sx.prf", text));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.kind, "MONO");
+    EXPECT_EQ(r.pat.scattering_variable, "mono");
+    EXPECT_EQ(r.info.nphases, 1);
+    ASSERT_EQ(r.pat.npts, 2);
+    ASSERT_EQ(r.info.nref, 2);
+    EXPECT_EQ(r.info.hkl_code[1], 159481982);
+    EXPECT_EQ(r.info.label[1], " (  1  0 -2) ph: 1");
+    EXPECT_EQ(r.pat.sigma[1], 10.0f);
+    EXPECT_EQ(r.info.position[0], 0.1f);
+    EXPECT_FLOAT_EQ(r.pat.x_max, 0.3f);
+    EXPECT_EQ(r.pat.y_max, 100.0f);
+    EXPECT_EQ(r.pat.y_min, 50.0f);
+    // An empty list is a complete one; a line that does not read names its line.
+    EXPECT_EQ(read(file("sx0.prf", "t\n Sin\n")).status, 0);
+    const Read bad = read(file("sx1.prf", "t\n Sin\n 0.1 1 2 3 4 1 0 0\n 0.2 oops\n"));
+    EXPECT_EQ(bad.status, -1);
+    EXPECT_EQ(bad.message, "ERROR: Reading reflection line #4");
+}
+
+// ---- the column layout by hand ----------------------------------------------------------
+
+TEST_F(Prf_Reader, HeaderTitleAndTicks) {
+    // Two phases, largest intensity 1600: tick rows at 0 and -100.
+    std::string t = "  Title: PbSO4 TEMP: 10.5\n";
+    t += rn::write_fmt("(I3,I7,5F12.5,I5)", {2, 3, 1.5f, 1.5f, 0.1f, 0.0f, 0.0f, 0}) + "\n";
+    t += "    1     1     0     0     1\n     20.00000      21.00000\n";
+    t += std::string(Heads3) + "\n" + point(10, 1600, 1500, 5) + "\n" + point(20, 10, 20, 5) +
+         "\n" + point(30, 5, 8, 5) + "\n";
+    t += tick(15, 0, 1, 1, 1) + "\n" + tick(25, -100, 2, 0, 0, 0, 2) + "\n";
+    const Read r = read(file("two.prf", t));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.pat.title, " PbSO4 TEMP: 10.5");
+    EXPECT_FLOAT_EQ(r.pat.sample_temperature, 10.5f);
+    EXPECT_EQ(r.info.phase, (std::vector<int>{1, 2}));
+    EXPECT_EQ(r.info.hkl_code[1], 2 * 134217728 + 16777216 + 130 * 65536 + 128 * 256 + 128);
+    EXPECT_EQ(r.info.label[1], " (  2  0  0) ph: 2  Lambda:  2");
+    // Positions and points lose the zero; a point in the excluded region does not raise the
+    // y maximum but lowers the minimum.
+    EXPECT_FLOAT_EQ(r.pat.x[0], 9.9f);
+    EXPECT_FLOAT_EQ(r.info.position[0], 14.9f);
+    EXPECT_FLOAT_EQ(r.info.excl_low[0], 19.9f);
+    EXPECT_FLOAT_EQ(r.pat.y_max, 1600.0f);
+    EXPECT_FLOAT_EQ(r.pat.y_min, 5.0f);
+    EXPECT_FLOAT_EQ(r.pat.x_max, 29.9f);
+    EXPECT_EQ(r.info.file_folder, (scratch_root() / "files").string());
+}
+
+TEST_F(Prf_Reader, ColumnCountDecidesTheHeaderAndTimeOfFlight) {
+    struct Case {
+        std::string header;
+        int status;
+        std::string var_or_message;
+    };
+    const std::string tail =
+        std::string("    0     0     0\n") + Heads3 + "\n" + point(1000, 5, 5, 1) + "\n";
+    const Case cases[] = {
+        // 9 items, a last value 0: 2-theta whatever glb8.
+        {rn::write_fmt("(I3,I7,5F12.5,2I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 0, 7}), 0, "2theta"},
+        {rn::write_fmt("(I3,I7,5F12.5,2I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 1, 7}), 0, "TOF"},
+        // The engine's line: 8 items, time of flight by glb8 alone.
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 20.f, 0.f, 0}), 0, "TOF"},
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 10.5f, 0.f, 0}), 0, "TOF"},
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 10.0f, 0.f, 0}), 0, "2theta"},
+        {"  1      1     1.00000     1.00000     0.00000     0.00000     0.00000", -1,
+         "Error in number of columns"},
+        {rn::write_fmt("(I3,I7,5F12.5,3I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0, 0, 0}), -1,
+         "Error in number of columns"},
+        {"1\t1\t1.0\t1.0\t0\t0\t0\t0", -1, "Error in number of columns"},
+        {"  x      1     1.00000     1.00000     0.00000     0.00000     0.00000    0    0", -1,
+         "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ..."},
+        {"  x      1     1.00000     1.00000     0.00000     0.00000     0.00000    0", -1,
+         "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."},
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 0, 1.f, 1.f, 0.f, 0.f, 0.f, 0}), -1,
+         "ERROR Format Special: npts <= 0"},
+        {rn::write_fmt("(I3,I7,5F12.5,I5)", {17, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0}), -1,
+         "ERROR: more than 16 phases in the profile file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header);
+        const Read r = read(file("h.prf", "t\n" + c.header + "\n" + tail));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(c.status == 0 ? r.pat.scattering_variable : r.message, c.var_or_message);
+        if (c.var_or_message == "TOF") {
+            EXPECT_FLOAT_EQ(r.pat.conversion[0], c.header.find("10.5") != std::string::npos ? 10.5f
+                                                 : c.header.find("20.0") != std::string::npos
+                                                     ? 20.f
+                                                     : 0.f);
+        }
+    }
+    EXPECT_EQ(p::Count_Columns("  a b  c "), 2);
+    EXPECT_EQ(p::Count_Columns("a\tb"), 0);
+}
+
+TEST_F(Prf_Reader, EveryFailureOfTheCommonStepsAndColumns) {
+    const std::string h1 =
+        rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 2, 1.f, 1.f, 0.f, 0.f, 0.f, 0}) + "\n";
+    const std::string pts = point(1, 5, 5, 1) + "\n" + point(2, 5, 5, 1) + "\n";
+    const std::string h47(47, 'x');
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "ERROR: Reading line 1"},
+        {"title\n", "ERROR: Reading line 2"},
+        {"IGOR\n", "ERROR: file type IGOR"},
+        {"t\n" + h1, "Error reading: ic, nvk"},
+        {"t\n" + h1 + "1 x 0\n", "Error reading: ic, nvk"},
+        {"t\n" + h1 + "1 1 0\n", "Error reading propagation vectors"},
+        {"t\n" + h1 + "1 1 0\n  x\n", "Error reading propagation vectors"},
+        {"t\n" + h1 + "1 0 1\n", "Error reading excluded regions"},
+        {"t\n" + h1 + "1 0 101\n", "ERROR: more than 100 excluded regions in the profile file"},
+        {"t\n" + h1 + "1 0 0\n", "Error reading headings of columns"},
+        {"t\n" + h1 + "1 0 0\n" + h47 + "\n",
+         "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + h47},
+        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + point(1, 5, 5, 1) + "\n",
+         "Error reading profile for Prf=+3"},
+        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + point(1, 5, 5, 1) + "\n   xx\n",
+         "Error reading profile for Prf=+3"},
+        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts, "Error reading reflections for Prf=+3"},
+        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts + "  x\n",
+         "Error reading reflections for Prf=+3"},
+        // A tick in no phase's row.
+        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts + tick(1.5, -7, 1, 0, 0) + "\n",
+         "Error reading reflections for Prf=+3"},
+        {"t\n" + h1 + "1 0 0\n" + Heads_3 + "\n" + point(1, 5, 5, 1) + "\n",
+         "Error reading profile for Prf=-3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read r = read(file("f.prf", c.text));
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.message, c.message);
+    }
+    const Read missing = read(scratch_root() / "none.prf");
+    EXPECT_EQ(missing.message, "ERROR 00: File not found");
+    fs::create_directories(scratch_root() / "dir.prf");
+    EXPECT_EQ(read(scratch_root() / "dir.prf").message, "Error open file");
+    // The headings message is cut at the caller's length.
+    Read cut;
+    p::Read_Prf_File(file("f.prf", "t\n" + h1 + "1 0 0\n" + std::string(150, 'y') + "\n").string(),
+                     cut.pat, cut.info, cut.status, cut.message, 100);
+    EXPECT_EQ(cut.message.size(), 100u);
+}
+
+TEST_F(Prf_Reader, MendedFaultsOfTheColumnLayout) {
+    // Phase 9 of 9: the engine's negative code, which decodes back to phase 9 and its indices.
+    const int code = p::Reflection_Code(9, -3, 2, 1);
+    EXPECT_LT(code, 0);
+    const auto d = p::Decode_Reflection_Code(code);
+    EXPECT_EQ(std::make_tuple(d.h, d.k, d.l, d.phase, d.wavelength),
+              std::make_tuple(-3, 2, 1, 9, 1));
+    EXPECT_EQ(p::Decode_Reflection_Code(p::Reflection_Code(16, 1, 2, 3)).phase, 16);
+
+    std::string t =
+        "t\n" + rn::write_fmt("(I3,I7,5F12.5,I5)", {9, 2, 1.f, 1.f, 0.f, 0.f, 0.f, 0}) + "\n";
+    t += "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0\n" + std::string(Heads3) + "\n";
+    t += point(1, 1600, 5, 1) + "\n" + point(2, 5, 5, 1) + "\n" + tick(1.5, -800, 1, 2, 3) + "\n";
+    Read r = read(file("nine.prf", t));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.nphases, 9);
+    EXPECT_EQ(r.info.phase[0], 9);
+    EXPECT_EQ(p::Decode_Reflection_Code(r.info.hkl_code[0]).phase, 9);
+    EXPECT_EQ(p::Decode_Reflection_Code(r.info.hkl_code[0]).l, 3);
+
+    // -3 with more reflections than points keeps the reflections that have a row.
+    t = "t\n" + rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0}) +
+        "\n3 0 0\n" + Heads_3 + "\n" + point(1, 5, 5, 1) + "\t" +
+        rn::write_fmt("(f12.4,'\t',i8,'\t(',3i3,')\t',2i3)", {1.2f, 0, 1, 1, 0, 0, 1}) + "\n";
+    r = read(file("short.prf", t));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.nref, 1);
+    EXPECT_EQ(r.info.label.size(), 1u);
+
+    // Vector numbers: within the phase's count, beyond it, and kinds without vectors.
+    t = "t\n" + rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0}) +
+        "\n3 1 0\n" + "   0.50000   0.00000   0.25000\n" + Heads3 + "\n" + point(1, 5, 5, 1) +
+        "\n" + tick(2, 0, 1, 0, 0, 1) + "\n" + tick(3, 0, 1, 0, 0, 2) + "\n" +
+        tick(4, 0, 1, 0, 0, 0) + "\n";
+    r = read(file("kvec.prf", t));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.label[0], " (  1  0  0) ph: 1, nvk[ 0.5000 0.0000 0.2500]  Lambda:  1");
+    EXPECT_EQ(r.info.label[1], " (  1  0  0) ph: 1  Lambda:  1");
+    EXPECT_EQ(r.info.label[2], " (  1  0  0) ph: 1  Lambda:  1");
+    t = "t\n" + rn::write_fmt("(I3,I7,5F12.5,I5)", {1, 1, 1.f, 1.f, 0.f, 0.f, 0.f, 0}) +
+        "\n3 0 0\n" + Heads3 + "\n" + point(1, 5, 5, 1) + "\n" + tick(2, 0, 1, 0, 0, 1) + "\n" +
+        tick(3, 0, 1, 0, 0, 2) + "\n" + tick(4, 0, 1, 0, 0, 3) + "\n";
+    r = read(file("kinds.prf", t));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.label[0], " (  1  0  0) ph: 1 ->    Mag.");
+    EXPECT_EQ(r.info.label[1], " (  1  0  0) ph: 1 -> Nuc.+Mag.");
+    EXPECT_EQ(r.info.label[2], " (  1  0  0) ph: 1  Lambda:  1");
+}
+
+// ---- the fixed-format layout ------------------------------------------------------------
+
+std::string fixed_file(int nph, const std::string &counts, int nref, const std::string &tail = "") {
+    std::string t = "Fixed  CELL: 1 1 1   SPGR: P 1   TEMP:   300.00\n3111   1.0000   0.0000\n";
+    t += rn::write_fmt("(2f8.3,f8.5,2i8)", {10.1f, 10.0f, 0.05f, 8, 0}) + "\n";
+    t += rn::write_fmt("(i3,i7,5f10.5)", {nph, 3, 1.54f, 1.54f, 0.1f, 0.0f, 0.0f}) + "\n";
+    t += counts + "\n";
+    t += "  10.00   20.00    5.00\n  11.00   19.00    6.00\n";
+    rn::OutList codes, pos;
+    for (int j = 0; j < nref; ++j) {
+        codes.add(p::Reflection_Code(1 + j % nph, 1, 0, j % 50));
+        pos.add(10.0f + 0.01f * static_cast<float>(j));
+    }
+    for (const auto &l : rn::write_records("(8i10)", codes))
+        t += l + "\n";
+    for (const auto &l : rn::write_records("(10f8.3)", pos))
+        t += l + "\n";
+    if (nref == 0)
+        t += "\n\n";
+    return t + (tail.empty() ? "       1\n   10.05   10.06\n" : tail);
+}
+
+TEST_F(Prf_Reader, FixedFormatCountsAndGrid) {
+    struct Case {
+        int nph;
+        std::string counts;
+        int nref;
+    };
+    const Case cases[] = {
+        {1, "    2    0", 2},
+        // Five phases as the engine writes them (16I5) and as the fields read them.
+        {5, "    1    1    1    1    1    0    0    0    0    0", 5},
+        {5, "    1    1    1    1    1  0  0  0  0  0", 5},
+        // Full fields run together: read by the fields.
+        {2, "    110000    0    0", 10001},
+        {9, "    1    1    1    1    1    1    1    1  0  0  0  0  0  0  0  0\n    1    0    7", 9},
+        {9,
+         "    1    1    1    1    1    1    1    1    0    0    0    0    0    0    0    0\n    1  "
+         "  0",
+         9},
+        {11,
+         "    1    1    1    1    1    1    1    1  0  0  0  0  0  0  0  0\n    1    1    1    0   "
+         " 0    0    9",
+         11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.counts);
+        const Read r = read(file("fx.prf", fixed_file(c.nph, c.counts, c.nref)));
+        ASSERT_EQ(r.status, 0) << r.message;
+        EXPECT_EQ(r.info.nphases, c.nph);
+        ASSERT_EQ(r.info.nref, c.nref);
+        for (int j = 0; j < c.nref; ++j)
+            ASSERT_EQ(r.info.phase[j], 1 + j % c.nph) << j;
+    }
+    const Read r = read(file("fx.prf", fixed_file(1, "    2    0", 2)));
+    EXPECT_EQ(r.pat.scattering_variable, "2theta");
+    EXPECT_FLOAT_EQ(r.pat.sample_temperature, 300.0f);
+    ASSERT_EQ(r.pat.npts, 3);
+    // The grid less the zero; positions as read; the region shifted.
+    EXPECT_FLOAT_EQ(r.pat.x[2], 10.1f - 0.1f);
+    EXPECT_FLOAT_EQ(r.info.position[1], 10.01f);
+    EXPECT_FLOAT_EQ(r.info.excl_low[0], 9.95f);
+    EXPECT_EQ(r.info.label[1], " (  1  0  1) ph: 1  Lambda:  1");
+    // The region (9.95 to 9.96) holds point 2: y max from points 1 and 3; y min of Yobs only.
+    EXPECT_FLOAT_EQ(r.pat.y_max, 11.0f);
+    EXPECT_FLOAT_EQ(r.pat.y_min, 5.0f);
+    EXPECT_FLOAT_EQ(r.pat.x_min, 10.0f);
+}
+
+TEST_F(Prf_Reader, FixedFormatMessagesAndVectors) {
+    const std::string head = "t\n3111\n";
+    const std::string l3 = rn::write_fmt("(2f8.3,f8.5,2i8)", {10.1f, 10.0f, 0.05f, 8, 0}) + "\n";
+    const std::string l4 =
+        rn::write_fmt("(i3,i7,5f10.5)", {1, 3, 1.54f, 1.54f, 0.f, 0.f, 0.f}) + "\n";
+    const std::string l4_9 =
+        rn::write_fmt("(i3,i7,5f10.5)", {9, 3, 1.54f, 1.54f, 0.f, 0.f, 0.f}) + "\n";
+    const std::string y = "  10.00   20.00    5.00\n";
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {head + "x\n", "ERROR: thmax,thmin,ste,ivers"},
+        {head + l3 + "x\n", "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9"},
+        {head + l3 + rn::write_fmt("(i3,i7,5f10.5)", {1, 0, 1.f, 1.f, 0.f, 0.f, 0.f}) + "\n",
+         "ERROR: npts <= 0"},
+        {head + l3 + rn::write_fmt("(i3,i7,5f10.5)", {17, 3, 1.f, 1.f, 0.f, 0.f, 0.f}) + "\n",
+         "ERROR: more than 16 phases in the profile file"},
+        {head + l3 + l4_9, "ERROR: reading nphases > 8 (Part 1)"},
+        {head + l3 + l4_9 + "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+         "ERROR: reading nphases > 8 (Part 2)"},
+        {head + l3 + l4, "ERROR: reading nphases <= 8"},
+        {head + l3 + l4 + "    1    0\n", "ERROR: reading Yobs values"},
+        {head + l3 + l4 + "    1    0\n" + y, "ERROR: reading Ycalc values"},
+        {head + l3 + l4 + "    1    0\n" + y + y, "ERROR: loading reflection codes"},
+        // A code of phase 2 in a file of one phase.
+        {head + l3 + l4 + "    1    0\n" + y + y +
+             rn::write_fmt("(i10)", {p::Reflection_Code(2, 1, 1, 1)}) + "\n",
+         "ERROR: loading reflection codes"},
+        {head + l3 + l4 + "    1    0\n" + y + y +
+             rn::write_fmt("(i10)", {p::Reflection_Code(1, 1, 1, 1)}) + "\n",
+         "ERROR: loading angular positions of reflections"},
+        {head + l3 + l4 + "    0    0\n" + y + y + "\n\n",
+         "ERROR: reading number of excluded regions"},
+        {head + l3 + l4 + "    0    0\n" + y + y + "\n\n       1\n",
+         "ERROR: reading excluded regions"},
+        {head + l3 + l4 + "    0    0\n" + y + y + "\n\n     101\n",
+         "ERROR: more than 100 excluded regions in the profile file"},
+        {head + l3 + l4 + "    0    1\n" + y + y + "\n\n       0\n",
+         "ERROR: reading propagation vectors"},
+        {head + l3 + l4 + "    1    1\n" + y + y +
+             rn::write_fmt("(i10)", {p::Reflection_Code(1, 1, 1, 1)}) +
+             "\n  10.000\n       0\n   0.50000   0.00000   0.00000\n",
+         "ERROR: reading indices of propagation vectors"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read r = read(file("fm.prf", c.text));
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.message, c.message);
+    }
+    const Read r = read(file("fv.prf", cases[16].text + "  1\n"));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.label[0], " (  1  1  1) ph: 1, nvk[ 0.5000 0.0000 0.0000]    Lambda:  1");
+    // A first x above 180 is time of flight.
+    const std::string tof = "t\n3111\n" +
+                            rn::write_fmt("(2f8.3,f8.5,2i8)", {1002.f, 1000.f, 1.f, 8, 0}) + "\n" +
+                            l4 + "    0    0\n" + y + y + "\n\n       0\n";
+    EXPECT_EQ(read(file("ft.prf", tof)).pat.scattering_variable, "TOF");
+}
+
+// ---- fit results and pair distributions -------------------------------------------------
+
+std::string zlt(const std::string &line2, const std::string &line3, int npts, int npeaks,
+                const std::string &records) {
+    return "Title: fit TEMP: 5\n" + line2 + "\n" + line3 +
+           "\nNumber of points: " + std::to_string(npts) +
+           "\nNumber of peaks : " + std::to_string(npeaks) + "\n x y yc d b\n" + records;
+}
+
+TEST_F(Prf_Reader, FitResults) {
+    const std::string recs = "1 10 11 0 1 1.5 1.5 123456789.0 0.25 0.5\n2 20 21 0 1\n3 5 4 0 1\n";
+    Read r = read(file("a.zlt", zlt("anything", "Scattering Variable:   Distance", 3, 1, recs)));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.pat.scattering_variable, "Distance");
+    EXPECT_EQ(r.pat.legend_x, "Distance (Pixels)");
+    EXPECT_EQ(r.info.kind, "PRF");
+    EXPECT_EQ(r.info.nref, 1);
+    EXPECT_EQ(r.info.label[0], " Intensity: ************  Fwhm:       0.2500  Eta:      0.5000");
+    EXPECT_EQ(r.info.position[0], 1.5f);
+    EXPECT_EQ(r.pat.conversion[0], 1.0f);
+    EXPECT_EQ(r.pat.y_max, 21.0f);
+    EXPECT_EQ(r.pat.y_min, 4.0f);
+    EXPECT_EQ(r.pat.x_max, 3.0f);
+    // Upper-case extension: only with "zltt"; a record split over two lines reads as one.
+    r = read(file("b.ZLT", zlt("zltt", "no variable", 2, 0, "1 2\n 3 4 5\n2 2 2 2 2\n")));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.pat.scattering_variable, "2Theta");
+    EXPECT_TRUE(r.info.label.empty());
+    EXPECT_TRUE(r.info.hkl_code.empty());
+    EXPECT_EQ(r.pat.background[0], 5.0f);
+    EXPECT_EQ(read(file("c.ZLT", zlt("x", "v", 2, 0, "1 2 3 4 5\n"))).message,
+              "Error in number of columns");
+    EXPECT_EQ(
+        read(file("d.zlt", zlt("x", "Scattering Variable: distance", 2, 0, recs))).pat.legend_x,
+        "");
+
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"t\nzltt\n", "ERROR: Reading line 3 in ZLT file"},
+        {"t\nzltt\nv\n", "ERROR: Reading line 4 in ZLT file containing npts"},
+        {"t\nzltt\nv\nno colon\n", "ERROR: Reading npts in ZLT file, ':' is missing!"},
+        {"t\nzltt\nv\nn: x\n", "ERROR: Reading npts in ZLT file"},
+        {"t\nzltt\nv\nn: 0\n", "ERROR: Reading npts in ZLT file"},
+        {"t\nzltt\nv\nn: 2\nno colon\n", "ERROR: Reading npeaks in ZLT file, ':' is missing!"},
+        {"t\nzltt\nv\nn: 2\np: x\n", "ERROR: Reading npeaks in ZLT file"},
+        {zlt("zltt", "v", 2, 0, "1 2 3 4 5\n"), "ERROR: Reading numeric line #     2 in ZLT file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read e = read(file("e.zlt", c.text));
+        EXPECT_EQ(e.status, -1);
+        EXPECT_EQ(e.message, c.message);
+    }
+}
+
+TEST_F(Prf_Reader, PairDistributions) {
+    const fs::path pairs =
+        file("x.pairs", "# List of generated pairs for given compound of formula: X\n"
+                        "# Number of different kind of pairs:      2\n"
+                        "# Number of distances for each kind:\n"
+                        "       2 Ni-O\n       1 O-O\n"
+                        "# Label      bi          bj           amp\n"
+                        "Ni-O   1.0 2.0 3.0\n#   Num   Rij         fwhm        mult\n"
+                        "   1   2.0850   0.01   6\n   2   3.6100   0.01   8\n"
+                        "# Label      bi          bj           amp\n"
+                        "O-O   1.0 2.0 3.0\n#   Num   Rij         fwhm        mult\n"
+                        "   1   2.9500   0.01  12\n");
+    const std::string text =
+        "Title: Observed-Calculated PDF(r) for NiO\n"
+        "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n"
+        "Pairs file for phase 'NiO' : C:" +
+        pairs.string() +
+        "\nNPOINTS:      4\nLegend_X    Distance(Angstroms)\nLegend_Y      G(R)\n"
+        "1.0 0.0123 0.001 0.02\n2.0 0.5 0.001 0.4\n3.0 -0.1 0.001 0.0\n";
+    // The data end after 3 of 4 points: the lists keep the 3 read.
+    const Read r = read(file("nio.prf", text));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.pat.scattering_variable, "Distance");
+    ASSERT_EQ(r.pat.npts, 3);
+    EXPECT_EQ(r.pat.x.size(), 3u);
+    EXPECT_FLOAT_EQ(r.pat.y[0], 12.3f);
+    EXPECT_FLOAT_EQ(r.pat.y_min, -100.0f);
+    EXPECT_FLOAT_EQ(r.pat.x_max, 3.0f);
+    EXPECT_EQ(r.info.nphases, 1);
+    ASSERT_EQ(r.info.nref, 3);
+    EXPECT_EQ(r.info.label[0], " d=  2.0850 Ni-O mult=   6");
+    EXPECT_EQ(r.info.label[2], " d=  2.9500 O-O mult=  12");
+    EXPECT_EQ(r.info.hkl_code[2], 2);
+    EXPECT_FLOAT_EQ(r.info.position[1], 3.61f);
+    // A missing pair file adds nothing; no point line ':' fails quietly.
+    const Read none = read(file("n.prf", "t\n# R \nPairs file for phase 'X' : C:\\data\\x.pairs\n"
+                                         "NPOINTS: 1\na\nb\n1 2 3 4\n"));
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.info.nref, 0);
+    EXPECT_EQ(none.info.nphases, 1);
+    const Read quiet = read(file("q.prf", "t\n# R \nNPOINTS 1\n"));
+    EXPECT_EQ(quiet.status, -1);
+    EXPECT_EQ(quiet.message, "");
+}
+
+} // namespace
