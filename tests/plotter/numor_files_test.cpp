@@ -304,6 +304,45 @@ TEST_F(Numors, TheOptionsDialogWritesTheExtractionCommandLine) {
     }
 }
 
+TEST_F(Numors, TheInputFileGoesToTheChosenOutputFolder) {
+    const fs::path out = home / "out";
+    fs::create_directories(out);
+    kit::Kit_Answer choice;
+    choice.path = out.string();
+    answers.push_back(choice);
+    answer(1);
+    const std::string data = runs(home / "data", {7}).string();
+    later([data] {
+        click(p::Numor_Options_Dialog, 1678);
+        later([data] {
+            w::WDialogSelect(p::Numor_Options_Dialog);
+            w::WDialogPutString(1659, data);
+            w::WDialogPutInteger(1661, 7);
+            w::WDialogPutInteger(1662, 7);
+            w::WDialogPutCheckBox(1667, 1);
+            w::WDialogPutString(1670, "runs.inp");
+            w::WDialogPutCheckBox(1675, 1);
+            w::WDialogPutString(1676, "ni");
+            w::WDialogPutCheckBox(1677, 1);
+            w::WDialogPutRadioButton(1684);
+            w::WDialogPutReal(1672, 0.25f);
+            click(p::Numor_Options_Dialog, 1);
+        });
+    });
+    command(By_Options);
+    flush();
+    const std::string line =
+        "-ins R5K -dir \"" + data +
+        "\" -num 7       7 -nor 10000.00 -fmt 1 -cod \"ni\" -lab T -add T 0.250";
+    EXPECT_EQ(read_file(out / "runs.inp"), line + "\n");
+    EXPECT_EQ(asked().back().text,
+              "Input File for numextract: runs.inp has been created " + std::string(1, CR) +
+                  "The directory to store data files is: " + CR + out.string() + CR +
+                  "The written command line is: " + CR + line);
+    // Not input-file-only: the run is read too.
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(Numors, BrowsingFoldersWidensTheRange) {
     const fs::path a = runs(home / "a", {1200, 1250});
     write_file(a / "notes.txt", "x\n");
