@@ -86,7 +86,7 @@ void init_configure() {
     p.text_editor = p.web_browser = p.pdf_reader = p.file_manager = "xdg-open";
     p.cif_viewer.clear();
     p.ps_viewer.clear();
-    p.compression = "gzip";
+    p.compression = "gzip -d"; // expands a ".Z" file beside itself
     p.console_program = "xterm";
     p.console_prefix = "xterm -e";
     p.refinement_exe = "wkstr";

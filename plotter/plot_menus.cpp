@@ -11,6 +11,7 @@
 #include "plotter/fit_model.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
+#include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
@@ -230,6 +231,7 @@ void Register_Plotter_Resources() {
     Register_Data_File_Resources();
     Register_Export_Resources();
     Register_Raw_Data_Resources();
+    Register_Numor_Resources();
     Register_QuickView_Resources();
     Register_Smoothing_Resources();
     Register_Efficiency_Resources();

@@ -5,6 +5,7 @@
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
+#include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
 #include "plotter/plot_contour.h"
 #include "plotter/plot_engine.h"
@@ -34,6 +35,9 @@ void Install_Plotter_Routines() {
     Routines.Export_Free_Format_File = &Export_Free_Format_File;
     Routines.Export_Xys_File = &Export_Xys_File;
     Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
+    Routines.Open_Numor_Files = &Open_Numor_Files;
+    Routines.Load_Numors_By_Options = &Load_Numors_By_Options;
+    Routines.Show_Numor_Headers = &Show_Numor_Headers;
     Routines.Open_Prf_File = &Open_Prf_File;
     Routines.Open_File_By_Extension = &Open_File_By_Extension;
     Routines.Open_QuickView_Window = &Open_QuickView_Window;
