@@ -258,8 +258,9 @@ void Load_Binary_Map(bool run_first) {
     switch (st.Source_Kind) {
     case 0:
         if (run_first) {
+            // A run that did not end with a new map leaves the previous one.
             Run_Fourier_Program();
-            if (st.Error)
+            if (st.Error || !st.Run_Success)
                 return;
         }
         st.Binary_File = Run_Map_Name(tx::trimmed(st.Input_File));
