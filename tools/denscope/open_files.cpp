@@ -57,6 +57,9 @@ bool Split_Input_Name() {
         st.Error = true;
         return false;
     }
+    // The file's names are relative to its folder, which the kit's dialog does not enter.
+    if (!wd.empty())
+        w::IOsDirChange(wd);
     st.Working_Directory = current_folder();
     const std::size_t d = st.Input_File.find('.');
     const std::string ext = tx::lower(st.Input_File.substr(d + 1, 3));
@@ -98,8 +101,7 @@ void Open_Input_File() {
     Init_Denscope_Globals();
     // The map view is reset by the loader.
     st.Code = tx::trimmed(name);
-    if (Split_Input_Name())
-        w::IOsDirChange(st.Working_Directory);
+    Split_Input_Name();
     Draw_Main_Banner();
     if (st.Error)
         return;

@@ -479,3 +479,24 @@ TEST_F(Density_Map, OpenCommandNamesAndKinds) {
 }
 
 } // namespace
+
+namespace {
+
+// A map named on the command line with its folder: the program moves to the folder, and
+// the map is converted there and loaded.
+TEST_F(Density_Map, CommandLineMapLoads) {
+    fs::create_directories(dir.path() / "maps");
+    lkrn_test::write_file(dir.path() / "maps" / "small.map", Small_Map);
+    w::WindowClose();
+    ds::Denscope_Start({(dir.path() / "maps" / "small.map").string()});
+    ASSERT_FALSE(ds::state().Error) << (boxes().empty() ? "" : boxes()[0]);
+    EXPECT_EQ(ds::state().Source_Kind, 3);
+    EXPECT_EQ(ds::state().Code, "small");
+    EXPECT_EQ(fs::current_path(), dir.path() / "maps");
+    EXPECT_EQ(ds::state().Working_Directory, (dir.path() / "maps").string());
+    EXPECT_TRUE(fs::exists(dir.path() / "maps" / "small.bin"));
+    EXPECT_EQ(ds::density_map().ngrid, (std::array<int, 3>{3, 2, 2}));
+    EXPECT_TRUE(enabled(ds::Cmd_Plot));
+}
+
+} // namespace
