@@ -1,10 +1,9 @@
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/maps/maps.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/structure_files/structure_files.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
@@ -27,10 +26,8 @@ bool read_values(const std::string &line, std::vector<float> &v, std::size_t wan
         if (p == std::string::npos)
             return true;
         const std::size_t e = std::min(line.find_first_of(" ,\t\r", p), line.size());
-        const std::string field = line.substr(p, e - p);
-        char *end = nullptr;
-        const float x = std::strtof(field.c_str(), &end);
-        if (end != field.c_str() + field.size())
+        float x = 0.0f;
+        if (lkrn_runtime::read_list(std::string_view(line).substr(p, e - p), {x}) != 0)
             return false;
         v.push_back(x);
         p = e;
@@ -55,16 +52,23 @@ bool convert() {
     if (sf::ERR_Form)
         return fail(sf::ERR_Form_Mess);
 
-    std::ifstream text(file);
-    if (!text)
+    const auto lines = Read_Text_Lines(file);
+    if (!lines)
         return fail("Opening the Ascii File");
+    std::size_t next = 0;
     std::string line;
-    std::getline(text, line);
-    if (!std::getline(text, line))
+    const auto getline = [&] {
+        if (next >= lines->size())
+            return false;
+        line = (*lines)[next++];
+        return true;
+    };
+    getline();
+    if (!getline())
         return fail(Grid_Message);
     m.title = tx::trimmed_right(line.substr(0, std::min<std::size_t>(line.size(), 80)));
     bool grid = false;
-    while (std::getline(text, line))
+    while (getline())
         if (line.compare(0, 4, "GRID") == 0) {
             grid = true;
             break;
@@ -82,14 +86,14 @@ bool convert() {
     m.kind = 1;
     m.f000 = 0.0f;
     m.scale = 1.0f;
-    if (!std::getline(text, line) || line.compare(0, 11, "DENSITY_MAP") != 0)
+    if (!getline() || line.compare(0, 11, "DENSITY_MAP") != 0)
         return fail("Keyword DENSITY_MAP not provided!");
     const std::size_t count = static_cast<std::size_t>(m.ngrid[0]) *
                               static_cast<std::size_t>(m.ngrid[1]) *
                               static_cast<std::size_t>(m.ngrid[2]);
     // Values lines are read whole: the library's writer puts ten 14-character numbers on each.
     m.rho.reserve(count);
-    while (m.rho.size() < count && std::getline(text, line))
+    while (m.rho.size() < count && getline())
         if (!read_values(line, m.rho, count))
             break;
     if (m.rho.size() < count)

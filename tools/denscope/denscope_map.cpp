@@ -13,6 +13,7 @@
 #include "library/geometry/density_map_layout.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/stream_io.h"
 #include "library/runtime/units.h"
 #include "tools/denscope/denscope.h"
@@ -304,7 +305,7 @@ void Load_Binary_Map(bool run_first) {
 
 bool Write_Binary_Map_File(const Density_Map_Type &m, const std::string &file) {
     // Written beside the map and renamed over it once whole.
-    const std::string part = file + ".part" + std::to_string(::getpid());
+    const std::string part = file + ".part" + rt::int_text(::getpid());
     const int u = Map_Unit;
     if (rt::open_unit(u, part,
                       {rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
