@@ -208,31 +208,40 @@ void Build_Map_Box() {
     };
     const bool cell = whole(m.xlim) && whole(m.ylim) && whole(m.zlim);
     if (na > 0 && nb > 0 && nc > 0) {
+        // The cell and fraction of every box coordinate, once per axis.
+        std::array<std::vector<int>, 3> p;
+        std::array<std::vector<float>, 3> t;
+        const std::array<int, 3> n{na, nb, nc};
+        const std::array<float, 3> lo{m.xlim[0], m.ylim[0], m.zlim[0]};
+        for (std::size_t a = 0; a < 3 && !cell; ++a) {
+            p[a].resize(static_cast<std::size_t>(n[a] + 1));
+            t[a].resize(static_cast<std::size_t>(n[a] + 1));
+            for (int i = 0; i <= n[a]; ++i)
+                cell_of(lo[a] + static_cast<float>(i) * m.step[a], n[a],
+                        p[a][static_cast<std::size_t>(i)], t[a][static_cast<std::size_t>(i)]);
+        }
+        const auto r = [&](int a, int b, int c) { return m.rho[at(a, b, c, na, nb)]; };
         for (int k = 1; k <= nc + 1; ++k)
             for (int j = 1; j <= nb + 1; ++j)
                 for (int i = 1; i <= na + 1; ++i) {
                     float v;
                     if (cell) {
-                        v = m.rho[at(i > na ? 1 : i, j > nb ? 1 : j, k > nc ? 1 : k, na, nb)];
+                        v = r(i > na ? 1 : i, j > nb ? 1 : j, k > nc ? 1 : k);
                     } else {
-                        int p[3];
-                        float t[3];
-                        cell_of(m.xlim[0] + static_cast<float>(i - 1) * m.step[0], na, p[0], t[0]);
-                        cell_of(m.ylim[0] + static_cast<float>(j - 1) * m.step[1], nb, p[1], t[1]);
-                        cell_of(m.zlim[0] + static_cast<float>(k - 1) * m.step[2], nc, p[2], t[2]);
-                        const int q0 = p[0] == na ? 1 : p[0] + 1, q1 = p[1] == nb ? 1 : p[1] + 1,
-                                  q2 = p[2] == nc ? 1 : p[2] + 1;
-                        const auto r = [&](int a, int b, int c) {
-                            return m.rho[at(a, b, c, na, nb)];
-                        };
-                        const float c00 =
-                            r(p[0], p[1], p[2]) * (1 - t[0]) + r(q0, p[1], p[2]) * t[0];
-                        const float c10 = r(p[0], q1, p[2]) * (1 - t[0]) + r(q0, q1, p[2]) * t[0];
-                        const float c01 = r(p[0], p[1], q2) * (1 - t[0]) + r(q0, p[1], q2) * t[0];
-                        const float c11 = r(p[0], q1, q2) * (1 - t[0]) + r(q0, q1, q2) * t[0];
-                        const float c0 = c00 * (1 - t[1]) + c10 * t[1];
-                        const float c1 = c01 * (1 - t[1]) + c11 * t[1];
-                        v = c0 * (1 - t[2]) + c1 * t[2];
+                        const std::size_t ui = static_cast<std::size_t>(i - 1),
+                                          uj = static_cast<std::size_t>(j - 1),
+                                          uk = static_cast<std::size_t>(k - 1);
+                        const int p0 = p[0][ui], p1 = p[1][uj], p2 = p[2][uk];
+                        const float t0 = t[0][ui], t1 = t[1][uj], t2 = t[2][uk];
+                        const int q0 = p0 == na ? 1 : p0 + 1, q1 = p1 == nb ? 1 : p1 + 1,
+                                  q2 = p2 == nc ? 1 : p2 + 1;
+                        const float c00 = r(p0, p1, p2) * (1 - t0) + r(q0, p1, p2) * t0;
+                        const float c10 = r(p0, q1, p2) * (1 - t0) + r(q0, q1, p2) * t0;
+                        const float c01 = r(p0, p1, q2) * (1 - t0) + r(q0, p1, q2) * t0;
+                        const float c11 = r(p0, q1, q2) * (1 - t0) + r(q0, q1, q2) * t0;
+                        const float c0 = c00 * (1 - t1) + c10 * t1;
+                        const float c1 = c01 * (1 - t1) + c11 * t1;
+                        v = c0 * (1 - t2) + c1 * t2;
                     }
                     m.rho_box[at(i, j, k, na + 1, nb + 1)] = v;
                 }
