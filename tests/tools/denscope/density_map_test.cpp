@@ -377,6 +377,7 @@ np.array([v.astype(np.float64).mean(), v.astype(np.float64).std()]).tofile(sys.a
     const std::string s = bytes_of(dir.path() / "s.f64");
     double stats[2];
     std::memcpy(stats, s.data(), 16);
+    ASSERT_GT(stats[1], 0.1); // a map that varies
     EXPECT_NEAR(m.rho_mean, stats[0], 1e-5 * std::fabs(stats[0]));
     EXPECT_NEAR(m.rho_sigma, stats[1], 1e-5 * stats[1]);
     EXPECT_EQ(m.npeaks, 0);
