@@ -154,4 +154,10 @@ int stream_read(int unit, std::span<double> v) {
     return get_array<double, std::uint64_t>(unit, v);
 }
 
+long stream_position(int unit) {
+    int st;
+    const detail::Unit *u = stream_unit(unit, st);
+    return u ? u->pos : -1;
+}
+
 } // namespace lkrn_runtime

@@ -34,4 +34,7 @@ int stream_read(int unit, std::span<std::int32_t> v);
 int stream_read(int unit, std::span<float> v);
 int stream_read(int unit, std::span<double> v);
 
+// The byte offset of the next transfer on a stream unit; -1 for a unit that is not one.
+long stream_position(int unit);
+
 } // namespace lkrn_runtime

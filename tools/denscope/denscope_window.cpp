@@ -12,6 +12,7 @@
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/denscope/denscope.h"
+#include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
 
 namespace lkrn_denscope {
@@ -237,7 +238,11 @@ void Denscope_Command(int command) {
         New_Input_File();
         break;
     case Cmd_Open:
-        break; // the map part of the program opens files
+        Open_Input_File();
+        if (!st.Error && !st.Cancel && st.Source_Kind > 0)
+            Map_Window();
+        Draw_Main_Banner();
+        break;
     case Cmd_Save:
         Save_Input_File();
         break;
@@ -323,7 +328,11 @@ void Denscope_Start(const std::vector<std::string> &arguments) {
     if (!arguments.empty())
         st.Code = arguments[0];
     if (!trimmed(st.Code).empty()) {
-        // Opening files from the command line belongs to the map part of the program.
+        Open_Command_Line_File();
+        if (!st.Error)
+            Load_Binary_Map(true);
+        if (!st.Error)
+            Map_Window();
         Draw_Main_Banner();
         return;
     }

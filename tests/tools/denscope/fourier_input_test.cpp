@@ -1,6 +1,7 @@
 // The Fourier input file: the lines denscope writes, what its reader takes, and the contract
 // with fourier, whose own reader must take every file denscope writes, and with kstr, whose
 // Fourier input denscope must read.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/denscope/denscope.h"
+#include "tools/denscope/denscope_map.h"
 #include "tools/fourier/fourier.h"
 
 namespace {
@@ -385,6 +387,28 @@ TEST_F(Input_File, ReadsTheInputThatKstrWrites) {
     EXPECT_EQ(second.List_Mode, first.List_Mode);
     EXPECT_EQ(second.Peak_Search, first.Peak_Search);
     EXPECT_EQ(second.Reflection_File, first.Reflection_File);
+
+    // fourier maps the run's reflections; denscope loads the map that fourier wrote.
+    ASSERT_EQ(lkrn_test::run_process(lkrn_test_paths::program("fourier"), {"pbso4n.inp"},
+                                     fs::current_path())
+                  .status,
+              0);
+    ds::state().Source_Kind = 1;
+    ds::state().Binary_File = "pbso4n.bin";
+    ds::Load_Binary_Map(false);
+    ASSERT_FALSE(ds::state().Error);
+    const ds::Density_Map_Type &m = ds::density_map();
+    EXPECT_EQ(m.version, "04.06");
+    EXPECT_EQ(m.spg.Number, 62);
+    EXPECT_EQ(m.cell.cell[0], first.Cell_Length[0]);
+    EXPECT_EQ(lkrn_text::trimmed(m.reflection_file), "pbso4n.fou");
+    EXPECT_EQ(m.kind, 1);
+    ASSERT_GT(m.ngrid[0], 0);
+    EXPECT_EQ(m.rho_box[0], m.rho[0]);
+    EXPECT_EQ(m.rho_box[static_cast<std::size_t>(m.ngrid[0])], m.rho[0]);
+    EXPECT_EQ(m.rho_max, *std::max_element(m.rho.begin(), m.rho.end()));
+    EXPECT_EQ(m.npeaks, 5);
+    EXPECT_FALSE(lkrn_runtime::unit_opened(ds::Map_Unit));
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/denscope/denscope.h"
+#include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_window.h"
 
 namespace {
@@ -28,7 +29,7 @@ for a in "$@"; do printf '%s\n' "$a"; done > args.txt
 [ -n "$STUB_FAIL" ] && exit 3
 [ -n "$STUB_NO_MAP" ] && exit 0
 stem="${1%.*}"
-printf 'map' > "$stem.bin"
+cp template.bin "$stem.bin"
 printf 'listing of %s\n' "$1" > "$stem.fout"
 exit 0
 )";
@@ -75,6 +76,13 @@ protected:
         ds::state().Input_File = "my map.inp";
         ds::state().Modified = true;
         lkrn_test::write_file("my map.inp", " End \n");
+        // The map the stub gives as its run's: a 1 x 1 x 2 cell.
+        ds::Density_Map_Type m;
+        m.ngrid = {1, 1, 2};
+        m.rho = {1.0f, 3.0f};
+        m.xlim = m.ylim = m.zlim = {0.0f, 1.0f};
+        m.step = {1.0f, 1.0f, 0.5f};
+        ASSERT_TRUE(ds::Write_Binary_Map_File(m, "template.bin"));
     }
     void TearDown() override {
         ::unsetenv("STUB_FAIL");
@@ -109,6 +117,7 @@ TEST_F(Fourier_Run, PassesTheNameAsOneArgumentAndEnablesTheResults) {
     EXPECT_TRUE(enabled(ds::Cmd_Output_Fourier));
     EXPECT_EQ(ds::state().Binary_File, "my map.bin");
     EXPECT_TRUE(message_texts().empty());
+    EXPECT_EQ(ds::density_map().rho_max, 3.0f);
 
     // After a run, quitting asks nothing about edits.
     ds::Denscope_Command(ds::Cmd_Quit);

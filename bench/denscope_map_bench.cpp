@@ -1,0 +1,62 @@
+// denscope: loading a 128 x 128 x 128 binary map with its whole-cell box, and resampling
+// a box that is not the cell.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "library/runtime/units.h"
+#include "tools/denscope/denscope.h"
+#include "tools/denscope/denscope_map.h"
+
+namespace {
+
+namespace ds = lkrn_denscope;
+namespace rt = lkrn_runtime;
+
+ds::Density_Map_Type cube_map() {
+    ds::Density_Map_Type m;
+    m.ngrid = {128, 128, 128};
+    m.rho.resize(128u * 128u * 128u);
+    for (std::size_t p = 0; p < m.rho.size(); ++p)
+        m.rho[p] = static_cast<float>(p % 1013) * 0.01f;
+    m.xlim = m.ylim = m.zlim = {0.0f, 1.0f};
+    m.step = {1.0f / 128, 1.0f / 128, 1.0f / 128};
+    m.cell.ang = {90, 90, 90};
+    return m;
+}
+
+void BM_LoadAndBoxMap(benchmark::State &state) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "denscope_bench_map.bin").string();
+    if (!ds::Write_Binary_Map_File(cube_map(), file)) {
+        state.SkipWithError("cannot write the map");
+        return;
+    }
+    for (auto _ : state) {
+        rt::open_unit(
+            ds::Map_Unit, file,
+            {rt::Status::Old, rt::Action::Read, rt::Position::Rewind, rt::Form::UnformattedStream});
+        ds::Read_Binary_Map_Header();
+        ds::Allocate_Map_Arrays();
+        ds::Read_Binary_Map_Density();
+        rt::close_unit(ds::Map_Unit);
+        benchmark::DoNotOptimize(ds::density_map().rho_max);
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadAndBoxMap)->Unit(benchmark::kMillisecond);
+
+void BM_ResampleBox(benchmark::State &state) {
+    ds::Density_Map_Type &m = ds::density_map();
+    m = cube_map();
+    m.xlim = {-0.5f, 0.5f};
+    m.rho_box.resize(129u * 129u * 129u);
+    for (auto _ : state) {
+        ds::Build_Map_Box();
+        benchmark::DoNotOptimize(m.rho_max);
+    }
+}
+BENCHMARK(BM_ResampleBox)->Unit(benchmark::kMillisecond);
+
+} // namespace
