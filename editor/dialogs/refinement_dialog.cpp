@@ -14,6 +14,7 @@
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
+#include "editor/dialogs/profile_parameters_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
@@ -343,6 +344,12 @@ bool phase_button(int button) {
     case Ref_Kvectors:
         run_sub([ph] { Propagation_Vectors_Dialog(ph); });
         return true;
+    case Ref_Profile: {
+        const int p = read_chosen_pattern();
+        if (std::abs(t::Phase_Pattern(ph, p).Irf) != 4)
+            run_sub([ph, p] { Profile_Parameters_Dialog(ph, p); });
+        return true;
+    }
     default:
         // Profile, Micro-Structure, HKL Shifts and Further Parameters act on the chosen
         // pattern; their dialogs come with their own files.
