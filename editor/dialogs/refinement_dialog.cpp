@@ -12,6 +12,7 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/instrumental_dialog.h"
+#include "editor/dialogs/integrated_intensities_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/profile_parameters_dialog.h"
@@ -348,6 +349,8 @@ bool phase_button(int button) {
         const int p = read_chosen_pattern();
         if (std::abs(t::Phase_Pattern(ph, p).Irf) != 4)
             run_sub([ph, p] { Profile_Parameters_Dialog(ph, p); });
+        else
+            run_sub([ph, p] { Integrated_Intensities_Dialog(ph, p); });
         return true;
     }
     default:
