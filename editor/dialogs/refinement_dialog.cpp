@@ -11,6 +11,7 @@
 #include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/dialogs/further_parameters_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/integrated_intensities_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
@@ -351,6 +352,11 @@ bool phase_button(int button) {
             run_sub([ph, p] { Profile_Parameters_Dialog(ph, p); });
         else
             run_sub([ph, p] { Integrated_Intensities_Dialog(ph, p); });
+        return true;
+    }
+    case Ref_Further: {
+        const int p = read_chosen_pattern();
+        run_sub([ph, p] { Further_Parameters_Dialog(ph, p); });
         return true;
     }
     default:
