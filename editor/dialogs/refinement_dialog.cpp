@@ -11,10 +11,13 @@
 #include "editor/dialogs/conical_atoms_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/dialogs/further_parameters_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
+#include "editor/dialogs/integrated_intensities_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/magnetic_sets_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
+#include "editor/dialogs/profile_parameters_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
@@ -351,6 +354,19 @@ bool phase_button(int button) {
     case Ref_Kvectors:
         run_sub([ph] { Propagation_Vectors_Dialog(ph); });
         return true;
+    case Ref_Profile: {
+        const int p = read_chosen_pattern();
+        if (std::abs(t::Phase_Pattern(ph, p).Irf) != 4)
+            run_sub([ph, p] { Profile_Parameters_Dialog(ph, p); });
+        else
+            run_sub([ph, p] { Integrated_Intensities_Dialog(ph, p); });
+        return true;
+    }
+    case Ref_Further: {
+        const int p = read_chosen_pattern();
+        run_sub([ph, p] { Further_Parameters_Dialog(ph, p); });
+        return true;
+    }
     default:
         // Profile, Micro-Structure, HKL Shifts and Further Parameters act on the chosen
         // pattern; their dialogs come with their own files.
