@@ -116,10 +116,12 @@ void cw_tables(const Lsq_Parameter_Vector &vs) {
         pk.k1 = cw_line(pos, int1, U, V, W, Z, eta0, X, sw, se);
         pk.doublet = doublet;
         if (doublet) {
-            const float theta = pos / 2.0f / Deg_Per_Rad;
-            const float s = f.lambda_ratio * std::sin(theta);
-            const float pos2 = std::asin(s) * 114.59156f;
-            pk.dpos2 = f.lambda_ratio * std::cos(theta) / std::sqrt(1 - s * s);
+            // In double: the Ka2 line sits on the steep flank of Ka1, where a few 1e-6
+            // degrees of single-precision sines show in the fit.
+            const double theta = pos / 2.0 / 57.29578;
+            const double s = f.lambda_ratio * std::sin(theta);
+            const auto pos2 = static_cast<float>(std::asin(s) * 114.59156);
+            pk.dpos2 = static_cast<float>(f.lambda_ratio * std::cos(theta) / std::sqrt(1 - s * s));
             pk.k2 = cw_line(pos2, int1 * R, U, V, W, Z, eta0, X, sw, se);
         } else {
             pk.k2 = Cw_Line{};
