@@ -7,17 +7,22 @@
 #include <map>
 #include <sstream>
 
+#include <QPushButton>
+
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "pbso4_fixture.h"
 #include "plotter/fit_models.h"
 #include "plotter/fit_pik.h"
+#include "plotter/fit_start_dialogs.h"
 #include "plotter/peak_fit_runs_detail.h"
 #include "plotter_test.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
 using lkrn_test_support::load_pbso4;
 using lkrn_test_support::Plotter_Test;
 using lkrn_test_support::reference_lines;
@@ -313,6 +318,71 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
     EXPECT_NEAR(p::Fit_Model.peaks[0].pos, pos, 1e-5);
     EXPECT_NEAR(p::Fit_Model.peaks[0].intensity, inten, 1e-3);
     EXPECT_NEAR(chi2, 17.43, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cw_Run, FromPikFileThroughDialog170) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    write_file(start / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                    "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                    "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
+                                    "29.1 70 1\n30.2 60 1\n29.65 2000 0 0 1 1 1 0\n");
+    kit::Kit_Answer file;
+    file.path = (start / "start.pik").string();
+    answers.push_back(file);
+    answer(1); // the result box
+    later([] { static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click(); });
+    p::Fit_Model.n_cycles = 60; // the cycles field shows this, not the file's count
+    command(40224);
+    EXPECT_TRUE(p::Fit_Model.fit_done);
+    EXPECT_NEAR(p::Fit_Vector.value[11], 29.6424, 2e-4);
+    EXPECT_NE(read_file(start / "PBSO4_XRA_pf.out").find(" => Final   Chi2:"), std::string::npos);
+    EXPECT_NE(read_file(start / "PBSO4_XRA-0291-0302.pik"), "<missing>");
+    EXPECT_TRUE(p::Profile_List.PrfLoaded);
+}
+
+TEST_F(Cw_Run, StartRefusalsAndOtherScatteringVariables) {
+    std::string message;
+    p::Fit_Model = {};
+    EXPECT_FALSE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(message, "ERROR: The background line is not yet selected!");
+    auto &f = p::Fit_Model;
+    f.n_bg_points = 2;
+    EXPECT_FALSE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(message, "ERROR: No peak has been selected!");
+    // Six picked peaks over a line: the range ends and the levels under peaks 1, 3 and 5.
+    f.x_ini = 10;
+    f.y_ini = 1;
+    f.x_fin = 20;
+    f.y_fin = 2;
+    f.n_picked = 6;
+    for (int k = 0; k < 6; ++k)
+        f.picked[k] = {11.0f + k, 100.0f, 3.0f + k};
+    ASSERT_TRUE(p::detail::Cwl_Start_Model(message));
+    ASSERT_EQ(f.n_bac, 5);
+    const float xs[] = {10, 11, 13, 15, 20}, ys[] = {1, 3, 5, 7, 2};
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(f.bg_points[j].x, xs[j]) << j;
+        EXPECT_EQ(f.bg_points[j].y, ys[j]) << j;
+    }
+    // Three or more points: the picked peaks leave the background alone.
+    f.n_bg_points = 3;
+    f.bg_points[2] = {18, 9};
+    ASSERT_TRUE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(f.n_bac, 3);
+    EXPECT_EQ(f.x_fin, 18);
+
+    start_plotter();
+    add_profile(10, 1, 1);
+    p::Profile_List.Profiles[0].scattering_variable = "Energy";
+    answer(1);
+    command(40150);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text, "Fitting procedure is not available for this type of data");
 }
 
 } // namespace
