@@ -147,6 +147,12 @@ Pv_Term pv_term(const Cw_Line &l, float eta, float S_L, float D_L, float x) {
 float Cwl_Peak_Fwhm(int k) {
     return cw_peaks.at(static_cast<std::size_t>(k - 1)).k1.fwhm;
 }
+void Cwl_Peak_Lines(int k, Cwl_Peak_Line &ka1, Cwl_Peak_Line &ka2) {
+    const auto &pk = cw_peaks.at(static_cast<std::size_t>(k - 1));
+    ka1 = {pk.k1.inten, pk.k1.pos, pk.k1.eta, pk.k1.fwhm};
+    ka2 = {pk.doublet ? pk.k2.inten : 0.0f, pk.k2.pos, pk.k2.eta, pk.k2.fwhm};
+}
+
 float Cwl_Peak_Eta(int k) {
     return cw_peaks.at(static_cast<std::size_t>(k - 1)).k1.eta;
 }

@@ -21,6 +21,12 @@ inline std::vector<float> bg_at_points;
 // left them.
 float Cwl_Peak_Fwhm(int k);
 float Cwl_Peak_Eta(int k);
+// Its two lines as that evaluation left them: intensity, position, mixing and FWHM of Ka1
+// and Ka2 (Ka2 intensity 0 for a single line).
+struct Cwl_Peak_Line {
+    float intensity = 0, pos = 0, eta = 0, fwhm = 0;
+};
+void Cwl_Peak_Lines(int k, Cwl_Peak_Line &ka1, Cwl_Peak_Line &ka2);
 
 // The value at x of observation i (1-based); i = 1 rebuilds the per-peak tables from vs, so
 // every pass starts with it. With derivatives, vs.deriv gets all n_par slopes.

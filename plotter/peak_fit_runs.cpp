@@ -246,6 +246,48 @@ void prepare_plot(const std::vector<float> &positions, float &ylow, float &yhigh
         info.label[k] = rt::write_fmt("(a,i4)", {"Peak #", static_cast<int>(k + 1)});
 }
 
+// One curve per fitted peak after profile 1, and the curve file beside them.
+void single_peak_curves(int npk) {
+    auto &l = Profile_List;
+    const auto &f = Fit_Model;
+    const auto &o = Fit_Observations;
+    l.nperfiles = npk + 1;
+    std::vector<float> shape(o.x.size());
+    for (int k = 1; k <= npk; ++k) {
+        auto &pr = l.Profiles[static_cast<std::size_t>(k)];
+        Copy_Profile(l.Profiles[0], pr);
+        Copy_Profile_Info(l.ProfileInfos[0], l.ProfileInfos[static_cast<std::size_t>(k)]);
+        l.ProfileInfos[static_cast<std::size_t>(k)].file_name =
+            rt::write_fmt("(a,i2)", {"Peak_number: ", k});
+        Cwl_Peak_Line ka1, ka2;
+        Cwl_Peak_Lines(k, ka1, ka2);
+        std::vector<float> y(o.x.size(), 0.0f);
+        fcj::calc_pseudo_voigt(o.x, shape, ka1.pos, ka1.eta, ka1.fwhm, value(2), value(3));
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = ka1.intensity * shape[i] + bg_at_points[i];
+        if (ka2.intensity != 0) {
+            fcj::calc_pseudo_voigt(o.x, shape, ka2.pos, ka2.eta, ka2.fwhm, value(2), value(3));
+            for (std::size_t i = 0; i < y.size(); ++i)
+                y[i] += ka2.intensity * shape[i];
+        }
+        for (int i = 0, j = 0; i < pr.npts; ++i)
+            if (pr.x[i] > f.x_ini && pr.x[i] < f.x_fin && static_cast<std::size_t>(j) < y.size())
+                pr.y[i] = y[static_cast<std::size_t>(j++)];
+    }
+    std::string text;
+    const auto &p1 = l.Profiles[0];
+    for (int i = 0; i < p1.npts; ++i) {
+        rt::OutList items;
+        items.add(p1.x[i]).add(p1.y[i]).add(p1.calculated[i]);
+        for (int k = 1; k <= npk; ++k)
+            items.add(l.Profiles[static_cast<std::size_t>(k)].y[i]);
+        text += rt::write_fmt("(f12.4,30f12.2)", items);
+        text += '\n';
+    }
+    if (rt::replace_file_text("zolta_obscalc.xyy", text) != 0)
+        msg::Error_Message("Unable to write the file zolta_obscalc.xyy");
+}
+
 } // namespace
 
 namespace detail {
@@ -494,7 +536,10 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
         positions.push_back(value(f.n_bac + 10 + 4 * (k - 1)));
     float ylow = 0, yhigh = 0;
     prepare_plot(positions, ylow, yhigh);
-    Profile_List.nperfiles = 1;
+    if (f.plot_peaks && npk <= Max_Peak_Curves)
+        single_peak_curves(npk);
+    else
+        Profile_List.nperfiles = 1;
     plot_graph2d(Profile_List.nperfiles, f.x_ini, f.x_fin, ylow, yhigh);
 
     f.ka2_ratio = value(1);

@@ -249,6 +249,7 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
     load_pbso4("PBSO4_XRA.xye");
     pbso4_model();
     p::Fit_Model.write_irf = true;
+    p::Fit_Model.plot_peaks = true;
     answer(1); // the result box
     int error = 0;
     p::Cwl_Profile_Fitting("PBSO4_XRA.xye", p::Profile_List.Profiles[0], error);
@@ -297,6 +298,14 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
         else
             EXPECT_EQ(pr.calculated[i], pr.y[i]);
     }
+    // One peak: its own curve is the calculated profile.
+    ASSERT_EQ(p::Profile_List.nperfiles, 2);
+    const auto &single = p::Profile_List.Profiles[1];
+    for (int i = 0; i < pr.npts; ++i)
+        EXPECT_NEAR(single.y[i], pr.calculated[i], 1e-3f * std::fabs(pr.calculated[i]) + 0.05f)
+            << pr.x[i];
+    EXPECT_EQ(p::Profile_List.ProfileInfos[1].file_name, "Peak_number:  1");
+    EXPECT_NE(read_file("zolta_obscalc.xyy").find("\n     29.6500    15702.00"), std::string::npos);
     const auto &info = p::Profile_List.ProfileInfos[0];
     ASSERT_EQ(info.nref, 1);
     EXPECT_EQ(info.label[0], "Peak #   1");
