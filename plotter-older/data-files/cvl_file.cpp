@@ -224,7 +224,9 @@ void definition_legendes() {
         cp::data_tof = true;
         cp::data_2theta = cp::data_energy = false;
     }
-    if (cp::data_tof)
+    // An omega or phi scan keeps the legend its reader gave.
+    if (cp::scan_axis_data && (cp::x_space == 6 || cp::x_space == 8)) {
+    } else if (cp::data_tof)
         cp::x_legend_text = cp::legend_tof;
     else if (cp::data_energy)
         cp::x_legend_text = cp::legend_energy;
@@ -283,6 +285,7 @@ void lecture_fichier() {
     cp::nb_extra_patterns = 0;
 
     const int format = cp::current_format;
+    several_patterns_read = false;
     if (format == 9 || format == 13 || format == 15) {
         if (extension_flags(name) && !extension_fits(format)) {
             detail::message("Extension and data file format not compatible", "Curvista warning: ");
@@ -350,6 +353,105 @@ void lecture_fichier() {
         cp::raw_data_read = true;
         cp::sigma(slot) = true;
         break;
+    case 9:
+        if (cp::uxd_file) {
+            is_socabim_file = true;
+            data_socabim("single");
+            cp::KS_format(slot) = 9;
+        } else {
+            is_baxs_file = true;
+            data_baxs_dql();
+        }
+        cp::raw_data_read = true;
+        cp::sigma(slot) = true;
+        break;
+    case 56:
+        is_socabim_file = true;
+        data_socabim("multi");
+        cp::raw_data_read = true;
+        if (cp::success_flag && cp::NPAT == 0)
+            detail::no_data(name);
+        for (int k = 1; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 9;
+            cp::sigma(k) = true;
+        }
+        if (!cp::buffer_file_mode)
+            cp::nb_data_files = cp::NPAT;
+        break;
+    case 51:
+        curvista_seam::reinitialisation();
+        data_esrf_multi_analysers();
+        is_esrf_multi_file = true;
+        cp::raw_data_read = false;
+        if (!cp::buffer_file_mode)
+            cp::nb_data_files = cp::NPAT;
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::sigma(k) = false;
+        break;
+    case 52:
+    case 53: {
+        const int needed = format == 52 ? 50 : 70;
+        if (cp::Max_Patterns < needed) {
+            detail::rebuild_store(format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
+            cp::data_file(1).format_number = format;
+            cp::data_file(1).full_name = cp::data_file(1).name = name;
+        }
+        int counters = 70;
+        if (format == 52) {
+            counters = 50;
+            read_4h9(counters);
+            is_4h9_file = true;
+        } else {
+            read_xkd();
+            is_xkd_file = true;
+        }
+        cp::raw_data_read = false;
+        if (cp::success_flag) {
+            cp::NPAT = cp::nb_data_files = counters;
+            for (int k = 1; k <= counters; ++k)
+                cp::sigma(k) = false;
+        }
+        break;
+    }
+    case 54:
+    case 55:
+        if (format == 54)
+            data_t51_t71();
+        else
+            read_7m2();
+        cp::raw_data_read = true;
+        cp::sigma(slot) = true;
+        break;
+    case 13:
+        if (cp::udf_file)
+            data_panalytical_udf();
+        else if (cp::jcp_file)
+            data_panalytical_jcp();
+        else if (cp::csv_file)
+            data_panalytical_csv();
+        else if (cp::xrdml_file)
+            data_panalytical_xrdml("single");
+        else
+            data_old_philips();
+        cp::raw_data_read = true;
+        for (int k = slot; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 13;
+            cp::sigma(k) = true;
+        }
+        break;
+    case 58:
+        cp::xrdml_file = true;
+        data_panalytical_xrdml("multi");
+        cp::raw_data_read = true;
+        if (cp::success_flag && cp::NPAT == 0)
+            detail::no_data(name);
+        for (int k = 1; k <= cp::NPAT && cp::success_flag; ++k) {
+            cp::KS_format(k) = 13;
+            cp::sigma(k) = true;
+        }
+        if (!cp::buffer_file_mode)
+            cp::nb_data_files = cp::NPAT;
+        break;
     case 15:
         if (cp::txt_file)
             data_rigaku_txt();
@@ -385,6 +487,7 @@ void lecture_fichier() {
 
     if (!cp::success_flag) {
         restore();
+        is_xkd_file = is_4h9_file = false;
         is_socabim_file = false;
         cp::xrdml_file = false;
         return;
@@ -402,6 +505,13 @@ void lecture_fichier() {
     } else if (format == 14) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "BANK_" + detail::int_text(k);
+    } else if ((format == 52 && is_4h9_file) || (format == 53 && is_xkd_file)) {
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::data_file(k).legend = "counter_" + detail::int_text(k);
+    } else if ((format == 13 && several_patterns_read) || (format == 58 && cp::xrdml_file) ||
+               (format == 56 && is_socabim_file)) {
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::data_file(k).legend = "scan_#" + detail::int_text(k);
     } else if (is_multi_column_file) {
         for (int k = 1; k <= cp::NPAT; ++k)
             cp::data_file(k).legend = "column " + rt::write_fmt("(I2)", {k + 1});
@@ -444,8 +554,9 @@ void lecture_fichier() {
             pattern1_file_name = short_name(cp::recent_file_name);
         }
         // The bank reader writes each bank's own column already.
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 &&
-            cp::sigY.extent2() >= now) {
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 && format != 58 &&
+            format != 56 && !(format >= 51 && format <= 53) &&
+            !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);

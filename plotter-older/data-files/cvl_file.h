@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curvista_data_files {
 
@@ -81,6 +82,73 @@ inline bool file_has_sigma_columns = false;
 // pattern uses its own wavelength (lambda1 when it has none). Time of flight and energy
 // need the instrument's coefficients, which nothing here holds yet: they stay as they are.
 void transf_x_space(std::string_view from, std::string_view to);
+
+// PANalytical and Philips scans (cvl_pan.cpp), the file open on unit 1. The XRDML reader in
+// mode "multi" makes every scan of the file a pattern, numbered from 1; the old Philips file
+// may hold several blocks, one pattern each.
+void data_panalytical_udf();
+void data_panalytical_jcp();
+void data_panalytical_csv();
+void data_panalytical_xrdml(std::string_view mode);
+void data_old_philips();
+// The choice of counts or counts per second for the file being read: sets data_cps; 0 when
+// cancelled.
+int dialog_box_cps(std::string_view title);
+
+// Bruker scans (cvl_uxd.cpp), the file open on unit 1: the Socabim .UXD reader in mode
+// "single" reads the first scan, in mode "multi" every scan as a pattern numbered from 1.
+void data_socabim(std::string_view mode);
+void data_baxs_dql();
+// The measurement date of the last UXD file.
+inline std::string date_measured;
+// The scans of a multi-scan file (formats 56 and 58) brought to their mean counting time per
+// point and merged into "<base>_INSTRM10.dat" beside the data file, which is then read in
+// their place (not with mode "CMD"). The report window stays until the next call.
+void constant_time_normalization(std::string_view mode);
+inline int normalization_window = 0;
+
+// Raw neutron and multi-analyser files (cvl_raw.cpp), the file open on unit 1: one pattern an
+// analyser column (ESRF), a detector (4H9: n of 50 or 20 on return; XKD: 70) or the current
+// pattern (T51/T71, 7M2).
+void data_esrf_multi_analysers();
+void read_4h9(int &n);
+void read_xkd();
+void data_t51_t71();
+void read_7m2();
+
+// The pattern writers (cvl_fout.cpp). mode "CMD" asks nothing and shows no final message;
+// option "SUBSTRACT" saves the difference of patterns 1 and 2 the subtraction has built;
+// factor multiplies every Y and sigma written. Files without a save dialog are written under
+// bare names, into the working folder.
+void save_as_xy_file(std::string_view mode, std::string_view option, float factor);
+void save_as_instrm_0_file(std::string_view mode);
+void save_as_xyy_file();
+void save_as_multi_file();
+void save_as_single_scans();
+// The F descriptor of the difference layout for a factor: F18.8 below 1 or above 1e8.
+void get_yformat(float value, std::string &format);
+// The range dialogs of the .XY and INSTRM=0 savers and the column choices of the
+// multi-pattern ones (one int a pattern, 1 selected); false when cancelled or refused.
+bool dialog_box_2theta_limits_xy(bool &header, bool &with_sigma);
+bool dialog_box_2theta_limits(int &layout);
+bool save_colonnes_yy_dialog_box(std::vector<int> &selected);
+bool save_colonnes_dialog_box(std::vector<int> &x_selected, std::vector<int> &y_selected);
+// What the range dialogs leave for the next save.
+inline float x_range_min = 0.0f, x_range_step = 0.0f, x_range_max = 0.0f;
+inline bool xy_header = true, xy_sigma = true;
+// The names the .xyy and .xyn save dialogs propose, once set.
+inline std::string proposed_xyy_name, proposed_xyn_name;
+
+// The point lists and the plain export (cvl_fout.cpp): the peak-search results (.APS, or
+// .PRN with peak_file_prn), the picked background points (.BGR) and selected points (.PIC),
+// each appended to the chosen file, and pattern p as a plain X, Y (sigma) file.
+void save_peak_search_results();
+void save_background_points();
+void save_selected_points();
+void save_as_sup_file(int p);
+inline bool peak_file_prn = false;
+// The text editor the saved background file is offered to; none installed, it is not.
+inline std::function<void(std::string_view file)> edition_fichier;
 
 // CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
 void data_cpi();

@@ -20,6 +20,9 @@ void no_data(std::string_view name);
 // The sigma of a counted intensity, and the floor of a sigma read from a file.
 float derived_sigma(float y);
 float read_sigma(float s);
+// The store freed and allocated again at these dimensions, with the settings read again;
+// the format, the file name and the command-line mode are kept.
+void rebuild_store(int patterns, int points);
 // An integer in the fewest digits.
 std::string int_text(int v);
 

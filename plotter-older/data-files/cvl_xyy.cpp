@@ -20,6 +20,36 @@ namespace cp = curvista_params;
 namespace rt = lkrn_runtime;
 using lkrn_text::trim;
 
+namespace detail {
+
+void rebuild_store(int patterns, int points) {
+    const int format = cp::current_format;
+    const std::string name = cp::data_file_name;
+    const bool cmd = cp::command_line_mode;
+    cp::deallocate_arrays();
+    cp::Max_Patterns = patterns;
+    cp::Max_Points = points;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    curvista_settings::read_curvista_set(false, false);
+    curvista_defaults::definition_couleurs();
+    cp::current_format = format;
+    cp::data_file_name = name;
+    cp::command_line_mode = cmd;
+    if (!cp::sigma_arrays || cp::sigY.extent2() < cp::Max_Patterns) {
+        cp::sigma_arrays = true;
+        cp::sigY.free();
+        cp::sigma.free();
+        cp::raw_sigma.free();
+        cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    }
+}
+
+} // namespace detail
+
 namespace {
 
 constexpr int Unit = 1;
@@ -41,38 +71,20 @@ void split_tabs(std::string_view line, std::vector<std::string> &fields) {
 
 // Store rebuilt at the .xyy dimensions, what names the file and the session kept.
 void rebuild_store() {
-    const int format = cp::current_format;
-    const std::string name = cp::data_file_name, recent = cp::recent_file_name,
-                      folder = cp::working_directory, x_legend = cp::x_legend_text;
-    const bool cmd = cp::command_line_mode, sig = file_has_sigma_columns;
-    cp::deallocate_arrays();
-    cp::Max_Patterns = Capacity;
-    cp::Max_Points = Capacity;
-    cp::allocate_arrays();
-    cp::allocate_tmp_arrays();
-    curvista_defaults::init_param();
-    curvista_settings::read_curvista_set(false, false);
-    curvista_defaults::definition_couleurs();
-    cp::current_format = current_file_format = format;
-    cp::data_file_name = cp::current_file_name = name;
+    const std::string recent = cp::recent_file_name, folder = cp::working_directory,
+                      x_legend = cp::x_legend_text;
+    const bool sig = file_has_sigma_columns;
+    detail::rebuild_store(Capacity, Capacity);
+    current_file_format = cp::current_format;
+    cp::current_file_name = cp::data_file_name;
     cp::recent_file_name = recent;
     cp::working_directory = folder;
     cp::x_legend_text = x_legend;
-    cp::command_line_mode = cmd;
     file_has_sigma_columns = sig;
     std::string short_name, dir;
-    macros::get_name_directory(name, short_name, dir);
+    macros::get_name_directory(cp::data_file_name, short_name, dir);
     if (!dir.empty())
         cp::working_directory = dir;
-    if (!cp::sigma_arrays || cp::sigY.extent2() < cp::Max_Patterns) {
-        cp::sigma_arrays = true;
-        cp::sigY.free();
-        cp::sigma.free();
-        cp::raw_sigma.free();
-        cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
-        cp::sigma.allocate(cp::Max_Patterns, false);
-        cp::raw_sigma.allocate(cp::Max_Patterns, false);
-    }
 }
 
 } // namespace

@@ -132,6 +132,24 @@ void start_up(int argc, char **argv) {
         s.lecture_fichier_tampon = curvista_data_files::lecture_fichier_tampon;
     if (!s.lecture_fichier_xyy)
         s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
+    if (!s.save_as_xy_file)
+        s.save_as_xy_file = curvista_data_files::save_as_xy_file;
+    if (!s.save_as_instrm_0_file)
+        s.save_as_instrm_0_file = curvista_data_files::save_as_instrm_0_file;
+    if (!s.save_as_xyy_file)
+        s.save_as_xyy_file = curvista_data_files::save_as_xyy_file;
+    if (!s.save_as_multi_file)
+        s.save_as_multi_file = curvista_data_files::save_as_multi_file;
+    if (!s.save_as_single_scans)
+        s.save_as_single_scans = curvista_data_files::save_as_single_scans;
+    if (!s.constant_time_normalization)
+        s.constant_time_normalization = curvista_data_files::constant_time_normalization;
+    if (!s.save_as_sup_file)
+        s.save_as_sup_file = curvista_data_files::save_as_sup_file;
+    if (!s.save_background_points)
+        s.save_background_points = curvista_data_files::save_background_points;
+    if (!s.save_selected_points)
+        s.save_selected_points = curvista_data_files::save_selected_points;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
     if (!s.dessin)

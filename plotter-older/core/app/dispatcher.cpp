@@ -15,6 +15,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -789,7 +790,14 @@ int rw_control(int &command_id, int &, int &, int &) {
         handled = file_command(id);
     else if (operations_command(id))
         handled = true;
-    else if (in_other_block(id) && services().other_command)
+    else if (id == 403 || id == 404) {
+        // "Save peaks" and "Save peaks as .PRN file".
+        const bool kept = curvista_data_files::peak_file_prn;
+        curvista_data_files::peak_file_prn = kept || id == 404;
+        curvista_data_files::save_peak_search_results();
+        curvista_data_files::peak_file_prn = kept;
+        handled = true;
+    } else if (in_other_block(id) && services().other_command)
         handled = services().other_command(id);
     if (handled)
         return 1;

@@ -138,6 +138,11 @@ bool operations_command(int id) {
                 redraw();
         }
         return true;
+    case 609:
+        log("> Constant time normalization of multiscans data");
+        if (cp::NPAT >= 1 && services().constant_time_normalization)
+            services().constant_time_normalization("");
+        return true;
     default:
         return false;
     }

@@ -11,16 +11,24 @@
 using namespace lkrn_powdraw;
 namespace fs = std::filesystem;
 
-TEST_F(PowdrawTest, PbSO4NeutronReflectionsAndPatternMatchCctbxAndNumpy) {
-    fs::copy_file(data("pbso4_neutron.lkf"), "pbso4.lkf");
+class PowdrawCctbx : public PowdrawTest {
+protected:
+    // Runs the named input of the test data and compares the reflection table of its
+    // listing with cctbx's F^2 (fixture f2_name) for every F^2 above 1 % of the largest.
+    void expect_listing_f2_of_cctbx(const char *lkf, const char *f2_name,
+                                    const std::string &table_title);
+};
+
+void PowdrawCctbx::expect_listing_f2_of_cctbx(const char *lkf, const char *f2_name,
+                                              const std::string &table_title) {
+    fs::copy_file(data(lkf), "pbso4.lkf");
     read_input("pbso4.lkf");
     ASSERT_EQ(State.state, 0);
     EXPECT_TRUE(State.save_reflections);
     Calculate_Powder_Pattern();
     ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
-    // The reflection table of the listing against cctbx's direct sum.
     std::map<std::array<int, 3>, double> ref;
-    std::ifstream f2(data("pbso4_neutron_f2.txt"));
+    std::ifstream f2(data(f2_name));
     double f2max = 0;
     for (int h, k, l; f2 >> h >> k >> l;) {
         double v;
@@ -31,7 +39,7 @@ TEST_F(PowdrawTest, PbSO4NeutronReflectionsAndPatternMatchCctbxAndNumpy) {
     int compared = 0;
     bool table = false;
     for (const std::string &l : lines_of("pbso4.powder")) {
-        if (l.find("LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)") != std::string::npos)
+        if (l.find(table_title) != std::string::npos)
             table = true;
         std::istringstream in(l);
         std::vector<std::string> w;
@@ -58,6 +66,11 @@ TEST_F(PowdrawTest, PbSO4NeutronReflectionsAndPatternMatchCctbxAndNumpy) {
                 << x.H[0] << x.H[1] << x.H[2];
         }
     }
+}
+
+TEST_F(PowdrawCctbx, PbSO4NeutronReflectionsAndPatternMatchCctbxAndNumpy) {
+    expect_listing_f2_of_cctbx("pbso4_neutron.lkf", "pbso4_neutron_f2.txt",
+                               "LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)");
     // The pattern file (background 0) against the numpy sum over cctbx's unique set.
     std::ifstream pat(data("pbso4_neutron_pattern.txt"));
     std::vector<double> y;
@@ -76,6 +89,13 @@ TEST_F(PowdrawTest, PbSO4NeutronReflectionsAndPatternMatchCctbxAndNumpy) {
     for (std::size_t i = 0; i < y.size(); ++i)
         worst = std::max(worst, std::fabs(mine[i] - y[i]));
     EXPECT_LT(worst, 2e-4 * ymax);
+}
+
+// X-rays: cctbx with the IT1992 form factors and the library's f' and f''.
+TEST_F(PowdrawCctbx, PbSO4XrayReflectionsMatchCctbx) {
+    expect_listing_f2_of_cctbx("pbso4_xray.lkf", "pbso4_xray_f2.txt",
+                               "LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
+    EXPECT_EQ(State.cond.job, 0);
 }
 
 TEST_F(PowdrawTest, PseudoVoigtMatchesNumpyAndHasUnitArea) {

@@ -123,6 +123,23 @@ void register_resources() {
          true,
          {item(Cmd_Manual, "Manual", "Manual"), item(Cmd_About, "About", "About...")}}};
     kit::register_menu(menu);
+
+    // No bitmap strip: the kit draws plain buttons and the tips name them.
+    kit::Toolbar_Resource bar;
+    bar.number = Toolbar_Main;
+    bar.button_width = 24;
+    bar.buttons = {{Cmd_New, "New File"},
+                   {Cmd_Open, "Open file"},
+                   {Cmd_Close, "Close file"},
+                   {Cmd_Save, "Save file"},
+                   {Cmd_Print, "Print file"},
+                   {0, ""},
+                   {Cmd_Calculate, "Pattern calculation"},
+                   {0, ""},
+                   {Cmd_Manual, "Help"},
+                   {0, ""},
+                   {Cmd_Exit, "Exit of the program"}};
+    kit::register_toolbar(std::move(bar));
 }
 
 void close_state() {
@@ -148,7 +165,18 @@ void view_results() {
         lkrn_gui_messages::Info_Message("The file " + name + " does not exist!");
         return;
     }
-    w::WEditFile(name, 0, "Powdraw Text Editor");
+    const int handle = w::WEditFile(name, 0, "Powdraw Text Editor");
+    if (handle < 0)
+        return;
+    // The main window's commands are lost while the listing is shown.
+    while (w::WindowExists(handle)) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessage(itype, m);
+        if (itype == w::CloseRequest && m.win == handle)
+            break;
+    }
+    w::WindowCloseChild(handle);
 }
 
 void open_file() {
@@ -239,7 +267,7 @@ void Powdraw_Open_Window() {
     State.separator = w::IOsPathSeparator();
     lkrn_powdraw::Messages.error = [](std::string_view t) { lkrn_gui_messages::Error_Message(t); };
     lkrn_powdraw::Messages.info = [](std::string_view t) { lkrn_gui_messages::Info_Message(t); };
-    w::WindowOpen(-1, -1, 0, 0, Menu_Main, "Powder Pattern Calculator");
+    w::WindowOpen(-1, -1, 0, 0, Menu_Main, "Powder Pattern Calculator", Toolbar_Main);
     w::WDialogLoad(Dialog_Main);
     w::WDialogShowInWindow();
     State.state = 0;

@@ -9,6 +9,7 @@ namespace lkrn_powdraw_window {
 
 inline constexpr int Dialog_Main = 102;
 inline constexpr int Menu_Main = 30001;
+inline constexpr int Toolbar_Main = 30101;
 enum Command : int {
     Cmd_Open = 40002,
     Cmd_Save = 40003,

@@ -2,6 +2,7 @@
 // pattern reader fills the arrays from the copy, the other operations are recorders.
 #include "plotter-older/core/app/command_file.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -358,6 +359,132 @@ TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
     }
     EXPECT_GT(checked, 60);
     cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// Vendor scans from a command file, through the program's own readers; nothing is asked.
+TEST_F(Command_File, TheProgramReadsVendorScans) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    for (const char *name : {"empyrean.xrdml", "BT86_.UXD"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name, root / name);
+    std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nFILE BT86_.UXD 9\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_EQ(cp::nombre_de_points(1), 196);
+    EXPECT_EQ(cp::nombre_de_points(2), 2374);
+    EXPECT_EQ(cp::KS_format(1), 13);
+    EXPECT_EQ(cp::KS_format(2), 9);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 8.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 187.0f);
+    EXPECT_EQ(cp::data_file(2).legend, "BT86_.UXD");
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// The program's own writers from a command file: the pattern saved as .XY and INSTRM=0 into
+// the working folder, and SUBSTRACT's difference as a-b.xy.
+TEST_F(Command_File, TheProgramWritesThePatternFiles) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n"
+                                       "FILE a.xye 1\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    const auto data_lines = [](const fs::path &p) {
+        std::ifstream in(p);
+        std::vector<std::string> r;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!')
+                r.push_back(l);
+        return r;
+    };
+    const auto xy = data_lines(root / "a_xye.XY");
+    ASSERT_EQ(xy.size(), 6000u);
+    float x = 0, y = 0, s = 0;
+    ASSERT_EQ(std::sscanf(xy[0].c_str(), "%f %f %f", &x, &y, &s), 3);
+    EXPECT_FLOAT_EQ(x, 10.0f);
+    EXPECT_FLOAT_EQ(y, 179.0f);
+    EXPECT_NEAR(s, 13.3791f, 1e-4);
+    // 6000 points: a step of (X(n) - X(1))/5989 over the whole range, 5990 counts after the
+    // grid line.
+    const auto counts = data_lines(root / "a_INSTRM0.dat");
+    ASSERT_EQ(counts.size(), 600u);
+    float lo = 0, step = 0, hi = 0;
+    ASSERT_EQ(std::sscanf(counts[0].c_str(), "%f %f %f", &lo, &step, &hi), 3);
+    EXPECT_FLOAT_EQ(lo, 10.0f);
+    EXPECT_NEAR(step, (159.975f - 10.0f) / 5989.0f, 1e-6);
+    EXPECT_EQ(counts[599].size(), 80u);
+    const auto diff = data_lines(root / "a-b07.xy");
+    ASSERT_EQ(diff.size(), 6000u);
+    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/curvista/operations_refs.txt");
+    std::string map;
+    int checked = 0;
+    for (std::string line; std::getline(refs, line);) {
+        std::istringstream st(line);
+        int i = 0;
+        double v = 0;
+        if (st >> map >> i >> v && map == "substract") {
+            ASSERT_EQ(std::sscanf(diff[static_cast<std::size_t>(i)].c_str(), "%f %f", &x, &y), 2);
+            ASSERT_NEAR(y, v, 1e-3) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+}
+
+} // namespace
+
+namespace {
+
+// A multi-scan file normalised from a command file: the merged file beside it.
+TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "two.uxd") << "_STEPTIME=1\n_STEPSIZE=1\n_START=10\n_COUNTS\n 4 9\n;\n"
+                                       "_STEPTIME=3\n_STEPSIZE=1\n_START=20\n_COUNTS\n 6 3\n";
+    std::ofstream(root / "job.cmd") << "FILE two.uxd 56\nNORM_UXD\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    std::ifstream in(root / "two_INSTRM10.dat");
+    std::vector<std::array<float, 3>> points;
+    for (std::string l; std::getline(in, l);) {
+        std::array<float, 3> v{};
+        if (!l.empty() && l[0] != '!' &&
+            std::sscanf(l.c_str(), "%f %f %f", &v[0], &v[1], &v[2]) == 3)
+            points.push_back(v);
+    }
+    // T = 2 s: the first scan doubled, the second times 2/3.
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_FLOAT_EQ(points[1][1], 18.0f);
+    EXPECT_FLOAT_EQ(points[1][2], 6.0f);
+    EXPECT_FLOAT_EQ(points[2][1], 4.0f);
+    EXPECT_FLOAT_EQ(points[3][0], 21.0f);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -308,6 +311,64 @@ TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "Do you really want to quit Curvista?");
     EXPECT_TRUE(rw::window_exists(app::main_window));
+}
+
+} // namespace
+
+namespace {
+
+// "Save peaks as .PRN file" writes the peak list through the save dialog.
+TEST_F(Dispatcher, SavePeaksWritesThePeakList) {
+    const std::string folder = scratch("peaks");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    cp::NPAT = 1;
+    cp::nombre_de_points(2) = 1;
+    cp::position_pic.allocate(4, 0.0f);
+    cp::intensite_pic.allocate(4, 0.0f);
+    cp::background_pic.allocate(4, 0.0f);
+    cp::position_pic(1) = 28.5f;
+    cp::intensite_pic(1) = 640.0f;
+    choose_file(folder + "/found");
+    EXPECT_EQ(send(404), 1);
+    std::ifstream in(folder + "/found.prn");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, std::string(10, ' ') + "         28.50000        640.00000          0.00000");
+    EXPECT_FALSE(std::getline(in, line));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// The real GSAS file opened through File > Open with the program's reader: format 11, the
+// file, constant wavelength.
+TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
+    cp::Max_Points = 7000;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
+    curvista_data_files::gsas_x_unit = 0;
+    formats_offered = {11};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4.XRA");
+    send(101);
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 6001);
+    EXPECT_FLOAT_EQ(cp::Y(6001, 1), 368.0f);
+    for (int id : {605, 606, 607, 610, 611, 612, 616, 617, 618, 619, 620, 627}) {
+        const lkrn_realwin::Menu_Item_Type *m = app::menu_item(id);
+        ASSERT_NE(m, nullptr) << id;
+        EXPECT_EQ(m->flags & lkrn_realwin::MF_GRAYED, 0u) << id;
+    }
+    cp::Max_Points = 50000;
 }
 
 } // namespace

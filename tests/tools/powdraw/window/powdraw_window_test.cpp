@@ -1,6 +1,8 @@
 // Powdraw's window: the atoms grid follows the spinner, Pattern Calculation starts the plotter
 // on the pattern file, View Results shows the listing.
+#include <QAction>
 #include <QTableWidget>
+#include <QToolBar>
 
 #include <filesystem>
 
@@ -87,13 +89,66 @@ TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
     EXPECT_FALSE(run.wait);
     EXPECT_TRUE(fs::exists("abc_powdraw.dat"));
     EXPECT_TRUE(fs::exists("abc.powder"));
-    command(pw::Cmd_View);
-    flush();
+    // While the listing is shown, a command of the main window is taken and lost; closing
+    // the editor ends View Results.
     bool shown = false;
-    for (QWidget *top : QApplication::allWidgets())
-        shown |= top->windowTitle() == "Powdraw Text Editor";
+    later(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == "Powdraw Text Editor") {
+                    shown = true;
+                    w::Win_Message exit;
+                    exit.value1 = pw::Cmd_Exit;
+                    w::detail::post(w::MenuSelect, exit);
+                    top->close();
+                }
+        },
+        50);
+    EXPECT_TRUE(command(pw::Cmd_View));
     EXPECT_TRUE(shown);
+    flush();
+    for (int itype = 1; itype != 0;) {
+        w::Win_Message m;
+        w::WMessagePeek(itype, m);
+        EXPECT_NE(itype, w::MenuSelect) << "a command left after the editor closed";
+    }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->windowTitle() == "Powdraw Text Editor");
     EXPECT_FALSE(command(pw::Cmd_Exit));
+}
+
+TEST_F(PowdrawWindow, ToolbarSendsTheMenuCommands) {
+    EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), pw::Toolbar_Main);
+    QToolBar *bar = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = top->findChild<QToolBar *>())
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> tips;
+    QAction *exit = nullptr, *save = nullptr;
+    for (QAction *a : bar->actions()) {
+        tips.push_back(a->isSeparator() ? "|" : a->toolTip().toStdString());
+        if (a->toolTip() == "Exit of the program")
+            exit = a;
+        if (a->toolTip() == "Save file")
+            save = a;
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"New File", "Open file", "Close file", "Save file",
+                                              "Print file", "|", "Pattern calculation", "|", "Help",
+                                              "|", "Exit of the program"}));
+    // Closed at start: Save is off on the bar as in the menu.
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    command(pw::Cmd_New);
+    EXPECT_TRUE(save->isEnabled());
+    ASSERT_NE(exit, nullptr);
+    drain();
+    exit->trigger();
+    int itype = 0;
+    w::Win_Message m;
+    w::WMessage(itype, m);
+    ASSERT_EQ(itype, w::MenuSelect);
+    EXPECT_FALSE(pw::Powdraw_Handle(itype, m));
 }
 
 } // namespace

@@ -1,0 +1,318 @@
+// Raw files of two-axis neutron diffractometers (4H9, XKD, T51/T71, 7M2) and of the ESRF
+// multi-analyser instrument.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/macros.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/data-files/cvl_file_detail.h"
+
+namespace curvista_data_files {
+
+namespace cp = curvista_params;
+namespace rt = lkrn_runtime;
+using lkrn_text::trim;
+using lkrn_text::trim_left;
+
+namespace {
+
+constexpr int Unit = 1;
+
+std::string file_name() {
+    return std::string(trim(cp::data_file_name));
+}
+
+void refuse(std::string_view text, std::string_view log, std::string_view title = {}) {
+    detail::message(text, title.empty() ? "Curvista message: " + file_name() : std::string(title));
+    detail::log_line(log);
+    cp::success_flag = 0;
+}
+
+// A line for the error handler; false at the end (ios < 0) or on an error (shown).
+bool next_line(std::string &line, std::string_view message) {
+    cp::ios = rt::read_record(Unit, line);
+    if (cp::ios > 0)
+        macros::gestion_des_erreurs(file_name(), message);
+    return cp::ios == 0;
+}
+
+bool skip_lines(int n, std::string_view message) {
+    std::string line;
+    for (int i = 0; i < n; ++i)
+        if (!next_line(line, message)) {
+            if (cp::ios < 0) {
+                cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+                macros::gestion_des_erreurs(file_name(), message);
+            }
+            return false;
+        }
+    return true;
+}
+
+// Points beyond the store are not read: the message, and false.
+bool room_for(int k) {
+    if (k <= cp::Max_Points)
+        return true;
+    increase_maxpoints(k);
+    return false;
+}
+
+int sigma_column(int p) {
+    return cp::sigma_arrays && cp::sigY.extent2() >= p ? p : 1;
+}
+
+} // namespace
+
+void data_esrf_multi_analysers() {
+    std::string line;
+    if (!next_line(line, "Error reading \"ESRF multi analysers\" format ")) {
+        cp::success_flag = 0;
+        return;
+    }
+    int c = 0;
+    macros::nombre_de_colonnes(line, c);
+    const int analysers = c - 6;
+    if (analysers < 1 || analysers > cp::Max_Patterns) {
+        refuse("! Erroneous format !", "! Erroneous format !");
+        return;
+    }
+    cp::NPAT = analysers;
+    rt::rewind_unit(Unit);
+    std::vector<float> y(static_cast<std::size_t>(analysers));
+    int k = 0;
+    while (next_line(line, "Error reading \"ESRF multi analysers\" format ")) {
+        const std::string_view l = trim_left(line);
+        if (l.empty() || l[0] == '#')
+            continue;
+        if (!room_for(k + 1))
+            break;
+        float x = 0, r = 0;
+        int i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+        cp::ios = rt::read_list(l, {x, i1, r, i2, std::span<float>(y), i3, i4});
+        if (cp::ios != 0) {
+            if (cp::ios < 0)
+                cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+            macros::gestion_des_erreurs(file_name(),
+                                        "Error reading \"ESRF multi analysers\" format ");
+            return;
+        }
+        ++k;
+        for (int j = 1; j <= analysers; ++j) {
+            cp::X(k, j) = x;
+            cp::Y(k, j) = y[static_cast<std::size_t>(j - 1)];
+        }
+    }
+    if (cp::ios > 0)
+        return;
+    for (int j = 1; j <= analysers; ++j)
+        cp::nombre_de_points(j) = k;
+}
+
+void read_xkd() {
+    if (!skip_lines(7, " "))
+        return;
+    constexpr int Detectors = 70;
+    float a[7], counts[Detectors];
+    int k = 0;
+    for (;;) {
+        int step = 0;
+        float r = 0;
+        cp::ios = rt::read_list_unit(Unit, {step, r, std::span<float>(a, 7)});
+        if (cp::ios < 0)
+            break;
+        if (cp::ios == 0 && a[0] > 360.0f) {
+            refuse("! Erroneous format: 2THETA > 360. !",
+                   "Problem: ! Erroneous format: 2THETA > 360. !", "Curvista message:");
+            return;
+        }
+        if (cp::ios == 0)
+            cp::ios = rt::read_list_unit(Unit, {std::span<float>(counts, Detectors)});
+        if (cp::ios < 0)
+            break;
+        if (cp::ios > 0) {
+            refuse("! Problem !", "Problem !");
+            return;
+        }
+        if (!room_for(k + 1))
+            break;
+        ++k;
+        for (int b = 0; b < 7; ++b)
+            for (int j = 0; j < 10; ++j) {
+                const int d = 10 * b + j + 1;
+                cp::X(k, d) = a[b] + 2.0f * static_cast<float>(j);
+                cp::Y(k, d) = counts[d - 1];
+            }
+    }
+    for (int d = 1; d <= Detectors; ++d)
+        cp::nombre_de_points(d) = k;
+}
+
+void data_t51_t71() {
+    const int p = cp::NPAT;
+    std::string line;
+    if (!next_line(line, " ")) {
+        cp::success_flag = 0;
+        return;
+    }
+    cp::title_text = std::string(
+        trim(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 132))));
+    if (!skip_lines(6, " "))
+        return;
+    int n = 0;
+    while (next_line(line, " ")) {
+        if (trim(line).empty())
+            continue;
+        if (!room_for(n + 8))
+            break;
+        int number = 0;
+        float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        rt::read_fmt(line, "(I3,8F9.0)", {number, std::span<float>(v, 8)});
+        for (int j = 0; j < 8; ++j)
+            cp::Y(++n, p) = v[j];
+    }
+    if (cp::ios > 0)
+        return;
+    float start = scan_start * 100.0f;
+    if ((n == 400 || n == 800) && detail::reopen_past(Unit, file_name(), n == 400 ? 7 : 6, " ") &&
+        next_line(line, " ")) {
+        if (n == 400) {
+            scan_step = 0.2f;
+            float v = 0;
+            if (rt::read_list(
+                    std::string_view(line).substr(std::min<std::size_t>(18, line.size()), 7),
+                    {v}) == 0)
+                start = v + 343.0f - 22300.0f;
+        } else {
+            scan_step = 0.1f;
+            const std::size_t at = line.find("DETEC. MOVE");
+            float v = 0;
+            if (at != std::string::npos && at + 12 < line.size() &&
+                rt::read_list(std::string_view(line).substr(at + 12, 8), {v}) == 0)
+                start = v;
+        }
+    }
+    rt::close_unit(Unit);
+    scan_start = 0.01f * start;
+    cp::nombre_de_points(p) = n;
+    const int s = sigma_column(p);
+    for (int i = 1; i <= n; ++i) {
+        cp::X(i, p) = scan_start + static_cast<float>(i - 1) * scan_step;
+        cp::sigY(i, s) = detail::derived_sigma(cp::Y(i, p));
+    }
+    cp::success_flag = 1;
+}
+
+void read_7m2() {
+    const int p = cp::NPAT;
+    std::string line;
+    for (;;) {
+        cp::ios = rt::read_record(Unit, line);
+        if (cp::ios != 0) {
+            refuse("=> Erroneous format !", "Erroneous format !", "Curvista message: 7M2 data");
+            return;
+        }
+        if (line.rfind("FILE", 0) == 0)
+            break;
+    }
+    if (!skip_lines(6, " "))
+        return;
+    const int s = sigma_column(p);
+    int n = 0;
+    while (next_line(line, "! Problem !")) {
+        if (trim(line).empty())
+            continue;
+        float x = 0, y = 0;
+        int a = 0, b = 0, c = 0;
+        if (rt::read_list(line, {x, a, b, c, y}) > 0) {
+            refuse("! Problem !", "! Problem !");
+            return;
+        }
+        if (!room_for(n + 1))
+            break;
+        ++n;
+        cp::X(n, p) = 0.01f * x;
+        cp::Y(n, p) = y;
+        cp::sigY(n, s) = detail::derived_sigma(y);
+    }
+    if (cp::ios > 0)
+        return;
+    cp::nombre_de_points(p) = n;
+    if (n >= 1) {
+        scan_start = cp::X(1, p);
+        scan_end = cp::X(n, p);
+        scan_step = n > 1 ? (scan_end - scan_start) / static_cast<float>(n - 1) : 0.0f;
+    }
+}
+
+void read_4h9(int &n) {
+    static const char *const messages[] = {" line #1",
+                                           " line #2",
+                                           " line #3",
+                                           " line #4: detectors efficiency",
+                                           " line #5: detectors shift",
+                                           " line #6: alpha1 divergency",
+                                           " line #7: monitor",
+                                           " line #8: omega",
+                                           " line #9: sample temperature",
+                                           " line #10: sample owner",
+                                           " line #11: separator",
+                                           " line 12: 2Theta_#1"};
+    std::string line;
+    std::vector<float> shift(50, 0.0f);
+    for (int l = 1; l <= 12; ++l) {
+        if (!next_line(line, messages[l - 1])) {
+            if (cp::ios < 0) {
+                cp::ios = rt::IOSTAT_OPTION_CONFLICT;
+                macros::gestion_des_erreurs(file_name(), messages[l - 1]);
+            }
+            return;
+        }
+        if (line.size() > 400)
+            line.resize(400);
+        if (l == 2) {
+            const std::size_t at = line.find("lambda :");
+            if (at != std::string::npos) {
+                const std::size_t colon = line.find(':');
+                float w = cp::wave[0];
+                if (rt::read_list(std::string_view(line).substr(colon + 1), {w}) == 0)
+                    cp::wave[0] = w;
+            }
+        } else if (l == 5) {
+            n = rt::read_list(line, {std::span<float>(shift)}) == 0 ? 50 : 20;
+            if (n == 20)
+                rt::read_list(line, {std::span<float>(shift.data(), 20)});
+        }
+    }
+    if (n > cp::Max_Patterns) {
+        refuse("! Erroneous format !", "! Erroneous format !");
+        return;
+    }
+    std::vector<float> counts(static_cast<std::size_t>(n));
+    int k = 0;
+    while (next_line(line, " ")) {
+        float two_theta = 0, extra = 0;
+        if (rt::read_list(line, {two_theta, std::span<float>(counts), extra}) > 0) {
+            refuse("! Problem !", "! Problem !");
+            return;
+        }
+        if (!room_for(k + 1))
+            break;
+        ++k;
+        for (int j = 1; j <= n; ++j) {
+            cp::X(k, j) = two_theta - shift[static_cast<std::size_t>(j - 1)];
+            cp::Y(k, j) = counts[static_cast<std::size_t>(j - 1)];
+        }
+    }
+    if (cp::ios > 0)
+        return;
+    // The last data line is read but not counted.
+    for (int j = 1; j <= n; ++j)
+        cp::nombre_de_points(j) = std::max(k - 1, 0);
+}
+
+} // namespace curvista_data_files

@@ -1,0 +1,508 @@
+// The pattern writers: each file read back by its reader, the INSTRM=0 resampling against
+// scipy's clamped spline, and the fixed layouts line by line.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/plotter-older/data-files/data_files_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace df = curvista_data_files;
+namespace fs = std::filesystem;
+using lkrn_test_support::Data_Files;
+
+std::string patterns_data(const char *name) {
+    return std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + name;
+}
+
+std::vector<std::string> lines_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::vector<std::string> r;
+    for (std::string l; std::getline(in, l);)
+        r.push_back(l);
+    return r;
+}
+
+class Writers : public Data_Files {
+protected:
+    fs::path here;
+    void SetUp() override {
+        Data_Files::SetUp();
+        here = fs::current_path();
+        fs::current_path(root);
+        df::proposed_xyy_name.clear();
+        df::proposed_xyn_name.clear();
+        df::mean_detector_count = 1.0f;
+    }
+    void TearDown() override {
+        fs::current_path(here);
+        Data_Files::TearDown();
+    }
+    // Pattern k of n points x = x0 + i step, y = y(i), with or without sigmas.
+    void pattern(int k, int n, float x0, float step, auto y, bool with_sigma,
+                 const std::string &name) {
+        cp::NPAT = std::max(cp::NPAT, k);
+        cp::nb_data_files = cp::NPAT;
+        cp::nombre_de_points(k) = n;
+        for (int i = 1; i <= n; ++i) {
+            cp::X(i, k) = x0 + static_cast<float>(i - 1) * step;
+            cp::Y(i, k) = y(i);
+            cp::sigY(i, cp::sigma_arrays ? k : 1) = 0.5f * static_cast<float>(i);
+        }
+        cp::sigma(k) = with_sigma;
+        cp::data_file(k).full_name = cp::data_file(k).name = (root / name).string();
+        cp::data_file(k).format_number = 1;
+    }
+};
+
+TEST_F(Writers, XyFileReadsBackAndKeepsItsRange) {
+    store(15, 7000, false);
+    ASSERT_TRUE(read(patterns_data("PBSO4_XRA.xye"), 1)) << last_box();
+    const int n = cp::nombre_de_points(1);
+    std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), s(x.size());
+    for (int i = 1; i <= n; ++i) {
+        x[static_cast<std::size_t>(i - 1)] = cp::X(i, 1);
+        y[static_cast<std::size_t>(i - 1)] = cp::Y(i, 1);
+        s[static_cast<std::size_t>(i - 1)] = cp::sigY(i, 1);
+    }
+    // The whole range as the dialog proposes it.
+    stub.dialog_answers.push_back({true, {}, 0});
+    df::save_as_xy_file("", "", 1.0f);
+    ASSERT_EQ(stub.dialogs.size(), 1u);
+    EXPECT_EQ(stub.dialogs[0].title, "Save data as XY file in a selected X range:");
+    EXPECT_EQ(last_box(), " The PBSO4_XRA_xye.XY has been created: it contains  6000 points");
+    const auto text = lines_of(root / "PBSO4_XRA_xye.XY");
+    ASSERT_GT(text.size(), 8u);
+    EXPECT_EQ(text[1], "! Initial format:   1");
+    EXPECT_EQ(text[2].substr(0, 12), "! WAVE (A): ");
+    EXPECT_EQ(text[3], "! REM : data have been multiplied by     1.0000");
+    EXPECT_EQ(text[6], "!     X         Y        sig_Y");
+    EXPECT_EQ(text[7], "!" + std::string(80, '-'));
+    EXPECT_EQ(text[8].size(), 41u);
+
+    store(15, 7000, false);
+    ASSERT_TRUE(read((root / "PBSO4_XRA_xye.XY").string(), 1)) << last_box();
+    ASSERT_EQ(cp::nombre_de_points(1), n);
+    for (int i = 1; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        ASSERT_NEAR(cp::X(i, 1), x[k], 5e-5) << i;
+        ASSERT_NEAR(cp::Y(i, 1), y[k], 5e-6 * std::max(1.0f, y[k])) << i;
+        ASSERT_NEAR(cp::sigY(i, 1), s[k], 1e-5 * std::max(1.0f, s[k])) << i;
+    }
+
+    // Both limits on points: both written; no header, no sigma.
+    const float lo = cp::X(10, 1), hi = cp::X(20, 1);
+    stub.dialog_answers.push_back({true, {std::to_string(lo), std::to_string(hi)}, 0});
+    df::xy_header = true;
+    df::xy_sigma = true;
+    std::string lo_text, hi_text;
+    {
+        std::ostringstream a, b;
+        a.precision(9);
+        b.precision(9);
+        a << lo;
+        b << hi;
+        lo_text = a.str();
+        hi_text = b.str();
+    }
+    stub.dialog_answers.back().fields = {lo_text, hi_text};
+    df::save_as_xy_file("", "", 1.0f);
+    EXPECT_EQ(last_box(), " The PBSO4_XRA_xye_XY.XY has been created: it contains    11 points");
+
+    // A refused range writes nothing.
+    stub.dialog_answers.push_back({true, {hi_text, lo_text}, 0});
+    df::save_as_xy_file("", "", 1.0f);
+    EXPECT_EQ(last_box(), "!! 2theta_min > 2theta_max !!");
+}
+
+TEST_F(Writers, DifferenceNameAndLayout) {
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 10.0f * i; }, true, "a.dat");
+    pattern(
+        2, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "b.dat");
+    pattern(
+        3, 5, 10.0f, 1.0f, [](int i) { return 9.0f * i; }, false, "a.dat");
+    cp::NPAT = 2;
+    cp::selected_pattern = 3;
+    cp::x_limit_min = 10.0f;
+    cp::x_limit_max = 14.0f;
+    cp::data_tof = true;
+    df::save_as_xy_file("CMD", "SUBSTRACT", 2.0f);
+    cp::data_tof = false;
+    EXPECT_TRUE(stub.boxes.empty()) << last_box();
+    const auto text = lines_of(root / "a-b.xy");
+    ASSERT_EQ(text.size(), 11u);
+    EXPECT_EQ(text[2], "! File_1 - file_2 data");
+    EXPECT_EQ(text[3], "! REM : data (and sigmas) have been multiplied by     2.0000");
+    EXPECT_EQ(text[4], "!     X         Y        sig_Y");
+    // (1x,F15.5,2F18.8): y times 2, sqrt(s1^2 + s2^2) times 2.
+    char want[128];
+    std::snprintf(want, sizeof want, " %15.5f%18.8f%18.8f", 11.0, 36.0,
+                  static_cast<double>(2.0f * std::sqrt(2.0f)));
+    EXPECT_EQ(text[7], want);
+
+    struct Case {
+        float v;
+        const char *f;
+    };
+    for (const Case &c : {Case{0.5f, "F18.8"}, Case{2.0E9f, "F18.8"}, Case{1.0E8f, "F10.0"},
+                          Case{250.0f, "F16.6"}, Case{1.0f, "F18.8"}}) {
+        std::string f;
+        df::get_yformat(c.v, f);
+        EXPECT_EQ(f, c.f) << c.v;
+    }
+}
+
+TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
+    // Command mode: 111 points give the step (X(111) - X(1))/100 and 101 counts.
+    const fs::path input = root / "wave.xy";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/instrm0_111.xy", input);
+    ASSERT_TRUE(read(input.string(), 1)) << last_box();
+    cp::current_file_name = input.string();
+    cp::title_text = "synthetic";
+    df::save_as_instrm_0_file("CMD");
+    EXPECT_TRUE(stub.boxes.empty()) << last_box();
+    const auto text = lines_of(root / "wave_INSTRM0.dat");
+    ASSERT_GT(text.size(), 8u);
+    EXPECT_EQ(text[0], "! INSTRM_0 file created by Curvista:");
+    EXPECT_EQ(df::file_npts, 101);
+    EXPECT_FLOAT_EQ(df::x_range_step, (cp::X(111, 1) - cp::X(1, 1)) / 100.0f);
+    std::size_t grid = 0;
+    while (grid < text.size() && (text[grid].empty() || text[grid][0] == '!'))
+        ++grid;
+    ASSERT_LT(grid, text.size());
+    EXPECT_NE(text[grid].find("synthetic"), std::string::npos);
+    std::vector<int> counts;
+    for (std::size_t l = grid + 1; l < text.size(); ++l) {
+        EXPECT_TRUE(text[l].size() == 80 || l + 1 == text.size()) << l;
+        for (std::size_t c = 0; c + 8 <= text[l].size(); c += 8)
+            counts.push_back(std::stoi(text[l].substr(c, 8)));
+    }
+    ASSERT_EQ(counts.size(), 101u);
+    EXPECT_EQ(text.back().size(), 8u);
+    std::ifstream ref(std::string(LATKERN_TEST_DATA) + "/curvista/instrm0_111_counts.txt");
+    int want = 0;
+    double value = 0;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        ASSERT_TRUE(ref >> want >> value);
+        // Where scipy's value lies at a rounding edge, single precision may round the other way.
+        const double edge = std::fabs(value + 0.5 - std::round(value + 0.5));
+        if (edge > 0.01)
+            EXPECT_EQ(counts[k], want) << k << " " << value;
+        else
+            EXPECT_NEAR(counts[k], want, 1) << k;
+    }
+
+    // The dialog: 25 and 20 counts, and the rounding of negative values.
+    struct Case {
+        int n;
+        float y;
+        std::vector<std::size_t> widths;
+        int first;
+    };
+    for (const Case &c : {Case{25, 100.0f, {80, 80, 40}, 100}, Case{20, 100.0f, {80, 80}, 100},
+                          Case{10, -0.5f, {80}, 0}, Case{10, -0.6f, {80}, -1}}) {
+        SCOPED_TRACE(c.n);
+        store(15, 200, false);
+        pattern(
+            1, c.n, 5.0f, 0.5f, [&](int) { return c.y; }, true, "flat.dat");
+        cp::selected_pattern = 1;
+        stub.dialog_answers.push_back({true, {}, 0});
+        df::save_as_instrm_0_file("");
+        EXPECT_EQ(last_box(), " The flat_INSTRM0.dat has been created: it contains " +
+                                  std::string(c.n < 100 ? "   " : "  ") + std::to_string(c.n) +
+                                  " points");
+        const auto t = lines_of(root / "flat_INSTRM0.dat");
+        // Six header lines and the grid line.
+        ASSERT_EQ(t.size(), 7 + c.widths.size());
+        EXPECT_EQ(t[5], "! ");
+        for (std::size_t l = 0; l < c.widths.size(); ++l)
+            EXPECT_EQ(t[7 + l].size(), c.widths[l]) << l;
+        EXPECT_EQ(std::stoi(t[7].substr(0, 8)), c.first);
+    }
+    // Checkcell layout: four empty lines, then the grid.
+    stub.dialog_answers.push_back({true, {}, 0});
+    stub.dialog_answers.back().radio = 2;
+    store(15, 200, false);
+    pattern(
+        1, 10, 5.0f, 0.5f, [](int) { return 1.0f; }, true, "flat.dat");
+    cp::selected_pattern = 1;
+    stub.dialogs.clear();
+    cp::raw_sigma(1) = true;
+    df::save_as_instrm_0_file("");
+    ASSERT_EQ(stub.dialogs.size(), 1u);
+    EXPECT_EQ(stub.dialogs[0].title, "Create INSTRM_0 file:");
+    EXPECT_EQ(stub.boxes[stub.boxes.size() - 2].text,
+              " !! Warning: Sigmas will not be rigourously right !!");
+    const auto checkcell = lines_of(root / "flat_INSTRM0.dat");
+    ASSERT_EQ(checkcell.size(), 6u);
+    EXPECT_EQ(checkcell[3], "");
+    std::string ones;
+    for (int k = 0; k < 10; ++k)
+        ones += "       1";
+    EXPECT_EQ(checkcell[5], ones);
+}
+
+TEST_F(Writers, XyyReadsBackAndXynKeepsInsideThePlot) {
+    store(15, 200, true);
+    pattern(
+        1, 4, 10.0f, 0.5f, [](int i) { return 100.0f * i; }, true, "first.dat");
+    pattern(
+        2, 3, 20.0f, 1.0f, [](int i) { return 7.0f * i; }, false, "second.dat");
+    cp::x_legend_text = "2Theta";
+    cp::selected_pattern = 1;
+    stub.dialog_answers.push_back({true, {}, 0});
+    stub.file_answers.push_back((root / "both").string());
+    df::save_as_xyy_file();
+    EXPECT_EQ(last_box(),
+              " The multicolumns " + (root / "both.XYY").string() + " file has been created");
+    ASSERT_EQ(stub.file_asks.size(), 1u);
+    EXPECT_EQ(stub.file_asks[0].proposed, "first.xyy");
+
+    cp::data_file_name = (root / "both.XYY").string();
+    df::lecture_fichier_xyy();
+    ASSERT_TRUE(cp::success_flag) << last_box();
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_EQ(cp::data_file(1).legend, "first.dat");
+    EXPECT_EQ(cp::data_file(2).legend, "second.dat");
+    EXPECT_EQ(cp::x_legend_text, "2Theta");
+    ASSERT_EQ(cp::nombre_de_points(1), 4);
+    ASSERT_EQ(cp::nombre_de_points(2), 3);
+    EXPECT_FLOAT_EQ(cp::X(4, 1), 11.5f);
+    EXPECT_FLOAT_EQ(cp::Y(4, 1), 400.0f);
+    EXPECT_TRUE(cp::sigma(1));
+    EXPECT_FLOAT_EQ(cp::sigY(3, 1), 1.5f);
+    EXPECT_FALSE(cp::sigma(2));
+    EXPECT_FLOAT_EQ(cp::Y(3, 2), 21.0f);
+
+    // .XYN: the plot limits themselves are outside.
+    store(15, 200, false);
+    pattern(
+        1, 4, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, false, "one.dat");
+    pattern(
+        2, 2, 10.0f, 1.0f, [](int i) { return 5.0f * i; }, false, "two.dat");
+    cp::selected_pattern = 1;
+    cp::x_min_user = 10.0f;
+    cp::x_max_user = 13.0f;
+    stub.dialog_answers.push_back({true, {}, 0});
+    stub.file_answers.push_back((root / "cols").string());
+    df::save_as_multi_file();
+    const auto t = lines_of(root / "cols.XYN");
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_EQ(t[0], "! XYN file created by Curvista");
+    std::vector<std::string> want_titles = {"X_1", "one.dat", "X_2", "two.dat"};
+    std::string titles;
+    for (const auto &w : want_titles)
+        titles += std::string(16 - w.size(), ' ') + w;
+    titles[0] = '!';
+    EXPECT_EQ(t[1], titles);
+    const std::string filler = " 000000000000000";
+    EXPECT_EQ(t[2], "        10.00000        10.00000");
+    EXPECT_EQ(t[3], "        11.00000         2.00000        11.00000        10.00000");
+    EXPECT_EQ(t[5], "        13.00000" + filler + filler);
+}
+
+TEST_F(Writers, SingleScansAndTheirList) {
+    store(15, 200, false);
+    for (int k = 1; k <= 12; ++k)
+        pattern(
+            k, 3, 10.0f, 1.0f, [k](int i) { return 4.0f * k * i; }, true, "scans.uxd");
+    cp::temperature(2) = 300.0f;
+    cp::current_file_name = (root / "scans.uxd").string();
+    df::save_as_single_scans();
+    EXPECT_EQ(last_box(), "  12 individual scan files have been created (INSTRM10 format).");
+    const auto list = lines_of(root / "scans_scans.buf");
+    ASSERT_EQ(list.size(), 12u);
+    EXPECT_EQ(list[0], "scans_s01.dat");
+    EXPECT_EQ(list[1], "scans_s02.dat      300.00");
+    EXPECT_EQ(list[11], "scans_s12.dat");
+    const auto scan = lines_of(root / "scans_s02.dat");
+    ASSERT_EQ(scan.size(), 14u);
+    EXPECT_EQ(scan[2], "! SCAN #:               2");
+    EXPECT_EQ(scan[8], "! TEMPERATURE         300.00");
+    EXPECT_EQ(scan[9], "! NUMBER OF DATA:         3");
+    // Each scan file is an INSTRM=10 file the free-format reader takes.
+    store(15, 200, false);
+    ASSERT_TRUE(read((root / "scans_s12.dat").string(), 1)) << last_box();
+    EXPECT_EQ(cp::nombre_de_points(1), 3);
+    EXPECT_FLOAT_EQ(cp::Y(3, 1), 144.0f);
+    EXPECT_FLOAT_EQ(cp::sigY(3, 1), 12.0f);
+}
+
+TEST_F(Writers, PeakListsStackTheirBlocks) {
+    store(15, 200, false);
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "peaks.dat");
+    cp::selected_pattern = 1;
+    cp::nombre_de_points(2) = 2; // the peak list's slot
+    cp::position_pic.allocate(10, 0.0f);
+    cp::intensite_pic.allocate(10, 0.0f);
+    cp::background_pic.allocate(10, 0.0f);
+    cp::position_pic(1) = 12.5f;
+    cp::intensite_pic(1) = 1000.0f;
+    cp::background_pic(1) = 20.0f;
+    cp::position_pic(2) = 30.25f;
+    for (int round = 0; round < 2; ++round) {
+        stub.file_answers.push_back((root / "found").string());
+        df::save_peak_search_results();
+    }
+    const auto aps = lines_of(root / "found.aps");
+    ASSERT_EQ(aps.size(), 10u);
+    EXPECT_EQ(aps[0], "! data file: peaks.dat");
+    EXPECT_EQ(aps[5], aps[0]);
+    EXPECT_EQ(aps[2], "!" + std::string(76, '-'));
+    EXPECT_EQ(aps[3], std::string(10, ' ') + "         12.50000       1000.00000         20.00000");
+    EXPECT_EQ(stub.file_asks[0].title, "Save results of peak search (*.APS)");
+
+    df::peak_file_prn = true;
+    stub.file_answers.push_back((root / "found").string());
+    df::save_peak_search_results();
+    df::peak_file_prn = false;
+    const auto prn = lines_of(root / "found.prn");
+    ASSERT_EQ(prn.size(), 2u);
+    EXPECT_EQ(prn[1], std::string(10, ' ') + "         30.25000          0.00000          0.00000");
+}
+
+TEST_F(Writers, BackgroundPointsAskFirst) {
+    store(15, 200, false);
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "bg.dat");
+    pattern(
+        2, 3, 11.0f, 1.0f, [](int i) { return 2.0f * i; }, false, "bg.dat");
+    cp::NPAT = 1;
+    cp::nb_data_files = cp::selected_pattern = 1;
+    cp::nb_extra_patterns = 1;
+    // No: the points are dropped and nothing is written.
+    cp::background_points_count = 3;
+    stub.box_answers.push_back(curvista_seam::IDNO);
+    df::save_background_points();
+    EXPECT_EQ(last_box(), "Save background points ?");
+    EXPECT_EQ(cp::background_points_count, 0);
+    EXPECT_EQ(cp::nb_extra_patterns, 0);
+    EXPECT_TRUE(stub.file_asks.empty());
+
+    // Twice into one file: two blocks; the editor is offered.
+    std::vector<std::string> edited;
+    df::edition_fichier = [&](std::string_view f) { edited.emplace_back(f); };
+    for (int round = 0; round < 2; ++round) {
+        cp::background_points_count = 3;
+        cp::nb_extra_patterns = 1;
+        stub.file_answers.push_back((root / "points").string());
+        df::save_background_points();
+    }
+    df::edition_fichier = nullptr;
+    EXPECT_EQ(edited.size(), 2u);
+    const auto bgr = lines_of(root / "points.BGR");
+    ASSERT_EQ(bgr.size(), 16u);
+    EXPECT_EQ(bgr[1], "! Format:       1");
+    EXPECT_EQ(bgr[2], "! Number of background points:      3");
+    EXPECT_EQ(bgr[5], "         11.00000          2.00000");
+    EXPECT_EQ(bgr[8], bgr[0]);
+    EXPECT_EQ(cp::nb_extra_patterns, 0);
+}
+
+TEST_F(Writers, SelectedPointsInEachSpace) {
+    store(15, 200, false);
+    pattern(
+        1, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "pic.dat");
+    cp::NPAT = 1;
+    cp::nb_data_files = cp::selected_pattern = 1;
+    cp::nombre_de_points(2) = 3;
+    const float picked[] = {20.0f, 35.5f, 120.0f};
+    for (int i = 1; i <= 3; ++i) {
+        cp::X(i, 2) = picked[i - 1];
+        cp::Y(i, 2) = 100.0f * i;
+    }
+    const auto save = [&](const char *name) {
+        cp::selected_points_count = 3;
+        cp::nb_extra_patterns = 1;
+        stub.file_answers.push_back((root / name).string());
+        df::save_selected_points();
+        return lines_of(root / (std::string(name) + ".PIC"));
+    };
+    // No wavelength: k, 2theta, I.
+    cp::longueur_d_onde(1) = 0.0f;
+    auto pic = save("none");
+    ASSERT_EQ(pic.size(), 5u);
+    EXPECT_EQ(pic[0], "#     2Theta(deg.)   intensity");
+    EXPECT_EQ(pic[3], "   2        35.50000       200.00000");
+
+    // With 1.5406: d, Q and sin(theta)/lambda against numpy; the header's Å is one byte.
+    cp::longueur_d_onde(1) = 1.5406f;
+    pic = save("wave");
+    ASSERT_EQ(pic.size(), 8u);
+    EXPECT_EQ(pic[0], "#");
+    EXPECT_EQ(pic[3],
+              "#     2Theta(deg.)        d(\xC5)       Q(\xC5-1)      sinTh/l    intensity");
+    EXPECT_EQ(pic[4], "#" + std::string(80, '-'));
+    std::ifstream ref(std::string(LATKERN_TEST_DATA) + "/curvista/pic_refs.txt");
+    for (int k = 1; k <= 3; ++k) {
+        double t, d, q, stl;
+        ASSERT_TRUE(ref >> t >> d >> q >> stl);
+        int index = 0;
+        double v[5];
+        ASSERT_EQ(std::sscanf(pic[static_cast<std::size_t>(4 + k)].c_str(),
+                              "%d %lf %lf %lf %lf %lf", &index, &v[0], &v[1], &v[2], &v[3], &v[4]),
+                  6);
+        EXPECT_EQ(index, k);
+        EXPECT_NEAR(v[0], t, 1e-5);
+        EXPECT_NEAR(v[1], d, 2e-5);
+        EXPECT_NEAR(v[2], q, 2e-5);
+        EXPECT_NEAR(v[3], stl, 2e-5);
+        EXPECT_NEAR(v[4], 100.0 * k, 1e-5);
+    }
+
+    // Energy with a known constant: E, d = c/E, Q, sin(theta)/lambda, I.
+    cp::data_2theta = false;
+    cp::data_energy = true;
+    cp::p1(1) = 6.2f;
+    pic = save("energy");
+    cp::data_energy = false;
+    cp::data_2theta = true;
+    ASSERT_EQ(pic.size(), 5u);
+    EXPECT_EQ(pic[0],
+              "#    Energy (KeV)         d(\xC5)       Q(\xC5-1)      sinTh/l    intensity");
+    double e, d, q, stl, I;
+    int index = 0;
+    ASSERT_EQ(std::sscanf(pic[2].c_str(), "%d %lf %lf %lf %lf %lf", &index, &e, &d, &q, &stl, &I),
+              6);
+    EXPECT_NEAR(d, 6.2 / 20.0, 1e-5);
+    EXPECT_NEAR(q, 2 * 3.14159265358979 * 20.0 / 6.2, 1e-4);
+    EXPECT_NEAR(stl, 20.0 / (2 * 6.2), 1e-5);
+
+    // In d: Q, sin(theta)/lambda and the 2theta of 1.5406 (180 where there is none).
+    cp::x_space = 3;
+    cp::X(1, 2) = 4.4359809f;
+    cp::X(2, 2) = 0.5f;
+    pic = save("d");
+    cp::x_space = 1;
+    EXPECT_EQ(pic[0], "#            d(\xC5)      Q(\xC5-1)      sinTh/l 2Theta(deg.) intensity");
+    ASSERT_EQ(std::sscanf(pic[2].c_str(), "%d %lf %lf %lf %lf %lf", &index, &d, &q, &stl, &e, &I),
+              6);
+    EXPECT_NEAR(e, 20.0, 1e-4);
+    ASSERT_EQ(std::sscanf(pic[3].c_str(), "%d %lf %lf %lf %lf %lf", &index, &d, &q, &stl, &e, &I),
+              6);
+    EXPECT_NEAR(e, 180.0, 1e-6);
+}
+
+TEST_F(Writers, SupFileOfTheCurrentPattern) {
+    store(15, 200, true);
+    pattern(
+        1, 3, 10.0f, 1.0f, [](int i) { return 10.0f * i; }, true, "sup.dat");
+    cp::computed_curve_title = "Average curve: a \\ b";
+    stub.file_answers.push_back((root / "mean").string());
+    df::save_as_sup_file(1);
+    EXPECT_EQ(last_box(), "The " + (root / "mean.XY").string() + " has been created");
+    const auto t = lines_of(root / "mean.XY");
+    ASSERT_EQ(t.size(), 9u);
+    EXPECT_EQ(t[0], "! Average curve: a \\ b");
+    EXPECT_EQ(t[4], "! File: mean.XY");
+    EXPECT_EQ(t[6], std::string(10, ' ') + "         10.00000         10.00000          0.50000");
+}
+
+} // namespace

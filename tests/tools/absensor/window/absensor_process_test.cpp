@@ -1,0 +1,23 @@
+// The absensor executable as a process of its own: it shows its dialog and ends with status 0
+// when the dialog is closed.
+#include <filesystem>
+
+#include "tests/support/test_paths.h"
+#include "tests/support/x_program.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(AbsensorProcess, ShowsItsDialogAndEndsOnClose) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("absensor_process_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        lkrn_test_support::X_Program p(ABSENSOR_PATH, {}, dir);
+        const Window w = p.wait_for_window("Absensor Program", 60s);
+        ASSERT_NE(w, 0u) << "no window \"Absensor Program\"";
+        p.request_close(w);
+        EXPECT_EQ(p.wait_for_exit(60s), std::optional<int>(0));
+    }
+    fs::remove_all(dir);
+}
