@@ -563,10 +563,4 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
     Write_Cwl_Pik_File(chi2, Cwl_Pik_File_Name(file_name), profile.title);
 }
 
-void Show_Tof_Final_Parameters() {}
-
-void Tof_Profile_Fitting(const std::string &, Diffraction_Pattern &, int &error) {
-    error = 0;
-}
-
 } // namespace lkrn_plotter
