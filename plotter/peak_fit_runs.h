@@ -1,6 +1,6 @@
-// The constant-wavelength single-peak fitting run: the observations inside the fit range fitted by lm_der, the
-// run listing root_pf.out, resolution rows root_pf.irf, the fitted curve in profile 1 and
-// its plot, the refined values back into Fit_Model and the .pik file.
+// The constant-wavelength single-peak fitting run: the observations inside the fit range fitted by
+// lm_der, the run listing root_pf.out, resolution rows root_pf.irf, the fitted curve in profile 1
+// and its plot, the refined values back into Fit_Model and the .pik file.
 #pragma once
 
 #include <functional>
