@@ -35,6 +35,25 @@ const std::vector<std::string> Sash_Kinds = {"Spherical", "Cubic"};
 // The dialog's state: the phase, its first atom's offset, the count applied last and the
 // rows of the last layout of the two lower grids.
 int phase = 0, offset = 0, shown_count = 0, laid_extra = 0, laid_sash = 0;
+// The dialog the grids sit in, and whether it has the SASH grid.
+int host = Atoms_Info_Dialog;
+bool with_sash = true;
+
+} // namespace
+
+std::vector<kit::Grid_Column> Atom_Grid_Columns() {
+    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
+                                           {Field_Kind::String, 4, "Ntyp", ""}};
+    for (const char *h : {"X", "Y", "Z", "B", "Occ"}) {
+        atoms.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
+        atoms.push_back({Field_Kind::Check_Box, 2, "", ""});
+    }
+    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
+    atoms.push_back({Field_Kind::Spin, 5, "Species", ""});
+    return atoms;
+}
+
+namespace {
 
 void register_dialog() {
     kit::Dialog_Resource d;
@@ -55,14 +74,7 @@ void register_dialog() {
                 {1, Field_Kind::Push_Button, "OK"},
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms}};
-    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
-                                           {Field_Kind::String, 4, "Ntyp", ""}};
-    for (const char *h : {"X", "Y", "Z", "B", "Occ"}) {
-        atoms.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        atoms.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
-    atoms.push_back({Field_Kind::Spin, 5, "Species", ""});
+    const std::vector<kit::Grid_Column> atoms = Atom_Grid_Columns();
     std::vector<kit::Grid_Column> sash = {{Field_Kind::List, 9, "SASH-Type", ""},
                                           {Field_Kind::String, 6, "Matrix", ""}};
     for (const char *h : {"j=1", "j=2", "j=3"})
@@ -241,7 +253,7 @@ void thermal_kinds_changed() {
             w::WGridStateCell(At_Grid, 10, i, w::Enabled);
         } else if (k == Kind_Ff) {
             ++ff;
-            sash += is_sash_typ(cell_text(At_Grid, 2, i)) ? 1 : 0;
+            sash += with_sash && is_sash_typ(cell_text(At_Grid, 2, i)) ? 1 : 0;
         }
     }
     relay_lower_grids(aniso, ff, sash, false);
@@ -254,7 +266,7 @@ void count_changed() {
     if (n == shown_count)
         return;
     if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
-        detail::Refuse_Atom_Count(Atoms_Info_Dialog, n);
+        detail::Refuse_Atom_Count(host, n);
         w::WDialogPutInteger(At_Count, shown_count);
         return;
     }
@@ -282,7 +294,10 @@ void count_changed() {
 }
 
 // Everything read first; nothing reaches the model unless every cell holds a number.
-std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<Sash_Rows> &shapes) {
+} // namespace
+
+std::optional<std::string> Read_Atom_Grids(std::vector<Atom_Row> &rows,
+                                           std::vector<Sash_Rows> &shapes) {
     const bool bvs = bond_valence_phase(phase);
     int extra_row = 0, sash_row = 0;
     for (int i = 1; i <= shown_count; ++i) {
@@ -322,7 +337,7 @@ std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<S
         rows.push_back(std::move(a));
     }
     for (const auto &a : rows) {
-        if (!(a.n_t == 4 && is_sash_typ(a.typ)))
+        if (!with_sash || !(a.n_t == 4 && is_sash_typ(a.typ)))
             continue;
         Sash_Rows s;
         const int r0 = 3 * sash_row++;
@@ -359,10 +374,12 @@ std::optional<std::string> read_grids(std::vector<Atom_Row> &rows, std::vector<S
     return std::nullopt;
 }
 
+namespace {
+
 bool store() {
     std::vector<Atom_Row> rows;
     std::vector<Sash_Rows> shapes;
-    if (auto error = read_grids(rows, shapes)) {
+    if (auto error = Read_Atom_Grids(rows, shapes)) {
         lkrn_gui_messages::Error_Message(*error);
         w::WDialogSelect(Atoms_Info_Dialog);
         return false;
@@ -509,7 +526,7 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
             w::WGridStateCell(At_Grid, 10, i, w::ReadOnly);
         } else if (kind == Kind_Ff) {
             ++form_factor;
-            sash += is_sash_typ(t::Typ(a)) ? 1 : 0;
+            sash += with_sash && is_sash_typ(t::Typ(a)) ? 1 : 0;
         }
         if (bvs) {
             w::WGridStateCell(At_Grid, 14, i, w::Enabled);
@@ -549,31 +566,34 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
     }
 }
 
-void Open_Atoms_Dialog(int ph) {
+void Host_Atom_Grids(int dialog, int ph, bool sash_grid) {
+    host = dialog;
+    with_sash = sash_grid;
     phase = ph;
     offset = 0;
     for (int k = 1; k < ph; ++k)
         offset += std::max(0, t::Phase_Header(k).Nat);
+    w::WGridPutMenu(At_Grid, 13, Thermal_Kinds, 4);
+    int aniso = 0, ff = 0, sash = 0;
+    Fill_Atoms_Grids(ph, offset, aniso, ff, sash);
+    laid_extra = aniso + ff;
+    laid_sash = sash;
+}
+
+void Open_Atoms_Dialog(int ph) {
     register_dialog();
     w::WDialogLoad(Atoms_Info_Dialog);
     w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));
     w::WDialogRangeInteger(At_Count, 0, Max_Phase_Atoms);
     w::WDialogTitle("Atoms Information: Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
     w::WDialogSize(1000, 700);
-    w::WGridPutMenu(At_Grid, 13, Thermal_Kinds, 4);
     w::WGridPutMenu(At_Sash_Grid, 1, Sash_Kinds, 2);
-    int aniso = 0, ff = 0, sash = 0;
-    Fill_Atoms_Grids(ph, offset, aniso, ff, sash);
-    laid_extra = aniso + ff;
-    laid_sash = sash;
+    Host_Atom_Grids(Atoms_Info_Dialog, ph, true);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
 }
 
-bool Atoms_Message(int itype, const w::Win_Message &m) {
-    if (m.win != Atoms_Info_Dialog)
-        return true;
-    w::WDialogSelect(Atoms_Info_Dialog);
+bool Atom_Grids_Message(int itype, const w::Win_Message &m) {
     if (itype == w::FieldChanged) {
         if (m.value1 == At_Count || m.value2 == At_Count) {
             count_changed();
@@ -584,11 +604,13 @@ bool Atoms_Message(int itype, const w::Win_Message &m) {
             thermal_kinds_changed();
         } else if (m.value1 == m.value2 && m.value1 == At_Extra_Grid) {
             Code_Check_Changed(m, 2, "(f10.5)");
+        } else {
+            return false;
         }
         return true;
     }
     if (itype != w::PushButton)
-        return true;
+        return false;
     switch (m.value1) {
     case At_Refine_Positions:
         for (int i = 1; i <= shown_count; ++i)
@@ -607,6 +629,20 @@ bool Atoms_Message(int itype, const w::Win_Message &m) {
             detail::Restatus_Cells(At_Grid, i, {3, 5, 7, 9, 11}, "fixed");
         detail::Restatus_Grid(At_Extra_Grid, "fixed");
         return true;
+    default:
+        return false;
+    }
+}
+
+bool Atoms_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Atoms_Info_Dialog)
+        return true;
+    w::WDialogSelect(Atoms_Info_Dialog);
+    if (Atom_Grids_Message(itype, m))
+        return true;
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
     case 9:
         Show_Dialog_Help("dialog_refphaatm1.htm");
         return true;

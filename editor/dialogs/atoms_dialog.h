@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -52,5 +54,15 @@ void Atoms_Dialog(int phase);
 void Open_Atoms_Dialog(int phase);
 bool Atoms_Message(int itype, const lkrn_winteracter::Win_Message &message);
 void Fill_Atoms_Grids(int phase, int o, int &anisotropic, int &form_factor, int &sash);
+// Label, type, X ... Occ with their boxes, thermal kind and species.
+std::vector<lkrn_gui_kit::Grid_Column> Atom_Grid_Columns();
+// The atom and beta / form-factor grids of this dialog hosted by another dialog that
+// registers the same fields (and the SASH grid when sash_grid): filled from phase ph.
+void Host_Atom_Grids(int dialog, int ph, bool sash_grid);
+// The count, the grids' changes and the four buttons; false for anything else.
+bool Atom_Grids_Message(int itype, const lkrn_winteracter::Win_Message &message);
+// Every row read; the message to show when a cell holds no number.
+std::optional<std::string> Read_Atom_Grids(std::vector<Atom_Row> &rows,
+                                           std::vector<Sash_Rows> &shapes);
 
 } // namespace lkrn_vosil

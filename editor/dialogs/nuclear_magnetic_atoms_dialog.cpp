@@ -10,6 +10,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/dialogs/magnetic_kind_grids.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
@@ -28,11 +29,11 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Dialog = Nuclear_Magnetic_Atoms_Info_Dialog;
-const std::vector<std::string> Thermal_Kinds = {"Isotropic",   "Magnetic",    "Anisotropic",
-                                                "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
-constexpr int Kind_Magnetic = 2, Kind_Aniso = 3, Kind_Mag_Aniso = 4, Kind_Ff = 5;
+const detail::Kind_Grids Grids{Nm_Grid, 15, 16, Nm_Moment_Grid, Nm_Extra_Grid};
 
-int phase = 0, offset = 0, shown_count = 0;
+detail::Edited_Phase edited;
+int &phase = edited.phase, &offset = edited.offset;
+int shown_count = 0;
 
 void register_dialog() {
     kit::Dialog_Resource d;
@@ -76,33 +77,6 @@ void register_dialog() {
     kit::register_dialog(d);
 }
 
-int list_kind(int row) {
-    int k = 0;
-    w::WGridGetCellMenu(Nm_Grid, 15, row, k);
-    return k;
-}
-bool has_moment(int kind) {
-    return kind == Kind_Magnetic || kind == Kind_Mag_Aniso;
-}
-bool has_extra(int kind) {
-    return kind == Kind_Aniso || kind == Kind_Mag_Aniso || kind == Kind_Ff;
-}
-bool stored(int i) {
-    return i <= t::Phase_Header(phase).Nat;
-}
-float model_value(int i, int s) {
-    return stored(i) ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
-}
-float model_code(int i, int s) {
-    return stored(i) ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
-}
-
-void put_slots(int grid, int row, int i, int first, int count) {
-    for (int k = 0; k < count; ++k)
-        Put_Code_Cell(grid, 2 * k + 1, row, model_value(i, first + k),
-                      Code_Status(model_code(i, first + k)), "(f10.5)");
-}
-
 void title_moments() {
     const auto &h = t::Phase_Header(phase);
     static const char *cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
@@ -112,41 +86,6 @@ void title_moments() {
     const char *const *titles = h.Jbt > 0 ? cartesian : h.Isy == -2 ? coefficients : spherical;
     for (int k = 0; k < 6; ++k)
         w::WGridLabelColumn(Nm_Moment_Grid, 2 * k + 1, titles[k]);
-}
-
-// The moment and beta / form-factor grids laid out by the kinds of the list cells; fill puts
-// the model's values into them.
-void lay_out(bool fill) {
-    int moments = 0, aniso = 0, ff = 0;
-    for (int i = 1; i <= shown_count; ++i) {
-        const int k = list_kind(i);
-        moments += has_moment(k) ? 1 : 0;
-        aniso += k == Kind_Aniso || k == Kind_Mag_Aniso ? 1 : 0;
-        ff += k == Kind_Ff ? 1 : 0;
-    }
-    w::WDialogFieldState(Nm_Moment_Grid, moments > 0 ? w::Enabled : w::Disabled);
-    w::WDialogFieldState(Nm_Extra_Grid, aniso + ff > 0 ? w::Enabled : w::Disabled);
-    if (moments > 0)
-        w::WGridRows(Nm_Moment_Grid, moments);
-    if (aniso + ff > 0) {
-        if (fill || w::WGridInfoColumns(Nm_Extra_Grid) != (ff > 0 ? 28 : 14))
-            detail::Title_Extra_Grid(Nm_Extra_Grid, aniso, ff);
-        w::WGridRows(Nm_Extra_Grid, aniso + ff);
-    }
-    int m = 0, e = 0;
-    for (int i = 1; i <= shown_count; ++i) {
-        const int k = list_kind(i);
-        if (has_moment(k)) {
-            w::WGridLabelRow(Nm_Moment_Grid, ++m, detail::Atom_Row_Label(i));
-            if (fill)
-                put_slots(Nm_Moment_Grid, m, i, 6, 7);
-        }
-        if (has_extra(k)) {
-            w::WGridLabelRow(Nm_Extra_Grid, ++e, detail::Atom_Row_Label(i));
-            if (fill)
-                put_slots(Nm_Extra_Grid, e, i, k == Kind_Ff ? 19 : 13, k == Kind_Ff ? 14 : 6);
-        }
-    }
 }
 
 void fill() {
@@ -160,21 +99,9 @@ void fill() {
     }
     Code_Count_Scope counted;
     w::WGridRows(Nm_Grid, nat);
-    for (int i = 1; i <= nat; ++i) {
-        const int a = offset + i;
-        w::WGridLabelRow(Nm_Grid, i, detail::Atom_Row_Label(i));
-        w::WGridPutCellString(Nm_Grid, 1, i, t::Atom(a));
-        w::WGridPutCellString(Nm_Grid, 2, i, t::Typ(a));
-        w::WGridPutCellInteger(Nm_Grid, 3, i, t::Mag(a));
-        w::WGridPutCellInteger(Nm_Grid, 4, i, t::Vek(a));
-        for (int s = 1; s <= 5; ++s)
-            Put_Code_Cell(Nm_Grid, 2 * s + 3, i, t::Atom_Param_Table.value(a, s),
-                          Code_Status(t::Atom_Param_Table.code(a, s)), "(f10.5)");
-        if (t::N_t(a) >= 0 && t::N_t(a) <= 4)
-            w::WGridPutCellOption(Nm_Grid, 15, i, t::N_t(a) + 1);
-        w::WGridPutCellInteger(Nm_Grid, 16, i, t::Spc(a));
-    }
-    lay_out(true);
+    for (int i = 1; i <= nat; ++i)
+        detail::Put_Kind_Atom(Grids, edited, i, t::Spc(offset + i));
+    detail::Lay_Out_Kind_Grids(Grids, edited, shown_count, true);
 }
 
 void count_changed() {
@@ -202,48 +129,15 @@ void count_changed() {
             w::WGridPutCellInteger(Nm_Grid, c, i, 0);
     }
     shown_count = n;
-    lay_out(false);
+    detail::Lay_Out_Kind_Grids(Grids, edited, shown_count, false);
 }
 
 // Every cell read first; nothing reaches the model unless all of them hold numbers.
 bool read_rows(std::vector<Atom_Row> &rows) {
     int m = 0, e = 0;
-    auto slots = [](Atom_Row &a, int grid, int row, int i, int first, int count) {
-        for (int k = 0; k < count; ++k) {
-            float value = 0, code = model_code(i, first + k);
-            if (!Read_Grid_Real(grid, 2 * k + 1, row, value))
-                return false;
-            Get_Code_Check(grid, 2 * k + 2, row, code);
-            a.set(first + k, Unedited_Value(value, model_value(i, first + k), "(f10.5)"), code);
-        }
-        return true;
-    };
     for (int i = 1; i <= shown_count; ++i) {
         Atom_Row a;
-        a.with_mag = true;
-        w::WGridGetCellString(Nm_Grid, 1, i, a.label);
-        w::WGridGetCellString(Nm_Grid, 2, i, a.typ);
-        a.label = std::string(lkrn_text::trim(a.label)).substr(0, 6);
-        a.typ = std::string(lkrn_text::trim(a.typ)).substr(0, 4);
-        w::WInfoError();
-        w::WGridGetCellInteger(Nm_Grid, 3, i, a.mag);
-        w::WGridGetCellInteger(Nm_Grid, 4, i, a.vek);
-        w::WGridGetCellInteger(Nm_Grid, 16, i, a.spc);
-        if (w::WInfoError() != 0)
-            return false;
-        const int k = list_kind(i);
-        a.n_t = k >= 1 ? k - 1 : (stored(i) ? t::N_t(offset + i) : 0);
-        for (int s = 1; s <= 5; ++s) {
-            float value = 0, code = model_code(i, s);
-            if (!Read_Grid_Real(Nm_Grid, 2 * s + 3, i, value))
-                return false;
-            Get_Code_Check(Nm_Grid, 2 * s + 4, i, code);
-            a.set(s, Unedited_Value(value, model_value(i, s), "(f10.5)"), code);
-        }
-        if (has_moment(k) && !slots(a, Nm_Moment_Grid, ++m, i, 6, 7))
-            return false;
-        if (has_extra(k) &&
-            !slots(a, Nm_Extra_Grid, ++e, i, k == Kind_Ff ? 19 : 13, k == Kind_Ff ? 14 : 6))
+        if (!detail::Read_Kind_Atom(Grids, edited, i, a, a.spc, m, e))
             return false;
         rows.push_back(std::move(a));
     }
@@ -283,7 +177,7 @@ void Open_Nuclear_Magnetic_Atoms_Dialog(int ph) {
     w::WDialogRangeInteger(At_Count, 0, Max_Phase_Atoms);
     w::WDialogTitle("Atoms Information: Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
     w::WDialogSize(1000, 700);
-    w::WGridPutMenu(Nm_Grid, 15, Thermal_Kinds, 6);
+    w::WGridPutMenu(Nm_Grid, 15, detail::Magnetic_Thermal_Kinds, 6);
     title_moments();
     fill();
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
@@ -300,7 +194,7 @@ bool Nuclear_Magnetic_Atoms_Message(int itype, const w::Win_Message &m) {
             count_changed();
         } else if (m.value1 == m.value2 && m.value1 == Nm_Grid) {
             if (column == 15)
-                lay_out(false);
+                detail::Lay_Out_Kind_Grids(Grids, edited, shown_count, false);
             else if (column >= 6 && column < 15 && column % 2 == 0)
                 Code_Check_Changed(m, 2, "(f10.5)");
         } else if (m.value1 == m.value2 &&

@@ -13,8 +13,10 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
+#include "editor/dialogs/magnetic_sets_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
+#include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -254,6 +256,12 @@ void open_atoms(int ph) {
         break;
     case 10:
         Nuclear_Magnetic_Atoms_Dialog(ph);
+        break;
+    case 15:
+        Magnetic_Sets_Atoms_Dialog(ph);
+        break;
+    case 6:
+        Symmetry_Modes_Atoms_Dialog(ph);
         break;
     default:
         // The other atom models have their own dialogs; any other value opens none.

@@ -185,11 +185,11 @@ void wave_block(int phase, int offset, int &count, bool listing, bool full) {
             rt::OutList first, second, sfirst, ssecond;
             for (int k = k0; k < k0 + 3; ++k) {
                 first.add(v.v(k)).add(v.d(k)).add(v.s(k));
-                sfirst.add(v.v(k)).add("(").add(units_of(v.s(k), 100000.0f)).add(") ");
+                sfirst.add(v.v(k)).add(units_of(v.s(k), 100000.0f));
             }
             for (int k = k0 + 3; k < k0 + 7; ++k) {
                 second.add(v.v(k)).add(v.d(k)).add(v.s(k));
-                ssecond.add(v.v(k)).add("(").add(units_of(v.s(k), 100000.0f)).add(") ");
+                ssecond.add(v.v(k)).add(units_of(v.s(k), 100000.0f));
             }
             rt::OutList l1, l2, s1, s2;
             if (j == 1) {

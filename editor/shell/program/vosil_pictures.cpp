@@ -15,6 +15,7 @@
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
+#include "editor/dialogs/magnetic_sets_atoms_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
@@ -23,6 +24,7 @@
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/scattering_sets_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
+#include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
@@ -107,6 +109,12 @@ int main(int argc, char **argv) {
             dialog(
                 "vosil-nuclear-magnetic-atoms", [] { v::Open_Nuclear_Magnetic_Atoms_Dialog(1); },
                 v::Nuclear_Magnetic_Atoms_Info_Dialog);
+            dialog(
+                "vosil-magnetic-sets-atoms", [] { v::Open_Magnetic_Sets_Atoms_Dialog(1); },
+                v::Magnetic_Sets_Atoms_Info_Dialog);
+            dialog(
+                "vosil-symmetry-modes-atoms", [] { v::Open_Symmetry_Modes_Atoms_Dialog(1); },
+                v::Symmetry_Modes_Atoms_Info_Dialog);
             dialog(
                 "vosil-instrumental", [] { v::Open_Instrumental_Dialog(1); },
                 v::Instrumental_Info_Dialog);

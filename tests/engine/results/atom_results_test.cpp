@@ -103,3 +103,24 @@ TEST_F(Atom_Results_Test, ProfileMatchingPhaseHasHeadersButNoAtomColumns) {
 }
 
 } // namespace
+
+// A moment set of a modulated atom: the summary shows each value with its sigma in units of
+// the last digit, numbers only in the formatted record.
+TEST_F(Atom_Results_Test, DisplacementSetsOfAModulatedAtomReachTheSummary) {
+    t::Phase_Header[0].Jbt = 15;
+    t::Phase_Symmetry[0].DepMat = 1;
+    rs::Displacement_Waves[0] = 1;
+    auto &at = t::Atom_Param_Table;
+    at.value(1, 19) = 0.01f;
+    at.param_number(1, 19) = 3;
+    at.code(1, 19) = 1.0f;
+    set_param(3, 0.0f, 0.00012f * 0.00012f);
+    at.value(1, 25) = 0.25f;
+    run(false, true);
+    const std::string sum = lkrn_test::unit_contents(8);
+    EXPECT_NE(sum.find(" Si       0.01000(  12)  0.00000(   0)  0.00000(   0) "), std::string::npos)
+        << sum;
+    EXPECT_NE(sum.find("  0.00000(   0)  0.25000(   0)  <-- imaginary components"),
+              std::string::npos)
+        << sum;
+}

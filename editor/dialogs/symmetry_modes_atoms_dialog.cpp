@@ -1,0 +1,367 @@
+#include "editor/dialogs/symmetry_modes_atoms_dialog.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/atom_grids.h"
+#include "editor/dialogs/atoms_dialog.h"
+#include "editor/dialogs/code_cells.h"
+#include "editor/dialogs/dialog_messages.h"
+#include "engine/model/atom_kind_tables.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_app.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_vosil {
+
+namespace {
+
+namespace kit = lkrn_gui_kit;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+using kit::Field_Kind;
+
+constexpr int Dialog = Symmetry_Modes_Atoms_Info_Dialog;
+constexpr int Grid_Rows = 500;
+constexpr const char *Amplitude_Format = "(f11.6)";
+
+int phase = 0;
+
+std::size_t ix(int one_based) {
+    return static_cast<std::size_t>(one_based - 1);
+}
+
+void register_dialog() {
+    kit::Dialog_Resource d;
+    d.number = Dialog;
+    d.caption = "Atoms information (Symmetry Modes)";
+    d.fields = {{1015, Field_Kind::Label, "List of Atoms"},
+                {1007, Field_Kind::Label, "Number of Atoms:"},
+                {At_Count, Field_Kind::Spin, ""},
+                {At_Grid, Field_Kind::Grid, ""},
+                {1352, Field_Kind::Label, "Anisotropic Thermal Factors / Form Factors"},
+                {At_Extra_Grid, Field_Kind::Grid, ""},
+                {1079, Field_Kind::Label, "Symmetry Modes Information"},
+                {1008, Field_Kind::Label, "Number of Polarisation Vectors"},
+                {Sm_Vector_Count, Field_Kind::Spin, ""},
+                {Sm_Vector_Grid, Field_Kind::Grid, ""},
+                {1009, Field_Kind::Label, "Number of Symmetry Modes"},
+                {Sm_Mode_Count, Field_Kind::Spin, ""},
+                {Sm_Mode_Grid, Field_Kind::Grid, ""},
+                {Sm_Refine_Modes, Field_Kind::Push_Button, "Refine Mode Amplitudes"},
+                {Sm_Fix_Modes, Field_Kind::Push_Button, "Fix All"},
+                {At_Refine_Positions, Field_Kind::Push_Button, "Refine Positions"},
+                {At_Refine_Biso, Field_Kind::Push_Button, "Refine B_iso"},
+                {At_Refine_Baniso, Field_Kind::Push_Button, "Refine B_aniso"},
+                {At_Fix_All, Field_Kind::Push_Button, "Fix All"},
+                {1, Field_Kind::Push_Button, "OK"},
+                {2, Field_Kind::Push_Button, "Cancel"}};
+    d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms},
+                          {Sm_Vector_Count, 0, Grid_Rows},
+                          {Sm_Mode_Count, 0, Grid_Rows}};
+    const std::vector<kit::Grid_Column> vectors = {
+        {Field_Kind::Integer, 5, "Mode Number", ""},
+        {Field_Kind::String, 6, "Atom Label", ""},
+        {Field_Kind::String, 12, "Irrep Label", ""},
+        {Field_Kind::Real, 11, "Vx", Amplitude_Format},
+        {Field_Kind::Real, 11, "Vy", Amplitude_Format},
+        {Field_Kind::Real, 11, "Vz", Amplitude_Format},
+        {Field_Kind::Real, 11, "Coefficient", Amplitude_Format}};
+    const std::vector<kit::Grid_Column> modes = {
+        {Field_Kind::String, 14, "Label Amplitude", ""},
+        {Field_Kind::Real, 11, "Amplitude", Amplitude_Format},
+        {Field_Kind::Check_Box, 2, "", ""},
+        {Field_Kind::Spin, 4, "KST Output", ""}};
+    d.companion.grids = {{At_Grid, Max_Phase_Atoms, Atom_Grid_Columns(), 10, {}},
+                         {At_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}},
+                         {Sm_Vector_Grid, Grid_Rows, vectors, 10, {}},
+                         {Sm_Mode_Grid, Grid_Rows, modes, 10, {}}};
+    d.companion.rows = {{{1015}}, {{1007, At_Count}}};
+    kit::register_dialog(d);
+}
+
+int amplitudes() {
+    return std::clamp(t::N_Amplitudes(phase), 0, std::min(Grid_Rows, t::Max_Amplitudes));
+}
+float amplitude(int k) {
+    return t::Phase_Param_Table.value(phase, t::Fixed_Phase_Slots + k, 1);
+}
+float amplitude_code(int k) {
+    return t::Phase_Param_Table.code(phase, t::Fixed_Phase_Slots + k, 1);
+}
+
+void put_vectors() {
+    const auto &tab = t::Mode_Vector_Table;
+    const int n = std::clamp(t::N_vector_modes(phase), 0, Grid_Rows);
+    w::WDialogPutInteger(Sm_Vector_Count, n);
+    if (phase > tab.phases)
+        return;
+    for (int i = 1; i <= std::min(n, tab.rows); ++i) {
+        const auto &r = t::Mode_Vector_Table.at(i, phase);
+        w::WGridLabelRow(Sm_Vector_Grid, i, "Vector #" + lkrn_runtime::write_fmt("(i3)", {i}));
+        w::WGridPutCellInteger(Sm_Vector_Grid, 1, i, r.Nm);
+        w::WGridPutCellString(Sm_Vector_Grid, 2, i, r.Atm);
+        w::WGridPutCellString(Sm_Vector_Grid, 3, i, r.Irrep);
+        int c = 4;
+        for (float v : {r.Vx, r.Vy, r.Vz, r.Coeff})
+            w::WGridPutCellReal(Sm_Vector_Grid, c++, i, v, Amplitude_Format);
+    }
+}
+
+void put_modes() {
+    const int n = amplitudes();
+    w::WDialogPutInteger(Sm_Mode_Count, n);
+    const auto &names = t::Amplitude_Names(phase);
+    Code_Count_Scope counted;
+    for (int k = 1; k <= n; ++k) {
+        w::WGridLabelRow(Sm_Mode_Grid, k, "Mode #" + lkrn_runtime::write_fmt("(i3)", {k}));
+        w::WGridPutCellString(Sm_Mode_Grid, 1, k,
+                              k <= std::ssize(names) ? std::string(lkrn_text::trim(names[ix(k)]))
+                                                     : "");
+        Put_Code_Cell(Sm_Mode_Grid, 2, k, amplitude(k), Code_Status(amplitude_code(k)),
+                      Amplitude_Format);
+        w::WGridPutCellInteger(Sm_Mode_Grid, 4, k, 0);
+    }
+}
+
+// The box of each stored mode row decides the colour of its amplitude at once.
+void modes_toggled() {
+    for (int k = 1; k <= amplitudes(); ++k) {
+        float v = 0;
+        if (!Read_Grid_Real(Sm_Mode_Grid, 2, k, v))
+            continue;
+        int box = 0;
+        w::WGridGetCellCheckBox(Sm_Mode_Grid, 3, k, box);
+        Put_Code_Cell(Sm_Mode_Grid, 2, k, v, box != 0 ? "refin" : "fixed", Amplitude_Format);
+    }
+}
+
+void restatus_modes(const char *status) {
+    int n = 0;
+    w::WDialogGetInteger(Sm_Mode_Count, n);
+    for (int k = 1; k <= std::clamp(n, 0, Grid_Rows); ++k) {
+        float v = 0;
+        if (Read_Grid_Real(Sm_Mode_Grid, 2, k, v))
+            Put_Code_Cell(Sm_Mode_Grid, 2, k, v, status, Amplitude_Format);
+    }
+}
+
+struct Mode_Row {
+    std::string name;
+    float value = 0, code = 0;
+};
+
+std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vectors) {
+    int n = 0;
+    w::WDialogGetInteger(Sm_Vector_Count, n);
+    for (int i = 1; i <= std::clamp(n, 0, Grid_Rows); ++i) {
+        t::Mode_Vector_Type r;
+        w::WInfoError();
+        w::WGridGetCellInteger(Sm_Vector_Grid, 1, i, r.Nm);
+        if (w::WInfoError() != 0)
+            return "Some cells are undefined (III)";
+        w::WGridGetCellString(Sm_Vector_Grid, 2, i, r.Atm);
+        w::WGridGetCellString(Sm_Vector_Grid, 3, i, r.Irrep);
+        r.Atm = std::string(lkrn_text::trim(r.Atm)).substr(0, 6);
+        r.Irrep = std::string(lkrn_text::trim(r.Irrep)).substr(0, 12);
+        int c = 4;
+        for (float *v : {&r.Vx, &r.Vy, &r.Vz, &r.Coeff})
+            if (!Read_Grid_Real(Sm_Vector_Grid, c++, i, *v))
+                return "Some cells are undefined (III)";
+        vectors.push_back(r);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
+    int n = 0;
+    w::WDialogGetInteger(Sm_Mode_Count, n);
+    for (int k = 1; k <= std::clamp(n, 0, Grid_Rows); ++k) {
+        Mode_Row m;
+        w::WGridGetCellString(Sm_Mode_Grid, 1, k, m.name);
+        m.name = lkrn_text::fit(lkrn_text::trim(m.name), 14);
+        if (!Read_Grid_Real(Sm_Mode_Grid, 2, k, m.value))
+            return "Some cells are undefined (IV)";
+        const bool held = k <= amplitudes();
+        m.code = held ? amplitude_code(k) : 0.0f;
+        if (held)
+            m.value = Unedited_Value(m.value, amplitude(k), Amplitude_Format);
+        Get_Code_Check(Sm_Mode_Grid, 3, k, m.code);
+        int flag = 0;
+        w::WInfoError();
+        w::WGridGetCellInteger(Sm_Mode_Grid, 4, k, flag);
+        if (w::WInfoError() != 0)
+            return "Some cells are undefined (IV)";
+        modes.push_back(m);
+    }
+    return std::nullopt;
+}
+
+// The control-file reader sizes the vector table by the first phase and takes no phase with
+// more vectors than the phase before it, nor a modes phase without vectors.
+std::optional<std::string> unreadable_vector_count(int n) {
+    if (n == 0)
+        return "A symmetry-modes phase needs at least one polarisation vector";
+    for (int j = std::max(phase, 2); j <= t::Nph; ++j) {
+        const int here = j == phase ? n : t::N_vector_modes(j);
+        const int before = j - 1 == phase ? n : t::N_vector_modes(j - 1);
+        if (std::abs(t::Phase_Header(j).Jbt) == 6 && here > before)
+            return "The first phase must have the highest number of modes: phase " +
+                   lkrn_runtime::int_text(j) + " has more polarisation vectors than phase " +
+                   lkrn_runtime::int_text(j - 1);
+    }
+    return std::nullopt;
+}
+
+void store_vectors(const std::vector<t::Mode_Vector_Type> &vectors) {
+    auto &tab = t::Mode_Vector_Table;
+    const int n = static_cast<int>(vectors.size());
+    const int rows = std::max(tab.rows, n), phases = std::max({tab.phases, t::Nph, phase});
+    if (rows != tab.rows || phases != tab.phases) {
+        t::Mode_Vector_Table_Type grown;
+        grown.rows = rows;
+        grown.phases = phases;
+        grown.records.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(phases), {});
+        for (int j = 1; j <= tab.phases; ++j)
+            for (int i = 1; i <= tab.rows; ++i)
+                grown.at(i, j) = tab.at(i, j);
+        tab = std::move(grown);
+    }
+    for (int i = 1; i <= rows; ++i)
+        tab.at(i, phase) = i <= n ? vectors[ix(i)] : t::Mode_Vector_Type{};
+    t::N_vector_modes(phase) = n;
+}
+
+void store_modes(const std::vector<Mode_Row> &modes) {
+    const int n = static_cast<int>(modes.size());
+    for (int k = 1; k <= n; ++k) {
+        const int s = t::Fixed_Phase_Slots + k;
+        t::Phase_Param_Table.value(phase, s, 1) = modes[ix(k)].value;
+        t::Phase_Param_Table.code(phase, s, 1) = modes[ix(k)].code;
+    }
+    auto &names = t::Amplitude_Names(phase);
+    names.assign(static_cast<std::size_t>(n), std::string(14, ' '));
+    for (int k = 1; k <= n; ++k)
+        names[ix(k)] = modes[ix(k)].name;
+    // The selection keeps its entries; amplitudes added are left to the mode code.
+    auto &sel = t::Mode_Selection(phase);
+    if (!sel.empty())
+        sel.resize(static_cast<std::size_t>(n), -1);
+    t::N_Amplitudes(phase) = n;
+    t::Phase_Header(phase).Furth = n;
+    t::Phase_Slot_Count(phase) = t::Fixed_Phase_Slots + n;
+}
+
+bool store() {
+    std::vector<Atom_Row> rows;
+    std::vector<Sash_Rows> shapes;
+    std::vector<t::Mode_Vector_Type> vectors;
+    std::vector<Mode_Row> modes;
+    std::optional<std::string> error = Read_Atom_Grids(rows, shapes);
+    if (!error)
+        error = read_vectors(vectors);
+    if (!error)
+        error = read_modes(modes);
+    if (!error)
+        error = unreadable_vector_count(static_cast<int>(vectors.size()));
+    if (error) {
+        lkrn_gui_messages::Error_Message(*error);
+        w::WDialogSelect(Dialog);
+        return false;
+    }
+    if (!Store_Phase_Atoms(phase, rows, nullptr)) {
+        detail::Refuse_Atom_Count(Dialog, static_cast<int>(rows.size()));
+        return false;
+    }
+    store_vectors(vectors);
+    store_modes(modes);
+    return true;
+}
+
+bool close() {
+    w::WMessageEnable(w::FieldChanged, 0);
+    w::WDialogUnload(Dialog);
+    return false;
+}
+
+} // namespace
+
+void Fill_Symmetry_Modes_Grids(int ph) {
+    phase = ph;
+    w::WDialogFieldState(Sm_Vector_Grid, w::Enabled);
+    w::WDialogFieldState(Sm_Mode_Grid, w::Enabled);
+    Host_Atom_Grids(Dialog, ph, false);
+    put_vectors();
+    put_modes();
+}
+
+void Open_Symmetry_Modes_Atoms_Dialog(int ph) {
+    register_dialog();
+    w::WDialogLoad(Dialog);
+    w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));
+    w::WDialogRangeInteger(At_Count, 0, Max_Phase_Atoms);
+    w::WDialogTitle("Atoms Information (Symmetry Modes): Phase " +
+                    lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
+    w::WDialogSize(1000, 760);
+    for (int g : {Sm_Vector_Grid, Sm_Mode_Grid})
+        w::WGridRows(g, Grid_Rows);
+    Fill_Symmetry_Modes_Grids(ph);
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+}
+
+bool Symmetry_Modes_Atoms_Message(int itype, const w::Win_Message &m) {
+    if (m.win != Dialog)
+        return true;
+    w::WDialogSelect(Dialog);
+    if (itype == w::FieldChanged) {
+        if (m.value1 == m.value2 && m.value1 == Sm_Mode_Grid) {
+            modes_toggled();
+            return true;
+        }
+        if (m.value1 == At_Count || m.value2 == At_Count) {
+            Atom_Grids_Message(itype, m);
+            int n = 0;
+            w::WDialogGetInteger(At_Count, n);
+            for (int g : {Sm_Vector_Grid, Sm_Mode_Grid})
+                w::WDialogFieldState(g, n == 0 ? w::Disabled : w::Enabled);
+            return true;
+        }
+        Atom_Grids_Message(itype, m);
+        return true;
+    }
+    if (itype != w::PushButton)
+        return true;
+    switch (m.value1) {
+    case Sm_Refine_Modes:
+        restatus_modes("refin");
+        return true;
+    case Sm_Fix_Modes:
+        restatus_modes("fixed");
+        return true;
+    case 9:
+        // This dialog has no help page.
+        return true;
+    case 1:
+        return store() ? close() : true;
+    case 2:
+        return close();
+    default:
+        Atom_Grids_Message(itype, m);
+        return true;
+    }
+}
+
+void Symmetry_Modes_Atoms_Dialog(int ph) {
+    Open_Symmetry_Modes_Atoms_Dialog(ph);
+    Run_Dialog_Messages(Symmetry_Modes_Atoms_Message);
+}
+
+} // namespace lkrn_vosil

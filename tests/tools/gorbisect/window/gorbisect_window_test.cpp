@@ -1,0 +1,196 @@
+// gorbisect's form and shell driven through the kit's seam: the checks before a run, the run
+// of orbisect (a stub on PATH) and the view of its listing, and New after a file.
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "gui-kit/winteracter.h"
+#include "library/runtime/process.h"
+#include "tests/support/gui_kit_test.h"
+#include "tools/gorbisect/smb_file.h"
+#include "tools/gorbisect/window/gorbisect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gb = lkrn_gorbisect;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+
+std::vector<std::string> lines_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);)
+        v.push_back(l);
+    return v;
+}
+
+void write_file(const fs::path &p, const std::string &text) {
+    std::ofstream(p) << text;
+}
+
+class Irreps_Test : public lkrn_test_support::Kit_Test {
+protected:
+    fs::path dir, back;
+    std::string old_path;
+    void SetUp() override {
+        Kit_Test::SetUp();
+        back = fs::current_path();
+        dir = scratch("dir");
+        fs::create_directories(dir / "bin");
+        fs::current_path(dir);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        const auto stub = dir / "bin" / "orbisect";
+        write_file(stub, "#!/bin/sh\necho \"$0 $*\" >> " + (dir / "started").string() +
+                             "\necho \"listing of $1\" > \"$1.obr\"\nexit 0\n");
+        fs::permissions(stub, fs::perms::owner_all);
+        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        kit::script_kit(
+            [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+                if (r.kind == kit::Ask_Kind::Process) {
+                    const auto p = lkrn_runtime::run_process(r.arguments, std::nullopt, r.wait);
+                    kit::Kit_Answer a;
+                    a.error = p.error;
+                    a.exit_status = p.exit_status;
+                    return a;
+                }
+                if (answers.empty())
+                    return std::nullopt;
+                auto a = answers.front();
+                answers.pop_front();
+                return a;
+            },
+            [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+        gb::Smb_Data = {};
+        gb::Open_Irreps_Window();
+        gb::New_Smb_Data();
+        gb::Put_Smb_Data();
+    }
+    void TearDown() override {
+        setenv("PATH", old_path.c_str(), 1);
+        fs::current_path(back);
+        Kit_Test::TearDown();
+    }
+    void close_editor_later() {
+        later(
+            [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->windowTitle() == "Orbisect Text Editor")
+                        top->close();
+            },
+            50);
+    }
+    void fill_job(int atoms) {
+        w::WDialogSelect(gb::Form_Dialog);
+        w::WDialogPutString(gb::F_Code, "fe");
+        w::WDialogPutString(gb::F_Space_Group, "P 21/c");
+        w::WGridPutCellString(gb::F_Kvec_Grid, 1, 1, "0.5");
+        w::WDialogPutString(gb::F_Zone_Label, "X");
+        w::WDialogPutInteger(gb::F_Atom_Count, atoms);
+        gb::Atom_Count_Changed(gb::F_Atom_Count);
+        for (int i = 1; i <= atoms; ++i) {
+            w::WGridPutCellString(gb::F_Atoms_Grid, 1, i, "Fe" + std::to_string(i));
+            for (int c = 2; c <= 4; ++c)
+                w::WGridPutCellString(gb::F_Atoms_Grid, c, i, "0.25");
+        }
+    }
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> t;
+        for (const auto &r : asked())
+            if (r.kind != kit::Ask_Kind::Process)
+                t.push_back(r.text);
+        return t;
+    }
+};
+
+TEST_F(Irreps_Test, RunWithAnEmptyCodeShowsOnlyTheFailedChecks) {
+    answer(1);
+    answer(1);
+    answer(1);
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Run));
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{
+                               "Codefil isn't defined, please enter a code for files!",
+                               "Space Group isn't defined", "Brillouin zone isn't defined"}));
+    EXPECT_FALSE(fs::exists(dir / "started"));
+    for (const auto &r : asked())
+        EXPECT_NE(r.kind, kit::Ask_Kind::Process);
+    EXPECT_EQ(gb::Smb_Data.status, -1);
+}
+
+TEST_F(Irreps_Test, AnEmptyAtomCellFailsTheCheck) {
+    fill_job(3);
+    w::WGridPutCellString(gb::F_Atoms_Grid, 2, 2, "");
+    answer(1);
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+    EXPECT_EQ(box_texts(),
+              std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"});
+    EXPECT_FALSE(fs::exists("fe.smb"));
+    // An empty k-vector cell is an error of its own.
+    fill_job(0);
+    w::WGridPutCellString(gb::F_Kvec_Grid, 2, 1, "");
+    answer(1);
+    gb::Check_Smb_Fields();
+    EXPECT_EQ(box_texts().back(), "K-Vector isn't defined");
+}
+
+TEST_F(Irreps_Test, RunSavesStartsOrbisectAndShowsTheListing) {
+    fill_job(2);
+    close_editor_later();
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Run));
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(lines_of("fe.smb"), (std::vector<std::string>{
+                                      "TITLE ", "SPGR  P 21/c", "KVEC   0.5000  0.0000  0.0000 X ",
+                                      "BASIR", "ATOM Fe1  Fe1   0.25000  0.25000  0.25000",
+                                      "ATOM Fe2  Fe2   0.25000  0.25000  0.25000"}));
+    const auto started = lines_of(dir / "started");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(started[0].ends_with("orbisect fe")) << started[0];
+    bool ran = false, shown = false;
+    for (const auto &r : asked()) {
+        if (r.kind == kit::Ask_Kind::Process) {
+            EXPECT_EQ(r.arguments, (std::vector<std::string>{"orbisect", "fe"}));
+            EXPECT_TRUE(r.wait);
+            ran = true;
+        }
+    }
+    EXPECT_TRUE(ran);
+    // The editor window showed the listing the run wrote.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        shown = shown || top->windowTitle() == "Orbisect Text Editor";
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(Irreps_Test, NewAfterAFileKeepsTheFullPirAndSublatticeBoxes) {
+    write_file("old.smb", "TITLE old\nSPGR P 1\nFULL_GROUP_IR   2  1\nKVEC 0 0 0 GM\nBASIR\n"
+                          "SUBL Fe 1\nAt   0.1 0.2 0.3\n");
+    gb::Smb_Data.file_name = "old";
+    gb::Open_Smb_File();
+    w::WDialogSelect(gb::Form_Dialog);
+    std::string title;
+    w::WDialogGetString(gb::F_Title, title);
+    EXPECT_EQ(title, "old");
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_New));
+    int full = 0, subl = 0;
+    w::WDialogGetCheckBox(gb::F_Full_Pir, full);
+    w::WDialogGetCheckBox(gb::F_Sublattices, subl);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(subl, 1);
+    w::WDialogGetString(gb::F_Title, title);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(w::WGridInfoRows(gb::F_Atoms_Grid), 3);
+}
+
+TEST_F(Irreps_Test, AtomCounterSizesAndLabelsTheGrid) {
+    w::WDialogSelect(gb::Form_Dialog);
+    w::WDialogPutInteger(gb::F_Atom_Count, 5);
+    gb::Atom_Count_Changed(gb::F_Atom_Count);
+    EXPECT_EQ(w::WGridInfoRows(gb::F_Atoms_Grid), 5);
+    w::WDialogPutInteger(gb::F_Atom_Count, 0);
+    gb::Atom_Count_Changed(gb::F_Atom_Count);
+    EXPECT_EQ(w::WGridInfoRows(gb::F_Atoms_Grid), 3);
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// gorbisect's start-up, main window, commands, runs of orbisect and its result files.
+#include <filesystem>
+
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/winteracter.h"
+#include "library/runtime/environment.h"
+#include "library/runtime/fixed_text.h"
+#include "tools/gorbisect/pir_block.h"
+#include "tools/gorbisect/smb_file.h"
+#include "tools/gorbisect/window/gorbisect.h"
+
+namespace lkrn_gorbisect {
+
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+using lkrn_text::trim;
+
+namespace {
+
+constexpr std::string_view Window_Title = "Orbisect Gui Interface";
+constexpr std::string_view Smb_Filter = "Orbisect Input File|*.smb|";
+
+void show(const Smb_Messages &m) {
+    for (const std::string &e : m.errors)
+        lkrn_gui_messages::Error_Message(e);
+    for (const std::string &i : m.infos)
+        lkrn_gui_messages::Info_Message(i);
+}
+
+// The kit's file dialogs leave the chosen file's folder as the working one.
+void enter_folder_of(const std::string &name) {
+    const auto parent = std::filesystem::path(name).parent_path();
+    if (!parent.empty())
+        w::IOsDirChange(parent.string());
+}
+
+void register_menus() {
+    kit::Menu_Resource m;
+    m.number = Main_Menu;
+    auto item = [](int id, std::string text, std::string help = {}) {
+        kit::Menu_Item i;
+        i.id = id;
+        i.text = std::move(text);
+        i.help = std::move(help);
+        return i;
+    };
+    auto popup = [&](std::string text, std::vector<kit::Menu_Item> children) {
+        kit::Menu_Item i = item(0, std::move(text));
+        i.children = std::move(children);
+        return i;
+    };
+    m.items = {
+        popup("File", {item(Cmd_New, "New", "New Data"), item(Cmd_Open, "Open...", "Open file"),
+                       item(0, ""), item(Cmd_Save, "Save", "Save data"),
+                       item(Cmd_Save_As, "Save as ...", "Save data as..."), item(0, ""),
+                       item(Cmd_Exit, "Exit", "Exit of the  program")}),
+        item(Cmd_Run, "Run", "Run Calculations"),
+        popup("Results", {item(Cmd_Obr_Files, "OBR Files", "View a OBR extension files"),
+                          item(Cmd_Kq_Files, "KQ Files", "View a KQ extenxion files")}),
+        item(Cmd_Help, "Help", "Help"), item(Cmd_Quit, "Exit", "Quit of the Program")};
+    kit::register_menu(std::move(m));
+    kit::Toolbar_Resource t;
+    t.number = Main_Toolbar;
+    t.button_width = 16;
+    t.buttons = {{Cmd_New, "New Data"},
+                 {Cmd_Open, "Open File"},
+                 {Cmd_Save, "Save data on File"},
+                 {Cmd_Save_As, "Save Data File as..."},
+                 {0, ""},
+                 {Cmd_Run, "Run Orbisect program"},
+                 {Cmd_View_Results, "View results of Orbisect calculations"},
+                 {0, ""},
+                 {Cmd_Help, "Help"},
+                 {Cmd_Edit_Input, "Edit current input file"},
+                 {0, ""},
+                 {Cmd_Quit, "Quit of program"}};
+    kit::register_toolbar(std::move(t));
+}
+
+void open_help() {
+    const std::string root(trim(Smb_Data.suite_folder));
+    if (root.empty())
+        return;
+    const std::string s(1, Smb_Data.separator);
+    const std::string page = Smb_Data.os_tag == "WIND" ? root + s + "Help" + s + "orbisect.chm"
+                                                       : root + s + "Html" + s + "orbisect.html";
+    w::WHelpFile(page.substr(0, 150));
+}
+
+void select_smb_file() {
+    std::string name;
+    w::WSelectFile(Smb_Filter, w::LoadDialog, name, Window_Title);
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+        return;
+    enter_folder_of(name);
+    Split_Smb_Name(name, false, Smb_Data.file_name, Smb_Data.code);
+}
+
+void select_working_dir() {
+    std::string folder = Smb_Data.working_dir;
+    w::WSelectDir(0, folder, "Select Working Directory");
+    if (w::WInfoDialog(w::ExitButtonCommon) == 1 && !folder.empty()) {
+        w::IOsDirChange(folder);
+        Smb_Data.working_dir = folder;
+    }
+    w::WDialogSelect(Form_Dialog);
+    w::WDialogPutString(F_Work_Dir, Smb_Data.working_dir);
+}
+
+void save_smb_file_as() {
+    std::string name;
+    w::WSelectFile(Smb_Filter, w::SaveDialog, name, Window_Title);
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+        return;
+    enter_folder_of(name);
+    std::string code;
+    Split_Smb_Name(name, false, Smb_Data.file_name, code);
+    // The code is the whole path without extension; field 1002 is left as it was.
+    Smb_Data.code = Smb_Data.file_name;
+    Save_Smb_File();
+}
+
+} // namespace
+
+void Split_Smb_Name(const std::string &name, bool at_first_dot, std::string &file_name,
+                    std::string &code) {
+    const std::string n(trim(name));
+    const auto dot = at_first_dot ? n.find('.') : n.rfind('.');
+    file_name = dot == std::string::npos ? n : n.substr(0, dot);
+    const auto sep = file_name.find_last_of(std::string(1, Smb_Data.separator) + "/");
+    code = sep == std::string::npos ? file_name : file_name.substr(sep + 1);
+}
+
+void Read_Smb_Argument() {
+    Smb_Data.file_name.clear();
+    if (w::IOsArgNum() < 1)
+        return;
+    std::string arg;
+    w::IOsArgument(1, arg);
+    arg = std::string(trim(arg)).substr(0, 250);
+    if (arg.find('.') == std::string::npos)
+        return;
+    Split_Smb_Name(arg, true, Smb_Data.file_name, Smb_Data.code);
+}
+
+void Open_Irreps_Window() {
+    Register_Smb_Dialog();
+    register_menus();
+    w::WindowOpen(15, 15, 0, 0, Main_Menu, Window_Title, Main_Toolbar);
+    const int parts[] = {6000, 3000, 1000};
+    w::WindowStatusBarParts(parts);
+    w::WDialogLoad(Form_Dialog);
+    w::WDialogPutRadioButton(F_Polar);
+    w::WGridRows(F_Atoms_Grid, 3);
+    w::WDialogFieldState(F_Atoms_Grid, w::Disabled);
+    w::WDialogShowInWindow();
+    Smb_Data.suite_folder = lkrn_runtime::suite_folder().value_or("").substr(0, 150);
+}
+
+void Open_Smb_File() {
+    Smb_Messages m;
+    const bool read = lkrn_gorbisect::Open_Smb_File(Smb_Data, m);
+    show(m);
+    if (read)
+        Put_Smb_Data();
+}
+
+void Save_Smb_File() {
+    Smb_Messages m;
+    lkrn_gorbisect::Save_Smb_File(Smb_Data, Write_PIR_Irreps, m);
+    show(m);
+}
+
+void Run_Orbisect(const std::string &program) {
+    std::string arg(trim(trim(Smb_Data.code).empty() ? Smb_Data.file_name : Smb_Data.code));
+    arg = arg.substr(0, 80);
+    w::WCursorShape(w::CurWait);
+    const std::vector<std::string> args{program, arg};
+    w::IOsCommandArgs(args, true);
+    w::WCursorShape(w::CurArrow);
+}
+
+void View_Result_File(const std::string &extension) {
+    const std::string name = (std::string(trim(Smb_Data.code)) + "." + extension).substr(0, 80);
+    const int handle = w::WEditFile(name, 0, "Orbisect Text Editor");
+    if (handle < 0)
+        return;
+    // Everything else that comes while the file is shown is dropped.
+    while (w::WindowExists(handle)) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessage(itype, m);
+        if (itype == w::CloseRequest)
+            break;
+    }
+    w::WindowCloseChild(handle);
+}
+
+bool Irreps_Command(int command) {
+    switch (command) {
+    case Cmd_Run:
+        Check_Smb_Fields();
+        if (Smb_Data.status == -1)
+            return true;
+        Save_Smb_File();
+        Run_Orbisect("orbisect");
+        View_Result_File("obr");
+        return true;
+    case Cmd_Help:
+        open_help();
+        return true;
+    case Cmd_Quit:
+    case Cmd_Exit:
+        return false;
+    case Cmd_New:
+        New_Smb_Data();
+        Put_Smb_Data();
+        return true;
+    case Cmd_Open:
+        New_Smb_Data();
+        select_smb_file();
+        Open_Smb_File();
+        return true;
+    case Cmd_Obr_Files:
+    case Cmd_View_Results:
+        View_Result_File("obr");
+        return true;
+    case Cmd_Kq_Files:
+        View_Result_File("kq");
+        return true;
+    case Cmd_Edit_Input:
+        View_Result_File("smb");
+        return true;
+    case Cmd_Save:
+        Check_Smb_Fields();
+        if (Smb_Data.status == 0)
+            Save_Smb_File();
+        return true;
+    case Cmd_Save_As:
+        Check_Smb_Fields();
+        if (Smb_Data.status == 0)
+            save_smb_file_as();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void Irreps_Push_Button(int field) {
+    if (field == 9)
+        open_help();
+    else
+        select_working_dir();
+}
+
+int gorbisect_main() {
+    Smb_Data.os_tag = w::IOsOpSystem() == w::OsWindows ? "WIND"
+                      : w::IOsOpSystem() == w::OsLinux ? "LINU"
+                                                       : "MACO";
+    Smb_Data.separator = w::IOsPathSeparator();
+    Read_Smb_Argument();
+    Open_Irreps_Window();
+    Open_Smb_File();
+    w::WMessageEnable(w::FieldChanged, 1);
+    for (;;) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessage(itype, m);
+        if (itype == w::MenuSelect) {
+            if (!Irreps_Command(m.value1))
+                break;
+        } else if (itype == w::PushButton) {
+            Irreps_Push_Button(m.value1);
+        } else if (itype == w::FieldChanged) {
+            Atom_Count_Changed(m.value1);
+        } else if (itype == w::CloseRequest) {
+            break;
+        }
+    }
+    w::WMessageEnable(w::FieldChanged, 0);
+    w::WindowClose();
+    return 0;
+}
+
+} // namespace lkrn_gorbisect
