@@ -1,12 +1,15 @@
 #include "plotter/routines.h"
 
 #include "plotter/data_files.h"
+#include "plotter/fit_pik.h"
+#include "plotter/fit_start_dialogs.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
 #include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
+#include "plotter/peak_fit_runs.h"
 #include "plotter/plot_contour.h"
 #include "plotter/plot_engine.h"
 #include "plotter/plot_graph3d.h"
@@ -87,6 +90,12 @@ void Install_Plotter_Routines() {
     Routines.Auto_Peak_Search = &Auto_Peaks_Search;
     Routines.Auto_Satellite_Search = &Auto_Satellite_Search;
     Routines.Auto_Background_Search = &Auto_Background_Search;
+    Routines.Read_Pik_File = &Read_Pik_File;
+    Routines.Cwl_Fit_Start_Dialog = &Cwl_Fit_Start_Dialog;
+    Routines.Cwl_Profile_Fitting = [](int, int &failed) {
+        auto &l = Profile_List;
+        Cwl_Profile_Fitting(l.ProfileInfos[0].file_name, l.Profiles[0], failed);
+    };
 }
 
 } // namespace lkrn_plotter

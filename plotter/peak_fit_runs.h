@@ -1,0 +1,24 @@
+// The constant-wavelength single-peak fitting run: the observations inside the fit range fitted by
+// lm_der, the run listing root_pf.out, resolution rows root_pf.irf, the fitted curve in profile 1
+// and its plot, the refined values back into Fit_Model and the .pik file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "library/diffraction_patterns/diffraction_patterns.h"
+
+namespace lkrn_plotter {
+
+using lkrn_patterns::Diffraction_Pattern;
+
+// error becomes 1 when the arrays cannot be had and is left as it is otherwise.
+void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &profile, int &error);
+
+void Show_Cwl_Final_Parameters();
+
+// Brent's root of f in [a, b]; bracketed tells whether f changes sign there.
+float Find_Root_Brent(const std::function<float(float)> &f, float a, float b, float tol,
+                      bool &bracketed);
+
+} // namespace lkrn_plotter

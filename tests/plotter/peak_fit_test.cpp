@@ -1,0 +1,397 @@
+// The single-peak fit: the peak models against numpy, their derivatives against central
+// differences, the resolution widths against scipy's brentq, and the constant-wavelength run
+// on the PbSO4 X-ray pattern against scipy's least_squares on the same model.
+#include "plotter/peak_fit_runs.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include <QPushButton>
+
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
+#include "engine/profiles/shapes/tof_profiles.h"
+#include "pbso4_fixture.h"
+#include "plotter/fit_models.h"
+#include "plotter/fit_pik.h"
+#include "plotter/fit_start_dialogs.h"
+#include "plotter/peak_fit_runs_detail.h"
+#include "plotter_test.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+using lkrn_test_support::load_pbso4;
+using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::reference_lines;
+
+// "tag a b ..." lines of peak_fit_refs.txt.
+std::vector<std::vector<std::string>> refs(const std::string &tag) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto &l : reference_lines("peak_fit_refs.txt")) {
+        std::istringstream in(l);
+        std::vector<std::string> f;
+        for (std::string w; in >> w;)
+            f.push_back(w);
+        if (!f.empty() && f[0] == tag)
+            out.push_back(f);
+    }
+    return out;
+}
+
+// One CW peak on a background line from 29.1 to 30.2.
+void cw_setup(int job, float U = 0, float V = 0, float Z = 0, float X = 0, float S_L = 0,
+              float D_L = 0) {
+    auto &f = p::Fit_Model;
+    auto &v = p::Fit_Vector;
+    f = {};
+    v = {};
+    f.n_bac = 2;
+    f.bg_points[0] = {29.1f, 0};
+    f.bg_points[1] = {30.2f, 0};
+    f.job = job;
+    f.lambda_ratio = 1.5443f / 1.5405f;
+    f.use_asym = S_L + D_L >= 1.0e-5f;
+    f.asym_single = D_L <= 1.0e-5f;
+    const float vals[] = {0.5f, S_L,    D_L,   U,      V,       0.01f,  Z,   0.7f,
+                          X,    100.0f, 80.0f, 29.64f, 2800.0f, 0.005f, 0.0f};
+    v.n_par = 15;
+    for (int i = 0; i < v.n_par; ++i)
+        v.value[i] = vals[i];
+    if (!lkrn_powderprofiles_finger::Tables_Ready)
+        lkrn_powderprofiles_finger::init_prof_val();
+    lkrn_powderprofiles_finger::Asymmetry_Slopes = true;
+}
+
+float cw_at(float x, lkrn_optimization_lsq::Lsq_Parameter_Vector &v, bool d = false) {
+    float y = 0, ignored = 0;
+    p::Cwl_Profile_Value(1, 29.0f, ignored, v, false);
+    p::Cwl_Profile_Value(2, x, y, v, d);
+    return y;
+}
+
+TEST(Peak_Models, CwValuesEqualNumpysPseudoVoigt) {
+    for (const auto &[tag, job] : {std::pair{"cw0", 0}, std::pair{"cw1", 1}}) {
+        cw_setup(job);
+        const auto rows = refs(tag);
+        ASSERT_EQ(rows.size(), 10u);
+        for (const auto &r : rows) {
+            const float x = std::stof(r[1]);
+            const double want = std::stod(r[2]);
+            // The Ka2 position comes from single-precision sines: a few 1e-6 degrees.
+            const double tol = job == 0 ? 1e-5 : 5e-5;
+            EXPECT_NEAR(cw_at(x, p::Fit_Vector), want, tol * want) << tag << " x " << x;
+        }
+    }
+    // Left of the first background point: the line through the first and last points.
+    cw_setup(0);
+    p::Fit_Vector.value[12] = 0;
+    EXPECT_NEAR(cw_at(28.0f, p::Fit_Vector), 100.0f + (80.0f - 100.0f) * (28.0f - 29.1f) / 1.1f,
+                1e-3);
+}
+
+// Every slope against a central difference of the value, at a point on the peak's flank.
+void check_derivatives(
+    const std::function<float(lkrn_optimization_lsq::Lsq_Parameter_Vector &, bool)> &at,
+    const std::string &what, std::vector<int> skip = {}) {
+    auto v = p::Fit_Vector;
+    const float f = at(v, true);
+    const auto analytic = v.deriv;
+    for (int i = 0; i < v.n_par; ++i) {
+        if (std::find(skip.begin(), skip.end(), i + 1) != skip.end())
+            continue;
+        auto up = p::Fit_Vector, down = p::Fit_Vector;
+        // A step that changes the single-precision value by about 0.2 %, at most 1 % of the
+        // parameter.
+        float h = std::max(1e-3f * std::fabs(up.value[i]), 1e-4f);
+        if (analytic[i] != 0) {
+            h = 2e-3f * std::fabs(f / analytic[i]);
+            if (up.value[i] != 0)
+                h = std::min(h, 1e-2f * std::fabs(up.value[i]));
+        }
+        up.value[i] += h;
+        down.value[i] -= h;
+        // The step as the single-precision values hold it.
+        const double step = static_cast<double>(up.value[i]) - down.value[i];
+        const double num = (static_cast<double>(at(up, false)) - at(down, false)) / step;
+        const double scale = std::max(std::fabs(num), 1e-3 * (std::fabs(analytic[i]) + 1.0));
+        EXPECT_NEAR(analytic[i], num, 5e-3 * scale + 1e-4) << what << " parameter " << i + 1;
+    }
+}
+
+TEST(Peak_Models, CwDerivativesEqualCentralDifferences) {
+    struct Case {
+        const char *what;
+        int job;
+        float U, V, Z, X, S_L, D_L;
+    };
+    const Case cases[] = {{"single line", 0, 0, 0, 0, 0, 0, 0},
+                          {"doublet, Caglioti, Z, X", 1, 0.02f, -0.01f, 0.01f, 0.002f, 0, 0},
+                          {"asymmetry, one parameter", 1, 0, 0, 0, 0, 0.03f, 0},
+                          {"asymmetry, two parameters", 0, 0, 0, 0, 0, 0.03f, 0.02f}};
+    for (const auto &c : cases) {
+        cw_setup(c.job, c.U, c.V, c.Z, c.X, c.S_L, c.D_L);
+        // Single line: no slope to the ratio; Z = 0: none to Z.
+        std::vector<int> skip;
+        if (c.job == 0)
+            skip.push_back(1);
+        if (c.Z == 0)
+            skip.push_back(7);
+        check_derivatives([](auto &v, bool d) { return cw_at(29.60f, v, d); }, c.what, skip);
+    }
+    // Z = 0 gives no slope to Z; a negative Caglioti sum no NaN.
+    cw_setup(1);
+    auto v = p::Fit_Vector;
+    cw_at(29.6f, v, true);
+    EXPECT_EQ(v.deriv[6], 0.0f);
+    v.value[5] = -1.0f;
+    EXPECT_TRUE(std::isfinite(cw_at(29.6f, v, true)));
+    for (int i = 0; i < v.n_par; ++i)
+        EXPECT_TRUE(std::isfinite(v.deriv[i])) << i + 1;
+}
+
+void tof_setup(float eta) {
+    auto &f = p::Fit_Model;
+    auto &v = p::Fit_Vector;
+    f = {};
+    v = {};
+    f.n_bac = 2;
+    f.bg_points[0] = {29400.0f, 0};
+    f.bg_points[1] = {30000.0f, 0};
+    f.d_to_tof = 22591.86f;
+    const float vals[] = {0.05f, 0.03f,    0.0f,     4.0f,  500.0f, eta,    10.0f,
+                          12.0f, 29697.0f, 50000.0f, 20.0f, 0.001f, 0.002f, 0.0f};
+    v.n_par = 14;
+    for (int i = 0; i < v.n_par; ++i)
+        v.value[i] = vals[i];
+}
+
+float tof_at(float x, lkrn_optimization_lsq::Lsq_Parameter_Vector &v, bool d = false) {
+    float y = 0, ignored = 0;
+    p::Tof_Profile_Value(1, 29000.0f, ignored, v, false);
+    p::Tof_Profile_Value(2, x, y, v, d);
+    return y;
+}
+
+TEST(Peak_Models, TofMatchesExponentialsOnAGaussianAndItsDerivatives) {
+    tof_setup(0);
+    // alpha a, beta b, sigma^2 from hg: back-to-back exponentials on a Gaussian.
+    const double a = 0.051, b = 0.032;
+    const double d = 29697.0 / 22591.86;
+    const double s2 = 4.0 * d * d + 500.0 + 20.0;
+    const double hg = 2.35482 * std::sqrt(s2);
+    const double sg2 = hg * hg / (8 * std::log(2.0));
+    for (float x : {29650.0f, 29697.0f, 29720.0f, 29800.0f}) {
+        const double dt = x - 29697.0;
+        const double u = a / 2 * (a * sg2 + 2 * dt), vv = b / 2 * (b * sg2 - 2 * dt);
+        const double y = (a * sg2 + dt) / std::sqrt(2 * sg2),
+                     z = (b * sg2 - dt) / std::sqrt(2 * sg2);
+        const double P =
+            a * b / (2 * (a + b)) * (std::exp(u) * std::erfc(y) + std::exp(vv) * std::erfc(z));
+        const double want = 10.0 + (12.0 - 10.0) * (x - 29400.0) / 600.0 + 50000.0 * P;
+        EXPECT_NEAR(tof_at(x, p::Fit_Vector), want, 1e-4 * want) << x;
+    }
+    EXPECT_FALSE(tof_profiles::tof_lorentzian_on);
+    // With the switch off eta has no slope (a step in it would turn the switch on).
+    check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); }, "TOF Gaussian",
+                      {6, 14});
+    tof_setup(0.3f);
+    check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); }, "TOF Lorentzian");
+    EXPECT_TRUE(tof_profiles::tof_lorentzian_on);
+}
+
+TEST(Peak_Models, ResolutionWidthsEqualBrentq) {
+    for (const auto &r : refs("hghl")) {
+        float hg = 0, hl = 0;
+        ASSERT_TRUE(p::detail::Pv_Voigt_Widths(std::stof(r[1]), std::stof(r[2]), hg, hl));
+        EXPECT_NEAR(hg, std::stod(r[3]), 2e-6) << r[1];
+        EXPECT_NEAR(hl, std::stod(r[4]), 2e-6) << r[1];
+    }
+    float hg = 0, hl = 0;
+    EXPECT_FALSE(p::detail::Pv_Voigt_Widths(0.1f, 1.2f, hg, hl));
+}
+
+class Cw_Run : public Plotter_Test {
+protected:
+    // The model the start dialog leaves for the PbSO4 peak near 29.65 degrees.
+    static void pbso4_model() {
+        auto &f = p::Fit_Model;
+        auto &v = p::Fit_Vector;
+        p::Fit_Conditions = {};
+        p::Fit_Conditions.max_cycles = 100;
+        f.x_ini = 29.1f;
+        f.x_fin = 30.2f;
+        f.n_bac = f.n_bg_points = 2;
+        f.bg_points[0] = {29.1f, 0};
+        f.bg_points[1] = {30.2f, 0};
+        f.lambda = {1.5405f, 1.5443f};
+        f.lambda_ratio = 1.5443f / 1.5405f;
+        f.job = 1;
+        f.n_peaks = 1;
+        f.peaks[0].in_fit = 1;
+        v = {};
+        v.n_par = 15;
+        const float vals[] = {0.5f, 0,     0,     0,      0,       0.01f, 0, 0.5f,
+                              0,    70.0f, 60.0f, 29.65f, 2000.0f, 0,     0};
+        const int codes[] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 0};
+        for (int i = 0; i < 15; ++i) {
+            v.value[i] = vals[i];
+            v.code[i] = static_cast<std::int16_t>(codes[i]);
+        }
+        p::Set_Cwl_Parameter_Names(v, 2, 1);
+    }
+};
+
+TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    pbso4_model();
+    p::Fit_Model.write_irf = true;
+    p::Fit_Model.plot_peaks = true;
+    answer(1); // the result box
+    int error = 0;
+    p::Cwl_Profile_Fitting("PBSO4_XRA.xye", p::Profile_List.Profiles[0], error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(p::Fit_Conditions.converged);
+    EXPECT_EQ(p::Fit_Observations.n_obs, 43);
+
+    std::map<std::string, std::pair<double, double>> want;
+    double chi2 = 0;
+    for (const auto &r : refs("fit"))
+        if (r[1] == "chi2")
+            chi2 = std::stod(r[2]);
+        else if (r[1] != "n")
+            want[r[1]] = {std::stod(r[2]), std::stod(r[3])};
+    const std::pair<const char *, int> index[] = {{"back1", 10}, {"back2", 11},   {"pos", 12},
+                                                  {"inten", 13}, {"shift_w", 14}, {"eta0", 8}};
+    const auto &v = p::Fit_Vector;
+    for (const auto &[name, i] : index) {
+        const auto [value, sigma] = want[name];
+        // The run stops at a relative change of 1e-5 in single precision: the shallow
+        // directions (background levels, width shift, mixing) agree to a tenth of their
+        // standard deviation.
+        const double tol = std::max(1e-4 * std::fabs(value), 0.1 * sigma);
+        EXPECT_NEAR(v.value[i - 1], value, tol) << name;
+        EXPECT_NEAR(v.sigma[i - 1], sigma, 0.01 * sigma) << name;
+    }
+
+    // The listing, the calculated profile, the ticks and the .pik file.
+    const std::string listing = read_file("PBSO4_XRA_pf.out");
+    EXPECT_EQ(
+        listing.substr(0, 200).find(" \n            ------------------------------------ \n"
+                                    "     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---\n"),
+        0u)
+        << listing.substr(0, 300);
+    for (const char *l :
+         {"\n => 2Theta(init)    :    29.100000\n", "\n => Number of peaks :     1\n",
+          "\n => Wave (A)               :"
+          "      1.540500      1.544300\n",
+          "\n => Parameter  W           :      0.010000  0\n",
+          "\n => Total number of refined parameters:    6\n"})
+        EXPECT_NE(listing.find(l), std::string::npos) << l;
+    const auto &pr = p::Profile_List.Profiles[0];
+    for (int i = 0, k = 0; i < pr.npts; ++i) {
+        if (pr.x[i] > 29.1f && pr.x[i] < 30.2f)
+            EXPECT_EQ(pr.calculated[i], p::Fit_Observations.yc[k++]);
+        else
+            EXPECT_EQ(pr.calculated[i], pr.y[i]);
+    }
+    // One peak: its own curve is the calculated profile.
+    ASSERT_EQ(p::Profile_List.nperfiles, 2);
+    const auto &single = p::Profile_List.Profiles[1];
+    for (int i = 0; i < pr.npts; ++i)
+        EXPECT_NEAR(single.y[i], pr.calculated[i], 1e-3f * std::fabs(pr.calculated[i]) + 0.05f)
+            << pr.x[i];
+    EXPECT_EQ(p::Profile_List.ProfileInfos[1].file_name, "Peak_number:  1");
+    EXPECT_NE(read_file("zolta_obscalc.xyy").find("\n     29.6500    15702.00"), std::string::npos);
+    const auto &info = p::Profile_List.ProfileInfos[0];
+    ASSERT_EQ(info.nref, 1);
+    EXPECT_EQ(info.label[0], "Peak #   1");
+    EXPECT_EQ(p::Profile_List.ProfilePRFactive, 1);
+
+    const std::string irf = read_file("PBSO4_XRA_pf.irf");
+    EXPECT_EQ(irf.find("! Resolution function (IRESO=8)"), 0u);
+    answer(1);
+    p::Cwl_Profile_Fitting("PBSO4_XRA.xye", p::Profile_List.Profiles[0], error);
+    const std::string irf2 = read_file("PBSO4_XRA_pf.irf");
+    EXPECT_EQ(irf2.substr(0, irf.size()), irf);
+    EXPECT_EQ(irf2.find("! Resolution", 1), std::string::npos);
+
+    const float pos = v.value[11], inten = v.value[12];
+    p::Fit_Model = {};
+    bool bad = true;
+    p::Read_Pik_File("PBSO4_XRA-0291-0302.pik", bad);
+    ASSERT_FALSE(bad);
+    EXPECT_NEAR(p::Fit_Model.peaks[0].pos, pos, 1e-5);
+    EXPECT_NEAR(p::Fit_Model.peaks[0].intensity, inten, 1e-3);
+    EXPECT_NEAR(chi2, 17.43, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cw_Run, FromPikFileThroughDialog170) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    write_file(start / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                    "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                    "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
+                                    "29.1 70 1\n30.2 60 1\n29.65 2000 0 0 1 1 1 0\n");
+    kit::Kit_Answer file;
+    file.path = (start / "start.pik").string();
+    answers.push_back(file);
+    answer(1); // the result box
+    later([] { static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click(); });
+    p::Fit_Model.n_cycles = 60; // the cycles field shows this, not the file's count
+    command(40224);
+    EXPECT_TRUE(p::Fit_Model.fit_done);
+    EXPECT_NEAR(p::Fit_Vector.value[11], 29.6424, 2e-4);
+    EXPECT_NE(read_file(start / "PBSO4_XRA_pf.out").find(" => Final   Chi2:"), std::string::npos);
+    EXPECT_NE(read_file(start / "PBSO4_XRA-0291-0302.pik"), "<missing>");
+    EXPECT_TRUE(p::Profile_List.PrfLoaded);
+}
+
+TEST_F(Cw_Run, StartRefusalsAndOtherScatteringVariables) {
+    std::string message;
+    p::Fit_Model = {};
+    EXPECT_FALSE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(message, "ERROR: The background line is not yet selected!");
+    auto &f = p::Fit_Model;
+    f.n_bg_points = 2;
+    EXPECT_FALSE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(message, "ERROR: No peak has been selected!");
+    // Six picked peaks over a line: the range ends and the levels under peaks 1, 3 and 5.
+    f.x_ini = 10;
+    f.y_ini = 1;
+    f.x_fin = 20;
+    f.y_fin = 2;
+    f.n_picked = 6;
+    for (int k = 0; k < 6; ++k)
+        f.picked[k] = {11.0f + k, 100.0f, 3.0f + k};
+    ASSERT_TRUE(p::detail::Cwl_Start_Model(message));
+    ASSERT_EQ(f.n_bac, 5);
+    const float xs[] = {10, 11, 13, 15, 20}, ys[] = {1, 3, 5, 7, 2};
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(f.bg_points[j].x, xs[j]) << j;
+        EXPECT_EQ(f.bg_points[j].y, ys[j]) << j;
+    }
+    // Three or more points: the picked peaks leave the background alone.
+    f.n_bg_points = 3;
+    f.bg_points[2] = {18, 9};
+    ASSERT_TRUE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(f.n_bac, 3);
+    EXPECT_EQ(f.x_fin, 18);
+
+    start_plotter();
+    add_profile(10, 1, 1);
+    p::Profile_List.Profiles[0].scattering_variable = "Energy";
+    answer(1);
+    command(40150);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text, "Fitting procedure is not available for this type of data");
+}
+
+} // namespace
