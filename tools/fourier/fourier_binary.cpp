@@ -52,7 +52,9 @@ void Write_Binary_Map(Fourier_Settings &F) {
     reals({F.F000, F.Scale});
     ints({F.Map_Kind});
     reals({F.smin, F.smax, F.Sigma_Cut});
-    ints({F.Peaks_Requested});
+    // The reader takes a peak list to follow whenever this count is 1 or more, so a scan
+    // that found nothing writes 0, as a run without one does.
+    ints({F.Peaks_Found > 0 ? F.Peaks_Requested : 0});
     ints({F.nx, F.ny, F.nz});
     reals({F.Rho_Min, F.Rho_Max});
     reals({F.Box[0], F.Box[1], F.Box[2], F.Box[3], F.Box[4], F.Box[5]});

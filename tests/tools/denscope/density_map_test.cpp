@@ -22,6 +22,7 @@
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
@@ -273,6 +274,28 @@ TEST_F(Density_Map, PeaksReplaceTheAtomList) {
         EXPECT_EQ(ds::density_map().rho_max, 7.0f);
     }
 }
+
+#ifdef FOURIER_PATH
+// A scan that finds no peak, on the flat map of reflections without amplitude: fourier's map
+// announces no peak list, so it loads with the atoms of the run.
+TEST_F(Density_Map, FourierMapOfAScanWithoutPeaksLoads) {
+    fs::current_path(dir.path());
+    lkrn_test::write_file("flat.fou",
+                          "   1   0   0   0.0   0.0   0.0\n   0   1   1   0.0   0.0   0.0\n");
+    lkrn_test::write_file("flat.inp", "TITL flat\ncell 4 5 6 90 90 90\nspgr P 1\nfour fobs\n"
+                                      "file fou flat.fou\nscan 3\nfile bin\natom O 0.1 0.2 0.3\n");
+    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"flat"}, dir.path()).status, 0);
+    ASSERT_EQ(lkrn_test::read_file("flat.pks").substr(0, 30), "       Number of Peaks =     0");
+    open(dir.path() / "flat.bin");
+    ASSERT_FALSE(ds::state().Error) << (boxes().empty() ? "" : boxes()[0]);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(ds::density_map().npeaks, 0);
+    ASSERT_EQ(ds::density_map().atoms.Natoms, 1);
+    EXPECT_EQ(ds::density_map().atoms.Atom[0].Label, "O");
+    EXPECT_EQ(ds::density_map().rho_max, 0.0f);
+    EXPECT_TRUE(enabled(ds::Cmd_Plot));
+}
+#endif
 
 // A box that is not the cell is resampled from the periodic grid: trilinear interpolation
 // as scipy's map_coordinates with grid-wrap.
