@@ -167,10 +167,15 @@ void Read_Pik_File(const std::string &name, bool &error) {
                 error);
     }
     f.n_bg_points = f.n_bac;
-    // Without background points there is nothing to widen the range with.
+    // Without background points there is nothing to widen the range with. The range ends
+    // carry the levels of the end points: a start from a line of one or two points rebuilds
+    // it from the ends.
     if (f.n_bac > 0) {
+        const auto &last = f.bg_points[static_cast<std::size_t>(f.n_bac - 1)];
         f.x_ini = std::min(f.x_ini, f.bg_points[0].x);
-        f.x_fin = std::max(f.x_fin, f.bg_points[static_cast<std::size_t>(f.n_bac - 1)].x);
+        f.y_ini = f.bg_points[0].y;
+        f.x_fin = std::max(f.x_fin, last.x);
+        f.y_fin = last.y;
     }
     for (int k = 0; k < f.n_peaks; ++k) {
         auto &p = f.peaks[static_cast<std::size_t>(k)];

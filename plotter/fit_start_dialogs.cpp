@@ -224,7 +224,9 @@ bool Cwl_Start_Model(std::string &message) {
         return true;
     }
     // A background line only: the range ends and the levels under every other picked peak.
-    const int m = f.n_picked / 2;
+    // A .pik file's peaks were never picked on the plot (the picked list holds whatever an
+    // earlier search left), so its line keeps just its own points.
+    const int m = f.pik_loaded ? 0 : f.n_picked / 2;
     f.bg_points[0] = {f.x_ini, f.y_ini};
     for (int q = 0; q < m; ++q) {
         const auto &pk = f.picked[static_cast<std::size_t>(std::min(2 * q, f.n_picked - 1))];

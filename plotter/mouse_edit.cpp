@@ -331,6 +331,7 @@ void Edit_Peak_List(float x, float y) {
         }
         f.picked[static_cast<std::size_t>(n)] = {x, y, background};
         f.n_picked = n + 1;
+        f.pik_loaded = false; // the peaks are picked on the plot from now on
         std::stable_sort(
             f.picked.begin(), f.picked.begin() + f.n_picked,
             [](const Picked_Peak &a, const Picked_Peak &b) { return a.position < b.position; });

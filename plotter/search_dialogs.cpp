@@ -118,6 +118,7 @@ void peak_search(bool satellites, bool &error, std::string &message) {
     }
     auto &f = Fit_Model;
     f.n_picked = r.count;
+    f.pik_loaded = false; // the peaks are picked on the plot from now on
     for (int i = 0; i < r.count; ++i) {
         const auto u = static_cast<std::size_t>(i);
         f.picked[u] = {r.position[u], r.intensity[u], r.background[u]};

@@ -58,6 +58,7 @@ void Detect_Peaks_In_Zone(const Diffraction_Pattern &pattern, float x_low, float
             return;
         }
         auto &pick = f.picked[static_cast<std::size_t>(f.n_picked++)];
+        f.pik_loaded = false; // the peaks are picked on the plot from now on
         const bool next = y(j + 1) > y(j) && y(j + 1) > y(j + 2);
         pick.position = next ? x(j + 1) : x(j);
         pick.intensity = next ? y(j + 1) : y(j);

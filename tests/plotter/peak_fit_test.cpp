@@ -15,6 +15,7 @@
 #include "plotter/fit_models.h"
 #include "plotter/fit_pik.h"
 #include "plotter/fit_start_dialogs.h"
+#include "plotter/mouse_edit.h"
 #include "plotter/peak_fit_runs_detail.h"
 #include "plotter_test.h"
 
@@ -354,6 +355,54 @@ TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     EXPECT_TRUE(p::Profile_List.PrfLoaded);
 }
 
+// Two background points with fixed levels and two peaks (the second one fixed at zero), after
+// an earlier search left its own picked peaks: the file's line, levels and flags reach the
+// dialog and the fit unchanged.
+TEST_F(Cw_Run, PikFileLineOfTwoPointsKeepsItsLevels) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    auto &f = p::Fit_Model;
+    f.n_picked = 4;
+    for (int k = 0; k < 4; ++k)
+        f.picked[k] = {5.0f + k, 100.0f, 999.0f};
+    f.y_ini = f.y_fin = 888.0f;
+    f.n_cycles = 60;
+    write_file(start / "line.pik", "PbSO4 line\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                   "29.0 30.2 2 2 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                   "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
+                                   "29.1 51.2 0\n30.2 54.3 0\n29.65 2000 0 0 1 1 1 0\n"
+                                   "30.0 0 0 0 0 0 0 0\n");
+    kit::Kit_Answer file;
+    file.path = (start / "line.pik").string();
+    answers.push_back(file);
+    answer(1); // the result box
+    std::vector<float> grid;
+    later([&grid] {
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 1; col <= 2; ++col) {
+                float v = -1;
+                w::WGridGetCellReal(1624, col, row, v);
+                grid.push_back(v);
+            }
+        static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+    });
+    command(40224);
+    ASSERT_TRUE(f.fit_done);
+    EXPECT_EQ(f.n_bac, 2);
+    // Point 1 moves to the range's lower end with its own level.
+    EXPECT_EQ(grid, (std::vector<float>{29.0f, 51.2f, 30.2f, 54.3f}));
+    const auto &v = p::Fit_Vector;
+    EXPECT_EQ(v.n_par, 2 + 9 + 8);
+    EXPECT_EQ(v.value[9], 51.2f);
+    EXPECT_EQ(v.value[10], 54.3f);
+    EXPECT_NEAR(v.value[11], 29.6424, 5e-4);
+    const std::string saved = read_file(start / "PBSO4_XRA-0290-0302.pik");
+    EXPECT_NE(saved.find("\n       29.0000       51.2000     0\n"
+                         "       30.2000       54.3000     0\n"),
+              std::string::npos)
+        << saved;
+}
+
 TEST_F(Cw_Run, StartRefusalsAndOtherScatteringVariables) {
     std::string message;
     p::Fit_Model = {};
@@ -378,6 +427,21 @@ TEST_F(Cw_Run, StartRefusalsAndOtherScatteringVariables) {
         EXPECT_EQ(f.bg_points[j].x, xs[j]) << j;
         EXPECT_EQ(f.bg_points[j].y, ys[j]) << j;
     }
+    // A line read from a .pik file keeps its two points, until a peak is picked on the plot.
+    f.n_bg_points = 2;
+    f.pik_loaded = true;
+    ASSERT_TRUE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(f.n_bac, 2);
+    EXPECT_EQ(f.bg_points[1].x, 20);
+    p::Plot_State.Xmin = 0;
+    p::Plot_State.Xmax = 100;
+    p::Plot_State.InsertPeak = true;
+    p::Edit_Peak_List(19, 100);
+    p::Plot_State.InsertPeak = false;
+    EXPECT_FALSE(f.pik_loaded);
+    f.n_bg_points = 2;
+    ASSERT_TRUE(p::detail::Cwl_Start_Model(message));
+    EXPECT_EQ(f.n_bac, 5);
     // Three or more points: the picked peaks leave the background alone.
     f.n_bg_points = 3;
     f.bg_points[2] = {18, 9};
