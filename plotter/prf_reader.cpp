@@ -362,9 +362,9 @@ float Prf_Position_Shift(float x, float zero, float cos_coefficient, float sin_c
                          bool zero_only) {
     if (zero_only)
         return zero;
-    const float half = 0.5f * x;
-    return zero + cos_coefficient * lkrn_math_general::cosd_sp(half) +
-           sin_coefficient * lkrn_math_general::sind_sp(half);
+    // The engine's peak-position terms: SyCos with cos theta, SySin with sin 2theta.
+    return zero + cos_coefficient * lkrn_math_general::cosd_sp(0.5f * x) +
+           sin_coefficient * lkrn_math_general::sind_sp(x);
 }
 
 int Count_Columns(std::string_view text) {

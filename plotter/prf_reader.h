@@ -20,7 +20,7 @@ inline constexpr int Max_Prf_Phases = 16;
 void Read_Prf_File(const std::string &file_name, Diffraction_Pattern &pattern, Profile_Info &info,
                    int &status, std::string &message, std::size_t length = 256);
 
-// zero + c cos(x/2) + s sin(x/2), degrees; zero alone for time of flight.
+// zero + c cos(x/2) + s sin(x), degrees; zero alone for time of flight.
 float Prf_Position_Shift(float x, float zero, float cos_coefficient, float sin_coefficient,
                          bool zero_only = false);
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -37,14 +38,17 @@ inline std::string read_text(const fs::path &f) {
     return s.str();
 }
 
-// kstr refines a copy of an example with the control file's Prf column set to code; the
-// profile file it writes. Each run is made once (again when its folder was removed).
-inline fs::path refined(const std::string &example, const std::string &job, int code) {
+// kstr refines a copy of an example with the control file's Prf column set to code, and
+// further changed by edit under the name variant; the profile file it writes. Each run is
+// made once (again when its folder was removed).
+inline fs::path refined(const std::string &example, const std::string &job, int code,
+                        const std::string &variant = "",
+                        const std::function<void(std::string &)> &edit = {}) {
     static std::map<std::string, fs::path> done;
-    const std::string key = example + "/" + job + "/" + std::to_string(code);
+    const std::string key = example + "/" + job + "/" + std::to_string(code) + "/" + variant;
     if (auto it = done.find(key); it != done.end() && fs::exists(it->second))
         return it->second;
-    const fs::path dir = scratch_root() / (job + "_prf" + std::to_string(code));
+    const fs::path dir = scratch_root() / (job + variant + "_prf" + std::to_string(code));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto &e :
@@ -70,6 +74,8 @@ inline fs::path refined(const std::string &example, const std::string &job, int 
         next = line.rfind("!Ipr", 0) == 0;
         out += line + "\n";
     }
+    if (edit)
+        edit(out);
     write_text(dir / (job + ".pcr"), out);
     const std::vector<std::string> args{KSTR_PATH, job};
     EXPECT_TRUE(

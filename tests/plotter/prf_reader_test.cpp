@@ -140,6 +140,85 @@ TEST_F(Prf_Reader, PbSO4InTheThreeLayoutsReadsTheSame) {
         ASSERT_NEAR(fixed.pat.y[i], c * gsas.y[i], 0.0051 + 1e-6 * gsas.y[i]) << i;
 }
 
+// With Zero, SyCos and SySin all non-zero the column layouts write each reflection where the
+// engine puts its peak; shifted back, every tick is the reflection's own 2theta, as the
+// fixed layout writes it and as the listing's d-spacing gives it.
+TEST_F(Prf_Reader, ShiftedTicksFallOnTheReflections) {
+    auto shifted = [](std::string &pcr) {
+        const std::string from = "  0.00000   11.0  0.00000    0.0  0.00000    0.0 1.540500";
+        const auto at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(at, from.size(), "  0.03000   11.0  0.01000    0.0  0.02000    0.0 1.540500");
+    };
+    const fs::path f1 = refined("pbso4x", "pbso4x", 1, "_shifted", shifted);
+    const Read fixed = read(f1);
+    ASSERT_EQ(fixed.status, 0) << fixed.message;
+
+    // d of each reflection from the listing: No. Code H K L Mult Hw 2theta ... d-hkl CORR.
+    std::map<std::tuple<int, int, int>, double> d;
+    {
+        std::istringstream in(read_text(f1.parent_path() / "pbso4x.out"));
+        for (std::string line; std::getline(in, line);) {
+            const auto w = items(line);
+            if (w.size() == 16 && w[1] == "1" && w[7].find('.') != std::string::npos)
+                d[{std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4])}] = std::stod(w[14]);
+        }
+    }
+    ASSERT_GT(d.size(), 100u);
+
+    for (int code : {3, -3}) {
+        const fs::path f = refined("pbso4x", "pbso4x", code, "_shifted", shifted);
+        const Read r = read(f);
+        ASSERT_EQ(r.status, 0) << r.message;
+        const auto head = items(line_of(f, 2));
+        const double lambda[2] = {std::stod(head[2]), std::stod(head[3])};
+        ASSERT_EQ(std::stod(head[5]), 0.01);
+        ASSERT_EQ(std::stod(head[6]), 0.02);
+        ASSERT_NE(std::stod(head[4]), 0.0);
+        ASSERT_EQ(r.info.nref, fixed.info.nref);
+        int checked = 0;
+        for (int j = 0; j < r.info.nref; ++j) {
+            const auto c = p::Decode_Reflection_Code(r.info.hkl_code[j]);
+            const auto it = d.find({c.h, c.k, c.l});
+            // The listing ends with the last point; the file goes a little further.
+            if (it == d.end()) {
+                ASSERT_GT(r.info.position[j], 159.0f) << j;
+                continue;
+            }
+            const auto at = r.info.label[j].find("Lambda:");
+            ASSERT_NE(at, std::string::npos) << r.info.label[j];
+            const int wave = std::stoi(r.info.label[j].substr(at + 7));
+            const double lam = lambda[wave - 1];
+            if (lam / (2 * it->second) >= 1.0)
+                continue;
+            const double theta = std::asin(lam / (2 * it->second));
+            const double two_theta = 2 * theta * 180 / M_PI;
+            // Half the fourth written decimal and the rounding of the header's shifts, with
+            // what half the sixth decimal of d makes of 2theta.
+            const double tol = 6e-5 + 5e-7 / it->second * 2 * std::tan(theta) * 180 / M_PI;
+            ASSERT_NEAR(r.info.position[j], two_theta, tol) << code << " " << j;
+            ASSERT_NEAR(r.info.position[j], fixed.info.position[j], 5.6e-4) << code << " " << j;
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
+
+TEST_F(Prf_Reader, PositionShiftByHand) {
+    struct Case {
+        float x, zero, c, s;
+        bool zero_only;
+        double want;
+    };
+    // cos of half the angle, sin of the angle itself: the engine's peak-position terms.
+    for (const Case &k :
+         {Case{60, 0.1f, 0.2f, 0.3f, false, 0.1 + 0.2 * 0.8660254 + 0.3 * 0.8660254},
+          Case{90, 0, 0.2f, 0.3f, false, 0.2 * 0.70710678 + 0.3},
+          Case{180, -0.05f, 0.2f, 0.3f, false, -0.05}, Case{40, 0, 0, 1, false, 0.64278761},
+          Case{90, 0.4f, 0.2f, 0.3f, true, 0.4}})
+        EXPECT_NEAR(p::Prf_Position_Shift(k.x, k.zero, k.c, k.s, k.zero_only), k.want, 1e-6) << k.x;
+}
+
 TEST_F(Prf_Reader, TwoPhasesFallInTheirTickRows) {
     const Read fixed = read(refined("lamno3n", "lamno3n_two_phases", 1));
     ASSERT_EQ(fixed.status, 0) << fixed.message;
