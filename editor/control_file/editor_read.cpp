@@ -69,6 +69,10 @@ Read_Outcome Read_Control_File(const std::string &file_code) {
     Read_Outcome out;
     g::Run_File_Names[0] = file_code;
     Reset_Editor_Model();
+    // The editor asks nothing: a one-pattern file's data file is the file code, the answer a
+    // blank reply gives the refinement. A file that names its data files replaces it.
+    g::Run_File_Names[1] = file_code;
+    g::Data_File_Extension[0].clear();
     g::Open_Error_Flag = false;
     g::Open_Error_Message.clear();
     auto &st = su::FindFMT_State;

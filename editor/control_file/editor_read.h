@@ -21,7 +21,8 @@ void Editor_Start_Values();
 // reset of the run state, then the editor's start values.
 void Reset_Editor_Model();
 // What the editor's reader does apart from the refinement's: its start values, no question
-// for the data file of a one-pattern file, an unreadable plot range left unread.
+// for the data file of a one-pattern file (Read_Control_File gives it the file code), an
+// unreadable plot range left unread.
 const lkrn_control_file::Reading_Profile &Editor_Reading_Profile();
 
 // The run files the editor's reader opens: option 1 the control file (the file code's .pcr

@@ -182,13 +182,15 @@ TEST_F(Editor_Read_Test, TheEditorsRulesOfTheHeadAndTheTail) {
     EXPECT_EQ(t::Plot_Range[0][0], 10.0f);
     EXPECT_EQ(t::Plot_Range[0][1], 155.9f);
 
-    g::Run_File_Names[1].clear();
-    // A one-pattern file: the data file is the one the shell put in the model, or none;
-    // nobody is asked (the refinement would name it after the control file).
+    // A one-pattern file: nobody is asked, and the data file is named after the control
+    // file, as a blank reply names it in the refinement; no name of an earlier file stays.
+    g::Run_File_Names[1] = "PBSO4";
+    g::Data_File_Extension[0] = ".dat";
     out = read_text("one pattern\n   1   7   0   0   0   0   0   0   0   0   0   0   0   0   0   "
                     "0   0   0   0\n");
     EXPECT_NE(out.error_code, 0);
-    EXPECT_EQ(g::Run_File_Names[1], "");
+    EXPECT_EQ(g::Run_File_Names[1], "e");
+    EXPECT_EQ(g::Data_File_Extension[0], "");
     EXPECT_TRUE(t::Single_Pattern_Layout);
 }
 

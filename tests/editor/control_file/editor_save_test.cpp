@@ -220,3 +220,87 @@ TEST_F(Editor_Save_Test, KstrRefinesTheSavedFileAsTheOriginal) {
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(b[k], a[k], 1e-4f) << k;
 }
+
+namespace {
+
+// The value after head on the last line of file that starts with it (NaN without one).
+double last_value(const fs::path &file, const std::string &head) {
+    double v = std::nan("");
+    for (const std::string &line : lkrn_test::lines_of(file))
+        if (line.compare(0, head.size(), head) == 0)
+            v = std::stod(line.substr(head.size()));
+    return v;
+}
+
+struct Crystal_Model {
+    int cry, irf;
+    float scale, extinction, b_cl, b_na;
+};
+
+Crystal_Model crystal_model() {
+    return {t::Cry,
+            t::Phase_Pattern[0][0].Irf,
+            t::Phase_Param_Table.value(1, 1, 1),
+            t::Phase_Param_Table.value(1, 13, 1),
+            t::Atom_Param_Table.value(1, 4),
+            t::Atom_Param_Table.value(2, 4)};
+}
+
+} // namespace
+
+// A one-pattern single-crystal file takes its data file from its code. Saved in the pattern
+// layout, it names that file, reads back to the same crystal model, and kstr refines it as
+// it refines the original.
+TEST_F(Editor_Save_Test, OnePatternSingleCrystalFileKeepsItsDataFile) {
+    const fs::path sc = Data / "single_crystal";
+    fs::copy_file(sc / "nacl_one_pattern.pcr", "nacl1.pcr");
+    fs::copy_file(sc / "NaCl.int", "nacl1.int");
+    for (const char *folder : {"original", "saved"}) {
+        fs::create_directories(folder);
+        fs::copy_file("nacl1.int", fs::path(folder) / "nacl1.int");
+    }
+    fs::copy_file("nacl1.pcr", "original/nacl1.pcr");
+    ASSERT_NO_FATAL_FAILURE(load("nacl1"));
+    const Crystal_Model read = crystal_model();
+    EXPECT_EQ(read.cry, 1);
+    EXPECT_EQ(read.irf, 4);
+    EXPECT_FLOAT_EQ(read.scale, 200.0f);
+
+    const std::string text = save("saved/nacl1.pcr");
+    EXPECT_NE(text.find("!File names of data(patterns) files\nnacl1\n"), std::string::npos) << text;
+
+    ASSERT_NO_FATAL_FAILURE(load("saved/nacl1"));
+    const Crystal_Model back = crystal_model();
+    EXPECT_EQ(back.cry, read.cry);
+    EXPECT_EQ(back.irf, read.irf);
+    EXPECT_EQ(back.scale, read.scale);
+    EXPECT_EQ(back.extinction, read.extinction);
+    EXPECT_EQ(back.b_cl, read.b_cl);
+    EXPECT_EQ(back.b_na, read.b_na);
+    EXPECT_EQ(g::Run_File_Names[1], "nacl1");
+
+    for (const char *folder : {"original", "saved"}) {
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl1"}, dir.path() / folder);
+        ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+    }
+    for (const char *head :
+         {" =>    RF2 -factor : ", " => Global user-weigthed Chi2 (Bragg contrib.): "}) {
+        SCOPED_TRACE(head);
+        const double original = last_value("original/nacl1.out", head);
+        ASSERT_GT(original, 0.0);
+        EXPECT_NEAR(last_value("saved/nacl1.out", head), original, 1e-4 * original);
+    }
+}
+
+// A saved file whose data file cannot be found is a failed read, never a model.
+TEST_F(Editor_Save_Test, AMissingDataFileIsAFailedRead) {
+    fs::copy_file(Data / "single_crystal" / "nacl_one_pattern.pcr", "nacl1.pcr");
+    fs::copy_file(Data / "single_crystal" / "NaCl.int", "nacl1.int");
+    ASSERT_NO_FATAL_FAILURE(load("nacl1"));
+    save("saved.pcr");
+    fs::remove("nacl1.int");
+    const auto out = es::Load_Control_File("saved");
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages[0], " The data file: nacl1.int does not exist! -> Pattern#  1");
+}

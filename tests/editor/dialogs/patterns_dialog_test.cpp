@@ -170,6 +170,8 @@ TEST_F(Patterns_Dialog_Test, SinglePatternLayoutIsKeptUntilASecondPattern) {
     save_and_reopen();
     ASSERT_EQ(read_text(dir / "pbso4n.pcr").find("NPATT"), std::string::npos);
     ASSERT_TRUE(t::Single_Pattern_Layout);
+    // That layout names no data file: the refinement takes the file code.
+    EXPECT_EQ(g::Run_File_Names[1], "pbso4n");
     v::Open_Patterns_Dialog();
     EXPECT_EQ(position(), "Pattern: 1/1");
     EXPECT_FALSE(on(v::Pat_Weight));
@@ -187,9 +189,11 @@ TEST_F(Patterns_Dialog_Test, SinglePatternLayoutIsKeptUntilASecondPattern) {
     EXPECT_TRUE(on(v::Pat_Weight));
     EXPECT_FALSE(press(1));
     EXPECT_FALSE(t::Single_Pattern_Layout);
-    // The new pattern has no data of its own yet: the data file of the first stands in.
-    g::Run_File_Names[2] = "PBSO4";
-    g::Data_File_Extension(2) = ".CWN";
+    // Neither pattern has data under the code: the example's data file stands in.
+    for (const std::size_t p : {1u, 2u}) {
+        g::Run_File_Names[p] = "PBSO4";
+        g::Data_File_Extension(static_cast<int>(p)) = ".CWN";
+    }
     t::Thmin(2) = t::Thmin(1);
     t::Step(2) = t::Step(1);
     t::Thmax(2) = t::Thmax(1);
