@@ -36,6 +36,8 @@ protected:
         fs::create_directories(root);
         stub.install();
         store(15, 200, false);
+        // A reader's fixed legends (.xyy) outlive its test otherwise.
+        curvista_data_files::legends_fixed = false;
     }
     void TearDown() override {
         lkrn_runtime::close_unit(1);
