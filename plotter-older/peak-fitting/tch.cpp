@@ -11,8 +11,11 @@ namespace curvista_fit {
 namespace cp = curvista_params;
 namespace cw = cw_diffraction_pv;
 
+// In double: the three constants sum to 1 in decimal, not in single precision, and a pure
+// Lorentzian (eta 1) must find its root at q = 1.
 float feta(float q) {
-    return cw::current_eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
+    const double d = q;
+    return float(double(cw::current_eta) - (1.36603 * d - 0.47719 * d * d + 0.11116 * d * d * d));
 }
 
 float fgau(float g) {
@@ -28,7 +31,9 @@ float zbrent(float (*f)(float), float x1, float x2, float tol) {
     constexpr int Max_Iter = 100;
     float a = x1, b = x2, c = x2, d = 0, e = 0;
     float fa = f(a), fb = f(b);
-    if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0)) {
+    // An end whose value is below the convergence threshold is a root, whatever its sign.
+    const bool end_root = std::abs(fa) < Eps || std::abs(fb) < Eps;
+    if (!end_root && ((fa > 0 && fb > 0) || (fa < 0 && fb < 0))) {
         curvista_seam::message_box(" Wrong values to apply T.C.H. formulae !!",
                                    "Curvista message: ");
         cp::success_flag = 0;
