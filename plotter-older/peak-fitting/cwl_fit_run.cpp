@@ -20,7 +20,7 @@
 namespace curvista_fit {
 
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 namespace rt = lkrn_runtime;
 namespace seam = curvista_seam;
 namespace lsq = lkrn_optimization_lsq;
@@ -74,7 +74,7 @@ std::string fit_title_text() {
     std::string name, dir;
     if (fit_from_pik_file) {
         const std::string &file =
-            (cw::jobt == 3 || cw::jobt == 4) ? fit_input_file : fit_data_file_name;
+            (cwpv::jobt == 3 || cwpv::jobt == 4) ? fit_input_file : fit_data_file_name;
         macros::get_name_directory(file, name, dir);
         return std::string(lkrn_text::trim_right(name));
     }
@@ -102,11 +102,12 @@ void write_head(const Sink &s, const Labels &l) {
     s.put(" => TITLE: " + fit_title_text());
     s.gap();
     s.put(" => 2Theta range, peaks and cycles read");
-    s.put(rt::write_fmt("(A,1X,F12.6)", {" => 2Theta(init)    :", cw::ain}));
-    s.put(rt::write_fmt("(A,1X,F12.6)", {" => 2Theta(fin )    :", cw::afin}));
+    s.put(rt::write_fmt("(A,1X,F12.6)", {" => 2Theta(init)    :", cwpv::ain}));
+    s.put(rt::write_fmt("(A,1X,F12.6)", {" => 2Theta(fin )    :", cwpv::afin}));
     s.put(rt::write_fmt("(A,1X,I5)", {" => Number of peaks :", cp::nb_peaks}));
-    s.put(rt::write_fmt("(A,1X,I5)", {" => Number of background points :", cw::nbac}));
-    s.put(rt::write_fmt("(A,1X,I5)", {" => Number of cycles:", cw::cwl_fit_conditions.max_cycles}));
+    s.put(rt::write_fmt("(A,1X,I5)", {" => Number of background points :", cwpv::nbac}));
+    s.put(
+        rt::write_fmt("(A,1X,I5)", {" => Number of cycles:", cwpv::cwl_fit_conditions.max_cycles}));
 }
 
 void write_parameters(const Sink &s, const Labels &l) {
@@ -114,7 +115,8 @@ void write_parameters(const Sink &s, const Labels &l) {
     s.gap();
     s.put(l.globals_head);
     for (int i = 1; i <= 3; ++i)
-        s.put(rt::write_fmt("(A,F14.6,I3)", {l.globals[i - 1], cw::param(i), int(cw::code(i))}));
+        s.put(
+            rt::write_fmt("(A,F14.6,I3)", {l.globals[i - 1], cwpv::param(i), int(cwpv::code(i))}));
     s.gap();
     s.put("      Profile Parameters for Pseudo-Voigt");
     s.put("        pV(x) = ETA* L(x) + (1-ETA)* G(x)");
@@ -122,29 +124,30 @@ void write_parameters(const Sink &s, const Labels &l) {
     s.put("    ETA  = Eta0 + X * 2T");
     s.gap();
     for (int i = 4; i <= 9; ++i)
-        s.put(rt::write_fmt("(A,F14.6,I3)", {l.profile[i - 4], cw::param(i), int(cw::code(i))}));
+        s.put(
+            rt::write_fmt("(A,F14.6,I3)", {l.profile[i - 4], cwpv::param(i), int(cwpv::code(i))}));
     s.gap();
     s.put(" => Background parameters");
     s.put("      Scatt. Variable     Background  Flag");
-    for (int j = 1; j <= cw::nbac; ++j)
-        s.put(rt::write_fmt("(2F18.4,I4)", {cw::bac_pos[std::size_t(j - 1)], cw::param(9 + j),
-                                            int(cw::code(9 + j))}));
+    for (int j = 1; j <= cwpv::nbac; ++j)
+        s.put(rt::write_fmt("(2F18.4,I4)", {cwpv::bac_pos[std::size_t(j - 1)], cwpv::param(9 + j),
+                                            int(cwpv::code(9 + j))}));
     s.gap();
     s.put("      Position      Intensity      D-Gamma         D-Eta          Flags");
     s.gap();
     for (int j = 1; j <= cp::nb_peaks; ++j) {
-        const int k = cw::first_peak_cw() + 4 * (j - 1);
+        const int k = cwpv::first_peak_cw() + 4 * (j - 1);
         s.put(rt::write_fmt("(F14.6,F14.2,2F14.6,5X,4I3)",
-                            {cw::param(k), cw::param(k + 1), cw::param(k + 2), cw::param(k + 3),
-                             int(cw::code(k)), int(cw::code(k + 1)), int(cw::code(k + 2)),
-                             int(cw::code(k + 3))}));
+                            {cwpv::param(k), cwpv::param(k + 1), cwpv::param(k + 2),
+                             cwpv::param(k + 3), int(cwpv::code(k)), int(cwpv::code(k + 1)),
+                             int(cwpv::code(k + 2)), int(cwpv::code(k + 3))}));
     }
 }
 
 void write_total(const Sink &s) {
     s.gap();
     s.put(rt::write_fmt(
-        "(A,I4)", {" => Total number of refined parameters:", cw::cwl_fit_conditions.n_free}));
+        "(A,I4)", {" => Total number of refined parameters:", cwpv::cwl_fit_conditions.n_free}));
     s.gap();
 }
 
@@ -293,24 +296,24 @@ std::string file_code_of(const std::string &data_name) {
 }
 
 void cwl_profile_fitting(int &fail) {
-    auto &c = cw::cwl_fit_conditions;
-    auto &v = cw::cwl_param_vector;
+    auto &c = cwpv::cwl_fit_conditions;
+    auto &v = cwpv::cwl_param_vector;
     c.converged = false;
-    cw::ensure_profile_tables();
+    cwpv::ensure_profile_tables();
     // The data file first: named from the previous fit's data, the outputs would go there.
-    if (cw::jobt != 3 && cw::jobt != 4)
+    if (cwpv::jobt != 3 && cwpv::jobt != 4)
         choose_data_file(file_code_of(fit_data_file_name));
-    cw::file_code = file_code_of(fit_data_file_name);
+    cwpv::file_code = file_code_of(fit_data_file_name);
     // The job's wavelengths are those the listing, the report and the d-spacings use.
-    cp::wave[0] = cw::lambda1;
-    cp::wave[1] = cw::lambda2;
+    cp::wave[0] = cwpv::lambda1;
+    cp::wave[1] = cwpv::lambda2;
     log("");
     log(" > fit_file_name : " + std::string(lkrn_text::trim_right(fit_data_file_name)));
-    log(" > file_code     : " + cw::file_code);
+    log(" > file_code     : " + cwpv::file_code);
 
-    open_result_files(cw::file_code);
+    open_result_files(cwpv::file_code);
     write_head({true}, Listing_Labels);
-    cw::npeak = cp::nb_peaks;
+    cwpv::npeak = cp::nb_peaks;
     std::vector<std::string> scroll_lines(std::size_t(std::max(c.max_cycles, 0) + 2));
     if (cp::write_log)
         write_head({false}, Log_Labels);
@@ -321,22 +324,22 @@ void cwl_profile_fitting(int &fail) {
     seam::text_window_line(fit_scroll_window, " TITLE:" + fit_title_text());
     seam::text_window_line(fit_scroll_window, "");
 
-    v.n_par = cw::nbac + 9 + 4 * cp::nb_peaks;
-    if (cw::jobt == 2 || cw::jobt == 4) {
-        cw::param(1) = 0.0f;
-        cw::code(1) = 0;
+    v.n_par = cwpv::nbac + 9 + 4 * cp::nb_peaks;
+    if (cwpv::jobt == 2 || cwpv::jobt == 4) {
+        cwpv::param(1) = 0.0f;
+        cwpv::code(1) = 0;
     }
     c.n_free = int(std::count_if(v.code.begin(), v.code.begin() + v.n_par,
                                  [](std::int16_t k) { return k != 0; }));
     write_parameters({true}, Listing_Labels);
-    cw::set_nampar(cw::nbac, cp::nb_peaks);
+    cwpv::set_nampar(cwpv::nbac, cp::nb_peaks);
     write_total({true});
     if (cp::write_log) {
         write_parameters({false}, Log_Labels);
         write_total({false});
     }
 
-    if (cw::jobt == 3 || cw::jobt == 4) {
+    if (cwpv::jobt == 3 || cwpv::jobt == 4) {
         cwl_profile_simulation();
         close_run_units();
         return;
@@ -352,7 +355,7 @@ void cwl_profile_fitting(int &fail) {
     if (k >= 1) {
         sort_pattern(k);
         for (int i = 1; i <= cp::nombre_de_points(k); ++i)
-            if (cw::ain <= cp::X(i, k) && cp::X(i, k) <= cw::afin)
+            if (cwpv::ain <= cp::X(i, k) && cp::X(i, k) <= cwpv::afin)
                 ++n;
     }
     if (n == 0) {
@@ -370,7 +373,7 @@ void cwl_profile_fitting(int &fail) {
     const int sc = sigma_column(k);
     for (int i = 1, m = 0; i <= cp::nombre_de_points(k) && m < n; ++i) {
         const float x = cp::X(i, k);
-        if (!(cw::ain <= x && x <= cw::afin))
+        if (!(cwpv::ain <= x && x <= cwpv::afin))
             continue;
         const float s = cp::sigY(i, sc);
         xx[std::size_t(m)] = x;
@@ -378,15 +381,15 @@ void cwl_profile_fitting(int &fail) {
         wf[std::size_t(m)] = 1.0f / (s * s);
         ++m;
     }
-    cw::ain = xx.front();
-    cw::afin = xx.back();
-    if (cw::ain > cw::afin)
-        std::swap(cw::ain, cw::afin);
-    cw::bac_pos[0] = cw::ain;
-    cw::bac_pos[std::size_t(cw::nbac - 1)] = cw::afin;
+    cwpv::ain = xx.front();
+    cwpv::afin = xx.back();
+    if (cwpv::ain > cwpv::afin)
+        std::swap(cwpv::ain, cwpv::afin);
+    cwpv::bac_pos[0] = cwpv::ain;
+    cwpv::bac_pos[std::size_t(cwpv::nbac - 1)] = cwpv::afin;
 
     float chi2 = 0.0f;
-    const lsq::Marquardt_Model_V1 model = cw::sum_pv_peaks;
+    const lsq::Marquardt_Model_V1 model = cwpv::sum_pv_peaks;
     for (;;) {
         std::fill(scroll_lines.begin(), scroll_lines.end(), std::string());
         lsq::marquardt_fit_v1(model, xx, fobs, wf, fcalc, n, c, v, Unit_Out, chi2, &scroll_lines);
@@ -394,7 +397,7 @@ void cwl_profile_fitting(int &fail) {
             if (!lkrn_text::trim_right(l).empty())
                 seam::text_window_line(fit_scroll_window, lkrn_text::trim_right(l));
         if (cp::nb_peaks <= 15)
-            cw::cwl_sub_profile(n, xx, cp::nb_peaks, ysub);
+            cwpv::cwl_sub_profile(n, xx, cp::nb_peaks, ysub);
         if (c.converged)
             break;
         if (seam::message_box("Continue ?", "Profile fitting",
@@ -408,8 +411,8 @@ void cwl_profile_fitting(int &fail) {
         log("");
         if (!fit_done && nb_data_excluded_regions < cp::ALOW.size()) {
             ++nb_data_excluded_regions;
-            cp::ALOW(nb_data_excluded_regions) = cw::ain;
-            cp::AHIGH(nb_data_excluded_regions) = cw::afin;
+            cp::ALOW(nb_data_excluded_regions) = cwpv::ain;
+            cp::AHIGH(nb_data_excluded_regions) = cwpv::afin;
         }
         excluded_regions_on = true;
     }
@@ -418,7 +421,7 @@ void cwl_profile_fitting(int &fail) {
         close_run_units();
         return;
     }
-    cwl_output_files(n, xx, fobs, fcalc, cw::inst, chi2);
+    cwl_output_files(n, xx, fobs, fcalc, cwpv::inst, chi2);
     cwl_zlt_output_window(chi2, n, fobs, fcalc, wf);
     close_run_units();
     if (create_irf_file) {

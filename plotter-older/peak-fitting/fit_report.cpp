@@ -18,7 +18,7 @@
 namespace curvista_fit {
 
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 namespace rt = lkrn_runtime;
 namespace seam = curvista_seam;
 
@@ -52,13 +52,13 @@ struct Widths {
 // Gaussian and Lorentzian parts of a pseudo-Voigt of FWHM h and mixing eta; false when a
 // root search found no bracket.
 bool split_widths(float h, float eta, Widths &w, bool stop_on_second) {
-    cw::tch_h = h;
-    cw::current_eta = eta;
+    cwpv::tch_h = h;
+    cwpv::current_eta = eta;
     const float q = zbrent(feta, 0.0f, 1.0f, 1.0e-6f);
     if (cp::success_flag == 0)
         return false;
     w.hl = q * h;
-    cw::tch_hl = w.hl;
+    cwpv::tch_hl = w.hl;
     w.hg = zbrent(fgau, 0.0f, h, 1.0e-6f);
     if (stop_on_second && cp::success_flag == 0)
         return false;
@@ -98,7 +98,7 @@ void drop_last_lines(int unit, int n) {
 }
 
 float wavelength() {
-    return cw::lambda1;
+    return cwpv::lambda1;
 }
 
 // The intrinsic profile components of every peak; false when a root search failed and the
@@ -171,10 +171,10 @@ bool intrinsic_report(int npk) {
 
     double sum_size = 0, sum_size2 = 0, sum_strain = 0, sum_strain2 = 0;
     for (int k = 1; k <= npk; ++k) {
-        const int j = cw::first_peak_cw() + 4 * (k - 1);
-        const float x = cw::param(j);
-        const float h = cw::fwhm_peak[std::size_t(k - 1)];
-        const float eta = cw::eta_peak[std::size_t(k - 1)];
+        const int j = cwpv::first_peak_cw() + 4 * (k - 1);
+        const float x = cwpv::param(j);
+        const float h = cwpv::fwhm_peak[std::size_t(k - 1)];
+        const float eta = cwpv::eta_peak[std::size_t(k - 1)];
         const float theta = x * Pi / 360.0f;
         const float dstar = has_wave ? 2.0f * std::sin(theta) / lambda : 0.0f;
         if (h < 1.0e-6f || eta > 1.0f || eta < 0.0f) {
@@ -190,7 +190,7 @@ bool intrinsic_report(int npk) {
         float hgi = 0, hli = 0;
         if (cp::irf_kind == -2 || cp::irf_kind == -1 || cp::irf_kind == 1) {
             if (cp::irf_kind == -1)
-                cw::current_eta = cp::resolution_x + cp::resolution_y * x;
+                cwpv::current_eta = cp::resolution_x + cp::resolution_y * x;
             calcul_hg_hl(x, hgi, hli);
         } else if (cp::irf_kind == 4 || cp::irf_kind == 8) {
             const int n = cp::X_IRESO_4.size();
@@ -250,7 +250,7 @@ bool intrinsic_report(int npk) {
     }
     if (rt::unit_opened(Unit_Ipc))
         rt::close_unit(Unit_Ipc);
-    seam::message_box(cw::file_code + "_PF.IPC" + " FILE has been created", "Curvista message:");
+    seam::message_box(cwpv::file_code + "_PF.IPC" + " FILE has been created", "Curvista message:");
     ipc_written = true;
     return true;
 }
@@ -260,7 +260,7 @@ bool intrinsic_report(int npk) {
 void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
                            std::span<const float> ycalc, std::span<const float> w) {
     ipc_written = false;
-    const int npk = cw::peak_count();
+    const int npk = cwpv::peak_count();
     const std::string data(lkrn_text::trim_right(fit_data_file_name));
     if (!seam::window_exists(fit_window))
         fit_window = seam::create_text_window("Constant wavelength data profile refinement:", 0.5f,
@@ -282,8 +282,8 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
         window(" => TITLE: " + std::string(lkrn_text::trim_right(short_file_name)));
     }
     window("! 2Theta(in)    2Theta(fin)    No. of Peaks ");
-    window(f("(2F12.4,I9)", {cw::ain, cw::afin, npk}));
-    window(f("(A,2F14.6)", {" => Wave (A)                :", cw::lambda1, cw::lambda2}));
+    window(f("(2F12.4,I9)", {cwpv::ain, cwpv::afin, npk}));
+    window(f("(A,2F14.6)", {" => Wave (A)                :", cwpv::lambda1, cwpv::lambda2}));
     static const char *const labels[9] = {
         " => Kalph2/Kalph1 ratio     :", " => Asymmetry parameter(S_L):",
         " => Asymmetry parameter(D_L):", " => Parameter  U            :",
@@ -291,11 +291,11 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
         " => Parameter  Z            :", " => Parameter Eta0          :",
         " => Parameter  X            :"};
     for (int i = 1; i <= 9; ++i)
-        window(f("(A,2F14.6)", {labels[i - 1], cw::param(i), cw::sigma(i)}));
+        window(f("(A,2F14.6)", {labels[i - 1], cwpv::param(i), cwpv::sigma(i)}));
     window("   Scatt. Variable       Background           Sigma");
-    for (int i = 1; i <= cw::nbac; ++i)
-        window(
-            f("(3F18.4)", {cw::bac_pos[std::size_t(i - 1)], cw::param(9 + i), cw::sigma(9 + i)}));
+    for (int i = 1; i <= cwpv::nbac; ++i)
+        window(f("(3F18.4)",
+                 {cwpv::bac_pos[std::size_t(i - 1)], cwpv::param(9 + i), cwpv::sigma(9 + i)}));
     to_unit(Unit_Ref, "!   Position      Sigma     Intensity       Sigma       FWHM        Sigma  "
                       "     Eta         Sigma       HG**2          HG        HL       Beta_G       "
                       "Beta_L       Beta        Imax");
@@ -311,56 +311,57 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
     }
     const float lambda = wavelength();
     for (int k = 1; k <= npk; ++k) {
-        const int j = cw::first_peak_cw() + 4 * (k - 1);
+        const int j = cwpv::first_peak_cw() + 4 * (k - 1);
         const auto uk = std::size_t(k - 1);
-        const float x = cw::param(j), in = cw::param(j + 1);
-        const float h = cw::fwhm_peak[uk], eta = cw::eta_peak[uk];
-        const float sh = std::sqrt(std::pow(cw::sigma(4) * cw::dfwhm_du[uk], 2.0f) +
-                                   std::pow(cw::sigma(5) * cw::dfwhm_dv[uk], 2.0f) +
-                                   std::pow(cw::sigma(6) * cw::dfwhm_dw[uk], 2.0f) +
-                                   std::pow(cw::sigma(7) * cw::dfwhm_dz[uk], 2.0f) +
-                                   std::pow(cw::sigma(j + 2), 2.0f));
+        const float x = cwpv::param(j), in = cwpv::param(j + 1);
+        const float h = cwpv::fwhm_peak[uk], eta = cwpv::eta_peak[uk];
+        const float sh = std::sqrt(std::pow(cwpv::sigma(4) * cwpv::dfwhm_du[uk], 2.0f) +
+                                   std::pow(cwpv::sigma(5) * cwpv::dfwhm_dv[uk], 2.0f) +
+                                   std::pow(cwpv::sigma(6) * cwpv::dfwhm_dw[uk], 2.0f) +
+                                   std::pow(cwpv::sigma(7) * cwpv::dfwhm_dz[uk], 2.0f) +
+                                   std::pow(cwpv::sigma(j + 2), 2.0f));
         const float seta =
-            std::sqrt(std::pow(cw::sigma(9) * cw::deta_dx[uk], 2.0f) +
-                      std::pow(cw::sigma(8), 2.0f) + std::pow(cw::sigma(j + 3), 2.0f));
+            std::sqrt(std::pow(cwpv::sigma(9) * cwpv::deta_dx[uk], 2.0f) +
+                      std::pow(cwpv::sigma(8), 2.0f) + std::pow(cwpv::sigma(j + 3), 2.0f));
         float imax = 0;
-        cw::sum_pv_peaks(2, x, imax, {}, nullptr);
+        cwpv::sum_pv_peaks(2, x, imax, {}, nullptr);
         float beta = in / imax;
         if (h < 1.0e-6f || eta > 1.0f || eta < 0.0f) {
             to_unit(Unit_Ref, f("(2F12.6,1X,2F12.2,1X,4F12.6,4A,F12.6,1X,F12.1)",
-                                {x, cw::sigma(j), in, cw::sigma(j + 1), h, sh, eta, seta, Stars,
+                                {x, cwpv::sigma(j), in, cwpv::sigma(j + 1), h, sh, eta, seta, Stars,
                                  Stars, Stars, Stars, beta, imax}));
             window(f("(2F12.6,1X,2F12.2,1X,8F12.6,4A,F12.6,1X,F12.2)",
-                     {x, cw::sigma(j), in, cw::sigma(j + 1), cw::param(j + 2), cw::sigma(j + 2),
-                      cw::param(j + 3), cw::sigma(j + 3), h, sh, eta, seta, Stars, Stars, Stars,
-                      Stars, beta, imax}));
+                     {x, cwpv::sigma(j), in, cwpv::sigma(j + 1), cwpv::param(j + 2),
+                      cwpv::sigma(j + 2), cwpv::param(j + 3), cwpv::sigma(j + 3), h, sh, eta, seta,
+                      Stars, Stars, Stars, Stars, beta, imax}));
             if (create_irf_file)
                 to_unit(Unit_Irf, f("(1X,F12.6,1X,2A,2F12.6)",
-                                    {x, Stars, Stars, cw::param(2), cw::param(3)}));
+                                    {x, Stars, Stars, cwpv::param(2), cwpv::param(3)}));
         } else {
             Widths wd;
             if (!split_widths(h, eta, wd, true))
                 return;
             beta = wd.beta;
             to_unit(Unit_Ref, f("(2F12.6,1X,2F12.2,1X,10F12.6,F12.2)",
-                                {x, cw::sigma(j), in, cw::sigma(j + 1), h, sh, eta, seta,
+                                {x, cwpv::sigma(j), in, cwpv::sigma(j + 1), h, sh, eta, seta,
                                  wd.hg * wd.hg, wd.hg, wd.hl, wd.beta_g, wd.beta_l, beta, imax}));
             window(f("(2F12.6,1X,2F12.2,1X,14F12.6,F12.2)",
-                     {x, cw::sigma(j), in, cw::sigma(j + 1), cw::param(j + 2), cw::sigma(j + 2),
-                      cw::param(j + 3), cw::sigma(j + 3), h, sh, eta, seta, wd.hg * wd.hg, wd.hg,
-                      wd.hl, wd.beta_g, wd.beta_l, beta, imax}));
+                     {x, cwpv::sigma(j), in, cwpv::sigma(j + 1), cwpv::param(j + 2),
+                      cwpv::sigma(j + 2), cwpv::param(j + 3), cwpv::sigma(j + 3), h, sh, eta, seta,
+                      wd.hg * wd.hg, wd.hg, wd.hl, wd.beta_g, wd.beta_l, beta, imax}));
             if (create_irf_file)
-                to_unit(Unit_Irf,
-                        f("(1X,F12.6,1X,4F12.6)", {x, wd.hg, wd.hl, cw::param(2), cw::param(3)}));
+                to_unit(Unit_Irf, f("(1X,F12.6,1X,4F12.6)",
+                                    {x, wd.hg, wd.hl, cwpv::param(2), cwpv::param(3)}));
         }
         if (cp::x_space == 1) {
             if (lambda > cp::epsilon) {
                 const float d = lambda / (2.0f * std::sin(x * Pi / 360.0f));
-                to_unit(Unit_Rst, f("(2F12.6,F12.5,2F12.2,1X,4F12.6)",
-                                    {x, cw::sigma(j), d, in, cw::sigma(j + 1), h, sh, eta, seta}));
+                to_unit(Unit_Rst,
+                        f("(2F12.6,F12.5,2F12.2,1X,4F12.6)",
+                          {x, cwpv::sigma(j), d, in, cwpv::sigma(j + 1), h, sh, eta, seta}));
             } else {
                 to_unit(Unit_Rst, f("(2F12.6,2F12.2,1X,4F12.6)",
-                                    {x, cw::sigma(j), in, cw::sigma(j + 1), h, sh, eta, seta}));
+                                    {x, cwpv::sigma(j), in, cwpv::sigma(j + 1), h, sh, eta, seta}));
             }
         }
     }
@@ -373,7 +374,7 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
         sabs += std::abs(r);
         sw += double(w[ui]) * r * r;
     }
-    const int p = cw::cwl_fit_conditions.n_free;
+    const int p = cwpv::cwl_fit_conditions.n_free;
     const float rp = float(100.0 * sabs / s), rwp = float(100.0 * std::sqrt(sw / s)),
                 rexp = float(100.0 * std::sqrt(double(n - p) / s));
     window("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");

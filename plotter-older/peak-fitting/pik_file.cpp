@@ -12,7 +12,7 @@
 namespace curvista_fit {
 
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 namespace rt = lkrn_runtime;
 namespace seam = curvista_seam;
 
@@ -65,25 +65,25 @@ bool read_job_body(const Head &h) {
         int flag = 0;
         if (!next_line(line) || rt::read_list(line, {value, flag}) != 0)
             return false;
-        cw::param(i) = value;
-        cw::code(i) = std::int16_t(flag);
+        cwpv::param(i) = value;
+        cwpv::code(i) = std::int16_t(flag);
     }
     // Each job takes its asymmetry form from its own S_L and D_L.
-    cw::with_asym = cw::param(2) > 1e-6f || cw::param(3) > 1e-6f;
-    cw::asym_sum_form = cw::param(3) <= 1e-6f;
-    if (cw::asym_sum_form)
-        cw::param(3) = 0.0f;
+    cwpv::with_asym = cwpv::param(2) > 1e-6f || cwpv::param(3) > 1e-6f;
+    cwpv::asym_sum_form = cwpv::param(3) <= 1e-6f;
+    if (cwpv::asym_sum_form)
+        cwpv::param(3) = 0.0f;
     for (int j = 1; j <= h.nbac; ++j) {
         float pos = 0, height = 0;
         int flag = 0;
         if (!next_line(line) || rt::read_list(line, {pos, height, flag}) != 0)
             return false;
-        cw::bac_pos[std::size_t(j - 1)] = pos;
-        cw::param(9 + j) = height;
-        cw::code(9 + j) = std::int16_t(flag);
+        cwpv::bac_pos[std::size_t(j - 1)] = pos;
+        cwpv::param(9 + j) = height;
+        cwpv::code(9 + j) = std::int16_t(flag);
     }
-    cw::ain = std::min(cw::ain, cw::bac_pos[0]);
-    cw::afin = std::max(cw::afin, cw::bac_pos[std::size_t(h.nbac - 1)]);
+    cwpv::ain = std::min(cwpv::ain, cwpv::bac_pos[0]);
+    cwpv::afin = std::max(cwpv::afin, cwpv::bac_pos[std::size_t(h.nbac - 1)]);
     for (int i = 1; i <= cp::nb_peaks; ++i) {
         const int k = h.nbac + 10 + 4 * (i - 1);
         float v[4] = {};
@@ -92,13 +92,13 @@ bool read_job_body(const Head &h) {
             rt::read_list(line, {v[0], v[1], v[2], v[3], f[0], f[1], f[2], f[3]}) != 0)
             return false;
         for (int m = 0; m < 4; ++m) {
-            cw::param(k + m) = v[m];
-            cw::code(k + m) = std::int16_t(f[m]);
+            cwpv::param(k + m) = v[m];
+            cwpv::code(k + m) = std::int16_t(f[m]);
         }
     }
     if (h.jobt == 2 || h.jobt == 4) {
-        cw::param(1) = 0.0f;
-        cw::code(1) = 0;
+        cwpv::param(1) = 0.0f;
+        cwpv::code(1) = 0;
     }
     return true;
 }
@@ -216,39 +216,39 @@ void cwl_profile_fitting_start(int &fail) {
             wrong_format();
             return;
         }
-        cw::fit_title = line.substr(0, 132);
+        cwpv::fit_title = line.substr(0, 132);
         if (!next_line(line)) {
             wrong_format();
             return;
         }
         read_head(line, h, true); // a short head keeps the previous job's later fields
-        cw::ain = h.ain;
-        cw::afin = h.afin;
-        cw::nbac = h.nbac;
-        cw::npeak = cp::nb_peaks = h.npeak;
-        cw::cwl_fit_conditions.max_cycles = h.ncyc;
-        cw::inte = h.inte;
-        cw::inst = h.inst;
-        cw::jobt = h.jobt;
-        cw::cont = h.cont;
-        cw::cwl_fit_conditions.weight_mode = h.weight;
-        cw::cwl_fit_conditions.corr_limit_pct = h.corr;
+        cwpv::ain = h.ain;
+        cwpv::afin = h.afin;
+        cwpv::nbac = h.nbac;
+        cwpv::npeak = cp::nb_peaks = h.npeak;
+        cwpv::cwl_fit_conditions.max_cycles = h.ncyc;
+        cwpv::inte = h.inte;
+        cwpv::inst = h.inst;
+        cwpv::jobt = h.jobt;
+        cwpv::cont = h.cont;
+        cwpv::cwl_fit_conditions.weight_mode = h.weight;
+        cwpv::cwl_fit_conditions.corr_limit_pct = h.corr;
         if (h.constr != 0)
-            cw::cwl_fit_conditions.box_constrained = true;
-        cw::cwl_fit_conditions.max_change_pct = h.percent;
+            cwpv::cwl_fit_conditions.box_constrained = true;
+        cwpv::cwl_fit_conditions.max_change_pct = h.percent;
         create_irf_file = h.irf != 0;
-        if (!next_line(line) || rt::read_list(line, {cw::lambda1, cw::lambda2}) != 0) {
+        if (!next_line(line) || rt::read_list(line, {cwpv::lambda1, cwpv::lambda2}) != 0) {
             wrong_format();
             return;
         }
-        cw::ratio_lambda = cw::lambda2 / cw::lambda1;
-        if (h.nbac > cw::Max_Background) {
+        cwpv::ratio_lambda = cwpv::lambda2 / cwpv::lambda1;
+        if (h.nbac > cwpv::Max_Background) {
             seam::message_box(" ! WARNING: too many background parameters !", Caption);
             rt::close_unit(Unit_Pik);
             cp::dialog_ok = false;
             return;
         }
-        if (h.nbac < 2 || h.npeak < 0 || h.npeak > cw::Max_Peaks || !read_job_body(h)) {
+        if (h.nbac < 2 || h.npeak < 0 || h.npeak > cwpv::Max_Peaks || !read_job_body(h)) {
             wrong_format();
             return;
         }

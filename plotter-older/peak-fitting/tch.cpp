@@ -9,21 +9,21 @@
 namespace curvista_fit {
 
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 
 // In double: the three constants sum to 1 in decimal, not in single precision, and a pure
 // Lorentzian (eta 1) must find its root at q = 1.
 float feta(float q) {
     const double d = q;
-    return float(double(cw::current_eta) - (1.36603 * d - 0.47719 * d * d + 0.11116 * d * d * d));
+    return float(double(cwpv::current_eta) - (1.36603 * d - 0.47719 * d * d + 0.11116 * d * d * d));
 }
 
 float fgau(float g) {
-    const float h = cw::tch_hl;
+    const float h = cwpv::tch_hl;
     const float s = g * g * g * g * g + 2.69269f * g * g * g * g * h +
                     2.42843f * g * g * g * h * h + 4.47163f * g * g * h * h * h +
                     0.07842f * g * h * h * h * h + h * h * h * h * h;
-    return cw::tch_h - std::pow(s, 0.2f);
+    return cwpv::tch_h - std::pow(s, 0.2f);
 }
 
 float zbrent(float (*f)(float), float x1, float x2, float tol) {
@@ -123,8 +123,8 @@ void calcul_hg_hl(float tth, float &hg, float &hl) {
             return;
         }
         hl = q * h;
-        cw::tch_h = h;
-        cw::tch_hl = hl;
+        cwpv::tch_h = h;
+        cwpv::tch_hl = hl;
         hg = zbrent(fgau, 0.0f, h, 1.0e-6f);
         return;
     }

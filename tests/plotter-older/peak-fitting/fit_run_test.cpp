@@ -12,7 +12,7 @@ using lkrn_test_support::file_lines;
 using lkrn_test_support::Peak_Fit;
 using lkrn_test_support::peak_fit_refs;
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 namespace fit = curvista_fit;
 namespace fs = std::filesystem;
 
@@ -72,15 +72,15 @@ TEST_F(Fit_Run, Lab6PeakAgreesWithScipyLeastSquares) {
     const auto refs = peak_fit_refs("lab6_fit.txt");
     EXPECT_EQ(run_pik(write("lab6.pik", Job().text())), 0);
     ASSERT_TRUE(cp::dialog_ok);
-    EXPECT_TRUE(cw::cwl_fit_conditions.converged);
+    EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
     const auto &f = refs.at("fit");
-    EXPECT_NEAR(cw::param(12), f[2][1], 2e-4);              // position
-    EXPECT_NEAR(cw::param(13), f[3][1], 0.005 * f[3][1]);   // intensity
-    EXPECT_NEAR(cw::fwhm_peak[0], f[4][1], 0.01 * f[4][1]); // FWHM
-    EXPECT_NEAR(cw::eta_peak[0], f[5][1], 0.02);            // eta
-    EXPECT_NEAR(cw::param(10), f[0][1], 0.01 * f[0][1]);
-    EXPECT_NEAR(cw::param(11), f[1][1], 0.01 * f[1][1]);
-    EXPECT_EQ(cw::cwl_fit_conditions.n_free, 6);
+    EXPECT_NEAR(cwpv::param(12), f[2][1], 2e-4);              // position
+    EXPECT_NEAR(cwpv::param(13), f[3][1], 0.005 * f[3][1]);   // intensity
+    EXPECT_NEAR(cwpv::fwhm_peak[0], f[4][1], 0.01 * f[4][1]); // FWHM
+    EXPECT_NEAR(cwpv::eta_peak[0], f[5][1], 0.02);            // eta
+    EXPECT_NEAR(cwpv::param(10), f[0][1], 0.01 * f[0][1]);
+    EXPECT_NEAR(cwpv::param(11), f[1][1], 0.01 * f[1][1]);
+    EXPECT_EQ(cwpv::cwl_fit_conditions.n_free, 6);
 
     // The refined input file ends with the final Chi2.
     const auto fresh = file_lines(root / "lab6_100_PF.new");
@@ -114,7 +114,7 @@ TEST_F(Fit_Run, Lab6PeakAgreesWithScipyLeastSquares) {
     EXPECT_EQ(fit::nb_data_excluded_regions, 1);
 
     // The wavelength the fit says: LaB6 (100) of SRM 660 (a 4.15695) at the refined angle.
-    const double lambda = 2 * 4.15695 * std::sin(cw::param(12) * M_PI / 360);
+    const double lambda = 2 * 4.15695 * std::sin(cwpv::param(12) * M_PI / 360);
     RecordProperty("lab6_wavelength", std::to_string(lambda));
     EXPECT_NEAR(lambda, 1.5335, 0.0005);
 }
@@ -128,9 +128,9 @@ TEST_F(Fit_Run, TwoJobsFitOneDataFileAndTheSummaryFilesGrow) {
     second.head = "20.9 21.7 2 1 30 0 10 2 0 0 50 0 0.0 1";
     second.globals[0] = "0.5 1"; // one wavelength: ratio and code are cleared
     EXPECT_EQ(run_pik(write("two.pik", first.text() + second.text())), 0);
-    EXPECT_EQ(cw::jobt, 2);
-    EXPECT_EQ(cw::param(1), 0.0f);
-    EXPECT_EQ(cw::code(1), 0);
+    EXPECT_EQ(cwpv::jobt, 2);
+    EXPECT_EQ(cwpv::param(1), 0.0f);
+    EXPECT_EQ(cwpv::code(1), 0);
     const auto ref = file_lines(root / "lab6_100_PF.REF");
     EXPECT_EQ(count_starting(ref, " => TITLE: "), 2);
     const auto irf = file_lines(root / "lab6_100_PF.IRF");
@@ -149,33 +149,33 @@ TEST_F(Fit_Run, TwoJobsFitOneDataFileAndTheSummaryFilesGrow) {
 
 TEST_F(Fit_Run, RefinedInputFileReadsBackAsAJob) {
     // A simulation job, so that reading it back changes no value.
-    cw::nbac = 3;
-    cw::npeak = cp::nb_peaks = 2;
-    cw::cwl_param_vector.n_par = 9 + 3 + 8;
-    cw::jobt = 3;
-    cw::ain = 20.0f;
-    cw::afin = 22.0f;
-    cw::bac_pos[0] = 20.0f;
-    cw::bac_pos[1] = 21.0f;
-    cw::bac_pos[2] = 22.0f;
-    cw::lambda1 = 1.540598f;
-    cw::lambda2 = 1.54439f;
-    cw::cwl_fit_conditions.max_cycles = 12;
-    cw::cwl_fit_conditions.box_constrained = true;
-    cw::cwl_fit_conditions.max_change_pct = 12.5f;
-    cw::inst = 10;
+    cwpv::nbac = 3;
+    cwpv::npeak = cp::nb_peaks = 2;
+    cwpv::cwl_param_vector.n_par = 9 + 3 + 8;
+    cwpv::jobt = 3;
+    cwpv::ain = 20.0f;
+    cwpv::afin = 22.0f;
+    cwpv::bac_pos[0] = 20.0f;
+    cwpv::bac_pos[1] = 21.0f;
+    cwpv::bac_pos[2] = 22.0f;
+    cwpv::lambda1 = 1.540598f;
+    cwpv::lambda2 = 1.54439f;
+    cwpv::cwl_fit_conditions.max_cycles = 12;
+    cwpv::cwl_fit_conditions.box_constrained = true;
+    cwpv::cwl_fit_conditions.max_change_pct = 12.5f;
+    cwpv::inst = 10;
     fit::create_irf_file = true;
     const float values[20] = {0.5f,  0.012f, 0.004f, 0.01f, -0.002f, 0.003f, 0.0015f,
                               0.3f,  0.002f, 100.f,  120.f, 90.f,    20.5f,  800.f,
                               0.01f, 0.05f,  21.3f,  400.f, -0.02f,  0.1f};
     for (int i = 1; i <= 20; ++i) {
-        cw::param(i) = values[i - 1];
-        cw::code(i) = std::int16_t(i % 3 == 0);
+        cwpv::param(i) = values[i - 1];
+        cwpv::code(i) = std::int16_t(i % 3 == 0);
     }
     fit::fit_data_file_name = (root / "sim.dat").string();
-    cw::file_code = fit::file_code_of(fit::fit_data_file_name);
+    cwpv::file_code = fit::file_code_of(fit::fit_data_file_name);
     const std::vector<float> x = {20.5f, 21.0f}, y = {10, 20};
-    fit::cwl_output_files(2, x, y, y, cw::inst, 1.5f);
+    fit::cwl_output_files(2, x, y, y, cwpv::inst, 1.5f);
     const auto lines = file_lines(root / "sim_PF.new");
     ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[1], "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight "
@@ -184,18 +184,18 @@ TEST_F(Fit_Run, RefinedInputFileReadsBackAsAJob) {
                         "50      1       13     1");
 
     for (int i = 1; i <= 20; ++i)
-        cw::param(i) = -7.0f;
+        cwpv::param(i) = -7.0f;
     run_pik((root / "sim_PF.new").string(), false);
     ASSERT_TRUE(cp::dialog_ok);
     EXPECT_TRUE(fs::exists(root / "sim_PF.pik"));
     EXPECT_EQ(fit::fit_input_file, (root / "sim_PF.pik").string());
     EXPECT_TRUE(fs::exists(root / "profile.som"));
     for (int i = 1; i <= 20; ++i) {
-        EXPECT_NEAR(cw::param(i), values[i - 1], 1e-4f * std::max(1.0f, std::abs(values[i - 1])))
+        EXPECT_NEAR(cwpv::param(i), values[i - 1], 1e-4f * std::max(1.0f, std::abs(values[i - 1])))
             << i;
-        EXPECT_EQ(cw::code(i), std::int16_t(i % 3 == 0)) << i;
+        EXPECT_EQ(cwpv::code(i), std::int16_t(i % 3 == 0)) << i;
     }
-    EXPECT_NEAR(cw::cwl_fit_conditions.max_change_pct, 13.0f, 1e-6);
+    EXPECT_NEAR(cwpv::cwl_fit_conditions.max_change_pct, 13.0f, 1e-6);
     EXPECT_TRUE(fit::create_irf_file);
 }
 
@@ -216,8 +216,8 @@ TEST_F(Fit_Run, ReaderLimitsAndWidensTheJob) {
         EXPECT_EQ(box_shown(" ! WARNING: too many background parameters !"), !c.accepted);
         if (c.accepted) {
             // Background points beyond the range widen it.
-            EXPECT_FLOAT_EQ(cw::ain, 20.5f);
-            EXPECT_NEAR(cw::afin, 20.5 + 0.015 * 99, 1e-4);
+            EXPECT_FLOAT_EQ(cwpv::ain, 20.5f);
+            EXPECT_NEAR(cwpv::afin, 20.5 + 0.015 * 99, 1e-4);
         }
     }
 }
@@ -259,8 +259,8 @@ TEST_F(Fit_Run, EveryJobTakesItsOwnAsymmetryForm) {
     first.globals[2] = "0.01 0";
     second.head = "20.9 21.7 2 1 30 0 10 3 0 0 50 0 0.0 0";
     run_pik(write("asym.pik", first.text() + second.text()), false);
-    EXPECT_FALSE(cw::with_asym);
-    EXPECT_TRUE(cw::asym_sum_form);
+    EXPECT_FALSE(cwpv::with_asym);
+    EXPECT_TRUE(cwpv::asym_sum_form);
 }
 
 // A fit of the pattern on screen: the data name without "." names the outputs cvl_PF.*, the
@@ -291,29 +291,29 @@ TEST_F(Fit_Run, PatternOnScreenFitsAndEmptyRangeIsRefused) {
     };
     load();
     fit::fit_data_file_name = "/elsewhere/previous.dat"; // the fit before named its outputs
-    cw::nbac = 2;
-    cw::ain = 20.9f;
-    cw::afin = 21.7f;
-    cw::jobt = 1;
-    cw::ratio_lambda = 1.54439f / 1.540598f;
-    cw::param(1) = 0.5f;
-    cw::param(8) = 0.5f;
-    cw::code(8) = 1;
-    cw::param(10) = 1879;
-    cw::param(11) = 1567;
-    cw::code(10) = cw::code(11) = 1;
-    cw::param(12) = 21.28f;
-    cw::param(13) = 2500;
-    cw::param(14) = 0.06f;
-    cw::code(12) = cw::code(13) = cw::code(14) = 1;
+    cwpv::nbac = 2;
+    cwpv::ain = 20.9f;
+    cwpv::afin = 21.7f;
+    cwpv::jobt = 1;
+    cwpv::ratio_lambda = 1.54439f / 1.540598f;
+    cwpv::param(1) = 0.5f;
+    cwpv::param(8) = 0.5f;
+    cwpv::code(8) = 1;
+    cwpv::param(10) = 1879;
+    cwpv::param(11) = 1567;
+    cwpv::code(10) = cwpv::code(11) = 1;
+    cwpv::param(12) = 21.28f;
+    cwpv::param(13) = 2500;
+    cwpv::param(14) = 0.06f;
+    cwpv::code(12) = cwpv::code(13) = cwpv::code(14) = 1;
     cp::nb_peaks = 1;
-    cw::cwl_fit_conditions.max_cycles = 30;
+    cwpv::cwl_fit_conditions.max_cycles = 30;
     int fail = 0;
     fit::cwl_profile_fitting(fail);
     EXPECT_EQ(fail, 0);
-    EXPECT_TRUE(cw::cwl_fit_conditions.converged);
+    EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
     const auto refs = peak_fit_refs("lab6_fit.txt");
-    EXPECT_NEAR(cw::param(12), refs.at("fit")[2][1], 2e-4);
+    EXPECT_NEAR(cwpv::param(12), refs.at("fit")[2][1], 2e-4);
     for (const char *f : {"cvl_PF.OUT", "cvl_PF.REF", "cvl_PF.new", "cvl_PF.ZLT"})
         EXPECT_TRUE(fs::exists(root / f)) << f;
     const auto zlt = file_lines(root / "cvl_PF.ZLT");
@@ -323,8 +323,8 @@ TEST_F(Fit_Run, PatternOnScreenFitsAndEmptyRangeIsRefused) {
     // Nothing of the pattern in the range: refused before the least squares.
     stub.boxes.clear();
     fs::remove(root / "cvl_PF.new");
-    cw::ain = 50.0f;
-    cw::afin = 51.0f;
+    cwpv::ain = 50.0f;
+    cwpv::afin = 51.0f;
     fail = 0;
     fit::cwl_profile_fitting(fail);
     EXPECT_EQ(fail, 0);

@@ -14,12 +14,12 @@ namespace {
 
 using lkrn_test_support::Peak_Fit;
 using lkrn_test_support::peak_fit_refs;
-namespace cw = cw_diffraction_pv;
-namespace tof = tof_diffraction;
+namespace cwpv = cw_diffraction_pv;
+namespace tofd = tof_diffraction;
 using Model = void (*)(int, float, float &, std::span<const float>, std::span<float> *);
 
 std::string name(int i) {
-    std::string n = cw::cwl_param_vector.name[std::size_t(i - 1)];
+    std::string n = cwpv::cwl_param_vector.name[std::size_t(i - 1)];
     return n.substr(0, n.find_last_not_of(' ') + 1);
 }
 
@@ -75,7 +75,7 @@ void check_derivatives(Model model, lkrn_optimization_lsq::Lsq_Parameter_Vector 
 }
 
 TEST_F(Peak_Fit, NamesFollowTheLayoutWithOneAndTwoDigitNumbers) {
-    cw::set_nampar(12, 2);
+    cwpv::set_nampar(12, 2);
     EXPECT_EQ(name(1), "Ka2/Ka1-ratio");
     EXPECT_EQ(name(9), "X-PV");
     EXPECT_EQ(name(18), "background_9");
@@ -83,15 +83,15 @@ TEST_F(Peak_Fit, NamesFollowTheLayoutWithOneAndTwoDigitNumbers) {
     EXPECT_EQ(name(21), "background_12");
     EXPECT_EQ(name(22), "Bragg_Pos_1");
     EXPECT_EQ(name(29), "Shf_EtaPV_2");
-    EXPECT_EQ(cw::cwl_param_vector.name[40].size(), 40u);
-    cw::nbac = 12;
-    cw::cwl_param_vector.n_par = 9 + 12 + 4 * 2;
-    EXPECT_EQ(cw::peak_count(), 2);
+    EXPECT_EQ(cwpv::cwl_param_vector.name[40].size(), 40u);
+    cwpv::nbac = 12;
+    cwpv::cwl_param_vector.n_par = 9 + 12 + 4 * 2;
+    EXPECT_EQ(cwpv::peak_count(), 2);
 
-    tof::set_nampar(3, 2);
-    EXPECT_EQ(tof::tof_param_vector.name[5].substr(0, 10), "Global-eta");
-    EXPECT_EQ(tof::tof_param_vector.name[14].substr(0, 11), "Shf___Eta_1");
-    EXPECT_EQ(tof::tof_param_vector.name[20].substr(0, 11), "Shf___Eta_2");
+    tofd::set_nampar(3, 2);
+    EXPECT_EQ(tofd::tof_param_vector.name[5].substr(0, 10), "Global-eta");
+    EXPECT_EQ(tofd::tof_param_vector.name[14].substr(0, 11), "Shf___Eta_1");
+    EXPECT_EQ(tofd::tof_param_vector.name[20].substr(0, 11), "Shf___Eta_2");
 }
 
 TEST_F(Peak_Fit, PseudoVoigtDoubletAgreesWithNumpy) {
@@ -101,17 +101,17 @@ TEST_F(Peak_Fit, PseudoVoigtDoubletAgreesWithNumpy) {
     for (std::size_t i = 0; i < 200; ++i) {
         const float x = float(refs.at("x")[i][1]);
         float y = 0;
-        cw::sum_pv_peaks(int(i) + 1, x, y, {}, nullptr);
+        cwpv::sum_pv_peaks(int(i) + 1, x, y, {}, nullptr);
         EXPECT_NEAR(y, refs.at("y")[i][1], 1e-5 * refs.at("y")[i][1]) << x;
     }
 }
 
 TEST_F(Peak_Fit, JorgensenVonDreeleAgreesWithScipy) {
-    auto &v = tof::tof_param_vector;
+    auto &v = tofd::tof_param_vector;
     std::fill(v.code.begin(), v.code.end(), std::int16_t(0));
-    tof::nbac_tof = 3;
-    tof::bac_pos_tof = {9800.0f, 10100.0f, 10400.0f};
-    tof::dtt1 = 5000.0f;
+    tofd::nbac_tof = 3;
+    tofd::bac_pos_tof = {9800.0f, 10100.0f, 10400.0f};
+    tofd::dtt1 = 5000.0f;
     const float g[6] = {0.05f, 0.03f, 2.0f, 50.0f, 20.0f, 0.2f};
     const float b[3] = {10, 12, 9};
     const float pk[2][6] = {{10000, 5000, 5, 0.01f, -0.005f, 0.1f},
@@ -128,7 +128,7 @@ TEST_F(Peak_Fit, JorgensenVonDreeleAgreesWithScipy) {
     for (std::size_t i = 0; i < 200; ++i) {
         const float x = float(refs.at("x")[i][1]);
         float y = 0;
-        tof::sum_jorgensen_vondreele_peaks(int(i) + 1, x, y, {}, nullptr);
+        tofd::sum_jorgensen_vondreele_peaks(int(i) + 1, x, y, {}, nullptr);
         EXPECT_NEAR(y, refs.at("y")[i][1], 1e-5 * refs.at("y")[i][1]) << x;
     }
     EXPECT_TRUE(tof_profiles::tof_lorentzian_on);
@@ -143,31 +143,31 @@ TEST_F(Peak_Fit, JorgensenVonDreeleAgreesWithScipy) {
         for (Step s :
              {Step{11, 1.0f}, Step{12, 0.1f}, Step{13, 1e-4f}, Step{14, 1e-4f}, Step{15, 1e-3f}})
             steps.push_back({s.parameter + 6 * j, s.h});
-    check_derivatives(tof::sum_jorgensen_vondreele_peaks, v, steps, xs);
+    check_derivatives(tofd::sum_jorgensen_vondreele_peaks, v, steps, xs);
     // The position's derivative leaves out the change of the variance with d: it is exact
     // for a variance that does not depend on d.
     v.value[2] = v.value[3] = 0.0f;
-    check_derivatives(tof::sum_jorgensen_vondreele_peaks, v, {{10, 0.05f}, {16, 0.05f}}, xs);
+    check_derivatives(tofd::sum_jorgensen_vondreele_peaks, v, {{10, 0.05f}, {16, 0.05f}}, xs);
 
     // No mixing set or refined: the Gaussian convolution alone, until one shift is refined.
     v.value[5] = v.value[14] = 0.0f;
     std::fill(v.code.begin(), v.code.end(), std::int16_t(0));
     float y = 0;
-    tof::sum_jorgensen_vondreele_peaks(1, 10000, y, {}, nullptr);
+    tofd::sum_jorgensen_vondreele_peaks(1, 10000, y, {}, nullptr);
     EXPECT_FALSE(tof_profiles::tof_lorentzian_on);
     v.code[20] = 1;
     const float packed[1] = {0.0f};
-    tof::sum_jorgensen_vondreele_peaks(1, 10000, y, packed, nullptr);
+    tofd::sum_jorgensen_vondreele_peaks(1, 10000, y, packed, nullptr);
     EXPECT_TRUE(tof_profiles::tof_lorentzian_on);
 }
 
 TEST_F(Peak_Fit, ConstantWavelengthDerivativesMatchCentralDifferences) {
     pv_job();
     // Asymmetry on, the two parameters in their own form.
-    cw::param(2) = 0.02f;
-    cw::param(3) = 0.01f;
-    cw::with_asym = true;
-    cw::asym_sum_form = false;
+    cwpv::param(2) = 0.02f;
+    cwpv::param(3) = 0.01f;
+    cwpv::with_asym = true;
+    cwpv::asym_sum_form = false;
     std::vector<float> xs;
     for (float x = 29.02f; x < 31.5f; x += 0.0613f)
         xs.push_back(x);
@@ -177,23 +177,24 @@ TEST_F(Peak_Fit, ConstantWavelengthDerivativesMatchCentralDifferences) {
     for (int j = 0; j < 2; ++j)
         for (Step s : {Step{14, 1.0f}, Step{15, 1e-4f}, Step{16, 1e-3f}})
             steps.push_back({s.parameter + 4 * j, s.h});
-    check_derivatives(cw::sum_pv_peaks, cw::cwl_param_vector, steps, xs);
+    check_derivatives(cwpv::sum_pv_peaks, cwpv::cwl_param_vector, steps, xs);
     // The position's derivative is the shift of the profile alone (with the Kalpha2 angle
     // that follows it): exact when neither width nor mixing nor asymmetry depends on 2theta.
-    cw::param(4) = cw::param(5) = cw::param(7) = cw::param(9) = 0.0f;
-    cw::with_asym = false;
+    cwpv::param(4) = cwpv::param(5) = cwpv::param(7) = cwpv::param(9) = 0.0f;
+    cwpv::with_asym = false;
     // Wide peaks, so that the step moves the Kalpha2 angle by many of its float steps.
-    cw::param(6) = 0.25f;
-    check_derivatives(cw::sum_pv_peaks, cw::cwl_param_vector, {{13, 5e-3f}, {17, 5e-3f}}, xs);
+    cwpv::param(6) = 0.25f;
+    check_derivatives(cwpv::sum_pv_peaks, cwpv::cwl_param_vector, {{13, 5e-3f}, {17, 5e-3f}}, xs);
 
     // Packed by the codes: only the refined parameters, in vector order.
-    std::fill(cw::cwl_param_vector.code.begin(), cw::cwl_param_vector.code.end(), std::int16_t(0));
-    cw::code(8) = cw::code(14) = 1;
-    const float values[2] = {cw::param(8), cw::param(14)};
+    std::fill(cwpv::cwl_param_vector.code.begin(), cwpv::cwl_param_vector.code.end(),
+              std::int16_t(0));
+    cwpv::code(8) = cwpv::code(14) = 1;
+    const float values[2] = {cwpv::param(8), cwpv::param(14)};
     std::vector<float> der(2, -1.0f);
     std::span<float> ds(der);
     float y = 0;
-    cw::sum_pv_peaks(1, 30.0f, y, values, &ds);
+    cwpv::sum_pv_peaks(1, 30.0f, y, values, &ds);
     EXPECT_GT(der[1], 0.0f); // d y / d intensity of peak 1 at its top
     EXPECT_NE(der[0], -1.0f);
 }
@@ -201,63 +202,63 @@ TEST_F(Peak_Fit, ConstantWavelengthDerivativesMatchCentralDifferences) {
 TEST_F(Peak_Fit, DoubletSplitsAreasAndFloorsOnlyTheFirstMixing) {
     pv_job();
     model_at(29.5f);
-    EXPECT_NEAR(cw::int_ka1[0], 1000.0f * 2 / 3, 1e-3);
-    EXPECT_NEAR(cw::int_ka2[0], 1000.0f / 3, 1e-3);
+    EXPECT_NEAR(cwpv::int_ka1[0], 1000.0f * 2 / 3, 1e-3);
+    EXPECT_NEAR(cwpv::int_ka2[0], 1000.0f / 3, 1e-3);
 
     // eta0 -0.1: the first component takes 1e-6, the second its own negative mixing.
-    cw::param(8) = -0.1f;
-    cw::param(9) = 0.0f;
-    cw::param(16) = cw::param(20) = 0.0f;
+    cwpv::param(8) = -0.1f;
+    cwpv::param(9) = 0.0f;
+    cwpv::param(16) = cwpv::param(20) = 0.0f;
     const float x = 30.03f;
     const float y = model_at(x);
-    EXPECT_FLOAT_EQ(cw::eta_peak[0], -0.1f);
-    double expected = cw::backa_cwl(x);
+    EXPECT_FLOAT_EQ(cwpv::eta_peak[0], -0.1f);
+    double expected = cwpv::backa_cwl(x);
     for (int j = 0; j < 2; ++j)
-        expected += cw::int_ka1[std::size_t(j)] *
-                        pv(x - cw::param(13 + 4 * j), cw::fwhm_peak[std::size_t(j)], 1e-6) +
-                    cw::int_ka2[std::size_t(j)] *
-                        pv(x - cw::pos_ka2[std::size_t(j)], cw::fwhm_peak2[std::size_t(j)], -0.1);
+        expected += cwpv::int_ka1[std::size_t(j)] *
+                        pv(x - cwpv::param(13 + 4 * j), cwpv::fwhm_peak[std::size_t(j)], 1e-6) +
+                    cwpv::int_ka2[std::size_t(j)] * pv(x - cwpv::pos_ka2[std::size_t(j)],
+                                                       cwpv::fwhm_peak2[std::size_t(j)], -0.1);
     EXPECT_NEAR(y, expected, 1e-5 * expected);
 
     // One wavelength: no second component and no ratio derivative.
-    cw::jobt = 2;
-    cw::param(1) = 0.5f;
-    cw::code(1) = 1;
+    cwpv::jobt = 2;
+    cwpv::param(1) = 0.5f;
+    cwpv::code(1) = 1;
     const float r[1] = {0.5f};
     std::vector<float> der(1, 9.0f);
     std::span<float> ds(der);
     float y2 = 0;
-    cw::sum_pv_peaks(1, x, y2, r, &ds);
+    cwpv::sum_pv_peaks(1, x, y2, r, &ds);
     EXPECT_EQ(der[0], 0.0f);
-    EXPECT_FLOAT_EQ(cw::int_ka2[0], 0.0f);
+    EXPECT_FLOAT_EQ(cwpv::int_ka2[0], 0.0f);
 }
 
 TEST_F(Peak_Fit, WindowsEndStrictlyForKalpha1AndInclusivelyForKalpha2) {
     pv_job();
     for (int i = 4; i <= 9; ++i)
-        cw::param(i) = 0.0f;
-    cw::param(8) = 0.5f;
-    cw::nbac = 2;
-    cw::bac_pos[0] = 20.0f;
-    cw::bac_pos[1] = 50.0f;
-    cw::param(10) = cw::param(11) = 100.0f;
-    cw::param(12) = 30.0f; // one peak at 30 with FWHM 0.125
-    cw::param(13) = 1000.0f;
-    cw::param(14) = 0.125f;
-    cw::param(15) = 0.0f;
-    cw::cwl_param_vector.n_par = 9 + 2 + 4;
-    cw::jobt = 2;
+        cwpv::param(i) = 0.0f;
+    cwpv::param(8) = 0.5f;
+    cwpv::nbac = 2;
+    cwpv::bac_pos[0] = 20.0f;
+    cwpv::bac_pos[1] = 50.0f;
+    cwpv::param(10) = cwpv::param(11) = 100.0f;
+    cwpv::param(12) = 30.0f; // one peak at 30 with FWHM 0.125
+    cwpv::param(13) = 1000.0f;
+    cwpv::param(14) = 0.125f;
+    cwpv::param(15) = 0.0f;
+    cwpv::cwl_param_vector.n_par = 9 + 2 + 4;
+    cwpv::jobt = 2;
     EXPECT_EQ(model_at(35.0f), 100.0f); // exactly 40 FWHM: no Kalpha1 term
     EXPECT_GT(model_at(34.99f), 100.0f);
 
-    cw::jobt = 1;
+    cwpv::jobt = 1;
     model_at(40.0f);
     // Find the abscissa at which the run's own test gives exactly 80 half widths.
-    float x = cw::pos_ka2[0] + 40.0f * cw::fwhm_peak2[0];
-    for (int i = 0; i < 64 && 2.0f * (x - cw::pos_ka2[0]) / cw::fwhm_peak2[0] != 80.0f; ++i)
-        x = std::nextafter(x,
-                           2.0f * (x - cw::pos_ka2[0]) / cw::fwhm_peak2[0] < 80.0f ? 99.0f : 0.0f);
-    ASSERT_EQ(2.0f * (x - cw::pos_ka2[0]) / cw::fwhm_peak2[0], 80.0f);
+    float x = cwpv::pos_ka2[0] + 40.0f * cwpv::fwhm_peak2[0];
+    for (int i = 0; i < 64 && 2.0f * (x - cwpv::pos_ka2[0]) / cwpv::fwhm_peak2[0] != 80.0f; ++i)
+        x = std::nextafter(x, 2.0f * (x - cwpv::pos_ka2[0]) / cwpv::fwhm_peak2[0] < 80.0f ? 99.0f
+                                                                                          : 0.0f);
+    ASSERT_EQ(2.0f * (x - cwpv::pos_ka2[0]) / cwpv::fwhm_peak2[0], 80.0f);
     EXPECT_GT(model_at(x), 100.0f);
     EXPECT_EQ(model_at(std::nextafter(x, 99.0f) + 1e-4f), 100.0f);
 }
@@ -273,15 +274,15 @@ TEST_F(Peak_Fit, BackgroundBeyondTheEndsFollowsTheEndSegments) {
                  {28.0f, 100.0f - 10.0f / 1.3f},
                  {32.7f, 90.0f - 20.0f}};
     for (const auto &c : cases)
-        EXPECT_NEAR(cw::backa_cwl(c.x), c.expected, 1e-3) << c.x;
+        EXPECT_NEAR(cwpv::backa_cwl(c.x), c.expected, 1e-3) << c.x;
     // The model and the time-of-flight background use the same line.
-    tof::nbac_tof = 3;
-    tof::bac_pos_tof = {1.0f, 2.0f, 4.0f};
-    tof::tof_param_vector.value[6] = 10;
-    tof::tof_param_vector.value[7] = 20;
-    tof::tof_param_vector.value[8] = 0;
-    EXPECT_NEAR(tof::backa_tof(5.0f), -10.0f, 1e-4);
-    EXPECT_NEAR(tof::backa_tof(0.0f), 0.0f, 1e-4);
+    tofd::nbac_tof = 3;
+    tofd::bac_pos_tof = {1.0f, 2.0f, 4.0f};
+    tofd::tof_param_vector.value[6] = 10;
+    tofd::tof_param_vector.value[7] = 20;
+    tofd::tof_param_vector.value[8] = 0;
+    EXPECT_NEAR(tofd::backa_tof(5.0f), -10.0f, 1e-4);
+    EXPECT_NEAR(tofd::backa_tof(0.0f), 0.0f, 1e-4);
 }
 
 TEST_F(Peak_Fit, SubProfilesFillOnlyTheColumnsAsked) {
@@ -289,8 +290,8 @@ TEST_F(Peak_Fit, SubProfilesFillOnlyTheColumnsAsked) {
     model_at(29.0f);
     const std::vector<float> x = {29.8f, 30.0f, 30.6f};
     std::vector<float> prof(3 * 1, -1.0f);
-    cw::cwl_sub_profile(3, x, 1, prof);
-    EXPECT_GT(prof[1], cw::backa_cwl(30.0f) + 100.0f);
+    cwpv::cwl_sub_profile(3, x, 1, prof);
+    EXPECT_GT(prof[1], cwpv::backa_cwl(30.0f) + 100.0f);
     EXPECT_LT(prof[2], model_at(30.6f) - 200.0f); // peak 2 is not in column 1
 }
 

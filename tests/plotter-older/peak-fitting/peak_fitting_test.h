@@ -26,7 +26,7 @@
 namespace lkrn_test_support {
 
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 namespace fit = curvista_fit;
 namespace fs = std::filesystem;
 
@@ -94,16 +94,16 @@ protected:
         fs::remove_all(root);
     }
     static void reset_job() {
-        auto &v = cw::cwl_param_vector;
+        auto &v = cwpv::cwl_param_vector;
         std::fill(v.value.begin(), v.value.end(), 0.0f);
         std::fill(v.sigma.begin(), v.sigma.end(), 0.0f);
         std::fill(v.code.begin(), v.code.end(), std::int16_t(0));
         v.n_par = 0;
-        cw::cwl_fit_conditions = {};
-        cw::cwl_fit_conditions.corr_limit_pct = 50;
-        cw::with_asym = cw::asym_sum_form = false;
-        cw::jobt = 1;
-        cw::nbac = 2;
+        cwpv::cwl_fit_conditions = {};
+        cwpv::cwl_fit_conditions.corr_limit_pct = 50;
+        cwpv::with_asym = cwpv::asym_sum_form = false;
+        cwpv::jobt = 1;
+        cwpv::nbac = 2;
         fit::fit_from_pik_file = fit::fit_done = fit::create_irf_file = false;
         fit::previous_irf_file = fit::ipc_file_existed = false;
         fit::fit_window = fit::fit_scroll_window = 0;
@@ -121,30 +121,30 @@ protected:
     // The two-peak doublet of pv_refs.txt on three background points.
     static void pv_job() {
         reset_job();
-        cw::nbac = 3;
-        cw::bac_pos[0] = 29.0f;
-        cw::bac_pos[1] = 30.3f;
-        cw::bac_pos[2] = 31.5f;
-        cw::jobt = 1;
-        cw::ratio_lambda = 1.54439f / 1.540598f;
+        cwpv::nbac = 3;
+        cwpv::bac_pos[0] = 29.0f;
+        cwpv::bac_pos[1] = 30.3f;
+        cwpv::bac_pos[2] = 31.5f;
+        cwpv::jobt = 1;
+        cwpv::ratio_lambda = 1.54439f / 1.540598f;
         const float g[9] = {0.5f, 0, 0, 0.01f, -0.005f, 0.003f, 0.002f, 0.3f, 0.005f};
         for (int i = 1; i <= 9; ++i)
-            cw::param(i) = g[i - 1];
-        cw::param(10) = 100;
-        cw::param(11) = 110;
-        cw::param(12) = 90;
+            cwpv::param(i) = g[i - 1];
+        cwpv::param(10) = 100;
+        cwpv::param(11) = 110;
+        cwpv::param(12) = 90;
         const float pk[2][4] = {{30.0f, 1000.0f, 0.01f, -0.05f}, {30.6f, 500.0f, 0.02f, 0.1f}};
         for (int j = 0; j < 2; ++j)
             for (int m = 0; m < 4; ++m)
-                cw::param(13 + 4 * j + m) = pk[j][m];
-        cw::cwl_param_vector.n_par = 9 + 3 + 8;
+                cwpv::param(13 + 4 * j + m) = pk[j][m];
+        cwpv::cwl_param_vector.n_par = 9 + 3 + 8;
         cp::nb_peaks = 2;
-        cw::ensure_profile_tables();
+        cwpv::ensure_profile_tables();
     }
     // The model at x with every parameter fixed, as a pass that starts at x.
     static float model_at(float x) {
         float y = 0;
-        cw::sum_pv_peaks(1, x, y, {}, nullptr);
+        cwpv::sum_pv_peaks(1, x, y, {}, nullptr);
         return y;
     }
 };

@@ -14,7 +14,7 @@ using lkrn_test_support::file_lines;
 using lkrn_test_support::Peak_Fit;
 using lkrn_test_support::peak_fit_refs;
 namespace cp = curvista_params;
-namespace cw = cw_diffraction_pv;
+namespace cwpv = cw_diffraction_pv;
 namespace fit = curvista_fit;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
@@ -39,28 +39,28 @@ protected:
     // Peaks (position, FWHM, eta) on a flat background of 10, one wavelength.
     void job(const std::vector<std::array<float, 3>> &peaks) {
         reset_job();
-        cw::nbac = 2;
-        cw::bac_pos[0] = 10.0f;
-        cw::bac_pos[1] = 120.0f;
-        cw::jobt = 2;
-        cw::lambda1 = 1.5406f;
-        cw::lambda2 = 1.5406f;
-        cw::param(10) = cw::param(11) = 10.0f;
+        cwpv::nbac = 2;
+        cwpv::bac_pos[0] = 10.0f;
+        cwpv::bac_pos[1] = 120.0f;
+        cwpv::jobt = 2;
+        cwpv::lambda1 = 1.5406f;
+        cwpv::lambda2 = 1.5406f;
+        cwpv::param(10) = cwpv::param(11) = 10.0f;
         for (std::size_t j = 0; j < peaks.size(); ++j) {
             const int k = 12 + 4 * int(j);
-            cw::param(k) = peaks[j][0];
-            cw::param(k + 1) = 100.0f;
-            cw::param(k + 2) = peaks[j][1];
-            cw::param(k + 3) = peaks[j][2];
+            cwpv::param(k) = peaks[j][0];
+            cwpv::param(k + 1) = 100.0f;
+            cwpv::param(k + 2) = peaks[j][1];
+            cwpv::param(k + 3) = peaks[j][2];
         }
-        cp::nb_peaks = cw::npeak = int(peaks.size());
-        cw::cwl_param_vector.n_par = 11 + 4 * int(peaks.size());
-        cw::ensure_profile_tables();
+        cp::nb_peaks = cwpv::npeak = int(peaks.size());
+        cwpv::cwl_param_vector.n_par = 11 + 4 * int(peaks.size());
+        cwpv::ensure_profile_tables();
         float y = 0;
-        cw::sum_pv_peaks(1, 50.0f, y, {}, nullptr);
+        cwpv::sum_pv_peaks(1, 50.0f, y, {}, nullptr);
         fit::fit_data_file_name = (root / "rep.dat").string();
         fit::short_file_name = "rep.dat";
-        cw::file_code = (root / "rep").string();
+        cwpv::file_code = (root / "rep").string();
     }
     void open(int unit, const std::string &ext, bool existed = false) {
         rt::Open_Options o;
@@ -68,7 +68,7 @@ protected:
         o.position = rt::Position::Append;
         if (unit == fit::Unit_Ipc)
             fit::ipc_file_existed = existed;
-        ASSERT_EQ(rt::open_unit(unit, cw::file_code + ext, o), 0);
+        ASSERT_EQ(rt::open_unit(unit, cwpv::file_code + ext, o), 0);
     }
     // The report over two points whose calculated counts equal the observed ones.
     void report(float chi2 = 1.0f) {
@@ -85,18 +85,18 @@ TEST_F(Report, TchWidthsAgreeWithBrentq) {
     const auto refs = peak_fit_refs("tch_refs.txt");
     for (const auto &row : refs.at("tch")) {
         const float eta = float(row[0]), h = 0.1f;
-        cw::tch_h = h;
-        cw::current_eta = eta;
+        cwpv::tch_h = h;
+        cwpv::current_eta = eta;
         const float q = fit::zbrent(fit::feta, 0.0f, 1.0f, 1e-6f);
         EXPECT_EQ(cp::success_flag, 1);
         EXPECT_NEAR(q, row[1], 1e-6) << eta;
-        cw::tch_hl = q * h;
+        cwpv::tch_hl = q * h;
         const float hg = fit::zbrent(fit::fgau, 0.0f, h, 1e-6f);
         EXPECT_NEAR(hg, eta == 0.0f ? h : row[2], 1e-6) << eta;
     }
     EXPECT_TRUE(stub.boxes.empty());
     // Both ends on one side: one message, the flag down, a value still returned.
-    cw::current_eta = 1.5f;
+    cwpv::current_eta = 1.5f;
     fit::zbrent(fit::feta, 0.0f, 1.0f, 1e-6f);
     EXPECT_EQ(cp::success_flag, 0);
     ASSERT_EQ(stub.boxes.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(Report, TchWidthsAgreeWithBrentq) {
 
 TEST_F(Report, AgreementFactorsAndPeakRows) {
     job({{{40.0f, 0.1f, 0.5f}}, {{60.0f, 0.1f, 1.2f}}});
-    cw::cwl_fit_conditions.n_free = 1;
+    cwpv::cwl_fit_conditions.n_free = 1;
     fit::create_irf_file = true;
     open(fit::Unit_Ref, "_PF.REF");
     open(fit::Unit_Irf, "_PF.IRF");
@@ -121,7 +121,7 @@ TEST_F(Report, AgreementFactorsAndPeakRows) {
     EXPECT_EQ(r[1], 0.0);
     EXPECT_NEAR(r[2], 100 * std::sqrt(1.0 / 400.0), 1e-4);
 
-    const auto ref = file_lines(cw::file_code + "_PF.REF");
+    const auto ref = file_lines(cwpv::file_code + "_PF.REF");
     ASSERT_EQ(ref.size(), 5u); // empty line, title, header, two peaks
     EXPECT_EQ(ref[1], " => TITLE: " + fit::fit_data_file_name);
     // A Voigt peak: fifteen numbers, Beta from the mixing.
@@ -134,9 +134,9 @@ TEST_F(Report, AgreementFactorsAndPeakRows) {
               std::string(4, ' ') + "******" + "    ******    ******    ******");
     const auto bad = numbers_of(ref[4]);
     EXPECT_NEAR(bad[8], 100.0 / bad[9], 1e-4);
-    EXPECT_EQ(file_lines(cw::file_code + "_PF.IRF")[1].find("    ******    ******"), 14u);
+    EXPECT_EQ(file_lines(cwpv::file_code + "_PF.IRF")[1].find("    ******    ******"), 14u);
     // The d-spacing of the .RST rows.
-    const auto rst = numbers_of(file_lines(cw::file_code + "_PF.RST")[0]);
+    const auto rst = numbers_of(file_lines(cwpv::file_code + "_PF.RST")[0]);
     EXPECT_NEAR(rst[2], 1.5406 / (2 * std::sin(20 * pi / 180)), 1e-5);
     EXPECT_EQ(win.back(), std::string(80, '*'));
     EXPECT_EQ(win[win.size() - 2], "    . rep_PF.IRF:  instrumental resolution file");
@@ -155,7 +155,7 @@ TEST_F(Report, IntrinsicSizeAndStrainOfTheWorkedExample) {
     open(fit::Unit_Ref, "_PF.REF");
     open(fit::Unit_Ipc, "_PF.IPC");
     report();
-    const auto ipc = file_lines(cw::file_code + "_PF.IPC");
+    const auto ipc = file_lines(cwpv::file_code + "_PF.IPC");
     std::vector<std::string> rows;
     for (const auto &l : ipc)
         if (!l.empty() && l[0] == ' ' && l.find(">>") == std::string::npos && l != " ")
@@ -178,14 +178,14 @@ TEST_F(Report, IntrinsicSizeAndStrainOfTheWorkedExample) {
     // The window shows the same rows as the file.
     for (const auto &r : rows)
         EXPECT_NE(std::find(window().begin(), window().end(), r), window().end()) << r;
-    EXPECT_EQ(stub.boxes.back().text, cw::file_code + "_PF.IPC FILE has been created");
+    EXPECT_EQ(stub.boxes.back().text, cwpv::file_code + "_PF.IPC FILE has been created");
 
     // A second report appends its rows without the header.
     const std::size_t before = ipc.size();
     open(fit::Unit_Ref, "_PF.REF");
     open(fit::Unit_Ipc, "_PF.IPC", true);
     report();
-    const auto again = file_lines(cw::file_code + "_PF.IPC");
+    const auto again = file_lines(cwpv::file_code + "_PF.IPC");
     EXPECT_EQ(again.size(), before + 3 + 4);
     int heads = 0;
     for (const auto &l : again)
@@ -193,11 +193,11 @@ TEST_F(Report, IntrinsicSizeAndStrainOfTheWorkedExample) {
     EXPECT_EQ(heads, 1);
 
     // Without a wavelength no size or strain, and the peak stays out of the sums.
-    cw::lambda1 = 0.0f;
+    cwpv::lambda1 = 0.0f;
     open(fit::Unit_Ref, "_PF.REF");
     open(fit::Unit_Ipc, "_PF.IPC", true);
     report();
-    const auto last = file_lines(cw::file_code + "_PF.IPC");
+    const auto last = file_lines(cwpv::file_code + "_PF.IPC");
     const std::string &row = last[last.size() - 7 + 0];
     EXPECT_NE(row.find("no wavelength"), std::string::npos) << row;
     EXPECT_EQ(numbers_of(row)[17], 0.0);
@@ -206,22 +206,22 @@ TEST_F(Report, IntrinsicSizeAndStrainOfTheWorkedExample) {
 TEST_F(Report, SimulationAgreesWithNumpy) {
     const auto refs = peak_fit_refs("sim_refs.txt");
     reset_job();
-    cw::nbac = 2;
-    cw::bac_pos[0] = 29.0f;
-    cw::bac_pos[1] = 31.5f;
-    cw::ain = 29.0f;
-    cw::afin = 31.5f;
+    cwpv::nbac = 2;
+    cwpv::bac_pos[0] = 29.0f;
+    cwpv::bac_pos[1] = 31.5f;
+    cwpv::ain = 29.0f;
+    cwpv::afin = 31.5f;
     const float g[9] = {0.5f, 0, 0, 0.01f, -0.005f, 0.003f, 0.002f, 0.3f, 0.005f};
     for (int i = 1; i <= 9; ++i)
-        cw::param(i) = g[i - 1];
-    cw::param(10) = 100;
-    cw::param(11) = 90;
+        cwpv::param(i) = g[i - 1];
+    cwpv::param(10) = 100;
+    cwpv::param(11) = 90;
     const float pk[3][4] = {
         {29.8f, 1000, 0.01f, -0.05f}, {30.4f, 500, 0.02f, 0.1f}, {31.0f, 300, 0, 0}};
     for (int j = 0; j < 3; ++j)
         for (int m = 0; m < 4; ++m)
-            cw::param(12 + 4 * j + m) = pk[j][m];
-    cw::cwl_param_vector.n_par = 11 + 12;
+            cwpv::param(12 + 4 * j + m) = pk[j][m];
+    cwpv::cwl_param_vector.n_par = 11 + 12;
     fit::cwl_profile_simulation();
     const auto &pts = refs.at("pt");
     const int n = int(refs.at("n")[0][1]);
@@ -243,13 +243,13 @@ TEST_F(Report, SimulationAgreesWithNumpy) {
 
     // One peak: the total alone. A width that is not positive: empty files.
     fs::remove(root / "profile_1.sim");
-    cw::cwl_param_vector.n_par = 11 + 4;
+    cwpv::cwl_param_vector.n_par = 11 + 4;
     fit::cwl_profile_simulation();
     EXPECT_FALSE(fs::exists(root / "profile_1.sim"));
     EXPECT_FALSE(file_lines(root / "profile.som").empty());
-    cw::param(6) = 0.0f;
-    cw::param(4) = cw::param(5) = cw::param(7) = 0.0f;
-    cw::param(14) = 0.0f;
+    cwpv::param(6) = 0.0f;
+    cwpv::param(4) = cwpv::param(5) = cwpv::param(7) = 0.0f;
+    cwpv::param(14) = 0.0f;
     fit::cwl_profile_simulation();
     EXPECT_TRUE(fs::exists(root / "profile.som"));
     EXPECT_TRUE(file_lines(root / "profile.som").empty());
