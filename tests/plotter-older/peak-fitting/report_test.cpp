@@ -142,6 +142,27 @@ TEST_F(Report, AgreementFactorsAndPeakRows) {
     EXPECT_EQ(win[win.size() - 2], "    . rep_PF.IRF:  instrumental resolution file");
 }
 
+TEST_F(Report, ResumedFitReplacesItsRowsInTheIrfAndRstFiles) {
+    job({{{40.0f, 0.1f, 0.5f}}, {{60.0f, 0.1f, 0.3f}}});
+    fit::create_irf_file = fit::previous_irf_file = true;
+    for (const char *ext : {"_PF.IRF", "_PF.RST"})
+        std::ofstream(cwpv::file_code + ext) << "head\nold 1\nold 2\n";
+    fit::fit_done = true;
+    open(fit::Unit_Ref, "_PF.REF");
+    open(fit::Unit_Irf, "_PF.IRF");
+    open(fit::Unit_Rst, "_PF.RST");
+    report();
+    for (const char *ext : {"_PF.IRF", "_PF.RST"}) {
+        const auto lines = file_lines(cwpv::file_code + ext);
+        ASSERT_EQ(lines.size(), 3u) << ext;
+        EXPECT_EQ(lines[0], "head");
+        EXPECT_EQ(numbers_of(lines[1])[0], 40.0) << ext;
+    }
+    // The window marks the resumed fit.
+    const auto &win = window();
+    EXPECT_NE(std::find(win.begin(), win.end(), std::string(120, '-')), win.end());
+}
+
 TEST_F(Report, IntrinsicSizeAndStrainOfTheWorkedExample) {
     // A Gaussian peak at 60 degrees whose integral breadth is 0.1 degree, on an instrument of
     // no width: the sample breadth is 0.1.
