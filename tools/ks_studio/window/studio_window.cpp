@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -31,6 +32,7 @@
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/viewer_file.h"
+#include "tools/ks_studio/window/studio_icons.h"
 
 namespace lkrn_ks_studio_window {
 
@@ -193,14 +195,16 @@ void Studio_Window::build_menus() {
     add(crystal, Cmd_Polyhedra, "Polyhedra")->setEnabled(false);
     QMenu *magnetic = menuBar()->addMenu("Magnetic structure");
     add(magnetic, Cmd_Kvectors, "Lattice and K vectors");
+    add(magnetic, Cmd_Magnetic_Operators, "Magnetic Operators");
     add(magnetic, Cmd_Magnetic_Atoms, "Magnetic atoms");
     add(magnetic, Cmd_List_Moments, "List magnetic moments");
     QMenu *options = menuBar()->addMenu("Options");
     QMenu *general = options->addMenu("General");
     add(general, Cmd_Graphics, "Graphics");
     add(general, Cmd_Lamp, "Lamp");
-    add(options, Cmd_Moment_Settings, "Magnetic moment");
     add(options, Cmd_Box_Limits, "Box limits");
+    add(options, Cmd_Axes, "Axes");
+    add(options, Cmd_Moment_Settings, "Magnetic moment");
     QMenu *help = menuBar()->addMenu("Help");
     add(help, Cmd_Manual, "Manual");
     add(help, Cmd_About, "&About");
@@ -208,12 +212,13 @@ void Studio_Window::build_menus() {
     auto toolbar = [this](const char *name, const auto &entries) {
         QToolBar *bar = addToolBar(name);
         bar->setObjectName(name);
+        bar->setIconSize(QSize(Tool_Icon_Size, Tool_Icon_Size));
         for (const Command_Entry &e : entries) {
             if (e.id == 0) {
                 bar->addSeparator();
                 continue;
             }
-            QAction *a = bar->addAction(e.text);
+            QAction *a = bar->addAction(Tool_Icon(e.id), e.text);
             a->setToolTip(e.text);
             a->setData(e.id);
             const int id = e.id;
@@ -246,6 +251,7 @@ void Studio_Window::build_view() {
     for (int i = 0; i < 3; ++i) {
         auto *b = new QRadioButton(modes[i], body);
         b->setObjectName(QString::number(1002 + i));
+        b->setIcon(Tool_Icon(1002 + i));
         b->setChecked(i == 0);
         connect(b, &QRadioButton::toggled, this, [i](bool on) {
             if (on)
@@ -255,10 +261,12 @@ void Studio_Window::build_view() {
     }
     auto *centre = new QPushButton("Centre", body);
     centre->setObjectName("1005");
+    centre->setIcon(Tool_Icon(1005));
     connect(centre, &QPushButton::clicked, this, [this] { recentre(); });
     row->addWidget(centre);
     continuous_ = new QCheckBox("READ CONTINUOUS", body);
     continuous_->setObjectName("1208");
+    continuous_->setIcon(Tool_Icon(1208));
     connect(continuous_, &QCheckBox::toggled, this, [this](bool) { show_file_status(); });
     row->addWidget(continuous_);
     row->addStretch(1);
@@ -328,6 +336,7 @@ void Studio_Window::build_dialogs() {
     build_bond_dialog();
     build_graphics_dialog();
     build_cell_lamp_moment_dialogs();
+    build_axes_operator_dialogs();
 }
 
 QDialog *Studio_Window::dialog(int number) const {
@@ -342,6 +351,10 @@ QDialog *Studio_Window::dialog(int number) const {
         return bonds_;
     case 110:
         return kvectors_;
+    case 106:
+        return axes_;
+    case 111:
+        return operators_;
     case 105:
         return cell_;
     case 117:
@@ -466,6 +479,24 @@ void Studio_Window::build_atom_dialog() {
         }
     });
     tabs->addTab(display, "Display");
+    // Thermal parameters: shown, never filled.
+    auto *thermal = new QWidget(tabs);
+    thermal->setObjectName("113");
+    auto *tl = new QFormLayout(thermal);
+    auto *iso = new QRadioButton("Isotropic", thermal);
+    iso->setObjectName("1086");
+    auto *aniso = new QRadioButton("Anisotropic", thermal);
+    aniso->setObjectName("1087");
+    tl->addRow(iso, aniso);
+    const char *u_names[] = {"U11", "U22", "U33", "U12", "U13", "U23"};
+    for (int i = 0; i < 6; ++i) {
+        auto *u = new QLineEdit(thermal);
+        u->setObjectName(QString::number(1090 + 2 * i));
+        tl->addRow(u_names[i], u);
+    }
+    for (QWidget *w : thermal->findChildren<QWidget *>())
+        w->setEnabled(false);
+    tabs->addTab(thermal, "Thermal par.");
     l->addWidget(tabs);
     auto *row = new QHBoxLayout();
     auto *insert = new QPushButton("Insert", atoms_);
@@ -486,7 +517,7 @@ void Studio_Window::build_bond_dialog() {
     bonds_ = new QDialog(this);
     bonds_->setObjectName("112");
     bonds_->setWindowTitle("Bonds...");
-    auto *l = new QFormLayout(bonds_);
+    auto *l = new QVBoxLayout(bonds_);
     bond_list_ = new QListWidget(bonds_);
     bond_list_->setObjectName("1139");
     bond_list_->setStyleSheet("background-color: rgb(255, 193, 193)");
@@ -494,48 +525,79 @@ void Studio_Window::build_bond_dialog() {
         if (!filling_)
             show_selected_bond();
     });
-    l->addRow(bond_list_);
-    by_symbol_ = new QRadioButton("Symbol", bonds_);
+    l->addWidget(bond_list_);
+    auto *tabs = new QTabWidget(bonds_);
+    tabs->setObjectName("1141");
+    auto *general = new QWidget(tabs);
+    general->setObjectName("115");
+    auto *gl = new QFormLayout(general);
+    by_symbol_ = new QRadioButton("Symbol", general);
     by_symbol_->setObjectName("1144");
     by_symbol_->setChecked(true);
-    by_label_ = new QRadioButton("Label", bonds_);
+    by_label_ = new QRadioButton("Label", general);
     by_label_->setObjectName("1145");
-    l->addRow(by_symbol_, by_label_);
-    bond_name1_ = new QLineEdit(bonds_);
+    gl->addRow(by_symbol_, by_label_);
+    bond_name1_ = new QLineEdit(general);
     bond_name1_->setObjectName("1168");
     bond_name1_->setMaxLength(10);
-    bond_name2_ = new QLineEdit(bonds_);
+    bond_name2_ = new QLineEdit(general);
     bond_name2_->setObjectName("1169");
     bond_name2_->setMaxLength(10);
-    l->addRow("Atom 1", bond_name1_);
-    l->addRow("Atom 2", bond_name2_);
-    auto spin = [this](const char *name, double start) {
-        auto *f = new QDoubleSpinBox(bonds_);
+    gl->addRow("Atom 1", bond_name1_);
+    gl->addRow("----", bond_name2_);
+    auto spin = [](QWidget *parent, const char *name, double start) {
+        auto *f = new QDoubleSpinBox(parent);
         f->setObjectName(name);
         f->setRange(0, 20);
         f->setDecimals(4);
         f->setValue(start);
         return f;
     };
-    dmin_ = spin("1149", 0);
-    dmax_ = spin("1150", 2);
-    l->addRow("Min distance", dmin_);
-    l->addRow("Max distance", dmax_);
-    show_bond_ = new QCheckBox("Show bond", bonds_);
+    dmin_ = spin(general, "1149", 0);
+    dmax_ = spin(general, "1150", 2);
+    gl->addRow("Min distance", dmin_);
+    gl->addRow("Max distance", dmax_);
+    tabs->addTab(general, "General");
+    auto *display = new QWidget(tabs);
+    display->setObjectName("116");
+    auto *dl = new QFormLayout(display);
+    show_bond_ = new QCheckBox("Show bond", display);
     show_bond_->setObjectName("1154");
     show_bond_->setChecked(true);
-    l->addRow(show_bond_);
-    bond_radius_ = spin("1156", 1);
+    dl->addRow(show_bond_);
+    bond_radius_ = spin(display, "1156", 1);
     bond_radius_->setRange(0, 1e6);
     bond_radius_->setSingleStep(0.1);
-    l->addRow("Radius", bond_radius_);
+    dl->addRow("Radius", bond_radius_);
+    from_atoms_ = new QRadioButton("From atoms", display);
+    from_atoms_->setObjectName("1157");
+    from_atoms_->setChecked(true);
+    bond_colour_ = new QRadioButton("User defined", display);
+    bond_colour_->setObjectName("1158");
+    dl->addRow(from_atoms_, bond_colour_);
+    // The colour is shown only: the page's fields act through Insert alone.
+    const char *names[] = {"1163", "1164", "1165", "1166"};
+    const char *labels[] = {"Red", "Green", "Blue", "Transparency"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        bond_bars_[i] = trackbar(display, names[i], 100);
+        auto *label = new QLabel(labels[i], display);
+        bond_bar_labels_[i] = label;
+        bond_bars_[i]->setEnabled(false);
+        label->setEnabled(false);
+        dl->addRow(label, bond_bars_[i]);
+    }
+    tabs->addTab(display, "Display");
+    l->addWidget(tabs);
+    auto *row = new QHBoxLayout();
     auto *insert = new QPushButton("Insert", bonds_);
     insert->setObjectName("1142");
     connect(insert, &QPushButton::clicked, this, [this] { push_button(112, 1142); });
     auto *remove = new QPushButton("Delete", bonds_);
     remove->setObjectName("1140");
     connect(remove, &QPushButton::clicked, this, [this] { push_button(112, 1140); });
-    l->addRow(insert, remove);
+    row->addWidget(insert);
+    row->addWidget(remove);
+    l->addLayout(row);
 }
 
 void Studio_Window::refill_bonds() {
@@ -560,6 +622,13 @@ void Studio_Window::show_selected_bond() {
     dmax_->setValue(b.dmax);
     show_bond_->setChecked(!b.nodisplay);
     bond_radius_->setValue(b.radius);
+    const auto bars = sdlg::Colour_Trackbars(b.colour);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bond_bars_[i]->setValue(bars[i]);
+        bond_bars_[i]->setEnabled(b.own_colour);
+        bond_bar_labels_[i]->setEnabled(b.own_colour);
+    }
+    (b.own_colour ? bond_colour_ : from_atoms_)->setChecked(true);
     filling_ = false;
 }
 
@@ -568,6 +637,12 @@ void Studio_Window::build_kvector_dialog() {
     kvectors_->setObjectName("110");
     kvectors_->setWindowTitle("Magnetic phase...");
     auto *l = new QFormLayout(kvectors_);
+    // The lattice is shown only; choosing another changes nothing.
+    lattice_ = new QComboBox(kvectors_);
+    lattice_->setObjectName("1110");
+    for (const char *item : sdlg::Lattice_Items)
+        lattice_->addItem(item);
+    l->addRow("Lattice type :", lattice_);
     kvector_list_ = new QListWidget(kvectors_);
     kvector_list_->setObjectName("1113");
     kvector_list_->setFont(QFont("Monospace", 9));
@@ -616,6 +691,95 @@ void Studio_Window::build_graphics_dialog() {
             view_->update();
         }
     });
+    const char *names[] = {"1181", "1182", "1183"};
+    const char *labels[] = {"Specular color: red", "green", "blue"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        specular_bars_[i] = trackbar(graphics_, names[i], 100);
+        l->addRow(labels[i], specular_bars_[i]);
+        connect(specular_bars_[i], &QSlider::valueChanged, this, [this, i](int v) {
+            if (!filling_) {
+                sr::View.Specular_Colour[i] = static_cast<float>(v) / 100.0f;
+                view_->update();
+            }
+        });
+    }
+}
+
+// Dialogs that are shown but act on nothing: the axes (106) and the magnetic operators (111).
+void Studio_Window::build_axes_operator_dialogs() {
+    auto closing = [](QDialog *d, QLayout *l) {
+        auto *b = new QDialogButtonBox(QDialogButtonBox::Cancel, d);
+        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
+        l->addWidget(b);
+    };
+    axes_ = new QDialog(this);
+    axes_->setObjectName("106");
+    axes_->setWindowTitle("Axes...");
+    auto *al = new QFormLayout(axes_);
+    const char *names[] = {"1041", "1043", "1062"};
+    const char *xyz[] = {"x", "y", "z"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto *f = new QDoubleSpinBox(axes_);
+        f->setObjectName(names[i]);
+        f->setRange(-50, 50);
+        f->setDecimals(2);
+        f->setValue(-0.30);
+        al->addRow(xyz[i], f);
+    }
+    auto *labels = new QCheckBox("Show labels", axes_);
+    labels->setObjectName("1064");
+    al->addRow(labels);
+    auto *rgb = new QRadioButton("RGB", axes_);
+    rgb->setObjectName("1066");
+    rgb->setChecked(true);
+    auto *single = new QRadioButton("Single", axes_);
+    single->setObjectName("1067");
+    al->addRow(rgb, single);
+    auto *change = new QPushButton("Change", axes_);
+    change->setObjectName("1068");
+    al->addRow(change);
+    closing(axes_, al);
+
+    operators_ = new QDialog(this);
+    operators_->setObjectName("111");
+    operators_->setWindowTitle("Magnetic symmetry operators ...");
+    auto *ol = new QVBoxLayout(operators_);
+    auto group = [this, ol](const char *title, int list, int field, const char *label) {
+        auto *g = new QGroupBox(title, operators_);
+        auto *gl = new QFormLayout(g);
+        auto *items = new QListWidget(g);
+        items->setObjectName(QString::number(list));
+        gl->addRow(items);
+        auto *edit = new QLineEdit(g);
+        edit->setObjectName(QString::number(field));
+        gl->addRow(label, edit);
+        auto *insert = new QPushButton("Insert", g);
+        insert->setObjectName(QString::number(field + 1));
+        auto *remove = new QPushButton("Delete", g);
+        remove->setObjectName(QString::number(field + 2));
+        gl->addRow(insert, remove);
+        ol->addWidget(g);
+    };
+    group("SYMM", 1127, 1130, "SYMM :");
+    group("MSYM", 1134, 1136, "MSYM :");
+    closing(operators_, ol);
+}
+
+void Studio_Window::about() {
+    QDialog box(this);
+    box.setObjectName("108");
+    box.setWindowTitle("About...");
+    auto *l = new QVBoxLayout(&box);
+    for (const char *line : {"KsStudio Ver-2.0", "Crystal and magnetic structure viewer",
+                             "Part of the Kestrand suite"}) {
+        auto *t = new QLabel(line, &box);
+        t->setAlignment(Qt::AlignCenter);
+        l->addWidget(t);
+    }
+    auto *b = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    connect(b, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    l->addWidget(b);
+    box.exec();
 }
 
 void Studio_Window::build_cell_lamp_moment_dialogs() {
@@ -907,6 +1071,10 @@ void Studio_Window::refresh_dialogs() {
     moment_bars_[2]->setValue(static_cast<int>(sr::Primitives.shaft_radius * 100));
     quality_->setValue(sr::Primitives.sphere_slices);
     shininess_->setValue(sr::View.Shininess);
+    for (std::size_t i = 0; i < 3; ++i)
+        specular_bars_[i]->setValue(static_cast<int>(sr::View.Specular_Colour[i] * 100));
+    if (const auto item = sdlg::Lattice_Item())
+        lattice_->setCurrentIndex(*item);
     filling_ = false;
     refill_atoms();
     refill_bonds();
@@ -1067,6 +1235,15 @@ void Studio_Window::command(int id) {
         break;
     case Cmd_Kvectors:
         kvectors_->show();
+        break;
+    case Cmd_Magnetic_Operators:
+        operators_->show();
+        break;
+    case Cmd_Axes:
+        axes_->show();
+        break;
+    case Cmd_About:
+        about();
         break;
     case Cmd_Graphics:
         graphics_->show();
