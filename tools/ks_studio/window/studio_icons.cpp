@@ -129,7 +129,8 @@ void palette(QPainter &p) {
 
 void strike(QPainter &p) {
     p.setPen(QPen(Strike, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(2, 14), QPointF(14, 2));
+    // Across the bond and arrow pictures, which run the other way.
+    p.drawLine(QPointF(2, 2), QPointF(14, 14));
 }
 
 void draw(QPainter &p, int id) {
@@ -153,7 +154,7 @@ void draw(QPainter &p, int id) {
         p.setPen(Qt::NoPen);
         p.setBrush(Strike);
         for (int i = 0; i < 3; ++i)
-            p.drawEllipse(QPointF(9 + 2.5 * i, 14), 1, 1);
+            p.drawEllipse(QPointF(10 + 2.5 * i, 13.5), 1.2, 1.2);
         break;
     case Cmd_Edit:
         page(p);
@@ -213,11 +214,11 @@ void draw(QPainter &p, int id) {
         bond(p);
         break;
     case Cmd_Hide_Moments:
-        arrow(p, {3, 13}, {12, 4}, QColor(200, 40, 40), 2.5);
+        arrow(p, {3, 13}, {12, 4}, QColor(130, 40, 170), 2.5);
         strike(p);
         break;
     case Cmd_Display_Moments:
-        arrow(p, {3, 13}, {12, 4}, QColor(200, 40, 40), 2.5);
+        arrow(p, {3, 13}, {12, 4}, QColor(130, 40, 170), 2.5);
         break;
     case 1002: // rotate
         turning(p, QColor(40, 60, 200), 120, 280);
