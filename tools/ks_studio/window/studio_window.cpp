@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
 #include "library/runtime/files.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "tools/ks_studio/studio_dialogs.h"
 #include "tools/ks_studio/studio_render.h"
@@ -287,13 +289,30 @@ void Studio_Window::build_dialogs() {
     symmetry_->setObjectName("102");
     symmetry_->setWindowTitle("Symmetry...");
     auto *sl = new QFormLayout(symmetry_);
+    by_group_symbol_ = new QRadioButton("Symbol", symmetry_);
+    by_group_symbol_->setObjectName("1009");
+    by_group_symbol_->setChecked(true);
+    auto *by_generators = new QRadioButton("Generators", symmetry_);
+    by_generators->setObjectName("1010");
+    sl->addRow(by_group_symbol_, by_generators);
+    connect(by_group_symbol_, &QRadioButton::toggled, this, [this] { enable_symmetry_fields(); });
+    auto *symbol_label = new QLabel("Space group symbol :", symmetry_);
+    symbol_label->setObjectName("1007");
+    symbol_label_ = symbol_label;
     symbol_ = new QLineEdit("P 1", symmetry_);
     symbol_->setObjectName("1008");
-    sl->addRow("Space group symbol :", symbol_);
-    generators_ = new QListWidget(symmetry_);
+    sl->addRow(symbol_label, symbol_);
+    auto *box = new QGroupBox(" Generators", symmetry_);
+    box->setObjectName("1011");
+    generator_box_ = box;
+    auto *gl = new QVBoxLayout(box);
+    generators_ = new QTableWidget(0, 1, box);
     generators_->setObjectName("1012");
-    generators_->setEnabled(false);
-    sl->addRow(" Generators", generators_);
+    generators_->horizontalHeader()->hide();
+    generators_->horizontalHeader()->setStretchLastSection(true);
+    gl->addWidget(generators_);
+    sl->addRow(box);
+    enable_symmetry_fields();
     auto read_only = [&](const char *name, const char *label) {
         auto *e = new QLineEdit(symmetry_);
         e->setObjectName(name);
@@ -320,8 +339,8 @@ void Studio_Window::build_dialogs() {
     for (int i = 0; i < 6; ++i) {
         auto *s = new QDoubleSpinBox(box_);
         s->setObjectName(QString::number(1015 + 2 * i));
-        s->setRange(-100, 100);
-        s->setDecimals(3);
+        s->setRange(-50, 50);
+        s->setDecimals(2);
         s->setSingleStep(0.1);
         box_fields_[static_cast<std::size_t>(i)] = s;
         bl->addRow(names[i], s);
@@ -337,6 +356,11 @@ void Studio_Window::build_dialogs() {
     build_graphics_dialog();
     build_cell_lamp_moment_dialogs();
     build_axes_operator_dialogs();
+    // Enter means OK, which acts only in the symmetry, box, cell and lamp dialogs: elsewhere
+    // it must not press Insert or Delete.
+    for (QDialog *d : {axes_, atoms_, kvectors_, operators_, bonds_, graphics_, moments_})
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            b->setAutoDefault(false);
 }
 
 QDialog *Studio_Window::dialog(int number) const {
@@ -445,10 +469,15 @@ void Studio_Window::build_atom_dialog() {
     dl->addRow(from_table_, user_colour_);
     const char *names[] = {"1124", "1125", "1126", "1105"};
     const char *labels[] = {"Red", "Green", "Blue", "Transparency"};
+    const char *label_names[] = {"1121", "1122", "1123", "1104"};
     for (std::size_t i = 0; i < 4; ++i) {
         atom_bars_[i] = trackbar(display, names[i], 100);
         atom_bars_[i]->setEnabled(false);
-        dl->addRow(labels[i], atom_bars_[i]);
+        auto *label = new QLabel(labels[i], display);
+        label->setObjectName(label_names[i]);
+        label->setEnabled(false);
+        atom_bar_labels_[i] = label;
+        dl->addRow(label, atom_bars_[i]);
         connect(atom_bars_[i], &QSlider::valueChanged, this, [this] {
             if (!filling_)
                 atom_colour_changed();
@@ -474,8 +503,10 @@ void Studio_Window::build_atom_dialog() {
             }
             show_selected_atom();
         } else {
-            for (QSlider *t : atom_bars_)
-                t->setEnabled(true);
+            for (std::size_t i = 0; i < 4; ++i) {
+                atom_bars_[i]->setEnabled(true);
+                atom_bar_labels_[i]->setEnabled(true);
+            }
         }
     });
     tabs->addTab(display, "Display");
@@ -800,7 +831,7 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
     cell_->setObjectName("105");
     cell_->setWindowTitle("Cell parameters...");
     auto *cl = new QFormLayout(cell_);
-    const char *cell_labels[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    const char *cell_labels[] = {"a", "b", "c", "\u03b1", "\u03b2", "\u03b3"};
     for (int i = 0; i < 6; ++i) {
         cell_fields_[static_cast<std::size_t>(i)] =
             spin(cell_, QString::number(1029 + 2 * i), 0, 1000);
@@ -864,6 +895,7 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
 void Studio_Window::push_button(int number, int button) {
     switch (number * 10000 + button) {
     case 1020001:
+        enable_symmetry_fields();
         in_context([this] {
             sdlg::Apply_Symmetry(symbol_->text().toStdString());
             fill_symmetry();
@@ -1087,9 +1119,28 @@ void Studio_Window::fill_symmetry() {
     hm_->setText(QString::fromStdString(f.hm));
     hall_->setText(QString::fromStdString(f.hall));
     system_->setText(QString::fromStdString(f.system));
-    generators_->clear();
-    for (const std::string &r : f.rows)
-        generators_->addItem(QString::fromStdString(r));
+    generators_->setRowCount(static_cast<int>(f.rows.size()));
+    QStringList labels;
+    for (std::size_t i = 0; i < f.rows.size(); ++i) {
+        generators_->setItem(static_cast<int>(i), 0,
+                             new QTableWidgetItem(QString::fromStdString(f.rows[i])));
+        labels << QString::fromStdString(
+            lkrn_runtime::write_fmt("(i3)", {static_cast<int>(i) + 1}));
+    }
+    generators_->setVerticalHeaderLabels(labels);
+    if (Studio.Scene_Space_Group && Studio.Scene_Space_Group->Multiplicity != 0) {
+        by_group_symbol_->setChecked(true);
+        generators_->setEnabled(false);
+    }
+}
+
+// The symbol or the generators, as the radios choose; the generators are never read.
+void Studio_Window::enable_symmetry_fields() {
+    const bool by_symbol = by_group_symbol_->isChecked();
+    symbol_label_->setEnabled(by_symbol);
+    symbol_->setEnabled(by_symbol);
+    generator_box_->setEnabled(!by_symbol);
+    generators_->setEnabled(!by_symbol);
 }
 
 void Studio_Window::refill_atoms() {
@@ -1119,6 +1170,7 @@ void Studio_Window::show_selected_atom() {
     for (std::size_t i = 0; i < 4; ++i) {
         atom_bars_[i]->setValue(bars[i]);
         atom_bars_[i]->setEnabled(!a.colour_from_table);
+        atom_bar_labels_[i]->setEnabled(!a.colour_from_table);
     }
     (a.colour_from_table ? from_table_ : user_colour_)->setChecked(true);
     filling_ = false;

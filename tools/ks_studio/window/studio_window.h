@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <array>
@@ -132,7 +133,9 @@ private:
     QDialog *box_ = nullptr;          // 103
     std::array<QDoubleSpinBox *, 6> box_fields_{};
     QLineEdit *hm_ = nullptr, *hall_ = nullptr, *system_ = nullptr; // 1061, 1057, 1059
-    QListWidget *generators_ = nullptr;                             // 1012
+    QTableWidget *generators_ = nullptr;                            // 1012
+    QWidget *symbol_label_ = nullptr, *generator_box_ = nullptr;    // 1007, 1011
+    QRadioButton *by_group_symbol_ = nullptr;                       // 1009
     QDialog *atoms_ = nullptr;                                      // 107
     QListWidget *atom_list_ = nullptr;                              // 1069
     QCheckBox *show_atom_ = nullptr;                                // 1101
@@ -149,6 +152,7 @@ private:
     QDoubleSpinBox *bond_radius_ = nullptr;                         // 1156
     QRadioButton *from_table_ = nullptr, *user_colour_ = nullptr;   // 1107, 1108
     std::array<QSlider *, 4> atom_bars_{};                          // 1124-1126, 1105
+    std::array<QWidget *, 4> atom_bar_labels_{};                    // 1121-1123, 1104
     std::array<QSlider *, 4> bond_bars_{};                          // 1163-1166
     std::array<QWidget *, 4> bond_bar_labels_{};
     QRadioButton *from_atoms_ = nullptr, *bond_colour_ = nullptr; // 1157, 1158
@@ -198,6 +202,7 @@ private:
     void build_axes_operator_dialogs();
     void about();
     void fill_symmetry();
+    void enable_symmetry_fields();
     void refill_atoms();
     void show_selected_atom();
     void atom_colour_changed();

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -316,4 +317,73 @@ TEST_F(Ks_Studio_Dialogs, ToolBarsCarryTheirOwnPictures) {
             qobject_cast<QToolButton *>(display->widgetForAction(a))->click();
     ASSERT_EQ(Studio.Atoms.size(), 1u);
     EXPECT_TRUE(Studio.Atoms[0].nodisplay);
+}
+
+// Enter in a dialog sends OK, which acts only in dialogs 102, 103, 105 and 118: in the
+// k-vector, atom and bond dialogs it presses no Insert, while in the box dialog it applies
+// the limits.
+TEST_F(Ks_Studio_Dialogs, EnterPressesNoInsert) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    menu(w, ksw::Cmd_Kvectors);
+    QDialog *k = w.dialog(110);
+    auto *kx = k->findChild<QDoubleSpinBox *>("1117");
+    kx->setValue(0.5);
+    kx->setFocus();
+    QTest::keyClick(kx, Qt::Key_Return);
+    EXPECT_EQ(k->findChild<QListWidget *>("1113")->count(), 1);
+    EXPECT_TRUE(k->isVisible());
+
+    menu(w, ksw::Cmd_Atoms);
+    QDialog *a = w.dialog(107);
+    a->findChild<QListWidget *>("1069")->setCurrentRow(1); // "-New atom-"
+    auto *label = a->findChild<QLineEdit *>("1080");
+    label->setText("O9");
+    label->setFocus();
+    QTest::keyClick(label, Qt::Key_Return);
+    EXPECT_EQ(Studio.Atoms.size(), 1u);
+
+    menu(w, ksw::Cmd_Bonds);
+    QDialog *b = w.dialog(112);
+    auto *name = b->findChild<QLineEdit *>("1168");
+    name->setText("Fe");
+    b->findChild<QLineEdit *>("1169")->setText("Fe");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(Studio.Bond_Sets.empty());
+
+    menu(w, ksw::Cmd_Symmetry);
+    auto *symbol = w.dialog(102)->findChild<QLineEdit *>("1008");
+    symbol->setText("P -1");
+    symbol->setFocus();
+    QTest::keyClick(symbol, Qt::Key_Return);
+    EXPECT_EQ(Studio.Scene_Space_Group->Multiplicity, 2);
+}
+
+// The radios of dialog 102 switch between the symbol and the generators; OK with the
+// generators chosen still builds the typed symbol, and the refilled dialog shows the
+// symbol again with the operators in rows labelled (I3).
+TEST_F(Ks_Studio_Dialogs, SymmetryRadiosAndGeneratorRows) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    menu(w, ksw::Cmd_Symmetry);
+    QDialog *d = w.dialog(102);
+    auto *symbol = d->findChild<QLineEdit *>("1008");
+    auto *grid = d->findChild<QTableWidget *>("1012");
+    EXPECT_TRUE(symbol->isEnabled());
+    EXPECT_FALSE(grid->isEnabled());
+    d->findChild<QRadioButton *>("1010")->setChecked(true);
+    EXPECT_FALSE(symbol->isEnabled());
+    EXPECT_TRUE(grid->isEnabled());
+    symbol->setText("P 2/m");
+    w.push_button(102, 1);
+    EXPECT_EQ(Studio.Scene_Space_Group->Multiplicity, 4);
+    EXPECT_TRUE(d->findChild<QRadioButton *>("1009")->isChecked());
+    EXPECT_TRUE(symbol->isEnabled());
+    EXPECT_FALSE(grid->isEnabled());
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text().toStdString(), "  1");
+    EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "x,y,z");
 }
