@@ -112,6 +112,29 @@ std::optional<std::string> file_text(const std::string &file) {
     return text;
 }
 
+// Writes an edited text over its file through write-then-replace; a failure is reported.
+void save_text(const std::string &file, const QString &text) {
+    namespace rt = lkrn_runtime;
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const int unit = rt::free_unit();
+    bool ok = unit >= 0 && rt::open_unit_replacing(unit, file) == 0;
+    if (ok) {
+        for (const QString &l : lines)
+            ok = ok && rt::write_record(unit, l.toStdString()) == 0;
+        ok = rt::close_unit(unit, ok) == 0 && ok;
+    }
+    if (!ok) {
+        kit::Kit_Request r;
+        r.kind = kit::Ask_Kind::Message_Box;
+        r.title = "Save";
+        r.text = " Error writing the file " + file;
+        r.icon = kit::Box_Icon::Stop;
+        kit::kit_ask(r);
+    }
+}
+
 } // namespace
 
 template <class F> void Studio_Window::in_context(F &&f) {
@@ -1503,6 +1526,13 @@ void Studio_Window::edit_file() {
     editor_open_ = true;
     editor_ = t;
     t->installEventFilter(this);
+    // The editor's accelerator: Ctrl+S writes the text back, whole or not at all.
+    auto *save = new QAction("Save", t);
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    const std::string file = scene_file_;
+    connect(save, &QAction::triggered, t, [t, file] { save_text(file, t->toPlainText()); });
+    t->addAction(save);
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(scene_file_, ec);
     Studio.Edited_File = ec ? scene_file_ : canonical.string();

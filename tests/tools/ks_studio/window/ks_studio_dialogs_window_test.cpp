@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -386,4 +387,24 @@ TEST_F(Ks_Studio_Dialogs, SymmetryRadiosAndGeneratorRows) {
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(grid->verticalHeaderItem(0)->text().toStdString(), "  1");
     EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "x,y,z");
+}
+
+// The edit window's accelerator Ctrl+S writes the edited text over the scene file, which
+// Reload then reads.
+TEST_F(Ks_Studio_Dialogs, EditorSavesWithCtrlS) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("one.kst", One_Atom);
+    ksw::Studio_Window w("one.kst");
+    w.command(ksw::Cmd_Edit);
+    ASSERT_TRUE(w.editor_open());
+    QPlainTextEdit *editor = w.text_windows().back();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText("ATOM O1 O 0.1 0.1 0.1\n");
+    editor->activateWindow();
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(lkrn_test::read_file("one.kst"), std::string(One_Atom) + "ATOM O1 O 0.1 0.1 0.1\n");
+    w.command(ksw::Cmd_Reload);
+    EXPECT_EQ(Studio.Atoms.size(), 2u);
 }
