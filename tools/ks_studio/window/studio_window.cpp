@@ -112,6 +112,25 @@ std::optional<std::string> file_text(const std::string &file) {
     return text;
 }
 
+// A real field with a small step for the arrows and a large one for Page Up and Page Down
+// (and the arrows with Ctrl), which step by ten.
+class Spin_Field final : public QDoubleSpinBox {
+public:
+    Spin_Field(QWidget *parent, double small, double large)
+        : QDoubleSpinBox(parent), large_(large) {
+        setSingleStep(small);
+    }
+    void stepBy(int steps) override {
+        if (steps == 10 || steps == -10)
+            setValue(value() + (steps > 0 ? large_ : -large_));
+        else
+            QDoubleSpinBox::stepBy(steps);
+    }
+
+private:
+    double large_;
+};
+
 // Writes an edited text over its file through write-then-replace; a failure is reported.
 void save_text(const std::string &file, const QString &text) {
     namespace rt = lkrn_runtime;
@@ -346,13 +365,7 @@ void Studio_Window::build_dialogs() {
     hm_ = read_only("1061", "Herman-Mauguin Symbol :");
     hall_ = read_only("1057", "Hall Symbol :");
     system_ = read_only("1059", "System :");
-    auto ok_cancel = [this](QDialog *d, QLayout *l, int number) {
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
-        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
-        l->addWidget(b);
-    };
-    ok_cancel(symmetry_, sl, 102);
+    dialog_buttons(symmetry_, sl, 102);
 
     box_ = new QDialog(this);
     box_->setObjectName("103");
@@ -360,11 +373,10 @@ void Studio_Window::build_dialogs() {
     auto *bl = new QFormLayout(box_);
     const char *names[] = {"x min", "x max", "y min", "y max", "z min", "z max"};
     for (int i = 0; i < 6; ++i) {
-        auto *s = new QDoubleSpinBox(box_);
+        auto *s = new Spin_Field(box_, 0.1, 0.5);
         s->setObjectName(QString::number(1015 + 2 * i));
         s->setRange(-50, 50);
         s->setDecimals(2);
-        s->setSingleStep(0.1);
         box_fields_[static_cast<std::size_t>(i)] = s;
         bl->addRow(names[i], s);
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -372,7 +384,7 @@ void Studio_Window::build_dialogs() {
                 push_button(103, 1);
         });
     }
-    ok_cancel(box_, bl, 103);
+    dialog_buttons(box_, bl, 103);
     build_atom_dialog();
     build_kvector_dialog();
     build_bond_dialog();
@@ -384,6 +396,19 @@ void Studio_Window::build_dialogs() {
     for (QDialog *d : {axes_, atoms_, kvectors_, operators_, bonds_, graphics_, moments_})
         for (QPushButton *b : d->findChildren<QPushButton *>())
             b->setAutoDefault(false);
+}
+
+// OK (1) of the dialogs where it acts (number 0: none), Cancel (2) that hides the dialog, and
+// Help (9).
+void Studio_Window::dialog_buttons(QDialog *d, QLayout *l, int number) {
+    auto *b = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
+    if (number != 0) {
+        b->addButton(QDialogButtonBox::Ok);
+        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
+    }
+    connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
+    connect(b, &QDialogButtonBox::helpRequested, this, [this] { help(); });
+    l->addWidget(b);
 }
 
 QDialog *Studio_Window::dialog(int number) const {
@@ -471,10 +496,9 @@ void Studio_Window::build_atom_dialog() {
     show_atom_ = new QCheckBox("Show atom", display);
     show_atom_->setObjectName("1101");
     dl->addRow(show_atom_);
-    atom_radius_ = new QDoubleSpinBox(display);
+    atom_radius_ = new Spin_Field(display, 0.1, 0.5);
     atom_radius_->setObjectName("1103");
     atom_radius_->setRange(0, 1e6);
-    atom_radius_->setSingleStep(0.1);
     dl->addRow("Radius", atom_radius_);
     connect(atom_radius_, &QDoubleSpinBox::valueChanged, this, [this](double r) {
         const int n = atom_list_->currentRow() + 1;
@@ -562,9 +586,7 @@ void Studio_Window::build_atom_dialog() {
     row->addWidget(insert);
     row->addWidget(remove);
     l->addLayout(row);
-    auto *close = new QPushButton("Close", atoms_);
-    connect(close, &QPushButton::clicked, atoms_, &QDialog::hide);
-    l->addWidget(close);
+    dialog_buttons(atoms_, l, 0);
 }
 
 void Studio_Window::build_bond_dialog() {
@@ -619,9 +641,11 @@ void Studio_Window::build_bond_dialog() {
     show_bond_->setObjectName("1154");
     show_bond_->setChecked(true);
     dl->addRow(show_bond_);
-    bond_radius_ = spin(display, "1156", 1);
+    bond_radius_ = new Spin_Field(display, 0.1, 0.3);
+    bond_radius_->setObjectName("1156");
     bond_radius_->setRange(0, 1e6);
-    bond_radius_->setSingleStep(0.1);
+    bond_radius_->setDecimals(4);
+    bond_radius_->setValue(1);
     dl->addRow("Radius", bond_radius_);
     from_atoms_ = new QRadioButton("From atoms", display);
     from_atoms_->setObjectName("1157");
@@ -652,6 +676,7 @@ void Studio_Window::build_bond_dialog() {
     row->addWidget(insert);
     row->addWidget(remove);
     l->addLayout(row);
+    dialog_buttons(bonds_, l, 0);
 }
 
 void Studio_Window::refill_bonds() {
@@ -724,6 +749,7 @@ void Studio_Window::build_kvector_dialog() {
     remove->setObjectName("1112");
     connect(remove, &QPushButton::clicked, this, [this] { push_button(110, 1112); });
     l->addRow(insert, remove);
+    dialog_buttons(kvectors_, l, 0);
 }
 
 void Studio_Window::build_graphics_dialog() {
@@ -757,15 +783,11 @@ void Studio_Window::build_graphics_dialog() {
             }
         });
     }
+    dialog_buttons(graphics_, l, 0);
 }
 
 // Dialogs that are shown but act on nothing: the axes (106) and the magnetic operators (111).
 void Studio_Window::build_axes_operator_dialogs() {
-    auto closing = [](QDialog *d, QLayout *l) {
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Cancel, d);
-        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
-        l->addWidget(b);
-    };
     axes_ = new QDialog(this);
     axes_->setObjectName("106");
     axes_->setWindowTitle("Axes...");
@@ -792,7 +814,7 @@ void Studio_Window::build_axes_operator_dialogs() {
     auto *change = new QPushButton("Change", axes_);
     change->setObjectName("1068");
     al->addRow(change);
-    closing(axes_, al);
+    dialog_buttons(axes_, al, 0);
 
     operators_ = new QDialog(this);
     operators_->setObjectName("111");
@@ -816,7 +838,7 @@ void Studio_Window::build_axes_operator_dialogs() {
     };
     group("SYMM", 1127, 1130, "SYMM :");
     group("MSYM", 1134, 1136, "MSYM :");
-    closing(operators_, ol);
+    dialog_buttons(operators_, ol, 0);
 }
 
 void Studio_Window::about() {
@@ -844,12 +866,6 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
         f->setDecimals(4);
         return f;
     };
-    auto ok_cancel = [this](QDialog *d, QLayout *l, int number) {
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
-        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
-        l->addWidget(b);
-    };
     cell_ = new QDialog(this);
     cell_->setObjectName("105");
     cell_->setWindowTitle("Cell parameters...");
@@ -860,7 +876,7 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
             spin(cell_, QString::number(1029 + 2 * i), 0, 1000);
         cl->addRow(cell_labels[i], cell_fields_[static_cast<std::size_t>(i)]);
     }
-    ok_cancel(cell_, cl, 105);
+    dialog_buttons(cell_, cl, 105);
 
     lamp_ = new QDialog(this);
     lamp_->setObjectName("118");
@@ -889,7 +905,7 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
             }
         });
     }
-    ok_cancel(lamp_, ll, 118);
+    dialog_buttons(lamp_, ll, 118);
 
     moments_ = new QDialog(this);
     moments_->setObjectName("120");
@@ -913,6 +929,7 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
             });
         });
     }
+    dialog_buttons(moments_, ml, 0);
 }
 
 void Studio_Window::push_button(int number, int button) {

@@ -200,6 +200,7 @@ private:
     void build_graphics_dialog();
     void build_cell_lamp_moment_dialogs();
     void build_axes_operator_dialogs();
+    void dialog_buttons(QDialog *d, QLayout *l, int number);
     void about();
     void fill_symmetry();
     void enable_symmetry_fields();

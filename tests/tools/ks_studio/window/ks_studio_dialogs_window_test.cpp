@@ -408,3 +408,45 @@ TEST_F(Ks_Studio_Dialogs, EditorSavesWithCtrlS) {
     w.command(ksw::Cmd_Reload);
     EXPECT_EQ(Studio.Atoms.size(), 2u);
 }
+
+// The box and radius fields step by their small step on the arrows and their large one on
+// Page Up; the Help button of a dialog opens the manual.
+TEST_F(Ks_Studio_Dialogs, SpinStepsAndHelpButtons) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("b.kst", Bonded);
+    ksw::Studio_Window w("b.kst");
+    struct Case {
+        int dialog, command;
+        const char *field;
+        double small, large;
+    };
+    const Case cases[] = {{103, ksw::Cmd_Box_Limits, "1017", 0.1, 0.5},
+                          {107, ksw::Cmd_Atoms, "1103", 0.1, 0.5},
+                          {112, ksw::Cmd_Bonds, "1156", 0.1, 0.3}};
+    for (const Case &c : cases) {
+        menu(w, c.command);
+        auto *f = w.dialog(c.dialog)->findChild<QDoubleSpinBox *>(c.field);
+        ASSERT_TRUE(f) << c.field;
+        f->setFocus();
+        const double start = f->value();
+        QTest::keyClick(f, Qt::Key_Up);
+        EXPECT_NEAR(f->value(), start + c.small, 1e-9) << c.field;
+        QTest::keyClick(f, Qt::Key_PageUp);
+        EXPECT_NEAR(f->value(), start + c.small + c.large, 1e-9) << c.field;
+    }
+    // Typed in the box dialog: the scene's box follows.
+    EXPECT_FLOAT_EQ(
+        Studio.Scene_Box->xmax,
+        static_cast<float>(w.dialog(103)->findChild<QDoubleSpinBox *>("1017")->value()));
+
+    fs::create_directories("kss/Html");
+    lkrn_test::write_file("kss/Html/ksstudio.html", "<html></html>\n");
+    ::setenv("KESTRAND", (dir.path() / "kss").c_str(), 1);
+    answers.push_back(kit::Kit_Answer{});
+    menu(w, ksw::Cmd_Axes);
+    w.dialog(106)->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Help)->click();
+    ::unsetenv("KESTRAND");
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Help);
+    EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());
+}
