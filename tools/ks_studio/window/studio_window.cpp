@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -619,8 +620,13 @@ void Studio_Window::build_bond_dialog() {
     bond_name2_ = new QLineEdit(general);
     bond_name2_->setObjectName("1169");
     bond_name2_->setMaxLength(10);
-    gl->addRow("Atom 1", bond_name1_);
-    gl->addRow("----", bond_name2_);
+    auto *pair = new QGridLayout();
+    pair->addWidget(new QLabel("Atom 1", general), 0, 0);
+    pair->addWidget(new QLabel("Atom 2", general), 0, 2);
+    pair->addWidget(bond_name1_, 1, 0);
+    pair->addWidget(new QLabel("----", general), 1, 1);
+    pair->addWidget(bond_name2_, 1, 2);
+    gl->addRow(pair);
     auto spin = [](QWidget *parent, const char *name, double start) {
         auto *f = new QDoubleSpinBox(parent);
         f->setObjectName(name);
