@@ -230,7 +230,7 @@ TEST_F(Symcalix_Cctbx, GeneralInformationBySymbolAndByNumber) {
             EXPECT_EQ(laue, g.laue);
             EXPECT_EQ(no_blanks(f.point_group), g.point_group);
             // The rhombohedral setting is primitive; its number gives the hexagonal one.
-            if (typed == g.text) {
+            if (typed == g.text || g.symbol.find(":R") == std::string::npos) {
                 EXPECT_EQ(f.multiplicity, g.order_z);
                 EXPECT_EQ(f.lattice, g.centring);
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
 #include "tools/symcalix/symcalix.h"
 
 namespace {
@@ -116,6 +117,16 @@ TEST_F(Symcalix_Test, GeneratorTexts) {
 }
 
 TEST_F(Symcalix_Test, GeneratorFailuresAndTheBlankField) {
+    // Before any group: the box, then the empty group in another setting and its displays.
+    sx::Group_From_Generators("");
+    std::string setting = "b,c,a;0,0,0";
+    sx::Apply_Group_Setting(setting);
+    EXPECT_EQ(sx::Show_Group_Information(sx::Full_List).rows.size(), 6u);
+    sx::Show_Symmetry_Operators(sx::Full_List);
+    EXPECT_EQ(sx::Symcalix.output_text, "");
+    sx::Show_Wyckoff_Positions();
+    EXPECT_EQ(sx::Symcalix.output_text, "");
+    infos.clear();
     generators("x,y,z;-x,-y,-z");
     sx::Group_From_Generators("   ");
     EXPECT_EQ(infos, std::vector<std::string>{"You need introduce generators separed by \";\" !"});
@@ -252,6 +263,21 @@ TEST_F(Symcalix_Test, ReflectionConditions) {
                      "(21)\n"),
               std::string::npos)
         << t;
+}
+
+TEST_F(Symcalix_Test, WyckoffAndOrbitLinesAreEchoed) {
+    go("P 21/c");
+    ::testing::internal::CaptureStdout();
+    sx::Show_Wyckoff_Positions();
+    ASSERT_TRUE(sx::Show_Atom_Orbit("0 0 0"));
+    lkrn_runtime::flush_unit(6);
+    const auto echoed = lines_of(::testing::internal::GetCapturedStdout());
+    // Four orbits of one line each, then the two points of the special position 2a.
+    ASSERT_EQ(echoed.size(), 10u);
+    EXPECT_EQ(echoed[0], "  Wyck:   2");
+    EXPECT_EQ(echoed[1], "    2       d              1/2,0,1/2           1/2,1/2,0");
+    EXPECT_EQ(echoed[8], "  1:   0.000000  0.000000  0.000000");
+    EXPECT_EQ(echoed[9], "  2:   0.000000  0.500000  0.500000");
 }
 
 TEST_F(Symcalix_Test, OrbitLines) {
