@@ -98,6 +98,8 @@ struct Dialog_Companion {
     std::vector<Field_Row> rows;
     // Fields shown in a fixed-pitch font (texts laid out in columns).
     std::vector<int> fixed_pitch;
+    // The push button that Return presses (0: none).
+    int default_button = 0;
 };
 
 struct Dialog_Resource {

@@ -277,6 +277,7 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
     case Field_Kind::Push_Button: {
         auto *b = new QPushButton(text);
         b->setAutoDefault(false);
+        b->setDefault(id == r.companion.default_button);
         QObject::connect(b, &QPushButton::clicked, [num, id]() { button_pressed(num, id); });
         w = b;
         break;
