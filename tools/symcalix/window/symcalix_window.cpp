@@ -108,6 +108,7 @@ void Register_Symcalix_Dialog() {
     c.lengths = {{F_Symbol, 60}, {F_Setting, 90}, {F_Generators, 512}, {F_Point, 90}};
     c.grids = {{G_Operators, Max_Grid_Rows, {{Field_Kind::String, 50, "", ""}}, 4, {}}};
     c.fixed_pitch = {F_Output};
+    c.default_button = B_Go;
     c.rows = {{{1038}},
               {{1007, F_Symbol, B_Go}},
               {{1012, F_Setting}},

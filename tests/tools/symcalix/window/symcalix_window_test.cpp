@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QWidget>
 
 #include <sstream>
@@ -107,7 +108,10 @@ TEST_F(Symcalix_Window, AnEmptySettingFieldIsGivenTheStandardOne) {
     open();
     type(sx::F_Symbol, "P n m a");
     type(sx::F_Setting, "");
-    click(sx::B_Go);
+    // Return in the symbol field presses "Go!".
+    field(sx::F_Symbol)->setFocus();
+    QTest::keyClick(field(sx::F_Symbol), Qt::Key_Return);
+    pump();
     EXPECT_EQ(text(sx::F_Setting), "a,b,c;0,0,0");
     EXPECT_EQ(w::WGridInfoRows(sx::G_Operators), 8);
 }
