@@ -307,9 +307,12 @@ TEST_F(Symcalix_Test, CellInputs) {
     EXPECT_FALSE(sx::Read_Cell("5 5 5", "90 90"));
     EXPECT_EQ(errors,
               (std::vector<std::string>{"Bad unit cell parameters!", "Bad unit cell angles!"}));
+    // A cell that cannot be built leaves the last one.
+    ASSERT_TRUE(sx::Read_Cell("5 6 7", "90 90 90"));
     EXPECT_FALSE(sx::Read_Cell("0 5 5", "90 90 90"));
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_FALSE(lkrn_text::trim(errors[2]).empty());
+    EXPECT_FLOAT_EQ(sx::Symcalix.cell.CellVol, 210.0f);
 }
 
 TEST_F(Symcalix_Test, CellMetricsColumns) {
