@@ -57,12 +57,11 @@ std::string fixed(std::string_view text, std::size_t width) {
 }
 
 std::string i_field(int value, int width) {
-    return rt::write_fmt("(i" + std::to_string(width) + ")", {value});
+    return rt::write_fmt("(i" + rt::int_text(width) + ")", {value});
 }
 
 std::string f_field(float value, int width, int decimals) {
-    return rt::write_fmt("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")",
-                         {value});
+    return rt::write_fmt("(f" + rt::int_text(width) + "." + rt::int_text(decimals) + ")", {value});
 }
 
 // Three values of a row, then six blanks, then three of another.
