@@ -147,6 +147,21 @@ TEST_F(Fit_Run, TwoJobsFitOneDataFileAndTheSummaryFilesGrow) {
     EXPECT_EQ(count_starting(fresh, "!  Chi2 = "), 1);
 }
 
+TEST_F(Fit_Run, UnconvergedFitAsksToContinue) {
+    Job job;
+    job.head = "20.9 21.7 2 1 1 0 10 1 0 0 50 0 0.0 0"; // one cycle a call
+    stub.box_answers = {curvista_seam::IDYES, curvista_seam::IDNO};
+    EXPECT_EQ(run_pik(write("one.pik", job.text())), 0);
+    int asked = 0;
+    for (const auto &b : stub.boxes)
+        if (b.text == "Continue ?" && b.title == "Profile fitting")
+            ++asked;
+    EXPECT_EQ(asked, 2);
+    // No convergence: the results are written, the range is not excluded.
+    EXPECT_TRUE(fs::exists(root / "lab6_100_PF.ZLT"));
+    EXPECT_EQ(fit::nb_data_excluded_regions, 0);
+}
+
 TEST_F(Fit_Run, RefinedInputFileReadsBackAsAJob) {
     // A simulation job, so that reading it back changes no value.
     cwpv::nbac = 3;
