@@ -198,6 +198,11 @@ TEST(Peak_Models, TofMatchesExponentialsOnAGaussianAndItsDerivatives) {
     // With the switch off eta has no slope (a step in it would turn the switch on).
     check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); }, "TOF Gaussian",
                       {6, 14});
+    // The width takes |sigma^2|: a fit that steps Sig-0 below zero still has its slopes.
+    p::Fit_Vector.value[4] = -600.0f;
+    check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); },
+                      "TOF negative Sig-0", {6, 14});
+    p::Fit_Vector.value[4] = 500.0f;
     tof_setup(0.3f);
     check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); }, "TOF Lorentzian");
     EXPECT_TRUE(tof_profiles::tof_lorentzian_on);
@@ -281,7 +286,7 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
     // The listing, the calculated profile, the ticks and the .pik file.
     const std::string listing = read_file("PBSO4_XRA_pf.out");
     EXPECT_EQ(
-        listing.substr(0, 200).find(" \n            ------------------------------------ \n"
+        listing.substr(0, 200).find(" \n \n            ------------------------------------ \n"
                                     "     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---\n"),
         0u)
         << listing.substr(0, 300);
