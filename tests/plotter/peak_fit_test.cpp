@@ -290,13 +290,47 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
                                     "     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---\n"),
         0u)
         << listing.substr(0, 300);
-    for (const char *l :
-         {"\n => 2Theta(init)    :    29.100000\n", "\n => Number of peaks :     1\n",
-          "\n => Wave (A)               :"
-          "      1.540500      1.544300\n",
-          "\n => Parameter  W           :      0.010000  0\n",
-          "\n => Total number of refined parameters:    6\n"})
-        EXPECT_NE(listing.find(l), std::string::npos) << l;
+    // The head after the title and the parameter part, laid out by hand from the model.
+    const std::string part =
+        " => 2Theta range, peaks and cycles read \n"
+        " => 2Theta(init)    :    29.100000\n"
+        " => 2Theta(fin )    :    30.200001\n" // 30.2 in single precision
+        " => Number of peaks :     1\n"
+        " => Number of background points :     2\n"
+        " => Number of cycles:   100\n"
+        " => Wave (A)               :      1.540500      1.544300\n"
+        "\n"
+        " => Global parameters                 Flag\n"
+        " => Kalph2/Kalph1 ratio    :      0.500000  0\n"
+        " => Asymmetry parameter S_L:      0.000000  0\n"
+        " => Asymmetry parameter D_L:      0.000000  0\n"
+        "\n"
+        "      Profile Parameters for Pseudo-Voigt\n"
+        "        pV(x) = ETA* L(x) + (1-ETA)* G(x)\n"
+        "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT\n"
+        "    ETA  = Eta0 + X * 2T \n"
+        "\n"
+        " => Parameter  U           :      0.000000  0\n"
+        " => Parameter  V           :      0.000000  0\n"
+        " => Parameter  W           :      0.010000  0\n"
+        " => Parameter  Z           :      0.000000  0\n"
+        " => Parameter Eta0         :      0.500000  1\n"
+        " => Parameter  X           :      0.000000  0\n"
+        "\n"
+        " => Background parameters\n"
+        "      Scatt. Variable     Background  Flag\n"
+        "           29.1000           70.0000   1\n"
+        "           30.2000           60.0000   1\n"
+        "\n"
+        "      Position      Intensity      D-Gamma         D-Eta          Flags\n"
+        "\n"
+        "     29.650000       2000.00      0.000000      0.000000       1  1  1  0\n"
+        "\n"
+        " => Total number of refined parameters:    6\n"
+        "\n";
+    EXPECT_NE(listing.find("------------------------------------ \n\n => TITLE: "),
+              std::string::npos);
+    EXPECT_NE(listing.find("\n\n" + part), std::string::npos) << listing.substr(0, 2000);
     const auto &pr = p::Profile_List.Profiles[0];
     for (int i = 0, k = 0; i < pr.npts; ++i) {
         if (pr.x[i] > 29.1f && pr.x[i] < 30.2f)

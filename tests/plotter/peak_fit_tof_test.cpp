@@ -114,8 +114,11 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
     answers.push_back(file);
     answer(1); // the result box
     p::Fit_Model.n_cycles = 100;
-    press_later(178, 1);
+    // Single-peak curves are for constant wavelength only.
+    press_later(178, 1, [] { w::WDialogPutCheckBox(1738, 1); });
     command(40224);
+    EXPECT_TRUE(p::Fit_Model.plot_peaks);
+    EXPECT_EQ(read_file(start / "zolta_obscalc.xyy"), "<missing>");
     ASSERT_TRUE(p::Fit_Model.fit_done);
     EXPECT_TRUE(p::Fit_Conditions.converged);
     EXPECT_EQ(p::Fit_Observations.n_obs, 51);
