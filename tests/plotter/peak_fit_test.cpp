@@ -12,6 +12,7 @@
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "pbso4_fixture.h"
+#include "peak_fit_fixture.h"
 #include "plotter/fit_models.h"
 #include "plotter/fit_pik.h"
 #include "plotter/fit_start_dialogs.h"
@@ -392,6 +393,16 @@ TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     EXPECT_NE(read_file(start / "PBSO4_XRA_pf.out").find(" => Final   Chi2:"), std::string::npos);
     EXPECT_NE(read_file(start / "PBSO4_XRA-0291-0302.pik"), "<missing>");
     EXPECT_TRUE(p::Profile_List.PrfLoaded);
+    const std::string shown = lkrn_test_support::info_window_text();
+    for (const char *l :
+         {"  Final parameters and Standard Deviations", "  Reflection Parameters:",
+          "            2Theta         Intensity        Shift-FWHM         Shift-Eta"})
+        EXPECT_NE(shown.find(l), std::string::npos) << l << "\n" << shown;
+    // The calculated curve over the peak, in the window.
+    flush();
+    const auto &o = p::Fit_Observations;
+    for (std::size_t k : {std::size_t{5}, std::size_t{20}, std::size_t{35}})
+        EXPECT_TRUE(lkrn_test_support::black_near(o.x[k], o.yc[k])) << o.x[k];
 }
 
 // Two background points with fixed levels and two peaks (the second one fixed at zero), after

@@ -6,12 +6,12 @@
 #include <map>
 #include <sstream>
 
-#include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "engine/profiles/shapes/tof_profiles.h"
 #include "pbso4_fixture.h"
+#include "peak_fit_fixture.h"
 #include "plotter/fit_models.h"
 #include "plotter/fit_pik.h"
 #include "plotter/fit_start_dialogs.h"
@@ -23,6 +23,8 @@ namespace {
 namespace p = lkrn_plotter;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
+using lkrn_test_support::black_near;
+using lkrn_test_support::info_window_text;
 using lkrn_test_support::load_pbso4;
 using lkrn_test_support::Plotter_Test;
 using lkrn_test_support::reference_lines;
@@ -74,32 +76,6 @@ protected:
             static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
         });
     }
-
-    static std::string info_window() {
-        const int handle = lkrn_gui_messages::Info_Window_State.handle;
-        if (handle < 0)
-            return {};
-        w::WindowSelect(handle);
-        std::string text = w::WEditGetText();
-        w::WindowSelect(0);
-        return text;
-    }
-
-    // Some black pixel (the calculated curve) within a few pixels of the plot point (x, y).
-    static bool black_near(float x, float y) {
-        const auto &s = p::Plot_State;
-        const QImage &im = w::detail::pane(0)->canvas();
-        const int col = static_cast<int>(
-            (0.15 + 0.7 * (x - s.DrawnXmin) / (s.DrawnXmax - s.DrawnXmin)) * im.width());
-        const int row = static_cast<int>(
-            im.height() -
-            (0.15 + 0.7 * (y - s.DrawnYmin) / (s.DrawnYmax - s.DrawnYmin)) * im.height());
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -3; dy <= 3; ++dy)
-                if (im.pixelColor(col + dx, row + dy) == QColor(0, 0, 0))
-                    return true;
-        return false;
-    }
 };
 
 // Through the File menu's .pik command and OK in dialog 178, then again through "Start/Repeat
@@ -114,6 +90,7 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
     answers.push_back(file);
     answer(1); // the result box
     p::Fit_Model.n_cycles = 100;
+    p::Fit_Model.new_peaks = true; // earlier picks, replaced by the file's peaks
     // Single-peak curves are for constant wavelength only.
     press_later(178, 1, [] { w::WDialogPutCheckBox(1738, 1); });
     command(40224);
@@ -122,6 +99,7 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
     ASSERT_TRUE(p::Fit_Model.fit_done);
     EXPECT_TRUE(p::Fit_Conditions.converged);
     EXPECT_EQ(p::Fit_Observations.n_obs, 51);
+    EXPECT_FALSE(tof_profiles::tof_lorentzian_on); // eta and its shift 0 and fixed
 
     const auto want = tof_refs();
     const std::pair<const char *, int> index[] = {{"back1", 7},  {"back2", 8}, {"pos", 9},
@@ -172,7 +150,7 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
     EXPECT_NE(listing.find(head), std::string::npos) << listing.substr(0, 1600);
     EXPECT_NE(listing.find(" => Final   Chi2:"), std::string::npos);
 
-    const std::string shown = info_window();
+    const std::string shown = info_window_text();
     for (const char *l : {"  Final parameters and Standard Deviations",
                           "  Scale factor applied to all integrated intensities:   0.1725",
                           "         TOF-Bragg         Intensity       Shift-sigma"})
@@ -312,8 +290,15 @@ TEST_F(Tof_Run, Dialog178ButtonsAndResolutionFile) {
                 w::WGridGetCellReal(1630, 12, 2, nullified);
                 w::WDialogPutReal(1631, 5.0f);
                 w::WGridPutCellString(1630, 2, 3, "x");
-                answer(1); // the box for the unreadable row
+                // An unreadable profile value keeps the dialog open.
+                w::WGridPutCellString(1053, 1, 1, "?");
+                answer(1);
                 click(1);
+                later([&] {
+                    w::WGridPutCellReal(1053, 1, 1, 0.3f);
+                    answer(1); // the box for the unreadable peak row
+                    click(1);
+                });
             });
         });
     });
@@ -336,6 +321,8 @@ TEST_F(Tof_Run, Dialog178ButtonsAndResolutionFile) {
     EXPECT_EQ(v.value[2 + 6 + 12], 29400.0f);
     EXPECT_EQ(v.name[2 + 6 + 12].substr(0, 11), "TOF___Pos_3");
     EXPECT_EQ(asked().back().text, " Error in the Peak parameters on line:    3!");
+    ASSERT_GE(asked().size(), 2u);
+    EXPECT_EQ(asked()[asked().size() - 2].text, "Profiles values were undefined! Please check it!");
 }
 
 // Dialog 170's buttons and "Load IRF file": the profile row U V W X Eta0 Z lands in the U, V,
