@@ -1,17 +1,34 @@
 // What a single-peak fit shows: the Info Window's text and the calculated curve in the plot.
 #pragma once
 
+#include <deque>
+#include <filesystem>
 #include <string>
 
 #include <QColor>
 #include <QImage>
 
 #include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/wint_detail.h"
 #include "gui-kit/winteracter.h"
 #include "plotter/plot_state.h"
+#include "tests/support/test_paths.h"
 
 namespace lkrn_test_support {
+
+// Copies the pattern `relative` of the test data into `folder` and queues the file dialog's
+// answer that picks it, for the File menu's open command (40014).
+inline void choose_data_file(std::deque<lkrn_gui_kit::Kit_Answer> &answers,
+                             const std::string &relative, const std::filesystem::path &folder) {
+    const std::filesystem::path from = std::string(LATKERN_TEST_DATA) + "/" + relative;
+    const std::filesystem::path to = folder / from.filename();
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    lkrn_gui_kit::Kit_Answer a;
+    a.paths = {to.string()};
+    a.path = a.paths[0];
+    answers.push_back(a);
+}
 
 inline std::string info_window_text() {
     const int handle = lkrn_gui_messages::Info_Window_State.handle;

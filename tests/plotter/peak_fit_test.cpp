@@ -376,7 +376,9 @@ namespace {
 
 TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     start_plotter();
-    load_pbso4("PBSO4_XRA.xye");
+    lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", start);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
     write_file(start / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
                                     "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
                                     "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"

@@ -82,8 +82,11 @@ protected:
 // Refinement": the refined peak, the listing, the final list, the plot and the two .pik files.
 TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
     start_plotter();
-    load_lab6();
+    lkrn_test_support::choose_data_file(answers, "curvista/PG3_17541_LaB6_310.xye", start);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
     ASSERT_EQ(p::Profile_List.Profiles[0].scattering_variable, "TOF");
+    ASSERT_EQ(p::Profile_List.ProfileInfos[0].file_name, "PG3_17541_LaB6_310.xye");
     write_file(start / "lab6.pik", Lab6_Pik);
     kit::Kit_Answer file;
     file.path = (start / "lab6.pik").string();
