@@ -360,11 +360,15 @@ TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
     std::string after_cancel = "?";
     std::vector<float> cells;
     std::vector<int> checks;
-    press_later(170, 1050, [] { w::WDialogPutString(1632, "old.irf"); });
-    later(
-        [&] {
+    const auto click = [](int button) {
+        static_cast<QPushButton *>(w::detail::field_widget(170, button))->click();
+    };
+    later([&] {
+        w::WDialogPutString(1632, "old.irf");
+        click(1050);
+        later([&] {
             w::WDialogGetString(1632, after_cancel);
-            static_cast<QPushButton *>(w::detail::field_widget(170, 1050))->click();
+            click(1050);
             later([&] {
                 for (int c = 1; c <= 3; ++c) {
                     float g = 0;
@@ -382,7 +386,7 @@ TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
                     cells.push_back(g);
                 }
                 for (int b : {1719, 1733, 1726, 1728})
-                    static_cast<QPushButton *>(w::detail::field_widget(170, b))->click();
+                    click(b);
                 later([&] {
                     for (int c = 3; c <= 9; c += 2) {
                         int s = 0;
@@ -392,11 +396,11 @@ TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
                     int s = 1;
                     w::WGridGetCellCheckBox(1624, 3, 2, s);
                     checks.push_back(s);
-                    static_cast<QPushButton *>(w::detail::field_widget(170, 2))->click();
+                    click(2);
                 });
             });
-        },
-        50);
+        });
+    });
     bool error = false;
     p::Cwl_Fit_Start_Dialog(error);
     EXPECT_TRUE(error); // cancelled
