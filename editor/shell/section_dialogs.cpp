@@ -1,6 +1,8 @@
-// The section dialogs not built yet do nothing until their dialog lands.
+// The section dialogs not built yet do nothing until their dialog lands; the constraints
+// dialog is its own file's.
 #include "editor/shell/section_dialogs.h"
 
+#include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
@@ -21,7 +23,6 @@ void Phases_Dialog() {
 void Refinement_Dialog() {
     Refinement_Dialog_Loop();
 }
-void Constraints_Dialog() {}
 void Restraints_Dialog() {}
 void Output_Dialog() {
     Output_Dialog_Loop();
