@@ -238,7 +238,7 @@ void register_dialogs() {
 }
 
 void count_spin(int field, int lo, int hi) {
-    w::WDialogColour(field, -1, 65535);
+    w::WDialogColour(field, 0, 65535);
     w::WDialogRangeInteger(field, lo, hi);
 }
 

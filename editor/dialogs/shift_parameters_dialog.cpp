@@ -440,6 +440,7 @@ void Open_Shift_Parameters_Dialog(int ph, int p) {
         w::WDialogPutCheckBox(Shf_In_Use, 0);
         show_page(Shf_Axis_Page);
         use_state(false);
+        show_page(Shf_Axis_Page); // disabling the pages moves the kit's tab off it
     } else {
         w::WDialogPutCheckBox(Shf_In_Use, 1);
         Code_Count_Scope counted;
