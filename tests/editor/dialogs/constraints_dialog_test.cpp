@@ -5,6 +5,7 @@
 
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/constraint_relations.h"
@@ -228,6 +229,38 @@ TEST_F(Constraints_Dialog_Test, DeletingARootRenumbersTheRest) {
     ASSERT_TRUE(v::Open_Constraints_Dialog());
     EXPECT_FALSE(press(1));
     EXPECT_FLOAT_EQ(code(Pb, Y), 0.0f);
+}
+
+TEST_F(Constraints_Dialog_Test, OppositeVectorsAreRebuiltNotDoubled) {
+    open_pbso4();
+    fix_everything();
+    auto &h = t::Phase_Header(1);
+    auto &kv = t::Kvec_Param_Table;
+    using K = t::Kvec_Param_Table_Type;
+    // The model holds the given vector and its opposite, counted together.
+    h.Nvk = 2;
+    h.Nvk_Mark = 'Y';
+    kv.values[K::index(1, 1, 1)] = 0.5f;
+    kv.codes[K::index(1, 1, 1)] = 1.0f;
+    kv.values[K::index(1, 2, 1)] = -0.5f;
+    kv.codes[K::index(1, 2, 1)] = -1.0f;
+    ASSERT_TRUE(v::Open_Constraints_Dialog());
+    EXPECT_EQ(h.Nvk, 2);
+    auto &vectors = *v::Constraint_Page_For(v::Con_Kvec_Page);
+    ASSERT_EQ(vectors.relations.size(), 1u);
+    ASSERT_EQ(vectors.relations[0].labels.size(), 1u);
+    EXPECT_NE(vectors.relations[0].labels[0].find("Factor:     -1.0000"), std::string::npos)
+        << vectors.relations[0].labels[0];
+    EXPECT_TRUE(enabled(v::Con_Kvec_Page, v::Con_Kvec_Tree));
+    // A command, then OK: the opposites are made again from the halved count.
+    show(v::Con_Kvec_Page);
+    select(v::Con_Kvec_Page, v::Con_Kvec_Tree, 1);
+    answer(0, "0.5");
+    EXPECT_TRUE(press(v::Con_Modify));
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(h.Nvk, 2);
+    EXPECT_FLOAT_EQ(kv.codes[K::index(1, 2, 1)], -kv.codes[K::index(1, 1, 1)]);
+    EXPECT_FLOAT_EQ(std::fmod(kv.codes[K::index(1, 1, 1)], 10.0f), 0.5f);
 }
 
 TEST_F(Constraints_Dialog_Test, AFullRelationTakesNoFurtherMember) {
