@@ -31,7 +31,7 @@ namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
 namespace pn = lkrn_param_names;
-namespace cw = lkrn_codewords;
+namespace cwords = lkrn_codewords;
 using kit::Field_Kind;
 
 constexpr int D = Constraints_Info_Dialog;
@@ -176,7 +176,7 @@ bool normalise() {
     }
     auto &st = lkrn_string_utilities::FindFMT_State;
     st.error_code = 0;
-    cw::Decode_Codewords();
+    cwords::Decode_Codewords();
     if (st.error_code != 0) {
         std::string text;
         for (int i = 0; i < std::min(st.message_lines.line_count,
@@ -189,9 +189,9 @@ bool normalise() {
         lkrn_gui_messages::Error_Message(lkrn_text::trim_right(text));
         return false;
     }
-    cw::Compose_Codewords();
+    cwords::Compose_Codewords();
     Highest_Param_Number = 0;
-    cw::Max_Codeword_Number(Highest_Param_Number);
+    cwords::Max_Codeword_Number(Highest_Param_Number);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/model/phase_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_vosil {
 
@@ -124,7 +125,7 @@ void register_dialogs() {
     columns.push_back({Field_Kind::Check_Box, 2, "", ""});
     std::vector<std::string> labels;
     for (int r = 1; r <= Max_Rules; ++r)
-        labels.push_back("#" + std::to_string(r));
+        labels.push_back("#" + lkrn_runtime::int_text(r));
     rules.companion.grids = {{Shf_Rules, Max_Rules, columns, 4, labels}};
     kit::register_dialog(rules);
 
