@@ -237,8 +237,11 @@ bool close() {
 
 } // namespace
 
-int Constraint_Identifier(int relation, int member) {
-    return member == 0 ? relation : 1000 * relation + member;
+int Constraint_Identifier(int relation, int member, int relations) {
+    long long base = 1000;
+    while (base <= relations)
+        base *= 10;
+    return member == 0 ? relation : static_cast<int>(base * relation + member);
 }
 
 int Constraint_Tree_Item(const Constraint_Page &page, int relation, int member) {

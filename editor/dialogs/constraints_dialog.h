@@ -40,8 +40,10 @@ struct Constraint_Page {
 inline std::vector<Constraint_Page> Constraint_Pages;
 inline int Highest_Param_Number = 0;
 
-// Root r: r; child k of relation r: 1000 r + k.
-int Constraint_Identifier(int relation, int member);
+// Root r: r; child k of relation r: 1000 r + k, or 10000 r + k and so on once a page holds
+// 1000 relations or more, so that no child takes a root's number. The tree's items are
+// tracked by relation and member, never decoded from these numbers.
+int Constraint_Identifier(int relation, int member, int relations = 0);
 // The kit's tree item of an identifier on a page; 0 when none.
 int Constraint_Tree_Item(const Constraint_Page &page, int relation, int member);
 
