@@ -19,6 +19,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -369,6 +370,24 @@ TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
         EXPECT_EQ(m->flags & lkrn_realwin::MF_GRAYED, 0u) << id;
     }
     cp::Max_Points = 50000;
+}
+
+// File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
+TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
+    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    app::services().select_rietveld_format = [](curvista_seam::File_Filter &f) {
+        f = {"Kestrand PRF file", "*.PRF"};
+        cp::current_format = 101;
+        cp::dialog_ok = true;
+    };
+    choose_file(std::string(LATKERN_TEST_DATA) + "/output/prf_tabbed_3.prf");
+    send(103);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 4);
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
+    EXPECT_EQ(cp::nombre_de_points(4), 3);
+    EXPECT_EQ(cp::data_file(4).legend, "Bragg_position");
+    EXPECT_TRUE(cp::kestrand_prf_read);
 }
 
 } // namespace
