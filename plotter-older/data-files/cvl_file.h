@@ -46,6 +46,14 @@ void get_data_file_features();
 // A file with more points than the store holds: the message, success_flag 0.
 void increase_maxpoints(int nb_points);
 
+// The single-peak fit result (format 100), the file open on unit 1: the profiles in curves
+// 1-4, the peaks in curve 5 and Profile_parameter.
+void lecture_fichier_zlt();
+struct profile_parameter_record {
+    float intensity = 0.0f, fwhm = 0.0f, eta = 0.0f;
+};
+inline std::vector<profile_parameter_record> Profile_parameter;
+
 // The free-format reader of formats 1 and 16 (the file open on unit 1).
 void lecture_fichier_format1();
 

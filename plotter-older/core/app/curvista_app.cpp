@@ -157,6 +157,7 @@ void start_up(int argc, char **argv) {
         s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
     if (!s.select_rietveld_format)
         s.select_rietveld_format = curvista_result_files::select_rietveld_format;
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {
         return curvista_data_files::legends_fixed;
     };
