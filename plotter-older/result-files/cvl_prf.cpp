@@ -193,8 +193,10 @@ void lecture_fichier_prf() {
         detail::log_line("!! Max_Patterns has to be greater than 4 in Curvista.set !!");
         return;
     }
-    // The suite's own profile file is on screen: its tick heights are the file's.
+    // The suite's own profile file is on screen: its tick heights are the file's. The kind
+    // of profile is this file's.
     cp::kestrand_prf_read = true;
+    cp::prf_on_screen = cp::pdf_plot = false;
     std::string line1, line2;
     if (!detail::read_line(line1, "Error reading first line !"))
         return;
@@ -231,6 +233,21 @@ void lecture_fichier_prf() {
             warn("      file (IPL2 = 1)");
             return;
         }
+    } else if (line2.rfind(" Sinthet/lamb", 0) == 0) {
+        cp::prf_on_screen = true;
+        lecture_fichier_prf_cristal();
+        if (!cp::dialog_ok) {
+            cp::success_flag = 0;
+            cp::NPAT = 0;
+            return;
+        }
+        if (!cp::success_flag) {
+            warn("      file (crystal DATA)");
+            return;
+        }
+    } else if (line2.rfind("# R", 0) == 0) {
+        cp::pdf_plot = true;
+        lecture_fichier_prf_gr();
     } else {
         lecture_fichier_prf_3();
         if (!cp::success_flag) {

@@ -204,6 +204,17 @@ void verif_allocate_xy(int n) {
         y.allocate(n, cp::Max_Patterns, 0.0f);
         if (cp::sigY.allocated())
             s.allocate(n, std::max(cp::sigY.extent2(), 1), 0.0f);
+        // The points held come along: the G(r) reader grows for its distances after its
+        // profile.
+        const auto keep = [](cp::Array2<float> &to, cp::Array2<float> &from) {
+            for (int j = 1; j <= std::min(to.extent2(), from.extent2()); ++j)
+                std::copy_n(from.column(j).begin(), std::min(from.extent1(), to.extent1()),
+                            to.column(j).begin());
+        };
+        keep(x, cp::X);
+        keep(y, cp::Y);
+        if (cp::sigY.allocated())
+            keep(s, cp::sigY);
         cp::X = std::move(x);
         cp::Y = std::move(y);
         if (cp::sigY.allocated())
@@ -219,7 +230,7 @@ void verif_allocate_xy(int n) {
     }
 }
 
-void verif_allocate_reflexions(int n) {
+void verif_allocate_reflexions(int n, std::string_view failure) {
     allocation_ok = true;
     if (n <= cp::Max_Refl)
         return;
@@ -230,12 +241,14 @@ void verif_allocate_reflexions(int n) {
         }
         cp::Array1<cp::reflexion_record> h;
         h.allocate(n);
+        for (int k = 1; k <= cp::H_ref.size(); ++k)
+            h(k) = std::move(cp::H_ref(k));
         cp::H_ref = std::move(h);
         cp::Max_Refl = n;
     } catch (const std::bad_alloc &) {
         allocation_ok = false;
-        detail::message(" ! Error allocating arrays !", Message_Title);
-        detail::log_line("! Error allocating arrays !");
+        detail::message(failure, Message_Title);
+        detail::log_line(trim(failure));
     }
 }
 

@@ -51,12 +51,19 @@ void lecture_fichier_prf();
 // The tab-separated layouts (+3, -3) and the old fixed-column one ("3111").
 void lecture_fichier_prf_3();
 void lecture_fichier_prf_1();
+// The single-crystal reflection list in the plot type chosen (cvl_prf_sx.cpp), its dialog and
+// its sort by x.
+void lecture_fichier_prf_cristal();
+void select_plot_type();
+void sort_single_crystal_data();
+// The G(r) profile and its pairs file, one tick a model distance.
+void lecture_fichier_prf_gr();
 
-// X and Y (with the sigma and work arrays) grown to n points, H_ref to n records; contents
-// are lost. allocation_ok says whether it went through; after a failure the capacities still
-// describe the arrays held.
+// X and Y (with the sigma and work arrays) grown to n points, H_ref to n records, keeping
+// what they hold. allocation_ok says whether it went through; after a failure the
+// capacities still describe the arrays held and the box says so.
 void verif_allocate_xy(int n);
-void verif_allocate_reflexions(int n);
+void verif_allocate_reflexions(int n, std::string_view failure = " ! Error allocating arrays !");
 // "! Erroneous format!" for data_file_name, success_flag 0.
 void info_erroneous_format();
 // The working folder's file names for previous/next browsing.
