@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -220,7 +221,14 @@ void verif_allocate_xy(int n) {
         if (cp::sigY.allocated())
             cp::sigY = std::move(s);
         cp::Max_Points = n;
+        // The work arrays follow, keeping the CIF's d column and the saved pattern 1.
+        std::vector<float> tx(cp::tmp_X.all().begin(), cp::tmp_X.all().end()),
+            ty(cp::tmp_Y.all().begin(), cp::tmp_Y.all().end()),
+            ts(cp::tmp_sigY.all().begin(), cp::tmp_sigY.all().end());
         cp::allocate_tmp_arrays();
+        std::copy(tx.begin(), tx.end(), cp::tmp_X.all().begin());
+        std::copy(ty.begin(), ty.end(), cp::tmp_Y.all().begin());
+        std::copy(ts.begin(), ts.end(), cp::tmp_sigY.all().begin());
         if (cp::code.allocated())
             cp::code.allocate(n, 1);
     } catch (const std::bad_alloc &) {
@@ -375,6 +383,16 @@ void lecture_rietveld_file() {
         }
         if (cp::success_flag)
             prf_file_time = file_time(name);
+        break;
+    case 105:
+        lecture_fichier_cif_profile_nb_pattern();
+        if (cp::success_flag) {
+            lecture_fichier_cif_profile();
+            cp::raw_data_read = false;
+            cp::rietveld_file_loaded = cp::powder_cif_read = true;
+            cp::data_file(cp::NPAT).format_number = 105;
+            add_curves(cp::nombre_de_points(4) == 0 ? 2 : 3);
+        }
         break;
     default:
         known = false;

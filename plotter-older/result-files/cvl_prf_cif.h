@@ -59,6 +59,19 @@ void sort_single_crystal_data();
 // The G(r) profile and its pairs file, one tick a model distance.
 void lecture_fichier_prf_gr();
 
+// The powder CIF (cvl_prf_cif_profile.cpp): the diffractogram blocks of data_file_name
+// counted (several: multi_pattern_profile, the next call reads the first), then the next
+// block read into curves 1-4. Time-of-flight reflections are listed by d and shown only while
+// x is d: the two switches exchange the time and d columns.
+void lecture_fichier_cif_profile_nb_pattern();
+void lecture_fichier_cif_profile();
+void passage_tof_d_cif();
+void passage_d_tof_cif();
+// Binary GSAS profiles are not read.
+void lecture_fichier_binaire_gsas();
+// The reflections of a time-of-flight CIF set aside while x is the time.
+inline int cif_hidden_reflections = 0;
+
 // X and Y (with the sigma and work arrays) grown to n points, H_ref to n records, keeping
 // what they hold. allocation_ok says whether it went through; after a failure the
 // capacities still describe the arrays held and the box says so.
