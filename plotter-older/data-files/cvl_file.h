@@ -54,6 +54,20 @@ struct profile_parameter_record {
 };
 inline std::vector<profile_parameter_record> Profile_parameter;
 
+// The line-broadening plots (cvl_mic.cpp): data_file_name in format current_format (201 the
+// refinement's .mic, 202 .WHP, 203 .ASS, 204 .IPC) as a new pattern, transformed to the plot
+// mode (whp_plot, ass_plot) for 201 and 204; the conversions of every pattern held between
+// the two plots; the current pattern saved in the plot's layout.
+void lecture_mic_file();
+void lecture_fichier_kstrmic();
+void lecture_fichier_whp_ass();
+void lecture_fichier_ipc();
+void change_from_whp_to_ass();
+void change_from_ass_to_whp();
+void save_as_mic_file();
+// The microstructure points carry their indices.
+inline bool mic_indices = false;
+
 // The free-format reader of formats 1 and 16 (the file open on unit 1).
 void lecture_fichier_format1();
 

@@ -153,6 +153,8 @@ void start_up(int argc, char **argv) {
         s.save_selected_points = curvista_data_files::save_selected_points;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
+    if (!s.lecture_mic_file)
+        s.lecture_mic_file = curvista_data_files::lecture_mic_file;
     if (!s.lecture_rietveld_file)
         s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
     if (!s.select_rietveld_format)

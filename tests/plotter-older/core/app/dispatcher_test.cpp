@@ -390,4 +390,19 @@ TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
     EXPECT_TRUE(cp::kestrand_prf_read);
 }
 
+// File > Open a WHP file: read as a Williamson-Hall plot.
+TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
+    app::services().lecture_mic_file = curvista_data_files::lecture_mic_file;
+    const std::string path = ::testing::TempDir() + "/dispatcher_open.WHP";
+    std::ofstream(path) << "! data file: a.mic\n  0.5157 0.0061 2 2 0\n  0.3158 0.0042 1 1 1\n";
+    choose_file(path);
+    send(106);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 2);
+    EXPECT_TRUE(cp::microstructure_plot && cp::whp_plot);
+    EXPECT_EQ(cp::H_ref(2).hkl_label, "(  1  1  1)");
+}
+
 } // namespace
