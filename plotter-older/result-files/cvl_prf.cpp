@@ -182,6 +182,45 @@ void tick_rows(int reflections, int phases) {
                 cp::H_ref(k).tick_row = static_cast<int>(j) + 1;
 }
 
+// The reader of the layout that the second line names; false when it failed, its warning
+// shown.
+bool read_layout(const std::string &line2) {
+    const std::string name(trim(cp::data_file_name));
+    const auto warn = [&](std::string_view suffix) {
+        detail::message("Error reading the " + name + std::string(suffix), "Curvista warning!");
+    };
+    if (line2.rfind("3111", 0) == 0) {
+        cp::prf_layout = 1;
+        lecture_fichier_prf_1();
+        if (!cp::success_flag) {
+            warn("      file (IPL2 = 1)");
+            return false;
+        }
+    } else if (line2.rfind(" Sinthet/lamb", 0) == 0) {
+        cp::prf_on_screen = true;
+        lecture_fichier_prf_cristal();
+        if (!cp::dialog_ok) {
+            cp::success_flag = 0;
+            cp::NPAT = 0;
+            return false;
+        }
+        if (!cp::success_flag) {
+            warn("      file (crystal DATA)");
+            return false;
+        }
+    } else if (line2.rfind("# R", 0) == 0) {
+        cp::pdf_plot = true;
+        lecture_fichier_prf_gr();
+    } else {
+        lecture_fichier_prf_3();
+        if (!cp::success_flag) {
+            warn("      file (IPL2=+/- 3)");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void lecture_fichier_prf() {
@@ -197,6 +236,7 @@ void lecture_fichier_prf() {
     // of profile is this file's.
     cp::kestrand_prf_read = true;
     cp::prf_on_screen = cp::pdf_plot = false;
+    cp::prf_layout = 0;
     std::string line1, line2;
     if (!detail::read_line(line1, "Error reading first line !"))
         return;
@@ -215,45 +255,13 @@ void lecture_fichier_prf() {
     line1 = std::string(trim_right(line1));
 
     if (line1.rfind("IGOR", 0) == 0) {
-        // The IGOR text form is not read here yet.
-        cp::success_flag = 0;
-        return;
-    }
-    cp::title_text = line1;
-    if (!detail::read_line(line2, "Error reading second line !"))
-        return;
-    const std::string name(trim(cp::data_file_name));
-    const auto warn = [&](std::string_view suffix) {
-        detail::message("Error reading the " + name + std::string(suffix), "Curvista warning!");
-    };
-    if (line2.rfind("3111", 0) == 0) {
-        cp::prf_layout = 1;
-        lecture_fichier_prf_1();
-        if (!cp::success_flag) {
-            warn("      file (IPL2 = 1)");
+        lecture_fichier_prf2();
+        if (!cp::success_flag)
             return;
-        }
-    } else if (line2.rfind(" Sinthet/lamb", 0) == 0) {
-        cp::prf_on_screen = true;
-        lecture_fichier_prf_cristal();
-        if (!cp::dialog_ok) {
-            cp::success_flag = 0;
-            cp::NPAT = 0;
-            return;
-        }
-        if (!cp::success_flag) {
-            warn("      file (crystal DATA)");
-            return;
-        }
-    } else if (line2.rfind("# R", 0) == 0) {
-        cp::pdf_plot = true;
-        lecture_fichier_prf_gr();
     } else {
-        lecture_fichier_prf_3();
-        if (!cp::success_flag) {
-            warn("      file (IPL2=+/- 3)");
+        cp::title_text = line1;
+        if (!detail::read_line(line2, "Error reading second line !") || !read_layout(line2))
             return;
-        }
     }
 
     if (!cp::keep_plot_window && !cp::buffer_file_mode) {

@@ -51,6 +51,8 @@ void lecture_fichier_prf();
 // The tab-separated layouts (+3, -3) and the old fixed-column one ("3111").
 void lecture_fichier_prf_3();
 void lecture_fichier_prf_1();
+// The IGOR text form (cvl_prf_igor.cpp), after its first line.
+void lecture_fichier_prf2();
 // The single-crystal reflection list in the plot type chosen (cvl_prf_sx.cpp), its dialog and
 // its sort by x.
 void lecture_fichier_prf_cristal();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/runtime/format.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "tests/functional/process.h"
 #include "tests/plotter-older/result-files/result_files_test.h"
@@ -16,6 +17,7 @@ namespace {
 
 namespace cp = curvista_params;
 namespace rf = curvista_result_files;
+namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
 using Profile_Files = lkrn_test_support::Result_Files;
 
@@ -31,6 +33,24 @@ std::string joined(const std::vector<std::string> &l) {
     for (const auto &x : l)
         s += x + "\n";
     return s;
+}
+
+// kstr refines a copy of examples/pbso4n in dir, its profile file written with the code prf
+// (1 fixed columns, 2 IGOR, 3 tabbed).
+void run_pbso4n(const fs::path &dir, int prf) {
+    fs::create_directories(dir);
+    for (const auto &e :
+         fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n"))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    auto pcr = lines(Profile_Files::text_of((dir / "pbso4n.pcr").string()));
+    for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
+        if (pcr[i].rfind("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf", 0) == 0) {
+            std::string &l = pcr[i + 1];
+            l = l.substr(0, 24) + rt::write_fmt("(i4)", {prf}) + l.substr(28);
+        }
+    std::ofstream(dir / "pbso4n.pcr") << joined(pcr);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
 }
 
 TEST_F(Profile_Files, TabbedLayoutPlus3) {
@@ -348,12 +368,7 @@ TEST_F(Profile_Files, FormatDialogSetsTheFormatAndFilter) {
 // measured pattern at the refined zero and curve 4 holds every reflection of the run.
 TEST_F(Profile_Files, RealKstrRunReadsBack) {
     const fs::path run = root / "run";
-    fs::create_directories(run);
-    for (const auto &e :
-         fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n"))
-        fs::copy_file(e.path(), run / e.path().filename());
-    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, run);
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_NO_FATAL_FAILURE(run_pbso4n(run, 1));
     ASSERT_EQ(read((run / "pbso4n.prf").string(), 101), 1) << last_box();
     EXPECT_EQ(cp::prf_layout, 1);
 
@@ -391,6 +406,95 @@ TEST_F(Profile_Files, RealKstrRunReadsBack) {
         ASSERT_FLOAT_EQ(cp::Y(i, 1), y) << i;
         ASSERT_NEAR(cp::X(i, 1), x - zero, 2e-4) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The same refinement written as IGOR (Prf 2) and in tabbed columns (Prf 3) reads back as its
+// fixed-column .prf: the same counts and profiles, IGOR's 2θ as written (no zero taken off).
+TEST_F(Profile_Files, EnginesIgorAndTabbedFilesMatchTheFixedOne) {
+    struct Read {
+        std::vector<float> x, yo, yc, ticks;
+        float zero = 0;
+    };
+    const auto take = [&](int prf) {
+        const fs::path run = root / ("run" + std::to_string(prf));
+        run_pbso4n(run, prf);
+        cp::deallocate_arrays();
+        store(15, 200, 10);
+        Read r;
+        EXPECT_EQ(read((run / "pbso4n.prf").string(), 101), 1) << prf << last_box();
+        const int n = cp::nombre_de_points(1), t = cp::nombre_de_points(4);
+        r.x.assign(cp::X.column(1).begin(), cp::X.column(1).begin() + n);
+        r.yo.assign(cp::Y.column(1).begin(), cp::Y.column(1).begin() + n);
+        r.yc.assign(cp::Y.column(2).begin(), cp::Y.column(2).begin() + n);
+        r.ticks.assign(cp::X.column(4).begin(), cp::X.column(4).begin() + t);
+        r.zero = cp::Zero;
+        return r;
+    };
+    const Read fixed = take(1), igor = take(2);
+    EXPECT_EQ(cp::nb_phases, 1);
+    EXPECT_EQ(cp::H_ref(1).hkl_label, "(  ?  ?  ?)");
+    EXPECT_EQ(cp::nb_excluded_regions, 1);
+    const Read tabbed = take(3);
+    EXPECT_EQ(cp::prf_layout, 3);
+    ASSERT_EQ(igor.x.size(), fixed.x.size());
+    ASSERT_EQ(tabbed.x.size(), fixed.x.size());
+    EXPECT_EQ(igor.ticks.size(), fixed.ticks.size());
+    EXPECT_EQ(tabbed.ticks.size(), fixed.ticks.size());
+    for (std::size_t i = 0; i < fixed.x.size(); ++i) {
+        ASSERT_NEAR(igor.x[i] - fixed.zero, fixed.x[i], 2e-3) << i;
+        ASSERT_NEAR(tabbed.x[i], fixed.x[i], 2e-3) << i;
+        ASSERT_FLOAT_EQ(igor.yo[i], fixed.yo[i]) << i;
+        ASSERT_FLOAT_EQ(tabbed.yo[i], fixed.yo[i]) << i;
+        ASSERT_NEAR(igor.yc[i], fixed.yc[i], 1e-2) << i;
+        ASSERT_NEAR(tabbed.yc[i], fixed.yc[i], 1e-2) << i;
+    }
+}
+
+TEST_F(Profile_Files, IgorBlocks) {
+    const std::string text = "IGOR\n"
+                             "WAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n"
+                             " 10.0 100 90 10\n 10.1 110 95 15\n 10.2 120 125 -5\nEND\n"
+                             "WAVES     Phase1, tik1\nBEGIN\n 10.05 -8\n 10.15 -8\nEND\n"
+                             "WAVES     Phase2, tik2\nBEGIN\n 10.06 -9\n 10.07 -9\n 10.19 -9\nEND\n"
+                             "WAVES Excrg1, excl1\nBEGIN\n 10.18 -8\n 10.12 -8\nEND\n"
+                             "WAVES    Phase3, tik3\nBEGIN\n 10.11 -8\nEND\n"
+                             "X Silent 1\n";
+    ASSERT_EQ(read(file("a.prf", text), 101), 1) << last_box();
+    EXPECT_EQ(cp::NPAT, 4);
+    EXPECT_EQ(cp::nombre_de_points(1), 3);
+    ASSERT_EQ(cp::nombre_de_points(4), 5);
+    const int rows[5] = {1, 1, 2, 2, 2};
+    for (int t = 1; t <= 5; ++t) {
+        EXPECT_EQ(cp::H_ref(t).tick_row, rows[t - 1]);
+        EXPECT_EQ(cp::H_ref(t).hkl_label, "(  ?  ?  ?)");
+    }
+    // The header with a blank fewer is no phase block.
+    EXPECT_EQ(cp::nb_phases, 2);
+    EXPECT_FLOAT_EQ(cp::ALOW(1), 10.12f);
+    EXPECT_FLOAT_EQ(cp::AHIGH(1), 10.18f);
+    EXPECT_FLOAT_EQ(cp::X(3, 1), 10.2f);
+    EXPECT_TRUE(cp::data_2theta);
+    // No heights in the file: the rows are placed below the profiles of the window's inner
+    // point (95 to 110), a twentieth of the range a row.
+    EXPECT_FLOAT_EQ(cp::Y(1, 4), 95.0f - 15.0f / 20.0f);
+    EXPECT_FLOAT_EQ(cp::Y(3, 4), 95.0f - 2.0f * 15.0f / 20.0f);
+
+    // A calculated profile alone; a file that ends inside a block is refused.
+    cp::NPAT = cp::nb_data_files = 0;
+    ASSERT_EQ(
+        read(file("b.prf", "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 1 5\n 2 6\nEND\n"), 101),
+        1)
+        << last_box();
+    EXPECT_FLOAT_EQ(cp::Y(2, 1), 6.0f);
+    EXPECT_FLOAT_EQ(cp::Y(2, 2), 6.0f);
+    cp::NPAT = cp::nb_data_files = 0;
+    EXPECT_EQ(
+        read(file("c.prf", "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 1 5\n 2 6\n"), 101), 0);
+    EXPECT_EQ(cp::NPAT, 0);
 }
 
 } // namespace

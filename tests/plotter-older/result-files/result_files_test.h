@@ -72,12 +72,16 @@ protected:
     static std::string data(const std::string &relative) {
         return (std::filesystem::path(LATKERN_TEST_DATA) / relative).string();
     }
+
+public:
     static std::string text_of(const std::string &path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
+
+protected:
     static int read(const std::string &path, int format) {
         namespace cp = curvista_params;
         cp::data_file_name = path;
