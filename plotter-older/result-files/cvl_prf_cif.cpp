@@ -384,6 +384,30 @@ void lecture_rietveld_file() {
         if (cp::success_flag)
             prf_file_time = file_time(name);
         break;
+    case 102:
+        if (!cp::command_line_mode && !cp::multi_pattern_profile)
+            dir_prf_files();
+        lecture_fichier_jana2000_2006_prf();
+        cp::raw_data_read = false;
+        cp::rietveld_file_loaded = cp::jana_prf_read = true;
+        cp::data_file(cp::NPAT).format_number = 102;
+        add_curves(3);
+        break;
+    case 103:
+    case 104:
+    case 106:
+        if (f == 103)
+            lecture_fichier_rietan2000_pat();
+        else if (f == 104)
+            lecture_fichier_debvin_gra();
+        else
+            lecture_fichier_xnd();
+        cp::raw_data_read = false;
+        cp::rietveld_file_loaded = true;
+        (f == 103 ? cp::rietan_pat_read : f == 104 ? cp::debvin_gra_read : cp::xnd_prf_read) = true;
+        cp::data_file(cp::NPAT).format_number = f;
+        add_curves(3);
+        break;
     case 105:
         lecture_fichier_cif_profile_nb_pattern();
         if (cp::success_flag) {

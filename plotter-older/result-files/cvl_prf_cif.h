@@ -61,6 +61,13 @@ void sort_single_crystal_data();
 // The G(r) profile and its pairs file, one tick a model distance.
 void lecture_fichier_prf_gr();
 
+// The other programs' profile files (cvl_prf_others.cpp), the file open on unit 1: JANA
+// (102), RIETAN (103), DEBVIN (104), XND (106, with its .hkl beside it when there is one).
+void lecture_fichier_jana2000_2006_prf();
+void lecture_fichier_rietan2000_pat();
+void lecture_fichier_debvin_gra();
+void lecture_fichier_xnd();
+
 // The powder CIF (cvl_prf_cif_profile.cpp): the diffractogram blocks of data_file_name
 // counted (several: multi_pattern_profile, the next call reads the first), then the next
 // block read into curves 1-4. Time-of-flight reflections are listed by d and shown only while
