@@ -137,6 +137,9 @@ void read_4h9(int &n);
 void read_xkd();
 void data_t51_t71();
 void read_7m2();
+// 7M5 scans (format 57): one scan into the current pattern; several, the store rebuilt for
+// twice their number and twice the largest scan, a pattern each, legend "#p ( h k l)".
+void read_7m5();
 
 // The pattern writers (cvl_fout.cpp). mode "CMD" asks nothing and shows no final message;
 // option "SUBSTRACT" saves the difference of patterns 1 and 2 the subtraction has built;
