@@ -57,7 +57,7 @@ std::string file_time(const std::string &name) {
     const auto t = std::filesystem::last_write_time(std::string(trim(name)), ec);
     if (ec)
         return {};
-    return std::to_string(t.time_since_epoch().count());
+    return rt::int_text(static_cast<long long>(t.time_since_epoch().count()));
 }
 
 void axis_legends() {
@@ -296,7 +296,7 @@ void select_rietveld_format(curvista_seam::File_Filter &filter) {
         const int row = f - 99;
         const std::string label = row <= cp::prof_fit_file.size()
                                       ? std::string(trim_right(cp::prof_fit_file(row).label))
-                                      : std::to_string(f);
+                                      : rt::int_text(f);
         items.push_back({seam::Item_Kind::Radio, label, nullptr, &choice, f});
     }
     items.push_back({seam::Item_Kind::Ok, "OK"});

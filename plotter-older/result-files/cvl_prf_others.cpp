@@ -190,7 +190,7 @@ void lecture_fichier_jana2000_2006_prf() {
         }
         at -= 2;
     }
-    const std::string fmt = "(" + std::to_string(d) + "i4,f5.0,i4," +
+    const std::string fmt = "(" + rt::int_text(d) + "i4,f5.0,i4," +
                             (!two_waves ? std::string("2f10.4)")
                              : three_f  ? std::string("2(3f10.4,e15.6))")
                                         : std::string("2(2f10.4,e15.6))"));

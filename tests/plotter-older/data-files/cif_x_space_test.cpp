@@ -9,7 +9,7 @@ namespace {
 
 using Cif_X_Space = lkrn_test_support::Data_Files;
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 namespace df = curvista_data_files;
 
 TEST_F(Cif_X_Space, TimeOfFlightToDAndBack) {
@@ -21,7 +21,7 @@ TEST_F(Cif_X_Space, TimeOfFlightToDAndBack) {
                              "_refln_d_spacing\n1 1 1 2.2\n";
     cp::data_file_name = file("tof.cif", text);
     cp::current_format = 105;
-    rf::lecture_rietveld_file();
+    rfiles::lecture_rietveld_file();
     ASSERT_EQ(cp::success_flag, 1) << last_box();
     ASSERT_EQ(cp::NPAT, 3);
     df::transf_x_space("tof", "d");

@@ -10,7 +10,7 @@
 namespace {
 
 namespace rt = lkrn_runtime;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 namespace cp = curvista_params;
 namespace df = curvista_data_files;
 
@@ -19,10 +19,10 @@ protected:
     void SetUp() override {
         Data_Files::SetUp();
         store(15, 100, false);
-        rf::hooks().lecture_fichier_zlt = df::lecture_fichier_zlt;
+        rfiles::hooks().lecture_fichier_zlt = df::lecture_fichier_zlt;
     }
     void TearDown() override {
-        rf::hooks() = {};
+        rfiles::hooks() = {};
         Data_Files::TearDown();
     }
     // N points from 20° by 0.02°, M peaks; line 5 as given.
@@ -50,7 +50,7 @@ protected:
     int read_fit(const std::string &path) {
         cp::data_file_name = path;
         cp::current_format = 100;
-        rf::lecture_rietveld_file();
+        rfiles::lecture_rietveld_file();
         return cp::success_flag;
     }
 };

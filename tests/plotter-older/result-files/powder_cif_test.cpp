@@ -13,7 +13,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 namespace fs = std::filesystem;
 using Powder_Cif = lkrn_test_support::Result_Files;
 
@@ -100,14 +100,14 @@ TEST_F(Powder_Cif, RefusalsAndBlocks) {
         "_pd_block_id  SECOND\n" + Profile_2theta + "20.0 1 1\n20.1 2 2\n20.2 3 3\n";
     cp::NPAT = cp::nb_data_files = 0;
     ASSERT_EQ(read(file("f.cif", two), 105), 1) << last_box();
-    EXPECT_EQ(rf::cif_block_count, 2);
-    EXPECT_EQ(rf::cif_block_index, 1);
+    EXPECT_EQ(rfiles::cif_block_count, 2);
+    EXPECT_EQ(rfiles::cif_block_index, 1);
     EXPECT_TRUE(cp::multi_pattern_profile);
     EXPECT_TRUE(lkrn_runtime::unit_opened(1));
     EXPECT_EQ(cp::nombre_de_points(1), 2);
-    rf::lecture_fichier_cif_profile();
+    rfiles::lecture_fichier_cif_profile();
     EXPECT_EQ(cp::success_flag, 1);
-    EXPECT_EQ(rf::cif_block_index, 2);
+    EXPECT_EQ(rfiles::cif_block_index, 2);
     EXPECT_EQ(cp::title_text, "SECOND");
     EXPECT_FLOAT_EQ(cp::X(3, 1), 20.2f);
 }
@@ -125,13 +125,13 @@ TEST_F(Powder_Cif, TimeOfFlightReflectionsShowInD) {
     EXPECT_EQ(cp::NPAT, 3);
     EXPECT_EQ(cp::nombre_de_points(4), 0);
     EXPECT_EQ(cp::x_legend_text, cp::legend_tof);
-    rf::passage_tof_d_cif();
+    rfiles::passage_tof_d_cif();
     EXPECT_EQ(cp::NPAT, 4);
     EXPECT_EQ(cp::nombre_de_points(4), 2);
     EXPECT_EQ(cp::data_file(4).legend, "Bragg_position");
     EXPECT_FLOAT_EQ(cp::X(2, 1), 2.4f);
     EXPECT_FLOAT_EQ(cp::X(2, 4), 2.5f);
-    rf::passage_d_tof_cif();
+    rfiles::passage_d_tof_cif();
     EXPECT_EQ(cp::NPAT, 3);
     EXPECT_EQ(cp::nombre_de_points(4), 0);
     EXPECT_FLOAT_EQ(cp::X(2, 1), 6000.0f);

@@ -16,7 +16,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
 using Profile_Files = lkrn_test_support::Result_Files;
@@ -107,14 +107,14 @@ TEST_F(Profile_Files, TabbedLayoutPlus3) {
     EXPECT_EQ(cp::x_min_user, cp::X(1, 1));
     EXPECT_EQ(cp::x_max_user, cp::X(4, 1));
     EXPECT_EQ(cp::prf_file_short_name, "prf_tabbed_3.prf");
-    EXPECT_FALSE(rf::prf_file_time.empty());
+    EXPECT_FALSE(rfiles::prf_file_time.empty());
 
     // The title splits at CELL: and SPGR:.
-    EXPECT_EQ(rf::profile_title, "PbSO4 at room temperature    ");
-    EXPECT_EQ(rf::profile_cell_text,
+    EXPECT_EQ(rfiles::profile_title, "PbSO4 at room temperature    ");
+    EXPECT_EQ(rfiles::profile_cell_text,
               "    8.48000   5.39700   6.95800   90.0000   90.0000   90.0000   ");
-    EXPECT_EQ(rf::profile_spgr_text.substr(0, 24), " P n m a                ");
-    EXPECT_EQ(rf::profile_spgr_text.size(), 64u);
+    EXPECT_EQ(rfiles::profile_spgr_text.substr(0, 24), " P n m a                ");
+    EXPECT_EQ(rfiles::profile_spgr_text.size(), 64u);
     EXPECT_EQ(cp::title_text.substr(0, 25), "PbSO4 at room temperature");
 }
 
@@ -148,8 +148,8 @@ TEST_F(Profile_Files, FixedLayout3111) {
     // 10.0 + 0.05 (i − 1) less the shift of GLB 0.0123, 0.1, −0.05 (numpy).
     EXPECT_NEAR(cp::X(1, 1), 9.896763f, 2e-5);
     EXPECT_NEAR(cp::X(17, 1), 10.697513f, 2e-5);
-    EXPECT_NEAR(rf::scan_start, 10.0f, 1e-6);
-    EXPECT_NEAR(rf::scan_step, 0.05f, 1e-7);
+    EXPECT_NEAR(rfiles::scan_start, 10.0f, 1e-6);
+    EXPECT_NEAR(rfiles::scan_step, 0.05f, 1e-7);
     EXPECT_FLOAT_EQ(cp::Y(17, 1), 18.5f);
     EXPECT_FLOAT_EQ(cp::Y(1, 2), 10.25f);
     ASSERT_EQ(cp::nombre_de_points(4), 5);
@@ -277,13 +277,13 @@ TEST_F(Profile_Files, MaxPatternsAndTitleSplits) {
     l[0] = "Sample SPGR: P 1 CELL: 1 2 3 90 90 90";
     cp::NPAT = cp::nb_data_files = 0;
     ASSERT_EQ(read(file("t.prf", joined(l)), 101), 1);
-    EXPECT_EQ(rf::profile_title, "Sample SPGR: P 1 ");
-    EXPECT_EQ(rf::profile_cell_text, "");
-    EXPECT_EQ(rf::profile_spgr_text, "");
+    EXPECT_EQ(rfiles::profile_title, "Sample SPGR: P 1 ");
+    EXPECT_EQ(rfiles::profile_cell_text, "");
+    EXPECT_EQ(rfiles::profile_spgr_text, "");
     l[0] = std::string(140, 'x');
     cp::NPAT = cp::nb_data_files = 0;
     ASSERT_EQ(read(file("t.prf", joined(l)), 101), 1);
-    EXPECT_EQ(rf::profile_title, std::string(128, 'x'));
+    EXPECT_EQ(rfiles::profile_title, std::string(128, 'x'));
 }
 
 TEST_F(Profile_Files, BufferModeAndFailedReadsKeepTheCounters) {
@@ -312,23 +312,23 @@ TEST_F(Profile_Files, ArraysGrowToTheFile) {
     EXPECT_EQ(cp::Max_Refl, 3);
     EXPECT_EQ(cp::H_ref.size(), 3);
 
-    rf::verif_allocate_xy(4);
-    EXPECT_TRUE(rf::allocation_ok);
-    rf::detail::fail_next_growth = true;
-    rf::verif_allocate_xy(400);
-    EXPECT_FALSE(rf::allocation_ok);
+    rfiles::verif_allocate_xy(4);
+    EXPECT_TRUE(rfiles::allocation_ok);
+    rfiles::detail::fail_next_growth = true;
+    rfiles::verif_allocate_xy(400);
+    EXPECT_FALSE(rfiles::allocation_ok);
     EXPECT_EQ(last_box(), " ! Error allocating X and Y arrays !");
     EXPECT_EQ(cp::Max_Points, cp::X.extent1());
-    rf::detail::fail_next_growth = true;
-    rf::verif_allocate_reflexions(400);
-    EXPECT_FALSE(rf::allocation_ok);
+    rfiles::detail::fail_next_growth = true;
+    rfiles::verif_allocate_reflexions(400);
+    EXPECT_FALSE(rfiles::allocation_ok);
     EXPECT_EQ(last_box(), " ! Error allocating arrays !");
     EXPECT_EQ(cp::Max_Refl, cp::H_ref.size());
 
     cp::deallocate_arrays();
     store(15, 3, 2);
     cp::NPAT = cp::nb_data_files = 0;
-    rf::detail::fail_next_growth = true;
+    rfiles::detail::fail_next_growth = true;
     EXPECT_EQ(read(data("output/prf_tabbed_3.prf"), 101), 0);
     EXPECT_EQ(cp::Max_Points, 3);
     EXPECT_EQ(cp::NPAT, 0);
@@ -337,30 +337,30 @@ TEST_F(Profile_Files, ArraysGrowToTheFile) {
 TEST_F(Profile_Files, BrowsingListOfTheFolder) {
     const std::string one = file("a.prf", "x");
     cp::data_file_name = one;
-    rf::prf_browsing = false;
-    rf::dir_prf_files();
-    EXPECT_EQ(rf::prf_file_count, 1);
-    EXPECT_FALSE(rf::prf_browsing);
+    rfiles::prf_browsing = false;
+    rfiles::dir_prf_files();
+    EXPECT_EQ(rfiles::prf_file_count, 1);
+    EXPECT_FALSE(rfiles::prf_browsing);
     file("b.prf", "x");
     file("c.prf", "x");
-    rf::dir_prf_files();
-    EXPECT_EQ(rf::prf_file_count, 3);
-    EXPECT_EQ(rf::prf_file_index, 1);
-    EXPECT_TRUE(rf::prf_browsing);
+    rfiles::dir_prf_files();
+    EXPECT_EQ(rfiles::prf_file_count, 3);
+    EXPECT_EQ(rfiles::prf_file_index, 1);
+    EXPECT_TRUE(rfiles::prf_browsing);
     cp::data_file_name = (root / "gone.prf").string();
-    rf::dir_prf_files();
-    EXPECT_EQ(rf::prf_file_index, 0);
-    EXPECT_TRUE(rf::prf_browsing);
+    rfiles::dir_prf_files();
+    EXPECT_EQ(rfiles::prf_file_index, 0);
+    EXPECT_TRUE(rfiles::prf_browsing);
 }
 
 TEST_F(Profile_Files, FormatDialogSetsTheFormatAndFilter) {
     curvista_seam::File_Filter filter;
     stub.dialog_answers.push_back({true, {}, 105});
-    rf::select_rietveld_format(filter);
+    rfiles::select_rietveld_format(filter);
     EXPECT_TRUE(cp::dialog_ok);
     EXPECT_EQ(cp::current_format, 105);
     stub.dialog_answers.push_back({false, {}, 0});
-    rf::select_rietveld_format(filter);
+    rfiles::select_rietveld_format(filter);
     EXPECT_FALSE(cp::dialog_ok);
 }
 

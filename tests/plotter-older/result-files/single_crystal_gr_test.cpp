@@ -8,19 +8,19 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 namespace rt = lkrn_runtime;
 
 class Single_Crystal : public lkrn_test_support::Result_Files {
 protected:
     void SetUp() override {
         Result_Files::SetUp();
-        rf::sx_f2calc_vs_f2obs = rf::sx_flipping_ratio = rf::sx_sort_by_x = false;
+        rfiles::sx_f2calc_vs_f2obs = rfiles::sx_flipping_ratio = rfiles::sx_sort_by_x = false;
         cp::command_line_mode = false;
         cp::multi_pattern_profile = true; // no browsing list
     }
     void TearDown() override {
-        rf::sx_f2calc_vs_f2obs = rf::sx_flipping_ratio = rf::sx_sort_by_x = false;
+        rfiles::sx_f2calc_vs_f2obs = rfiles::sx_flipping_ratio = rfiles::sx_sort_by_x = false;
         Result_Files::TearDown();
     }
     // Reflections (stl, F²obs, F²calc, h, k, l, comment) in the program's columns.
@@ -79,7 +79,7 @@ TEST_F(Single_Crystal, PlotTypesLabelsAndSorting) {
     EXPECT_EQ(cp::data_file(1).legend, "F2calc");
 
     // Sorted by x: points, labels and curve 4 stay together.
-    rf::sx_sort_by_x = true;
+    rfiles::sx_sort_by_x = true;
     ASSERT_EQ(read_as(2, path), 1) << last_box();
     const float xs[3] = {0.10f, 0.20f, 0.30f}, obs[3] = {40.0f, 80.0f, 120.5f};
     const char *labels[3] = {"(  0  0  2)", "(  1  1  1)x", "(  1  0 -2)c"};
