@@ -405,4 +405,30 @@ TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
     EXPECT_EQ(cp::H_ref(2).hkl_label, "(  1  1  1)");
 }
 
+// File > Open a data file in format 100: the fit result goes to the result-file entry.
+TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
+    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
+    {
+        std::ofstream f(path);
+        f << " => TITLE: t\n => Data file name: a\n => Instrm        :    1\n"
+             " => Lambda(1&2)   :   1.54060  1.54440\n => Numb.of.points:        2\n"
+             " => Numb.of.peaks :        1\n header\n"
+             "   20.0000    100.00     98.00      2.00     50.00   20.0100     -5.00  "
+             "   1000.00  0.1000  0.5000\n"
+             "   20.0200    110.00    108.00      2.00     50.00\n";
+    }
+    cp::NPAT = 1; // a pattern on screen: format 100 starts the plot afresh
+    formats_offered = {100};
+    choose_file(path);
+    send(101);
+    std::filesystem::remove(path);
+    curvista_result_files::hooks() = {};
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 5);
+    EXPECT_EQ(cp::nombre_de_points(5), 1);
+    EXPECT_TRUE(reads.empty());
+}
+
 } // namespace
