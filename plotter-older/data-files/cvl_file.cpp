@@ -286,6 +286,7 @@ void lecture_fichier() {
 
     const int format = cp::current_format;
     several_patterns_read = false;
+    is_7m5_file = false;
     if (format == 9 || format == 13 || format == 15) {
         if (extension_flags(name) && !extension_fits(format)) {
             detail::message("Extension and data file format not compatible", "Curvista warning: ");
@@ -413,6 +414,13 @@ void lecture_fichier() {
         }
         break;
     }
+    case 57:
+        read_7m5();
+        cp::raw_data_read = true;
+        is_7m5_file = true;
+        legends_fixed = true;
+        cp::scan_series_data = replace_last_pattern;
+        break;
     case 54:
     case 55:
         if (format == 54)

@@ -46,6 +46,28 @@ void get_data_file_features();
 // A file with more points than the store holds: the message, success_flag 0.
 void increase_maxpoints(int nb_points);
 
+// The single-peak fit result (format 100), the file open on unit 1: the profiles in curves
+// 1-4, the peaks in curve 5 and Profile_parameter.
+void lecture_fichier_zlt();
+struct profile_parameter_record {
+    float intensity = 0.0f, fwhm = 0.0f, eta = 0.0f;
+};
+inline std::vector<profile_parameter_record> Profile_parameter;
+
+// The line-broadening plots (cvl_mic.cpp): data_file_name in format current_format (201 the
+// refinement's .mic, 202 .WHP, 203 .ASS, 204 .IPC) as a new pattern, transformed to the plot
+// mode (whp_plot, ass_plot) for 201 and 204; the conversions of every pattern held between
+// the two plots; the current pattern saved in the plot's layout.
+void lecture_mic_file();
+void lecture_fichier_kstrmic();
+void lecture_fichier_whp_ass();
+void lecture_fichier_ipc();
+void change_from_whp_to_ass();
+void change_from_ass_to_whp();
+void save_as_mic_file();
+// The microstructure points carry their indices.
+inline bool mic_indices = false;
+
 // The free-format reader of formats 1 and 16 (the file open on unit 1).
 void lecture_fichier_format1();
 
@@ -115,6 +137,9 @@ void read_4h9(int &n);
 void read_xkd();
 void data_t51_t71();
 void read_7m2();
+// 7M5 scans (format 57): one scan into the current pattern; several, the store rebuilt for
+// twice their number and twice the largest scan, a pattern each, legend "#p ( h k l)".
+void read_7m5();
 
 // The pattern writers (cvl_fout.cpp). mode "CMD" asks nothing and shows no final message;
 // option "SUBSTRACT" saves the difference of patterns 1 and 2 the subtraction has built;

@@ -1,5 +1,6 @@
 // Raw files of two-axis neutron diffractometers (4H9, XKD, T51/T71, 7M2) and of the ESRF
 // multi-analyser instrument.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -313,6 +314,197 @@ void read_4h9(int &n) {
     // The last data line is read but not counted.
     for (int j = 1; j <= n; ++j)
         cp::nombre_de_points(j) = std::max(k - 1, 0);
+}
+
+namespace {
+
+// The lines of the 7M5 file and the next one to read.
+struct Lines_7m5 {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    bool next(std::string &line) {
+        if (at >= lines.size())
+            return false;
+        line = lines[at++];
+        return true;
+    }
+};
+
+void erroneous_7m5() {
+    refuse("=> Erroneous format !", "Erroneous format !", "Curvista message: 7M5 data");
+}
+
+// The free integer of a line; false when there is none.
+bool count_of(const std::string &line, int &n) {
+    return !trim(line).empty() && rt::read_list(line, {n}) == 0;
+}
+
+// One scan of n points into pattern p: Q (type 0), 2theta (1) or omega (2) scans.
+void read_7m5_scan(Lines_7m5 &in, int type, int n, int p) {
+    const int s = sigma_column(p);
+    std::vector<float> monitors;
+    float q_first[3] = {}, q[3] = {};
+    int component = -1, i = 0;
+    std::string line;
+    while (i < n && in.next(line)) {
+        float mon = 0, counts = 0, x = 0;
+        if (type == 0) {
+            if (rt::read_fmt(line, "(3f7.3,f6.0,f7.0)", {q[0], q[1], q[2], mon, counts}) > 0) {
+                refuse("! Problem !", "! Problem !");
+                return;
+            }
+            if (mon < 0.01f) {
+                refuse("! Problem with monitor value !", "! Problem with monitor value!");
+                return;
+            }
+            if (i == 0) {
+                std::copy(q, q + 3, q_first);
+            } else if (i == 1) {
+                for (int c = 0; c < 3 && component < 0; ++c)
+                    if (std::fabs(q[c] - q_first[c]) > 0.01f)
+                        component = c;
+                if (component < 0) {
+                    refuse("! Problem with Q scan", "! Problem !");
+                    return;
+                }
+                cp::X(1, p) = q_first[component];
+            }
+            x = component >= 0 ? q[component] : 0.0f;
+        } else {
+            // Integers, then the counts.
+            std::vector<std::string> items;
+            for (std::size_t b = 0, e; b < line.size(); b = e) {
+                b = line.find_first_not_of(" \t,", b);
+                if (b == std::string::npos)
+                    break;
+                e = std::min(line.find_first_of(" \t,", b), line.size());
+                items.push_back(line.substr(b, e - b));
+            }
+            int first = 0;
+            if (items.size() < 2 || rt::read_list(items.front(), {first}) != 0 ||
+                rt::read_list(items.back(), {counts}) != 0) {
+                refuse("! Problem !", "! Problem !");
+                return;
+            }
+            x = 0.01f * static_cast<float>(first);
+        }
+        if (!room_for(i + 1))
+            break;
+        ++i;
+        cp::X(i, p) = x;
+        cp::Y(i, p) = counts;
+        cp::sigY(i, s) = detail::derived_sigma(counts);
+        monitors.push_back(mon);
+    }
+    if (type == 0 && i == 1) {
+        refuse("! Problem with Q scan", "! Problem !");
+        return;
+    }
+    cp::nombre_de_points(p) = i;
+    if (type == 0) {
+        float mean = 0;
+        for (float m : monitors)
+            mean += m;
+        mean /= static_cast<float>(std::max<std::size_t>(monitors.size(), 1));
+        if (mean > 0)
+            for (int k = 1; k <= i; ++k) {
+                const float f = mean / monitors[static_cast<std::size_t>(k - 1)];
+                cp::Y(k, p) *= f;
+                cp::sigY(k, s) *= f;
+            }
+        const char *legends[3] = {" Qh (r.l.u.)", " Qk (r.l.u.)", " Ql (r.l.u.)"};
+        cp::x_legend_text = legends[component];
+        cp::x_space = 7;
+        cp::data_2theta = false;
+    } else if (type == 1) {
+        cp::x_space = 1;
+    } else {
+        cp::x_legend_text = " Omega (deg.)";
+        cp::x_space = 6;
+        cp::data_2theta = false;
+    }
+    cp::success_flag = 1;
+}
+
+} // namespace
+
+void read_7m5() {
+    const std::string name = file_name();
+    Lines_7m5 in;
+    // The file from its first line: pass 1 counts the scans and their largest size.
+    if (!detail::open_read(Unit, name)) {
+        erroneous_7m5();
+        return;
+    }
+    for (std::string line; (cp::ios = rt::read_record(Unit, line)) == 0;)
+        in.lines.push_back(line);
+    if (cp::ios > 0) {
+        erroneous_7m5();
+        return;
+    }
+    int scans = 0, largest = 0;
+    for (std::size_t j = 0; j < in.lines.size(); ++j) {
+        if (in.lines[j].rfind("FILE", 0) != 0)
+            continue;
+        int n = 0;
+        if (j + 2 >= in.lines.size() || !count_of(in.lines[j + 2], n) || n < 0) {
+            erroneous_7m5();
+            return;
+        }
+        ++scans;
+        largest = std::max(largest, n);
+    }
+    if (scans == 0) {
+        erroneous_7m5();
+        return;
+    }
+    const bool several = scans > 1;
+    replace_last_pattern = several;
+    if (several) {
+        detail::rebuild_store(2 * scans, 2 * largest);
+        cp::NPAT = 0;
+    }
+    std::string line;
+    for (int scan = 1; scan <= scans; ++scan) {
+        // Up to the scan's FILE line.
+        while (in.next(line) && line.rfind("FILE", 0) != 0)
+            continue;
+        int n = 0, type = -1;
+        std::string skipped, kind, a, b, hkl_line;
+        if (!in.next(skipped) || !in.next(line) || !count_of(line, n) || !in.next(skipped) ||
+            !in.next(kind) || kind.find(':') == std::string::npos ||
+            rt::read_list(kind.substr(kind.find(':') + 1), {type}) != 0 || type < 0 || type > 2 ||
+            !in.next(a) || !in.next(b) || !in.next(hkl_line)) {
+            erroneous_7m5();
+            return;
+        }
+        float v[4] = {}, h = 0, k = 0, l = 0;
+        if (rt::read_list(hkl_line, {v[0], v[1], v[2], v[3], h, k, l}) != 0) {
+            erroneous_7m5();
+            return;
+        }
+        if (several) {
+            ++cp::NPAT;
+            cp::nb_data_files = cp::NPAT;
+        }
+        const int p = cp::NPAT;
+        cp::data_file(p).format_number = cp::current_format;
+        cp::data_file(p).name = cp::data_file(p).full_name = name;
+        if (several)
+            cp::data_file(p).legend = "#" + detail::int_text(p) + " (" +
+                                      rt::write_fmt("(3i4)", {static_cast<int>(std::lround(h)),
+                                                              static_cast<int>(std::lround(k)),
+                                                              static_cast<int>(std::lround(l))}) +
+                                      ")";
+        if (p <= cp::sigma.size())
+            cp::sigma(p) = true;
+        read_7m5_scan(in, type, n, p);
+        if (!cp::success_flag)
+            return;
+    }
+    cp::selected_pattern = several ? 1 : cp::NPAT;
+    cp::y_legend_text = "Neutrons count (a.u.)";
+    cp::success_flag = 1;
 }
 
 } // namespace curvista_data_files

@@ -6,6 +6,7 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/operation_dialogs.h"
 #include "plotter-older/operations/x_space.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 
 namespace curvista_data_files {
 
@@ -45,6 +46,11 @@ bool raw_to_q() {
     return op::passage_2theta_q();
 }
 bool raw_to_d() {
+    // A time-of-flight powder CIF carries its own d column.
+    if (tof() && cp::powder_cif_read) {
+        curvista_result_files::passage_tof_d_cif();
+        return true;
+    }
     if (tof())
         return op::passage_tof_d();
     if (energy())
@@ -65,6 +71,10 @@ bool q_to_raw() {
     return op::passage_q_2theta();
 }
 bool d_to_raw() {
+    if (tof() && cp::powder_cif_read) {
+        curvista_result_files::passage_d_tof_cif();
+        return true;
+    }
     if (tof())
         return op::passage_d_tof();
     if (energy())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -133,8 +134,10 @@ void position_y3y4() {
     for (int i = 1; i <= n; ++i)
         cp::Y(i, 3) = cp::Y(i, 1) - cp::Y(i, 2) - cp::diff_offset;
 
-    // The suite's own column layouts give tick heights; the old fixed-column one does not.
-    const bool own_heights = (cp::kestrand_prf_read && cp::prf_layout != 1) || cp::debvin_gra_read;
+    // The suite's own column layouts give tick heights; its old fixed-column, IGOR, G(r) and
+    // single-crystal files do not.
+    const bool own_heights =
+        (cp::kestrand_prf_read && std::abs(cp::prf_layout) == 3) || cp::debvin_gra_read;
     const bool place = !own_heights || (cp::xnd_prf_read && cp::xnd_hkl_file);
     if (!place)
         return;

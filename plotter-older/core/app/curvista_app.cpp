@@ -25,6 +25,7 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -152,6 +153,16 @@ void start_up(int argc, char **argv) {
         s.save_selected_points = curvista_data_files::save_selected_points;
     if (!s.transf_x_space)
         s.transf_x_space = curvista_data_files::transf_x_space;
+    if (!s.lecture_mic_file)
+        s.lecture_mic_file = curvista_data_files::lecture_mic_file;
+    if (!s.lecture_rietveld_file)
+        s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    if (!s.select_rietveld_format)
+        s.select_rietveld_format = curvista_result_files::select_rietveld_format;
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    curvista_result_files::hooks().legends_fixed = [] {
+        return curvista_data_files::legends_fixed;
+    };
     if (!s.dessin)
         s.dessin = curvista_render::dessin;
     if (!s.calcul_extrema)

@@ -231,6 +231,14 @@ void open_pattern_file() {
     log("          format:    " + data_format_description(cp::current_format));
     log("          file name: " + std::string(trim_right(cp::data_file_name)));
 
+    // A fit result is a refinement-output plot, read by its own entry.
+    if (cp::current_format == 100) {
+        read_with(services().lecture_rietveld_file);
+        if (cp::success_flag)
+            redraw();
+        new_plot_tail();
+        return;
+    }
     read_with(services().lecture_fichier);
     const bool read = cp::success_flag;
     if (!space.empty() && services().transf_x_space)

@@ -135,6 +135,7 @@ TEST_F(Profile, WhichFilesKeepTheirTickHeights) {
         {"other refinement programs", false, false, false, false, 0, true},
         {"own column layout", true, false, false, false, 3, false},
         {"own old fixed layout 3111", true, false, false, false, 1, true},
+        {"own IGOR or G(r) file", true, false, false, false, 0, true},
         {"DEBVIN", false, true, false, false, 0, false},
         {"XND with its reflection list, a DEBVIN flag left", false, true, true, true, 0, true},
     };

@@ -19,6 +19,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -369,6 +370,65 @@ TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
         EXPECT_EQ(m->flags & lkrn_realwin::MF_GRAYED, 0u) << id;
     }
     cp::Max_Points = 50000;
+}
+
+// File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
+TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
+    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    app::services().select_rietveld_format = [](curvista_seam::File_Filter &f) {
+        f = {"Kestrand PRF file", "*.PRF"};
+        cp::current_format = 101;
+        cp::dialog_ok = true;
+    };
+    choose_file(std::string(LATKERN_TEST_DATA) + "/output/prf_tabbed_3.prf");
+    send(103);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 4);
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
+    EXPECT_EQ(cp::nombre_de_points(4), 3);
+    EXPECT_EQ(cp::data_file(4).legend, "Bragg_position");
+    EXPECT_TRUE(cp::kestrand_prf_read);
+}
+
+// File > Open a WHP file: read as a Williamson-Hall plot.
+TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
+    app::services().lecture_mic_file = curvista_data_files::lecture_mic_file;
+    const std::string path = ::testing::TempDir() + "/dispatcher_open.WHP";
+    std::ofstream(path) << "! data file: a.mic\n  0.5157 0.0061 2 2 0\n  0.3158 0.0042 1 1 1\n";
+    choose_file(path);
+    send(106);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 2);
+    EXPECT_TRUE(cp::microstructure_plot && cp::whp_plot);
+    EXPECT_EQ(cp::H_ref(2).hkl_label, "(  1  1  1)");
+}
+
+// File > Open a data file in format 100: the fit result goes to the result-file entry.
+TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
+    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
+    {
+        std::ofstream f(path);
+        f << " => TITLE: t\n => Data file name: a\n => Instrm        :    1\n"
+             " => Lambda(1&2)   :   1.54060  1.54440\n => Numb.of.points:        2\n"
+             " => Numb.of.peaks :        1\n header\n"
+             "   20.0000    100.00     98.00      2.00     50.00   20.0100     -5.00  "
+             "   1000.00  0.1000  0.5000\n"
+             "   20.0200    110.00    108.00      2.00     50.00\n";
+    }
+    cp::NPAT = 1; // a pattern on screen: format 100 starts the plot afresh
+    formats_offered = {100};
+    choose_file(path);
+    send(101);
+    std::filesystem::remove(path);
+    curvista_result_files::hooks() = {};
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 5);
+    EXPECT_EQ(cp::nombre_de_points(5), 1);
+    EXPECT_TRUE(reads.empty());
 }
 
 } // namespace
