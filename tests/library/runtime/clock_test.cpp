@@ -10,9 +10,11 @@ namespace rt = lkrn_runtime;
 
 TEST(Clock, CalendarAgreesWithTheCLibrary) {
     // std::time reads the coarse clock, which can lag a second behind at a boundary.
-    const std::time_t before = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const std::time_t before =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     const rt::Date_Time d = rt::date_and_time();
-    const std::time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const std::time_t after =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm t{};
     t.tm_year = d.year - 1900;
     t.tm_mon = d.month - 1;
