@@ -14,6 +14,7 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
+#include "tools/denscope/map_view.h"
 
 namespace lkrn_denscope {
 
@@ -88,6 +89,7 @@ void Register_Denscope_Resources() {
         if (tip.command != 0)
             t.buttons.push_back({tip.command, tip.text});
     kit::register_toolbar(t);
+    Register_Map_Resources();
 
     kit::Dialog_Resource about;
     about.number = About_Dialog;
