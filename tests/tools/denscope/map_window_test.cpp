@@ -25,6 +25,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_window.h"
@@ -565,6 +566,73 @@ v.astype(np.float32).tofile(sys.argv[3])
     EXPECT_TRUE(enabled(ds::Cmd_Next_View));
     EXPECT_FALSE(checked(ds::Cmd_Isosurface));
 }
+
+#ifdef KSTR_PATH
+// The map that the real fourier writes after kstr refines examples/pbso4n, opened through
+// Open: the section at constant x against numpy's slice of the same map, and the filled
+// contours at the layer of the highest point, whose pixel has the colour of the top level.
+TEST_F(Map_Window, FourierMapOfPbSO4SectionsAndPixels) {
+    fs::current_path(dir.path());
+    const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "pbso4n";
+    for (const auto &e : fs::directory_iterator(example))
+        fs::copy_file(e.path(), e.path().filename());
+    std::string pcr = lkrn_test::read_file("pbso4n.pcr");
+    const std::string flags = "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(),
+                "   0   0   1   0   0   0   1  12   0   4   0  !-> Patt#: 1");
+    lkrn_test::write_file("pbso4n.pcr", pcr);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path()).status, 0);
+    ASSERT_EQ(
+        lkrn_test::run_process(lkrn_test_paths::program("fourier"), {"pbso4n.inp"}, dir.path())
+            .status,
+        0);
+    std::vector<float> section;
+    int layer = 0;
+    bool ran = false;
+    later([&] {
+        ran = true;
+        ds::Map_View_State &v = ds::map_view();
+        const ds::Density_Map_Type &m = ds::density_map();
+        const auto top = std::max_element(m.rho.begin(), m.rho.end()) - m.rho.begin();
+        const int na = m.ngrid[0], nb = m.ngrid[1];
+        const int i = static_cast<int>(top % na), j = static_cast<int>(top / na % nb),
+                  k = static_cast<int>(top / (na * nb));
+        ds::Map_Window_Command(ds::Cmd_Fill_2D);
+        v.layer[2] = k + 1;
+        ds::Redraw_Map_View();
+        const QPoint p =
+            pixel_of(static_cast<float>(i) / static_cast<float>(na),
+                     static_cast<float>(j) / static_cast<float>(nb), {0.0f, 0.0f, 1.0f, 1.0f});
+        EXPECT_EQ(colour_at(bitmap(), p), ds::state().Palette[216]);
+        ds::Map_Window_Command(ds::Cmd_Next_View);
+        layer = 3;
+        v.layer[0] = layer;
+        ds::Redraw_Map_View();
+        section = v.section;
+        post_command(ds::Cmd_Leave_Map);
+    });
+    kit::Kit_Answer a;
+    a.path = (dir.path() / "pbso4n.bin").string();
+    answers.push_back(a);
+    ds::Denscope_Command(ds::Cmd_Open);
+    ASSERT_TRUE(ran);
+    const ds::Density_Map_Type &m = ds::density_map();
+    EXPECT_EQ(m.spg.Number, 62);
+    write_floats(dir.path() / "rho.f32", m.rho);
+    const std::string code = R"(
+import sys, numpy as np
+na, nb, nc, layer = (int(a) for a in sys.argv[3:7])
+rho = np.fromfile(sys.argv[1], dtype=np.float32).reshape((na, nb, nc), order='F')
+s = rho[layer - 1][np.arange(nb + 1) % nb][:, np.arange(nc + 1) % nc]
+s.ravel('F').astype(np.float32).tofile(sys.argv[2])
+)";
+    ASSERT_TRUE(python(code, {(dir.path() / "rho.f32").string(), (dir.path() / "want.f32").string(),
+                              std::to_string(m.ngrid[0]), std::to_string(m.ngrid[1]),
+                              std::to_string(m.ngrid[2]), std::to_string(layer)}));
+    EXPECT_EQ(read_floats(dir.path() / "want.f32"), section);
+}
+#endif
 
 TEST(Map_Dialogs, AddedLayerRanges) {
     const struct {
