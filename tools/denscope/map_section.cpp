@@ -587,10 +587,13 @@ void Draw_Level_Legend() {
     w::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
     w::IGrColourN(colour_of(120));
     w::IGrCharJustify('L');
+    // Small enough that a title of 80 characters stays left of the legend.
+    w::WGrTextFont(w::FfHelvetica, 0, 0.0085f, 0.025f);
     w::IGrCharOut(v.plot_area[0], v.plot_area[3] + 0.04f, tx::trimmed_right(density_map().title));
     const float x1 = 0.85f, x2 = 0.98f, y1 = 0.10f, y2 = 0.90f;
     w::IGrFillPattern(w::FillOutline);
     w::IGrRectangle(x1, y1, x2, y2);
+    w::WGrTextFont(w::FfCourier, 1, 0.008f, 0.022f);
     const float row = (y2 - y1) / static_cast<float>(std::max(nl, 1));
     for (int i = 1; i <= nl; ++i) {
         v.level_texts[static_cast<std::size_t>(i - 1)] = tx::fit(
