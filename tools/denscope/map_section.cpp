@@ -477,23 +477,28 @@ void Draw_Oblique_Axes(const std::array<std::array<float, 2>, 4> &corners) {
 }
 
 void Mask_Oblique_Frame(const std::array<std::array<float, 2>, 4> &c, int orientation) {
-    const Map_View_State &v = map_view();
+    // The orientation says which edges are slanted; the edges' own ends tell it as well.
+    (void)orientation;
     w::IGrColourN(colour_of(0));
     w::IGrFillPattern(w::FillSolid);
-    const auto triangle = [](std::array<float, 2> a, std::array<float, 2> b,
-                             std::array<float, 2> e) {
-        const std::array<float, 3> x{a[0], b[0], e[0]}, y{a[1], b[1], e[1]};
-        w::IGrPolygon(x, y, 3);
+    const float cx = 0.25f * (c[0][0] + c[1][0] + c[2][0] + c[3][0]);
+    const float cy = 0.25f * (c[0][1] + c[1][1] + c[2][1] + c[3][1]);
+    // Each slanted edge cuts a right triangle off the bounding rectangle: the one whose
+    // right-angle corner lies on the far side of the edge from the section.
+    const auto side = [](const std::array<float, 2> &p, const std::array<float, 2> &q, float x,
+                         float y) {
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
     };
-    const float x1 = v.cart_min[0], x2 = v.cart_max[0], y1 = v.cart_min[1], y2 = v.cart_max[1];
-    if (orientation == 2) {
-        // Horizontal first-axis edges: the slanted ones are corners 1-2 and 4-3.
-        triangle(c[0], c[1], {c[0][0] < c[1][0] ? x1 : x2, c[0][0] < c[1][0] ? y2 : y1});
-        triangle(c[3], c[2], {c[3][0] < c[2][0] ? x1 : x2, c[3][0] < c[2][0] ? y2 : y1});
-    } else if (orientation == 1) {
-        // Vertical second-axis edges: the slanted ones are corners 1-4 and 2-3.
-        triangle(c[0], c[3], {c[0][1] < c[3][1] ? x2 : x1, c[0][1] < c[3][1] ? y1 : y2});
-        triangle(c[1], c[2], {c[1][1] < c[2][1] ? x2 : x1, c[1][1] < c[2][1] ? y1 : y2});
+    for (std::size_t e = 0; e < 4; ++e) {
+        const auto &p = c[e], &q = c[(e + 1) % 4];
+        if (std::fabs(p[0] - q[0]) <= Zero || std::fabs(p[1] - q[1]) <= Zero)
+            continue;
+        const float inside = side(p, q, cx, cy);
+        std::array<float, 2> corner{p[0], q[1]};
+        if (side(p, q, corner[0], corner[1]) * inside > 0.0f)
+            corner = {q[0], p[1]};
+        const std::array<float, 3> x{p[0], q[0], corner[0]}, y{p[1], q[1], corner[1]};
+        w::IGrPolygon(x, y, 3);
     }
     w::IGrFillPattern(w::FillOutline);
     w::IGrColourN(colour_of(120));

@@ -270,6 +270,35 @@ out.astype(np.float32).tofile(sys.argv[3])
         ASSERT_NEAR(v.section[p], want[p + 1], 1e-4f * std::max(1.0f, std::fabs(want[p + 1]))) << p;
 }
 
+// The filled oblique section: the parts of its bounding rectangle outside the
+// parallelogram are painted over in the background colour.
+TEST_F(Map_Window, ObliqueSectionIsMaskedOutsideItsFrame) {
+    load(make_map({4, 4, 6}, {90, 90, 120}, {12, 12, 8},
+                  [](float x, float, float) { return 1.0f + x; }));
+    open_view();
+    ds::Map_Window_Command(ds::Cmd_Fill_2D);
+    const ds::Map_View_State &v = ds::map_view();
+    const std::array<float, 4> units{v.cart_min[0], v.cart_min[1], v.cart_max[0], v.cart_max[1]};
+    const auto &c = ds::density_map().cell.Cr_Orth_cel;
+    // The middle of the section, and the corners of the rectangle that no frame corner takes.
+    const QImage image = bitmap();
+    const float mx = 0.5f * (c(0, 0) + c(0, 1)), my = 0.5f * (c(1, 0) + c(1, 1));
+    EXPECT_NE(colour_at(image, pixel_of(mx, my, units)), ds::state().Palette[0]);
+    int masked = 0;
+    for (float x : {units[0], units[2]})
+        for (float y : {units[1], units[3]}) {
+            bool frame = false;
+            for (const auto &f : v.frame_corners)
+                frame = frame || (std::fabs(f[0] - x) < 1e-3f && std::fabs(f[1] - y) < 1e-3f);
+            if (frame)
+                continue;
+            ++masked;
+            const float px = x + 0.1f * (mx - x), py = y + 0.1f * (my - y);
+            EXPECT_EQ(colour_at(image, pixel_of(px, py, units)), ds::state().Palette[0]);
+        }
+    EXPECT_EQ(masked, 2);
+}
+
 // A plane normal to x through a map that varies along x only: one layer gives the plain
 // density, the slab of 1 Å the sum of eleven layers 0.1 Å apart.
 TEST_F(Map_Window, GeneralPlaneAndItsSlab) {
