@@ -287,6 +287,8 @@ void Molecule_Cartesian() {
     }
     if (used > 0)
         mean *= 1.0f / static_cast<float>(used);
+    // The isosurface is centred where the molecule is.
+    v.iso_centre = mean;
     std::array<float, 2> lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
     for (Molecule_Entry &e : v.molecule) {
         e.cart -= mean;

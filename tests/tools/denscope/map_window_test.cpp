@@ -663,6 +663,77 @@ s.ravel('F').astype(np.float32).tofile(sys.argv[2])
 }
 #endif
 
+TEST_F(Map_Window, SwitchesMouseColoursAndMolecule) {
+    load(make_map({10, 10, 10}, {90, 90, 90}, {16, 16, 16}, gaussian,
+                  {{"C1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.2f, 0.2f, 0.3f}}}),
+         "mol");
+    // The molecule file: a comment, two bonded atoms, an atom the map does not hold and a
+    // line of eleven neighbours, which are passed over.
+    lkrn_test::write_file(dir.path() / "mol.enl", "! test molecule\n1 1 1 2\n2 1 1 1\n3 1 0\n"
+                                                  "1 1 11 1 2 3 4 5 6 7 8 9 10 11\n");
+    open_view();
+    ds::Map_View_State &v = ds::map_view();
+
+    // The 3D surface turns by -1 degree a message without horizontal movement; the tilt
+    // stays within 0..45.
+    ds::Map_Window_Command(ds::Cmd_Contour_3D);
+    EXPECT_FALSE(enabled(ds::Cmd_Pointer));
+    v.mouse_x = 100;
+    v.mouse_y = 100;
+    v.mouse_button = 1;
+    for (int k = 0; k < 40; ++k)
+        ds::Pointer_Event(100, 100);
+    EXPECT_FLOAT_EQ(v.view_rotation, -130.0f);
+    EXPECT_FLOAT_EQ(v.view_tilt, 0.0f);
+    v.mouse_button = 0;
+    ds::Map_Window_Command(ds::Cmd_Contour_2D);
+    EXPECT_TRUE(enabled(ds::Cmd_Pointer));
+
+    // With the atoms overlay on, 3D stays disabled after the pointer is switched off.
+    answer(2);
+    ds::Map_Window_Command(ds::Cmd_Show_Atoms);
+    ds::Map_Window_Command(ds::Cmd_Pointer);
+    ds::Map_Window_Command(ds::Cmd_Pointer);
+    EXPECT_FALSE(enabled(ds::Cmd_Contour_3D));
+    ds::Map_Window_Command(ds::Cmd_Show_Atoms);
+    EXPECT_TRUE(enabled(ds::Cmd_Contour_3D));
+
+    // The background colour chosen is kept for the settings; a cancelled choice changes
+    // nothing.
+    kit::Kit_Answer colour;
+    colour.colour = kit::rgb(10, 20, 30);
+    answers.push_back(colour);
+    ds::Map_Window_Command(ds::Cmd_Background);
+    EXPECT_EQ(ds::state().Palette[0], kit::rgb(10, 20, 30));
+    EXPECT_EQ(ds::state().Background, kit::rgb(10, 20, 30));
+    EXPECT_TRUE(ds::state().Settings_Changed);
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    ds::Map_Window_Command(ds::Cmd_Foreground);
+    EXPECT_EQ(ds::state().Palette[120], kit::rgb(255, 255, 255));
+
+    // A child window's close request leaves the map view open; the main window's ends it.
+    w::WindowOpenChild(v.child_window, 10, 10, 200, 100, "child");
+    EXPECT_FALSE(ds::Map_Window_Message(w::CloseRequest, v.child_window, 0, 0, 0));
+    EXPECT_EQ(v.child_window, -1);
+    EXPECT_TRUE(ds::Map_Window_Message(w::CloseRequest, 0, 0, 0, 0));
+
+    // The isosurface mode reads the molecule: one entry a non-comment line, centred.
+    ds::Map_Window_Command(ds::Cmd_Isosurface);
+    ASSERT_TRUE(v.molecule_loaded);
+    ASSERT_EQ(v.molecule.size(), 4u);
+    EXPECT_EQ(v.molecule[0].atom, 1);
+    EXPECT_EQ(v.molecule[0].neighbours, 1);
+    EXPECT_EQ(v.molecule[0].neighbour[0], 2);
+    EXPECT_EQ(v.molecule[2].atom, 0);
+    EXPECT_EQ(v.molecule[3].atom, 0);
+    EXPECT_NEAR(v.molecule[0].cart[0], -0.5f, 1e-4f);
+    EXPECT_NEAR(v.molecule[1].cart[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(v.cart_min[0], -0.7f, 1e-4f);
+    EXPECT_NEAR(v.cart_max[0], 0.7f, 1e-4f);
+}
+
 TEST(Map_Dialogs, AddedLayerRanges) {
     const struct {
         float a, b;
