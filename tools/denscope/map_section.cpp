@@ -117,6 +117,75 @@ void fill_rect(float x1, float y1, float x2, float y2, int rgb) {
     w::IGrRectangle(x1, y1, x2, y2);
 }
 
+// Pixels per plot unit along each axis of the area drawn on.
+struct Pixel_Scale {
+    float x0 = 0, y0 = 0, sx = 1, sy = 1;
+};
+
+Pixel_Scale pixel_scale() {
+    const std::array<float, 4> u = plot_units();
+    int ix1, iy1, ix2, iy2;
+    w::IGrUnitsToPixels(u[0], u[1], ix1, iy1);
+    w::IGrUnitsToPixels(u[2], u[3], ix2, iy2);
+    Pixel_Scale s;
+    s.x0 = u[0];
+    s.y0 = u[1];
+    s.sx = u[2] != u[0] ? static_cast<float>(ix2 - ix1) / (u[2] - u[0]) : 1.0f;
+    s.sy = u[3] != u[1] ? static_cast<float>(iy2 - iy1) / (u[3] - u[1]) : 1.0f;
+    if (s.sx == 0.0f)
+        s.sx = 1.0f;
+    if (s.sy == 0.0f)
+        s.sy = 1.0f;
+    return s;
+}
+
+// A segment in the line type of its level: 1 (and 0) solid, 2 dots, 3 dashes, 4 dot/dash.
+// The pattern is laid along the segment's direction from a fixed origin, so that the
+// segments of one contour line keep its phase.
+void styled_join(float x1, float y1, float x2, float y2, int type, const Pixel_Scale &s) {
+    struct Piece {
+        float on, off;
+    };
+    static constexpr std::array<Piece, 2> Dots{{{2, 3}, {0, 0}}};
+    static constexpr std::array<Piece, 2> Dashes{{{8, 4}, {0, 0}}};
+    static constexpr std::array<Piece, 2> Dot_Dash{{{8, 3}, {2, 3}}};
+    const std::array<Piece, 2> *pattern = type == 2   ? &Dots
+                                          : type == 3 ? &Dashes
+                                          : type == 4 ? &Dot_Dash
+                                                      : nullptr;
+    if (!pattern) {
+        w::IGrJoin(x1, y1, x2, y2);
+        return;
+    }
+    const float px1 = (x1 - s.x0) * s.sx, py1 = (y1 - s.y0) * s.sy;
+    const float px2 = (x2 - s.x0) * s.sx, py2 = (y2 - s.y0) * s.sy;
+    const float len = std::hypot(px2 - px1, py2 - py1);
+    if (len <= 0.0f)
+        return;
+    const float dx = (px2 - px1) / len, dy = (py2 - py1) / len;
+    float period = 0.0f;
+    for (const Piece &p : *pattern)
+        period += p.on + p.off;
+    const float s0 = px1 * dx + py1 * dy, s1 = s0 + len;
+    const auto at = [&](float t, float &x, float &y) {
+        x = s.x0 + (px1 + (t - s0) * dx) / s.sx;
+        y = s.y0 + (py1 + (t - s0) * dy) / s.sy;
+    };
+    for (float start = std::floor(s0 / period) * period; start < s1; start += period) {
+        float t = start;
+        for (const Piece &p : *pattern) {
+            const float a = std::max(t, s0), b = std::min(t + p.on, s1);
+            if (b > a) {
+                float xa, ya, xb, yb;
+                at(a, xa, ya);
+                at(b, xb, yb);
+                w::IGrJoin(xa, ya, xb, yb);
+            }
+            t += p.on + p.off;
+        }
+    }
+}
+
 void draw_contour_lines() {
     const Map_View_State &v = map_view();
     const int n1 = v.section_n1, n2 = v.section_n2, nl = v.n_levels;
@@ -143,16 +212,18 @@ void draw_contour_lines() {
         std::span<const float>(v.level_values.data(), static_cast<std::size_t>(nl)), nl, npts,
         points);
     const Denscope_State &st = state();
+    const Pixel_Scale scale = pixel_scale();
     for (int level = 1; level <= nl; ++level) {
         w::IGrColourN(colour_of(196 + level));
         w::IGrLineWidth(
             static_cast<float>(std::max(1, st.Level_Width[static_cast<std::size_t>(level - 1)])));
+        const int type = st.Level_Type[static_cast<std::size_t>(level - 1)];
         for (int p = 0; p + 1 < npts; p += 2)
             if (static_cast<int>(points(2, static_cast<std::size_t>(p))) == level)
-                w::IGrJoin(points(0, static_cast<std::size_t>(p)),
-                           points(1, static_cast<std::size_t>(p)),
-                           points(0, static_cast<std::size_t>(p + 1)),
-                           points(1, static_cast<std::size_t>(p + 1)));
+                styled_join(points(0, static_cast<std::size_t>(p)),
+                            points(1, static_cast<std::size_t>(p)),
+                            points(0, static_cast<std::size_t>(p + 1)),
+                            points(1, static_cast<std::size_t>(p + 1)), type, scale);
     }
     w::IGrLineWidth(1.0f);
 }

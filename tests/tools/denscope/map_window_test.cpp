@@ -540,6 +540,33 @@ TEST_F(Map_Window, LayersViewsAndPointerReadOut) {
     v.add_layers = true;
     v.add_raw = {0.75f, 1.25f};
     EXPECT_EQ(ds::Section_Status_Text(), " Add Layers Z            0.7500 <-> 1.2500");
+
+    // The simulation shows every layer and leaves the last one current, without legend.
+    v.show_legend = true;
+    ds::Map_Window_Command(ds::Cmd_Simulation);
+    EXPECT_EQ(v.layer[2], 21);
+    EXPECT_FALSE(v.show_legend);
+    EXPECT_FALSE(v.add_layers);
+
+    // One contour line around the peak in each line type: dashes leave gaps, dots more.
+    v.layer[2] = 11;
+    v.n_levels = 1;
+    const auto drawn = [&](int type) {
+        ds::state().Level_Type[0] = type;
+        ds::Redraw_Map_View();
+        const QImage image = bitmap();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += colour_at(image, {x, y}) == ds::state().Palette[197];
+        return n;
+    };
+    const int solid = drawn(1), dashes = drawn(3), dots = drawn(2);
+    EXPECT_GT(solid, 100);
+    EXPECT_LT(dashes, 0.85 * solid);
+    EXPECT_GT(dashes, 0.4 * solid);
+    EXPECT_LT(dots, dashes);
+    EXPECT_EQ(drawn(0), solid);
 }
 
 // The isosurface at 1.5 sigma: every vertex lies on the level (scipy's trilinear density of
