@@ -408,17 +408,39 @@ void Levels_Dialog() {
     w::WDialogPutInteger(N_Levels, v.n_levels);
     level_fields(v.levels_in_sigma);
     w::WDialogFieldState(Btn_Style, v.plot_mode == 1 ? w::Enabled : w::Disabled);
+    // The dialog stays open while its buttons are handled, and a switch of the radio shows
+    // the other pair of values.
+    w::WDialogShow(-1, -1, 0, w::SemiModeless);
+    w::WMessageEnable(w::FieldChanged, 1);
+    int shown = v.levels_in_sigma ? Radio_Sigma : Radio_Density;
     int button = 0;
-    for (;;) {
-        button = show_modal();
-        if (button == Btn_Colours)
-            Level_Colours_Dialog();
-        else if (button == Btn_Style)
-            Level_Style_Dialog();
-        else
-            break;
+    while (button == 0) {
+        int itype = 0;
+        w::Win_Message msg;
+        w::WMessage(itype, msg);
+        if (msg.win != Levels_Dlg)
+            continue;
         w::WDialogSelect(Levels_Dlg);
+        if (itype == w::CloseRequest) {
+            button = Cancel;
+        } else if (itype == w::PushButton) {
+            if (msg.value1 == Btn_Colours)
+                Level_Colours_Dialog();
+            else if (msg.value1 == Btn_Style)
+                Level_Style_Dialog();
+            else if (msg.value1 == Ok || msg.value1 == Cancel)
+                button = msg.value1;
+            w::WDialogSelect(Levels_Dlg);
+        } else if (itype == w::FieldChanged) {
+            int radio = shown;
+            w::WDialogGetRadioButton(Radio_Density, radio);
+            if (radio != shown) {
+                shown = radio;
+                level_fields(radio == Radio_Sigma);
+            }
+        }
     }
+    w::WMessageEnable(w::FieldChanged, 0);
     if (button == Ok) {
         int n = v.n_levels, radio = Radio_Density;
         w::WDialogGetInteger(N_Levels, n);

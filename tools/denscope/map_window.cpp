@@ -232,8 +232,9 @@ void switch_mode(int mode) {
         return;
     if (v.plot_mode == 4) {
         Reset_Graphics_Area();
+        // The plane command, which the isosurface disabled too, comes back with the others.
         enable({Cmd_Next_View, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Simulation,
-                Cmd_Show_Atoms, Cmd_Ascii_Section, Cmd_Legend, Cmd_Foreground},
+                Cmd_Show_Atoms, Cmd_Ascii_Section, Cmd_Legend, Cmd_Foreground, Cmd_Plane},
                true);
         v.iso_ready = false;
         v.iso_box_set = false;

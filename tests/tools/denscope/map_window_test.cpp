@@ -620,6 +620,7 @@ v.astype(np.float32).tofile(sys.argv[3])
     ds::Map_Window_Command(ds::Cmd_Contour_2D);
     EXPECT_EQ(v.plot_mode, 1);
     EXPECT_TRUE(enabled(ds::Cmd_Next_View));
+    EXPECT_TRUE(enabled(ds::Cmd_Plane));
     EXPECT_FALSE(checked(ds::Cmd_Isosurface));
 }
 
@@ -822,16 +823,30 @@ TEST_F(Map_Window, DialogsThroughTheirFields) {
     EXPECT_TRUE(v.levels_user_range);
     EXPECT_NEAR(v.sigma_range[0], 0.2f, 1e-6f);
     EXPECT_NEAR(v.sigma_range[1], 0.6f, 1e-6f);
-    float shown_min = 0, shown_max = 0;
+    float shown_min = 0, shown_max = 0, step = 0, density_max = 0;
     later([&] {
         w::WDialogSelect(114);
         w::WDialogGetReal(1089, shown_min);
         w::WDialogGetReal(1090, shown_max);
-        press(114, 2);
+        w::WDialogGetReal(1183, step);
+        // Switching to density values shows their pair.
+        w::WDialogPutRadioButton(1179);
+        w::Win_Message m;
+        m.win = 114;
+        m.value1 = 1180;
+        m.value2 = 1179;
+        w::detail::post(w::FieldChanged, m);
+        later([&] {
+            w::WDialogSelect(114);
+            w::WDialogGetReal(1090, density_max);
+            press(114, 2);
+        });
     });
     ds::Map_Window_Command(ds::Cmd_Levels);
     EXPECT_NEAR(shown_min, 1.0f, 1e-4f);
     EXPECT_NEAR(shown_max, 3.0f, 1e-4f);
+    EXPECT_NEAR(step, 2.0f / 20.0f, 1e-4f);
+    EXPECT_NEAR(density_max, ds::density_map().rho_max, 1e-3f);
     EXPECT_NEAR(v.sigma_range[1], 0.6f, 1e-6f);
 
     // Limits 0.2 to 0.8 on x with 40 grid steps: a step of 0.015.
