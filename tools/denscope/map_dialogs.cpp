@@ -87,6 +87,10 @@ void Level_Colours_Dialog() {
     if (!v.user_colours_set)
         for (int i = 0; i < Levels; ++i)
             colours[static_cast<std::size_t>(i)] = st.Palette[static_cast<std::size_t>(197 + i)];
+    if (v.user_colours_set)
+        for (int i = 0; i < Levels; ++i)
+            w::WDialogColour(Swatch_1 + i, colours[static_cast<std::size_t>(i)],
+                             colours[static_cast<std::size_t>(i)]);
     bool picked = false;
     int button = 0;
     for (;;) {
@@ -97,7 +101,10 @@ void Level_Colours_Dialog() {
             if (radio == Set_User) {
                 int &c = colours[static_cast<std::size_t>(button - Swatch_1)];
                 w::WSelectColour(c);
-                picked = picked || w::WInfoDialog(w::ExitButtonCommon) == 1;
+                if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+                    picked = true;
+                    w::WDialogColour(button, c, c);
+                }
             }
             continue;
         }
@@ -278,7 +285,7 @@ void Register_Map_Dialogs() {
                                                  {Set_2, K::Radio, "Use Set #2"},
                                                  {Set_User, K::Radio, "Use Set User"}};
     for (int i = 0; i < Levels; ++i)
-        swatches.push_back({Swatch_1 + i, K::Push_Button, std::to_string(i + 1)});
+        swatches.push_back({Swatch_1 + i, K::Push_Button, rt::int_text(i + 1)});
     dialog(Colours_Dlg, "Levels Colours", swatches);
     dialog(Style_Dlg, "Levels Type",
            {{Style_Level, K::Integer, "Level"},

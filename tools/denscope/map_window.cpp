@@ -199,7 +199,6 @@ void draw_view_on_target(int width, int height) {
 void hard_copy(int driver, const std::string &file) {
     const Map_View_State &v = map_view();
     w::IGrHardCopySelect(driver);
-    w::IGrHardCopyOptions(1, state().Palette[0]);
     if (!w::IGrHardCopy("S", file)) {
         Error_Message("Unable to write the picture into " +
                       (file.empty() ? std::string("the printer") : file));
@@ -387,6 +386,13 @@ void Open_Map_View() {
     enable({Cmd_Open_Disabled}, false);
     for (int mode = 1; mode <= 4; ++mode)
         check(mode_command(mode), mode == v.plot_mode);
+    // The view of an earlier map may have left commands off that this one's mode has on.
+    const bool iso = v.plot_mode == 4;
+    enable({Cmd_Next_View, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Simulation,
+            Cmd_Show_Atoms, Cmd_Ascii_Section, Cmd_Legend, Cmd_Foreground, Cmd_Plane},
+           !iso);
+    enable({Cmd_Pointer}, v.plot_mode == 1 || v.plot_mode == 2);
+    enable({Cmd_Contour_3D}, !v.pointer_mode && !v.show_atoms);
     check(Cmd_Legend, v.show_legend);
     check(Cmd_Show_Atoms, v.show_atoms);
     check(Cmd_Pointer, v.pointer_mode);

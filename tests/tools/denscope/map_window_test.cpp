@@ -2,6 +2,7 @@
 // levels, pixels of the drawn views under the virtual X server, the pointer read-out, the
 // isosurface, the view dialogs and the exports, each reached through the window.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +194,18 @@ protected:
         return kit::rgb(c.red(), c.green(), c.blue());
     }
     static QImage bitmap() { return *w::detail::bitmap_image(ds::map_view().map_bitmap); }
+    // Runs f once the dialog is on screen.
+    static void when_shown(int dialog, std::function<void()> f) {
+        later(
+            [dialog, f] {
+                QDialog *d = w::detail::dialog_widget(dialog);
+                if (d && d->isVisible())
+                    f();
+                else
+                    when_shown(dialog, f);
+            },
+            10);
+    }
     static void press(int dialog, int id) {
         QTest::mouseClick(static_cast<QAbstractButton *>(w::detail::field_widget(dialog, id)),
                           Qt::LeftButton);
@@ -622,6 +636,16 @@ v.astype(np.float32).tofile(sys.argv[3])
     EXPECT_TRUE(enabled(ds::Cmd_Next_View));
     EXPECT_TRUE(enabled(ds::Cmd_Plane));
     EXPECT_FALSE(checked(ds::Cmd_Isosurface));
+
+    // Left in the isosurface, the window of the next map opens with its commands on.
+    ds::Map_Window_Command(ds::Cmd_Isosurface);
+    ds::Leave_Map_View();
+    load(make_map({10, 10, 10}, {90, 90, 90}, {8, 8, 8}, gaussian), "next");
+    open_view();
+    EXPECT_EQ(v.plot_mode, 1);
+    EXPECT_TRUE(checked(ds::Cmd_Contour_2D));
+    for (int c : {ds::Cmd_Next_View, ds::Cmd_Layer_Up, ds::Cmd_Plane, ds::Cmd_Pointer})
+        EXPECT_TRUE(enabled(c)) << c;
 }
 
 #ifdef KSTR_PATH
@@ -848,6 +872,42 @@ TEST_F(Map_Window, DialogsThroughTheirFields) {
     EXPECT_NEAR(step, 2.0f / 20.0f, 1e-4f);
     EXPECT_NEAR(density_max, ds::density_map().rho_max, 1e-3f);
     EXPECT_NEAR(v.sigma_range[1], 0.6f, 1e-6f);
+
+    // The colours: Set #2, then a user set whose first colour is picked.
+    when_shown(114, [&] {
+        press(114, 1243);
+        when_shown(112, [&] {
+            w::WDialogSelect(112);
+            w::WDialogPutRadioButton(1221);
+            press(112, 1);
+            when_shown(114, [&] { press(114, 2); });
+        });
+    });
+    ds::Map_Window_Command(ds::Cmd_Levels);
+    EXPECT_EQ(v.colour_set, 2);
+    EXPECT_EQ(ds::state().Palette[197], ds::Second_Palette()[0]);
+    EXPECT_FALSE(ds::state().Settings_Changed);
+    kit::Kit_Answer colour;
+    colour.colour = kit::rgb(1, 2, 3);
+    answers.push_back(colour);
+    when_shown(114, [&] {
+        press(114, 1243);
+        when_shown(112, [&] {
+            w::WDialogSelect(112);
+            w::WDialogPutRadioButton(1242);
+            press(112, 1222);
+            when_shown(112, [&] {
+                press(112, 1);
+                when_shown(114, [&] { press(114, 2); });
+            });
+        });
+    });
+    ds::Map_Window_Command(ds::Cmd_Levels);
+    EXPECT_EQ(v.colour_set, 3);
+    EXPECT_EQ(ds::state().Palette[197], kit::rgb(1, 2, 3));
+    EXPECT_EQ(ds::state().Palette[198], ds::Second_Palette()[1]);
+    EXPECT_EQ(ds::state().User_Colour[0], (std::array<int, 3>{1, 2, 3}));
+    EXPECT_TRUE(ds::state().Settings_Changed);
 
     // Limits 0.2 to 0.8 on x with 40 grid steps: a step of 0.015.
     later([&] {
