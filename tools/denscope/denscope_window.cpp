@@ -12,6 +12,7 @@
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
@@ -22,6 +23,7 @@ namespace lkrn_denscope {
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 namespace tx = lkrn_text;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -403,6 +405,22 @@ int Save_Map_Pictures(const std::string &folder, const std::string &map) {
     Map_Window_Command(Cmd_Fill_2D);
     Map_Window_Command(Cmd_Legend);
     int written = kit::save_window_pictures(folder, "denscope-filled");
+    // The plane through the first three atoms, as contour lines with the atoms.
+    if (m.atoms.Natoms >= 3) {
+        std::array<std::string, 3> points;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vec3 &x = m.atoms.Atom[k].X;
+            points[k] = rt::write_fmt("(3f10.4)", {x[0], x[1], x[2]});
+        }
+        Map_Window_Command(Cmd_Contour_2D);
+        if (Define_Plane(points, 3.0f)) {
+            v.show_atoms = true;
+            v.show_peaks = false;
+            Redraw_Map_View();
+            written += kit::save_window_pictures(folder, "denscope-plane");
+            v.show_atoms = false;
+        }
+    }
     Map_Window_Command(Cmd_Contour_2D);
     Map_Window_Command(Cmd_Isosurface);
     written += kit::save_window_pictures(folder, "denscope-isosurface");

@@ -663,9 +663,13 @@ void Draw_Level_Legend() {
     w::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
     w::IGrColourN(colour_of(120));
     w::IGrCharJustify('L');
-    // Small enough that a title of 80 characters stays left of the legend.
-    w::WGrTextFont(w::FfHelvetica, 0, 0.0085f, 0.025f);
-    w::IGrCharOut(v.plot_area[0], v.plot_area[3] + 0.04f, tx::trimmed_right(density_map().title));
+    // The title stops short of the legend.
+    constexpr float Char_Width = 0.0085f;
+    w::WGrTextFont(w::FfHelvetica, 0, Char_Width, 0.025f);
+    const std::string title = tx::trimmed_right(density_map().title);
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(0.0f, (0.84f - v.plot_area[0]) / Char_Width));
+    w::IGrCharOut(v.plot_area[0], v.plot_area[3] + 0.04f, title.substr(0, room));
     const float x1 = 0.85f, x2 = 0.98f, y1 = 0.10f, y2 = 0.90f;
     w::IGrFillPattern(w::FillOutline);
     w::IGrRectangle(x1, y1, x2, y2);
