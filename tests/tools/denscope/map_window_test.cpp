@@ -625,6 +625,25 @@ v.astype(np.float32).tofile(sys.argv[3])
     ds::Map_Window_Command(ds::Cmd_Isosurface);
     EXPECT_EQ(v.iso_points[0][0], 123.0f);
 
+    // The level dialog: Cancel keeps the level and the view, OK computes the surface anew.
+    when_shown(120, [&] {
+        w::WDialogSelect(120);
+        w::WDialogPutReal(1256, 2.5f);
+        press(120, 2);
+    });
+    ds::Map_Window_Command(ds::Cmd_Levels);
+    EXPECT_EQ(v.iso_level, 1.5f);
+    EXPECT_EQ(v.iso_points[0][0], 123.0f);
+    when_shown(120, [&] {
+        w::WDialogSelect(120);
+        w::WDialogPutReal(1256, 2.5f);
+        press(120, 1);
+    });
+    ds::Map_Window_Command(ds::Cmd_Levels);
+    EXPECT_EQ(v.iso_level, 2.5f);
+    EXPECT_GT(v.iso_count, 0);
+    EXPECT_NE(v.iso_points[0][0], 123.0f);
+
     // A range of 3 Å in a cell with a = 10 spans x +- 0.15.
     ds::Set_Isosurface_Box({0.5f, 0.5f, 0.5f}, 3.0f);
     EXPECT_NEAR(v.iso_box[0], 0.35f, 1e-6f);
