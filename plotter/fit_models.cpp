@@ -228,7 +228,9 @@ void tof_tables(const Lsq_Parameter_Vector &vs) {
         const float d = val(vs, p) / f.d_to_tof;
         const float d2 = d * d;
         pk.sigma2 = (val(vs, 3) * d2 + val(vs, 4)) * d2 + val(vs, 5);
-        if (pk.sigma2 > 1.0e-4f) {
+        // The width takes |sigma2 + shift|: a negative sigma2 still has slopes (of the
+        // other sign), or a fit that steps below 0 could never come back.
+        if (std::fabs(pk.sigma2) > 1.0e-4f) {
             pk.f4 = d2 * d2;
             pk.f2 = d2;
             pk.f0 = 1;
@@ -257,7 +259,8 @@ void Tof_Profile_Value(int i, float x, float &yc, Lsq_Parameter_Vector &vs, bool
         const float dt = x - val(vs, p);
         const float a = val(vs, 1) + val(vs, p + 3);
         const float b = val(vs, 2) + val(vs, p + 4);
-        const float hg = 2.35482f * std::sqrt(std::fabs(val(vs, p + 2) + pk.sigma2));
+        const float s2 = val(vs, p + 2) + pk.sigma2;
+        const float hg = 2.35482f * std::sqrt(std::fabs(s2));
         const float e = val(vs, 6) + val(vs, p + 5);
         const float c = dt > 0 ? b : a;
         if (std::fabs(dt) > 15 * (1.3862944f / c + hg))
@@ -272,10 +275,11 @@ void Tof_Profile_Value(int i, float x, float &yc, Lsq_Parameter_Vector &vs, bool
         der(vs, p + 3) += inten * d.d_alpha;
         der(vs, 2) += inten * d.d_beta;
         der(vs, p + 4) += inten * d.d_beta;
-        der(vs, 3) += inten * d.d_sigma2 * pk.f4;
-        der(vs, 4) += inten * d.d_sigma2 * pk.f2;
-        der(vs, 5) += inten * d.d_sigma2 * pk.f0;
-        der(vs, p + 2) += inten * d.d_sigma2;
+        const float d_s2 = s2 < 0 ? -d.d_sigma2 : d.d_sigma2;
+        der(vs, 3) += inten * d_s2 * pk.f4;
+        der(vs, 4) += inten * d_s2 * pk.f2;
+        der(vs, 5) += inten * d_s2 * pk.f0;
+        der(vs, p + 2) += inten * d_s2;
         der(vs, 6) += inten * d.d_eta;
         der(vs, p + 5) += inten * d.d_eta;
         der(vs, p) += -inten * d.d_dt;

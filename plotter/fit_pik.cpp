@@ -194,6 +194,8 @@ void Read_Pik_File(const std::string &name, bool &error) {
     rt::close_unit(unit);
     f.n_picked = f.n_peaks;
     f.pik_loaded = true;
+    // The file's peaks are no fresh picks: the TOF start keeps their widths and Sig-1.
+    f.new_peaks = false;
 }
 
 bool Write_Cwl_Pik_File(float chi2, const std::string &name, const std::string &title) {

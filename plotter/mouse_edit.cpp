@@ -303,6 +303,7 @@ void Select_Fit_Range_And_Peaks(float x, float y, bool with_width) {
         p.fwhm_estimated = true;
     }
     ++f.n_peaks;
+    f.new_peaks = true; // the TOF start re-estimates its widths from these
     status(1, "A peak was added");
 }
 

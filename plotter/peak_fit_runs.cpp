@@ -98,9 +98,10 @@ std::vector<std::size_t> included_entries() {
     return e;
 }
 
-void head_lines(const std::string &program, const std::string &version,
+void head_lines(int blank_lines, const std::string &program, const std::string &version,
                 const Diffraction_Pattern &profile, const std::string &range) {
-    put(" ");
+    for (int i = 0; i < blank_lines; ++i)
+        put(" ");
     put("            ------------------------------------ ");
     put(program);
     put("                      (the Latkern suite)");
@@ -210,7 +211,8 @@ void store_calculated(Diffraction_Pattern &profile) {
 }
 
 // The plot of profile 1 as a refinement profile with one tick per fitted peak.
-void prepare_plot(const std::vector<float> &positions, float &ylow, float &yhigh) {
+void prepare_plot(const std::vector<float> &positions, bool background_off, float &ylow,
+                  float &yhigh) {
     const auto &o = Fit_Observations;
     float ymax = 0, ymin = 0;
     if (o.n_obs > 0) {
@@ -232,7 +234,8 @@ void prepare_plot(const std::vector<float> &positions, float &ylow, float &yhigh
     s.PhaseCount = 1;
     Set_Tick_Rows(d, 1);
     s.ShowYcalc = s.ShowDifference = s.ShowReflections = true;
-    s.ShowBackground = false;
+    if (background_off)
+        s.ShowBackground = false;
     auto &info = l.ProfileInfos[0];
     const auto npk = positions.size();
     info.nphases = 1;
@@ -286,6 +289,41 @@ void single_peak_curves(int npk) {
     }
     if (rt::replace_file_text("zolta_obscalc.xyy", text) != 0)
         msg::Error_Message("Unable to write the file zolta_obscalc.xyy");
+}
+
+// 1, or 10000 / the largest intensity when that exceeds 10000 (then shown); intensity k at
+// parameter first + stride (k - 1).
+float intensity_scale(int first, int stride, int npk) {
+    float largest = 0;
+    for (int k = 1; k <= npk; ++k)
+        largest = std::max(largest, value(first + stride * (k - 1)));
+    if (largest <= 10000)
+        return 1;
+    const float scale = 10000 / largest;
+    msg::Write_Info_Window(" ");
+    msg::Write_Info_Window(rt::write_fmt(
+        "(a,f12.7)", {"  Scale factor applied to all integrated intensities:", scale}));
+    msg::Write_Info_Window(" ");
+    return scale;
+}
+
+void final_list_head() {
+    for (const char *l :
+         {"  ----------------------------------------",
+          "  Final parameters and Standard Deviations",
+          "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
+        msg::Write_Info_Window(l);
+}
+
+void final_background(int first, const char *heading) {
+    const auto &f = Fit_Model;
+    msg::Write_Info_Window(" ");
+    msg::Write_Info_Window("  Background Parameters:");
+    msg::Write_Info_Window(heading);
+    for (int j = 1; j <= f.n_bac; ++j)
+        msg::Write_Info_Window(
+            rt::write_fmt("(f14.4,a18)",
+                          {f.bg_points[static_cast<std::size_t>(j - 1)].x, with_sigma(first + j)}));
 }
 
 } // namespace
@@ -375,35 +413,16 @@ float Find_Root_Brent(const std::function<float(float)> &f, float a, float b, fl
 void Show_Cwl_Final_Parameters() {
     const auto &f = Fit_Model;
     const auto info = [](const std::string &s) { msg::Write_Info_Window(s); };
-    info("  ----------------------------------------");
-    info("  Final parameters and Standard Deviations");
-    info("  ----------------------------------------");
-    info("  ");
-    info("  Global Profile Parameters:  ");
+    final_list_head();
     static constexpr std::array<const char *, 9> labels{
         "Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
         "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
         "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
     for (int i = 1; i <= 9; ++i)
         info(labels[static_cast<std::size_t>(i - 1)] + with_sigma(i));
-    info(" ");
-    info("  Background Parameters:");
-    info("       2Theta        Background ");
-    for (int j = 1; j <= f.n_bac; ++j)
-        info(rt::write_fmt("(f14.4,a18)",
-                           {f.bg_points[static_cast<std::size_t>(j - 1)].x, with_sigma(9 + j)}));
+    final_background(9, "       2Theta        Background ");
     const int npk = (Fit_Vector.n_par - f.n_bac - 9) / 4;
-    float largest = 0;
-    for (int k = 1; k <= npk; ++k)
-        largest = std::max(largest, value(f.n_bac + 10 + 4 * (k - 1) + 1));
-    float scale = 1;
-    if (largest > 10000) {
-        scale = 10000 / largest;
-        info(" ");
-        info(rt::write_fmt("(a,f12.7)",
-                           {"  Scale factor applied to all integrated intensities:", scale}));
-        info(" ");
-    }
+    const float scale = intensity_scale(f.n_bac + 11, 4, npk);
     info(" ");
     info("  Reflection Parameters:");
     info("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
@@ -437,7 +456,7 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
         error = 1;
         return;
     }
-    head_lines("     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---",
+    head_lines(2, "     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---",
                "                (version 1.0 December - 2026) ", profile,
                " => 2Theta range, peaks and cycles read ");
     put("(a,1x,f12.6)", {" => 2Theta(init)    :", f.x_ini});
@@ -535,7 +554,7 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
     for (int k = 1; k <= npk; ++k)
         positions.push_back(value(f.n_bac + 10 + 4 * (k - 1)));
     float ylow = 0, yhigh = 0;
-    prepare_plot(positions, ylow, yhigh);
+    prepare_plot(positions, true, ylow, yhigh);
     if (f.plot_peaks && npk <= Max_Peak_Curves)
         single_peak_curves(npk);
     else
@@ -561,6 +580,130 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
         pk.shift_eta = value(p + 3);
     }
     Write_Cwl_Pik_File(chi2, Cwl_Pik_File_Name(file_name), profile.title);
+}
+
+void Show_Tof_Final_Parameters() {
+    const auto &f = Fit_Model;
+    final_list_head();
+    static constexpr std::array<const char *, 6> labels{
+        "     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
+        "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
+    for (int i = 1; i <= 6; ++i)
+        msg::Write_Info_Window(labels[static_cast<std::size_t>(i - 1)] + with_sigma(i));
+    final_background(6, "        TOF        Background ");
+    const int npk = (Fit_Vector.n_par - f.n_bac - 1) / 6;
+    const float scale = intensity_scale(f.n_bac + 8, 6, npk);
+    msg::Write_Info_Window(" ");
+    msg::Write_Info_Window("  Reflection Parameters:");
+    msg::Write_Info_Window("         TOF-Bragg         Intensity       Shift-sigma       "
+                           "Shift-alpha        Shift-beta         Shift-eta");
+    for (int k = 1; k <= npk; ++k) {
+        const int p = f.n_bac + 7 + 6 * (k - 1);
+        std::string inten;
+        lkrn_string_utilities::setnum_std(scale * value(p + 1), scale * sigma(p + 1), inten);
+        msg::Write_Info_Window(
+            rt::write_fmt("(6a18)", {with_sigma(p), std::string(trim(inten)), with_sigma(p + 2),
+                                     with_sigma(p + 3), with_sigma(p + 4), with_sigma(p + 5)}));
+    }
+    Fit_Model.final_shown = true;
+}
+
+void Tof_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &profile, int &error) {
+    auto &f = Fit_Model;
+    auto &c = Fit_Conditions;
+    auto &vs = Fit_Vector;
+    error = 0;
+    float chi2 = 0;
+    c.converged = false;
+    c.corr_limit_pct = 70;
+    c.tolerance = 1.0e-5f;
+    const int npk = included_peaks();
+    if (f.n_bac >= 1) {
+        f.bg_points[0].x = f.x_ini;
+        f.bg_points[static_cast<std::size_t>(f.n_bac - 1)].x = f.x_fin;
+    }
+    const std::string root = Fit_File_Root(file_name);
+
+    if (rt::open_unit_replacing(Listing_Unit, root + "_pf.out") != 0) {
+        msg::Error_Message("Unable to write the listing " + root + "_pf.out");
+        error = 1;
+        return;
+    }
+    head_lines(1, "                  --- PROGRAM: Fliqtor ---",
+               "                 (version 1.0 December - 2026) ", profile,
+               " => TOF range, peaks and cycles read ");
+    put("(a,f14.3)", {" => TOF(init)       : ", f.x_ini});
+    put("(a,f14.3)", {" => TOF(fin )       : ", f.x_fin});
+    put("(a,i5)", {" => Number of peaks : ", npk});
+    put("(a,i5)", {" => Number of background points : ", f.n_bac});
+    put("(a,i5)", {" => Number of cycles: ", c.max_cycles});
+
+    vs.n_par = f.n_bac + 6 + 6 * npk;
+    c.n_free = 0;
+    for (int i = 1; i <= vs.n_par; ++i)
+        if (code(i) != 0)
+            ++c.n_free;
+
+    put("");
+    put(" => Global parameters          Flag");
+    static constexpr std::array<const char *, 6> names{" => Global-Alpha", " => Global-Beta ",
+                                                       " => Sig-2       ", " => Sig-1       ",
+                                                       " => Sig-0       ", " => Global-Eta  "};
+    for (int i = 1; i <= 6; ++i)
+        put("(a,f14.6,i3)", {names[static_cast<std::size_t>(i - 1)], value(i), code(i)});
+    background_lines(6);
+    put("");
+    put("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta    "
+        "   Flags");
+    put("");
+    for (int k = 1; k <= npk; ++k) {
+        const int p = f.n_bac + 7 + 6 * (k - 1);
+        rt::OutList items;
+        for (int q = 0; q < 6; ++q)
+            items.add(value(p + q));
+        for (int q = 0; q < 6; ++q)
+            items.add(code(p + q));
+        put("(f14.6,f14.2,4f14.6,5x,6i2)", items);
+    }
+    put("");
+    put("(a,i4)", {" => Total number of refined parameters: ", c.n_free});
+    put("");
+
+    std::vector<float> w;
+    collect_observations(profile, w);
+    std::string info;
+    run_lm(Tof_Model_Residuals, chi2, info);
+    report_chi2(chi2, info);
+    Show_Tof_Final_Parameters();
+    listing_tail(chi2, w);
+
+    store_calculated(profile);
+    std::vector<float> positions;
+    for (int k = 1; k <= npk; ++k)
+        positions.push_back(value(f.n_bac + 7 + 6 * (k - 1)));
+    float ylow = 0, yhigh = 0;
+    prepare_plot(positions, false, ylow, yhigh);
+    plot_graph2d(1, f.x_ini, f.x_fin, ylow, yhigh);
+
+    for (int i = 0; i < 6; ++i)
+        f.global_par[static_cast<std::size_t>(i)] = value(1 + i);
+    f.fit_done = true;
+    for (int j = 1; j <= f.n_bac; ++j)
+        f.bg_points[static_cast<std::size_t>(j - 1)].y = value(6 + j);
+    f.y_ini = value(7);
+    f.y_fin = value(6 + f.n_bac);
+    const auto entries = included_entries();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        auto &pk = f.peaks[entries[k]];
+        const int p = f.n_bac + 7 + 6 * static_cast<int>(k);
+        pk.pos = value(p);
+        pk.intensity = value(p + 1);
+        pk.shift_width = value(p + 2);
+        pk.shift_alpha = value(p + 3);
+        pk.shift_beta = value(p + 4);
+        pk.shift_eta = value(p + 5);
+    }
+    Write_Tof_Pik_File(chi2, Tof_Pik_File_Name(file_name), profile.title);
 }
 
 } // namespace lkrn_plotter

@@ -1,4 +1,4 @@
-// The constant-wavelength single-peak fitting run: the observations inside the fit range fitted by
+// The single-peak fitting runs: the observations inside the fit range fitted by
 // lm_der, the run listing root_pf.out, resolution rows root_pf.irf, the fitted curve in profile 1
 // and its plot, the refined values back into Fit_Model and the .pik file.
 #pragma once
@@ -16,6 +16,12 @@ using lkrn_patterns::Diffraction_Pattern;
 void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &profile, int &error);
 
 void Show_Cwl_Final_Parameters();
+
+// The time-of-flight run, step for step the same with the TOF model; error becomes 1 when the
+// arrays cannot be had, 0 otherwise.
+void Tof_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &profile, int &error);
+
+void Show_Tof_Final_Parameters();
 
 // Brent's root of f in [a, b]; bracketed tells whether f changes sign there.
 float Find_Root_Brent(const std::function<float(float)> &f, float a, float b, float tol,

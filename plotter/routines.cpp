@@ -96,6 +96,11 @@ void Install_Plotter_Routines() {
         auto &l = Profile_List;
         Cwl_Profile_Fitting(l.ProfileInfos[0].file_name, l.Profiles[0], failed);
     };
+    Routines.Tof_Fit_Start_Dialog = &Tof_Fit_Start_Dialog;
+    Routines.Tof_Profile_Fitting = [](int &failed) {
+        auto &l = Profile_List;
+        Tof_Profile_Fitting(l.ProfileInfos[0].file_name, l.Profiles[0], failed);
+    };
 }
 
 } // namespace lkrn_plotter

@@ -238,6 +238,7 @@ void Peaks_Search_In_Range() {
             }
         }
         f.n_peaks = f.n_picked;
+        f.new_peaks = true; // the TOF start re-estimates its widths from these
     }
     // A width that could not be estimated takes the mean of those that could.
     float sum = 0;

@@ -190,6 +190,37 @@ int Count_Code_Sharers(float code) {
     return count_number(n) - 1;
 }
 
+float *Named_Code(std::string_view name) {
+    int error = 0;
+    const pn::Param_Identity id = pn::Refcode_Name(name, error);
+    if (error != 0)
+        return nullptr;
+    const int s = id.slot;
+    switch (id.kind) {
+    case 1:
+        if (id.pattern < 1 || id.pattern > npatt() || s < 1 || s > t::Pattern_Slots)
+            return nullptr;
+        return &t::Pattern_Globals.codes[t::Pattern_Globals_Type::index(id.pattern, s)];
+    case 2:
+        if (id.atom < 1 || id.atom > t::Max_Atoms || s < 1 || s > t::Atom_Slots)
+            return nullptr;
+        return &t::Atom_Param_Table.codes[t::Atom_Param_Table_Type::index(id.atom, s)];
+    case 3:
+        if (id.phase < 1 || id.phase > nph() || id.pattern < 1 ||
+            id.pattern > std::min(npatt(), t::Phase_Param_Table.patterns_held()) || s < 1 ||
+            s > t::Phase_Slots)
+            return nullptr;
+        return &t::Phase_Param_Table.code(id.phase, s, id.pattern);
+    case 4:
+        if (id.phase < 1 || id.phase > nph() || id.vector < 1 || id.vector > t::Max_Kvectors ||
+            s < 1 || s > 3)
+            return nullptr;
+        return &t::Kvec_Param_Table.codes[t::Kvec_Param_Table_Type::index(id.phase, id.vector, s)];
+    default:
+        return nullptr;
+    }
+}
+
 bool Read_Grid_Real(int grid, int column, int row, float &value) {
     float v = 0.0f;
     w::WInfoError();

@@ -49,6 +49,10 @@ inline Refined_Name_List Refined_Pattern_Names, Refined_Atom_Names, Refined_Phas
 void Build_Refined_Name_List(std::string_view kind);
 void Free_Refined_Name_Lists();
 
+// The codeword of the value a printable parameter name designates; nullptr when the name
+// does not resolve or lies beyond the model's tables.
+float *Named_Code(std::string_view name);
+
 // A value cell of a grid as a number; false when it holds none (the kit's error cleared).
 bool Read_Grid_Real(int grid, int column, int row, float &value);
 // The value a cell read gives, or held when the cell still shows held in format: a value

@@ -16,9 +16,11 @@
 #include "editor/dialogs/integrated_intensities_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/magnetic_sets_atoms_dialog.h"
+#include "editor/dialogs/microstructure_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/profile_parameters_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
+#include "editor/dialogs/shift_parameters_dialog.h"
 #include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
@@ -367,10 +369,17 @@ bool phase_button(int button) {
         run_sub([ph, p] { Further_Parameters_Dialog(ph, p); });
         return true;
     }
+    case Ref_Microstructure: {
+        const int p = read_chosen_pattern();
+        run_sub([ph, p] { Microstructure_Dialog(ph, p); });
+        return true;
+    }
+    case Ref_Hkl_Shifts: {
+        const int p = read_chosen_pattern();
+        run_sub([ph, p] { Shift_Parameters_Dialog(ph, p); });
+        return true;
+    }
     default:
-        // Profile, Micro-Structure, HKL Shifts and Further Parameters act on the chosen
-        // pattern; their dialogs come with their own files.
-        read_chosen_pattern();
         return true;
     }
 }

@@ -1,9 +1,12 @@
-// The section dialogs not built yet do nothing until their dialog lands.
+// The dialogs behind the section buttons; the constraints and restraints dialogs are their
+// own files'.
 #include "editor/shell/section_dialogs.h"
 
+#include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/restraints_dialog.h"
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/output_dialog.h"
 
@@ -21,8 +24,6 @@ void Phases_Dialog() {
 void Refinement_Dialog() {
     Refinement_Dialog_Loop();
 }
-void Constraints_Dialog() {}
-void Restraints_Dialog() {}
 void Output_Dialog() {
     Output_Dialog_Loop();
 }

@@ -12,6 +12,7 @@
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "pbso4_fixture.h"
+#include "peak_fit_fixture.h"
 #include "plotter/fit_models.h"
 #include "plotter/fit_pik.h"
 #include "plotter/fit_start_dialogs.h"
@@ -198,6 +199,11 @@ TEST(Peak_Models, TofMatchesExponentialsOnAGaussianAndItsDerivatives) {
     // With the switch off eta has no slope (a step in it would turn the switch on).
     check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); }, "TOF Gaussian",
                       {6, 14});
+    // The width takes |sigma^2|: a fit that steps Sig-0 below zero still has its slopes.
+    p::Fit_Vector.value[4] = -600.0f;
+    check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); },
+                      "TOF negative Sig-0", {6, 14});
+    p::Fit_Vector.value[4] = 500.0f;
     tof_setup(0.3f);
     check_derivatives([](auto &v, bool dd) { return tof_at(29690.0f, v, dd); }, "TOF Lorentzian");
     EXPECT_TRUE(tof_profiles::tof_lorentzian_on);
@@ -281,17 +287,51 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
     // The listing, the calculated profile, the ticks and the .pik file.
     const std::string listing = read_file("PBSO4_XRA_pf.out");
     EXPECT_EQ(
-        listing.substr(0, 200).find(" \n            ------------------------------------ \n"
+        listing.substr(0, 200).find(" \n \n            ------------------------------------ \n"
                                     "     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---\n"),
         0u)
         << listing.substr(0, 300);
-    for (const char *l :
-         {"\n => 2Theta(init)    :    29.100000\n", "\n => Number of peaks :     1\n",
-          "\n => Wave (A)               :"
-          "      1.540500      1.544300\n",
-          "\n => Parameter  W           :      0.010000  0\n",
-          "\n => Total number of refined parameters:    6\n"})
-        EXPECT_NE(listing.find(l), std::string::npos) << l;
+    // The head after the title and the parameter part, laid out by hand from the model.
+    const std::string part =
+        " => 2Theta range, peaks and cycles read \n"
+        " => 2Theta(init)    :    29.100000\n"
+        " => 2Theta(fin )    :    30.200001\n" // 30.2 in single precision
+        " => Number of peaks :     1\n"
+        " => Number of background points :     2\n"
+        " => Number of cycles:   100\n"
+        " => Wave (A)               :      1.540500      1.544300\n"
+        "\n"
+        " => Global parameters                 Flag\n"
+        " => Kalph2/Kalph1 ratio    :      0.500000  0\n"
+        " => Asymmetry parameter S_L:      0.000000  0\n"
+        " => Asymmetry parameter D_L:      0.000000  0\n"
+        "\n"
+        "      Profile Parameters for Pseudo-Voigt\n"
+        "        pV(x) = ETA* L(x) + (1-ETA)* G(x)\n"
+        "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT\n"
+        "    ETA  = Eta0 + X * 2T \n"
+        "\n"
+        " => Parameter  U           :      0.000000  0\n"
+        " => Parameter  V           :      0.000000  0\n"
+        " => Parameter  W           :      0.010000  0\n"
+        " => Parameter  Z           :      0.000000  0\n"
+        " => Parameter Eta0         :      0.500000  1\n"
+        " => Parameter  X           :      0.000000  0\n"
+        "\n"
+        " => Background parameters\n"
+        "      Scatt. Variable     Background  Flag\n"
+        "           29.1000           70.0000   1\n"
+        "           30.2000           60.0000   1\n"
+        "\n"
+        "      Position      Intensity      D-Gamma         D-Eta          Flags\n"
+        "\n"
+        "     29.650000       2000.00      0.000000      0.000000       1  1  1  0\n"
+        "\n"
+        " => Total number of refined parameters:    6\n"
+        "\n";
+    EXPECT_NE(listing.find("------------------------------------ \n\n => TITLE: "),
+              std::string::npos);
+    EXPECT_NE(listing.find("\n\n" + part), std::string::npos) << listing.substr(0, 2000);
     const auto &pr = p::Profile_List.Profiles[0];
     for (int i = 0, k = 0; i < pr.npts; ++i) {
         if (pr.x[i] > 29.1f && pr.x[i] < 30.2f)
@@ -336,7 +376,9 @@ namespace {
 
 TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     start_plotter();
-    load_pbso4("PBSO4_XRA.xye");
+    lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", start);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
     write_file(start / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
                                     "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
                                     "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
@@ -353,6 +395,16 @@ TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     EXPECT_NE(read_file(start / "PBSO4_XRA_pf.out").find(" => Final   Chi2:"), std::string::npos);
     EXPECT_NE(read_file(start / "PBSO4_XRA-0291-0302.pik"), "<missing>");
     EXPECT_TRUE(p::Profile_List.PrfLoaded);
+    const std::string shown = lkrn_test_support::info_window_text();
+    for (const char *l :
+         {"  Final parameters and Standard Deviations", "  Reflection Parameters:",
+          "            2Theta         Intensity        Shift-FWHM         Shift-Eta"})
+        EXPECT_NE(shown.find(l), std::string::npos) << l << "\n" << shown;
+    // The calculated curve over the peak, in the window.
+    flush();
+    const auto &o = p::Fit_Observations;
+    for (std::size_t k : {std::size_t{5}, std::size_t{20}, std::size_t{35}})
+        EXPECT_TRUE(lkrn_test_support::black_near(o.x[k], o.yc[k])) << o.x[k];
 }
 
 // Two background points with fixed levels and two peaks (the second one fixed at zero), after

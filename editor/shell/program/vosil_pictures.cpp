@@ -10,19 +10,25 @@
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/background_points_dialog.h"
 #include "editor/dialogs/conical_atoms_dialog.h"
+#include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
+#include "editor/dialogs/further_parameters_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_dialog.h"
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 #include "editor/dialogs/magnetic_sets_atoms_dialog.h"
+#include "editor/dialogs/microstructure_dialog.h"
 #include "editor/dialogs/nuclear_magnetic_atoms_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/profile_data_dialog.h"
+#include "editor/dialogs/profile_parameters_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/restraints_dialog.h"
 #include "editor/dialogs/rigid_body_atoms_dialog.h"
 #include "editor/dialogs/scattering_sets_dialog.h"
+#include "editor/dialogs/shift_parameters_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
@@ -129,6 +135,41 @@ int main(int argc, char **argv) {
                 v::Conical_Atoms_Info_Dialog);
             dialog(
                 "vosil-symmetry", [] { v::Open_Symmetry_Dialog(1, 0); }, v::Symmetry_Info_Dialog);
+            dialog(
+                "vosil-profile-parameters", [] { v::Open_Profile_Parameters_Dialog(1, 1); },
+                v::Profile_Info_Dialog);
+            dialog(
+                "vosil-further-parameters", [] { v::Open_Further_Parameters_Dialog(1, 1); },
+                v::Further_Info_Dialog);
+            dialog(
+                "vosil-microstructure", [] { v::Open_Microstructure_Dialog(1, 1); },
+                v::Microstructure_Info_Dialog);
+            dialog(
+                "vosil-microstructure-size",
+                [] {
+                    v::Open_Microstructure_Dialog(1, 1);
+                    w::WDialogSetTab(v::Mic_Tabs, v::Mic_Size_Page);
+                },
+                v::Microstructure_Info_Dialog);
+            dialog(
+                "vosil-hkl-shifts", [] { v::Open_Shift_Parameters_Dialog(1, 1); },
+                v::Shift_Info_Dialog);
+            dialog("vosil-restraints", v::Open_Restraints_Dialog, v::Restraints_Info_Dialog);
+            dialog(
+                "vosil-restraints-distances",
+                [] {
+                    v::Open_Restraints_Dialog();
+                    w::WDialogSetTab(v::Rst_Tabs, v::Rst_Distance_Page);
+                },
+                v::Restraints_Info_Dialog);
+            // Opening normalises the codewords: last, after every other picture.
+            dialog(
+                "vosil-constraints",
+                [] {
+                    if (v::Open_Constraints_Dialog())
+                        w::WDialogSetTab(v::Con_Tabs, v::Con_Atom_Page);
+                },
+                v::Constraints_Info_Dialog);
             dialog("vosil-output", v::Open_Output_Dialog, v::Output_Info_Dialog);
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(

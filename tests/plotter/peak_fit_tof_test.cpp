@@ -1,0 +1,416 @@
+// The time-of-flight single-peak fit on the LaB6 (310) peak of POWGEN against scipy's
+// least_squares on the same model, the start dialogs' buttons and resolution files, and the
+// TOF start model.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "engine/profiles/shapes/tof_profiles.h"
+#include "pbso4_fixture.h"
+#include "peak_fit_fixture.h"
+#include "plotter/fit_models.h"
+#include "plotter/fit_pik.h"
+#include "plotter/fit_start_dialogs.h"
+#include "plotter/peak_fit_runs.h"
+#include "plotter_test.h"
+
+namespace {
+
+namespace p = lkrn_plotter;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+using lkrn_test_support::black_near;
+using lkrn_test_support::info_window_text;
+using lkrn_test_support::load_pbso4;
+using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::reference_lines;
+
+// "tof name value sigma" lines of peak_fit_refs.txt.
+std::map<std::string, std::pair<double, double>> tof_refs() {
+    std::map<std::string, std::pair<double, double>> out;
+    for (const auto &l : reference_lines("peak_fit_refs.txt")) {
+        std::istringstream in(l);
+        std::string tag, name;
+        double value = 0, sigma = 0;
+        in >> tag >> name >> value;
+        in >> sigma;
+        if (tag == "tof")
+            out[name] = {value, sigma};
+    }
+    return out;
+}
+
+// Starting model of the (310) peak: alpha 0.05, beta 0.03, Sig-0 900 refined; eta and the
+// shifts 0 and fixed.
+const std::string Lab6_Pik = "LaB6 (310) start\n"
+                             "!    TOF_init       TOF_fin      Nbac Npeak\n"
+                             "29400 30000 2 1 100 0 0 0 0 70 0 0\n"
+                             "22591.86\n"
+                             "0.05 1\n0.03 1\n0 0\n0 0\n900 1\n0 0\n"
+                             "29400 20 1\n30000 21 1\n"
+                             "29697 50000 0 0 0 0 1 1 0 0 0 0\n";
+
+class Tof_Run : public Plotter_Test {
+protected:
+    static void load_lab6() {
+        auto &l = p::Profile_List;
+        auto &pr = l.Profiles[static_cast<std::size_t>(l.nperfiles)];
+        lkrn_patterns::Read_Pattern(
+            std::string(LATKERN_TEST_DATA) + "/curvista/PG3_17541_LaB6_310.xye", pr, "XYSIGMA");
+        ASSERT_FALSE(lkrn_patterns::ERR_Patterns) << lkrn_patterns::ERR_Patterns_Mess;
+        p::Resize_Profile_Arrays(pr);
+        l.ProfileInfos[static_cast<std::size_t>(l.nperfiles)].file_name = "PG3_17541_LaB6_310.xye";
+        l.ProfileInfos[static_cast<std::size_t>(l.nperfiles)].kind = "DATA";
+        ++l.nperfiles;
+    }
+
+    // Presses push button `button` of `dialog` once its loop waits, after `before`.
+    void press_later(int dialog, int button, std::function<void()> before = {}) {
+        later([=] {
+            if (before)
+                before();
+            static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
+        });
+    }
+};
+
+// Through the File menu's .pik command and OK in dialog 178, then again through "Start/Repeat
+// Refinement": the refined peak, the listing, the final list, the plot and the two .pik files.
+TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
+    start_plotter();
+    lkrn_test_support::choose_data_file(answers, "curvista/PG3_17541_LaB6_310.xye", start);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    ASSERT_EQ(p::Profile_List.Profiles[0].scattering_variable, "TOF");
+    ASSERT_EQ(p::Profile_List.ProfileInfos[0].file_name, "PG3_17541_LaB6_310.xye");
+    write_file(start / "lab6.pik", Lab6_Pik);
+    kit::Kit_Answer file;
+    file.path = (start / "lab6.pik").string();
+    answers.push_back(file);
+    answer(1); // the result box
+    p::Fit_Model.n_cycles = 100;
+    p::Fit_Model.new_peaks = true; // earlier picks, replaced by the file's peaks
+    // Single-peak curves are for constant wavelength only.
+    press_later(178, 1, [] { w::WDialogPutCheckBox(1738, 1); });
+    command(40224);
+    EXPECT_TRUE(p::Fit_Model.plot_peaks);
+    EXPECT_EQ(read_file(start / "zolta_obscalc.xyy"), "<missing>");
+    ASSERT_TRUE(p::Fit_Model.fit_done);
+    EXPECT_TRUE(p::Fit_Conditions.converged);
+    EXPECT_EQ(p::Fit_Observations.n_obs, 51);
+    EXPECT_FALSE(tof_profiles::tof_lorentzian_on); // eta and its shift 0 and fixed
+
+    const auto want = tof_refs();
+    const std::pair<const char *, int> index[] = {{"back1", 7},  {"back2", 8}, {"pos", 9},
+                                                  {"inten", 10}, {"alpha", 1}, {"beta", 2},
+                                                  {"sig0", 5}};
+    const auto &v = p::Fit_Vector;
+    for (const auto &[name, i] : index) {
+        const auto [value, sigma] = want.at(name);
+        EXPECT_NEAR(std::fabs(v.value[i - 1]), value, 1e-3 * std::fabs(value)) << name;
+        EXPECT_NEAR(v.sigma[i - 1], sigma, 0.01 * sigma) << name;
+    }
+    EXPECT_NEAR(v.value[8], 29697.25, 0.01);
+    EXPECT_NEAR(v.value[9], 57962, 60);
+
+    const std::string listing = read_file(start / "PG3_17541_LaB6_310_pf.out");
+    EXPECT_EQ(listing.find(" \n"
+                           "            ------------------------------------ \n"
+                           "                  --- PROGRAM: Fliqtor ---\n"),
+              0u)
+        << listing.substr(0, 300);
+    const std::string head = " => TOF range, peaks and cycles read \n"
+                             " => TOF(init)       :      29400.000\n"
+                             " => TOF(fin )       :      30000.000\n"
+                             " => Number of peaks :     1\n"
+                             " => Number of background points :     2\n"
+                             " => Number of cycles:   100\n"
+                             "\n"
+                             " => Global parameters          Flag\n"
+                             " => Global-Alpha      0.050000  1\n"
+                             " => Global-Beta       0.030000  1\n"
+                             " => Sig-2             0.000000  0\n"
+                             " => Sig-1             0.000000  0\n"
+                             " => Sig-0           900.000000  1\n"
+                             " => Global-Eta        0.000000  0\n"
+                             "\n"
+                             " => Background parameters\n"
+                             "      Scatt. Variable     Background  Flag\n"
+                             "        29400.0000           20.0000   1\n"
+                             "        30000.0000           21.0000   1\n"
+                             "\n"
+                             "    Position       Intensity    Shift-Sigma   Shift-alpha    "
+                             "Shift-beta    Shift-Eta       Flags\n"
+                             "\n"
+                             "  29697.000000      50000.00      0.000000      0.000000      "
+                             "0.000000      0.000000      1 1 0 0 0 0\n"
+                             "\n"
+                             " => Total number of refined parameters:    7\n";
+    EXPECT_NE(listing.find(head), std::string::npos) << listing.substr(0, 1600);
+    EXPECT_NE(listing.find(" => Final   Chi2:"), std::string::npos);
+
+    const std::string shown = info_window_text();
+    for (const char *l : {"  Final parameters and Standard Deviations",
+                          "  Scale factor applied to all integrated intensities:   0.1725",
+                          "         TOF-Bragg         Intensity       Shift-sigma"})
+        EXPECT_NE(shown.find(l), std::string::npos) << l << "\n" << shown;
+    // 10000 / 57962 of the intensity, with its deviation scaled alike.
+    EXPECT_NE(shown.find("10000("), std::string::npos) << shown;
+
+    // Profile 1 as a refinement profile with its one peak; no single-peak curves.
+    const auto &pr = p::Profile_List.Profiles[0];
+    for (int i = 0, k = 0; i < pr.npts; ++i) {
+        if (pr.x[i] > 29400 && pr.x[i] < 30000)
+            EXPECT_EQ(pr.calculated[i], p::Fit_Observations.yc[k++]);
+        else
+            EXPECT_EQ(pr.calculated[i], pr.y[i]);
+    }
+    EXPECT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Profile_List.ProfileInfos[0].label.at(0), "Peak #   1");
+    flush();
+    for (float x : {29620.0f, 29697.0f, 29760.0f}) {
+        std::size_t k = 0;
+        while (k + 1 < p::Fit_Observations.x.size() && p::Fit_Observations.x[k] < x)
+            ++k;
+        EXPECT_TRUE(black_near(p::Fit_Observations.x[k], p::Fit_Observations.yc[k])) << x;
+    }
+    const auto top = std::max_element(p::Fit_Observations.yc.begin(), p::Fit_Observations.yc.end());
+    const float x_top =
+        p::Fit_Observations.x[static_cast<std::size_t>(top - p::Fit_Observations.yc.begin())];
+    EXPECT_FALSE(black_near(x_top, 0.5f * *top));
+
+    const std::string saved = read_file(start / "PG3_17541_LaB6_310.pik");
+    ASSERT_NE(saved, "<missing>");
+    EXPECT_NE(saved.find("  22591.859375  <=  d to T.O.F. coefficient\n"), std::string::npos)
+        << saved;
+
+    // A second fit from the refined model writes the next numbered file.
+    answer(1);
+    press_later(178, 1);
+    command(40150);
+    EXPECT_NE(read_file(start / "PG3_17541_LaB6_310_01.pik"), "<missing>");
+    EXPECT_NEAR(p::Fit_Vector.value[8], 29697.25, 0.01);
+}
+
+// The opening steps of the TOF dialog: new picks give the Sig-1 estimate from their widths and
+// reset the shifts of sigma; alpha and beta get their defaults and every background level is
+// refined.
+TEST_F(Tof_Run, StartModelOfFreshPicks) {
+    auto &f = p::Fit_Model;
+    f.n_bg_points = 2;
+    f.x_ini = 29000;
+    f.x_fin = 31000;
+    f.n_peaks = 2;
+    f.peaks[0].shift_width = 10;
+    f.peaks[1].shift_width = 30;
+    f.peaks[0].codes = {1, 1, 1, 0, 0, 0};
+    f.peaks[250].shift_width = 7;
+    f.new_peaks = true;
+    f.global_par[1] = 0.5f;
+    std::string message;
+    ASSERT_TRUE(p::detail::Tof_Start_Model(message));
+    EXPECT_EQ(f.d_to_tof, 5000.0f);
+    const double r = 10000.0 / 2000.0 / 2.35482;
+    EXPECT_NEAR(f.global_par[3], r * r * 20.0, 1e-4);
+    EXPECT_EQ(f.global_code[3], 1);
+    EXPECT_EQ(f.peaks[0].shift_width, 0.0f);
+    EXPECT_EQ(f.peaks[250].shift_width, 0.0f);
+    EXPECT_EQ(f.peaks[0].codes[2], 0);
+    EXPECT_FALSE(f.new_peaks);
+    EXPECT_EQ(f.global_par[0], 0.7f);
+    EXPECT_EQ(f.global_par[1], 0.5f);
+    EXPECT_EQ(f.bg_code[299], 1);
+    // Not new: Sig-1 and the coefficient stay.
+    f.global_par[3] = 3;
+    f.d_to_tof = 22000;
+    ASSERT_TRUE(p::detail::Tof_Start_Model(message));
+    EXPECT_EQ(f.global_par[3], 3.0f);
+    EXPECT_EQ(f.d_to_tof, 22000.0f);
+    f.n_bg_points = 0;
+    EXPECT_FALSE(p::detail::Tof_Start_Model(message));
+    EXPECT_EQ(message, "ERROR: The background line is not yet selected!");
+}
+
+// Dialog 178: four peaks in a five-row grid, the fixing and nullifying buttons, a resolution
+// file's blocks (ALFBT over ALFBE), a coefficient of 5 replaced by 6000 and an unreadable peak
+// row left out.
+TEST_F(Tof_Run, Dialog178ButtonsAndResolutionFile) {
+    start_plotter();
+    load_lab6();
+    auto &f = p::Fit_Model;
+    f.n_bg_points = 2;
+    f.x_ini = 29000;
+    f.x_fin = 31000;
+    f.n_peaks = 4;
+    for (int k = 0; k < 4; ++k) {
+        f.peaks[k] = {};
+        f.peaks[k].pos = 29100.0f + 100.0f * k;
+        f.peaks[k].intensity = 1000;
+        f.peaks[k].shift_alpha = 0.01f;
+        f.peaks[k].shift_eta = 0.2f;
+        f.peaks[k].in_fit = 1;
+        f.peaks[k].codes = {1, 1, 1, 1, 1, 1};
+    }
+    write_file(start / "pg3.irf", "POWGEN bank 1\nD2TOF 22591.86\nSIGMA 1.5 2.5 513.7\n"
+                                  "ALFBE 0.9 0.8 0.7 0.6\nALFBT 0.1 0.2 0.3 0.4\n");
+    kit::Kit_Answer file;
+    file.path = (start / "pg3.irf").string();
+    answers.push_back(file);
+    std::vector<int> checks;
+    std::vector<float> globals;
+    std::vector<bool> editable;
+    float nullified = -1;
+    const auto click = [](int button) {
+        static_cast<QPushButton *>(w::detail::field_widget(178, button))->click();
+    };
+    later([&] {
+        // The fifth row is out of use.
+        auto *grid = static_cast<QTableWidget *>(w::detail::field_widget(178, 1630));
+        for (int c = 2; c <= 12; c += 2)
+            for (int row : {4, 5}) {
+                const QTableWidgetItem *it = grid->item(row - 1, c - 1);
+                editable.push_back(it && (it->flags() & Qt::ItemIsEditable));
+            }
+        click(1050);
+        later([&] {
+            click(1725);
+            click(1726);
+            later([&] {
+                for (int i = 1; i <= 11; i += 2) {
+                    float g = 0;
+                    w::WGridGetCellReal(1053, i, 1, g);
+                    globals.push_back(g);
+                }
+                for (int c = 1; c <= 13; c += 2) {
+                    int s = 0;
+                    w::WGridGetCellCheckBox(1630, c, 2, s);
+                    checks.push_back(s);
+                }
+                w::WGridGetCellReal(1630, 12, 2, nullified);
+                w::WDialogPutReal(1631, 5.0f);
+                w::WGridPutCellString(1630, 2, 3, "x");
+                // An unreadable profile value keeps the dialog open.
+                w::WGridPutCellString(1053, 1, 1, "?");
+                answer(1);
+                click(1);
+                later([&] {
+                    w::WGridPutCellReal(1053, 1, 1, 0.3f);
+                    answer(1); // the box for the unreadable peak row
+                    click(1);
+                });
+            });
+        });
+    });
+    bool error = true;
+    p::Tof_Fit_Start_Dialog(error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(editable, (std::vector<bool>{true, false, true, false, true, false, true, false, true,
+                                           false, true, false}));
+    EXPECT_EQ(globals, (std::vector<float>{0.3f, 0.2f, 1.5f, 2.5f, 513.7f, 0.0f}));
+    // "Fix All Parameters" clears every flag but in_fit; the shifts are nullified.
+    EXPECT_EQ(checks, (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(nullified, 0.0f);
+    EXPECT_EQ(f.d_to_tof, 6000.0f);
+    EXPECT_EQ(f.peaks[2].in_fit, 0);
+    EXPECT_EQ(f.peaks[1].shift_alpha, 0.0f);
+    EXPECT_EQ(f.bg_code[0], 0);
+    // Three included peaks, packed in table order.
+    const auto &v = p::Fit_Vector;
+    EXPECT_EQ(v.n_par, 2 + 6 + 18);
+    EXPECT_EQ(v.value[2 + 6 + 12], 29400.0f);
+    EXPECT_EQ(v.name[2 + 6 + 12].substr(0, 11), "TOF___Pos_3");
+    EXPECT_EQ(asked().back().text, " Error in the Peak parameters on line:    3!");
+    ASSERT_GE(asked().size(), 2u);
+    EXPECT_EQ(asked()[asked().size() - 2].text, "Profiles values were undefined! Please check it!");
+}
+
+// Dialog 170's buttons and "Load IRF file": the profile row U V W X Eta0 Z lands in the U, V,
+// W, Z, Eta, X columns, the wavelengths and asymmetry beside it; a cancelled file dialog
+// blanks the name.
+TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
+    start_plotter();
+    load_pbso4("PBSO4_XRA.xye");
+    auto &f = p::Fit_Model;
+    f.n_bg_points = 2;
+    f.x_ini = 29.1f;
+    f.x_fin = 30.2f;
+    f.n_peaks = 2;
+    for (int k = 0; k < 2; ++k) {
+        f.peaks[k] = {};
+        f.peaks[k].pos = 29.4f + 0.3f * k;
+        f.peaks[k].intensity = 100;
+        f.peaks[k].shift_width = 0.05f;
+        f.peaks[k].shift_eta = 0.1f;
+        f.peaks[k].in_fit = 1;
+        f.peaks[k].codes = {1, 1, 1, 1, 0, 0};
+    }
+    f.pik_loaded = true;
+    write_file(start / "xry.irf", "lab X-ray\nWAVE 1.5406 1.5444 0.48\nASYM 0.02 0.03\n"
+                                  "0.1 0.2 0.3 0.4 0.5 0.6\n");
+    kit::Kit_Answer cancelled;
+    cancelled.cancelled = true;
+    answers.push_back(cancelled);
+    kit::Kit_Answer file;
+    file.path = (start / "xry.irf").string();
+    answers.push_back(file);
+    std::string after_cancel = "?";
+    std::vector<float> cells;
+    std::vector<int> checks;
+    const auto click = [](int button) {
+        static_cast<QPushButton *>(w::detail::field_widget(170, button))->click();
+    };
+    later([&] {
+        w::WDialogPutString(1632, "old.irf");
+        click(1050);
+        later([&] {
+            w::WDialogGetString(1632, after_cancel);
+            click(1050);
+            later([&] {
+                for (int c = 1; c <= 3; ++c) {
+                    float g = 0;
+                    w::WGridGetCellReal(1614, c, 1, g);
+                    cells.push_back(g);
+                }
+                for (int c = 1; c <= 11; c += 2) {
+                    float g = 0;
+                    w::WGridGetCellReal(1615, c, 1, g);
+                    cells.push_back(g);
+                }
+                for (int c : {1, 3}) {
+                    float g = 0;
+                    w::WGridGetCellReal(1619, c, 1, g);
+                    cells.push_back(g);
+                }
+                for (int b : {1719, 1733, 1726, 1728})
+                    click(b);
+                later([&] {
+                    for (int c = 3; c <= 9; c += 2) {
+                        int s = 0;
+                        w::WGridGetCellCheckBox(1625, c, 1, s);
+                        checks.push_back(s);
+                    }
+                    int s = 1;
+                    w::WGridGetCellCheckBox(1624, 3, 2, s);
+                    checks.push_back(s);
+                    click(2);
+                });
+            });
+        });
+    });
+    bool error = false;
+    p::Cwl_Fit_Start_Dialog(error);
+    EXPECT_TRUE(error); // cancelled
+    EXPECT_EQ(after_cancel, "");
+    EXPECT_EQ(cells, (std::vector<float>{1.5406f, 1.5444f, 0.48f, 0.1f, 0.2f, 0.3f, 0.6f, 0.5f,
+                                         0.4f, 0.02f, 0.03f}));
+    // Positions fixed, intensity kept, both shift flags off; the background flag off.
+    EXPECT_EQ(checks, (std::vector<int>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(f.global_par[3], 0.6f); // Z, as the file read it, in the model
+    EXPECT_EQ(f.lambda[1], 1.5444f);
+}
+
+} // namespace
