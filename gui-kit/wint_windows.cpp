@@ -375,6 +375,10 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
             a->setEnabled(it->second->isEnabled());
         else if (auto d = w.disabled.find(id); d != w.disabled.end())
             a->setEnabled(!d->second);
+        if (auto c = w.checks.find(id); c != w.checks.end() && c->second) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
         QObject::connect(a, &QAction::triggered, [id, win]() {
             Win_Message m;
             m.win = win;
@@ -472,6 +476,12 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     w.main->move(x >= 0 ? x : (sw - ww) / 2, y >= 0 ? y : (sh - hh) / 2);
     w.main->show();
     w.selected = 0;
+}
+
+void WMenuRoot(int menu) {
+    auto &w = wins();
+    if (w.main)
+        w.main->menuBar()->setVisible(menu != 0);
 }
 
 void WindowClose() {
@@ -610,11 +620,19 @@ void WMenuSetState(int command, int what, int state) {
         for (; b != e; ++b)
             b->second->setEnabled(state != 0);
     }
+    if (what == ItemChecked) {
+        // Buttons of the tool bars alone keep their check marks too.
+        w.checks[command] = state != 0;
+        auto [b, e] = w.buttons.equal_range(command);
+        for (; b != e; ++b) {
+            b->second->setCheckable(true);
+            b->second->setChecked(state != 0);
+        }
+    }
     auto it = w.actions.find(command);
     if (it == w.actions.end())
         return;
     if (what == ItemChecked) {
-        w.checks[command] = state != 0;
         it->second->setChecked(state != 0);
     } else {
         it->second->setEnabled(state != 0);
@@ -628,7 +646,7 @@ int WMenuGetState(int command, int what) {
         // A command of the tool bars alone.
         if (what != ItemChecked && w.buttons.count(command) + w.disabled.count(command) > 0)
             return w.disabled.count(command) && w.disabled[command] ? 0 : 1;
-        return 0;
+        return what == ItemChecked && w.checks.count(command) && w.checks[command] ? 1 : 0;
     }
     return what == ItemChecked ? (w.checks[command] ? 1 : 0) : (it->second->isEnabled() ? 1 : 0);
 }
