@@ -7,7 +7,7 @@
 
 namespace supercell_var {
 
-namespace lr = lkrn_runtime;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -16,17 +16,17 @@ constexpr float Deg = 0.017453292f;
 // Reads the values of a parameter line in order, blanks or commas between them; stops at the
 // first missing or unreadable value, the later targets keeping what they held. Returns how
 // many were read.
-int read_values(std::string_view line, std::initializer_list<lr::In> targets) {
+int read_values(std::string_view line, std::initializer_list<rt::In> targets) {
     std::size_t pos = 0;
     int n = 0;
-    for (const lr::In &t : targets) {
+    for (const rt::In &t : targets) {
         pos = line.find_first_not_of(" ,\t", pos);
         if (pos == std::string_view::npos)
             return n;
         auto end = line.find_first_of(" ,\t", pos);
         if (end == std::string_view::npos)
             end = line.size();
-        if (lr::read_list(line.substr(pos, end - pos), {t}) != 0)
+        if (rt::read_list(line.substr(pos, end - pos), {t}) != 0)
             return n;
         pos = end;
         ++n;
@@ -54,41 +54,41 @@ void write_header(Supercell_Run &run) {
     std::string title = run.Title;
     title.resize(80, ' ');
     out(run, title);
-    out(run, lr::write_fmt("(a,i5)", {" => NO. of observations:", run.NOBS}));
+    out(run, rt::write_fmt("(a,i5)", {" => NO. of observations:", run.NOBS}));
     if (run.Idat == 1)
-        out(run, lr::write_fmt("(a,f8.4)", {" => Angular tolerance (degrees 2theta):", run.TOL}));
+        out(run, rt::write_fmt("(a,f8.4)", {" => Angular tolerance (degrees 2theta):", run.TOL}));
     else
         out(run,
-            lr::write_fmt("(a,f8.6)",
+            rt::write_fmt("(a,f8.6)",
                           {" => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):", run.Derr[0]}));
     const auto &c = run.Cell_Par;
     out(run, " => Cell parameters & Lambda:");
-    out(run, lr::write_fmt("(3(a,f10.4))",
+    out(run, rt::write_fmt("(3(a,f10.4))",
                            {"              a=", c[0], "    b=", c[1], "      c=", c[2]}));
-    out(run, lr::write_fmt("(3(a,f10.4))",
+    out(run, rt::write_fmt("(3(a,f10.4))",
                            {"          alpha=", c[3], " beta=", c[4], "  gamma=", c[5]}));
-    out(run, lr::write_fmt("(a,f8.5)", {"     Wavelength=", run.Lambda}));
+    out(run, rt::write_fmt("(a,f8.5)", {"     Wavelength=", run.Lambda}));
     out(run, "");
     out(run, "");
-    out(run, lr::write_fmt("(a,i2)", {" => Number of solutions to be retained: ", run.Nsol}));
+    out(run, rt::write_fmt("(a,i2)", {" => Number of solutions to be retained: ", run.Nsol}));
     out(run, " => Input superstructure reflections:");
     out(run, "");
     out(run, "    2*Theta      Dstar      Error");
     for (int i = 0; i < run.NOBS; ++i)
-        out(run, lr::write_fmt("(5x,f6.2,5x,f6.4,5x,f6.4,i5)",
+        out(run, rt::write_fmt("(5x,f6.2,5x,f6.4,5x,f6.4,i5)",
                                {run.Tth[i], run.Dstar[i], run.Derr[i], i + 1}));
     out(run, "");
     out(run, " => The R_factor used below is defined as:");
     out(run, "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
-    out(run, lr::write_fmt("(a,i3,a)", {"    (where the sum is extended to", run.NOBS, " terms)"}));
-    const std::string expected = lr::write_fmt(
+    out(run, rt::write_fmt("(a,i3,a)", {"    (where the sum is extended to", run.NOBS, " terms)"}));
+    const std::string expected = rt::write_fmt(
         "(a,f6.4)", {" => The expected maximum R-factor for a solution is: ", run.R_Expected});
     out(run, expected);
     mess(run, "");
     mess(run, expected);
     if (run.Kvt == 0) {
         out(run, "");
-        out(run, lr::write_fmt("(a,i2,a,i2,a,i2,a)", {" => Maximum cell:", run.IaMax, "a x",
+        out(run, rt::write_fmt("(a,i2,a,i2,a,i2,a)", {" => Maximum cell:", run.IaMax, "a x",
                                                       run.IbMax, "b x", run.IcMax, "c"}));
         out(run, "");
         out(run, " => The Figure of Merit is defined as:  ");
@@ -103,7 +103,7 @@ void read_vexpro_lines(Supercell_Run &run) {
     require(run, line, " => Error reading lattice and harmonic index... press <enter> to close");
     read_values(line, {run.Lattice_Type, run.Harmonics});
     out(run, "");
-    out(run, lr::write_fmt("(a,i2,a,i2)", {" => Lattice = ", run.Lattice_Type,
+    out(run, rt::write_fmt("(a,i2,a,i2)", {" => Lattice = ", run.Lattice_Type,
                                            " => Harmonic index = ", run.Harmonics}));
     static constexpr const char *lattices[] = {
         " => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",
@@ -123,11 +123,11 @@ void read_vexpro_lines(Supercell_Run &run) {
         out(run, "");
         out(run, " => Propagation vector to be searched between:");
         out(run,
-            lr::write_fmt("(a,2f8.4,a)", {"     (Kxmin, Kxmax) =  (", run.Kxmin, run.Kxmax, ")"}));
+            rt::write_fmt("(a,2f8.4,a)", {"     (Kxmin, Kxmax) =  (", run.Kxmin, run.Kxmax, ")"}));
         out(run,
-            lr::write_fmt("(a,2f8.4,a)", {"     (Kymin, Kymax) =  (", run.Kymin, run.Kymax, ")"}));
+            rt::write_fmt("(a,2f8.4,a)", {"     (Kymin, Kymax) =  (", run.Kymin, run.Kymax, ")"}));
         out(run,
-            lr::write_fmt("(a,2f8.4,a)", {"     (Kzmin, Kzmax) =  (", run.Kzmin, run.Kzmax, ")"}));
+            rt::write_fmt("(a,2f8.4,a)", {"     (Kzmin, Kzmax) =  (", run.Kzmin, run.Kzmax, ")"}));
     }
     const auto cond = [&](bool holds, const char *text) {
         if (holds) {
@@ -152,7 +152,7 @@ void read_vexpro_lines(Supercell_Run &run) {
 
 bool get_texte(Supercell_Run &run, std::string &line) {
     for (;;) {
-        if (lr::read_record(run.lun_in, line) != 0)
+        if (rt::read_record(run.lun_in, line) != 0)
             return false;
         if (line.size() > 120)
             line.resize(120);
@@ -165,8 +165,8 @@ bool get_texte(Supercell_Run &run, std::string &line) {
 
 void input_data(Supercell_Run &run) {
     std::string line;
-    lr::rewind_unit(run.lun_in);
-    if (lr::read_record(run.lun_in, line) != 0)
+    rt::rewind_unit(run.lun_in);
+    if (rt::read_record(run.lun_in, line) != 0)
         stop_run(run, " => Error reading the title: the input file " + run.In_File +
                           " is empty ... press <enter> to close");
     run.Title = line.substr(0, std::min<std::size_t>(line.size(), 80));
@@ -174,7 +174,7 @@ void input_data(Supercell_Run &run) {
     require(run, line, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
     read_values(line, {run.NOBS, run.TOL, run.Nsol, run.Idat, run.Ind, run.Kvt});
     if (run.NOBS > Max_Obs)
-        stop_run(run, lr::write_fmt("(a,i2,a)", {" => Too many lines!, the maximum is: ", Max_Obs,
+        stop_run(run, rt::write_fmt("(a,i2,a)", {" => Too many lines!, the maximum is: ", Max_Obs,
                                                  "   ... press <enter> to close"}));
     if (run.NOBS < 1)
         stop_run(run, " => No observation given (NOBS < 1)!   ... press <enter> to close");
@@ -182,7 +182,7 @@ void input_data(Supercell_Run &run) {
         stop_run(run, " => Invalid IDAT parameter (1: 2theta, 2: d*)!   ... press <enter> to "
                       "close");
     if (run.Nsol > Max_Sol)
-        stop_run(run, lr::write_fmt("(a,i4,a)", {" => Too many solutions asked!, the maximum is: ",
+        stop_run(run, rt::write_fmt("(a,i4,a)", {" => Too many solutions asked!, the maximum is: ",
                                                  Max_Sol, "   ... press <enter> to close"}));
 
     require(run, line, " => Error reading cell parameters & Wavelength... press <enter> to close");

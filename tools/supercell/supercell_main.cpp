@@ -8,11 +8,11 @@
 
 namespace supercell_var {
 
-namespace lr = lkrn_runtime;
+namespace rt = lkrn_runtime;
 
 namespace {
 
-constexpr char Sep = lr::Path_Separator;
+constexpr char Sep = rt::Path_Separator;
 
 std::string trim_right(std::string_view s) {
     auto e = s.find_last_not_of(' ');
@@ -41,7 +41,7 @@ void mess(Supercell_Run &run, std::string_view line) {
 
 void out(Supercell_Run &run, std::string_view line) {
     if (run.lun_out > 0)
-        lr::write_record(run.lun_out, line);
+        rt::write_record(run.lun_out, line);
 }
 
 void both(Supercell_Run &run, std::string_view line) {
@@ -53,7 +53,7 @@ void stop_run(Supercell_Run &run, std::string_view message, int status) {
     mess(run, message);
     if (run.io.wait)
         run.io.wait();
-    throw lr::Program_Stop(std::string(message), status);
+    throw rt::Program_Stop(std::string(message), status);
 }
 
 void get_name_directory(const std::string &path, std::string &name, std::string &directory) {
@@ -89,13 +89,13 @@ Run_Names names_from_choice(const std::string &path) {
 
 std::string read_last_dir(const std::string &set_file) {
     std::string last;
-    if (!lr::file_exists(set_file))
+    if (!rt::file_exists(set_file))
         return last;
-    const int lun = lr::free_unit();
-    if (lr::open_unit(lun, set_file, {lr::Status::Old, lr::Action::Read}) != 0)
+    const int lun = rt::free_unit();
+    if (rt::open_unit(lun, set_file, {rt::Status::Old, rt::Action::Read}) != 0)
         return last;
     std::string line;
-    for (int n = 0; n < 40 && lr::read_record(lun, line) == 0; ++n) {
+    for (int n = 0; n < 40 && rt::read_record(lun, line) == 0; ++n) {
         const auto k = line.find("LastDirectory");
         if (k == std::string::npos)
             continue;
@@ -105,7 +105,7 @@ std::string read_last_dir(const std::string &set_file) {
         last = trim_right(trim_left(line.substr(line.find('=') + 1)));
         break;
     }
-    lr::close_unit(lun);
+    rt::close_unit(lun);
     if (last.size() > 3 && last.back() != Sep)
         last += Sep;
     return last;
@@ -119,9 +119,9 @@ void show_cpu_times(Supercell_Run &run, float seconds) {
         mess(run, "                  Total CPU-Time ");
         if (pass == 1)
             mess(run, "");
-        mess(run, lr::write_fmt("(a,f14.2)", {"             CPU-seconds: ", seconds}));
-        mess(run, lr::write_fmt("(a,f14.2)", {"             CPU-minutes: ", minutes}));
-        mess(run, lr::write_fmt("(a,f14.2)", {"             CPU-hours  : ", hours}));
+        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-seconds: ", seconds}));
+        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-minutes: ", minutes}));
+        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-hours  : ", hours}));
         mess(run, "");
     }
 }
@@ -141,7 +141,7 @@ int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io)
     try {
         banner(run);
         std::string last_dir;
-        if (auto folder = lr::get_environment("KESTRAND")) {
+        if (auto folder = rt::get_environment("KESTRAND")) {
             std::string f = trim_right(*folder);
             if (f.empty() || f.back() != Sep)
                 f += Sep;
@@ -163,21 +163,21 @@ int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io)
         const std::string dir = text.empty() ? names.Last_Dir : std::string();
         run.In_File = names.In_File;
         run.Out_File = names.Out_File;
-        run.lun_in = lr::free_unit();
-        if (names.In_File.empty() || lr::open_unit(run.lun_in, dir + names.In_File,
-                                                   {lr::Status::Old, lr::Action::Read}) != 0) {
+        run.lun_in = rt::free_unit();
+        if (names.In_File.empty() || rt::open_unit(run.lun_in, dir + names.In_File,
+                                                   {rt::Status::Old, rt::Action::Read}) != 0) {
             run.lun_in = 0;
             stop_run(run, " => Warning! ... File: " + trim_right(names.In_File) +
                               " not found! ... press <enter> to close");
         }
-        run.lun_out = lr::free_unit();
-        if (lr::open_unit(run.lun_out, dir + names.Out_File,
-                          {lr::Status::Replace, lr::Action::Write}) != 0) {
+        run.lun_out = rt::free_unit();
+        if (rt::open_unit(run.lun_out, dir + names.Out_File,
+                          {rt::Status::Replace, rt::Action::Write}) != 0) {
             run.lun_out = 0;
             stop_run(run, " => Error! ... the result file " + dir + names.Out_File +
                               " cannot be written ... press <enter> to close");
         }
-        const double start = lr::cpu_time();
+        const double start = rt::cpu_time();
         input_data(run);
         if (run.Kvt == 0)
             superlattice(run);
@@ -185,17 +185,17 @@ int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io)
             vexpro(run);
         else
             mess(run, " => Invalid KV parameter!");
-        show_cpu_times(run, static_cast<float>(lr::cpu_time() - start));
+        show_cpu_times(run, static_cast<float>(rt::cpu_time() - start));
         mess(run, " ==> Results stored in the " + trim_right(run.Out_File) +
                       " file ... press <enter> to close");
         if (run.io.wait)
             run.io.wait();
-    } catch (const lr::Program_Stop &s) {
+    } catch (const rt::Program_Stop &s) {
         status = s.status;
     }
     if (run.lun_in > 0)
-        lr::close_unit(run.lun_in);
-    if (run.lun_out > 0 && lr::close_unit(run.lun_out) != 0 && status == 0)
+        rt::close_unit(run.lun_in);
+    if (run.lun_out > 0 && rt::close_unit(run.lun_out) != 0 && status == 0)
         status = 1;
     return status;
 }

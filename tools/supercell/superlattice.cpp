@@ -8,7 +8,7 @@
 
 namespace supercell_var {
 
-namespace lr = lkrn_runtime;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -65,22 +65,22 @@ void report(Supercell_Run &run, const Best_Record &b, bool by_r) {
     const float fom = 1.0f / s.Q;
     out(run, "");
     std::string line =
-        by_r ? lr::write_fmt("(a,f8.4)", {" => Best solution for  R_factor (This may be unreliable "
+        by_r ? rt::write_fmt("(a,f8.4)", {" => Best solution for  R_factor (This may be unreliable "
                                           "for big cells) = ",
                                           s.R_factor})
-             : lr::write_fmt("(a,f8.1)",
+             : rt::write_fmt("(a,f8.1)",
                              {" => Best solution for  F.O.M (Preferred criterion) = ", fom});
     out(run, line);
     mess(run, "");
     mess(run, line);
-    lr::OutList cell{" => The basic cell is:"};
+    rt::OutList cell{" => The basic cell is:"};
     for (float v : s.cell)
         cell.add(v);
-    out(run, lr::write_fmt("(a,6f10.4)", cell));
-    line = by_r ? lr::write_fmt("(a,i2,a,i2,a,i2,a,a,f8.1,a)",
+    out(run, rt::write_fmt("(a,6f10.4)", cell));
+    line = by_r ? rt::write_fmt("(a,i2,a,i2,a,i2,a,a,f8.1,a)",
                                 {" => The best cell is:", s.ia, "a x", s.ib, "b x", s.ic, "c",
                                  "   (F.O.M. = ", fom, " )"})
-                : lr::write_fmt("(a,i2,a,i2,a,i2,a,a,f8.4,a)",
+                : rt::write_fmt("(a,i2,a,i2,a,i2,a,a,f8.4,a)",
                                 {" => The best cell is:", s.ia, "a x", s.ib, "b x", s.ic, "c",
                                  "  (R_factor = ", s.R_factor, " )"});
     out(run, line);
@@ -91,7 +91,7 @@ void report(Supercell_Run &run, const Best_Record &b, bool by_r) {
     for (int i = 0; i < run.NOBS; ++i) {
         const float scal = b.Scal[i];
         const float tcal = 2.0f * std::asin(run.Lambda * 0.5f * scal) * 57.29578f;
-        out(run, lr::write_fmt("(3i4,2(2x,f10.4),3(2x,f10.5))",
+        out(run, rt::write_fmt("(3i4,2(2x,f10.4),3(2x,f10.5))",
                                {b.hkl[i][0], b.hkl[i][1], b.hkl[i][2], run.Tth[i], tcal,
                                 run.Dstar[i], scal, run.Dstar[i] - scal}));
     }
@@ -107,7 +107,7 @@ void ordering(Supercell_Run &run, bool by_r) {
     out(run, "");
     out(run, by_r ? " => ORDERING by R_factor" : " => ORDERING by F.O.M.");
     out(run, "");
-    out(run, lr::write_fmt("(a,i3,a)", {" => The best ", run.Nsol, " solutions are:"}));
+    out(run, rt::write_fmt("(a,i3,a)", {" => The best ", run.Nsol, " solutions are:"}));
     out(run, "");
     const bool trials = run.NTRIALS > 1;
     out(run, trials ? "   N    Cell indices       R_factor   No.of Reflections   F.O.M.      Basic "
@@ -115,11 +115,11 @@ void ordering(Supercell_Run &run, bool by_r) {
                     : "   N    Cell indices       R_factor   No.of Reflections   F.O.M.");
     for (int p = 0; p < run.Nsol; ++p) {
         const Solution &s = run.solutions[index[p] - 1];
-        lr::OutList items{p + 1, " (", s.ia, s.ib, s.ic, " )    ", s.R_factor, s.NRef, 1.0f / s.Q};
+        rt::OutList items{p + 1, " (", s.ia, s.ib, s.ic, " )    ", s.R_factor, s.NRef, 1.0f / s.Q};
         if (trials)
             for (float v : s.cell)
                 items.add(v);
-        out(run, lr::write_fmt(trials ? "(i4,a,3i5,a,f8.4,5x,i10,f14.3,6f10.4)"
+        out(run, rt::write_fmt(trials ? "(i4,a,3i5,a,f8.4,5x,i10,f14.3,6f10.4)"
                                       : "(i4,a,3i5,a,f8.4,5x,i10,f14.3)",
                                items));
     }
@@ -188,7 +188,7 @@ void cell_setup(Supercell_Run &run) {
         return;
     auto &p = run.Cell_Par;
     const auto draw = [&](int i) {
-        p[i] = run.Cell_Min[i] + lr::random_number() * (run.Cell_Max[i] - run.Cell_Min[i]);
+        p[i] = run.Cell_Min[i] + rt::random_number() * (run.Cell_Max[i] - run.Cell_Min[i]);
     };
     switch (run.CSYSTEM) {
     case 2:
@@ -245,7 +245,7 @@ void superlattice(Supercell_Run &run) {
                         continue;
                     const float r = closest_sum(run);
                     if (static_cast<int>(run.solutions.size()) == Max_Sol) {
-                        both(run, lr::write_fmt("(a,i4,a)",
+                        both(run, rt::write_fmt("(a,i4,a)",
                                                 {" => The store of solutions is full (", Max_Sol,
                                                  " cells): the search stops here"}));
                         full = true;
@@ -256,13 +256,13 @@ void superlattice(Supercell_Run &run) {
                     const int count = static_cast<int>(run.solutions.size());
                     if (r < run.best_r.value) {
                         keep_best(run, run.best_r, count, r);
-                        both(run, lr::write_fmt("(a,i5,a,3i3,a,f12.4)",
+                        both(run, rt::write_fmt("(a,i5,a,3i3,a,f12.4)",
                                                 {" => SOLUTION No:", count, " (", ia, ib, ic,
                                                  " )  R_factor:", r}));
                     }
                     if (s.Q < run.best_q.value) {
                         keep_best(run, run.best_q, count, s.Q);
-                        both(run, lr::write_fmt("(a,i5,a,3i3,a,f14.4)",
+                        both(run, rt::write_fmt("(a,i5,a,3i3,a,f14.4)",
                                                 {" => SOLUTION No:", count, " (", ia, ib, ic,
                                                  " )  F.O.M.:", 1.0f / s.Q}));
                     }

@@ -6,7 +6,7 @@
 
 namespace supercell_var {
 
-namespace lr = lkrn_runtime;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -72,7 +72,7 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
         t = std::min(t, run.Derr[i]);
     for (;;) {
         if (!(t > 0))
-            stop_run(run, lr::write_fmt("(a,f8.5,a)", {" => Invalid tolerance:", t,
+            stop_run(run, rt::write_fmt("(a,f8.5,a)", {" => Invalid tolerance:", t,
                                                        " ... press <enter> to close"}));
         run.ndiv_a = nint(m.as / t) + 1;
         run.ndiv_b = nint(m.bs / t) + 1;
@@ -104,7 +104,7 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
                 Iz = Iz / 2 + 1;
         }
         const long points = static_cast<long>(Ix + 1) * (Iy + 1) * (Iz + 1);
-        mess(run, lr::write_fmt("(a,i10,a,f6.4)",
+        mess(run, rt::write_fmt("(a,i10,a,f6.4)",
                                 {" => The number of points is ", points, " for tolerance ", t}));
         mess(run, " => Do you want to chage the tolerance? (y/n):");
         const auto answer = run.io.read_console ? run.io.read_console() : std::nullopt;
@@ -117,7 +117,7 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
             if (!typed)
                 return;
             float v = 0;
-            if (lr::read_list(*typed, {v}) == 0) {
+            if (rt::read_list(*typed, {v}) == 0) {
                 run.TOL = v;
                 t = v;
                 break;
@@ -138,7 +138,7 @@ void vexpro(Supercell_Run &run) {
     const int lmax =
         std::max(static_cast<int>(dN * m.sas / m.cs), static_cast<int>(dN * m.sbs / m.cs));
     out(run, "");
-    out(run, lr::write_fmt("(a,3i3)", {" => Calculated H,K,L(MAX) =", hmax, kmax, lmax}));
+    out(run, rt::write_fmt("(a,3i3)", {" => Calculated H,K,L(MAX) =", hmax, kmax, lmax}));
 
     run.ref_hkl.resize(Max_Ref);
     run.ref_dstar.resize(Max_Ref);
@@ -149,11 +149,11 @@ void vexpro(Supercell_Run &run) {
                 if (allowed(run.Lattice_Type, h, k, l))
                     run.ref_hkl[run.NRef++] = {h, k, l};
     out(run,
-        lr::write_fmt("(a,i5)", {" => Total number of generated parent reflections: ", run.NRef}));
+        rt::write_fmt("(a,i5)", {" => Total number of generated parent reflections: ", run.NRef}));
     const int nsat = run.Harmonics != 0 ? 2 * run.NRef : run.NRef;
     if (nsat > Max_Ref)
         stop_run(run,
-                 lr::write_fmt("(a,i6,a,i5,a)", {" => Too many satellites:", nsat, " (maximum ",
+                 rt::write_fmt("(a,i6,a,i5,a)", {" => Too many satellites:", nsat, " (maximum ",
                                                  Max_Ref, ")... press <enter> to close"}));
 
     std::vector<Entry> list(std::max(run.Nsol, 1));
@@ -165,11 +165,11 @@ void vexpro(Supercell_Run &run) {
         float t = 0;
         grid_without_ranges(run, m, Ix, Iy, Iz, t);
         out(run, "");
-        out(run, lr::write_fmt("(a,i8,a)",
+        out(run, rt::write_fmt("(a,i8,a)",
                                {" => Brillouin Zone divided in ", run.ndiv_a, " steps along a*"}));
-        out(run, lr::write_fmt("(a,i8,a)",
+        out(run, rt::write_fmt("(a,i8,a)",
                                {" => Brillouin Zone divided in ", run.ndiv_b, " steps along b*"}));
-        out(run, lr::write_fmt("(a,i8,a)",
+        out(run, rt::write_fmt("(a,i8,a)",
                                {" => Brillouin Zone divided in ", run.ndiv_c, " steps along c*"}));
         out(run, "");
     } else {
@@ -187,18 +187,18 @@ void vexpro(Supercell_Run &run) {
     }
     const long points = static_cast<long>(Ix + 1) * (Iy + 1) * (Iz + 1);
     const std::string total =
-        lr::write_fmt("(a,i8)", {" =>  Total number of points in the grid :", points});
+        rt::write_fmt("(a,i8)", {" =>  Total number of points in the grid :", points});
     mess(run, total);
     out(run, "");
     out(run, total);
     out(run, "");
-    out(run, lr::write_fmt(
+    out(run, rt::write_fmt(
                  "(5x,a,i5,a,i5,a,2f8.4,a)",
                  {"I from", 0, " to", Ix, "  for (Kxmin, Kxmax) = (", run.Kxmin, run.Kxmax, ")"}));
-    out(run, lr::write_fmt(
+    out(run, rt::write_fmt(
                  "(5x,a,i5,a,i5,a,2f8.4,a)",
                  {"J from", 0, " to", Iy, "  for (Kymin, Kymax) = (", run.Kymin, run.Kymax, ")"}));
-    out(run, lr::write_fmt(
+    out(run, rt::write_fmt(
                  "(5x,a,i5,a,i5,a,2f8.4,a)",
                  {"K from", 0, " to", Iz, "  for (Kzmin, Kzmax) = (", run.Kzmin, run.Kzmax, ")"}));
     out(run, "");
@@ -255,12 +255,12 @@ void vexpro(Supercell_Run &run) {
                     continue;
                 R *= 100.0f;
                 ++accepted;
-                mess(run, lr::write_fmt("(f7.2,a,i5,a,3f7.4,a,f8.4,a,f8.4)",
+                mess(run, rt::write_fmt("(f7.2,a,i5,a,3f7.4,a,f8.4,a,f8.4)",
                                         {100.0f * counter / points, "%  S:", accepted, " k =(",
                                          k[0], k[1], k[2], ")  R-F: ", R, "   R-best:", best}));
                 if (R > run.R_admis)
                     continue;
-                out(run, lr::write_fmt("(a,i5,a,3f7.4,a,f8.4)",
+                out(run, rt::write_fmt("(a,i5,a,3f7.4,a,f8.4)",
                                        {"  Solution: ", accepted, "   k =(", k[0], k[1], k[2],
                                         ")    R-Factor: ", R}));
                 ++written;
@@ -285,12 +285,12 @@ void vexpro(Supercell_Run &run) {
 
     if (written == 0) {
         both(run,
-             lr::write_fmt("(a,f8.5)",
+             rt::write_fmt("(a,f8.5)",
                            {" => No solution found within the given tolerance: Error <", run.TOL}));
         return;
     }
     const std::string head =
-        lr::write_fmt("(a,i2,a,i2,a)", {" => List of the best ", run.Nsol, " solutions for ",
+        rt::write_fmt("(a,i2,a,i2,a)", {" => List of the best ", run.Nsol, " solutions for ",
                                         run.NOBS, " satellites"});
     mess(run, "");
     mess(run, head);
@@ -300,13 +300,13 @@ void vexpro(Supercell_Run &run) {
     out(run, "");
     out(run, "     Kx        Ky        Kz       R-factor ");
     for (int p = 0; p < run.Nsol; ++p)
-        both(run, lr::write_fmt("(3f10.4,f12.4)",
+        both(run, rt::write_fmt("(3f10.4,f12.4)",
                                 {list[p].k[0], list[p].k[1], list[p].k[2], list[p].R}));
     const Entry &b = list[0];
     out(run, "");
     out(run, " => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
     out(run, "");
-    out(run, lr::write_fmt("(3(5x,a,f6.4))", {"       Kx=", b.k[0], "Ky=", b.k[1], "Kz=", b.k[2]}));
+    out(run, rt::write_fmt("(3(5x,a,f6.4))", {"       Kx=", b.k[0], "Ky=", b.k[1], "Kz=", b.k[2]}));
     out(run, "");
     out(run, "     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal) ");
     out(run, "     ------------------------------------------------------------------------- ");
@@ -317,16 +317,16 @@ void vexpro(Supercell_Run &run) {
         const auto &p = run.ref_hkl[s >= run.NRef ? s - run.NRef : s];
         const float d = saved_dstar[s];
         const float tcal = 2.0f * std::asin(run.Lambda * 0.5f * d) / Deg;
-        out(run, lr::write_fmt("(3x,3i3,i4,5(4x,f8.4))", {p[0], p[1], p[2], order, d, run.Dstar[o],
+        out(run, rt::write_fmt("(3x,3i3,i4,5(4x,f8.4))", {p[0], p[1], p[2], order, d, run.Dstar[o],
                                                           tcal, run.Tth[o], run.Tth[o] - tcal}));
     }
     out(run, "");
     out(run,
-        lr::write_fmt("(a,f8.4,a)", {" =>  Best R-factor:", best, " %  for propagation vector: "}));
-    out(run, lr::write_fmt("(a,3f8.4,a)", {"                                   k  = (", b.k[0],
+        rt::write_fmt("(a,f8.4,a)", {" =>  Best R-factor:", best, " %  for propagation vector: "}));
+    out(run, rt::write_fmt("(a,3f8.4,a)", {"                                   k  = (", b.k[0],
                                            b.k[1], b.k[2], ") "}));
     if (run.Harmonics != 0)
-        out(run, lr::write_fmt("(a,i2,a,3f8.4,a)",
+        out(run, rt::write_fmt("(a,i2,a,3f8.4,a)",
                                {"     and its harmonic of order ", run.Harmonics, ", kn = (",
                                 hm * b.k[0], hm * b.k[1], hm * b.k[2], ") "}));
 }
