@@ -145,8 +145,8 @@ TEST_F(Reflection_Lists, CubicFrameAndCellAxes) {
     EXPECT_NEAR(x[2], 0.2f / std::sqrt(2.0f), 1e-6);
 }
 
-// The frame keeps cctbx's reciprocal metric for oblique planes of a triclinic cell, where the
-// non-negative root of the third image would not.
+// The frame keeps cctbx's reciprocal metric for oblique planes of a triclinic cell (the sign of
+// the third image's y matters there).
 TEST_F(Reflection_Lists, TriclinicFramesKeepTheMetric) {
     set_cell(0, {5, 6, 7}, {80, 95, 100});
     std::ifstream in(std::string(LATKERN_TEST_DATA) + "/visualiser/triclinic_gr.txt");

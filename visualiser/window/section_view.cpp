@@ -29,7 +29,7 @@ constexpr int White = 16777215;
 constexpr int Family_101 = 101;
 constexpr int Family_103 = 103;
 // Drawing units are pixels in the plane view.
-constexpr float Min_Spot_Radius = 1.0f;
+constexpr float Min_Spot_Radius = 2.0f;
 
 std::string caption;
 
@@ -262,8 +262,8 @@ void Draw_Section_Spots() {
         if (absent(layer_indices(r)))
             continue;
         const kv::Vec3 &p = d.plane_points[static_cast<std::size_t>(i)];
-        // A tenth of a drawing unit is a tenth of a pixel, which draws nothing: one pixel at
-        // least.
+        // A tenth of a drawing unit is a tenth of a pixel, which draws nothing: a dot of a few
+        // pixels instead.
         w::IGrCircle(p[0] * v.scale, p[1] * v.scale, std::max(0.1f, Min_Spot_Radius));
     }
     w::IGrFillPattern(w::FillOutline);

@@ -274,6 +274,14 @@ TEST_F(Kalvue_Window, UnitsCirclesAndIntensityLevels) {
     EXPECT_GT(count_near(pixel_of(2, 0, 0), view.level_colours[0]), 0);
     EXPECT_EQ(view.level_colours[0], 65280);
 
+    // A plane without points: the resolution limit on both axes, no division by zero.
+    kv::Vis_Data.plane_reflections.NRef = 0;
+    kal::Fit_View_Units();
+    EXPECT_FLOAT_EQ(view.x_min, -1.0f / kv::Vis_Data.d_min);
+    EXPECT_FLOAT_EQ(view.y_max, 1.0f / kv::Vis_Data.d_min);
+    EXPECT_TRUE(std::isfinite(view.scale));
+    EXPECT_GT(view.scale, 0.0f);
+
     struct Level {
         float v;
         int level;
