@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -315,6 +316,72 @@ TEST_F(Kalvue_Window, ExportsAndPrintUnderTheInputName) {
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(head(pdf).substr(0, 4), "%PDF");
     EXPECT_EQ(asked().size(), 1u);
+}
+
+TEST_F(Kalvue_Window, AFailedOpenKeepsTheViewAndPlanesOpenIn3D) {
+    start();
+    open_nacl();
+    lkrn_test::write_file(work / "bad.lkf", "Cell 5 5 5 90 90\nSpgr P 1\n");
+    kit::Kit_Answer a;
+    a.path = (work / "bad.lkf").string();
+    answers.push_back(a);
+    answer(1); // the error box
+    run(kal::Cmd_Open);
+    ASSERT_EQ(asked().size(), 3u);
+    EXPECT_EQ(asked()[2].kind, kit::Ask_Kind::Message_Box);
+    EXPECT_EQ(asked()[2].title, "Error Message");
+    EXPECT_EQ(asked()[2].text, "The number of items for defining the Cell Parameters is wrong");
+    EXPECT_TRUE(kv::Vis_View.view_2d);
+    EXPECT_EQ(kal::Export_Base_Name(), "nacl");
+
+    // A file with electron-diffraction planes opens in the 3D view.
+    lkrn_test::write_file(work / "eld.txt", "reciprocal_bases\n0.25 0.25 90 0 P\n");
+    lkrn_test::write_file(work / "planes.lkf",
+                          "Cell 4 4 4 90 90 90\nSpgr P 1\nDMIN 2\nELDFIL eld.txt\n");
+    a.path = (work / "planes.lkf").string();
+    answers.push_back(a);
+    run(kal::Cmd_Open);
+    EXPECT_TRUE(kv::Vis_View.view_3d);
+    EXPECT_FALSE(kv::Vis_View.view_2d);
+    EXPECT_EQ(w::WInfoToolbar(2), kal::Toolbar_3D);
+    EXPECT_TRUE(enabled(kal::Cmd_ED_Angles));
+    EXPECT_FALSE(enabled(kal::Cmd_2D));
+    EXPECT_TRUE(checked(kal::Cmd_3D));
+    EXPECT_TRUE(checked(kal::Cmd_Rotate_XY));
+    EXPECT_EQ(kv::Vis_Data.n_spots, 12);
+    // Mouse modes are "once" commands of one choice.
+    run(kal::Cmd_Zoom);
+    EXPECT_TRUE(kv::Vis_View.mouse_zoom);
+    EXPECT_FALSE(checked(kal::Cmd_Rotate_XY));
+    run(kal::Cmd_New_Centre);
+    EXPECT_TRUE(kv::Vis_View.mouse_rotate_xy);
+    EXPECT_TRUE(checked(kal::Cmd_Rotate_XY));
+}
+
+TEST_F(Kalvue_Window, EditorsCaptionsAndStatusTexts) {
+    start();
+    open_nacl();
+    run(kal::Cmd_Edit_Input);
+    bool shown = false;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *e = qobject_cast<QPlainTextEdit *>(widget))
+            shown = shown || (e->toPlainText().startsWith("Title NaCl") &&
+                              e->window()->windowTitle() == "Kalvue ASCII Editor");
+    EXPECT_TRUE(shown);
+
+    auto &v = kv::Vis_View;
+    v.section_kind = 4;
+    v.zone_uvw = {1, 1, 0};
+    v.user_u1 = {0, 0, 1};
+    v.user_u2 = {1, -1, 0};
+    kal::Draw_Section_View();
+    EXPECT_EQ(kal::Section_Caption(), "View [uvw]=    1   1   0");
+    EXPECT_EQ(kal::Hkl_Status_Text(1, 0, -2), "1  0  -2");
+    EXPECT_EQ(kal::Hkl_Status_Text(-10, 123, 0), "-10  123  0");
+    // The main window's close ends the loop; another window's does not.
+    w::Win_Message m;
+    EXPECT_FALSE(kal::Kalvue_Message(w::Expose, m));
+    EXPECT_TRUE(kal::Kalvue_Message(w::CloseRequest, m));
 }
 
 TEST_F(Kalvue_Window, ProgramStartsInTheArgumentsFolderAndSavesItAtExit) {
