@@ -30,6 +30,16 @@ std::vector<std::string> Kvector_Items() {
     return items;
 }
 
+std::optional<int> Lattice_Item() {
+    const auto &lattice = Studio.Magnetic.Magnetic_Lattice;
+    if (!lattice)
+        return std::nullopt;
+    for (std::size_t i = 0; i < Lattice_Items.size(); ++i)
+        if (Lattice_Items[i][0] == *lattice)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
 void Kvector_Insert(int index, const std::string &item, const Vec3 &k) {
     if (is_new_vector(item))
         ss::Add_Kvector(k);

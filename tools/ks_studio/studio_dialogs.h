@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ std::vector<std::string> Kvector_Items();
 // Insert 1120 and Delete 1112 with the selected item (1-based index and its text).
 void Kvector_Insert(int index, const std::string &item, const Vec3 &k);
 void Kvector_Delete(int index, const std::string &item);
+
+// Combo 1110: its items, and the one the scene's magnetic lattice selects (0-based); none
+// without a magnetic part or for a symbol not among the items, so the selection stays.
+inline constexpr std::array<const char *, 7> Lattice_Items{"P", "A", "B", "C", "I", "R", "F"};
+std::optional<int> Lattice_Item();
 
 // Dialog 102 as it is filled from the scene.
 struct Symmetry_Fields {

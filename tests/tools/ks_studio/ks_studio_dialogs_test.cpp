@@ -114,3 +114,14 @@ TEST(Ks_Studio_Dialogs, AtomAndBondInsertAndDelete) {
     sdlg::Atom_Delete(1);
     EXPECT_EQ(Studio.Atoms.size(), 1u);
 }
+
+TEST(Ks_Studio_Dialogs, LatticeComboItem) {
+    lkrn_ks_studio_test::Fresh_Scene scene;
+    EXPECT_FALSE(sdlg::Lattice_Item()); // no magnetic part: the selection stays
+    const std::pair<char, std::optional<int>> cases[] = {
+        {'P', 0}, {'A', 1}, {'I', 4}, {'R', 5}, {'F', 6}, {'X', std::nullopt}, {' ', std::nullopt}};
+    for (const auto &[lattice, item] : cases) {
+        Studio.Magnetic.Magnetic_Lattice = lattice;
+        EXPECT_EQ(sdlg::Lattice_Item(), item) << lattice;
+    }
+}

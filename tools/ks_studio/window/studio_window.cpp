@@ -8,7 +8,10 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -26,11 +29,13 @@
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
 #include "library/runtime/files.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "tools/ks_studio/studio_dialogs.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/viewer_file.h"
+#include "tools/ks_studio/window/studio_icons.h"
 
 namespace lkrn_ks_studio_window {
 
@@ -106,6 +111,48 @@ std::optional<std::string> file_text(const std::string &file) {
         text += record + "\n";
     rt::close_unit(unit);
     return text;
+}
+
+// A real field with a small step for the arrows and a large one for Page Up and Page Down
+// (and the arrows with Ctrl), which step by ten.
+class Spin_Field final : public QDoubleSpinBox {
+public:
+    Spin_Field(QWidget *parent, double small, double large)
+        : QDoubleSpinBox(parent), large_(large) {
+        setSingleStep(small);
+    }
+    void stepBy(int steps) override {
+        if (steps == 10 || steps == -10)
+            setValue(value() + (steps > 0 ? large_ : -large_));
+        else
+            QDoubleSpinBox::stepBy(steps);
+    }
+
+private:
+    double large_;
+};
+
+// Writes an edited text over its file through write-then-replace; a failure is reported.
+void save_text(const std::string &file, const QString &text) {
+    namespace rt = lkrn_runtime;
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const int unit = rt::free_unit();
+    bool ok = unit >= 0 && rt::open_unit_replacing(unit, file) == 0;
+    if (ok) {
+        for (const QString &l : lines)
+            ok = ok && rt::write_record(unit, l.toStdString()) == 0;
+        ok = rt::close_unit(unit, ok) == 0 && ok;
+    }
+    if (!ok) {
+        kit::Kit_Request r;
+        r.kind = kit::Ask_Kind::Message_Box;
+        r.title = "Save";
+        r.text = " Error writing the file " + file;
+        r.icon = kit::Box_Icon::Stop;
+        kit::kit_ask(r);
+    }
 }
 
 } // namespace
@@ -193,14 +240,16 @@ void Studio_Window::build_menus() {
     add(crystal, Cmd_Polyhedra, "Polyhedra")->setEnabled(false);
     QMenu *magnetic = menuBar()->addMenu("Magnetic structure");
     add(magnetic, Cmd_Kvectors, "Lattice and K vectors");
+    add(magnetic, Cmd_Magnetic_Operators, "Magnetic Operators");
     add(magnetic, Cmd_Magnetic_Atoms, "Magnetic atoms");
     add(magnetic, Cmd_List_Moments, "List magnetic moments");
     QMenu *options = menuBar()->addMenu("Options");
     QMenu *general = options->addMenu("General");
     add(general, Cmd_Graphics, "Graphics");
     add(general, Cmd_Lamp, "Lamp");
-    add(options, Cmd_Moment_Settings, "Magnetic moment");
     add(options, Cmd_Box_Limits, "Box limits");
+    add(options, Cmd_Axes, "Axes");
+    add(options, Cmd_Moment_Settings, "Magnetic moment");
     QMenu *help = menuBar()->addMenu("Help");
     add(help, Cmd_Manual, "Manual");
     add(help, Cmd_About, "&About");
@@ -208,12 +257,13 @@ void Studio_Window::build_menus() {
     auto toolbar = [this](const char *name, const auto &entries) {
         QToolBar *bar = addToolBar(name);
         bar->setObjectName(name);
+        bar->setIconSize(QSize(Tool_Icon_Size, Tool_Icon_Size));
         for (const Command_Entry &e : entries) {
             if (e.id == 0) {
                 bar->addSeparator();
                 continue;
             }
-            QAction *a = bar->addAction(e.text);
+            QAction *a = bar->addAction(Tool_Icon(e.id), e.text);
             a->setToolTip(e.text);
             a->setData(e.id);
             const int id = e.id;
@@ -246,6 +296,7 @@ void Studio_Window::build_view() {
     for (int i = 0; i < 3; ++i) {
         auto *b = new QRadioButton(modes[i], body);
         b->setObjectName(QString::number(1002 + i));
+        b->setIcon(Tool_Icon(1002 + i));
         b->setChecked(i == 0);
         connect(b, &QRadioButton::toggled, this, [i](bool on) {
             if (on)
@@ -255,10 +306,12 @@ void Studio_Window::build_view() {
     }
     auto *centre = new QPushButton("Centre", body);
     centre->setObjectName("1005");
+    centre->setIcon(Tool_Icon(1005));
     connect(centre, &QPushButton::clicked, this, [this] { recentre(); });
     row->addWidget(centre);
     continuous_ = new QCheckBox("READ CONTINUOUS", body);
     continuous_->setObjectName("1208");
+    continuous_->setIcon(Tool_Icon(1208));
     connect(continuous_, &QCheckBox::toggled, this, [this](bool) { show_file_status(); });
     row->addWidget(continuous_);
     row->addStretch(1);
@@ -279,13 +332,30 @@ void Studio_Window::build_dialogs() {
     symmetry_->setObjectName("102");
     symmetry_->setWindowTitle("Symmetry...");
     auto *sl = new QFormLayout(symmetry_);
+    by_group_symbol_ = new QRadioButton("Symbol", symmetry_);
+    by_group_symbol_->setObjectName("1009");
+    by_group_symbol_->setChecked(true);
+    auto *by_generators = new QRadioButton("Generators", symmetry_);
+    by_generators->setObjectName("1010");
+    sl->addRow(by_group_symbol_, by_generators);
+    connect(by_group_symbol_, &QRadioButton::toggled, this, [this] { enable_symmetry_fields(); });
+    auto *symbol_label = new QLabel("Space group symbol :", symmetry_);
+    symbol_label->setObjectName("1007");
+    symbol_label_ = symbol_label;
     symbol_ = new QLineEdit("P 1", symmetry_);
     symbol_->setObjectName("1008");
-    sl->addRow("Space group symbol :", symbol_);
-    generators_ = new QListWidget(symmetry_);
+    sl->addRow(symbol_label, symbol_);
+    auto *box = new QGroupBox(" Generators", symmetry_);
+    box->setObjectName("1011");
+    generator_box_ = box;
+    auto *gl = new QVBoxLayout(box);
+    generators_ = new QTableWidget(0, 1, box);
     generators_->setObjectName("1012");
-    generators_->setEnabled(false);
-    sl->addRow(" Generators", generators_);
+    generators_->horizontalHeader()->hide();
+    generators_->horizontalHeader()->setStretchLastSection(true);
+    gl->addWidget(generators_);
+    sl->addRow(box);
+    enable_symmetry_fields();
     auto read_only = [&](const char *name, const char *label) {
         auto *e = new QLineEdit(symmetry_);
         e->setObjectName(name);
@@ -296,13 +366,7 @@ void Studio_Window::build_dialogs() {
     hm_ = read_only("1061", "Herman-Mauguin Symbol :");
     hall_ = read_only("1057", "Hall Symbol :");
     system_ = read_only("1059", "System :");
-    auto ok_cancel = [this](QDialog *d, QLayout *l, int number) {
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
-        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
-        l->addWidget(b);
-    };
-    ok_cancel(symmetry_, sl, 102);
+    dialog_buttons(symmetry_, sl, 102);
 
     box_ = new QDialog(this);
     box_->setObjectName("103");
@@ -310,11 +374,10 @@ void Studio_Window::build_dialogs() {
     auto *bl = new QFormLayout(box_);
     const char *names[] = {"x min", "x max", "y min", "y max", "z min", "z max"};
     for (int i = 0; i < 6; ++i) {
-        auto *s = new QDoubleSpinBox(box_);
+        auto *s = new Spin_Field(box_, 0.1, 0.5);
         s->setObjectName(QString::number(1015 + 2 * i));
-        s->setRange(-100, 100);
-        s->setDecimals(3);
-        s->setSingleStep(0.1);
+        s->setRange(-50, 50);
+        s->setDecimals(2);
         box_fields_[static_cast<std::size_t>(i)] = s;
         bl->addRow(names[i], s);
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -322,12 +385,31 @@ void Studio_Window::build_dialogs() {
                 push_button(103, 1);
         });
     }
-    ok_cancel(box_, bl, 103);
+    dialog_buttons(box_, bl, 103);
     build_atom_dialog();
     build_kvector_dialog();
     build_bond_dialog();
     build_graphics_dialog();
     build_cell_lamp_moment_dialogs();
+    build_axes_operator_dialogs();
+    // Enter means OK, which acts only in the symmetry, box, cell and lamp dialogs: elsewhere
+    // it must not press Insert or Delete.
+    for (QDialog *d : {axes_, atoms_, kvectors_, operators_, bonds_, graphics_, moments_})
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            b->setAutoDefault(false);
+}
+
+// OK (1) of the dialogs where it acts (number 0: none), Cancel (2) that hides the dialog, and
+// Help (9).
+void Studio_Window::dialog_buttons(QDialog *d, QLayout *l, int number) {
+    auto *b = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
+    if (number != 0) {
+        b->addButton(QDialogButtonBox::Ok);
+        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
+    }
+    connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
+    connect(b, &QDialogButtonBox::helpRequested, this, [this] { help(); });
+    l->addWidget(b);
 }
 
 QDialog *Studio_Window::dialog(int number) const {
@@ -342,6 +424,10 @@ QDialog *Studio_Window::dialog(int number) const {
         return bonds_;
     case 110:
         return kvectors_;
+    case 106:
+        return axes_;
+    case 111:
+        return operators_;
     case 105:
         return cell_;
     case 117:
@@ -411,10 +497,9 @@ void Studio_Window::build_atom_dialog() {
     show_atom_ = new QCheckBox("Show atom", display);
     show_atom_->setObjectName("1101");
     dl->addRow(show_atom_);
-    atom_radius_ = new QDoubleSpinBox(display);
+    atom_radius_ = new Spin_Field(display, 0.1, 0.5);
     atom_radius_->setObjectName("1103");
     atom_radius_->setRange(0, 1e6);
-    atom_radius_->setSingleStep(0.1);
     dl->addRow("Radius", atom_radius_);
     connect(atom_radius_, &QDoubleSpinBox::valueChanged, this, [this](double r) {
         const int n = atom_list_->currentRow() + 1;
@@ -432,10 +517,15 @@ void Studio_Window::build_atom_dialog() {
     dl->addRow(from_table_, user_colour_);
     const char *names[] = {"1124", "1125", "1126", "1105"};
     const char *labels[] = {"Red", "Green", "Blue", "Transparency"};
+    const char *label_names[] = {"1121", "1122", "1123", "1104"};
     for (std::size_t i = 0; i < 4; ++i) {
         atom_bars_[i] = trackbar(display, names[i], 100);
         atom_bars_[i]->setEnabled(false);
-        dl->addRow(labels[i], atom_bars_[i]);
+        auto *label = new QLabel(labels[i], display);
+        label->setObjectName(label_names[i]);
+        label->setEnabled(false);
+        atom_bar_labels_[i] = label;
+        dl->addRow(label, atom_bars_[i]);
         connect(atom_bars_[i], &QSlider::valueChanged, this, [this] {
             if (!filling_)
                 atom_colour_changed();
@@ -461,11 +551,31 @@ void Studio_Window::build_atom_dialog() {
             }
             show_selected_atom();
         } else {
-            for (QSlider *t : atom_bars_)
-                t->setEnabled(true);
+            for (std::size_t i = 0; i < 4; ++i) {
+                atom_bars_[i]->setEnabled(true);
+                atom_bar_labels_[i]->setEnabled(true);
+            }
         }
     });
     tabs->addTab(display, "Display");
+    // Thermal parameters: shown, never filled.
+    auto *thermal = new QWidget(tabs);
+    thermal->setObjectName("113");
+    auto *tl = new QFormLayout(thermal);
+    auto *iso = new QRadioButton("Isotropic", thermal);
+    iso->setObjectName("1086");
+    auto *aniso = new QRadioButton("Anisotropic", thermal);
+    aniso->setObjectName("1087");
+    tl->addRow(iso, aniso);
+    const char *u_names[] = {"U11", "U22", "U33", "U12", "U13", "U23"};
+    for (int i = 0; i < 6; ++i) {
+        auto *u = new QLineEdit(thermal);
+        u->setObjectName(QString::number(1090 + 2 * i));
+        tl->addRow(u_names[i], u);
+    }
+    for (QWidget *w : thermal->findChildren<QWidget *>())
+        w->setEnabled(false);
+    tabs->addTab(thermal, "Thermal par.");
     l->addWidget(tabs);
     auto *row = new QHBoxLayout();
     auto *insert = new QPushButton("Insert", atoms_);
@@ -477,16 +587,14 @@ void Studio_Window::build_atom_dialog() {
     row->addWidget(insert);
     row->addWidget(remove);
     l->addLayout(row);
-    auto *close = new QPushButton("Close", atoms_);
-    connect(close, &QPushButton::clicked, atoms_, &QDialog::hide);
-    l->addWidget(close);
+    dialog_buttons(atoms_, l, 0);
 }
 
 void Studio_Window::build_bond_dialog() {
     bonds_ = new QDialog(this);
     bonds_->setObjectName("112");
     bonds_->setWindowTitle("Bonds...");
-    auto *l = new QFormLayout(bonds_);
+    auto *l = new QVBoxLayout(bonds_);
     bond_list_ = new QListWidget(bonds_);
     bond_list_->setObjectName("1139");
     bond_list_->setStyleSheet("background-color: rgb(255, 193, 193)");
@@ -494,48 +602,87 @@ void Studio_Window::build_bond_dialog() {
         if (!filling_)
             show_selected_bond();
     });
-    l->addRow(bond_list_);
-    by_symbol_ = new QRadioButton("Symbol", bonds_);
+    l->addWidget(bond_list_);
+    auto *tabs = new QTabWidget(bonds_);
+    tabs->setObjectName("1141");
+    auto *general = new QWidget(tabs);
+    general->setObjectName("115");
+    auto *gl = new QFormLayout(general);
+    by_symbol_ = new QRadioButton("Symbol", general);
     by_symbol_->setObjectName("1144");
     by_symbol_->setChecked(true);
-    by_label_ = new QRadioButton("Label", bonds_);
+    by_label_ = new QRadioButton("Label", general);
     by_label_->setObjectName("1145");
-    l->addRow(by_symbol_, by_label_);
-    bond_name1_ = new QLineEdit(bonds_);
+    gl->addRow(by_symbol_, by_label_);
+    bond_name1_ = new QLineEdit(general);
     bond_name1_->setObjectName("1168");
     bond_name1_->setMaxLength(10);
-    bond_name2_ = new QLineEdit(bonds_);
+    bond_name2_ = new QLineEdit(general);
     bond_name2_->setObjectName("1169");
     bond_name2_->setMaxLength(10);
-    l->addRow("Atom 1", bond_name1_);
-    l->addRow("Atom 2", bond_name2_);
-    auto spin = [this](const char *name, double start) {
-        auto *f = new QDoubleSpinBox(bonds_);
+    auto *pair = new QGridLayout();
+    pair->addWidget(new QLabel("Atom 1", general), 0, 0);
+    pair->addWidget(new QLabel("Atom 2", general), 0, 2);
+    pair->addWidget(bond_name1_, 1, 0);
+    pair->addWidget(new QLabel("----", general), 1, 1);
+    pair->addWidget(bond_name2_, 1, 2);
+    gl->addRow(pair);
+    auto spin = [](QWidget *parent, const char *name, double start) {
+        auto *f = new QDoubleSpinBox(parent);
         f->setObjectName(name);
         f->setRange(0, 20);
         f->setDecimals(4);
         f->setValue(start);
         return f;
     };
-    dmin_ = spin("1149", 0);
-    dmax_ = spin("1150", 2);
-    l->addRow("Min distance", dmin_);
-    l->addRow("Max distance", dmax_);
-    show_bond_ = new QCheckBox("Show bond", bonds_);
+    dmin_ = spin(general, "1149", 0);
+    dmax_ = spin(general, "1150", 2);
+    gl->addRow("Min distance", dmin_);
+    gl->addRow("Max distance", dmax_);
+    tabs->addTab(general, "General");
+    auto *display = new QWidget(tabs);
+    display->setObjectName("116");
+    auto *dl = new QFormLayout(display);
+    show_bond_ = new QCheckBox("Show bond", display);
     show_bond_->setObjectName("1154");
     show_bond_->setChecked(true);
-    l->addRow(show_bond_);
-    bond_radius_ = spin("1156", 1);
+    dl->addRow(show_bond_);
+    bond_radius_ = new Spin_Field(display, 0.1, 0.3);
+    bond_radius_->setObjectName("1156");
     bond_radius_->setRange(0, 1e6);
-    bond_radius_->setSingleStep(0.1);
-    l->addRow("Radius", bond_radius_);
+    bond_radius_->setDecimals(4);
+    bond_radius_->setValue(1);
+    dl->addRow("Radius", bond_radius_);
+    from_atoms_ = new QRadioButton("From atoms", display);
+    from_atoms_->setObjectName("1157");
+    from_atoms_->setChecked(true);
+    bond_colour_ = new QRadioButton("User defined", display);
+    bond_colour_->setObjectName("1158");
+    dl->addRow(from_atoms_, bond_colour_);
+    // The colour is shown only: the page's fields act through Insert alone.
+    const char *names[] = {"1163", "1164", "1165", "1166"};
+    const char *labels[] = {"Red", "Green", "Blue", "Transparency"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        bond_bars_[i] = trackbar(display, names[i], 100);
+        auto *label = new QLabel(labels[i], display);
+        bond_bar_labels_[i] = label;
+        bond_bars_[i]->setEnabled(false);
+        label->setEnabled(false);
+        dl->addRow(label, bond_bars_[i]);
+    }
+    tabs->addTab(display, "Display");
+    l->addWidget(tabs);
+    auto *row = new QHBoxLayout();
     auto *insert = new QPushButton("Insert", bonds_);
     insert->setObjectName("1142");
     connect(insert, &QPushButton::clicked, this, [this] { push_button(112, 1142); });
     auto *remove = new QPushButton("Delete", bonds_);
     remove->setObjectName("1140");
     connect(remove, &QPushButton::clicked, this, [this] { push_button(112, 1140); });
-    l->addRow(insert, remove);
+    row->addWidget(insert);
+    row->addWidget(remove);
+    l->addLayout(row);
+    dialog_buttons(bonds_, l, 0);
 }
 
 void Studio_Window::refill_bonds() {
@@ -560,6 +707,13 @@ void Studio_Window::show_selected_bond() {
     dmax_->setValue(b.dmax);
     show_bond_->setChecked(!b.nodisplay);
     bond_radius_->setValue(b.radius);
+    const auto bars = sdlg::Colour_Trackbars(b.colour);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bond_bars_[i]->setValue(bars[i]);
+        bond_bars_[i]->setEnabled(b.own_colour);
+        bond_bar_labels_[i]->setEnabled(b.own_colour);
+    }
+    (b.own_colour ? bond_colour_ : from_atoms_)->setChecked(true);
     filling_ = false;
 }
 
@@ -568,6 +722,12 @@ void Studio_Window::build_kvector_dialog() {
     kvectors_->setObjectName("110");
     kvectors_->setWindowTitle("Magnetic phase...");
     auto *l = new QFormLayout(kvectors_);
+    // The lattice is shown only; choosing another changes nothing.
+    lattice_ = new QComboBox(kvectors_);
+    lattice_->setObjectName("1110");
+    for (const char *item : sdlg::Lattice_Items)
+        lattice_->addItem(item);
+    l->addRow("Lattice type :", lattice_);
     kvector_list_ = new QListWidget(kvectors_);
     kvector_list_->setObjectName("1113");
     kvector_list_->setFont(QFont("Monospace", 9));
@@ -595,6 +755,7 @@ void Studio_Window::build_kvector_dialog() {
     remove->setObjectName("1112");
     connect(remove, &QPushButton::clicked, this, [this] { push_button(110, 1112); });
     l->addRow(insert, remove);
+    dialog_buttons(kvectors_, l, 0);
 }
 
 void Studio_Window::build_graphics_dialog() {
@@ -616,6 +777,91 @@ void Studio_Window::build_graphics_dialog() {
             view_->update();
         }
     });
+    const char *names[] = {"1181", "1182", "1183"};
+    const char *labels[] = {"Specular color: red", "green", "blue"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        specular_bars_[i] = trackbar(graphics_, names[i], 100);
+        l->addRow(labels[i], specular_bars_[i]);
+        connect(specular_bars_[i], &QSlider::valueChanged, this, [this, i](int v) {
+            if (!filling_) {
+                sr::View.Specular_Colour[i] = static_cast<float>(v) / 100.0f;
+                view_->update();
+            }
+        });
+    }
+    dialog_buttons(graphics_, l, 0);
+}
+
+// Dialogs that are shown but act on nothing: the axes (106) and the magnetic operators (111).
+void Studio_Window::build_axes_operator_dialogs() {
+    axes_ = new QDialog(this);
+    axes_->setObjectName("106");
+    axes_->setWindowTitle("Axes...");
+    auto *al = new QFormLayout(axes_);
+    const char *names[] = {"1041", "1043", "1062"};
+    const char *xyz[] = {"x", "y", "z"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto *f = new QDoubleSpinBox(axes_);
+        f->setObjectName(names[i]);
+        f->setRange(-50, 50);
+        f->setDecimals(2);
+        f->setValue(-0.30);
+        al->addRow(xyz[i], f);
+    }
+    auto *labels = new QCheckBox("Show labels", axes_);
+    labels->setObjectName("1064");
+    al->addRow(labels);
+    auto *rgb = new QRadioButton("RGB", axes_);
+    rgb->setObjectName("1066");
+    rgb->setChecked(true);
+    auto *single = new QRadioButton("Single", axes_);
+    single->setObjectName("1067");
+    al->addRow(rgb, single);
+    auto *change = new QPushButton("Change", axes_);
+    change->setObjectName("1068");
+    al->addRow(change);
+    dialog_buttons(axes_, al, 0);
+
+    operators_ = new QDialog(this);
+    operators_->setObjectName("111");
+    operators_->setWindowTitle("Magnetic symmetry operators ...");
+    auto *ol = new QVBoxLayout(operators_);
+    auto group = [this, ol](const char *title, int list, int field, const char *label) {
+        auto *g = new QGroupBox(title, operators_);
+        auto *gl = new QFormLayout(g);
+        auto *items = new QListWidget(g);
+        items->setObjectName(QString::number(list));
+        gl->addRow(items);
+        auto *edit = new QLineEdit(g);
+        edit->setObjectName(QString::number(field));
+        gl->addRow(label, edit);
+        auto *insert = new QPushButton("Insert", g);
+        insert->setObjectName(QString::number(field + 1));
+        auto *remove = new QPushButton("Delete", g);
+        remove->setObjectName(QString::number(field + 2));
+        gl->addRow(insert, remove);
+        ol->addWidget(g);
+    };
+    group("SYMM", 1127, 1130, "SYMM :");
+    group("MSYM", 1134, 1136, "MSYM :");
+    dialog_buttons(operators_, ol, 0);
+}
+
+void Studio_Window::about() {
+    QDialog box(this);
+    box.setObjectName("108");
+    box.setWindowTitle("About...");
+    auto *l = new QVBoxLayout(&box);
+    for (const char *line : {"KsStudio Ver-2.0", "Crystal and magnetic structure viewer",
+                             "Part of the Kestrand suite"}) {
+        auto *t = new QLabel(line, &box);
+        t->setAlignment(Qt::AlignCenter);
+        l->addWidget(t);
+    }
+    auto *b = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    connect(b, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    l->addWidget(b);
+    box.exec();
 }
 
 void Studio_Window::build_cell_lamp_moment_dialogs() {
@@ -626,23 +872,17 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
         f->setDecimals(4);
         return f;
     };
-    auto ok_cancel = [this](QDialog *d, QLayout *l, int number) {
-        auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-        connect(b, &QDialogButtonBox::accepted, this, [this, number] { push_button(number, 1); });
-        connect(b, &QDialogButtonBox::rejected, d, &QDialog::hide);
-        l->addWidget(b);
-    };
     cell_ = new QDialog(this);
     cell_->setObjectName("105");
     cell_->setWindowTitle("Cell parameters...");
     auto *cl = new QFormLayout(cell_);
-    const char *cell_labels[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    const char *cell_labels[] = {"a", "b", "c", "\u03b1", "\u03b2", "\u03b3"};
     for (int i = 0; i < 6; ++i) {
         cell_fields_[static_cast<std::size_t>(i)] =
             spin(cell_, QString::number(1029 + 2 * i), 0, 1000);
         cl->addRow(cell_labels[i], cell_fields_[static_cast<std::size_t>(i)]);
     }
-    ok_cancel(cell_, cl, 105);
+    dialog_buttons(cell_, cl, 105);
 
     lamp_ = new QDialog(this);
     lamp_->setObjectName("118");
@@ -671,7 +911,7 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
             }
         });
     }
-    ok_cancel(lamp_, ll, 118);
+    dialog_buttons(lamp_, ll, 118);
 
     moments_ = new QDialog(this);
     moments_->setObjectName("120");
@@ -695,11 +935,13 @@ void Studio_Window::build_cell_lamp_moment_dialogs() {
             });
         });
     }
+    dialog_buttons(moments_, ml, 0);
 }
 
 void Studio_Window::push_button(int number, int button) {
     switch (number * 10000 + button) {
     case 1020001:
+        enable_symmetry_fields();
         in_context([this] {
             sdlg::Apply_Symmetry(symbol_->text().toStdString());
             fill_symmetry();
@@ -907,6 +1149,10 @@ void Studio_Window::refresh_dialogs() {
     moment_bars_[2]->setValue(static_cast<int>(sr::Primitives.shaft_radius * 100));
     quality_->setValue(sr::Primitives.sphere_slices);
     shininess_->setValue(sr::View.Shininess);
+    for (std::size_t i = 0; i < 3; ++i)
+        specular_bars_[i]->setValue(static_cast<int>(sr::View.Specular_Colour[i] * 100));
+    if (const auto item = sdlg::Lattice_Item())
+        lattice_->setCurrentIndex(*item);
     filling_ = false;
     refill_atoms();
     refill_bonds();
@@ -919,9 +1165,28 @@ void Studio_Window::fill_symmetry() {
     hm_->setText(QString::fromStdString(f.hm));
     hall_->setText(QString::fromStdString(f.hall));
     system_->setText(QString::fromStdString(f.system));
-    generators_->clear();
-    for (const std::string &r : f.rows)
-        generators_->addItem(QString::fromStdString(r));
+    generators_->setRowCount(static_cast<int>(f.rows.size()));
+    QStringList labels;
+    for (std::size_t i = 0; i < f.rows.size(); ++i) {
+        generators_->setItem(static_cast<int>(i), 0,
+                             new QTableWidgetItem(QString::fromStdString(f.rows[i])));
+        labels << QString::fromStdString(
+            lkrn_runtime::write_fmt("(i3)", {static_cast<int>(i) + 1}));
+    }
+    generators_->setVerticalHeaderLabels(labels);
+    if (Studio.Scene_Space_Group && Studio.Scene_Space_Group->Multiplicity != 0) {
+        by_group_symbol_->setChecked(true);
+        generators_->setEnabled(false);
+    }
+}
+
+// The symbol or the generators, as the radios choose; the generators are never read.
+void Studio_Window::enable_symmetry_fields() {
+    const bool by_symbol = by_group_symbol_->isChecked();
+    symbol_label_->setEnabled(by_symbol);
+    symbol_->setEnabled(by_symbol);
+    generator_box_->setEnabled(!by_symbol);
+    generators_->setEnabled(!by_symbol);
 }
 
 void Studio_Window::refill_atoms() {
@@ -951,6 +1216,7 @@ void Studio_Window::show_selected_atom() {
     for (std::size_t i = 0; i < 4; ++i) {
         atom_bars_[i]->setValue(bars[i]);
         atom_bars_[i]->setEnabled(!a.colour_from_table);
+        atom_bar_labels_[i]->setEnabled(!a.colour_from_table);
     }
     (a.colour_from_table ? from_table_ : user_colour_)->setChecked(true);
     filling_ = false;
@@ -1067,6 +1333,15 @@ void Studio_Window::command(int id) {
         break;
     case Cmd_Kvectors:
         kvectors_->show();
+        break;
+    case Cmd_Magnetic_Operators:
+        operators_->show();
+        break;
+    case Cmd_Axes:
+        axes_->show();
+        break;
+    case Cmd_About:
+        about();
         break;
     case Cmd_Graphics:
         graphics_->show();
@@ -1274,6 +1549,13 @@ void Studio_Window::edit_file() {
     editor_open_ = true;
     editor_ = t;
     t->installEventFilter(this);
+    // The editor's accelerator: Ctrl+S writes the text back, whole or not at all.
+    auto *save = new QAction("Save", t);
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    const std::string file = scene_file_;
+    connect(save, &QAction::triggered, t, [t, file] { save_text(file, t->toPlainText()); });
+    t->addAction(save);
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(scene_file_, ec);
     Studio.Edited_File = ec ? scene_file_ : canonical.string();

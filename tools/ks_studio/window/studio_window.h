@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <array>
@@ -37,6 +39,8 @@ enum Command : int {
     Cmd_Exit = 40007,
     Cmd_About = 40009,
     Cmd_Kvectors = 40012,
+    Cmd_Magnetic_Operators = 40019,
+    Cmd_Axes = 40023,
     Cmd_Atoms = 40015,
     Cmd_Graphics = 40029,
     Cmd_Cell = 40021,
@@ -103,9 +107,10 @@ public:
     QCheckBox *read_continuous_box() const { return continuous_; }
     // Fields 1015 .. 1025 of the box dialog: xmin, xmax, ymin, ymax, zmin, zmax.
     QDoubleSpinBox *box_field(int i) const { return box_fields_[static_cast<std::size_t>(i)]; }
-    // The dialogs by number (102 symmetry, 103 box, 105 cell, 107 atoms, 110 propagation
-    // vectors, 112 bonds, 117 graphics, 118 lamp, 120 moments), their fields by number as
-    // object names.
+    // The dialogs by number (102 symmetry, 103 box, 105 cell, 106 axes, 107 atoms, 110
+    // propagation vectors, 111 magnetic operators, 112 bonds, 117 graphics, 118 lamp, 120
+    // moments), their fields by number as object names. The About box (108) is modal and
+    // lives only while it is shown.
     QDialog *dialog(int number) const;
     // Push buttons of the dialogs: OK (1) of a dialog, Insert and Delete of the atom and
     // k-vector lists (1070, 1071, 1120, 1112).
@@ -128,7 +133,9 @@ private:
     QDialog *box_ = nullptr;          // 103
     std::array<QDoubleSpinBox *, 6> box_fields_{};
     QLineEdit *hm_ = nullptr, *hall_ = nullptr, *system_ = nullptr; // 1061, 1057, 1059
-    QListWidget *generators_ = nullptr;                             // 1012
+    QTableWidget *generators_ = nullptr;                            // 1012
+    QWidget *symbol_label_ = nullptr, *generator_box_ = nullptr;    // 1007, 1011
+    QRadioButton *by_group_symbol_ = nullptr;                       // 1009
     QDialog *atoms_ = nullptr;                                      // 107
     QListWidget *atom_list_ = nullptr;                              // 1069
     QCheckBox *show_atom_ = nullptr;                                // 1101
@@ -145,18 +152,26 @@ private:
     QDoubleSpinBox *bond_radius_ = nullptr;                         // 1156
     QRadioButton *from_table_ = nullptr, *user_colour_ = nullptr;   // 1107, 1108
     std::array<QSlider *, 4> atom_bars_{};                          // 1124-1126, 1105
-    QDialog *kvectors_ = nullptr;                                   // 110
-    QListWidget *kvector_list_ = nullptr;                           // 1113
-    std::array<QDoubleSpinBox *, 3> k_fields_{};                    // 1117-1119
-    QDialog *graphics_ = nullptr;                                   // 117
-    QSlider *quality_ = nullptr, *shininess_ = nullptr;             // 1171, 1175
-    QDialog *cell_ = nullptr;                                       // 105
-    std::array<QDoubleSpinBox *, 6> cell_fields_{};                 // 1029 .. 1039
-    QDialog *lamp_ = nullptr;                                       // 118
-    std::array<QDoubleSpinBox *, 3> lamp_fields_{};                 // 1189-1191
-    std::array<QSlider *, 3> lamp_bars_{};                          // 1196-1198
-    QDialog *moments_ = nullptr;                                    // 120
-    std::array<QSlider *, 3> moment_bars_{};                        // 1202, 1203, 1207
+    std::array<QWidget *, 4> atom_bar_labels_{};                    // 1121-1123, 1104
+    std::array<QSlider *, 4> bond_bars_{};                          // 1163-1166
+    std::array<QWidget *, 4> bond_bar_labels_{};
+    QRadioButton *from_atoms_ = nullptr, *bond_colour_ = nullptr; // 1157, 1158
+    QDialog *kvectors_ = nullptr;                                 // 110
+    QComboBox *lattice_ = nullptr;                                // 1110
+    QDialog *axes_ = nullptr;                                     // 106
+    QDialog *operators_ = nullptr;                                // 111
+    QListWidget *kvector_list_ = nullptr;                         // 1113
+    std::array<QDoubleSpinBox *, 3> k_fields_{};                  // 1117-1119
+    QDialog *graphics_ = nullptr;                                 // 117
+    QSlider *quality_ = nullptr, *shininess_ = nullptr;           // 1171, 1175
+    std::array<QSlider *, 3> specular_bars_{};                    // 1181-1183
+    QDialog *cell_ = nullptr;                                     // 105
+    std::array<QDoubleSpinBox *, 6> cell_fields_{};               // 1029 .. 1039
+    QDialog *lamp_ = nullptr;                                     // 118
+    std::array<QDoubleSpinBox *, 3> lamp_fields_{};               // 1189-1191
+    std::array<QSlider *, 3> lamp_bars_{};                        // 1196-1198
+    QDialog *moments_ = nullptr;                                  // 120
+    std::array<QSlider *, 3> moment_bars_{};                      // 1202, 1203, 1207
     bool filling_ = false;
     QTimer idle_;
     std::vector<QPlainTextEdit *> texts_;
@@ -184,7 +199,11 @@ private:
     void show_selected_bond();
     void build_graphics_dialog();
     void build_cell_lamp_moment_dialogs();
+    void build_axes_operator_dialogs();
+    void dialog_buttons(QDialog *d, QLayout *l, int number);
+    void about();
     void fill_symmetry();
+    void enable_symmetry_fields();
     void refill_atoms();
     void show_selected_atom();
     void atom_colour_changed();

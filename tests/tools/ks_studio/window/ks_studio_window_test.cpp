@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -310,7 +311,7 @@ TEST_F(Ks_Studio_Window, DialogsActOnTheScene) {
     w.dialog(102)->findChild<QLineEdit *>("1008")->setText("P -1");
     w.push_button(102, 1);
     EXPECT_EQ(w.symmetry_text(), "P -1");
-    EXPECT_EQ(w.dialog(102)->findChild<QListWidget *>("1012")->count(), 2);
+    EXPECT_EQ(w.dialog(102)->findChild<QTableWidget *>("1012")->rowCount(), 2);
     EXPECT_EQ(w.dialog(102)->findChild<QLineEdit *>("1059")->text().trimmed().toStdString(),
               "Triclinic");
 }
