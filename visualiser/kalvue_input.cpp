@@ -23,7 +23,7 @@ namespace lkrn_visualiser {
 namespace {
 
 namespace su = lkrn_string_utilities;
-namespace rl = lkrn_reflections_utilities;
+namespace ru = lkrn_reflections_utilities;
 namespace rt = lkrn_runtime;
 
 constexpr int Eld_Unit = 26;
@@ -160,13 +160,13 @@ int read_hkl_file(const Key_Lines &k, int &n_lines) {
     if (!data_file_lines(name, Missing_Reflections, lines))
         return -1;
     n_lines = static_cast<int>(lines.size());
-    rl::init_reflist(d.reflections, n_lines);
+    ru::init_reflist(d.reflections, n_lines);
     int count = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::array<float, 20> v{};
         std::array<int, 20> iv{};
         su::getnum(lines[i], v, iv, count);
-        rl::Reflection_Type &r = d.reflections.Ref[i];
+        ru::Reflection_Type &r = d.reflections.Ref[i];
         const Vec3i h{iv[0], iv[1], iv[2]};
         if (count == 5 || count == 6) {
             r.H = h;
@@ -174,7 +174,7 @@ int read_hkl_file(const Key_Lines &k, int &n_lines) {
             r.Fc = count == 6 ? v[4] : 0.0f;
             r.SFo = count == 6 ? v[5] : v[4];
         }
-        r.S = rl::hs_i(h, d.cells[0]);
+        r.S = ru::hs_i(h, d.cells[0]);
     }
     su::init_err_string();
     return count;
@@ -182,7 +182,7 @@ int read_hkl_file(const Key_Lines &k, int &n_lines) {
 
 void structure_factors(int hkl_lines, int last_count) {
     Visualiser_Data &d = Vis_Data;
-    namespace sf = lkrn_structure_factors;
+    namespace sfac = lkrn_structure_factors;
     if (d.atoms.Natoms < 1)
         return;
     std::string code = "XRA";
@@ -191,11 +191,11 @@ void structure_factors(int hkl_lines, int last_count) {
     else if (d.radiation.find("elec") != std::string::npos)
         code = "ELE";
     if (hkl_lines > 0 && last_count == 5) {
-        sf::Init_Hkl_Structure_Factor(
+        sfac::Init_Hkl_Structure_Factor(
             d.atoms, code, code == "XRA" ? std::optional<float>(d.wavelength) : std::nullopt);
-        for (rl::Reflection_Type &r : d.reflections.Ref) {
+        for (ru::Reflection_Type &r : d.reflections.Ref) {
             float sf2 = 0.0f;
-            sf::Calc_Hkl_Structure_Factor("S", code, r.H, r.S * r.S, d.atoms, d.space_group, sf2);
+            sfac::Calc_Hkl_Structure_Factor("S", code, r.H, r.S * r.S, d.atoms, d.space_group, sf2);
             r.Fc = sf2;
         }
         return;
@@ -203,11 +203,11 @@ void structure_factors(int hkl_lines, int last_count) {
     const auto &g = d.space_group;
     const float s_max = 1.0f / d.d_min;
     int n = std::max(1, g.Centre_Kind) * g.Num_Reduced_Ops *
-            rl::get_maxnumref(s_max, d.cells[0].CellVol, std::nullopt, g.Multiplicity);
-    rl::hkl_gen_sxtal_list(d.cells[0], g, 0.0001f, s_max, n, d.reflections);
-    rl::init_err_refl();
-    sf::Init_Structure_Factors(d.reflections, d.atoms, g, code);
-    sf::Calc_Structure_Factors(d.atoms, g, d.reflections, code);
+            ru::get_maxnumref(s_max, d.cells[0].CellVol, std::nullopt, g.Multiplicity);
+    ru::hkl_gen_sxtal_list(d.cells[0], g, 0.0001f, s_max, n, d.reflections);
+    ru::init_err_refl();
+    sfac::Init_Structure_Factors(d.reflections, d.atoms, g, code);
+    sfac::Calc_Structure_Factors(d.atoms, g, d.reflections, code);
 }
 
 bool read_measured_points(const Key_Lines &k) {

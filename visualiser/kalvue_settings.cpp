@@ -1,19 +1,21 @@
 #include "visualiser/kalvue_settings.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_visualiser {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int Settings_Unit = 10;
 
 void change_folder(const std::string &folder) {
     std::error_code ec;
@@ -47,11 +49,12 @@ void Read_Kalvue_Settings() {
     std::error_code ec;
     if (!fs::is_regular_file(s.settings_path, ec))
         return;
-    std::ifstream in(s.settings_path);
+    namespace rt = lkrn_runtime;
+    if (rt::open_unit(Settings_Unit, s.settings_path,
+                      {.status = rt::Status::Old, .action = rt::Action::Read}) != 0)
+        return;
     // Whole lines: a long folder must come back as it was written.
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string line; rt::read_record(Settings_Unit, line) == 0;) {
         const std::string text(lkrn_text::trim(line));
         if (text.empty() || text[0] == '!')
             continue;
@@ -62,6 +65,7 @@ void Read_Kalvue_Settings() {
         if (!s.last_folder.empty())
             change_folder(s.last_folder);
     }
+    rt::close_unit(Settings_Unit);
 }
 
 void Read_Kalvue_Command_Line(const std::vector<std::string> &arguments) {

@@ -15,7 +15,7 @@ namespace lkrn_visualiser {
 namespace {
 
 namespace mg = lkrn_math_general;
-namespace rl = lkrn_reflections_utilities;
+namespace ru = lkrn_reflections_utilities;
 
 constexpr const char *Zero_Estimate = "Number of estimated reflections was zero!";
 
@@ -56,7 +56,7 @@ bool fill_list(int n_axes, const std::array<Vec3, 3> &u, float d_min, const Mat3
         d.data_error = true;
         return false;
     }
-    rl::init_reflist(d.plane_reflections, static_cast<int>(N));
+    ru::init_reflist(d.plane_reflections, static_cast<int>(N));
     d.plane_points.assign(static_cast<std::size_t>(N), Vec3{});
     int k = 0;
     lattice_points(n_axes, m, [&](int i, int j, int l) {
@@ -65,7 +65,7 @@ bool fill_list(int n_axes, const std::array<Vec3, 3> &u, float d_min, const Mat3
         const float len = mg::norm_r(h.e, G);
         if (!(len > 0.0f) || 1.0f / len < d_min)
             return;
-        rl::Reflection_Type &r = d.plane_reflections.Ref[static_cast<std::size_t>(k)];
+        ru::Reflection_Type &r = d.plane_reflections.Ref[static_cast<std::size_t>(k)];
         r.H = {nint(h[0]), nint(h[1]), nint(h[2])};
         r.S = 1.0f / len;
         d.plane_points[static_cast<std::size_t>(k)] = T * h;
@@ -103,7 +103,7 @@ void Build_Lattice_List(std::optional<Mat3> matrix) {
     d.spot_hkl.assign(un, Vec3i{});
     const int kind = Vis_View.intensity_kind;
     for (std::size_t i = 0; i < un; ++i) {
-        const rl::Reflection_Type &r = d.reflections.Ref[i];
+        const ru::Reflection_Type &r = d.reflections.Ref[i];
         const Vec3 h{static_cast<float>(r.H[0]), static_cast<float>(r.H[1]),
                      static_cast<float>(r.H[2])};
         Vec3 p = T * h;
