@@ -96,6 +96,37 @@ TEST_F(Reflection_Lists, ElectronDiffractionPoints) {
     EXPECT_NEAR(std::abs(t[2]), 0.25f, 1e-6);
 }
 
+TEST_F(Reflection_Lists, LatticeListAndItsPoints) {
+    set_cell(0, {4, 4, 4}, {90, 90, 90});
+    auto &d = kv::Vis_Data;
+    d.d_min = 1.0f;
+    // Without reflections only the lattice is listed: the 4 pi / 3 (4)^3 points within d_min.
+    kv::Build_Lattice_List();
+    int expected = 0;
+    for (int h = -4; h <= 4; ++h)
+        for (int k = -4; k <= 4; ++k)
+            for (int l = -4; l <= 4; ++l)
+                expected += h * h + k * k + l * l > 0 && h * h + k * k + l * l <= 16;
+    EXPECT_EQ(d.plane_reflections.NRef, expected);
+    EXPECT_EQ(d.n_spots, 0);
+    lkrn_reflections_utilities::init_reflist(d.reflections, 2);
+    d.reflections.Ref[0] = {.H = {1, 0, 0}, .Fo = 10, .Fc = 8, .S = 0.125f, .Spare2 = 2};
+    d.reflections.Ref[1] = {.H = {0, 2, -1}, .Fo = 5, .Fc = 6, .S = 0.28f, .Spare2 = -1};
+    for (int kind : {0, 1, 2}) {
+        kv::Vis_View.intensity_kind = kind;
+        kv::Build_Lattice_List(Mat3{0, -1, 0, 1, 0, 0, 0, 0, 1}); // a quarter turn about z
+        ASSERT_EQ(d.n_spots, 2);
+        const kv::Spot &s = d.spots[1];
+        EXPECT_NEAR(s[0], -0.5f, 1e-6); // (0, 0.5, -0.25) turned
+        EXPECT_NEAR(s[1], 0.0f, 1e-6);
+        EXPECT_NEAR(s[2], -0.25f, 1e-6);
+        EXPECT_FLOAT_EQ(s[3], kind == 0 ? 5.0f : kind == 1 ? 6.0f : -1.0f);
+        EXPECT_FLOAT_EQ(d.spots[0][4], 8.0f);
+        EXPECT_TRUE(d.spot_mask[1]);
+        EXPECT_EQ(d.spot_hkl[1], (kv::Vec3i{0, 2, -1}));
+    }
+}
+
 TEST_F(Reflection_Lists, LayerRangesFollowTheReflections) {
     auto &d = kv::Vis_Data;
     auto &v = kv::Vis_View;
