@@ -382,6 +382,11 @@ void Read_Kalvue_Input() {
     std::array<float, 20> v{};
     if (k.values("d_min", v) >= 1 || k.values("dmin", v) >= 1)
         d.d_min = v[0];
+    // Every list and limit divides by it.
+    if (!(d.d_min > 0.0f)) {
+        fail("The resolution limit d_min must be positive");
+        return;
+    }
     d.xyz_min = {-1.0f / d.d_min, -1.0f / d.d_min, -1.0f / d.d_min};
     d.xyz_max = {1.0f / d.d_min, 1.0f / d.d_min, 1.0f / d.d_min};
 

@@ -150,6 +150,8 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
          }},
         {"d_min before dmin", std::string(Crystal) + "DMIN 0.5\nD_MIN 0.8 2.0\n",
          [&](const auto &) { EXPECT_FLOAT_EQ(d.d_min, 0.8f); }},
+        {"a resolution limit of zero", std::string(Crystal) + Atoms + "DMIN 0\n",
+         only("The resolution limit d_min must be positive")},
         {"wave with two numbers", std::string(Crystal) + "WAVE 0.71 0.72\n",
          only("Error reading the Wavelength")},
         {"lambda takes the first", std::string(Crystal) + "LAMBDA 0.71 0.72\n",
