@@ -96,6 +96,10 @@ struct Dialog_Companion {
     std::vector<Grid_Resource> grids;
     std::vector<Field_Format> formats;
     std::vector<Field_Row> rows;
+    // Fields shown in a fixed-pitch font (texts laid out in columns).
+    std::vector<int> fixed_pitch;
+    // The push button that Return presses (0: none).
+    int default_button = 0;
 };
 
 struct Dialog_Resource {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -276,6 +277,7 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
     case Field_Kind::Push_Button: {
         auto *b = new QPushButton(text);
         b->setAutoDefault(false);
+        b->setDefault(id == r.companion.default_button);
         QObject::connect(b, &QPushButton::clicked, [num, id]() { button_pressed(num, id); });
         w = b;
         break;
@@ -398,6 +400,9 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
             if (auto *cb = qobject_cast<QComboBox *>(w))
                 for (const auto &e : m.entries)
                     cb->addItem(QString::fromStdString(e));
+    for (int fixed : r.companion.fixed_pitch)
+        if (fixed == id)
+            w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     w->setObjectName(QString::number(id));
     fs.w = w;
     d.ids[w] = id;

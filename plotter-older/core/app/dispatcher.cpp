@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/operations_commands.h"
@@ -789,6 +790,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     if ((id >= 101 && id <= 134) || id == rw::Exit_Command)
         handled = file_command(id);
     else if (operations_command(id))
+        handled = true;
+    else if (peak_fitting_command(id))
         handled = true;
     else if (id == 403 || id == 404) {
         // "Save peaks" and "Save peaks as .PRN file".

@@ -1,0 +1,210 @@
+// Symcalix's window driven as a person would: buttons clicked, fields typed, the radio group
+// picked; its boxes answered through the kit's seam. The last test runs the program's entry.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <sstream>
+
+#include "gui-kit/winteracter.h"
+#include "library/runtime/fixed_text.h"
+#include "tests/support/gui_kit_test.h"
+#include "tools/symcalix/symcalix.h"
+#include "tools/symcalix/window/symcalix_window.h"
+
+namespace {
+
+namespace sx = lkrn_symcalix;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+
+std::size_t line_count(const std::string &text) {
+    std::istringstream in(text);
+    std::size_t n = 0;
+    for (std::string l; std::getline(in, l);)
+        ++n;
+    return n;
+}
+
+QWidget *field(int id) {
+    return w::detail::field_widget(sx::Symcalix_Dialog, id);
+}
+
+class Symcalix_Window : public lkrn_test_support::Kit_Test {
+protected:
+    void SetUp() override {
+        Kit_Test::SetUp();
+        sx::Symcalix = {};
+    }
+    void TearDown() override {
+        w::WMessageEnable(w::FieldChanged, 0);
+        sx::Show_Box = nullptr;
+        Kit_Test::TearDown();
+    }
+    void open() {
+        sx::Open_Symcalix_Window();
+        w::WMessageEnable(w::FieldChanged, 1);
+        flush();
+        drain();
+    }
+    // Hands what the window posted to the program's loop.
+    void pump() {
+        flush();
+        for (int itype = 1; itype != 0;) {
+            w::Win_Message m;
+            w::WMessagePeek(itype, m);
+            if (itype != 0)
+                sx::Symcalix_Message(itype, m);
+        }
+    }
+    void type(int id, const std::string &text) { w::WDialogPutString(id, text); }
+    void click(int id) {
+        static_cast<QAbstractButton *>(field(id))->click();
+        pump();
+    }
+    std::string text(int id) {
+        std::string s;
+        w::WDialogGetString(id, s);
+        return s;
+    }
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> t;
+        for (const auto &r : asked())
+            t.push_back(r.text);
+        return t;
+    }
+    QTableWidget *grid() { return qobject_cast<QTableWidget *>(field(sx::G_Operators)); }
+    bool editable(int row) {
+        const QTableWidgetItem *it = grid()->item(row - 1, 0);
+        return it && (it->flags() & Qt::ItemIsEditable);
+    }
+};
+
+TEST_F(Symcalix_Window, GoWithP1ShowsSixRowsTheLastFiveReadOnly) {
+    open();
+    type(sx::F_Symbol, "P 1");
+    click(sx::B_Go);
+    int number = -1;
+    w::WDialogGetInteger(sx::F_Number, number);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(text(sx::F_HM_Symbol), "P 1");
+    ASSERT_EQ(w::WGridInfoRows(sx::G_Operators), 6);
+    EXPECT_EQ(grid()->verticalHeaderItem(0)->text().toStdString(), "  1");
+    std::string op;
+    w::WGridGetCellString(sx::G_Operators, 1, 1, op);
+    EXPECT_EQ(lkrn_text::trim(op), "x,y,z");
+    EXPECT_TRUE(editable(1));
+    for (int row = 2; row <= 6; ++row)
+        EXPECT_FALSE(editable(row)) << row;
+    EXPECT_EQ(text(sx::F_Setting), "a,b,c ;  0,0,0");
+    EXPECT_TRUE(asked().empty());
+}
+
+TEST_F(Symcalix_Window, AnEmptySettingFieldIsGivenTheStandardOne) {
+    open();
+    type(sx::F_Symbol, "P n m a");
+    type(sx::F_Setting, "");
+    // Return in the symbol field presses "Go!".
+    field(sx::F_Symbol)->setFocus();
+    QTest::keyClick(field(sx::F_Symbol), Qt::Key_Return);
+    pump();
+    EXPECT_EQ(text(sx::F_Setting), "a,b,c;0,0,0");
+    EXPECT_EQ(w::WGridInfoRows(sx::G_Operators), 8);
+}
+
+TEST_F(Symcalix_Window, PickingReducedSetRefreshesTheGroupAtOnce) {
+    open();
+    type(sx::F_Symbol, "P 21/c");
+    click(sx::B_Go);
+    click(sx::B_Symbol_Operators);
+    EXPECT_EQ(line_count(text(sx::F_Output)), 4u);
+    EXPECT_EQ(text(sx::F_Output).substr(0, 6), "SymmOp");
+    click(sx::R_Reduced_Set);
+    EXPECT_EQ(sx::List_Option(), sx::Reduced_Set);
+    ASSERT_EQ(w::WGridInfoRows(sx::G_Operators), 6);
+    EXPECT_TRUE(editable(2));
+    EXPECT_FALSE(editable(3));
+    EXPECT_EQ(text(sx::F_Output).substr(0, 9), "Setting: ");
+    click(sx::R_No_Centring);
+    EXPECT_TRUE(editable(4));
+    EXPECT_FALSE(editable(5));
+}
+
+TEST_F(Symcalix_Window, BoxesOfTheInputs) {
+    open();
+    answer(1);
+    click(sx::B_Orbit);
+    answer(1);
+    click(sx::B_Generators);
+    type(sx::F_Cell_Axes, "5.1 6.2");
+    type(sx::F_Cell_Angles, "90 90 90");
+    answer(1);
+    click(sx::B_Metrics);
+    EXPECT_EQ(box_texts(),
+              (std::vector<std::string>{"The coordinates in (x,y,z)-field are not correct!",
+                                        "You need introduce generators separed by \";\" !",
+                                        "Bad unit cell parameters!"}));
+    // A blank generator field shows the (empty) group again.
+    EXPECT_EQ(text(sx::F_Output).substr(0, 9), "Setting: ");
+}
+
+TEST_F(Symcalix_Window, DisplaysReachTheOutputField) {
+    open();
+    type(sx::F_Generators, "x,y,z;-x,-y,-z");
+    click(sx::B_Generators);
+    EXPECT_EQ(text(sx::F_Lattice), "P");
+    type(sx::F_Point, "0.1 0.2 0.3");
+    click(sx::B_Orbit);
+    EXPECT_EQ(text(sx::F_Output),
+              "  Equivalent positions of the atom provided in Orbit of an Atom\n"
+              "  =============================================================\n"
+              "\n"
+              "  1:   0.100000  0.200000  0.300000\n"
+              "  2:   0.900000  0.800000  0.700000\n");
+    type(sx::F_Symbol, "P n m a");
+    click(sx::B_Go);
+    click(sx::B_Wyckoff);
+    EXPECT_EQ(text(sx::F_Output).substr(0, 37), "Special Wyckoff Positions for P n m a");
+    click(sx::B_Extinctions);
+    EXPECT_NE(text(sx::F_Output).find("glide plane"), std::string::npos);
+    type(sx::F_Cell_Axes, "216 216 216");
+    type(sx::F_Cell_Angles, "90 90 90");
+    click(sx::B_Metrics);
+    EXPECT_NE(text(sx::F_Output).find("Direct Cell Volume = ************"), std::string::npos);
+    EXPECT_TRUE(asked().empty());
+}
+
+// The program's entry: F m -3 m typed and its 192 operators listed through the buttons of
+// the running loop, then the window closed.
+TEST_F(Symcalix_Window, TheProgramListsTheOperatorsOfFm3m) {
+    std::string shown;
+    later(
+        [&] {
+            type(sx::F_Symbol, "F m -3 m");
+            static_cast<QAbstractButton *>(field(sx::B_Go))->click();
+            later(
+                [&] {
+                    static_cast<QAbstractButton *>(field(sx::B_Symbol_Operators))->click();
+                    later(
+                        [&] {
+                            shown = text(sx::F_Output);
+                            for (QWidget *top : QApplication::topLevelWidgets())
+                                if (top->isVisible() && top->windowTitle() == "Symcalix")
+                                    top->close();
+                        },
+                        20);
+                },
+                20);
+        },
+        50);
+    EXPECT_EQ(sx::symcalix_main(), 0);
+    EXPECT_EQ(line_count(shown), 192u);
+    EXPECT_NE(shown.back(), '\n');
+    EXPECT_EQ(sx::Symcalix.group.Multiplicity, 192);
+}
+
+} // namespace

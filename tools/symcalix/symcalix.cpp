@@ -1,0 +1,214 @@
+// Symcalix's actions: the group from a symbol or from generators, the cell from six
+// parameters, and the setting change of both.
+#include "tools/symcalix/symcalix.h"
+
+#include <cmath>
+
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+
+namespace lkrn_symcalix {
+
+namespace su = lkrn_string_utilities;
+namespace rt = lkrn_runtime;
+using lkrn_text::trim;
+using lkrn_text::trim_right;
+
+namespace {
+
+void box(Box_Kind kind, const std::string &text) {
+    if (Show_Box)
+        Show_Box(kind, text);
+}
+
+std::string_view head(std::string_view s, std::size_t n) {
+    return s.substr(0, std::min(n, s.size()));
+}
+
+// The setting text of field 1043 stripped of blanks; a blank field takes the standard one.
+std::string packed_setting(std::string &setting_field) {
+    if (trim(head(setting_field, 90)).empty())
+        setting_field = std::string(Standard_Setting);
+    Symcalix.setting_text = su::pack_string(head(setting_field, 90));
+    return std::string(trim(Symcalix.setting_text));
+}
+
+// Parses the setting into the state's matrix and shift; false (with its box) when it fails.
+bool parse_setting(const std::string &text) {
+    std::array<std::array<float, 3>, 3> m{};
+    std::array<float, 3> o{};
+    su::get_transf(text, m, o);
+    if (su::ERR_String) {
+        box(Box_Kind::Error, su::ERR_String_Mess);
+        return false;
+    }
+    Symcalix.setting_matrix.e = m;
+    Symcalix.origin_shift = {o[0], o[1], o[2]};
+    return true;
+}
+
+// Three reals in free format; false when they cannot be read.
+bool read_three(std::string_view text, lkrn_vec3::Vec3 &v) {
+    float a = 0, b = 0, c = 0;
+    if (rt::read_list(text, {a, b, c}) != 0)
+        return false;
+    v = {a, b, c};
+    return true;
+}
+
+} // namespace
+
+bool Group_From_Symbol(std::string_view symbol_field) {
+    Symcalix.symbol_text = std::string(trim_right(head(symbol_field, 40)));
+    if (trim(Symcalix.symbol_text).empty())
+        return false;
+    // Built apart, so that a symbol that fails leaves the shown group as it was.
+    cs::Space_Group_Type g;
+    cs::Set_SpaceGroup(Symcalix.symbol_text, g);
+    if (cs::ERR_Symm) {
+        box(Box_Kind::Error, cs::ERR_Symm_Mess);
+        return false;
+    }
+    Symcalix.group = std::move(g);
+    return true;
+}
+
+void Group_From_Generators(std::string_view generator_field) {
+    Symcalix_Data &s = Symcalix;
+    s.generator_failure = 0;
+    s.generator_text.clear();
+    s.generators.fill({});
+    s.generator_count = 0;
+    s.generator_text = std::string(trim_right(head(generator_field, 512)));
+    if (trim(s.generator_text).empty()) {
+        box(Box_Kind::Info, "You need introduce generators separed by \";\" !");
+        return;
+    }
+    std::string text = lkrn_text::adjust_left(s.generator_text);
+    while (s.generator_count < Max_Generators) {
+        const auto i = text.find(';');
+        if (i != std::string::npos) {
+            s.generators[s.generator_count++] =
+                std::string(head(text, std::min<std::size_t>(i, 60)));
+            text.erase(0, i + 1);
+        } else {
+            if (!trim(text).empty())
+                s.generators[s.generator_count++] = std::string(trim_right(head(text, 60)));
+            break;
+        }
+    }
+    const std::vector<std::string> gens(s.generators.begin(),
+                                        s.generators.begin() + s.generator_count);
+    cs::Space_Group_Type g;
+    cs::Set_SpaceGroup("", g, &gens, s.generator_count, "gen");
+    if (cs::ERR_Symm) {
+        box(Box_Kind::Error, cs::ERR_Symm_Mess);
+        s.generator_failure = 1;
+        return;
+    }
+    s.group = std::move(g);
+}
+
+void Apply_Group_Setting(std::string &setting_field) {
+    Symcalix_Data &s = Symcalix;
+    s.group_changed = false;
+    const std::string text = packed_setting(setting_field);
+    // The whole text: "a,b,c;0,0,0.5" starts like the standard one but moves the origin.
+    if (text == Standard_Setting || !parse_setting(text))
+        return;
+    cs::Setting_Change_NonConv(s.setting_matrix, s.origin_shift, s.group, s.transformed_group);
+    if (cs::ERR_Symm) {
+        box(Box_Kind::Error, cs::ERR_Symm_Mess);
+        return;
+    }
+    s.group_changed = true;
+    Copy_Transformed_Group();
+}
+
+void Apply_Cell_Setting(std::string &setting_field) {
+    Symcalix_Data &s = Symcalix;
+    s.cell_changed = false;
+    const std::string text = packed_setting(setting_field);
+    if (text == Standard_Setting || !parse_setting(text))
+        return;
+    cm::change_setting_cell(s.cell, s.setting_matrix, s.transformed_cell);
+    if (cm::ERR_Crys) {
+        box(Box_Kind::Error, cm::ERR_Crys_Mess);
+        return;
+    }
+    s.cell_changed = true;
+    s.cell = s.transformed_cell;
+}
+
+void Copy_Transformed_Group() {
+    const cs::NS_Space_Group_Type &t = Symcalix.transformed_group;
+    cs::Space_Group_Type &g = Symcalix.group;
+    g.Number = t.Number;
+    g.HM_Symbol = t.HM_Symbol;
+    g.Hall_Symbol = t.Hall_Symbol;
+    g.Gen_Hall_Symbol = t.Gen_Hall_Symbol;
+    g.Crystal_System = t.Crystal_System;
+    g.Laue_Class = t.Laue_Class;
+    g.Point_Group = t.Point_Group;
+    g.Setting_Choice = t.Setting_Choice;
+    g.Setting_Type = t.Setting_Type;
+    g.Lattice_Letter = t.Lattice_Letter;
+    g.Bravais_Symbol = t.Bravais_Symbol;
+    g.Num_Centring = t.Num_Centring;
+    g.Latt_trans.clear();
+    if (!t.Latt_trans.empty())
+        g.Latt_trans.assign(
+            t.Latt_trans.begin(),
+            t.Latt_trans.begin() +
+                std::min<std::size_t>(std::max(t.Num_Centring, 0), t.Latt_trans.size()));
+    g.Bravais_Text = t.Bravais_Text;
+    g.Centre_Text = t.Centre_Text;
+    g.Centre_Kind = t.Centre_Kind;
+    g.Centre_Coords = t.Centre_Coords;
+    g.Num_Reduced_Ops = t.Num_Reduced_Ops;
+    g.Multiplicity = t.Multiplicity;
+    g.Num_Generators = t.Num_Generators;
+    const std::size_t m = static_cast<std::size_t>(std::max(t.Multiplicity, 0));
+    g.SymopSymb.clear();
+    if (!t.SymopSymb.empty()) {
+        g.SymopSymb.assign(m, std::string());
+        for (std::size_t i = 0; i < m && i < t.SymopSymb.size(); ++i)
+            g.SymopSymb[i] = std::string(head(t.SymopSymb[i], 50));
+    }
+    g.SymOp.assign(m, cs::Symmetry_Operator_Type{});
+    for (std::size_t i = 0; i < m && i < t.SymOp.size(); ++i) {
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+                g.SymOp[i].Rot(r, c) = static_cast<int>(std::lround(t.SymOp[i].Rot(r, c)));
+        g.SymOp[i].Tr = t.SymOp[i].Tr;
+    }
+}
+
+bool Read_Cell(std::string_view lengths_field, std::string_view angles_field) {
+    Symcalix_Data &s = Symcalix;
+    s.cell_text = std::string(trim_right(head(lengths_field, 40)));
+    if (trim(s.cell_text).empty())
+        return false;
+    if (!read_three(s.cell_text, s.cell_lengths)) {
+        box(Box_Kind::Error, "Bad unit cell parameters!");
+        return false;
+    }
+    s.cell_text = std::string(trim_right(head(angles_field, 40)));
+    if (trim(s.cell_text).empty())
+        return false;
+    if (!read_three(s.cell_text, s.cell_angles)) {
+        box(Box_Kind::Error, "Bad unit cell angles!");
+        return false;
+    }
+    cm::Cell_Type c;
+    cm::set_crystal_cell(s.cell_lengths, s.cell_angles, c);
+    if (cm::ERR_Crys) {
+        box(Box_Kind::Error, cm::ERR_Crys_Mess);
+        return false;
+    }
+    s.cell = c;
+    return true;
+}
+
+} // namespace lkrn_symcalix
