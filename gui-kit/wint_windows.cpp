@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -317,7 +318,13 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
                 static_cast<QMenu *>(parent)->addMenu(m);
             continue;
         }
-        QAction *a = new QAction(text, parent);
+        // "Open\bCtrl+O": the text, then the item's shortcut.
+        const qsizetype cut = text.indexOf(QChar('\b'));
+        QAction *a = new QAction(cut < 0 ? text : text.left(cut), parent);
+        if (cut >= 0) {
+            a->setShortcut(QKeySequence(text.mid(cut + 1)));
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
         if (it.id == 0 && it.text.empty()) {
             a->setSeparator(true);
         } else {
@@ -375,11 +382,14 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
             a->setEnabled(it->second->isEnabled());
         else if (auto d = w.disabled.find(id); d != w.disabled.end())
             a->setEnabled(!d->second);
-        if (auto c = w.checks.find(id); c != w.checks.end() && c->second) {
+        if (auto c = w.checks.find(id); c != w.checks.end()) {
             a->setCheckable(true);
-            a->setChecked(true);
+            a->setChecked(c->second);
         }
-        QObject::connect(a, &QAction::triggered, [id, win]() {
+        QObject::connect(a, &QAction::triggered, [id, win, a]() {
+            // The program sets the check marks itself.
+            if (a->isCheckable())
+                a->setChecked(wins().checks[id]);
             Win_Message m;
             m.win = win;
             m.value1 = id;
@@ -621,7 +631,7 @@ void WMenuSetState(int command, int what, int state) {
             b->second->setEnabled(state != 0);
     }
     if (what == ItemChecked) {
-        // Buttons of the tool bars alone keep their check marks too.
+        // The program's memory of a choice, shown by the menu item and the buttons alike.
         w.checks[command] = state != 0;
         auto [b, e] = w.buttons.equal_range(command);
         for (; b != e; ++b) {
