@@ -10,6 +10,7 @@
 #include "plotter/plot_config.h"
 #include "plotter/plot_preferences.h"
 #include "plotter/plot_state.h"
+#include "plotter/refinement_runs.h"
 #include "plotter/routines.h"
 
 namespace lkrn_plotter {
@@ -248,6 +249,18 @@ void Run_External_Command(int command) {
         run_on_chosen("Select the input file of the data-extraction program",
                       "Data-extraction input file (*.inp)|*.inp|", p.extract_exe, true, "-fil");
         break;
+    case 40135:
+        Run_Kestrand_Command();
+        break;
+    case 40161:
+        Run_Sequential_Command();
+        break;
+    case 40207: {
+        std::string name;
+        if (choose_input("Run Pairon program", "Select a LKF file (*.lkf)|*.lkf|", name))
+            Run_Pairon_Command(name);
+        break;
+    }
     case 40098:
         peaks_then_run("TrinacFormat", "Do you want to run TRINAC06?", "Running TRINAC06", command);
         break;

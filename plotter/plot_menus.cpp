@@ -27,6 +27,7 @@
 #include "plotter/profile_views.h"
 #include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
+#include "plotter/refinement_runs.h"
 #include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
 
@@ -233,6 +234,7 @@ void Register_Plotter_Resources() {
     Register_Data_File_Resources();
     Register_Export_Resources();
     Register_Peak_File_Resources();
+    Register_Refinement_Run_Resources();
     Register_Raw_Data_Resources();
     Register_Numor_Resources();
     Register_QuickView_Resources();
