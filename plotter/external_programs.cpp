@@ -6,6 +6,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/process.h"
+#include "plotter/pdf_lkf.h"
 #include "plotter/peak_files.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_preferences.h"
@@ -258,6 +259,14 @@ void Run_External_Command(int command) {
     case 40207: {
         std::string name;
         if (choose_input("Run Pairon program", "Select a LKF file (*.lkf)|*.lkf|", name))
+            Run_Pairon_Command(name);
+        break;
+    }
+    case 40213: {
+        std::string name;
+        int run = 0;
+        Prepare_PDF_LKF_File(name, run);
+        if (run == -1)
             Run_Pairon_Command(name);
         break;
     }

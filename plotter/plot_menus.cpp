@@ -14,6 +14,7 @@
 #include "plotter/mouse_behavior.h"
 #include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
+#include "plotter/pdf_lkf.h"
 #include "plotter/peak_files.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
@@ -235,6 +236,7 @@ void Register_Plotter_Resources() {
     Register_Export_Resources();
     Register_Peak_File_Resources();
     Register_Refinement_Run_Resources();
+    Register_Pdf_Lkf_Resources();
     Register_Raw_Data_Resources();
     Register_Numor_Resources();
     Register_QuickView_Resources();
