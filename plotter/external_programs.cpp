@@ -5,6 +5,7 @@
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
 #include "plotter/pdf_lkf.h"
 #include "plotter/peak_files.h"
@@ -25,10 +26,7 @@ namespace {
 constexpr int Editor_Width = 600, Editor_Height = 400;
 
 std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+    return lkrn_text::trimmed(s);
 }
 
 // The suite folder, the separator and the program name.

@@ -1,7 +1,6 @@
 #include "plotter/pdf_lkf.h"
 
 #include <array>
-#include <sstream>
 #include <vector>
 
 #include "gui-engine/message_windows/message_windows.h"
@@ -10,6 +9,7 @@
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
@@ -34,7 +34,7 @@ constexpr int Run_Button = 1708, Atoms_Field = 1687, Save_Button = 1706, Name_Fi
 constexpr std::array<int, 8> Value_Fields = {1689, 1691, 1693, 1695, 1697, 1699, 1703, 1705};
 constexpr std::array<float, 8> Value_Starts = {0.5f,   20.0f, 0.01f, 30.0f,
                                                0.012f, 0.02f, 0.1f,  0.2f};
-constexpr int Max_Lines = 400, Line_Length = 132;
+constexpr std::size_t Max_Lines = 400, Line_Length = 132;
 
 struct Pdf_State {
     std::string cell, group, atoms; // 132, 132, 8000
@@ -52,14 +52,10 @@ Pdf_State &state() {
 }
 
 std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+    return lkrn_text::trimmed(s);
 }
 std::string trim_right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+    return lkrn_text::trimmed_right(s);
 }
 
 std::string fixed(std::string s, std::size_t n) {
@@ -131,17 +127,18 @@ bool save(bool imported, std::string &name) {
     w::WDialogGetString(Atoms_Field, s.atoms);
 
     std::array<float, 6> c{};
-    std::istringstream numbers(s.cell);
-    for (float &v : c)
-        numbers >> v;
+    rt::read_list(s.cell, {c[0], c[1], c[2], c[3], c[4], c[5]});
     lkrn_crystal_metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, s.cell_record);
     s.group_record = {};
     lkrn_crystallographic_symmetry::Set_SpaceGroup(trim(s.group), s.group_record);
 
     std::vector<std::string> lines;
-    std::istringstream text(s.atoms);
-    for (std::string line;
-         std::getline(text, line) && static_cast<int>(lines.size()) < Max_Lines;) {
+    for (std::size_t from = 0; from < s.atoms.size() && lines.size() < Max_Lines;) {
+        std::size_t to = s.atoms.find('\n', from);
+        if (to == std::string::npos)
+            to = s.atoms.size();
+        std::string line = s.atoms.substr(from, to - from);
+        from = to + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (trim(line).empty())

@@ -8,6 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/auto_search.h"
 #include "plotter/fit_model.h"
@@ -48,8 +49,7 @@ constexpr int Trr_Edge = 1607, Trr_Volume = 1608, Trr_Beta = 1609, Trr_Zero = 16
 constexpr int Trr_Wave = 1611, Trr_Merit = 1613;
 
 std::string trim_right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+    return lkrn_text::trimmed_right(s);
 }
 
 std::string first_chars(const std::string &s, std::size_t n) {

@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
+#include "library/runtime/units.h"
 #include "plotter/dialog_messages.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_engine.h"
@@ -37,10 +38,7 @@ constexpr int Pcr_Field = 1326, Pcr_Button = 1400, Code_Field = 1407, First_Fiel
 constexpr const char *Cancelled = "Cancelled";
 
 std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+    return lkrn_text::trimmed(s);
 }
 
 std::string without_folder(const std::string &name) {
@@ -129,25 +127,28 @@ template <class Run> void refine_and_load(Run run) {
 } // namespace
 
 bool Control_File_Needs_No_Data(const std::string &file) {
-    std::ifstream in(file);
-    std::string line;
-    for (int i = 0; i < 4 && std::getline(in, line); ++i)
-        if (line.find("NPATT") != std::string::npos)
-            return true;
-    in.clear();
-    in.seekg(0);
-    for (int i = 0; i < 6 && std::getline(in, line); ++i) {
-        if (line.find("!Job") == std::string::npos)
-            continue;
-        std::string next;
-        if (!std::getline(in, next))
-            return false;
-        const char *s = next.c_str();
-        char *end = nullptr;
-        const long job = std::strtol(s, &end, 10);
-        if (end != s && (std::labs(job) == 2 || std::labs(job) == 3))
-            return true;
+    // The first lines of the file; a shorter file ends the scan at its end.
+    std::vector<std::string> lines;
+    const int unit = rt::free_unit(500, 999);
+    rt::Open_Options o;
+    o.status = rt::Status::Old;
+    o.action = rt::Action::Read;
+    if (unit < 0 || rt::open_unit(unit, file, o) != 0)
         return false;
+    std::string line;
+    while (lines.size() < 7 && rt::read_record(unit, line) == 0)
+        lines.push_back(line);
+    rt::close_unit(unit);
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, lines.size()); ++i)
+        if (lines[i].find("NPATT") != std::string::npos)
+            return true;
+    for (std::size_t i = 0; i < std::min<std::size_t>(6, lines.size()); ++i) {
+        if (lines[i].find("!Job") == std::string::npos)
+            continue;
+        int job = 0;
+        if (i + 1 >= lines.size() || rt::read_list(lines[i + 1], {job}) != 0)
+            return false;
+        return std::abs(job) == 2 || std::abs(job) == 3;
     }
     return false;
 }
