@@ -97,6 +97,13 @@ TEST_F(External_Programs, ChosenFilesAndTheConsole) {
     EXPECT_EQ(run(40192).arguments, (Args{in_suite("ito15"), "ito_inp.dat"}));
     EXPECT_EQ(read_file(folder / "ito_inp.dat"), "ito data\n");
 
+    // The data-extraction program takes its input after "-fil".
+    const fs::path inp = folder / "num.inp";
+    write_file(inp, "x\n");
+    chosen.path = inp.string();
+    answers.push_back(chosen);
+    EXPECT_EQ(run(40197).arguments, (Args{"xterm", "-e", in_suite("datex"), "-fil", inp.string()}));
+
     // Cancel ends the command.
     kit::Kit_Answer cancel;
     cancel.cancelled = true;
@@ -104,6 +111,17 @@ TEST_F(External_Programs, ChosenFilesAndTheConsole) {
     const std::size_t before = asked().size();
     command(40193);
     EXPECT_EQ(asked().size(), before + 1);
+}
+
+TEST_F(External_Programs, TheInternalEditorOpensTheControlFile) {
+    p::Plot_Preferences.use_internal_editor = true;
+    const fs::path pcr = home / "ni.pcr";
+    write_file(pcr, "title\n");
+    p::Plot_Config.LastControlFile = pcr.string();
+    command(40104);
+    EXPECT_NE(p::Plot_State.EditorWindow, 0);
+    EXPECT_TRUE(lkrn_winteracter::WindowExists(p::Plot_State.EditorWindow));
+    EXPECT_TRUE(asked().empty() || asked().back().kind != kit::Ask_Kind::Process);
 }
 
 TEST_F(External_Programs, AProgramThatCannotStartIsNamed) {
