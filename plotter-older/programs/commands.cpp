@@ -1,0 +1,55 @@
+#include "plotter-older/programs/commands.h"
+
+#include "plotter-older/programs/editors.h"
+#include "plotter-older/programs/launching.h"
+
+namespace curvista_programs {
+
+namespace {
+
+constexpr int Redo_Button = 2023;
+
+} // namespace
+
+bool programs_command(int id) {
+    static constexpr const char *edit_kinds[] = {"*.*",   "*.pcr", "*.pik", "*.qdx",
+                                                 "*.inp", "*.ito", "*.sat"};
+    if (id >= 903 && id <= 909) {
+        edit_file(edit_kinds[id - 903]);
+        return true;
+    }
+    if (id >= 910 && id <= 913) {
+        edit_user_file(id - 909);
+        return true;
+    }
+    switch (id) {
+    case 901:
+        open_dos_window();
+        return true;
+    case 914:
+        edit_curvista_set();
+        return true;
+    case 942:
+        select_exe_file_to_run("exe");
+        return true;
+    case 1002:
+        select_exe_file_to_run("bat");
+        return true;
+    case 1003:
+        select_exe_file_to_run("cmd");
+        return true;
+    case 1124:
+        get_environment_variables();
+        return true;
+    case 1126:
+        curvista_hlp();
+        return true;
+    case Redo_Button:
+        redo();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace curvista_programs
