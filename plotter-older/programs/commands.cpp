@@ -1,6 +1,7 @@
 #include "plotter-older/programs/commands.h"
 
 #include "plotter-older/programs/editors.h"
+#include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
 
 namespace curvista_programs {
@@ -25,6 +26,21 @@ bool programs_command(int id) {
     switch (id) {
     case 901:
         open_dos_window();
+        return true;
+    case 923:
+        calcul_trinac();
+        return true;
+    case 924:
+        calcul_treor();
+        return true;
+    case 925:
+        calcul_ito();
+        return true;
+    case 926:
+        calcul_supercell();
+        return true;
+    case 800:
+        open_reflections_file();
         return true;
     case 914:
         edit_curvista_set();
