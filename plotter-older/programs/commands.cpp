@@ -3,6 +3,7 @@
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/user_programs.h"
 
 namespace curvista_programs {
 
@@ -17,6 +18,10 @@ bool programs_command(int id) {
                                                  "*.inp", "*.ito", "*.sat"};
     if (id >= 903 && id <= 909) {
         edit_file(edit_kinds[id - 903]);
+        return true;
+    }
+    if (id >= 930 && id <= 941) {
+        run_progr(id - 929);
         return true;
     }
     if (id >= 910 && id <= 913) {
