@@ -4,6 +4,7 @@
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/user_programs.h"
+#include "plotter-older/programs/utilities.h"
 
 namespace curvista_programs {
 
@@ -46,6 +47,12 @@ bool programs_command(int id) {
         return true;
     case 800:
         open_reflections_file();
+        return true;
+    case 1001:
+        create_buffer_file();
+        return true;
+    case 1009:
+        remove_empty_lines();
         return true;
     case 914:
         edit_curvista_set();
