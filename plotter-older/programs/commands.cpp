@@ -1,10 +1,13 @@
 #include "plotter-older/programs/commands.h"
 
+#include "plotter-older/core/curvista_params.h"
+
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
+#include "plotter-older/programs/viewers.h"
 
 namespace curvista_programs {
 
@@ -23,6 +26,17 @@ bool programs_command(int id) {
     }
     if (id >= 930 && id <= 941) {
         run_progr(id - 929);
+        return true;
+    }
+    if (id >= 944 && id <= 948) {
+        static constexpr const char *viewer_kinds[] = {"PDF", "POSTSCRIPT", "BITMAP", "HGL", "CIF"};
+        // Each launch asks its own file: a file chosen for another viewer is not this one's.
+        dialog_file_name.clear();
+        run_viewer(viewer_kinds[id - 944]);
+        return true;
+    }
+    if (id >= 1134 && id <= 1138) {
+        launch_browser(curvista_params::web_site_address(id - 1133));
         return true;
     }
     if (id >= 910 && id <= 913) {
@@ -53,6 +67,36 @@ bool programs_command(int id) {
         return true;
     case 1009:
         remove_empty_lines();
+        return true;
+    case 1102:
+        run_pdf_reader("Curvista.pdf");
+        return true;
+    case 1104:
+        run_pdf_reader("Kestrand_manual.pdf");
+        return true;
+    case 1106:
+        run_pdf_reader("TOF_kestrand.pdf");
+        return true;
+    case 1105:
+        launch_browser("ks_frame.htm");
+        return true;
+    case 1114:
+        launch_browser("orbisect.htm");
+        return true;
+    case 1116:
+        launch_browser("siftora.htm");
+        return true;
+    case 1118:
+        launch_browser("curvista_news.htm");
+        return true;
+    case 1121:
+        launch_browser("Kestrand_news.htm");
+        return true;
+    case 1127:
+        launch_browser("curvista.htm");
+        return true;
+    case 1128:
+        launch_browser("download_curvista");
         return true;
     case 914:
         edit_curvista_set();
