@@ -319,6 +319,29 @@ TEST_F(Programs, EnvironmentVariablesBox) {
     unsetenv("CURVISTA");
 }
 
+TEST_F(Programs, ConsoleWindowOpensTheTerminalInTheWorkingFolderOrRefuses) {
+    const std::string kept = getenv("PATH") ? getenv("PATH") : "";
+    const std::string bin = folder + "/bin";
+    fs::create_directories(bin);
+    setenv("PATH", bin.c_str(), 1);
+    answers.push_back({});
+    EXPECT_EQ(send(901), 1);
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).back().text, " No terminal program found: xterm");
+    EXPECT_TRUE(of_kind(kit::Ask_Kind::Process).empty());
+
+    std::ofstream(bin + "/xterm") << "#!/bin/sh\n";
+    fs::permissions(bin + "/xterm", fs::perms::owner_all);
+    cp::working_directory = folder + "/data one/";
+    started();
+    EXPECT_EQ(send(901), 1);
+    setenv("PATH", kept.c_str(), 1);
+    const auto p = of_kind(kit::Ask_Kind::Process);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].arguments, (Words{"xterm"}));
+    EXPECT_EQ(p[0].working_folder, folder + "/data one/");
+    EXPECT_FALSE(p[0].wait);
+}
+
 // ---- The editor and help ---------------------------------------------------------------
 
 TEST_F(Programs, EditFileTableFromTheMenu) {
