@@ -166,7 +166,7 @@ void read_reflections_file() {
         if (number.empty() || rt::read_list(number, {value}) != 0) {
             cp::ios = 1;
             macros::gestion_des_erreurs(
-                file, "Line " + std::to_string(i + 1) +
+                file, "Line " + std::string(trim(rt::list_directed(static_cast<int>(i) + 1))) +
                           " does not begin with a position: " + std::string(trim_right(l)));
             return;
         }

@@ -10,6 +10,7 @@
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
@@ -149,8 +150,8 @@ void get_dos_arguments(int program_number, std::string &command, std::vector<std
             macros::u_case(trim(cp::user_progr_name(program_number - cp::Nb_Built_In_Programs)));
     const bool cut_at_dot = starts_with(user_name, "INEL") || starts_with(user_name, "MCMAILLE");
     for (int k = 1; k <= n && k <= 3; ++k) {
-        const std::string title =
-            "Select argument " + std::to_string(k) + " for " + text(command) + ": ";
+        const std::string title = "Select argument " + lkrn_runtime::write_fmt("(i1)", {k}) +
+                                  " for " + text(command) + ": ";
         std::vector<curvista_seam::File_Filter> filter;
         if (inel)
             filter.push_back(k == 1 ? curvista_seam::File_Filter{"Raw INEL data file", "*.dat"}
