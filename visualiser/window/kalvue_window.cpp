@@ -11,6 +11,7 @@
 #include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "visualiser/diffraction_geometry.h"
 #include "visualiser/kalvue_input.h"
 #include "visualiser/kalvue_settings.h"
 #include "visualiser/reflection_lists.h"
@@ -169,6 +170,8 @@ void open_sequence() {
         enable({Cmd_ED_Angles}, true);
         v.show_intensities = true;
         kv::Build_ED_Points(d.ed_planes, d.n_ed_planes, d.d_min);
+    } else {
+        kv::Spots_From_Angles();
     }
     kv::Set_Cell_Axes();
     Fit_View_Units();
