@@ -11,6 +11,7 @@
 #include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "visualiser/cell_search.h"
 #include "visualiser/diffraction_geometry.h"
 #include "visualiser/kalvue_input.h"
 #include "visualiser/kalvue_settings.h"
@@ -93,11 +94,6 @@ void new_backing_bitmap() {
         w::WBitmapDestroy(v.backing_bitmap);
     v.backing_bitmap = 0;
     w::WBitmapCreate(v.backing_bitmap, w::WInfoWindowWidth(0), w::WInfoWindowHeight(0));
-}
-
-// The 3D drawing comes with the 3D view; until then the window shows an empty area.
-void Draw_3D_View() {
-    Clear_Graphics_Area();
 }
 
 void direction(const kv::Vec3 &u1, const kv::Vec3 &u2, int kind, int command) {
@@ -588,6 +584,11 @@ void Kalvue_Menu_Command() {
         if (!checked(Cmd_3D))
             three_d_sequence();
         break;
+    case Cmd_Determine_Cell: {
+        bool found = false; // the menu shows nothing on failure; the console has the report
+        kv::Find_Cells_From_ED_Planes(found);
+        break;
+    }
     case Cmd_Exit:
         ui.exit_request = 1;
         break;
@@ -618,7 +619,7 @@ void Kalvue_Menu_Command() {
         w::IGrHardCopy("E");
         break;
     default:
-        // Help, List Reflections, and the dialogs and cell search of the 3D view's work.
+        // Help, List Reflections, and the dialogs of the 3D view's work.
         break;
     }
 }
