@@ -418,6 +418,53 @@ TEST_F(Kalvue_Window, ThreeDViewOfPlanesAndTheCellSearch) {
     EXPECT_NEAR(edges[2], 8.48149f, 0.005f * 8.48149f);
 }
 
+// Measured bisecting angles open in 3D; a left drag across the window's width turns every
+// point by 180 degrees about y, and the Ctrl drag leaves the points alone.
+TEST_F(Kalvue_Window, ADragAcrossTheWindowTurnsTheAnglePoints) {
+    for (const char *name : {"nacl_angles.lkf", "nacl_angles.txt"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "visualiser" / name, work / name);
+    start();
+    kit::Kit_Answer a;
+    a.path = (work / "nacl_angles.lkf").string();
+    answers.push_back(a);
+    run(kal::Cmd_Open);
+    ASSERT_FALSE(kv::Vis_Data.data_error);
+    ASSERT_TRUE(kv::Vis_View.view_3d);
+    ASSERT_EQ(kv::Vis_Data.n_spots, 40);
+    ASSERT_TRUE(kv::Vis_View.show_intensities);
+    const kv::Spot before = kv::Vis_Data.spots[0];
+
+    QWidget *pane = w::detail::pane(0);
+    const int W = w::WInfoWindowWidth(0);
+    auto send = [pane](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                       Qt::KeyboardModifiers keys) {
+        QMouseEvent e(type, QPointF(at), pane->mapToGlobal(QPointF(at)), button, held, keys);
+        QApplication::sendEvent(pane, &e);
+        pump();
+    };
+    auto drag = [&](Qt::KeyboardModifiers keys) {
+        send(QEvent::MouseButtonPress, {5, 40}, Qt::LeftButton, Qt::LeftButton, keys);
+        send(QEvent::MouseMove, {5 + W / 2, 40}, Qt::NoButton, Qt::LeftButton, keys);
+        send(QEvent::MouseMove, {5 + W, 40}, Qt::NoButton, Qt::LeftButton, keys);
+        send(QEvent::MouseButtonRelease, {5 + W, 40}, Qt::LeftButton, Qt::NoButton, keys);
+    };
+    drag(Qt::NoModifier);
+    EXPECT_FALSE(kv::Vis_View.dragging);
+    const kv::Spot &after = kv::Vis_Data.spots[0];
+    EXPECT_NEAR(after[0], -before[0], 1e-4f);
+    EXPECT_NEAR(after[1], before[1], 1e-6f);
+    EXPECT_NEAR(after[2], -before[2], 1e-4f);
+    EXPECT_NEAR(kv::Vis_View.cell_axes[0][3], -0.2f, 1e-5f); // a* of the 5 A cell
+
+    const kv::Spot turned = after;
+    drag(Qt::ControlModifier);
+    EXPECT_EQ(kv::Vis_Data.spots[0], turned);
+    EXPECT_NEAR(kv::Vis_View.cell_axes[0][3], 0.2f, 1e-5f);
+    // Moves without a held button do nothing.
+    send(QEvent::MouseMove, {5, 40}, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(kv::Vis_Data.spots[0], turned);
+}
+
 TEST_F(Kalvue_Window, EditorsCaptionsAndStatusTexts) {
     start();
     open_nacl();
