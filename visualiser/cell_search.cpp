@@ -59,7 +59,7 @@ float misfit(const Mat3 &q, const std::vector<Vec3> &vectors) {
     for (const Vec3 &w : vectors) {
         const Vec3 h = q * w;
         for (std::size_t i = 0; i < 3; ++i)
-            sum += std::abs(h[i] - static_cast<float>(nint(h[i])));
+            sum += std::abs(h[i] - std::round(h[i])); // halves away from zero, as nint
     }
     return sum;
 }

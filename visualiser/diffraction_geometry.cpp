@@ -12,7 +12,7 @@ namespace lkrn_visualiser {
 namespace {
 
 namespace geo = lkrn_geometry;
-namespace sx = lkrn_sxtal_geometry;
+namespace sg = lkrn_sxtal_geometry;
 
 constexpr Vec3 Beam{0.0f, 1.0f, 0.0f};
 
@@ -36,7 +36,7 @@ bool scattering_vector(const Angle_Set &s, int geometry, float wave, float dista
         return true;
     }
     case 1:
-        z = sx::Z1_From_Angles(wave, s.v[0], s.v[2], s.v[3], s.v[4]);
+        z = sg::Z1_From_Angles(wave, s.v[0], s.v[2], s.v[3], s.v[4]);
         return true;
     case 2: {
         const Vec3 d = geo::Rot_Matrix_Z(s.v[0], "D") * detector_direction(s, distance);
@@ -44,7 +44,7 @@ bool scattering_vector(const Angle_Set &s, int geometry, float wave, float dista
         return true;
     }
     case 3:
-        z = sx::Z1_From_Normal_Beam(wave, s.v[0], s.v[2], s.v[1]);
+        z = sg::Z1_From_Normal_Beam(wave, s.v[0], s.v[2], s.v[1]);
         return true;
     case 4:
     case 5: {
