@@ -286,6 +286,13 @@ void hook_pane(kd::Pane *p, int handle) {
                    : b == Qt::MiddleButton ? 2
                    : b == Qt::RightButton  ? 3
                                            : 0;
+        if (kind == 1) {
+            const Qt::MouseButtons held = e->buttons();
+            const Qt::KeyboardModifiers keys = e->modifiers();
+            m.value1 = (keys & Qt::ControlModifier ? 1 : 0) + (keys & Qt::ShiftModifier ? 2 : 0) +
+                       (held & Qt::LeftButton ? 4 : 0) + (held & Qt::MiddleButton ? 8 : 0) +
+                       (held & Qt::RightButton ? 16 : 0);
+        }
         detail::post(kind == 0 ? MouseButDown : kind == 1 ? MouseMove : MouseButUp, m);
     };
     p->on_resize = [handle]() {

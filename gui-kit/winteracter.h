@@ -28,6 +28,7 @@ inline constexpr int MouseButDown = 4; // value1: button 1 left, 2 middle, 3 rig
 inline constexpr int Expose = 5;
 inline constexpr int Resize = 6;
 inline constexpr int CloseRequest = 7;
+// value1: held keys and buttons, the sum of 1 Ctrl, 2 Shift, 4 left, 8 middle, 16 right.
 inline constexpr int MouseMove = 8;
 inline constexpr int MouseButUp = 9;
 // value1, value2: the fields left and entered; for a grid, value3 and value4 the cells

@@ -211,6 +211,13 @@ TEST_F(Windows, PanesEditorsAndMouseMessages) {
     EXPECT_EQ(itype, w::MouseMove);
     EXPECT_NEAR(msg.gx, 0, 0.5);
     EXPECT_NEAR(msg.gy, 0, 0.5);
+    EXPECT_EQ(msg.value1, 0);
+    QMouseEvent held(QEvent::MouseMove, QPointF(1, 1), plot->mapToGlobal(QPointF(1, 1)),
+                     Qt::NoButton, Qt::LeftButton | Qt::RightButton, Qt::ControlModifier);
+    QApplication::sendEvent(plot, &held);
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseMove);
+    EXPECT_EQ(msg.value1, 1 + 4 + 16);
     QTest::mousePress(plot, Qt::RightButton, {}, centre);
     QTest::mouseRelease(plot, Qt::RightButton, {}, centre);
     w::WMessage(itype, msg);

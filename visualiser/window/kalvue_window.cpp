@@ -11,8 +11,11 @@
 #include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "visualiser/cell_search.h"
+#include "visualiser/diffraction_geometry.h"
 #include "visualiser/kalvue_input.h"
 #include "visualiser/kalvue_settings.h"
+#include "visualiser/mouse_3d.h"
 #include "visualiser/reflection_lists.h"
 #include "visualiser/section_frames.h"
 #include "visualiser/visualiser_records.h"
@@ -94,11 +97,6 @@ void new_backing_bitmap() {
     w::WBitmapCreate(v.backing_bitmap, w::WInfoWindowWidth(0), w::WInfoWindowHeight(0));
 }
 
-// The 3D drawing comes with the 3D view; until then the window shows an empty area.
-void Draw_3D_View() {
-    Clear_Graphics_Area();
-}
-
 void direction(const kv::Vec3 &u1, const kv::Vec3 &u2, int kind, int command) {
     kv::Visualiser_View &v = kv::Vis_View;
     v.plane_u1 = u1;
@@ -169,6 +167,8 @@ void open_sequence() {
         enable({Cmd_ED_Angles}, true);
         v.show_intensities = true;
         kv::Build_ED_Points(d.ed_planes, d.n_ed_planes, d.d_min);
+    } else {
+        kv::Spots_From_Angles();
     }
     kv::Set_Cell_Axes();
     Fit_View_Units();
@@ -391,6 +391,60 @@ void Open_Kalvue_Main_Window() {
     kv::Busy_Cursor = [](bool busy) { w::WCursorShape(busy ? w::CurWait : w::CurArrow); };
 }
 
+namespace {
+
+void start_drag(const w::Win_Message &m) {
+    kv::Visualiser_View &v = kv::Vis_View;
+    w::WMessageEnable(w::MouseButUp, 1);
+    v.dragging = true;
+    v.press_x = m.gx;
+    v.press_y = m.gy;
+    v.press_ix = m.x;
+    v.press_iy = m.y;
+}
+
+void mouse_press(const w::Win_Message &m) {
+    kv::Visualiser_View &v = kv::Vis_View;
+    if (m.value1 != 1 && m.value1 != 3)
+        return;
+    if (v.view_3d) {
+        start_drag(m);
+        return;
+    }
+    if (!v.view_2d || m.value1 != 1)
+        return;
+    if (v.profile_window > 0 && m.win == v.profile_window)
+        start_drag(m);
+    kv::Vec3i hkl{};
+    if (!kv::Pick_Plane_Reflection(m.gx, m.gy, hkl))
+        hkl = {0, 0, 0};
+    v.selected_hkl = hkl;
+}
+
+void mouse_move(const w::Win_Message &m) {
+    kv::Visualiser_View &v = kv::Vis_View;
+    if (v.view_3d) {
+        if (!v.dragging)
+            return;
+        kv::Drag_3D_View(m.value1, m.x - v.press_ix, m.y - v.press_iy, w::WInfoWindowWidth(0),
+                         w::WInfoWindowHeight(0), m.gx, m.gy);
+        Draw_3D_View();
+        v.press_ix = m.x;
+        v.press_iy = m.y;
+        v.press_x = m.gx;
+        v.press_y = m.gy;
+        return;
+    }
+    if (!v.view_2d)
+        return;
+    // Between reflections the status bar keeps the last one.
+    kv::Vec3i hkl{};
+    if (m.win == 0 && kv::Pick_Plane_Reflection(m.gx, m.gy, hkl))
+        Show_Hkl_Status(hkl[0], hkl[1], hkl[2]);
+}
+
+} // namespace
+
 void Kalvue_Loop_Start() {
     ui.exit_request = 0;
     kv::Reset_Kalvue_State();
@@ -436,6 +490,18 @@ bool Kalvue_Message(int itype, const w::Win_Message &m) {
         } else {
             Draw_Title_Screen();
         }
+        break;
+    case w::MouseButDown:
+        mouse_press(m);
+        break;
+    case w::MouseButUp:
+        if (v.view_3d || (v.profile_window > 0 && m.win == v.profile_window)) {
+            w::WMessageEnable(w::MouseButUp, 0);
+            v.dragging = false;
+        }
+        break;
+    case w::MouseMove:
+        mouse_move(m);
         break;
     case w::CloseRequest:
         if (v.profile_window > 0 && m.win == v.profile_window) {
@@ -585,6 +651,11 @@ void Kalvue_Menu_Command() {
         if (!checked(Cmd_3D))
             three_d_sequence();
         break;
+    case Cmd_Determine_Cell: {
+        bool found = false; // the menu shows nothing on failure; the console has the report
+        kv::Find_Cells_From_ED_Planes(found);
+        break;
+    }
     case Cmd_Exit:
         ui.exit_request = 1;
         break;
@@ -615,7 +686,7 @@ void Kalvue_Menu_Command() {
         w::IGrHardCopy("E");
         break;
     default:
-        // Help, List Reflections, and the dialogs and cell search of the 3D view's work.
+        // Help, List Reflections, and the dialogs of the 3D view's work.
         break;
     }
 }

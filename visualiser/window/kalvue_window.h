@@ -98,6 +98,11 @@ const std::string &Export_Base_Name();
 void Clear_Graphics_Area();
 void Draw_Title_Screen();
 void Fit_View_Units();
+// The units of the last fit on the selected target (window or bitmap), and its black clear.
+void Apply_View_Units();
+void Clear_To_Black();
+// The 3D view drawn into backing_bitmap and copied to the window.
+void Draw_3D_View();
 void Draw_Section_View();
 void Draw_Cell_Grid();
 void Draw_Section_Spots();

@@ -193,6 +193,15 @@ void Fit_View_Units() {
                v.y_max * v.scale + my});
 }
 
+void Apply_View_Units() {
+    w::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    set_units(units);
+}
+
+void Clear_To_Black() {
+    clear_to_black();
+}
+
 void Draw_Section_View() {
     const kv::Visualiser_View &v = kv::Vis_View;
     select_main();

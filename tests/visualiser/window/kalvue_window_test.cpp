@@ -2,6 +2,8 @@
 // answered, the plane view of NaCl along c* in grabbed images (spots, absences, layers,
 // circles, intensities, units), Close, exports and print, and the program's start and exit
 // with its settings file.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -356,6 +358,111 @@ TEST_F(Kalvue_Window, AFailedOpenKeepsTheViewAndPlanesOpenIn3D) {
     run(kal::Cmd_New_Centre);
     EXPECT_TRUE(kv::Vis_View.mouse_rotate_xy);
     EXPECT_TRUE(checked(kal::Cmd_Rotate_XY));
+}
+
+// The PbSO4 tilt series in 3D: the strongest plane in level colour 20 on top, the axes of
+// cell 1 in blue, red and green, and Determine Unit Cell adopting the refined cell.
+TEST_F(Kalvue_Window, ThreeDViewOfPlanesAndTheCellSearch) {
+    for (const char *name : {"pbso4_ed.lkf", "pbso4_eld.txt"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "visualiser" / name, work / name);
+    start();
+    kit::Kit_Answer a;
+    a.path = (work / "pbso4_ed.lkf").string();
+    answers.push_back(a);
+    run(kal::Cmd_Open);
+    ASSERT_FALSE(kv::Vis_Data.data_error);
+    ASSERT_TRUE(kv::Vis_View.view_3d);
+    ASSERT_GT(kv::Vis_View.backing_bitmap, 0);
+
+    // Turned axes, as a drag leaves them, so that c* is seen too.
+    auto &v = kv::Vis_View;
+    v.cell_axes[0] = {0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0, 0.1f, 0.1f, 0.17f};
+    kal::Draw_3D_View();
+    pump();
+    // One-pixel lines: within a pixel of where the units put them.
+    auto near = [](float x, float y, int colour) {
+        const QPoint c = pixel(x, y);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (rgb_of(image().pixelColor(c + QPoint(dx, dy))) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(near(0.1f, 0.0f, 16711680)); // a* blue
+    EXPECT_TRUE(near(0.0f, 0.1f, 255));      // b* red
+    EXPECT_TRUE(near(0.05f, 0.05f, 65280));  // c* green
+
+    // A point of the last plane (colour value 60), away from the axes.
+    const auto &d = kv::Vis_Data;
+    int shown = 0;
+    for (int p = 0; p < d.n_spots; ++p) {
+        const kv::Spot &s = d.spots[static_cast<std::size_t>(p)];
+        if (s[3] != 60.0f || std::abs(s[0]) < 0.05f || std::abs(s[1]) < 0.05f)
+            continue;
+        EXPECT_EQ(rgb_of(image().pixelColor(pixel(s[0], s[1]))), v.level_colours[19]) << p;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+    // The repaint only copies the bitmap.
+    w::WindowSelect(0);
+    w::IGrSelect(w::DrawWin, 0);
+    w::WBitmapPut(v.backing_bitmap);
+    pump();
+    EXPECT_TRUE(near(0.1f, 0.0f, 16711680));
+
+    run(kal::Cmd_Determine_Cell);
+    std::array<float, 3> edges{d.cells[0].cell[0], d.cells[0].cell[1], d.cells[0].cell[2]};
+    std::sort(edges.begin(), edges.end());
+    EXPECT_NEAR(edges[0], 5.39928f, 0.005f * 5.39928f);
+    EXPECT_NEAR(edges[1], 6.96101f, 0.005f * 6.96101f);
+    EXPECT_NEAR(edges[2], 8.48149f, 0.005f * 8.48149f);
+}
+
+// Measured bisecting angles open in 3D; a left drag across the window's width turns every
+// point by 180 degrees about y, and the Ctrl drag leaves the points alone.
+TEST_F(Kalvue_Window, ADragAcrossTheWindowTurnsTheAnglePoints) {
+    for (const char *name : {"nacl_angles.lkf", "nacl_angles.txt"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "visualiser" / name, work / name);
+    start();
+    kit::Kit_Answer a;
+    a.path = (work / "nacl_angles.lkf").string();
+    answers.push_back(a);
+    run(kal::Cmd_Open);
+    ASSERT_FALSE(kv::Vis_Data.data_error);
+    ASSERT_TRUE(kv::Vis_View.view_3d);
+    ASSERT_EQ(kv::Vis_Data.n_spots, 40);
+    ASSERT_TRUE(kv::Vis_View.show_intensities);
+    const kv::Spot before = kv::Vis_Data.spots[0];
+
+    QWidget *pane = w::detail::pane(0);
+    const int W = w::WInfoWindowWidth(0);
+    auto send = [pane](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                       Qt::KeyboardModifiers keys) {
+        QMouseEvent e(type, QPointF(at), pane->mapToGlobal(QPointF(at)), button, held, keys);
+        QApplication::sendEvent(pane, &e);
+        pump();
+    };
+    auto drag = [&](Qt::KeyboardModifiers keys) {
+        send(QEvent::MouseButtonPress, {5, 40}, Qt::LeftButton, Qt::LeftButton, keys);
+        send(QEvent::MouseMove, {5 + W / 2, 40}, Qt::NoButton, Qt::LeftButton, keys);
+        send(QEvent::MouseMove, {5 + W, 40}, Qt::NoButton, Qt::LeftButton, keys);
+        send(QEvent::MouseButtonRelease, {5 + W, 40}, Qt::LeftButton, Qt::NoButton, keys);
+    };
+    drag(Qt::NoModifier);
+    EXPECT_FALSE(kv::Vis_View.dragging);
+    const kv::Spot &after = kv::Vis_Data.spots[0];
+    EXPECT_NEAR(after[0], -before[0], 1e-4f);
+    EXPECT_NEAR(after[1], before[1], 1e-6f);
+    EXPECT_NEAR(after[2], -before[2], 1e-4f);
+    EXPECT_NEAR(kv::Vis_View.cell_axes[0][3], -0.2f, 1e-5f); // a* of the 5 A cell
+
+    const kv::Spot turned = after;
+    drag(Qt::ControlModifier);
+    EXPECT_EQ(kv::Vis_Data.spots[0], turned);
+    EXPECT_NEAR(kv::Vis_View.cell_axes[0][3], 0.2f, 1e-5f);
+    // Moves without a held button do nothing.
+    send(QEvent::MouseMove, {5, 40}, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(kv::Vis_Data.spots[0], turned);
 }
 
 TEST_F(Kalvue_Window, EditorsCaptionsAndStatusTexts) {
