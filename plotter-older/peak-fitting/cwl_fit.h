@@ -49,6 +49,13 @@ void cwl_profile_fitting_start(int &fail);
 // The plotter format of a .pik Inst code, 0 for a code it cannot read.
 int pik_format_of_inst(int inst);
 
+// The fit inputs of the current pattern in the older layouts, "old_zolta_CWL.pik" and
+// "old_zolta_TOF.pik" in the current folder (replaced).
+void save_as_zolta_cwl_file();
+void save_as_zolta_tof_file();
+// The time-of-flight job in its parameter-file layout, onto an open unit.
+void write_tof_parameter_file(int unit, int jobt, int constr);
+
 // The report of the refined peaks in the fit window and the summary files the run opened.
 void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
                            std::span<const float> ycalc, std::span<const float> w);
