@@ -31,7 +31,7 @@ struct Curvista_Seam_Stub {
         std::string title;
         std::vector<std::string> texts; // the texts of the items, in order
         std::vector<std::string> shown; // what the edit fields showed
-        std::vector<int> checked;       // what the check boxes showed
+        std::vector<int> checked = {};  // what the check boxes showed
     };
     // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
     // the radio id chosen (0 keeps the one proposed), or Cancel.
@@ -39,7 +39,7 @@ struct Curvista_Seam_Stub {
         bool ok = true;
         std::vector<std::string> fields;
         int radio = 0;
-        std::vector<int> checks; // the check boxes set in order (fewer leave the rest)
+        std::vector<int> checks = {}; // the check boxes set in order (fewer leave the rest)
         int button = 0;          // a button other than OK pressed: its id
     };
     std::vector<Dialog> dialogs;

@@ -34,6 +34,7 @@ TEST_F(Zolta_Files, ConstantWavelengthInputMatchesGfortran) {
     cwpv::nbac = 2;
     cwpv::npeak = 2;
     cwpv::inst = 1; // the pattern's code wins
+    cwpv::inte = 0;
     cwpv::jobt = 1;
     cwpv::cont = 0;
     cwpv::cwl_fit_conditions.max_cycles = 30;
