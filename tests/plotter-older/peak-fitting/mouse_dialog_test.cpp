@@ -138,6 +138,8 @@ TEST_F(Mouse_Dialog, DialogOpeningCancelAndKeepBoxes) {
     // Eta0 below 1e-4 at opening: shown as 1e-4 and not refined; cycles 0 shown as 30.
     reset_job();
     cp::nb_peaks = 2;
+    cwpv::ain = 20.0f;
+    cwpv::afin = 30.0f;
     cwpv::param(8) = 1e-5f;
     cwpv::code(8) = 1;
     cwpv::param(12) = 24.0f;
