@@ -37,6 +37,10 @@ std::string shown(float v) {
     return std::string(lkrn_text::trim(t));
 }
 
+std::string integer_text(int v) {
+    return std::string(lkrn_text::trim(rt::write_fmt("(I11)", {v})));
+}
+
 // A free-format read of a field: blank reads as 0; false when the text is no number.
 bool read_field(const std::string &text, float &v) {
     if (lkrn_text::trim(text).empty()) {
@@ -232,7 +236,7 @@ void cwl_dialog_box_zolta_parameters() {
     for (int j = 1; j <= n; ++j)
         for (int c = 0; c < 4; ++c)
             f.edit.push_back(shown(cwpv::param(cwpv::first_peak_cw() + 4 * (j - 1) + c)));
-    f.edit.push_back(std::to_string(cwpv::cwl_fit_conditions.max_cycles));
+    f.edit.push_back(integer_text(cwpv::cwl_fit_conditions.max_cycles));
     for (int p : {1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9})
         f.box.push_back(cwpv::code(p) != 0);
     for (int j = 1; j <= n; ++j)
@@ -289,7 +293,7 @@ void cwl_dialog_box_zolta_parameters() {
         items.push_back({K::Text, h});
     for (int j = 1; j <= n; ++j) {
         check(std::size_t(11 + 4 * n + j - 1));
-        items.push_back({K::Text, std::to_string(j)});
+        items.push_back({K::Text, integer_text(j)});
         for (int c = 0; c < 4; ++c) {
             edit(std::size_t(Globals + 4 * (j - 1) + c), 10);
             check(std::size_t(11 + 4 * (j - 1) + c));

@@ -119,7 +119,7 @@ void final_plot(std::span<const float> x, std::span<const float> yobs, std::span
             const float p = peak(k);
             if (!(lo < p && p < hi) || !room())
                 continue;
-            const std::string name = "peak_" + std::to_string(k) + ".xy";
+            const std::string name = "peak_" + rt::write_fmt(k < 10 ? "(I1)" : "(I2)", {k}) + ".xy";
             const int i = new_curve(f + name, name, n);
             Curve_File file(f + name, rt::write_fmt("(A,I2)", {"! Peak: ", k}));
             for (int j = 1; j <= n; ++j) {

@@ -40,7 +40,7 @@ struct Curvista_Seam_Stub {
         std::vector<std::string> fields;
         int radio = 0;
         std::vector<int> checks = {}; // the check boxes set in order (fewer leave the rest)
-        int button = 0;          // a button other than OK pressed: its id
+        int button = 0;               // a button other than OK pressed: its id
     };
     std::vector<Dialog> dialogs;
     // Answers of the next dialogs, in order; none left cancels.

@@ -24,7 +24,7 @@ void cwl_zolta_pik_procedure() {
 namespace {
 
 namespace rw = lkrn_realwin;
-namespace rd = curvista_render;
+namespace render = curvista_render;
 
 template <class F> void call(const F &f) {
     if (f)
@@ -44,7 +44,7 @@ template <class F> void draw_on_plot(F &&f) {
     if (!rw::window_exists(main_window))
         return;
     rw::Graphics_Context gc = rw::start_direct_draw(main_window);
-    rw::select_pen(gc, rd::pen(0, 1));
+    rw::select_pen(gc, render::pen(0, 1));
     f(gc);
     rw::end_direct_draw(gc);
 }
@@ -73,13 +73,13 @@ void install_fit_hooks() {
     h.lecture_rietveld_file = [] { call(services().lecture_rietveld_file); };
     h.mark = [](float x, float y) {
         draw_on_plot([&](rw::Graphics_Context &gc) {
-            rw::draw_circle(gc, rd::window_x(x), rd::window_y(y), rd::pick_dx);
+            rw::draw_circle(gc, render::window_x(x), render::window_y(y), render::pick_dx);
         });
     };
     h.line = [](float x1, float y1, float x2, float y2) {
         draw_on_plot([&](rw::Graphics_Context &gc) {
-            rw::draw_line(gc, rd::window_x(x1), rd::window_y(y1), rd::window_x(x2),
-                          rd::window_y(y2));
+            rw::draw_line(gc, render::window_x(x1), render::window_y(y1), render::window_x(x2),
+                          render::window_y(y2));
         });
     };
 }
@@ -87,11 +87,11 @@ void install_fit_hooks() {
 int fit_mouse_proc(int event, int ix, int iy) {
     float fx = 0, fy = 0;
     rw::point_to_portion(main_window, ix, iy, fx, fy);
-    const float x = rd::x_min_plot + (fx - cp::frame_x_left) / rd::x_scale;
-    const float y = rd::y_min_plot + (rd::frame_y_bottom - fy) / rd::y_scale;
+    const float x = render::x_min_plot + (fx - cp::frame_x_left) / render::x_scale;
+    const float y = render::y_min_plot + (render::frame_y_bottom - fy) / render::y_scale;
     // Clicks outside the plot window are not points of the fit.
-    const bool inside =
-        x >= rd::x_min_plot && x <= rd::x_max_plot && y >= rd::y_min_plot && y <= rd::y_max_plot;
+    const bool inside = x >= render::x_min_plot && x <= render::x_max_plot &&
+                        y >= render::y_min_plot && y <= render::y_max_plot;
     if (event == fit::Left_Click && !inside)
         return 0;
     fit::cwl_zolta_proc(event, x, y);
