@@ -41,8 +41,9 @@ struct Font_Description {
 };
 
 // One item of a modal dialog, as the kit builds them: texts, edit fields bound to a text, check
-// boxes and radio buttons bound to an int (a radio sets it to its id), OK and Cancel.
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel };
+// boxes and radio buttons bound to an int (a radio sets it to its id), OK and Cancel, and
+// buttons that close the dialog returning their id (above 2).
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button };
 struct Dialog_Item {
     Item_Kind kind = Item_Kind::Text;
     std::string text;

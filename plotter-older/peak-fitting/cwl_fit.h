@@ -5,8 +5,10 @@
 // cw_diffraction_pv.h.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace curvista_fit {
 
@@ -28,6 +30,33 @@ inline int fit_scroll_window = 0;   // the window of the least-squares cycles
 inline int nb_data_excluded_regions = 0;
 inline bool excluded_regions_on = false;
 
+// The mouse selection and the parameter dialog (the store's mode_peak_fit is the fit request).
+inline bool add_peaks_mode = false;
+inline bool load_irf_requested = false;
+inline int fit_click_count = 0;
+// The first peak clicked after "Add peak(s)" (0: every peak held is new).
+inline int added_from = 0;
+// The final plot: the y extremes of every fit since the start (never reset between fits) and
+// the curves it selected.
+inline float fit_plot_ymin = 1.0E9f, fit_plot_ymax = -1.0E9f, fit_plot_yspan = 0.0f;
+inline int nb_selected = 0;
+
+// What the fit's user side calls of the program around it; each empty entry does nothing.
+struct Fit_Hooks {
+    std::function<void()> dessin, calcul_extrema, init_grad, general_status_bar, new_status;
+    std::function<void(std::string_view text)> status_text;
+    // The menu entries brought in line with the fit state.
+    std::function<void()> update_fit_menu;
+    // The result file named in data_file_name, in current_format, into the store.
+    std::function<void()> lecture_rietveld_file;
+    // The resolution-file choice of the fit; true when one was read.
+    std::function<bool(std::string_view mode, int kind)> select_irf_file;
+    // The marks of the mouse selection, in data units.
+    std::function<void(float x, float y)> mark;
+    std::function<void(float x1, float y1, float x2, float y2)> line;
+};
+Fit_Hooks &fit_hooks();
+
 // Units of the run's files.
 inline constexpr int Unit_Out = 7, Unit_New = 8, Unit_Ref = 15, Unit_Irf = 16, Unit_Rst = 17,
                      Unit_Ipc = 21, Unit_Zlt = 22;
@@ -48,6 +77,31 @@ void cwl_output_files(int n, std::span<const float> x, std::span<const float> yo
 void cwl_profile_fitting_start(int &fail);
 // The plotter format of a .pik Inst code, 0 for a code it cannot read.
 int pik_format_of_inst(int inst);
+
+// The fit inputs of the current pattern in the older layouts, "old_zolta_CWL.pik" and
+// "old_zolta_TOF.pik" in the current folder (replaced).
+void save_as_zolta_cwl_file();
+void save_as_zolta_tof_file();
+// The time-of-flight job in its parameter-file layout, onto an open unit.
+void write_tof_parameter_file(int unit, int jobt, int constr);
+
+// The entry of every constant-wavelength fit: text blank or "fit_auto_single_peak".
+void cwl_zolta_procedure(std::string_view text);
+// The mouse of the plot window while a fit is requested, at (x, y) in data units; event
+// 512 left click, 2048 right click, 4096 move.
+inline constexpr int Left_Click = 512, Right_Click = 2048, Mouse_Move = 4096;
+void cwl_zolta_proc(int event, float x, float y);
+// The starting parameters of the fit held, edited and flagged in a modal dialog.
+void cwl_dialog_box_zolta_parameters();
+// The fit's {data}_PF.ZLT read and shown (data name up to its last ".", "_PF" kept once).
+std::string fit_result_file_of(const std::string &data_name);
+
+// The picture of the fit: observed, per-peak (CW, several peaks), calculated and difference
+// curves and the peak marks, each also written to its curve file.
+void cwl_fit_final_plot(std::span<const float> x, std::span<const float> yobs,
+                        std::span<const float> ycalc, std::span<const float> sub, int n, int fail);
+void tof_fit_final_plot(std::span<const float> t, std::span<const float> yobs,
+                        std::span<const float> ycalc, int n, int fail);
 
 // The report of the refined peaks in the fit window and the summary files the run opened.
 void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,

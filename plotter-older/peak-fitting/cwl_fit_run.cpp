@@ -424,6 +424,8 @@ void cwl_profile_fitting(int &fail) {
     cwl_output_files(n, xx, fobs, fcalc, cwpv::inst, chi2);
     cwl_zlt_output_window(chi2, n, fobs, fcalc, wf);
     close_run_units();
+    if (cwpv::cont != 1 && !fit_from_pik_file && !peaks_search_mode && !cp::command_line_mode)
+        cwl_fit_final_plot(xx, fobs, fcalc, ysub, n, fail);
     if (create_irf_file) {
         log(" Create IRF file  :");
         log("  > fit_file_name : " + fit_data_file_name);

@@ -20,6 +20,18 @@ inline std::array<float, Max_Background> bac_pos_tof{};
 inline int first_peak_tof = 9;
 inline float dtt1 = 1.0f;
 
+// The rest of the time-of-flight fit job.
+inline lkrn_optimization_lsq::Lsq_Run_Conditions tof_fit_conditions = [] {
+    lkrn_optimization_lsq::Lsq_Run_Conditions c;
+    c.corr_limit_pct = 50;
+    return c;
+}();
+inline float tof_init = 0.0f, tof_fin = 0.0f;
+inline int npeak_tof = 0;
+inline int inst_tof = 10;
+inline int jobt_tof = 1;
+inline int cont_tof = 0;
+
 // Per peak (peak j at index j - 1), from the last pass.
 inline std::array<float, Max_Peaks> int_tof{}, sig2_tof{}, sig2_d4{}, sig2_d2{}, sig2_d0{};
 

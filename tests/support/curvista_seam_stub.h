@@ -31,6 +31,7 @@ struct Curvista_Seam_Stub {
         std::string title;
         std::vector<std::string> texts; // the texts of the items, in order
         std::vector<std::string> shown; // what the edit fields showed
+        std::vector<int> checked = {};  // what the check boxes showed
     };
     // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
     // the radio id chosen (0 keeps the one proposed), or Cancel.
@@ -38,6 +39,8 @@ struct Curvista_Seam_Stub {
         bool ok = true;
         std::vector<std::string> fields;
         int radio = 0;
+        std::vector<int> checks = {}; // the check boxes set in order (fewer leave the rest)
+        int button = 0;               // a button other than OK pressed: its id
     };
     std::vector<Dialog> dialogs;
     // Answers of the next dialogs, in order; none left cancels.
@@ -78,11 +81,13 @@ struct Curvista_Seam_Stub {
             };
         };
         s.dialog_box = [this](std::span<curvista_seam::Dialog_Item> items, std::string_view title) {
-            Dialog d{std::string(title), {}, {}};
+            Dialog d{std::string(title), {}, {}, {}};
             for (const auto &it : items) {
                 d.texts.push_back(it.text);
                 if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer)
                     d.shown.push_back(*it.buffer);
+                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value)
+                    d.checked.push_back(*it.value);
             }
             dialogs.push_back(d);
             if (dialog_answers.empty())
@@ -91,12 +96,17 @@ struct Curvista_Seam_Stub {
             dialog_answers.pop_front();
             if (!a.ok)
                 return curvista_seam::Dialog_Cancel;
-            std::size_t f = 0;
+            if (a.button != 0)
+                return a.button;
+            std::size_t f = 0, c = 0;
             for (auto &it : items) {
                 if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer && f < a.fields.size())
                     *it.buffer = a.fields[f++];
                 if (it.kind == curvista_seam::Item_Kind::Radio && it.value && a.radio != 0)
                     *it.value = a.radio;
+                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value &&
+                    c < a.checks.size())
+                    *it.value = a.checks[c++];
             }
             return curvista_seam::Dialog_Ok;
         };

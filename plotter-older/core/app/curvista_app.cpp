@@ -1,6 +1,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/command_line.h"
 #include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/toolbars.h"
@@ -96,7 +97,8 @@ void install_kit_seam() {
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
         }
-        return rw::dialog_box(kit, title) == 1 ? seam::Dialog_Ok : seam::Dialog_Cancel;
+        const int pressed = rw::dialog_box(kit, title);
+        return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
     };
     s.text_window_line = [](int window, std::string_view line) {
         rw::write_scroll_line(window, line);
@@ -120,6 +122,7 @@ void install_kit_seam() {
     s.reinitialisation = [] { reinitialisation(); };
     s.update_menus = [] { modification_menus(); };
     seam::install(std::move(s));
+    install_fit_hooks();
 }
 
 namespace {
@@ -199,6 +202,7 @@ void start_up(int argc, char **argv) {
             modif_powder_toolbar();
     };
     h.position_y3y4 = curvista_operations::position_y3y4;
+    h.install_mouse_mode = install_mouse_mode;
     h.hkl_font_entry = [](bool enabled) {
         if (rw::Menu_Item_Type *m = menu_item(820))
             rw::update_menu_item(*m, enabled ? 0 : 1);

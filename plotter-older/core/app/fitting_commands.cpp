@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
+#include "plotter-older/render/curvista_render.h"
 
 namespace curvista_app {
 
@@ -15,42 +18,117 @@ namespace cp = curvista_params;
 namespace fit = curvista_fit;
 
 void cwl_zolta_pik_procedure() {
-    int fail = 0;
-    cw_diffraction_pv::ensure_profile_tables();
-    fit::cwl_profile_fitting_start(fail);
-    if (!cp::dialog_ok) {
-        fit::peaks_search_mode = false;
+    fit::cwl_zolta_procedure("");
+}
+
+namespace {
+
+namespace rw = lkrn_realwin;
+namespace render = curvista_render;
+
+template <class F> void call(const F &f) {
+    if (f)
+        f();
+}
+
+void status_text(std::string_view text) {
+    if (status_field_count == 0)
         return;
-    }
-    if (fail != 0)
+    rw::set_status_item(status_fields[0], status_field_count == 3 ? 0.5f : 0.1f, rw::Status_Text,
+                        text);
+    rw::set_status_bar(std::span(status_fields, std::size_t(status_field_count)));
+}
+
+// A drawing in data units on the main window, shown at once.
+template <class F> void draw_on_plot(F &&f) {
+    if (!rw::window_exists(main_window))
         return;
-    // The result file of the fit: a refined file's data name already ends in "_PF".
-    const std::string &data = fit::fit_data_file_name;
-    const auto dot = data.rfind('.');
-    std::string result = "cvl_PF.ZLT";
-    if (dot != std::string::npos) {
-        const std::string stem = data.substr(0, dot);
-        result = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "_PF") == 0
-                     ? stem + ".ZLT"
-                     : stem + "_PF.ZLT";
-    }
-    cp::data_file_name = result;
-    cp::current_format = 100;
-    cp::NPAT = 0;
-    if (!services().lecture_rietveld_file)
-        return;
-    services().lecture_rietveld_file();
-    if (cp::success_flag == 1) {
-        cp::zoom_active = false;
+    rw::Graphics_Context gc = rw::start_direct_draw(main_window);
+    rw::select_pen(gc, render::pen(0, 1));
+    f(gc);
+    rw::end_direct_draw(gc);
+}
+
+} // namespace
+
+void install_fit_hooks() {
+    fit::Fit_Hooks &h = fit::fit_hooks();
+    h.dessin = [] {
         if (services().dessin)
             services().dessin();
         else
             curvista_seam::redraw();
-        curvista_seam::update_menus();
+    };
+    h.calcul_extrema = [] { call(services().calcul_extrema); };
+    h.general_status_bar = [] {
+        if (rw::window_exists(main_window))
+            general_status_bar();
+    };
+    h.new_status = [] {
+        if (rw::window_exists(main_window))
+            new_status();
+    };
+    h.status_text = status_text;
+    h.update_fit_menu = [] { modification_menus(); };
+    h.lecture_rietveld_file = [] { call(services().lecture_rietveld_file); };
+    h.mark = [](float x, float y) {
+        draw_on_plot([&](rw::Graphics_Context &gc) {
+            rw::draw_circle(gc, render::window_x(x), render::window_y(y), render::pick_dx);
+        });
+    };
+    h.line = [](float x1, float y1, float x2, float y2) {
+        draw_on_plot([&](rw::Graphics_Context &gc) {
+            rw::draw_line(gc, render::window_x(x1), render::window_y(y1), render::window_x(x2),
+                          render::window_y(y2));
+        });
+    };
+}
+
+int fit_mouse_proc(int event, int ix, int iy) {
+    float fx = 0, fy = 0;
+    rw::point_to_portion(main_window, ix, iy, fx, fy);
+    const float x = render::x_min_plot + (fx - cp::frame_x_left) / render::x_scale;
+    const float y = render::y_min_plot + (render::frame_y_bottom - fy) / render::y_scale;
+    // Clicks outside the plot window are not points of the fit.
+    const bool inside = x >= render::x_min_plot && x <= render::x_max_plot &&
+                        y >= render::y_min_plot && y <= render::y_max_plot;
+    if (event == fit::Left_Click && !inside)
+        return 0;
+    fit::cwl_zolta_proc(event, x, y);
+    return 0;
+}
+
+void install_mouse_mode(int window, int mask) {
+    if (cp::mode_peak_fit && cp::data_2theta) {
+        rw::capture_mouse_events(
+            window,
+            [](int event, int x1, int y1, int, int, rw::Window, const rw::Box &, int) {
+                return fit_mouse_proc(event, x1, y1);
+            },
+            mask);
+    } else {
+        rw::release_mouse_events(window);
     }
 }
 
 bool peak_fitting_command(int id) {
+    if (id == 612) {
+        if (cp::write_log)
+            curvista_log::write_log_file("> Profile fitting:");
+        if (fit::fit_done || fit::peaks_search_mode) {
+            cp::mode_peak_fit = true;
+            fit::cwl_zolta_procedure("");
+            return true;
+        }
+        cp::nb_peaks = 0;
+        fit::fit_click_count = 0;
+        fit::added_from = 0;
+        cp::mode_peak_fit = true;
+        new_status();
+        status_text("Mouse: Left: select left background / Right: Valid & exit");
+        fit::fit_hooks().dessin();
+        return true;
+    }
     if (id != 614)
         return false;
     if (cp::write_log)

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "plotter-older/core/macros.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/peak-fitting/peak_fitting_test.h"
 
 namespace {
@@ -117,6 +119,38 @@ TEST_F(Fit_Run, Lab6PeakAgreesWithScipyLeastSquares) {
     const double lambda = 2 * 4.15695 * std::sin(cwpv::param(12) * M_PI / 360);
     RecordProperty("lab6_wavelength", std::to_string(lambda));
     EXPECT_NEAR(lambda, 1.5335, 0.0005);
+}
+
+TEST_F(Fit_Run, ResultFileReadsBackAsFormat100) {
+    ASSERT_EQ(run_pik(write("lab6.pik", Job().text())), 0);
+    const auto refs = peak_fit_refs("lab6_fit.txt");
+    const int n = int(refs.at("n")[0][1]);
+    std::vector<float> xs, ys;
+    for (const auto &l : file_lines(data)) {
+        std::istringstream s(l);
+        float x = 0, y = 0;
+        if (s >> x >> y && x >= 20.9f && x <= 21.7f) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+    }
+    ASSERT_EQ(int(xs.size()), n);
+
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    curvista_result_files::hooks().legends_fixed = [] { return false; };
+    cp::data_file_name = (root / "lab6_100_PF.ZLT").string();
+    cp::current_format = 100;
+    cp::NPAT = 0;
+    curvista_result_files::lecture_rietveld_file();
+    ASSERT_EQ(cp::success_flag, 1);
+    ASSERT_GE(cp::NPAT, 4);
+    ASSERT_EQ(cp::nombre_de_points(1), n);
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_NEAR(cp::X(i, 1), xs[std::size_t(i - 1)], 1e-4) << i;
+        EXPECT_NEAR(cp::Y(i, 1), ys[std::size_t(i - 1)], 0.01) << i;
+    }
+    // The calculated curve is the refined model at the same points, the peak in curve 5.
+    EXPECT_NEAR(cp::X(1, 5), cwpv::param(12), 1e-4);
 }
 
 TEST_F(Fit_Run, TwoJobsFitOneDataFileAndTheSummaryFilesGrow) {
