@@ -31,6 +31,7 @@ struct Curvista_Seam_Stub {
         std::string title;
         std::vector<std::string> texts; // the texts of the items, in order
         std::vector<std::string> shown; // what the edit fields showed
+        std::vector<int> states;        // the check boxes and radio buttons shown on (1) or off
     };
     // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
     // the radio id chosen (0 keeps the one proposed), or Cancel.
@@ -39,6 +40,9 @@ struct Curvista_Seam_Stub {
         std::vector<std::string> fields;
         int radio = 0;
     };
+    // The check boxes of the next dialogs that end with OK, set in order (fewer leave the rest);
+    // none left leaves them all.
+    std::deque<std::vector<int>> check_answers;
     std::vector<Dialog> dialogs;
     // Answers of the next dialogs, in order; none left cancels.
     std::deque<Dialog_Answer> dialog_answers;
@@ -78,11 +82,15 @@ struct Curvista_Seam_Stub {
             };
         };
         s.dialog_box = [this](std::span<curvista_seam::Dialog_Item> items, std::string_view title) {
-            Dialog d{std::string(title), {}, {}};
+            Dialog d{std::string(title), {}, {}, {}};
             for (const auto &it : items) {
                 d.texts.push_back(it.text);
                 if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer)
                     d.shown.push_back(*it.buffer);
+                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value)
+                    d.states.push_back(*it.value != 0 ? 1 : 0);
+                if (it.kind == curvista_seam::Item_Kind::Radio && it.value)
+                    d.states.push_back(*it.value == it.id ? 1 : 0);
             }
             dialogs.push_back(d);
             if (dialog_answers.empty())
@@ -91,8 +99,15 @@ struct Curvista_Seam_Stub {
             dialog_answers.pop_front();
             if (!a.ok)
                 return curvista_seam::Dialog_Cancel;
-            std::size_t f = 0;
+            std::vector<int> checks;
+            if (!check_answers.empty()) {
+                checks = check_answers.front();
+                check_answers.pop_front();
+            }
+            std::size_t f = 0, c = 0;
             for (auto &it : items) {
+                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value && c < checks.size())
+                    *it.value = checks[c++];
                 if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer && f < a.fields.size())
                     *it.buffer = a.fields[f++];
                 if (it.kind == curvista_seam::Item_Kind::Radio && it.value && a.radio != 0)

@@ -1,0 +1,55 @@
+// The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
+// shift_dialogs.cpp). Each builds its items, asks the core's seam and reads the items back;
+// results go to the store's globals, dialog_ok first of all.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace curvista_dialogs {
+
+// The redraw the dialogs ask for; start-up installs the plot's, otherwise the seam's.
+inline std::function<void()> dessin;
+void redraw();
+
+// ---- Integer prompt and small choices ------------------------------------------------------
+
+// One integer asked under the key's prompt ("iterations", "excluded regions", "points in
+// window", "only_one_file"). The key's upper limit applies whatever the button, unless the
+// typed text did not read.
+void dialog_box_enter_integer(std::string_view key, int &value);
+// Constant wavelength (1) or time of flight (2) for the GSAS reader; 0 when the kind mixes
+// with the data held (the message is shown and success_flag cleared). A closed window keeps
+// the kind in force.
+int dialog_box_2theta_tof();
+// Whether X and Y graduation values are written; the plot is redrawn on OK.
+void dialog_box_write_grad();
+// Landscape or half-page portrait for the PostScript export (ps_orientation).
+void orientation_box();
+
+// The states the first-call dialogs keep between calls, for a new run or a test.
+void reset_kept_states();
+
+// ---- Apply-to-all choices ------------------------------------------------------------------
+
+// Same value for all patterns, one each, or one chosen pattern: same_for_all and
+// particular_file.
+void dialog_box_same_for_all(std::string_view what);
+// Multiply every pattern or a chosen one: multiply_particular.
+void dialog_box_select_every_or_single();
+
+// ---- Shifts and offsets ----------------------------------------------------------------------
+
+// The three 2theta zero terms (Zero, SyCos, SySin), applied to every point on 2theta data.
+void dialog_box_zero_shifts();
+// The X and Y staggering steps of the plotted patterns.
+void dialog_box_shifts();
+// X and Y offsets of one pattern (stored only) or, with same_for_all, one common pair moving
+// every plotted pattern.
+void dialog_box_offsets(int pattern);
+
+// The patterns drawn, and the first of them (0 when none).
+int nb_selected();
+int first_selected();
+
+} // namespace curvista_dialogs
