@@ -21,6 +21,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
@@ -219,6 +220,16 @@ void start_up(int argc, char **argv) {
         s.offset_calc = curvista_operations::offset_calc;
     if (!s.soustraction)
         s.soustraction = curvista_operations::soustraction;
+    if (!s.orientation_box)
+        s.orientation_box = curvista_dialogs::orientation_box;
+    if (!curvista_data_files::dialog_box_2theta_tof)
+        curvista_data_files::dialog_box_2theta_tof = curvista_dialogs::dialog_box_2theta_tof;
+    curvista_dialogs::dessin = [] {
+        if (services().dessin)
+            services().dessin();
+        else
+            seam::redraw();
+    };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();
