@@ -553,6 +553,8 @@ inline int chosen_pattern = 1;
 // Sums of the staggering shifts entered, and whether the last dialog applied one per axis.
 inline float total_shift_X = 0.0f, total_shift_Y = 0.0f;
 inline bool shift_X_done = false, shift_Y_done = false;
+// The colour and pen width last set for all curves at once.
+inline int common_colour = 0, common_pen_width = 1;
 
 // ---- Routines ----------------------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
-// shift_dialogs.cpp). Each builds its items, asks the core's seam and reads the items back;
-// results go to the store's globals, dialog_ok first of all.
+// shift_dialogs.cpp, colour_marker_dialogs.cpp). Each builds its items, asks the core's seam and
+// reads the items back; results go to the store's globals, dialog_ok first of all.
 #pragma once
 
 #include <functional>
 #include <string_view>
+
+#include "plotter-older/core/curvista_params.h"
 
 namespace curvista_dialogs {
 
@@ -47,6 +49,18 @@ void dialog_box_shifts();
 // X and Y offsets of one pattern (stored only) or, with same_for_all, one common pair moving
 // every plotted pattern.
 void dialog_box_offsets(int pattern);
+
+// ---- Colours and markers ----------------------------------------------------------------------
+
+// The record of curve i: the profile file's for curves 1-4, the fit result's for 1-5, else
+// the ordinary or the microstructure one.
+curvista_params::pattern_features &features(int i);
+// The colours of the plotted curves, one each (the chosen pattern alone with
+// particular_file) or one for all (same_for_all, common_colour); color_changed.
+void change_pattern_color();
+// Marker kind and size of curve pat, or of every plotted curve with same_for_all;
+// marker_changed, and every pattern's marker logged.
+void dialog_box_select_marker(int pat);
 
 // The patterns drawn, and the first of them (0 when none).
 int nb_selected();

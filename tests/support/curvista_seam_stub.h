@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plotter-older/core/seam.h"
@@ -46,6 +47,10 @@ struct Curvista_Seam_Stub {
     std::vector<Dialog> dialogs;
     // Answers of the next dialogs, in order; none left cancels.
     std::deque<Dialog_Answer> dialog_answers;
+    // The colour dialogs asked (title, colour shown) and the answers, in order; none left
+    // cancels (-1).
+    std::vector<std::pair<std::string, int>> colour_asks;
+    std::deque<int> colour_answers;
     std::map<int, std::string> window_titles;
     std::map<int, std::vector<std::string>> window_lines;
     std::vector<curvista_seam::Font_Description> fonts;
@@ -114,6 +119,14 @@ struct Curvista_Seam_Stub {
                     *it.value = a.radio;
             }
             return curvista_seam::Dialog_Ok;
+        };
+        s.choose_color = [this](int initial, std::string_view title) {
+            colour_asks.emplace_back(std::string(title), initial);
+            if (colour_answers.empty())
+                return -1;
+            const int c = colour_answers.front();
+            colour_answers.pop_front();
+            return c;
         };
         s.open_file_name = file(false);
         s.save_file_name = file(true);

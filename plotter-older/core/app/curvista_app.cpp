@@ -97,6 +97,7 @@ void install_kit_seam() {
         }
         return rw::dialog_box(kit, title) == 1 ? seam::Dialog_Ok : seam::Dialog_Cancel;
     };
+    s.choose_color = [](int initial, std::string_view) { return rw::choose_color(initial); };
     s.text_window_line = [](int window, std::string_view line) {
         rw::write_scroll_line(window, line);
     };

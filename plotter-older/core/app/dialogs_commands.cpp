@@ -1,5 +1,8 @@
 #include "plotter-older/core/app/dialogs_commands.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
@@ -48,6 +51,44 @@ void offsets_command() {
     dl::redraw();
 }
 
+// The apply-to-all question when several patterns are drawn, then the pattern number for
+// "for a particular file"; false when either is refused.
+bool which_patterns(std::string_view what) {
+    if (dl::nb_selected() <= 1) {
+        cp::same_for_all = cp::particular_file = false;
+        return true;
+    }
+    dl::dialog_box_same_for_all(what);
+    if (!cp::dialog_ok)
+        return false;
+    if (cp::particular_file) {
+        dl::dialog_box_enter_integer("only_one_file", cp::chosen_pattern);
+        return cp::dialog_ok && cp::chosen_pattern >= 1;
+    }
+    return true;
+}
+
+void markers_command() {
+    if (!which_patterns("marker"))
+        return;
+    bool changed = false;
+    if (cp::same_for_all || cp::particular_file) {
+        dl::dialog_box_select_marker(cp::same_for_all ? std::max(dl::first_selected(), 1)
+                                                      : cp::chosen_pattern);
+        changed = cp::marker_changed;
+    } else {
+        for (int k = 1; k <= cp::NPAT + cp::nb_extra_patterns; ++k)
+            if (cp::trace_pattern(k)) {
+                dl::dialog_box_select_marker(k);
+                changed = changed || cp::marker_changed;
+            }
+    }
+    // A later curve's Cancel must not hide the markers set before it.
+    cp::marker_changed = changed;
+    if (changed)
+        dl::redraw();
+}
+
 } // namespace
 
 bool dialogs_command(int id) {
@@ -63,6 +104,17 @@ bool dialogs_command(int id) {
     case 205:
         if (cp::NPAT >= 1)
             offsets_command();
+        return true;
+    case 308:
+        if (cp::NPAT >= 1 && which_patterns("color")) {
+            dl::change_pattern_color();
+            if (cp::color_changed)
+                dl::redraw();
+        }
+        return true;
+    case 309:
+        if (cp::NPAT >= 1)
+            markers_command();
         return true;
     case 806:
         dl::dialog_box_write_grad();

@@ -182,6 +182,42 @@ TEST_F(Dialogs_Menu, ZeroShiftOnTimeOfFlightDataOnlyStores) {
     EXPECT_EQ(redraws, 1);
 }
 
+// Colours through the kit's colour dialog, one per curve; markers for all with the log.
+TEST_F(Dialogs_Menu, ColourAndMarkerCommands) {
+    read_pbso4(2);
+    lkrn_gui_kit::Kit_Answer red, cancelled;
+    red.colour = 255;
+    cancelled.cancelled = true;
+    answers = {red, cancelled};
+    typed.push_back({true, {}, 2});
+    cp::pattern(2).color = 99;
+    send(308);
+    EXPECT_EQ(titles.back(), "Select color");
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[0].kind, lkrn_gui_kit::Ask_Kind::Colour);
+    EXPECT_EQ(cp::pattern(1).color, 255);
+    EXPECT_EQ(cp::pattern(2).color, 99);
+    EXPECT_TRUE(cp::color_changed);
+    EXPECT_EQ(redraws, 1);
+
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {"1.5"}, 5});
+    send(309);
+    EXPECT_EQ(titles.back(), "Same marker for all curves");
+    EXPECT_EQ(cp::pattern(2).marker_type, 5);
+    EXPECT_FLOAT_EQ(cp::pattern(1).marker_size, 1.5f);
+    EXPECT_EQ(redraws, 2);
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    // F4.0 rounds 1.5 to "  2."; the marker name fills 16 columns, then 3 blanks.
+    EXPECT_EQ(lines[1], "          2            PBSO4_XRA.xyeFilled Circle        2.");
+}
+
 QDialog *open_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
