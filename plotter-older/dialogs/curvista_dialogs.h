@@ -1,6 +1,6 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
-// shift_dialogs.cpp, colour_marker_dialogs.cpp). Each builds its items, asks the core's seam and
-// reads the items back; results go to the store's globals, dialog_ok first of all.
+// shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp). Each builds its items, asks the
+// core's seam and reads the items back; results go to the store's globals, dialog_ok first of all.
 #pragma once
 
 #include <functional>
@@ -61,6 +61,18 @@ void change_pattern_color();
 // Marker kind and size of curve pat, or of every plotted curve with same_for_all;
 // marker_changed, and every pattern's marker logged.
 void dialog_box_select_marker(int pat);
+
+// ---- Styles, pen widths and the pseudo-3D view ---------------------------------------------
+
+// Style code (0-5) of curve pat, or of every plotted curve with same_for_all; style_changed,
+// and every pattern's style logged.
+void dialog_box_select_style(int pat);
+// Pen width (1-5) of curve pat, or of every plotted curve and common_pen_width;
+// pen_width_changed.
+void dialog_box_select_pen_width(int pat);
+// One more pseudo-3D step ('+' or '-'): the staggering shifts, the 3D features of every curve
+// and the drawing switches.
+void plot_3d_options(char sign);
 
 // The patterns drawn, and the first of them (0 when none).
 int nb_selected();

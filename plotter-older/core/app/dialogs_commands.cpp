@@ -26,31 +26,6 @@ bool offsets_of(int k) {
     return true;
 }
 
-void offsets_command() {
-    if (dl::nb_selected() <= 1) {
-        cp::same_for_all = false;
-        if (dl::first_selected() > 0)
-            offsets_of(dl::first_selected());
-    } else {
-        dl::dialog_box_same_for_all("offset value");
-        if (!cp::dialog_ok)
-            return;
-        if (cp::same_for_all) {
-            dl::dialog_box_offsets(0);
-        } else if (cp::particular_file) {
-            dl::dialog_box_enter_integer("only_one_file", cp::chosen_pattern);
-            if (!cp::dialog_ok || cp::chosen_pattern < 1)
-                return;
-            offsets_of(cp::chosen_pattern);
-        } else {
-            for (int k = 1; k <= cp::NPAT; ++k)
-                if (cp::trace_pattern(k) && !offsets_of(k))
-                    break;
-        }
-    }
-    dl::redraw();
-}
-
 // The apply-to-all question when several patterns are drawn, then the pattern number for
 // "for a particular file"; false when either is refused.
 bool which_patterns(std::string_view what) {
@@ -68,24 +43,40 @@ bool which_patterns(std::string_view what) {
     return true;
 }
 
-void markers_command() {
-    if (!which_patterns("marker"))
+void offsets_command() {
+    cp::same_for_all = false;
+    if (!which_patterns("offset value"))
         return;
-    bool changed = false;
-    if (cp::same_for_all || cp::particular_file) {
-        dl::dialog_box_select_marker(cp::same_for_all ? std::max(dl::first_selected(), 1)
-                                                      : cp::chosen_pattern);
-        changed = cp::marker_changed;
+    if (cp::same_for_all)
+        dl::dialog_box_offsets(0);
+    else
+        for (int k = 1; k <= cp::NPAT; ++k)
+            if (cp::trace_pattern(k) && (!cp::particular_file || k == cp::chosen_pattern) &&
+                !offsets_of(k))
+                break;
+    dl::redraw();
+}
+
+// The marker, style or pen-width dialog once for all, for the chosen pattern, or for each plotted
+// one. A later curve's Cancel clears the flag, which would make the drawing fall back to the
+// settings' values and hide the curves changed before it: it stays set when any call changed.
+void features_command(std::string_view what, void (*dialog)(int), bool &changed) {
+    cp::same_for_all = false;
+    if (!which_patterns(what))
+        return;
+    bool any = false;
+    if (cp::same_for_all) {
+        dialog(std::max(dl::first_selected(), 1));
+        any = changed;
     } else {
         for (int k = 1; k <= cp::NPAT + cp::nb_extra_patterns; ++k)
-            if (cp::trace_pattern(k)) {
-                dl::dialog_box_select_marker(k);
-                changed = changed || cp::marker_changed;
+            if (cp::trace_pattern(k) && (!cp::particular_file || k == cp::chosen_pattern)) {
+                dialog(k);
+                any = any || changed;
             }
     }
-    // A later curve's Cancel must not hide the markers set before it.
-    cp::marker_changed = changed;
-    if (changed)
+    changed = any;
+    if (any)
         dl::redraw();
 }
 
@@ -114,7 +105,20 @@ bool dialogs_command(int id) {
         return true;
     case 309:
         if (cp::NPAT >= 1)
-            markers_command();
+            features_command("marker", dl::dialog_box_select_marker, cp::marker_changed);
+        return true;
+    case 207:
+    case 208:
+        dl::plot_3d_options(id == 207 ? '-' : '+');
+        dl::redraw();
+        return true;
+    case 310:
+        if (cp::NPAT >= 1)
+            features_command("style", dl::dialog_box_select_style, cp::style_changed);
+        return true;
+    case 311:
+        if (cp::NPAT >= 1)
+            features_command("pen width", dl::dialog_box_select_pen_width, cp::pen_width_changed);
         return true;
     case 806:
         dl::dialog_box_write_grad();

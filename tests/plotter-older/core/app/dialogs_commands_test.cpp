@@ -218,6 +218,40 @@ TEST_F(Dialogs_Menu, ColourAndMarkerCommands) {
     EXPECT_EQ(lines[1], "          2            PBSO4_XRA.xyeFilled Circle        2.");
 }
 
+TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
+    read_pbso4(4);
+    const float x1 = cp::X(1, 1), y1 = cp::Y(1, 1);
+    cp::offset_3d_x = 40.0f;
+    cp::offset_3d_y = 1000.0f;
+    send(208);
+    EXPECT_FLOAT_EQ(cp::X(1, 3), x1 + 2.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 3), y1 + 1000.0f);
+    EXPECT_TRUE(cp::hidden_parts_shown);
+    EXPECT_EQ(redraws, 1);
+
+    // Each curve in turn; the second cancelled keeps the first one's change drawn.
+    typed.push_back({true, {}, 2});
+    typed.push_back({true, {}, 4});
+    typed.push_back({false, {}});
+    typed.push_back({true, {}, 4});
+    typed.push_back({true, {}, 4});
+    send(310);
+    EXPECT_EQ(titles.size(), 5u);
+    EXPECT_EQ(cp::pattern(1).style, 4);
+    EXPECT_EQ(cp::pattern(4).style, 4);
+    EXPECT_TRUE(cp::style_changed);
+    EXPECT_EQ(redraws, 2);
+
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {"3"}});
+    send(311);
+    EXPECT_EQ(titles.back(), "For all curves:");
+    EXPECT_EQ(cp::common_pen_width, 3);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(cp::pattern(k).pen_width, 3);
+    EXPECT_EQ(redraws, 3);
+}
+
 QDialog *open_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
