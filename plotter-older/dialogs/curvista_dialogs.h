@@ -1,5 +1,6 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
-// shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp). Each builds its items, asks the
+// shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
+// range_dialogs.cpp). Each builds its items, asks the
 // core's seam and reads the items back; results go to the store's globals, dialog_ok first of all.
 #pragma once
 
@@ -73,6 +74,17 @@ void dialog_box_select_pen_width(int pat);
 // One more pseudo-3D step ('+' or '-'): the staggering shifts, the 3D features of every curve
 // and the drawing switches.
 void plot_3d_options(char sign);
+
+// ---- Plot range and reference lines --------------------------------------------------------
+
+// The plotted X range, kept by the drawing; the Y range follows it.
+void dialog_box_focus();
+// The step between the points joined by the 3D lines; 0 switches them off.
+void dialog_box_3dlines_step();
+// The horizontal ('Y') or vertical (any other axis) reference line: its value, and whether it
+// is drawn when the value lies in the plotted range.
+void select_xy_line_value(char axis);
+void reset_range_states();
 
 // The patterns drawn, and the first of them (0 when none).
 int nb_selected();

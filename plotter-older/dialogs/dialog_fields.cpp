@@ -4,6 +4,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
+#include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/operation_dialogs.h"
@@ -72,6 +73,12 @@ std::string value_line(std::string_view name, float value) {
 std::string pattern_label(int k) {
     return rt::write_fmt("(i3)", {k}) + "- " +
            std::string(lkrn_text::trim_right(curvista_operations::pattern_file_name(k)));
+}
+
+std::string shown(float v) {
+    std::string t;
+    macros::transf_variable_text_formate(v, t);
+    return std::string(lkrn_text::trim(t));
 }
 
 std::string fixed(std::string_view text, std::size_t n) {

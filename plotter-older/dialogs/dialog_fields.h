@@ -22,6 +22,8 @@ std::string value_line(std::string_view name, float value);
 
 // The pattern's number in I3, "- " and its name without folder or trailing blanks.
 std::string pattern_label(int k);
+// A number in the dialogs' text form (transf_variable_text_formate), without blanks.
+std::string shown(float v);
 // The text cut or padded to n characters.
 std::string fixed(std::string_view text, std::size_t n);
 

@@ -17,20 +17,11 @@ namespace cp = curvista_params;
 namespace op = curvista_operations;
 namespace seam = curvista_seam;
 using detail::log;
+using detail::shown;
 using detail::value_line;
 using Kind = seam::Item_Kind;
 
 namespace {
-
-std::string shown(float v) {
-    std::string t;
-    macros::transf_variable_text_formate(v, t);
-    const auto first = t.find_first_not_of(' ');
-    t.erase(0, first == std::string::npos ? t.size() : first);
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return t;
-}
 
 // Label and field rows, then OK and Cancel; Dialog_Ok or Dialog_Cancel.
 int ask(std::string_view title, std::span<const std::string_view> labels,

@@ -120,6 +120,25 @@ bool dialogs_command(int id) {
         if (cp::NPAT >= 1)
             features_command("pen width", dl::dialog_box_select_pen_width, cp::pen_width_changed);
         return true;
+    case 201:
+        if (cp::NPAT == 0) {
+            if (services().warning_no_file)
+                services().warning_no_file();
+        } else {
+            dl::dialog_box_focus();
+        }
+        return true;
+    case 210:
+        dl::dialog_box_3dlines_step();
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
+    case 218:
+    case 219:
+        dl::select_xy_line_value(id == 218 ? 'Y' : 'X');
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
     case 806:
         dl::dialog_box_write_grad();
         return true;

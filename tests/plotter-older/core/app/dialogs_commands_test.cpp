@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/render/curvista_render.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -250,6 +252,31 @@ TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(cp::pattern(k).pen_width, 3);
     EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(Dialogs_Menu, FocusAndReferenceLineCommands) {
+    read_pbso4(1);
+    curvista_render::calcul_extrema(); // as the first drawing does
+    typed.push_back({true, {"30", "40"}});
+    send(201);
+    EXPECT_EQ(titles.back(), "Select X plot extrema:");
+    EXPECT_TRUE(cp::zoom_active);
+    EXPECT_FLOAT_EQ(cp::x_min_user, 30.0f);
+    float top = -1.0E9f;
+    for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+        if (cp::X(i, 1) > 30.0f && cp::X(i, 1) < 40.0f)
+            top = std::max(top, cp::Y(i, 1));
+    EXPECT_FLOAT_EQ(cp::y_max_user, top);
+    EXPECT_EQ(redraws, 1);
+
+    typed.push_back({true, {"35"}});
+    send(219);
+    EXPECT_EQ(titles.back(), "Draw vertical line:");
+    EXPECT_FLOAT_EQ(cp::vertical_line_position, 35.0f);
+    EXPECT_EQ(redraws, 2);
+    typed.push_back({true, {"45"}});
+    send(219);
+    EXPECT_EQ(redraws, 2) << "outside the plotted range: no redraw";
 }
 
 QDialog *open_dialog() {
