@@ -1,6 +1,6 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
 // shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
-// range_dialogs.cpp). Each builds its items, asks the
+// range_dialogs.cpp, bitmap_export.cpp). Each builds its items, asks the
 // core's seam and reads the items back; results go to the store's globals, dialog_ok first of all.
 #pragma once
 
@@ -85,6 +85,13 @@ void dialog_box_3dlines_step();
 // is drawn when the value lies in the plotted range.
 void select_xy_line_value(char axis);
 void reset_range_states();
+
+// ---- Bitmap export ------------------------------------------------------------------------------
+
+// The plot as a .BMP file of the screen's height and the main window's proportions: named in
+// the save dialog (mode blank) or after the current file ("CMD"). An older file of that name
+// is replaced only by a complete picture.
+void create_bmp_file(std::string_view mode);
 
 // The patterns drawn, and the first of them (0 when none).
 int nb_selected();

@@ -221,6 +221,8 @@ void start_up(int argc, char **argv) {
         s.offset_calc = curvista_operations::offset_calc;
     if (!s.soustraction)
         s.soustraction = curvista_operations::soustraction;
+    if (!s.create_bmp_file)
+        s.create_bmp_file = curvista_dialogs::create_bmp_file;
     if (!s.orientation_box)
         s.orientation_box = curvista_dialogs::orientation_box;
     if (!curvista_data_files::dialog_box_2theta_tof)
