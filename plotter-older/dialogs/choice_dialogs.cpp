@@ -53,6 +53,7 @@ void mixed_kinds(std::string_view shown, std::string_view logged) {
 void reset_kept_states() {
     kept() = Kept{};
     reset_range_states();
+    reset_reflexion_states();
 }
 
 void dialog_box_enter_integer(std::string_view key, int &value) {

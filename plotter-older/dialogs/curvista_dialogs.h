@@ -1,7 +1,8 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
 // shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
-// range_dialogs.cpp, bitmap_export.cpp). Each builds its items, asks the
-// core's seam and reads the items back; results go to the store's globals, dialog_ok first of all.
+// range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp). Each builds its items, asks
+// the core's seam and reads the items back; results go to the store's globals, dialog_ok first of
+// all.
 #pragma once
 
 #include <functional>
@@ -85,6 +86,16 @@ void dialog_box_3dlines_step();
 // is drawn when the value lies in the plotted range.
 void select_xy_line_value(char axis);
 void reset_range_states();
+
+// ---- Reflection texts --------------------------------------------------------------------------
+
+// One box: the positions, or a reflections file's comments.
+void reflexion_text_dialog_box1();
+// The positions and the d-spacings.
+void reflexion_text_dialog_box_2t_d();
+// Indices, position and d for each of the phases.
+void reflexion_text_dialog_box3(int phases);
+void reset_reflexion_states();
 
 // ---- Bitmap export ------------------------------------------------------------------------------
 

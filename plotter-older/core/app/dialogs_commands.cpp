@@ -6,6 +6,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/render/curvista_render.h"
 
 namespace curvista_app {
 
@@ -80,6 +81,25 @@ void features_command(std::string_view what, void (*dialog)(int), bool &changed)
         dl::redraw();
 }
 
+// The reflection-text dialog that fits what is plotted.
+void reflexion_texts_command() {
+    namespace r = curvista_render;
+    if (cp::peaks_present || r::auto_search_shown || cp::zlt_file_read ||
+        cp::reflexions_file_loaded) {
+        const int k = dl::first_selected();
+        const bool known =
+            k >= 1 && k <= cp::longueur_d_onde.size() && cp::longueur_d_onde(k) > 1.0E-6f;
+        if (known && cp::x_space == 1)
+            dl::reflexion_text_dialog_box_2t_d();
+        else
+            dl::reflexion_text_dialog_box1();
+    } else if (cp::rietveld_file_loaded && cp::nb_phases >= 1) {
+        dl::reflexion_text_dialog_box3(cp::nb_phases);
+    } else if (cp::microstructure_plot) {
+        dl::reflexion_text_dialog_box1();
+    }
+}
+
 } // namespace
 
 bool dialogs_command(int id) {
@@ -138,6 +158,10 @@ bool dialogs_command(int id) {
         dl::select_xy_line_value(id == 218 ? 'Y' : 'X');
         if (cp::dialog_ok)
             dl::redraw();
+        return true;
+    case 801:
+        if (cp::NPAT >= 1)
+            reflexion_texts_command();
         return true;
     case 806:
         dl::dialog_box_write_grad();

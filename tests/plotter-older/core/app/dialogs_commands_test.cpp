@@ -335,3 +335,31 @@ TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
 }
 
 } // namespace
+
+namespace {
+
+// The per-phase reflection texts of a refinement plot, on the kit's own dialog.
+TEST_F(Dialogs_Menu, ReflexionTextsOfARefinementPlot) {
+    read_pbso4(1);
+    app::install_kit_seam();
+    cp::rietveld_file_loaded = true;
+    cp::nb_phases = 3;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        const auto boxes = d->findChildren<QCheckBox *>();
+        ASSERT_EQ(boxes.size(), 9);
+        boxes[5]->click(); // a box without a label has no place to click
+        press(d, "OK");
+    });
+    send(801);
+    EXPECT_TRUE(cp::write_d_reflexion(2));
+    EXPECT_FALSE(cp::write_d_reflexion(1));
+    EXPECT_TRUE(curvista_render::write_positions);
+    EXPECT_FALSE(cp::reflexion_texts_from_file);
+    EXPECT_EQ(redraws, 1);
+    curvista_render::write_positions = false;
+    cp::rietveld_file_loaded = false;
+}
+
+} // namespace
