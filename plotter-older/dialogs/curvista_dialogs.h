@@ -1,6 +1,7 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
 // shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
-// range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp). Each builds its items, asks
+// range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp,
+// legend_positions.cpp). Each builds its items, asks
 // the core's seam and reads the items back; results go to the store's globals, dialog_ok first of
 // all.
 #pragma once
@@ -96,6 +97,13 @@ void reflexion_text_dialog_box_2t_d();
 // Indices, position and d for each of the phases.
 void reflexion_text_dialog_box3(int phases);
 void reset_reflexion_states();
+
+// ---- Legend positions
+// ----------------------------------------------------------------------------
+
+// Positions and rotations of the X, Y and main legends and of the file names; on OK their
+// fonts are made again with the new angles. Values read before a refused one stay stored.
+void select_legends_positions();
 
 // ---- Bitmap export ------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/render/curvista_render.h"
 
@@ -14,6 +15,11 @@ namespace cp = curvista_params;
 namespace dl = curvista_dialogs;
 
 namespace {
+
+void log(std::string_view text) {
+    if (cp::write_log)
+        curvista_log::write_log_file(text);
+}
 
 // Each pattern's offsets are stored by the dialog and applied here.
 bool offsets_of(int k) {
@@ -162,6 +168,12 @@ bool dialogs_command(int id) {
     case 801:
         if (cp::NPAT >= 1)
             reflexion_texts_command();
+        return true;
+    case 821:
+        log("> Change positions and rotation values for legends");
+        dl::select_legends_positions();
+        if (cp::dialog_ok)
+            dl::redraw();
         return true;
     case 806:
         dl::dialog_box_write_grad();

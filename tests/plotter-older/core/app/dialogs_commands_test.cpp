@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
@@ -32,6 +33,7 @@ namespace cp = curvista_params;
 namespace app = curvista_app;
 namespace seam = curvista_seam;
 namespace fs = std::filesystem;
+namespace rw = lkrn_realwin;
 
 class Dialogs_Menu : public lkrn_test_support::Kit_Test {
 protected:
@@ -360,6 +362,38 @@ TEST_F(Dialogs_Menu, ReflexionTextsOfARefinementPlot) {
     EXPECT_EQ(redraws, 1);
     curvista_render::write_positions = false;
     cp::rietveld_file_loaded = false;
+}
+
+} // namespace
+
+namespace {
+
+// The legend positions from their menu entry; the kit's fonts carry the new angles.
+TEST_F(Dialogs_Menu, LegendPositionsTurnTheKitsFonts) {
+    read_pbso4(1);
+    for (int *font : {&cp::font_x_legend, &cp::font_symbol, &cp::font_y_legend, &cp::title_font,
+                      &cp::font_file_name})
+        *font = rw::create_font("DejaVu Sans", 11, false, false, false, true, 0.0f);
+    cp::main_legend_position[0] = 0.5f;
+    typed.push_back(
+        {true, {"0.5", "0.9", "0", "0.1", "0.5", "80", "0.5", "0.05", "15", "0.7", "0.3", "30"}});
+    send(821);
+    EXPECT_EQ(titles.back(), "Enter positions and rotation values:");
+    EXPECT_TRUE(cp::dialog_ok);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::font_y_legend).rotation, 80.0f);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::title_font).rotation, 15.0f);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::font_file_name).rotation, 30.0f);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::font_symbol).rotation, 0.0f);
+    EXPECT_TRUE(rw::font_data(cp::font_x_legend).bold);
+    EXPECT_EQ(rw::font_data(cp::font_x_legend).points, 11);
+
+    // A refused value: its message, and no redraw.
+    answers.push_back({});
+    typed.push_back({true, {"0.5", "0.9", "400"}});
+    send(821);
+    EXPECT_EQ(asked().back().text, "!! Rotation value 0. - 360. range !!");
+    EXPECT_EQ(redraws, 1);
 }
 
 } // namespace
