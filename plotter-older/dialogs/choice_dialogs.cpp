@@ -54,6 +54,7 @@ void reset_kept_states() {
     kept() = Kept{};
     reset_range_states();
     reset_reflexion_states();
+    reset_frame_states();
 }
 
 void dialog_box_enter_integer(std::string_view key, int &value) {

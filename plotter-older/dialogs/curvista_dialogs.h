@@ -1,7 +1,7 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
 // shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
 // range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp,
-// legend_positions.cpp). Each builds its items, asks
+// legend_positions.cpp, frame_dialogs.cpp). Each builds its items, asks
 // the core's seam and reads the items back; results go to the store's globals, dialog_ok first of
 // all.
 #pragma once
@@ -104,6 +104,19 @@ void reset_reflexion_states();
 // Positions and rotations of the X, Y and main legends and of the file names; on OK their
 // fonts are made again with the new angles. Values read before a refused one stay stored.
 void select_legends_positions();
+
+// ---- Frame, grid, legends and tick rows ----------------------------------------------------
+
+// The frame's width (0.2-0.8) and edges; the Y legend follows the left edge.
+void dialog_box_frame_width();
+// Grid lines at the X and Y graduations; the plot is redrawn on OK.
+void dialog_box_grille();
+// The axis legends and the main title.
+void dialog_box_legende();
+// The first tick row, the rows' spacing and the difference curve's place; recomputed and
+// redrawn on OK.
+void dialog_box_tics_positions();
+void reset_frame_states();
 
 // ---- Bitmap export ------------------------------------------------------------------------------
 

@@ -175,6 +175,21 @@ bool dialogs_command(int id) {
         if (cp::dialog_ok)
             dl::redraw();
         return true;
+    case 212:
+        dl::dialog_box_frame_width();
+        dl::redraw();
+        return true;
+    case 307:
+        dl::dialog_box_grille();
+        return true;
+    case 705:
+        dl::dialog_box_tics_positions();
+        return true;
+    case 805:
+        dl::dialog_box_legende();
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
     case 806:
         dl::dialog_box_write_grad();
         return true;

@@ -397,3 +397,25 @@ TEST_F(Dialogs_Menu, LegendPositionsTurnTheKitsFonts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs_Menu, FrameWidthAndLegendTextCommands) {
+    read_pbso4(1);
+    typed.push_back({true, {"0.6"}});
+    send(212);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.6f);
+    EXPECT_FLOAT_EQ(cp::y_legend_position[0], 0.12f);
+    EXPECT_EQ(redraws, 1);
+    typed.push_back({true, {"d (A)", "Counts", "PbSO4"}});
+    send(805);
+    EXPECT_EQ(titles.back(), "Enter plot legend:");
+    EXPECT_EQ(cp::y_legend_text, "Counts");
+    EXPECT_EQ(redraws, 2);
+    curvista_data_files::legends_fixed = false;
+    typed.push_back({false, {}});
+    send(805);
+    EXPECT_EQ(redraws, 2);
+}
+
+} // namespace
