@@ -114,7 +114,8 @@ void register_dialog(Dialog_Resource dialog);
 const Dialog_Resource *find_dialog(int number);
 
 // Menus by number: items with their command numbers, texts, status-bar help texts, check
-// marks and enabled state; an item with children is a popup, id 0 without text a separator.
+// marks and enabled state; an item with children is a popup, id 0 without text a separator;
+// a text "Open\bCtrl+O" carries the item's shortcut after the "\b".
 struct Menu_Item {
     int id = 0;
     std::string text;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -317,7 +318,13 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
                 static_cast<QMenu *>(parent)->addMenu(m);
             continue;
         }
-        QAction *a = new QAction(text, parent);
+        // "Open\bCtrl+O": the text, then the item's shortcut.
+        const qsizetype cut = text.indexOf(QChar('\b'));
+        QAction *a = new QAction(cut < 0 ? text : text.left(cut), parent);
+        if (cut >= 0) {
+            a->setShortcut(QKeySequence(text.mid(cut + 1)));
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
         if (it.id == 0 && it.text.empty()) {
             a->setSeparator(true);
         } else {
@@ -375,7 +382,14 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
             a->setEnabled(it->second->isEnabled());
         else if (auto d = w.disabled.find(id); d != w.disabled.end())
             a->setEnabled(!d->second);
-        QObject::connect(a, &QAction::triggered, [id, win]() {
+        if (auto c = w.checks.find(id); c != w.checks.end()) {
+            a->setCheckable(true);
+            a->setChecked(c->second);
+        }
+        QObject::connect(a, &QAction::triggered, [id, win, a]() {
+            // The program sets the check marks itself.
+            if (a->isCheckable())
+                a->setChecked(wins().checks[id]);
             Win_Message m;
             m.win = win;
             m.value1 = id;
@@ -472,6 +486,12 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     w.main->move(x >= 0 ? x : (sw - ww) / 2, y >= 0 ? y : (sh - hh) / 2);
     w.main->show();
     w.selected = 0;
+}
+
+void WMenuRoot(int menu) {
+    auto &w = wins();
+    if (w.main)
+        w.main->menuBar()->setVisible(menu != 0);
 }
 
 void WindowClose() {
@@ -610,11 +630,19 @@ void WMenuSetState(int command, int what, int state) {
         for (; b != e; ++b)
             b->second->setEnabled(state != 0);
     }
+    if (what == ItemChecked) {
+        // The program's memory of a choice, shown by the menu item and the buttons alike.
+        w.checks[command] = state != 0;
+        auto [b, e] = w.buttons.equal_range(command);
+        for (; b != e; ++b) {
+            b->second->setCheckable(true);
+            b->second->setChecked(state != 0);
+        }
+    }
     auto it = w.actions.find(command);
     if (it == w.actions.end())
         return;
     if (what == ItemChecked) {
-        w.checks[command] = state != 0;
         it->second->setChecked(state != 0);
     } else {
         it->second->setEnabled(state != 0);
@@ -628,7 +656,7 @@ int WMenuGetState(int command, int what) {
         // A command of the tool bars alone.
         if (what != ItemChecked && w.buttons.count(command) + w.disabled.count(command) > 0)
             return w.disabled.count(command) && w.disabled[command] ? 0 : 1;
-        return 0;
+        return what == ItemChecked && w.checks.count(command) && w.checks[command] ? 1 : 0;
     }
     return what == ItemChecked ? (w.checks[command] ? 1 : 0) : (it->second->isEnabled() ? 1 : 0);
 }

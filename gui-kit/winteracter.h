@@ -209,6 +209,9 @@ std::string WMenuGetString(int command);
 // state that WMenuSetState gave their command, also for commands of no menu item.
 inline constexpr int ToolbarMain = 1;
 void WMenuToolbar(int toolbar, int position = ToolbarMain);
+// Menu 0 takes the main window's menu bar away; the number WindowOpen loaded puts it back
+// (its items keep their states meanwhile).
+void WMenuRoot(int menu);
 // The tool bar resource shown at a position; 0 when none.
 int WInfoToolbar(int position);
 // The cursor over the window's drawing.

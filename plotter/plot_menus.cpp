@@ -14,6 +14,8 @@
 #include "plotter/mouse_behavior.h"
 #include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
+#include "plotter/pdf_lkf.h"
+#include "plotter/peak_files.h"
 #include "plotter/plot_print.h"
 #include "plotter/plot_state.h"
 #include "plotter/preferences_dialog.h"
@@ -26,6 +28,7 @@
 #include "plotter/profile_views.h"
 #include "plotter/quick_view.h"
 #include "plotter/raw_data_files.h"
+#include "plotter/refinement_runs.h"
 #include "plotter/search_dialogs.h"
 #include "plotter/xspace.h"
 
@@ -231,6 +234,9 @@ void Register_Plotter_Resources() {
     Register_HklGen_Resources();
     Register_Data_File_Resources();
     Register_Export_Resources();
+    Register_Peak_File_Resources();
+    Register_Refinement_Run_Resources();
+    Register_Pdf_Lkf_Resources();
     Register_Raw_Data_Resources();
     Register_Numor_Resources();
     Register_QuickView_Resources();

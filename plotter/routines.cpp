@@ -1,6 +1,7 @@
 #include "plotter/routines.h"
 
 #include "plotter/data_files.h"
+#include "plotter/external_programs.h"
 #include "plotter/fit_pik.h"
 #include "plotter/fit_start_dialogs.h"
 #include "plotter/hkl_gen.h"
@@ -9,6 +10,7 @@
 #include "plotter/mouse_graphs.h"
 #include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
+#include "plotter/peak_files.h"
 #include "plotter/peak_fit_runs.h"
 #include "plotter/plot_contour.h"
 #include "plotter/plot_engine.h"
@@ -37,6 +39,9 @@ void Install_Plotter_Routines() {
     Routines.Save_Buffer_File = &Save_Buffer_File;
     Routines.Export_Free_Format_File = &Export_Free_Format_File;
     Routines.Export_Xys_File = &Export_Xys_File;
+    Routines.Save_Peaks_File = &Save_Peaks_File;
+    Routines.Save_Background_Points = &Save_Background_Points;
+    Routines.Run_External_Command = &Run_External_Command;
     Routines.Open_Raw_Data_File = &Open_Raw_Data_File;
     Routines.Open_Numor_Files = &Open_Numor_Files;
     Routines.Load_Numors_By_Options = &Load_Numors_By_Options;

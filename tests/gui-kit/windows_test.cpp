@@ -2,6 +2,7 @@
 // panes with their mouse events, and text editors.
 #include <QAction>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -272,6 +273,29 @@ TEST_F(Windows, ToolbarsByPositionShareTheStateOfTheirCommands) {
     w::WMenuToolbar(30104, 4);
     EXPECT_EQ(w::detail::toolbar_loads(), loads + 1);
     EXPECT_FALSE(w::detail::toolbar_at(4)->actions()[0]->isEnabled());
+}
+
+TEST_F(Windows, ButtonsKeepTheCheckStateAndItemsTheirShortcut) {
+    kit::register_toolbar({30106, "", 16, {{40099, "Drag"}}});
+    w::WMenuSetState(40099, w::ItemChecked, 1); // a command of no menu item
+    w::WMenuToolbar(30106, 2);
+    QAction *button = w::detail::toolbar_at(2)->actions()[0];
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(w::WMenuGetState(40099, w::ItemChecked), 1);
+    // A press does not change what the program checked.
+    button->trigger();
+    EXPECT_TRUE(button->isChecked());
+    w::WMenuSetState(40099, w::ItemChecked, 0);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(w::WMenuGetState(40099, w::ItemChecked), 0);
+    drain();
+
+    w::WindowClose();
+    kit::register_menu({30009, {{40001, "Open\bCtrl+O", "", false, true, {}}}});
+    w::WindowOpen(-1, -1, 400, 300, 30009, "Shortcuts");
+    QAction *open = action("Open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+O"));
 }
 
 TEST_F(Windows, ItemTextsCursorsAndTheButtonPressSwitch) {

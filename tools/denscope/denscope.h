@@ -85,8 +85,9 @@ struct Denscope_State {
 Denscope_State &state();
 Fourier_Input &input();
 
-// Start-up values of the state and of the input record (denscope_config.cpp).
-void Init_Denscope_Globals();
+// Start-up values of the state and of the input record (denscope_config.cpp); a file
+// opened later keeps the configuration that the settings gave (colours, line styles).
+void Init_Denscope_Globals(bool keep_configuration = false);
 // The contour palettes, level 1 first, as r + 256 g + 65536 b.
 const std::array<int, Levels> &Default_Palette();
 const std::array<int, Levels> &Second_Palette();

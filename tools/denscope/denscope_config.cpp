@@ -57,9 +57,26 @@ void Load_Default_Palette() {
             Default_Palette()[static_cast<std::size_t>(i)];
 }
 
-void Init_Denscope_Globals() {
+void Init_Denscope_Globals(bool keep_configuration) {
     Denscope_State &st = state();
-    st = Denscope_State{};
+    Denscope_State fresh;
+    if (keep_configuration) {
+        fresh.Suite_Folder = st.Suite_Folder;
+        fresh.Settings_File = st.Settings_File;
+        fresh.Last_Directory_File = st.Last_Directory_File;
+        fresh.Launcher_Settings = st.Launcher_Settings;
+        fresh.Browser = st.Browser;
+        fresh.Background = st.Background;
+        fresh.Foreground = st.Foreground;
+        fresh.Colour_Mode = st.Colour_Mode;
+        fresh.Level_Type = st.Level_Type;
+        fresh.Level_Width = st.Level_Width;
+        fresh.User_Colour = st.User_Colour;
+        fresh.Palette = st.Palette;
+        fresh.Settings_Changed = st.Settings_Changed;
+        fresh.Viewer_Handle = st.Viewer_Handle;
+    }
+    st = std::move(fresh);
     st.Os_Tag = std::string(rt::Os_Tag);
     st.Separator = rt::Path_Separator;
     input() = Fourier_Input{};

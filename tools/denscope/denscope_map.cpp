@@ -19,6 +19,7 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_messages.h"
 #include "tools/denscope/denscope_window.h"
+#include "tools/denscope/map_view.h"
 
 namespace lkrn_denscope {
 
@@ -90,8 +91,9 @@ void copy_to_input(const Density_Map_Type &m) {
     in.Grid = m.ngrid;
 }
 
-// The cell of a box coordinate along an axis of n points, and the fraction in it.
-void cell_of(float x, int n, int &p, float &t) {
+} // namespace
+
+void Locate_Grid_Cell(float x, int n, int &p, float &t) {
     if (std::fabs(x) <= Zero)
         x = 0.0f;
     else if (std::fabs(x - 1.0f) <= Zero)
@@ -113,8 +115,6 @@ void cell_of(float x, int n, int &p, float &t) {
     if (std::fabs(t) <= Zero)
         t = 0.0f;
 }
-
-} // namespace
 
 void Read_Binary_Map_Header() {
     Density_Map_Type &m = density_map();
@@ -217,8 +217,9 @@ void Build_Map_Box() {
             p[a].resize(static_cast<std::size_t>(n[a] + 1));
             t[a].resize(static_cast<std::size_t>(n[a] + 1));
             for (int i = 0; i <= n[a]; ++i)
-                cell_of(lo[a] + static_cast<float>(i) * m.step[a], n[a],
-                        p[a][static_cast<std::size_t>(i)], t[a][static_cast<std::size_t>(i)]);
+                Locate_Grid_Cell(lo[a] + static_cast<float>(i) * m.step[a], n[a],
+                                 p[a][static_cast<std::size_t>(i)],
+                                 t[a][static_cast<std::size_t>(i)]);
         }
         const auto r = [&](int a, int b, int c) { return m.rho[at(a, b, c, na, nb)]; };
         for (int k = 1; k <= nc + 1; ++k)
@@ -263,7 +264,6 @@ void Build_Map_Box() {
 
 void Load_Binary_Map(bool run_first) {
     Denscope_State &st = state();
-    Density_Map_Type &m = density_map();
     st.Error = false;
     switch (st.Source_Kind) {
     case 0:
@@ -296,7 +296,7 @@ void Load_Binary_Map(bool run_first) {
         fail("Error opening the binary file");
         return;
     }
-    m.oblique = {0, 0, 0};
+    Reset_Map_View();
     Read_Binary_Map_Header();
     if (!st.Error)
         Allocate_Map_Arrays();

@@ -55,6 +55,9 @@ void Allocate_Map_Arrays();
 void Read_Binary_Map_Density();
 void Read_Binary_Map_Peaks();
 void Build_Map_Box();
+// The grid cell p (1-based) of a fractional coordinate along an axis of n intervals, and
+// the fraction t in it: the first p with |x - (p-1)/n| <= 1e-4 or (p-1)/n < x <= p/n.
+void Locate_Grid_Cell(float x, int n, int &p, float &t);
 
 // Writes the map record as a whole binary map through write-then-replace: the old file
 // stays as it was when any write fails. False on failure.

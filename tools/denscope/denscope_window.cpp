@@ -1,5 +1,6 @@
 #include "tools/denscope/denscope_window.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -11,15 +12,18 @@
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
+#include "tools/denscope/map_view.h"
 
 namespace lkrn_denscope {
 
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 namespace tx = lkrn_text;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -88,6 +92,7 @@ void Register_Denscope_Resources() {
         if (tip.command != 0)
             t.buttons.push_back({tip.command, tip.text});
     kit::register_toolbar(t);
+    Register_Map_Resources();
 
     kit::Dialog_Resource about;
     about.number = About_Dialog;
@@ -377,8 +382,59 @@ void Denscope_Loop() {
     }
 }
 
+namespace {
+
+// "--screenshots FOLDER MAP": the map's filled contours at the layer of its highest point,
+// with the legend, for review by eye.
+int Save_Map_Pictures(const std::string &folder, const std::string &map) {
+    Denscope_Start({});
+    Denscope_State &st = state();
+    st.Code = map;
+    Open_Command_Line_File();
+    if (!st.Error)
+        Load_Binary_Map(false);
+    if (st.Error)
+        return 1;
+    const Density_Map_Type &m = density_map();
+    Map_View_State &v = map_view();
+    if (!m.rho.empty()) {
+        const auto top = std::max_element(m.rho.begin(), m.rho.end()) - m.rho.begin();
+        v.layer[2] = static_cast<int>(top / (std::max(1, m.ngrid[0] * m.ngrid[1]))) + 1;
+    }
+    Open_Map_View();
+    Map_Window_Command(Cmd_Fill_2D);
+    Map_Window_Command(Cmd_Legend);
+    int written = kit::save_window_pictures(folder, "denscope-filled");
+    // The plane through the first three atoms, as contour lines with the atoms.
+    if (m.atoms.Natoms >= 3) {
+        std::array<std::string, 3> points;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vec3 &x = m.atoms.Atom[k].X;
+            points[k] = rt::write_fmt("(3f10.4)", {x[0], x[1], x[2]});
+        }
+        Map_Window_Command(Cmd_Contour_2D);
+        if (Define_Plane(points, 3.0f)) {
+            v.show_atoms = true;
+            v.show_peaks = false;
+            Redraw_Map_View();
+            written += kit::save_window_pictures(folder, "denscope-plane");
+            v.show_atoms = false;
+        }
+    }
+    Map_Window_Command(Cmd_Contour_2D);
+    Map_Window_Command(Cmd_Isosurface);
+    written += kit::save_window_pictures(folder, "denscope-isosurface");
+    Leave_Map_View();
+    w::WindowClose();
+    return written > 0 ? 0 : 1;
+}
+
+} // namespace
+
 int denscope_main(int argc, char **argv) {
     return kit::kit_main(argc, argv, [argc, argv] {
+        if (argc >= 4 && std::string_view(argv[1]) == "--screenshots")
+            return Save_Map_Pictures(argv[2], argv[3]);
         Denscope_Start(std::vector<std::string>(argv + 1, argv + argc));
         Denscope_Loop();
         return 0;

@@ -98,7 +98,7 @@ void Open_Input_File() {
         Draw_Main_Banner();
         return;
     }
-    Init_Denscope_Globals();
+    Init_Denscope_Globals(true);
     // The map view is reset by the loader.
     st.Code = tx::trimmed(name);
     Split_Input_Name();

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace rt = lkrn_runtime;
 
 TEST(Clock, CalendarAgreesWithTheCLibrary) {
-    const std::time_t before = std::time(nullptr);
+    // std::time reads the coarse clock, which can lag a second behind at a boundary.
+    const std::time_t before =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     const rt::Date_Time d = rt::date_and_time();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm t{};
     t.tm_year = d.year - 1900;
     t.tm_mon = d.month - 1;

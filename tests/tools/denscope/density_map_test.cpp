@@ -27,6 +27,7 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_window.h"
+#include "tools/denscope/map_view.h"
 
 namespace {
 
@@ -107,6 +108,12 @@ protected:
             .toString()
             .toStdString();
     }
+    // The map window that a loaded map opens is left at its first message.
+    static void leave_map_window() {
+        w::Win_Message m;
+        m.value1 = ds::Cmd_Leave_Map;
+        w::detail::post(w::MenuSelect, m);
+    }
     // Opens a file through the Open command, the dialog answered with its full name and
     // then `boxes` message boxes with OK.
     void open(const fs::path &file, std::size_t boxes = 0) {
@@ -115,7 +122,9 @@ protected:
         answers.push_back(a);
         for (std::size_t k = 0; k < boxes; ++k)
             answer(1);
+        leave_map_window();
         ds::Denscope_Command(ds::Cmd_Open);
+        drain();
     }
     // The texts of the message boxes since request number `from`.
     std::vector<std::string> boxes(std::size_t from = 0) const {
@@ -512,6 +521,7 @@ TEST_F(Density_Map, CommandLineMapLoads) {
     fs::create_directories(dir.path() / "maps");
     lkrn_test::write_file(dir.path() / "maps" / "small.map", Small_Map);
     w::WindowClose();
+    leave_map_window();
     ds::Denscope_Start({(dir.path() / "maps" / "small.map").string()});
     ASSERT_FALSE(ds::state().Error) << (boxes().empty() ? "" : boxes()[0]);
     EXPECT_EQ(ds::state().Source_Kind, 3);

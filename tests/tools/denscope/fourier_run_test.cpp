@@ -14,6 +14,7 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_window.h"
+#include "tools/denscope/map_view.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ protected:
 };
 
 TEST_F(Fourier_Run, PassesTheNameAsOneArgumentAndEnablesTheResults) {
+    // The map window that the new map opens is left at once.
+    w::Win_Message leave;
+    leave.value1 = ds::Cmd_Leave_Map;
+    w::detail::post(w::MenuSelect, leave);
     ds::Denscope_Command(ds::Cmd_Fourier_Program);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (std::vector<std::string>{"fourier", "my map.inp"}));

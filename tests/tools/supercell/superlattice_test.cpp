@@ -1,0 +1,165 @@
+// The supercell search: the hand case of a 2a x b x c cell, rutile with c doubled, random
+// basic cells, exact matches and a full store.
+#include "tests/tools/supercell/supercell_fixture.h"
+
+#include <cmath>
+#include <set>
+
+namespace supercell_test {
+
+using namespace supercell_var;
+
+namespace {
+
+const Solution *find(const Supercell_Run &r, int ia, int ib, int ic) {
+    for (const auto &s : r.solutions)
+        if (s.ia == ia && s.ib == ib && s.ic == ic)
+            return &s;
+    return nullptr;
+}
+
+// The ordering block after its heading: the cell indices of each listed line.
+std::vector<std::string> ordering(const std::vector<std::string> &l, const std::string &head) {
+    std::vector<std::string> r;
+    auto it = std::find(l.begin(), l.end(), head);
+    if (it == l.end())
+        return r;
+    it += 4;
+    for (++it; it != l.end() && !it->empty(); ++it)
+        r.push_back(it->substr(4, 19));
+    return r;
+}
+
+} // namespace
+
+TEST_F(Supercell_Test, HandCaseTwoATimesBTimesC) {
+    Supercell_Run r = open_run(copy("hand_supercell.sat"));
+    input_data(r);
+    superlattice(r);
+    const std::string sup = close_run(r);
+
+    EXPECT_EQ(find(r, 1, 1, 1), nullptr);
+    const Solution *best = find(r, 2, 1, 1);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(r.solutions[r.best_q.number - 1].ia, 2);
+    EXPECT_EQ(r.solutions[r.best_q.number - 1].ib, 1);
+    EXPECT_EQ(r.solutions[r.best_q.number - 1].ic, 1);
+    // The hand sum of |Sobs - Scal|/Sobs: Sobs = 2 sin(theta)/lambda of the shifted 2theta,
+    // Scal = 1/d of the 8 x 5 x 6 cell (cctbx, hand_supercell.txt).
+    std::ifstream ref(data("hand_supercell.txt"));
+    double sum = 0;
+    std::vector<std::array<int, 3>> hkl;
+    for (double tth, s; ref >> tth >> s;) {
+        std::array<int, 3> h{};
+        ref >> h[0] >> h[1] >> h[2];
+        hkl.push_back(h);
+        const double sobs = 2 * std::sin(tth / 2 * M_PI / 180) / 1.5406;
+        sum += std::fabs(sobs - s) / sobs;
+    }
+    ASSERT_EQ(hkl.size(), 4u);
+    EXPECT_NEAR(best->R_factor, sum, 2e-6);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.best_q.hkl[i], hkl[i]) << i;
+    for (auto [ia, ib, ic] : {std::array{2, 2, 1}, {2, 1, 2}, {2, 2, 2}}) {
+        const Solution *s = find(r, ia, ib, ic);
+        ASSERT_NE(s, nullptr) << ia << ib << ic;
+        EXPECT_NEAR(s->R_factor, best->R_factor, 1e-6);
+        EXPECT_GT(s->NRef, best->NRef);
+        EXPECT_GT(s->Q, best->Q);
+    }
+
+    const auto l = lines(sup);
+    const auto by_r = ordering(l, " => ORDERING by R_factor");
+    const auto by_q = ordering(l, " => ORDERING by F.O.M.");
+    ASSERT_EQ(by_r.size(), std::min<std::size_t>(5, r.solutions.size()));
+    EXPECT_EQ(by_q.front(), " (    2    1    1 )");
+    EXPECT_EQ(std::multiset<std::string>(by_r.begin(), by_r.end()).size(), by_q.size());
+    if (r.solutions.size() <= 5) {
+        EXPECT_EQ(std::multiset<std::string>(by_r.begin(), by_r.end()),
+                  std::multiset<std::string>(by_q.begin(), by_q.end()));
+    }
+    EXPECT_NE(
+        sup.find("   h   k   l   2theta(obs) 2theta(cal)    Sobs        Scal        Diff\n"
+                 "   1   0   0     11.0529     11.0509     0.12502     0.12500     0.00002\n"),
+        std::string::npos);
+    EXPECT_NE(sup.find(" => The best cell is: 2a x 1b x 1c  (R_factor = "), std::string::npos);
+    EXPECT_NE(
+        sup.find(
+            " => The basic cell is:    4.0000    5.0000    6.0000   90.0000   90.0000   90.0000\n"),
+        std::string::npos);
+}
+
+TEST_F(Supercell_Test, RutileWithCDoubled) {
+    Supercell_Run r = open_run(copy("rutile_c2.sat"));
+    input_data(r);
+    superlattice(r);
+    close_run(r);
+    const Solution &b = r.solutions.at(r.best_q.number - 1);
+    EXPECT_EQ((std::array<int, 3>{b.ia, b.ib, b.ic}), (std::array<int, 3>{1, 1, 2}));
+    EXPECT_EQ(find(r, 1, 1, 1), nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.best_q.hkl[i][2] % 2, 1) << i;
+}
+
+TEST_F(Supercell_Test, RandomTetragonalBasicCells) {
+    Supercell_Run r = open_run(write("t.sat", "t\n1 0.1 5 1 3 0\n4 4 6 90 90 90 1.5406\n30\n"
+                                              "1 1 1\n3 4\n0.2 0 0.3 0 0 0\n"));
+    input_data(r);
+    ASSERT_EQ(r.NTRIALS, 3);
+    std::set<float> seen;
+    for (int t = 0; t < 3; ++t) {
+        cell_setup(r);
+        const auto &p = r.Cell_Par;
+        EXPECT_EQ(p[1], p[0]);
+        EXPECT_GE(p[0], 3.8f);
+        EXPECT_LE(p[0], 4.2f);
+        EXPECT_GE(p[2], 5.7f);
+        EXPECT_LE(p[2], 6.3f);
+        EXPECT_EQ(p[3], 90.0f);
+        EXPECT_EQ(p[4], 90.0f);
+        EXPECT_EQ(p[5], 90.0f);
+        seen.insert(p[0]);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    close_run(r);
+}
+
+TEST_F(Supercell_Test, ExactCandidateComesFirstWithInfiniteMerit) {
+    const std::string sat = write("x.sat", "exact\n2 0.001 5 2 3 0\n4 5 6 90 90 90 1.5406\n"
+                                           "0.125\n0.2\n2 1 1\n");
+    ASSERT_EQ(run({sat}), 0);
+    const std::string sup = read(dir / "x.sup");
+    EXPECT_NE(sup.find(" => SOLUTION No:    1 (  2  1  1 )  F.O.M.:      Infinity\n"),
+              std::string::npos)
+        << sup;
+    const auto l = lines(sup);
+    const auto by_q = ordering(l, " => ORDERING by F.O.M.");
+    ASSERT_EQ(by_q.size(), 1u);
+    EXPECT_EQ(by_q[0], " (    2    1    1 )");
+}
+
+TEST_F(Supercell_Test, NoCandidateEndsAfterWait) {
+    const std::string sat =
+        write("n.sat", "none\n1 0.001 5 2 3 0\n4 5 6 90 90 90 1.5406\n0.1111\n1 1 1\n");
+    EXPECT_EQ(run({sat}), 0);
+    EXPECT_TRUE(shows(" => There is no SOLUTION!"));
+    EXPECT_EQ(shown.back(), " => No solution ... press <enter> to close");
+    EXPECT_EQ(waits, 1);
+    EXPECT_NE(read(dir / "n.sup").find(" => There is no SOLUTION!\n"), std::string::npos);
+}
+
+TEST_F(Supercell_Test, FullStoreEndsTheSearchAndReports) {
+    // 6001 random cubic cells that all index the one peak.
+    const std::string sat = write("f.sat", "full\n1 0.01 5 2 3 0\n10 10 10 90 90 90 1.5406\n0.1\n"
+                                           "1 1 1\n6001 7\n0 0 0 0 0 0\n");
+    EXPECT_EQ(run({sat}), 0);
+    EXPECT_TRUE(shows(" => The store of solutions is full (6000 cells): the search stops here"));
+    const std::string sup = read(dir / "f.sup");
+    EXPECT_NE(sup.find(" => ORDERING by F.O.M."), std::string::npos);
+    EXPECT_NE(
+        sup.find(
+            "   N    Cell indices       R_factor   No.of Reflections   F.O.M.      Basic Cell\n"),
+        std::string::npos);
+}
+
+} // namespace supercell_test

@@ -1,0 +1,203 @@
+#include "tools/supercell/supercell_var.h"
+
+#include "library/runtime/clock.h"
+#include "library/runtime/environment.h"
+#include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
+
+namespace supercell_var {
+
+namespace rt = lkrn_runtime;
+
+namespace {
+
+constexpr char Sep = rt::Path_Separator;
+
+std::string trim_right(std::string_view s) {
+    auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string trim_left(std::string_view s) {
+    auto b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+void banner(Supercell_Run &run) {
+    mess(run, "   *******************************************");
+    mess(run, "   *            PROGRAM SUPERCELL            *");
+    mess(run, "   *******************************************");
+    mess(run, "     Supercells and propagation vectors from");
+    mess(run, "     superstructure reflections (Latkern)");
+}
+
+} // namespace
+
+void mess(Supercell_Run &run, std::string_view line) {
+    if (run.io.mess)
+        run.io.mess(trim_right(line));
+}
+
+void out(Supercell_Run &run, std::string_view line) {
+    if (run.lun_out > 0)
+        rt::write_record(run.lun_out, line);
+}
+
+void both(Supercell_Run &run, std::string_view line) {
+    mess(run, line);
+    out(run, line);
+}
+
+void stop_run(Supercell_Run &run, std::string_view message, int status) {
+    mess(run, message);
+    if (run.io.wait)
+        run.io.wait();
+    throw rt::Program_Stop(std::string(message), status);
+}
+
+void get_name_directory(const std::string &path, std::string &name, std::string &directory) {
+    const auto p = path.rfind(Sep);
+    if (p == std::string::npos) {
+        directory.clear();
+        name = trim_right(path);
+    } else {
+        directory = path.substr(0, p + 1);
+        name = trim_right(path.substr(p + 1));
+    }
+}
+
+Run_Names names_from_command(const std::string &text) {
+    Run_Names n;
+    const auto p = text.rfind(".sat");
+    if (p == std::string::npos) {
+        n.In_File = text + ".sat";
+        n.Out_File = text + ".sup";
+    } else {
+        n.In_File = text;
+        n.Out_File = text.substr(0, p) + ".sup";
+    }
+    return n;
+}
+
+Run_Names names_from_choice(const std::string &path) {
+    Run_Names n;
+    get_name_directory(path, n.In_File, n.Last_Dir);
+    n.Out_File = n.In_File.substr(0, n.In_File.find('.')) + ".sup";
+    return n;
+}
+
+std::string read_last_dir(const std::string &set_file) {
+    std::string last;
+    if (!rt::file_exists(set_file))
+        return last;
+    const int lun = rt::free_unit();
+    if (rt::open_unit(lun, set_file, {rt::Status::Old, rt::Action::Read}) != 0)
+        return last;
+    std::string line;
+    for (int n = 0; n < 40 && rt::read_record(lun, line) == 0; ++n) {
+        const auto k = line.find("LastDirectory");
+        if (k == std::string::npos)
+            continue;
+        const auto after = line.find_first_not_of(' ', k + 13);
+        if (after == std::string::npos || line[after] != '=')
+            continue;
+        last = trim_right(trim_left(line.substr(line.find('=') + 1)));
+        break;
+    }
+    rt::close_unit(lun);
+    if (last.size() > 3 && last.back() != Sep)
+        last += Sep;
+    return last;
+}
+
+void show_cpu_times(Supercell_Run &run, float seconds) {
+    const float minutes = seconds * 0.016666668f;
+    const float hours = minutes * 0.016666668f;
+    // The heading and the values, then the heading, an empty line and the values again.
+    for (int pass = 0; pass < 2; ++pass) {
+        mess(run, "                  Total CPU-Time ");
+        if (pass == 1)
+            mess(run, "");
+        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-seconds: ", seconds}));
+        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-minutes: ", minutes}));
+        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-hours  : ", hours}));
+        mess(run, "");
+    }
+}
+
+int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io) {
+    Supercell_Run run;
+    run.io = io;
+    // The whole argument text: paths longer than a line stay whole.
+    std::string text;
+    for (const auto &a : args) {
+        if (!text.empty())
+            text += ' ';
+        text += a;
+    }
+    text = trim_right(text);
+    int status = 0;
+    try {
+        banner(run);
+        std::string last_dir;
+        if (auto folder = rt::get_environment("KESTRAND")) {
+            std::string f = trim_right(*folder);
+            if (f.empty() || f.back() != Sep)
+                f += Sep;
+            last_dir = read_last_dir(f + "tks.set");
+        }
+        Run_Names names;
+        if (text.empty()) {
+            std::optional<std::string> chosen;
+            if (io.choose_file)
+                chosen = io.choose_file(last_dir);
+            if (chosen)
+                names = names_from_choice(*chosen);
+            else
+                names.Last_Dir = last_dir;
+        } else {
+            names = names_from_command(text);
+        }
+        // Both files lie in the chosen folder: nothing here changes the working folder.
+        const std::string dir = text.empty() ? names.Last_Dir : std::string();
+        run.In_File = names.In_File;
+        run.Out_File = names.Out_File;
+        run.lun_in = rt::free_unit();
+        if (names.In_File.empty() || rt::open_unit(run.lun_in, dir + names.In_File,
+                                                   {rt::Status::Old, rt::Action::Read}) != 0) {
+            run.lun_in = 0;
+            stop_run(run, " => Warning! ... File: " + trim_right(names.In_File) +
+                              " not found! ... press <enter> to close");
+        }
+        run.lun_out = rt::free_unit();
+        if (rt::open_unit(run.lun_out, dir + names.Out_File,
+                          {rt::Status::Replace, rt::Action::Write}) != 0) {
+            run.lun_out = 0;
+            stop_run(run, " => Error! ... the result file " + dir + names.Out_File +
+                              " cannot be written ... press <enter> to close");
+        }
+        const double start = rt::cpu_time();
+        input_data(run);
+        if (run.Kvt == 0)
+            superlattice(run);
+        else if (run.Kvt == 1)
+            vexpro(run);
+        else
+            mess(run, " => Invalid KV parameter!");
+        show_cpu_times(run, static_cast<float>(rt::cpu_time() - start));
+        mess(run, " ==> Results stored in the " + trim_right(run.Out_File) +
+                      " file ... press <enter> to close");
+        if (run.io.wait)
+            run.io.wait();
+    } catch (const rt::Program_Stop &s) {
+        status = s.status;
+    }
+    if (run.lun_in > 0)
+        rt::close_unit(run.lun_in);
+    if (run.lun_out > 0 && rt::close_unit(run.lun_out) != 0 && status == 0)
+        status = 1;
+    return status;
+}
+
+} // namespace supercell_var

@@ -1,0 +1,47 @@
+// Writes pictures of Kalvue's window for review by eye (scripts/screenshots): the title
+// screen, then the input file's first plane view along c*, with the absences and the cell net,
+// and the next layer up.
+// Usage: kalvue_pictures FOLDER INPUT.lkf
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "gui-kit/kit_app.h"
+#include "gui-kit/kit_seam.h"
+#include "gui-kit/winteracter.h"
+#include "visualiser/window/kalvue_window.h"
+
+int main(int argc, char **argv) {
+    if (argc < 3)
+        return 2;
+    namespace kit = lkrn_gui_kit;
+    namespace kal = lkrn_kalvue;
+    return kit::kit_main(argc, argv, [argv] {
+        const std::string folder = std::filesystem::absolute(argv[1]).string();
+        const std::string input = std::filesystem::absolute(argv[2]).string();
+        // The file dialog of Open answered with the file named.
+        kit::script_kit(
+            [input](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+                kit::Kit_Answer a;
+                if (r.kind == kit::Ask_Kind::Open_File)
+                    a.path = input;
+                return a;
+            },
+            [](const kit::Kit_Request &) {});
+        kal::Open_Kalvue_Main_Window();
+        kal::Kalvue_Loop_Start();
+        lkrn_winteracter::WindowSelect(0);
+        kit::kit_update_windows();
+        int written = kit::save_window_pictures(folder, "kalvue-title");
+        kal::Kalvue_Run_Command(kal::Cmd_Open);
+        kal::Kalvue_Run_Command(kal::Cmd_Absences);
+        kal::Kalvue_Run_Command(kal::Cmd_Cell_Grid);
+        kit::kit_update_windows();
+        written += kit::save_window_pictures(folder, "kalvue-plane");
+        kal::Kalvue_Run_Command(kal::Cmd_Up);
+        kit::kit_update_windows();
+        written += kit::save_window_pictures(folder, "kalvue-layer1");
+        lkrn_winteracter::WindowClose();
+        return written > 0 ? 0 : 1;
+    });
+}
