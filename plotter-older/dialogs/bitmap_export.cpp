@@ -1,7 +1,6 @@
 // The plot saved as a Windows bitmap, drawn off screen exactly as on screen.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -9,6 +8,8 @@
 
 #include "gui-kit/realwin.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -38,7 +39,7 @@ std::string command_file_bitmap() {
 
 // A new file beside the target, so that the target is only replaced by a complete picture.
 std::string scratch_name(const std::string &target) {
-    return target + ".new" + std::to_string(::getpid());
+    return target + ".new" + lkrn_runtime::write_fmt("(i0)", {static_cast<int>(::getpid())});
 }
 
 } // namespace
@@ -73,10 +74,13 @@ void create_bmp_file(std::string_view mode) {
     }
     // Whether the folder takes the file is tried on a scratch file, never on the target.
     const std::string scratch = scratch_name(path);
-    if (!std::ofstream(scratch, std::ios::binary)) {
+    namespace rt = lkrn_runtime;
+    const int unit = rt::free_unit();
+    if (unit < 0 || rt::open_unit(unit, scratch, {rt::Status::Replace, rt::Action::Write}) != 0) {
         detail::message("! Error opening the " + shown_name + " file !");
         return;
     }
+    rt::close_unit(unit);
     const int width = static_cast<int>(
         std::lround(cp::screen_width * cp::main_window_width / cp::main_window_height));
     const int height = static_cast<int>(std::lround(cp::screen_height));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
@@ -71,7 +72,7 @@ void dialog_box_enter_integer(std::string_view key, int &value) {
     prompt = std::string(lkrn_text::trim_right(detail::fixed(prompt, 64)));
     const int upper = !k ? -1 : k->upper < 0 ? cp::NPAT : k->upper;
 
-    std::string field = std::to_string(value);
+    std::string field = lkrn_runtime::write_fmt("(i0)", {value});
     std::vector<seam::Dialog_Item> items{{Kind::Bold_Text, prompt},
                                          {Kind::Edit, "", &field, nullptr, 0, 6},
                                          {Kind::Ok, "OK"},

@@ -85,7 +85,7 @@ void dialog_box_3dlines_step() {
         if (cp::lines_3d_step == 0)
             cp::lines_3d_step = 1;
         kept.built = true;
-        kept.text = std::to_string(cp::lines_3d_step);
+        kept.text = rt::write_fmt("(i0)", {cp::lines_3d_step});
         // Fewer than two points: the range 0 … 0, not an empty one.
         kept.top = std::max(last_pattern_points() - 1, 0);
     }
@@ -105,7 +105,7 @@ void dialog_box_3dlines_step() {
         return;
     // The spin field holds 0 to its top.
     int step = std::clamp(*v, 0, kept.top);
-    kept.text = std::to_string(step);
+    kept.text = rt::write_fmt("(i0)", {step});
     cp::lines_3d = step > 0;
     if (step > n)
         step = std::max(n - 1, 0);

@@ -113,7 +113,7 @@ void dialog_box_select_pen_width(int pat) {
         cp::common_pen_width = v;
     }
     detail::log(std::string(10, ' ') + rt::write_fmt("(i3)", {pat}) + name_of(pat) +
-                std::to_string(features(pat).pen_width));
+                rt::write_fmt("(i0)", {features(pat).pen_width}));
 }
 
 void plot_3d_options(char sign) {

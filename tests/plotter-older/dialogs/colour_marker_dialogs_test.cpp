@@ -88,11 +88,27 @@ TEST_F(Features, SameMarkerForAllAndTheLogLines) {
     EXPECT_EQ(cp::pattern(2).marker_size, 0.0f) << "an empty size reads 0";
     EXPECT_EQ(cp::pattern(3).marker_type, 12) << "not plotted";
     // 8 blanks, I3, a blank, the name right-aligned in 24, the marker in 16, 3 blanks, F4.0.
-    EXPECT_EQ(log_lines(),
-              (std::vector<std::string>{
-                  "        " "  1" " " "a_rather_long_pattern_fi" "Cross           " "   " "  0.",
-                  "        " "  2" " " "            pattern2.dat" "Cross           " "   " "  0.",
-                  "        " "  3" " " "            pattern3.dat" "                " "   " "  2."}));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"        "
+                                                     "  1"
+                                                     " "
+                                                     "a_rather_long_pattern_fi"
+                                                     "Cross           "
+                                                     "   "
+                                                     "  0.",
+                                                     "        "
+                                                     "  2"
+                                                     " "
+                                                     "            pattern2.dat"
+                                                     "Cross           "
+                                                     "   "
+                                                     "  0.",
+                                                     "        "
+                                                     "  3"
+                                                     " "
+                                                     "            pattern3.dat"
+                                                     "                "
+                                                     "   "
+                                                     "  2."}));
 
     // An unreadable size: nothing stored for all, no log.
     answer({"big"}, 5);

@@ -19,6 +19,7 @@ public:
         curvista_dialogs::dessin = nullptr;
         cp::same_for_all = cp::particular_file = cp::multiply_particular = false;
         cp::total_shift_X = cp::total_shift_Y = 0.0f;
+        cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them
     }
     void TearDown() override {
         curvista_dialogs::reset_kept_states();

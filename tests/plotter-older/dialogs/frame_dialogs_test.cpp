@@ -40,6 +40,7 @@ TEST_F(Frame, FrameWidthEdgesAndTheYLegend) {
 
 TEST_F(Frame, GridLegendsAndTicks) {
     cp::grid_x = true;
+    cp::grid_y = false;
     answer({});
     stub.check_answers.push_back({0, 1});
     dl::dialog_box_grille();

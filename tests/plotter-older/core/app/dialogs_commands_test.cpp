@@ -60,6 +60,7 @@ protected:
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         cp::same_for_all = cp::particular_file = false;
+        cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them
         curvista_dialogs::reset_kept_states();
         app::install_kit_seam();
         app::services() = {};
