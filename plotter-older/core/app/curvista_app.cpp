@@ -25,6 +25,8 @@
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
+#include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/user_programs.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "plotter-older/result-files/settings_file.h"
@@ -232,6 +234,12 @@ void start_up(int argc, char **argv) {
             services().dessin();
         else
             seam::redraw();
+    };
+    curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
+    curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
+    curvista_programs::run_hooks().lecture_fichier = [] {
+        if (services().lecture_fichier)
+            services().lecture_fichier();
     };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();

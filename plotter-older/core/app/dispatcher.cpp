@@ -18,6 +18,7 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/programs/commands.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -803,6 +804,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (operations_command(id))
         handled = true;
     else if (peak_fitting_command(id))
+        handled = true;
+    else if (curvista_programs::programs_command(id))
         handled = true;
     else if (id == 403 || id == 404) {
         // "Save peaks" and "Save peaks as .PRN file".

@@ -12,6 +12,15 @@ namespace cp = curvista_params;
 class Plot_Features : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Other tests of this program leave the readers' flags as a read set them.
+        cp::kestrand_prf_read = cp::jana_prf_read = cp::rietan_pat_read = false;
+        cp::powder_cif_read = cp::xnd_prf_read = cp::xnd_hkl_file = false;
+        cp::debvin_gra_read = cp::zlt_file_read = cp::microstructure_plot = false;
+        cp::linear_fit_curve = cp::cgf_shown = cp::raw_file_added = false;
+        cp::marker_changed = cp::color_changed = cp::style_changed = false;
+        cp::pen_width_changed = false;
+        cp::nb_extra_patterns = 0;
+        cp::plot_step = 1;
         cp::Max_Patterns = 6;
         cp::Max_Points = 10;
         cp::Max_Refl = 5;

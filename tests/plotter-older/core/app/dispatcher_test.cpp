@@ -117,8 +117,8 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         return true;
     };
     EXPECT_EQ(send(917), 1);
-    EXPECT_EQ(send(2023), 1);
-    EXPECT_EQ(sent, (std::vector<int>{917, 2023}));
+    EXPECT_EQ(send(2024), 1);
+    EXPECT_EQ(sent, (std::vector<int>{917, 2024}));
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {

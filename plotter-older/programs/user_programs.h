@@ -1,0 +1,27 @@
+// The user programs of the settings file (user_programs.cpp): most are simply started; EXPO
+// gets its configuration pointed at the working folder, and the summing, INEL and
+// refinement-like programs are waited for and their result plotted.
+#pragma once
+
+#include <functional>
+
+namespace curvista_programs {
+
+// What the rest of the plotter supplies for the loads after a run; empty entries do
+// nothing (the load then fails).
+struct Run_Hooks {
+    // Reads data_file_name in current_format; sets success_flag.
+    std::function<void()> lecture_fichier;
+    // The after-run plot of a refinement: its last control file, then its profile file
+    // (trace_dernier_fichier_prf plots data_file_name).
+    std::function<void()> get_dernier_fichier_pcr, trace_dernier_fichier_prf;
+};
+Run_Hooks &run_hooks();
+
+// Whether the data file held is an MPD one, for the summing program's exchange file.
+bool mpd_file_loaded();
+
+// User program u, 1 to 12.
+void run_progr(int u);
+
+} // namespace curvista_programs

@@ -1,0 +1,23 @@
+// Small file utilities of the older plotter's Tools menu, and the plot-range and clock
+// services (utilities.cpp).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace curvista_programs {
+
+// The extension dialog of the buffer-file maker: true with the pattern ("*.dat") in ext.
+inline std::function<bool(std::string &ext)> get_extension_box;
+
+// data_<ext>.buf in the current folder, listing its files of one extension, then the editor
+// offered on it.
+void create_buffer_file();
+// A copy of a chosen file without its blank lines, as name_noemptylines.ext.
+void remove_empty_lines();
+// The data extrema as the plot window, zoom off, graduations automatic.
+void init_grad();
+// The time of day in seconds.
+void get_time(float &seconds);
+
+} // namespace curvista_programs
