@@ -544,6 +544,18 @@ inline bool pdf_plot = false;
 inline int prf_layout = 0;
 inline std::string computed_curve_title; // 128
 
+// ---- Results of the small dialogs ------------------------------------------------------------
+
+// The apply-to-all answer, the pattern typed for "for a particular file", and the multiply
+// command's choice.
+inline bool same_for_all = false, particular_file = false, multiply_particular = false;
+inline int chosen_pattern = 1;
+// Sums of the staggering shifts entered, and whether the last dialog applied one per axis.
+inline float total_shift_X = 0.0f, total_shift_Y = 0.0f;
+inline bool shift_X_done = false, shift_Y_done = false;
+// The colour and pen width last set for all curves at once.
+inline int common_colour = 0, common_pen_width = 1;
+
 // ---- Routines ----------------------------------------------------------------------------------
 
 // Every array of the first table to the current dimensions, each freed first when allocated;

@@ -39,6 +39,10 @@ int dialog_box(std::span<Dialog_Item> items, std::string_view title) {
     return table().dialog_box ? table().dialog_box(items, title) : Dialog_Cancel;
 }
 
+int choose_color(int initial, std::string_view title) {
+    return table().choose_color ? table().choose_color(initial, title) : -1;
+}
+
 int create_text_window(std::string_view title, float x, float y, float width, float height,
                        std::string_view typeface, int points) {
     return table().create_text_window

@@ -67,6 +67,8 @@ struct Seam {
         save_file_name;
     // A modal dialog: Dialog_Ok with the bound variables filled, Dialog_Cancel leaving them.
     std::function<int(std::span<Dialog_Item> items, std::string_view title)> dialog_box;
+    // The system colour dialog: the colour (r + 256 g + 65536 b), -1 when cancelled.
+    std::function<int(int initial, std::string_view title)> choose_color;
     // Scroll text windows placed in fractions of the screen; their handles are the kit's.
     std::function<int(std::string_view title, float x, float y, float width, float height,
                       std::string_view typeface, int points)>
@@ -100,6 +102,7 @@ int save_file_name(std::string &name, std::string_view title, std::string_view f
 int create_text_window(std::string_view title, float x, float y, float width, float height,
                        std::string_view typeface = "courier", int points = 8);
 int dialog_box(std::span<Dialog_Item> items, std::string_view title);
+int choose_color(int initial, std::string_view title);
 void text_window_line(int window, std::string_view line);
 bool window_exists(int window);
 void destroy_window(int window);

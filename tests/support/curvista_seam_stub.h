@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plotter-older/core/seam.h"
@@ -32,6 +33,7 @@ struct Curvista_Seam_Stub {
         std::vector<std::string> texts; // the texts of the items, in order
         std::vector<std::string> shown; // what the edit fields showed
         std::vector<int> checked = {};  // what the check boxes showed
+        std::vector<int> states = {};   // the check boxes and radio buttons shown on (1) or off
     };
     // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
     // the radio id chosen (0 keeps the one proposed), or Cancel.
@@ -42,9 +44,16 @@ struct Curvista_Seam_Stub {
         std::vector<int> checks = {}; // the check boxes set in order (fewer leave the rest)
         int button = 0;               // a button other than OK pressed: its id
     };
+    // The check boxes of the next dialogs that end with OK, set in order (fewer leave the rest);
+    // none left leaves them all.
+    std::deque<std::vector<int>> check_answers;
     std::vector<Dialog> dialogs;
     // Answers of the next dialogs, in order; none left cancels.
     std::deque<Dialog_Answer> dialog_answers;
+    // The colour dialogs asked (title, colour shown) and the answers, in order; none left
+    // cancels (-1).
+    std::vector<std::pair<std::string, int>> colour_asks;
+    std::deque<int> colour_answers;
     std::map<int, std::string> window_titles;
     std::map<int, std::vector<std::string>> window_lines;
     std::vector<curvista_seam::Font_Description> fonts;
@@ -88,6 +97,10 @@ struct Curvista_Seam_Stub {
                     d.shown.push_back(*it.buffer);
                 if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value)
                     d.checked.push_back(*it.value);
+                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value)
+                    d.states.push_back(*it.value != 0 ? 1 : 0);
+                if (it.kind == curvista_seam::Item_Kind::Radio && it.value)
+                    d.states.push_back(*it.value == it.id ? 1 : 0);
             }
             dialogs.push_back(d);
             if (dialog_answers.empty())
@@ -98,17 +111,30 @@ struct Curvista_Seam_Stub {
                 return curvista_seam::Dialog_Cancel;
             if (a.button != 0)
                 return a.button;
+            // The answer's own check boxes, else the next of the queued ones.
+            std::vector<int> checks = a.checks;
+            if (checks.empty() && !check_answers.empty()) {
+                checks = check_answers.front();
+                check_answers.pop_front();
+            }
             std::size_t f = 0, c = 0;
             for (auto &it : items) {
+                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value && c < checks.size())
+                    *it.value = checks[c++];
                 if (it.kind == curvista_seam::Item_Kind::Edit && it.buffer && f < a.fields.size())
                     *it.buffer = a.fields[f++];
                 if (it.kind == curvista_seam::Item_Kind::Radio && it.value && a.radio != 0)
                     *it.value = a.radio;
-                if (it.kind == curvista_seam::Item_Kind::Check_Box && it.value &&
-                    c < a.checks.size())
-                    *it.value = a.checks[c++];
             }
             return curvista_seam::Dialog_Ok;
+        };
+        s.choose_color = [this](int initial, std::string_view title) {
+            colour_asks.emplace_back(std::string(title), initial);
+            if (colour_answers.empty())
+                return -1;
+            const int c = colour_answers.front();
+            colour_answers.pop_front();
+            return c;
         };
         s.open_file_name = file(false);
         s.save_file_name = file(true);

@@ -22,6 +22,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
@@ -100,6 +101,7 @@ void install_kit_seam() {
         const int pressed = rw::dialog_box(kit, title);
         return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
     };
+    s.choose_color = [](int initial, std::string_view) { return rw::choose_color(initial); };
     s.text_window_line = [](int window, std::string_view line) {
         rw::write_scroll_line(window, line);
     };
@@ -225,6 +227,18 @@ void start_up(int argc, char **argv) {
         s.offset_calc = curvista_operations::offset_calc;
     if (!s.soustraction)
         s.soustraction = curvista_operations::soustraction;
+    if (!s.create_bmp_file)
+        s.create_bmp_file = curvista_dialogs::create_bmp_file;
+    if (!s.orientation_box)
+        s.orientation_box = curvista_dialogs::orientation_box;
+    if (!curvista_data_files::dialog_box_2theta_tof)
+        curvista_data_files::dialog_box_2theta_tof = curvista_dialogs::dialog_box_2theta_tof;
+    curvista_dialogs::dessin = [] {
+        if (services().dessin)
+            services().dessin();
+        else
+            seam::redraw();
+    };
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = [] {

@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/dialogs_commands.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
@@ -798,6 +799,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     bool handled = false;
     if ((id >= 101 && id <= 134) || id == rw::Exit_Command)
         handled = file_command(id);
+    else if (dialogs_command(id))
+        handled = true;
     else if (operations_command(id))
         handled = true;
     else if (peak_fitting_command(id))

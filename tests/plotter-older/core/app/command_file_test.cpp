@@ -2,6 +2,8 @@
 // pattern reader fills the arrays from the copy, the other operations are recorders.
 #include "plotter-older/core/app/command_file.h"
 
+#include <QImage>
+
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -485,6 +487,31 @@ TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
     EXPECT_FLOAT_EQ(points[1][2], 6.0f);
     EXPECT_FLOAT_EQ(points[2][1], 4.0f);
     EXPECT_FLOAT_EQ(points[3][0], 21.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The command files' bitmap export, which start-up installs: named after the data file.
+TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\nBMP\n";
+    close_window_later();
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    const QImage im(QString::fromStdString((root / "a.BMP").string()));
+    ASSERT_FALSE(im.isNull());
+    EXPECT_EQ(im.height(), static_cast<int>(std::lround(cp::screen_height)));
+    EXPECT_EQ(im.width(), static_cast<int>(std::lround(cp::screen_width * cp::main_window_width /
+                                                       cp::main_window_height)));
+    cp::command_file_mode = false;
 }
 
 } // namespace

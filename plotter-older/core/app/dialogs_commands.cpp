@@ -1,0 +1,201 @@
+#include "plotter-older/core/app/dialogs_commands.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/render/curvista_render.h"
+
+namespace curvista_app {
+
+namespace cp = curvista_params;
+namespace dl = curvista_dialogs;
+
+namespace {
+
+void log(std::string_view text) {
+    if (cp::write_log)
+        curvista_log::write_log_file(text);
+}
+
+// Each pattern's offsets are stored by the dialog and applied here.
+bool offsets_of(int k) {
+    dl::dialog_box_offsets(k);
+    if (!cp::dialog_ok)
+        return false;
+    if (services().offset_calc) {
+        services().offset_calc("X", cp::offset_X(k), k);
+        services().offset_calc("Y", cp::offset_Y(k), k);
+    }
+    return true;
+}
+
+// The apply-to-all question when several patterns are drawn, then the pattern number for
+// "for a particular file"; false when either is refused.
+bool which_patterns(std::string_view what) {
+    if (dl::nb_selected() <= 1) {
+        cp::same_for_all = cp::particular_file = false;
+        return true;
+    }
+    dl::dialog_box_same_for_all(what);
+    if (!cp::dialog_ok)
+        return false;
+    if (cp::particular_file) {
+        dl::dialog_box_enter_integer("only_one_file", cp::chosen_pattern);
+        return cp::dialog_ok && cp::chosen_pattern >= 1;
+    }
+    return true;
+}
+
+void offsets_command() {
+    cp::same_for_all = false;
+    if (!which_patterns("offset value"))
+        return;
+    if (cp::same_for_all)
+        dl::dialog_box_offsets(0);
+    else
+        for (int k = 1; k <= cp::NPAT; ++k)
+            if (cp::trace_pattern(k) && (!cp::particular_file || k == cp::chosen_pattern) &&
+                !offsets_of(k))
+                break;
+    dl::redraw();
+}
+
+// The marker, style or pen-width dialog once for all, for the chosen pattern, or for each plotted
+// one. A later curve's Cancel clears the flag, which would make the drawing fall back to the
+// settings' values and hide the curves changed before it: it stays set when any call changed.
+void features_command(std::string_view what, void (*dialog)(int), bool &changed) {
+    cp::same_for_all = false;
+    if (!which_patterns(what))
+        return;
+    bool any = false;
+    if (cp::same_for_all) {
+        dialog(std::max(dl::first_selected(), 1));
+        any = changed;
+    } else {
+        for (int k = 1; k <= cp::NPAT + cp::nb_extra_patterns; ++k)
+            if (cp::trace_pattern(k) && (!cp::particular_file || k == cp::chosen_pattern)) {
+                dialog(k);
+                any = any || changed;
+            }
+    }
+    changed = any;
+    if (any)
+        dl::redraw();
+}
+
+// The reflection-text dialog that fits what is plotted.
+void reflexion_texts_command() {
+    namespace r = curvista_render;
+    if (cp::peaks_present || r::auto_search_shown || cp::zlt_file_read ||
+        cp::reflexions_file_loaded) {
+        const int k = dl::first_selected();
+        const bool known =
+            k >= 1 && k <= cp::longueur_d_onde.size() && cp::longueur_d_onde(k) > 1.0E-6f;
+        if (known && cp::x_space == 1)
+            dl::reflexion_text_dialog_box_2t_d();
+        else
+            dl::reflexion_text_dialog_box1();
+    } else if (cp::rietveld_file_loaded && cp::nb_phases >= 1) {
+        dl::reflexion_text_dialog_box3(cp::nb_phases);
+    } else if (cp::microstructure_plot) {
+        dl::reflexion_text_dialog_box1();
+    }
+}
+
+} // namespace
+
+bool dialogs_command(int id) {
+    switch (id) {
+    case 203:
+        if (cp::NPAT >= 1)
+            dl::dialog_box_zero_shifts();
+        return true;
+    case 204:
+        if (cp::NPAT >= 1)
+            dl::dialog_box_shifts();
+        return true;
+    case 205:
+        if (cp::NPAT >= 1)
+            offsets_command();
+        return true;
+    case 308:
+        if (cp::NPAT >= 1 && which_patterns("color")) {
+            dl::change_pattern_color();
+            if (cp::color_changed)
+                dl::redraw();
+        }
+        return true;
+    case 309:
+        if (cp::NPAT >= 1)
+            features_command("marker", dl::dialog_box_select_marker, cp::marker_changed);
+        return true;
+    case 207:
+    case 208:
+        dl::plot_3d_options(id == 207 ? '-' : '+');
+        dl::redraw();
+        return true;
+    case 310:
+        if (cp::NPAT >= 1)
+            features_command("style", dl::dialog_box_select_style, cp::style_changed);
+        return true;
+    case 311:
+        if (cp::NPAT >= 1)
+            features_command("pen width", dl::dialog_box_select_pen_width, cp::pen_width_changed);
+        return true;
+    case 201:
+        if (cp::NPAT == 0) {
+            if (services().warning_no_file)
+                services().warning_no_file();
+        } else {
+            dl::dialog_box_focus();
+        }
+        return true;
+    case 210:
+        dl::dialog_box_3dlines_step();
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
+    case 218:
+    case 219:
+        dl::select_xy_line_value(id == 218 ? 'Y' : 'X');
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
+    case 801:
+        if (cp::NPAT >= 1)
+            reflexion_texts_command();
+        return true;
+    case 821:
+        log("> Change positions and rotation values for legends");
+        dl::select_legends_positions();
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
+    case 212:
+        dl::dialog_box_frame_width();
+        dl::redraw();
+        return true;
+    case 307:
+        dl::dialog_box_grille();
+        return true;
+    case 705:
+        dl::dialog_box_tics_positions();
+        return true;
+    case 805:
+        dl::dialog_box_legende();
+        if (cp::dialog_ok)
+            dl::redraw();
+        return true;
+    case 806:
+        dl::dialog_box_write_grad();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace curvista_app

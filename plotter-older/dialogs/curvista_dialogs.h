@@ -1,0 +1,132 @@
+// The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
+// shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
+// range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp,
+// legend_positions.cpp, frame_dialogs.cpp). Each builds its items, asks
+// the core's seam and reads the items back; results go to the store's globals, dialog_ok first of
+// all.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "plotter-older/core/curvista_params.h"
+
+namespace curvista_dialogs {
+
+// The redraw the dialogs ask for; start-up installs the plot's, otherwise the seam's.
+inline std::function<void()> dessin;
+void redraw();
+
+// ---- Integer prompt and small choices ------------------------------------------------------
+
+// One integer asked under the key's prompt ("iterations", "excluded regions", "points in
+// window", "only_one_file"). The key's upper limit applies whatever the button, unless the
+// typed text did not read.
+void dialog_box_enter_integer(std::string_view key, int &value);
+// Constant wavelength (1) or time of flight (2) for the GSAS reader; 0 when the kind mixes
+// with the data held (the message is shown and success_flag cleared). A closed window keeps
+// the kind in force.
+int dialog_box_2theta_tof();
+// Whether X and Y graduation values are written; the plot is redrawn on OK.
+void dialog_box_write_grad();
+// Landscape or half-page portrait for the PostScript export (ps_orientation).
+void orientation_box();
+
+// The states the first-call dialogs keep between calls, for a new run or a test.
+void reset_kept_states();
+
+// ---- Apply-to-all choices ------------------------------------------------------------------
+
+// Same value for all patterns, one each, or one chosen pattern: same_for_all and
+// particular_file.
+void dialog_box_same_for_all(std::string_view what);
+// Multiply every pattern or a chosen one: multiply_particular.
+void dialog_box_select_every_or_single();
+
+// ---- Shifts and offsets ----------------------------------------------------------------------
+
+// The three 2theta zero terms (Zero, SyCos, SySin), applied to every point on 2theta data.
+void dialog_box_zero_shifts();
+// The X and Y staggering steps of the plotted patterns.
+void dialog_box_shifts();
+// X and Y offsets of one pattern (stored only) or, with same_for_all, one common pair moving
+// every plotted pattern.
+void dialog_box_offsets(int pattern);
+
+// ---- Colours and markers ----------------------------------------------------------------------
+
+// The record of curve i: the profile file's for curves 1-4, the fit result's for 1-5, else
+// the ordinary or the microstructure one.
+curvista_params::pattern_features &features(int i);
+// The colours of the plotted curves, one each (the chosen pattern alone with
+// particular_file) or one for all (same_for_all, common_colour); color_changed.
+void change_pattern_color();
+// Marker kind and size of curve pat, or of every plotted curve with same_for_all;
+// marker_changed, and every pattern's marker logged.
+void dialog_box_select_marker(int pat);
+
+// ---- Styles, pen widths and the pseudo-3D view ---------------------------------------------
+
+// Style code (0-5) of curve pat, or of every plotted curve with same_for_all; style_changed,
+// and every pattern's style logged.
+void dialog_box_select_style(int pat);
+// Pen width (1-5) of curve pat, or of every plotted curve and common_pen_width;
+// pen_width_changed.
+void dialog_box_select_pen_width(int pat);
+// One more pseudo-3D step ('+' or '-'): the staggering shifts, the 3D features of every curve
+// and the drawing switches.
+void plot_3d_options(char sign);
+
+// ---- Plot range and reference lines --------------------------------------------------------
+
+// The plotted X range, kept by the drawing; the Y range follows it.
+void dialog_box_focus();
+// The step between the points joined by the 3D lines; 0 switches them off.
+void dialog_box_3dlines_step();
+// The horizontal ('Y') or vertical (any other axis) reference line: its value, and whether it
+// is drawn when the value lies in the plotted range.
+void select_xy_line_value(char axis);
+void reset_range_states();
+
+// ---- Reflection texts --------------------------------------------------------------------------
+
+// One box: the positions, or a reflections file's comments.
+void reflexion_text_dialog_box1();
+// The positions and the d-spacings.
+void reflexion_text_dialog_box_2t_d();
+// Indices, position and d for each of the phases.
+void reflexion_text_dialog_box3(int phases);
+void reset_reflexion_states();
+
+// ---- Legend positions
+// ----------------------------------------------------------------------------
+
+// Positions and rotations of the X, Y and main legends and of the file names; on OK their
+// fonts are made again with the new angles. Values read before a refused one stay stored.
+void select_legends_positions();
+
+// ---- Frame, grid, legends and tick rows ----------------------------------------------------
+
+// The frame's width (0.2-0.8) and edges; the Y legend follows the left edge.
+void dialog_box_frame_width();
+// Grid lines at the X and Y graduations; the plot is redrawn on OK.
+void dialog_box_grille();
+// The axis legends and the main title.
+void dialog_box_legende();
+// The first tick row, the rows' spacing and the difference curve's place; recomputed and
+// redrawn on OK.
+void dialog_box_tics_positions();
+void reset_frame_states();
+
+// ---- Bitmap export ------------------------------------------------------------------------------
+
+// The plot as a .BMP file of the screen's height and the main window's proportions: named in
+// the save dialog (mode blank) or after the current file ("CMD"). An older file of that name
+// is replaced only by a complete picture.
+void create_bmp_file(std::string_view mode);
+
+// The patterns drawn, and the first of them (0 when none).
+int nb_selected();
+int first_selected();
+
+} // namespace curvista_dialogs

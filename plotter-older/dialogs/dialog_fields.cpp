@@ -1,0 +1,91 @@
+#include "plotter-older/dialogs/dialog_fields.h"
+
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
+#include "plotter-older/core/macros.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/operations/operation_dialogs.h"
+
+namespace curvista_dialogs {
+
+namespace cp = curvista_params;
+namespace rt = lkrn_runtime;
+
+void redraw() {
+    if (dessin)
+        dessin();
+    else
+        curvista_seam::redraw();
+}
+
+int nb_selected() {
+    int n = 0;
+    for (int k = 1; k <= cp::NPAT; ++k)
+        n += cp::trace_pattern(k) ? 1 : 0;
+    return n;
+}
+
+int first_selected() {
+    for (int k = 1; k <= cp::NPAT; ++k)
+        if (cp::trace_pattern(k))
+            return k;
+    return 0;
+}
+
+namespace detail {
+
+namespace {
+bool blank(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+} // namespace
+
+std::optional<float> read_real(std::string_view field, std::string_view blank_text) {
+    float v = 0.0f;
+    if (rt::read_list(blank(field) ? blank_text : field, {v}) != 0)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> read_integer(std::string_view field, std::string_view blank_text) {
+    int v = 0;
+    if (rt::read_list(blank(field) ? blank_text : field, {v}) != 0)
+        return std::nullopt;
+    return v;
+}
+
+void log(std::string_view line) {
+    if (cp::write_log)
+        curvista_log::write_log_file(lkrn_text::trim_right(line));
+}
+
+void message(std::string_view text) {
+    cp::message_answer = curvista_seam::message_box(text, "Curvista message: ");
+}
+
+std::string value_line(std::string_view name, float value) {
+    return std::string(18, ' ') + std::string(name) + rt::write_fmt("(f10.4)", {value});
+}
+
+std::string pattern_label(int k) {
+    return rt::write_fmt("(i3)", {k}) + "- " +
+           std::string(lkrn_text::trim_right(curvista_operations::pattern_file_name(k)));
+}
+
+std::string shown(float v) {
+    std::string t;
+    macros::transf_variable_text_formate(v, t);
+    return std::string(lkrn_text::trim(t));
+}
+
+std::string fixed(std::string_view text, std::size_t n) {
+    std::string s(text.substr(0, std::min(n, text.size())));
+    s.resize(n, ' ');
+    return s;
+}
+
+} // namespace detail
+} // namespace curvista_dialogs

@@ -1,0 +1,422 @@
+// The small dialogs reached from curvista's menus: shifts and offsets through the
+// apply-to-all question and the integer prompt, the zero shift, the graduation switches and
+// the export orientation, on the real PbSO4 pattern read by the program's own reader.
+#include "plotter-older/core/app/dispatcher.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui-kit/realwin.h"
+#include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/render/curvista_render.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace seam = curvista_seam;
+namespace fs = std::filesystem;
+namespace rw = lkrn_realwin;
+
+class Dialogs_Menu : public lkrn_test_support::Kit_Test {
+protected:
+    struct Typed {
+        bool ok = true;
+        std::vector<std::string> fields;
+        int radio = 0;
+    };
+    std::deque<Typed> typed;
+    std::vector<std::string> titles;
+    std::string data;
+    int redraws = 0;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        cp::Max_Patterns = 6;
+        cp::Max_Points = 6100;
+        cp::allocate_arrays();
+        cp::allocate_tmp_arrays();
+        curvista_defaults::init_param();
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        cp::command_line_mode = true;
+        cp::same_for_all = cp::particular_file = false;
+        cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them
+        curvista_dialogs::reset_kept_states();
+        app::install_kit_seam();
+        app::services() = {};
+        app::services().offset_calc = [](std::string_view axis, float v, int k) {
+            for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+                (axis == "X" ? cp::X : cp::Y)(i, k) += v;
+        };
+        app::services().dessin = [this] { ++redraws; };
+        curvista_dialogs::dessin = [] { app::services().dessin(); };
+        seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
+                                         std::string_view title) {
+            titles.emplace_back(title);
+            if (typed.empty())
+                return seam::Dialog_Cancel;
+            const Typed t = typed.front();
+            typed.pop_front();
+            if (!t.ok)
+                return seam::Dialog_Cancel;
+            std::size_t f = 0;
+            for (auto &it : items) {
+                if (it.kind == seam::Item_Kind::Edit && f < t.fields.size())
+                    *it.buffer = t.fields[f++];
+                if (it.kind == seam::Item_Kind::Radio && t.radio)
+                    *it.value = t.radio;
+            }
+            return seam::Dialog_Ok;
+        };
+        const std::string folder = scratch("data");
+        fs::create_directories(folder);
+        data = folder + "/PBSO4_XRA.xye";
+        fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
+    }
+    void TearDown() override {
+        app::services() = {};
+        curvista_dialogs::dessin = nullptr;
+        curvista_dialogs::reset_kept_states();
+        curvista_defaults::init_param();
+        cp::deallocate_arrays();
+        cp::write_log = false;
+        Kit_Test::TearDown();
+    }
+    void read_pbso4(int times) {
+        for (int n = 0; n < times; ++n) {
+            cp::data_file_name = data;
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag);
+        }
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::trace_pattern(k) = true;
+    }
+    static int send(int id) {
+        int a = 0, b = 0, c = 0;
+        return app::rw_control(id, a, b, c);
+    }
+};
+
+TEST_F(Dialogs_Menu, ShiftAndOffsetCommands) {
+    read_pbso4(4);
+    ASSERT_EQ(cp::NPAT, 4);
+    const float y1 = cp::Y(1, 1), x1 = cp::X(1, 1);
+    typed.push_back({true, {"0", "10"}});
+    EXPECT_EQ(send(204), 1);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), y1);
+    EXPECT_FLOAT_EQ(cp::Y(1, 3), y1 + 20);
+    EXPECT_FLOAT_EQ(cp::Y(1, 4), y1 + 30);
+    EXPECT_EQ(redraws, 1);
+
+    // One offset per file, asked in pattern order until one is cancelled.
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    titles.clear();
+    typed.push_back({true, {}, 2});
+    typed.push_back({true, {"1", "0"}});
+    typed.push_back({false, {}});
+    send(205);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Select offset value", "  1- PBSO4_XRA.xye",
+                                                "  2- PBSO4_XRA.xye"}));
+    EXPECT_FLOAT_EQ(cp::X(1, 1), x1 + 1);
+    EXPECT_FLOAT_EQ(cp::X(1, 2), x1);
+    EXPECT_EQ(redraws, 2);
+
+    // A particular file: the number is held to the patterns there are.
+    titles.clear();
+    typed.push_back({true, {}, 3});
+    typed.push_back({true, {"9"}});
+    typed.push_back({true, {"0", "-5"}});
+    send(205);
+    EXPECT_EQ(cp::chosen_pattern, 4);
+    EXPECT_EQ(titles.back(), "  4- PBSO4_XRA.xye");
+    EXPECT_FLOAT_EQ(cp::Y(1, 4), y1 + 25);
+    EXPECT_FLOAT_EQ(cp::total_offset_Y(4), -5.0f);
+
+    // Same for all, with the hidden pattern left in place.
+    cp::trace_pattern(2) = false;
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {"0.5", ""}});
+    send(205);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), x1 + 1.5f);
+    EXPECT_FLOAT_EQ(cp::X(1, 2), x1);
+    EXPECT_FLOAT_EQ(cp::X(1, 3), x1 + 0.5f);
+
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "     .   1- PBSO4_XRA.xye", "                  X:    1.0000",
+                         "                  Y:    0.0000", "     .   4- PBSO4_XRA.xye",
+                         "                  X:    0.0000", "                  Y:   -5.0000",
+                         "                  X:    0.5000", "                  Y:    0.0000"}));
+}
+
+TEST_F(Dialogs_Menu, ZeroShiftOnTimeOfFlightDataOnlyStores) {
+    read_pbso4(1);
+    cp::data_2theta = false;
+    cp::data_tof = true;
+    const float x1 = cp::X(1, 1);
+    typed.push_back({true, {"0.1", "0", "0"}});
+    send(203);
+    EXPECT_EQ(titles.back(), "Enter 2theta zero shift values:");
+    EXPECT_EQ(cp::X(1, 1), x1);
+    EXPECT_FLOAT_EQ(cp::Zero, 0.1f);
+    EXPECT_EQ(redraws, 1);
+}
+
+// Colours through the kit's colour dialog, one per curve; markers for all with the log.
+TEST_F(Dialogs_Menu, ColourAndMarkerCommands) {
+    read_pbso4(2);
+    lkrn_gui_kit::Kit_Answer red, cancelled;
+    red.colour = 255;
+    cancelled.cancelled = true;
+    answers = {red, cancelled};
+    typed.push_back({true, {}, 2});
+    cp::pattern(2).color = 99;
+    send(308);
+    EXPECT_EQ(titles.back(), "Select color");
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[0].kind, lkrn_gui_kit::Ask_Kind::Colour);
+    EXPECT_EQ(cp::pattern(1).color, 255);
+    EXPECT_EQ(cp::pattern(2).color, 99);
+    EXPECT_TRUE(cp::color_changed);
+    EXPECT_EQ(redraws, 1);
+
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {"1.5"}, 5});
+    send(309);
+    EXPECT_EQ(titles.back(), "Same marker for all curves");
+    EXPECT_EQ(cp::pattern(2).marker_type, 5);
+    EXPECT_FLOAT_EQ(cp::pattern(1).marker_size, 1.5f);
+    EXPECT_EQ(redraws, 2);
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    // F4.0 rounds 1.5 to "  2."; the marker name fills 16 columns, then 3 blanks.
+    EXPECT_EQ(lines[1], "          2            PBSO4_XRA.xyeFilled Circle        2.");
+}
+
+TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
+    read_pbso4(4);
+    const float x1 = cp::X(1, 1), y1 = cp::Y(1, 1);
+    cp::offset_3d_x = 40.0f;
+    cp::offset_3d_y = 1000.0f;
+    send(208);
+    EXPECT_FLOAT_EQ(cp::X(1, 3), x1 + 2.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 3), y1 + 1000.0f);
+    EXPECT_TRUE(cp::hidden_parts_shown);
+    EXPECT_EQ(redraws, 1);
+
+    // Each curve in turn; the second cancelled keeps the first one's change drawn.
+    typed.push_back({true, {}, 2});
+    typed.push_back({true, {}, 4});
+    typed.push_back({false, {}});
+    typed.push_back({true, {}, 4});
+    typed.push_back({true, {}, 4});
+    send(310);
+    EXPECT_EQ(titles.size(), 5u);
+    EXPECT_EQ(cp::pattern(1).style, 4);
+    EXPECT_EQ(cp::pattern(4).style, 4);
+    EXPECT_TRUE(cp::style_changed);
+    EXPECT_EQ(redraws, 2);
+
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {"3"}});
+    send(311);
+    EXPECT_EQ(titles.back(), "For all curves:");
+    EXPECT_EQ(cp::common_pen_width, 3);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(cp::pattern(k).pen_width, 3);
+    EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(Dialogs_Menu, FocusAndReferenceLineCommands) {
+    read_pbso4(1);
+    curvista_render::calcul_extrema(); // as the first drawing does
+    typed.push_back({true, {"30", "40"}});
+    send(201);
+    EXPECT_EQ(titles.back(), "Select X plot extrema:");
+    EXPECT_TRUE(cp::zoom_active);
+    EXPECT_FLOAT_EQ(cp::x_min_user, 30.0f);
+    float top = -1.0E9f;
+    for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+        if (cp::X(i, 1) > 30.0f && cp::X(i, 1) < 40.0f)
+            top = std::max(top, cp::Y(i, 1));
+    EXPECT_FLOAT_EQ(cp::y_max_user, top);
+    EXPECT_EQ(redraws, 1);
+
+    typed.push_back({true, {"35"}});
+    send(219);
+    EXPECT_EQ(titles.back(), "Draw vertical line:");
+    EXPECT_FLOAT_EQ(cp::vertical_line_position, 35.0f);
+    EXPECT_EQ(redraws, 2);
+    typed.push_back({true, {"45"}});
+    send(219);
+    EXPECT_EQ(redraws, 2) << "outside the plotted range: no redraw";
+}
+
+QDialog *open_dialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void press(QDialog *d, const char *button) {
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == button)
+            QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The kit's own dialogs: check boxes and radio buttons read back through the seam.
+TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
+    app::install_kit_seam();
+    app::services().orientation_box = curvista_dialogs::orientation_box;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle().toStdString(), "- Write graduations -");
+        for (QCheckBox *c : d->findChildren<QCheckBox *>())
+            if (c->text() == "Write Y graduations")
+                QTest::mouseClick(c, Qt::LeftButton);
+        press(d, "OK");
+    });
+    send(806);
+    EXPECT_TRUE(cp::write_x_grad);
+    EXPECT_FALSE(cp::write_y_grad);
+    EXPECT_EQ(redraws, 1);
+
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        for (QCheckBox *c : d->findChildren<QCheckBox *>())
+            EXPECT_EQ(c->isChecked(), c->text() == "Write X graduations");
+        press(d, "OK");
+    });
+    send(806);
+
+    cp::ps_orientation = 0;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        for (QRadioButton *r : d->findChildren<QRadioButton *>())
+            EXPECT_EQ(r->isChecked(), r->text() == "Portrait (Half)");
+        for (QRadioButton *r : d->findChildren<QRadioButton *>())
+            if (r->text() == "Lanscape")
+                QTest::mouseClick(r, Qt::LeftButton);
+        press(d, "OK");
+    });
+    send(132);
+    EXPECT_EQ(cp::ps_orientation, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The per-phase reflection texts of a refinement plot, on the kit's own dialog.
+TEST_F(Dialogs_Menu, ReflexionTextsOfARefinementPlot) {
+    read_pbso4(1);
+    app::install_kit_seam();
+    cp::rietveld_file_loaded = true;
+    cp::nb_phases = 3;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        const auto boxes = d->findChildren<QCheckBox *>();
+        ASSERT_EQ(boxes.size(), 9);
+        boxes[5]->click(); // a box without a label has no place to click
+        press(d, "OK");
+    });
+    send(801);
+    EXPECT_TRUE(cp::write_d_reflexion(2));
+    EXPECT_FALSE(cp::write_d_reflexion(1));
+    EXPECT_TRUE(curvista_render::write_positions);
+    EXPECT_FALSE(cp::reflexion_texts_from_file);
+    EXPECT_EQ(redraws, 1);
+    curvista_render::write_positions = false;
+    cp::rietveld_file_loaded = false;
+}
+
+} // namespace
+
+namespace {
+
+// The legend positions from their menu entry; the kit's fonts carry the new angles.
+TEST_F(Dialogs_Menu, LegendPositionsTurnTheKitsFonts) {
+    read_pbso4(1);
+    for (int *font : {&cp::font_x_legend, &cp::font_symbol, &cp::font_y_legend, &cp::title_font,
+                      &cp::font_file_name})
+        *font = rw::create_font("DejaVu Sans", 11, false, false, false, true, 0.0f);
+    cp::main_legend_position[0] = 0.5f;
+    typed.push_back(
+        {true, {"0.5", "0.9", "0", "0.1", "0.5", "80", "0.5", "0.05", "15", "0.7", "0.3", "30"}});
+    send(821);
+    EXPECT_EQ(titles.back(), "Enter positions and rotation values:");
+    EXPECT_TRUE(cp::dialog_ok);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::font_y_legend).rotation, 80.0f);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::title_font).rotation, 15.0f);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::font_file_name).rotation, 30.0f);
+    EXPECT_FLOAT_EQ(rw::font_data(cp::font_symbol).rotation, 0.0f);
+    EXPECT_TRUE(rw::font_data(cp::font_x_legend).bold);
+    EXPECT_EQ(rw::font_data(cp::font_x_legend).points, 11);
+
+    // A refused value: its message, and no redraw.
+    answers.push_back({});
+    typed.push_back({true, {"0.5", "0.9", "400"}});
+    send(821);
+    EXPECT_EQ(asked().back().text, "!! Rotation value 0. - 360. range !!");
+    EXPECT_EQ(redraws, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dialogs_Menu, FrameWidthAndLegendTextCommands) {
+    read_pbso4(1);
+    typed.push_back({true, {"0.6"}});
+    send(212);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.6f);
+    EXPECT_FLOAT_EQ(cp::y_legend_position[0], 0.12f);
+    EXPECT_EQ(redraws, 1);
+    typed.push_back({true, {"d (A)", "Counts", "PbSO4"}});
+    send(805);
+    EXPECT_EQ(titles.back(), "Enter plot legend:");
+    EXPECT_EQ(cp::y_legend_text, "Counts");
+    EXPECT_EQ(redraws, 2);
+    curvista_data_files::legends_fixed = false;
+    typed.push_back({false, {}});
+    send(805);
+    EXPECT_EQ(redraws, 2);
+}
+
+} // namespace
