@@ -436,26 +436,36 @@ void Show_Cwl_Final_Parameters() {
     Fit_Model.final_shown = true;
 }
 
+// What both runs do first: the conditions, the background ends on the range, the listing.
+static bool start_fit_run(const std::string &file_name, int &npk, std::string &root, int &error) {
+    auto &f = Fit_Model;
+    auto &c = Fit_Conditions;
+    c.converged = false;
+    c.corr_limit_pct = 70;
+    c.tolerance = 1.0e-5f;
+    npk = included_peaks();
+    if (f.n_bac >= 1) {
+        f.bg_points[0].x = f.x_ini;
+        f.bg_points[static_cast<std::size_t>(f.n_bac - 1)].x = f.x_fin;
+    }
+    root = Fit_File_Root(file_name);
+    if (rt::open_unit_replacing(Listing_Unit, root + "_pf.out") != 0) {
+        msg::Error_Message("Unable to write the listing " + root + "_pf.out");
+        error = 1;
+        return false;
+    }
+    return true;
+}
+
 void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &profile, int &error) {
     auto &f = Fit_Model;
     auto &c = Fit_Conditions;
     auto &vs = Fit_Vector;
     float chi2 = 0;
-    c.converged = false;
-    c.corr_limit_pct = 70;
-    c.tolerance = 1.0e-5f;
-    const int npk = included_peaks();
-    if (f.n_bac >= 1) {
-        f.bg_points[0].x = f.x_ini;
-        f.bg_points[static_cast<std::size_t>(f.n_bac - 1)].x = f.x_fin;
-    }
-    const std::string root = Fit_File_Root(file_name);
-
-    if (rt::open_unit_replacing(Listing_Unit, root + "_pf.out") != 0) {
-        msg::Error_Message("Unable to write the listing " + root + "_pf.out");
-        error = 1;
+    int npk = 0;
+    std::string root;
+    if (!start_fit_run(file_name, npk, root, error))
         return;
-    }
     head_lines(2, "     --- PROGRAM: Zolta (Embedded in Curvista-2006 ---",
                "                (version 1.0 December - 2026) ", profile,
                " => 2Theta range, peaks and cycles read ");
@@ -614,21 +624,10 @@ void Tof_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
     auto &vs = Fit_Vector;
     error = 0;
     float chi2 = 0;
-    c.converged = false;
-    c.corr_limit_pct = 70;
-    c.tolerance = 1.0e-5f;
-    const int npk = included_peaks();
-    if (f.n_bac >= 1) {
-        f.bg_points[0].x = f.x_ini;
-        f.bg_points[static_cast<std::size_t>(f.n_bac - 1)].x = f.x_fin;
-    }
-    const std::string root = Fit_File_Root(file_name);
-
-    if (rt::open_unit_replacing(Listing_Unit, root + "_pf.out") != 0) {
-        msg::Error_Message("Unable to write the listing " + root + "_pf.out");
-        error = 1;
+    int npk = 0;
+    std::string root;
+    if (!start_fit_run(file_name, npk, root, error))
         return;
-    }
     head_lines(1, "                  --- PROGRAM: Fliqtor ---",
                "                 (version 1.0 December - 2026) ", profile,
                " => TOF range, peaks and cycles read ");
