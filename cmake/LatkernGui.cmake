@@ -12,7 +12,7 @@ set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${latk
 include(GoogleTest)
 find_program(LATKERN_XVFB_RUN xvfb-run)
 function(latkern_gui_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_TRACER" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -28,9 +28,15 @@ function(latkern_gui_tests name)
   # A precompiled header of its own (the Qt flags differ from the other tests'), which also
   # gives every source the test paths.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> [["tests/support/test_paths.h"]])
+  # The leak tracer stops every thread at exit; in programs that draw with OpenGL it can
+  # catch a signal in the renderer's threads and fail a test that passed.
+  set(leaks "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp")
+  if(ARG_NO_LEAK_TRACER)
+    list(APPEND leaks "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
   # The environment goes in front of the server, so that listing the tests sees it too.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
-    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gui_leaks.supp;${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
+    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;${leaks};${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)
