@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -1167,6 +1168,8 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     lay->addLayout(form);
     lay->addLayout(buttons);
     std::vector<std::function<void()>> store; // copies the fields into their variables
+    // The radios bound to one variable are one group, apart from the other groups.
+    std::map<int *, QButtonGroup *> radio_groups;
     int row = 0;
     auto result = std::make_shared<int>(0);
     auto finish = [dlg, result](int id) {
@@ -1219,8 +1222,13 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         case Item_Kind::Radio: {
             auto *r = new QRadioButton(text);
             r->setAutoExclusive(true);
-            if (it.value)
+            if (it.value) {
+                QButtonGroup *&g = radio_groups[it.value];
+                if (!g)
+                    g = new QButtonGroup(dlg);
+                g->addButton(r);
                 r->setChecked(*it.value == it.id);
+            }
             form->addWidget(r, row++, 0, 1, 2);
             int *v = it.value;
             const int id = it.id;
