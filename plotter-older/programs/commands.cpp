@@ -5,8 +5,10 @@
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/supercell_input.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
+#include "plotter-older/programs/vexpro_input.h"
 #include "plotter-older/programs/viewers.h"
 
 namespace curvista_programs {
@@ -58,6 +60,12 @@ bool programs_command(int id) {
         return true;
     case 926:
         calcul_supercell();
+        return true;
+    case 415:
+        save_supercell_points();
+        return true;
+    case 416:
+        save_vexpro_points();
         return true;
     case 800:
         open_reflections_file();
