@@ -1117,8 +1117,11 @@ void read_scroll_line(Window window, std::string &line) {
     in->setFocus();
     QEventLoop loop;
     const auto c = QObject::connect(in, &QLineEdit::returnPressed, &loop, &QEventLoop::quit);
+    // A window closed while it waits ends the wait with an empty line.
+    const auto gone = QObject::connect(in, &QObject::destroyed, &loop, &QEventLoop::quit);
     kd::run_loop(loop);
     QObject::disconnect(c);
+    QObject::disconnect(gone);
     if (Win *again = win(window); again && again->input) {
         line = again->input->text().toStdString();
         again->input->hide();
