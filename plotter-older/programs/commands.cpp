@@ -1,10 +1,12 @@
 #include "plotter-older/programs/commands.h"
 
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
 
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/space_groups.h"
 #include "plotter-older/programs/supercell_input.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
@@ -16,6 +18,11 @@ namespace curvista_programs {
 namespace {
 
 constexpr int Redo_Button = 2023;
+
+void log_command(std::string_view line) {
+    if (curvista_params::write_log)
+        curvista_log::write_log_file(line);
+}
 
 } // namespace
 
@@ -60,6 +67,14 @@ bool programs_command(int id) {
         return true;
     case 926:
         calcul_supercell();
+        return true;
+    case 1004:
+        log_command("> Get informations on space group present in edited PCR file");
+        get_spg_info("PCR");
+        return true;
+    case 1005:
+        log_command("> Get space group informations");
+        get_spg_info("");
         return true;
     case 415:
         save_supercell_points();

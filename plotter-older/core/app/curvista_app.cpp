@@ -27,6 +27,7 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/pcr_reader.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
@@ -240,6 +241,7 @@ void start_up(int argc, char **argv) {
             seam::redraw();
     };
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
+    curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = [] {
         if (services().lecture_fichier)
