@@ -6,6 +6,7 @@
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/molecular_weight.h"
 #include "plotter-older/programs/space_groups.h"
 #include "plotter-older/programs/supercell_input.h"
 #include "plotter-older/programs/user_programs.h"
@@ -75,6 +76,10 @@ bool programs_command(int id) {
     case 1005:
         log_command("> Get space group informations");
         get_spg_info("");
+        return true;
+    case 1008:
+        log_command("> Molecular weight calculation");
+        molecular_weight();
         return true;
     case 415:
         save_supercell_points();

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "gui-kit/realwin.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/text_windows.h"
 
 namespace curvista_programs {
 
@@ -76,12 +76,6 @@ bool write_sg_out(const std::string &path, const Space_Group_Type &group) {
     return rt::close_unit(unit) == 0;
 }
 
-void close_window(int &window) {
-    if (window != 0 && seam::window_exists(window))
-        seam::destroy_window(window);
-    window = 0;
-}
-
 void show_file(int &window, std::string_view title, float y, const std::string &path) {
     close_window(window);
     window = seam::create_text_window(title, 0.15f, y, 0.7f, 0.6f);
@@ -119,10 +113,10 @@ void get_spg_info(std::string_view mode) {
     for (;;) {
         seam::text_window_line(in, "");
         seam::text_window_line(in, "   > Please enter space group (H-M, Hall, number): [exit=CR]");
-        std::string typed;
-        lkrn_realwin::read_scroll_line(in, typed);
-        if (!seam::window_exists(in))
+        const std::optional<std::string> read = read_typed_line(in);
+        if (!read)
             break;
+        const std::string &typed = *read;
         if (lkrn_text::trim(typed).empty()) {
             close_window(spg_input_window);
             close_window(spg_result_window);

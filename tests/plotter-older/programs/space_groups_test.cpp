@@ -24,6 +24,7 @@
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "tests/plotter-older/programs/text_window_typing.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -103,40 +104,16 @@ protected:
                     return t->toPlainText().toStdString();
         return "";
     }
-    // Types each line into the input window once it waits (an empty optional closes the
-    // window instead), keeping what the result window showed before each.
-    std::vector<std::string> seen, input_text;
+    // Lines into the input window; what both windows showed before each is kept.
+    curvista_programs_test::Typist typist{"Space group infos (sg.out):"};
+    std::vector<std::string> seen;
     void type(std::vector<std::optional<std::string>> lines) {
-        auto rest = std::make_shared<std::vector<std::optional<std::string>>>(std::move(lines));
-        next(rest);
+        seen.clear();
+        typist.shown.clear();
+        typist.before = [this](QWidget *input) { seen.push_back(result_text(input)); };
+        typist.type(std::move(lines));
     }
-    void next(std::shared_ptr<std::vector<std::optional<std::string>>> rest) {
-        if (rest->empty())
-            return;
-        later(
-            [this, rest] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->isVisible() &&
-                        w->windowTitle().toStdString() == "Space group infos (sg.out):")
-                        if (auto *in = w->findChild<QLineEdit *>(); in && in->isVisible()) {
-                            const auto line = rest->front();
-                            rest->erase(rest->begin());
-                            seen.push_back(result_text(w));
-                            input_text.push_back(
-                                w->findChild<QPlainTextEdit *>()->toPlainText().toStdString());
-                            next(rest);
-                            if (!line) {
-                                w->close();
-                                return;
-                            }
-                            in->setText(QString::fromStdString(*line));
-                            QTest::keyClick(in, Qt::Key_Return);
-                            return;
-                        }
-                next(rest);
-            },
-            20);
-    }
+    const std::vector<std::string> &input_text = typist.shown;
 };
 
 TEST_F(Space_Groups, SymbolTableBuildsEveryGroupOfItsNumber) {
