@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QGridLayout>
@@ -1192,7 +1193,8 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             }
             form->addWidget(l, row, 0);
             if (std::next(&it) == items.data() + items.size() ||
-                std::next(&it)->kind != Item_Kind::Edit)
+                (std::next(&it)->kind != Item_Kind::Edit &&
+                 std::next(&it)->kind != Item_Kind::Combo))
                 ++row;
             break;
         }
@@ -1207,6 +1209,23 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             store.push_back([e, b] {
                 if (b)
                     *b = e->text().toStdString();
+            });
+            break;
+        }
+        case Item_Kind::Combo: {
+            auto *c = new QComboBox();
+            for (const std::string &e : it.entries)
+                c->addItem(QString::fromLatin1(e.c_str()));
+            if (it.value && *it.value >= 1 && *it.value <= c->count())
+                c->setCurrentIndex(*it.value - 1);
+            form->addWidget(c, row++, 1);
+            int *v = it.value;
+            std::string *b = it.buffer;
+            store.push_back([c, v, b] {
+                if (v)
+                    *v = c->currentIndex() + 1;
+                if (b)
+                    *b = c->currentText().toLatin1().toStdString();
             });
             break;
         }
