@@ -4,6 +4,7 @@
 #include "plotter-older/core/log_file.h"
 
 #include "plotter-older/programs/editors.h"
+#include "plotter-older/programs/hkl_generation.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/molecular_weight.h"
@@ -76,6 +77,10 @@ bool programs_command(int id) {
     case 1005:
         log_command("> Get space group informations");
         get_spg_info("");
+        return true;
+    case 1006:
+        log_command(" > Hkl list generation:");
+        hkl_generation();
         return true;
     case 1008:
         log_command("> Molecular weight calculation");

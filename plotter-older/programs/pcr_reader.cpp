@@ -72,7 +72,7 @@ void read_pcr_file(std::string_view file, std::string_view item) {
         if (wave) {
             float lambda = 0;
             if (rt::read_list(values, {lambda}) == 0)
-                hkl_gen_module.wavelength = lambda;
+                hkl_gen_module.hkl_wavelength = lambda;
             break;
         }
         float a = 0, b = 0, c = 0, al = 0, be = 0, ga = 0;
@@ -90,9 +90,10 @@ void read_pcr_file(std::string_view file, std::string_view item) {
         cp::cell_gamma = ga;
         break;
     }
-    if (cell)
-        hkl_gen_module.cell_lengths = {cp::cell_a,     cp::cell_b,    cp::cell_c,
-                                       cp::cell_alpha, cp::cell_beta, cp::cell_gamma};
+    if (cell) {
+        hkl_gen_module.cell_lengths = {cp::cell_a, cp::cell_b, cp::cell_c};
+        hkl_gen_module.cell_angles = {cp::cell_alpha, cp::cell_beta, cp::cell_gamma};
+    }
     rt::close_unit(unit);
 }
 

@@ -76,17 +76,6 @@ bool write_sg_out(const std::string &path, const Space_Group_Type &group) {
     return rt::close_unit(unit) == 0;
 }
 
-void show_file(int &window, std::string_view title, float y, const std::string &path) {
-    close_window(window);
-    window = seam::create_text_window(title, 0.15f, y, 0.7f, 0.6f);
-    const int unit = rt::free_unit();
-    if (rt::open_unit(unit, path, {rt::Status::Old, rt::Action::Read}) != 0)
-        return;
-    for (std::string line; rt::read_record(unit, line) == 0;)
-        seam::text_window_line(window, lkrn_text::trim_right(line));
-    rt::close_unit(unit);
-}
-
 } // namespace
 
 void get_spg_info(std::string_view mode) {
@@ -99,7 +88,7 @@ void get_spg_info(std::string_view mode) {
                               "Curvista message: ", seam::MB_ICONEXCLAMATION);
             return;
         }
-        show_file(spg_result_window, "PCR space group infos:", 0.05f, sg_out);
+        show_file(spg_result_window, "PCR space group infos:", {0.15f, 0.05f, 0.7f, 0.6f}, sg_out);
         return;
     }
     close_window(spg_input_window);
@@ -141,7 +130,8 @@ void get_spg_info(std::string_view mode) {
             seam::text_window_line(in, " => The file " + sg_out + " cannot be written");
             continue;
         }
-        show_file(spg_result_window, "Space group infos (sg.out):", 0.25f, sg_out);
+        show_file(spg_result_window, "Space group infos (sg.out):", {0.15f, 0.25f, 0.7f, 0.6f},
+                  sg_out);
     }
     if (spg_input_window != 0 && !seam::window_exists(spg_input_window))
         spg_input_window = 0;

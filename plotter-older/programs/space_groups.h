@@ -16,14 +16,22 @@ namespace curvista_programs {
 inline std::array<std::string, 230> list_space_groups;
 void definition_space_groups();
 
-// Cell, wavelength and space group for the hkl generation and the space-group windows.
+// Cell, wavelength and space group of the hkl generation, which the control-file reader and
+// the space-group windows set too; the dialog shows the last values again.
 struct Hkl_Gen_Module {
-    lkrn_crystallographic_symmetry::Space_Group_Type
-        hkl_space_group;  // Number 0 until a group is set
+    std::array<float, 3> cell_lengths{};
+    std::array<float, 3> cell_angles{};
+    float hkl_wavelength = 0;
+    float two_theta_min = 0, two_theta_max = 0;
+    float stl_min = 0, stl_max = 0;
     std::string spg_text; // 20
     int spg_number = 0;
-    std::array<float, 6> cell_lengths{};
-    float wavelength = 0;
+    int ref_count = 0;
+    int list_window = 0;
+    int hkl_initialized = 0;
+    std::string hkl_out_file, hkl_txt_file;
+    std::string hkl_title;                                            // 32
+    lkrn_crystallographic_symmetry::Space_Group_Type hkl_space_group; // Number 0 until set
 };
 inline Hkl_Gen_Module hkl_gen_module;
 

@@ -28,6 +28,7 @@
 #include "plotter-older/dialogs/dialog_fields.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
+#include "tests/plotter-older/programs/dialog_filling.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/supercell/supercell_var.h"
 
@@ -43,19 +44,13 @@ namespace sv = supercell_var;
 using Lines = std::vector<std::string>;
 using curvista_dialogs::detail::shown;
 
-// What a user does in one dialog: fields typed (by their order in the dialog), radios and
-// check boxes clicked by their label, then OK or Cancel. The edit fields shown are kept.
-struct Fill {
-    std::vector<std::pair<int, std::string>> edits;
-    std::vector<std::string> clicks;
-    bool ok = true;
-};
-
 class Sat_Files : public lkrn_test_support::Kit_Test {
 protected:
     std::string folder;
-    std::vector<Lines> shown_fields;
-    std::vector<std::string> dialog_titles;
+    curvista_programs_test::Dialog_Filler filler;
+    std::vector<Lines> &shown_fields = filler.shown_fields;
+    std::vector<std::string> &dialog_titles = filler.dialog_titles;
+    void fill(std::vector<curvista_programs_test::Fill> steps) { filler.fill(std::move(steps)); }
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -98,64 +93,6 @@ protected:
         cp::longueur_d_onde(1) = 1.5406f;
         cp::x_space = 1;
         cp::data_2theta = true;
-    }
-
-    // The dialogs to come, answered in order once each is on screen.
-    void fill(std::vector<Fill> steps) {
-        auto rest = std::make_shared<std::vector<Fill>>(std::move(steps));
-        answer_next(rest, 0);
-    }
-    void answer_next(std::shared_ptr<std::vector<Fill>> rest, int tries) {
-        if (rest->empty())
-            return;
-        later(
-            [this, rest, tries] {
-                QDialog *d = nullptr;
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *q = dynamic_cast<QDialog *>(w); q && q->isVisible())
-                        d = q;
-                if (!d) {
-                    if (tries < 200)
-                        answer_next(rest, tries + 1);
-                    else
-                        ADD_FAILURE() << "no dialog came";
-                    return;
-                }
-                const Fill f = rest->front();
-                rest->erase(rest->begin());
-                dialog_titles.push_back(d->windowTitle().toStdString());
-                const auto edits = d->findChildren<QLineEdit *>();
-                Lines shown;
-                for (QLineEdit *e : edits)
-                    shown.push_back(e->text().toLatin1().toStdString());
-                shown_fields.push_back(shown);
-                // A mistake is reported and the dialog still closed, so that nothing waits.
-                for (const auto &[i, t] : f.edits) {
-                    if (i >= edits.size())
-                        ADD_FAILURE() << "no edit field " << i;
-                    else
-                        edits[i]->setText(QString::fromLatin1(t.c_str()));
-                }
-                for (const std::string &c : f.clicks) {
-                    QAbstractButton *hit = nullptr;
-                    for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
-                        if (b->text().toLatin1().toStdString() == c)
-                            hit = b;
-                    if (!hit) {
-                        ADD_FAILURE() << "no button " << c;
-                        continue;
-                    }
-                    // On the indicator: a radio takes clicks on its box and label only.
-                    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(6, hit->height() / 2));
-                }
-                answer_next(rest, 0);
-                for (QPushButton *b : d->findChildren<QPushButton *>())
-                    if (b->text() == (f.ok ? "OK" : "Cancel")) {
-                        QTest::mouseClick(b, Qt::LeftButton);
-                        return;
-                    }
-            },
-            tries == 0 ? 0 : 10);
     }
 
     void choose(const std::string &path) {

@@ -137,13 +137,13 @@ TEST_F(Space_Groups, SymbolTableBuildsEveryGroupOfItsNumber) {
 
 TEST_F(Space_Groups, ControlFileCellWavelengthAndGroup) {
     pr::read_pcr_file(pbso4(), "CELL");
-    EXPECT_EQ(pr::hkl_gen_module.cell_lengths,
-              (std::array<float, 6>{8.48f, 5.398f, 6.958f, 90, 90, 90}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_lengths, (std::array<float, 3>{8.48f, 5.398f, 6.958f}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_angles, (std::array<float, 3>{90, 90, 90}));
     EXPECT_FLOAT_EQ(cp::cell_b, 5.398f);
     // The suite writes "! Lambda1  Lambda2 ...": the marker is found whatever its case, past
     // the comment line above it that names Lambda1 too.
     pr::read_pcr_file(pbso4(), "WAVE");
-    EXPECT_FLOAT_EQ(pr::hkl_gen_module.wavelength, 1.909f);
+    EXPECT_FLOAT_EQ(pr::hkl_gen_module.hkl_wavelength, 1.909f);
     pr::read_pcr_file(pbso4() + "  ", "SPACE_GROUP");
     EXPECT_EQ(pr::hkl_gen_module.spg_text, "P n m a" + std::string(13, ' '));
     EXPECT_EQ(pr::hkl_gen_module.spg_number, 62);
@@ -161,12 +161,13 @@ TEST_F(Space_Groups, ControlFileCellWavelengthAndGroup) {
     pr::read_pcr_file(two, "SPACE_GROUP");
     EXPECT_EQ(pr::hkl_gen_module.spg_number, 14);
     pr::read_pcr_file(two, "CELL");
-    EXPECT_EQ(pr::hkl_gen_module.cell_lengths, (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_lengths, (std::array<float, 3>{5, 6, 7}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_angles, (std::array<float, 3>{90, 100, 90}));
     const std::string spaced =
         write("spaced.pcr", "!    a         b         c        alpha      beta       gamma\n"
                             "  1 2 3 90 90 90\n");
     pr::read_pcr_file(spaced, "CELL");
-    EXPECT_EQ(pr::hkl_gen_module.cell_lengths, (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_lengths, (std::array<float, 3>{5, 6, 7}));
 
     // More than 20 characters before the tag: the first 20, then left-adjusted.
     const std::string longer =
@@ -177,7 +178,7 @@ TEST_F(Space_Groups, ControlFileCellWavelengthAndGroup) {
 
     // A name that names no file: nothing changes and no file is made.
     pr::read_pcr_file(folder + "/none.pcr", "WAVE");
-    EXPECT_FLOAT_EQ(pr::hkl_gen_module.wavelength, 1.909f);
+    EXPECT_FLOAT_EQ(pr::hkl_gen_module.hkl_wavelength, 1.909f);
     EXPECT_FALSE(fs::exists(folder + "/none.pcr"));
 }
 
