@@ -6,6 +6,7 @@
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/hkl_generation.h"
 #include "plotter-older/programs/indexing.h"
+#include "plotter-older/programs/indexing_input.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/molecular_weight.h"
 #include "plotter-older/programs/space_groups.h"
@@ -85,6 +86,9 @@ bool programs_command(int id) {
     case 1008:
         log_command("> Molecular weight calculation");
         molecular_weight();
+        return true;
+    case 411:
+        save_trinac_points();
         return true;
     case 415:
         save_supercell_points();
