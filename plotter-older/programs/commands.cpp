@@ -90,6 +90,9 @@ bool programs_command(int id) {
     case 411:
         save_trinac_points();
         return true;
+    case 412:
+        save_treor_points();
+        return true;
     case 415:
         save_supercell_points();
         return true;

@@ -50,11 +50,89 @@ std::string date_line() {
            two(t.second);
 }
 
+std::string data_file_of(int p) {
+    return p <= cp::data_file.size() ? cp::data_file(p).full_name : "";
+}
+
 std::string without_folder(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return std::string(trim_right(slash == std::string_view::npos ? path : path.substr(slash + 1)));
 }
 
+// The peak list by its origin: position, intensity and background after the automatic
+// search, position and intensity of points picked, else the positions of the added peaks.
+// Returns how many values a line holds beyond the position (ISUP).
+int peak_rows(std::vector<std::vector<float>> &rows) {
+    const int last = cp::NPAT;
+    const int count =
+        last >= 1 && last <= cp::nombre_de_points.size() ? cp::nombre_de_points(last) : 0;
+    if (cp::peaks_present && auto_search_done) {
+        const int m = std::min(
+            {count, cp::position_pic.size(), cp::intensite_pic.size(), cp::background_pic.size()});
+        for (int i = 1; i <= m; ++i)
+            rows.push_back({cp::position_pic(i), cp::intensite_pic(i), cp::background_pic(i)});
+        return 2;
+    }
+    if (cp::peaks_present) {
+        const int m = std::min({count, cp::select_point_X.size(), cp::select_point_Y.size()});
+        for (int i = 1; i <= m; ++i)
+            rows.push_back({cp::select_point_X(i), cp::select_point_Y(i)});
+        return 1;
+    }
+    if (last + 1 <= cp::nombre_de_points.size() && last + 1 <= cp::X.extent2()) {
+        const int m = std::min(cp::nombre_de_points(last + 1), cp::X.extent1());
+        for (int i = 1; i <= m; ++i)
+            rows.push_back({cp::X(i, last + 1)});
+    }
+    return 0;
+}
+
+void add_line(std::string &s, std::string_view l) {
+    s.append(l);
+    s.push_back('\n');
+}
+
+// The data file, its format and the wavelengths, as both indexing inputs begin.
+void data_lines(std::string &s, int p, float wave) {
+    add_line(s, "! DATA FILE: " + without_folder(data_file_of(p)));
+    add_line(s, rt::write_fmt("(a,i3)",
+                              {"! INSTRM:", p <= cp::KS_format.size() ? cp::KS_format(p) : 0}));
+    if (doublet_choice >= 2 && doublet_choice <= 5)
+        add_line(s, rt::write_fmt("(a,2(1x,f8.5),a)", {"! WAVE: ", Kalpha[doublet_choice - 2][0],
+                                                       Kalpha[doublet_choice - 2][1], "   0.5"}));
+    else
+        add_line(s, rt::write_fmt("(a,2(1x,f8.5),a)", {"! WAVE: ", wave, wave, "  1.0"}));
+}
+
+void peak_lines(std::string &s, const std::vector<std::vector<float>> &rows) {
+    for (const auto &r : rows) {
+        rt::OutList items;
+        items.add_all(r);
+        add_line(s, rt::write_fmt("(3(2x,f15.5))", items));
+    }
+}
+
+// The file written whole, then the two questions; false (after a message) when it cannot be.
+bool write_and_offer(const std::string &path, const std::string &text, std::string_view program,
+                     int entry, const std::string &executable) {
+    if (rt::replace_file_text(path, text) != 0) {
+        seam::message_box("The file " + path + " cannot be written",
+                          "Curvista message: ", seam::MB_ICONEXCLAMATION);
+        return false;
+    }
+    const std::string done = std::string(trim_right(path)) + " file has been created";
+    seam::message_box(done.substr(0, std::min<std::size_t>(done.size(), 128)), "Curvista message:");
+    cp::dialog_ok = true;
+    if (seam::message_box("Edit " + std::string(program) + " input file ?", "",
+                          seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES)
+        edition_fichier(path);
+    if (cp::dialog_ok && seam::message_box("Run " + std::string(program) + " ?", "",
+                                           seam::MB_YESNO | seam::MB_ICONQUESTION) != seam::IDNO) {
+        Arguments arguments;
+        execute(entry, trim_right(executable), arguments, path);
+    }
+    return true;
+}
 } // namespace
 
 std::string input_file_name(const std::string &data_file, const std::string &extension) {
@@ -170,46 +248,17 @@ void dialog_box_trinac06() {
     t.ZERO_refinement = zero_refinement;
     t.TN06_option = tn06;
 
-    const std::string data = p <= cp::data_file.size() ? cp::data_file(p).full_name : "";
-    trinac_input_file = in_current_folder(input_file_name(data, ".qdx"));
+    trinac_input_file = in_current_folder(input_file_name(data_file_of(p), ".qdx"));
     if (lkrn_text::trim(t.title).empty())
         t.title = " Trinac input parameters: ";
-    int isup = 0;
     std::vector<std::vector<float>> rows;
-    const int last = cp::NPAT;
-    const int count =
-        last >= 1 && last <= cp::nombre_de_points.size() ? cp::nombre_de_points(last) : 0;
-    if (cp::peaks_present && auto_search_done) {
-        isup = 2;
-        const int m = std::min(
-            {count, cp::position_pic.size(), cp::intensite_pic.size(), cp::background_pic.size()});
-        for (int i = 1; i <= m; ++i)
-            rows.push_back({cp::position_pic(i), cp::intensite_pic(i), cp::background_pic(i)});
-    } else if (cp::peaks_present) {
-        isup = 1;
-        const int m = std::min({count, cp::select_point_X.size(), cp::select_point_Y.size()});
-        for (int i = 1; i <= m; ++i)
-            rows.push_back({cp::select_point_X(i), cp::select_point_Y(i)});
-    } else if (last + 1 <= cp::nombre_de_points.size() && last + 1 <= cp::X.extent2()) {
-        const int m = std::min(cp::nombre_de_points(last + 1), cp::X.extent1());
-        for (int i = 1; i <= m; ++i)
-            rows.push_back({cp::X(i, last + 1)});
-    }
+    const int isup = peak_rows(rows);
 
     std::string s;
-    auto line = [&s](std::string_view l) {
-        s.append(l);
-        s.push_back('\n');
-    };
+    auto line = [&s](std::string_view l) { add_line(s, l); };
     line("# Input file for WTRINAC06 (created by Curvista)");
     line(date_line());
-    line("! DATA FILE: " + without_folder(data));
-    line(rt::write_fmt("(a,i3)", {"! INSTRM:", p <= cp::KS_format.size() ? cp::KS_format(p) : 0}));
-    if (doublet_choice >= 2 && doublet_choice <= 5)
-        line(rt::write_fmt("(a,2(1x,f8.5),a)", {"! WAVE: ", Kalpha[doublet_choice - 2][0],
-                                                Kalpha[doublet_choice - 2][1], "   0.5"}));
-    else
-        line(rt::write_fmt("(a,2(1x,f8.5),a)", {"! WAVE: ", t.WAVE, t.WAVE, "  1.0"}));
+    data_lines(s, p, t.WAVE);
     line(" " + std::string(trim_right(t.title)));
     line(rt::write_fmt("(8(1x,i3),22x,a)", {t.N, t.ITYPE, t.JC, t.JT, t.JH, t.JO, t.JM, t.JTR,
                                             "! N,ITYPE,JC,JT,JH,JO,JM,JTR "}));
@@ -222,28 +271,79 @@ void dialog_box_trinac06() {
         rt::write_fmt("(2(1x,f8.3),5(1x,i3),16x,a)",
                       {t.EPS, t.FOM, t.N_IMP, t.ZERO_search, t.ZERO_refinement, t.TN06_option, isup,
                        "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, TN06_option, ISUP"}));
-    for (const auto &r : rows) {
-        rt::OutList items;
-        items.add_all(r);
-        line(rt::write_fmt("(3(2x,f15.5))", items));
-    }
+    peak_lines(s, rows);
     // The whole file at once; a file that cannot be made is said and the command ends.
-    if (rt::replace_file_text(trinac_input_file, s) != 0) {
-        seam::message_box("The file " + trinac_input_file + " cannot be written",
-                          "Curvista message: Trinac input file", seam::MB_ICONEXCLAMATION);
+    write_and_offer(trinac_input_file, s, "Trinac06", cp::trinac_entry, cp::trinac_program);
+}
+
+void dialog_box_treor() {
+    const int p = current_pattern();
+    if (p <= cp::longueur_d_onde.size() && cp::longueur_d_onde(p) < 0.01f)
+        cp::longueur_d_onde(p) = Copper_Ka1;
+    const float pattern_wave =
+        p <= cp::longueur_d_onde.size() ? cp::longueur_d_onde(p) : Copper_Ka1;
+    std::string title(
+        trim_right(cp::title_text.substr(0, std::min<std::size_t>(cp::title_text.size(), 64))));
+    int type = cp::x_space == 1 ? 3 : cp::x_space == 3 ? 4 : 0;
+    std::string vol = shown(1500), mono = shown(125), cem = shown(20), wave = shown(pattern_wave),
+                zero = shown(0), merit = shown(10);
+    Dialog_Items d;
+    d.pair("* Title:", title, 64).text("* Spacing data type:");
+    d.radio("1:  Theta bragg in degrees", type, 2).radio("2:  2-theta angle in degrees", type, 3);
+    d.radio("3:  d-spacing in angstroms", type, 4).text("* Unit cell limits:");
+    d.pair("VOLmax (\xC5"
+           "3)      :",
+           vol)
+        .pair("BETAmax (\xB0)      :", mono);
+    d.pair("Cell edge max (A):", cem).text("* Experimental parameters:");
+    d.pair("Wavelength (\xC5):", wave).pair("zero_shift:", zero);
+    d.text("* Figure of merit as stop limit:").pair("MERIT:", merit);
+    cp::dialog_ok = false;
+    if (!d.show("Input parameters for TREOR"))
+        return;
+    treor_title = title.substr(0, std::min<std::size_t>(title.size(), 64));
+    if (type >= 2 && type <= 4)
+        treor_choice = type;
+    float values[6] = {};
+    const std::string *fields[] = {&vol, &mono, &cem, &wave, &zero, &merit};
+    for (int i = 0; i < 6; ++i) {
+        const std::optional<float> v = read_field<float>(*fields[i]);
+        if (!v)
+            return;
+        values[i] = *v;
+        if (i == 3 && p <= cp::longueur_d_onde.size())
+            cp::longueur_d_onde(p) = *v < 1.0E-6f ? Copper_Ka1 : *v;
+    }
+    const float lambda = values[3] < 1.0E-6f ? Copper_Ka1 : values[3];
+
+    treor_input_file = in_current_folder(input_file_name(data_file_of(p), ".inp"));
+    if (lkrn_text::trim(treor_title).empty())
+        treor_title = " TREOR input parameters: ";
+    std::vector<std::vector<float>> rows;
+    peak_rows(rows);
+    std::string s;
+    data_lines(s, p, lambda);
+    add_line(s, " " + std::string(trim_right(treor_title)));
+    peak_lines(s, rows);
+    add_line(s, " ");
+    add_line(s, rt::write_fmt("(a,i1,a)", {"  CHOICE=", treor_choice, ","}));
+    add_line(s, rt::write_fmt("(a,f8.5,a)", {"  WAVE=", lambda, ","}));
+    if (values[1] > 0)
+        add_line(s, rt::write_fmt("(a,f6.2,a)", {"  MONO=", values[1], ","}));
+    add_line(s, rt::write_fmt("(a,f7.0,a)", {"  VOL=", values[0], ","}));
+    add_line(s, rt::write_fmt("(a,f5.0,a)", {"  CEM=", values[2] > 0 ? values[2] : 20.0f, ","}));
+    if (values[5] > 0)
+        add_line(s, rt::write_fmt("(a,f5.0,a)", {"  MERIT=", values[5], ","}));
+    add_line(s, "  END*");
+    write_and_offer(treor_input_file, s, "PELMAR90", cp::treor_entry, cp::treor_program);
+}
+
+void save_treor_points() {
+    if (cp::nb_peaks == 0) {
+        seam::message_box("!No selected peaks !", "Curvista message: ", seam::MB_ICONEXCLAMATION);
         return;
     }
-    const std::string done = std::string(trim_right(trinac_input_file)) + " file has been created";
-    seam::message_box(done.substr(0, std::min<std::size_t>(done.size(), 128)), "Curvista message:");
-    cp::dialog_ok = true;
-    if (seam::message_box("Edit Trinac06 input file ?", "",
-                          seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES)
-        edition_fichier(trinac_input_file);
-    if (cp::dialog_ok && seam::message_box("Run Trinac06 ?", "",
-                                           seam::MB_YESNO | seam::MB_ICONQUESTION) != seam::IDNO) {
-        Arguments arguments;
-        execute(cp::trinac_entry, trim_right(cp::trinac_program), arguments, trinac_input_file);
-    }
+    dialog_box_treor();
 }
 
 void save_trinac_points() {

@@ -1,5 +1,5 @@
-// The input file of the suite's indexing program trinac06 (.qdx), written from the plot's
-// peak list through one dialog, then offered to the editor and to a run
+// The input files of the indexing programs, trinac06 (.qdx) and TREOR (.inp), written from
+// the plot's peak list through one dialog each, then offered to the editor and to a run
 // (indexing_input.cpp).
 #pragma once
 
@@ -32,6 +32,12 @@ inline int doublet_choice = 1;
 // The menu command: refused without peaks.
 void save_trinac_points();
 void dialog_box_trinac06();
+// TREOR's input (.inp): only the spacing data type outlives a call.
+inline int treor_choice = 0;
+inline std::string treor_title;
+void save_treor_points();
+void dialog_box_treor();
+
 // The data file name without folder, cut before its first ".", with the extension.
 std::string input_file_name(const std::string &data_file, const std::string &extension);
 

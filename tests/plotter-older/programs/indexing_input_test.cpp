@@ -68,6 +68,9 @@ protected:
         pr::trinac_first_call = true;
         pr::auto_search_done = false;
         pr::doublet_choice = 1;
+        pr::treor_choice = 0;
+        cp::treor_program = "pelmar90";
+        cp::version(cp::treor_entry) = "Windows version";
         rt::fix_date_and_time(rt::Date_Time{2026, 12, 29, 0, 13, 5, 9, 0});
         cp::trinac_program = "trinac06";
         cp::version(cp::trinac_entry) = "Windows version";
@@ -101,8 +104,8 @@ protected:
             cp::background_pic(i) = 50.0f;
         }
     }
-    void send() {
-        int a = 0, b = 0, c = 0, id = 411;
+    void send(int id = 411) {
+        int a = 0, b = 0, c = 0;
         EXPECT_EQ(app::rw_control(id, a, b, c), 1);
     }
     static Lines lines(const std::string &path) {
@@ -254,6 +257,58 @@ TEST_F(Indexing_Input, RefusalsWriteNothing) {
     answer(2);
     send();
     EXPECT_TRUE(fs::exists(folder + "/sample.qdx"));
+}
+
+// TREOR's fields, in order.
+enum Treor_Field { T_Title, T_Vol, T_Mono, T_Cem, T_Wave, T_Zero, T_Merit };
+
+TEST_F(Indexing_Input, TreorFileFromTheMenu) {
+    // Points picked with the mouse, a plot in d: the third radio is proposed.
+    peaks(2, "/d/lab6.xy");
+    pr::auto_search_done = false;
+    cp::select_point_X.allocate(2, 21.5f);
+    cp::select_point_Y.allocate(2, 400.0f);
+    cp::x_space = 3;
+    cp::longueur_d_onde(1) = 0.0f;
+    filler.fill({{{{T_Vol, "123456"}, {T_Mono, "0"}, {T_Cem, "0"}, {T_Wave, "0"}}}});
+    answer(1);
+    answer(1); // edit: Yes
+    answers.push_back({});
+    answer(1); // run: Yes
+    answers.push_back({});
+    send(412);
+    const std::string inp = folder + "/lab6.inp";
+    EXPECT_EQ(lines(inp),
+              (Lines{"! DATA FILE: lab6.xy", "! INSTRM:  1", "! WAVE:   1.54060  1.54060  1.0",
+                     "  TREOR input parameters:", "         21.50000        400.00000",
+                     "         21.50000        400.00000", " ", "  CHOICE=4,", "  WAVE= 1.54060,",
+                     "  VOL=123456.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"}));
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.540598f);
+    EXPECT_EQ(pr::treor_input_file, inp);
+    const auto boxes = of_kind(kit::Ask_Kind::Message_Box);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].text, "Edit PELMAR90 input file ?");
+    EXPECT_EQ(boxes[2].text, "Run PELMAR90 ?");
+    const auto runs = of_kind(kit::Ask_Kind::Process);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"pelmar90", inp}));
+
+    // The limits open on their values again; the spacing type is kept; MERIT 0 and a title.
+    cp::x_space = 2;
+    filler = {};
+    filler.fill({{{{T_Title, "LaB6"}, {T_Merit, "0"}}}});
+    answer(1);
+    answer(2);
+    answer(2);
+    send(412);
+    EXPECT_EQ(
+        filler.shown_fields[0],
+        (Lines{"", "1500", "125", "20", curvista_dialogs::detail::shown(1.540598f), "0", "10"}));
+    const Lines l = lines(inp);
+    EXPECT_EQ(l[3], " LaB6");
+    EXPECT_EQ(Lines(l.begin() + 7, l.end()),
+              (Lines{"  CHOICE=4,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,",
+                     "  CEM=  20.,", "  END*"}));
 }
 
 } // namespace
