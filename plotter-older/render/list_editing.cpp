@@ -141,7 +141,7 @@ void add_peaks_event(int event, float px, float py) {
         return;
     const float x = (px - cp::frame_x_left) / x_scale + x_min_plot;
     const float y = (frame_y_bottom - py) / y_scale + y_min_plot;
-    if (!(x >= x_min_plot && x <= x_max_plot && y >= y_min_plot && y <= y_max_plot))
+    if (!inside_axis_limits(x, y))
         return;
     if (cp::peaks_present)
         fit_peak(cp::nb_peaks, x, y);

@@ -83,6 +83,9 @@ void get_position_curseur(std::string_view axis, float position, float &value);
 // The two read-out texts of the window point (px, py), as affichage_coordonnees writes them.
 void coordinate_texts(float px, float py, std::string &x_text, std::string &y_text);
 void affichage_coordonnees(float px, float py);
+// x_min_plot <= x <= x_max_plot and the same for y, an edge that the conversion from the
+// pointer missed by its rounding counted in.
+bool inside_axis_limits(float x, float y);
 void affichage_coordonnees_point(lkrn_realwin::Graphics_Context *gc, float px, float py);
 void locked_cursor_routine(lkrn_realwin::Graphics_Context *gc, float px, float py);
 

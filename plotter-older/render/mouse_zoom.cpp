@@ -101,6 +101,13 @@ void coordinate_texts(float px, float py, std::string &x_text, std::string &y_te
         y_text = "Y = " + fmt("(G12.5)", {y}) + " / I = " + fmt("(G12.5)", {i});
 }
 
+bool inside_axis_limits(float x, float y) {
+    const float ex = 1e-5f * std::abs(x_max_plot - x_min_plot);
+    const float ey = 1e-5f * std::abs(y_max_plot - y_min_plot);
+    return x >= x_min_plot - ex && x <= x_max_plot + ex && y >= y_min_plot - ey &&
+           y <= y_max_plot + ey;
+}
+
 void affichage_coordonnees(float px, float py) {
     coordinate_texts(px, py, x_status_text, y_status_text);
     show_status(x_status_text, y_status_text);

@@ -23,10 +23,6 @@ void call(const std::function<void()> &f) {
         f();
 }
 
-bool inside_axes(float x, float y) {
-    return x >= x_min_plot && x <= x_max_plot && y >= y_min_plot && y <= y_max_plot;
-}
-
 void data_point(float px, float py, float &x, float &y) {
     get_position_curseur("X", px, x);
     get_position_curseur("Y", py, y);
@@ -67,7 +63,7 @@ void list_left_click(List_Mode m, float px, float py) {
     m.picking = true;
     float x = 0, y = 0;
     data_point(px, py, x, y);
-    if (!inside_axes(x, y))
+    if (!inside_axis_limits(x, y))
         return;
     const int n = m.count + 1;
     if (n == 1)
@@ -188,7 +184,7 @@ void integration_event(int event, float px, float py) {
     } else if (event == rw::Mouse_Left_Click) {
         float x = 0, y = 0;
         data_point(px, py, x, y);
-        if (!inside_axes(x, y))
+        if (!inside_axis_limits(x, y))
             return;
         const int c = ++cp::selected_points_count;
         if (!cp::room_for_extra)
