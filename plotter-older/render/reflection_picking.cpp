@@ -311,6 +311,8 @@ void text_points_pick(float px, float py, int q) {
 void affichage_hkl(std::string_view mode, int &count, float px, float py) {
     count = 0;
     const bool click = mode == "click";
+    // The phase of the first tick taken, which colours the highlight.
+    static int first_phase = 0;
     const int m = cp::NPAT + 1;
     if (cp::NPAT < 4)
         return;
@@ -346,6 +348,8 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
             copy_to_temporary(count, i, 4);
             if (count <= cp::tmp_int.size())
                 cp::tmp_int(count) = r.tick_row;
+            if (count == 1)
+                first_phase = r.tick_row;
             cp::longueur_d_onde(m) = cp::longueur_d_onde(1);
             const cp::pattern_features &t = cp::PRF_pattern(4);
             cp::pattern(m) = {contrast_of(t.color), t.marker_type, t.marker_size, 0,
@@ -368,12 +372,11 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
                                                          : cp::PRF_pattern(4).color;
     };
     if (count > 0 && nb_marked_points > 0) {
-        const int tick = colour_ticks_by_phase ? phase_colour(cp::tmp_int(1)) : t.color;
+        const int tick = colour_ticks_by_phase ? phase_colour(first_phase) : t.color;
         for (int colour : {cp::plot_background_colour, tick})
             draw_markers_at_tmp(nb_marked_points, t.marker_type, t.marker_size, colour);
     }
-    highlight_colour =
-        colour_ticks_by_phase ? phase_colour(cp::tmp_int(1) + 1) : cp::pattern(m).color;
+    highlight_colour = colour_ticks_by_phase ? phase_colour(first_phase + 1) : cp::pattern(m).color;
     draw_markers(m, count, t.marker_type, t.marker_size, highlight_colour, true);
     if (count > 0) {
         for (int j = 1; j <= count && j <= cp::tmp_X.size(); ++j) {

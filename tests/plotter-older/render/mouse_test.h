@@ -51,6 +51,7 @@ inline Screen &screen() {
 // The seam on the recorder, the mouse state back to its start.
 inline void install_screen() {
     screen() = {};
+    cp::allocate_tmp_arrays();
     curvista_seam::Seam s;
     s.create_text_window = [](std::string_view title, float, float, float, float, std::string_view,
                               int) {
