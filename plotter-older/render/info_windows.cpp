@@ -36,7 +36,7 @@ std::string format_label(int f) {
     } else if (cp::microstructure_plot) {
         table = &cp::MIC_file;
         entry = f - 200;
-    } else if (cp::raw_data_read) {
+    } else if (f >= cp::first_raw_format && f <= cp::last_raw_format) {
         table = &cp::curvista_raw_data_file;
         entry = f - 50;
     }
@@ -88,10 +88,12 @@ std::vector<std::string> file_infos_lines() {
         rt::write_fmt("(6x,a,5x,a,13x,a,11x,a,3(13x,a))",
                       {"File_name", "data_format", "points", "Ymin", "Ymax", "Xmin", "Xmax"}));
     lines.emplace_back("   ");
-    const bool plain = !cp::rietveld_file_loaded && !cp::microstructure_plot && !cp::raw_data_read;
     for (int i = 1; i <= cp::NPAT; ++i) {
+        const int f = cp::data_file(i).format_number;
+        const bool plain = !cp::rietveld_file_loaded && !cp::microstructure_plot &&
+                           !(f >= cp::first_raw_format && f <= cp::last_raw_format);
         const std::string name = cut(without_folder(cp::data_file(i).name), 12);
-        const std::string label = format_label(cp::data_file(i).format_number);
+        const std::string label = format_label(f);
         const int n = cp::nombre_de_points(i);
         if (!plain) {
             lines.push_back(rt::write_fmt(
