@@ -379,6 +379,9 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
     highlight_colour = colour_ticks_by_phase ? phase_colour(first_phase + 1) : cp::pattern(m).color;
     draw_markers(m, count, t.marker_type, t.marker_size, highlight_colour, true);
     if (count > 0) {
+        // The selection the stepping goes on from.
+        cp::nombre_de_points(m) = count;
+        cp::data_file(m).legend = cp::data_file(m).name = "selected_(hkl)";
         for (int j = 1; j <= count && j <= cp::tmp_X.size(); ++j) {
             cp::tmp_X(j) = cp::X(j, m);
             cp::tmp_Y(j) = cp::Y(j, m);
