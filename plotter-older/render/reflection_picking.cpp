@@ -4,6 +4,7 @@
 // marker of the temporary pattern. Moving over the ticks of a profile file highlights them.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "library/runtime/format.h"
 #include "plotter-older/data-files/cvl_file.h"
@@ -82,23 +83,6 @@ void show_menu(float px, float py, int dx, int dy) {
     const int n = std::min(nb_reflexion_items, Reflexion_Menu_Room);
     mouse_hooks().pop_up_menu(std::span(reflexion_menu.data(), static_cast<std::size_t>(n)), ix,
                               iy);
-}
-
-// Markers at the first n points of pattern k, on the window as it is.
-void draw_markers(int k, int n, int kind, float size, int colour, bool skip_excluded) {
-    const rw::Window w = rw::main_window();
-    if (!rw::window_exists(w))
-        return;
-    rw::Graphics_Context gc = rw::start_direct_draw(w);
-    rw::select_pen(gc, pen(colour, 1));
-    for (int i = 1; i <= n; ++i) {
-        if (skip_excluded && excluded(i, k))
-            continue;
-        get_coord_pixel("X", cp::X(i, k), pen_x);
-        get_coord_pixel("Y", cp::Y(i, k), pen_y);
-        trace_symbole(gc, kind, size, colour);
-    }
-    rw::end_direct_draw(gc);
 }
 
 void draw_markers_at_tmp(int n, int kind, float size, int colour) {
@@ -313,6 +297,7 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
     const bool click = mode == "click";
     // The phase of the first tick taken, which colours the highlight.
     static int first_phase = 0;
+    std::vector<int> found;
     const int m = cp::NPAT + 1;
     if (cp::NPAT < 4)
         return;
@@ -325,9 +310,12 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
         if (!(std::abs(px - x) <= pick_dx && std::abs(py - y) <= pick_dy))
             continue;
         ++count;
+        found.push_back(i);
+        const cp::reflexion_record &r = ref(i);
+        if (count == 1)
+            first_phase = r.tick_row;
         if (!click)
             continue;
-        const cp::reflexion_record &r = ref(i);
         std::string line;
         if (cp::powder_cif_read)
             line = fmt("(1X,I6,1X,F12.4,3X,A,1X,I2,4X,A,3F10.5)",
@@ -348,8 +336,6 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
             copy_to_temporary(count, i, 4);
             if (count <= cp::tmp_int.size())
                 cp::tmp_int(count) = r.tick_row;
-            if (count == 1)
-                first_phase = r.tick_row;
             cp::longueur_d_onde(m) = cp::longueur_d_onde(1);
             const cp::pattern_features &t = cp::PRF_pattern(4);
             cp::pattern(m) = {contrast_of(t.color), t.marker_type, t.marker_size, 0,
@@ -364,29 +350,31 @@ void affichage_hkl(std::string_view mode, int &count, float px, float py) {
             }
         }
     }
-    if (!click || !cp::room_for_extra)
+    // The ticks under the pointer highlighted, the earlier highlight put back first; a
+    // move over no tick leaves the markers on screen.
+    if (count == 0 || !cp::room_for_extra)
         return;
     const cp::pattern_features &t = cp::PRF_pattern(4);
     const auto phase_colour = [](int phase) {
         return phase >= 1 && phase <= cp::pattern.size() ? cp::pattern(phase).color
                                                          : cp::PRF_pattern(4).color;
     };
-    if (count > 0 && nb_marked_points > 0) {
+    if (nb_marked_points > 0) {
         const int tick = colour_ticks_by_phase ? phase_colour(first_phase) : t.color;
         for (int colour : {cp::plot_background_colour, tick})
             draw_markers_at_tmp(nb_marked_points, t.marker_type, t.marker_size, colour);
     }
-    highlight_colour = colour_ticks_by_phase ? phase_colour(first_phase + 1) : cp::pattern(m).color;
-    draw_markers(m, count, t.marker_type, t.marker_size, highlight_colour, true);
-    if (count > 0) {
+    for (std::size_t j = 0; j < found.size() && int(j) < cp::tmp_X.size(); ++j) {
+        cp::tmp_X(int(j) + 1) = cp::X(found[j], 4);
+        cp::tmp_Y(int(j) + 1) = cp::Y(found[j], 4);
+    }
+    nb_marked_points = std::min(count, cp::tmp_X.size());
+    highlight_colour = colour_ticks_by_phase ? phase_colour(first_phase + 1) : contrast_of(t.color);
+    draw_markers_at_tmp(nb_marked_points, t.marker_type, t.marker_size, highlight_colour);
+    if (click) {
         // The selection the stepping goes on from.
         cp::nombre_de_points(m) = count;
         cp::data_file(m).legend = cp::data_file(m).name = "selected_(hkl)";
-        for (int j = 1; j <= count && j <= cp::tmp_X.size(); ++j) {
-            cp::tmp_X(j) = cp::X(j, m);
-            cp::tmp_Y(j) = cp::Y(j, m);
-        }
-        nb_marked_points = count;
     }
 }
 

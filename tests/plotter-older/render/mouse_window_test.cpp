@@ -97,7 +97,7 @@ protected:
 TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
     start("PBSO4_XRA.xye", fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye");
     float zoom_lo = 0, zoom_hi = 0;
-    bool unzoomed = false;
+    bool unzoomed = false, clicked = false;
     std::string status;
     int picked = 0, limits = 0;
     std::string window_title;
@@ -121,6 +121,14 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
         QTest::mouseClick(p, Qt::RightButton, {}, at(40, 3000));
         flush();
         unzoomed = !cp::zoom_active && cp::x_min_user == cp::x_min_data;
+        // Pressed and released closer than the drag threshold: a click, not a zoom.
+        const QPoint near = at(60, 3000);
+        QTest::mousePress(p, Qt::LeftButton, {}, near);
+        QTest::mouseMove(p, near + QPoint(1, 0));
+        QTest::mouseRelease(p, Qt::LeftButton, {}, near + QPoint(1, 0));
+        flush();
+        clicked = r::single_curve_display && !cp::zoom_active;
+        QTest::mouseClick(p, Qt::RightButton, {}, near);
         // Two points selected from their menu command, then the right click.
         command(408);
         QTest::mouseClick(p, Qt::LeftButton, {}, at(28, 9000));
@@ -147,6 +155,7 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
     EXPECT_EQ(status.substr(0, 6), "2Th = ");
     EXPECT_NE(status.find("(wl =    1.54060 A)]"), std::string::npos) << status;
     EXPECT_TRUE(unzoomed);
+    EXPECT_TRUE(clicked);
     EXPECT_EQ(picked, 2);
     EXPECT_NEAR(cp::select_point_X(1), 28.0f, 0.3f);
     EXPECT_EQ(window_title, "Selected points:");

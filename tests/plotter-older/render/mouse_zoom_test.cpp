@@ -151,6 +151,25 @@ TEST_F(Mouse_Zoom, BoxZoomOnTheSquarePlotAndRightClickOut) {
     cp::prf_on_screen = r::plot_f2calc_f2obs = false;
 }
 
+TEST_F(Mouse_Zoom, TheLockedCursorTakesTheLastPointWithinItsTolerance) {
+    curvista_render_test::fresh_store();
+    install_screen();
+    cp::room_for_extra = true;
+    curvista_render_test::add_pattern({10, 30, 30.0005f, 50}, {0, 60, 70, 10});
+    cp::nb_data_files = cp::selected_pattern = 1;
+    cp::locked_cursor = true;
+    window(10, 50, 0, 100);
+    r::zoom_event(rw::Mouse_Move, px_of(30.0002f), py_of(5));
+    EXPECT_EQ(r::nb_marked_points, 1);
+    EXPECT_EQ(cp::tmp_X(1), 30.0005f);
+    EXPECT_EQ(cp::Y(1, 2), 70.0f);
+    EXPECT_EQ(cp::pattern(2).marker_type, 5);
+    // Away from every point the marker stays.
+    r::zoom_event(rw::Mouse_Move, px_of(40), py_of(5));
+    EXPECT_EQ(cp::tmp_X(1), 30.0005f);
+    cp::locked_cursor = cp::room_for_extra = false;
+}
+
 TEST_F(Mouse_Zoom, TheWatchedProfileFileIsReadAgainOnceWhenRewritten) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("watch_" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -11,6 +11,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/core/app/mouse_commands.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/render/mouse_test.h"
 #include "tests/support/test_paths.h"
 
@@ -89,6 +90,21 @@ TEST_F(Reflection_Picking, TicksUnderThePointerAreListedOncePerPhase) {
     EXPECT_EQ(cp::nombre_de_points(5) >= 0, true);
     EXPECT_EQ(cp::X(2, 5), 30.0f);
     EXPECT_EQ(r::nb_marked_points, 2);
+}
+
+TEST_F(Reflection_Picking, AMoveOverATickHighlightsItWithoutListingIt) {
+    refinement_plot({20, 30}, {1, 1});
+    // Not watched: the file name and its time both blank.
+    cp::data_file(1).full_name.clear();
+    curvista_result_files::prf_file_time.clear();
+    r::zoom_event(rw::Mouse_Move, px_of(30), py_of(-5));
+    EXPECT_EQ(r::nb_marked_points, 1);
+    EXPECT_EQ(cp::tmp_X(1), 30.0f);
+    EXPECT_EQ(reflexion_window(), nullptr);
+    // Off the ticks the highlight stays where it was.
+    r::zoom_event(rw::Mouse_Move, px_of(25), py_of(-5));
+    EXPECT_EQ(r::nb_marked_points, 1);
+    EXPECT_EQ(cp::tmp_X(1), 30.0f);
 }
 
 TEST_F(Reflection_Picking, TicksInAnExcludedRegionAreNeitherListedNorHighlighted) {
