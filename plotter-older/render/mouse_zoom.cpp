@@ -286,8 +286,7 @@ void zoom_event(int event, float px, float py, float x2, float y2) {
             return;
         if (cp::kestrand_prf_read) {
             watch_profile_file();
-            int count = 0;
-            affichage_hkl("move", count, px, py);
+            affichage_hkl("move", nb_reflexion_items, px, py);
         }
         if (locked_cursor_in_use())
             on_main_window([&](rw::Graphics_Context *gc) { locked_cursor_routine(gc, px, py); });

@@ -3,10 +3,13 @@
 // the move fills the status bar, the point and integration modes pick from their menu
 // commands, a click on a Bragg tick lists it and the next-reflection button steps on.
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 #include <cmath>
 #include <cstdlib>
@@ -97,7 +100,8 @@ protected:
 TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
     start("PBSO4_XRA.xye", fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye");
     float zoom_lo = 0, zoom_hi = 0;
-    bool unzoomed = false, clicked = false;
+    bool unzoomed = false, clicked = false, marked_after = true;
+    std::string infos, copied;
     std::string status;
     int picked = 0, limits = 0;
     std::string window_title;
@@ -140,6 +144,22 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
             window_title = "Selected points:";
         if (const char *keep = std::getenv("CURVISTA_MOUSE_PICTURE"))
             rw::save_window_bitmap(app::main_window, std::string(keep) + "-points.bmp");
+        // file Infos opens its window; marking text in it copies it to the clipboard.
+        command(116);
+        if (curvista_seam::window_exists(r::file_infos_window)) {
+            infos = rw::scroll_text(r::file_infos_window);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *t = w->findChild<QPlainTextEdit *>();
+                    t && w->isVisible() && w->windowTitle().startsWith("Constant")) {
+                    QTextCursor c = t->textCursor();
+                    c.setPosition(0);
+                    c.setPosition(9, QTextCursor::KeepAnchor);
+                    t->setTextCursor(c);
+                    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                    copied = QApplication::clipboard()->text().toStdString();
+                    marked_after = t->textCursor().hasSelection();
+                }
+        }
         // The integration limits on the data points.
         command(611);
         QTest::mouseClick(p, Qt::LeftButton, {}, at(29.5f, 2000));
@@ -160,6 +180,9 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
     EXPECT_NEAR(cp::select_point_X(1), 28.0f, 0.3f);
     EXPECT_EQ(window_title, "Selected points:");
     EXPECT_EQ(limits, 2);
+    EXPECT_NE(infos.find("PBSO4_XRA.xy"), std::string::npos) << infos;
+    EXPECT_EQ(copied, "      Fil");
+    EXPECT_FALSE(marked_after);
     EXPECT_FALSE(r::mode_integration);
 }
 
@@ -167,6 +190,7 @@ TEST_F(Mouse_Window, ATickClickedOnAProfileFileIsListedAndStepped) {
     start("prf_tabbed_3.prf", fs::path(LATKERN_TEST_DATA) / "output" / "prf_tabbed_3.prf");
     std::vector<std::string> menu, lines;
     float stepped = 0, first_tick = 0, second_tick = 0;
+    bool hkl_title = false;
     run("prf_tabbed_3.prf", "", [&] {
         QWidget *p = plot();
         ASSERT_NE(p, nullptr);
@@ -183,6 +207,9 @@ TEST_F(Mouse_Window, ATickClickedOnAProfileFileIsListedAndStepped) {
             lines.push_back(rw::scroll_text(r::reflexions_window));
         command(2014);
         stepped = cp::X(1, cp::NPAT + 1);
+        // The (hkl) list of the window on screen.
+        command(701);
+        hkl_title = curvista_seam::window_exists(r::hkl_list_window);
     });
     finish();
     ASSERT_EQ(menu.size(), 1u);
@@ -192,6 +219,8 @@ TEST_F(Mouse_Window, ATickClickedOnAProfileFileIsListedAndStepped) {
     EXPECT_NE(lines[0].find("(  1  1  0)"), std::string::npos);
     // From the clicked tick the next one.
     EXPECT_EQ(stepped, second_tick);
+    EXPECT_TRUE(hkl_title);
+    EXPECT_TRUE(fs::exists(root / "bragg.hkl"));
 }
 
 } // namespace
