@@ -47,6 +47,10 @@ protected:
         setenv("KESTRAND", (root / "plotter").c_str(), 1);
         app::services() = {};
         curvista_render_test::reset_plot_flags();
+        // The window starts in zoom mode, whatever earlier tests left.
+        r::mode_background = r::mode_selected_points = r::mode_integration = false;
+        r::mode_add_peaks = r::mode_remove_peaks = cp::mode_peak_fit = false;
+        cp::locked_cursor = false;
     }
     void finish() {
         unsetenv("CURVISTA");
