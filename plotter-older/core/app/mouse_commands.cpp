@@ -134,6 +134,8 @@ bool mouse_command(int id) {
                               : "Mouse: Left: select peak to remove / Right: Valid & exit");
         render::nb_work_points = 0;
         redraw();
+        // The redraw installed the editing routine, which keeps it until its right click.
+        render::mode_add_peaks = render::mode_remove_peaks = false;
         return true;
     case 611:
         log("> Integration calculation");

@@ -105,6 +105,8 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
     start("PBSO4_XRA.xye", fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye");
     float zoom_lo = 0, zoom_hi = 0;
     bool unzoomed = false, clicked = false, marked_after = true;
+    int kept = 0;
+    float kept_x = 0;
     std::string infos, copied;
     std::string status;
     int picked = 0, limits = 0;
@@ -148,6 +150,13 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
             window_title = "Selected points:";
         if (const char *keep = std::getenv("CURVISTA_MOUSE_PICTURE"))
             rw::save_window_bitmap(app::main_window, std::string(keep) + "-points.bmp");
+        // One of them removed from its menu command.
+        command(418);
+        QTest::mouseClick(p, Qt::LeftButton, {}, at(cp::X(1, 2), 500));
+        QTest::mouseClick(p, Qt::RightButton, {}, at(cp::X(1, 2), 500));
+        flush();
+        kept = cp::nombre_de_points(2);
+        kept_x = cp::select_point_X(1);
         // file Infos opens its window; marking text in it copies it to the clipboard.
         command(116);
         if (curvista_seam::window_exists(r::file_infos_window)) {
@@ -181,8 +190,9 @@ TEST_F(Mouse_Window, ZoomReadOutAndPickingOnAPattern) {
     EXPECT_TRUE(unzoomed);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(picked, 2);
-    EXPECT_NEAR(cp::select_point_X(1), 28.0f, 0.3f);
     EXPECT_EQ(window_title, "Selected points:");
+    EXPECT_EQ(kept, 1);
+    EXPECT_NEAR(kept_x, 45.0f, 0.3f);
     EXPECT_EQ(limits, 2);
     EXPECT_NE(infos.find("PBSO4_XRA.xy"), std::string::npos) << infos;
     EXPECT_EQ(copied, "      Fil");
