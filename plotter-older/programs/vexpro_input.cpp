@@ -19,7 +19,7 @@
 namespace curvista_programs {
 
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace crf = curvista_result_files;
 namespace rt = lkrn_runtime;
 namespace seam = curvista_seam;
 using lkrn_text::trim_right;
@@ -48,8 +48,8 @@ std::string vexpro_file_text(const Vexpro_Module &m, int n) {
                 ":" + two(t.second));
     line(s, "! PRF data file : " + std::string(trim_right(cp::prf_file_name)));
     line(s, "TITLE " + std::string(trim_right(m.title)));
-    line(s, "SPGR  " + std::string(trim_right(rf::profile_spgr_text)));
-    line(s, "CELL  " + std::string(trim_right(rf::profile_cell_text)));
+    line(s, "SPGR  " + std::string(trim_right(crf::profile_spgr_text)));
+    line(s, "CELL  " + std::string(trim_right(crf::profile_cell_text)));
     if (m.short_output)
         line(s, "SHORT-OUTPUT");
     if (m.long_output)
@@ -74,11 +74,11 @@ std::string vexpro_file_text(const Vexpro_Module &m, int n) {
 void dialog_box_vexpro() {
     Vexpro_Module &m = vexpro_module;
     if (lkrn_text::trim(m.title).empty())
-        m.title = kept(rf::profile_title, 128);
+        m.title = kept(crf::profile_title, 128);
     m.wavelength = plot_wavelength(m.wavelength);
     m.wavelength_text = curvista_dialogs::detail::shown(m.wavelength);
 
-    std::string title = m.title, spgr = rf::profile_spgr_text, cell = rf::profile_cell_text,
+    std::string title = m.title, spgr = crf::profile_spgr_text, cell = crf::profile_cell_text,
                 tol = m.tolerance, range = m.k_range, points = m.points, lambda = m.wavelength_text;
     int output = 1, special = 1;
     constexpr int Wide = 40;
@@ -95,8 +95,8 @@ void dialog_box_vexpro() {
     if (!d.show("Input parameters for Vexpro"))
         return;
     m.title = kept(title, 128);
-    rf::profile_spgr_text = kept(spgr, 64);
-    rf::profile_cell_text = kept(cell, 64);
+    crf::profile_spgr_text = kept(spgr, 64);
+    crf::profile_cell_text = kept(cell, 64);
     m.tolerance = kept(tol, 64);
     m.k_range = kept(range, 64);
     m.points = kept(points, 64);
