@@ -8,6 +8,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/math.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/operations/operations_test.h"
 
 namespace {
@@ -557,6 +558,53 @@ TEST_F(Searches, PeakFileWriteFailureIsReported) {
     EXPECT_FALSE(op::peaks_search_mode || op::background_search_mode);
     EXPECT_EQ(cp::NPAT, 1);
     EXPECT_FALSE(cp::background_X.allocated());
+}
+
+TEST_F(Searches, RefinementPlotSearchesTheLiftedDifferenceCurve) {
+    cp::data_file_name = std::string(LATKERN_TEST_DATA) + "/output/prf_fixed_cw.prf";
+    cp::current_format = 101;
+    curvista_result_files::lecture_rietveld_file();
+    ASSERT_EQ(cp::success_flag, 1);
+    ASSERT_TRUE(cp::kestrand_prf_read);
+    ASSERT_EQ(cp::nombre_de_points(3), 17);
+    // The file's difference is flat; a slope and a broad bump give it a search.
+    const float bump[17] = {0, 0, 0, 0, 0, 0, 0.5f, 4, 5, 4, 0.5f, 0, 0, 0, 0, 0, 0};
+    for (int i = 1; i <= 17; ++i)
+        cp::Y(i, 3) = 0.25f + 0.01f * static_cast<float>(i) + bump[i - 1];
+    cp::diff_offset = 3.0f;
+    cp::smoothing_iterations = 0; // 17 points: smoothing would spread the bump everywhere
+    cp::x_min_user = -100.0f;
+    cp::x_max_user = 100.0f;
+    const int before = cp::NPAT;
+    op::search_command(true);
+    ASSERT_TRUE(op::peaks_search_mode);
+    // background.xy and peak.aps are in the plotted coordinates of the difference curve.
+    const auto bg = file_lines("background.xy");
+    ASSERT_GE(bg.size(), 5u);
+    for (std::size_t l = 3; l < bg.size(); ++l) {
+        std::istringstream s(bg[l]);
+        float x = 0, h = 0;
+        s >> x >> h;
+        int j = 0;
+        for (int i = 1; i <= 17; ++i)
+            if (std::abs(cp::X(i, 3) - x) < 1e-4f)
+                j = i;
+        ASSERT_GT(j, 1) << x;
+        EXPECT_NEAR(h, (cp::Y(j - 1, 3) + cp::Y(j, 3) + cp::Y(j + 1, 3)) / 3.0f, 2e-5);
+    }
+    const int k = cp::NPAT;
+    EXPECT_EQ(k, before + 1);
+    ASSERT_GE(cp::nombre_de_points(k), 1);
+    const auto aps = file_lines("peak.aps");
+    std::istringstream s(aps[2]);
+    float x = 0, h = 0, b = 0;
+    s >> x >> h >> b;
+    EXPECT_NEAR(x, cp::X(9, 3), 0.03f);
+    EXPECT_NEAR(h, cp::Y(1, k), 1e-5f);
+    EXPECT_GT(h, 4.0f);
+    EXPECT_LT(h, 6.0f);
+    EXPECT_NEAR(b, 0.3f, 0.1f);
+    cp::kestrand_prf_read = false;
 }
 
 } // namespace
