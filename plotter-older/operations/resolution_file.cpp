@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view Caption = "Curvista message:";
 constexpr std::size_t Line_Length = 256;
+constexpr int Irf_Unit = 46;
 
 // The job the reader fills while the program has not linked the fit's.
 struct Stand_In_Job {
@@ -50,16 +51,19 @@ struct Lines {
 };
 
 bool load(const std::string &file, Lines &lines) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    rt::Open_Options old;
+    old.status = rt::Status::Old;
+    old.action = rt::Action::Read;
+    if (rt::open_unit(Irf_Unit, file, old) != 0)
         return false;
-    for (std::string l; std::getline(in, l);) {
+    for (std::string l; rt::read_record(Irf_Unit, l) == 0;) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
         if (l.size() > Line_Length)
             l.resize(Line_Length);
         lines.all.push_back(lkrn_text::adjust_left(l));
     }
+    rt::close_unit(Irf_Unit);
     return true;
 }
 
