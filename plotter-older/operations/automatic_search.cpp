@@ -240,7 +240,6 @@ void automatic_search() {
         int found = 0;
         recherche_du_bruit_de_fond(xdom, ydom, n_dom, none, 0, found);
         stop_both();
-        cp::selected_points_count = 0;
         return;
     }
     if (cp::x_space == 3)
@@ -257,7 +256,6 @@ void automatic_search() {
     recherche_du_bruit_de_fond(xdom, ydom, n_dom, y1, m, nb);
     if (nb < 2) {
         stop_both();
-        cp::selected_points_count = 0;
         return;
     }
     if (!write_background_file(curve, nb, lift))
@@ -299,13 +297,13 @@ void automatic_search() {
         cp::background_Y.free();
         return;
     }
+    if (refinement)
+        for (int i = 1; i <= n; ++i) {
+            cp::intensite_pic(i) -= lift;
+            cp::background_pic(i) -= lift;
+        }
     const int k = new_result_slot();
     if (k != 0) {
-        if (refinement)
-            for (int i = 1; i <= n; ++i) {
-                cp::intensite_pic(i) -= lift;
-                cp::background_pic(i) -= lift;
-            }
         for (int i = 1; i <= n; ++i) {
             cp::X(i, k) = cp::position_pic(i);
             cp::Y(i, k) = cp::intensite_pic(i);
