@@ -548,13 +548,16 @@ TEST_F(Searches, WindowLimitsAreInclusiveAndDSpacingIsSorted) {
     EXPECT_NEAR(cp::X(1, 2), 3.0f, 2e-3);
 }
 
-TEST_F(Searches, PeakFileWriteFailureIsReported) {
+TEST_F(Searches, PeakFileThatCannotBeOpenedEndsTheSearch) {
     add_lab6();
     cp::x_min_user = 21.0f;
     cp::x_max_user = 22.0f;
     fs::create_directory("peak.aps");
     op::search_command(true);
-    EXPECT_NE(box_titled("Curvista message: Automatic peaks search procedure:"), nullptr);
+    const auto *box = box_titled("Curvista message: Automatic peaks search procedure:");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, " Problem opening the 'peak.aps' file: please check the file properties.");
+    EXPECT_TRUE(fs::is_directory("peak.aps"));
     EXPECT_FALSE(op::peaks_search_mode || op::background_search_mode);
     EXPECT_EQ(cp::NPAT, 1);
     EXPECT_FALSE(cp::background_X.allocated());
