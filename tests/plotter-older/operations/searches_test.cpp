@@ -321,6 +321,23 @@ TEST_F(Searches, IntensityCheckDropsNegativeBackgroundsAndPeaksAtTheLevel) {
     EXPECT_EQ(w[1], "  X=        10.05000 :   >> negative background value !");
 }
 
+TEST_F(Searches, BackgroundUnderPeaksIsTheSplineRightOfTheFirstPoint) {
+    cp::background_X.allocate(3);
+    cp::background_Y.allocate(3);
+    const float bx[3] = {10.1f, 10.5f, 11.0f}, by[3] = {100.0f, 120.0f, 130.0f};
+    for (int i = 1; i <= 3; ++i) {
+        cp::background_X(i) = bx[i - 1];
+        cp::background_Y(i) = by[i - 1];
+    }
+    peaks({{9.9f, 0, 0}, {10.1f, 0, 0}, {10.5f, 0, 0}, {11.5f, 0, 0}});
+    op::bruit_de_fond_pic(4, 3);
+    EXPECT_FLOAT_EQ(cp::background_pic(1), -1.0f);
+    EXPECT_FLOAT_EQ(cp::background_pic(2), -1.0f);
+    EXPECT_NEAR(cp::background_pic(3), 120.0f, 1e-4);
+    // Beyond the last point the end interval's cubic goes on rising.
+    EXPECT_GT(cp::background_pic(4), 130.0f);
+}
+
 TEST_F(Searches, DoubletFilterDropsKalpha2Companions) {
     auto ka2 = [](float p, double r) {
         return static_cast<float>(360.0 / 3.141592653589793 *
