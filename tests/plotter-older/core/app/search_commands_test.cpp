@@ -113,7 +113,10 @@ protected:
         cp::allocate_arrays();
         cp::allocate_tmp_arrays();
         curvista_defaults::init_param();
+        // As the settings reader allocates them.
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         app::services() = {};
@@ -207,6 +210,40 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     EXPECT_EQ(cp::data_file(2).name, "background");
     EXPECT_EQ(lines_of(rw::scroll_text(op::background_window))[0],
               "!         background_position   background_value");
+}
+
+// The job the search prepared is the one "Profile fitting" runs.
+TEST_F(Search_Menu, ProfileFittingRunsTheSearchJob) {
+    lab6();
+    curvista_render::x_max_plot = 45.0f;
+    std::vector<std::pair<std::string, int>> results;
+    app::services().lecture_rietveld_file = [&] {
+        results.emplace_back(cp::data_file_name, cp::current_format);
+        cp::success_flag = 1;
+    };
+    int continues = 0;
+    std::vector<std::string> boxes;
+    kit::script_kit(
+        [&](const kit::Kit_Request &q) -> std::optional<kit::Kit_Answer> {
+            boxes.push_back(q.text);
+            kit::Kit_Answer a;
+            if (q.text == "Continue ?" && ++continues > 2)
+                a.button = 2;
+            return a;
+        },
+        [](const kit::Kit_Request &) {});
+    send(401);
+    const int n = cp::nombre_de_points(2);
+    ASSERT_GT(n, 2);
+    const std::vector<float> found(cp::X.column(2).begin(), cp::X.column(2).begin() + n);
+    send(612);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].first, folder + "/NIST660CBI_PF.ZLT");
+    EXPECT_EQ(results[0].second, 100);
+    // Positions were fixed, heights refined.
+    for (int i = 0; i < n; ++i)
+        EXPECT_FLOAT_EQ(cwpv::param(cwpv::first_peak_cw() + 4 * i), found[std::size_t(i)]);
+    EXPECT_TRUE(fs::exists(folder + "/NIST660CBI_PF.OUT"));
 }
 
 TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
