@@ -119,8 +119,8 @@ void no_peak_ending() {
     seam::message_box(" ! No peak detected !", Results);
     cp::nb_extra_patterns = 0;
     peaks_search_mode = false;
-    if (seam::window_exists(peaks_window))
-        seam::destroy_window(peaks_window);
+    if (seam::window_exists(peaks_window()))
+        seam::destroy_window(peaks_window());
     cp::background_X.free();
     cp::background_Y.free();
     cp::selected_points_count = 0;
@@ -260,7 +260,8 @@ void automatic_search() {
     }
     if (!write_background_file(curve, nb, lift))
         return;
-    write_background_window(nb);
+    if (search_link().write_background_window)
+        search_link().write_background_window(nb);
 
     if (!peaks_search_mode) {
         const int k = new_result_slot();
@@ -311,7 +312,8 @@ void automatic_search() {
         show_slot(k, n, std::string(trim_right(cp::working_directory)) + "peak.aps", "peaks.aps",
                   {Green, 1, 0.0f, 4, 1});
     }
-    write_peaks_window(n);
+    if (search_link().write_peaks_window)
+        search_link().write_peaks_window(n);
     seam::message_box(rt::write_fmt("(I3)", {n}) + " peaks have been found", Results);
     if (n > 100) {
         seam::message_box(

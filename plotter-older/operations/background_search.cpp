@@ -2,9 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
-#include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/searches.h"
 
@@ -12,46 +10,10 @@ namespace curvista_operations {
 
 namespace cp = curvista_params;
 namespace seam = curvista_seam;
-namespace rt = lkrn_runtime;
 
 Search_Link &search_link() {
     static Search_Link link;
     return link;
-}
-
-namespace {
-
-void window_line(int w, const std::string &line) {
-    seam::text_window_line(w, line);
-    if (cp::write_log)
-        curvista_log::write_log_file(line);
-}
-
-} // namespace
-
-void write_peaks_window(int n) {
-    if (!seam::window_exists(peaks_window))
-        peaks_window =
-            seam::create_text_window("Automatic peaks search results:", 0.05f, 0.45f, 0.45f, 0.45f);
-    window_line(peaks_window, "");
-    window_line(peaks_window, "! peak    peak_position   peak_intensity   background");
-    for (int i = 1; i <= n; ++i)
-        window_line(peaks_window, rt::write_fmt("(2X,I3,3(2X,F12.5))",
-                                                {i, cp::position_pic(i), cp::intensite_pic(i),
-                                                 cp::background_pic(i)}));
-}
-
-void write_background_window(int n) {
-    if (peaks_search_mode)
-        return;
-    if (seam::window_exists(background_window))
-        seam::destroy_window(background_window);
-    background_window = seam::create_text_window("Background points:", 0.05f, 0.45f, 0.45f, 0.45f);
-    window_line(background_window, "");
-    window_line(background_window, "!         background_position   background_value");
-    for (int i = 1; i <= n; ++i)
-        window_line(background_window, rt::write_fmt("(2X,I3,2(2X,F12.5))", {i, cp::background_X(i),
-                                                                             cp::background_Y(i)}));
 }
 
 void recherche_du_bruit_de_fond(std::span<const float> xdom, std::span<const float> ydom, int n_dom,

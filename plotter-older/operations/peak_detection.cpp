@@ -36,6 +36,11 @@ void compact(const std::vector<char> &keep, int &n) {
 
 } // namespace
 
+int &peaks_window() {
+    static int own = 0;
+    return search_link().peaks_window ? search_link().peaks_window() : own;
+}
+
 void new_recherche_de_pics(std::span<const float> x, std::span<const float> y,
                            std::span<const float> d1, std::span<const float> d2, int m, int &n,
                            int nb) {
@@ -145,14 +150,15 @@ void verif_intensite(std::span<const float> x, std::span<const float> y, int npt
     for (int p = 1; p <= n; ++p) {
         const float position = cp::position_pic(p), background = cp::background_pic(p);
         if (background < 0) {
-            if (!seam::window_exists(peaks_window)) {
-                peaks_window = seam::create_text_window("Automatic peaks search results:", 0.05f,
-                                                        0.45f, 0.45f, 0.45f);
-                seam::text_window_line(peaks_window, "");
+            int &window = peaks_window();
+            if (!seam::window_exists(window)) {
+                window = seam::create_text_window("Automatic peaks search results:", 0.6f, 0.05f,
+                                                  0.4f, 0.3f);
+                seam::text_window_line(window, "");
             }
             const std::string line = "  X= " + rt::write_fmt("(F15.5)", {position}) +
                                      " :   >> negative background value !";
-            seam::text_window_line(peaks_window, line);
+            seam::text_window_line(window, line);
             if (cp::write_log)
                 curvista_log::write_log_file(line);
             continue;

@@ -46,13 +46,15 @@ struct Search_Link {
     std::function<void(const Search_Fit_Job &)> set_fit_job;
     // "&Profile fitting" and its tool-bar button greyed (more than 100 peaks).
     std::function<void()> disable_profile_fitting;
+    // The plot's lists of the peaks and of the background points (the latter idle while a
+    // peak search runs), and the handle of its peaks window, which the intensity check
+    // appends to; without them the lists are not shown and a window of this file is used.
+    std::function<void(int n)> write_peaks_window, write_background_window;
+    std::function<int &()> peaks_window;
 };
 Search_Link &search_link();
-
-// The window lists of the searches, each (re)created through the seam when closed.
-inline int peaks_window = 0, background_window = 0;
-void write_peaks_window(int n);
-void write_background_window(int n);
+// The handle of the "Automatic peaks search results:" window.
+int &peaks_window();
 
 // Background points of the domain (n_dom points ascending in x) from the smoothed derivative
 // d1 of its half-step grid (m points); nb segments in, points found out.

@@ -18,6 +18,7 @@
 #include "plotter-older/peak-fitting/tof_diffraction.h"
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 
 namespace curvista_app {
 
@@ -71,6 +72,8 @@ void after_search() {
     curvista_fit::peaks_search_mode = op::peaks_search_mode;
     cp::peaks_present = op::peaks_search_mode;
     cp::background_present = op::background_search_mode;
+    // The plot labels the peaks found, and the list commands edit them.
+    curvista_render::auto_search_shown = curvista_render::search_peak_list = op::peaks_search_mode;
     redraw();
     modification_menus();
     if (too_many_peaks && op::peaks_search_mode) {
@@ -90,6 +93,12 @@ void install_search_links() {
     };
     s.set_fit_job = set_fit_job;
     s.disable_profile_fitting = [] { too_many_peaks = true; };
+    s.write_peaks_window = curvista_render::write_peaks_window;
+    s.write_background_window = [](int n) {
+        curvista_render::auto_search_shown = op::peaks_search_mode;
+        curvista_render::write_background_window(n);
+    };
+    s.peaks_window = []() -> int & { return curvista_render::peak_list_window; };
 
     op::Resolution_Link &r = op::resolution_link();
     r.cw_param = [](int i) -> float & { return cwpv::param(i); };

@@ -75,7 +75,7 @@ public:
         fs::current_path(root);
         op::peaks_search_mode = op::background_search_mode = false;
         op::search_link() = {};
-        op::peaks_window = op::background_window = 0;
+        op::peaks_window() = 0;
         op::search_fit_job = {};
         cp::peak_threshold = 0.02f;
         cp::shoulder_threshold = 2.0f;
@@ -241,11 +241,6 @@ TEST_F(Searches, Lab6BackgroundEqualsNumpyRule) {
     EXPECT_EQ(lines[2], "! position      background_value");
     EXPECT_EQ(lines[3],
               lkrn_runtime::write_fmt("(2F15.5)", {cp::background_X(1), cp::background_Y(1)}));
-    // The window lists the points.
-    ASSERT_TRUE(stub.window_lines.count(op::background_window));
-    const auto &w = stub.window_lines[op::background_window];
-    ASSERT_EQ(static_cast<int>(w.size()), nb + 2);
-    EXPECT_EQ(w[1], "!         background_position   background_value");
 }
 
 // ---- Peak detection ------------------------------------------------------------------------
@@ -315,7 +310,7 @@ TEST_F(Searches, IntensityCheckDropsNegativeBackgroundsAndPeaksAtTheLevel) {
     op::verif_intensite(x, y, 40, n);
     ASSERT_EQ(n, 1);
     EXPECT_FLOAT_EQ(cp::position_pic(1), 10.20f);
-    const auto &w = stub.window_lines[op::peaks_window];
+    const auto &w = stub.window_lines[op::peaks_window()];
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0], "");
     EXPECT_EQ(w[1], "  X=        10.05000 :   >> negative background value !");

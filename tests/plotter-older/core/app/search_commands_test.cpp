@@ -26,6 +26,7 @@
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -126,7 +127,8 @@ protected:
         };
         app::install_kit_seam();
         op::peaks_search_mode = op::background_search_mode = false;
-        op::peaks_window = op::background_window = op::irf_info_window = 0;
+        curvista_render::peak_list_window = curvista_render::background_points_window = 0;
+        op::irf_info_window = 0;
         op::fwhm_limits[0] = op::fwhm_limits[1] = 0;
         cp::smoothing_iterations = 3;
         folder = scratch("search");
@@ -140,6 +142,7 @@ protected:
         op::resolution_link() = {};
         op::peaks_search_mode = op::background_search_mode = false;
         curvista_fit::peaks_search_mode = false;
+        curvista_render::auto_search_shown = curvista_render::search_peak_list = false;
         app::services() = {};
         for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic,
                         &cp::background_X, &cp::background_Y})
@@ -196,7 +199,7 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     EXPECT_FLOAT_EQ(cwpv::ain, cp::X(1, 1));
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].title, "Curvista message: Automatic peaks search results:");
-    const auto w = lines_of(rw::scroll_text(op::peaks_window));
+    const auto w = lines_of(rw::scroll_text(curvista_render::peak_list_window));
     // The kit's new window takes the first blank line as its empty start.
     ASSERT_GE(w.size(), 2u);
     EXPECT_EQ(w[0], "! peak    peak_position   peak_intensity   background");
@@ -208,7 +211,7 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     EXPECT_FALSE(curvista_fit::peaks_search_mode);
     EXPECT_EQ(cp::NPAT, 2);
     EXPECT_EQ(cp::data_file(2).name, "background");
-    EXPECT_EQ(lines_of(rw::scroll_text(op::background_window))[0],
+    EXPECT_EQ(lines_of(rw::scroll_text(curvista_render::background_points_window))[0],
               "!         background_position   background_value");
 }
 
