@@ -320,6 +320,8 @@ void Resolution_Circles_Dialog() {
     for (int r = 1; r <= 5; ++r) {
         w::WGridPutCellString(Circle_Grid, 1, r, rt::write_fmt("(i2)", {r}));
         w::WGridPutCellString(Circle_Grid, 6, r, rt::write_fmt("(i2)", {r + 5}));
+        for (int c : {2, 5, 7, 10})
+            w::WGridPutCellCheckBox(Circle_Grid, c, r, 0);
     }
     for (int i = 1; i <= std::min(v.n_circles, 10); ++i) {
         const int row = i <= 5 ? i : i - 5, base = i <= 5 ? 0 : 5;
@@ -585,8 +587,7 @@ void ED_Plane_Angles_Dialog() {
         const kv::ED_Plane &p = d.ed_planes[k];
         w::WGridPutCellString(Plane_Grid, 1, i, lkrn_text::trim_right(d.plane_labels[k]));
         w::WGridPutCellString(Plane_Grid, 2, i,
-                              rt::write_fmt("(3f8.4)", {p.u1_module, p.u2_module}) +
-                                  rt::write_fmt("(f8.2)", {p.angle}));
+                              rt::write_fmt("(2f8.4,f8.2)", {p.u1_module, p.u2_module, p.angle}));
         w::WGridPutCellCheckBox(Plane_Grid, 3, i, p.selected ? 1 : 0);
         w::WGridPutCellReal(Plane_Grid, 4, i, p.ref_angle);
     }
