@@ -581,6 +581,8 @@ void Read_Cell_Ranges_Grid() {
 void ED_Plane_Angles_Dialog() {
     const kv::Visualiser_Data &d = kv::Vis_Data;
     w::WDialogLoad(ED_Angles_Dialog);
+    // Wide enough for the six columns and a dozen planes.
+    w::WDialogSize(1000, 520);
     w::WDialogPutInteger(Plane_Number, 1);
     for (int i = 1; i <= d.n_ed_planes; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
