@@ -175,7 +175,7 @@ void register_modeless_dialogs() {
     cells.companion.grids.push_back(
         {Range_Grid,
          6,
-         {column(K::Spin, 5, "X"), column(K::Spin, 5, "Y"), column(K::Spin, 5, "Z")},
+         {{K::Spin, 5, "X", "", -25, 25}, column(K::Spin, 5, "Y"), column(K::Spin, 5, "Z")},
          12,
          {"Cell-1 Min", "Cell-1 Max", "Cell-2 Min", "Cell-2 Max", "Cell-3 Min", "Cell-3 Max"}});
     kit::register_dialog(cells);
@@ -254,6 +254,18 @@ bool one_cell(const w::Win_Message &m, int &col, int &row) {
     return true;
 }
 
+// Every list is built to 1/d_min: a d_min that is no positive number keeps the old one.
+void read_d_min(int field) {
+    float d_min = 0;
+    w::WInfoError(1);
+    w::WDialogGetReal(field, d_min);
+    if (w::WInfoError(1) != 0 || !(d_min > 0)) {
+        kv::report_error("The resolution limit d_min must be positive");
+        return;
+    }
+    kv::Vis_Data.d_min = d_min;
+}
+
 void circle_check_changed(int col, int row) {
     int state = 0;
     w::WGridGetCellCheckBox(Circle_Grid, col, row, state);
@@ -279,7 +291,7 @@ void circle_colour_chosen(int col, int row) {
 
 void read_circles() {
     kv::Visualiser_View &v = kv::Vis_View;
-    w::WDialogGetReal(Circle_D_Min, kv::Vis_Data.d_min);
+    read_d_min(Circle_D_Min);
     v.n_circles = 0;
     for (int half = 0; half < 2; ++half)
         for (int row = 1; row <= 5; ++row) {
@@ -431,10 +443,10 @@ void Resolution_Wavelength_Dialog(int &result) {
     result = -1;
     if (w::WInfoDialog(w::ExitButton) == 1) {
         result = 0;
-        w::WDialogGetReal(D_Min_Field, d.d_min);
+        read_d_min(D_Min_Field);
         w::WDialogGetReal(D_Max_Field, d.d_max);
         w::WDialogGetReal(Wave_Field, d.wavelength);
-        if (d.d_min < old_d_min && d.d_min > 0)
+        if (d.d_min < old_d_min)
             for (std::size_t i = 0; i < 3; ++i) {
                 d.xyz_min[i] = -1.0f / d.d_min;
                 d.xyz_max[i] = 1.0f / d.d_min;
@@ -674,10 +686,15 @@ void Apply_Cell_Change(int &status, std::string &message) {
     std::string symbol;
     w::WDialogGetString(Symbol_Field, symbol);
     kv::Change_Space_Group(lkrn_text::fit(symbol, 80));
-    kv::Cell_Parameters fields{};
-    for (std::size_t i = 0; i < 6; ++i)
-        w::WDialogGetReal(Value_Field[i], fields[i]);
-    w::WInfoError(1);
+    // A field that holds no number keeps its working value rather than giving the cell -999.
+    kv::Cell_Parameters fields = kv::Dynamic_Cell.working;
+    for (std::size_t i = 0; i < 6; ++i) {
+        float x = 0;
+        w::WInfoError(1);
+        w::WDialogGetReal(Value_Field[i], x);
+        if (w::WInfoError(1) == 0)
+            fields[i] = x;
+    }
     kv::Change_First_Cell(fields);
     Show_Cell_Status(kv::Vis_Data.cells[0]);
     status = 0;

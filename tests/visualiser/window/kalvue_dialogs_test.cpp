@@ -144,6 +144,13 @@ TEST_F(Kalvue_Dialogs, TetragonalSliderAndATypedSymbolAtTheNextMove) {
     EXPECT_FALSE(boxes()[0].empty());
     EXPECT_EQ(lkrn_text::trimmed(kv::Vis_Data.space_group.HM_Symbol), "P m m m");
     EXPECT_FLOAT_EQ(edges()[2], 6.0f);
+
+    // A field that reads no number keeps its value; the others go on.
+    type(D, 1050, "P m m m");
+    type(D, 1053, "abc");
+    slide(A_Slider, 0);
+    EXPECT_FLOAT_EQ(edges()[0], 4.0f);
+    EXPECT_FLOAT_EQ(edges()[2], 6.0f);
 }
 
 // The PbSO4 tilt series: dialog 112 lists the planes, "UnCheck all except plane #" keeps one,
@@ -203,6 +210,13 @@ TEST_F(Kalvue_Dialogs, PlaneAnglesAndCalculateCell) {
                   "(" + lkrn_runtime::write_fmt("(3i4)", {h1[0], h1[1], h1[2]}) + ")  ");
     }
     EXPECT_GE(written, 6);
+
+    // An angle typed in: the plane is turned when the cell is left.
+    grid->item(1, 3)->setText("12.5");
+    grid->setCurrentCell(1, 3);
+    grid->setCurrentCell(2, 3);
+    pump();
+    EXPECT_FLOAT_EQ(d.ed_planes[1].ref_angle, 12.5f);
 
     click(D, 1037);
     EXPECT_EQ(w::detail::dialog_widget(D), nullptr);
@@ -343,6 +357,15 @@ TEST_F(Kalvue_Dialogs, ModalDialogsOfTheSettingsMenu) {
     run(kal::Cmd_D_Min);
     EXPECT_FLOAT_EQ(d.d_min, 1.25f);
     EXPECT_FLOAT_EQ(d.xyz_max[0], 2.0f);
+    // No positive d_min: the message, the old one kept.
+    answer(1);
+    then([] {
+        type(kal::Resolution_Dialog, 1040, "0");
+        ok(kal::Resolution_Dialog);
+    });
+    run(kal::Cmd_D_Min);
+    EXPECT_EQ(boxes().back(), "The resolution limit d_min must be positive");
+    EXPECT_FLOAT_EQ(d.d_min, 1.25f);
 
     // XYZ limits: the grid read back, or the defaults.
     then([] {
