@@ -410,7 +410,8 @@ void Space_Group_Dialog(int &result) {
     kv::Visualiser_Data &d = kv::Vis_Data;
     const cs::Space_Group_Type kept = d.space_group;
     w::WDialogLoad(Group_Dialog);
-    w::WDialogPutString(Group_Text, lkrn_text::fit(d.space_group.HM_Symbol, 20));
+    w::WDialogPutString(Group_Text,
+                        lkrn_text::trim_right(lkrn_text::fit(d.space_group.HM_Symbol, 20)));
     w::WDialogShow(-1, -1, 0, w::Modal);
     result = -1;
     if (w::WInfoDialog(w::ExitButton) == 1) {

@@ -325,6 +325,7 @@ TEST_F(Kalvue_Dialogs, ModalDialogsOfTheSettingsMenu) {
     // Space group: a rejected symbol keeps the old group and its status text.
     answer(1);
     then([] {
+        EXPECT_EQ(field<QLineEdit>(kal::Group_Dialog, 1039)->text().toStdString(), "F m -3 m");
         type(kal::Group_Dialog, 1039, "Z 9 9 9");
         ok(kal::Group_Dialog);
     });
