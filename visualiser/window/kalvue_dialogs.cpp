@@ -202,7 +202,7 @@ void register_modeless_dialogs() {
                           3,
                           {}};
     for (int i = 1; i <= kv::Max_ED_Planes; ++i)
-        pg.row_labels.push_back(std::to_string(i));
+        pg.row_labels.push_back(rt::int_text(i));
     planes.companion.grids.push_back(pg);
     planes.companion.rows.push_back({{Only_Plane, Plane_Number}});
     planes.companion.ranges.push_back({Plane_Number, 1, 2147483647});
