@@ -12,6 +12,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/dialog_fields.h"
+#include "plotter-older/operations/searches.h"
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/sat_dialogs.h"
@@ -27,8 +28,6 @@ using lkrn_text::trim_right;
 namespace {
 
 constexpr float Copper_Ka1 = 1.540598f;
-constexpr float Kalpha[4][2] = {
-    {1.540598f, 1.54439f}, {0.70926f, 0.71354f}, {1.78892f, 1.79285f}, {1.93608f, 1.94002f}};
 
 int current_pattern() {
     return std::clamp(cp::selected_pattern, 1, std::max(cp::nombre_de_points.size(), 1));
@@ -59,14 +58,15 @@ std::string without_folder(std::string_view path) {
     return std::string(trim_right(slash == std::string_view::npos ? path : path.substr(slash + 1)));
 }
 
-// The peak list by its origin: position, intensity and background after the automatic
+// The peak list by its origin (the automatic search still on screen, points picked, peaks
+// added): position, intensity and background after the automatic
 // search, position and intensity of points picked, else the positions of the added peaks.
 // Returns how many values a line holds beyond the position (ISUP).
 int peak_rows(std::vector<std::vector<float>> &rows) {
     const int last = cp::NPAT;
     const int count =
         last >= 1 && last <= cp::nombre_de_points.size() ? cp::nombre_de_points(last) : 0;
-    if (cp::peaks_present && auto_search_done) {
+    if (cp::peaks_present && curvista_operations::peaks_search_mode) {
         const int m = std::min(
             {count, cp::position_pic.size(), cp::intensite_pic.size(), cp::background_pic.size()});
         for (int i = 1; i <= m; ++i)
@@ -97,9 +97,13 @@ void data_lines(std::string &s, int p, float wave) {
     add_line(s, "! DATA FILE: " + without_folder(data_file_of(p)));
     add_line(s, rt::write_fmt("(a,i3)",
                               {"! INSTRM:", p <= cp::KS_format.size() ? cp::KS_format(p) : 0}));
-    if (doublet_choice >= 2 && doublet_choice <= 5)
-        add_line(s, rt::write_fmt("(a,2(1x,f8.5),a)", {"! WAVE: ", Kalpha[doublet_choice - 2][0],
-                                                       Kalpha[doublet_choice - 2][1], "   0.5"}));
+    // The anode of a doublet search, else the one wavelength.
+    const int anode = cp::searched_peak_kind;
+    if (anode >= 2 && anode <= 5)
+        add_line(s,
+                 rt::write_fmt("(a,2(1x,f8.5),a)",
+                               {"! WAVE: ", curvista_operations::anode_wavelengths[2 * anode - 4],
+                                curvista_operations::anode_wavelengths[2 * anode - 3], "   0.5"}));
     else
         add_line(s, rt::write_fmt("(a,2(1x,f8.5),a)", {"! WAVE: ", wave, wave, "  1.0"}));
 }

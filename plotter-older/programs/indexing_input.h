@@ -24,11 +24,6 @@ struct Trinac_Parameters {
 inline Trinac_Parameters trinac_parameters;
 inline bool trinac_first_call = true;
 
-// Where the peak list came from: the automatic search (with peaks_present) or the mouse.
-inline bool auto_search_done = false;
-// 1 single peaks; 2-5 the copper, molybdenum, cobalt, iron K-alpha doublets.
-inline int doublet_choice = 1;
-
 // The menu command: refused without peaks.
 void save_trinac_points();
 void dialog_box_trinac06();

@@ -14,6 +14,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/dialogs/dialog_fields.h"
+#include "plotter-older/operations/searches.h"
 #include "plotter-older/programs/editors.h"
 #include "tests/plotter-older/programs/dialog_filling.h"
 #include "tests/support/gui_kit_test.h"
@@ -66,8 +67,8 @@ protected:
         cp::working_directory = folder + "/";
         pr::trinac_parameters = {};
         pr::trinac_first_call = true;
-        pr::auto_search_done = false;
-        pr::doublet_choice = 1;
+        curvista_operations::peaks_search_mode = false;
+        cp::searched_peak_kind = 1;
         pr::treor_choice = 0;
         cp::treor_program = "pelmar90";
         cp::version(cp::treor_entry) = "Windows version";
@@ -91,7 +92,7 @@ protected:
         cp::nb_peaks = n;
         cp::nombre_de_points(1) = n;
         cp::peaks_present = true;
-        pr::auto_search_done = true;
+        curvista_operations::peaks_search_mode = true;
         cp::data_file(1).full_name = data;
         cp::KS_format(1) = 1;
         cp::x_space = 1;
@@ -203,8 +204,8 @@ TEST_F(Indexing_Input, CasesOfTheDialogAndTheFile) {
     for (const Case &c : cases) {
         pr::trinac_first_call = true;
         peaks(4, c.data);
-        pr::doublet_choice = c.doublet;
-        pr::auto_search_done = c.origin == 2;
+        cp::searched_peak_kind = c.doublet;
+        curvista_operations::peaks_search_mode = c.origin == 2;
         cp::peaks_present = c.origin >= 1;
         cp::select_point_X.allocate(4, 10.5f);
         cp::select_point_Y.allocate(4, 1000.0f);
@@ -265,7 +266,7 @@ enum Treor_Field { T_Title, T_Vol, T_Mono, T_Cem, T_Wave, T_Zero, T_Merit };
 TEST_F(Indexing_Input, TreorFileFromTheMenu) {
     // Points picked with the mouse, a plot in d: the third radio is proposed.
     peaks(2, "/d/lab6.xy");
-    pr::auto_search_done = false;
+    curvista_operations::peaks_search_mode = false;
     cp::select_point_X.allocate(2, 21.5f);
     cp::select_point_Y.allocate(2, 400.0f);
     cp::x_space = 3;
