@@ -245,7 +245,7 @@ void cancel_drag_mark(Window window);
 std::string scroll_text(Window window);
 
 // ---- Dialogs ------------------------------------------------------------------------------
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button };
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Combo };
 struct Dialog_Item_Type {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
@@ -253,6 +253,8 @@ struct Dialog_Item_Type {
     int *value = nullptr;          // check boxes: 0 or 1; radios: the group's choice
     int id = 0;                    // radios: the value they set; buttons: what they return
     int width = 20;                // edit fields, in characters
+    // Combo boxes: the entries; *value is the chosen one (1 the first) and *buffer its text.
+    std::vector<std::string> entries = {};
 };
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.
