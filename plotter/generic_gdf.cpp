@@ -119,8 +119,9 @@ bool read_point(int l, int i, int n, bool pie) {
         }
         g.x(i, n) = value[0];
         g.y(i, n) = value[1];
-        // The label table has 40 entries: later segments go unlabelled.
-        if (i <= Max_Generic_Curves)
+        // Only the first curve is drawn: its labels are the legend's. The label table has
+        // 40 entries: later segments go unlabelled.
+        if (n == 1 && i <= Max_Generic_Curves)
             g.curve_name[static_cast<std::size_t>(i - 1)] =
                 count >= 3 ? cut(words[2], Generic_Name_Width) : std::string();
         return true;
@@ -143,10 +144,13 @@ bool read_curve(int n, int &status) {
     auto &g = Generic_Graphics_State;
     const int a = g.blocks[static_cast<std::size_t>(n - 1)][0];
     const int b = g.blocks[static_cast<std::size_t>(n - 1)][1];
+    const bool pie = g.plot_type == "piech";
     int first = a;
     std::string name;
     su::read_key_str(g.file_lines, first, b - 1, "{/", name);
-    g.curve_name[static_cast<std::size_t>(n - 1)] = cut(name, Generic_Name_Width);
+    // In a pie chart the table holds the first curve's segment labels, the only ones shown.
+    if (!pie || n == 1)
+        g.curve_name[static_cast<std::size_t>(n - 1)] = cut(name, Generic_Name_Width);
     first = a + 1;
     float count = 0;
     if (!one_number(g.file_lines, first, b - 1, "N_POINTS", count))
@@ -156,7 +160,6 @@ bool read_curve(int n, int &status) {
     if (points > g.rows)
         return fail(status, "Error in the number of points for this data set");
     g.point_count[static_cast<std::size_t>(n - 1)] = points;
-    const bool pie = g.plot_type == "piech";
     for (int i = 1; i <= points; ++i)
         if (!read_point(first + i, i, n, pie))
             return fail(status, "Error reading data!");

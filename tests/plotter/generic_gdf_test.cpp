@@ -109,6 +109,15 @@ TEST_F(Generic_Gdf, ReadsOrRefusesEachFileAsItsKeywordsAndBlocksSay) {
              EXPECT_EQ(g.point_count[0], 2);
              EXPECT_EQ(g.curve_name[0], "Pb");
          }},
+        {"a second pie curve keeps the first one's labels",
+         "N_PLOTS 2\nPLOT_TYPE piechart\n" + block("first", {"N_POINTS 1", "1 30 Pb"}) +
+             block("second", {"N_POINTS 1", "1 20 O"}),
+         "",
+         [](const auto &g) {
+             EXPECT_EQ(g.curve_name[0], "Pb");
+             EXPECT_EQ(g.curve_name[1], "");
+             EXPECT_FLOAT_EQ(g.Y[1], 20);
+         }},
         {"a curve of no points", "N_PLOTS 2\n" + block("none", {"N_POINTS 0", "5 5"}) + one, "",
          [](const auto &g) {
              EXPECT_EQ(g.point_count[0], 0);

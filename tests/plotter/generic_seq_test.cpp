@@ -9,10 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "library/runtime/process.h"
 #include "plotter/generic_graphics.h"
 #include "plotter_test.h"
-#include "tests/support/test_paths.h"
+#include "sequential_runs.h"
 
 namespace {
 
@@ -20,16 +19,10 @@ namespace p = lkrn_plotter;
 namespace w = lkrn_winteracter;
 namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::sequential_run;
+using lkrn_test_support::words;
 
 constexpr int Dialog = 175, X_Grid = 1633, Y_Grid = 1634, Ok = 1, Cancel = 2, Histogram = 1639;
-
-std::vector<std::string> words(const std::string &line) {
-    std::istringstream s(line);
-    std::vector<std::string> v;
-    for (std::string x; s >> x;)
-        v.push_back(x);
-    return v;
-}
 
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> v;
@@ -37,59 +30,6 @@ std::vector<std::string> lines_of(const std::string &text) {
     for (std::string l; std::getline(s, l);)
         v.push_back(l);
     return v;
-}
-
-// kstr refines a copy of the PbSO4 neutron example with the sequential summary asked for,
-// runs times over; extra parameters add asymmetry and size terms to the refined ones. The
-// .seq file, made once per variant.
-fs::path sequential_run(int runs, bool extra) {
-    static std::map<std::string, fs::path> done;
-    const std::string key = std::to_string(runs) + (extra ? "x" : "");
-    if (auto it = done.find(key); it != done.end() && fs::exists(it->second))
-        return it->second;
-    const fs::path dir = fs::path(testing::TempDir()) /
-                         ("lkrn_generic_seq." + std::to_string(::getpid()) + "." + key);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto &e :
-         fs::directory_iterator(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n"))
-        fs::copy_file(e.path(), dir / e.path().filename());
-    std::ifstream in(dir / "pbso4n.pcr");
-    std::string out, line, previous;
-    // Lines to go before the codes line of the asymmetry and of the U V W X Y terms.
-    int to_asymmetry = 0, to_widths = 0;
-    while (std::getline(in, line)) {
-        if (previous.rfind("!Mat Pcr NLI Rpa", 0) == 0) {
-            auto w = words(line);
-            w[3] = "-3";
-            line.clear();
-            for (const auto &x : w)
-                line += "   " + x;
-        }
-        if (extra) {
-            if (line.find("!Number of refined parameters") != std::string::npos)
-                line = "      36    !Number of refined parameters";
-            if (--to_asymmetry == 0)
-                line = "     0.00     0.00   321.00   331.00   341.00   351.00     0.00     0.00";
-            if (--to_widths == 0)
-                line =
-                    "    251.000    261.000    271.000    361.000    281.000      0.000      0.000";
-            if (line.rfind("!  Pref1", 0) == 0)
-                to_asymmetry = 2;
-            if (line.rfind("!       U         V", 0) == 0)
-                to_widths = 2;
-        }
-        out += line + "\n";
-        previous = line;
-    }
-    in.close();
-    std::ofstream(dir / "pbso4n.pcr") << out;
-    const std::vector<std::string> args{KSTR_PATH, "pbso4n"};
-    for (int r = 0; r < runs; ++r)
-        EXPECT_TRUE(
-            lkrn_runtime::run_process(args, (dir / "screen.txt").string(), true, dir.string())
-                .ok());
-    return done[key] = dir / "pbso4n.seq";
 }
 
 QTableWidget *grid(int field) {
