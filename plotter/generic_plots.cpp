@@ -72,6 +72,8 @@ void begin(const Range &r) {
     w::IGrArea(0, 0, 1, 1);
     w::IGrUnits(0, 0, 1, 1);
     w::IGrAreaClear();
+    w::IGrFillPattern(w::FillOutline);
+    w::IGrLineWidth(1);
     Select_Page();
 }
 
@@ -125,7 +127,16 @@ void curve_legend() {
     std::vector<std::string> names;
     for (int j = 1; j <= drawn_curves(); ++j)
         names.push_back(g.curve_name[static_cast<std::size_t>(j - 1)]);
-    legend_box(names, [](int j, float x, float y) { Draw_Legend_Key(x, y, slot_of(j)); });
+    // Each key as its curve is drawn: a line unless scattered, a marker when it has one.
+    legend_box(names, [&g](int j, float x, float y) {
+        Curve_Style key = slot_of(j);
+        const auto k = static_cast<std::size_t>(j - 1);
+        if (g.scatter[k])
+            key.line_style = -1;
+        if (!g.marker[k] && !g.scatter[k])
+            key.marker_type = 1;
+        Draw_Legend_Key(x, y, key);
+    });
 }
 
 void markers(std::span<const float> x, std::span<const float> y, int n, int kind) {
@@ -175,7 +186,8 @@ void polar_grid(float rmax) {
     const auto &pref = Plot_Preferences;
     w::IGrColourN(Mix_Colour(0, 0xFFFFFF, 0.6));
     w::IGrLineWidth(1);
-    const double step = Scale_Step(rmax);
+    // About four circles.
+    const double step = Scale_Step(1.5 * rmax);
     for (int a = 0; a < 360; a += 30) {
         const double t = a * M_PI / 180;
         w::IGrJoin(0, 0, rmax * static_cast<float>(std::cos(t)),
