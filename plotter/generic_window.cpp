@@ -199,12 +199,17 @@ void Generic_Graphics_Command(int &status) {
     }
 }
 
-void Generic_Graphics_Main(int mode) {
+void Open_Generic_Window() {
     auto &g = Generic_Graphics_State;
     w::WindowOpenChild(g.window, -1, -1, 1000, 600, "Generic Graphics on Curvista", Generic_Menu);
     w::WMenuToolbar(Generic_Toolbar);
     select_window();
     Reset_Generic_Graphics();
+}
+
+void Generic_Graphics_Main(int mode) {
+    auto &g = Generic_Graphics_State;
+    Open_Generic_Window();
     if (mode == Generic_Banner) {
         Draw_Generic_Banner();
     } else if (mode == Generic_Open_Now) {

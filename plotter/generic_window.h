@@ -14,6 +14,8 @@ inline constexpr int Generic_Banner = 0;
 inline constexpr int Generic_Open_Now = -1;
 inline constexpr int Generic_Quiet = 1;
 void Generic_Graphics_Main(int mode = Generic_Banner);
+// The window opened, selected for drawing and the state reset, without its loop.
+void Open_Generic_Window();
 
 void Generic_Graphics_Command(int &status);
 void Open_Generic_File(int &status);
