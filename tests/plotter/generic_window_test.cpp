@@ -3,6 +3,7 @@
 // line, scatter, histogram, polar and pie plots in the window's pixels, export, print, and
 // the way back to the main window.
 #include <QAbstractButton>
+#include <QAction>
 #include <QTableWidget>
 
 #include <cmath>
@@ -79,6 +80,8 @@ std::string block(const std::string &name, const std::vector<std::string> &lines
     return s + "/}\n";
 }
 
+int preferences_owner = 0;
+
 class Generic_Window : public Plotter_Test {
 protected:
     void SetUp() override {
@@ -131,6 +134,8 @@ TEST_F(Generic_Window, OpensWithItsBannerReadsClosesAndGoesBackToTheMainWindow) 
     int banner_blue = 0, plotted_blue = 0, closed_blue = 0;
     QSize before, after;
     bool resized_red = false;
+    std::vector<std::string> tooltips;
+    preferences_owner = 0;
     run_mode(40179,
              {[&] {
                   handle = p::Generic_Graphics_State.window;
@@ -175,8 +180,24 @@ TEST_F(Generic_Window, OpensWithItsBannerReadsClosesAndGoesBackToTheMainWindow) 
                   EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Open_File);
                   EXPECT_EQ(asked().back().title, "Generic Data Files");
                   EXPECT_EQ(asked().back().filter, "Generic Data Files|*.gdf;*.seq|");
-                  post(Exit);
+                  // The preferences, owned by this window.
+                  p::Routines.Preferences_Dialog = [](int owner) { preferences_owner = owner; };
+                  post(40206);
+              },
+              [&] {
+                  for (QAction *a : w::detail::child_toolbar(handle)->actions())
+                      if (!a->isSeparator())
+                          tooltips.push_back(a->toolTip().toStdString());
+                  // Exit from the window's own menu.
+                  for (QAction *a : w::detail::pane(handle)->window()->findChildren<QAction *>())
+                      if (a->text() == "Exit")
+                          a->trigger();
               }});
+    EXPECT_EQ(preferences_owner, handle);
+    EXPECT_EQ(tooltips, (std::vector<std::string>{"Open a generic graphics file",
+                                                  "Close a generic graphics file",
+                                                  "Reload Information for plots", "Print the plot",
+                                                  "Exit from generic graphics mode"}));
     EXPECT_EQ(title, "Generic Graphics on Curvista");
     EXPECT_GT(banner_blue, 50);
     EXPECT_LT(plotted_blue, banner_blue);
