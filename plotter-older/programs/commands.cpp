@@ -5,6 +5,7 @@
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/programs/viewers.h"
@@ -18,6 +19,8 @@ constexpr int Redo_Button = 2023;
 } // namespace
 
 bool programs_command(int id) {
+    if (refinement_command(id))
+        return true;
     static constexpr const char *edit_kinds[] = {"*.*",   "*.pcr", "*.pik", "*.qdx",
                                                  "*.inp", "*.ito", "*.sat"};
     if (id >= 903 && id <= 909) {
@@ -117,7 +120,10 @@ bool programs_command(int id) {
         curvista_hlp();
         return true;
     case Redo_Button:
-        redo();
+        if (curvista_params::redo_after_run || redo_copy_new)
+            redo_run();
+        else
+            redo();
         return true;
     default:
         return false;

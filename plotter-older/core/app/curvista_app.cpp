@@ -27,6 +27,7 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
@@ -244,6 +245,17 @@ void start_up(int argc, char **argv) {
     curvista_programs::run_hooks().lecture_fichier = [] {
         if (services().lecture_fichier)
             services().lecture_fichier();
+    };
+    curvista_programs::run_hooks().get_dernier_fichier_pcr =
+        curvista_programs::get_dernier_fichier_pcr;
+    curvista_programs::run_hooks().trace_dernier_fichier_prf =
+        curvista_programs::trace_dernier_fichier_prf;
+    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
+        modif_toolbar(pair);
+    };
+    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(id))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
     };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
