@@ -1238,7 +1238,10 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             b->setAutoDefault(it.kind == Item_Kind::Ok);
             buttons->addWidget(b);
             const int id = it.id;
-            QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
+            if (it.callback)
+                QObject::connect(b, &QPushButton::clicked, [cb = it.callback] { cb(); });
+            else
+                QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
             break;
         }
         }
@@ -1270,6 +1273,12 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         write_back();
     dlg->deleteLater();
     return *result == 0 ? 2 : *result;
+}
+
+void serve_events(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
+    kd::run_loop(loop);
 }
 
 int message_box(std::string_view text, std::string_view title, int style) {
