@@ -16,6 +16,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/sequential.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 
 namespace curvista_programs {
@@ -554,19 +555,34 @@ void redo_run() {
         after_kestrand();
 }
 
+namespace {
+
+// The full reset before a run, which keeps the control file, the folder and the history
+// option.
+void reset_keeping_run_state() {
+    const std::string control = cp::pcr_file_name, folder = cp::working_directory;
+    const bool history = cp::pcr_history;
+    curvista_seam::reinitialisation();
+    cp::pcr_file_name = control;
+    cp::working_directory = folder;
+    cp::pcr_history = history;
+}
+
+} // namespace
+
 bool refinement_command(int id) {
     switch (id) {
-    case Run_Command: {
-        const std::string control = cp::pcr_file_name, folder = cp::working_directory;
-        const bool history = cp::pcr_history;
-        curvista_seam::reinitialisation();
-        cp::pcr_file_name = control;
-        cp::working_directory = folder;
-        cp::pcr_history = history;
+    case Run_Command:
+        reset_keeping_run_state();
         viewer_file.clear();
         run_kestrand();
         return true;
-    }
+    case Sequential_Command:
+        // The reset before the run leaves the run's settings blank.
+        reset_keeping_run_state();
+        sequential = {};
+        run_ks_seq();
+        return true;
     case Ks_Studio_Button:
         launch_ks_studio("manu");
         cp::redo_after_run = false;
