@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1227,6 +1228,23 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             store.push_back([r, v, id] {
                 if (v && r->isChecked())
                     *v = id;
+            });
+            break;
+        }
+        case Item_Kind::List: {
+            auto *l = new QListWidget();
+            l->setObjectName("list");
+            l->setFont(QFont("Courier New", 10));
+            if (it.choices)
+                for (const std::string &c : *it.choices)
+                    l->addItem(QString::fromLatin1(c.c_str()));
+            if (it.value && *it.value >= 1 && *it.value <= l->count())
+                l->setCurrentRow(*it.value - 1);
+            form->addWidget(l, row++, 0, 1, 2);
+            int *v = it.value;
+            store.push_back([l, v] {
+                if (v && l->currentRow() >= 0)
+                    *v = l->currentRow() + 1;
             });
             break;
         }

@@ -245,7 +245,7 @@ void cancel_drag_mark(Window window);
 std::string scroll_text(Window window);
 
 // ---- Dialogs ------------------------------------------------------------------------------
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button };
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, List };
 struct Dialog_Item_Type {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
@@ -255,6 +255,8 @@ struct Dialog_Item_Type {
     int width = 20;                // edit fields, in characters
     // Buttons: a callback runs when pressed and leaves the dialog open.
     std::function<void()> callback;
+    // List boxes (fixed font): the entries; *value is the selected one, from 1.
+    const std::vector<std::string> *choices = nullptr;
 };
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.
