@@ -17,6 +17,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/sequential.h"
+#include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 
 namespace curvista_programs {
@@ -571,6 +572,8 @@ void reset_keeping_run_state() {
 } // namespace
 
 bool refinement_command(int id) {
+    if (sequential_plot_command(id))
+        return true;
     switch (id) {
     case Run_Command:
         reset_keeping_run_state();

@@ -16,6 +16,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/refinement.h"
+#include "plotter-older/programs/sequential_plots.h"
 
 namespace curvista_programs {
 
@@ -126,7 +127,8 @@ bool spawn_waited(const std::vector<std::string> &words) {
 } // namespace
 
 Sequential_Hooks &sequential_hooks() {
-    static Sequential_Hooks h;
+    static Sequential_Hooks h{lecture_seq_file, lecture_ksseq_hkl_list, lecture_seq_dist,
+                              lecture_seq_mic};
     return h;
 }
 
@@ -393,8 +395,10 @@ void run_ks_seq() {
     const std::vector<std::string> words = detail::sequential_words(program, code, answers);
     set_redo(command.substr(0, 256), words, true);
     cp::redo_after_run = false;
-    // Removed only now: a cancelled dialog keeps the previous run's results.
+    // Removed only now: a cancelled dialog keeps the previous run's results. The refinement
+    // program appends to code.seq, as it spells it.
     rt::remove_file(in_current_folder(cp::seq_file_name));
+    rt::remove_file(in_current_folder(before_first(control, ".pcr") + ".seq"));
     if (!spawn_waited(words))
         curvista_seam::message_box("Unable to spawn process: " + command, Message,
                                    curvista_seam::MB_ICONSTOP);
@@ -449,8 +453,12 @@ void run_ks_seq() {
         h.lecture_seq_mic(first_suffix[2]);
     if (answers.plot_seq) {
         cp::seq_file_name = code + ".SEQ";
-        if (exists_here(cp::seq_file_name) && h.lecture_seq_file)
+        if (!exists_here(cp::seq_file_name) && exists_here(code + ".seq"))
+            cp::seq_file_name = code + ".seq";
+        if (exists_here(cp::seq_file_name) && h.lecture_seq_file) {
+            cp::seq_file_name = in_current_folder(cp::seq_file_name);
             h.lecture_seq_file();
+        }
     }
 }
 

@@ -33,7 +33,8 @@ struct Sequential_Answers {
 // The merged result files of the last run (or of the file choice).
 inline std::string seq_hkl_file, seq_dis_file, seq_mic_file;
 
-// The readers of the sequential results, supplied by the plots; empty entries do nothing.
+// The readers of the sequential results that a run ends with: the plots' own at first;
+// empty entries do nothing.
 struct Sequential_Hooks {
     std::function<void()> lecture_seq_file;
     // The suffix of the first per-phase file ("_1.hkl").
