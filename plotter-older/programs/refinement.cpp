@@ -69,19 +69,6 @@ int open_for_reading(const std::string &file) {
     return cp::ios == 0 ? unit : -1;
 }
 
-// Starts and, when asked, waits; false when it could not start (no message).
-bool spawn(const std::vector<std::string> &words, bool wait) {
-    kit::Kit_Request r;
-    r.kind = kit::Ask_Kind::Process;
-    r.arguments = words;
-    r.wait = wait;
-    std::error_code ec;
-    const std::string folder = text(cp::working_directory);
-    if (!folder.empty() && fs::is_directory(folder, ec))
-        r.working_folder = folder;
-    return kit::kit_ask(r).error == 0;
-}
-
 // Reads the two lines of the last-run file; false when it is missing or unreadable, with
 // the report of a failed read.
 bool read_last_run(std::string &folder, std::string &code, bool report) {
@@ -202,6 +189,18 @@ void copy_new_onto_pcr() {
 
 } // namespace
 
+bool spawn_quietly(const std::vector<std::string> &words, bool wait) {
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Process;
+    r.arguments = words;
+    r.wait = wait;
+    std::error_code ec;
+    const std::string folder = text(cp::working_directory);
+    if (!folder.empty() && fs::is_directory(folder, ec))
+        r.working_folder = folder;
+    return kit::kit_ask(r).error == 0;
+}
+
 Refinement_Hooks &refinement_hooks() {
     static Refinement_Hooks h;
     return h;
@@ -234,7 +233,7 @@ int lecture_kestrand_tmp() {
     return -1;
 }
 
-void run_kestrand() {
+void working_folder_from_last_run() {
     if (!cp::kestrand_env_set) {
         curvista_seam::message_box("No KESTRAND environment variable has been defined: ", Message);
     } else if (rt::file_exists(last_run_file())) {
@@ -249,6 +248,10 @@ void run_kestrand() {
             rt::close_unit(unit);
         }
     }
+}
+
+void run_kestrand() {
+    working_folder_from_last_run();
     if (cp::follow_tks_folder)
         curvista_folders::get_tks_working_directory();
     const std::string program = unquoted_program(cp::kestrand_program);
@@ -356,14 +359,14 @@ void run_kestrand() {
             return;
         words = {"/bin/sh", script};
         set_redo(command, words, true);
-        if (!spawn(words, true)) {
+        if (!spawn_quietly(words, true)) {
             curvista_seam::message_box(
                 "Kestrand can not be launched : Is " + script + " really exists?", Warning);
             return;
         }
     } else {
         set_redo(command, words, true);
-        if (!spawn(words, true)) {
+        if (!spawn_quietly(words, true)) {
             curvista_seam::message_box(
                 "Kestrand can not be launched : Is " + program + " really exists?", Warning);
             return;
@@ -396,6 +399,7 @@ void trace_dernier_fichier_prf() {
         if (text(cp::last_profile_file_name) == named)
             cp::last_profile_file_name = cp::data_file_name;
     }
+    refinement_io_ok = false;
     if (rt::file_exists(text(cp::data_file_name))) {
         const std::string data = cp::data_file_name, control = cp::pcr_file_name,
                           profile = cp::last_profile_file_name, redo = cp::redo_command;
@@ -420,7 +424,8 @@ void trace_dernier_fichier_prf() {
         cp::NPAT = 0;
         curvista_result_files::lecture_rietveld_file();
         cp::room_for_extra = cp::NPAT + 1 != cp::Max_Patterns;
-        if (cp::success_flag == 1) {
+        refinement_io_ok = cp::success_flag == 1;
+        if (refinement_io_ok) {
             cp::zoom_active = false;
             if (pcr_pattern_count > 1 && refinement_hooks().modif_toolbar) {
                 cp::prf_button_state = 0;
@@ -453,7 +458,7 @@ void launch_ks_studio(std::string_view mode) {
         if (trim(viewer_file).empty())
             viewer_file = proposed;
         if (!rt::file_exists(text(viewer_file))) {
-            if (!spawn({"ks_studio"}, false))
+            if (!spawn_quietly({"ks_studio"}, false))
                 curvista_seam::message_box(
                     "Program can not be launched : Is 'ks_studio' really exists?", Warning);
             return;
@@ -467,7 +472,7 @@ void launch_ks_studio(std::string_view mode) {
     }
     const std::vector<std::string> words{"ks_studio", text(viewer_file)};
     set_redo("ks_studio " + text(viewer_file), words);
-    spawn(words, false);
+    spawn_quietly(words, false);
 }
 
 void after_kestrand() {
@@ -479,10 +484,9 @@ void after_kestrand() {
                 Message);
         } else {
             get_dernier_fichier_pcr();
-            if (!refinement_io_ok)
-                search_failed = true;
-            else
+            if (refinement_io_ok)
                 trace_dernier_fichier_prf();
+            search_failed = !refinement_io_ok;
         }
     }
     if (!search_failed) {
@@ -498,7 +502,7 @@ void after_kestrand() {
         };
         if (!cp::edit_pcr_after_run && !cp::edit_new_after_run && cp::vosil_after_run) {
             const std::string vosil = unquoted_program(cp::vosil_program);
-            if (!spawn({vosil, control}, false)) {
+            if (!spawn_quietly({vosil, control}, false)) {
                 curvista_seam::message_box(
                     "Program can not be launched : Is " + vosil + " really exists?", Warning);
                 return;
@@ -524,11 +528,12 @@ void after_kestrand() {
                 Arguments arguments;
                 get_dos_arguments(cp::editor_entry, command, words, arguments);
                 std::string script;
-                started = execute_dos_progr(words, script) && spawn({"/bin/sh", script}, false);
+                started =
+                    execute_dos_progr(words, script) && spawn_quietly({"/bin/sh", script}, false);
                 if (!script.empty())
                     command = script;
             } else {
-                started = spawn(words, false);
+                started = spawn_quietly(words, false);
             }
             if (!started) {
                 curvista_seam::message_box(
@@ -546,7 +551,7 @@ void redo_run() {
         return;
     if (redo_copy_new)
         copy_new_onto_pcr();
-    if (redo_arguments.empty() || !spawn(redo_arguments, redo_wait)) {
+    if (redo_arguments.empty() || !spawn_quietly(redo_arguments, redo_wait)) {
         curvista_seam::message_box("Program can not be launched : Is " + text(cp::redo_command) +
                                        " command correct ?",
                                    Warning);

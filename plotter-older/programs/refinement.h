@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curvista_programs {
 
@@ -35,6 +36,11 @@ inline constexpr int Reload_Rietveld_Entry = 703;
 
 // The last-run file in the suite folder, as the GUI refinement program writes it.
 std::string last_run_file();
+// The working folder of the last run; says so when the suite folder is not defined.
+void working_folder_from_last_run();
+// Starts the list in the working folder, waiting when asked; false when it could not start
+// (no message).
+bool spawn_quietly(const std::vector<std::string> &words, bool wait);
 
 // The Run command: choose a control file, find its data file, record the run, start the
 // refinement program, wait, and then after_kestrand.
@@ -46,7 +52,7 @@ int lecture_kestrand_tmp();
 void after_kestrand();
 // The control file and profile file of the last run; refinement_io_ok says whether found.
 void get_dernier_fichier_pcr();
-// Plots the profile file data_file_name when it exists.
+// Plots the profile file data_file_name when it exists; refinement_io_ok says whether it was.
 void trace_dernier_fichier_prf();
 // "auto" after a run, "manu" from the button.
 void launch_ks_studio(std::string_view mode);

@@ -112,18 +112,6 @@ bool merge(const std::string &merged, const std::string &kind_label, const std::
     return rt::close_unit(unit) == 0;
 }
 
-bool spawn_waited(const std::vector<std::string> &words) {
-    kit::Kit_Request r;
-    r.kind = kit::Ask_Kind::Process;
-    r.arguments = words;
-    r.wait = true;
-    std::error_code ec;
-    const std::string folder = text(cp::working_directory);
-    if (!folder.empty() && fs::is_directory(folder, ec))
-        r.working_folder = folder;
-    return kit::kit_ask(r).error == 0;
-}
-
 } // namespace
 
 Sequential_Hooks &sequential_hooks() {
@@ -275,24 +263,7 @@ void run_ks_seq() {
         sequential.first = 1;
     if (sequential.last == -1)
         sequential.last = 2;
-    if (!cp::kestrand_env_set) {
-        curvista_seam::message_box("No KESTRAND environment variable has been defined: ", Message);
-    } else if (rt::file_exists(last_run_file())) {
-        const int unit = rt::free_unit(60, 99);
-        if (unit >= 0 &&
-            rt::open_unit(unit, last_run_file(), {rt::Status::Old, rt::Action::Read}) == 0) {
-            std::string first;
-            cp::ios = rt::read_record(unit, first);
-            if (cp::ios > 0)
-                macros::gestion_des_erreurs(last_run_file());
-            else if (cp::ios == 0 && !trim(first).empty()) {
-                cp::working_directory = std::string(trim(first));
-                if (cp::working_directory.back() != '/')
-                    cp::working_directory += '/';
-            }
-            rt::close_unit(unit);
-        }
-    }
+    working_folder_from_last_run();
     const std::string program = unquoted_program(cp::kestrand_program);
     const curvista_seam::File_Filter filter{"PCR files", "*.PCR"};
     std::string chosen;
@@ -399,7 +370,7 @@ void run_ks_seq() {
     // program appends to code.seq, as it spells it.
     rt::remove_file(in_current_folder(cp::seq_file_name));
     rt::remove_file(in_current_folder(before_first(control, ".pcr") + ".seq"));
-    if (!spawn_waited(words))
+    if (!spawn_quietly(words, true))
         curvista_seam::message_box("Unable to spawn process: " + command, Message,
                                    curvista_seam::MB_ICONSTOP);
     rt::copy_file(in_current_folder(control), in_current_folder(code + "_final.pcr"));

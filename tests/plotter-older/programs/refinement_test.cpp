@@ -465,6 +465,19 @@ TEST_F(After_Run, ProfileFileNamesFollowTheLastRunAndThePatternCount) {
     EXPECT_TRUE(of_kind(kit::Ask_Kind::Process).empty());
 }
 
+TEST_F(After_Run, MissingProfileFileLeavesTheEditorOutAndTheViewerRuns) {
+    last_run(run + "/", "run");
+    put("run.pcr", "x\n");
+    put("run1.kst", "x\n");
+    cp::plot_prf_after_run = cp::edit_pcr_after_run = cp::draw_kst_after_run = true;
+    started();
+    pr::after_kestrand();
+    const auto p = of_kind(kit::Ask_Kind::Process);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].arguments, (Words{"ks_studio", run + "/run1.kst"}));
+    EXPECT_EQ(resets, 0);
+}
+
 TEST_F(After_Run, MissingSuiteFolderIsSaidAndTheEditorStillRuns) {
     cp::kestrand_env_set = false;
     cp::plot_prf_after_run = true;

@@ -458,4 +458,43 @@ TEST_F(Sequential_Plots, RealSequentialRunIsReadBack) {
     EXPECT_TRUE(fs::exists(run + "/pbso4n_final.pcr"));
 }
 
+// A merged microstructure file: the header, then one line per reflection up to a blank line.
+TEST_F(Sequential_Plots, MicrostructureListAndSizes) {
+    const std::string header = "!    s=1/d     HGo       HGi       HLo       HLi       betaG     "
+                               "betaL      beta    betaVo  App-size Max-strain";
+    std::string f = "# Sequential Kestrand: \n# Number of data files:     2\n";
+    for (int j = 1; j <= 2; ++j) {
+        f += "#\n#  MIC file: run" + std::to_string(j) + "_1.mic\n   " + header + "\n";
+        for (int r = 1; r <= 2; ++r) {
+            std::string l;
+            for (int v = 1; v <= 11; ++v)
+                l += rt::write_fmt("(f10.4)", {v == 10   ? 100.0f * j + r
+                                               : v == 11 ? 7.0f * j
+                                                         : 0.1f * v});
+            f += l + rt::write_fmt("(3i6)", {r, 0, r == 2 ? -1 : 0}) + "\n";
+        }
+        f += "\n";
+    }
+    pr::seq_mic_file = put("run_seq.mic", f);
+    Words labels;
+    choose(2, 2, &labels);
+    pr::lecture_seq_mic("?");
+    EXPECT_EQ(labels, (Words{"(   1   0   0)", "(   2   0  -1)"}));
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_TRUE(pr::seq_mic_mode);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 102.0f);
+    EXPECT_FLOAT_EQ(cp::Y(2, 1), 202.0f);
+    EXPECT_FLOAT_EQ(cp::X(2, 1), 2.0f);
+    EXPECT_FALSE(cp::sigma(1));
+    EXPECT_EQ(cp::y_legend_text, cp::legend_size);
+
+    // Max_strain of the first reflection, through the step back.
+    EXPECT_EQ(send(pr::Hkl_Previous), 1);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 101.0f);
+    pr::seq_quantity = "Max_strain";
+    pr::read_ksseq_mic_file();
+    EXPECT_FLOAT_EQ(cp::Y(2, 1), 14.0f);
+    EXPECT_EQ(cp::y_legend_text, cp::legend_strain);
+}
+
 } // namespace
