@@ -95,6 +95,8 @@ protected:
         cp::setting_file = folder + "/none.set";
         cp::write_log = false;
         pr::seq_reflection_index = pr::seq_distance_index = 0;
+        pr::seq_quantity = "intensity";
+        pr::sequential = {};
         pr::x_is_file_order = false;
         pr::seq_loaded = false;
         pr::seq_hkl_mode = pr::seq_dis_mode = pr::seq_mic_mode = false;

@@ -92,6 +92,7 @@ protected:
         cp::write_log = false;
         pr::hooks() = {};
         pr::sequential_hooks() = {};
+        pr::sequential = {};
         pr::redo_arguments.clear();
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
