@@ -53,6 +53,7 @@ protected:
     std::vector<Typed> typed;
     int dialogs = 0;
     std::function<void()> during_run;
+    pr::Sequential_Hooks kept_hooks;
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -91,6 +92,7 @@ protected:
         cp::kestrand_program = "/opt/ks/kstr";
         cp::write_log = false;
         pr::hooks() = {};
+        kept_hooks = pr::sequential_hooks();
         pr::sequential_hooks() = {};
         pr::sequential = {};
         pr::redo_arguments.clear();
@@ -117,7 +119,7 @@ protected:
             [](const kit::Kit_Request &r) { ADD_FAILURE() << kit::describe(r); });
     }
     void TearDown() override {
-        pr::sequential_hooks() = {};
+        pr::sequential_hooks() = kept_hooks;
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
