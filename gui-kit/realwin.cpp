@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1260,6 +1261,23 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             });
             break;
         }
+        case Item_Kind::List: {
+            auto *l = new QListWidget();
+            l->setObjectName("list");
+            l->setFont(QFont("Courier New", 10));
+            if (it.choices)
+                for (const std::string &c : *it.choices)
+                    l->addItem(QString::fromLatin1(c.c_str()));
+            if (it.value && *it.value >= 1 && *it.value <= l->count())
+                l->setCurrentRow(*it.value - 1);
+            form->addWidget(l, row++, 0, 1, 2);
+            int *v = it.value;
+            store.push_back([l, v] {
+                if (v && l->currentRow() >= 0)
+                    *v = l->currentRow() + 1;
+            });
+            break;
+        }
         case Item_Kind::Ok:
         case Item_Kind::Cancel:
         case Item_Kind::Button: {
@@ -1268,7 +1286,10 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             b->setAutoDefault(it.kind == Item_Kind::Ok);
             buttons->addWidget(b);
             const int id = it.id;
-            QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
+            if (it.callback)
+                QObject::connect(b, &QPushButton::clicked, [cb = it.callback] { cb(); });
+            else
+                QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
             break;
         }
         }
@@ -1300,6 +1321,12 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         write_back();
     dlg->deleteLater();
     return *result == 0 ? 2 : *result;
+}
+
+void serve_events(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
+    kd::run_loop(loop);
 }
 
 int message_box(std::string_view text, std::string_view title, int style) {

@@ -11,6 +11,7 @@
 #include "plotter-older/programs/molecular_weight.h"
 #include "plotter-older/programs/space_groups.h"
 #include "plotter-older/programs/supercell_input.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/programs/vexpro_input.h"
@@ -30,6 +31,8 @@ void log_command(std::string_view line) {
 } // namespace
 
 bool programs_command(int id) {
+    if (refinement_command(id))
+        return true;
     static constexpr const char *edit_kinds[] = {"*.*",   "*.pcr", "*.pik", "*.qdx",
                                                  "*.inp", "*.ito", "*.sat"};
     if (id >= 903 && id <= 909) {
@@ -157,7 +160,10 @@ bool programs_command(int id) {
         curvista_hlp();
         return true;
     case Redo_Button:
-        redo();
+        if (curvista_params::redo_after_run || redo_copy_new)
+            redo_run();
+        else
+            redo();
         return true;
     default:
         return false;

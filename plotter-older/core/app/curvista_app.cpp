@@ -30,6 +30,7 @@
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/pcr_reader.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
@@ -102,6 +103,7 @@ void install_kit_seam() {
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
             kit[i].entries = d.entries;
+            kit[i].choices = d.choices;
         }
         const int pressed = rw::dialog_box(kit, title);
         return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
@@ -252,6 +254,17 @@ void start_up(int argc, char **argv) {
     curvista_programs::run_hooks().lecture_fichier = [] {
         if (services().lecture_fichier)
             services().lecture_fichier();
+    };
+    curvista_programs::run_hooks().get_dernier_fichier_pcr =
+        curvista_programs::get_dernier_fichier_pcr;
+    curvista_programs::run_hooks().trace_dernier_fichier_prf =
+        curvista_programs::trace_dernier_fichier_prf;
+    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
+        modif_toolbar(pair);
+    };
+    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(id))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
     };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
