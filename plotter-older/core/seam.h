@@ -52,10 +52,10 @@ struct Dialog_Item {
     int *value = nullptr;
     int id = 0;
     int width = 20;
-    // A combo box's entries; value holds the one chosen (1 the first), buffer its text.
-    std::vector<std::string> entries = {};
     // List boxes: the entries; *value is the selected one, from 1.
     const std::vector<std::string> *choices = nullptr;
+    // A combo box's entries; value holds the one chosen (1 the first), buffer its text.
+    std::vector<std::string> entries = {};
 };
 inline constexpr int Dialog_Ok = 1;
 inline constexpr int Dialog_Cancel = 2;
