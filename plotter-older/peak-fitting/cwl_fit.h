@@ -87,6 +87,10 @@ void write_tof_parameter_file(int unit, int jobt, int constr);
 
 // The entry of every constant-wavelength fit: text blank or "fit_auto_single_peak".
 void cwl_zolta_procedure(std::string_view text);
+// One peak (mode blank or "CMD") or one Kalpha doublet of the anode the mode ends with ("CU",
+// "MO", "CO", "FE") fitted in the plot window's x range, without a dialog; the pattern is
+// given back as it was.
+void fit_single_peak_procedure(std::string_view mode);
 // The mouse of the plot window while a fit is requested, at (x, y) in data units; event
 // 512 left click, 2048 right click, 4096 move.
 inline constexpr int Left_Click = 512, Right_Click = 2048, Mouse_Move = 4096;

@@ -129,6 +129,19 @@ bool peak_fitting_command(int id) {
         fit::fit_hooks().dessin();
         return true;
     }
+    if (id >= 616 && id <= 620) {
+        static const char *const logs[5] = {
+            "> Automatic fit of a single peak:", "> Automatic fit of a cupper Kalpha doublet:",
+            "> Automatic fit of a molybenum Kalpha doublet:",
+            "> Automatic fit of a cobalt Kalpha doublet:",
+            "> Automatic fit of a iron Kalpha doublet:"};
+        static const char *const modes[5] = {"", "CU", "MO", "CO", "FE"};
+        if (cp::write_log)
+            curvista_log::write_log_file(logs[id - 616]);
+        if (services().fit_single_peak_procedure)
+            services().fit_single_peak_procedure(modes[id - 616]);
+        return true;
+    }
     if (id != 614)
         return false;
     if (cp::write_log)
