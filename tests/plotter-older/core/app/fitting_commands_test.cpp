@@ -79,6 +79,16 @@ TEST_F(Fitting_Menu, PikFileFitsTheLab6PeakAndShowsItsResultFile) {
     EXPECT_TRUE(fs::exists(folder + "/lab6_100_PF.ZLT"));
 }
 
+TEST_F(Fitting_Menu, AutomaticFitEntriesPassTheirAnode) {
+    std::vector<std::string> modes;
+    app::services().fit_single_peak_procedure = [&](std::string_view m) { modes.emplace_back(m); };
+    for (int id : {616, 617, 618, 619, 620}) {
+        int a = 0, b = 0, c = 0, command = id;
+        EXPECT_EQ(app::rw_control(command, a, b, c), 1);
+    }
+    EXPECT_EQ(modes, (std::vector<std::string>{"", "CU", "MO", "CO", "FE"}));
+}
+
 TEST_F(Fitting_Menu, TofPikFileFitsThePowgenPeakAndShowsItsProfileFile) {
     const std::string data = folder + "/pg3_lab6_211.xye";
     fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/peak_fitting/pg3_lab6_211.xye", data);
