@@ -165,7 +165,7 @@ void tof_output_files(int n, std::span<const float> t, std::span<const float> yo
         ymin = std::min(ymin, yobs[std::size_t(i)]);
         ymax = std::max(ymax, yobs[std::size_t(i)]);
     }
-    const std::string count = "F8." + std::to_string(decimals_for(ymax));
+    const std::string count = "F8." + rt::int_text(decimals_for(ymax));
     const std::string four = "(4(A," + count + "))";
     const float span = ymax - ymin;
     const int marks = int(ymin - 0.1f * span);
