@@ -137,14 +137,21 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
     unsetenv("CURVISTA");
     unsetenv("KESTRAND");
     fs::current_path(here);
+    // Time-of-flight data refuse the 2theta file a later test opens.
+    const bool was_tof = cp::data_tof;
+    cp::data_tof = false;
+    cp::data_2theta = true;
+    const bool fitted = fit::fit_done;
+    fit::fit_done = false;
 
     EXPECT_TRUE(tof_data);
+    EXPECT_TRUE(was_tof);
     EXPECT_TRUE(dialog_seen);
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string &b) {
         return b.find("Convergence Reached!") != std::string::npos;
     }));
     EXPECT_TRUE(tofd::tof_fit_conditions.converged);
-    EXPECT_TRUE(fit::fit_done);
+    EXPECT_TRUE(fitted);
     // The same points and model as scipy's least squares, from the clicked start.
     const auto refs = lkrn_test_support::peak_fit_refs("tof_fit.txt");
     EXPECT_NEAR(tofd::param(9), refs.at("fit")[2][1], 0.2);
