@@ -28,6 +28,7 @@
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/pcr_reader.h"
 #include "plotter-older/programs/refinement.h"
@@ -180,6 +181,8 @@ void start_up(int argc, char **argv) {
     };
     if (!s.dessin)
         s.dessin = curvista_render::dessin;
+    if (!s.fit_single_peak_procedure)
+        s.fit_single_peak_procedure = curvista_fit::fit_single_peak_procedure;
     if (!s.calcul_extrema)
         s.calcul_extrema = curvista_render::calcul_extrema;
     if (!s.calcul_yextrema_range)
