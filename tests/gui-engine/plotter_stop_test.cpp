@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "plotter-older/core/curvista_params.h"
-#include "plotter-older/dialogs/stop_boxes.h"
+#include "plotter-older/programs/stop_boxes.h"
 #include "tests/gui-engine/wkstr_test_support.h"
 
 namespace {
@@ -22,7 +22,7 @@ TEST_F(Plotter_Stop, StopBoxRequestIsSeenByTheRefinement) {
          "   0   0   1   0  -4   0   1  12");
     fs::create_directories(home);
     curvista_params::working_directory = dir.string() + "/";
-    curvista_dialogs::stop_dialog_box();
+    curvista_programs::stop_dialog_box();
     QPushButton *stop = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())

@@ -1,4 +1,4 @@
-#include "plotter-older/dialogs/stop_boxes.h"
+#include "plotter-older/programs/stop_boxes.h"
 
 #include <array>
 #include <string>
@@ -12,7 +12,7 @@
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/refinement.h"
 
-namespace curvista_dialogs {
+namespace curvista_programs {
 
 namespace cp = curvista_params;
 namespace rw = lkrn_realwin;
@@ -129,4 +129,4 @@ void stop_refinement_dialog_box() {
     close(box_owner_window);
 }
 
-} // namespace curvista_dialogs
+} // namespace curvista_programs

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace curvista_dialogs {
+namespace curvista_programs {
 
 // Window handles of the transient boxes; 0 when none. The HKL panorama's stop box shares
 // hklrama_box and its owner hklrama_window.
@@ -31,4 +31,4 @@ void waiting_proc();
 // "Stop Kestrand refinement ?" with YES and NO; waits as the waiting box does.
 void stop_refinement_dialog_box();
 
-} // namespace curvista_dialogs
+} // namespace curvista_programs

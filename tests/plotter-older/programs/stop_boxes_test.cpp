@@ -1,6 +1,6 @@
 // The stop box, the stop question and the waiting box under Xvfb: what each writes to the
 // stop-request file, which boxes a stop closes, and when a wait ends.
-#include "plotter-older/dialogs/stop_boxes.h"
+#include "plotter-older/programs/stop_boxes.h"
 
 #include <stdlib.h>
 
@@ -22,7 +22,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace dl = curvista_dialogs;
+namespace pr = curvista_programs;
 namespace rw = lkrn_realwin;
 namespace fs = std::filesystem;
 
@@ -59,13 +59,13 @@ protected:
             messages.emplace_back(text);
             return curvista_seam::IDOK;
         };
-        dl::stop_poll_interval = 20;
+        pr::stop_poll_interval = 20;
     }
     void TearDown() override {
-        dl::waiting_proc();
+        pr::waiting_proc();
         unsetenv("KESTRAND");
         curvista_seam::seam().message_box = nullptr;
-        dl::stop_poll_interval = 500;
+        pr::stop_poll_interval = 500;
         flush();
         Kit_Test::TearDown();
     }
@@ -81,13 +81,13 @@ protected:
 };
 
 TEST_F(Stop_Boxes, StopBoxWaitsThenItsButtonWritesTheStopLineAndClosesTheOtherBoxes) {
-    dl::stop_dialog_box();
-    dl::stop_dialog_box(); // a second opening replaces the first
+    pr::stop_dialog_box();
+    pr::stop_dialog_box(); // a second opening replaces the first
     flush();
     EXPECT_EQ(request(), "WAITING COMMAND\n");
     auto stop = buttons("Stop Kestrand refinement");
     ASSERT_EQ(stop.size(), 1u);
-    dl::hklrama_box = panorama();
+    pr::hklrama_box = panorama();
     flush();
     ASSERT_EQ(buttons("panorama").size(), 1u);
 
@@ -96,8 +96,8 @@ TEST_F(Stop_Boxes, StopBoxWaitsThenItsButtonWritesTheStopLineAndClosesTheOtherBo
     EXPECT_EQ(request(), "KESTRAND STOP REQUIRED\n");
     EXPECT_TRUE(buttons("Stop Kestrand refinement").empty());
     EXPECT_TRUE(buttons("panorama").empty());
-    EXPECT_EQ(dl::box_owner_window, 0);
-    EXPECT_EQ(dl::hklrama_box, 0);
+    EXPECT_EQ(pr::box_owner_window, 0);
+    EXPECT_EQ(pr::hklrama_box, 0);
 }
 
 TEST_F(Stop_Boxes, SuiteFolderHoldsTheFileWithOrWithoutItsFinalSeparator) {
@@ -107,7 +107,7 @@ TEST_F(Stop_Boxes, SuiteFolderHoldsTheFileWithOrWithoutItsFinalSeparator) {
         fs::create_directories(suite);
         fs::remove(suite + "/kestrand.tmp");
         setenv("KESTRAND", (suite + tail).c_str(), 1);
-        dl::stop_dialog_box();
+        pr::stop_dialog_box();
         flush();
         buttons("Stop Kestrand refinement").at(0)->click();
         flush();
@@ -124,13 +124,13 @@ TEST_F(Stop_Boxes, QuestionYesStopsAndItsWaitEndsNoEndsWithoutRequest) {
             yes[0]->click();
         },
         50);
-    dl::stop_refinement_dialog_box();
+    pr::stop_refinement_dialog_box();
     EXPECT_EQ(request(), "KESTRAND STOP REQUIRED\n");
     flush();
     EXPECT_TRUE(buttons("YES").empty());
 
     later([] { buttons("NO").at(0)->click(); }, 50);
-    dl::stop_refinement_dialog_box();
+    pr::stop_refinement_dialog_box();
     EXPECT_EQ(request(), "WAITING COMMAND\n");
     flush();
     EXPECT_TRUE(buttons("NO").empty());
@@ -139,18 +139,18 @@ TEST_F(Stop_Boxes, QuestionYesStopsAndItsWaitEndsNoEndsWithoutRequest) {
 TEST_F(Stop_Boxes, WaitingBoxEndsAtTheRefinementsStatusOrItsButton) {
     std::ofstream(folder + "/kestrand.tmp") << "WAITING COMMAND\n";
     later([this] { std::ofstream(folder + "/kestrand.tmp") << "NORMAL END OF KESTRAND\n"; }, 100);
-    dl::waiting_box();
+    pr::waiting_box();
     flush();
     EXPECT_TRUE(buttons("Press button to continue").empty());
 
     std::ofstream(folder + "/kestrand.tmp") << "WAITING COMMAND\n";
     later([] { buttons("Press button to continue").at(0)->click(); }, 50);
-    dl::waiting_box();
+    pr::waiting_box();
     EXPECT_EQ(request(), "WAITING COMMAND\n");
 }
 
 TEST_F(Stop_Boxes, UnwritableFileIsSaidAndNothingElseChanges) {
-    dl::stop_dialog_box();
+    pr::stop_dialog_box();
     flush();
     ASSERT_EQ(buttons("Stop Kestrand refinement").size(), 1u);
     setenv("KESTRAND", (folder + "/no such folder").c_str(), 1);
