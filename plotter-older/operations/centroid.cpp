@@ -19,11 +19,11 @@ namespace {
 
 using Sum = long double;
 
+} // namespace
+
 std::string value_line(std::string_view text, const char *fmt, float v) {
     return std::string(text) + lkrn_runtime::write_fmt(fmt, {v});
 }
-
-} // namespace
 
 void write_result_window(const std::vector<Window_Line> &lines, int &window,
                          const std::string &title, float x, float y, float width, float height) {

@@ -27,10 +27,6 @@ using Sum = long double;
 constexpr std::string_view Header = "        Xlow       Xhigh    centroid     left BG  right BG   "
                                     "Integr. int.      pos. part      neg. part ";
 
-std::string value_line(std::string_view text, const char *fmt, float v) {
-    return std::string(text) + rt::write_fmt(fmt, {v});
-}
-
 // The name up to and including its first ".", then "_INT"; empty without a ".".
 std::string int_name(std::string_view name) {
     const auto dot = name.find('.');

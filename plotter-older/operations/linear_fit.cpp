@@ -51,10 +51,6 @@ void fit_points_dialog_box(int n) {
             cp::fit_point(i) = 0;
 }
 
-std::string value_line(std::string_view text, const char *fmt, float v) {
-    return std::string(text) + rt::write_fmt(fmt, {v});
-}
-
 } // namespace
 
 Line_Fit line_fit(const std::vector<float> &x, const std::vector<float> &y, int n) {

@@ -25,6 +25,8 @@ struct Window_Line {
     int colour = Black;
 };
 
+// The text followed by the value in the edit descriptor fmt ("(F10.4)").
+std::string value_line(std::string_view text, const char *fmt, float v);
 // A measure's window replaced by a new one holding the lines, each also logged.
 void write_result_window(const std::vector<Window_Line> &lines, int &window,
                          const std::string &title, float x, float y, float width, float height);
