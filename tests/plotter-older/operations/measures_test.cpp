@@ -587,6 +587,16 @@ TEST_F(Measures, LinearFitOfAWilliamsonHallPlot) {
     ASSERT_EQ(stub.boxes.size(), 2u);
     EXPECT_EQ(stub.boxes[1].text,
               "! At least two points of different X are needed for a linear fit !");
+
+    // All selected points at one x: refused too.
+    store(false);
+    add({0.5f, 0.5f, 0.5f}, {1, 2, 3});
+    stub.boxes.clear();
+    op::linear_fit();
+    EXPECT_EQ(cp::nb_extra_patterns, 0);
+    ASSERT_EQ(stub.boxes.size(), 2u);
+    EXPECT_EQ(stub.boxes[1].text,
+              "! At least two points of different X are needed for a linear fit !");
 }
 
 TEST_F(Measures, LinearFitOfASizeStrainPlot) {
