@@ -5,8 +5,8 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
