@@ -10,6 +10,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/dialogs_commands.h"
 #include "plotter-older/core/app/fitting_commands.h"
+#include "plotter-older/core/app/measure_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
@@ -805,6 +806,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (dialogs_command(id))
         handled = true;
     else if (operations_command(id))
+        handled = true;
+    else if (measure_command(id))
         handled = true;
     else if (peak_fitting_command(id))
         handled = true;

@@ -4,10 +4,12 @@
 
 #include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/measure_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
+#include "plotter-older/operations/peak_measures.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/utilities.h"
@@ -95,6 +97,7 @@ void install_mouse_hooks() {
     };
     if (!services().display_file_infos)
         services().display_file_infos = render::display_file_infos;
+    install_measure_hooks();
 }
 
 bool mouse_command(int id) {
@@ -143,6 +146,7 @@ bool mouse_command(int id) {
         cp::selected_points_count = cp::background_points_count = 0;
         render::mode_integration = true;
         status_help("Mouse: Left : select point / Right: Valid & exit");
+        curvista_operations::open_integration_file();
         redraw();
         return true;
     case 701:
