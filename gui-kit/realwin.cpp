@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "gui-kit/kit_app.h"
@@ -102,6 +104,8 @@ struct State {
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> print_painter;
     std::unique_ptr<kd::Painter_Sink> print_sink;
+    // The widgets of each open item dialog, by item index (none for a button row).
+    std::map<Window, std::vector<QWidget *>> dialog_widgets;
 };
 
 State &st() {
@@ -1155,6 +1159,42 @@ void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view te
     item.value = value;
     item.id = kind == Item_Kind::Ok ? IDOK : kind == Item_Kind::Cancel ? 2 : id;
     item.width = width;
+    item.proc = nullptr;
+}
+
+void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, int increment,
+                         Dialog_Proc proc, int width) {
+    set_dialog_item(item, Item_Kind::Scroll_Bar, {}, nullptr, value, 0, width);
+    item.low = low;
+    item.high = high;
+    item.increment = increment;
+    item.position = value ? *value : low;
+    item.proc = std::move(proc);
+}
+
+void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int index) {
+    const auto open = st().dialog_widgets.find(dialog);
+    if (open == st().dialog_widgets.end() || index < 0 ||
+        static_cast<std::size_t>(index) >= open->second.size() ||
+        static_cast<std::size_t>(index) >= items.size() || !open->second[index])
+        return;
+    QWidget *w = open->second[index];
+    const Dialog_Item_Type &it = items[index];
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        l->setText(QString::fromLatin1(it.text.c_str()));
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        if (it.buffer)
+            e->setText(qs(*it.buffer));
+    } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+        if (it.value)
+            c->setChecked(*it.value != 0);
+    } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
+        if (it.value)
+            r->setChecked(*it.value == it.id);
+    } else if (auto *b = qobject_cast<QScrollBar *>(w)) {
+        const QSignalBlocker quiet(b);
+        b->setValue(it.position);
+    }
 }
 
 int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal,
@@ -1166,15 +1206,25 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     auto *buttons = new QHBoxLayout();
     lay->addLayout(form);
     lay->addLayout(buttons);
+    // Callbacks name the dialog by this handle while it is open.
+    const Window handle = st().next++;
+    std::vector<QWidget *> &widgets = st().dialog_widgets[handle];
+    widgets.assign(items.size(), nullptr);
     std::vector<std::function<void()>> store; // copies the fields into their variables
     int row = 0;
+    int text_column = 0; // 2 for the value text beside a scroll bar
     auto result = std::make_shared<int>(0);
     auto finish = [dlg, result](int id) {
         *result = id;
         dlg->done(id);
     };
-    for (Dialog_Item_Type &it : items) {
+    const auto next_kind = [items](std::size_t i) {
+        return i + 1 < items.size() ? std::optional<Item_Kind>(items[i + 1].kind) : std::nullopt;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Dialog_Item_Type &it = items[i];
         const QString text = QString::fromLatin1(it.text.c_str());
+        const auto next = next_kind(i);
         switch (it.kind) {
         case Item_Kind::Text:
         case Item_Kind::Bold_Text: {
@@ -1184,9 +1234,12 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
                 f.setBold(true);
                 l->setFont(f);
             }
-            form->addWidget(l, row, 0);
-            if (std::next(&it) == items.data() + items.size() ||
-                std::next(&it)->kind != Item_Kind::Edit)
+            widgets[i] = l;
+            form->addWidget(l, row, text_column);
+            const bool field_beside =
+                text_column == 0 && (next == Item_Kind::Edit || next == Item_Kind::Scroll_Bar);
+            text_column = 0;
+            if (!field_beside)
                 ++row;
             break;
         }
@@ -1196,7 +1249,11 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             if (it.buffer)
                 e->setText(qs(*it.buffer));
             e->setMinimumWidth(e->fontMetrics().horizontalAdvance('0') * (it.width + 1));
-            form->addWidget(e, row++, 1);
+            widgets[i] = e;
+            form->addWidget(e, row, 1);
+            // A button with a callback stands beside its field.
+            if (!(next == Item_Kind::Button && items[i + 1].proc))
+                ++row;
             std::string *b = it.buffer;
             store.push_back([e, b] {
                 if (b)
@@ -1204,10 +1261,39 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             });
             break;
         }
+        case Item_Kind::Scroll_Bar: {
+            auto *bar = new QScrollBar(Qt::Horizontal);
+            bar->setRange(it.low, it.high);
+            bar->setSingleStep(it.increment);
+            bar->setPageStep(it.increment);
+            if (it.value)
+                it.position = *it.value;
+            bar->setValue(it.position);
+            it.position = bar->value();
+            bar->setMinimumWidth(bar->fontMetrics().horizontalAdvance('0') * (it.width + 1));
+            widgets[i] = bar;
+            form->addWidget(bar, row, 1);
+            if (next == Item_Kind::Text || next == Item_Kind::Bold_Text)
+                text_column = 2;
+            else
+                ++row;
+            QObject::connect(bar, &QScrollBar::valueChanged, [items, i, handle](int v) {
+                items[i].position = v;
+                if (items[i].proc)
+                    items[i].proc(handle, items, static_cast<int>(i));
+            });
+            int *v = it.value;
+            store.push_back([bar, v] {
+                if (v)
+                    *v = bar->value();
+            });
+            break;
+        }
         case Item_Kind::Check_Box: {
             auto *c = new QCheckBox(text);
             if (it.value)
                 c->setChecked(*it.value != 0);
+            widgets[i] = c;
             form->addWidget(c, row++, 0, 1, 2);
             int *v = it.value;
             store.push_back([c, v] {
@@ -1221,6 +1307,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             r->setAutoExclusive(true);
             if (it.value)
                 r->setChecked(*it.value == it.id);
+            widgets[i] = r;
             form->addWidget(r, row++, 0, 1, 2);
             int *v = it.value;
             const int id = it.id;
@@ -1236,6 +1323,17 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             auto *b = new QPushButton(text.isEmpty() ? (it.kind == Item_Kind::Ok ? "OK" : "Cancel")
                                                      : text);
             b->setAutoDefault(it.kind == Item_Kind::Ok);
+            widgets[i] = b;
+            if (it.kind == Item_Kind::Button && it.proc) {
+                b->setAutoDefault(false);
+                const bool beside = i > 0 && items[i - 1].kind == Item_Kind::Edit;
+                form->addWidget(b, row++, beside ? 2 : 0);
+                QObject::connect(b, &QPushButton::clicked, [items, i, handle] {
+                    if (items[i].proc)
+                        items[i].proc(handle, items, static_cast<int>(i));
+                });
+                break;
+            }
             buttons->addWidget(b);
             const int id = it.id;
             QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
@@ -1248,15 +1346,15 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             s();
     };
     if (!modal) {
-        const Window w = st().next++;
-        Win &rec = st().windows[w];
+        Win &rec = st().windows[handle];
         rec.top = dlg;
         if (window)
-            *window = w;
-        QObject::connect(dlg, &QDialog::finished, [w, write_back, result](int) {
+            *window = handle;
+        QObject::connect(dlg, &QDialog::finished, [handle, write_back, result](int) {
             if (*result != 2 && *result != 0)
                 write_back();
-            destroy_window(w);
+            st().dialog_widgets.erase(handle);
+            destroy_window(handle);
         });
         dlg->show();
         return 0;
@@ -1268,6 +1366,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     kd::run_loop(loop);
     if (*result != 2 && *result != 0)
         write_back();
+    st().dialog_widgets.erase(handle);
     dlg->deleteLater();
     return *result == 0 ? 2 : *result;
 }
