@@ -42,8 +42,15 @@ struct Font_Description {
 
 // One item of a modal dialog, as the kit builds them: texts, edit fields bound to a text, check
 // boxes and radio buttons bound to an int (a radio sets it to its id), OK and Cancel, and
-// buttons that close the dialog returning their id (above 2).
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button };
+// buttons that close the dialog returning their id (above 2). A button with a callback runs it
+// and leaves the dialog open; a horizontal scroll bar over low..high keeps its position in the
+// item while the dialog is open, calls its callback at every move and hands the position to
+// *value on OK.
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Scroll_Bar };
+struct Dialog_Item;
+// The callback gets the items and the index of the one that moved or was pressed; the items it
+// changes (texts, edit buffers, bar positions) are shown again at once. The result is unused.
+using Dialog_Proc = std::function<int(std::span<Dialog_Item> items, int index)>;
 struct Dialog_Item {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
@@ -51,6 +58,8 @@ struct Dialog_Item {
     int *value = nullptr;
     int id = 0;
     int width = 20;
+    int low = 0, high = 100, increment = 1, position = 0;
+    Dialog_Proc proc = nullptr;
 };
 inline constexpr int Dialog_Ok = 1;
 inline constexpr int Dialog_Cancel = 2;

@@ -28,6 +28,8 @@
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/user_programs.h"
+#include "plotter-older/programs/utilities.h"
+#include "plotter-older/programs/viewers.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "plotter-older/result-files/settings_file.h"
@@ -60,6 +62,27 @@ std::string banner_line(std::string_view text) {
     const std::size_t inner = 40;
     const std::size_t left = (inner - std::min(inner, text.size()) + 1) / 2;
     return " *" + lkrn_text::fit(std::string(left, ' ') + std::string(text), inner) + "*";
+}
+
+// A seam callback run on the kit's open dialog: the items it changed are shown again.
+int dialog_callback(std::span<seam::Dialog_Item> items, rw::Window dialog,
+                    std::span<rw::Dialog_Item_Type> shown, int index) {
+    std::vector<std::string> buffers;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].position = shown[i].position;
+        buffers.push_back(items[i].buffer ? *items[i].buffer : std::string());
+    }
+    const int result = items[static_cast<std::size_t>(index)].proc(items, index);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool buffer_changed = items[i].buffer && *items[i].buffer != buffers[i];
+        if (items[i].text == shown[i].text && items[i].position == shown[i].position &&
+            !buffer_changed)
+            continue;
+        shown[i].text = items[i].text;
+        shown[i].position = items[i].position;
+        rw::update_dialog_item(dialog, shown, static_cast<int>(i));
+    }
+    return result;
 }
 
 } // namespace
@@ -97,6 +120,14 @@ void install_kit_seam() {
             const seam::Dialog_Item &d = items[i];
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
+            if (d.kind == seam::Item_Kind::Scroll_Bar)
+                rw::set_scroll_bar_item(kit[i], d.value, d.low, d.high, d.increment, nullptr,
+                                        d.width);
+            if (d.proc)
+                kit[i].proc = [items](rw::Window dialog, std::span<rw::Dialog_Item_Type> shown,
+                                      int index) {
+                    return dialog_callback(items, dialog, shown, index);
+                };
         }
         const int pressed = rw::dialog_box(kit, title);
         return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
@@ -239,6 +270,13 @@ void start_up(int argc, char **argv) {
         else
             seam::redraw();
     };
+    if (!curvista_dialogs::launch_appli)
+        curvista_dialogs::launch_appli = curvista_programs::launch_appli;
+    if (!curvista_programs::get_extension_box)
+        curvista_programs::get_extension_box = [](std::string &ext) {
+            curvista_dialogs::get_extension_box(ext);
+            return cp::success_flag != 0;
+        };
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = [] {
