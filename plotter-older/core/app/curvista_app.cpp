@@ -158,6 +158,14 @@ void install_kit_seam() {
     install_fit_hooks();
 }
 
+void install_dialog_hooks() {
+    curvista_dialogs::launch_appli = curvista_programs::launch_appli;
+    curvista_programs::get_extension_box = [](std::string &ext) {
+        curvista_dialogs::get_extension_box(ext);
+        return cp::success_flag != 0;
+    };
+}
+
 namespace {
 // Start-up up to the command line, as the main routine runs it.
 void start_up(int argc, char **argv) {
@@ -270,13 +278,7 @@ void start_up(int argc, char **argv) {
         else
             seam::redraw();
     };
-    if (!curvista_dialogs::launch_appli)
-        curvista_dialogs::launch_appli = curvista_programs::launch_appli;
-    if (!curvista_programs::get_extension_box)
-        curvista_programs::get_extension_box = [](std::string &ext) {
-            curvista_dialogs::get_extension_box(ext);
-            return cp::success_flag != 0;
-        };
+    install_dialog_hooks();
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = [] {

@@ -2,7 +2,12 @@
 // and pixels read back with QImage, the replaced older file and the unwritable folder.
 #include "plotter-older/core/app/dispatcher.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +52,7 @@ protected:
         app::install_kit_seam();
         app::services() = {};
         app::services().create_bmp_file = curvista_dialogs::create_bmp_file;
+        curvista_dialogs::launch_appli = nullptr; // start-up's viewer offer, for its own test
         folder = scratch("out");
         fs::create_directories(folder);
         cp::data_file_name = (folder / "PBSO4_XRA.xye").string();
@@ -59,6 +65,7 @@ protected:
     }
     void TearDown() override {
         app::services() = {};
+        curvista_dialogs::launch_appli = nullptr;
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -151,6 +158,49 @@ TEST_F(Bitmap_Export, CommandFileNames) {
     fs::current_path(here);
     EXPECT_TRUE(fs::exists(folder / "curvista_bmp.BMP"));
     EXPECT_EQ(asked().size(), 0u) << "silent";
+}
+
+// After a menu export the viewer is offered and started on the file written, extension
+// included; NO starts nothing.
+TEST_F(Bitmap_Export, TheViewerOfferedAfterAMenuExport) {
+    app::install_dialog_hooks();
+    cp::bmp_viewer = "/bin/sh"; // any program that exists; the start is read back, not run
+    auto press_in_offer = [](const char *button) {
+        later([button] {
+            QDialog *d = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *x = dynamic_cast<QDialog *>(w); x && x->isVisible())
+                    d = x;
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle().toStdString(), "Curvista");
+            EXPECT_NE(d->findChild<QLabel *>(), nullptr);
+            EXPECT_EQ(d->findChild<QLabel *>()->text().toStdString(), "Launch the BMP viewer ?");
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    press_in_offer("OK");
+    cp::bmp_file_name = "";
+    lkrn_gui_kit::Kit_Answer name;
+    name.path = (folder / "plot1").string();
+    answers.push_back(name);
+    answer(1);             // the "has been created" box
+    answers.push_back({}); // the viewer started
+    int id = 134, x = 0, y = 0, z = 0;
+    app::rw_control(id, x, y, z);
+    ASSERT_FALSE(asked().empty());
+    ASSERT_EQ(asked().back().kind, lkrn_gui_kit::Ask_Kind::Process) << "no viewer started";
+    EXPECT_EQ(asked().back().arguments,
+              (std::vector<std::string>{"/bin/sh", (folder / "plot1.BMP").string()}));
+    EXPECT_FALSE(asked().back().wait);
+    EXPECT_EQ(cp::bmp_file_name, (folder / "plot1.BMP").string());
+
+    press_in_offer("NO");
+    const auto n = asked().size();
+    save_as((folder / "plot2").string());
+    EXPECT_EQ(asked().size(), n + 2) << "the save dialog and the created box only";
+    EXPECT_TRUE(fs::exists(folder / "plot2.BMP"));
 }
 
 } // namespace
