@@ -20,6 +20,7 @@
 
 #include <filesystem>
 
+#include "gui-kit/kit_app.h"
 #include "library/runtime/program_stop.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -318,6 +319,23 @@ TEST_F(Real_Win, ScrollBarsAndButtonCallbacksInAnOpenDialog) {
     });
     EXPECT_EQ(rw::dialog_box(items, "Select frame features:", true), 2);
     EXPECT_EQ(thickness, 7) << "Cancel hands nothing over";
+}
+
+// The screenshots' picture of a modal dialog, which is then closed as cancelled.
+TEST_F(Real_Win, AModalDialogPicturedAndCancelled) {
+    int on = 0;
+    rw::Dialog_Item_Type items[2];
+    rw::set_dialog_item(items[0], rw::Item_Kind::Check_Box, "X Grid ", nullptr, &on);
+    rw::set_dialog_item(items[1], rw::Item_Kind::Ok, "OK");
+    const std::string folder = scratch("pictures");
+    std::filesystem::create_directories(folder);
+    int pressed = 0;
+    EXPECT_EQ(kit::save_dialog_picture(folder, "grid",
+                                       [&] { pressed = rw::dialog_box(items, "- Plot Grid - "); }),
+              1);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/grid.png"));
+    EXPECT_EQ(kit::save_dialog_picture(folder, "none", [] {}), 0);
 }
 
 TEST_F(Real_Win, BoxesFileDialogsColoursAndSpawnThroughTheSeam) {

@@ -312,6 +312,15 @@ int screenshots(int argc, char **argv, const std::string &folder) {
         rw_main();
         cp::command_line_mode = false;
         const int written = lkrn_gui_kit::save_window_pictures(folder, "curvista-start");
+        // Dialogs of the Plot and Options menus, each cancelled once pictured.
+        const std::pair<int, const char *> dialogs[] = {{316, "curvista-frame-features"},
+                                                        {306, "curvista-graduations"},
+                                                        {943, "curvista-applications"}};
+        for (const auto &[id, name] : dialogs)
+            lkrn_gui_kit::save_dialog_picture(folder, name, [id] {
+                int command = id, a = 0, b = 0, c = 0;
+                rw_control(command, a, b, c);
+            });
         rw::destroy_window(main_window);
         return written > 0 ? 0 : 1;
     });
