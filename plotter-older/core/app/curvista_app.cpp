@@ -120,9 +120,12 @@ void install_kit_seam() {
             const seam::Dialog_Item &d = items[i];
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
-            if (d.kind == seam::Item_Kind::Scroll_Bar)
+            if (d.kind == seam::Item_Kind::Scroll_Bar) {
                 rw::set_scroll_bar_item(kit[i], d.value, d.low, d.high, d.increment, nullptr,
                                         d.width);
+                if (!d.value)
+                    kit[i].position = d.position;
+            }
             if (d.proc)
                 kit[i].proc = [items](rw::Window dialog, std::span<rw::Dialog_Item_Type> shown,
                                       int index) {

@@ -203,4 +203,44 @@ TEST_F(Bitmap_Export, TheViewerOfferedAfterAMenuExport) {
     EXPECT_TRUE(fs::exists(folder / "plot2.BMP"));
 }
 
+// With the screen recorded as the plot window's size, the exported picture is that window's
+// drawing: the pixels of the curve equal a grab of the window there.
+TEST_F(Bitmap_Export, TheCurveEqualsAGrabOfThePlotWindow) {
+    app::main_window = rw::create_main_window(
+        "curvista", {}, {}, {}, 0.1f, 0.1f, 0.6f, 0.6f, rw::create_brush(0xFFFFFF),
+        [](rw::Window) { return 0; }, [](rw::Window) { return 1; },
+        [](int &, int &, int &, int &) { return 0; });
+    cp::pattern(1).color = 255; // red: no frame, text or background pixel shares it
+    cp::color_changed = true;
+    flush();
+    curvista_render::dessin();
+    flush();
+    const int w = rw::window_width(app::main_window), h = rw::window_height(app::main_window);
+    ASSERT_GT(w, 100);
+    cp::screen_width = static_cast<float>(w);
+    cp::screen_height = static_cast<float>(h);
+    cp::main_window_width = cp::main_window_height = 0.6f;
+    const std::string grab = scratch("window.bmp");
+    ASSERT_TRUE(rw::save_window_bitmap(app::main_window, grab));
+    save_as((folder / "plot1").string());
+    const QImage exported = QImage(QString::fromStdString((folder / "plot1.BMP").string()))
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage window =
+        QImage(QString::fromStdString(grab)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(exported.size(), window.size());
+    // The curve's pixels, smoothed edges included: red well above green and blue.
+    int on_curve = 0, different = 0;
+    for (int y = 0; y < exported.height(); ++y)
+        for (int x = 0; x < exported.width(); ++x) {
+            const QRgb p = exported.pixel(x, y);
+            if (qRed(p) - std::max(qGreen(p), qBlue(p)) > 100) {
+                ++on_curve;
+                different += window.pixel(x, y) != p ? 1 : 0;
+            }
+        }
+    EXPECT_GT(on_curve, 200) << "the curve is drawn";
+    EXPECT_EQ(different, 0);
+    rw::destroy_window(app::main_window);
+}
+
 } // namespace

@@ -29,6 +29,7 @@
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/settings_file.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -483,6 +484,15 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
     EXPECT_TRUE(cp::x_grad_auto);
     EXPECT_EQ(cp::nb_minor_y_intervals, 10);
     EXPECT_EQ(redraws, 2);
+    // The settings file keeps what the two dialogs set.
+    const auto lines = curvista_settings::settings_file_lines();
+    const auto section = [&lines](const std::string &name) {
+        const auto at = std::find(lines.begin(), lines.end(), name);
+        return at == lines.end() || at + 1 == lines.end() ? std::string() : *(at + 1);
+    };
+    EXPECT_EQ(section("[FRAME FEATURES]"),
+              "    5    3    3    1    1    4    4    3    3");
+    EXPECT_EQ(section("[GRADUATIONS]"), "   0  0");
 
     later([] {
         QDialog *d = open_dialog();
