@@ -210,8 +210,9 @@ TEST_F(Bitmap_Export, TheCurveEqualsAGrabOfThePlotWindow) {
         "curvista", {}, {}, {}, 0.1f, 0.1f, 0.6f, 0.6f, rw::create_brush(0xFFFFFF),
         [](rw::Window) { return 0; }, [](rw::Window) { return 1; },
         [](int &, int &, int &, int &) { return 0; });
-    cp::pattern(1).color = 255; // red: no frame, text or background pixel shares it
-    cp::color_changed = true;
+    // A red line, whatever the settings: no frame, text or background pixel is red.
+    cp::pattern(1) = {255, 0, 0.0f, 1, 2};
+    cp::color_changed = cp::style_changed = cp::pen_width_changed = cp::marker_changed = true;
     flush();
     curvista_render::dessin();
     flush();
@@ -228,10 +229,17 @@ TEST_F(Bitmap_Export, TheCurveEqualsAGrabOfThePlotWindow) {
     const QImage window =
         QImage(QString::fromStdString(grab)).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(exported.size(), window.size());
-    // The curve's pixels, smoothed edges included: red well above green and blue.
+    // The curve's pixels, smoothed edges included (red well above green and blue), inside the
+    // frame, where both pictures have the plot's background: the window's own background
+    // outside it is not the bitmap's.
+    namespace r = curvista_render;
+    const int x0 = static_cast<int>(cp::frame_x_left * static_cast<float>(w)) + 3;
+    const int x1 = static_cast<int>(r::frame_x_right * static_cast<float>(w)) - 3;
+    const int y0 = static_cast<int>(r::frame_y_top * static_cast<float>(h)) + 3;
+    const int y1 = static_cast<int>(r::frame_y_bottom * static_cast<float>(h)) - 3;
     int on_curve = 0, different = 0;
-    for (int y = 0; y < exported.height(); ++y)
-        for (int x = 0; x < exported.width(); ++x) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             const QRgb p = exported.pixel(x, y);
             if (qRed(p) - std::max(qGreen(p), qBlue(p)) > 100) {
                 ++on_curve;
