@@ -490,8 +490,7 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
         const auto at = std::find(lines.begin(), lines.end(), name);
         return at == lines.end() || at + 1 == lines.end() ? std::string() : *(at + 1);
     };
-    EXPECT_EQ(section("[FRAME FEATURES]"),
-              "    5    3    3    1    1    4    4    3    3");
+    EXPECT_EQ(section("[FRAME FEATURES]"), "    5    3    3    1    1    4    4    3    3");
     EXPECT_EQ(section("[GRADUATIONS]"), "   0  0");
 
     later([] {
