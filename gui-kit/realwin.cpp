@@ -8,10 +8,12 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1160,6 +1163,7 @@ void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view te
     item.id = kind == Item_Kind::Ok ? IDOK : kind == Item_Kind::Cancel ? 2 : id;
     item.width = width;
     item.proc = nullptr;
+    item.spin = false;
 }
 
 void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, int increment,
@@ -1172,6 +1176,16 @@ void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, 
     item.proc = std::move(proc);
 }
 
+void set_spin_field(Dialog_Item_Type &item, std::string *buffer, double low, double high,
+                    double step, int decimals, int width) {
+    set_dialog_item(item, Item_Kind::Edit, {}, buffer, nullptr, 0, width);
+    item.spin = true;
+    item.spin_low = low;
+    item.spin_high = high;
+    item.spin_step = step;
+    item.decimals = decimals;
+}
+
 void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int index) {
     const auto open = st().dialog_widgets.find(dialog);
     if (open == st().dialog_widgets.end() || index < 0 ||
@@ -1182,6 +1196,9 @@ void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int in
     const Dialog_Item_Type &it = items[index];
     if (auto *l = qobject_cast<QLabel *>(w)) {
         l->setText(QString::fromLatin1(it.text.c_str()));
+    } else if (auto *n = qobject_cast<QDoubleSpinBox *>(w)) {
+        if (it.buffer)
+            n->setValue(std::strtod(it.buffer->c_str(), nullptr));
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
         if (it.buffer)
             e->setText(qs(*it.buffer));
@@ -1244,6 +1261,24 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             break;
         }
         case Item_Kind::Edit: {
+            if (it.spin) {
+                auto *n = new QDoubleSpinBox();
+                n->setLocale(QLocale::c());
+                n->setDecimals(it.decimals);
+                n->setRange(it.spin_low, it.spin_high);
+                n->setSingleStep(it.spin_step);
+                if (it.buffer)
+                    n->setValue(std::strtod(it.buffer->c_str(), nullptr));
+                n->setMinimumWidth(n->fontMetrics().horizontalAdvance('0') * (it.width + 4));
+                widgets[i] = n;
+                form->addWidget(n, row++, 1);
+                std::string *b = it.buffer;
+                store.push_back([n, b] {
+                    if (b)
+                        *b = n->cleanText().toStdString();
+                });
+                break;
+            }
             auto *e = new QLineEdit();
             e->setObjectName("edit");
             if (it.buffer)

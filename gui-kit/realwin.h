@@ -263,6 +263,11 @@ struct Dialog_Item_Type {
     // A button with a callback runs it and leaves the dialog open; a scroll bar calls it at
     // every move, after storing the new position.
     Dialog_Proc proc;
+    // An edit field with a spin: the number in *buffer shown with its range, step and
+    // decimals; *buffer receives the number's text (C locale) as from a plain field.
+    bool spin = false;
+    double spin_low = 0, spin_high = 0, spin_step = 1;
+    int decimals = 0;
 };
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.
@@ -272,6 +277,9 @@ void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view te
 // A horizontal scroll bar over low..high starting at *value (at low when unbound).
 void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, int increment = 1,
                          Dialog_Proc proc = nullptr, int width = 20);
+// An edit field with a spin over low..high.
+void set_spin_field(Dialog_Item_Type &item, std::string *buffer, double low, double high,
+                    double step, int decimals, int width = 8);
 // Shows items[index] again in the open dialog: a text its text, an edit field its buffer, a
 // check box or radio its value, a scroll bar its position. A callback changes an item, then
 // calls this.

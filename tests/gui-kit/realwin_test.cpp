@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -319,6 +320,42 @@ TEST_F(Real_Win, ScrollBarsAndButtonCallbacksInAnOpenDialog) {
     });
     EXPECT_EQ(rw::dialog_box(items, "Select frame features:", true), 2);
     EXPECT_EQ(thickness, 7) << "Cancel hands nothing over";
+}
+
+// A spin field shows the number of its text within its range and hands its text back.
+TEST_F(Real_Win, ASpinFieldWithItsRangeStepAndDecimals) {
+    std::string width = "0.7";
+    rw::Dialog_Item_Type items[3];
+    rw::set_spin_field(items[0], &width, 0.2, 0.8, 0.01, 2, 4);
+    rw::set_dialog_item(items[1], rw::Item_Kind::Ok, "OK");
+    rw::set_dialog_item(items[2], rw::Item_Kind::Cancel, "Cancel");
+    auto press = [](QDialog *d, const char *name) {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == name)
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *spin = d->findChild<QDoubleSpinBox *>();
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->text().toStdString(), "0.70");
+        EXPECT_DOUBLE_EQ(spin->maximum(), 0.8);
+        spin->stepUp();
+        press(d, "OK");
+    });
+    EXPECT_EQ(rw::dialog_box(items, "", true), rw::IDOK);
+    EXPECT_EQ(width, "0.71");
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *spin = d->findChild<QDoubleSpinBox *>();
+        spin->setValue(0.95);
+        EXPECT_EQ(spin->text().toStdString(), "0.80") << "held in its range";
+        press(d, "Cancel");
+    });
+    EXPECT_EQ(rw::dialog_box(items, "", true), 2);
+    EXPECT_EQ(width, "0.71");
 }
 
 // The screenshots' picture of a modal dialog, which is then closed as cancelled.
