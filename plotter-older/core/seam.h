@@ -60,6 +60,11 @@ struct Dialog_Item {
     int width = 20;
     int low = 0, high = 100, increment = 1, position = 0;
     Dialog_Proc proc = nullptr;
+    // An edit field shown with a spin over spin_low..spin_high; its text is still read back
+    // as typed.
+    bool spin = false;
+    double spin_low = 0, spin_high = 0, spin_step = 1;
+    int decimals = 0;
 };
 inline constexpr int Dialog_Ok = 1;
 inline constexpr int Dialog_Cancel = 2;

@@ -40,7 +40,7 @@ Grid_Boxes &grid_boxes() {
 void dialog_box_frame_width() {
     std::string field = rt::write_fmt("(f4.2)", {curvista_render::frame_x_width});
     std::vector<seam::Dialog_Item> items{{Kind::Bold_Text, "Frame width [0.2-0.8]: "},
-                                         {Kind::Edit, "", &field, nullptr, 0, 5},
+                                         detail::spin_field(field, 0.2, 0.8, 0.01, 2, 5),
                                          {Kind::Ok, "OK"},
                                          {Kind::Cancel, "Cancel"}};
     cp::dialog_ok = false;

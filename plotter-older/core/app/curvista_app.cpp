@@ -120,6 +120,9 @@ void install_kit_seam() {
             const seam::Dialog_Item &d = items[i];
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
+            if (d.kind == seam::Item_Kind::Edit && d.spin)
+                rw::set_spin_field(kit[i], d.buffer, d.spin_low, d.spin_high, d.spin_step,
+                                   d.decimals, d.width);
             if (d.kind == seam::Item_Kind::Scroll_Bar) {
                 rw::set_scroll_bar_item(kit[i], d.value, d.low, d.high, d.increment, nullptr,
                                         d.width);

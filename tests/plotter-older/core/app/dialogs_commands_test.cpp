@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -611,6 +612,32 @@ TEST_F(Dialogs_Menu, BufferFileThroughTheExtensionBox) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a.xy", "b.xy"}));
     curvista_programs::get_extension_box = nullptr;
     curvista_dialogs::launch_appli = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The frame width on the kit's own spin field: its range and step, and the text it hands
+// back read by the dialog.
+TEST_F(Dialogs_Menu, FrameWidthSpinOnTheKit) {
+    read_pbso4(1);
+    app::install_kit_seam();
+    curvista_render::frame_x_width = 0.7f;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *spin = d->findChild<QDoubleSpinBox *>();
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->text().toStdString(), "0.70");
+        EXPECT_DOUBLE_EQ(spin->minimum(), 0.2);
+        spin->stepDown();
+        press(d, "OK");
+    });
+    send(212);
+    EXPECT_TRUE(cp::dialog_ok);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.69f);
+    EXPECT_FLOAT_EQ(cp::frame_x_left, 0.155f);
 }
 
 } // namespace
