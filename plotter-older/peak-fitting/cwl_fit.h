@@ -112,6 +112,12 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
 float zbrent(float (*f)(float), float x1, float x2, float tol);
 float feta(float q);
 float fgau(float g);
+// Gaussian and Lorentzian parts of a pseudo-Voigt of FWHM h and mixing eta, and the integral
+// breadths; false when a root search found no bracket.
+struct Widths {
+    float hg = 0, hl = 0, beta_g = 0, beta_l = 0, beta = 0;
+};
+bool split_widths(float h, float eta, Widths &w, bool stop_on_second);
 // Voigt integral breadth from its Gaussian and Lorentzian breadths (de Keijser).
 void calcul_beta(float beta_g, float beta_l, float &beta_v);
 // Instrumental Gaussian and Lorentzian FWHM at 2theta from the resolution parameters;

@@ -45,29 +45,6 @@ std::string f(std::string_view fmt, const rt::OutList &items) {
     return rt::write_fmt(fmt, items);
 }
 
-struct Widths {
-    float hg = 0, hl = 0, beta_g = 0, beta_l = 0, beta = 0;
-};
-
-// Gaussian and Lorentzian parts of a pseudo-Voigt of FWHM h and mixing eta; false when a
-// root search found no bracket.
-bool split_widths(float h, float eta, Widths &w, bool stop_on_second) {
-    cwpv::tch_h = h;
-    cwpv::current_eta = eta;
-    const float q = zbrent(feta, 0.0f, 1.0f, 1.0e-6f);
-    if (cp::success_flag == 0)
-        return false;
-    w.hl = q * h;
-    cwpv::tch_hl = w.hl;
-    w.hg = zbrent(fgau, 0.0f, h, 1.0e-6f);
-    if (stop_on_second && cp::success_flag == 0)
-        return false;
-    w.beta_l = 0.5f * Pi * w.hl;
-    w.beta_g = 0.5f * std::sqrt(Pi / Ln2) * w.hg;
-    w.beta = 0.5f * Pi * h / (eta + (1.0f - eta) * std::sqrt(Pi * Ln2));
-    return true;
-}
-
 // A resumed fit replaces the rows its previous run wrote for its peaks: the file loses its
 // last n lines before the new ones are appended.
 void drop_last_lines(int unit, int n) {
@@ -256,6 +233,25 @@ bool intrinsic_report(int npk) {
 }
 
 } // namespace
+
+// Gaussian and Lorentzian parts of a pseudo-Voigt of FWHM h and mixing eta; false when a
+// root search found no bracket.
+bool split_widths(float h, float eta, Widths &w, bool stop_on_second) {
+    cwpv::tch_h = h;
+    cwpv::current_eta = eta;
+    const float q = zbrent(feta, 0.0f, 1.0f, 1.0e-6f);
+    if (cp::success_flag == 0)
+        return false;
+    w.hl = q * h;
+    cwpv::tch_hl = w.hl;
+    w.hg = zbrent(fgau, 0.0f, h, 1.0e-6f);
+    if (stop_on_second && cp::success_flag == 0)
+        return false;
+    w.beta_l = 0.5f * Pi * w.hl;
+    w.beta_g = 0.5f * std::sqrt(Pi / Ln2) * w.hg;
+    w.beta = 0.5f * Pi * h / (eta + (1.0f - eta) * std::sqrt(Pi * Ln2));
+    return true;
+}
 
 void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
                            std::span<const float> ycalc, std::span<const float> w) {

@@ -52,14 +52,6 @@ void add_curves(int n) {
     cp::nb_data_files += n;
 }
 
-std::string file_time(const std::string &name) {
-    std::error_code ec;
-    const auto t = std::filesystem::last_write_time(std::string(trim(name)), ec);
-    if (ec)
-        return {};
-    return rt::int_text(static_cast<long long>(t.time_since_epoch().count()));
-}
-
 void axis_legends() {
     const bool fixed = hooks().legends_fixed && hooks().legends_fixed();
     if (fixed)
@@ -155,6 +147,14 @@ void curve_legends() {
 }
 
 } // namespace
+
+std::string file_time(const std::string &name) {
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(std::string(trim(name)), ec);
+    if (ec)
+        return {};
+    return rt::int_text(static_cast<long long>(t.time_since_epoch().count()));
+}
 
 Hooks &hooks() {
     static Hooks h;

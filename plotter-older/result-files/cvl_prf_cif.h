@@ -23,6 +23,8 @@ inline bool prf_browsing = false;
 inline int cif_block_count = 0, cif_block_index = 0;
 // Changes whenever the profile file on screen is rewritten.
 inline std::string prf_file_time;
+// The modification time of a file as prf_file_time holds it (blank when it has none).
+std::string file_time(const std::string &name);
 // The last verif_allocate_xy or verif_allocate_reflexions went through.
 inline bool allocation_ok = true;
 // The caller has the file open on the reading unit already.

@@ -4,6 +4,7 @@
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
+#include "plotter-older/core/app/mouse_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/programs/viewers.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "plotter-older/result-files/settings_file.h"
 
@@ -110,7 +112,7 @@ void install_kit_seam() {
     s.create_text_window = [](std::string_view title, float x, float y, float width, float height,
                               std::string_view typeface, int points) {
         const int w = rw::create_window(title, x, y, width, height, typeface, points,
-                                        rw::load_icon("curvista_icon"));
+                                        rw::load_icon("curvista_icon"), curvista_render::drag_proc);
         secondary_windows().push_back(w);
         return w;
     };
@@ -250,6 +252,7 @@ void start_up(int argc, char **argv) {
     };
     h.position_y3y4 = curvista_operations::position_y3y4;
     h.install_mouse_mode = install_mouse_mode;
+    install_mouse_hooks();
     h.hkl_font_entry = [](bool enabled) {
         if (rw::Menu_Item_Type *m = menu_item(820))
             rw::update_menu_item(*m, enabled ? 0 : 1);

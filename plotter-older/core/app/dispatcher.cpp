@@ -12,6 +12,7 @@
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
+#include "plotter-older/core/app/mouse_commands.h"
 #include "plotter-older/core/app/operations_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
@@ -804,6 +805,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (operations_command(id))
         handled = true;
     else if (peak_fitting_command(id))
+        handled = true;
+    else if (mouse_command(id))
         handled = true;
     else if (curvista_programs::programs_command(id))
         handled = true;

@@ -11,6 +11,7 @@
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 
 namespace curvista_app {
 
@@ -107,7 +108,7 @@ void install_mouse_mode(int window, int mask) {
             },
             mask);
     } else {
-        rw::release_mouse_events(window);
+        rw::capture_mouse_events(window, render::mouse_routine(), mask);
     }
 }
 

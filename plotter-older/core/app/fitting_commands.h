@@ -14,7 +14,8 @@ void install_fit_hooks();
 // The fit's mouse on the main window at pixel (ix, iy); clicks outside the plot window are
 // ignored.
 int fit_mouse_proc(int event, int ix, int iy);
-// The mouse routine of the redraw: the fit's while a fit of 2theta data is requested.
+// The mouse routine of the redraw: the fit's while a fit of 2theta data is requested, else
+// that of the current mode.
 void install_mouse_mode(int window, int mask);
 
 } // namespace curvista_app
