@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1176,6 +1175,13 @@ void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, 
     item.proc = std::move(proc);
 }
 
+namespace {
+// The number a spin field starts from (0 when its text holds none).
+double spin_value(const std::string &text) {
+    return QString::fromLatin1(text.c_str()).trimmed().toDouble();
+}
+} // namespace
+
 void set_spin_field(Dialog_Item_Type &item, std::string *buffer, double low, double high,
                     double step, int decimals, int width) {
     set_dialog_item(item, Item_Kind::Edit, {}, buffer, nullptr, 0, width);
@@ -1198,7 +1204,7 @@ void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int in
         l->setText(QString::fromLatin1(it.text.c_str()));
     } else if (auto *n = qobject_cast<QDoubleSpinBox *>(w)) {
         if (it.buffer)
-            n->setValue(std::strtod(it.buffer->c_str(), nullptr));
+            n->setValue(spin_value(*it.buffer));
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
         if (it.buffer)
             e->setText(qs(*it.buffer));
@@ -1268,7 +1274,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
                 n->setRange(it.spin_low, it.spin_high);
                 n->setSingleStep(it.spin_step);
                 if (it.buffer)
-                    n->setValue(std::strtod(it.buffer->c_str(), nullptr));
+                    n->setValue(spin_value(*it.buffer));
                 n->setMinimumWidth(n->fontMetrics().horizontalAdvance('0') * (it.width + 4));
                 widgets[i] = n;
                 form->addWidget(n, row++, 1);
