@@ -245,7 +245,19 @@ void cancel_drag_mark(Window window);
 std::string scroll_text(Window window);
 
 // ---- Dialogs ------------------------------------------------------------------------------
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Scroll_Bar };
+enum class Item_Kind {
+    Text,
+    Bold_Text,
+    Edit,
+    Check_Box,
+    Radio,
+    Ok,
+    Cancel,
+    Button,
+    Combo,
+    List,
+    Scroll_Bar
+};
 struct Dialog_Item_Type;
 // A callback of an open dialog: the dialog, its items and the index of the item that moved or
 // was pressed. The kit ignores the result.
@@ -257,6 +269,12 @@ struct Dialog_Item_Type {
     int *value = nullptr;          // check boxes: 0 or 1; radios: the group's choice; scroll bars
     int id = 0;                    // radios: the value they set; buttons: what they return
     int width = 20;                // edit fields, in characters
+    // Combo boxes: the entries; *value is the chosen one (1 the first) and *buffer its text.
+    std::vector<std::string> entries = {};
+    // Buttons: a callback runs when pressed and leaves the dialog open.
+    std::function<void()> callback;
+    // List boxes (fixed font): the entries; *value is the selected one, from 1.
+    const std::vector<std::string> *choices = nullptr;
     // Scroll bars (horizontal): the range and step; the position follows the bar while the
     // dialog is open, and *value takes it when the dialog ends as the other fields do.
     int low = 0, high = 100, increment = 1, position = 0;
@@ -289,6 +307,8 @@ void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int in
 // window in *window; the variables are filled when a button closes it.
 int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal = true,
                Window *window = nullptr);
+// Serves the windows for the given time, so that a handler that waits stays responsive.
+void serve_events(int milliseconds);
 
 inline constexpr int MB_OK = 0;
 inline constexpr int MB_YESNO = 4;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curvista_seam {
 
@@ -46,7 +47,19 @@ struct Font_Description {
 // and leaves the dialog open; a horizontal scroll bar over low..high keeps its position in the
 // item while the dialog is open, calls its callback at every move and hands the position to
 // *value on OK.
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Scroll_Bar };
+enum class Item_Kind {
+    Text,
+    Bold_Text,
+    Edit,
+    Check_Box,
+    Radio,
+    Ok,
+    Cancel,
+    Button,
+    Combo,
+    List,
+    Scroll_Bar
+};
 struct Dialog_Item;
 // The callback gets the items and the index of the one that moved or was pressed; the items it
 // changes (texts, edit buffers, bar positions) are shown again at once. The result is unused.
@@ -58,6 +71,10 @@ struct Dialog_Item {
     int *value = nullptr;
     int id = 0;
     int width = 20;
+    // A combo box's entries; value holds the one chosen (1 the first), buffer its text.
+    std::vector<std::string> entries = {};
+    // List boxes: the entries; *value is the selected one, from 1.
+    const std::vector<std::string> *choices = nullptr;
     int low = 0, high = 100, increment = 1, position = 0;
     Dialog_Proc proc = nullptr;
     // An edit field shown with a spin over spin_low..spin_high; its text is still read back

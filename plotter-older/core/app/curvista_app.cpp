@@ -29,6 +29,8 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/pcr_reader.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/programs/viewers.h"
@@ -123,6 +125,8 @@ void install_kit_seam() {
             const seam::Dialog_Item &d = items[i];
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
+            kit[i].entries = d.entries;
+            kit[i].choices = d.choices;
             if (d.kind == seam::Item_Kind::Edit && d.spin)
                 rw::set_spin_field(kit[i], d.buffer, d.spin_low, d.spin_high, d.spin_step,
                                    d.decimals, d.width);
@@ -291,10 +295,22 @@ void start_up(int argc, char **argv) {
     };
     install_dialog_hooks();
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
+    curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = [] {
         if (services().lecture_fichier)
             services().lecture_fichier();
+    };
+    curvista_programs::run_hooks().get_dernier_fichier_pcr =
+        curvista_programs::get_dernier_fichier_pcr;
+    curvista_programs::run_hooks().trace_dernier_fichier_prf =
+        curvista_programs::trace_dernier_fichier_prf;
+    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
+        modif_toolbar(pair);
+    };
+    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(id))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
     };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
