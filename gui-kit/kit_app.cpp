@@ -1,11 +1,14 @@
 #include "gui-kit/kit_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +127,25 @@ int save_window_pictures(const std::string &folder, const std::string &name) {
             --n;
     }
     return n;
+}
+
+int save_dialog_picture(const std::string &folder, const std::string &name,
+                        const std::function<void()> &open) {
+    auto written = std::make_shared<int>(0);
+    auto over = std::make_shared<bool>(false); // no dialog: never picture a later one
+    QTimer::singleShot(100, [folder, name, written, over] {
+        if (*over)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
+                *written = d->grab().save(QString::fromStdString(folder + "/" + name + ".png"));
+                d->reject();
+                return;
+            }
+    });
+    open();
+    *over = true;
+    return *written;
 }
 
 void kit_update_windows() {

@@ -34,6 +34,10 @@ int screen_height();
 // Saves a picture of every visible top-level window as FOLDER/NAME-<n>.png (for review by
 // eye); returns how many were written.
 int save_window_pictures(const std::string &folder, const std::string &name);
+// Runs open, which shows a modal dialog, saves a picture of that dialog as FOLDER/NAME.png
+// once it is shown and closes it as cancelled; 1 when the picture was written.
+int save_dialog_picture(const std::string &folder, const std::string &name,
+                        const std::function<void()> &open);
 
 // Colours of both faces: r + 256 g + 65536 b, each 0 to 255.
 constexpr int rgb(int r, int g, int b) {

@@ -10,11 +10,13 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -36,6 +39,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "gui-kit/kit_app.h"
@@ -105,6 +109,8 @@ struct State {
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> print_painter;
     std::unique_ptr<kd::Painter_Sink> print_sink;
+    // The widgets of each open item dialog, by item index (none for a button row).
+    std::map<Window, std::vector<QWidget *>> dialog_widgets;
 };
 
 State &st() {
@@ -1161,6 +1167,63 @@ void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view te
     item.value = value;
     item.id = kind == Item_Kind::Ok ? IDOK : kind == Item_Kind::Cancel ? 2 : id;
     item.width = width;
+    item.proc = nullptr;
+    item.spin = false;
+}
+
+void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, int increment,
+                         Dialog_Proc proc, int width) {
+    set_dialog_item(item, Item_Kind::Scroll_Bar, {}, nullptr, value, 0, width);
+    item.low = low;
+    item.high = high;
+    item.increment = increment;
+    item.position = value ? *value : low;
+    item.proc = std::move(proc);
+}
+
+namespace {
+// The number a spin field starts from (0 when its text holds none).
+double spin_value(const std::string &text) {
+    return QString::fromLatin1(text.c_str()).trimmed().toDouble();
+}
+} // namespace
+
+void set_spin_field(Dialog_Item_Type &item, std::string *buffer, double low, double high,
+                    double step, int decimals, int width) {
+    set_dialog_item(item, Item_Kind::Edit, {}, buffer, nullptr, 0, width);
+    item.spin = true;
+    item.spin_low = low;
+    item.spin_high = high;
+    item.spin_step = step;
+    item.decimals = decimals;
+}
+
+void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int index) {
+    const auto open = st().dialog_widgets.find(dialog);
+    if (open == st().dialog_widgets.end() || index < 0 ||
+        static_cast<std::size_t>(index) >= open->second.size() ||
+        static_cast<std::size_t>(index) >= items.size() || !open->second[index])
+        return;
+    QWidget *w = open->second[index];
+    const Dialog_Item_Type &it = items[index];
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        l->setText(QString::fromLatin1(it.text.c_str()));
+    } else if (auto *n = qobject_cast<QDoubleSpinBox *>(w)) {
+        if (it.buffer)
+            n->setValue(spin_value(*it.buffer));
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        if (it.buffer)
+            e->setText(qs(*it.buffer));
+    } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+        if (it.value)
+            c->setChecked(*it.value != 0);
+    } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
+        if (it.value)
+            r->setChecked(*it.value == it.id);
+    } else if (auto *b = qobject_cast<QScrollBar *>(w)) {
+        const QSignalBlocker quiet(b);
+        b->setValue(it.position);
+    }
 }
 
 int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal,
@@ -1172,17 +1235,27 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     auto *buttons = new QHBoxLayout();
     lay->addLayout(form);
     lay->addLayout(buttons);
+    // Callbacks name the dialog by this handle while it is open.
+    const Window handle = st().next++;
+    std::vector<QWidget *> &widgets = st().dialog_widgets[handle];
+    widgets.assign(items.size(), nullptr);
     std::vector<std::function<void()>> store; // copies the fields into their variables
     // The radios bound to one variable are one group, apart from the other groups.
     std::map<int *, QButtonGroup *> radio_groups;
     int row = 0;
+    int text_column = 0; // 2 for the value text beside a scroll bar
     auto result = std::make_shared<int>(0);
     auto finish = [dlg, result](int id) {
         *result = id;
         dlg->done(id);
     };
-    for (Dialog_Item_Type &it : items) {
+    const auto next_kind = [items](std::size_t i) {
+        return i + 1 < items.size() ? std::optional<Item_Kind>(items[i + 1].kind) : std::nullopt;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Dialog_Item_Type &it = items[i];
         const QString text = QString::fromLatin1(it.text.c_str());
+        const auto next = next_kind(i);
         switch (it.kind) {
         case Item_Kind::Text:
         case Item_Kind::Bold_Text: {
@@ -1192,24 +1265,77 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
                 f.setBold(true);
                 l->setFont(f);
             }
-            form->addWidget(l, row, 0);
-            if (std::next(&it) == items.data() + items.size() ||
-                (std::next(&it)->kind != Item_Kind::Edit &&
-                 std::next(&it)->kind != Item_Kind::Combo))
+            widgets[i] = l;
+            form->addWidget(l, row, text_column);
+            const bool field_beside =
+                text_column == 0 && (next == Item_Kind::Edit || next == Item_Kind::Scroll_Bar ||
+                                     next == Item_Kind::Combo);
+            text_column = 0;
+            if (!field_beside)
                 ++row;
             break;
         }
         case Item_Kind::Edit: {
+            if (it.spin) {
+                auto *n = new QDoubleSpinBox();
+                n->setLocale(QLocale::c());
+                n->setDecimals(it.decimals);
+                n->setRange(it.spin_low, it.spin_high);
+                n->setSingleStep(it.spin_step);
+                if (it.buffer)
+                    n->setValue(spin_value(*it.buffer));
+                n->setMinimumWidth(n->fontMetrics().horizontalAdvance('0') * (it.width + 4));
+                widgets[i] = n;
+                form->addWidget(n, row++, 1);
+                std::string *b = it.buffer;
+                store.push_back([n, b] {
+                    if (b)
+                        *b = n->cleanText().toStdString();
+                });
+                break;
+            }
             auto *e = new QLineEdit();
             e->setObjectName("edit");
             if (it.buffer)
                 e->setText(qs(*it.buffer));
             e->setMinimumWidth(e->fontMetrics().horizontalAdvance('0') * (it.width + 1));
-            form->addWidget(e, row++, 1);
+            widgets[i] = e;
+            form->addWidget(e, row, 1);
+            // A button with a callback stands beside its field.
+            if (!(next == Item_Kind::Button && items[i + 1].proc))
+                ++row;
             std::string *b = it.buffer;
             store.push_back([e, b] {
                 if (b)
                     *b = e->text().toStdString();
+            });
+            break;
+        }
+        case Item_Kind::Scroll_Bar: {
+            auto *bar = new QScrollBar(Qt::Horizontal);
+            bar->setRange(it.low, it.high);
+            bar->setSingleStep(it.increment);
+            bar->setPageStep(it.increment);
+            if (it.value)
+                it.position = *it.value;
+            bar->setValue(it.position);
+            it.position = bar->value();
+            bar->setMinimumWidth(bar->fontMetrics().horizontalAdvance('0') * (it.width + 1));
+            widgets[i] = bar;
+            form->addWidget(bar, row, 1);
+            if (next == Item_Kind::Text || next == Item_Kind::Bold_Text)
+                text_column = 2;
+            else
+                ++row;
+            QObject::connect(bar, &QScrollBar::valueChanged, [items, i, handle](int v) {
+                items[i].position = v;
+                if (items[i].proc)
+                    items[i].proc(handle, items, static_cast<int>(i));
+            });
+            int *v = it.value;
+            store.push_back([bar, v] {
+                if (v)
+                    *v = bar->value();
             });
             break;
         }
@@ -1234,6 +1360,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             auto *c = new QCheckBox(text);
             if (it.value)
                 c->setChecked(*it.value != 0);
+            widgets[i] = c;
             form->addWidget(c, row++, 0, 1, 2);
             int *v = it.value;
             store.push_back([c, v] {
@@ -1252,6 +1379,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
                 g->addButton(r);
                 r->setChecked(*it.value == it.id);
             }
+            widgets[i] = r;
             form->addWidget(r, row++, 0, 1, 2);
             int *v = it.value;
             const int id = it.id;
@@ -1284,6 +1412,17 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             auto *b = new QPushButton(text.isEmpty() ? (it.kind == Item_Kind::Ok ? "OK" : "Cancel")
                                                      : text);
             b->setAutoDefault(it.kind == Item_Kind::Ok);
+            widgets[i] = b;
+            if (it.kind == Item_Kind::Button && it.proc) {
+                b->setAutoDefault(false);
+                const bool beside = i > 0 && items[i - 1].kind == Item_Kind::Edit;
+                form->addWidget(b, row++, beside ? 2 : 0);
+                QObject::connect(b, &QPushButton::clicked, [items, i, handle] {
+                    if (items[i].proc)
+                        items[i].proc(handle, items, static_cast<int>(i));
+                });
+                break;
+            }
             buttons->addWidget(b);
             const int id = it.id;
             if (it.callback)
@@ -1299,15 +1438,15 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             s();
     };
     if (!modal) {
-        const Window w = st().next++;
-        Win &rec = st().windows[w];
+        Win &rec = st().windows[handle];
         rec.top = dlg;
         if (window)
-            *window = w;
-        QObject::connect(dlg, &QDialog::finished, [w, write_back, result](int) {
+            *window = handle;
+        QObject::connect(dlg, &QDialog::finished, [handle, write_back, result](int) {
             if (*result != 2 && *result != 0)
                 write_back();
-            destroy_window(w);
+            st().dialog_widgets.erase(handle);
+            destroy_window(handle);
         });
         dlg->show();
         return 0;
@@ -1319,6 +1458,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     kd::run_loop(loop);
     if (*result != 2 && *result != 0)
         write_back();
+    st().dialog_widgets.erase(handle);
     dlg->deleteLater();
     return *result == 0 ? 2 : *result;
 }

@@ -245,12 +245,28 @@ void cancel_drag_mark(Window window);
 std::string scroll_text(Window window);
 
 // ---- Dialogs ------------------------------------------------------------------------------
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Combo, List };
+enum class Item_Kind {
+    Text,
+    Bold_Text,
+    Edit,
+    Check_Box,
+    Radio,
+    Ok,
+    Cancel,
+    Button,
+    Combo,
+    List,
+    Scroll_Bar
+};
+struct Dialog_Item_Type;
+// A callback of an open dialog: the dialog, its items and the index of the item that moved or
+// was pressed. The kit ignores the result.
+using Dialog_Proc = std::function<int(Window dialog, std::span<Dialog_Item_Type> items, int index)>;
 struct Dialog_Item_Type {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
     std::string *buffer = nullptr; // edit fields
-    int *value = nullptr;          // check boxes: 0 or 1; radios: the group's choice
+    int *value = nullptr;          // check boxes: 0 or 1; radios: the group's choice; scroll bars
     int id = 0;                    // radios: the value they set; buttons: what they return
     int width = 20;                // edit fields, in characters
     // Combo boxes: the entries; *value is the chosen one (1 the first) and *buffer its text.
@@ -259,12 +275,33 @@ struct Dialog_Item_Type {
     std::function<void()> callback;
     // List boxes (fixed font): the entries; *value is the selected one, from 1.
     const std::vector<std::string> *choices = nullptr;
+    // Scroll bars (horizontal): the range and step; the position follows the bar while the
+    // dialog is open, and *value takes it when the dialog ends as the other fields do.
+    int low = 0, high = 100, increment = 1, position = 0;
+    // A button with a callback runs it and leaves the dialog open; a scroll bar calls it at
+    // every move, after storing the new position.
+    Dialog_Proc proc;
+    // An edit field with a spin: the number in *buffer shown with its range, step and
+    // decimals; *buffer receives the number's text (C locale) as from a plain field.
+    bool spin = false;
+    double spin_low = 0, spin_high = 0, spin_step = 1;
+    int decimals = 0;
 };
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.
 void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view text = {},
                      std::string *buffer = nullptr, int *value = nullptr, int id = 0,
                      int width = 20);
+// A horizontal scroll bar over low..high starting at *value (at low when unbound).
+void set_scroll_bar_item(Dialog_Item_Type &item, int *value, int low, int high, int increment = 1,
+                         Dialog_Proc proc = nullptr, int width = 20);
+// An edit field with a spin over low..high.
+void set_spin_field(Dialog_Item_Type &item, std::string *buffer, double low, double high,
+                    double step, int decimals, int width = 8);
+// Shows items[index] again in the open dialog: a text its text, an edit field its buffer, a
+// check box or radio its value, a scroll bar its position. A callback changes an item, then
+// calls this.
+void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int index);
 // Modal: waits and returns the button (the bound variables hold what was typed after OK or
 // a button, and are left as they were after Cancel). Modeless: returns 0 at once, with the
 // window in *window; the variables are filled when a button closes it.

@@ -43,8 +43,27 @@ struct Font_Description {
 
 // One item of a modal dialog, as the kit builds them: texts, edit fields bound to a text, check
 // boxes and radio buttons bound to an int (a radio sets it to its id), OK and Cancel, and
-// buttons that close the dialog returning their id (above 2).
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Combo, List };
+// buttons that close the dialog returning their id (above 2). A button with a callback runs it
+// and leaves the dialog open; a horizontal scroll bar over low..high keeps its position in the
+// item while the dialog is open, calls its callback at every move and hands the position to
+// *value on OK.
+enum class Item_Kind {
+    Text,
+    Bold_Text,
+    Edit,
+    Check_Box,
+    Radio,
+    Ok,
+    Cancel,
+    Button,
+    Combo,
+    List,
+    Scroll_Bar
+};
+struct Dialog_Item;
+// The callback gets the items and the index of the one that moved or was pressed; the items it
+// changes (texts, edit buffers, bar positions) are shown again at once. The result is unused.
+using Dialog_Proc = std::function<int(std::span<Dialog_Item> items, int index)>;
 struct Dialog_Item {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
@@ -52,10 +71,17 @@ struct Dialog_Item {
     int *value = nullptr;
     int id = 0;
     int width = 20;
-    // List boxes: the entries; *value is the selected one, from 1.
-    const std::vector<std::string> *choices = nullptr;
     // A combo box's entries; value holds the one chosen (1 the first), buffer its text.
     std::vector<std::string> entries = {};
+    // List boxes: the entries; *value is the selected one, from 1.
+    const std::vector<std::string> *choices = nullptr;
+    int low = 0, high = 100, increment = 1, position = 0;
+    Dialog_Proc proc = nullptr;
+    // An edit field shown with a spin over spin_low..spin_high; its text is still read back
+    // as typed.
+    bool spin = false;
+    double spin_low = 0, spin_high = 0, spin_step = 1;
+    int decimals = 0;
 };
 inline constexpr int Dialog_Ok = 1;
 inline constexpr int Dialog_Cancel = 2;

@@ -99,8 +99,13 @@ void create_bmp_file(std::string_view mode) {
         detail::message("! Unable to save as Bitmap file !");
         return;
     }
-    if (interactive)
-        detail::message("Bitmap " + shown_name + " file has been created");
+    if (!interactive)
+        return;
+    detail::message("Bitmap " + shown_name + " file has been created");
+    // The viewer opens the file just written, its extension included.
+    cp::bmp_file_name = cp::current_file_name = path;
+    if (launch_appli)
+        launch_appli("BMP");
 }
 
 } // namespace curvista_dialogs

@@ -110,7 +110,7 @@ void dialog_box_select_marker(int pat) {
     for (int k = 1; k <= 8; ++k)
         items.push_back({Kind::Radio, marker_names[k - 1], nullptr, &kind, k, 80});
     items.push_back({Kind::Bold_Text, "Select size of marker:"});
-    items.push_back({Kind::Edit, "", &size, nullptr, 0, 5});
+    items.push_back(detail::spin_field(size, 0.0, 5.0, 0.5, 1, 5));
     items.push_back({Kind::Ok, "OK"});
     items.push_back({Kind::Cancel, "Cancel"});
     cp::marker_changed = false;

@@ -1,21 +1,26 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
 // shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
 // range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp,
-// legend_positions.cpp, frame_dialogs.cpp). Each builds its items, asks
+// legend_positions.cpp, frame_dialogs.cpp, applications_dialog.cpp). Each builds its items, asks
 // the core's seam and reads the items back; results go to the store's globals, dialog_ok first of
 // all.
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/seam.h"
 
 namespace curvista_dialogs {
 
 // The redraw the dialogs ask for; start-up installs the plot's, otherwise the seam's.
 inline std::function<void()> dessin;
 void redraw();
+// The viewer offered after an export ("BMP"); start-up installs the program starts'.
+inline std::function<void(std::string_view kind)> launch_appli;
 
 // ---- Integer prompt and small choices ------------------------------------------------------
 
@@ -109,6 +114,13 @@ void select_legends_positions();
 
 // The frame's width (0.2-0.8) and edges; the Y legend follows the left edge.
 void dialog_box_frame_width();
+// The nine thicknesses and lengths of the frame and its tics, and the four frame sides.
+void dialog_box_frame_features();
+// The numbers of major and minor X and Y intervals; a major count of 0 is automatic. The plot
+// is redrawn on OK.
+void dialog_box_graduations();
+// The scroll bars' callback: the value text beside bar index shows its new position.
+int horiz_scroll_proc(std::span<curvista_seam::Dialog_Item> items, int index);
 // Grid lines at the X and Y graduations; the plot is redrawn on OK.
 void dialog_box_grille();
 // The axis legends and the main title.
@@ -117,6 +129,17 @@ void dialog_box_legende();
 // redrawn on OK.
 void dialog_box_tics_positions();
 void reset_frame_states();
+
+// ---- Outside applications and the buffer-file extension ------------------------------------
+
+// The editor, browser and five viewers; on OK the seven settings take the fields, trimmed, and
+// dialog_ok is set.
+void define_system_applications();
+// A Browse button's callback: the chosen program replaces the field before the button.
+int browse_exe(std::span<curvista_seam::Dialog_Item> items, int index);
+// A file-extension pattern such as *.dat into ext; success_flag 1 when accepted, ext kept
+// otherwise.
+void get_extension_box(std::string &ext);
 
 // ---- Bitmap export ------------------------------------------------------------------------------
 

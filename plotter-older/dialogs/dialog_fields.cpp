@@ -75,6 +75,17 @@ std::string pattern_label(int k) {
            std::string(lkrn_text::trim_right(curvista_operations::pattern_file_name(k)));
 }
 
+curvista_seam::Dialog_Item spin_field(std::string &text, double low, double high, double step,
+                                      int decimals, int width) {
+    curvista_seam::Dialog_Item item{curvista_seam::Item_Kind::Edit, "", &text, nullptr, 0, width};
+    item.spin = true;
+    item.spin_low = low;
+    item.spin_high = high;
+    item.spin_step = step;
+    item.decimals = decimals;
+    return item;
+}
+
 std::string shown(float v) {
     std::string t;
     macros::transf_variable_text_formate(v, t);

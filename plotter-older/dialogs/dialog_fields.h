@@ -6,12 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "plotter-older/core/seam.h"
+
 namespace curvista_dialogs::detail {
 
 // One value in free format; an empty field reads as blank_text first. Empty when it does not
 // read ("1 2" reads 1).
 std::optional<float> read_real(std::string_view field, std::string_view blank_text);
 std::optional<int> read_integer(std::string_view field, std::string_view blank_text);
+
+// An edit field with a spin over low..high, holding text.
+curvista_seam::Dialog_Item spin_field(std::string &text, double low, double high, double step,
+                                      int decimals, int width);
 
 // A log line without its trailing blanks, when the log is on.
 void log(std::string_view line);

@@ -94,8 +94,9 @@ void dialog_box_3dlines_step() {
                                                   rt::write_fmt("(i6)", {std::max(n - 1, 0)}) +
                                                   "): "));
     std::string field = kept.text;
-    std::vector<seam::Dialog_Item> items{
-        {Kind::Edit, "", &field, nullptr, 0, 8}, {Kind::Ok, "OK"}, {Kind::Cancel, "Cancel"}};
+    std::vector<seam::Dialog_Item> items{detail::spin_field(field, 0, kept.top, 1, 0, 8),
+                                         {Kind::Ok, "OK"},
+                                         {Kind::Cancel, "Cancel"}};
     cp::dialog_ok = false;
     if (seam::dialog_box(items, title) != seam::Dialog_Ok)
         return;

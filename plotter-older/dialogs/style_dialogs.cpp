@@ -90,7 +90,7 @@ void dialog_box_select_pen_width(int pat) {
         return;
     std::string width = rt::write_fmt("(i2)", {1});
     std::vector<seam::Dialog_Item> items{{Kind::Bold_Text, "Select pen width: "},
-                                         {Kind::Edit, "", &width, nullptr, 0, 3},
+                                         detail::spin_field(width, 1, 5, 1, 0, 3),
                                          {Kind::Ok, "OK"},
                                          {Kind::Cancel, "Cancel"}};
     cp::pen_width_changed = false;

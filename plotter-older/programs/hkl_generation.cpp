@@ -142,7 +142,7 @@ void get_hkl_generation_parameters(int &ok) {
         {K::Text, "2Theta_max (deg):"},
         {K::Edit, "", &t_max, nullptr, 0, 10},
         {K::Text, "Space group:"},
-        {K::Combo, "", &chosen, &group, 0, 32, nullptr, entries},
+        {K::Combo, "", &chosen, &group, 0, 32, entries},
         {K::Ok, "OK", nullptr, nullptr, seam::Dialog_Ok},
         {K::Cancel, "Cancel", nullptr, nullptr, seam::Dialog_Cancel},
     };

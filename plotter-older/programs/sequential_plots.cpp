@@ -343,7 +343,7 @@ void hkl_list_dialog_box(std::string_view phase) {
     int quantity = 2;
     std::string legend = text(cp::x_legend_text);
     std::vector<curvista_seam::Dialog_Item> items = {
-        {Item_Kind::List, "", nullptr, &chosen, 1, 20, &labels},
+        {Item_Kind::List, "", nullptr, &chosen, 1, 20, {}, &labels},
         {Item_Kind::Radio, "Intensity", nullptr, &quantity, 2},
         {Item_Kind::Radio, "Position", nullptr, &quantity, 3},
         {Item_Kind::Radio, "FWHM(\xB0)", nullptr, &quantity, 4},
@@ -461,7 +461,7 @@ void mic_hkl_list_dialog_box(std::string_view phase) {
     int quantity = 2;
     std::string legend = text(cp::x_legend_text);
     std::vector<curvista_seam::Dialog_Item> items = {
-        {Item_Kind::List, "", nullptr, &chosen, 1, 20, &labels},
+        {Item_Kind::List, "", nullptr, &chosen, 1, 20, {}, &labels},
         {Item_Kind::Radio, "Size", nullptr, &quantity, 2},
         {Item_Kind::Radio, "Max_strain", nullptr, &quantity, 3},
         {Item_Kind::Text, "X legend:"},
@@ -567,7 +567,7 @@ void seq_dist_list_dialog_box(std::string_view phase) {
     int chosen = seq_distance_index == 0 ? 1 : seq_distance_index;
     std::string legend = text(cp::x_legend_text);
     std::vector<curvista_seam::Dialog_Item> items = {
-        {Item_Kind::List, "", nullptr, &chosen, 1, 20, &seq_distance_labels},
+        {Item_Kind::List, "", nullptr, &chosen, 1, 20, {}, &seq_distance_labels},
         {Item_Kind::Text, "X legend:"},
         {Item_Kind::Edit, "", &legend, nullptr, 3},
         {Item_Kind::Ok, ""},

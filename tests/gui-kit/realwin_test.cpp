@@ -7,17 +7,21 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
 #include <filesystem>
 
+#include "gui-kit/kit_app.h"
 #include "library/runtime/program_stop.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -248,6 +252,127 @@ TEST_F(Real_Win, ItemBuiltDialogReturnsTheTypedTextAndTheCheckBox) {
     });
     EXPECT_EQ(rw::dialog_box(items, "Save", true), 2);
     EXPECT_EQ(name, "PbSO4.dat");
+}
+
+// A bar's callback rewrites the text beside it while the dialog is open; a button with a
+// callback fills a field and leaves the dialog open; only OK hands the position over.
+TEST_F(Real_Win, ScrollBarsAndButtonCallbacksInAnOpenDialog) {
+    int thickness = 3;
+    std::string path = "old";
+    int moves = 0;
+    rw::Dialog_Item_Type items[7];
+    rw::set_dialog_item(items[0], rw::Item_Kind::Text, "Frame line thickness:");
+    rw::set_scroll_bar_item(
+        items[1], &thickness, 0, 9, 1,
+        [&moves](rw::Window dialog, std::span<rw::Dialog_Item_Type> its, int index) {
+            ++moves;
+            its[index + 1].text = std::to_string(its[index].position);
+            rw::update_dialog_item(dialog, its, index + 1);
+            return 1;
+        });
+    rw::set_dialog_item(items[2], rw::Item_Kind::Text, "3");
+    rw::set_dialog_item(items[3], rw::Item_Kind::Edit, "", &path, nullptr, 0, 30);
+    rw::set_dialog_item(items[4], rw::Item_Kind::Button, "Browse");
+    items[4].proc = [&path](rw::Window dialog, std::span<rw::Dialog_Item_Type> its, int index) {
+        path = "/opt/viewer";
+        rw::update_dialog_item(dialog, its, index - 1);
+        return 1;
+    };
+    rw::set_dialog_item(items[5], rw::Item_Kind::Ok, "OK");
+    rw::set_dialog_item(items[6], rw::Item_Kind::Cancel, "Cancel");
+    auto press = [](QDialog *d, const char *name) {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == name)
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *bar = d->findChild<QScrollBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->value(), 3);
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 9);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the arrow's click
+        QLabel *value = nullptr;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            if (l->text() == "4")
+                value = l;
+        EXPECT_NE(value, nullptr) << "the value text follows the bar at once";
+        EXPECT_EQ(thickness, 3);
+        press(d, "Browse");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->findChild<QLineEdit *>()->text().toStdString(), "/opt/viewer");
+        bar->setValue(7);
+        press(d, "OK");
+    });
+    EXPECT_EQ(rw::dialog_box(items, "Select frame features:", true), rw::IDOK);
+    EXPECT_EQ(thickness, 7);
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(items[2].text, "7");
+
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QScrollBar *>()->value(), 7);
+        d->findChild<QScrollBar *>()->setValue(0);
+        press(d, "Cancel");
+    });
+    EXPECT_EQ(rw::dialog_box(items, "Select frame features:", true), 2);
+    EXPECT_EQ(thickness, 7) << "Cancel hands nothing over";
+}
+
+// A spin field shows the number of its text within its range and hands its text back.
+TEST_F(Real_Win, ASpinFieldWithItsRangeStepAndDecimals) {
+    std::string width = "0.7";
+    rw::Dialog_Item_Type items[3];
+    rw::set_spin_field(items[0], &width, 0.2, 0.8, 0.01, 2, 4);
+    rw::set_dialog_item(items[1], rw::Item_Kind::Ok, "OK");
+    rw::set_dialog_item(items[2], rw::Item_Kind::Cancel, "Cancel");
+    auto press = [](QDialog *d, const char *name) {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == name)
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *spin = d->findChild<QDoubleSpinBox *>();
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->text().toStdString(), "0.70");
+        EXPECT_DOUBLE_EQ(spin->maximum(), 0.8);
+        spin->stepUp();
+        press(d, "OK");
+    });
+    EXPECT_EQ(rw::dialog_box(items, "", true), rw::IDOK);
+    EXPECT_EQ(width, "0.71");
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *spin = d->findChild<QDoubleSpinBox *>();
+        spin->setValue(0.95);
+        EXPECT_EQ(spin->text().toStdString(), "0.80") << "held in its range";
+        press(d, "Cancel");
+    });
+    EXPECT_EQ(rw::dialog_box(items, "", true), 2);
+    EXPECT_EQ(width, "0.71");
+}
+
+// The screenshots' picture of a modal dialog, which is then closed as cancelled.
+TEST_F(Real_Win, AModalDialogPicturedAndCancelled) {
+    int on = 0;
+    rw::Dialog_Item_Type items[2];
+    rw::set_dialog_item(items[0], rw::Item_Kind::Check_Box, "X Grid ", nullptr, &on);
+    rw::set_dialog_item(items[1], rw::Item_Kind::Ok, "OK");
+    const std::string folder = scratch("pictures");
+    std::filesystem::create_directories(folder);
+    int pressed = 0;
+    EXPECT_EQ(kit::save_dialog_picture(folder, "grid",
+                                       [&] { pressed = rw::dialog_box(items, "- Plot Grid - "); }),
+              1);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/grid.png"));
+    EXPECT_EQ(kit::save_dialog_picture(folder, "none", [] {}), 0);
 }
 
 TEST_F(Real_Win, BoxesFileDialogsColoursAndSpawnThroughTheSeam) {

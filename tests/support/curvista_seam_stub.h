@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +32,11 @@ struct Curvista_Seam_Stub {
     std::deque<std::string> file_answers;
     struct Dialog {
         std::string title;
-        std::vector<std::string> texts; // the texts of the items, in order
-        std::vector<std::string> shown; // what the edit fields showed
-        std::vector<int> checked = {};  // what the check boxes showed
-        std::vector<int> states = {};   // the check boxes and radio buttons shown on (1) or off
+        std::vector<std::string> texts;  // the texts of the items, in order
+        std::vector<std::string> shown;  // what the edit fields showed
+        std::vector<int> checked = {};   // what the check boxes showed
+        std::vector<int> states = {};    // the check boxes and radio buttons shown on (1) or off
+        std::vector<int> positions = {}; // where the scroll bars stood
     };
     // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
     // the radio id chosen (0 keeps the one proposed), or Cancel.
@@ -43,6 +46,9 @@ struct Curvista_Seam_Stub {
         int radio = 0;
         std::vector<int> checks = {}; // the check boxes set in order (fewer leave the rest)
         int button = 0;               // a button other than OK pressed: its id
+        // What the user does while the dialog is open (moves a bar, presses a button with a
+        // callback), before the closing button.
+        std::function<void(std::span<curvista_seam::Dialog_Item>)> while_open = nullptr;
     };
     // The check boxes of the next dialogs that end with OK, set in order (fewer leave the rest);
     // none left leaves them all.
@@ -59,6 +65,17 @@ struct Curvista_Seam_Stub {
     std::vector<curvista_seam::Font_Description> fonts;
     int next_window = 100;
     int redraws = 0, menu_updates = 0, file_info_refreshes = 0, resets = 0;
+
+    // In an open dialog: a scroll bar moved to a position, or a button with a callback
+    // pressed.
+    static void move_bar(std::span<curvista_seam::Dialog_Item> items, int index, int position) {
+        items[static_cast<std::size_t>(index)].position = position;
+        press(items, index);
+    }
+    static void press(std::span<curvista_seam::Dialog_Item> items, int index) {
+        if (const auto &proc = items[static_cast<std::size_t>(index)].proc)
+            proc(items, index);
+    }
 
     void install() {
         curvista_seam::Seam s;
@@ -101,12 +118,19 @@ struct Curvista_Seam_Stub {
                     d.states.push_back(*it.value != 0 ? 1 : 0);
                 if (it.kind == curvista_seam::Item_Kind::Radio && it.value)
                     d.states.push_back(*it.value == it.id ? 1 : 0);
+                if (it.kind == curvista_seam::Item_Kind::Scroll_Bar)
+                    d.positions.push_back(it.value ? *it.value : it.position);
             }
             dialogs.push_back(d);
             if (dialog_answers.empty())
                 return curvista_seam::Dialog_Cancel;
             const Dialog_Answer a = dialog_answers.front();
             dialog_answers.pop_front();
+            for (auto &it : items)
+                if (it.kind == curvista_seam::Item_Kind::Scroll_Bar && it.value)
+                    it.position = *it.value;
+            if (a.while_open)
+                a.while_open(items);
             if (!a.ok)
                 return curvista_seam::Dialog_Cancel;
             if (a.button != 0)
@@ -125,6 +149,8 @@ struct Curvista_Seam_Stub {
                     *it.buffer = a.fields[f++];
                 if (it.kind == curvista_seam::Item_Kind::Radio && it.value && a.radio != 0)
                     *it.value = a.radio;
+                if (it.kind == curvista_seam::Item_Kind::Scroll_Bar && it.value)
+                    *it.value = it.position;
             }
             return curvista_seam::Dialog_Ok;
         };

@@ -33,6 +33,8 @@
 #include "plotter-older/programs/pcr_reader.h"
 #include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
+#include "plotter-older/programs/utilities.h"
+#include "plotter-older/programs/viewers.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
@@ -66,6 +68,27 @@ std::string banner_line(std::string_view text) {
     const std::size_t inner = 40;
     const std::size_t left = (inner - std::min(inner, text.size()) + 1) / 2;
     return " *" + lkrn_text::fit(std::string(left, ' ') + std::string(text), inner) + "*";
+}
+
+// A seam callback run on the kit's open dialog: the items it changed are shown again.
+int dialog_callback(std::span<seam::Dialog_Item> items, rw::Window dialog,
+                    std::span<rw::Dialog_Item_Type> shown, int index) {
+    std::vector<std::string> buffers;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].position = shown[i].position;
+        buffers.push_back(items[i].buffer ? *items[i].buffer : std::string());
+    }
+    const int result = items[static_cast<std::size_t>(index)].proc(items, index);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool buffer_changed = items[i].buffer && *items[i].buffer != buffers[i];
+        if (items[i].text == shown[i].text && items[i].position == shown[i].position &&
+            !buffer_changed)
+            continue;
+        shown[i].text = items[i].text;
+        shown[i].position = items[i].position;
+        rw::update_dialog_item(dialog, shown, static_cast<int>(i));
+    }
+    return result;
 }
 
 } // namespace
@@ -105,6 +128,20 @@ void install_kit_seam() {
                                 d.value, d.id, d.width);
             kit[i].entries = d.entries;
             kit[i].choices = d.choices;
+            if (d.kind == seam::Item_Kind::Edit && d.spin)
+                rw::set_spin_field(kit[i], d.buffer, d.spin_low, d.spin_high, d.spin_step,
+                                   d.decimals, d.width);
+            if (d.kind == seam::Item_Kind::Scroll_Bar) {
+                rw::set_scroll_bar_item(kit[i], d.value, d.low, d.high, d.increment, nullptr,
+                                        d.width);
+                if (!d.value)
+                    kit[i].position = d.position;
+            }
+            if (d.proc)
+                kit[i].proc = [items](rw::Window dialog, std::span<rw::Dialog_Item_Type> shown,
+                                      int index) {
+                    return dialog_callback(items, dialog, shown, index);
+                };
         }
         const int pressed = rw::dialog_box(kit, title);
         return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
@@ -134,6 +171,14 @@ void install_kit_seam() {
     seam::install(std::move(s));
     install_fit_hooks();
     install_search_links();
+}
+
+void install_dialog_hooks() {
+    curvista_dialogs::launch_appli = curvista_programs::launch_appli;
+    curvista_programs::get_extension_box = [](std::string &ext) {
+        curvista_dialogs::get_extension_box(ext);
+        return cp::success_flag != 0;
+    };
 }
 
 namespace {
@@ -251,6 +296,7 @@ void start_up(int argc, char **argv) {
         else
             seam::redraw();
     };
+    install_dialog_hooks();
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
@@ -296,6 +342,15 @@ int screenshots(int argc, char **argv, const std::string &folder) {
         rw_main();
         cp::command_line_mode = false;
         const int written = lkrn_gui_kit::save_window_pictures(folder, "curvista-start");
+        // Dialogs of the Plot and Options menus, each cancelled once pictured.
+        const std::pair<int, const char *> dialogs[] = {{316, "curvista-frame-features"},
+                                                        {306, "curvista-graduations"},
+                                                        {943, "curvista-applications"}};
+        for (const auto &[id, name] : dialogs)
+            lkrn_gui_kit::save_dialog_picture(folder, name, [id] {
+                int command = id, a = 0, b = 0, c = 0;
+                rw_control(command, a, b, c);
+            });
         rw::destroy_window(main_window);
         return written > 0 ? 0 : 1;
     });

@@ -38,6 +38,8 @@ void reinitialisation();
 
 // Fills the core's seam from the kit.
 void install_kit_seam();
+// The dialogs' viewer offer and the buffer-file maker's extension box, joined at start-up.
+void install_dialog_hooks();
 
 // The routines of other folders that these call, until those folders exist: each entry is
 // replaced by a direct call when its folder lands. Empty entries do nothing.

@@ -8,6 +8,7 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
 
@@ -181,6 +182,18 @@ bool dialogs_command(int id) {
         return true;
     case 307:
         dl::dialog_box_grille();
+        return true;
+    case 316:
+        dl::dialog_box_frame_features();
+        dl::redraw();
+        return true;
+    case 306:
+        dl::dialog_box_graduations();
+        return true;
+    case 943:
+        dl::define_system_applications();
+        if (cp::dialog_ok)
+            curvista_settings::save_curvista_setup();
         return true;
     case 705:
         dl::dialog_box_tics_positions();

@@ -80,3 +80,106 @@ TEST_F(Frame, GridLegendsAndTicks) {
 }
 
 } // namespace
+
+namespace {
+
+using Stub = lkrn_test_support::Curvista_Seam_Stub;
+
+// Two bars moved: the value text beside each follows at once; OK hands the positions and the
+// sides over, and the log lists every field.
+TEST_F(Frame, FrameFeaturesScrollBarsSidesAndTheLog) {
+    log_on();
+    cp::frame_line_thickness = 3;
+    cp::minor_y_tics_length = 3;
+    cp::frame_top_side = true;
+    std::vector<std::string> beside;
+    answer({});
+    stub.dialog_answers.back().checks = {1, 0, 1, 1};
+    stub.dialog_answers.back().while_open = [&beside](std::span<curvista_seam::Dialog_Item> it) {
+        beside.push_back(it[2].text);
+        Stub::move_bar(it, 1, 7);
+        beside.push_back(it[2].text);
+        Stub::move_bar(it, 25, 0);
+    };
+    dl::dialog_box_frame_features();
+    const auto &d = last_dialog();
+    EXPECT_EQ(d.title, "Select frame features:          ");
+    ASSERT_EQ(d.texts.size(), 33u);
+    EXPECT_EQ(d.texts[0], "Frame line thickness:");
+    EXPECT_EQ(d.texts[24], "Minor Y tics length:");
+    EXPECT_EQ(d.texts[27], "Draw down X line ");
+    EXPECT_EQ(d.positions, (std::vector<int>{3, 3, 3, 1, 1, 4, 4, 3, 3}));
+    EXPECT_EQ(beside, (std::vector<std::string>{"3", "   7"}));
+    EXPECT_TRUE(cp::dialog_ok);
+    EXPECT_EQ(cp::frame_line_thickness, 7);
+    EXPECT_EQ(cp::minor_y_tics_length, 0);
+    EXPECT_FALSE(cp::frame_top_side);
+    EXPECT_EQ(log_lines(),
+              (std::vector<std::string>{
+                  "", "> New frame features:", "     Frame line thickness   :    7",
+                  "     Major X tics thickness :    3", "     Major Y tics thickness :    3",
+                  "     Minor X tics thickness :    1", "     Minor Y tics thickness :    1",
+                  "     Major X tics length    :    4", "     Major Y tics length    :    4",
+                  "     Minor X tics length    :    3", "     Minor Y tics length    :    0",
+                  "     Draw down  X line    : yes", "     Draw up    X line    : no",
+                  "     Draw left  Y line    : yes", "     Draw right Y line    : yes"}));
+}
+
+TEST_F(Frame, CancelledFrameFeaturesAndGraduationsStoreNothingButLog) {
+    log_on();
+    cp::frame_line_thickness = 2;
+    cp::x_grad_auto = false;
+    cp::nb_x_grad = 4;
+    cp::y_grad_auto = true;
+    cp::nb_y_grad = 6; // the automatic axis's last count
+    cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 5;
+    cancel();
+    stub.dialog_answers.back().while_open = [](std::span<curvista_seam::Dialog_Item> it) {
+        Stub::move_bar(it, 1, 9);
+    };
+    dl::dialog_box_frame_features();
+    EXPECT_FALSE(cp::dialog_ok);
+    EXPECT_EQ(cp::frame_line_thickness, 2);
+    cancel();
+    stub.dialog_answers.back().while_open = [](std::span<curvista_seam::Dialog_Item> it) {
+        Stub::move_bar(it, 1, 9);
+    };
+    dl::dialog_box_graduations();
+    EXPECT_EQ(last_dialog().positions, (std::vector<int>{4, 0, 5, 5}));
+    EXPECT_EQ(cp::nb_x_grad, 4);
+    EXPECT_EQ(stub.redraws, 0);
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 19u); // a blank line before each "> "
+    EXPECT_EQ(lines[2], "     Frame line thickness   :    2");
+    EXPECT_EQ(lines[16], "> Number of major X and Y intervals:   4  0");
+    EXPECT_EQ(lines[18], "> Number of minor X and Y intervals:   5  5");
+}
+
+// A major count of 0 makes that axis automatic, and the next opening shows 0 for it.
+TEST_F(Frame, GraduationCountsAndAutomaticAxes) {
+    cp::x_grad_auto = cp::y_grad_auto = false;
+    cp::nb_x_grad = 4;
+    cp::nb_y_grad = 5;
+    answer({});
+    stub.dialog_answers.back().while_open = [](std::span<curvista_seam::Dialog_Item> it) {
+        Stub::move_bar(it, 1, 0);
+        Stub::move_bar(it, 4, 8);
+        Stub::move_bar(it, 10, 10);
+        EXPECT_EQ(it[11].text, "  10");
+    };
+    dl::dialog_box_graduations();
+    EXPECT_EQ(last_dialog().title, "Select numbers of X and Y graduations:");
+    EXPECT_EQ(last_dialog().texts[0], "Number of major X intervals: ");
+    EXPECT_TRUE(cp::x_grad_auto);
+    EXPECT_FALSE(cp::y_grad_auto);
+    EXPECT_EQ(cp::nb_y_grad, 8);
+    EXPECT_EQ(cp::nb_minor_y_intervals, 10);
+    EXPECT_EQ(stub.redraws, 1);
+    cp::nb_x_grad = 7; // what the drawing computed for the automatic axis
+    cancel();
+    dl::dialog_box_graduations();
+    EXPECT_EQ(last_dialog().positions, (std::vector<int>{0, 8, 5, 10}));
+    EXPECT_EQ(last_dialog().texts[2], "0");
+}
+
+} // namespace

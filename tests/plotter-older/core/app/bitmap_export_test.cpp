@@ -2,7 +2,12 @@
 // and pixels read back with QImage, the replaced older file and the unwritable folder.
 #include "plotter-older/core/app/dispatcher.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +52,7 @@ protected:
         app::install_kit_seam();
         app::services() = {};
         app::services().create_bmp_file = curvista_dialogs::create_bmp_file;
+        curvista_dialogs::launch_appli = nullptr; // start-up's viewer offer, for its own test
         folder = scratch("out");
         fs::create_directories(folder);
         cp::data_file_name = (folder / "PBSO4_XRA.xye").string();
@@ -59,6 +65,7 @@ protected:
     }
     void TearDown() override {
         app::services() = {};
+        curvista_dialogs::launch_appli = nullptr;
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -151,6 +158,98 @@ TEST_F(Bitmap_Export, CommandFileNames) {
     fs::current_path(here);
     EXPECT_TRUE(fs::exists(folder / "curvista_bmp.BMP"));
     EXPECT_EQ(asked().size(), 0u) << "silent";
+}
+
+// After a menu export the viewer is offered and started on the file written, extension
+// included; NO starts nothing.
+TEST_F(Bitmap_Export, TheViewerOfferedAfterAMenuExport) {
+    app::install_dialog_hooks();
+    cp::bmp_viewer = "/bin/sh"; // any program that exists; the start is read back, not run
+    auto press_in_offer = [](const char *button) {
+        later([button] {
+            QDialog *d = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *x = dynamic_cast<QDialog *>(w); x && x->isVisible())
+                    d = x;
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle().toStdString(), "Curvista");
+            EXPECT_NE(d->findChild<QLabel *>(), nullptr);
+            EXPECT_EQ(d->findChild<QLabel *>()->text().toStdString(), "Launch the BMP viewer ?");
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    press_in_offer("OK");
+    cp::bmp_file_name = "";
+    lkrn_gui_kit::Kit_Answer name;
+    name.path = (folder / "plot1").string();
+    answers.push_back(name);
+    answer(1);             // the "has been created" box
+    answers.push_back({}); // the viewer started
+    int id = 134, x = 0, y = 0, z = 0;
+    app::rw_control(id, x, y, z);
+    ASSERT_FALSE(asked().empty());
+    ASSERT_EQ(asked().back().kind, lkrn_gui_kit::Ask_Kind::Process) << "no viewer started";
+    EXPECT_EQ(asked().back().arguments,
+              (std::vector<std::string>{"/bin/sh", (folder / "plot1.BMP").string()}));
+    EXPECT_FALSE(asked().back().wait);
+    EXPECT_EQ(cp::bmp_file_name, (folder / "plot1.BMP").string());
+
+    press_in_offer("NO");
+    const auto n = asked().size();
+    save_as((folder / "plot2").string());
+    EXPECT_EQ(asked().size(), n + 2) << "the save dialog and the created box only";
+    EXPECT_TRUE(fs::exists(folder / "plot2.BMP"));
+}
+
+// With the screen recorded as the plot window's size, the exported picture is that window's
+// drawing: the pixels of the curve equal a grab of the window there.
+TEST_F(Bitmap_Export, TheCurveEqualsAGrabOfThePlotWindow) {
+    app::main_window = rw::create_main_window(
+        "curvista", {}, {}, {}, 0.1f, 0.1f, 0.6f, 0.6f, rw::create_brush(0xFFFFFF),
+        [](rw::Window) { return 0; }, [](rw::Window) { return 1; },
+        [](int &, int &, int &, int &) { return 0; });
+    // A red line, whatever the settings: no frame, text or background pixel is red.
+    cp::pattern(1) = {255, 0, 0.0f, 1, 2};
+    cp::color_changed = cp::style_changed = cp::pen_width_changed = cp::marker_changed = true;
+    flush();
+    curvista_render::dessin();
+    flush();
+    const int w = rw::window_width(app::main_window), h = rw::window_height(app::main_window);
+    ASSERT_GT(w, 100);
+    cp::screen_width = static_cast<float>(w);
+    cp::screen_height = static_cast<float>(h);
+    cp::main_window_width = cp::main_window_height = 0.6f;
+    const std::string grab = scratch("window.bmp");
+    ASSERT_TRUE(rw::save_window_bitmap(app::main_window, grab));
+    save_as((folder / "plot1").string());
+    const QImage exported = QImage(QString::fromStdString((folder / "plot1.BMP").string()))
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage window =
+        QImage(QString::fromStdString(grab)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(exported.size(), window.size());
+    // The curve's pixels, smoothed edges included (red well above green and blue), inside the
+    // frame, where both pictures have the plot's background: the window's own background
+    // outside it is not the bitmap's.
+    namespace r = curvista_render;
+    const int x0 = static_cast<int>(cp::frame_x_left * static_cast<float>(w)) + 3;
+    const int x1 = static_cast<int>(r::frame_x_right * static_cast<float>(w)) - 3;
+    const int y0 = static_cast<int>(r::frame_y_top * static_cast<float>(h)) + 3;
+    const int y1 = static_cast<int>(r::frame_y_bottom * static_cast<float>(h)) - 3;
+    int on_curve = 0, different = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const QRgb p = exported.pixel(x, y);
+            if (qRed(p) - std::max(qGreen(p), qBlue(p)) > 100) {
+                ++on_curve;
+                different += window.pixel(x, y) != p ? 1 : 0;
+            }
+        }
+    // Earlier tests of a shuffled run may leave a narrower window on the data.
+    EXPECT_GT(on_curve, 50) << "the curve is drawn";
+    EXPECT_EQ(different, 0);
+    rw::destroy_window(app::main_window);
 }
 
 } // namespace

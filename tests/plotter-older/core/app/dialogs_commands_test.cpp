@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -24,7 +28,9 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/settings_file.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -417,6 +423,221 @@ TEST_F(Dialogs_Menu, FrameWidthAndLegendTextCommands) {
     typed.push_back({false, {}});
     send(805);
     EXPECT_EQ(redraws, 2);
+}
+
+} // namespace
+
+namespace {
+
+QScrollBar *bar(QDialog *d, int row) {
+    const auto bars = d->findChildren<QScrollBar *>();
+    return row < bars.size() ? bars[row] : nullptr;
+}
+
+bool shows_label(QDialog *d, const std::string &text) {
+    for (QLabel *l : d->findChildren<QLabel *>())
+        if (l->text().toStdString() == text)
+            return true;
+    return false;
+}
+
+// Frame features and graduations on the kit's own dialog: a moved bar rewrites the number
+// beside it at once; OK stores the positions and redraws, Cancel stores nothing.
+TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
+    read_pbso4(1);
+    app::install_kit_seam();
+    cp::frame_line_thickness = 3;
+    cp::frame_right_side = true;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle().toStdString(), "Select frame features:");
+        ASSERT_EQ(d->findChildren<QScrollBar *>().size(), 9);
+        ASSERT_NE(bar(d, 0), nullptr);
+        EXPECT_EQ(bar(d, 0)->value(), 3);
+        EXPECT_EQ(bar(d, 0)->maximum(), 9);
+        bar(d, 0)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        bar(d, 0)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_TRUE(shows_label(d, "   5"));
+        for (QCheckBox *c : d->findChildren<QCheckBox *>())
+            if (c->text() == "Draw right Y line")
+                c->click(); // the box spans two columns: its middle may miss the label
+        press(d, "OK");
+    });
+    send(316);
+    EXPECT_EQ(cp::frame_line_thickness, 5);
+    EXPECT_FALSE(cp::frame_right_side);
+    EXPECT_EQ(redraws, 1);
+
+    cp::x_grad_auto = false;
+    cp::nb_x_grad = 4;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->findChildren<QScrollBar *>().size(), 4);
+        EXPECT_EQ(bar(d, 0)->value(), 4);
+        bar(d, 0)->setValue(0);
+        EXPECT_TRUE(shows_label(d, "   0"));
+        bar(d, 3)->setValue(10);
+        press(d, "OK");
+    });
+    send(306);
+    EXPECT_TRUE(cp::x_grad_auto);
+    EXPECT_EQ(cp::nb_minor_y_intervals, 10);
+    EXPECT_EQ(redraws, 2);
+    // The settings file keeps what the two dialogs set.
+    const auto lines = curvista_settings::settings_file_lines();
+    const auto section = [&lines](const std::string &name) {
+        const auto at = std::find(lines.begin(), lines.end(), name);
+        return at == lines.end() || at + 1 == lines.end() ? std::string() : *(at + 1);
+    };
+    EXPECT_EQ(section("[FRAME FEATURES]"), "    5    3    3    1    1    4    4    3    3");
+    EXPECT_EQ(section("[GRADUATIONS]"), "   0  0");
+
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(bar(d, 0)->value(), 0) << "automatic shows 0";
+        bar(d, 1)->setValue(9);
+        press(d, "Cancel");
+    });
+    const int y_before = cp::nb_y_grad;
+    send(306);
+    EXPECT_EQ(cp::nb_y_grad, y_before);
+    EXPECT_EQ(redraws, 2);
+}
+
+QPushButton *browse(QDialog *d, int row) {
+    int n = 0;
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == "Browse" && n++ == row)
+            return b;
+    return nullptr;
+}
+
+// Define applications: Browse on a quoted setting opens the file dialog on the unquoted file
+// and writes the choice into the field before the button; OK stores the fields and saves the
+// settings file with its keys; Cancel stores and saves nothing.
+TEST_F(Dialogs_Menu, ApplicationsDialogOnTheKit) {
+    app::install_kit_seam();
+    cp::setting_file = scratch("curvista.set");
+    std::ofstream(cp::setting_file) << "old\n";
+    cp::bmp_viewer = "\"/opt/x y/viewer\"";
+    cp::editor_program = "xdg-open  ";
+    lkrn_gui_kit::Kit_Answer chosen;
+    chosen.path = "/usr/bin/feh";
+    answers.push_back(chosen);
+    answer(1); // "Do you want to save settings ?"
+    answer(1); // saved
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle().toStdString(), "Define system applications:");
+        const auto fields = d->findChildren<QLineEdit *>();
+        ASSERT_EQ(fields.size(), 7);
+        ASSERT_NE(browse(d, 4), nullptr);
+        QTest::mouseClick(browse(d, 4), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(fields[4]->text().toStdString(), "/usr/bin/feh");
+        fields[6]->setText("vesta  ");
+        press(d, "OK");
+    });
+    send(943);
+    ASSERT_GE(asked().size(), 2u);
+    EXPECT_EQ(asked()[0].kind, lkrn_gui_kit::Ask_Kind::Open_File);
+    EXPECT_EQ(asked()[0].title, "Select BMP viewer");
+    EXPECT_EQ(asked()[0].initial, "/opt/x y/viewer");
+    EXPECT_EQ(asked()[1].text, "Do you want to save settings ?");
+    EXPECT_EQ(cp::bmp_viewer, "/usr/bin/feh");
+    EXPECT_EQ(cp::cif_viewer, "vesta");
+    EXPECT_EQ(cp::editor_program, "xdg-open");
+    std::ifstream in(cp::setting_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "BMPviewer        = /usr/bin/feh"),
+              lines.end());
+    EXPECT_TRUE(fs::exists(cp::setting_file.substr(0, cp::setting_file.size() - 4) + ".bak"));
+
+    // Cancel after a Browse: nothing stored, nothing saved.
+    std::ofstream(cp::setting_file) << "kept\n";
+    chosen.path = "/usr/bin/okular";
+    answers.push_back(chosen);
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(browse(d, 3), Qt::LeftButton);
+        press(d, "Cancel");
+    });
+    const std::string pdf = cp::pdf_reader;
+    const auto n = asked().size();
+    send(943);
+    EXPECT_EQ(asked().size(), n + 1) << "the file dialog only";
+    EXPECT_EQ(cp::pdf_reader, pdf);
+    std::ifstream kept(cp::setting_file);
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_EQ(first, "kept");
+}
+
+// Create buffer file: the extension typed in the kit's dialog lists the folder's files of
+// that kind, sorted, into data_xy.buf.
+TEST_F(Dialogs_Menu, BufferFileThroughTheExtensionBox) {
+    app::install_kit_seam();
+    app::install_dialog_hooks();
+    const std::string folder = scratch("buffer");
+    fs::create_directories(folder);
+    for (const char *f : {"b.xy", "a.xy", "c.dat"})
+        std::ofstream(folder + "/" + f) << "1 2\n";
+    cp::working_directory = folder + "/";
+    answer(1); // created
+    answer(2); // no editor
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle().toStdString(), "Curvista: create buffer file");
+        auto *e = d->findChild<QLineEdit *>();
+        ASSERT_NE(e, nullptr);
+        e->setText(".xy");
+        press(d, "OK");
+    });
+    send(1001);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked()[0].text,
+              " data.buf buffer file has been created (   2 with files extension = *.xy).");
+    std::ifstream in(folder + "/data_xy.buf");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.xy", "b.xy"}));
+    curvista_programs::get_extension_box = nullptr;
+    curvista_dialogs::launch_appli = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The frame width on the kit's own spin field: its range and step, and the text it hands
+// back read by the dialog.
+TEST_F(Dialogs_Menu, FrameWidthSpinOnTheKit) {
+    read_pbso4(1);
+    app::install_kit_seam();
+    curvista_render::frame_x_width = 0.7f;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *spin = d->findChild<QDoubleSpinBox *>();
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->text().toStdString(), "0.70");
+        EXPECT_DOUBLE_EQ(spin->minimum(), 0.2);
+        spin->stepDown();
+        press(d, "OK");
+    });
+    send(212);
+    EXPECT_TRUE(cp::dialog_ok);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.69f);
+    EXPECT_FLOAT_EQ(cp::frame_x_left, 0.155f);
 }
 
 } // namespace
