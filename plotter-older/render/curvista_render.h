@@ -173,6 +173,11 @@ bool accept_zoom_dialog(Zoom_Fields fields);
 // graduations, zooms and redraws.
 void new_dialog_box_zoom();
 
+// ---- Plot files ------------------------------------------------------------------------------
+// The plot-file reader and writer pointed at the graduations, extra minor ticks and
+// reflection labels held here, and at check_pat_number and the store's growth.
+void link_plot_files();
+
 // ---- Driver ----------------------------------------------------------------------------------
 // The full redraw of the main window.
 void dessin();

@@ -31,6 +31,7 @@
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
+#include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "plotter-older/result-files/settings_file.h"
 
@@ -168,6 +169,11 @@ void start_up(int argc, char **argv) {
         s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
     if (!s.select_rietveld_format)
         s.select_rietveld_format = curvista_result_files::select_rietveld_format;
+    if (!s.save_as_cgf)
+        s.save_as_cgf = curvista_result_files::save_as_cgf;
+    if (!s.lecture_fichier_cgf)
+        s.lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    curvista_render::link_plot_files();
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {
         return curvista_data_files::legends_fixed;

@@ -13,12 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -429,6 +433,69 @@ TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
     ASSERT_EQ(cp::NPAT, 5);
     EXPECT_EQ(cp::nombre_de_points(5), 1);
     EXPECT_TRUE(reads.empty());
+}
+
+} // namespace
+
+namespace {
+
+// File > Save as .Cgf writes the plot of a real pattern, File > Open .Cgf brings it back after
+// a reset, and quitting keeps it as the plotter folder's last.cgf.
+TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_cgf_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    cp::Max_Points = 7000;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    // The plotter folder, which the reset before an open takes from the environment.
+    setenv("CURVISTA", folder.c_str(), 1);
+    cp::curvista_directory = folder.string();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().save_as_cgf = curvista_result_files::save_as_cgf;
+    app::services().lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    curvista_render::link_plot_files();
+    formats_offered = {1};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+    send(101);
+    ASSERT_EQ(cp::NPAT, 1);
+    cp::pattern(1).color = 255;
+    cp::color_changed = true;
+
+    const std::string saved = (folder / "pbso4.CGF").string();
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(126);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(boxes().back(), saved + " file has been created");
+
+    cp::NPAT = 0;
+    cp::X(1, 1) = cp::Y(1, 1) = 0.0f;
+    cp::pattern(1).color = 0;
+    choose_file(saved);
+    send(112);
+    ASSERT_EQ(cp::NPAT, 1) << (boxes().empty() ? "" : boxes().back());
+    EXPECT_TRUE(cp::cgf_loaded);
+    EXPECT_EQ(cp::nombre_de_points(1), 6000);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
+    EXPECT_EQ(cp::pattern(1).color, 255);
+
+    // Yes to the quit question, and no box after it.
+    answers.push_back(kit::Kit_Answer{});
+    const std::size_t before = boxes().size();
+    EXPECT_EQ(app::shutdown_check(app::main_window), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "last.cgf"));
+    EXPECT_EQ(boxes().size(), before + 1);
+    unsetenv("CURVISTA");
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
 }
 
 } // namespace

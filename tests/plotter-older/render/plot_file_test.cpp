@@ -1,0 +1,386 @@
+// The plot graphics file: a real pattern saved and read back, the template form, the label
+// pattern, and the reader on the engine's reduced file and on hand-made files.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/output/anomalous_plots.h"
+#include "library/runtime/format.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/cvl_cgf.h"
+#include "tests/plotter-older/result-files/result_files_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace rf = curvista_result_files;
+namespace rt = lkrn_runtime;
+namespace render = curvista_render;
+
+class Plot_File : public lkrn_test_support::Result_Files {
+protected:
+    void SetUp() override {
+        Result_Files::SetUp();
+        store(15, 7000, 10);
+        render::link_plot_files();
+        cp::curvista_directory = root.string();
+        render::cgf_reflections = render::write_positions = false;
+        render::cgf_reflection_curve = 0;
+        cp::reflexion_texts_from_file = false;
+    }
+    void TearDown() override {
+        cp::sigma_arrays = false;
+        cp::error_bars_on = false;
+        cp::ascending_plot_order = true;
+        cp::fixed_limits = cp::reflexion_texts_from_file = false;
+        render::cgf_reflections = render::write_positions = false;
+        render::x_extra_minor = render::y_extra_minor = false;
+        render::cgf_reflection_curve = 0;
+        Result_Files::TearDown();
+    }
+    void read_pattern(const std::string &path) {
+        cp::data_file_name = path;
+        cp::current_format = 1;
+        curvista_data_files::lecture_fichier();
+        ASSERT_EQ(cp::success_flag, 1) << last_box();
+        cp::NPAT = cp::nb_data_files;
+        render::calcul_extrema();
+    }
+    static std::vector<std::string> lines(const std::string &path) {
+        std::vector<std::string> out;
+        std::istringstream in(text_of(path));
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }
+    static bool has(const std::vector<std::string> &ls, const std::string &l) {
+        return std::find(ls.begin(), ls.end(), l) != ls.end();
+    }
+    int read_cgf(const std::string &path) {
+        cp::cgf_file_name = path;
+        cp::success_flag = 0;
+        rf::lecture_fichier_cgf("CGF");
+        return cp::success_flag;
+    }
+    // A file of the reader's own layout: header lines, then one pattern of the given data.
+    std::string small_file(const std::string &name, const std::string &head,
+                           const std::string &data_heading, const std::string &points, int n,
+                           bool end = true) {
+        std::string t = "# .CGF (Curvista Graphics file) created by Curvista:\n#\n" + head +
+                        "# NUMBER OF PATTERNS:            1\n# >>>>>>>> PATTERN #:      1\n"
+                        "#  NUMBER OF POINTS : " +
+                        std::to_string(n) + "\n" + data_heading + "\n" + points;
+        if (end)
+            t += "# END OF FILE\n";
+        return file(name, t);
+    }
+};
+
+// The real X-ray pattern with its sigmas, two excluded regions, a zoom and colours of the
+// user: saved through the dialog, the store reset, read back the same.
+TEST_F(Plot_File, ARealPatternSavedAndReadBackKeepsEverything) {
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    ASSERT_EQ(cp::nombre_de_points(1), 6000);
+    cp::error_bars_on = true;
+    cp::nb_excluded_regions = 2;
+    cp::ALOW(1) = 10.0f, cp::AHIGH(1) = 15.5f;
+    cp::ALOW(2) = 100.25f, cp::AHIGH(2) = 160.0f;
+    cp::x_min_user = 25.0f, cp::x_max_user = 60.0f, cp::y_min_user = -100.0f,
+    cp::y_max_user = 9000.0f;
+    render::x_grad_start = 25.0f, render::x_grad_end = 60.0f;
+    render::y_grad_start = 0.0f, render::y_grad_end = 9000.0f;
+    cp::x_grad_min_auto = false;
+    render::y_extra_minor = true;
+    cp::x_grad_auto = false, cp::nb_x_grad = 7;
+    cp::grid_y = true;
+    cp::plot_background_colour = 0xF0E0D0, cp::title_colour = 255, cp::plot_frame_colour = 65280;
+    cp::frame_width_setting = 0.6f, cp::major_x_tics_length = 6;
+    cp::pattern(1) = {16711680, 3, 1.5f, 1, 2};
+    cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
+    cp::title_font = curvista_seam::create_font({"Times New Roman", 14, true, false, false, true});
+    cp::title_text = "PbSO4 X-ray";
+    cp::x_legend_text = "2 Theta (deg.)";
+
+    stub.file_answers = {(root / "pbso4").string()};
+    rf::save_as_cgf("save");
+    const std::string saved = (root / "pbso4.CGF").string();
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(last_box(), saved + " file has been created");
+    EXPECT_EQ(stub.file_asks.back().title,
+              "Select a file name to save the plot as Tavix graphic file:");
+    EXPECT_EQ(cp::cgf_file_name, saved);
+
+    const std::vector<std::string> ls = lines(saved);
+    EXPECT_TRUE(has(ls, "# X LEGEND TEXT   : 2q (\xB0)"));
+    EXPECT_TRUE(has(ls, "# NUMBER OF EXCLUDED REGIONS:   2"));
+    EXPECT_TRUE(has(ls, "#        EXCLUDED REGION  2:       100.25000      160.00000"));
+    EXPECT_TRUE(has(ls, "#   DATA: X Y SIGY"));
+    EXPECT_TRUE(has(ls, "# XMIN XMAX:                    25.00000         60.00000         25.00000"
+                        "         60.00000   0   1   0"));
+    EXPECT_TRUE(has(ls, "# FRAME FEATURES:           0.60    3    3    3    1    1    6    4    3"
+                        "    3"));
+    EXPECT_TRUE(has(ls, "# X AND Y GRADUATIONS:   7  0  5  5"));
+    EXPECT_TRUE(has(ls, "# MAIN TITLE COLOR       :  RGB(255,  0,  0)"));
+    EXPECT_TRUE(has(ls, "#          RGBCOLOR : RGB(  0,  0,255)"));
+    EXPECT_TRUE(has(ls, "#              SIZE :    1.5"));
+    EXPECT_EQ(ls.back(), "# END OF FILE");
+    bool symbol = false;
+    for (const std::string &l : ls)
+        symbol = symbol || (l.rfind("#      X LEGEND:  Symbol ", 0) == 0);
+    EXPECT_TRUE(symbol);
+
+    // What was saved, to compare after the reset.
+    std::vector<float> x, y, s;
+    for (int i = 1; i <= 6000; ++i) {
+        x.push_back(cp::X(i, 1));
+        y.push_back(cp::Y(i, 1));
+        s.push_back(cp::sigY(i, 1));
+    }
+    const std::string file_name = cp::data_file(1).full_name;
+
+    cp::deallocate_arrays();
+    store(15, 7000, 10);
+    stub.boxes.clear();
+    ASSERT_EQ(read_cgf(saved), 1) << last_box();
+    EXPECT_TRUE(stub.boxes.empty()) << last_box();
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 6000);
+    for (int i = 1; i <= 6000; i += 1) {
+        // Seven decimals written: the float comes back unless it needs more digits.
+        ASSERT_NEAR(cp::X(i, 1), x[i - 1], 1e-6f * std::max(1.0f, x[i - 1])) << i;
+        ASSERT_NEAR(cp::Y(i, 1), y[i - 1], 1e-6f * std::max(1.0f, y[i - 1])) << i;
+        ASSERT_NEAR(cp::sigY(i, 1), s[i - 1], 1e-6f * std::max(1.0f, s[i - 1])) << i;
+    }
+    EXPECT_TRUE(cp::sigma(1));
+    EXPECT_EQ(cp::data_file(1).full_name, "");
+    EXPECT_EQ(cp::current_file_name, file_name);
+    EXPECT_FLOAT_EQ(cp::x_min_user, 25.0f);
+    EXPECT_FLOAT_EQ(cp::x_max_user, 60.0f);
+    EXPECT_FLOAT_EQ(cp::y_min_user, -100.0f);
+    EXPECT_FLOAT_EQ(cp::y_max_user, 9000.0f);
+    EXPECT_FLOAT_EQ(cp::x_min_ref, 25.0f);
+    EXPECT_TRUE(cp::fixed_limits);
+    EXPECT_FLOAT_EQ(render::x_grad_min_user, 25.0f);
+    EXPECT_FLOAT_EQ(render::y_grad_max_user, 9000.0f);
+    EXPECT_FALSE(cp::x_grad_min_auto);
+    EXPECT_TRUE(cp::x_grad_max_auto);
+    EXPECT_TRUE(render::y_extra_minor);
+    EXPECT_FALSE(render::x_extra_minor);
+    EXPECT_FALSE(cp::x_grad_auto);
+    EXPECT_EQ(cp::nb_x_grad, 7);
+    EXPECT_TRUE(cp::y_grad_auto);
+    EXPECT_TRUE(cp::grid_y);
+    EXPECT_FALSE(cp::grid_x);
+    ASSERT_EQ(cp::nb_excluded_regions, 2);
+    EXPECT_FLOAT_EQ(cp::ALOW(2), 100.25f);
+    EXPECT_FLOAT_EQ(cp::AHIGH(1), 15.5f);
+    EXPECT_EQ(cp::plot_background_colour, 0xF0E0D0);
+    EXPECT_EQ(cp::title_colour, 255);
+    EXPECT_EQ(cp::plot_frame_colour, 65280);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.6f);
+    EXPECT_EQ(cp::major_x_tics_length, 6);
+    EXPECT_TRUE(cp::error_bars_on);
+    EXPECT_EQ(cp::pattern(1), (cp::pattern_features{16711680, 3, 1.5f, 1, 2}));
+    const curvista_seam::Font_Description f = curvista_seam::font_data(cp::title_font);
+    EXPECT_EQ(f.typeface, "Times New Roman");
+    EXPECT_EQ(f.points, 14);
+    EXPECT_TRUE(f.italic && f.bold && !f.underline);
+    EXPECT_EQ(curvista_seam::font_data(cp::font_x_legend).typeface, "Symbol");
+    EXPECT_EQ(cp::title_text, "PbSO4 X-ray");
+    EXPECT_TRUE(cp::data_2theta && !cp::data_tof);
+    EXPECT_TRUE(cp::y_scale_linear);
+}
+
+// A pattern not drawn: absent from the plot file, present in the template, counted in both;
+// reverse order puts the label pattern first; "last" writes quietly into the plotter folder.
+TEST_F(Plot_File, TemplatesListEveryPatternAndReverseOrderStartsWithTheLabels) {
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    ASSERT_EQ(cp::NPAT, 2);
+    cp::trace_pattern(2) = false;
+    cp::data_file(2).legend = "second";
+
+    stub.file_answers = {(root / "look").string()};
+    rf::save_as_cgf("PRF_template");
+    const std::string tpl = (root / "look.TPL").string();
+    EXPECT_EQ(rf::tpl_file_name, tpl);
+    std::vector<std::string> ls = lines(tpl);
+    EXPECT_EQ(ls[0], "# PRF template file created by Curvista:");
+    EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            2"));
+    EXPECT_TRUE(has(ls, "# >>>>>>>> PATTERN #:      2"));
+    EXPECT_TRUE(has(ls, "#            TITLE  : second"));
+    for (const std::string &l : ls) {
+        EXPECT_EQ(l.find("FILE_NAME"), std::string::npos) << l;
+        EXPECT_EQ(l.find("NUMBER OF POINTS"), std::string::npos) << l;
+        EXPECT_EQ(l.find("DATA:"), std::string::npos) << l;
+    }
+
+    stub.boxes.clear();
+    rf::save_as_cgf("last");
+    EXPECT_TRUE(stub.boxes.empty());
+    ls = lines((root / "last.cgf").string());
+    EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            2"));
+    EXPECT_TRUE(has(ls, "# >>>>>>>> PATTERN #:      1"));
+    EXPECT_FALSE(has(ls, "# >>>>>>>> PATTERN #:      2"));
+
+    // Reflection positions shown: a third, label pattern, visited first in reverse order.
+    render::write_positions = true;
+    cp::ascending_plot_order = false;
+    cp::nombre_de_points(3) = 2;
+    cp::X(1, 3) = 20.5f, cp::Y(1, 3) = 3.0f, cp::X(2, 3) = 30.25f, cp::Y(2, 3) = 4.0f;
+    rf::save_as_cgf("last");
+    ls = lines((root / "last.cgf").string());
+    EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            3"));
+    std::vector<std::string> order;
+    for (const std::string &l : ls)
+        if (l.rfind("# >>>>>>>> PATTERN", 0) == 0)
+            order.push_back(l);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], "# >>>>>>>> PATTERN #:      3");
+    EXPECT_EQ(order[1], "# >>>>>>>> PATTERN #:      1");
+    EXPECT_TRUE(has(ls, "#   DATA: X Y TEXT"));
+    EXPECT_TRUE(has(ls, "     20.5000000      3.0000000     20.5000000"));
+    EXPECT_TRUE(has(ls, "#          RGBCOLOR : RGB(  0,  0,  0)"));
+
+    // No plotter folder: nothing is written, not even at the file system's root.
+    std::filesystem::remove(root / "last.cgf");
+    cp::curvista_directory.clear();
+    rf::save_as_cgf("last");
+    EXPECT_FALSE(std::filesystem::exists(root / "last.cgf"));
+    EXPECT_FALSE(std::filesystem::exists("/last.cgf"));
+
+    // A cancelled dialog writes nothing.
+    stub.file_answers = {""};
+    stub.boxes.clear();
+    rf::save_as_cgf("save");
+    EXPECT_TRUE(stub.boxes.empty());
+}
+
+// The engine's reduced difference plot: three patterns with FILE NAME lines, six-value frame
+// features and its limits.
+TEST_F(Plot_File, TheEnginesReducedFileLoadsItsThreePatterns) {
+    const std::vector<float> x = {0.1f, 0.2f, 0.3f, 0.4f};
+    const std::vector<float> o = {1.0f, -2.0f, 3.0f, 4.5f}, c = {0.5f, -1.5f, 2.5f, 4.0f},
+                             d = {-4.5f, -5.5f, -4.5f, -4.5f};
+    namespace apd = lkrn_anomalous_plots::detail;
+    const apd::Cgf_Curve curves[3] = {
+        {" Observed: a minus b", " Delta{Yobs(res)-Yobs(nres)} ", "#              SIZE : 1.0",
+         "#          RGBCOLOR : RGB(  0,  0,255)", 0, x, o},
+        {" Calculated: a minus b", " Delta{Ycal(res)-Ycal(nres)}", "#              SIZE : 0.0",
+         "#          RGBCOLOR : RGB(  0,  0,  0) ", 1, x, c},
+        {" Difference: a minus b", " Difference {Delta(obs)-Delta(cal)}",
+         "#              SIZE : 0.0", "#          RGBCOLOR : RGB(255,  0,  0) ", 1, x, d},
+    };
+    apd::Cgf_Header h;
+    h.main_legend = "anomalous";
+    h.x_legend = "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)";
+    h.y_legend = "# Y LEGEND TEXT   : Dif-Intensity (a.u.)";
+    h.xmin = 0.1f, h.xmax = 0.4f, h.ymin = -5.5f, h.ymax = 4.5f;
+    const std::string path = (root / "run_12.cgf").string();
+    ASSERT_EQ(rt::open_unit(40, path, {rt::Status::Replace, rt::Action::Write}), 0);
+    apd::write_cgf(40, h, curves);
+    rt::close_unit(40);
+
+    cp::working_directory = "/data/run/";
+    ASSERT_EQ(read_cgf(path), 1) << last_box();
+    EXPECT_TRUE(stub.boxes.empty()) << last_box();
+    ASSERT_EQ(cp::NPAT, 3);
+    EXPECT_EQ(cp::nb_data_files, 3);
+    EXPECT_EQ(cp::data_file(1).full_name, "/data/run/Observed:");
+    EXPECT_EQ(cp::data_file(3).legend, "Difference {Delta(obs)-Delta(cal)}");
+    for (int p = 1; p <= 3; ++p)
+        ASSERT_EQ(cp::nombre_de_points(p), 4);
+    EXPECT_FLOAT_EQ(cp::Y(2, 1), -2.0f);
+    EXPECT_FLOAT_EQ(cp::Y(4, 3), -4.5f);
+    EXPECT_FLOAT_EQ(cp::X(4, 2), 0.4f);
+    EXPECT_EQ(cp::pattern(1).color, 255 * 65536);
+    EXPECT_EQ(cp::pattern(3).color, 255);
+    EXPECT_EQ(cp::pattern(1).marker_type, 4);
+    EXPECT_EQ(cp::pattern(2).style, 1);
+    EXPECT_EQ(cp::pattern(1).style, 0);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.7f);
+    EXPECT_EQ(cp::minor_y_tics_thickness, 1);
+    EXPECT_EQ(cp::major_y_tics_length, 4);
+    EXPECT_EQ(cp::minor_x_tics_length, 3);
+    EXPECT_FLOAT_EQ(cp::x_min_user, 0.1f);
+    EXPECT_FLOAT_EQ(cp::y_max_user, 4.5f);
+    EXPECT_EQ(cp::nb_x_grad, 6);
+    EXPECT_EQ(cp::nb_y_grad, 8);
+    EXPECT_EQ(cp::x_legend_text, "SinTheta/Lambda (1/Angtr.)");
+    EXPECT_EQ(cp::background_colour, 240 + 256 * 202 + 65536 * 166);
+    EXPECT_FALSE(cp::sigma(1));
+}
+
+// Hand-made files, each a case of the reader's rules.
+TEST_F(Plot_File, ReaderCases) {
+    const std::string two = "  1.0   10.0\n  2.0   30.0\n";
+    // Without END OF FILE the read fails, the points read stay.
+    EXPECT_EQ(read_cgf(small_file("a.cgf", "", "#   DATA: X Y ", two, 2, false)), 0);
+
+    // A colour line before its font namesake; frame values out of range fall back; limits
+    // min > max come from the points.
+    const std::string head = "# MAIN TITLE COLOR       :  RGB( 10, 20, 30)\n"
+                             "# X LEGEND COLOR         :  65280\n"
+                             "# FRAME FEATURES:           0.90    3    3    1   12    3\n"
+                             "# XMIN XMAX:    5.0   1.0\n# YMIN YMAX:    0.0   100.0\n";
+    const int fonts_before = static_cast<int>(stub.fonts.size());
+    ASSERT_EQ(read_cgf(small_file("b.cgf", head, "#   DATA: X Y ", two, 2)), 1) << last_box();
+    EXPECT_EQ(cp::title_colour, 10 + 256 * 20 + 65536 * 30);
+    EXPECT_EQ(cp::x_legend_color, 65280);
+    EXPECT_EQ(static_cast<int>(stub.fonts.size()), fonts_before);
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.7f);
+    EXPECT_EQ(cp::major_x_tics_length, 4);
+    EXPECT_EQ(cp::major_y_tics_length, 4);
+    EXPECT_FLOAT_EQ(cp::x_min_user, 1.0f);
+    EXPECT_FLOAT_EQ(cp::x_max_user, 2.0f);
+    EXPECT_FLOAT_EQ(cp::y_max_user, 100.0f);
+
+    // A COMMENT line: the text after x and y, blanks inside kept, is the point's label.
+    ASSERT_EQ(read_cgf(small_file("c.cgf", "", "#   DATA: X Y COMMENT",
+                                  "   10.5   200.0     (1 1 0)  1\n   11.5 300.0\n", 2)),
+              1)
+        << last_box();
+    EXPECT_EQ(cp::H_ref(1).hkl_label, "(1 1 0)  1");
+    EXPECT_EQ(cp::H_ref(2).hkl_label, "");
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 200.0f);
+    EXPECT_TRUE(render::cgf_reflections);
+    EXPECT_EQ(render::cgf_reflection_curve, 1);
+    EXPECT_FALSE(cp::reflexion_texts_from_file);
+
+    // A data line that is not numbers fails the file with the heading's message.
+    stub.boxes.clear();
+    EXPECT_EQ(read_cgf(small_file("d.cgf", "", "#   DATA: X Y SIGY",
+                                  "  1.0 2.0 0.5\n  x.0 3.0 0.5\n", 2)),
+              0);
+    ASSERT_FALSE(stub.boxes.empty());
+    EXPECT_NE(stub.boxes.back().text.find("DATA: X Y SIGY"), std::string::npos)
+        << stub.boxes.back().text;
+
+    // 103 regions: the first 100 kept, the other lines passed over, the file read on.
+    std::string regions = "# NUMBER OF EXCLUDED REGIONS: 103\n";
+    for (int i = 1; i <= 103; ++i)
+        regions += "#        EXCLUDED REGION " + std::to_string(i) + ": " + std::to_string(i) +
+                   ".0 " + std::to_string(i) + ".5\n";
+    ASSERT_EQ(read_cgf(small_file("e.cgf", regions, "#   DATA: X Y ", two, 2)), 1) << last_box();
+    EXPECT_EQ(cp::nb_excluded_regions, 100);
+    EXPECT_FLOAT_EQ(cp::AHIGH(100), 100.5f);
+    EXPECT_EQ(cp::nombre_de_points(1), 2);
+
+    // A block line before any PATTERN line is refused.
+    stub.boxes.clear();
+    EXPECT_EQ(read_cgf(file("f.cgf", "#            TITLE  : x\n# END OF FILE\n")), 0);
+    EXPECT_EQ(last_box(), "PATTERN NUMBER NOT DEFINED !");
+
+    // More points than the store holds: the capacity read, the growth asked for.
+    stub.boxes.clear();
+    std::string many;
+    for (int i = 1; i <= 7005; ++i)
+        many += std::to_string(i) + " 1.0\n";
+    EXPECT_EQ(read_cgf(small_file("g.cgf", "", "#   DATA: X Y ", many, 7005)), 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 7000);
+    ASSERT_FALSE(stub.boxes.empty());
+    EXPECT_NE(stub.boxes.front().text.find("MaxPoints"), std::string::npos);
+}
+
+} // namespace
