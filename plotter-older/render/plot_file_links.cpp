@@ -10,6 +10,10 @@ void link_plot_files() {
     l.x_grad_end = &x_grad_end;
     l.y_grad_start = &y_grad_start;
     l.y_grad_end = &y_grad_end;
+    l.x_min_plot = &x_min_plot;
+    l.x_max_plot = &x_max_plot;
+    l.y_min_plot = &y_min_plot;
+    l.y_max_plot = &y_max_plot;
     l.x_grad_min_user = &x_grad_min_user;
     l.x_grad_max_user = &x_grad_max_user;
     l.y_grad_min_user = &y_grad_min_user;

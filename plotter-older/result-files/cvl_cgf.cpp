@@ -30,6 +30,7 @@ constexpr int Unit = 33;
 
 struct Own_Values {
     float grad[8] = {};
+    float plot[4] = {};
     bool minor[2] = {};
     bool positions = false, reflections = false;
     int reflection_curve = 0;
@@ -60,7 +61,7 @@ std::string hkl_comment(int i, bool trim_vector) {
         vector = cp::vecteur_k(r.tick_row, r.kvec_index);
         vector = trim_vector ? std::string(trim_right(vector)) : lkrn_text::fit(vector, 32);
     }
-    return std::string(trim_right(r.hkl_label)) + rt::write_fmt("(1x,i2,4x)", {r.tick_row}) +
+    return std::string(trim_right(r.hkl_label)) + rt::write_fmt("(1x,i2)", {r.tick_row}) + "    " +
            vector;
 }
 
@@ -120,7 +121,7 @@ public:
         }
     }
     void comment_line(float x, float y, std::string_view text) {
-        line(rt::write_fmt("(2f15.7,5x)", {x, y}) + std::string(trim_right(text)));
+        line(rt::write_fmt("(2f15.7)", {x, y}) + "     " + std::string(trim_right(text)));
     }
 };
 
@@ -257,7 +258,8 @@ void write_data(Writer &w, int p, int label_pattern, float lambda) {
         w.line("#   DATA: X Y COMMENT");
         for (int i = 1, m = std::min(points_of(1), refl); i <= m; ++i)
             w.comment_line(cp::X(i, 1), cp::Y(i, 1),
-                           rt::write_fmt("(1x,f12.4,5x)", {cp::Y(i, 3)}) + hkl_comment(i, false));
+                           rt::write_fmt("(1x,f12.4)", {cp::Y(i, 3)}) + "     " +
+                               hkl_comment(i, false));
         return;
     }
     if (p == 5 && cp::zlt_file_read) {
@@ -306,6 +308,10 @@ Cgf_Links &cgf_links() {
                        &own.grad[1],
                        &own.grad[2],
                        &own.grad[3],
+                       &own.plot[0],
+                       &own.plot[1],
+                       &own.plot[2],
+                       &own.plot[3],
                        &own.grad[4],
                        &own.grad[5],
                        &own.grad[6],

@@ -17,6 +17,7 @@ inline std::string tpl_file_name;
 // these at the drawing folder's values; until then they point at values of their own.
 struct Cgf_Links {
     float *x_grad_start, *x_grad_end, *y_grad_start, *y_grad_end;
+    float *x_min_plot, *x_max_plot, *y_min_plot, *y_max_plot;
     float *x_grad_min_user, *x_grad_max_user, *y_grad_min_user, *y_grad_max_user;
     bool *x_extra_minor, *y_extra_minor;
     bool *write_positions;
@@ -37,5 +38,11 @@ void save_as_cgf(std::string_view mode);
 // kind "TPL": the template tpl_file_name, features into PRF_pattern; otherwise the plot file
 // cgf_file_name. The result is success_flag.
 void lecture_fichier_cgf(std::string_view kind);
+
+// The plot-layout file (cvl_layout.cpp): the look of the plot and the list of its data files,
+// which the open command reads again. save_as_cvl asks for the name; lecture_fichier_cvl
+// reads data_file_name, success_flag the result and message_text the last line attempted.
+void save_as_cvl();
+void lecture_fichier_cvl();
 
 } // namespace curvista_result_files

@@ -173,6 +173,10 @@ void start_up(int argc, char **argv) {
         s.save_as_cgf = curvista_result_files::save_as_cgf;
     if (!s.lecture_fichier_cgf)
         s.lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    if (!s.save_as_cvl)
+        s.save_as_cvl = curvista_result_files::save_as_cvl;
+    if (!s.lecture_fichier_cvl)
+        s.lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
     curvista_render::link_plot_files();
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {

@@ -257,6 +257,29 @@ TEST_F(Plot_File, TemplatesListEveryPatternAndReverseOrderStartsWithTheLabels) {
     EXPECT_TRUE(stub.boxes.empty());
 }
 
+// A refinement plot with its indices shown: the tick curve and the label pattern carry each
+// reflection's (hkl) and phase after the two numbers.
+TEST_F(Plot_File, RefinementPlotsWriteTheReflectionsAsComments) {
+    cp::NPAT = cp::nb_data_files = 4;
+    for (int p = 1; p <= 5; ++p) {
+        cp::nombre_de_points(p) = 1;
+        cp::trace_pattern(p) = true;
+        cp::X(1, p) = 20.0f;
+        cp::Y(1, p) = static_cast<float>(p);
+    }
+    cp::kestrand_prf_read = cp::reflexion_texts_from_file = true;
+    cp::H_ref(1).hkl_label = "(  1  1  0)";
+    cp::H_ref(1).tick_row = 1;
+    rf::save_as_cgf("last");
+    cp::kestrand_prf_read = false;
+    const std::vector<std::string> ls = lines((root / "last.cgf").string());
+    EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            5"));
+    EXPECT_TRUE(has(ls, "#   DATA: X Y COMMENT"));
+    EXPECT_TRUE(has(ls, "#   DATA: X Y TEXT"));
+    EXPECT_TRUE(has(ls, "     20.0000000      4.0000000     (  1  1  0)  1"));
+    EXPECT_TRUE(has(ls, "     20.0000000      5.0000000     (  1  1  0)  1"));
+}
+
 // The engine's reduced difference plot: three patterns with FILE NAME lines, six-value frame
 // features and its limits.
 TEST_F(Plot_File, TheEnginesReducedFileLoadsItsThreePatterns) {
@@ -381,6 +404,145 @@ TEST_F(Plot_File, ReaderCases) {
     EXPECT_EQ(cp::nombre_de_points(1), 7000);
     ASSERT_FALSE(stub.boxes.empty());
     EXPECT_NE(stub.boxes.front().text.find("MaxPoints"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+using Layout_File = Plot_File;
+
+const std::string Header_For_Test =
+    "  File_name              format   color       marker_type   marker_size     style  "
+    "pen_width         title                  coef_mult_X    coef_mult_Y       offset_X       "
+    "offset_Y";
+
+// The writer's pattern line and the names that need quotes or the wide column.
+TEST_F(Layout_File, PatternLinesNamesAndTitlesReadBackWhole) {
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    render::calcul_extrema();
+    cp::data_file(1).full_name = "/d/PBSO4_XRA.xye";
+    cp::data_file(1).legend = "PbSO4, 295 K";
+    cp::data_file(2).full_name = "/d/a_name_of_thirty_characters.xye";
+    cp::data_file(2).legend = "plain";
+    cp::pattern(1) = {255, 2, 1.5f, 1, 2};
+    cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
+    cp::total_coef_mult_Y(1) = 2.0f;
+    cp::total_offset_X(2) = -0.25f;
+    stub.file_answers = {(root / "look").string()};
+    rf::save_as_cvl();
+    const std::string saved = (root / "look.CVL").string();
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(last_box(), "look.CVL file has been created");
+    const std::vector<std::string> ls = lines(saved);
+    EXPECT_EQ(ls[0], "[X_space]:   1  0");
+    EXPECT_TRUE(has(ls, "  PBSO4_XRA.xye               1  RGB(255,  0,  0)       2         1.50"
+                        "          1          2        \"PbSO4, 295 K\"             1.00000      "
+                        "  2.00000        0.00000        0.00000"));
+    EXPECT_TRUE(has(ls, "  a_name_of_thirty_characters.xye                     1  RGB(  0,  0,  0)"
+                        "       0         0.00          0          0        plain             "
+                        "1.00000        1.00000       -0.25000        0.00000"));
+    EXPECT_TRUE(has(ls, "[Data directory]:                 " + root.string() + "/"));
+
+    // Read back: names, titles, multipliers and offsets as written, the window zoomed.
+    cp::deallocate_arrays();
+    store(15, 7000, 10);
+    cp::data_file_name = saved;
+    rf::lecture_fichier_cvl();
+    ASSERT_EQ(cp::success_flag, 1) << cp::message_text;
+    ASSERT_EQ(cp::nb_data_files, 2);
+    EXPECT_EQ(cp::data_file(1).name, "PBSO4_XRA.xye");
+    EXPECT_EQ(cp::data_file(1).full_name, root.string() + "/PBSO4_XRA.xye");
+    EXPECT_EQ(cp::data_file(1).legend, "PbSO4, 295 K");
+    EXPECT_EQ(cp::data_file(2).legend, "plain");
+    EXPECT_EQ(cp::data_file(1).format_number, 1);
+    EXPECT_FLOAT_EQ(cp::total_coef_mult_Y(1), 2.0f);
+    EXPECT_FLOAT_EQ(cp::total_offset_X(2), -0.25f);
+    EXPECT_EQ(cp::pattern(1), (cp::pattern_features{255, 2, 1.5f, 1, 2}));
+    EXPECT_TRUE(cp::zoom_active);
+    EXPECT_FLOAT_EQ(cp::x_min_data, cp::x_min_user);
+    EXPECT_FLOAT_EQ(cp::x_min_user, 10.0f);
+    EXPECT_EQ(cp::x_legend_text, "2 Theta (deg.)");
+}
+
+// Hand-made layouts, each a case of the reader.
+TEST_F(Layout_File, ReaderCases) {
+    const std::string head = "[X_space]:   1  0\n[Main legend]: PbSO4\n[X legend]: 2T\n"
+                             "[Y legend]: I\n[Xmin Xmax]:   10.0  20.0\n[Ymin Ymax]:  0.0  5.0\n"
+                             "[X_shift Y_shift]:   0.0  0.0\n[X and Y graduations]:   0  0  5  5\n"
+                             "[Write text](X grad.):   1  1  0  1\n[Grid (X and Y)]:   0  1\n"
+                             "[Frame features]:   0.90    3    3    1   12    3\n"
+                             "[Hidden part / 3Dlines step]:   0    0\n[Data directory]:   /d/\n" +
+                             std::string(180, '-') + "\n" + Header_For_Test + "\n";
+    auto read = [&](const std::string &name, const std::string &text) {
+        cp::data_file_name = file(name, text);
+        rf::lecture_fichier_cvl();
+        return cp::success_flag;
+    };
+    const std::string line =
+        "  a.xy   1  RGB(  0,  0,255)   1  0.00   1   1   a   1.0 1.0 0.0 0.0\n";
+    const std::string colours = std::string(180, '-') +
+                                "\n[COLORS]:\n   main title             :  0\n"
+                                "   X legend               :  RGB(  0,  0,  0)\n"
+                                "   Y legend               :  RGB(  1,  0,  0)\n";
+    std::string rest;
+    for (const char *c : {"X graduations", "Y graduations", "background screen color",
+                          "background text color", "background plot color", "plot frame color"})
+        rest += std::string("   ") + c + ":  RGB(  0,  0,  0)\n";
+
+    // No font or legend block: read, the fonts and places kept.
+    cp::title_colour = cp::x_legend_color = 123;
+    cp::x_legend_position[0] = 0.33f;
+    ASSERT_EQ(read("a.cvl", head + line + colours + rest), 1) << cp::message_text;
+    EXPECT_EQ(cp::title_colour, 0);
+    EXPECT_EQ(cp::x_legend_color, 0);
+    EXPECT_EQ(cp::y_legend_color, 1);
+    EXPECT_FLOAT_EQ(cp::x_legend_position[0], 0.33f);
+    // The blank the writer puts after the colon is not part of the text.
+    EXPECT_EQ(cp::title_text, "PbSO4");
+    EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.7f);
+    EXPECT_FLOAT_EQ(cp::frame_x_left, 0.15f);
+    EXPECT_EQ(cp::major_x_tics_length, 4);
+    EXPECT_TRUE(cp::grid_y && !cp::grid_x);
+    EXPECT_EQ(cp::pattern(1).color, 255 * 65536);
+    EXPECT_EQ(cp::data_file(1).full_name, "/d/a.xy");
+
+    // No pattern line fails; so does an x space of 2.
+    EXPECT_EQ(read("b.cvl", head + colours + rest), 0);
+    std::string q = head;
+    q.replace(0, 17, "[X_space]:   2  0");
+    EXPECT_EQ(read("c.cvl", q + line), 0);
+    EXPECT_EQ(cp::message_text, "line 1 (X_space:)");
+
+    // More pattern lines than the store holds: the first kept, the message shown.
+    cp::deallocate_arrays();
+    store(2, 100, 10);
+    stub.boxes.clear();
+    ASSERT_EQ(read("d.cvl", head + line + line + line), 1) << cp::message_text;
+    EXPECT_EQ(cp::nb_data_files, 2);
+    ASSERT_FALSE(stub.boxes.empty());
+    EXPECT_EQ(last_box().rfind(" !! Increase MaxPoints in ", 0), 0u) << last_box();
+}
+
+// The microstructure plot's x space, and a layout refused outside the measured x space.
+TEST_F(Layout_File, MicrostructureLayoutsAndTheXSpaceRule) {
+    cp::NPAT = cp::nb_data_files = 1;
+    cp::nombre_de_points(1) = 1;
+    cp::trace_pattern(1) = true;
+    cp::microstructure_plot = cp::whp_plot = true;
+    cp::x_space = 3;
+    stub.file_answers = {(root / "mic").string()};
+    rf::save_as_cvl();
+    EXPECT_EQ(lines((root / "mic.CVL").string())[0], "[X_space]:   0 -1");
+    EXPECT_EQ(cp::x_space, 0);
+    cp::microstructure_plot = cp::whp_plot = false;
+    cp::x_space = 3;
+    stub.file_answers = {(root / "d").string()};
+    rf::save_as_cvl();
+    EXPECT_EQ(last_box(), "Please plot in 2Theta/TOF/Energy space !");
+    EXPECT_FALSE(std::filesystem::exists(root / "d.CVL"));
+    cp::x_space = 1;
 }
 
 } // namespace
