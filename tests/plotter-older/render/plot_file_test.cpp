@@ -546,3 +546,171 @@ TEST_F(Layout_File, MicrostructureLayoutsAndTheXSpaceRule) {
 }
 
 } // namespace
+
+namespace {
+
+// The HP-GL file read back instruction by instruction.
+struct Hpgl {
+    struct Op {
+        std::string code;
+        double x = 0, y = 0;
+        std::string text;
+    };
+    std::vector<Op> ops;
+    std::vector<std::string> lines;
+    explicit Hpgl(const std::string &path) {
+        std::istringstream in(lkrn_test_support::Result_Files::text_of(path));
+        for (std::string l; std::getline(in, l);) {
+            lines.push_back(l);
+            EXPECT_EQ(l.substr(0, 1), " ") << l;
+            Op op;
+            op.code = l.substr(1, 2);
+            if (op.code == "PU" || op.code == "PD") {
+                const std::size_t comma = l.find(',');
+                op.x = std::stod(l.substr(3, comma - 3));
+                op.y = std::stod(l.substr(comma + 1));
+            } else if (op.code == "LB") {
+                EXPECT_EQ(l.substr(l.size() - 2), "\x03;") << l;
+                op.text = l.substr(4, l.size() - 6);
+            } else {
+                EXPECT_TRUE(op.code == "IN" || op.code == "DI" || op.code == "SI" ||
+                            op.code == "CI" || op.code == "WG" || op.code == "ER" ||
+                            op.code == "RR")
+                    << l;
+                op.text = l;
+            }
+            ops.push_back(op);
+        }
+    }
+    // The index of the label with this text, or -1.
+    int label(const std::string &t) const {
+        for (std::size_t i = 0; i < ops.size(); ++i)
+            if (ops[i].code == "LB" && ops[i].text == t)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+class Hpgl_Export : public Plot_File {
+protected:
+    // A window where data x maps to X = x + 1500 and y to Y = y + 1200.
+    void unit_window() {
+        render::frame_x_width = 0.7f;
+        cp::frame_size_y = 0.7f;
+        render::x_min_plot = render::y_min_plot = 0.0f;
+        render::x_max_plot = 9000.0f, render::y_max_plot = 5300.0f;
+        render::x_scale = 0.7f / 9000.0f;
+        render::y_scale = 0.7f / 5300.0f;
+        cp::x_min_user = 0.0f, cp::x_range = 60.0f;
+        cp::y_min_user = 0.0f, cp::y_range = 5300.0f;
+        cp::x_grad_min_auto = cp::x_grad_max_auto = false;
+        render::x_grad_start = 10.0f, render::x_grad_step = 10.0f, cp::nb_x_grad = 5;
+        render::y_grad_start = 0.0f, render::y_grad_step = 1000.0f, cp::nb_y_grad = 5;
+        cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 1;
+    }
+    Hpgl export_as(const std::string &name) {
+        stub.file_answers = {(root / name).string()};
+        render::create_hpgl_file();
+        return Hpgl((root / (name + ".HGL")).string());
+    }
+};
+
+// The real pattern drawn as a red line: the frame first, then its curve inside the frame.
+TEST_F(Hpgl_Export, ThePatternOnScreenGoesOutFrameFirst) {
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    cp::pattern(1) = {255, 0, 0.0f, 1, 1};
+    cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
+    render::dessin();
+    ASSERT_FLOAT_EQ(render::frame_x_width, 0.7f);
+    const Hpgl h = export_as("pbso4");
+    EXPECT_EQ(last_box(), "HPGL pbso4.HGL file has been created");
+    EXPECT_EQ(cp::data_file_name, (root / "pbso4.HGL").string());
+    ASSERT_GE(h.ops.size(), 8u);
+    EXPECT_EQ(h.lines[0], " IN; PS4;SP1;RO 0;");
+    const double frame[5][2] = {
+        {1500, 1200}, {1500, 6500}, {10500, 6500}, {10500, 1200}, {1500, 1200}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(h.ops[1 + i].code, i == 0 ? "PU" : "PD");
+        EXPECT_EQ(h.ops[1 + i].x, frame[i][0]);
+        EXPECT_EQ(h.ops[1 + i].y, frame[i][1]);
+    }
+    EXPECT_EQ(h.lines[6], " DI1.0000, 0.0000; ");
+    EXPECT_EQ(h.lines[7], " SI 0.285, 0.375");
+    // The curve: one pen-down a point after the first, all inside the frame.
+    int downs = 0;
+    for (std::size_t i = 8; i < h.ops.size(); ++i)
+        if (h.ops[i].code == "PD") {
+            ++downs;
+            EXPECT_GE(h.ops[i].x, 1500);
+            EXPECT_LE(h.ops[i].x, 10500);
+            EXPECT_GE(h.ops[i].y, 1200);
+            EXPECT_LE(h.ops[i].y, 6500);
+        }
+    EXPECT_GE(downs, 5999);
+    EXPECT_GE(h.label("2 Theta (deg.)"), 0);
+    // hp2xx, when the machine has it, converts the file without complaint.
+    if (std::system("command -v hp2xx > /dev/null 2>&1") == 0) {
+        const std::string cmd = "cd '" + root.string() + "' && hp2xx -q -m png pbso4.HGL 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+// The texts and markers at the places the plotter units give.
+TEST_F(Hpgl_Export, TextsAndMarkersLandWhereThePlotterUnitsSay) {
+    unit_window();
+    cp::NPAT = cp::nb_data_files = 3;
+    cp::first_drawn_pattern = 1, cp::last_drawn_pattern = 3, cp::plot_step = 1;
+    for (int k = 1; k <= 3; ++k) {
+        cp::trace_pattern(k) = true;
+        cp::nombre_de_points(k) = k == 1 ? 1 : 0;
+        cp::data_file(k).name = "file" + std::to_string(k) + ".xy";
+    }
+    cp::X(1, 1) = 3500.0f, cp::Y(1, 1) = 1800.0f;
+    cp::pattern(1) = {0, 6, 1.0f, 0, 1};
+    cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
+    cp::write_x_grad = true, cp::write_file_names = true;
+    cp::y_legend_text = "Counts a;b";
+    cp::x_legend_text.clear();
+    cp::title_text = std::string(48, 'T') + "twelve chars";
+    const Hpgl h = export_as("texts");
+
+    // The x label "10" at X 3000.
+    const int ten = h.label("10");
+    ASSERT_GT(ten, 0);
+    EXPECT_EQ(h.ops[ten - 1].code, "PU");
+    EXPECT_EQ(h.ops[ten - 1].x, 2800);
+    EXPECT_EQ(h.ops[ten - 1].y, 700);
+    // The y legend, ";" kept, turned upright and back.
+    const int y = h.label("Counts a;b");
+    ASSERT_GT(y, 1);
+    EXPECT_EQ(h.ops[y - 2].x, 0);
+    EXPECT_EQ(h.ops[y - 2].y, 5220);
+    EXPECT_EQ(h.lines[y - 1], " DI0.0000, 1.0000; ");
+    EXPECT_EQ(h.lines[y + 1], " DI1.0000, 0.0000; ");
+    EXPECT_GE(h.label(std::string(48, 'T')), 0);
+    const double heights[3] = {5750, 5500, 5250};
+    for (int k = 0; k < 3; ++k) {
+        const int at = h.label("file" + std::to_string(k + 1) + ".xy");
+        ASSERT_GT(at, 0) << k;
+        EXPECT_EQ(h.ops[at - 1].y, heights[k]);
+        EXPECT_EQ(h.ops[at - 1].x, 8500);
+    }
+    // The square marker at (5000, 3000).
+    bool square = false;
+    for (std::size_t i = 1; i < h.lines.size(); ++i)
+        if (h.lines[i] == " ER 40.00, 40.00") {
+            square = true;
+            EXPECT_EQ(h.ops[i - 1].x, 4980);
+            EXPECT_EQ(h.ops[i - 1].y, 2980);
+        }
+    EXPECT_TRUE(square);
+
+    // The narrower frame of an F2calc-F2obs plot.
+    render::frame_x_width = 0.5f;
+    const Hpgl n = export_as("narrow");
+    EXPECT_NEAR(n.ops[1].x, 2785.71, 0.5);
+    EXPECT_NEAR(n.ops[2].x, 2785.71, 0.5);
+    EXPECT_NEAR(n.ops[3].x, 9214.29, 0.5);
+}
+
+} // namespace

@@ -488,6 +488,21 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
     EXPECT_EQ(cp::pattern(1).color, 255);
 
+    // File > Export as HPGL: the plot on screen as plotter instructions, .HGL added.
+    app::services().dessin = curvista_render::dessin;
+    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    curvista_render::dessin();
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(133);
+    EXPECT_EQ(boxes().back(), "HPGL pbso4.HGL file has been created");
+    {
+        std::ifstream hgl(folder / "pbso4.HGL");
+        std::string first;
+        std::getline(hgl, first);
+        EXPECT_EQ(first, " IN; PS4;SP1;RO 0;");
+    }
+
     // Yes to the quit question, and no box after it.
     answers.push_back(kit::Kit_Answer{});
     const std::size_t before = boxes().size();
