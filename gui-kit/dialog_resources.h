@@ -35,13 +35,16 @@ struct Field_Resource {
     std::string text; // label, button or check-box text
 };
 
-// One column of a grid: the kind of its cells, its width in characters, its heading and,
-// for reals, the edit format.
+// One column of a grid: the kind of its cells, its width in characters, its heading, for
+// reals the edit format, and for spins the range.
 struct Grid_Column {
     Field_Kind kind = Field_Kind::Real;
     int width = 10;
     std::string heading;
     std::string format;
+    // The range of a spin column's cells.
+    int spin_lo = -2147483647;
+    int spin_hi = 2147483647;
 };
 
 struct Grid_Resource {

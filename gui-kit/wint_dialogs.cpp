@@ -584,7 +584,7 @@ QSpinBox *spin_cell(Grid &g, int column, int row) {
     auto *s = qobject_cast<QSpinBox *>(g.table->cellWidget(row - 1, column - 1));
     if (!s) {
         s = new QSpinBox();
-        s->setRange(-2147483647, 2147483647);
+        s->setRange(g.columns[column - 1].spin_lo, g.columns[column - 1].spin_hi);
         s->setEnabled(g.column_state[column - 1] == Enabled);
         g.table->setCellWidget(row - 1, column - 1, s);
     }

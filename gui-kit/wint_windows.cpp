@@ -533,6 +533,14 @@ void WindowTitle(std::string_view title) {
         wins().main->setWindowTitle(QString::fromStdString(std::string(title)));
 }
 
+void WindowTitle(int handle, std::string_view title) {
+    auto &w = wins();
+    if (auto it = w.children.find(handle); it != w.children.end())
+        it->second->setWindowTitle(QString::fromStdString(std::string(title)));
+    else if (handle == 0)
+        WindowTitle(title);
+}
+
 void WindowSelect(int handle) {
     wins().selected = handle;
 }

@@ -182,6 +182,8 @@ void WindowClose();
 // Keeps the main window above the other windows of the desktop, or lets it go.
 void WindowStayOnTop(bool on);
 void WindowTitle(std::string_view title);
+// The title of a child window (0: the main window).
+void WindowTitle(int handle, std::string_view title);
 // Window handles: 0 the main window (or its only pane), the panes of a split 1 and up,
 // children as WindowOpenChild returns them.
 void WindowSelect(int handle);

@@ -54,7 +54,7 @@ void register_test_dialogs() {
                            {Field_Kind::String, 8, "label", ""},
                            {Field_Kind::Check_Box, 3, "ref", ""},
                            {Field_Kind::List, 8, "kind", ""},
-                           {Field_Kind::Spin, 5, "m", ""}},
+                           {Field_Kind::Spin, 5, "m", "", -25, 25}},
                           4,
                           {"Pb", "S", "O1"}}};
     kit::register_dialog(d);
@@ -227,6 +227,10 @@ TEST_F(Dialogs, GridCellsOfEveryKindWithColoursAndStates) {
     EXPECT_EQ(std::make_tuple(x, n, label, check, option, m),
               std::make_tuple(0.125f, 42, std::string("Pb1"), 1, 2, 3));
     EXPECT_EQ(w::WInfoError(1), 0);
+    // A spin cell keeps to its column's range.
+    w::WGridPutCellInteger(F_Grid, 6, 3, 30);
+    w::WGridGetCellInteger(F_Grid, 6, 3, m);
+    EXPECT_EQ(m, 25);
     // An empty cell is no number.
     w::WGridGetCellReal(F_Grid, 1, 7, x);
     EXPECT_EQ(x, -999.0f);

@@ -362,6 +362,11 @@ TEST_F(Windows, ChildWindowWithItsOwnToolbarAndStatusBar) {
     const auto parts = w::detail::status_parts(child);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(static_cast<QLabel *>(parts[1])->text().toStdString(), "( 1 / 004 )");
+    // A child's title changes without the main window's.
+    const QString main_title = w::detail::main_window()->windowTitle();
+    w::WindowTitle(child, "HKL 1  0  2");
+    EXPECT_EQ(w::detail::pane(child)->window()->windowTitle().toStdString(), "HKL 1  0  2");
+    EXPECT_EQ(w::detail::main_window()->windowTitle(), main_title);
     // Its buttons speak for the child.
     drain();
     bar->actions()[0]->trigger();

@@ -1,6 +1,8 @@
 #include "visualiser/window/kalvue_window.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -15,6 +17,7 @@
 #include "visualiser/diffraction_geometry.h"
 #include "visualiser/kalvue_input.h"
 #include "visualiser/kalvue_settings.h"
+#include "visualiser/lattice_view_3d.h"
 #include "visualiser/mouse_3d.h"
 #include "visualiser/reflection_lists.h"
 #include "visualiser/section_frames.h"
@@ -270,6 +273,8 @@ void Kalvue_About_Box() {
 }
 
 void modeless_button(const w::Win_Message &m) {
+    if (m.win == Circles_Dialog)
+        return; // its own loop had it
     if (m.value1 == 1 || m.value1 == 2 || m.value1 == 1037) {
         w::WDialogSelect(m.win);
         w::WDialogUnload(m.win);
@@ -282,13 +287,61 @@ void modeless_button(const w::Win_Message &m) {
             for (int i = 0; i < std::min(kv::Vis_Data.n_cells, 3); ++i)
                 kv::Vis_View.cell_moving[static_cast<std::size_t>(i)] = true;
         }
+    } else if (m.value1 == 1066 && m.win == ED_Angles_Dialog) {
+        Show_Calculated_Cell();
     }
+}
+
+// The plane of a zone axis the user gives.
+void user_plane_sequence() {
+    kv::Visualiser_View &v = kv::Vis_View;
+    check({Cmd_View_A, Cmd_View_B, Cmd_View_C, Cmd_Cell_Grid}, false);
+    check({Cmd_View_User}, true);
+    enable({Cmd_Up, Cmd_Down}, false);
+    if (v.cell_shown[0]) {
+        v.cell_shown[0] = false;
+        check({Cmd_Cell_Grid}, false);
+    }
+    enable({Cmd_Cell_Grid}, false);
+    int result = -1;
+    Zone_Axis_Dialog(result);
+    if (result == 0) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            v.plane_u1[i] = static_cast<float>(v.user_u1[i]);
+            v.plane_u2[i] = static_cast<float>(v.user_u2[i]);
+        }
+        if (!build_plane())
+            return;
+    }
+    Fit_View_Units();
+    Draw_Section_View();
+}
+
+// After a dialog that changed the data: the view it belongs to, rebuilt.
+void regenerate_view() {
+    if (kv::Vis_View.view_2d)
+        Regenerate_Plane_View();
+    else if (kv::Vis_View.view_3d)
+        Regenerate_3D_View();
+}
+
+// Zoom is divided out of the cell axes before their limits change.
+void unzoom_cell_axes() {
+    kv::Visualiser_View &v = kv::Vis_View;
+    for (kv::Cell_Axes &axes : v.cell_axes)
+        for (float &x : axes)
+            x /= v.zoom;
+    v.zoom = 1.0f;
 }
 
 } // namespace
 
 const std::string &Export_Base_Name() {
     return ui.export_base;
+}
+
+const w::Win_Message &Kalvue_Current_Message() {
+    return ui.message;
 }
 
 void Register_Kalvue_Resources() {
@@ -375,6 +428,7 @@ void Register_Kalvue_Resources() {
                     {1179, w::Field_Kind::Label, ""},
                     {1, w::Field_Kind::Push_Button, "OK"}};
     kit::register_dialog(about);
+    Register_Kalvue_Dialogs();
 }
 
 void Open_Kalvue_Main_Window() {
@@ -403,6 +457,9 @@ void start_drag(const w::Win_Message &m) {
     v.press_iy = m.y;
 }
 
+// The reflection last found under the pointer in the plane view.
+kv::Vec3i hover_hkl{};
+
 void mouse_press(const w::Win_Message &m) {
     kv::Visualiser_View &v = kv::Vis_View;
     if (m.value1 != 1 && m.value1 != 3)
@@ -411,8 +468,12 @@ void mouse_press(const w::Win_Message &m) {
         start_drag(m);
         return;
     }
-    if (!v.view_2d || m.value1 != 1)
+    if (!v.view_2d)
         return;
+    if (m.value1 == 3) {
+        Plot_Reflection_Profile(v.selected_hkl, 0);
+        return;
+    }
     if (v.profile_window > 0 && m.win == v.profile_window)
         start_drag(m);
     kv::Vec3i hkl{};
@@ -439,8 +500,19 @@ void mouse_move(const w::Win_Message &m) {
         return;
     // Between reflections the status bar keeps the last one.
     kv::Vec3i hkl{};
-    if (m.win == 0 && kv::Pick_Plane_Reflection(m.gx, m.gy, hkl))
+    if (m.win == 0 && kv::Pick_Plane_Reflection(m.gx, m.gy, hkl)) {
+        hover_hkl = hkl;
         Show_Hkl_Status(hkl[0], hkl[1], hkl[2]);
+    }
+    if (!v.dragging)
+        return;
+    // A drag in the profile window turns its surface by 2 degrees a move.
+    const float dx = m.gx - v.press_x, dy = m.gy - v.press_y;
+    v.profile_azimuth = std::fmod(v.profile_azimuth + (dx > 0 ? 2.0f : -2.0f), 360.0f);
+    v.profile_elevation = std::clamp(v.profile_elevation + (dy > 0 ? 2.0f : -2.0f), 0.0f, 45.0f);
+    v.press_x = m.gx;
+    v.press_y = m.gy;
+    Plot_Reflection_Profile(hover_hkl, 1);
 }
 
 } // namespace
@@ -502,6 +574,9 @@ bool Kalvue_Message(int itype, const w::Win_Message &m) {
         break;
     case w::MouseMove:
         mouse_move(m);
+        break;
+    case w::FieldChanged:
+        Kalvue_Field_Changed();
         break;
     case w::CloseRequest:
         if (v.profile_window > 0 && m.win == v.profile_window) {
@@ -599,6 +674,49 @@ void Kalvue_Menu_Command() {
     case Cmd_View_User:
         if (checked(Cmd_View_User))
             direction({1, 0, 0}, {0, 1, 0}, 3, Cmd_View_C);
+        else
+            user_plane_sequence();
+        break;
+    case Cmd_Circles: {
+        const float old_d_min = d.d_min;
+        Resolution_Circles_Dialog();
+        if (std::abs(d.d_min - old_d_min) > 0.01f) {
+            if (!build_plane())
+                break;
+            Fit_View_Units();
+        }
+        Draw_Section_View();
+        break;
+    }
+    case Cmd_Unit_Cells:
+    case Cmd_Space_Group: {
+        int result = -1;
+        if (command == Cmd_Unit_Cells)
+            Unit_Cells_Dialog(result);
+        else
+            Space_Group_Dialog(result);
+        if (result != -1)
+            regenerate_view();
+        break;
+    }
+    case Cmd_D_Min:
+    case Cmd_XYZ_Limits: {
+        int result = -1;
+        if (command == Cmd_D_Min)
+            Resolution_Wavelength_Dialog(result);
+        else
+            XYZ_Limits_Dialog(result);
+        unzoom_cell_axes();
+        if (result != -1)
+            regenerate_view();
+        break;
+    }
+    case Cmd_ED_Angles:
+        ED_Plane_Angles_Dialog();
+        ui.angles_dialog_open = true;
+        break;
+    case Cmd_Dynamic_Cell:
+        Dynamic_Cell_Dialog();
         break;
     case Cmd_Up:
         if (v.section_kind >= 1 && v.section_kind <= 3) {
@@ -631,6 +749,7 @@ void Kalvue_Menu_Command() {
             if (v.view_3d) {
                 v.cell_shown[0] = true;
                 ui.cells_dialog_open = true;
+                Reciprocal_Cells_Dialog();
             }
         } else {
             check({Cmd_Cell_Grid}, false);
@@ -745,6 +864,20 @@ void Regenerate_Plane_View() {
         return;
     Fit_View_Units();
     Draw_Section_View();
+}
+
+void Regenerate_3D_View() {
+    kv::Visualiser_Data &d = kv::Vis_Data;
+    kv::Rotate_Reference_Basis();
+    if (d.ed_loaded)
+        kv::Build_ED_Points(d.ed_planes, d.n_ed_planes, d.d_min, kv::Vis_View.view_reference);
+    else if (d.angles_loaded)
+        kv::Spots_From_Angles(kv::Vis_View.view_reference);
+    else
+        kv::Build_Lattice_List();
+    Fit_View_Units();
+    new_backing_bitmap();
+    Draw_3D_View();
 }
 
 int kalvue_main(int argc, char **argv) {

@@ -2,6 +2,7 @@
 // export and print; and the plane view drawn into it (section_view.cpp).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "visualiser/profile_points.h"
 
 namespace lkrn_kalvue {
 
@@ -18,6 +20,15 @@ inline constexpr int Toolbar_Main = 30101;
 inline constexpr int Toolbar_Plane = 30102;
 inline constexpr int Toolbar_3D = 30103;
 inline constexpr int About_Dialog = 122;
+inline constexpr int Circles_Dialog = 103;
+inline constexpr int Zone_Dialog = 105;
+inline constexpr int Cells_Dialog = 106;
+inline constexpr int Group_Dialog = 109;
+inline constexpr int Resolution_Dialog = 110;
+inline constexpr int Unit_Cells_Dialog_Number = 111;
+inline constexpr int ED_Angles_Dialog = 112;
+inline constexpr int Dynamic_Dialog = 115;
+inline constexpr int Limits_Dialog = 116;
 
 // Commands (Kalvue_Command): menu items and tool-bar buttons of one number are one command.
 enum Kalvue_Command : int {
@@ -86,6 +97,41 @@ void Show_Cell_Status(const lkrn_crystal_metrics::Cell_Type &cell);
 void Show_Space_Group_Status(const lkrn_crystallographic_symmetry::Space_Group_Type &group);
 void Show_Hkl_Status(int h, int k, int l);
 void Regenerate_Plane_View();
+// The 3D points rebuilt from the unrotated data, a new bitmap of the window's size, drawn.
+void Regenerate_3D_View();
+// The message the loop is handling.
+const lkrn_winteracter::Win_Message &Kalvue_Current_Message();
+
+// ---- Dialogs (kalvue_dialogs.cpp) -----------------------------------------------------------
+// Results of the modal ones: -1 cancelled, 0 closed with OK (the zone axis: 1 no basis).
+void Register_Kalvue_Dialogs();
+void Resolution_Circles_Dialog();
+void Zone_Axis_Dialog(int &result);
+void Reciprocal_Cells_Dialog();
+void Space_Group_Dialog(int &result);
+void Resolution_Wavelength_Dialog(int &result);
+void Unit_Cells_Dialog(int &result);
+void ED_Plane_Angles_Dialog();
+void XYZ_Limits_Dialog(int &result);
+// A field change of the modeless dialogs 106, 112 and 115; ends with Draw_3D_View.
+void Kalvue_Field_Changed();
+void Read_ED_Plane_Grid();
+void Read_Cell_Ranges_Grid();
+// "Calculate Cell" of dialog 112: the search, then the indices and zone axes into its grid.
+void Show_Calculated_Cell();
+// A cell as the unit-cells dialog shows it (3f11.5, 3f10.3).
+std::string Cell_Line_Text(const lkrn_crystal_metrics::Cell_Type &cell);
+void Dynamic_Cell_Dialog();
+void Put_Cell_Fields();
+void Set_Cell_Field_States();
+void Apply_Cell_Change(int &status, std::string &message);
+
+// ---- The profile window (profile_window.cpp) ------------------------------------------------
+// Mode 0 the contour map, 1 the surface.
+void Plot_Reflection_Profile(const lkrn_vec3::Vec3i &hkl, int mode = 0);
+std::string Profile_Title(const lkrn_vec3::Vec3i &hkl);
+// The points of the last plot.
+const lkrn_visualiser::Profile_Points &Profile_Gathered();
 
 // The status texts.
 std::string Cell_Status_Text(const lkrn_crystal_metrics::Cell_Type &cell);

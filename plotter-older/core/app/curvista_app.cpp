@@ -5,6 +5,7 @@
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
+#include "plotter-older/core/app/search_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 
 #include <algorithm>
@@ -129,6 +130,7 @@ void install_kit_seam() {
     s.update_menus = [] { modification_menus(); };
     seam::install(std::move(s));
     install_fit_hooks();
+    install_search_links();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
 #include "plotter-older/core/app/operations_commands.h"
+#include "plotter-older/core/app/search_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
@@ -805,6 +806,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (operations_command(id))
         handled = true;
     else if (peak_fitting_command(id))
+        handled = true;
+    else if (search_command(id))
         handled = true;
     else if (mouse_command(id))
         handled = true;

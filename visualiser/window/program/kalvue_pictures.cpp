@@ -1,6 +1,6 @@
 // Writes pictures of Kalvue's window for review by eye (scripts/screenshots): the title
 // screen, then the input file's first plane view along c*, with the absences and the cell net,
-// and the next layer up.
+// the next layer up, and the 3D lattice with the dynamic cell dialog.
 // Usage: kalvue_pictures FOLDER INPUT.lkf
 #include <filesystem>
 #include <optional>
@@ -41,6 +41,17 @@ int main(int argc, char **argv) {
         kal::Kalvue_Run_Command(kal::Cmd_Up);
         kit::kit_update_windows();
         written += kit::save_window_pictures(folder, "kalvue-layer1");
+        // The 3D lattice with the dynamic cell dialog beside it, a slider moved.
+        kal::Kalvue_Run_Command(kal::Cmd_3D);
+        kal::Kalvue_Run_Command(kal::Cmd_Observed);
+        kal::Kalvue_Run_Command(kal::Cmd_Dynamic_Cell);
+        lkrn_winteracter::WDialogPutTrackBar(1057, 20);
+        lkrn_winteracter::Win_Message moved;
+        moved.win = kal::Dynamic_Dialog;
+        moved.value1 = moved.value2 = 1057;
+        kal::Kalvue_Message(lkrn_winteracter::FieldChanged, moved);
+        kit::kit_update_windows();
+        written += kit::save_window_pictures(folder, "kalvue-3d");
         lkrn_winteracter::WindowClose();
         return written > 0 ? 0 : 1;
     });
