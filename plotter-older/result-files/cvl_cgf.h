@@ -45,4 +45,11 @@ void lecture_fichier_cgf(std::string_view kind);
 void save_as_cvl();
 void lecture_fichier_cvl();
 
+namespace detail {
+// The frame-features value of both files: 1, 6 (x copied to y) or 10 numbers, bad sizes and
+// thicknesses replaced by the defaults. False, success_flag 0, on another count or a bad
+// number.
+bool read_frame_features(const std::string &value);
+} // namespace detail
+
 } // namespace curvista_result_files

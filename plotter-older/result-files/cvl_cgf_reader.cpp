@@ -55,23 +55,6 @@ void box(std::string_view text, std::string_view title = "Curvista message: ") {
     cp::message_answer = curvista_seam::message_box(text, title);
 }
 
-// Bad and out-of-range frame values fall back to the defaults, as on screen.
-void frame_defaults() {
-    auto fix = [](int &v, int d) {
-        if (v < 0 || v > 9)
-            v = d;
-    };
-    fix(cp::frame_line_thickness, 3);
-    fix(cp::major_x_tics_thickness, 3);
-    fix(cp::major_y_tics_thickness, 3);
-    fix(cp::minor_x_tics_thickness, 1);
-    fix(cp::minor_y_tics_thickness, 1);
-    fix(cp::major_x_tics_length, 4);
-    fix(cp::major_y_tics_length, 4);
-    fix(cp::minor_x_tics_length, 3);
-    fix(cp::minor_y_tics_length, 3);
-}
-
 class Reader {
 public:
     explicit Reader(bool tpl) : tpl_(tpl) {}
@@ -166,45 +149,7 @@ bool Reader::regions(const std::string &v) {
 }
 
 bool Reader::frame(const std::string &v) {
-    const int n = columns(v);
-    if (!cp::success_flag)
-        return false;
-    float r = 0;
-    int t[9] = {};
-    int ios = 1;
-    if (n == 1)
-        ios = rt::read_list(v, {r});
-    else if (n == 6)
-        ios = rt::read_list(v, {r, t[0], t[1], t[2], t[3], t[4]});
-    else if (n == 10)
-        ios = rt::read_list(v, {r, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]});
-    if (ios != 0) {
-        cp::success_flag = 0;
-        return false;
-    }
-    if (n == 6) {
-        cp::frame_line_thickness = t[0];
-        cp::major_x_tics_thickness = cp::major_y_tics_thickness = t[1];
-        cp::minor_x_tics_thickness = cp::minor_y_tics_thickness = t[2];
-        cp::major_x_tics_length = cp::major_y_tics_length = t[3];
-        cp::minor_x_tics_length = cp::minor_y_tics_length = t[4];
-    } else if (n == 10) {
-        cp::frame_line_thickness = t[0];
-        cp::major_x_tics_thickness = t[1];
-        cp::major_y_tics_thickness = t[2];
-        cp::minor_x_tics_thickness = t[3];
-        cp::minor_y_tics_thickness = t[4];
-        cp::major_x_tics_length = t[5];
-        cp::major_y_tics_length = t[6];
-        cp::minor_x_tics_length = t[7];
-        cp::minor_y_tics_length = t[8];
-    }
-    if (r > 0.8f || r < 0.2f)
-        r = 0.7f;
-    cp::frame_width_setting = r;
-    cp::frame_x_left = 0.5f * (1.0f - r);
-    frame_defaults();
-    return true;
+    return detail::read_frame_features(v);
 }
 
 bool Reader::colour(const std::string &v, int &target) {

@@ -145,51 +145,6 @@ bool fail() {
     return false;
 }
 
-bool frame_features(const std::string &v) {
-    const int n = columns(v);
-    if (!cp::success_flag)
-        return false;
-    float r = 0;
-    int t[9] = {};
-    int ios = 1;
-    if (n == 1)
-        ios = rt::read_list(v, {r});
-    else if (n == 6)
-        ios = rt::read_list(v, {r, t[0], t[1], t[2], t[3], t[4]});
-    else if (n == 10)
-        ios = rt::read_list(v, {r, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]});
-    if (ios != 0)
-        return fail();
-    if (n == 6) {
-        cp::frame_line_thickness = t[0];
-        cp::major_x_tics_thickness = cp::major_y_tics_thickness = t[1];
-        cp::minor_x_tics_thickness = cp::minor_y_tics_thickness = t[2];
-        cp::major_x_tics_length = cp::major_y_tics_length = t[3];
-        cp::minor_x_tics_length = cp::minor_y_tics_length = t[4];
-    } else if (n == 10) {
-        int *all[9] = {
-            &cp::frame_line_thickness,   &cp::major_x_tics_thickness, &cp::major_y_tics_thickness,
-            &cp::minor_x_tics_thickness, &cp::minor_y_tics_thickness, &cp::major_x_tics_length,
-            &cp::major_y_tics_length,    &cp::minor_x_tics_length,    &cp::minor_y_tics_length};
-        for (int k = 0; k < 9; ++k)
-            *all[k] = t[k];
-    }
-    if (r > 0.8f || r < 0.2f)
-        r = 0.7f;
-    cp::frame_width_setting = r;
-    cp::frame_x_left = 0.5f - 0.5f * r;
-    const std::pair<int *, int> defaults[] = {
-        {&cp::frame_line_thickness, 3},   {&cp::major_x_tics_thickness, 3},
-        {&cp::major_y_tics_thickness, 3}, {&cp::minor_x_tics_thickness, 1},
-        {&cp::minor_y_tics_thickness, 1}, {&cp::major_x_tics_length, 4},
-        {&cp::major_y_tics_length, 4},    {&cp::minor_x_tics_length, 3},
-        {&cp::minor_y_tics_length, 3}};
-    for (const auto &[v, d] : defaults)
-        if (*v < 0 || *v > 9)
-            *v = d;
-    return true;
-}
-
 struct Pattern_Line {
     std::string name, title, colour_text;
     int format = 0, colour = 0, marker = 0, style = 0, pen = 0;
@@ -377,7 +332,7 @@ bool read_layout() {
     }
     if (!f.next("line 12 (Frame features)", l))
         return fail();
-    if (keyword_value(l, "[Frame features]", v) && !frame_features(v))
+    if (keyword_value(l, "[Frame features]", v) && !detail::read_frame_features(v))
         return false;
     if (!f.next("line 13 (Hidden part ...)", l))
         return fail();
@@ -624,6 +579,57 @@ void save_as_cvl() {
         std::string(trim_right(cp::data_file_short_name)) + " file has been created",
         "Curvista message:");
 }
+
+namespace detail {
+
+bool read_frame_features(const std::string &v) {
+    const int n = columns(v);
+    if (!cp::success_flag)
+        return false;
+    float r = 0;
+    int t[9] = {};
+    int ios = 1;
+    if (n == 1)
+        ios = rt::read_list(v, {r});
+    else if (n == 6)
+        ios = rt::read_list(v, {r, t[0], t[1], t[2], t[3], t[4]});
+    else if (n == 10)
+        ios = rt::read_list(v, {r, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]});
+    if (ios != 0) {
+        cp::success_flag = 0;
+        return false;
+    }
+    if (n == 6) {
+        cp::frame_line_thickness = t[0];
+        cp::major_x_tics_thickness = cp::major_y_tics_thickness = t[1];
+        cp::minor_x_tics_thickness = cp::minor_y_tics_thickness = t[2];
+        cp::major_x_tics_length = cp::major_y_tics_length = t[3];
+        cp::minor_x_tics_length = cp::minor_y_tics_length = t[4];
+    } else if (n == 10) {
+        int *all[9] = {
+            &cp::frame_line_thickness,   &cp::major_x_tics_thickness, &cp::major_y_tics_thickness,
+            &cp::minor_x_tics_thickness, &cp::minor_y_tics_thickness, &cp::major_x_tics_length,
+            &cp::major_y_tics_length,    &cp::minor_x_tics_length,    &cp::minor_y_tics_length};
+        for (int k = 0; k < 9; ++k)
+            *all[k] = t[k];
+    }
+    if (r > 0.8f || r < 0.2f)
+        r = 0.7f;
+    cp::frame_width_setting = r;
+    cp::frame_x_left = 0.5f - 0.5f * r;
+    const std::pair<int *, int> defaults[] = {
+        {&cp::frame_line_thickness, 3},   {&cp::major_x_tics_thickness, 3},
+        {&cp::major_y_tics_thickness, 3}, {&cp::minor_x_tics_thickness, 1},
+        {&cp::minor_y_tics_thickness, 1}, {&cp::major_x_tics_length, 4},
+        {&cp::major_y_tics_length, 4},    {&cp::minor_x_tics_length, 3},
+        {&cp::minor_y_tics_length, 3}};
+    for (const auto &[v, d] : defaults)
+        if (*v < 0 || *v > 9)
+            *v = d;
+    return true;
+}
+
+} // namespace detail
 
 void lecture_fichier_cvl() {
     read_layout();
