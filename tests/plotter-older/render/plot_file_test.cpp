@@ -14,7 +14,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 namespace rt = lkrn_runtime;
 namespace render = curvista_render;
 
@@ -60,7 +60,7 @@ protected:
     int read_cgf(const std::string &path) {
         cp::cgf_file_name = path;
         cp::success_flag = 0;
-        rf::lecture_fichier_cgf("CGF");
+        rfiles::lecture_fichier_cgf("CGF");
         return cp::success_flag;
     }
     // A file of the reader's own layout: header lines, then one pattern of the given data.
@@ -103,7 +103,7 @@ TEST_F(Plot_File, ARealPatternSavedAndReadBackKeepsEverything) {
     cp::x_legend_text = "2 Theta (deg.)";
 
     stub.file_answers = {(root / "pbso4").string()};
-    rf::save_as_cgf("save");
+    rfiles::save_as_cgf("save");
     const std::string saved = (root / "pbso4.CGF").string();
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(last_box(), saved + " file has been created");
@@ -202,9 +202,9 @@ TEST_F(Plot_File, TemplatesListEveryPatternAndReverseOrderStartsWithTheLabels) {
     cp::data_file(2).legend = "second";
 
     stub.file_answers = {(root / "look").string()};
-    rf::save_as_cgf("PRF_template");
+    rfiles::save_as_cgf("PRF_template");
     const std::string tpl = (root / "look.TPL").string();
-    EXPECT_EQ(rf::tpl_file_name, tpl);
+    EXPECT_EQ(rfiles::tpl_file_name, tpl);
     std::vector<std::string> ls = lines(tpl);
     EXPECT_EQ(ls[0], "# PRF template file created by Curvista:");
     EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            2"));
@@ -217,7 +217,7 @@ TEST_F(Plot_File, TemplatesListEveryPatternAndReverseOrderStartsWithTheLabels) {
     }
 
     stub.boxes.clear();
-    rf::save_as_cgf("last");
+    rfiles::save_as_cgf("last");
     EXPECT_TRUE(stub.boxes.empty());
     ls = lines((root / "last.cgf").string());
     EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            2"));
@@ -229,7 +229,7 @@ TEST_F(Plot_File, TemplatesListEveryPatternAndReverseOrderStartsWithTheLabels) {
     cp::ascending_plot_order = false;
     cp::nombre_de_points(3) = 2;
     cp::X(1, 3) = 20.5f, cp::Y(1, 3) = 3.0f, cp::X(2, 3) = 30.25f, cp::Y(2, 3) = 4.0f;
-    rf::save_as_cgf("last");
+    rfiles::save_as_cgf("last");
     ls = lines((root / "last.cgf").string());
     EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            3"));
     std::vector<std::string> order;
@@ -246,14 +246,14 @@ TEST_F(Plot_File, TemplatesListEveryPatternAndReverseOrderStartsWithTheLabels) {
     // No plotter folder: nothing is written, not even at the file system's root.
     std::filesystem::remove(root / "last.cgf");
     cp::curvista_directory.clear();
-    rf::save_as_cgf("last");
+    rfiles::save_as_cgf("last");
     EXPECT_FALSE(std::filesystem::exists(root / "last.cgf"));
     EXPECT_FALSE(std::filesystem::exists("/last.cgf"));
 
     // A cancelled dialog writes nothing.
     stub.file_answers = {""};
     stub.boxes.clear();
-    rf::save_as_cgf("save");
+    rfiles::save_as_cgf("save");
     EXPECT_TRUE(stub.boxes.empty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(Plot_File, RefinementPlotsWriteTheReflectionsAsComments) {
     cp::kestrand_prf_read = cp::reflexion_texts_from_file = true;
     cp::H_ref(1).hkl_label = "(  1  1  0)";
     cp::H_ref(1).tick_row = 1;
-    rf::save_as_cgf("last");
+    rfiles::save_as_cgf("last");
     cp::kestrand_prf_read = false;
     const std::vector<std::string> ls = lines((root / "last.cgf").string());
     EXPECT_TRUE(has(ls, "# NUMBER OF PATTERNS:            5"));
@@ -431,7 +431,7 @@ TEST_F(Layout_File, PatternLinesNamesAndTitlesReadBackWhole) {
     cp::total_coef_mult_Y(1) = 2.0f;
     cp::total_offset_X(2) = -0.25f;
     stub.file_answers = {(root / "look").string()};
-    rf::save_as_cvl();
+    rfiles::save_as_cvl();
     const std::string saved = (root / "look.CVL").string();
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(last_box(), "look.CVL file has been created");
@@ -449,7 +449,7 @@ TEST_F(Layout_File, PatternLinesNamesAndTitlesReadBackWhole) {
     cp::deallocate_arrays();
     store(15, 7000, 10);
     cp::data_file_name = saved;
-    rf::lecture_fichier_cvl();
+    rfiles::lecture_fichier_cvl();
     ASSERT_EQ(cp::success_flag, 1) << cp::message_text;
     ASSERT_EQ(cp::nb_data_files, 2);
     EXPECT_EQ(cp::data_file(1).name, "PBSO4_XRA.xye");
@@ -477,7 +477,7 @@ TEST_F(Layout_File, ReaderCases) {
                              std::string(180, '-') + "\n" + Header_For_Test + "\n";
     auto read = [&](const std::string &name, const std::string &text) {
         cp::data_file_name = file(name, text);
-        rf::lecture_fichier_cvl();
+        rfiles::lecture_fichier_cvl();
         return cp::success_flag;
     };
     const std::string line =
@@ -533,13 +533,13 @@ TEST_F(Layout_File, MicrostructureLayoutsAndTheXSpaceRule) {
     cp::microstructure_plot = cp::whp_plot = true;
     cp::x_space = 3;
     stub.file_answers = {(root / "mic").string()};
-    rf::save_as_cvl();
+    rfiles::save_as_cvl();
     EXPECT_EQ(lines((root / "mic.CVL").string())[0], "[X_space]:   0 -1");
     EXPECT_EQ(cp::x_space, 0);
     cp::microstructure_plot = cp::whp_plot = false;
     cp::x_space = 3;
     stub.file_answers = {(root / "d").string()};
-    rf::save_as_cvl();
+    rfiles::save_as_cvl();
     EXPECT_EQ(last_box(), "Please plot in 2Theta/TOF/Energy space !");
     EXPECT_FALSE(std::filesystem::exists(root / "d.CVL"));
     cp::x_space = 1;
