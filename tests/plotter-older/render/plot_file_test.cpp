@@ -421,12 +421,16 @@ const std::string Header_For_Test =
 TEST_F(Layout_File, PatternLinesNamesAndTitlesReadBackWhole) {
     read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
     read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
-    render::calcul_extrema();
     cp::data_file(1).full_name = "/d/PBSO4_XRA.xye";
     cp::data_file(1).legend = "PbSO4, 295 K";
     cp::data_file(2).full_name = "/d/a_name_of_thirty_characters.xye";
     cp::data_file(2).legend = "plain";
     cp::pattern(1) = {255, 2, 1.5f, 1, 2};
+    // A third pattern without a title: its empty quotes keep the numbers in their places.
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    cp::data_file(3).full_name = "/d/c.xy";
+    cp::data_file(3).legend.clear();
+    cp::total_coef_mult_X(3) = 3.0f;
     cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
     cp::total_coef_mult_Y(1) = 2.0f;
     cp::total_offset_X(2) = -0.25f;
@@ -451,7 +455,9 @@ TEST_F(Layout_File, PatternLinesNamesAndTitlesReadBackWhole) {
     cp::data_file_name = saved;
     rfiles::lecture_fichier_cvl();
     ASSERT_EQ(cp::success_flag, 1) << cp::message_text;
-    ASSERT_EQ(cp::nb_data_files, 2);
+    ASSERT_EQ(cp::nb_data_files, 3);
+    EXPECT_EQ(cp::data_file(3).legend, "");
+    EXPECT_FLOAT_EQ(cp::total_coef_mult_X(3), 3.0f);
     EXPECT_EQ(cp::data_file(1).name, "PBSO4_XRA.xye");
     EXPECT_EQ(cp::data_file(1).full_name, root.string() + "/PBSO4_XRA.xye");
     EXPECT_EQ(cp::data_file(1).legend, "PbSO4, 295 K");
