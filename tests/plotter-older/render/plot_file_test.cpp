@@ -37,6 +37,31 @@ protected:
         render::cgf_reflections = render::write_positions = false;
         render::x_extra_minor = render::y_extra_minor = false;
         render::cgf_reflection_curve = 0;
+        // The drawing state these tests set, back to what a fresh program holds.
+        render::frame_x_width = 0.7f;
+        render::x_scale = render::y_scale = 1.0f;
+        render::x_min_plot = render::y_min_plot = 0.0f;
+        render::x_max_plot = render::y_max_plot = 1.0f;
+        render::x_grad_start = render::x_grad_end = render::x_grad_step = 0.0f;
+        render::y_grad_start = render::y_grad_end = render::y_grad_step = 0.0f;
+        render::x_grad_min_user = render::x_grad_max_user = 0.0f;
+        render::y_grad_min_user = render::y_grad_max_user = 0.0f;
+        cp::x_grad_auto = cp::y_grad_auto = cp::x_grad_min_auto = cp::x_grad_max_auto = true;
+        cp::y_grad_min_auto = cp::y_grad_max_auto = true;
+        cp::nb_x_grad = cp::nb_y_grad = 0;
+        cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 5;
+        cp::frame_size_y = cp::frame_width_setting = 0.7f;
+        cp::major_x_tics_length = 4;
+        cp::grid_x = cp::grid_y = false;
+        cp::frame_line_thickness = cp::major_x_tics_thickness = cp::major_y_tics_thickness = 3;
+        cp::minor_x_tics_thickness = cp::minor_y_tics_thickness = 1;
+        cp::major_x_tics_length = cp::major_y_tics_length = 4;
+        cp::minor_x_tics_length = cp::minor_y_tics_length = 3;
+        cp::plot_background_colour = cp::background_colour = 0xFFFFFF;
+        cp::plot_frame_colour = cp::title_colour = cp::x_legend_color = cp::y_legend_color = 0;
+        cp::x_graduations_color = cp::y_graduations_color = 0;
+        cp::intro_text_colour = 16711680;
+        cp::frame_x_left = 0.15f;
         Result_Files::TearDown();
     }
     void read_pattern(const std::string &path) {
@@ -91,6 +116,9 @@ TEST_F(Plot_File, ARealPatternSavedAndReadBackKeepsEverything) {
     render::x_grad_start = 25.0f, render::x_grad_end = 60.0f;
     render::y_grad_start = 0.0f, render::y_grad_end = 9000.0f;
     cp::x_grad_min_auto = false;
+    cp::x_grad_max_auto = cp::y_grad_auto = true;
+    cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 5;
+    cp::grid_x = false;
     render::y_extra_minor = true;
     cp::x_grad_auto = false, cp::nb_x_grad = 7;
     cp::grid_y = true;
@@ -623,6 +651,7 @@ protected:
 
 // The real pattern drawn as a red line: the frame first, then its curve inside the frame.
 TEST_F(Hpgl_Export, ThePatternOnScreenGoesOutFrameFirst) {
+    render::plot_f2calc_f2obs = cp::prf_on_screen = false;
     read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
     cp::pattern(1) = {255, 0, 0.0f, 1, 1};
     cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;

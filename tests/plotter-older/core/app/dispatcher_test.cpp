@@ -491,6 +491,8 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     // File > Export as HPGL: the plot on screen as plotter instructions, .HGL added.
     app::services().dessin = curvista_render::dessin;
     app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    // No viewer: an earlier start-up in this process may have installed the real one.
+    curvista_render::hooks().launch_appli = nullptr;
     curvista_render::dessin();
     choose_file((folder / "pbso4").string());
     answers.push_back(kit::Kit_Answer{});
@@ -557,7 +559,10 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
     cp::pattern(1).color = 255;
     cp::pattern(2).color = 65280;
     cp::color_changed = true;
-    curvista_render::calcul_extrema();
+    // The window fitted to the data, whatever an earlier test left frozen.
+    cp::keep_plot_window = cp::zoom_active = cp::fixed_limits = false;
+    cp::total_shift_X = cp::total_shift_Y = cp::x_shift_value = cp::y_shift_value = 0.0f;
+    curvista_render::dessin();
     std::vector<float> x[2], y[2];
     for (int k = 1; k <= 2; ++k)
         for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
